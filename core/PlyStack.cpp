@@ -1,0 +1,123 @@
+#include "core/PlyStack.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "problems/ProblemContext.h"
+
+void TSearchState::Init()
+{
+    List.clear();
+    Flag = 0;
+    LevelEntries.clear();
+    Records.clear();
+    std::memset(&Data, 0, sizeof Data);
+    Data.SecondBlockLimit = SecondBlockUnused;
+    Data.ThreadCap = 1;
+    ResetSearchState(*this, false);
+}
+
+void TSearchState::CopyConstruct(const TSearchState& source)
+{
+    Init();
+    Assign(source);
+}
+
+void TSearchState::Assign(const TSearchState& source)
+{
+    if (this == &source) return;
+    Flag = source.Flag;
+    List = source.List;
+    {
+        std::lock_guard<std::mutex> guard(const_cast<std::mutex&>(source.Lock));
+        LevelEntries = source.LevelEntries;
+    }
+    Records = source.Records;
+    std::memcpy(&Data, &source.Data, sizeof Data);
+}
+
+void TSearchState::Release()
+{
+    if (Data.MovesLogFile && Data.SchedulerKey == 0) std::fclose(Data.MovesLogFile);
+    Data.MovesLogFile = nullptr;
+    Records.clear();
+    LevelEntries.clear();
+    List.clear();
+}
+
+void TSearchState::ResetPlyArrays()
+{
+    std::memset(Data.MoveIndex, 255, sizeof Data.MoveIndex);
+    std::memset(Data.ReplyIndex, 255, sizeof Data.ReplyIndex);
+    std::memset(Data.MoveCount, 0, sizeof Data.MoveCount);
+    for (auto& p : Data.MoveList) p = nullptr;
+    for (auto& p : Data.JobVectors) p = nullptr;
+}
+
+u64 TSearchState::FindByRootPly(u16 plies)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto it = LevelEntries.upper_bound(plies);
+    return it == LevelEntries.end() ? 0 : it->second;
+}
+
+TPlyStack::TPlyStack(TChessboard* rootBoard)
+{
+    Snapshots = new (std::nothrow) TChessboard[PlyStackSlots];
+    SecondBlock = new (std::nothrow) TChessboard[SecondBlockSlots];
+    if (!Snapshots || !SecondBlock) {
+        delete[] Snapshots;
+        delete[] SecondBlock;
+        throw std::runtime_error("Cannot allocate memory");
+    }
+    std::memset(static_cast<void*>(Snapshots), 0, sizeof(TChessboard) * PlyStackSlots);
+    SearchState.Data.OwnerBoard = rootBoard;
+    SearchState.Data.RootBoard = rootBoard;
+}
+
+TPlyStack::~TPlyStack()
+{
+    delete[] Snapshots;
+    delete[] SecondBlock;
+}
+
+TPlyStack* ClonePlyStack(const TPlyStack& source, TChessboard* newRoot)
+{
+    auto* stack = new TPlyStack(newRoot);
+    std::memcpy(static_cast<void*>(stack->Snapshots), source.Snapshots, sizeof(TChessboard) * PlyStackSlots);
+    for (int i = 0; i < PlyStackSlots; ++i) stack->Snapshots[i].PlyStack = stack;
+    stack->SearchState.Assign(source.SearchState);
+    stack->SearchState.Data.OwnerBoard = newRoot;
+    stack->SearchState.Data.RootBoard = newRoot;
+    return stack;
+}
+
+void TChessboard::CopyWithPlyStack(const TChessboard& source)
+{
+    *this = source;
+    PlyStack = source.PlyStack ? ClonePlyStack(*source.PlyStack, this) : nullptr;
+}
+
+void TChessboard::ReleasePlyStack()
+{
+    if (!PlyStack) return;
+    delete PlyStack;
+    PlyStack = nullptr;
+}
+
+void OpenMovesLog(TSearchState& state)
+{
+    TSearchStateData& d = state.Data;
+    if (d.MovesLogFile && d.MovesLogContext == d.ContextNumber) return;
+    const bool otherThreadsFile = d.MovesLogFile != nullptr;
+    const TProblemContext* problem = d.OwnerBoard ? d.OwnerBoard->Problem : nullptr;
+    char name[96];
+    std::snprintf(name, sizeof name, "./MovesLogger_problem%d_thread%d.log", problem ? (int)problem->Id : 0,
+                  (int)d.ContextNumber);
+    d.MovesLogContext = d.ContextNumber;
+    d.MovesLogFile = std::fopen(name, "at");
+    if (!d.MovesLogFile) return;
+    std::fputs("----------------------------------------------------\n", d.MovesLogFile);
+    if (otherThreadsFile) std::fputs("NextMultithreadingLevel analysis...\n", d.MovesLogFile);
+}

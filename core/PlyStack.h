@@ -1,0 +1,89 @@
+// TPlyStack and TSearchState: the per-thread search context.
+//
+// Each search thread owns one ply stack: 600 board slots in which the positions along the current
+// line are built (the child of a node with p plies left goes into slot p; siblings reuse it), a
+// 13-slot second block for searches nested inside a search, and the thread's search state.
+#pragma once
+#include <array>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "core/Chessboard.h"
+
+constexpr int PlyStackSlots = 600;
+constexpr int SecondBlockSlots = 13;
+constexpr u16 SecondBlockUnused = 65535;
+
+// Every search field of a thread that is copied byte for byte when a search state is copied.
+struct TSearchStateData {
+    TChessboard* OwnerBoard;          // board that created or last cloned the stack
+    TChessboard* RootBoard;           // root of the thread's search: reference for castling rights
+    u16 SecondBlockLimit;             // 65535 = second block not in use
+    i16 ContextNumber;                // thread's context number (moves-log file name)
+    u8 ThreadCap;
+    // Per-ply arrays, reset by TSearchState::ResetPlyArrays.
+    u8 MoveIndex[PlyStackSlots];      // reset to 255
+    u8 ReplyIndex[PlyStackSlots];     // reset to 255
+    u8 MoveCount[PlyStackSlots];      // reset to 0
+    TMove* MoveList[PlyStackSlots];   // reset to null
+    void* JobVectors[3];              // reset to null
+    u16 SchedulerKey;                 // non-zero on a scheduler worker's stack: it does not own the log file
+    FILE* MovesLogFile;
+    i32 MovesLogContext;
+
+    // Fields of the move makers, mate tests and search (one fragment per topic).
+#include "core/SearchStateRules.inc"
+};
+
+class TSearchState {
+public:
+    std::vector<u32> List;
+    u8 Flag = 0;
+    std::map<u16, u64> LevelEntries;  // guarded by Lock
+    std::mutex Lock;
+    std::vector<std::array<u8, 25>> Records;
+    TSearchStateData Data;
+
+    TSearchState() { Init(); }
+    TSearchState(const TSearchState& source) { CopyConstruct(source); }
+    TSearchState& operator=(const TSearchState& source) { Assign(source); return *this; }
+    ~TSearchState() { Release(); }
+
+    void Init();
+    void CopyConstruct(const TSearchState& source);
+    void Assign(const TSearchState& source);
+    void Release();
+    void ResetPlyArrays();
+    u64 FindByRootPly(u16 plies);
+};
+
+// Sets the search fields to their start values before a solve; with keep false also forgets
+// the owner and root boards.
+void ResetSearchState(TSearchState& state, bool keep);
+
+class TPlyStack {
+public:
+    TChessboard* Snapshots;           // 600 slots, zero-filled
+    TSearchState SearchState;
+    TChessboard* SecondBlock;         // 13 slots
+
+    explicit TPlyStack(TChessboard* rootBoard);
+    ~TPlyStack();
+    TPlyStack(const TPlyStack&) = delete;
+    TPlyStack& operator=(const TPlyStack&) = delete;
+
+    // Slot in which a node with `pliesLeft` plies builds its child.
+    TChessboard* ChildSlot(u16 pliesLeft)
+    {
+        const u16 limit = SearchState.Data.SecondBlockLimit;
+        if (limit != SecondBlockUnused && pliesLeft <= limit) return &SecondBlock[limit];
+        return &Snapshots[pliesLeft];
+    }
+};
+
+TPlyStack* ClonePlyStack(const TPlyStack& source, TChessboard* newRoot);
+void OpenMovesLog(TSearchState& state);
+
+inline u16 AtomicLoadU16(const u16* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
