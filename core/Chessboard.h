@@ -132,7 +132,10 @@ struct TChessboard {
 
     // Member declarations of the other chess-core topics, one fragment per topic.
 #include "core/ChessboardNotation.inc"
+#include "core/ChessboardAttacks.inc"
 #include "core/ChessboardRules.inc"
+#include "search/ChessboardPredicates.inc"
+#include "search/ChessboardHeuristicHooks.inc"
 };
 
 static_assert(sizeof(TChessboard) == 144, "the board record is copied whole into ply slots");
