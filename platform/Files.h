@@ -1,0 +1,31 @@
+// File and folder helpers over the platform's own calls.
+//
+// Relative paths are taken from the current directory, which the program treats as its program folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// True for an existing file (not a folder).
+bool DoesFileExist(const std::filesystem::path& path);
+bool DoesFolderExist(const std::filesystem::path& path);
+
+// True when the file was there and has been removed.
+bool RemoveFile(const std::filesystem::path& path);
+
+// Renames a file, replacing a file of the target name; crosses volumes by copying. True on success.
+bool MoveFileReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Creates the folder and any missing parents; true when the folder exists afterwards.
+bool CreateFolder(const std::filesystem::path& path);
+
+// The folder that relative file names refer to (the current directory).
+std::filesystem::path GetProgramFolder();
+
+// Reads a whole file as bytes; false (and an empty text) when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+// Writes the bytes to a temporary file beside the target, flushes it to disk and only then renames it over the
+// target, so that a failure at any point leaves the old file as it was. True on success.
+bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);

@@ -1,0 +1,197 @@
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+#include "platform/Files.h"
+
+#ifdef _WIN32
+#include <vector>
+#include <windows.h>
+#else
+#include "platform/IniText.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasLineBreak(std::wstring_view text)
+{
+    return text.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
+// Names and values that would read back as something else, or break neighbouring lines, are refused.
+bool CanBeWritten(std::wstring_view section, std::wstring_view key, std::wstring_view value)
+{
+    if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        return false;
+    if (section.find(L']') != std::wstring_view::npos || key.find(L'=') != std::wstring_view::npos)
+        return false;
+    wchar_t first = key.find_first_not_of(L" \t") == std::wstring_view::npos ? L' ' : key[key.find_first_not_of(L" \t")];
+    return first != L'[' && first != L';' && first != L'#' && first != L' ';
+}
+
+fs::path MakeAbsolute(const fs::path& file)
+{
+    std::error_code error;
+    fs::path absolute = fs::absolute(file, error);
+    return error ? file : absolute;
+}
+
+} // namespace
+
+int ParseIniInt(std::wstring_view text, int defaultValue)
+{
+    size_t i = text.find_first_not_of(L" \t");
+    if (i == std::wstring_view::npos)
+        return defaultValue;
+    bool bNegative = text[i] == L'-';
+    if (text[i] == L'-' || text[i] == L'+')
+        ++i;
+    if (i >= text.size() || text[i] < L'0' || text[i] > L'9')
+        return defaultValue;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        value = std::min<long long>(value * 10 + (text[i] - L'0'), static_cast<long long>(INT_MAX) + 1);
+    value = bNegative ? -value : value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// Returned by the Windows call for a missing key; the caller's default is then used as it is (Windows would
+// trim it).
+constexpr wchar_t kMissingMark[] = L"\x1\x2\x3KvMissing\x3\x2\x1";
+
+bool IsAnsiText(std::wstring_view text)
+{
+    if (text.empty())
+        return true;
+    BOOL bUsedDefault = FALSE;
+    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, &bUsedDefault);
+    return length > 0 && !bUsedDefault;
+}
+
+// Starts a missing file with a UTF-16LE byte order mark; a file that exists (even one made by another writer a
+// moment ago) is left alone.
+bool CreateUnicodeFileIfMissing(const fs::path& file)
+{
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_EXISTS && DoesFileExist(file);
+    DWORD written = 0;
+    bool bOk = WriteFile(handle, "\xFF\xFE", 2, &written, nullptr) && written == 2;
+    bOk = CloseHandle(handle) && bOk;
+    if (!bOk)
+        RemoveFile(file);
+    return bOk;
+}
+
+// The Windows calls keep non-ANSI text only in files that start with a UTF-16LE byte order mark.
+bool PrepareFileForText(const fs::path& file, std::wstring_view text)
+{
+    if (!DoesFileExist(file))
+        return CreateUnicodeFileIfMissing(file);
+    std::string bytes;
+    if (!ReadWholeFile(file, bytes))
+        return false;
+    // UTF-16LE files keep every text already; UTF-8 files (with their mark) are left in the form they have.
+    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xEF\xBB\xBF", 0) == 0 || IsAnsiText(text))
+        return true;
+    int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), length);
+    std::string converted("\xFF\xFE", 2);
+    converted.append(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+    return WriteFileReplacing(file, converted);
+}
+
+} // namespace
+
+std::wstring ReadIniString(const fs::path& file, std::wstring_view section, std::wstring_view key,
+                           std::wstring_view defaultValue)
+{
+    if (section.empty() || key.empty())
+        return std::wstring(defaultValue);
+    const fs::path path = MakeAbsolute(file);
+    const std::wstring sectionText(section);
+    const std::wstring keyText(key);
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        DWORD size = static_cast<DWORD>(buffer.size());
+        DWORD length =
+            GetPrivateProfileStringW(sectionText.c_str(), keyText.c_str(), kMissingMark, buffer.data(), size, path.c_str());
+        // A full buffer means the value may have been cut.
+        if (length + 1 < size || size >= (1u << 24)) {
+            std::wstring value(buffer.data(), length);
+            return value == kMissingMark ? std::wstring(defaultValue) : value;
+        }
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
+bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstring_view key, std::wstring_view value)
+{
+    if (!CanBeWritten(section, key, value))
+        return false;
+    const fs::path path = MakeAbsolute(file);
+    std::wstring sectionText(section);
+    std::wstring keyText(key);
+    std::wstring valueText(value);
+    if (!PrepareFileForText(path, sectionText + keyText + valueText))
+        return false;
+    return WritePrivateProfileStringW(sectionText.c_str(), keyText.c_str(), valueText.c_str(), path.c_str()) != FALSE;
+}
+
+#else
+
+namespace {
+
+// Writers of one process take turns, so that two keys written at once both survive.
+std::mutex& GetIniWriteLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+std::wstring ReadIniString(const fs::path& file, std::wstring_view section, std::wstring_view key,
+                           std::wstring_view defaultValue)
+{
+    std::string bytes;
+    if (section.empty() || key.empty() || !ReadWholeFile(MakeAbsolute(file), bytes))
+        return std::wstring(defaultValue);
+    return TIniText(bytes).FindValue(section, key).value_or(std::wstring(defaultValue));
+}
+
+bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstring_view key, std::wstring_view value)
+{
+    if (!CanBeWritten(section, key, value))
+        return false;
+    const fs::path path = MakeAbsolute(file);
+    std::lock_guard lock(GetIniWriteLock());
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes) && (DoesFolderExist(path) || DoesFileExist(path)))
+        return false;
+    TIniText text(bytes);
+    text.SetValue(section, key, value);
+    return WriteFileReplacing(path, text.Serialize());
+}
+
+#endif
+
+int ReadIniInt(const fs::path& file, std::wstring_view section, std::wstring_view key, int defaultValue)
+{
+    return ParseIniInt(ReadIniString(file, section, key), defaultValue);
+}
+
+bool WriteIniInt(const fs::path& file, std::wstring_view section, std::wstring_view key, int value)
+{
+    return WriteIniString(file, section, key, std::to_wstring(value));
+}

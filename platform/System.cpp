@@ -1,0 +1,231 @@
+#include "platform/System.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#include <unistd.h>
+#endif
+
+#ifdef _WIN32
+
+namespace {
+
+uint32_t CountPhysicalCores()
+{
+    DWORD length = 0;
+    GetLogicalProcessorInformation(nullptr, &length);
+    if (length == 0 || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+        return 0;
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION) + 1);
+    length = static_cast<DWORD>(records.size() * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    if (!GetLogicalProcessorInformation(records.data(), &length))
+        return 0;
+    size_t count = length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION);
+    uint32_t cores = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (records[i].Relationship == RelationProcessorCore)
+            ++cores;
+    return cores;
+}
+
+} // namespace
+
+uint32_t GetLogicalProcessorCount()
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return std::max<uint32_t>(info.dwNumberOfProcessors, 1);
+}
+
+TMemoryStatus GetMemoryStatus()
+{
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    if (!GlobalMemoryStatusEx(&status))
+        return {};
+    return {status.ullTotalPhys, status.ullAvailPhys};
+}
+
+std::string FormatLocalTimeNow()
+{
+    SYSTEMTIME time;
+    GetLocalTime(&time);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+                  time.wMinute, time.wSecond);
+    return text;
+}
+
+uint32_t GetOwnProcessId()
+{
+    return GetCurrentProcessId();
+}
+
+uint64_t GetTickCountMs()
+{
+    return GetTickCount64();
+}
+
+#else
+
+namespace {
+
+// The processors this process may run on, as the system numbers them (what nproc counts).
+std::vector<int> GetAllowedProcessors()
+{
+    std::vector<int> processors;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &set))
+                processors.push_back(i);
+    }
+    return processors;
+}
+
+bool ReadNumberFile(const std::string& path, long& value)
+{
+    std::ifstream file(path);
+    return static_cast<bool>(file >> value);
+}
+
+// Distinct (package, core) pairs among the allowed processors, from sysfs.
+uint32_t CountCoresFromSysfs(const std::vector<int>& processors)
+{
+    std::set<std::pair<long, long>> cores;
+    for (int cpu : processors) {
+        std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+        long package = 0;
+        long core = 0;
+        if (!ReadNumberFile(base + "physical_package_id", package) || !ReadNumberFile(base + "core_id", core))
+            return 0;
+        cores.emplace(package, core);
+    }
+    return static_cast<uint32_t>(cores.size());
+}
+
+// The same from /proc/cpuinfo, whose records give "processor", "physical id" and "core id".
+uint32_t CountCoresFromCpuinfo(const std::vector<int>& processors)
+{
+    std::ifstream file("/proc/cpuinfo");
+    std::set<std::pair<long, long>> cores;
+    long processor = -1;
+    long package = -1;
+    long core = -1;
+    auto flush = [&] {
+        if (processor >= 0 && core >= 0 && std::find(processors.begin(), processors.end(), processor) != processors.end())
+            cores.emplace(package, core);
+        processor = package = core = -1;
+    };
+    std::string line;
+    while (std::getline(file, line)) {
+        auto colon = line.find(':');
+        if (colon == std::string::npos) {
+            flush();
+            continue;
+        }
+        std::string key = line.substr(0, line.find_last_not_of(" \t", colon - 1) + 1);
+        long value = std::strtol(line.c_str() + colon + 1, nullptr, 10);
+        if (key == "processor")
+            processor = value;
+        else if (key == "physical id")
+            package = value;
+        else if (key == "core id")
+            core = value;
+    }
+    flush();
+    return static_cast<uint32_t>(cores.size());
+}
+
+uint32_t CountPhysicalCores()
+{
+    std::vector<int> processors = GetAllowedProcessors();
+    if (processors.empty())
+        return 0;
+    uint32_t cores = CountCoresFromSysfs(processors);
+    return cores ? cores : CountCoresFromCpuinfo(processors);
+}
+
+uint64_t ReadMeminfoBytes(const std::string& text, const char* key)
+{
+    auto at = text.find(key);
+    if (at == std::string::npos)
+        return 0;
+    // Values are given in kB.
+    return std::strtoull(text.c_str() + at + std::char_traits<char>::length(key), nullptr, 10) * 1024;
+}
+
+} // namespace
+
+uint32_t GetLogicalProcessorCount()
+{
+    size_t allowed = GetAllowedProcessors().size();
+    if (allowed)
+        return static_cast<uint32_t>(allowed);
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<uint32_t>(online) : 1;
+}
+
+TMemoryStatus GetMemoryStatus()
+{
+    std::ifstream file("/proc/meminfo");
+    std::stringstream text;
+    text << file.rdbuf();
+    TMemoryStatus status{ReadMeminfoBytes(text.str(), "\nMemTotal:"), ReadMeminfoBytes(text.str(), "\nMemAvailable:")};
+    if (status.TotalPhysicalBytes == 0)
+        status.TotalPhysicalBytes = ReadMeminfoBytes(text.str(), "MemTotal:");
+    long page = sysconf(_SC_PAGESIZE);
+    if (status.TotalPhysicalBytes == 0 && page > 0)
+        status.TotalPhysicalBytes = static_cast<uint64_t>(std::max(sysconf(_SC_PHYS_PAGES), 0L)) * page;
+    if (status.AvailablePhysicalBytes == 0 && page > 0)
+        status.AvailablePhysicalBytes = static_cast<uint64_t>(std::max(sysconf(_SC_AVPHYS_PAGES), 0L)) * page;
+    return status;
+}
+
+std::string FormatLocalTimeNow()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+uint32_t GetOwnProcessId()
+{
+    return static_cast<uint32_t>(getpid());
+}
+
+uint64_t GetTickCountMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+#endif
+
+uint32_t GetPhysicalCoreCount()
+{
+    uint32_t logical = GetLogicalProcessorCount();
+    uint32_t physical = CountPhysicalCores();
+    return physical == 0 ? logical : std::min(physical, logical);
+}
+
+std::string MakeLogLinePrefix()
+{
+    return FormatLocalTimeNow() + ", " + std::to_string(GetOwnProcessId()) + ": ";
+}

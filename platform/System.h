@@ -1,0 +1,30 @@
+// Facts about the machine and the process: processor counts, physical memory, clocks, ids.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Physical cores that this process may run on; the logical count when the platform does not tell.
+// Never more than GetLogicalProcessorCount().
+uint32_t GetPhysicalCoreCount();
+// Logical processors (hardware threads) that this process may run on; at least 1.
+uint32_t GetLogicalProcessorCount();
+
+struct TMemoryStatus {
+    uint64_t TotalPhysicalBytes = 0;
+    uint64_t AvailablePhysicalBytes = 0;
+};
+
+// Zeros when the platform cannot tell.
+TMemoryStatus GetMemoryStatus();
+inline uint64_t GetTotalPhysicalMemory() { return GetMemoryStatus().TotalPhysicalBytes; }
+inline uint64_t GetAvailablePhysicalMemory() { return GetMemoryStatus().AvailablePhysicalBytes; }
+
+// Local time as "%Y-%m-%d %H:%M:%S", the stamp of every log line.
+std::string FormatLocalTimeNow();
+// "<local time>, <process id>: ", the prefix of a line of the program log.
+std::string MakeLogLinePrefix();
+uint32_t GetOwnProcessId();
+
+// Milliseconds since an arbitrary fixed point (system start); never goes backwards, never wraps.
+uint64_t GetTickCountMs();

@@ -1,0 +1,246 @@
+#include "platform/Threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
+#endif
+
+struct TPlatformThread::TState {
+    TThreadBody Body;
+    TThreadPriority Priority = TThreadPriority::Normal;
+    std::exception_ptr Exception;
+    std::atomic<uint64_t> ThreadId{0};
+#ifdef _WIN32
+    HANDLE Handle = nullptr;
+#else
+    pthread_t Thread{};
+    std::mutex Mutex;
+    std::condition_variable Finished;
+    bool bFinished = false;
+#endif
+};
+
+namespace {
+
+// Runs the body on the new thread; the state stays alive through the owner, which joins before it goes.
+void RunThreadBody(TPlatformThread::TState& state)
+{
+    state.ThreadId.store(GetOwnThreadId(), std::memory_order_release);
+#ifndef _WIN32
+    SetOwnThreadPriority(state.Priority);
+#endif
+    try {
+        state.Body();
+    } catch (...) {
+        state.Exception = std::current_exception();
+    }
+    // Release what the body captured on its own thread, as a returning std::thread would.
+    state.Body = nullptr;
+}
+
+#ifdef _WIN32
+
+DWORD WINAPI ThreadEntry(LPVOID parameter)
+{
+    RunThreadBody(*static_cast<TPlatformThread::TState*>(parameter));
+    return 0;
+}
+
+int ToWin32Priority(TThreadPriority priority)
+{
+    switch (priority) {
+    case TThreadPriority::Idle: return THREAD_PRIORITY_IDLE;
+    case TThreadPriority::Lowest: return THREAD_PRIORITY_LOWEST;
+    case TThreadPriority::BelowNormal: return THREAD_PRIORITY_BELOW_NORMAL;
+    case TThreadPriority::Normal: return THREAD_PRIORITY_NORMAL;
+    case TThreadPriority::AboveNormal: return THREAD_PRIORITY_ABOVE_NORMAL;
+    case TThreadPriority::Highest: return THREAD_PRIORITY_HIGHEST;
+    }
+    return THREAD_PRIORITY_NORMAL;
+}
+
+#else
+
+void* ThreadEntry(void* parameter)
+{
+    auto& state = *static_cast<TPlatformThread::TState*>(parameter);
+    RunThreadBody(state);
+    {
+        std::lock_guard lock(state.Mutex);
+        state.bFinished = true;
+    }
+    state.Finished.notify_all();
+    return nullptr;
+}
+
+size_t RoundStackSize(size_t stackSize)
+{
+    long page = sysconf(_SC_PAGESIZE);
+    size_t pageSize = page > 0 ? static_cast<size_t>(page) : 4096;
+    size_t size = std::max<size_t>(stackSize, 64 * 1024);
+    return (size + pageSize - 1) / pageSize * pageSize;
+}
+
+#endif
+
+} // namespace
+
+TPlatformThread::~TPlatformThread()
+{
+    if (m_State)
+        Join(kInfiniteWait);
+}
+
+bool TPlatformThread::Start(TThreadBody body, size_t stackSize, TThreadPriority priority)
+{
+    if (m_State || !body)
+        return false;
+    auto state = std::make_shared<TState>();
+    state->Body = std::move(body);
+    state->Priority = priority;
+#ifdef _WIN32
+    // Suspended first so that the body never runs at the wrong priority.
+    DWORD flags = CREATE_SUSPENDED | (stackSize ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0);
+    DWORD id = 0;
+    HANDLE handle = CreateThread(nullptr, stackSize, ThreadEntry, state.get(), flags, &id);
+    if (!handle)
+        return false;
+    SetThreadPriority(handle, ToWin32Priority(priority));
+    state->Handle = handle;
+    state->ThreadId.store(id, std::memory_order_release);
+    m_State = std::move(state);
+    ResumeThread(handle);
+#else
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    bool bOk = stackSize == 0 || pthread_attr_setstacksize(&attributes, RoundStackSize(stackSize)) == 0;
+    bOk = bOk && pthread_create(&state->Thread, &attributes, ThreadEntry, state.get()) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!bOk)
+        return false;
+    m_State = std::move(state);
+#endif
+    return true;
+}
+
+bool TPlatformThread::Join(uint32_t timeoutMs)
+{
+    if (!m_State)
+        return true;
+#ifdef _WIN32
+    DWORD wait = timeoutMs == kInfiniteWait ? INFINITE : static_cast<DWORD>(timeoutMs);
+    if (WaitForSingleObject(m_State->Handle, wait) != WAIT_OBJECT_0)
+        return false;
+    CloseHandle(m_State->Handle);
+#else
+    {
+        std::unique_lock lock(m_State->Mutex);
+        auto isFinished = [this] { return m_State->bFinished; };
+        if (timeoutMs == kInfiniteWait)
+            m_State->Finished.wait(lock, isFinished);
+        else if (!m_State->Finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), isFinished))
+            return false;
+    }
+    pthread_join(m_State->Thread, nullptr);
+#endif
+    if (m_State->Exception)
+        m_Exception = m_State->Exception;
+    m_State.reset();
+    return true;
+}
+
+uint64_t TPlatformThread::GetThreadId() const
+{
+    if (!m_State)
+        return 0;
+    // Outside Windows the id is only known once the new thread has run its first line.
+    uint64_t id;
+    while ((id = m_State->ThreadId.load(std::memory_order_acquire)) == 0)
+        std::this_thread::yield();
+    return id;
+}
+
+std::exception_ptr TPlatformThread::TakeException()
+{
+    return std::exchange(m_Exception, nullptr);
+}
+
+bool WaitForAllThreads(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs)
+{
+    using TClock = std::chrono::steady_clock;
+    const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
+    bool bAll = true;
+    for (size_t i = 0; i < count; ++i) {
+        if (!threads[i])
+            continue;
+        uint32_t wait = kInfiniteWait;
+        if (timeoutMs != kInfiniteWait) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+            wait = static_cast<uint32_t>(std::max<long long>(left, 0));
+        }
+        bAll = threads[i]->Join(wait) && bAll;
+    }
+    return bAll;
+}
+
+uint64_t GetOwnThreadId()
+{
+#ifdef _WIN32
+    return GetCurrentThreadId();
+#elif defined(__linux__)
+    return static_cast<uint64_t>(syscall(SYS_gettid));
+#else
+    return static_cast<uint64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()) | 1);
+#endif
+}
+
+void SetOwnThreadPriority(TThreadPriority priority)
+{
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), ToWin32Priority(priority));
+#elif defined(__linux__)
+    // Linux threads carry their own nice value. Raising it back needs privileges, so only lowering is tried.
+    int delta = 0;
+    switch (priority) {
+    case TThreadPriority::Idle: delta = 19; break;
+    case TThreadPriority::Lowest: delta = 10; break;
+    case TThreadPriority::BelowNormal: delta = 5; break;
+    default: return;
+    }
+    // The step is taken from the process's own nice value, so repeated calls do not add up.
+    id_t self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    int base = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    int current = getpriority(PRIO_PROCESS, self);
+    int target = std::min(base + delta, 19);
+    if (errno == 0 && target > current)
+        setpriority(PRIO_PROCESS, self, target);
+#else
+    (void)priority;
+#endif
+}
+
+void SleepMilliseconds(uint32_t milliseconds)
+{
+#ifdef _WIN32
+    Sleep(milliseconds);
+#else
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+#endif
+}

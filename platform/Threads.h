@@ -1,0 +1,65 @@
+// Threads with an explicit stack size and priority.
+//
+// The solver's worker threads recurse deeply (a board snapshot per ply), so their stack size is chosen by the
+// caller instead of taken from the platform default (1 MB on Windows). std::thread cannot do that, hence this
+// thin wrapper over CreateThread / pthread_create.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+// Portable thread priority; the solver runs its workers below normal so that the desktop stays responsive.
+enum class TThreadPriority : int8_t {
+    Idle,
+    Lowest,
+    BelowNormal,
+    Normal,
+    AboveNormal,
+    Highest,
+};
+
+inline constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;
+
+class TPlatformThread {
+public:
+    using TThreadBody = std::function<void()>;
+
+    TPlatformThread() = default;
+    // Waits for a thread that is still running: the body may refer to objects of the owner.
+    ~TPlatformThread();
+    TPlatformThread(const TPlatformThread&) = delete;
+    TPlatformThread& operator=(const TPlatformThread&) = delete;
+
+    // Starts the body on a new thread. stackSize 0 takes the platform default; other sizes are rounded up to what
+    // the platform accepts. The priority is best effort outside Windows (only lowering is attempted).
+    // Returns false (and runs nothing) when the thread cannot be created or one is already started.
+    bool Start(TThreadBody body, size_t stackSize = 0, TThreadPriority priority = TThreadPriority::BelowNormal);
+
+    // Waits up to timeoutMs (kInfiniteWait: no limit) for the body to return; true once it has returned.
+    // After a true result the thread's resources are released and another Start is allowed.
+    bool Join(uint32_t timeoutMs = kInfiniteWait);
+
+    bool IsStarted() const { return m_State != nullptr; }
+    // The numeric id of the started thread (as GetOwnThreadId() returns inside it), 0 when none is started.
+    uint64_t GetThreadId() const;
+
+    // An exception that escaped the body; the thread ends normally instead of terminating the process.
+    std::exception_ptr TakeException();
+
+    struct TState;
+
+private:
+    std::shared_ptr<TState> m_State;
+    std::exception_ptr m_Exception;
+};
+
+// Waits for every started thread of the list within one overall timeout; true when all of them have returned.
+bool WaitForAllThreads(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs = kInfiniteWait);
+
+// The numeric id of the calling thread (Win32 thread id, Linux task id).
+uint64_t GetOwnThreadId();
+void SetOwnThreadPriority(TThreadPriority priority);
+void SleepMilliseconds(uint32_t milliseconds);

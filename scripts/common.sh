@@ -1,0 +1,98 @@
+# Shared by the scripts in this folder (sourced, not run): paths, packages, the Wine prefix, build steps.
+
+KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KV_JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Debian 12 packages for both builds and for running the Windows build headless.
+# The *-posix compiler package alone: the mingw-w64 metapackages pull the win32 thread model, which takes the
+# unsuffixed compiler names and lacks std::mutex/std::thread in GCC 12.
+KV_PACKAGES=(
+  g++ cmake ninja-build googletest libgtest-dev
+  g++-mingw-w64-x86-64-posix
+  wine64 wine fonts-wine
+  xvfb xauth imagemagick x11-apps
+)
+
+# The project's own Wine prefix, kept across runs (creating one takes about 20 s and 700 MB).
+KV_WINEPREFIX=${KV_WINEPREFIX:-$HOME/.wine-karvenlode}
+export WINEPREFIX=$KV_WINEPREFIX
+export WINEDEBUG=${WINEDEBUG:--all}
+# Debian 12 has no /usr/bin/wine64; this is the 64-bit loader.
+export KV_WINE64=/usr/lib/wine/wine64
+# One user of the prefix at a time: a second wineserver session would tear down the first one's
+# Xvfb-bound desktop process.
+KV_WINE_LOCK=$KV_WINEPREFIX.lock
+
+kv_say() { printf '==> %s\n' "$*"; }
+kv_fail() { printf 'ERROR: %s\n' "$*" >&2; exit 1; }
+
+kv_as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    kv_fail "needs root for: $*"
+  fi
+}
+
+# Holds the Wine lock on file descriptor 9 of the calling shell until it exits or closes fd 9.
+# Children that outlive their command (wineserver, Xvfb) must be started with 9>&-.
+kv_take_wine_lock() {
+  exec 9>"$KV_WINE_LOCK"
+  if ! flock -n 9; then
+    kv_say "waiting for another user of the Wine prefix $KV_WINEPREFIX"
+    flock 9
+  fi
+}
+
+# Stops a wineserver of this prefix that an earlier run left behind (a persistent one would never exit).
+kv_stop_wineserver() {
+  timeout 10 wineserver -w 9>&- 2>/dev/null || { wineserver -k 9>&- 2>/dev/null; timeout 10 wineserver -w 9>&- 2>/dev/null; }
+  return 0
+}
+
+# Runs one serialised step per build tree: several scripts in one tree must not run ninja in the same folder.
+kv_take_tree_lock() {
+  [ -n "${KV_TREE_LOCKED:-}" ] && return 0
+  local lock
+  lock=/tmp/karvenlode-tree-$(printf '%s' "$KV_ROOT" | md5sum | cut -c1-12).lock
+  exec 8>"$lock"
+  if ! flock -n 8; then
+    kv_say "waiting for another build or test run in $KV_ROOT"
+    flock 8
+  fi
+  export KV_TREE_LOCKED=1
+}
+
+# kv_configure DIR [cmake args...]: configures DIR with Ninja; a folder configured otherwise (other generator or
+# source tree) is started afresh, since CMake refuses to switch.
+kv_configure() {
+  local dir=$1; shift
+  local cache=$dir/CMakeCache.txt
+  if [ -f "$cache" ]; then
+    if ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" || ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$KV_ROOT" "$cache"; then
+      kv_say "reconfiguring $dir from scratch"
+      rm -rf "$dir"
+    fi
+  fi
+  mkdir -p "$dir"
+  cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1 || {
+    cat "$dir/configure.log"
+    return 1
+  }
+}
+
+# kv_build DIR: builds everything; shows compiler diagnostics, and the tail of the log on failure.
+kv_build() {
+  local dir=$1
+  local log=$dir/build.log
+  if cmake --build "$dir" -j"$KV_JOBS" >"$log" 2>&1; then
+    grep -E 'warning:' "$log" | head -50 || true
+    return 0
+  fi
+  grep -E 'error:|warning:|FAILED:' "$log" | head -80
+  echo "---- last lines of $log ----"
+  tail -n 60 "$log"
+  return 1
+}

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# scripts/test.sh [native] [asan] [win]
+# THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), then runs the stages
+# (all three without arguments), each a build and its ctest run:
+#   native  build/       Release, every test
+#   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
+#                        tests labelled `slow` left out
+#   win     build-win/   Windows build under Wine (scripts/wintest.sh), tests labelled `slow` left out
+# A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
+# Every stage runs even after a failure; the exit status is non-zero when any stage failed.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+stages=("$@")
+((${#stages[@]})) || stages=(native asan win)
+for stage in "${stages[@]}"; do
+  case $stage in
+    native|asan|win) ;;
+    -h|--help) awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+    *) kv_fail "unknown stage: $stage (native, asan, win)" ;;
+  esac
+done
+
+start=$SECONDS
+bash "$KV_ROOT/scripts/setup.sh" --no-build
+kv_take_tree_lock
+
+ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --timeout "${KV_TEST_TIMEOUT:-600}")
+skip_slow=()
+[ "${KV_INCLUDE_SLOW:-0}" = 1 ] || skip_slow=(-LE '^slow$')
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# run_stage NAME DIR RUNNER [cmake args...]: configure, build, test; ctest's output goes to DIR/ctest.log too.
+run_stage() {
+  local name=$1 dir=$2 runner=$3
+  shift 3
+  kv_say "[$name] configure and build $dir"
+  kv_configure "$dir" "$@" || return 1
+  kv_build "$dir" || return 1
+  kv_say "[$name] test"
+  local log=$dir/ctest.log rc
+  set +e
+  case $runner in
+    native) ctest --test-dir "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" 2>&1 | tee "$log"; rc=${PIPESTATUS[0]} ;;
+    wine) bash "$KV_ROOT/scripts/wintest.sh" "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" 2>&1 | tee "$log"; rc=${PIPESTATUS[0]} ;;
+  esac
+  set -e
+  return "$rc"
+}
+
+# The numbers of ctest's closing line "N% tests passed, F tests failed out of T".
+ctest_counts() {
+  local line
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" 2>/dev/null | tail -n 1) || true
+  if [ -z "$line" ]; then
+    echo "0 0"
+    return
+  fi
+  local failed total
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  echo "$((total - failed)) $failed"
+}
+
+summary=()
+passed_all=0
+failed_all=0
+status=0
+for stage in "${stages[@]}"; do
+  stage_start=$SECONDS
+  stage_ctest_args=()
+  case $stage in
+    native)
+      dir=$KV_ROOT/build
+      rm -f "$dir/ctest.log"
+      run_stage native "$dir" native -DCMAKE_BUILD_TYPE=Release && rc=0 || rc=$? ;;
+    asan)
+      dir=$KV_ROOT/build-asan
+      rm -f "$dir/ctest.log"
+      stage_ctest_args=("${skip_slow[@]}")
+      # -O1 -g1: assertions stay on, stack traces get lines, and the build stays cheap on two cores.
+      run_stage asan "$dir" native -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" && rc=0 || rc=$? ;;
+    win)
+      dir=$KV_ROOT/build-win
+      rm -f "$dir/ctest.log"
+      stage_ctest_args=("${skip_slow[@]}")
+      run_stage win "$dir" wine -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$KV_ROOT/cmake/mingw-w64-x86_64.cmake" && rc=0 || rc=$? ;;
+  esac
+  read -r passed failed < <(ctest_counts "$dir/ctest.log")
+  passed_all=$((passed_all + passed))
+  failed_all=$((failed_all + failed))
+  result=ok
+  if [ "$rc" -ne 0 ]; then
+    result=FAILED
+    status=1
+  fi
+  summary+=("$(printf '%-7s %-7s %4d passed, %d failed  (%ds)' "$stage" "$result" "$passed" "$failed" $((SECONDS - stage_start)))")
+done
+
+echo
+kv_say "summary ($((SECONDS - start)) s in all)"
+for line in "${summary[@]}"; do
+  echo "    $line"
+done
+for stage in "${stages[@]}"; do
+  case $stage in native) d=build ;; asan) d=build-asan ;; win) d=build-win ;; esac
+  grep -hE 'tests passed, .* failed out of' "$KV_ROOT/$d/ctest.log" 2>/dev/null | sed "s/^/    $stage: /" || true
+done
+echo "total: $passed_all passed, $failed_all failed"
+exit "$status"
