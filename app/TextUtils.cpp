@@ -1,7 +1,11 @@
 #include "app/TextUtils.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
+
+#include "app/shell/Options.h"
+#include "platform/Files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -204,4 +208,86 @@ void SplitString(const std::string& text, char separator, std::vector<std::strin
         pieces.push_back(s.substr(start, pos - start));
         start = pos + 1;
     }
+}
+
+std::wstring FillPlaceholders(const std::wstring& pattern, std::initializer_list<std::wstring> arguments)
+{
+    std::wstring out;
+    auto next = arguments.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == L'%' && i + 1 < pattern.size()) {
+            const wchar_t kind = pattern[i + 1];
+            if (kind == L'%') {
+                out.push_back(L'%');
+                ++i;
+                continue;
+            }
+            if ((kind == L's' || kind == L'd') && next != arguments.end()) {
+                out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(pattern[i]);
+    }
+    return out;
+}
+
+std::vector<std::wstring> ListFormatSpecifiers(const std::wstring& text)
+{
+    static const std::wstring conversions = L"diouxXeEfFgGaAcspn";
+    std::vector<std::wstring> specifiers;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != L'%') continue;
+        if (i + 1 < text.size() && text[i + 1] == L'%') {
+            ++i;
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && conversions.find(text[end]) == std::wstring::npos &&
+               std::wstring(L"0123456789.-+#lhzjtL").find(text[end]) != std::wstring::npos)
+            ++end;
+        // A "%" not followed by a conversion (as in "100%)") is plain text.
+        if (end < text.size() && conversions.find(text[end]) != std::wstring::npos) {
+            specifiers.push_back(text.substr(i, end - i + 1));
+            i = end;
+        }
+    }
+    return specifiers;
+}
+
+std::string FormatRegisterCount(uint32_t count)
+{
+    char text[32];
+    if (count == 0) return std::string();
+    if (count < 950) std::snprintf(text, sizeof text, "%u", count);
+    else if (count < 10240) std::snprintf(text, sizeof text, "%0.1fk", (double)((float)(count + 50) / 1024.0f));
+    else if (count < 972800) std::snprintf(text, sizeof text, "%uk", count / 1024);
+    else if (count < 10485760)
+        std::snprintf(text, sizeof text, "%0.1fM", (double)((float)(count + 50000) / 1048576.0f));
+    else if (count < 996147200) std::snprintf(text, sizeof text, "%uM", count / 1048576);
+    else std::snprintf(text, sizeof text, "%0.1fG", (double)((float)count / 1073741824.0f));
+    return text;
+}
+
+namespace {
+std::wstring InProgramFolder(const wchar_t* name)
+{
+    if (ProgramFolder.empty()) return name;
+    return (std::filesystem::path(ProgramFolder) / name).wstring();
+}
+}  // namespace
+
+std::wstring GetDefaultProblemFilePath() { return InProgramFolder(L"myChessProblems.cp"); }
+std::wstring GetSampleProblemFilePath() { return InProgramFolder(L"sample_problems.cp"); }
+
+bool FileExists(const std::wstring& path) { return DoesFileExist(std::filesystem::path(path)); }
+
+int64_t GetFileSize64(const std::wstring& path)
+{
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_regular_file(file, error)) return -1;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? -1 : (int64_t)size;
 }

@@ -2,6 +2,7 @@
 // Portable: compiled into the engine library as well as into the program.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,3 +33,22 @@ std::string ToAlphanum5(const uint8_t* bits, uint16_t bitCount);
 std::string MakeLetterCaseMark(const std::string& text);
 // Appends the pieces between separators (empty pieces included) to `pieces`.
 void SplitString(const std::string& text, char separator, std::vector<std::string>& pieces);
+
+// Replaces the "%s" and "%d" placeholders of a text, in order, by the given texts (the caller formats numbers);
+// "%%" becomes "%". Unlike printf it never reads an argument that is not there, and it behaves the same with
+// every C runtime. Placeholders beyond the arguments stay as written.
+std::wstring FillPlaceholders(const std::wstring& pattern, std::initializer_list<std::wstring> arguments);
+// The printf-style conversions of a text ("%d", "%s", "%0.1f", ...) in order, "%%" left out.
+std::vector<std::wstring> ListFormatSpecifiers(const std::wstring& text);
+
+// The element count of a temporary register as a short text ("949", "1.0k", "10k", "1.0M", "10M", "1.0G").
+std::string FormatRegisterCount(uint32_t count);
+
+// "<ProgramFolder>\myChessProblems.cp" and "<ProgramFolder>\sample_problems.cp".
+std::wstring GetDefaultProblemFilePath();
+std::wstring GetSampleProblemFilePath();
+
+// True when the path names an existing file (not a folder).
+bool FileExists(const std::wstring& path);
+// The size of a file in bytes; -1 for a missing file or a folder.
+int64_t GetFileSize64(const std::wstring& path);

@@ -35,6 +35,7 @@ struct TSearchStateData {
 
     // Fields of the move makers, mate tests and search (one fragment per topic).
 #include "core/SearchStateRules.inc"
+#include "core/SearchStateSearch.inc"
 };
 
 class TSearchState {

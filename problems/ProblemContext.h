@@ -1,9 +1,258 @@
-// TProblemContext: one chess problem and everything a solve of it needs.
-// Least form for the chess core: the problem number only; the problem-file work fills in the rest.
+// TProblemContext: one chess problem together with everything a solve of it needs and produces.
+//
+// The problem-file and clipboard readers fill it; the open file's TProblemMap owns it; every board of
+// a solve reaches it through TChessboard::Problem. Its identity and file-derived settings are the
+// problem; its solver settings, counters, stop state, registers and callbacks are the solve. A solve
+// may work on a copy (copy constructor), which shares nothing with its source.
 #pragma once
-#include "core/Types.h"
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Chessboard.h"
+#include "core/PlyStack.h"
+#include "platform/Sync.h"
+#include "problems/SortIndications.h"
+#include "problems/Variants.h"
+#include "search/SolveState.h"
+
+template <typename TValue> class TChessboardRegister;
+class TAggregatedTemporaryChessboardRegister;
+struct TKeyMoveRing;
+
+// Problem types (Type).
+enum : u8 {
+    PT_MATE = 1,      // direct mate in n: Plies = 2n - 1
+    PT_SELFMATE = 2,  // self-mate in n: Plies = 2n + 1
+    PT_GAME = 4,      // a game position played against the program: Plies = 255
+};
+
+// Option bits (OptionFlags).
+enum : u16 {
+    PO_NOMIRROR = 0x0001,
+    PO_ALLSOLUTIONS = 0x0002,
+    PO_ANSWER = 0x0004,
+    PO_STOPONDUAL = 0x0008,
+    PO_STOPON3SOL = 0x0010,
+    PO_USEMAINVARIANTASSORTINDICATIONS = 0x0020,
+    PO_NOGLOBREG = 0x0040,
+    PO_SAFEMODE = 0x0080,
+    PO_MIRRORONLY = 0x0100,
+    PO_EXPECTEDSORTWHITEMOVES = 0x0200,
+    PO_EXPECTEDSORTWHITEMOVESONLY = 0x0400,
+    PO_GUICHECKBESTDEFENCE = 0x0800,
+    PO_GUICHECK = 0x1000,
+    PO_REQUIRESSYZYGY = 0x2000,
+    PO_ALLSOLUTIONSREQUIRESSYZYGY = 0x4000,
+};
+
+// Longest stipulation a problem may have: every ply of the search needs its own ply-stack slot.
+constexpr u16 MaxStipulationPlies = PlyStackSlots - 1;
+// The ply count of a game position.
+constexpr u16 GamePlies = 255;
+
+// The 64 squares of a position, as a key of the solve-data sets and maps.
+using TPositionSquares = std::array<u8, 64>;
+
+// Called by the solve drivers for each key move found (a null text empties the shown list).
+using TSolutionFoundCallback = void (*)(u32 move, const char* text, u32 problemId, const wchar_t* description);
+// Called by the defence-analysis search for each Black defence it settles.
+using TDefenceCallback = void (*)(u32 move, const char* text, u32 problemId, const wchar_t* description);
+// Lets a solve thread open the special-heuristics dialog and wait for it; false when the user declines.
+class TProblemContext;
+using TAskHeuristicsCallback = bool (*)(TProblemContext& problem);
+// Called with the problem before each further pass of a solve while a window shows the progress.
+using TPassHook = void (*)(TProblemContext& problem);
+
+// A position stored by the search with a direction byte, put back onto a board on request.
+struct TSearchSnapshot {
+    TPositionSquares Fields{};
+    u8 Direction = 0;
+};
+
+// Solve data kept per White first move; entries whose from and to are equal are placeholders.
+struct TFirstMoveRecord {
+    i8 Result = -2;
+    u64 Nodes = 0;
+};
+using TFirstMoveMap = std::map<u32, TFirstMoveRecord>;
+
+// One Black defence met by a best-defence analysis, with the work spent on it.
+struct TDefenceResult {
+    u32 Move = 0;   // a TMove as its four bytes
+    i64 Count = 0;
+    u32 Value = 0;
+    u8 Flag = 0;
+};
+
+struct TDefenceResultList {
+    std::vector<TDefenceResult> Results;
+    void* Reserved = nullptr;
+    TProblemContext* Problem = nullptr;
+};
+
+// The start board of a problem built for several threads: a full board followed by the work area of
+// the multithreaded drivers.
+struct TMultithreadedRootBoard : TChessboard {
+    u16 ProcessorCount = 0;
+    u16 RootThreadCount = 0;
+    u8 WorkArea1[25] = {};
+    u8 WorkArea2[120] = {};
+    u8 WorkArea3[8] = {};
+    TPlatformLock RootLock{64000};
+    u32 SavedThreadCount = 0;
+
+    TMultithreadedRootBoard(u16 threads, u16 processors);
+};
+
+// Builds the multithreaded start board in `storage` (at least sizeof(TMultithreadedRootBoard) bytes,
+// suitably aligned): an empty board with its own ply stack.
+TMultithreadedRootBoard* InitMultithreadedRootBoard(void* storage, u16 threads, u16 processors);
 
 class TProblemContext {
 public:
+    u8 Type = PT_MATE;
     i32 Id = 0;
+    u16 Plies = 3;
+    TChessboard* StartBoard = nullptr;
+    TChessboard* DisplayedBoard = nullptr;
+    u8 Threads = 1;
+    u8 MultithreadingLevels = 0;
+    u8 WorkerThreads = 1;
+    u8 FinishedThreads = 0;
+    std::vector<TMove> ExpectedKeyMoves;
+    u8 ExpectedKeyMovesFlag = 0;
+    std::vector<TMove> ExpectedSortWhiteMoves;
+    u8 ExpectedSortWhiteMovesFlag = 0;
+    u8 Mirrored = 0;
+    u8 MirroredCheck = 0;
+    u16 OptionFlags = 0;
+    u8 FileThreads = 255;
+    u8 FileThreadLevels = 255;
+    i16 FileSchedulerLevels = -1;
+    i16 FileLichessLevels = -1;
+    i32 FileGlobRegMB = -1;
+    u8 StopRelaxHeuristicsOnFirstSolution = 0;
+    std::wstring Description;
+    u8 PresetSchedulerMode = 0;
+    u8 RequestedThreads = 0;
+    u8 StopRelaxingHeuristics = 0;
+    std::vector<TMove> DefenceMoves;
+    std::vector<bool> DefenceMoveFlags;
+    std::map<u32, i64> DefenceMoveCounts;
+    u16 GuiCheckCount = 1;
+    std::vector<TMove> FoundKeyMoves;
+    u8 FoundKeyMovesFlag = 0;
+    u64 SearchSnapshotStamp = 0;
+    FILE* ProbeLog = nullptr;
+    TSearchSnapshot SearchSnapshot;
+    std::set<TPositionSquares> EvaluatedPositions;
+    // Special-heuristic settings of the header: the heuristic's bit -> "OFF" or its parameter text.
+    std::map<i32, std::string> HeaderHeuristics;
+    std::set<std::string> RequiredTexts;
+    std::set<std::string> AllSolutionsRequiredTexts;
+    u8 MoveListPrepared = 0;
+    TKeyMoveRing* FoundKeyMoveBuffer = nullptr;  // not owned
+    u16 PendingRequests = 0;
+    std::atomic<u64> ProgressUnitsDone{0};
+    u64 ProgressUnitTotal = 0;
+    u64 ProgressUnitScale = 0;
+    std::atomic<float> ProgressPercent{0.0f};
+    std::set<std::pair<u32, u32>> ProgressUnits;
+    TPlatformLock ProblemLock;  // guards ProgressUnits
+    TVariantMap Variants;
+    TSolveState SolveState;
+    std::atomic<u64> NodeCounter{0};
+    std::atomic<u64> StampCounter{0};
+    u64 MoveStampsA[300] = {};
+    u64 MoveStampsB[300] = {};
+    u8 SchedulerMode = 1;
+    i8 HeuristicParam1 = -1;
+    i16 HeuristicParam2 = -1;
+    // Owned; built with the object (the temporary register points back at it).
+    TChessboardRegister<bool>* SolvedProblemRegister = nullptr;
+    TAggregatedTemporaryChessboardRegister* TemporaryRegister = nullptr;
+    std::set<TPositionSquares> CandidatePositions;
+    i32 ThreadPriority = -1;
+    u32 RequiredHeuristics = 0;
+    u8 StartMaterial[10] = {};
+    // Solver settings: taken from the options when the object is built and before each solve.
+    u8 SafeMode = 1;
+    u8 SchedulerLevels = 0;
+    u8 CustomScheduler = 0;
+    u8 DefenceAnalysisActive = 0;
+    u16 DefenceAnalysisParam = 0;
+    u8 ContinuationAnalysisActive = 0;
+    u8 ContinuationAnalysisPhase = 0;
+    u16 StipulationPlies = 3;
+    u8 DefenceAnalysisOption = 1;
+    u8 UseMainVariantAsSortIndications = 0;
+    std::map<TPositionSquares, std::vector<u8>> SeaSnakeCache;
+    std::map<u8, u8> RootFigureSquares;
+    std::set<u32> ListedFirstMoves;
+    std::set<u32> DefenceAnalysisMoves;
+    std::set<std::wstring> Tags;
+    std::unique_ptr<TFirstMoveMap> FirstMoveMap;
+    TSortIndicationMap SortIndications;
+    TSortIndicationMap ActiveSortIndications;
+    u8 MovePreparationTable[128] = {};
+    u64 MovePreparationValue = 0;
+    u64 RelaxationState[19] = {};
+    TSolutionFoundCallback SolutionFoundCallback = nullptr;
+    TDefenceCallback DefenceCallback = nullptr;
+    TAskHeuristicsCallback AskHeuristicsCallback = nullptr;
+    TPassHook PassHook = nullptr;
+    // Positions solved under special heuristics: (Heur | HeurParams << 32) -> position -> node count.
+    std::map<u64, std::map<TPositionSquares, u64>> HeuristicPositions;
+
+    TProblemContext();
+    TProblemContext(const TProblemContext& source);
+    TProblemContext& operator=(const TProblemContext&) = delete;
+    ~TProblemContext();
+
+    // A copy to be solved while the problem in the file stays untouched.
+    void CopyFrom(const TProblemContext& source);
+
+    u16 GetOptionFlags() const { return OptionFlags; }
+    TChessboard* GetStartBoard() const { return StartBoard; }
+    const std::wstring& GetDescription() const { return Description; }
+    i32 GetProblemId() const { return Id; }
+    bool IsStartBoardMultithreaded() const { return m_bMultithreadedStartBoard; }
+
+    // A direct mate in n: Plies and StipulationPlies = 2n - 1.
+    void SetStipulation(i16 n);
+    void ClearFoundKeyMoves() { FoundKeyMoves.clear(); }
+    void MarkMoveListPrepared() { MoveListPrepared = 1; }
+
+    // The solve-state transitions of the search nodes (see TSolveState).
+    bool RaiseSolveState(u8 state, u16 target) { return SolveState.Raise(state, target); }
+    bool SetSolveStateIfNotStopped(u8 state, u16 target) { return SolveState.SetIfNotStopped(state, target); }
+
+    // Solver settings from the options, then the header's scheduler levels over them.
+    void ApplySolverSettings();
+    // A FileSchedulerLevels of 0 or more replaces SchedulerLevels; 0 also turns CustomScheduler off.
+    void ApplyFileSchedulerLevels();
+
+    // Defence-move record of the best-defence analysis.
+    void SetDefenceMoveFlag(const TMove& move, bool flag);
+    bool RemoveFlaggedDefenceMove(const TMove& move);
+    // Takes the list over and empties it; flags the defence that cost the most search work.
+    void FlagBestCountedDefence(TDefenceResultList& list);
+
+    // Progress units of the solve drivers.
+    void RegisterProgressUnit(u32 a, u32 b);
+    void UpdateProgressPercent();
+
+private:
+    bool m_bMultithreadedStartBoard = false;
+
+    void CreateStartBoard();
+    void ReleaseStartBoard();
+    void CopyPlainFields(const TProblemContext& source);
 };

@@ -1,14 +1,44 @@
 #include "core/PlyStack.h"
 
-// Start values of the search fields the chess core knows about; the search nodes extend this.
+#include <cstring>
+
+// Start values of the search fields before a solve. Fields not named here keep their values; those
+// of other topics are reset by their owners.
 void ResetSearchState(TSearchState& state, bool keep)
 {
     TSearchStateData& d = state.Data;
     d.SecondBlockLimit = SecondBlockUnused;
+    d.ContextNumber = 0;
     d.ThreadCap = 1;
     if (d.MovesLogFile && d.SchedulerKey == 0) std::fclose(d.MovesLogFile);
     d.MovesLogFile = nullptr;
     state.ResetPlyArrays();
+    std::memset(d.PerPlyWord, 0, sizeof d.PerPlyWord);
+    d.BlockBlackPawnsPly = -1;
+
+    d.StopLevel = 0;
+    d.CancelCount = 0;
+    d.OwnStop = 0;
+    d.FirstMove = TMove{0, 0, 0, 0};
+    d.LastProgressTick = 0;
+    d.DeepeningNesting = 0;
+    d.OutermostDeepeningBoard = nullptr;
+    d.OutermostDeepeningPlies = 0;
+    d.DepthReduction = 0;
+    d.AdditionalMovesAllowance = 0;
+    d.AdditionalMovesUsed = 0;
+    d.AllowanceRestricted = 0;
+    d.EdgeSearch = 1;
+    d.EdgeRunCount = 0;
+    d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
+    d.PromotionCaptureFlag = 0;
+    d.QueenTargetField = -1;
+    d.RegisterStoreVeto = 0;
+    d.ReplyFilterRunning = 0;
+    d.DynamicUnblockRetry = 0;
+    d.DoubtfulReason = 0;
+    d.HandOverMode = 0;
+
     if (!keep) {
         d.OwnerBoard = nullptr;
         d.RootBoard = nullptr;

@@ -1,0 +1,64 @@
+#include "app/shell/MessageLoop.h"
+
+#include "app/LanguageTexts.h"
+#include "app/shell/GuiThread.h"
+#include "app/shell/ShellState.h"
+#include "app/window/CommandIds.h"
+#include "app/window/WindowUtils.h"
+#include "solving/SolvingControlStandIn.h"
+
+namespace {
+
+// The folder watch of the open problem file comes with the problem files; until then nothing is watched.
+HANDLE OpenFileChangeNotification = INVALID_HANDLE_VALUE;
+
+bool IsAnyWorkRunning()
+{
+    return SolveRunning || WhiteMoveAnalysesRunning != 0 || BlackDefenceAnalysesRunning != 0 ||
+           MovePresentationsRunning != 0 || RegressionTestRunning || RegressionTestThreadBusy;
+}
+
+void PollOpenFileChange()
+{
+    if (IsAnyWorkRunning() || OpenFileChangeNotification == INVALID_HANDLE_VALUE) return;
+    if (WaitForSingleObject(OpenFileChangeNotification, 0) != WAIT_OBJECT_0) return;
+    FindNextChangeNotification(OpenFileChangeNotification);
+}
+
+// Accelerators would steal keys from the in-place editors and the tag and variant boxes.
+bool AcceleratorsAllowed()
+{
+    if (!MainWindow || !MainAccelerators) return false;
+    for (int control : {CTL_DESCRIPTION_EDIT, CTL_COMMENT_EDIT, CTL_TAG_NAME_BOX, CTL_VARIANT_NAME_BOX})
+        if (GetDlgItem(MainWindow, control)) return false;
+    return true;
+}
+
+void OnEditorKey(WPARAM key)
+{
+    if (key == VK_ESCAPE) {
+        CloseProblemNumberBox();
+        CloseTagNameBox();
+    }
+}
+
+}  // namespace
+
+int RunMessageLoop()
+{
+    MSG message{};
+    for (;;) {
+        const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+        if (result == 0) return (int)message.wParam;
+        if (result == -1) return 1;  // the queue is unusable: leave rather than spin
+        PollOpenFileChange();
+        if (message.hwnd == nullptr && message.message == WM_KV_RUN_GUI_TASKS) {
+            RunPendingGuiTasks();
+            continue;
+        }
+        if (AcceleratorsAllowed() && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
+        if (message.message == WM_KEYDOWN) OnEditorKey(message.wParam);
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}

@@ -1,0 +1,183 @@
+// The program entry: everything that exists before the first message, the message loop, and the order of
+// shut-down.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "app/LanguageTexts.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/shell/GuiThread.h"
+#include "app/shell/MessageLoop.h"
+#include "app/shell/Options.h"
+#include "app/shell/ProcessorCount.h"
+#include "app/shell/ProgramLog.h"
+#include "app/shell/ShellState.h"
+#include "app/shell/StartupThread.h"
+#include "app/shell/UserNotice.h"
+#include "app/window/MainWndProc.h"
+#include "platform/Files.h"
+#include "platform/Threads.h"
+#include "registers/global/GlobalRegisterShellStandIn.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+constexpr const wchar_t* kInstanceMutexName = L"Local\\RodorereZadivozeByOstrabel";
+
+// Notices of portable code: a message box on the GUI thread, owned by the main window once it exists.
+void ShowNoticeBox(const std::wstring& caption, const std::wstring& text)
+{
+    if (GuiThreadId && !IsGuiThread()) {
+        PostToGuiThread([caption, text] { ShowMessage(MainWindow, text, caption, MB_OK | MB_ICONINFORMATION); });
+        return;
+    }
+    ShowMessage(MainWindow, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION); }
+
+std::wstring ReadCurrentFolder() { return GetProgramFolder().wstring(); }
+
+HANDLE OpenInstanceMutex()
+{
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return mutex;
+    IsSecondInstance = true;
+    ProgramFolder = ReadCurrentFolder();
+    WarnAboutSecondInstanceOfProgram = (uint8_t)ReadOptionInt(L"WarnAboutSecondInstanceOfProgram", 2);
+    if (WarnAboutSecondInstanceOfProgram > 1) {
+        LanguageId = ReadOptionInt(L"LanguageId", 0);
+        ShowMessage(nullptr, Tr(TMsg::SecondInstanceNote), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+    }
+    return mutex;
+}
+
+void LoadIcons()
+{
+    ProgramIconLarge = LoadIconW(AppInstance, MAKEINTRESOURCEW(IDI_PROGRAM_LARGE));
+    ProgramIconSmall = (HICON)LoadImageW(AppInstance, MAKEINTRESOURCEW(IDI_PROGRAM_SMALL), IMAGE_ICON, 16, 16, 0);
+    BusyIcon = LoadIconW(AppInstance, MAKEINTRESOURCEW(IDI_BUSY));
+    PausedIconLarge = LoadIconW(AppInstance, MAKEINTRESOURCEW(IDI_PAUSED_LARGE));
+    for (int i = 0; i < 8; ++i)
+        BusyIconFrames[i] =
+            (HICON)LoadImageW(AppInstance, MAKEINTRESOURCEW(IDI_BUSY_FRAME_FIRST + i), IMAGE_ICON, 16, 16, 0);
+}
+
+bool RegisterMainWindowClass()
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.hInstance = AppInstance;
+    windowClass.hIcon = ProgramIconLarge;
+    windowClass.hIconSm = ProgramIconSmall;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = kMainWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+void CreateDrawingObjects()
+{
+    WhiteBrush = CreateSolidBrush(0x00FFFFFF);
+    LightPanelBrush = CreateSolidBrush(0x00EBE3C3);
+    GreenBrush = CreateSolidBrush(0x0022CC22);
+    RedBrush = CreateSolidBrush(0x000000FF);
+    BlueBrush = CreateSolidBrush(0x00FF8080);
+    WhitePen = CreatePen(PS_SOLID, 1, 0x00FFFFFF);
+    BluePen = CreatePen(PS_SOLID, 1, 0x00F20000);
+    LightPanelPen = CreatePen(PS_SOLID, 1, 0x00EBE3C3);
+    SizeAllCursor = LoadCursorW(nullptr, IDC_SIZEALL);
+    HandCursor = LoadCursorW(nullptr, IDC_HAND);
+    ArrowCursor = LoadCursorW(nullptr, IDC_ARROW);
+}
+
+void WriteOpenOrCloseLine(const char* text) { WriteLogLine(text, WideToAnsi(ModulePath).c_str()); }
+
+std::wstring ReadModulePath()
+{
+    wchar_t path[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, (DWORD)std::size(path));
+    return std::wstring(path, length);
+}
+
+void ReleaseRegister(TGlobalRegister& globalRegister)
+{
+    ReleaseGlobalRegisterBuffers(globalRegister, false);
+    TheGlobalRegister = nullptr;
+}
+
+// The whole run after the class is registered; returns the exit code.
+int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
+{
+    MainWindow = CreateWindowExW(WS_EX_CLIENTEDGE, kMainWindowClass, L"Karvenlode",
+                                 WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT, 640, 557,
+                                 nullptr, nullptr, AppInstance, nullptr);
+    if (!MainWindow) {
+        ShowStartFailure(TMsg::ErrorCreatingWindow);
+        ReleaseRegister(globalRegister);
+        return 1;
+    }
+    MessagePumpWindow = MainWindow;
+    ShowWindow(MainWindow, showCommand);
+    UpdateWindow(MainWindow);
+    ResizeMainWindow(true);
+
+    TPlatformThread startupThread;
+    startupThread.Start(UIInitThreadProc, 0, TThreadPriority::Normal);
+    const int exitCode = RunMessageLoop();
+
+    // No thread may outlive the objects it uses: refuse further GUI work and wait for the start-up thread.
+    ShutdownRequested = true;
+    MainWindow = MessagePumpWindow = nullptr;
+    CloseGuiTaskQueue();
+    startupThread.Join();
+    WriteOpenOrCloseLine("Program close (%s)");
+    ReleaseRegister(globalRegister);
+    return exitCode;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCommand)
+{
+    TGlobalRegister globalRegister;
+    TheGlobalRegister = &globalRegister;
+
+    const HANDLE instanceMutex = OpenInstanceMutex();
+    SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS);
+
+    InitGuiThread();
+    SmallUiFont = CreateFontW(12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, L"Arial");
+    CommandLine = commandLine ? commandLine : L"";
+    ProgramFolder = ReadCurrentFolder();
+
+    SetUserNoticeHook(ShowNoticeBox);
+    LoadOptions();
+    ApplyDefaultThreadSettings(PhysicalCoreCount, LogicalProcessorCount);
+
+    ProgramLogPath = GetProgramLogPath().wstring();
+    ModulePath = ReadModulePath();
+    WriteOpenOrCloseLine("Program opened (%s)");
+
+    AppInstance = instance;
+    std::srand(GetTickCount());
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    LoadIcons();
+    int exitCode = 1;
+    if (!RegisterMainWindowClass()) {
+        ShowStartFailure(TMsg::CannotRegisterWindow);
+        ReleaseRegister(globalRegister);
+    } else {
+        CreateDrawingObjects();
+        if (!LoadBoardBitmaps()) ShowStartFailure(TMsg::ErrorLoadingBitmaps);
+        exitCode = RunMainWindow(showCommand, globalRegister);
+    }
+    if (instanceMutex) CloseHandle(instanceMutex);
+    return exitCode;
+}

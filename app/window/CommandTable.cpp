@@ -1,0 +1,319 @@
+#include "app/window/CommandTable.h"
+
+#include <exception>
+#include <iterator>
+#include <string>
+
+#include "app/LanguageTexts.h"
+#include "app/shell/AboutText.h"
+#include "app/shell/BusyIndicator.h"
+#include "app/shell/ShellState.h"
+#include "app/window/CommandIds.h"
+#include "app/window/MainWindowStandIns.h"
+#include "app/window/MenuState.h"
+#include "app/window/WindowMessages.h"
+#include "solving/OptionsDialog.h"
+#include "solving/SolvingControlStandIn.h"
+
+namespace {
+
+using A = TAvailability;
+
+// Routed, but the work of the command comes with a later part of the program.
+void OnCommandNotYetAvailable(const TCommandContext&) {}
+
+// Ids that the table names and that do nothing by design (Ctrl+P, the help-mate type, the precalculation
+// item, the variant-name box).
+void OnNoAction(const TCommandContext&) {}
+
+void OnExit(const TCommandContext& context) { SendMessageW(context.window, WM_CLOSE, 0, 0); }
+
+void OnAbout(const TCommandContext&)
+{
+    ShowMessage(MainWindow, BuildAboutText(), Tr(TMsg::CaptionAbout), MB_OK | MB_ICONINFORMATION);
+}
+
+void OnOptions(const TCommandContext&) { OpenOptionsDialog(); }
+
+void OnPriority(const TCommandContext& context)
+{
+    static constexpr DWORD Classes[] = {HIGH_PRIORITY_CLASS, ABOVE_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
+                                        BELOW_NORMAL_PRIORITY_CLASS, IDLE_PRIORITY_CLASS};
+    SetPriorityClass(GetCurrentProcess(), Classes[context.id - CMD_PRIORITY_HIGH]);
+    UpdateMenusAndTooltips();
+}
+
+void OnLanguage(const TCommandContext& context)
+{
+    LanguageId = context.id - CMD_LANGUAGE_POLISH;
+    InvalidateRect(MainWindow, nullptr, FALSE);
+    UpdateMenusAndTooltips();
+}
+
+void OnRotateView(const TCommandContext&)
+{
+    BoardViewRotated = !BoardViewRotated;
+    InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void OnToggleProgressPanel(const TCommandContext&) { ToggleProgressPanelSize(true); }
+
+void OnTrayShow(const TCommandContext& context)
+{
+    ShowWindow(context.window, SW_RESTORE);
+    RemoveTrayIcon();
+    ShowWindow(context.window, SW_SHOW);
+}
+
+void OnTrayClose(const TCommandContext& context)
+{
+    if (!CanCloseProgram()) return;
+    StopAllSolvers();
+    RemoveTrayIcon();
+    DestroyWindow(context.window);
+}
+
+void OnRemainingMovesCheckbox(const TCommandContext& context)
+{
+    ShowRemainingMoves = SendMessageW((HWND)context.lParam, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void OnViewedHistory(const TCommandContext& context)
+{
+    if (StepViewedProblemHistory(context.id == CMD_PREVIOUSLY_VIEWED ? -1 : +1))
+        NavigateToProblem(GetViewedProblemAtIndex(), true);
+}
+
+constexpr TCommandHandler Later = OnCommandNotYetAvailable;
+
+constexpr TCommand CommandTable[] = {
+    // Files.
+    {CMD_OPEN_DEFAULT_FILE, Later, A::Unchanged, false},
+    {CMD_OPEN_SAMPLE_FILE, Later, A::Unchanged, false},
+    {CMD_OPEN_FILE, Later, A::Unchanged, false},
+    {CMD_SAVE_FILE, Later, A::Unsaved, false},
+    {CMD_SAVE_FILE_AS, Later, A::Unchanged, false},
+    {CMD_NEW_FILE, Later, A::Unchanged, false},
+    {CMD_APPEND_PROBLEMS, Later, A::Unchanged, false},
+    {CMD_NO_ACTION_127, OnNoAction, A::Unchanged, true},
+    {CMD_REMOVE_LISTED_PROBLEMS, Later, A::Unchanged, false},
+    {CMD_EXIT, OnExit, A::Unchanged, true},
+    {CMD_IMPORT_TAG_SET, Later, A::Unchanged, false},
+    // Position, clipboard and board edits.
+    {CMD_COPY_FULL_FEN, Later, A::Unchanged, false},
+    {CMD_COPY, Later, A::Unchanged, false},
+    {CMD_PASTE, Later, A::Unchanged, false},
+    {CMD_PASTE_MIRROR, Later, A::Unchanged, false},
+    {CMD_COPY_MOVES_LONG, Later, A::IdleAndMovesMade, false},
+    {CMD_COPY_MOVES_SHORT, Later, A::IdleAndMovesMade, false},
+    {CMD_TOGGLE_POSITION_SETTING, Later, A::Idle, false},
+    {CMD_SWAP_COLOURS, Later, A::Unchanged, false},
+    {CMD_ROTATE_POSITION, Later, A::Unchanged, false},
+    {CMD_MOVE_BACK, Later, A::IdleAndMovesMade, false},
+    {CMD_REDO_MOVE, Later, A::IdleAndRedoAvailable, false},
+    {CMD_UNDO_EDIT, Later, A::UndoAvailable, false},
+    {CMD_REDO_EDIT, Later, A::RedoEditAvailable, false},
+    {CMD_STIPULATION_PLUS_1, Later, A::Idle, false},
+    {CMD_STIPULATION_MINUS_1, Later, A::Idle, false},
+    {CMD_STIPULATION_PLUS_10, Later, A::Idle, false},
+    {CMD_STIPULATION_MINUS_10, Later, A::Idle, false},
+    {CMD_COPY_VARIANTS_LONG, Later, A::HasVariants, false},
+    {CMD_COPY_VARIANTS_SHORT, Later, A::HasVariants, false},
+    {CMD_SHIFT_LEFT, Later, A::Unchanged, false},
+    {CMD_SHIFT_RIGHT, Later, A::Unchanged, false},
+    {CMD_SHIFT_UP, Later, A::Unchanged, false},
+    {CMD_COPY_WITHOUT_VARIANTS, Later, A::Unchanged, false},
+    {CMD_COPY_WITHOUT_VARIANTS_OR_TAGS, Later, A::Unchanged, false},
+    {CMD_SHIFT_DOWN, Later, A::Unchanged, false},
+    {CMD_COPY_FEN, Later, A::Unchanged, false},
+    // Problem and solving.
+    {CMD_SOLVE, Later, A::IdleWhiteToMove, false},
+    {CMD_BEST_DEFENCE, Later, A::IdleBlackToMoveWithPlies, false},
+    {CMD_SOLVE_ALL, Later, A::IdleWhiteToMoveNoMoves, false},
+    {CMD_BEST_DEFENCE_THOROUGH, Later, A::IdleBlackToMoveWithPlies, false},
+    {CMD_HEURISTICS_SOLVE, Later, A::IdleWhiteToMove, false},
+    {CMD_HEURISTICS_SOLVE_ALL, Later, A::IdleWhiteToMove, false},
+    {CMD_SOLVE_MAIN_VARIANT, Later, A::IdleWithPlies, false},
+    {CMD_STOP, Later, A::NotIdle, false},
+    {CMD_PAUSE, Later, A::CanPause, false},
+    {CMD_PAUSE_ONE_THREAD, Later, A::CanPauseOneThread, false},
+    {CMD_RESUME, Later, A::CanResume, false},
+    {CMD_SKIP_MOVE, Later, A::Busy, false},
+    {CMD_LINE_SKIP_MOVE, Later, A::Unchanged, false},
+    {CMD_LINE_SWAP_NEXT, Later, A::Unchanged, false},
+    {CMD_LINE_MOVE_LAST, Later, A::Unchanged, false},
+    {CMD_TYPE_DIRECT_MATE, Later, A::Unchanged, false},
+    {CMD_TYPE_SELFMATE, Later, A::Unchanged, false},
+    {CMD_TYPE_HELPMATE, OnNoAction, A::Unchanged, true},
+    {CMD_NEXT_PROBLEM, Later, A::Unchanged, false},
+    {CMD_PREVIOUS_PROBLEM, Later, A::NotFirstProblem, false},
+    {CMD_FIRST_PROBLEM, Later, A::Unchanged, false},
+    {CMD_LAST_PROBLEM, Later, A::Unchanged, false},
+    {CMD_PREVIOUSLY_VIEWED, OnViewedHistory, A::HistoryBack, true},
+    {CMD_RETURN_VIEWED, OnViewedHistory, A::HistoryForward, true},
+    {CMD_NEW_PROBLEM, Later, A::Unchanged, false},
+    {CMD_SELECT_PROBLEM_NUMBER, Later, A::Unchanged, false},
+    {CMD_SELECT_PROBLEM_FROM_LIST, Later, A::Unchanged, false},
+    {CMD_FIND_PROBLEM, Later, A::Unchanged, false},
+    {CMD_FIND_NEXT, Later, A::FoundProblems, false},
+    {CMD_FIND_PREVIOUS, Later, A::FoundProblems, false},
+    {CMD_FIND_SIMILAR, Later, A::Unchanged, false},
+    {CMD_ADD_TAG, Later, A::Unchanged, false},
+    {CMD_REMOVE_TAG, Later, A::Unchanged, false},
+    {CMD_EDIT_LAST_MOVE_COMMENT, Later, A::IdleBelowRoot, false},
+    {CMD_MOVE_CHOICE_GAME, Later, A::Unchanged, false},
+    // Variants.
+    {CMD_SAVE_MAIN_VARIANT, Later, A::CanSaveVariant, false},
+    {CMD_SAVE_VARIANT, Later, A::CanSaveVariant, false},
+    {CMD_SHOW_MAIN_VARIANT, Later, A::HasMainVariant, false},
+    {CMD_ANIMATE_MAIN_VARIANT, Later, A::HasMainVariant, false},
+    {CMD_SHOW_VARIANT, Later, A::VariantChoiceAllowed, false},
+    {CMD_ANIMATE_VARIANT, Later, A::VariantChoiceAllowed, false},
+    {CMD_STOP_ANIMATION, Later, A::AnimationRunning, false},
+    {CMD_RENAME_VARIANT, Later, A::Unchanged, false},
+    {CMD_REMOVE_VARIANT, Later, A::VariantChoiceAllowed, false},
+    // Tools and diagnostics.
+    {CMD_OPTIONS, OnOptions, A::Unchanged, true},
+    {CMD_SORT_INDICATIONS, Later, A::Idle, false},
+    {CMD_THREADS_HINT, Later, A::Unchanged, false},
+    {CMD_PRECALCULATION, OnNoAction, A::Unchanged, true},
+    {CMD_CLEAR_TEMP_REGISTER, Later, A::Idle, false},
+    {CMD_SAVE_TEMP_REGISTER, Later, A::RegisterSaveAllowed, false},
+    {CMD_SAVE_TEMP_REGISTER_AS, Later, A::RegisterSaveAllowed, false},
+    {CMD_LOAD_TEMP_REGISTER, Later, A::Idle, false},
+    {CMD_LOAD_TEMP_REGISTER_FROM, Later, A::Idle, false},
+    {CMD_SHOW_POSITION_ID, Later, A::Unchanged, false},
+    {CMD_REGRESSION_TEST, Later, A::Idle, false},
+    {CMD_QUICK_REGRESSION_TEST, Later, A::Idle, false},
+    {CMD_GLOBAL_REGISTER_STATUS, Later, A::Unchanged, false},
+    {CMD_PRECALC_FILES_STATUS, Later, A::Idle, false},
+    {CMD_PRECALC_FILES_STATUS_RESUME, Later, A::Idle, false},
+    {CMD_MAX_MATE_NEXT, Later, A::Idle, false},
+    {CMD_MAX_MATE_PREVIOUS, Later, A::Idle, false},
+    {CMD_POSITION_INFORMATION, Later, A::Idle, false},
+    {CMD_NEXT_POSITION_OF_TYPE, Later, A::Idle, false},
+    {CMD_PREVIOUS_POSITION_OF_TYPE, Later, A::Idle, false},
+    {CMD_PASTE_POSITION_BY_INDEX, Later, A::Idle, false},
+    {CMD_VERIFY_PRECALC_TYPE, Later, A::Idle, false},
+    {CMD_VERIFY_PARTIAL_PRECALC, Later, A::Idle, false},
+    {CMD_CHECK_FEN_FILE, Later, A::Unchanged, false},
+    {CMD_HEURISTICS_VERDICT, Later, A::Unchanged, false},
+    // Process priority.
+    {CMD_PRIORITY_HIGH, OnPriority, A::Unchanged, true},
+    {CMD_PRIORITY_ABOVE_NORMAL, OnPriority, A::Unchanged, true},
+    {CMD_PRIORITY_NORMAL, OnPriority, A::Unchanged, true},
+    {CMD_PRIORITY_BELOW_NORMAL, OnPriority, A::Unchanged, true},
+    {CMD_PRIORITY_LOW, OnPriority, A::Unchanged, true},
+    // View, language, help and program.
+    {CMD_ROTATE_VIEW, OnRotateView, A::Unchanged, true},
+    {CMD_TOGGLE_PROGRESS_PANEL, OnToggleProgressPanel, A::Unchanged, true},
+    {CMD_LANGUAGE_POLISH, OnLanguage, A::Unchanged, true},
+    {CMD_LANGUAGE_ENGLISH, OnLanguage, A::Unchanged, true},
+    {CMD_LANGUAGE_UKRAINIAN, OnLanguage, A::Unchanged, true},
+    {CMD_ABOUT, OnAbout, A::Unchanged, true},
+    {CMD_OPEN_README, Later, A::Unchanged, false},
+    {CMD_OPEN_MANUAL, Later, A::Unchanged, false},
+    {CMD_TRAY_SHOW, OnTrayShow, A::Unchanged, true},
+    {CMD_TRAY_CLOSE, OnTrayClose, A::Unchanged, true},
+    // Progress-panel thread line, comments, description and links.
+    {CMD_LINE_COPY_POSITION, Later, A::Unchanged, false},
+    {CMD_LINE_COPY_FEN, Later, A::Unchanged, false},
+    {CMD_LINE_NEW_INSTANCE, Later, A::Unchanged, false},
+    {CMD_EDIT_MOVE_COMMENT, Later, A::Unchanged, false},
+    {CMD_EDIT_DESCRIPTION, Later, A::Unchanged, false},
+    {CMD_LINK_OPEN, Later, A::Unchanged, false},
+    {CMD_LINK_COPY, Later, A::Unchanged, false},
+    // Child controls.
+    {CTL_DESCRIPTION_EDIT, Later, A::Unchanged, false},
+    {CTL_PROBLEM_NUMBER_BOX, Later, A::Unchanged, false},
+    {CTL_REMAINING_MOVES_CHECKBOX, OnRemainingMovesCheckbox, A::Unchanged, true},
+    {CTL_TAG_NAME_BOX, Later, A::Unchanged, false},
+    {CTL_VARIANT_NAME_BOX, OnNoAction, A::Unchanged, true},
+    {CTL_COMMENT_EDIT, Later, A::Unchanged, false},
+    {ACC_NO_ACTION_CTRL_P, OnNoAction, A::Unchanged, true},
+};
+
+// Accelerators and second menu items that share a command's action exactly.
+constexpr TCommandAlias CommandAliases[] = {
+    {ACC_OPEN_FILE, CMD_OPEN_FILE},
+    {CMD_SAVE_FILE_TWIN, CMD_SAVE_FILE},
+    {ACC_SAVE_FILE, CMD_SAVE_FILE},
+    {ACC_COPY, CMD_COPY},
+    {ACC_PASTE, CMD_PASTE},
+    {ACC_SOLVE, CMD_SOLVE},
+    {ACC_SOLVE_ALL, CMD_SOLVE_ALL},
+    {ACC_SOLVE_MAIN_VARIANT, CMD_SOLVE_MAIN_VARIANT},
+    {ACC_NEXT_PROBLEM, CMD_NEXT_PROBLEM},
+    {ACC_PREVIOUS_PROBLEM, CMD_PREVIOUS_PROBLEM},
+    {ACC_FIRST_PROBLEM, CMD_FIRST_PROBLEM},
+    {ACC_LAST_PROBLEM, CMD_LAST_PROBLEM},
+    {ACC_NEW_PROBLEM, CMD_NEW_PROBLEM},
+    {ACC_SELECT_NUMBER, CMD_SELECT_PROBLEM_NUMBER},
+    {ACC_SELECT_FROM_LIST, CMD_SELECT_PROBLEM_FROM_LIST},
+    {ACC_FIND, CMD_FIND_PROBLEM},
+    {ACC_FIND_NEXT, CMD_FIND_NEXT},
+    {ACC_FIND_PREVIOUS, CMD_FIND_PREVIOUS},
+    {ACC_TOGGLE_PROGRESS_PANEL, CMD_TOGGLE_PROGRESS_PANEL},
+};
+
+const TCommand* FindInTable(uint16_t id)
+{
+    for (const TCommand& command : CommandTable)
+        if (command.id == id) return &command;
+    return nullptr;
+}
+
+void RunHandler(const TCommand& command, const TCommandContext& context)
+{
+    // An exception must not unwind through the system's dispatch code: report it and go on.
+    try {
+        command.handler(context);
+    } catch (const std::exception& error) {
+        ShowMessage(MainWindow, AnsiToWide(error.what()), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
+    } catch (const std::string& error) {
+        ShowMessage(MainWindow, AnsiToWide(error), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
+    } catch (...) {
+        ShowMessage(MainWindow, Tr(TMsg::CaptionErrorOccurred), Tr(TMsg::CaptionErrorOccurred),
+                    MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+}  // namespace
+
+std::span<const TCommand> GetCommandTable() { return CommandTable; }
+std::span<const TCommandAlias> GetCommandAliases() { return CommandAliases; }
+
+const TCommand* FindCommand(uint16_t id)
+{
+    for (const TCommandAlias& alias : CommandAliases)
+        if (alias.alias == id) return FindInTable(alias.target);
+    return FindInTable(id);
+}
+
+void OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const TCommandContext context{window, LOWORD(wParam), HIWORD(wParam), lParam};
+    if (context.id >= kFirstVariantListCommand && context.id <= kLastVariantListCommand) {
+        ShowVariantListItem(context.id - kFirstVariantListCommand);
+        return;
+    }
+    if (context.id >= kFirstAffinityCommand && context.id <= kLastAffinityCommand) {
+        ToggleProcessorAffinity(context.id - kFirstAffinityCommand);
+        return;
+    }
+    if (context.id < kFirstTableCommand || context.id > kLastTableCommand) return;
+    if (const TCommand* command = FindCommand(context.id)) RunHandler(*command, context);
+}
+
+void OnCloseRequest(HWND window)
+{
+    if (!CanCloseProgram()) return;
+    RegressionTestRunning = false;
+    StopAllSolvers();
+    // Keep dispatching while a regression test thread winds down.
+    while (RegressionTestThreadBusy) {
+        PumpMainWindowMessages();
+        Sleep(1);
+    }
+    DestroyWindow(window);
+}

@@ -1,0 +1,17 @@
+// Neutral stand-ins for routines of the main window whose work comes with the problem-file, navigation and
+// variant commands. Each keeps its real name and says what it does not do yet.
+#pragma once
+#include <cstdint>
+
+// Asks nothing yet: no problem file is loaded, so nothing can be unsaved and no solve can run.
+bool CanCloseProgram();
+// False: no problem is loaded yet, so nothing can have changed.
+bool HasUnsavedChanges();
+// Shows nothing yet: no problem file is loaded.
+void NavigateToProblem(uint32_t problemId, bool bByNumber);
+// Shows nothing yet: there are no variants without a problem.
+void ShowVariantListItem(unsigned index);
+// False: no problem is loaded yet, so no board is shown.
+bool HasDisplayedBoard();
+// 0: no problem is loaded yet, so no board is shown.
+int GetDisplayedRootPlies();

@@ -1,0 +1,110 @@
+#include "app/window/MainWndProc.h"
+
+#include "app/LanguageTexts.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/shell/BusyIndicator.h"
+#include "app/shell/GuiThread.h"
+#include "app/shell/Options.h"
+#include "app/shell/ShellState.h"
+#include "app/window/CommandTable.h"
+#include "app/window/WindowMessages.h"
+#include "app/window/WindowUtils.h"
+
+const wchar_t* const kMainWindowClass = L"Klasa Okienka";
+
+namespace {
+
+bool ScalingWarningShown = false;
+bool CursorIsHand = false;
+bool MouseMoveBusy = false;
+// Where the description links are drawn; filled by the painting once descriptions are shown.
+RECT DescriptionLinkRects[5] = {};
+
+void ShowScalingWarningOnce()
+{
+    if (!DisplayScalingDetected || ScalingWarningShown || ScalingWarningDismissed) return;
+    // Set before the box opens: messages dispatched while it is open must not show it again.
+    ScalingWarningShown = true;
+    if (ShowMessage(MainWindow, Tr(TMsg::ScalingWarning), Tr(TMsg::CaptionInformation),
+                    MB_YESNO | MB_ICONINFORMATION) == IDNO) {
+        ScalingWarningDismissed = true;
+        WriteOptionValue(L"ScalingWarningDismissed");
+    }
+}
+
+LRESULT DefaultTreatment(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (GetPriorityClass(GetCurrentProcess()) != BELOW_NORMAL_PRIORITY_CLASS) Sleep(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void OnGetMinMaxInfo(LPARAM lParam)
+{
+    if (!lParam) return;
+    MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMaxSize.x = 652;
+    info->ptMaxSize.y = 651;
+}
+
+void OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if ((wParam & 0xFFF0) == SC_MINIMIZE && MinimizeToTray != 0 && (MinimizeToTray == 1 || IsCtrlKeyDown())) {
+        HideWindowToTray(window);
+        return;
+    }
+    DefWindowProcW(window, WM_SYSCOMMAND, wParam, lParam);
+}
+
+void OnTimer(WPARAM timerId)
+{
+    if (timerId == kRepaintTimerId) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+// The link cursor; moves of figures with the mouse come with the board input.
+void OnMouseMove(HWND window, LPARAM lParam)
+{
+    if (MouseMoveBusy) return;
+    MouseMoveBusy = true;
+    const int x = LOWORD(lParam), y = HIWORD(lParam);
+    bool bOverLink = false;
+    for (const RECT& rect : DescriptionLinkRects)
+        if (rect.right > rect.left && IsPointInRect(rect, x, y)) bOverLink = true;
+    if (bOverLink != CursorIsHand) {
+        CursorIsHand = bOverLink;
+        const HCURSOR cursor = bOverLink ? HandCursor : ArrowCursor;
+        SetCursor(cursor);
+        SetClassLongPtrW(window, GCLP_HCURSOR, (LONG_PTR)cursor);
+    }
+    MouseMoveBusy = false;
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ShowScalingWarningOnce();
+    switch (message) {
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_PAINT: OnPaint(window); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint covers the whole client area from its back buffer
+    case WM_CLOSE: OnCloseRequest(window); return 0;
+    case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
+    case WM_COMMAND: OnCommand(window, wParam, lParam); return 0;
+    case WM_SYSCOMMAND: OnSysCommand(window, wParam, lParam); return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(window, lParam); return 0;
+    // Board input and context menus come with the board and panels.
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONUP: return 0;
+    case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
+    case WM_EXITSIZEMOVE: InSizeMove = false; return 0;
+    case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;
+    case WM_KV_TRAY_ICON: ShowTrayMenu(window, message, wParam, lParam); return 0;
+    case WM_KV_TOGGLE_PROGRESS_PANEL: ToggleProgressPanelSize(true); return 0;
+    case WM_KV_RUN_GUI_TASKS: RunPendingGuiTasks(); return 0;
+    default: return DefaultTreatment(window, message, wParam, lParam);
+    }
+}

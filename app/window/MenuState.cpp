@@ -1,0 +1,342 @@
+#include "app/window/MenuState.h"
+
+#include <commctrl.h>
+
+#include <iterator>
+#include <string>
+
+#include "app/LanguageTexts.h"
+#include "app/shell/GuiThread.h"
+#include "app/shell/Options.h"
+#include "app/shell/ShellState.h"
+#include "app/window/CommandIds.h"
+#include "app/window/CommandTable.h"
+#include "app/window/MainWindowStandIns.h"
+#include "app/window/MenuBuilder.h"
+#include "solving/SolvingControlStandIn.h"
+
+namespace {
+
+std::vector<uint32_t> ViewedProblems;
+int32_t ViewedProblemIndex = -1;
+
+HWND RemainingMovesCheckbox = nullptr;
+RECT RemainingMovesRect{};
+
+enum class TTipEmptyWhen : uint8_t { Never, Busy, NoMovesMade, NoRedo, NotUnsaved };
+
+struct TControlToolTip {
+    const wchar_t* body;  // Polish in every language
+    TToolTipTitle title;
+    TTipEmptyWhen emptyWhen;
+    HWND window;
+    TOOLINFOW info;
+    std::wstring shownBody;
+};
+
+// In the order in which they are created.
+TControlToolTip ControlToolTips[] = {
+    {L"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość ruchów (w trybie ustawiania pozycji)",
+     {L"Click at the top/bottom to increase/decrease number of moves (stipulation) in pos.setting mode",
+      L"Клацніть угорі/унизу, щоб збільшити/зменшити кількість ходів (у режимі розстановки)"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Cofnij ostatni ruch (prawy klawisz: kilka ruchów)",
+     {L"Move back (right click: move back a few moves)", L"Хід назад (правий клік: кілька ходів назад)"},
+     TTipEmptyWhen::NoMovesMade, nullptr, {}, {}},
+    {L"Ponów wykonanie ruchu (prawy klawisz: kilka ruchów)",
+     {L"Redo move (right click: redo a few moves)", L"Повторити хід (правий клік: кілька ходів)"},
+     TTipEmptyWhen::NoRedo, nullptr, {}, {}},
+    {L"Zapisz zmiany do pliku", {L"Save changes to file", L"Зберегти зміни у файл"}, TTipEmptyWhen::NotUnsaved,
+     nullptr, {}, {}},
+    {L"Zacznij/zakończ ustawianie pozycji", {L"Start/stop position setting", L"Почати/завершити розстановку позиції"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość wątków (dotyczy tylko analizy pierwszego ruchu)",
+     {L"Click at the bottom/top of icon to decrease/increase number of engine threads (applies to 1st move)",
+      L"Клацніть унизу/угорі значка, щоб зменшити/збільшити кількість потоків рушія (для 1-го ходу)"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Opcje programu", {L"Program options", L"Параметри програми"}, TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Zmiana opisu (można tworzyć linki do Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, np. Y123)",
+     {L"Change description. You can use links to Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, e.g. Y123",
+      L"Змінити опис. Можна вставляти посилання на Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, напр. Y123"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Kliknij, aby dodać taga (etykietę)", {L"Click to add a tag to the problem", L"Клацніть, щоб додати тег до задачі"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Kliknij, aby zmienić rozmiar panelu postępu",
+     {L"Click to change size of progress information area", L"Клацніть, щоб змінити розмір панелі перебігу"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Kliknij, aby wybrać inny problem (prawy klawisz: lista z opisem problemu)",
+     {L"Click to select another problem (right click: list with problem descriptions)",
+      L"Клацніть, щоб вибрати іншу задачу (правий клік: список з описами задач)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)",
+     {L"Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)",
+      L"Кількість позицій у тимчасовому реєстрі (мат чи ні, мат сумнівний чи ні)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Start/stop (prawy klawisz: wszystkie rozwiązania/pauza; +Ctrl: okno wyboru heurystyk)",
+     {L"Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics selection dialog)",
+      L"Старт/стоп (правий клік: усі розв'язки/пауза; +Ctrl: вікно вибору евристик)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Poprzedni problem", {L"Previous problem", L"Попередня задача"}, TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Następny problem", {L"Next problem", L"Наступна задача"}, TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Zaznacz, aby wyświetlać pozostałą ilość ruchów",
+     {L"Check this box to display remaining number of moves (instead of ordinal numbering)",
+      L"Позначте, щоб показувати кількість ходів, що залишилися (замість порядкових номерів)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Oznacz jako wariant główny (prawy klawisz: menu kontekstowe)",
+     {L"Mark as main variant (right click: display context menu)",
+      L"Позначити як головний варіант (правий клік: контекстне меню)"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+};
+constexpr size_t kAddTagToolTip = 8;
+constexpr size_t kRemainingMovesToolTip = 15;
+
+constexpr size_t kMovesPanelCellCount = 42;
+constexpr size_t kVariantBranchCount = 64;
+struct TPoolToolTip {
+    HWND window;
+    TOOLINFOW info;
+};
+TPoolToolTip MovesPanelCellTooltips[kMovesPanelCellCount];
+TPoolToolTip VariantBranchTooltips[kVariantBranchCount];
+bool bToolTipsCreated = false;
+
+// The state terms of the menu refresh. Without a loaded problem nothing is busy and no board is shown.
+struct TMenuStateTerms {
+    bool bBusy = false;
+    bool bMovesMade = false;
+    bool bRedoAvailable = false;
+    bool bWhiteToMove = true;
+    bool bPliesLeft = false;
+    bool bBelowRoot = false;
+    bool bPausedForAll = false;
+    bool bUnsaved = false;
+    int runState = 0;
+    int animationState = 0;
+    bool bIdle() const { return !bBusy && runState == 0 && animationState == 0; }
+};
+
+TMenuStateTerms ReadMenuStateTerms()
+{
+    TMenuStateTerms terms;
+    terms.bBusy = !IsProblemsBeingSolvedEmpty() || RegressionTestRunning;
+    terms.bUnsaved = HasUnsavedChanges();
+    return terms;
+}
+
+bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
+{
+    const bool bIdle = t.bIdle();
+    switch (rule) {
+    case TAvailability::Unsaved: return t.bUnsaved;
+    case TAvailability::Idle: return bIdle;
+    case TAvailability::IdleAndMovesMade: return bIdle && t.bMovesMade;
+    case TAvailability::IdleAndRedoAvailable: return bIdle && t.bRedoAvailable;
+    case TAvailability::IdleWhiteToMove: return bIdle && t.bWhiteToMove;
+    case TAvailability::IdleWhiteToMoveNoMoves: return bIdle && t.bWhiteToMove && !t.bMovesMade;
+    case TAvailability::IdleBlackToMoveWithPlies: return bIdle && !t.bWhiteToMove && t.bPliesLeft;
+    case TAvailability::IdleWithPlies: return bIdle && t.bPliesLeft;
+    case TAvailability::IdleBelowRoot: return bIdle && t.bBelowRoot;
+    case TAvailability::NotIdle: return !bIdle;
+    case TAvailability::CanPause:
+        return !bIdle && !t.bPausedForAll && t.runState != 2 && t.animationState != 2;
+    case TAvailability::CanResume: return !bIdle && (t.bPausedForAll || t.runState == 2 || t.animationState == 2);
+    case TAvailability::CanPauseOneThread: return false;  // no thread can be watched without a solve
+    case TAvailability::Busy: return t.bBusy;
+    case TAvailability::HistoryBack: return ViewedProblemIndex > 0;
+    case TAvailability::HistoryForward: return ViewedProblemIndex != (int32_t)ViewedProblems.size() - 1;
+    case TAvailability::RegisterSaveAllowed:
+        return t.runState == 0 && t.animationState == 0 && (!t.bBusy || t.bPausedForAll);
+    case TAvailability::CanSaveVariant: return !t.bBusy && t.bBelowRoot && t.animationState == 0;
+    case TAvailability::AnimationRunning: return t.animationState != 0;
+    // Undo history, variants, found problems and the file's first problem come with their commands.
+    case TAvailability::UndoAvailable:
+    case TAvailability::RedoEditAvailable:
+    case TAvailability::HasVariants:
+    case TAvailability::FoundProblems:
+    case TAvailability::NotFirstProblem:
+    case TAvailability::HasMainVariant:
+    case TAvailability::VariantChoiceAllowed: return false;
+    case TAvailability::Unchanged: return true;
+    }
+    return true;
+}
+
+void CheckPriorityItems()
+{
+    const DWORD priority = GetPriorityClass(GetCurrentProcess());
+    uint16_t checked = CMD_PRIORITY_BELOW_NORMAL;
+    switch (priority) {
+    case HIGH_PRIORITY_CLASS:
+    case REALTIME_PRIORITY_CLASS: checked = CMD_PRIORITY_HIGH; break;
+    case ABOVE_NORMAL_PRIORITY_CLASS: checked = CMD_PRIORITY_ABOVE_NORMAL; break;
+    case NORMAL_PRIORITY_CLASS: checked = CMD_PRIORITY_NORMAL; break;
+    case IDLE_PRIORITY_CLASS: checked = CMD_PRIORITY_LOW; break;
+    default: break;
+    }
+    for (uint16_t id = CMD_PRIORITY_HIGH; id <= CMD_PRIORITY_LOW; ++id)
+        CheckMenuItem(MainMenu, id, MF_BYCOMMAND | (id == checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ApplyEnabledStates(const TMenuStateTerms& terms)
+{
+    for (const TCommand& command : GetCommandTable()) {
+        if (command.availability == TAvailability::Unchanged) continue;
+        EnableMenuItem(MainMenu, command.id,
+                       MF_BYCOMMAND | (IsAvailable(command.availability, terms) ? MF_ENABLED : MF_GRAYED));
+    }
+    CheckMenuItem(MainMenu, CMD_TYPE_DIRECT_MATE, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_UNCHECKED);
+    // Shown normally, but they cannot be chosen.
+    EnableMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_DISABLED);
+    EnableMenuItem(MainMenu, CMD_TYPE_HELPMATE, MF_BYCOMMAND | MF_DISABLED);
+}
+
+std::wstring BuildTagListText()
+{
+    // The current problem's tag names follow ": " once problems are loaded.
+    return Tr(TMsg::TagsWord);
+}
+
+bool IsToolTipBodyEmpty(TTipEmptyWhen rule, const TMenuStateTerms& terms)
+{
+    switch (rule) {
+    case TTipEmptyWhen::Busy: return terms.bBusy;
+    case TTipEmptyWhen::NoMovesMade: return !terms.bMovesMade;
+    case TTipEmptyWhen::NoRedo: return !terms.bRedoAvailable;
+    case TTipEmptyWhen::NotUnsaved: return !terms.bUnsaved;
+    case TTipEmptyWhen::Never: return false;
+    }
+    return false;
+}
+
+void UpdateToolTipBodies(const TMenuStateTerms& terms)
+{
+    if (!bToolTipsCreated) return;
+    for (size_t i = 0; i < std::size(ControlToolTips); ++i) {
+        TControlToolTip& tip = ControlToolTips[i];
+        if (!tip.window) continue;
+        tip.shownBody = i == kAddTagToolTip ? BuildTagListText()
+                        : IsToolTipBodyEmpty(tip.emptyWhen, terms) ? std::wstring()
+                                                                   : std::wstring(tip.body);
+        tip.info.lpszText = const_cast<wchar_t*>(tip.shownBody.c_str());
+        SendMessageW(tip.window, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tip.info);
+    }
+}
+
+void CheckAffinityItems()
+{
+    DWORD_PTR processMask = 0, systemMask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) return;
+    for (unsigned i = 0; i < 64; ++i)
+        CheckMenuItem(MainMenu, kFirstAffinityCommand + i,
+                      MF_BYCOMMAND | ((processMask >> i) & 1 ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
+void UpdateMenusAndTooltips()
+{
+    if (!WindowReady) return;
+    if (!IsGuiThread()) {
+        PostToGuiThread(UpdateMenusAndTooltips);
+        return;
+    }
+    SetMenuTexts();
+    CheckPriorityItems();
+    if (RemainingMovesCheckbox) ShowWindow(RemainingMovesCheckbox, SW_HIDE);
+    // Without a shown board only the texts and the priority marks follow the state.
+    if (!HasDisplayedBoard()) return;
+    const TMenuStateTerms terms = ReadMenuStateTerms();
+    ApplyEnabledStates(terms);
+    UpdateToolTipBodies(terms);
+    CheckAffinityItems();
+    if (RemainingMovesCheckbox) ShowWindow(RemainingMovesCheckbox, terms.bBusy ? SW_SHOW : SW_HIDE);
+}
+
+HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t* text)
+{
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                               AppInstance, nullptr);
+    if (!tip) return nullptr;
+    SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    info = TOOLINFOW{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = owner;
+    info.uId = (UINT_PTR)tip;
+    info.rect = rect;
+    info.hinst = AppInstance;
+    info.lpszText = const_cast<wchar_t*>(text);
+    SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&info);
+    return tip;
+}
+
+void CreateRemainingMovesCheckbox()
+{
+    if (RemainingMovesCheckbox) return;
+    RemainingMovesCheckbox =
+        CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 610, 494, 9, 10, MainWindow,
+                        (HMENU)(UINT_PTR)CTL_REMAINING_MOVES_CHECKBOX, AppInstance, nullptr);
+    if (RemainingMovesCheckbox) GetClientRect(RemainingMovesCheckbox, &RemainingMovesRect);
+}
+
+void CreateControlToolTips()
+{
+    const RECT empty{};
+    for (TPoolToolTip& tip : MovesPanelCellTooltips) tip.window = CreateToolTip(MainWindow, tip.info, empty, L"");
+    for (TPoolToolTip& tip : VariantBranchTooltips) tip.window = CreateToolTip(MainWindow, tip.info, empty, L"");
+    // The painting code gives each its rectangle as the layout places the controls.
+    for (size_t i = 0; i < std::size(ControlToolTips); ++i) {
+        TControlToolTip& tip = ControlToolTips[i];
+        const bool bCheckbox = i == kRemainingMovesToolTip && RemainingMovesCheckbox;
+        tip.shownBody = tip.body;
+        tip.window = CreateToolTip(bCheckbox ? RemainingMovesCheckbox : MainWindow, tip.info,
+                                   bCheckbox ? RemainingMovesRect : empty, tip.shownBody.c_str());
+    }
+    bToolTipsCreated = true;
+}
+
+void SetControlToolTipTitles(int language)
+{
+    for (TControlToolTip& tip : ControlToolTips) {
+        if (!tip.window) continue;
+        const wchar_t* title = language == 1 ? tip.title.en : language == 2 ? tip.title.uk : L"";
+        SendMessageW(tip.window, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
+    }
+}
+
+void PushViewedProblem(uint32_t problemNumber)
+{
+    if (ViewedProblemIndex != (int32_t)ViewedProblems.size() - 1) ViewedProblems.resize(ViewedProblemIndex + 1);
+    ViewedProblems.push_back(problemNumber);
+    ViewedProblemIndex = (int32_t)ViewedProblems.size() - 1;
+}
+
+bool StepViewedProblemHistory(int step)
+{
+    if (step < 0) {
+        if (ViewedProblemIndex <= 0) return false;
+        --ViewedProblemIndex;
+        return true;
+    }
+    if (ViewedProblemIndex == (int32_t)ViewedProblems.size() - 1) return false;
+    ++ViewedProblemIndex;
+    return true;
+}
+
+uint32_t GetViewedProblemAtIndex()
+{
+    return ViewedProblemIndex >= 0 && ViewedProblemIndex < (int32_t)ViewedProblems.size()
+               ? ViewedProblems[ViewedProblemIndex]
+               : 0;
+}
+
+const std::vector<uint32_t>& GetViewedProblems() { return ViewedProblems; }
+int32_t GetViewedProblemIndex() { return ViewedProblemIndex; }
+
+void ClearViewedProblems()
+{
+    ViewedProblems.clear();
+    ViewedProblemIndex = -1;
+}

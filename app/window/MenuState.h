@@ -1,0 +1,35 @@
+// Bringing the menus and tool-tips in step with the program's state after every change, the tool-tips of the
+// window's controls, the remaining-moves check box and the history of viewed problems.
+#pragma once
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <vector>
+
+// Does nothing before the window is ready. Safe to call from any thread: other threads hand it to the GUI
+// thread.
+void UpdateMenusAndTooltips();
+
+// Creates one tool-tip window for a rectangle of the owner.
+HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t* text);
+void CreateRemainingMovesCheckbox();
+// The tool-tips of the controls and both pools (WM_USER+1).
+void CreateControlToolTips();
+
+void PushViewedProblem(uint32_t problemNumber);
+// Moves the history index one step back (-1) or forward (+1); false when it cannot move.
+bool StepViewedProblemHistory(int step);
+uint32_t GetViewedProblemAtIndex();
+const std::vector<uint32_t>& GetViewedProblems();
+int32_t GetViewedProblemIndex();
+void ClearViewedProblems();
+
+// Titles of the control tool-tips: English for 1, Ukrainian for 2, none otherwise.
+void SetControlToolTipTitles(int language);
+// The control tool-tips' titles (Polish empty by design), for the completeness test.
+struct TToolTipTitle {
+    const wchar_t* en;
+    const wchar_t* uk;
+};

@@ -1,0 +1,66 @@
+// Board geometry shared by the attack, pin and reach tests: the knight-jump table, ray steps,
+// king distance and a few pure square relations.
+#pragma once
+#include <cstdlib>
+#include <initializer_list>
+
+#include "core/Types.h"
+
+// Knight jumps of every square as square offsets, in ascending order of the offset
+// (-17, -15, -10, -6, +6, +10, +15, +17), on-board jumps only, the row padded to eight entries by
+// repeating its last jump so that a test may read all eight entries without a bound check.
+struct TKnightJumpTable {
+    i8 Offsets[64][8];
+    u8 Count[64];
+};
+
+inline constexpr TKnightJumpTable KnightJumps = [] {
+    TKnightJumpTable t{};
+    constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+    for (int sq = 0; sq < 64; ++sq) {
+        int n = 0;
+        for (const auto& j : kJumps) {
+            const int f = SquareFile(sq) + j[0], r = SquareRank(sq) + j[1];
+            if (IsOnBoard(f, r)) t.Offsets[sq][n++] = (i8)(MakeSquare(f, r) - sq);
+        }
+        t.Count[sq] = (u8)n;
+        for (int i = n; i < 8; ++i) t.Offsets[sq][i] = t.Offsets[sq][n - 1];
+    }
+    return t;
+}();
+
+// A ray direction as a file step and a rank step.
+struct TStep {
+    i8 File;
+    i8 Rank;
+};
+
+constexpr int Sign(int v) { return (v > 0) - (v < 0); }
+constexpr int AbsInt(int v) { return v < 0 ? -v : v; }
+constexpr int KingDistance(int fileA, int rankA, int fileB, int rankB)
+{
+    const int df = AbsInt(fileA - fileB), dr = AbsInt(rankA - rankB);
+    return df > dr ? df : dr;
+}
+constexpr int KingDistance(int a, int b) { return KingDistance(SquareFile(a), SquareRank(a), SquareFile(b), SquareRank(b)); }
+// Same file, rank or diagonal (the squares may be equal).
+constexpr bool AreOnOneLine(int fileA, int rankA, int fileB, int rankB)
+{
+    return fileA == fileB || rankA == rankB || AbsInt(fileA - fileB) == AbsInt(rankA - rankB);
+}
+constexpr bool IsEdgeSquare(int file, int rank) { return file == 0 || file == 7 || rank == 0 || rank == 7; }
+
+// The square lies strictly between A and B on a common rank, file or diagonal.
+bool IsFieldBetweenFields(int field, int a, int b);
+// Both differences field - from and field - to are multiples of 9 (else both of 7); plain index
+// arithmetic, so diagonals wrapping across the edge pass as well.
+bool IsMoveOnDiagonalThroughField(int field, u16 move);
+// The square lies on a1-h8 or h1-a8.
+bool IsFieldOnLongDiagonal(int field);
+// 0-7 clamped into 1-6.
+int ClampToInnerCoordinate(int coordinate);
+// File strictly between f1 and f2 and rank strictly between r1 and r2 (either order).
+bool IsFieldStrictlyInsideRectangle(int file, int rank, int f1, int r1, int f2, int r2);
+// A list of flight squares that hugs a corner: a corner and two or more edge squares touching a
+// corner, or one of them with another non-corner edge square next to it.
+bool AreFlightFieldsAroundCorner(const u8* squares, int count);

@@ -1,0 +1,250 @@
+// Building blocks of the attack, pin and reach tests, shared by their source files only.
+//
+// ScanAttackers is the one walk behind every attacker list and first-attacker search: king,
+// pawns (with the sliders behind them), knights, diagonal rays, straight rays, in that order,
+// each stage skipped when the side's counters say it has no such figure. The members differ only
+// in whether the king is looked at, what happens to a pinned candidate and whether batteries
+// are followed, which are compile-time parameters here.
+#pragma once
+#include "core/AttacksGeometry.h"
+#include "core/Chessboard.h"
+
+namespace AttackScan {
+
+inline constexpr TStep WhiteDiagonalRays[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+inline constexpr TStep BlackDiagonalRays[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+inline constexpr TStep StraightRays[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+inline constexpr TStep AllDirections[8] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+
+template <bool White>
+constexpr bool IsPawnOf(u8 code)
+{
+    // The blocked mark 0x20 on a black pawn does not stop it from capturing.
+    return White ? code == WPAWN : (IsBlackFigure(code) && FigureType(code) == FT_PAWN);
+}
+template <bool White>
+constexpr bool IsDiagonalSliderOf(u8 code) { return White ? IsWhiteDiagonalSlider(code) : IsBlackDiagonalSlider(code); }
+template <bool White>
+constexpr bool IsLineSliderOf(u8 code) { return White ? IsWhiteLineSlider(code) : IsBlackLineSlider(code); }
+template <bool White>
+constexpr u8 KnightOf() { return White ? WKNIGHT : BKNIGHT; }
+
+template <bool White>
+int KingFileOf(const TChessboard& b) { return White ? b.WhiteKingFile : b.BlackKingFile; }
+template <bool White>
+int KingRankOf(const TChessboard& b) { return White ? b.WhiteKingRank : b.BlackKingRank; }
+
+template <bool White>
+bool HasDiagonalSliders(const TChessboard& b)
+{
+    return White ? (b.WhiteBishops + b.WhiteQueens) != 0 : (b.BlackBishops + b.BlackQueens) != 0;
+}
+template <bool White>
+bool HasLineSliders(const TChessboard& b)
+{
+    return White ? (b.WhiteRooks + b.WhiteQueens) != 0 : (b.BlackRooks + b.BlackQueens) != 0;
+}
+
+// Tracked white knight squares that really hold a white knight; the table scan is used instead
+// when more knights exist than slots (a promoted third knight would otherwise be missed).
+inline bool UseTrackedWhiteKnights(const TChessboard& b) { return b.FigureFieldsValid && b.WhiteKnights <= 2; }
+
+enum class EPinned : u8 {
+    Ignore,    // pins are not tested
+    LeaveOut,  // pinned candidates are skipped; the search goes on
+    Mark,      // pinned candidates are reported with AttackerPinnedMark
+};
+
+template <bool White, bool King, EPinned Pinned, bool Batteries>
+struct TScanner {
+    const TChessboard& B;
+    int Target;
+
+    // Pin status for a capture on the target; false when pins are ignored.
+    bool Held(int square) const
+    {
+        if constexpr (Pinned == EPinned::Ignore) return false;
+        else return B.IsPinnedForCapture(White, square, Target);
+    }
+
+    // Reports one candidate; returns true when the sink asks to stop.
+    template <typename Sink>
+    bool Offer(int square, u8 marks, Sink& sink) const
+    {
+        const bool held = Held(square);
+        if (held && Pinned == EPinned::LeaveOut) return false;
+        return sink((u8)(square | marks | (held && Pinned == EPinned::Mark ? TChessboard::AttackerPinnedMark : 0)));
+    }
+
+    // Sliders of the side behind a capturing pawn, on the capture diagonal away from the target.
+    template <typename Sink>
+    bool WalkBehindPawn(int pawnFile, int pawnRank, int df, int dr, Sink& sink) const
+    {
+        for (int x = pawnFile + df, y = pawnRank + dr; IsOnBoard(x, y); x += df, y += dr) {
+            const u8 code = B.Fields[MakeSquare(x, y)];
+            if (code == EMPTY) continue;
+            if (!IsDiagonalSliderOf<White>(code)) break;
+            if (Offer(MakeSquare(x, y), TChessboard::AttackerBatteryMark, sink)) return true;
+        }
+        return false;
+    }
+
+    template <typename Sink>
+    bool ScanPawns(int file, int rank, Sink& sink) const
+    {
+        const int pawns = White ? B.WhitePawns : B.BlackPawns;
+        if (pawns == 0 || (White ? rank < 2 : rank > 5)) return false;
+        const int dr = White ? -1 : 1;
+        for (int df : {-1, 1}) {
+            const int pf = file + df, pr = rank + dr;
+            if (!IsOnBoard(pf, pr) || !IsPawnOf<White>(B.Fields[MakeSquare(pf, pr)])) continue;
+            if (Offer(MakeSquare(pf, pr), 0, sink)) return true;
+            if (Batteries && HasDiagonalSliders<White>(B) && WalkBehindPawn(pf, pr, df, dr, sink)) return true;
+        }
+        return false;
+    }
+
+    template <typename Sink>
+    bool ScanKnights(int file, int rank, Sink& sink) const
+    {
+        if ((White ? B.WhiteKnights : B.BlackKnights) == 0) return false;
+        if (White && UseTrackedWhiteKnights(B)) {
+            for (int i = 0; i < B.WhiteKnights; ++i) {
+                const int sq = B.WhiteKnightFields[i];
+                if (sq < 0 || sq > 63 || B.Fields[sq] != WKNIGHT) continue;
+                if (AbsInt(SquareFile(sq) - file) * AbsInt(SquareRank(sq) - rank) == 2 && Offer(sq, 0, sink)) return true;
+            }
+            return false;
+        }
+        const int target = MakeSquare(file, rank);
+        for (int i = 0; i < KnightJumps.Count[target]; ++i) {
+            const int sq = target + KnightJumps.Offsets[target][i];
+            if (B.Fields[sq] == KnightOf<White>() && Offer(sq, 0, sink)) return true;
+        }
+        return false;
+    }
+
+    template <bool Diagonal, typename Sink>
+    bool ScanRay(int file, int rank, TStep s, Sink& sink) const
+    {
+        bool passedSlider = false;
+        for (int x = file + s.File, y = rank + s.Rank; IsOnBoard(x, y); x += s.File, y += s.Rank) {
+            const u8 code = B.Fields[MakeSquare(x, y)];
+            if (code == EMPTY) continue;
+            if (!(Diagonal ? IsDiagonalSliderOf<White>(code) : IsLineSliderOf<White>(code))) break;
+            if (Offer(MakeSquare(x, y), passedSlider ? TChessboard::AttackerBatteryMark : 0, sink)) return true;
+            if (!Batteries) break;
+            passedSlider = true;
+        }
+        return false;
+    }
+
+    template <typename Sink>
+    bool Run(int file, int rank, Sink& sink) const
+    {
+        if constexpr (King) {
+            const int kf = KingFileOf<White>(B), kr = KingRankOf<White>(B);
+            if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1 && sink((u8)MakeSquare(kf, kr))) return true;
+        }
+        if (ScanPawns(file, rank, sink) || ScanKnights(file, rank, sink)) return true;
+        if (HasDiagonalSliders<White>(B)) {
+            for (const TStep& s : White ? WhiteDiagonalRays : BlackDiagonalRays)
+                if (ScanRay<true>(file, rank, s, sink)) return true;
+        }
+        if (HasLineSliders<White>(B)) {
+            for (const TStep& s : StraightRays)
+                if (ScanRay<false>(file, rank, s, sink)) return true;
+        }
+        return false;
+    }
+};
+
+// Writes every candidate to `list`; returns the count.
+template <bool White, bool King, EPinned Pinned, bool Batteries>
+u8 ListAttackers(const TChessboard& b, int file, int rank, u8* list)
+{
+    int count = 0;
+    auto sink = [&](u8 entry) {
+        list[count++] = entry;
+        return count >= 16;  // a side has no more than 16 figures; never overrun the caller's buffer
+    };
+    TScanner<White, King, Pinned, Batteries>{b, MakeSquare(file, rank)}.Run(file, rank, sink);
+    return (u8)count;
+}
+
+// Writes the first candidate to *out and returns true; false leaves *out untouched.
+template <bool White, bool King, EPinned Pinned, bool Batteries>
+bool FindAttacker(const TChessboard& b, int file, int rank, u8* out)
+{
+    auto sink = [&](u8 entry) {
+        *out = entry;
+        return true;
+    };
+    return TScanner<White, King, Pinned, Batteries>{b, MakeSquare(file, rank)}.Run(file, rank, sink);
+}
+
+// First figure met walking from (file, rank), exclusive, by (df, dr); EMPTY when the walk leaves the board.
+inline u8 FirstFigureAlong(const TChessboard& b, int file, int rank, int df, int dr)
+{
+    for (int x = file + df, y = rank + dr; IsOnBoard(x, y); x += df, y += dr) {
+        const u8 code = b.Fields[MakeSquare(x, y)];
+        if (code != EMPTY) return code;
+    }
+    return EMPTY;
+}
+
+// Every square strictly between A and B (on one line) is empty.
+inline bool IsPathEmpty(const TChessboard& b, int fileA, int rankA, int fileB, int rankB)
+{
+    const int sf = Sign(fileB - fileA), sr = Sign(rankB - rankA);
+    for (int x = fileA + sf, y = rankA + sr; x != fileB || y != rankB; x += sf, y += sr)
+        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+    return true;
+}
+
+// Empties a square of a board copy and keeps its figure counter in step.
+inline void LiftFigure(TChessboard& b, int square)
+{
+    const u8 code = b.Fields[square];
+    b.Fields[square] = EMPTY;
+    u8* counter = nullptr;
+    switch (code & ~0x20) {
+    case WQUEEN: counter = &b.WhiteQueens; break;
+    case BQUEEN: counter = &b.BlackQueens; break;
+    case WROOK: counter = &b.WhiteRooks; break;
+    case BROOK: counter = &b.BlackRooks; break;
+    case WBISHOP: counter = &b.WhiteBishops; break;
+    case BBISHOP: counter = &b.BlackBishops; break;
+    case WKNIGHT: counter = &b.WhiteKnights; break;
+    case BKNIGHT: counter = &b.BlackKnights; break;
+    case WPAWN: counter = &b.WhitePawns; break;
+    case BPAWN: counter = &b.BlackPawns; break;
+    default: break;
+    }
+    if (counter && *counter) --*counter;
+    // The tracked squares would still name the lifted figure: let the copy scan instead.
+    if (IsWhiteFigure(code) && code != WKING && code != WPAWN) b.FigureFieldsValid = 0;
+}
+
+// Pin test for a move of the figure on `from` to `to`: the move leaves its king exposed to a
+// slider. Cheap geometry first (off every king line, on an edge the king does not share, along
+// the king line), the walk only when those do not decide.
+template <bool White>
+bool MoveBreaksPin(const TChessboard& b, int from, int to)
+{
+    const int kf = KingFileOf<White>(b), kr = KingRankOf<White>(b);
+    if (kf < 0) return false;
+    const int ff = SquareFile(from), fr = SquareRank(from);
+    if (ff == kf && fr == kr) return false;
+    if (!AreOnOneLine(ff, fr, kf, kr)) return false;
+    if (IsEdgeSquare(ff, fr)) {
+        const bool sharesEdgeFile = ff == kf && (ff == 0 || ff == 7);
+        const bool sharesEdgeRank = fr == kr && (fr == 0 || fr == 7);
+        if (!sharesEdgeFile && !sharesEdgeRank) return false;
+    }
+    const int tf = SquareFile(to), tr = SquareRank(to);
+    if ((ff - tf) * (fr - kr) == (fr - tr) * (ff - kf)) return false;
+    return White ? b.IsPinnedToWhiteKing(ff, fr) : b.IsPinnedToBlackKing(ff, fr);
+}
+
+} // namespace AttackScan

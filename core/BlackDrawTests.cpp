@@ -1,0 +1,156 @@
+// Endings in which White can no longer force mate, tested right after a Black move: the answer
+// -1 lets the search drop the line at once.
+#include "core/AttacksGeometry.h"
+#include "core/Chessboard.h"
+#include "core/MakeMoveCommon.h"
+#include "core/PlyStack.h"
+
+using namespace MakeMoveCommon;
+
+namespace {
+
+int BlackMenNextToKing(const TChessboard& b)
+{
+    int count = 0;
+    for (int x = b.BlackKingFile - 1; x <= b.BlackKingFile + 1; ++x)
+        for (int y = b.BlackKingRank - 1; y <= b.BlackKingRank + 1; ++y)
+            if (IsOnBoard(x, y) && (x != b.BlackKingFile || y != b.BlackKingRank) && IsBlackFigure(b.Fields[MakeSquare(x, y)]))
+                ++count;
+    return count;
+}
+
+} // namespace
+
+// After a Black king move: king and pawn (with or without a wrong bishop) against the bare king.
+i8 TChessboard::TestDrawAfterBlackKingMove()
+{
+    if (!(NodeFlags & NF_BLACK_KING_ALONE) || WhitePawns != 1 || WhiteKnights + WhiteRooks + WhiteQueens != 0) return 1;
+    if (WhiteBishops == 0) return IsKingAndPawnVersusKingDraw() ? -1 : 1;
+    if (WhiteBishops == 1) return IsWrongBishopRookPawnDraw() ? -1 : 1;
+    return 1;
+}
+
+// The mate probe of the light-material test: a mate in two on a copy with three plies left.
+bool TChessboard::IsWhiteMateInTwoProbeSuccessful()
+{
+    if (PliesLeft == 3) return HasWhiteMateInTwo();
+    TChessboard local;
+    TChessboard* copy = PlyStack ? PlyStack->ChildSlot(PliesLeft) : &local;
+    if (copy == this) copy = &local;
+    *copy = *this;
+    copy->Parent = Parent;
+    copy->PliesLeft = 3;
+    return copy->HasWhiteMateInTwo();
+}
+
+// Light White material: two knights, king and pawns, one bishop or one knight.
+i8 TChessboard::TestLightWhiteMaterial(bool blackCaptured)
+{
+    if (PliesLeft <= 2 || WhiteQueens + WhiteRooks != 0 || WhiteKnights + WhiteBishops > 2) return 1;
+    const bool onEdge = BlackKingEdgeDistance() == 0;
+    if (WhiteKnights == 2) {
+        if (WhitePawns > 0) return 1;
+        if (BlackPawns > 0) {
+            PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
+            return 1;
+        }
+        if (BlackQueens + BlackRooks + BlackBishops + BlackKnights == 0) {
+            // Two knights cannot force mate against a bare king; only a blunder into a mate in
+            // one is possible, and that needs the king on the edge.
+            if (!onEdge) return -1;
+            if (!blackCaptured) {
+                const TChessboard* beforeWhite = Parent ? Parent->Parent : nullptr;
+                const bool whiteCaptured = beforeWhite && beforeWhite->Fields[Parent->LastMove.To] != EMPTY;
+                if (!whiteCaptured) return -1;
+            }
+            PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
+            return 1;
+        }
+        if (BlackBishops + BlackKnights == 0) {
+            // Queens only: the mate must come at once; rooks among them: within two moves.
+            if (!onEdge) return -1;
+            if (BlackRooks == 0 ? !HasWhiteMateInOne() : !IsWhiteMateInTwoProbeSuccessful()) return -1;
+        }
+        PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
+        return 1;
+    }
+    if (WhiteKnights + WhiteBishops == 0) {
+        if (WhitePawns == 0) return -1;
+        return AreWhitePawnsTooSlowToPromote() ? -1 : 1;
+    }
+    if (WhitePawns > 0) return 1;
+    PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
+    if (WhiteBishops == 1) {
+        const int near = BlackMenNextToKing(*this);
+        if (near == 0) return -1;
+        const bool corner = IsCornerSquare(BlackKingFile, BlackKingRank);
+        const int king = BlackKingSquare();
+        if (near == 1 && !corner && king != 62 && king != 57) return -1;
+        return 1;
+    }
+    // One knight.
+    if (!(onEdge && (BlackKingFile == 0 || BlackKingFile == 7) && HasBlackPawnOnFile(BlackKingFile))) {
+        const int blackMen = BlackQueens + BlackRooks + BlackBishops + BlackKnights + BlackPawns;
+        if (blackMen <= 1) return -1;
+    }
+    if (BlackPawns == 0) {
+        int score = BlackMenNextToKing(*this);
+        if (IsCornerSquare(BlackKingFile, BlackKingRank)) score += 2;
+        if (onEdge) score += 3;
+        const int distance = KingDistance(WhiteKingFile, WhiteKingRank, BlackKingFile, BlackKingRank);
+        if (score < 4 || (distance > 2 && score < 5)) return -1;
+    }
+    return 1;
+}
+
+// Wrong bishop with rook pawns: the black king in front of the pawns holds the draw.
+i8 TChessboard::TestWrongBishopWithEdgePawns()
+{
+    auto highestPawn = [&]() {
+        for (int sq = 55; sq >= 8; --sq)
+            if (Fields[sq] == WPAWN) return sq;
+        return -1;
+    };
+    auto drawTest = [&](int pawn) -> i8 {
+        if (pawn < 0) return 1;
+        if (BlackKingRank >= 6 && AbsInt(BlackKingFile - SquareFile(pawn)) <= 1 && BlackMenNextToKing(*this) == 0 &&
+            !CanWhitePawnCapture())
+            return -1;
+        return 1;
+    };
+    if (!(PositionFlags & PF_WRONG_BISHOP_ENDING)) {
+        if (!(WhiteBishops == 1 && WhiteKnights + WhiteRooks + WhiteQueens == 0 && WhitePawns > 0 && AreAllWhitePawnsOnOneEdgeFile()))
+            return 1;
+        int bishop = -1, lowest = -1;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (Fields[sq] == WBISHOP && bishop < 0) bishop = sq;
+            if (Fields[sq] == WPAWN && lowest < 0) lowest = sq;
+        }
+        if (bishop < 0 || lowest < 0) return 1;
+        const bool even = (SquareFile(bishop) + SquareRank(bishop)) % 2 == 0;
+        const bool wrong = (SquareFile(lowest) == 0 && even) || (SquareFile(lowest) == 7 && !even);
+        if (!wrong) return 1;
+        PositionFlags |= PF_WRONG_BISHOP_ENDING;
+        return drawTest(highestPawn());
+    }
+    if (WhitePawns > 0 && WhiteBishops == 1) return drawTest(highestPawn());
+    PositionFlags &= (u16)~PF_WRONG_BISHOP_ENDING;
+    return 1;
+}
+
+// Steps 2 and 3 with the coverage step, selected by what changed. `full`: the engine's maker
+// (the user-interface maker runs only the wrong-bishop test).
+i8 TChessboard::TestDrawAfterBlackMove(bool blackCaptured, bool full)
+{
+    const bool whitePromotedMinor =
+        Parent && (Parent->LastMove.PromotionType() == FT_BISHOP || Parent->LastMove.PromotionType() == FT_KNIGHT);
+    const bool endingNoticed = (PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING)) != 0;
+    if (!endingNoticed && !blackCaptured && !whitePromotedMinor) {
+        if (LastMove.PromotionType()) UpdateGlobalRegisterCoverage();
+        return 1;
+    }
+    if (full && TestLightWhiteMaterial(blackCaptured) < 0) return -1;
+    if (TestWrongBishopWithEdgePawns() < 0) return -1;
+    UpdateGlobalRegisterCoverage();
+    return 1;
+}

@@ -1,0 +1,206 @@
+// Black's per-figure move generators, the check evasions and the legal-move test of one figure.
+#include "core/AttacksGeometry.h"
+#include "core/CastlingRule.h"
+#include "core/Chessboard.h"
+#include "core/MoveWriter.h"
+
+using namespace MoveWriter;
+
+namespace {
+
+// The white pawn on `square` has just made its double step (the board's last move).
+bool JustDoubleStepped(const TChessboard& b, int square)
+{
+    return b.Parent && b.LastMove.To == square && b.LastMove.From == square - 16;
+}
+
+// Black pawn moves; `lineLeaving`: no push on the white king's file, and off its file and rank no
+// capture (nor en passant) onto a square diagonal to the white king.
+u8 GeneratePawnMoves(const TChessboard& b, int f, int r, TMove* out, bool lineLeaving)
+{
+    TMove* const start = out;
+    const int sq = MakeSquare(f, r);
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    const bool noPush = lineLeaving && f == kf;
+    const bool dropDiagonalCaptures = lineLeaving && f != kf && r != kr;
+    if (!noPush && b.Fields[sq - 8] == EMPTY) {
+        if (r == 1) {
+            PutPromotions(out, sq, sq - 8);
+        } else {
+            Put(out, sq, sq - 8);
+            if (r == 6 && b.Fields[sq - 16] == EMPTY) Put(out, sq, sq - 16);
+        }
+    }
+    for (int df : {-1, 1}) {
+        const int tf = f + df;
+        if (tf < 0 || tf > 7) continue;
+        const int target = sq - 8 + df;
+        if (dropDiagonalCaptures && AbsInt(tf - kf) == AbsInt(r - 1 - kr)) continue;
+        if (IsWhiteFigure(b.Fields[target])) {
+            if (r == 1) PutPromotions(out, sq, target);
+            else Put(out, sq, target);
+        }
+        if (r == 3 && b.Fields[sq + df] == WPAWN && JustDoubleStepped(b, sq + df)) Put(out, sq, target);
+    }
+    return (u8)(out - start);
+}
+
+void PutBlackCastlings(const TChessboard& b, TMove*& out)
+{
+    if (b.BlackKingChecker >= 0) return;
+    if (b.Fields[61] == EMPTY && b.Fields[62] == EMPTY && b.HasBlackCastlingRight(true) && !b.IsFieldAttackedByWhite(5, 7) &&
+        !b.IsFieldAttackedByWhite(6, 7))
+        Put(out, 60, 62);
+    if (b.Fields[57] == EMPTY && b.Fields[58] == EMPTY && b.Fields[59] == EMPTY && b.HasBlackCastlingRight(false) &&
+        !b.IsFieldAttackedByWhite(3, 7) && !b.IsFieldAttackedByWhite(2, 7))
+        Put(out, 60, 58);
+}
+
+} // namespace
+
+bool TChessboard::HasBlackCastlingRight(bool kingSide) const { return CastlingRule::HasRight(*this, false, kingSide); }
+
+u8 TChessboard::GenerateBlackPawnMoves(int file, int rank, TMove* out) const
+{
+    return GeneratePawnMoves(*this, file, rank, out, false);
+}
+
+u8 TChessboard::GenerateBlackPawnMovesLeavingWhiteKingLine(int file, int rank, TMove* out) const
+{
+    return GeneratePawnMoves(*this, file, rank, out, true);
+}
+
+u8 TChessboard::GenerateBlackKnightMoves(int file, int rank, TMove* out) const
+{
+    TMove* const start = out;
+    const int from = MakeSquare(file, rank);
+    for (const auto& s : KnightSteps) {
+        const int x = file + s[0], y = rank + s[1];
+        if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
+        Put(out, from, MakeSquare(x, y));
+    }
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateBlackKingMoves(int file, int rank, TMove* out) const
+{
+    TMove* const start = out;
+    const int from = MakeSquare(file, rank);
+    for (const auto& s : KingSteps) {
+        const int x = file + s[0], y = rank + s[1];
+        if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
+        Put(out, from, MakeSquare(x, y));
+    }
+    if (from == 60) PutBlackCastlings(*this, out);
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateBlackKingMovesLeavingWhiteKingLine(int file, int rank, TMove* out) const
+{
+    TMove* const start = out;
+    const int from = MakeSquare(file, rank);
+    const int sf = Sign(WhiteKingFile - file), sr = Sign(WhiteKingRank - rank);
+    for (const auto& s : KingSteps) {
+        if ((s[0] == sf && s[1] == sr) || (s[0] == -sf && s[1] == -sr)) continue;
+        const int x = file + s[0], y = rank + s[1];
+        if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
+        Put(out, from, MakeSquare(x, y));
+    }
+    // Castling runs along the eighth rank: it leaves every line but that rank.
+    if (from == 60 && sr != 0) PutBlackCastlings(*this, out);
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateBlackCheckEvasions(TMove* out) const
+{
+    TMove* const start = out;
+    out += GenerateBlackKingMoves(BlackKingFile, BlackKingRank, out);
+    if (BlackKingChecker == DoubleCheck || BlackKingChecker < 0) return (u8)(out - start);
+    const int checker = BlackKingChecker;
+    const int cf = SquareFile(checker), cr = SquareRank(checker);
+
+    u8 pairs[64];
+    u8 count = 0;
+    LocateBlackAttackersOfField(cf, cr, pairs, &count);
+    for (int i = 0; i < count; ++i) {
+        const int from = MakeSquare(pairs[2 * i], pairs[2 * i + 1]);
+        if (FigureType(Fields[from]) == FT_PAWN) PutPawnMove(out, from, checker);
+        else Put(out, from, checker);
+    }
+
+    const int kf = BlackKingFile, kr = BlackKingRank;
+    const int df = cf - kf, dr = cr - kr;
+    const bool straightFar = (df == 0 || dr == 0) && (AbsInt(df) >= 2 || AbsInt(dr) >= 2);
+    const bool diagonal = df != 0 && AbsInt(df) == AbsInt(dr);
+    if (straightFar || diagonal) {
+        const int sf = Sign(df), sr = Sign(dr);
+        for (int x = kf + sf, y = kr + sr; x != cf || y != cr; x += sf, y += sr) {
+            u8 reach[64];
+            const u8 n = ListBlackFiguresReachingField(x, y, reach);
+            const int to = MakeSquare(x, y);
+            for (int i = 0; i < n; ++i) {
+                const int from = MakeSquare(reach[2 * i], reach[2 * i + 1]);
+                if (FigureType(Fields[from]) == FT_PAWN) PutPawnMove(out, from, to);
+                else Put(out, from, to);
+            }
+        }
+    }
+
+    if (cr == 3 && Fields[checker] == WPAWN && JustDoubleStepped(*this, checker)) {
+        if (cf > 0 && IsBlackFigure(Fields[checker - 1]) && FigureType(Fields[checker - 1]) == FT_PAWN) Put(out, checker - 1, checker - 8);
+        if (cf < 7 && IsBlackFigure(Fields[checker + 1]) && FigureType(Fields[checker + 1]) == FT_PAWN) Put(out, checker + 1, checker - 8);
+    }
+    return (u8)(out - start);
+}
+
+namespace {
+
+// A pawn move of Black cannot break a pin: no line with the king, an edge square beyond which no
+// pinner can stand, or a move that stays on the line through the king.
+bool IsPawnMoveFreeOfPin(const TChessboard& b, int f, int r, int tf, int tr)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    if (!AreOnOneLine(f, r, kf, kr)) return true;
+    if (IsEdgeSquare(f, r)) {
+        const bool kingOnEdge = b.BlackKingEdgeDistance() == 0;
+        const bool sharesEdgeFile = (f == 0 || f == 7) && kf == f;
+        const bool sharesEdgeRank = (r == 0 || r == 7) && kr == r;
+        if (!kingOnEdge || (!sharesEdgeFile && !sharesEdgeRank)) return true;
+    }
+    if ((f - tf) * (r - kr) == (r - tr) * (f - kf)) return true;
+    return !b.IsPinnedToBlackKing(f, r);
+}
+
+} // namespace
+
+bool TChessboard::CanBlackPieceMove(int file, int rank) const
+{
+    const int sq = MakeSquare(file, rank);
+    const u8 code = Fields[sq];
+    if (!IsBlackFigure(code)) return false;
+    switch (FigureType(code)) {
+    case FT_KING: return BlackKingHasFlightSquare(BlackKingFile, BlackKingRank);
+    case FT_BISHOP: return CanBlackBishopMove(file, rank);
+    case FT_ROOK: return CanBlackRookMove(file, rank);
+    case FT_QUEEN: return CanBlackRookMove(file, rank) || CanBlackBishopMove(file, rank);
+    case FT_KNIGHT: return CanBlackKnightMove(file, rank);
+    case FT_PAWN: break;
+    default: return false;
+    }
+    if (rank == 0) return false;
+    if (Fields[sq - 8] == EMPTY && IsPawnMoveFreeOfPin(*this, file, rank, file, rank - 1)) return true;
+    for (int df : {-1, 1}) {
+        const int tf = file + df;
+        if (tf < 0 || tf > 7) continue;
+        if (IsWhiteFigure(Fields[sq - 8 + df]) && IsPawnMoveFreeOfPin(*this, file, rank, tf, rank - 1)) return true;
+    }
+    if (rank == 3) {
+        for (int df : {-1, 1}) {
+            const int tf = file + df;
+            if (tf < 0 || tf > 7 || Fields[sq + df] != WPAWN || !JustDoubleStepped(*this, sq + df)) continue;
+            const TMove ep{(u8)sq, (u8)(sq - 8 + df), 0, 0};
+            if (IsPawnMoveFreeOfPin(*this, file, rank, tf, rank - 1) && !DoesBlackEnPassantExposeKing(ep)) return true;
+        }
+    }
+    return false;
+}

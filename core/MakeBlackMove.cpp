@@ -1,0 +1,276 @@
+// Making a Black move on a copy of the parent position.
+//
+// Results: 1 made; 0 illegal or refused; -1 legal, but White can no longer force mate. The three
+// entry points share one body; the user-interface twins leave out the draw tests they do not use.
+#include <algorithm>
+
+#include "core/AttacksGeometry.h"
+#include "core/CastlingRule.h"
+#include "core/Chessboard.h"
+#include "core/MakeMoveCommon.h"
+#include "core/PlyStack.h"
+#include "search/HeuristicHookStandIns.h"
+#include "search/SpecialHeuristicNames.h"
+
+using namespace MakeMoveCommon;
+
+namespace {
+
+enum : int { BM_SEARCH = 0, BM_GUI = 1, BM_GUI_VARIANT = 2 };
+
+// Walking from the black king through `square` and beyond, the first figure is a white slider of
+// the line's kind (only sliders White still has are looked for).
+bool ExposesBlackKing(const TChessboard& b, int square)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+    const bool straight = f == kf || r == kr;
+    if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
+    const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
+    return straight ? IsWhiteLineSlider(first) : IsWhiteDiagonalSlider(first);
+}
+
+// The white figure taken from the tracked squares: the first slot follows the second.
+void UntrackCapturedWhiteFigure(TChessboard& b, u8 captured, int square)
+{
+    i8* pair = nullptr;
+    u8 left = 0;
+    switch (captured) {
+    case WBISHOP: pair = b.WhiteBishopFields, left = b.WhiteBishops; break;
+    case WROOK: pair = b.WhiteRookFields, left = b.WhiteRooks; break;
+    case WKNIGHT: pair = b.WhiteKnightFields, left = b.WhiteKnights; break;
+    default: return;
+    }
+    if (pair[0] == square && left > 0) pair[0] = pair[1];
+}
+
+void MoveWatchedSquare(TChessboard& b, int from, int to, bool& moved)
+{
+    moved = false;
+    for (u8& watched : b.DontLetFigureUnblock)
+        if (watched == from) {
+            watched = (u8)to;
+            moved = true;
+            return;
+        }
+}
+
+void ClearWatchedSquare(TChessboard& b, int square)
+{
+    for (u8& watched : b.DontLetFigureUnblock)
+        if (watched == square) {
+            watched = 255;
+            return;
+        }
+}
+
+} // namespace
+
+// The check on the white king after a Black move: 0xFF none, a square, or 64 for a double check.
+i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castling) const
+{
+    const int kf = WhiteKingFile, kr = WhiteKingRank;
+    const int tr = SquareRank(to);
+    const int tf = castling ? (SquareFile(to) == 6 ? 5 : 3) : SquareFile(to);
+    const int checkSquare = MakeSquare(tf, tr);
+    int result = -1;
+    auto add = [&](int square) { result = result < 0 ? square : (result == square ? result : (int)DoubleCheck); };
+    const int df = kf - tf, dr = kr - tr;
+    const bool onLine = (df == 0) != (dr == 0);
+    const bool onDiagonal = df != 0 && AbsInt(df) == AbsInt(dr);
+    switch (FigureType(castling ? (u8)BROOK : movedCode)) {
+    case FT_PAWN:
+        if (AbsInt(df) == 1 && tr - kr == 1) add(to);
+        if (LastMove.SortKey) {
+            // En passant: the emptied square of the taken pawn may open a line to the white king.
+            const int ef = SquareFile(to), er = SquareRank(from);
+            const bool diagonal = ef != kf && AbsInt(ef - kf) == AbsInt(er - kr);
+            if (diagonal || ef == kf || er == kr) {
+                const int s = FirstSquareFrom(*this, kf, kr, Sign(ef - kf), Sign(er - kr));
+                if (s >= 0 && s != to && (diagonal ? IsBlackDiagonalSlider(Fields[s]) : IsBlackLineSlider(Fields[s]))) add(s);
+            }
+        }
+        break;
+    case FT_BISHOP:
+        if (onDiagonal && IsBetweenEmpty(*this, tf, tr, kf, kr)) add(checkSquare);
+        break;
+    case FT_ROOK:
+        if (onLine && IsBetweenEmpty(*this, tf, tr, kf, kr)) add(checkSquare);
+        break;
+    case FT_QUEEN:
+        if ((onLine || onDiagonal) && IsBetweenEmpty(*this, tf, tr, kf, kr)) add(checkSquare);
+        break;
+    case FT_KNIGHT:
+        if (AbsInt(df) * AbsInt(dr) == 2) add(to);
+        break;
+    default: break;
+    }
+
+    // Discovered check through the vacated from-square.
+    const int ff = SquareFile(from), fr = SquareRank(from);
+    const int fdf = ff - kf, fdr = fr - kr;
+    if ((fdf == 0 && fdr == 0) || !AreOnOneLine(ff, fr, kf, kr)) return (i8)result;
+    const bool straight = fdf == 0 || fdr == 0;
+    const bool stayedBetween = Sign(ff - tf) == Sign(fdf) && Sign(fr - tr) == Sign(fdr);
+    if (straight) {
+        if (BlackRooks + BlackQueens == 0) return (i8)result;
+        if (IsEdgeSquare(ff, fr)) {
+            const bool sharesFile = (ff == 0 || ff == 7) && ff == kf;
+            const bool sharesRank = (fr == 0 || fr == 7) && fr == kr;
+            const bool leftEdgeLine = (sharesFile && tf != ff) || (sharesRank && tr != fr);
+            if (!leftEdgeLine) return (i8)result;
+        } else if (stayedBetween) {
+            return (i8)result;
+        }
+        const int s = FirstSquareFrom(*this, kf, kr, Sign(fdf), Sign(fdr));
+        if (s >= 0 && s != checkSquare && IsBlackLineSlider(Fields[s])) add(s);
+    } else {
+        if (BlackBishops + BlackQueens == 0 || IsEdgeSquare(ff, fr)) return (i8)result;
+        if (stayedBetween && FigureType(movedCode) != FT_KNIGHT) return (i8)result;
+        const int s = FirstSquareFrom(*this, kf, kr, Sign(fdf), Sign(fdr));
+        if (s >= 0 && s != checkSquare && IsBlackDiagonalSlider(Fields[s])) add(s);
+    }
+    return (i8)result;
+}
+
+template <int Variant>
+i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
+{
+    const int from = move->From, to = move->To;
+    TSearchStateData* d = PlyStack ? &PlyStack->SearchState.Data : nullptr;
+    if constexpr (Variant != BM_SEARCH) assumeLegal = false;
+
+    // 0. A pass.
+    if (from == to) {
+        --PliesLeft;
+        if (d) d->PerPlyWord[PliesLeft] = 0;
+        LastMove = *move;
+        WhiteKingChecker = -1;
+        return 1;
+    }
+
+    // 1. Pawn rules and en passant.
+    const u8 moving = Fields[from];
+    u8 captured = Fields[to];
+    bool enPassant = false;
+    if (IsBlackFigure(moving) && FigureType(moving) == FT_PAWN) {
+        if ((moving & 0x20) && SquareFile(from) == SquareFile(to)) return 0;
+        if ((Heur & SH_USEBLOCKBLACKPAWNSLEVEL) && d && PliesLeft == (u16)d->BlockBlackPawnsPly) return 0;
+        if (SquareFile(from) != SquareFile(to) && captured == EMPTY) {
+            enPassant = true;
+            captured = WPAWN;
+            Fields[to + 8] = EMPTY;
+            if (Heur & SH_DONTLETFIGUREUNBLOCK) ClearWatchedSquare(*this, to + 8);
+        }
+    }
+    move->SortKey = enPassant ? 1 : 0;
+
+    // 2. Placing.
+    const u8 promotion = move->PromotionType();
+    if (promotion) {
+        Fields[to] = (u8)(FC_BLACK | promotion);
+        RecordBlackPromotion(move);
+        if (d) d->PromotedFigureCaptured = 0;
+        if ((PositionFlags & PF_BLACK_PROMOTIONS_MASK) < 3) ++PositionFlags;
+    } else {
+        Fields[to] = moving;
+    }
+    Fields[from] = EMPTY;
+
+    // 3. Castling: only the corner is tested here; the generator offers it only when legal.
+    const bool kingMove = moving == BKING;
+    const bool castling = kingMove && from == 60 && AbsInt(SquareFile(to) - 4) > 1;
+    if (castling) {
+        const int corner = SquareFile(to) == 6 ? 63 : 56;
+        const int rookTarget = SquareFile(to) == 6 ? 61 : 59;
+        const TChessboard* root = CastlingRule::ReferenceBoard(*this);
+        if (!root || Fields[corner] != root->Fields[corner] || CastlingRule::LineMovedOnto(Parent, corner, corner)) return 0;
+        Fields[rookTarget] = BROOK;
+        Fields[corner] = EMPTY;
+        if (Heur & SH_DONTLETFIGUREUNBLOCK)
+            for (u8& watched : DontLetFigureUnblock)
+                if (watched == corner) {
+                    watched = (u8)rookTarget;
+                    break;
+                }
+    }
+
+    // 4. Capture bookkeeping.
+    if (captured) {
+        UncountWhiteFigure(*this, captured);
+        const u8 recorded = (ModeFlags & MF_BLACK_CAPTURES_MASK) >> MF_BLACK_CAPTURES_SHIFT;
+        if (recorded < 3) {
+            if (d) {
+                d->BlackCaptureSquares[recorded] = (u8)(enPassant ? to + 8 : to);
+                d->BlackCaptureCodes[recorded] = captured;
+            }
+            ModeFlags = (u8)(ModeFlags + (1 << MF_BLACK_CAPTURES_SHIFT));
+        }
+        if (captured > 0x43) {
+            if (!FigureFieldsValid) {
+                if (WhiteQueens < 2 && WhiteRooks < 3 && WhiteBishops < 3 && WhiteKnights < 3 && AreWhiteBishopsOfDifferentColours())
+                    RebuildWhiteFigureFields();
+            } else {
+                UntrackCapturedWhiteFigure(*this, captured, to);
+            }
+            if ((captured & FT_ROOK) && (move->Promotion & ExceptionMark) && (Heur & SH_SAVEQUEENROOK)) {
+                PositionFlags |= (d && d->SaveQueenRookMode != 0) ? PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION : PF_WHITE_ROOK_TAKEN_BY_EXCEPTION;
+                HeurParams = ComputeHeurParams(*this);
+            }
+            if (!(NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && IsLightWhiteMaterialUnableToMate())
+                NodeFlags |= NF_LIGHT_MATERIAL_CANNOT_MATE;
+        }
+    }
+
+    if (!kingMove) {
+        // 5. Legality of a figure move: a pin when Black was not in check, else the king's square.
+        if (!assumeLegal) {
+            if (BlackKingChecker < 0) {
+                if (enPassant && ExposesBlackKing(*this, to + 8)) return 0;
+                if (ExposesBlackKing(*this, from)) return 0;
+            } else if (IsFieldAttackedByWhite(BlackKingFile, BlackKingRank)) {
+                return 0;
+            }
+        }
+    } else {
+        // 6. King move.
+        BlackKingFile = (i8)SquareFile(to);
+        BlackKingRank = (i8)SquareRank(to);
+        const u8 edge = std::min(EdgeDistance[BlackKingFile], EdgeDistance[BlackKingRank]);
+        PositionFlags = (u16)((PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (edge << PF_BLACK_KING_EDGE_SHIFT));
+        if (!assumeLegal && IsFieldAttackedByWhite(BlackKingFile, BlackKingRank)) return 0;
+        ApplyKeyWhiteFigureHook(move, castling);
+        if (move->Promotion & ExceptionMark) ApplyKingEdgeExceptions();
+        if constexpr (Variant == BM_SEARCH) {
+            if (TestDrawAfterBlackKingMove() < 0) return -1;
+        }
+    }
+
+    // 7.-8. Last move, check on the white king, the ply.
+    LastMove = *move;
+    WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling);
+    --PliesLeft;
+    if (Heur & SH_DONTLETFIGUREUNBLOCK) {
+        bool moved = false;
+        MoveWatchedSquare(*this, from, to, moved);
+        if (moved && (Heur & SH_KEYFIELD)) ApplyKeyFieldRule(from, to);
+    }
+    BlackKingChecker = -1;
+
+    // 9. Draw tests after a change of material, and the global-register coverage.
+    if constexpr (Variant != BM_GUI_VARIANT) {
+        if (TestDrawAfterBlackMove(captured != EMPTY, Variant == BM_SEARCH) < 0) return -1;
+    }
+    // 10.
+    ApplySingleQueenMateHook(captured != EMPTY);
+    // 11.
+    if constexpr (Variant == BM_SEARCH) {
+        if (d) d->PerPlyWord[PliesLeft] = 0;
+    }
+    return 1;
+}
+
+i8 TChessboard::MakeBlackMove(TMove* move, bool assumeLegal) { return MakeBlackMoveImpl<BM_SEARCH>(move, assumeLegal); }
+i8 TChessboard::MakeBlackMoveForGUI(TMove* move, bool) { return MakeBlackMoveImpl<BM_GUI>(move, false); }
+i8 TChessboard::MakeBlackMoveForGUIVariant(TMove* move, bool) { return MakeBlackMoveImpl<BM_GUI_VARIANT>(move, false); }

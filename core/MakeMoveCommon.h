@@ -1,0 +1,144 @@
+// Helpers shared by the two move makers and the mate tests: ray walks, tracked squares, counters
+// and the check computation of a White move.
+#pragma once
+#include "core/AttacksGeometry.h"
+#include "core/Chessboard.h"
+
+namespace MakeMoveCommon {
+
+// The code of the first figure met walking from (file, rank), exclusive, by (sf, sr); EMPTY at the edge.
+inline u8 FirstFigureFrom(const TChessboard& b, int file, int rank, int sf, int sr)
+{
+    for (int x = file + sf, y = rank + sr; IsOnBoard(x, y); x += sf, y += sr) {
+        const u8 code = b.Fields[MakeSquare(x, y)];
+        if (code != EMPTY) return code;
+    }
+    return EMPTY;
+}
+
+// The square of that first figure, or -1.
+inline int FirstSquareFrom(const TChessboard& b, int file, int rank, int sf, int sr)
+{
+    for (int x = file + sf, y = rank + sr; IsOnBoard(x, y); x += sf, y += sr)
+        if (b.Fields[MakeSquare(x, y)] != EMPTY) return MakeSquare(x, y);
+    return -1;
+}
+
+// Every square strictly between A and B (on one line) is empty.
+inline bool IsBetweenEmpty(const TChessboard& b, int fa, int ra, int fb, int rb)
+{
+    const int sf = Sign(fb - fa), sr = Sign(rb - ra);
+    for (int x = fa + sf, y = ra + sr; x != fb || y != rb; x += sf, y += sr)
+        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+    return true;
+}
+
+// The tracked pair: the first slot if it holds `from`, else the second, becomes `to`.
+inline void ReplaceTracked(i8 (&slots)[2], int from, int to)
+{
+    if (slots[0] == from) slots[0] = (i8)to;
+    else slots[1] = (i8)to;
+}
+
+inline void UncountBlackFigure(TChessboard& b, u8 code)
+{
+    switch (FigureType(code)) {
+    case FT_PAWN: --b.BlackPawns; break;
+    case FT_BISHOP: --b.BlackBishops; break;
+    case FT_ROOK: --b.BlackRooks; break;
+    case FT_QUEEN: --b.BlackQueens; break;
+    case FT_KNIGHT: --b.BlackKnights; break;
+    default: break;
+    }
+}
+
+inline void UncountWhiteFigure(TChessboard& b, u8 code)
+{
+    switch (FigureType(code)) {
+    case FT_PAWN: --b.WhitePawns; break;
+    case FT_BISHOP: --b.WhiteBishops; break;
+    case FT_ROOK: --b.WhiteRooks; break;
+    case FT_QUEEN: --b.WhiteQueens; break;
+    case FT_KNIGHT: --b.WhiteKnights; break;
+    default: break;
+    }
+}
+
+// The white figure on `square` attacks the black king (a king never does).
+inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int df = kf - f, dr = kr - r;
+    switch (b.Fields[square]) {
+    case WPAWN: return dr == 1 && AbsInt(df) == 1;
+    case WKNIGHT: return AbsInt(df) * AbsInt(dr) == 2;
+    case WBISHOP: return df != 0 && AbsInt(df) == AbsInt(dr) && IsBetweenEmpty(b, f, r, kf, kr);
+    case WROOK: return (df == 0) != (dr == 0) && IsBetweenEmpty(b, f, r, kf, kr);
+    case WQUEEN:
+        return (df != 0 || dr != 0) && ((df == 0 || dr == 0) || AbsInt(df) == AbsInt(dr)) && IsBetweenEmpty(b, f, r, kf, kr);
+    default: return false;
+    }
+}
+
+inline void AddBlackKingChecker(TChessboard& b, int square)
+{
+    if (b.BlackKingChecker < 0) b.BlackKingChecker = (i8)square;
+    else if (b.BlackKingChecker != square) b.BlackKingChecker = (i8)DoubleCheck;
+}
+
+// After a White en-passant capture without a direct check: the emptied square of the taken pawn
+// may open a diagonal or the black king's rank. True when the rank was walked (the walk covers the
+// from-square as well, so its own test is not needed).
+inline bool AddWhiteEnPassantLineCheck(TChessboard& b, int vacated, int to)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int vf = SquareFile(vacated), vr = SquareRank(vacated);
+    const int sf = Sign(vf - kf), sr = Sign(vr - kr);
+    if (vf != kf && AbsInt(vf - kf) == AbsInt(vr - kr)) {
+        const int s = FirstSquareFrom(b, kf, kr, sf, sr);
+        if (s >= 0 && s != to && IsWhiteDiagonalSlider(b.Fields[s])) AddBlackKingChecker(b, s);
+        return false;
+    }
+    if (vr == kr || vf == kf) {
+        const int s = FirstSquareFrom(b, kf, kr, sf, sr);
+        if (s >= 0 && IsWhiteLineSlider(b.Fields[s])) AddBlackKingChecker(b, s);
+        return vr == kr;
+    }
+    return false;
+}
+
+// Discovered check through the vacated `from` square by a white slider behind it.
+inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 moved)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int ff = SquareFile(from), fr = SquareRank(from);
+    if (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr)) return;
+    const bool straight = ff == kf || fr == kr;
+    const int nf = SquareFile(newSquare), nr = SquareRank(newSquare);
+    if (straight) {
+        if (b.WhiteRooks + b.WhiteQueens == 0) return;
+        if (IsEdgeSquare(ff, fr)) {
+            // Beyond an edge square a line continues only along that edge.
+            if (b.BlackKingEdgeDistance() != 0) return;
+            const bool sharesFile = (ff == 0 || ff == 7) && kf == ff;
+            const bool sharesRank = (fr == 0 || fr == 7) && kr == fr;
+            if (!sharesFile && !sharesRank) return;
+            if ((sharesFile && nf == ff) || (sharesRank && nr == fr)) return;
+        }
+    } else {
+        if (b.WhiteBishops + b.WhiteQueens == 0 || IsEdgeSquare(ff, fr)) return;
+    }
+    // A figure that moved towards the king on both axes still stands between (a knight may not).
+    const bool towardsKing = Sign(ff - nf) == Sign(ff - kf) && Sign(fr - nr) == Sign(fr - kr);
+    if (towardsKing && (straight || FigureType(moved) != FT_KNIGHT)) return;
+    const int s = FirstSquareFrom(b, kf, kr, Sign(ff - kf), Sign(fr - kr));
+    if (s < 0 || s == newSquare) return;
+    const u8 code = b.Fields[s];
+    if (straight ? IsWhiteLineSlider(code) : IsWhiteDiagonalSlider(code)) AddBlackKingChecker(b, s);
+}
+
+// A corner square: on an edge file and an edge rank.
+constexpr bool IsCornerSquare(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
+
+} // namespace MakeMoveCommon

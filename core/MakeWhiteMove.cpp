@@ -1,0 +1,247 @@
+// Making a White move on a copy of the parent position.
+//
+// The caller copies the parent into its ply-stack slot, points the copy's Parent at it and calls
+// a maker on the copy. The four entry points share one body; the variant decides where it stops
+// and which refusals that serve only the search it applies.
+#include "core/AttacksGeometry.h"
+#include "core/CastlingRule.h"
+#include "core/Chessboard.h"
+#include "core/MakeMoveCommon.h"
+#include "core/PlyStack.h"
+#include "search/SpecialHeuristicNames.h"
+
+using namespace MakeMoveCommon;
+
+namespace {
+
+enum : int { WM_SEARCH = 0, WM_CHECKED = 1, WM_GUI = 2, WM_CHECKED_GUI = 3 };
+
+constexpr bool StopsAfterCheck(int v) { return v == WM_CHECKED || v == WM_CHECKED_GUI; }
+constexpr bool IsGuiVariant(int v) { return v == WM_GUI || v == WM_CHECKED_GUI; }
+
+// Walking from the white king through `square` and beyond, the first figure is a black slider of
+// the line's kind: moving the figure off `square` (or emptying it) exposes the king.
+bool ExposesWhiteKing(const TChessboard& b, int square)
+{
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+    const bool straight = f == kf || r == kr;
+    if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
+    const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
+    return straight ? IsBlackLineSlider(first) : IsBlackDiagonalSlider(first);
+}
+
+// Moves the rook of a castling and keeps its tracked square in step.
+void MoveCastlingRook(TChessboard& b, int corner, int target)
+{
+    b.Fields[corner] = EMPTY;
+    b.Fields[target] = WROOK;
+    ReplaceTracked(b.WhiteRookFields, corner, target);
+}
+
+} // namespace
+
+void TChessboard::RecordWhitePromotion(const TMove* move)
+{
+    const u8 type = move->PromotionType();
+    const int to = move->To;
+    --WhitePawns;
+    switch (type) {
+    case FT_KNIGHT:
+        if (FigureFieldsValid) {
+            if (WhiteKnights >= 2) FigureFieldsValid = 0;
+            else WhiteKnightFields[WhiteKnights] = (i8)to;
+        }
+        ++WhiteKnights;
+        break;
+    case FT_ROOK:
+        if (FigureFieldsValid) {
+            if (WhiteRooks >= 2) FigureFieldsValid = 0;
+            else WhiteRookFields[WhiteRooks] = (i8)to;
+        }
+        ++WhiteRooks;
+        break;
+    case FT_BISHOP:
+        if (FigureFieldsValid) {
+            if (WhiteBishops >= 2) FigureFieldsValid = 0;
+            else if (WhiteBishops == 1 && SquareColour(WhiteBishopFields[0]) == SquareColour(to)) FigureFieldsValid = 0;
+            else WhiteBishopFields[WhiteBishops] = (i8)to;
+        }
+        ++WhiteBishops;
+        break;
+    case FT_QUEEN:
+        if (FigureFieldsValid) {
+            if (WhiteQueens >= 1) FigureFieldsValid = 0;
+            else WhiteQueenField = (i8)to;
+        }
+        ++WhiteQueens;
+        break;
+    default: break;
+    }
+}
+
+void TChessboard::RecordBlackPromotion(const TMove* move)
+{
+    --BlackPawns;
+    switch (move->PromotionType()) {
+    case FT_BISHOP: ++BlackBishops; break;
+    case FT_ROOK: ++BlackRooks; break;
+    case FT_QUEEN: ++BlackQueens; break;
+    case FT_KNIGHT: ++BlackKnights; break;
+    default: break;
+    }
+}
+
+// One-colour play modes: White's targets restricted to one square colour, or (mode 3) a black
+// bishop walled in by blocked pawns and lifted off the board at the root.
+bool TChessboard::PassesWhiteOneColourMode(const TMove& move)
+{
+    const u8 mode = ModeFlags & MF_ONE_COLOUR_MODE_MASK;
+    const int from = move.From, to = move.To;
+    if (mode == 1 || mode == 2) {
+        if (SquareColour(to) != (mode == 1 ? 1 : 0)) return false;
+        return !(Fields[from] == WPAWN && to == from + 16);
+    }
+    if (mode != 3 || !PlyStack) return true;
+    const TSearchStateData& d = PlyStack->SearchState.Data;
+    if (d.SeparatedBishopWall.Contains((u8)to) || d.SeparatedBishopArea.Contains((u8)to)) return false;
+    if (Parent && Parent->Parent && d.SeparatedBishopWall.Contains(Parent->LastMove.From)) return false;
+    const u8 moving = Fields[from];
+    if (moving == WKING || moving == WKNIGHT) return true;
+    const int df = SquareFile(to) - SquareFile(from), dr = SquareRank(to) - SquareRank(from);
+    const int step = 8 * Sign(dr) + Sign(df);
+    if (step == 0) return true;
+    for (int sq = from + step; sq != to && sq >= 0 && sq < 64; sq += step)
+        if (d.SeparatedBishopArea.Contains((u8)sq)) return false;
+    return true;
+}
+
+template <int Variant>
+bool TChessboard::MakeWhiteMoveImpl(TMove* move)
+{
+    const int from = move->From, to = move->To;
+
+    // 1. One-colour play modes.
+    if (ModeFlags & MF_ONE_COLOUR_MODE_MASK) {
+        if ((ModeFlags & MF_ONE_COLOUR_MODE_MASK) == 3 && !IsGuiVariant(Variant) && PliesLeft == RootPliesLeft) {
+            for (int sq = 0; sq < 64; ++sq)
+                if (Fields[sq] == BBISHOP) {
+                    Fields[sq] = EMPTY;
+                    --BlackBishops;
+                    break;
+                }
+        }
+        if (!PassesWhiteOneColourMode(*move)) return false;
+    }
+
+    // 2. Placing the figure.
+    const u8 moving = Fields[from];
+    u8 captured = Fields[to];
+    const u8 promotion = move->PromotionType();
+    const bool enPassant = moving == WPAWN && captured == EMPTY && SquareFile(to) != SquareFile(from);
+    move->SortKey = enPassant ? 1 : 0;
+    if (promotion) {
+        Fields[to] = (u8)(FC_WHITE | promotion);
+        RecordWhitePromotion(move);
+        if (promotion == FT_QUEEN) PositionFlags |= PF_WHITE_PROMOTED_TO_QUEEN;
+        if (promotion == FT_QUEEN || promotion == FT_ROOK) NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
+        else if ((NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && !IsLightWhiteMaterialUnableToMate())
+            NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
+    } else {
+        Fields[to] = moving;
+    }
+    Fields[from] = EMPTY;
+
+    // 3. The moving figure: castling, king safety, tracked squares.
+    const bool inCheck = WhiteKingChecker >= 0;
+    bool castling = false;
+    int rookSquare = -1;
+    if (moving == WKING) {
+        if (from == 4 && (to == 6 || to == 2)) {
+            castling = true;
+            const int corner = to == 6 ? 7 : 0;
+            const TChessboard* root = CastlingRule::ReferenceBoard(*this);
+            if (!root || Fields[corner] != root->Fields[corner] || CastlingRule::LineMovedOnto(Parent, corner, corner)) return false;
+            rookSquare = to == 6 ? 5 : 3;
+            MoveCastlingRook(*this, corner, rookSquare);
+        }
+        if ((Heur & SH_SINGLEQUEENMATE) && PlyStack && PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)from)) return false;
+        if (IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
+        WhiteKingFile = (i8)SquareFile(to);
+        WhiteKingRank = (i8)SquareRank(to);
+    } else {
+        switch (FigureType(moving)) {
+        case FT_BISHOP: ReplaceTracked(WhiteBishopFields, from, to); break;
+        case FT_ROOK: ReplaceTracked(WhiteRookFields, from, to); break;
+        case FT_KNIGHT: ReplaceTracked(WhiteKnightFields, from, to); break;
+        case FT_QUEEN: WhiteQueenField = (i8)to; break;
+        default: break;
+        }
+        if (enPassant) {
+            captured = BPAWN;
+            Fields[to - 8] = EMPTY;
+            if (!inCheck) {
+                if (ExposesWhiteKing(*this, to - 8) || ExposesWhiteKing(*this, from)) return false;
+            } else if (IsFieldAttackedByBlack(WhiteKingFile, WhiteKingRank)) {
+                return false;
+            }
+        } else if (!inCheck) {
+            if (ExposesWhiteKing(*this, from)) return false;
+        } else if (IsFieldAttackedByBlack(WhiteKingFile, WhiteKingRank)) {
+            return false;
+        }
+    }
+
+    // 4. Capture bookkeeping and the material tests.
+    if (captured) {
+        UncountBlackFigure(*this, captured);
+        const u8 recorded = (ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
+        if (recorded < 3) {
+            if (PlyStack) {
+                PlyStack->SearchState.Data.WhiteCaptureSquares[recorded] = (u8)(enPassant ? to - 8 : to);
+                PlyStack->SearchState.Data.WhiteCaptureCodes[recorded] = captured;
+            }
+            ModeFlags = (u8)(ModeFlags + (1 << MF_WHITE_CAPTURES_SHIFT));
+        }
+        const u8 promoted = PositionFlags & PF_BLACK_PROMOTIONS_MASK;
+        if (FigureType(captured) != FT_PAWN && (promoted == 1 || promoted == 2) && Parent && Parent->IsFigureFromBlackPawn(to))
+            PositionFlags = (u16)(PositionFlags - 1);
+        if (!IsWhiteCaptureMaterialAcceptable(to, !IsGuiVariant(Variant), moving == WPAWN)) return false;
+    }
+
+    // 5. Last move and check state.
+    LastMove = *move;
+    BlackKingChecker = -1;
+    const int checkSquare = castling ? rookSquare : to;
+    if (!castling && moving == WKING) {
+        // A plain king step gives no direct check.
+    } else if (GivesWhiteDirectCheck(*this, checkSquare)) {
+        BlackKingChecker = (i8)checkSquare;
+    }
+    bool skipFromTest = false;
+    if (enPassant && BlackKingChecker < 0) skipFromTest = AddWhiteEnPassantLineCheck(*this, to - 8, to);
+    if (!skipFromTest) AddWhiteDiscoveredCheck(*this, from, checkSquare, Fields[checkSquare]);
+
+    if constexpr (StopsAfterCheck(Variant)) {
+        WhiteKingChecker = -1;
+        --PliesLeft;
+        return true;
+    }
+
+    // 6.-9. The ply, the hooks of captures and promotions, the fresh-board mark.
+    --PliesLeft;
+    if (captured && !ApplyWhiteCaptureHooks(captured, Variant == WM_SEARCH)) return false;
+    if (!(move->Promotion & KeepMark)) PositionFlags &= (u16)~PF_FRESH_BOARD;
+    if (promotion) ApplyWhitePromotionHooks(promotion);
+
+    // 10.
+    if (PlyStack) PlyStack->SearchState.Data.PerPlyWord[PliesLeft] = 0;
+    WhiteKingChecker = -1;
+    return true;
+}
+
+bool TChessboard::MakeWhiteMove(TMove* move) { return MakeWhiteMoveImpl<WM_SEARCH>(move); }
+bool TChessboard::MakeWhiteMoveChecked(TMove* move) { return MakeWhiteMoveImpl<WM_CHECKED>(move); }
+bool TChessboard::MakeWhiteMoveForGUI(TMove* move) { return MakeWhiteMoveImpl<WM_GUI>(move); }
+bool TChessboard::MakeWhiteMoveCheckedForGUI(TMove* move) { return MakeWhiteMoveImpl<WM_CHECKED_GUI>(move); }

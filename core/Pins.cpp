@@ -1,0 +1,120 @@
+// Pins to either king, frozen white figures, line tests and tracing a figure along the line of play.
+#include "core/AttacksInternal.h"
+#include "core/PlyStack.h"
+
+using namespace AttackScan;
+
+namespace {
+
+// Shared walk of the two pin tests: the squares between the figure and its king are empty and the
+// first figure beyond it, away from the king, is an enemy slider of the line's kind.
+template <bool WhiteKing>
+bool IsPinnedToKing(const TChessboard& b, int file, int rank)
+{
+    const int kf = KingFileOf<WhiteKing>(b), kr = KingRankOf<WhiteKing>(b);
+    if (kf < 0 || (file == kf && rank == kr) || !AreOnOneLine(file, rank, kf, kr)) return false;
+    if (!IsPathEmpty(b, file, rank, kf, kr)) return false;
+    const int sf = Sign(kf - file), sr = Sign(kr - rank);
+    const bool straight = sf == 0 || sr == 0;
+    // The pinner is of the other colour than the king.
+    const bool enemyHasKind = straight ? HasLineSliders<!WhiteKing>(b) : HasDiagonalSliders<!WhiteKing>(b);
+    if (!enemyHasKind) return false;
+    const u8 code = FirstFigureAlong(b, file, rank, -sf, -sr);
+    return straight ? IsLineSliderOf<!WhiteKing>(code) : IsDiagonalSliderOf<!WhiteKing>(code);
+}
+
+} // namespace
+
+bool TChessboard::IsPinnedToBlackKing(int file, int rank) const { return IsPinnedToKing<false>(*this, file, rank); }
+
+bool TChessboard::IsPinnedToWhiteKing(int file, int rank) const { return IsPinnedToKing<true>(*this, file, rank); }
+
+bool TChessboard::IsPinnedForCapture(bool white, int square, int target) const
+{
+    return white ? MoveBreaksPin<true>(*this, square, target) : MoveBreaksPin<false>(*this, square, target);
+}
+
+bool TChessboard::IsFigureOnFieldPinnedToBlackKing(int field) const
+{
+    if (field < 0 || field > 63) return false;
+    return IsPinnedToKing<false>(*this, SquareFile(field), SquareRank(field));
+}
+
+bool TChessboard::IsWhiteFigureFrozenByPin(int file, int rank) const
+{
+    const int kf = WhiteKingFile, kr = WhiteKingRank;
+    if (kf < 0 || (file == kf && rank == kr)) return false;
+    const u8 code = Fields[MakeSquare(file, rank)];
+    const bool straight = file == kf || rank == kr;
+    if (!straight && AbsInt(file - kf) != AbsInt(rank - kr)) return false;
+    // A slider that moves along its pin line is not frozen.
+    if (straight ? (code & FT_ROOK) != 0 : (code & FT_BISHOP) != 0) return false;
+    if (!IsPathEmpty(*this, file, rank, kf, kr)) return false;
+    const u8 beyond = FirstFigureAlong(*this, file, rank, -Sign(kf - file), -Sign(kr - rank));
+    return straight ? IsBlackLineSlider(beyond) : IsBlackDiagonalSlider(beyond);
+}
+
+bool TChessboard::IsBlackFigurePinnedImmobile(int file, int rank) const
+{
+    const int kf = BlackKingFile, kr = BlackKingRank;
+    if (kf < 0 || (file == kf && rank == kr)) return false;
+    const u8 code = Fields[MakeSquare(file, rank)];
+    const bool straight = file == kf || rank == kr;
+    if (!straight && AbsInt(file - kf) != AbsInt(rank - kr)) return false;
+    if (straight) {
+        if (code & FT_ROOK) return false;
+        // A pawn pinned on its file may still push.
+        const bool pushablePawn = code == BPAWN && rank > 0 && Fields[MakeSquare(file, rank - 1)] == EMPTY;
+        if (file == kf && pushablePawn) return false;
+    } else if (code & FT_BISHOP) {
+        return false;
+    }
+    if (!IsPathEmpty(*this, file, rank, kf, kr)) return false;
+    const u8 beyond = FirstFigureAlong(*this, file, rank, -Sign(kf - file), -Sign(kr - rank));
+    return straight ? IsWhiteLineSlider(beyond) : IsWhiteDiagonalSlider(beyond);
+}
+
+u8 TChessboard::IsPinnedToWhiteKingWithoutFigure(int file, int rank, int toFile, int toRank, int liftedField) const
+{
+    TChessboard copy = *this;
+    if (liftedField >= 0 && liftedField < 64 && copy.Fields[liftedField] != EMPTY) LiftFigure(copy, liftedField);
+    return MoveBreaksPin<true>(copy, MakeSquare(file, rank), MakeSquare(toFile, toRank)) ? 1 : 0;
+}
+
+u8 TChessboard::IsPinnedToBlackKingWithoutFigure(int file, int rank, int toFile, int toRank, int liftedField) const
+{
+    TChessboard copy = *this;
+    if (liftedField >= 0 && liftedField < 64 && copy.Fields[liftedField] != EMPTY) LiftFigure(copy, liftedField);
+    return MoveBreaksPin<false>(copy, MakeSquare(file, rank), MakeSquare(toFile, toRank)) ? 1 : 0;
+}
+
+bool TChessboard::IsLineClearWithFigureOnField(int fileA, int rankA, int fileB, int rankB, u8 code, int field) const
+{
+    TChessboard copy = *this;
+    copy.Fields[field] = code;
+    // The figure placed is only ever tested as a blocker; the copy is discarded with it.
+    return AreOnOneLine(fileA, rankA, fileB, rankB) && IsPathEmpty(copy, fileA, rankA, fileB, rankB);
+}
+
+bool TChessboard::IsBlackRookOrQueenOnAnyField(int count, const u8* fields) const
+{
+    for (int i = 0; i < count; ++i)
+        if (fields[i] < 64 && IsBlackLineSlider(Fields[fields[i]])) return true;
+    return false;
+}
+
+u8 TChessboard::TraceFigureFromRoot(int rootField) const
+{
+    // The chain below the search root, newest first; the ply stack bounds its length.
+    const TChessboard* chain[PlyStackSlots + SecondBlockSlots + 1];
+    int length = 0;
+    for (const TChessboard* board = this; board->Parent && length < (int)std::size(chain); board = board->Parent)
+        chain[length++] = board;
+    int traced = rootField;
+    for (int i = length - 1; i >= 0; --i) {
+        const TMove& move = chain[i]->LastMove;
+        if (move.From == traced) traced = move.To;
+        else if (move.To == traced) return NoSquare;
+    }
+    return (u8)traced;
+}

@@ -1,0 +1,264 @@
+// Figures and moves that reach one square: interposition candidates, White's moves onto a square,
+// a black figure that can block, and a white capture that Black cannot answer by retaking.
+#include "core/AttacksInternal.h"
+
+using namespace AttackScan;
+
+namespace {
+
+// Up-right, down-right, up-left, down-left: the order of the reach lists.
+constexpr TStep ReachDiagonalRays[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+// White's moves onto a square: diagonals up-right, down-right, down-left, up-left; lines right, left, up, down.
+constexpr TStep MoveToDiagonalRays[4] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+constexpr TStep MoveToStraightRays[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+// The capture promotions of the moves-onto-a-square list.
+constexpr u8 CapturePromotionOrder[4] = {FT_QUEEN, FT_KNIGHT, FT_ROOK, FT_BISHOP};
+
+struct TPairWriter {
+    u8* Pairs;
+    int Count = 0;
+    void Add(int square)
+    {
+        Pairs[2 * Count] = (u8)SquareFile(square);
+        Pairs[2 * Count + 1] = (u8)SquareRank(square);
+        ++Count;
+    }
+};
+
+struct TMoveWriter {
+    TMove* Out;
+    int Count = 0;
+    void Add(int from, int to, u8 promotion = 0)
+    {
+        Out[Count].From = (u8)from;
+        Out[Count].To = (u8)to;
+        Out[Count].Promotion = promotion;
+        ++Count;
+    }
+};
+
+// Square of the first figure along the ray when it passes `matches`, else -1.
+template <typename Pred>
+int FirstFigureSquareAlong(const TChessboard& b, int file, int rank, TStep s, Pred matches)
+{
+    for (int x = file + s.File, y = rank + s.Rank; IsOnBoard(x, y); x += s.File, y += s.Rank) {
+        const u8 code = b.Fields[MakeSquare(x, y)];
+        if (code == EMPTY) continue;
+        return matches(code) ? MakeSquare(x, y) : -1;
+    }
+    return -1;
+}
+
+// A tracked slider on `square` reaches the target along a free line of its kind.
+bool TrackedSliderReaches(const TChessboard& b, int square, u8 code, int target)
+{
+    if (square < 0 || square > 63 || square == target || b.Fields[square] != code) return false;
+    const int ff = SquareFile(square), fr = SquareRank(square), tf = SquareFile(target), tr = SquareRank(target);
+    const bool straight = ff == tf || fr == tr;
+    const bool diagonal = AbsInt(ff - tf) == AbsInt(fr - tr);
+    const bool kindFits = (straight && (code & FT_ROOK)) || (diagonal && (code & FT_BISHOP));
+    return kindFits && IsPathEmpty(b, ff, fr, tf, tr);
+}
+
+bool TrackedKnightReaches(const TChessboard& b, int square, int target)
+{
+    if (square < 0 || square > 63 || b.Fields[square] != WKNIGHT) return false;
+    return AbsInt(SquareFile(square) - SquareFile(target)) * AbsInt(SquareRank(square) - SquareRank(target)) == 2;
+}
+
+// The tracked squares cover every white queen, rook, bishop and knight.
+bool TrackingCoversAll(const TChessboard& b)
+{
+    return b.FigureFieldsValid && b.WhiteQueens <= 1 && b.WhiteRooks <= 2 && b.WhiteBishops <= 2 && b.WhiteKnights <= 2;
+}
+
+template <bool White>
+void ListSlidersAndKnightsByScan(const TChessboard& b, int file, int rank, TPairWriter& w)
+{
+    const int target = MakeSquare(file, rank);
+    if ((White ? b.WhiteKnights : b.BlackKnights) != 0) {
+        for (int i = 0; i < KnightJumps.Count[target]; ++i) {
+            const int sq = target + KnightJumps.Offsets[target][i];
+            if (b.Fields[sq] == KnightOf<White>()) w.Add(sq);
+        }
+    }
+    if (HasDiagonalSliders<White>(b)) {
+        for (const TStep& s : ReachDiagonalRays) {
+            const int sq = FirstFigureSquareAlong(b, file, rank, s, IsDiagonalSliderOf<White>);
+            if (sq >= 0) w.Add(sq);
+        }
+    }
+    if (HasLineSliders<White>(b)) {
+        for (const TStep& s : StraightRays) {
+            const int sq = FirstFigureSquareAlong(b, file, rank, s, IsLineSliderOf<White>);
+            if (sq >= 0) w.Add(sq);
+        }
+    }
+}
+
+void AddPawnCaptureMoves(const TChessboard& b, int target, TMoveWriter& w)
+{
+    const int file = SquareFile(target), rank = SquareRank(target);
+    if (rank < 2 || b.WhitePawns == 0) return;
+    for (int df : {-1, 1}) {
+        if (!IsOnBoard(file + df, rank - 1)) continue;
+        const int from = MakeSquare(file + df, rank - 1);
+        if (b.Fields[from] != WPAWN) continue;
+        if (rank == 7) {
+            for (u8 p : CapturePromotionOrder) w.Add(from, target, p);
+        } else {
+            w.Add(from, target);
+        }
+    }
+    // En passant of a black pawn that has just made its double step onto the target.
+    if (rank == 4 && b.Fields[target] == BPAWN && b.Parent && b.LastMove.From == target + 16 && b.LastMove.To == target) {
+        for (int df : {-1, 1})
+            if (IsOnBoard(file + df, 4) && b.Fields[MakeSquare(file + df, 4)] == WPAWN) w.Add(MakeSquare(file + df, 4), target + 8);
+    }
+}
+
+void AddKingMove(const TChessboard& b, int target, TMoveWriter& w)
+{
+    if (b.WhiteKingFile < 0) return;
+    const int king = b.WhiteKingSquare();
+    if (KingDistance(king, target) == 1) w.Add(king, target);
+}
+
+} // namespace
+
+u8 TChessboard::ListBlackFiguresReachingField(int file, int rank, u8* pairs) const
+{
+    TPairWriter w{pairs};
+    if (rank < 6) {
+        const int above = MakeSquare(file, rank + 1);
+        // A pawn carrying the blocked mark may not advance, so only the plain code steps.
+        if (Fields[above] == BPAWN) w.Add(above);
+        else if (rank == 4 && Fields[above] == EMPTY && Fields[above + 8] == BPAWN) w.Add(above + 8);
+    }
+    ListSlidersAndKnightsByScan<false>(*this, file, rank, w);
+    return (u8)w.Count;
+}
+
+u8 TChessboard::ListWhiteFiguresReachingField(int file, int rank, u8* pairs) const
+{
+    TPairWriter w{pairs};
+    if (rank >= 2) {
+        const int below = MakeSquare(file, rank - 1);
+        if (Fields[below] == WPAWN) w.Add(below);
+        else if (rank == 3 && Fields[below] == EMPTY && Fields[below - 8] == WPAWN) w.Add(below - 8);
+    }
+    if (!TrackingCoversAll(*this)) {
+        ListSlidersAndKnightsByScan<true>(*this, file, rank, w);
+        return (u8)w.Count;
+    }
+    const int target = MakeSquare(file, rank);
+    for (int i = 0; i < WhiteKnights; ++i)
+        if (TrackedKnightReaches(*this, WhiteKnightFields[i], target)) w.Add(WhiteKnightFields[i]);
+    if (WhiteQueens && TrackedSliderReaches(*this, WhiteQueenField, WQUEEN, target)) w.Add(WhiteQueenField);
+    for (int i = 0; i < WhiteRooks; ++i)
+        if (TrackedSliderReaches(*this, WhiteRookFields[i], WROOK, target)) w.Add(WhiteRookFields[i]);
+    for (int i = 0; i < WhiteBishops; ++i)
+        if (TrackedSliderReaches(*this, WhiteBishopFields[i], WBISHOP, target)) w.Add(WhiteBishopFields[i]);
+    return (u8)w.Count;
+}
+
+u8 TChessboard::ListWhiteMovesToField(TMove* out, int target) const
+{
+    TMoveWriter w{out};
+    AddPawnCaptureMoves(*this, target, w);
+    const int file = SquareFile(target), rank = SquareRank(target);
+    if (WhiteKnights != 0) {
+        for (int i = 0; i < KnightJumps.Count[target]; ++i) {
+            const int sq = target + KnightJumps.Offsets[target][i];
+            if (Fields[sq] == WKNIGHT) w.Add(sq, target);
+        }
+    }
+    if (WhiteBishops + WhiteQueens != 0) {
+        for (const TStep& s : MoveToDiagonalRays) {
+            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsWhiteDiagonalSlider);
+            if (sq >= 0) w.Add(sq, target);
+        }
+    }
+    if (WhiteRooks + WhiteQueens != 0) {
+        for (const TStep& s : MoveToStraightRays) {
+            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsWhiteLineSlider);
+            if (sq >= 0) w.Add(sq, target);
+        }
+    }
+    AddKingMove(*this, target, w);
+    return (u8)w.Count;
+}
+
+u8 TChessboard::ListWhiteMovesToFieldVariant(TMove* out, int target) const
+{
+    if (!TrackingCoversAll(*this)) return ListWhiteMovesToField(out, target);
+    TMoveWriter w{out};
+    AddPawnCaptureMoves(*this, target, w);
+    for (int i = 0; i < WhiteKnights; ++i)
+        if (TrackedKnightReaches(*this, WhiteKnightFields[i], target)) w.Add(WhiteKnightFields[i], target);
+    if (WhiteQueens && TrackedSliderReaches(*this, WhiteQueenField, WQUEEN, target)) w.Add(WhiteQueenField, target);
+    for (int i = 0; i < WhiteRooks; ++i)
+        if (TrackedSliderReaches(*this, WhiteRookFields[i], WROOK, target)) w.Add(WhiteRookFields[i], target);
+    for (int i = 0; i < WhiteBishops; ++i)
+        if (TrackedSliderReaches(*this, WhiteBishopFields[i], WBISHOP, target)) w.Add(WhiteBishopFields[i], target);
+    AddKingMove(*this, target, w);
+    return (u8)w.Count;
+}
+
+bool TChessboard::FindBlackFigureMovingToField(int file, int rank, u8* out) const
+{
+    const int target = MakeSquare(file, rank);
+    auto found = [&](int square) {
+        out[0] = (u8)SquareFile(square);
+        out[1] = (u8)SquareRank(square);
+        return true;
+    };
+    if (rank <= 5) {
+        const int above = target + 8;
+        int pawn = -1;
+        if (Fields[above] == BPAWN) pawn = above;
+        else if (rank == 4 && Fields[above] == EMPTY && Fields[above + 8] == BPAWN) pawn = above + 8;
+        if (pawn >= 0 && !MoveBreaksPin<false>(*this, pawn, target)) return found(pawn);
+    }
+    if (BlackKnights != 0) {
+        for (int i = 0; i < KnightJumps.Count[target]; ++i) {
+            const int sq = target + KnightJumps.Offsets[target][i];
+            if (Fields[sq] == BKNIGHT && !IsFigureOnFieldPinnedToBlackKing(sq)) return found(sq);
+        }
+    }
+    if (BlackBishops + BlackQueens != 0) {
+        for (const TStep& s : ReachDiagonalRays) {
+            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsBlackDiagonalSlider);
+            if (sq >= 0 && !MoveBreaksPin<false>(*this, sq, target)) return found(sq);
+        }
+    }
+    if (BlackRooks + BlackQueens != 0) {
+        for (const TStep& s : StraightRays) {
+            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsBlackLineSlider);
+            if (sq >= 0 && !MoveBreaksPin<false>(*this, sq, target)) return found(sq);
+        }
+    }
+    return false;
+}
+
+bool TChessboard::FindSafeWhiteCaptureOnField(int file, int rank, u8* list) const
+{
+    int count = ListWhiteFiguresAttackingFieldExceptKing(file, rank, list);
+    const int target = MakeSquare(file, rank);
+    if (WhiteKingFile >= 0 && KingDistance(WhiteKingSquare(), target) == 1) {
+        TChessboard copy = *this;
+        copy.Fields[WhiteKingSquare()] = EMPTY;
+        if (!copy.IsFieldAttackedByBlack(file, rank)) list[count++] = WhiteKingSquare();
+    }
+    // Black's king next to the square could take back whatever captured there.
+    if (BlackKingFile >= 0 && KingDistance(BlackKingSquare(), target) <= 1) return false;
+    for (int i = 0; i < count; ++i) {
+        // With the capturer lifted, a black slider behind it on the same line counts as a defender.
+        u8 retaker;
+        if (!FindBlackAttackerOfFieldWithoutFigure(file, rank, &retaker, list[i] & 63)) {
+            list[0] = list[i];
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,174 @@
+// White's per-figure move generators and the check evasions.
+#include "core/AttacksGeometry.h"
+#include "core/Chessboard.h"
+#include "core/MoveWriter.h"
+#include "core/PlyStack.h"
+
+using namespace MoveWriter;
+
+namespace {
+
+bool IsBlackPawnCode(u8 code) { return IsBlackFigure(code) && FigureType(code) == FT_PAWN; }
+
+// The black pawn on `square` has just made its double step (the board's last move).
+bool JustDoubleStepped(const TChessboard& b, int square)
+{
+    return b.Parent && b.LastMove.To == square && b.LastMove.From == square + 16;
+}
+
+// Pawn moves shared by the plain and the line-leaving generator. `lineLeaving`: no push on the
+// black king's file; off its file and rank no capture onto a square diagonal to the king.
+u8 GeneratePawnMoves(const TChessboard& b, int f, int r, TMove* out, bool lineLeaving)
+{
+    TMove* const start = out;
+    const int sq = MakeSquare(f, r);
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const bool noPush = lineLeaving && f == kf;
+    const bool dropDiagonalCaptures = lineLeaving && f != kf && r != kr;
+    if (!noPush && b.Fields[sq + 8] == EMPTY) {
+        if (r == 6) {
+            PutPromotions(out, sq, sq + 8);
+        } else {
+            Put(out, sq, sq + 8);
+            if (r == 1 && b.Fields[sq + 16] == EMPTY) Put(out, sq, sq + 16);
+        }
+    }
+    for (int df : {-1, 1}) {
+        const int tf = f + df;
+        if (tf < 0 || tf > 7) continue;
+        const int target = sq + 8 + df;
+        if (dropDiagonalCaptures && AbsInt(tf - kf) == AbsInt(r + 1 - kr)) continue;
+        if (IsBlackFigure(b.Fields[target])) {
+            if (r == 6) PutPromotions(out, sq, target);
+            else Put(out, sq, target);
+        }
+        if (r == 4 && IsBlackPawnCode(b.Fields[sq + df]) && JustDoubleStepped(b, sq + df)) Put(out, sq, target);
+    }
+    return (u8)(out - start);
+}
+
+} // namespace
+
+u8 TChessboard::GenerateWhitePawnMovesSimple(int file, int rank, TMove* out) const
+{
+    if (WhiteKingChecker >= 0) return GenerateWhitePawnCheckEvasions(file, rank, out);
+    return GeneratePawnMoves(*this, file, rank, out, false);
+}
+
+u8 TChessboard::GenerateWhitePawnMoves(int file, int rank, TMove* out) const
+{
+    if (WhiteKingChecker >= 0) return GenerateWhitePawnCheckEvasions(file, rank, out);
+    return GeneratePawnMoves(*this, file, rank, out, true);
+}
+
+u8 TChessboard::GenerateRookLineMoves(int square, TMove* out) const
+{
+    TMove* const start = out;
+    const int f = SquareFile(square), r = SquareRank(square);
+    static constexpr int kRays[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+    for (const auto& ray : kRays) {
+        for (int x = f + ray[0], y = r + ray[1]; IsOnBoard(x, y); x += ray[0], y += ray[1]) {
+            const u8 code = Fields[MakeSquare(x, y)];
+            if (code == EMPTY) {
+                Put(out, square, MakeSquare(x, y));
+                continue;
+            }
+            if (!IsWhiteFigure(code)) Put(out, square, MakeSquare(x, y));
+            break;
+        }
+    }
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateBishopDiagonalMoves(int square, TMove* out) const
+{
+    TMove* const start = out;
+    const int f = SquareFile(square), r = SquareRank(square);
+    static constexpr int kRays[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const auto& ray : kRays) {
+        for (int x = f + ray[0], y = r + ray[1]; IsOnBoard(x, y); x += ray[0], y += ray[1]) {
+            const u8 code = Fields[MakeSquare(x, y)];
+            if (code == EMPTY) {
+                Put(out, square, MakeSquare(x, y));
+                continue;
+            }
+            if (IsBlackFigure(code)) Put(out, square, MakeSquare(x, y));
+            break;
+        }
+    }
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateKnightMoves(int file, int rank, TMove* out) const
+{
+    TMove* const start = out;
+    const int from = MakeSquare(file, rank);
+    for (const auto& s : KnightSteps) {
+        const int x = file + s[0], y = rank + s[1];
+        if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;
+        Put(out, from, MakeSquare(x, y));
+    }
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateWhiteFigureMoves(int square, TMove* out) const
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    switch (Fields[square]) {
+    case WKING: return GenerateWhiteKingMoves(f, r, out);
+    case WPAWN: return GenerateWhitePawnMovesSimple(f, r, out);
+    case WBISHOP: return GenerateBishopDiagonalMoves(square, out);
+    case WROOK: return GenerateRookLineMoves(square, out);
+    case WQUEEN: {
+        const u8 n = GenerateRookLineMoves(square, out);
+        return (u8)(n + GenerateBishopDiagonalMoves(square, out + n));
+    }
+    case WKNIGHT: return GenerateKnightMoves(f, r, out);
+    default: return 0;
+    }
+}
+
+u8 TChessboard::GenerateWhiteCheckEvasions(TMove* out) const
+{
+    TMove* const start = out;
+    out += GenerateWhiteKingMoves(WhiteKingFile, WhiteKingRank, out);
+    if (WhiteKingChecker == DoubleCheck || WhiteKingChecker < 0) return (u8)(out - start);
+    const int checker = WhiteKingChecker;
+    const int cf = SquareFile(checker), cr = SquareRank(checker);
+
+    // Captures of the checking figure (pins are left to the move maker).
+    u8 pairs[64];
+    u8 count = 0;
+    LocateWhiteAttackersOfField(cf, cr, pairs, &count);
+    for (int i = 0; i < count; ++i) {
+        const int from = MakeSquare(pairs[2 * i], pairs[2 * i + 1]);
+        if (Fields[from] == WPAWN) PutPawnMove(out, from, checker);
+        else Put(out, from, checker);
+    }
+
+    // Interpositions on the line between king and a sliding checker, from the king outwards.
+    const int kf = WhiteKingFile, kr = WhiteKingRank;
+    const int df = cf - kf, dr = cr - kr;
+    const bool straightFar = (df == 0 || dr == 0) && (AbsInt(df) >= 2 || AbsInt(dr) >= 2);
+    const bool diagonal = df != 0 && AbsInt(df) == AbsInt(dr);
+    if (straightFar || diagonal) {
+        const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+        for (int x = kf + sf, y = kr + sr; x != cf || y != cr; x += sf, y += sr) {
+            u8 reach[64];
+            const u8 n = ListWhiteFiguresReachingField(x, y, reach);
+            const int to = MakeSquare(x, y);
+            for (int i = 0; i < n; ++i) {
+                const int from = MakeSquare(reach[2 * i], reach[2 * i + 1]);
+                if (Fields[from] == WPAWN) PutPawnMove(out, from, to);
+                else Put(out, from, to);
+            }
+        }
+    }
+
+    // En passant of a checking pawn that has just made its double step.
+    if (cr == 4 && IsBlackPawnCode(Fields[checker]) && Parent && LastMove.To == checker && LastMove.From == checker + 16) {
+        if (cf > 0 && Fields[checker - 1] == WPAWN) Put(out, checker - 1, checker + 8);
+        if (cf < 7 && Fields[checker + 1] == WPAWN) Put(out, checker + 1, checker + 8);
+    }
+    return (u8)(out - start);
+}

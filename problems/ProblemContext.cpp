@@ -1,0 +1,310 @@
+#include "problems/ProblemContext.h"
+
+#include <cstring>
+#include <new>
+
+#include "app/shell/Options.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "platform/System.h"
+#include "problems/ProblemRegisters.h"
+
+namespace {
+
+TChessboard& PrepareEmptyBoard(TChessboard& board)
+{
+    std::memset(static_cast<void*>(&board), 0, sizeof(TChessboard));
+    board.InitEmpty(true);
+    board.WhiteKingChecker = board.BlackKingChecker = -1;
+    return board;
+}
+
+TMove U32ToMove(u32 value)
+{
+    TMove move;
+    std::memcpy(&move, &value, sizeof move);
+    return move;
+}
+
+int FindDefenceMove(const std::vector<TMove>& moves, const TMove& move)
+{
+    for (size_t i = 0; i < moves.size(); ++i)
+        if (IsSameMove(moves[i], move)) return (int)i;
+    return -1;
+}
+
+} // namespace
+
+TMultithreadedRootBoard::TMultithreadedRootBoard(u16 threads, u16 processors)
+    : ProcessorCount(processors), RootThreadCount(threads)
+{
+    PrepareEmptyBoard(*this);
+}
+
+TMultithreadedRootBoard* InitMultithreadedRootBoard(void* storage, u16 threads, u16 processors)
+{
+    return new (storage) TMultithreadedRootBoard(threads, processors);
+}
+
+TProblemContext::TProblemContext()
+{
+    CreateProblemRegisters(*this);
+    FirstMoveMap = std::make_unique<TFirstMoveMap>();
+    try {
+        CreateStartBoard();
+    } catch (...) {
+        DestroyProblemRegisters(*this);
+        throw;
+    }
+    MultithreadingLevels = ::MultithreadingLevels;
+    ApplySolverSettings();
+}
+
+void TProblemContext::CreateStartBoard()
+{
+    const u32 cores = GetPhysicalCoreCount();
+    if (cores > 1) {
+        const u8 threads = (u8)(cores > 255 ? 255 : cores);
+        Threads = WorkerThreads = threads;
+        StartBoard = new TMultithreadedRootBoard(threads, (u16)(cores > 65535 ? 65535 : cores));
+        m_bMultithreadedStartBoard = true;
+        SchedulerMode = 5;
+    } else {
+        Threads = WorkerThreads = 1;
+        StartBoard = &PrepareEmptyBoard(*new TChessboard);
+        m_bMultithreadedStartBoard = false;
+        SchedulerMode = 1;
+    }
+    StartBoard->Problem = this;
+    StartBoard->PliesLeft = StartBoard->RootPliesLeft = 5;
+    if (StartBoard->PlyStack) StartBoard->PlyStack->SearchState.Data.RootBoard = StartBoard;
+    DisplayedBoard = StartBoard;
+}
+
+void TProblemContext::ReleaseStartBoard()
+{
+    // A board reached by game moves lives in the start board's ply stack, so it goes with it.
+    DisplayedBoard = nullptr;
+    if (!StartBoard) return;
+    StartBoard->ReleasePlyStack();
+    if (m_bMultithreadedStartBoard) delete static_cast<TMultithreadedRootBoard*>(StartBoard);
+    else delete StartBoard;
+    StartBoard = nullptr;
+}
+
+TProblemContext::TProblemContext(const TProblemContext& source)
+{
+    CreateProblemRegisters(*this);
+    try {
+        CopyFrom(source);
+    } catch (...) {
+        ReleaseStartBoard();
+        DestroyProblemRegisters(*this);
+        throw;
+    }
+    PendingRequests = 0;
+}
+
+TProblemContext::~TProblemContext()
+{
+    ReleaseStartBoard();
+    if (ProbeLog) std::fclose(ProbeLog);
+    ProbeLog = nullptr;
+    DestroyProblemRegisters(*this);
+}
+
+void TProblemContext::CopyPlainFields(const TProblemContext& source)
+{
+    Type = source.Type;
+    Id = source.Id;
+    Plies = source.Plies;
+    StipulationPlies = source.StipulationPlies;
+    Threads = source.Threads;
+    MultithreadingLevels = source.MultithreadingLevels;
+    WorkerThreads = source.WorkerThreads;
+    FinishedThreads = source.FinishedThreads;
+    RequestedThreads = source.RequestedThreads;
+    Mirrored = source.Mirrored;
+    MirroredCheck = source.MirroredCheck;
+    OptionFlags = source.OptionFlags;
+    ExpectedKeyMoves = source.ExpectedKeyMoves;
+    ExpectedKeyMovesFlag = source.ExpectedKeyMovesFlag;
+    ExpectedSortWhiteMoves = source.ExpectedSortWhiteMoves;
+    ExpectedSortWhiteMovesFlag = source.ExpectedSortWhiteMovesFlag;
+    FileThreads = source.FileThreads;
+    FileThreadLevels = source.FileThreadLevels;
+    FileLichessLevels = source.FileLichessLevels;
+    FileGlobRegMB = source.FileGlobRegMB;
+    StopRelaxHeuristicsOnFirstSolution = source.StopRelaxHeuristicsOnFirstSolution;
+    UseMainVariantAsSortIndications = source.UseMainVariantAsSortIndications;
+    FoundKeyMoves = source.FoundKeyMoves;
+    FoundKeyMovesFlag = source.FoundKeyMovesFlag;
+    HeuristicParam1 = source.HeuristicParam1;
+    HeuristicParam2 = source.HeuristicParam2;
+    SolutionFoundCallback = source.SolutionFoundCallback;
+    AskHeuristicsCallback = source.AskHeuristicsCallback;
+    PassHook = source.PassHook;
+    ThreadPriority = source.ThreadPriority;
+    SeaSnakeCache = source.SeaSnakeCache;
+    RootFigureSquares = source.RootFigureSquares;
+    ListedFirstMoves = source.ListedFirstMoves;
+    std::memcpy(StartMaterial, source.StartMaterial, sizeof StartMaterial);
+    SafeMode = source.SafeMode;
+    SchedulerLevels = source.SchedulerLevels;
+    CustomScheduler = source.CustomScheduler;
+    DefenceAnalysisActive = source.DefenceAnalysisActive;
+    ContinuationAnalysisActive = source.ContinuationAnalysisActive;
+    ContinuationAnalysisPhase = source.ContinuationAnalysisPhase;
+    DefenceAnalysisParam = source.DefenceAnalysisParam;
+    SearchSnapshot = source.SearchSnapshot;
+    Tags = source.Tags;
+    SortIndications = source.SortIndications;
+    ActiveSortIndications = source.ActiveSortIndications;
+    std::memcpy(MovePreparationTable, source.MovePreparationTable, sizeof MovePreparationTable);
+    MovePreparationValue = source.MovePreparationValue;
+    std::memcpy(RelaxationState, source.RelaxationState, sizeof RelaxationState);
+    RequiredHeuristics = source.RequiredHeuristics;
+    StopRelaxingHeuristics = source.StopRelaxingHeuristics;
+    MoveListPrepared = source.MoveListPrepared;
+    FoundKeyMoveBuffer = source.FoundKeyMoveBuffer;
+    DefenceMoveCounts = source.DefenceMoveCounts;
+    GuiCheckCount = source.GuiCheckCount;
+    EvaluatedPositions = source.EvaluatedPositions;
+    HeaderHeuristics = source.HeaderHeuristics;
+    RequiredTexts = source.RequiredTexts;
+    AllSolutionsRequiredTexts = source.AllSolutionsRequiredTexts;
+    ProgressUnitsDone.store(source.ProgressUnitsDone.load());
+    ProgressUnitTotal = source.ProgressUnitTotal;
+    ProgressUnitScale = source.ProgressUnitScale;
+    ProgressPercent.store(source.ProgressPercent.load());
+    {
+        TPlatformLockGuard<TPlatformLock> guard(const_cast<TPlatformLock&>(source.ProblemLock));
+        ProgressUnits = source.ProgressUnits;
+    }
+}
+
+void TProblemContext::CopyFrom(const TProblemContext& source)
+{
+    if (this == &source) return;
+    CopyPlainFields(source);
+    SolveState = source.SolveState;
+    // The copy is solved with the scheduler levels in force for the source, header or option.
+    FileSchedulerLevels = (i16)source.SchedulerLevels;
+
+    ReleaseStartBoard();
+    auto* board = new TChessboard;
+    try {
+        board->CopyWithPlyStack(*source.StartBoard);
+    } catch (...) {
+        delete board;
+        throw;
+    }
+    board->Problem = this;
+    board->Parent = nullptr;
+    if (board->PlyStack) board->PlyStack->SearchState.Data.RootBoard = board;
+    StartBoard = DisplayedBoard = board;
+    m_bMultithreadedStartBoard = false;
+
+    FirstMoveMap = source.FirstMoveMap ? std::make_unique<TFirstMoveMap>(*source.FirstMoveMap) : nullptr;
+    SearchSnapshotStamp = 0;
+    if (ProbeLog) std::fclose(ProbeLog);
+    ProbeLog = nullptr;
+    NodeCounter.store(0);
+    StampCounter.store(0);
+    SetTemporaryRegisterBucketCount(*this, StartBoard->RootPliesLeft < 15 ? 16384u : 524288u);
+}
+
+void TProblemContext::SetStipulation(i16 n)
+{
+    Plies = StipulationPlies = (u16)(2 * n - 1);
+}
+
+void TProblemContext::ApplySolverSettings()
+{
+    SafeMode = QuickMode ? 0 : 1;
+    SchedulerLevels = (u8)::SchedulerLevels;
+    CustomScheduler = ::CustomScheduler ? 1 : 0;
+    UseMainVariantAsSortIndications = ::UseMainVariantAsSortIndications ? 1 : 0;
+    ApplyFileSchedulerLevels();
+}
+
+void TProblemContext::ApplyFileSchedulerLevels()
+{
+    if (FileSchedulerLevels < 0) return;
+    SchedulerLevels = (u8)FileSchedulerLevels;
+    if (FileSchedulerLevels == 0) CustomScheduler = 0;
+}
+
+void TProblemContext::SetDefenceMoveFlag(const TMove& move, bool flag)
+{
+    const int index = FindDefenceMove(DefenceMoves, move);
+    if (index >= 0) {
+        // A listed move keeps its flag only while every report sets it.
+        if ((size_t)index < DefenceMoveFlags.size() && DefenceMoveFlags[index]) DefenceMoveFlags[index] = flag;
+        return;
+    }
+    DefenceMoveFlags.resize(DefenceMoves.size(), false);
+    DefenceMoves.push_back(move);
+    DefenceMoveFlags.push_back(flag);
+}
+
+bool TProblemContext::RemoveFlaggedDefenceMove(const TMove& move)
+{
+    const int index = FindDefenceMove(DefenceMoves, move);
+    if (index < 0 || (size_t)index >= DefenceMoveFlags.size() || !DefenceMoveFlags[index]) return false;
+    DefenceMoves.erase(DefenceMoves.begin() + index);
+    DefenceMoveFlags.erase(DefenceMoveFlags.begin() + index);
+    return true;
+}
+
+void TProblemContext::FlagBestCountedDefence(TDefenceResultList& list)
+{
+    std::vector<TDefenceResult> records;
+    records.swap(list.Results);
+    if (records.empty() || !DefenceMoves.empty()) return;
+    DefenceMoveCounts.clear();
+    for (const TDefenceResult& r : records)
+        if (r.Count != 0) DefenceMoveCounts[r.Move] = r.Count;
+
+    size_t bestCountIndex = 0, bestValueIndex = 0;
+    i64 bestCount = records[0].Count;
+    u32 storedValue = 0, bestValue = records[0].Value;
+    bool clearFlagSeen = false;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const TDefenceResult& r = records[i];
+        if (!clearFlagSeen && r.Flag == 0) {
+            // The first defence that the analysis did not flag is preferred to record 0.
+            clearFlagSeen = true;
+            bestCountIndex = i;
+            bestCount = r.Count;
+        } else if (r.Count > bestCount) {
+            bestCountIndex = i;
+            bestCount = r.Count;
+            storedValue = r.Value;
+        }
+        if (r.Value > bestValue) {
+            bestValueIndex = i;
+            bestValue = r.Value;
+        }
+    }
+    if (bestCount <= 0) return;
+    size_t chosen = bestCountIndex;
+    if (bestCount <= 32 && bestValue > 50 && storedValue < bestValue / 3) chosen = bestValueIndex;
+    SetDefenceMoveFlag(U32ToMove(records[chosen].Move), true);
+}
+
+void TProblemContext::RegisterProgressUnit(u32 a, u32 b)
+{
+    TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
+    if (ProgressUnits.insert({a, b}).second) ++ProgressUnitTotal;
+}
+
+void TProblemContext::UpdateProgressPercent()
+{
+    if ((ContinuationAnalysisActive && ContinuationAnalysisPhase) || DefenceAnalysisActive) return;
+    const u64 done = ProgressUnitsDone.fetch_add(1) + 1;
+    const double units = (double)ProgressUnitScale * (double)ProgressUnitTotal;
+    // Without a scale or a total there is no meaningful percentage: keep the previous one.
+    if (units <= 0.0) return;
+    ProgressPercent.store((float)(100.0 * (double)done / units));
+}

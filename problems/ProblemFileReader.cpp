@@ -1,0 +1,334 @@
+#include "problems/ProblemFileReader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/CoreTextHelpers.h"
+#include "app/TextUtils.h"
+#include "app/shell/Options.h"
+#include "core/ChessException.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "platform/Files.h"
+#include "problems/FenReader.h"
+#include "problems/ProblemBody.h"
+#include "problems/ProblemFileWriter.h"
+#include "problems/ProblemLexer.h"
+#include "problems/ProblemRegisters.h"
+#include "problems/ProblemTextEncoding.h"
+#include "problems/Tags.h"
+
+namespace {
+
+std::string ReadIdentifier(const char*& text)
+{
+    return UpperCaseLexem(GetAlphanumericLexem(text));
+}
+
+void ExpectColon(const char*& text, const char* message)
+{
+    if (GetNextLexem(text, true, false) != ":") throw std::string(message);
+}
+
+// Reads the variant lines after "//!VARIANTS"; returns the lexem that follows the block.
+std::string ReadVariantBlock(TProblemContext& problem, const char*& text, bool utf8)
+{
+    for (;;) {
+        std::string lexem = GetNextLexem(text, true, true);
+        if (lexem == "//!ENDVARIANTS") return GetNextLexem(text, true, true);
+        if (lexem.compare(0, 3, "//!") != 0) return lexem;
+        TVariant variant;
+        ParseVariantLine(variant, DecodeProblemText(lexem.substr(3), utf8), false);
+        problem.Variants[variant.Name] = std::move(variant);
+    }
+}
+
+// The rest of the line after "Description:", decoded and stripped of blanks.
+std::wstring ReadDescriptionLine(const char*& text, bool utf8)
+{
+    const char* end = std::strchr(text, '\n');
+    if (!end) end = text + std::strlen(text);
+    std::string line(text, end);
+    text = end;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return TrimWideChar(DecodeProblemText(line, utf8), L' ');
+}
+
+// The move makers trust their moves: a game move must be one that the generators give the figure.
+bool IsGeneratedMove(const TChessboard& board, const TMove& move, bool white)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 code = board.Fields[move.From];
+    if (white ? !IsWhiteFigure(code) : !IsBlackFigure(code)) return false;
+    const u8 count = white ? board.GenerateWhiteFigureMoves(move.From, moves) : board.GenerateBlackFigureMoves(move.From, moves);
+    for (u8 i = 0; i < count; ++i)
+        if (IsSameMove(moves[i], move)) return true;
+    return false;
+}
+
+// Plays the moves of a game on the start board; the displayed board becomes the last position.
+void ReadGameMoves(TProblemContext& problem, const char*& text)
+{
+    if (problem.Type != PT_GAME) throw std::string("A Moves section is allowed only in a game position.");
+    TChessboard* board = problem.StartBoard;
+    SetUpGameStartPosition(*board);
+    problem.Plies = problem.StipulationPlies = GamePlies;
+    board->PliesLeft = board->RootPliesLeft = GamePlies;
+    board->CheckPositionValidity(true);
+    TChessboard* current = board;
+    TMove move;
+    for (bool white = true; ParseMoveText(*current, text, move, white); white = !white) {
+        if (current->PliesLeft <= 1) throw std::string("Too many moves in the Moves section.");
+        TChessboard* child = current->PlyStack->ChildSlot(current->PliesLeft);
+        bool made = IsGeneratedMove(*current, move, white);
+        if (made) {
+            *child = *current;
+            child->Parent = current;
+            made = white ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUIVariant(&move) == 1;
+        }
+        if (!made) {
+            char buffer[8];
+            Move2String(move, buffer, WPAWN, false);
+            throw std::string("Illegal move in the Moves section: ") + buffer;
+        }
+        current = child;
+    }
+    problem.DisplayedBoard = current;
+}
+
+// Answer sections: the key moves, or the expected order of White's first moves.
+bool ReadAnswerSection(TProblemContext& problem, const char*& text, const std::string& identifier)
+{
+    const bool answer = identifier == "SOLUTION" || identifier == "ANSWER" || identifier == "A";
+    const bool sortOnly = identifier == "EXPECTEDSORTWHITEMOVESONLY";
+    const bool sort = sortOnly || identifier == "EXPECTEDSORTWHITEMOVES" || identifier == "SWM";
+    if (!answer && !sort) return false;
+    problem.OptionFlags &= (u16)~PO_ANSWER;
+    problem.ExpectedKeyMoves.clear();
+    ExpectColon(text, "Colon expected after correct answer identifier.");
+    if (answer) {
+        ReadAnswerMoves(text, problem.ExpectedKeyMoves);
+        problem.OptionFlags |= PO_ANSWER;
+    } else {
+        problem.ExpectedSortWhiteMoves.clear();
+        ReadAnswerMoves(text, problem.ExpectedSortWhiteMoves);
+        problem.OptionFlags |= PO_EXPECTEDSORTWHITEMOVES;
+        if (sortOnly) problem.OptionFlags |= PO_EXPECTEDSORTWHITEMOVESONLY;
+    }
+    return true;
+}
+
+// The position: a FEN placement or the two piece lists. Returns the lexem after it.
+std::string ReadPosition(TProblemContext& problem, const char*& text, const std::string& identifier)
+{
+    TChessboard& board = *problem.StartBoard;
+    if (identifier == "FEN") {
+        ExpectColon(text, "Colon ':' expected after FEN identifier.");
+        const std::string word = GetFENWord(text);
+        bool restricted = false, enPassant = false;
+        if (word.empty() || !ParseFEN(board, word.c_str(), restricted, enPassant))
+            throw std::string("Improper FEN code");
+        return GetNextLexem(text, true, false);
+    }
+    if (!IsWhiteListIdentifier(identifier)) throw std::string("White figures identifier expected (W, WH or WHITE).");
+    ExpectColon(text, "Colon ':' expected after white figures identifier.");
+    const std::string blackIdentifier = UpperCaseLexem(ReadPieceList(board, text, true));
+    if (!IsBlackListIdentifier(blackIdentifier))
+        throw std::string("Black figures identifier expected (B, BL or BLACK).");
+    ExpectColon(text, "Colon expected after black figures identifier.");
+    return ReadPieceList(board, text, false);
+}
+
+void ParseBody(TProblemContext& problem, const char*& text, bool utf8)
+{
+    std::string identifier = ReadIdentifier(text);
+    if (identifier == "D" || identifier == "DESC" || identifier == "DESCRIPTION") {
+        ExpectColon(text, "Colon ':' expected after description identifier.");
+        problem.Description = ReadDescriptionLine(text, utf8);
+        identifier = ReadIdentifier(text);
+    }
+    std::string lexem = UpperCaseLexem(ReadPosition(problem, text, identifier));
+    if (lexem == "MOVES") {
+        ExpectColon(text, "Colon expected after Moves section start.");
+        ReadGameMoves(problem, text);
+        lexem = UpperCaseLexem(GetNextLexem(text, true, false));
+    }
+    if (ReadAnswerSection(problem, text, lexem)) return;
+    if (lexem != "}") throw std::string("Closing bracket expected.");
+}
+
+void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDefaultOptionMap& defaults)
+{
+    std::string lexem = ParseProblemHeader(problem, text, defaults);
+    if (lexem == "//#TAGS") lexem = ReadTagLines(text, problem.Tags, utf8);
+    if (lexem == "//!VARIANTS") lexem = ReadVariantBlock(problem, text, utf8);
+    static const std::string kSortPrefix = "//@SortIndications: ";
+    if (lexem.compare(0, kSortPrefix.size(), kSortPrefix) == 0) {
+        ParseSortIndications(problem.SortIndications, lexem.substr(kSortPrefix.size()));
+        lexem = GetNextLexem(text, true, true);
+    }
+    if (lexem != "{") throw std::string("Opening bracket expected.");
+    ParseBody(problem, text, utf8);
+    // Piece lists are not checked here (a solve checks its position); the derived fields are set.
+    problem.StartBoard->RecomputeFromSquares(true);
+    TieSolvedProblemRegister(problem, problem.StartBoard->Fields);
+}
+
+std::string BlockPrefix(const TProblemContext& problem)
+{
+    return "Error parsing problem " + std::to_string(problem.Id) + ": ";
+}
+
+bool HasUtf8Mark(const char*& text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (std::strncmp(p, "UTF-8", 5) != 0) return false;
+    text = p + 5;
+    return true;
+}
+
+// Only blank space and complete comments may follow the last problem: a block comment that is never
+// closed would hide every problem after its start.
+void CheckTextAfterLastProblem(const char* text)
+{
+    for (;;) {
+        while (*text && IsLexerBlank(*text)) ++text;
+        if (text[0] != '/') return;
+        if (text[1] == '*') {
+            const char* end = std::strstr(text + 2, "*/");
+            if (!end) throw std::string("Unexpected end of file before comment closed.");
+            text = end + 2;
+        } else {
+            const char* lineFeed = std::strchr(text, '\n');
+            if (!lineFeed) return;
+            text = lineFeed + 1;
+        }
+    }
+}
+
+// Reads every block of the text into `read`; the caller's map is not touched here.
+void ParseAllBlocks(const char* text, bool utf8, TProblemMap& read, const TProblemMap& existing)
+{
+    TDefaultOptionMap defaults;
+    while (ParseDefaultClause(text, defaults)) {
+    }
+    for (;;) {
+        const char* peek = text;
+        if (GetLexem(peek, false, false).empty()) {
+            CheckTextAfterLastProblem(text);
+            return;
+        }
+        auto problem = std::make_unique<TProblemContext>();
+        text = ParseProblemBlock(*problem, text, utf8, defaults);
+        const i32 id = problem->Id;
+        // A second problem of the same number would replace the first, which a later save would lose.
+        if (read.count(id) || existing.count(id))
+            throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
+        RenameMainVariantForLanguage(problem->Variants, LanguageId);
+        read.emplace(id, std::move(problem));
+    }
+}
+
+// Removes the carriage returns of CR LF line ends (what a text-mode read does on Windows) and refuses
+// zero bytes, at which the parser would silently stop reading.
+std::string NormaliseFileText(const std::string& bytes)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\0') throw "The file holds a zero byte at offset " + std::to_string(i) + ".";
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text.push_back(bytes[i]);
+    }
+    return text;
+}
+
+} // namespace
+
+bool ParseDefaultClause(const char*& text, TDefaultOptionMap& defaults)
+{
+    const char* before = text;
+    const std::string lexem = GetNextLexem(text, false, true);
+    if (lexem.size() < 10 || lexem.compare(0, 10, "//!default") != 0) {
+        text = before;
+        return false;
+    }
+    std::vector<std::string> pieces;
+    SplitString(lexem, ' ', pieces);
+    if (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+    if (pieces.size() != 3) throw std::string("Incorrect 'default' clause.");
+    const std::string& moves = pieces[1];
+    long n = 0;
+    for (size_t i = 1; i < moves.size() && moves[i] >= '0' && moves[i] <= '9' && n < 100000; ++i)
+        n = n * 10 + (moves[i] - '0');
+    if (moves.empty() || moves[0] != '#' || n == 0) throw std::string("Error in 'default' clause.");
+    defaults[(u32)n].insert(pieces[2]);
+    return true;
+}
+
+const char* ParseProblemBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults)
+{
+    try {
+        ParseBlockParts(problem, text, utf8, defaults);
+        return text;
+    } catch (const std::string& message) {
+        if (message.rfind("Error parsing problem ", 0) == 0) throw;
+        throw BlockPrefix(problem) + message;
+    } catch (const std::wstring& message) {
+        throw AnsiToWide(BlockPrefix(problem)) + message;
+    } catch (const ChessException& e) {
+        throw BlockPrefix(problem) + e.Message;
+    } catch (const std::bad_alloc&) {
+        throw BlockPrefix(problem) + "Cannot allocate memory";
+    } catch (const std::exception& e) {
+        throw BlockPrefix(problem) + e.what();
+    }
+}
+
+void ReadProblemText(const std::string& fileText, TProblemMap& map)
+{
+    const std::string normalised = NormaliseFileText(fileText);
+    const char* text = normalised.c_str();
+    // A byte-order mark also says UTF-8.
+    bool utf8 = false;
+    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        utf8 = true;
+    }
+    utf8 = HasUtf8Mark(text) || utf8;
+    TProblemMap read;
+    ParseAllBlocks(text, utf8, read, map);
+    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+    for (auto& [id, problem] : read) {
+        std::printf("Problem %d read from file.\n", (int)id);
+        map[id] = std::move(problem);
+    }
+}
+
+void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
+{
+    std::wstring name = path;
+    if (CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
+    std::string bytes;
+    if (!ReadWholeFile(name, bytes)) {
+        if (bCreateIfMissing && !DoesFileExist(name) && !DoesFolderExist(name))
+            CreateProblemFileTemplate(path, nullptr, 2);
+        if (!ReadWholeFile(name, bytes)) throw L"Error opening file: " + name;
+    }
+    const std::string suffix = "\nwhen loading file ";
+    try {
+        ReadProblemText(bytes, map);
+    } catch (const std::wstring& message) {
+        throw message + AnsiToWide(suffix) + name;
+    } catch (const std::string& message) {
+        throw message + suffix + WideToAnsi(name);
+    } catch (const ChessException& e) {
+        throw e.Message + suffix + WideToAnsi(name);
+    } catch (const std::bad_alloc&) {
+        throw "Cannot allocate memory" + suffix + WideToAnsi(name);
+    } catch (const std::exception& e) {
+        throw e.what() + suffix + WideToAnsi(name);
+    }
+}

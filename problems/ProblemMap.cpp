@@ -1,0 +1,7 @@
+#include "problems/ProblemMap.h"
+
+TPlatformRecursiveLock& GetProblemMapLock()
+{
+    static TPlatformRecursiveLock lock;
+    return lock;
+}

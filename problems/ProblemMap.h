@@ -1,0 +1,13 @@
+// The problems of the open file, by problem number, in ascending order; the map owns them.
+#pragma once
+#include <map>
+#include <memory>
+
+#include "platform/Sync.h"
+#include "problems/ProblemContext.h"
+
+using TProblemMap = std::map<i32, std::unique_ptr<TProblemContext>>;
+
+// Guards the open file's map while the reader inserts problems and while the main window walks or
+// changes it. Recursive, like the critical section it stands for.
+TPlatformRecursiveLock& GetProblemMapLock();

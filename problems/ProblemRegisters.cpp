@@ -1,0 +1,45 @@
+#include "problems/ProblemRegisters.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "problems/ProblemContext.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "registers/temporary/TemporaryRegister.h"
+
+void CreateProblemRegisters(TProblemContext& problem)
+{
+    auto solved = std::make_unique<TChessboardRegister<bool>>();
+    auto temporary = std::make_unique<TAggregatedTemporaryChessboardRegister>();
+    temporary->OwningProblem = &problem;
+    problem.SolvedProblemRegister = solved.release();
+    problem.TemporaryRegister = temporary.release();
+}
+
+void DestroyProblemRegisters(TProblemContext& problem)
+{
+    delete problem.TemporaryRegister;
+    problem.TemporaryRegister = nullptr;
+    delete problem.SolvedProblemRegister;
+    problem.SolvedProblemRegister = nullptr;
+}
+
+void SetTemporaryRegisterBucketCount(TProblemContext& problem, u32 buckets)
+{
+    if (problem.TemporaryRegister) problem.TemporaryRegister->SetBucketCount(buckets, true);
+}
+
+void TieSolvedProblemRegister(TProblemContext& problem, const u8* fields)
+{
+    if (!problem.SolvedProblemRegister) return;
+    // The solved-problem files are a cache of earlier analyses: a damaged one must not keep the
+    // problem from being read. The register is left empty then.
+    try {
+        problem.SolvedProblemRegister->SetPositionAndLoad(fields);
+    } catch (const std::string& message) {
+        std::fprintf(stderr, "Solved-problem files of problem %d not loaded: %s\n", (int)problem.Id, message.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Solved-problem files of problem %d not loaded: %s\n", (int)problem.Id, e.what());
+    }
+}

@@ -1,0 +1,39 @@
+#include "problems/ProblemTextEncoding.h"
+
+#include "app/TextUtils.h"
+
+std::wstring DecodeProblemText(const std::string& bytes, bool utf8)
+{
+    return utf8 ? Utf8ToWide(bytes) : AnsiToWide(bytes);
+}
+
+std::string EncodeProblemText(const std::wstring& text)
+{
+    std::wstring clean = text;
+    if constexpr (sizeof(wchar_t) == 2) {
+        // A lone surrogate has no UTF-8 form; the reader would refuse the file that held one.
+        for (size_t i = 0; i < clean.size(); ++i) {
+            const unsigned c = (unsigned)clean[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < clean.size() && (unsigned)clean[i + 1] >= 0xDC00 &&
+                (unsigned)clean[i + 1] <= 0xDFFF) {
+                ++i;
+                continue;
+            }
+            if (c >= 0xD800 && c <= 0xDFFF) clean[i] = (wchar_t)0xFFFD;
+        }
+    } else {
+        for (wchar_t& c : clean) {
+            const unsigned long u = (unsigned long)c;
+            if ((u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) c = (wchar_t)0xFFFD;
+        }
+    }
+    return WideToUtf8(clean);
+}
+
+std::wstring ToSingleLine(const std::wstring& text)
+{
+    std::wstring out = text;
+    for (wchar_t& c : out)
+        if (c == L'\n' || c == L'\r') c = L' ';
+    return out;
+}

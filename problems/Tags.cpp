@@ -1,0 +1,49 @@
+#include "problems/Tags.h"
+
+#include <mutex>
+
+#include "problems/ProblemContext.h"
+#include "problems/ProblemLexer.h"
+#include "problems/ProblemTextEncoding.h"
+
+namespace {
+
+std::mutex KnownTagsLock;
+std::set<std::wstring>& KnownTagsSet()
+{
+    static std::set<std::wstring> tags;
+    return tags;
+}
+
+} // namespace
+
+void AddKnownTag(const std::wstring& tag)
+{
+    std::lock_guard<std::mutex> guard(KnownTagsLock);
+    KnownTagsSet().insert(tag);
+}
+
+std::set<std::wstring> GetKnownTags()
+{
+    std::lock_guard<std::mutex> guard(KnownTagsLock);
+    return KnownTagsSet();
+}
+
+std::wstring FormatTagsBlock(const TProblemContext& problem)
+{
+    if (problem.Tags.empty()) return std::wstring();
+    std::wstring text = L"//#TAGS\n";
+    for (const std::wstring& tag : problem.Tags) text += L"//#" + ToSingleLine(tag) + L"\n";
+    return text;
+}
+
+std::string ReadTagLines(const char*& text, std::set<std::wstring>& tags, bool utf8)
+{
+    for (;;) {
+        std::string lexem = GetNextLexem(text, true, true);
+        if (lexem.size() < 3 || lexem.compare(0, 3, "//#") != 0) return lexem;
+        const std::wstring tag = DecodeProblemText(lexem.substr(3), utf8);
+        tags.insert(tag);
+        AddKnownTag(tag);
+    }
+}

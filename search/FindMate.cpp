@@ -1,0 +1,547 @@
+// FindMate: the White-to-move node of the core search.
+//
+// Around its move loop it uses every shortcut the engine has (global and temporary register, mate in
+// one at the last ply, strict-edge re-search, one-colour verification, special-heuristic move lists,
+// thread splitting) and stores its own result when the position allows it.
+#include "search/FindMate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/PlyStack.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/global/GlobalRegisterStandIn.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/FullMoveLists.h"
+#include "search/KeyMoveRing.h"
+#include "search/MoveLevelHeuristicTests.h"
+#include "search/PositionPredicateServices.h"
+#include "search/PositionRepetition.h"
+#include "search/SearchNodeSupport.h"
+#include "search/ShortMateSearches.h"
+#include "search/SolveStatePolling.h"
+#include "search/SpecialHeuristicNames.h"
+#include "search/SpecialHeuristicServices.h"
+#include "search/WhiteMovePreparation.h"
+#include "search/ffm/FindMateLaunchers.h"
+#include "search/ffm/MovesLog.h"
+#include "solving/ProgressCallback.h"
+
+namespace {
+
+// Heuristics that replace White's ordinary move list.
+constexpr u32 SpecialListMask = SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
+// Heuristics under which a checks-first list is generated figure by figure.
+constexpr u32 IncrementalListMask = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;
+static_assert(SpecialListMask == 0x88400018u && IncrementalListMask == 0x800C4u);
+
+// Node flags the search reads: set by the White move preparation, and the early level split.
+constexpr u16 NodeFlagPrepared = 0x2;
+constexpr u16 NodeFlagEarlySplit = 0x20;
+
+// The global register is probed inside a deepening only near its root, or after a recent exchange.
+constexpr int GlobalProbeRootDistance = 14;
+constexpr int GlobalProbeRecentMoves = 13;
+
+u8 OneColourMode(const TChessboard& b) { return b.ModeFlags & MF_ONE_COLOUR_MODE_MASK; }
+
+int KingDistance(int a, int b)
+{
+    return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b)));
+}
+
+int CountOfficers(const TChessboard& b)
+{
+    return b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks + b.WhiteBishops + b.BlackBishops + b.WhiteKnights +
+           b.BlackKnights;
+}
+
+// One of the last moves of the line promoted or took a figure other than a pawn.
+bool WasFigureExchangedRecently(const TChessboard& board)
+{
+    const TChessboard* b = &board;
+    for (int k = 0; k < GlobalProbeRecentMoves && b->Parent; ++k, b = b->Parent) {
+        const TMove& m = b->LastMove;
+        if (m.PromotionType() != 0) return true;
+        if (m.To < 64 && FigureType(b->Parent->Fields[m.To]) > FT_PAWN) return true;
+    }
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+class TFindMateNode {
+public:
+    TFindMateNode(TChessboard& board, bool useTemporaryRegister)
+        : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
+          UseTemporaryRegister(useTemporaryRegister)
+    {
+    }
+
+    TSearchResult Run();
+
+private:
+    bool ProbeGlobalRegister(TSearchResult& result);
+    bool ShouldProbeGlobalRegister(const TGlobalSubregister* sub) const;
+    bool ProbeTemporaryRegister(TSearchResult& result);
+    bool PassProgressPoint();
+    bool BuildFirstBatch(TSearchResult& result);
+    bool BuildOrdinaryList(TSearchResult& result);
+    bool IsSeaSnakeReleasedByPawnCapture() const;
+    bool GenerateNextBatch();
+    bool SplitOverThreads(TSearchResult& result);
+    bool SearchBatch(TSearchResult& result);
+    bool IsKingRecedingMove(const TMove& m) const;
+    TSearchResult SearchChild(TChessboard& child);
+    TSearchResult RecordMate(const TMove& m);
+    TSearchResult FinishNode(bool& retry);
+    TSearchResult FinishSafeMode();
+    TSearchResult FinishQuickMode();
+    bool IsStorable() const;
+    void StoreNoMate();
+    void StoreDoubtful();
+    void ClearHeuristic(u32 bit);
+    void RaiseBoundFromChildPly();
+
+    TChessboard& B;
+    TProblemContext& Problem;
+    TSearchStateData& S;
+    const u16 D;
+    const bool UseTemporaryRegister;
+    TMove Moves[WhiteMoveListCapacity];
+    u8 Count = 0;
+    u8 PreparedCount = 0;
+    u8 Cursor = 0;
+    bool Incremental = false;
+    bool MoreBatches = false;
+    u8 HandOverMode = 0;
+    u8 UnblockRetry = 0;
+    u8 SchedulerHint = 0;
+    int Doubt = 0;
+    int Repetitions = 0;
+};
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::Run()
+{
+    // A board without plies has no slot below it to build a child in.
+    if (D == 0) return SR_NOMATE;
+    TSearchResult result;
+    if (ProbeGlobalRegister(result)) return result;
+    if (UseTemporaryRegister && ProbeTemporaryRegister(result)) return result;
+    if (D < 4) Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+    if (D == 1) return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
+    if (D > 16 && B.RootPliesLeft - D < 10 && !((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) &&
+        B.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdge(B)) {
+        result = RunFindMateWithKeepKingOnTheEdge<Mode, LogMoves>(B);
+        if (result > 0) return result;
+    }
+    if (D % 16 == 9 && (D == 9 || B.RootPliesLeft - D > 8) && !PassProgressPoint()) return SR_NOMATE;
+    const u8 oneColour = OneColourMode(B);
+    if ((oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
+        CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B))
+        return SR_MATE;
+    if (BuildFirstBatch(result)) return result;
+    for (;;) {
+        if (SplitOverThreads(result)) return result;
+        do {
+            if (SearchBatch(result)) return result;
+        } while (GenerateNextBatch());
+        bool retry = false;
+        result = FinishNode(retry);
+        if (!retry) return result;
+        Count = PreparedCount;
+    }
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ShouldProbeGlobalRegister(const TGlobalSubregister* sub) const
+{
+    if (S.DeepeningNesting == 0 || IsGlobalSubregisterInMemory(sub)) return true;
+    if (B.RootPliesLeft - S.OutermostDeepeningPlies < GlobalProbeRootDistance) return true;
+    return S.AdditionalMovesAllowance > 4 && CountOfficers(B) < 2 && WasFigureExchangedRecently(B);
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ProbeGlobalRegister(TSearchResult& result)
+{
+    if (!(B.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || Problem.DefenceAnalysisActive || !B.HasNoCastlingOrEnPassantRights())
+        return false;
+    TGlobalSubregister* sub = GetOrLoadSubregister(B);
+    if (!sub) return false;
+    bool answered = false;
+    if (ShouldProbeGlobalRegister(sub)) {
+        const u16 v = IsMateByIndex(sub, B);
+        const int allowance = S.AdditionalMovesAllowance;
+        if (v != GlobalRegisterNoAnswer) {
+            answered = true;
+            result = v != 0 && v <= D ? SR_MATE : SR_NOMATE;
+            if (v > D && S.DeepeningNesting != 0 && allowance != 0 && v <= D + 2 * allowance) {
+                S.AdditionalMovesUsed = 1;
+                result = SR_MATE;
+            }
+        }
+    }
+    ReleaseGlobalSubregister(sub);
+    return answered;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ProbeTemporaryRegister(TSearchResult& result)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    if (!reg || B.RootPliesLeft < 10) return false;
+    const int allowance = S.AdditionalMovesAllowance;
+    if (D < 3 && !(S.DeepeningNesting != 0 && allowance >= 1)) return false;
+    if (B.Parent && !IsRegisterKeyExact(B)) return false;
+    const u8 oneColour = OneColourMode(B);
+    if (oneColour != 0 && oneColour != 3) return false;
+    i8 r;
+    if (S.DeepeningNesting != 0 && allowance != 0)
+        r = reg->FindWithinDepths(D, (u16)std::max(0, D + 2 * allowance), B, B.Heur, B.HeurParams);
+    else
+        r = reg->Find(D, B, B.Heur, B.HeurParams);
+    if (r <= SR_NOANSWER || (r == SR_DOUBTFUL && B.Pass >= 2)) return false;
+    if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0 &&
+        !FindSolvedPositionInHeurMap(Problem, D, B, B.Heur, B.HeurParams))
+        return false;
+    if (r == SR_MATEWITHADDITIONALMOVES) {
+        S.AdditionalMovesUsed = 1;
+        r = SR_MATE;
+    }
+    if constexpr (LogMoves) {
+        S.DoubtfulReason = r != 0 ? (u32)-1 : 0;
+        LogNodeResultToMovesLog(B, r);
+    }
+    result = r;
+    return true;
+}
+
+// False when the node is to leave with no mate.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::PassProgressPoint()
+{
+    if (TProgressCallback hook = ProgressCallback) {
+        hook(&B, 0);
+        S.LastProgressTick = GetTickCountMs();
+    }
+    // A line under a key move that is already recorded is decided: the thread stops itself and the
+    // next poll ends the node.
+    const TKeyMoveRing* ring = Problem.FoundKeyMoveBuffer;
+    if (ring && ring->Count.load(std::memory_order_acquire) != 0 && IsMoveInShortList(ring, S.FirstMove))
+        return StopOwnThread(B);
+    return true;
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::ClearHeuristic(u32 bit)
+{
+    B.Heur &= ~bit;
+    B.HeurParams = ComputeHeurParams(B);
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::IsSeaSnakeReleasedByPawnCapture() const
+{
+    if (!B.Parent || !B.Parent->Parent || B.WhiteKingChecker >= 0) return false;
+    const int field = B.Parent->LastMove.To;
+    if (field > 63 || B.Parent->Parent->Fields[field] != BPAWN) return false;
+    for (int sq = field + 8; sq < 56; sq += 8)
+        if (B.Fields[sq] == BPAWN) return false;
+    return HasFreeListedPawnNearFile(B, field);
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::BuildFirstBatch(TSearchResult& result)
+{
+    if (S.HandOverMode != 0) {
+        HandOverMode = S.HandOverMode;
+        S.HandOverMode = 0;
+        Count = S.HandedOverCount;
+        std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
+        PreparedCount = Count;
+        return false;
+    }
+    const u32 heur = B.Heur;
+    if (!(heur & SpecialListMask)) return BuildOrdinaryList(result);
+    if (heur & SH_ZUGZWANGTRIANGLES) {
+        Count = GetZugzwangTrianglesWhiteMoves(B, Moves);
+        if (Count == 0) Count = GenerateFullWhiteMoveList(B, Moves);
+        else ++Doubt;
+    } else if (heur & SH_SEASNAKE) {
+        if (IsSeaSnakeReleasedByPawnCapture()) {
+            ClearHeuristic(SH_SEASNAKE);
+            return BuildOrdinaryList(result);
+        }
+        TMove scratch[WhiteMoveListCapacity];
+        const TSeaSnakeMoves snake = GenerateSeaSnakeWhiteMoves(B, scratch, Moves);
+        if (snake.MateFound) {
+            result = SR_MATE;
+            return true;
+        }
+        Count = snake.Count;
+        if (D + 2 == B.RootPliesLeft) Count = PrependEarlierListedMoves(B, Moves, Count);
+        ++Doubt;
+    } else if (heur & SH_ZUGZWANG) {
+        Count = EvaluateProblemMoveRecords(B, Moves);
+        if (Count == 0 && D <= 13) {
+            Count = GenerateFullWhiteMoveList(B, Moves);
+            ClearHeuristic(SH_ZUGZWANG);
+        } else {
+            ++Doubt;
+        }
+    } else if (heur & SH_KEYWHITEFIGURE) {
+        ++Doubt;
+        if (D <= 7 || FindPinByKeyWhiteFigure(B).Square == 255) return BuildOrdinaryList(result);
+        Count = GenerateWhiteMovesForcingReturn(B, Moves);
+    } else {
+        if (OneColourMode(B) != 0) ++Doubt;
+        return BuildOrdinaryList(result);
+    }
+    PreparedCount = Count;
+    return false;
+}
+
+// Deep nodes score and sort the whole list; shallow ones take White's figures one at a time, so that
+// an early mate saves generating the rest.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::BuildOrdinaryList(TSearchResult& result)
+{
+    const bool keepIncremental = (B.Heur & IncrementalListMask) != 0;
+    bool checksFirst;
+    bool full;
+    if (D < 9) {
+        checksFirst = D == 7 && B.WhiteQueens >= 3;
+        full = checksFirst && !keepIncremental;
+    } else {
+        checksFirst = D < 11 ||
+                      (D < 13 && !(B.NodeFlags & NodeFlagEarlySplit) && B.WhiteRooks + B.WhiteQueens + B.BlackBishops < 4) ||
+                      ((B.NodeFlags & NodeFlagPrepared) && D == 13);
+        full = !checksFirst || !keepIncremental;
+    }
+    if (!full) {
+        Incremental = true;
+        Cursor = 0;
+        Count = 0;
+        MoreBatches = B.GenerateNextWhiteFigureMoves(Moves, Count, Cursor);
+        PreparedCount = Count;
+        return false;
+    }
+    Count = GenerateFullWhiteMoveList(B, Moves);
+    if (!(B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL)) {
+        i32 proved = 0;
+        Count = PrepareWhiteMoveList(B, Count, Moves, &proved, &SchedulerHint, checksFirst, &UnblockRetry);
+        if (proved != 0) {
+            result = SR_MATE;
+            return true;
+        }
+    }
+    if (!checksFirst && MatchesZugzwangTrianglePosition(B)) MoveZugzwangTriangleMovesToFront(B, Count, Moves);
+    PreparedCount = Count;
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::GenerateNextBatch()
+{
+    if (!Incremental || !MoreBatches) return false;
+    Count = 0;
+    MoreBatches = B.GenerateNextWhiteFigureMoves(Moves, Count, Cursor);
+    return MoreBatches;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SplitOverThreads(TSearchResult& result)
+{
+    if ((B.RootPliesLeft - D) / 2 > Problem.MultithreadingLevels - 1) return false;
+    if (S.DeepeningNesting != 0 || S.InDeepeningSearch || D == B.RootPliesLeft || HandOverMode != 0 || Count <= 1 ||
+        (Incremental && MoreBatches))
+        return false;
+    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning ||
+        Problem.DefenceAnalysisActive || Problem.ContinuationAnalysisActive)
+        return false;
+    if (D < 11 || (D < 13 && !(B.NodeFlags & NodeFlagEarlySplit))) return false;
+    const TSearchResult r = FindMateMultithreadingLevel<Mode, LogMoves>(B, Count, Moves, UseTemporaryRegister);
+    if (r == SR_THREADSNOTRUN) return false;
+    if (r == SR_REPETITION) S.PerPlyWord[D] = S.PerPlyWord[D - 1];
+    result = r;
+    return true;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::IsKingRecedingMove(const TMove& m) const
+{
+    if (m.From != B.WhiteKingSquare() || B.Fields[m.To] != EMPTY) return false;
+    const int blackKing = B.BlackKingSquare();
+    return KingDistance(m.To, blackKing) > KingDistance(m.From, blackKing);
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::RaiseBoundFromChildPly()
+{
+    S.PerPlyWord[D] = std::max(S.PerPlyWord[D], S.PerPlyWord[D - 1]);
+}
+
+// True when the node is decided (result set).
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
+{
+    PublishMoveList(S, D, Moves, Count);
+    for (int i = 0; i < Count; ++i) {
+        const int poll = PollSolveStateBetweenMoves(B, true, true, Moves, Count, i);
+        if (poll != PollGoOn) {
+            result = (TSearchResult)poll;
+            return true;
+        }
+        if ((B.Heur & SH_DONTRECEDEBLACKKING) && B.Pass == 1 && IsKingRecedingMove(Moves[i])) {
+            ++Doubt;
+            continue;
+        }
+        TChessboard& child = *B.PlyStack->ChildSlot(D);
+        child = B;
+        child.Parent = &B;
+        if (!child.MakeWhiteMove(&Moves[i])) continue;
+        if constexpr (LogMoves) LogMoveToMovesLog(child, Moves[i], 1);
+        u16 earlier = 0;
+        if (IsRepetitionOfEarlierPosition(child, D, earlier)) {
+            ++Repetitions;
+            S.PerPlyWord[D] = std::max(S.PerPlyWord[D], earlier);
+            if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_REPETITION);
+            continue;
+        }
+        u32 reason = 0;
+        if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
+            ++Doubt;
+            if constexpr (LogMoves) {
+                S.DoubtfulReason = reason;
+                LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+            }
+            continue;
+        }
+        S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
+        const TSearchResult r = SearchChild(child);
+        if (r > 0) {
+            if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_MATE);
+            result = RecordMate(Moves[i]);
+            return true;
+        }
+        if (r == SR_DOUBTFUL) {
+            ++Doubt;
+        } else if (r <= SR_REPETITION) {
+            RaiseBoundFromChildPly();
+            ++Repetitions;
+        }
+    }
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::SearchChild(TChessboard& child)
+{
+    if (D >= 17 && B.RootPliesLeft - D <= 9 && !((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) &&
+        child.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdgeAfterWhiteMove(child))
+        return SearchDefenderRepliesWithEdgeRetry<LogMoves>(child);
+    return SearchDefenderReplies<Mode, LogMoves>(child);
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
+{
+    if (B.Heur & SH_ZUGZWANGTRIANGLES) S.ZugzwangTriangleMatingMove = m;
+    if (B.Parent && B.LastMove.PromotionType() != 0) S.PromotionCaptureFlag = m.To == B.LastMove.To ? 1 : 0;
+    if (IsStorable() && Problem.TemporaryRegister->MakeRoomForEntry()) {
+        const u16 plies = S.AdditionalMovesUsed ? (u16)(D + 2 * std::max<int>(0, S.AdditionalMovesAllowance)) : D;
+        Problem.TemporaryRegister->InsertEntry(plies, B, true);
+    }
+    return SR_MATE;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::IsStorable() const
+{
+    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
+    if (B.RootPliesLeft < 10 || D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
+    const u8 oneColour = OneColourMode(B);
+    return (oneColour == 0 || oneColour == 3) && IsRegisterKeyExact(B);
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::StoreNoMate()
+{
+    if (IsStorable() && Problem.TemporaryRegister->MakeRoomForEntry()) Problem.TemporaryRegister->InsertEntry(D, B, false);
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::StoreDoubtful()
+{
+    if (IsStorable()) Problem.TemporaryRegister->Add(D, B, B.Heur, B.HeurParams);
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::FinishNode(bool& retry)
+{
+    retry = false;
+    if (IsThreadCalledBack(B)) return SR_NOMATE;
+    const TSearchResult result = Problem.SafeMode ? FinishSafeMode() : FinishQuickMode();
+    if (!Problem.SafeMode && UnblockRetry && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+        UnblockRetry = 0;
+        ClearHeuristic(SH_DONTLETFIGUREUNBLOCK);
+        retry = true;
+        return result;
+    }
+    if constexpr (LogMoves) LogNodeResultToMovesLog(B, result);
+    return result;
+}
+
+// Safe mode stores nothing while a repetition reaches above the node, and never calls a node under
+// special heuristics refuted.
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::FinishSafeMode()
+{
+    const u16 bound = S.PerPlyWord[D];
+    if (bound > D) {
+        RaiseBoundFromChildPly();
+        return SR_REPETITION;
+    }
+    if (Doubt == 0 && bound == 0) {
+        if (HandOverMode < 2) StoreNoMate();
+        return SR_NOMATE;
+    }
+    if (HandOverMode < 2) {
+        if (B.Heur != 0) StoreDoubtful();
+        else if (Doubt == 0) StoreNoMate();
+    }
+    return Doubt == 0 && B.Heur == 0 ? SR_NOMATE : SR_DOUBTFUL;
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
+{
+    TSearchResult result = Doubt != 0 ? SR_DOUBTFUL : SR_NOMATE;
+    if (Repetitions != 0) {
+        if (B.Pass <= 1) ++Doubt;
+        RaiseBoundFromChildPly();
+        result = SR_REPETITION;
+    }
+    if (HandOverMode < 2) {
+        if (Doubt == 0) StoreNoMate();
+        else StoreDoubtful();
+    }
+    return result;
+}
+
+} // namespace
+
+template <int Mode, bool LogMoves>
+TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
+{
+    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own nodes");
+    TFindMateNode<Mode, LogMoves> node(board, useTemporaryRegister);
+    return node.Run();
+}
+
+template TSearchResult FindMate<SM_SOLVE, false>(TChessboard&, bool);
+template TSearchResult FindMate<SM_SOLVE, true>(TChessboard&, bool);

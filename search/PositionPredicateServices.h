@@ -1,0 +1,37 @@
+// Position predicates of the first and second level that the search nodes call only while special
+// heuristics or the one-colour simplification are active.
+#pragma once
+#include "core/Chessboard.h"
+
+// --- first level ---
+// White has no knight, or every white knight stands near the black king and guards what it must.
+bool DoWhiteKnightsGuardFieldsNearBlackKing(const TChessboard& board);
+// Every white knight has a free approach field towards the black king.
+bool DoWhiteKnightsHaveFreeApproachToBlackKing(const TChessboard& board);
+// No pawns, or no black pawn on a field of the colour (0 dark, 1 light) and every black pawn fixed.
+bool ArePawnsFixedForOneColourPlay(const TChessboard& board, int colour);
+// The black bishop on the field may be lifted off the board for one-colour play.
+bool IsBlackBishopSeparableFromKing(const TChessboard& board, int field);
+// The figures SH_DONTLETFIGUREUNBLOCK watches are still blocked after the last move.
+bool AreDontLetFigureUnblockFiguresStillBlocked(const TChessboard& board);
+// The zugzwang-triangle record of the ply stack is active and the board matches its reference.
+bool MatchesZugzwangTrianglePosition(const TChessboard& board);
+// Moves the moves allowed by SH_ZUGZWANGTRIANGLES to the front.
+void MoveZugzwangTriangleMovesToFront(TChessboard& board, u8 count, TMove* moves);
+// A test over the ply stack's listed pawn fields near the field's file (sea snake).
+bool HasFreeListedPawnNearFile(const TChessboard& board, int field);
+// White moves taken from the problem's move records; returns the count.
+u8 EvaluateProblemMoveRecords(TChessboard& board, TMove* out);
+
+struct TKeyFigurePin {
+    u8 Square;  // 255: no pin
+    u8 Flag;
+};
+// Under SH_KEYWHITEFIGURE: the white figure pinning a black figure towards the key field.
+TKeyFigurePin FindPinByKeyWhiteFigure(const TChessboard& board);
+
+// --- second level ---
+// Its own short searches prove a mate for the position (White to move).
+bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
+// The white figure on the field has a legal move.
+bool CanWhiteFigureMove(const TChessboard& board, int field, u8 flag);

@@ -1,0 +1,10 @@
+// The repetition test of a child that White's move made: whether the line has come back to an
+// earlier position of the same side to move.
+#pragma once
+#include "core/Chessboard.h"
+
+// (child after White's move, plies of the node that made it): true when the child counts as a
+// repetition; earlierPlies then receives the plies still to search of the earlier position.
+// Quick mode counts every return within the stipulation; safe mode only below 14 plies never, then
+// close returns (at most 4 plies apart) or, above 15 plies, any return, else a third occurrence.
+bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies);

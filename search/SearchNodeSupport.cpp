@@ -1,0 +1,45 @@
+#include "search/SearchNodeSupport.h"
+
+#include <cstring>
+#include <new>
+
+#include "problems/ProblemContext.h"
+#include "search/KeyMoveRing.h"
+
+namespace {
+
+std::atomic<u64> AllocationFailures{0};
+
+} // namespace
+
+bool IsMoveInShortList(const TKeyMoveRing* ring, const TMove& move)
+{
+    if (!ring) return false;
+    const int n = ring->Count.load(std::memory_order_acquire);
+    for (int i = 0; i < n && i < KeyMoveRingCapacity; ++i) {
+        const TMove& m = ring->Moves[i];
+        if (m.From == move.From && m.To == move.To && m.PromotionType() == move.PromotionType()) return true;
+    }
+    return false;
+}
+
+bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16, const TChessboard& board, u32 heur, u32 heurParams)
+{
+    try {
+        const u64 key = (u64)heur | ((u64)heurParams << 32);
+        auto& positions = problem.HeuristicPositions[key];
+        TPositionSquares squares;
+        std::memcpy(squares.data(), board.Fields, 64);
+        const auto it = positions.find(squares);
+        if (it == positions.end()) return false;
+        problem.NodeCounter.fetch_add(it->second, std::memory_order_relaxed);
+        return true;
+    } catch (const std::bad_alloc&) {
+        AllocationFailures.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+u64 GetAllocationFailureCount() { return AllocationFailures.load(); }

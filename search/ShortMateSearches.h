@@ -1,0 +1,24 @@
+// Fixed-depth mate searches for a position with White to move, and the test that tells whether the
+// 64 squares alone describe a position, which every use of the temporary register makes first.
+//
+// The searches try White's moves in generation order, poll no solve state, write no moves log and
+// apply no special heuristic. They read the temporary register before searching and store their
+// answer after it, at the register depth of their own question (3, 5 or 7 plies).
+#pragma once
+#include "core/Chessboard.h"
+
+// White mates within two moves against every legal reply (always searches two moves).
+bool HasWhiteMateInTwoSearch(TChessboard& board);
+// Within three moves; below 5 plies still to search the depth-clamped mate-in-two test.
+bool HasWhiteMateInThree(TChessboard& board);
+// Within four moves; below 7 plies still to search HasWhiteMateInThree.
+bool HasWhiteMateInFour(TChessboard& board);
+// The mate-in-two question clamped to the plies still to search: mate in one at 1 ply, the two-move
+// search on a 3-ply stand-in of the board at 4 plies, else the two-move search on the board.
+bool HasWhiteMateInTwoClamped(TChessboard& board);
+
+// No en-passant capture is open and the castling rights are those the kings and rooks suggest, so a
+// register entry keyed by the 64 squares alone fits the position. A board without a parent passes.
+bool IsRegisterKeyExact(const TChessboard& board);
+// The castling rights the line of play has left a side: 2 for the queen's side plus 1 for the king's.
+u8 ComputeCastlingRights(const TChessboard& board, bool white);

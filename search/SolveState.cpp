@@ -1,0 +1,134 @@
+#include "search/SolveState.h"
+
+#include <thread>
+
+namespace {
+
+// Holds the spin byte for the lifetime of the guard.
+class TSpinGuard {
+public:
+    explicit TSpinGuard(TSolveState& state) : m_State(state) { m_State.LockSpin(); }
+    ~TSpinGuard() { m_State.UnlockSpin(); }
+    TSpinGuard(const TSpinGuard&) = delete;
+    TSpinGuard& operator=(const TSpinGuard&) = delete;
+
+private:
+    TSolveState& m_State;
+};
+
+} // namespace
+
+void TSolveState::CopyFrom(const TSolveState& source)
+{
+    StopRequested.store(source.StopRequested.load());
+    Spin.store(0);
+    State.store(source.State.load());
+    Target.store(source.Target.load());
+    Armed.store(1);
+    SkipDepth.store(source.SkipDepth.load());
+    SkipMode.store(source.SkipMode.load());
+}
+
+void TSolveState::LockSpin()
+{
+    // The sections under the spin byte are a few stores long; yielding only guards against a holder
+    // that was preempted.
+    unsigned spins = 0;
+    while (Spin.exchange(1, std::memory_order_acquire) != 0) {
+        if (++spins % 1024 == 0) std::this_thread::yield();
+    }
+}
+
+bool TSolveState::Raise(u8 state, u16 target)
+{
+    TSpinGuard guard(*this);
+    const u8 current = State.load(std::memory_order_relaxed);
+    if (current > state) return false;
+    if (current == state && target != SS_ALL_THREADS && target != Target.load(std::memory_order_relaxed))
+        return false;
+    Store(state, target);
+    return true;
+}
+
+bool TSolveState::SetIfNotStopped(u8 state, u16 target)
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) >= SS_STOP) return false;
+    Store(state, target);
+    return true;
+}
+
+void TSolveState::RequestStop()
+{
+    TSpinGuard guard(*this);
+    StopRequested.store(1, std::memory_order_relaxed);
+    Store(SS_STOP, SS_ALL_THREADS);
+}
+
+void TSolveState::StopAllThreads()
+{
+    TSpinGuard guard(*this);
+    Store(SS_STOP, SS_ALL_THREADS);
+}
+
+bool TSolveState::Pause(u16 target)
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) > SS_PAUSE) return false;
+    Store(SS_PAUSE, target);
+    return true;
+}
+
+bool TSolveState::Resume()
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) != SS_PAUSE) return false;
+    Store(SS_RUN, SS_ALL_THREADS);
+    return true;
+}
+
+bool TSolveState::RequestSkip(u16 target, u16 depth, u8 mode)
+{
+    TSpinGuard guard(*this);
+    const u8 current = State.load(std::memory_order_relaxed);
+    if (current >= SS_SKIPMOVE) return false;
+    SavedState = current;
+    SavedTarget = Target.load(std::memory_order_relaxed);
+    SkipDepth.store(depth, std::memory_order_relaxed);
+    SkipMode.store(mode, std::memory_order_relaxed);
+    Store(SS_SKIPMOVE, target);
+    return true;
+}
+
+bool TSolveState::ClearSkipRequest()
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) != SS_SKIPMOVE) return false;
+    Store(SS_RUN, SS_ALL_THREADS);
+    return true;
+}
+
+bool TSolveState::ResetToRunIfNotStopped()
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) >= SS_STOP) return false;
+    Store(SS_RUN, SS_ALL_THREADS);
+    return true;
+}
+
+bool TSolveState::LiftThreadStop(u16 contextNumber)
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) != SS_STOP) return false;
+    const u16 target = Target.load(std::memory_order_relaxed);
+    if (target == SS_ALL_THREADS || target != contextNumber) return false;
+    Store(SS_RUN, SS_ALL_THREADS);
+    return true;
+}
+
+void TSolveState::BeginSolve()
+{
+    TSpinGuard guard(*this);
+    StopRequested.store(0, std::memory_order_relaxed);
+    Store(SS_RUN, SS_ALL_THREADS);
+}

@@ -1,0 +1,98 @@
+// TSolveState: the channel through which a running solve is paused, stopped or told to put off the
+// move it is working on.
+//
+// It lives inside the problem object, so that every board of a solve reaches it. Search nodes poll
+// State and Target with plain atomic loads between moves; every transition takes the spin byte, so
+// that two writers never interleave a state with another writer's target. One rule holds for every
+// operation here: a stop is never lowered except by an explicit LiftThreadStop of the single thread
+// it names, or by BeginSolve before any thread of a new solve runs. A reset to run, a resume, a
+// pause or a skip request that meets a stop leaves the stop as it is.
+#pragma once
+#include <atomic>
+
+#include "core/Types.h"
+
+enum : u8 {
+    SS_RUN = 0,
+    SS_PAUSE = 1,
+    SS_SKIPMOVE = 2,
+    SS_STOP = 3,
+};
+
+// Target of a state that addresses every thread of the solve.
+constexpr u16 SS_ALL_THREADS = 65535;
+
+class TSolveState {
+public:
+    // Set by the user's stop command; read by the solve thread to phrase its final report.
+    std::atomic<u8> StopRequested{0};
+    std::atomic<u8> Spin{0};
+    std::atomic<u8> State{SS_RUN};
+    std::atomic<u16> Target{SS_ALL_THREADS};
+    // 1 in a new or copied problem; kept for the solving control.
+    std::atomic<u8> Armed{1};
+    // Written only by RequestSkip, under the spin byte.
+    u8 SavedState = SS_RUN;
+    u16 SavedTarget = SS_ALL_THREADS;
+    std::atomic<u16> SkipDepth{0};
+    // 1: the put-off move changes places with the next one; otherwise it goes to the end of the list.
+    std::atomic<u8> SkipMode{0};
+
+    TSolveState() = default;
+    // A copy takes over the state, the target and the flags; its spin byte is free.
+    TSolveState(const TSolveState& source) { CopyFrom(source); }
+    TSolveState& operator=(const TSolveState& source)
+    {
+        if (this != &source) CopyFrom(source);
+        return *this;
+    }
+    void CopyFrom(const TSolveState& source);
+
+    void LockSpin();
+    void UnlockSpin() { Spin.store(0, std::memory_order_release); }
+
+    u8 GetState() const { return State.load(std::memory_order_acquire); }
+    u16 GetTarget() const { return Target.load(std::memory_order_acquire); }
+    // True when the current state is aimed at this thread (or at all threads).
+    bool Addresses(u16 contextNumber) const
+    {
+        const u16 target = GetTarget();
+        return target == SS_ALL_THREADS || target == contextNumber;
+    }
+    bool IsStopped() const { return GetState() >= SS_STOP; }
+
+    // Stores (state, target) when the current state is lower, or equal with the given target being
+    // all threads or the current target. True when stored.
+    bool Raise(u8 state, u16 target);
+    // Stores (state, target) unless the state is already a stop. True when stored.
+    bool SetIfNotStopped(u8 state, u16 target);
+
+    // The user's stop command: stop-requested flag, then a stop for all threads.
+    void RequestStop();
+    // Stop of every running solve (program shut-down, stop-all command); does not mark a user stop.
+    void StopAllThreads();
+    // Pause all threads or one thread. Refused (false) while a skip or a stop is in force.
+    bool Pause(u16 target);
+    // Lowers a pause to run; a stop or a pending skip stays.
+    bool Resume();
+    // Put off the current move of the node at `depth` plies (of the thread `target`). Refused while a
+    // stop or another skip is in force, so that the saved state can never be a stop that a later
+    // reset would drop.
+    bool RequestSkip(u16 target, u16 depth, u8 mode);
+    // A skip request never outlives its pass stage: state 2 becomes run. Any other state stays.
+    bool ClearSkipRequest();
+    // The drivers' reset to run at their start: lowers pause and skip, never a stop.
+    bool ResetToRunIfNotStopped();
+    // Lifts a stop aimed at exactly this thread (a launcher's sibling stop, a node's own stop).
+    // A stop for all threads stays.
+    bool LiftThreadStop(u16 contextNumber);
+    // Start of a new solve, before any of its threads runs: clears the user's stop flag and sets run.
+    void BeginSolve();
+
+private:
+    void Store(u8 state, u16 target)
+    {
+        Target.store(target, std::memory_order_relaxed);
+        State.store(state, std::memory_order_release);
+    }
+};

@@ -1,0 +1,86 @@
+// The white king's moves with the castling rule, and one white pawn's answers to a check.
+#include "core/AttacksGeometry.h"
+#include "core/CastlingRule.h"
+#include "core/Chessboard.h"
+#include "core/MoveWriter.h"
+
+using namespace MoveWriter;
+
+namespace {
+
+// Castling moves of the king on e1 (written as e1-g1, then e1-c1) under the full rule.
+void PutWhiteCastlings(const TChessboard& b, TMove*& out)
+{
+    if (b.WhiteKingChecker >= 0) return;
+    if (b.Fields[5] == EMPTY && b.Fields[6] == EMPTY && b.HasWhiteCastlingRight(true) && !b.IsFieldAttackedByBlack(5, 0) &&
+        !b.IsFieldAttackedByBlack(6, 0))
+        Put(out, 4, 6);
+    if (b.Fields[1] == EMPTY && b.Fields[2] == EMPTY && b.Fields[3] == EMPTY && b.HasWhiteCastlingRight(false) &&
+        !b.IsFieldAttackedByBlack(3, 0) && !b.IsFieldAttackedByBlack(2, 0))
+        Put(out, 4, 2);
+}
+
+} // namespace
+
+bool TChessboard::HasWhiteCastlingRight(bool kingSide) const { return CastlingRule::HasRight(*this, true, kingSide); }
+
+u8 TChessboard::GenerateWhiteKingMoves(int file, int rank, TMove* out) const
+{
+    TMove* const start = out;
+    const int from = MakeSquare(file, rank);
+    for (const auto& s : KingSteps) {
+        const int x = file + s[0], y = rank + s[1];
+        if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;
+        Put(out, from, MakeSquare(x, y));
+    }
+    if (from == 4) PutWhiteCastlings(*this, out);
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateWhiteKingMovesLeavingBlackKingLine(int file, int rank, TMove* out) const
+{
+    TMove* const start = out;
+    const int from = MakeSquare(file, rank);
+    const int sf = Sign(BlackKingFile - file), sr = Sign(BlackKingRank - rank);
+    for (const auto& s : KingSteps) {
+        if ((s[0] == sf && s[1] == sr) || (s[0] == -sf && s[1] == -sr)) continue;
+        const int x = file + s[0], y = rank + s[1];
+        if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;
+        Put(out, from, MakeSquare(x, y));
+    }
+    // Castling runs along the first rank: it leaves every line but that rank.
+    if (from == 4 && !(sr == 0)) PutWhiteCastlings(*this, out);
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateWhitePawnCheckEvasions(int file, int rank, TMove* out) const
+{
+    TMove* const start = out;
+    if (WhiteKingChecker < 0 || WhiteKingChecker == DoubleCheck) return 0;
+    const int sq = MakeSquare(file, rank);
+    const int checker = WhiteKingChecker;
+    const int cf = SquareFile(checker), cr = SquareRank(checker);
+    const int kf = WhiteKingFile, kr = WhiteKingRank;
+
+    if (cr == rank + 1 && AbsInt(cf - file) == 1 && !IsPinnedForCapture(true, sq, checker)) PutPawnMove(out, sq, checker);
+
+    const u8 checkerCode = Fields[checker];
+    if ((checkerCode & 0x0C) != 0 && cf != kf && Fields[sq + 8] == EMPTY) {
+        // Follow the check line from the checker towards the king up to the pawn's file.
+        const int sf = Sign(kf - cf), sr = Sign(kr - cr);
+        int crossRank = -1;
+        const int steps = AbsInt(file - cf);
+        if (Sign(file - cf) == sf && steps >= 1 && steps < AbsInt(kf - cf)) crossRank = cr + sr * steps;
+        if (crossRank == rank + 1 && !IsPinnedForCapture(true, sq, sq + 8)) {
+            PutPawnMove(out, sq, sq + 8);
+        } else if (crossRank == 3 && rank == 1 && Fields[sq + 16] == EMPTY && !IsPinnedForCapture(true, sq, sq + 16)) {
+            Put(out, sq, sq + 16);
+        }
+    }
+
+    if (rank == 4 && cr == 4 && AbsInt(cf - file) == 1 && IsBlackFigure(checkerCode) && FigureType(checkerCode) == FT_PAWN &&
+        Parent && LastMove.To == checker && LastMove.From == checker + 16 &&
+        !IsPinnedToWhiteKingWithoutFigure(file, rank, cf, 5, checker))
+        Put(out, sq, checker + 8);
+    return (u8)(out - start);
+}

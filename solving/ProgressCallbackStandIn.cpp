@@ -1,0 +1,4 @@
+#include "solving/ProgressCallback.h"
+
+// Stand-in: the solving control installs no progress hook yet.
+TProgressCallback ProgressCallback = nullptr;

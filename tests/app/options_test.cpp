@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "TempFolder.h"
+#include "app/TextUtils.h"
+#include "app/shell/Options.h"
+#include "app/shell/UserNotice.h"
+#include "platform/IniFile.h"
+#include "platform/System.h"
+
+namespace {
+
+std::vector<std::wstring> Notices;
+void RecordNotice(const std::wstring&, const std::wstring& text) { Notices.push_back(text); }
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Notices.clear();
+        m_SavedHook = SetUserNoticeHook(RecordNotice);
+        m_SavedLanguage = LanguageId;
+        ResetOptionsToDefaults();
+    }
+    void TearDown() override
+    {
+        SetUserNoticeHook(m_SavedHook);
+        ResetOptionsToDefaults();
+        LanguageId = m_SavedLanguage;
+    }
+    void WriteFile(const std::string& content)
+    {
+        std::ofstream(m_Folder.Path() / "options.ini", std::ios::binary) << content;
+    }
+    std::string ReadFile()
+    {
+        std::ifstream in(m_Folder.Path() / "options.ini", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int FileInt(const wchar_t* key) { return ReadIniInt(GetOptionsFilePath(), L"chess", key, -12345); }
+
+    TTempProgramFolder m_Folder;
+    TUserNoticeHook m_SavedHook = nullptr;
+    int m_SavedLanguage = 1;
+};
+
+TEST_F(OptionsTest, MissingFileGivesDefaultsAndCreatesNothing)
+{
+    LanguageId = 0;
+    SchedulerLevels = 0;
+    LoadOptions();
+    EXPECT_EQ(LanguageId, 1);
+    EXPECT_EQ(SchedulerLevels, 6);
+    EXPECT_EQ(LichessLevels, 1);
+    EXPECT_EQ(MinimizeToTray, 2);
+    EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 2);
+    EXPECT_EQ(MaxMemRatioForTempReg, 20);
+    EXPECT_EQ(MaxMemRatioForPrecalculatedData, 20);
+    EXPECT_TRUE(QuickMode);
+    EXPECT_TRUE(LogToFileTmpRegLoad);
+    EXPECT_EQ(MultithreadingLevels, 1);
+    EXPECT_TRUE(PrecalcPath.empty());
+    EXPECT_TRUE(Notices.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() / "options.ini"));
+}
+
+TEST_F(OptionsTest, EmptyAndMalformedFilesGiveDefaults)
+{
+    for (const std::string& content : {std::string(), std::string("[chess]\n"),
+                                      std::string("garbage\n=\n[chess\nQuickMode\n\xff\xfe\x01[other]\nLogMoves=1\n"),
+                                      std::string("[chess]\nMaxMemRatioForTempReg=abc\nLanguageId=\n")}) {
+        ResetOptionsToDefaults();
+        WriteFile(content);
+        LoadOptions();
+        EXPECT_EQ(LanguageId, 1) << content;
+        EXPECT_EQ(MaxMemRatioForTempReg, 20) << content;
+        EXPECT_FALSE(LogMoves) << content;
+        EXPECT_EQ(SchedulerLevels, 6) << content;
+    }
+}
+
+TEST_F(OptionsTest, SaveAndLoadRoundTrip)
+{
+    QuickMode = false;
+    SchedulerLevels = 3;
+    CustomScheduler = false;
+    ObserverLevels = 4;
+    LichessLevels = -1;
+    WarnAboutSecondInstanceOfProgram = 1;
+    PromptHeuristics = true;
+    MaxMemRatioForTempReg = 37;
+    ClearRegisterOnStartSolving = false;
+    GlobalRegisterForceDiskAccess = false;
+    MaxMemRatioForPrecalculatedData = 0;
+    CommentCompatibilityMode = true;
+    ShowMainVariant = false;
+    UseMainVariantAsSortIndications = true;
+    LetAnalyzeTheSameMoveInTwoThreads = false;
+    RegisterInfoLog = true;
+    TryRelaxSpecialHeuristicsLog = true;
+    MinimizeToTray = 0;
+    MultithreadingLevels = 1;
+    EnableManualEngineControl = true;
+    SaveOptions();
+
+    ResetOptionsToDefaults();
+    LoadOptions();
+    EXPECT_FALSE(QuickMode);
+    EXPECT_EQ(SchedulerLevels, 3);
+    EXPECT_FALSE(CustomScheduler);
+    EXPECT_EQ(ObserverLevels, 4);
+    EXPECT_EQ(LichessLevels, -1);
+    EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 1);
+    EXPECT_TRUE(PromptHeuristics);
+    EXPECT_EQ(MaxMemRatioForTempReg, 37);
+    EXPECT_FALSE(ClearRegisterOnStartSolving);
+    EXPECT_FALSE(GlobalRegisterForceDiskAccess);
+    EXPECT_EQ(MaxMemRatioForPrecalculatedData, 0);
+    EXPECT_EQ(PrecalcMemoryQuotaBytes, 0u);
+    EXPECT_TRUE(CommentCompatibilityMode);
+    EXPECT_FALSE(ShowMainVariant);
+    EXPECT_TRUE(UseMainVariantAsSortIndications);
+    EXPECT_FALSE(LetAnalyzeTheSameMoveInTwoThreads);
+    EXPECT_TRUE(RegisterInfoLog);
+    EXPECT_TRUE(TryRelaxSpecialHeuristicsLog);
+    EXPECT_EQ(MinimizeToTray, 0);
+    EXPECT_TRUE(EnableManualEngineControl);
+    // Keys that SaveOptions does not own stay out of the file.
+    EXPECT_EQ(FileInt(L"LanguageId"), -12345);
+    EXPECT_EQ(FileInt(L"CheckTempRegCoherency"), -12345);
+    EXPECT_EQ(FileInt(L"ScalingWarningDismissed"), -12345);
+    EXPECT_EQ(GetSavedOptionKeys().size(), 21u);
+}
+
+TEST_F(OptionsTest, StoredFormsOfSpecialKeys)
+{
+    WriteFile("[chess]\nSchedulerLevels=0\nWarnAboutSecondInstanceOfProgram=7\nMultithreadingLevels=5\n"
+              "MaxMemRatioForTempReg=300\n");
+    LoadOptions();
+    EXPECT_EQ(SchedulerLevels, 1);                   // held as the file's value plus one
+    EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 7);  // kept in memory as read
+    EXPECT_EQ(MultithreadingLevels, 1);              // read as a flag
+    EXPECT_EQ(MaxMemRatioForTempReg, 300 & 0xFF);    // low 8 bits
+    MultithreadingLevels = 2;
+    SaveOptions();
+    EXPECT_EQ(FileInt(L"SchedulerLevels"), 0);
+    EXPECT_EQ(FileInt(L"WarnAboutSecondInstanceOfProgram"), 2);
+    EXPECT_EQ(FileInt(L"MultithreadingLevels"), 2);
+
+    WriteFile("[chess]\nSchedulerLevels=-1\n");
+    LoadOptions();
+    EXPECT_EQ(SchedulerLevels, 0);  // off
+}
+
+TEST_F(OptionsTest, RecompressionClampWarnsAndWritesNothing)
+{
+    const std::string content = "[chess]\nAskForGlobalRegisterRecompression=2\nUseDataPackedForRandomAccess=1\n";
+    WriteFile(content);
+    LoadOptions();
+    EXPECT_EQ(AskForGlobalRegisterRecompression, 1);
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_NE(Notices[0].find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
+    EXPECT_EQ(ReadFile(), content);
+}
+
+TEST_F(OptionsTest, MovesLogWarningInTheCurrentLanguage)
+{
+    WriteFile("[chess]\nLogMoves=1\nLanguageId=0\n");
+    LoadOptions();
+    EXPECT_TRUE(LogMoves);
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_NE(Notices[0].find(L"dziennik"), std::wstring::npos);
+}
+
+TEST_F(OptionsTest, PrecalcPathIsCutTo254Characters)
+{
+    const std::string longPath(300, 'p');
+    WriteFile("[chess]\nPrecalcPath=" + longPath + "\n");
+    PrecalcPath = L"old";
+    LoadOptions();
+    EXPECT_EQ(PrecalcPath, std::wstring(254, L'p'));
+
+    WriteFile("[chess]\nPrecalcPath=\n");
+    LoadOptions();
+    EXPECT_TRUE(PrecalcPath.empty());
+}
+
+TEST_F(OptionsTest, WriteOptionValueTouchesOneKey)
+{
+    WriteFile("[chess]\nQuickMode=0\n");
+    LanguageId = 2;
+    EXPECT_TRUE(WriteOptionValue(L"LanguageId"));
+    EXPECT_EQ(FileInt(L"LanguageId"), 2);
+    EXPECT_EQ(FileInt(L"QuickMode"), 0);
+    EXPECT_FALSE(WriteOptionValue(L"NoSuchKey"));
+    ScalingWarningDismissed = true;
+    EXPECT_TRUE(WriteOptionValue(L"ScalingWarningDismissed"));
+    EXPECT_EQ(FileInt(L"ScalingWarningDismissed"), 1);
+}
+
+TEST_F(OptionsTest, DerivedSizesFollowTheRatios)
+{
+    WriteFile("[chess]\nMaxMemRatioForTempReg=10\nMaxMemRatioForPrecalculatedData=0\n");
+    LoadOptions();
+    const uint64_t total = GetTotalPhysicalMemory();
+    EXPECT_EQ(TempRegMemoryQuotaMB, (uint32_t)((total >> 20) * 10 / 100));
+    EXPECT_EQ(SchedulerMemoryQuotaMB, (uint32_t)((total >> 20) * 20 / 100));
+    EXPECT_EQ(PrecalcMemoryQuotaBytes, 0u);
+    EXPECT_EQ(&TempRegBudgetMB, &TempRegMemoryQuotaMB);
+    EXPECT_EQ(&TempRegQuotaMB, &TempRegMemoryQuotaMB);
+    EXPECT_EQ(ComputeTempRegQuotaMB(20, 16ull << 30), 3276u);
+    EXPECT_EQ(ComputePrecalcQuotaBytes(50, 1000), 500u);
+}
+
+TEST(ThreadDefaults, FromProcessorCounts)
+{
+    struct {
+        uint64_t cores, logical, threads;
+        bool bTwoLevels;
+    } cases[] = {
+        {8, 8, 4, true},   {16, 32, 4, true}, {32, 64, 5, true}, {64, 128, 8, true},
+        {6, 12, 4, true},  {6, 6, 6, false},  {4, 8, 4, false},  {1, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        const TThreadDefaults defaults = ComputeThreadDefaults(c.cores, c.logical);
+        EXPECT_EQ(defaults.threadsPerLevel, c.threads) << c.cores << "/" << c.logical;
+        EXPECT_EQ(defaults.bForceTwoLevels, c.bTwoLevels) << c.cores << "/" << c.logical;
+    }
+    const uint8_t savedLevels = MultithreadingLevels;
+    const uint64_t savedThreads = ThreadsPerLevel;
+    MultithreadingLevels = 0;
+    ApplyDefaultThreadSettings(6, 6);
+    EXPECT_EQ(MultithreadingLevels, 0);  // the file's value stays
+    ApplyDefaultThreadSettings(32, 32);
+    EXPECT_EQ(MultithreadingLevels, 2);
+    EXPECT_EQ(ThreadsPerLevel, 5u);
+    MultithreadingLevels = savedLevels;
+    ThreadsPerLevel = savedThreads;
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/window/CommandIds.h"
+#include "app/window/CommandTable.h"
+#include "app/window/MenuTable.h"
+
+namespace {
+
+void ExpectRouted(std::span<const TMenuEntry> entries)
+{
+    for (const TMenuEntry& entry : entries) {
+        if (entry.kind != TMenuEntryKind::Item) continue;
+        if (entry.id >= kFirstAffinityCommand || entry.id >= kFirstVariantListCommand) continue;
+        EXPECT_NE(FindCommand(entry.id), nullptr) << "menu item " << entry.id << " reaches no command";
+    }
+}
+
+TEST(CommandTable, EveryMenuItemReachesACommand)
+{
+    for (const TPopupDef& popup : GetMainMenuPopups()) ExpectRouted(popup.entries);
+    for (TMenuId menu : GetContextMenuIds()) ExpectRouted(GetContextMenuEntries(menu));
+}
+
+TEST(CommandTable, EveryAcceleratorReachesACommand)
+{
+    for (const TAcceleratorDef& accelerator : GetMainAccelerators()) {
+        const TCommand* command = FindCommand(accelerator.commandId);
+        ASSERT_NE(command, nullptr) << accelerator.commandId;
+    }
+    // Accelerator ids share the action of their menu command exactly.
+    EXPECT_EQ(FindCommand(ACC_SOLVE), FindCommand(CMD_SOLVE));
+    EXPECT_EQ(FindCommand(ACC_OPEN_FILE), FindCommand(CMD_OPEN_FILE));
+    EXPECT_EQ(FindCommand(CMD_SAVE_FILE_TWIN), FindCommand(CMD_SAVE_FILE));
+    EXPECT_EQ(FindCommand(ACC_TOGGLE_PROGRESS_PANEL), FindCommand(CMD_TOGGLE_PROGRESS_PANEL));
+}
+
+TEST(CommandTable, IdsAreUniqueAndInRange)
+{
+    std::set<uint16_t> ids;
+    for (const TCommand& command : GetCommandTable()) {
+        EXPECT_TRUE(ids.insert(command.id).second) << command.id << " twice";
+        EXPECT_GE(command.id, kFirstTableCommand);
+        EXPECT_LE(command.id, kLastTableCommand);
+        EXPECT_NE(command.handler, nullptr);
+    }
+    for (const TCommandAlias& alias : GetCommandAliases()) {
+        EXPECT_EQ(ids.count(alias.alias), 0u) << alias.alias << " is both a command and an alias";
+        EXPECT_EQ(ids.count(alias.target), 1u) << alias.target;
+    }
+}
+
+TEST(CommandTable, IdsThatDoNothing)
+{
+    for (uint16_t id : {130, 186, 191, 217, 249, 253, 499, 506, 609, 641, 696}) EXPECT_EQ(FindCommand(id), nullptr) << id;
+    for (uint16_t id : {127, 635, 197, 172}) {
+        const TCommand* command = FindCommand(id);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_TRUE(command->bImplemented) << id;
+    }
+}
+
+}  // namespace

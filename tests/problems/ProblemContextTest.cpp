@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "app/shell/Options.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "problems/ProblemHeader.h"
+#include "search/SpecialHeuristicNames.h"
+
+namespace {
+
+TEST(ProblemContext, NewObjectDefaults)
+{
+    QuickMode = true;
+    SchedulerLevels = 6;
+    TProblemContext p;
+    EXPECT_EQ(p.Type, PT_MATE);
+    EXPECT_EQ(p.Plies, 3);
+    EXPECT_EQ(p.StipulationPlies, 3);
+    EXPECT_EQ(p.StartBoard->PliesLeft, 5);
+    EXPECT_EQ(p.StartBoard->RootPliesLeft, 5);
+    EXPECT_EQ(p.StartBoard->Problem, &p);
+    EXPECT_EQ(p.DisplayedBoard, p.StartBoard);
+    ASSERT_NE(p.StartBoard->PlyStack, nullptr);
+    EXPECT_EQ(p.StartBoard->PlyStack->SearchState.Data.RootBoard, p.StartBoard);
+    EXPECT_EQ(p.FileThreads, 255);
+    EXPECT_EQ(p.FileSchedulerLevels, -1);
+    EXPECT_EQ(p.SafeMode, 0);
+    EXPECT_EQ(p.SchedulerLevels, 6);
+    EXPECT_EQ(p.SolveState.GetState(), SS_RUN);
+    EXPECT_EQ(p.SolveState.Spin.load(), 0);
+    EXPECT_EQ(p.SolveState.Armed.load(), 1);
+    const u32 cores = GetPhysicalCoreCount();
+    if (cores > 1) {
+        EXPECT_TRUE(p.IsStartBoardMultithreaded());
+        EXPECT_EQ(p.SchedulerMode, 5);
+        EXPECT_EQ(p.Threads, (u8)std::min<u32>(cores, 255));
+        EXPECT_EQ(static_cast<TMultithreadedRootBoard*>(p.StartBoard)->RootThreadCount, p.Threads);
+    } else {
+        EXPECT_EQ(p.SchedulerMode, 1);
+        EXPECT_EQ(p.Threads, 1);
+    }
+    QuickMode = false;
+    TProblemContext safe;
+    EXPECT_EQ(safe.SafeMode, 1);
+    QuickMode = true;
+}
+
+TEST(ProblemContext, CopyForSolving)
+{
+    TProblemContext p;
+    p.Id = 4;
+    p.Description = L"desc";
+    p.Tags = {L"t"};
+    p.Variants[L"v"] = TVariant{L"v", {}};
+    ParseSortIndications(p.SortIndications, "e2-e4");
+    p.StartBoard->RootPliesLeft = p.StartBoard->PliesLeft = 15;
+    p.StartBoard->Fields[4] = WKING;
+    p.SchedulerLevels = 4;
+    p.SolveState.Pause(SS_ALL_THREADS);
+    TProblemContext c(p);
+    EXPECT_EQ(c.Id, 4);
+    EXPECT_TRUE(c.Description.empty());
+    EXPECT_TRUE(c.Variants.empty());
+    EXPECT_EQ(c.Tags, p.Tags);
+    EXPECT_EQ(c.SortIndications, p.SortIndications);
+    EXPECT_NE(c.StartBoard, p.StartBoard);
+    EXPECT_EQ(c.DisplayedBoard, c.StartBoard);
+    EXPECT_EQ(c.StartBoard->Problem, &c);
+    EXPECT_NE(c.StartBoard->PlyStack, p.StartBoard->PlyStack);
+    EXPECT_EQ(c.StartBoard->Fields[4], WKING);
+    EXPECT_EQ(c.FileSchedulerLevels, 4);
+    EXPECT_EQ(c.SolveState.GetState(), SS_PAUSE);
+    EXPECT_EQ(c.SolveState.Spin.load(), 0);
+    ASSERT_NE(c.FirstMoveMap, nullptr);
+}
+
+TEST(ProblemContext, DefenceMovesAndProgress)
+{
+    TProblemContext p;
+    const TMove e7e5{52, 36, 0, 0};
+    p.SetDefenceMoveFlag(e7e5, true);
+    p.SetDefenceMoveFlag(e7e5, false);
+    EXPECT_FALSE(p.DefenceMoveFlags[0]);
+    p.SetDefenceMoveFlag(e7e5, true);
+    EXPECT_FALSE(p.DefenceMoveFlags[0]);
+    EXPECT_FALSE(p.RemoveFlaggedDefenceMove(e7e5));
+    EXPECT_EQ(p.DefenceMoves.size(), 1u);
+
+    const auto flagged = [](std::vector<TDefenceResult> records) {
+        TProblemContext q;
+        TDefenceResultList list;
+        list.Results = std::move(records);
+        q.FlagBestCountedDefence(list);
+        EXPECT_TRUE(list.Results.empty());
+        return q.DefenceMoves.empty() ? -1 : (int)q.DefenceMoves[0].From;
+    };
+    EXPECT_EQ(flagged({{0x0001, 10, 0, 1}, {0x0002, 40, 0, 1}, {0x0003, 20, 0, 1}}), 2);
+    EXPECT_EQ(flagged({{0x0001, 30, 10, 1}, {0x0002, 5, 90, 1}}), 2);
+    EXPECT_EQ(flagged({{0x0001, 30, 10, 1}, {0x0002, 5, 90, 0}, {0x0003, 6, 0, 1}}), 2);
+    EXPECT_EQ(flagged({{0x0001, 30, 10, 1}, {0x0002, 5, 0, 0}, {0x0003, 40, 0, 1}}), 3);
+    EXPECT_EQ(flagged({{0x0001, 0, 10, 1}}), -1);
+    EXPECT_EQ(flagged({}), -1);
+
+    p.RegisterProgressUnit(1, 2);
+    p.RegisterProgressUnit(1, 2);
+    p.RegisterProgressUnit(2, 1);
+    EXPECT_EQ(p.ProgressUnitTotal, 2u);
+    p.UpdateProgressPercent();  // no scale yet: the percentage stays
+    EXPECT_EQ(p.ProgressPercent.load(), 0.0f);
+    p.ProgressUnitScale = 1;
+    p.UpdateProgressPercent();
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);
+    p.DefenceAnalysisActive = 1;
+    p.UpdateProgressPercent();
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 2u);
+}
+
+TEST(SolveState, TransitionsNeverLoseAStop)
+{
+    TSolveState s;
+    EXPECT_TRUE(s.Raise(SS_STOP, 7));
+    EXPECT_FALSE(s.Raise(SS_STOP, 8));           // a stop of another thread is not taken over
+    EXPECT_TRUE(s.Raise(SS_STOP, SS_ALL_THREADS));  // but widened to all threads
+    EXPECT_EQ(s.GetTarget(), SS_ALL_THREADS);
+    EXPECT_FALSE(s.SetIfNotStopped(SS_RUN, SS_ALL_THREADS));
+    EXPECT_FALSE(s.ResetToRunIfNotStopped());
+    EXPECT_FALSE(s.Resume());
+    EXPECT_FALSE(s.Pause(SS_ALL_THREADS));
+    EXPECT_FALSE(s.RequestSkip(SS_ALL_THREADS, 5, 0));
+    EXPECT_FALSE(s.ClearSkipRequest());
+    EXPECT_FALSE(s.LiftThreadStop(7));
+    EXPECT_TRUE(s.IsStopped());
+    s.BeginSolve();
+    EXPECT_EQ(s.GetState(), SS_RUN);
+
+    EXPECT_TRUE(s.Pause(3));
+    EXPECT_TRUE(s.Raise(SS_STOP, 3));
+    EXPECT_TRUE(s.LiftThreadStop(3));
+    EXPECT_TRUE(s.RequestSkip(SS_ALL_THREADS, 5, 1));
+    EXPECT_EQ(s.SavedState, SS_RUN);
+    EXPECT_FALSE(s.RequestSkip(SS_ALL_THREADS, 3, 1));  // one skip at a time
+    s.RequestStop();
+    EXPECT_EQ(s.StopRequested.load(), 1);
+    EXPECT_FALSE(s.SetIfNotStopped(s.SavedState, s.SavedTarget));
+    EXPECT_TRUE(s.IsStopped());
+
+    // Many threads resetting to run while one stops: the stop always survives.
+    for (int round = 0; round < 20; ++round) {
+        TSolveState shared;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < 2000; ++i) {
+                    shared.ResetToRunIfNotStopped();
+                    shared.ClearSkipRequest();
+                    shared.Resume();
+                }
+            });
+        threads.emplace_back([&] { shared.RequestStop(); });
+        for (auto& t : threads) t.join();
+        EXPECT_TRUE(shared.IsStopped());
+    }
+}
+
+TEST(SpecialHeuristicNames, TableAndLookUp)
+{
+    EXPECT_STREQ(GetSpecialHeuristicName(1), "SH_AREKINGSNEAR");
+    EXPECT_STREQ(GetSpecialHeuristicName(4096), "SH_KEYLINE");
+    EXPECT_STREQ(GetSpecialHeuristicName(0x80000000u), "SH_ZUGZWANG");
+    EXPECT_STREQ(GetSpecialHeuristicName(0x100), "...");
+    EXPECT_STREQ(GetSpecialHeuristicName(3), "...");
+    EXPECT_STREQ(GetSpecialHeuristicName(0), "...");
+    int named = 0;
+    std::set<std::string> names;
+    for (int i = 0; i < 32; ++i) {
+        const std::string name = GetSpecialHeuristicName(1u << i);
+        if (name != "...") {
+            ++named;
+            names.insert(name);
+        }
+    }
+    EXPECT_EQ(named, 29);
+    EXPECT_EQ(names.size(), 29u);
+
+    EXPECT_EQ(FindSpecialHeuristicByName("SH_KEYLINE"), 4096);
+    EXPECT_EQ(FindSpecialHeuristicByName("sh_keyline"), 4096);
+    EXPECT_EQ(FindSpecialHeuristicByName("SH_AREKINGSNEAR"), 1);
+    EXPECT_EQ(FindSpecialHeuristicByName("sh_zugzwang"), (i32)0x80000000u);
+    EXPECT_EQ(FindSpecialHeuristicByName("SH_NOTHING"), -1);
+    EXPECT_EQ(FindSpecialHeuristicByName("..."), -1);  // the unnamed bits are not found by their placeholder
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "app/TextUtils.h"
+#include "core/Fen.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemFileWriter.h"
+#include "ProblemTestSupport.h"
+
+using kvtest::Sq;
+
+namespace {
+
+const char* const kPosition = "{\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n}\n";
+
+TProblemMap ReadText(const std::string& text)
+{
+    TProblemMap map;
+    ReadProblemText(text, map);
+    return map;
+}
+
+TProblemContext& Only(TProblemMap& map)
+{
+    EXPECT_EQ(map.size(), 1u);
+    return *map.begin()->second;
+}
+
+TEST(ProblemFile, HeaderOptionsAreReadAndWrittenBack)
+{
+    struct Case {
+        const char* Words;
+        std::function<bool(const TProblemContext&)> Holds;
+        const char* Written;
+    } cases[] = {
+        {"NoMirror", [](auto& p) { return p.OptionFlags == PO_NOMIRROR; }, " NoMirror"},
+        {"allsolutions", [](auto& p) { return p.OptionFlags == PO_ALLSOLUTIONS; }, " AllSolutions"},
+        {"THREADS 4^2", [](auto& p) { return p.FileThreads == 4 && p.FileThreadLevels == 2; }, " THREADS 4^2"},
+        {"threads 6", [](auto& p) { return p.FileThreads == 6 && p.FileThreadLevels == 255; }, " THREADS 6"},
+        {"StopOnDual", [](auto& p) { return p.OptionFlags == PO_STOPONDUAL; }, " StopOnDual"},
+        {"StopOn3Sol", [](auto& p) { return p.OptionFlags == PO_STOPON3SOL; }, " StopOn3Sol"},
+        {"MirrorOnly", [](auto& p) { return p.OptionFlags == PO_MIRRORONLY; }, " MirrorOnly"},
+        {"UseMainVariantAsSortIndications",
+         [](auto& p) { return p.OptionFlags == PO_USEMAINVARIANTASSORTINDICATIONS && p.UseMainVariantAsSortIndications; },
+         " UseMainVariantAsSortIndications"},
+        {"SCHEDULERLEVELS 3", [](auto& p) { return p.FileSchedulerLevels == 3 && p.SchedulerLevels == 3; }, " SCHEDULERLEVELS 3"},
+        {"NOGLOBREG", [](auto& p) { return p.OptionFlags == PO_NOGLOBREG; }, " NoGlobReg"},
+        {"GLOBREGMB 512", [](auto& p) { return p.FileGlobRegMB == 512; }, " GLOBREGMB 512"},
+        {"GUICHECK", [](auto& p) { return p.OptionFlags == PO_GUICHECK && p.GuiCheckCount == 1; }, " GUICHECK"},
+        {"GUICHECK 3", [](auto& p) { return p.OptionFlags == PO_GUICHECK && p.GuiCheckCount == 3; }, " GUICHECK 3"},
+        {"GUICHECKBESTDEFENCEANDAUX 2", [](auto& p) { return p.OptionFlags == PO_GUICHECK && p.GuiCheckCount == 2; },
+         " GUICHECK 2"},
+        {"GUICHECKBESTDEFENCE", [](auto& p) { return p.OptionFlags == PO_GUICHECKBESTDEFENCE; }, " GUICHECKBESTDEFENCE"},
+        {"SAFEMODE", [](auto& p) { return p.OptionFlags == PO_SAFEMODE; }, " SAFEMODE"},
+        {"REQUIRES abc ONLYIFAVAIL x", [](auto& p) { return p.RequiredTexts == std::set<std::string>{"abc", "x"}; },
+         " Requires abc Requires x"},
+        {"ALLSOLUTIONSREQUIRES y", [](auto& p) { return p.AllSolutionsRequiredTexts.count("y") == 1; },
+         " AllSolutionsRequires y"},
+        {"REQUIRESSYZYGY", [](auto& p) { return p.OptionFlags == PO_REQUIRESSYZYGY; }, " RequiresSyzygy"},
+        {"ALLSOLUTIONSREQUIRESSYZYGY", [](auto& p) { return p.OptionFlags == PO_ALLSOLUTIONSREQUIRESSYZYGY; },
+         " AllSolutionsRequiresSyzygy"},
+        {"STOPRELAXHEURISTICSONFIRSTSOLUTION", [](auto& p) { return p.StopRelaxHeuristicsOnFirstSolution == 1; },
+         " StopRelaxHeuristicsOnFirstSolution"},
+        {"LICHESSLEVELS 2", [](auto& p) { return p.FileLichessLevels == 2; }, " LICHESSLEVELS 2"},
+        {"sh_keyline(3, 4)", [](auto& p) { return p.HeaderHeuristics.at(4096) == "3,4"; }, " SH_KEYLINE(3,4)"},
+        {"SH_ZUGZWANG off", [](auto& p) { return p.HeaderHeuristics.at((i32)0x80000000u) == "OFF"; }, " SH_ZUGZWANG OFF"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("UTF-8\n1 #2 ") + c.Words + "\n" + kPosition;
+        TProblemMap map = ReadText(text);
+        const TProblemContext& p = Only(map);
+        EXPECT_TRUE(c.Holds(p)) << c.Words;
+        EXPECT_EQ(FormatProblemHeaderOptions(p), c.Written) << c.Words;
+        const std::string written = FormatProblemFileText(map, true);
+        TProblemMap again = ReadText(written);
+        EXPECT_EQ(FormatProblemFileText(again, true), written) << c.Words;
+    }
+}
+
+TEST(ProblemFile, StipulationsAndTypes)
+{
+    struct Case {
+        const char* Header;
+        u8 Type;
+        u16 Plies;
+        u16 Options;
+        const char* Written;
+    } cases[] = {
+        {"1 #2", PT_MATE, 3, 0, "1 #2"},
+        {"7 s#3", PT_SELFMATE, 7, 0, "7 s#3"},
+        {"7 NoMirror", PT_GAME, 255, PO_NOMIRROR, "7  NoMirror"},
+        {"9", PT_GAME, 255, 0, "9 "},
+        {"12 #3 AllSolutions THREADS 4", PT_MATE, 5, PO_ALLSOLUTIONS, "12 #3 AllSolutions THREADS 4"},
+        {"3 #300", PT_MATE, 599, 0, "3 #300"},
+    };
+    for (const Case& c : cases) {
+        TProblemMap map = ReadText(std::string(c.Header) + "\n" + kPosition);
+        const TProblemContext& p = Only(map);
+        EXPECT_EQ(p.Type, c.Type) << c.Header;
+        EXPECT_EQ(p.Plies, c.Plies) << c.Header;
+        EXPECT_EQ(p.StipulationPlies, c.Plies) << c.Header;
+        EXPECT_EQ(p.StartBoard->PliesLeft, c.Plies) << c.Header;
+        EXPECT_EQ(p.StartBoard->RootPliesLeft, c.Plies) << c.Header;
+        EXPECT_EQ(p.OptionFlags, c.Options) << c.Header;
+        const std::string block = FormatProblemBlock(p, true);
+        EXPECT_EQ(block.substr(1, block.find('\n', 1) - 1), c.Written) << c.Header;
+    }
+}
+
+TEST(ProblemFile, EverySectionRoundTripsByteForByte)
+{
+    const std::string text =
+        "UTF-8\n\n"
+        "\n5 #3 AllSolutions GUICHECK 3 THREADS 4^2 SAFEMODE Requires net SCHEDULERLEVELS 0 SH_KEYLINE(2)\n"
+        "//#TAGS\n//#1st prize\n//#Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\n"
+        "//!VARIANTS\n//!{Main variant} Ra1-a8[check] Ke8-e7 0-0\n//!{side} Rh1-h8\n//!ENDVARIANTS\n"
+        "//@SortIndications: 1.Ra1-a8+; ~2.e1>g1\n"
+        "{\n\tDescription: \xC5\x81\xC3\xB3" "d\xC5\xBA 1990, P1234567\n\tFEN: 4k3/P7/8/8/8/8/8/R3K2R\n"
+        "\tAnswer:  0-0-0,  0-0,  a7-a8Q,  Ra1:a7\n}\n"
+        "\n6 s#2 NoMirror\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n\tExpectedSortWhiteMovesOnly:  Ke1-f2\n}\n";
+    TProblemMap map = ReadText(text);
+    ASSERT_EQ(map.size(), 2u);
+    const TProblemContext& p = *map.at(5);
+    EXPECT_EQ(p.Description, L"\u0141\u00f3d\u017a 1990, P1234567");
+    EXPECT_EQ(p.Tags, (std::set<std::wstring>{L"1st prize", L"Za\u017c\u00f3\u0142\u0107"}));
+    ASSERT_EQ(p.Variants.size(), 2u);
+    EXPECT_EQ(p.Variants.begin()->second.Moves.size(), 3u);
+    EXPECT_EQ(p.Variants.begin()->second.Moves[2].Move.From, 4);  // the third move is White's
+    EXPECT_EQ(p.SortIndications.size(), 2u);
+    ASSERT_EQ(p.ExpectedKeyMoves.size(), 4u);
+    EXPECT_EQ(p.ExpectedKeyMoves[0].To, 2);
+    EXPECT_EQ(p.ExpectedKeyMoves[2].Promotion, FT_QUEEN);
+    EXPECT_TRUE(p.OptionFlags & PO_ANSWER);
+    EXPECT_EQ(p.FileSchedulerLevels, 0);
+    EXPECT_EQ(p.StartBoard->Fields[Sq("a7")], WPAWN);
+    const TProblemContext& s = *map.at(6);
+    EXPECT_EQ(s.OptionFlags, PO_NOMIRROR | PO_EXPECTEDSORTWHITEMOVES | PO_EXPECTEDSORTWHITEMOVESONLY);
+    ASSERT_EQ(s.ExpectedSortWhiteMoves.size(), 1u);
+    EXPECT_EQ(FormatProblemFileText(map, true), text);
+
+    // Without comments (the compatible file) the variant comment goes, nothing else.
+    const std::string compatible = FormatProblemFileText(map, false);
+    EXPECT_EQ(compatible.find("[check]"), std::string::npos);
+    EXPECT_NE(compatible.find("Ra1-a8 Ke8-e7"), std::string::npos);
+}
+
+TEST(ProblemFile, AnswerForms)
+{
+    struct Case {
+        const char* Answer;
+        std::vector<std::array<u8, 3>> Moves;  // from, to, promotion
+    } cases[] = {
+        {"0-0-0, e7-e8Q", {{4, 2, 0}, {52, 60, FT_QUEEN}}},
+        {"Ng1:f3", {{6, 21, 0}}},
+        {"e2-e4 d2-d4", {{12, 28, 0}, {11, 27, 0}}},
+        {", 0-0 ,", {{4, 6, 0}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        TProblemMap map = ReadText(std::string("1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n\tA: ") + c.Answer + "\n}\n");
+        const TProblemContext& p = Only(map);
+        ASSERT_EQ(p.ExpectedKeyMoves.size(), c.Moves.size()) << c.Answer;
+        for (size_t i = 0; i < c.Moves.size(); ++i) {
+            EXPECT_EQ(p.ExpectedKeyMoves[i].From, c.Moves[i][0]) << c.Answer;
+            EXPECT_EQ(p.ExpectedKeyMoves[i].To, c.Moves[i][1]) << c.Answer;
+            EXPECT_EQ(p.ExpectedKeyMoves[i].Promotion, c.Moves[i][2]) << c.Answer;
+        }
+        EXPECT_TRUE(p.OptionFlags & PO_ANSWER);
+    }
+}
+
+TEST(ProblemFile, PieceListsEncodingsAndDefaults)
+{
+    TProblemMap map = ReadText(
+        "//!default #2 AllSolutions\n/* a comment */\n"
+        "1 #2\n{\n  D: caf\xE9  \n  White: Ke1, Pa2, b3, Hd1\n  Bl: ke8\n}\n"
+        "2 s#2\n{\n  W: Ke1\n  B: Ke8\n}\n"
+        "3 #3\n{\n  W: Ke1\n  B:\n}\n");
+    ASSERT_EQ(map.size(), 3u);
+    const TProblemContext& a = *map.at(1);
+    EXPECT_EQ(a.Description, L"caf\u00e9");  // no UTF-8 mark: the ANSI code page
+    EXPECT_EQ(a.StartBoard->Fields[Sq("d1")], WQUEEN);
+    EXPECT_EQ(a.StartBoard->Fields[Sq("b3")], WPAWN);
+    EXPECT_EQ(a.StartBoard->Fields[Sq("a2")], WPAWN);
+    EXPECT_EQ(a.StartBoard->Fields[Sq("e8")], BKING);
+    EXPECT_EQ(a.StartBoard->BlackKingFile, 4);
+    EXPECT_EQ(a.OptionFlags, PO_ALLSOLUTIONS);
+    EXPECT_EQ(map.at(2)->OptionFlags, PO_ALLSOLUTIONS);
+    EXPECT_EQ(map.at(3)->OptionFlags, 0);
+    EXPECT_EQ(map.at(3)->DisplayedBoard, map.at(3)->StartBoard);
+
+    // A position that a FEN would not read back is written as piece lists, and reads back.
+    const std::string written = FormatProblemFileText(map, true);
+    EXPECT_NE(written.find("\tWhite: Ke1\n\tBlack:\n"), std::string::npos);
+    TProblemMap again = ReadText(written);
+    EXPECT_EQ(FormatProblemFileText(again, true), written);
+    EXPECT_EQ(ReadText("UTF-8\n\n").size(), 0u);
+    EXPECT_EQ(ReadText("").size(), 0u);
+}
+
+TEST(ProblemFile, GameMovesAreReplayedAndWrittenBack)
+{
+    const std::string text = "UTF-8\n\n\n9 \n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n"
+                             "   Moves:     e2-e4 e7-e5 Ng1-f3 Nb8-c6 Bf1-c4 Ng8-f6 0-0 Bf8-c5 Nf3:e5\n}\n";
+    TProblemMap map = ReadText(text);
+    const TProblemContext& p = Only(map);
+    EXPECT_EQ(p.Type, PT_GAME);
+    ASSERT_NE(p.DisplayedBoard, p.StartBoard);
+    EXPECT_EQ(p.DisplayedBoard->PliesLeft, 255 - 9);
+    EXPECT_EQ(p.DisplayedBoard->Fields[Sq("g1")], WKING);
+    EXPECT_EQ(p.DisplayedBoard->Fields[Sq("f1")], WROOK);
+    EXPECT_EQ(p.DisplayedBoard->Fields[Sq("e5")], WKNIGHT);
+    EXPECT_EQ(FormatProblemFileText(map, true), text);
+
+    // The start position of a game keeps figures given on the middle ranks.
+    TProblemMap extra = ReadText("9\n{\n  W: Nd4\n  B: nd5\n  Moves:\n}\n");
+    const TProblemContext& q = Only(extra);
+    EXPECT_EQ(q.DisplayedBoard, q.StartBoard);
+    EXPECT_EQ(q.StartBoard->Fields[Sq("d4")], WKNIGHT);
+    EXPECT_EQ(q.StartBoard->Fields[Sq("e1")], WKING);
+    EXPECT_EQ(q.StartBoard->Fields[Sq("a7")], BPAWN);
+}
+
+TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
+{
+    const std::string p = kPosition;
+    struct Case {
+        std::string Text;
+        std::string Message;
+    } cases[] = {
+        {"1 #2 Bogus\n" + p, "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: BOGUS"},
+        {"1 #2 SH_KEYLINE x\n" + p,
+         "Error parsing problem 1: Unexpected lexem after SH_KEYLINE: x (expected opening bracket or OFF)"},
+        {"1 #2 THREADS 999\n" + p, "Error parsing problem 1: Invalid number after THREADS: 999"},
+        {"1 #2 THREADS\n" + p, "Error parsing problem 1: Invalid number after THREADS: {"},
+        {"1 #2 GLOBREGMB 99999999999\n" + p, "Error parsing problem 1: Invalid number after GLOBREGMB: 99999999999"},
+        {"1 #0\n" + p, "Error parsing problem 1: Invalid stipulation: #0"},
+        {"1 #x\n" + p, "Error parsing problem 1: Invalid stipulation: #x"},
+        {"1 #301\n" + p, "Error parsing problem 1: Stipulation too long: #301 (at most 300 moves)"},
+        {"1 s#300\n" + p, "Error parsing problem 1: Stipulation too long: s#300 (at most 299 moves)"},
+        {"1 #99999999999999\n" + p, "Error parsing problem 1: Stipulation too long: #99999999999999 (at most 300 moves)"},
+        {"1 #2\n" + p + "1 #3\n" + p, "Error parsing problem 1: Problem id=1 redefinition."},
+        {"1 #2\n//#TAGS\n[\n", "Error parsing problem 1: Opening bracket expected."},
+        {"1 #2\n[\n", "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: ["},
+        {"1 #2\n{ }", "Error parsing problem 1: Alphanumeric identifier expected. Found: }"},
+        {"1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/KK5k\n}\n", "Error parsing problem 1: Improper FEN code"},
+        {"1 #2\n{\n\tFEN: \n}\n", "Error parsing problem 1: Improper FEN code"},
+        {"1 #2\n{\n\tFEN 4k3/8/8/8/8/8/8/4K3\n}\n", "Error parsing problem 1: Colon ':' expected after FEN identifier."},
+        {"1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n", "Error parsing problem 1: Unexpected end of file."},
+        {"1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n\tx\n}", "Error parsing problem 1: Closing bracket expected."},
+        {"1 #2\n{\n\tDescription x\n", "Error parsing problem 1: Colon ':' expected after description identifier."},
+        {"1 #2\n{\n\tDescription: at the end", "Error parsing problem 1: Unexpected end of file."},
+        {"1 #2\n{\n\tPosition: x\n}", "Error parsing problem 1: White figures identifier expected (W, WH or WHITE)."},
+        {"1 #2\n{\n\tW Ke1\n}", "Error parsing problem 1: Colon ':' expected after white figures identifier."},
+        {"1 #2\n{\n\tW: Ke1, Ke1\n}", "Error parsing problem 1: Field e1 already occupied."},
+        {"1 #2\n{\n\tW: Ke9\n}", "Error parsing problem 1: White figure position is invalid: KE9"},
+        {"1 #2\n{\n\tW: Kee1\n}", "Error parsing problem 1: White figure specification is invalid: KEE1"},
+        {"1 #2\n{\n\tW: Ke1 X: ke8\n}", "Error parsing problem 1: Black figures identifier expected (B, BL or BLACK)."},
+        {"1 #2\n{\n\tW: Ke1 B ke8\n}", "Error parsing problem 1: Colon expected after black figures identifier."},
+        {"1 #2\n{\n\tW: Ke1 B: Ze8\n}", "Error parsing problem 1: Unknown figure letter: Z"},
+        {"1 #2\n{\n\tW: Ke1 B: Ke9\n}", "Error parsing problem 1: Black figure position is invalid: KE9"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA e2-e4\n}", "Error parsing problem 1: Colon expected after correct answer identifier."},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: e2-e9\n}", "Error parsing problem 1: Invalid correct answer ('to' element): E9"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: e2 e4\n}",
+         "Error parsing problem 1: Hyphen expected to separate correct answer elements"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: x\n}", "Error parsing problem 1: Invalid correct answer ('from' element): X"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: 0-0x\n}", "Error parsing problem 1: Invalid correct answer: 0x"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: 0-0 e2-e4\n}",
+         "Error parsing problem 1: Comma should separate various solutions of the problem, but encountered: e2"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: e7-e8X\n}", "Error parsing problem 1: Unknown figure letter: X"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tMoves: e2-e4\n}", "Error parsing problem 1: A Moves section is allowed only in a game position."},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: e2-e5\n}",
+         "Error parsing problem 1: Illegal move in the Moves section: e2-e5"},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: e2:e4\n}", "(no error)"},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: e2-e4 e2-e3\n}",
+         "Error parsing problem 1: Illegal move in the Moves section: e2-e3"},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: f2-f3 e7-e5 e1-f2 Qd8-h4 Kf2-e3\n}",
+         "(no error)"},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: f2-f3 e7-e5 g2-g4 Qd8-h4 Nb1-c3\n}",
+         "Error parsing problem 1: Illegal move in the Moves section: b1-c3"},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: 0-x\n}",
+         "Error parsing problem 1: Incorrect castling symbol: x"},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: e9-e4\n}",
+         "Error parsing problem 1: Invalid 'from' position: E9"},
+        {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves e2-e4\n}",
+         "Error parsing problem 1: Colon expected after Moves section start."},
+        {"1 #2\n//@SortIndications: e2-e4;\n" + p, "Error parsing problem 1: Invalid description of SortIndication"},
+        {"1 #2\n//!VARIANTS\n//!{a} e2e4\n//!ENDVARIANTS\n" + p, "Error parsing problem 1: Improper string length"},
+        {"UTF-8\n1 #2\n{\n\tDescription: \xC3(\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "Error parsing problem 1: Invalid UTF-8 text"},
+        {"UTF-8\n1 #2\n//#TAGS\n//#\xFF\n" + p, "Error parsing problem 1: Invalid UTF-8 text"},
+        {std::string("1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n\0002 #2\n", 40), "The file holds a zero byte at offset 35."},
+        {"//!default #2 Foo\n1 #2\n" + p, "Error parsing problem 1: Unrecognizable option: Foo"},
+        {"//!default #x AllSolutions\n", "Error in 'default' clause."},
+        {"//!default #2\n", "Incorrect 'default' clause."},
+        {"1 #2\n" + p + "2 #2 /", "Error parsing problem 2: Unexpected lexem (slash)."},
+        {"1 #2\n" + p + "/* 2 #2\n" + p, "Unexpected end of file before comment closed."},
+        {"1 #2\n" + p + "/* done */ // the end", "(no error)"},
+    };
+    for (const Case& c : cases) {
+        TProblemMap map;
+        map.emplace(77, std::make_unique<TProblemContext>());
+        std::string message = "(no error)";
+        try {
+            ReadProblemText(c.Text, map);
+        } catch (const std::string& e) {
+            message = e;
+        }
+        EXPECT_EQ(message, c.Message) << c.Text;
+        if (c.Message != "(no error)") {
+            EXPECT_EQ(map.size(), 1u) << c.Text;  // nothing of a failed file is kept
+        }
+    }
+}
+
+TEST(ProblemFile, SampleProblemsMatchTheCorpusKeys)
+{
+    std::ifstream file(kvtest::SourceFile("resources/sample_problems.cp"), std::ios::binary);
+    ASSERT_TRUE(file.good());
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    TProblemMap map = ReadText(bytes.str());
+    ASSERT_GE(map.size(), 5u);
+    ASSERT_LE(map.size(), 8u);
+    EXPECT_EQ(FormatProblemFileText(map, true), bytes.str());
+
+    // Every problem is a corpus problem with exactly the corpus's keys.
+    std::ifstream corpus("/work/shared/corpus/orthodox-direct-mates.tsv");
+    std::map<std::string, std::pair<int, std::string>> keysByPlacement;
+    for (std::string line; std::getline(corpus, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::stringstream fields(line);
+        std::string fen, n, keys;
+        std::getline(fields, fen, '\t');
+        std::getline(fields, n, '\t');
+        std::getline(fields, keys, '\t');
+        keysByPlacement[fen.substr(0, fen.find(' '))] = {std::stoi(n), keys};
+    }
+    if (keysByPlacement.empty()) GTEST_SKIP() << "corpus not available";
+    for (const auto& [id, problem] : map) {
+        const std::string placement = GetFENString(*problem->StartBoard, true);
+        ASSERT_EQ(keysByPlacement.count(placement), 1u) << placement;
+        const auto& [n, keys] = keysByPlacement[placement];
+        EXPECT_EQ(problem->Type, PT_MATE);
+        EXPECT_EQ((problem->Plies + 1) / 2, n);
+        EXPECT_GE(n, 2);
+        EXPECT_LE(n, 4);
+        std::string answer;
+        for (const TMove& m : problem->ExpectedKeyMoves) {
+            if (!answer.empty()) answer += ' ';
+            answer += {(char)('a' + m.From % 8), (char)('1' + m.From / 8), (char)('a' + m.To % 8), (char)('1' + m.To / 8)};
+            switch (m.Promotion & 31) {
+            case FT_QUEEN: answer += 'q'; break;
+            case FT_ROOK: answer += 'r'; break;
+            case FT_BISHOP: answer += 'b'; break;
+            case FT_KNIGHT: answer += 'n'; break;
+            default: break;
+            }
+        }
+        EXPECT_EQ(answer, keys) << placement;
+        EXPECT_TRUE(problem->OptionFlags & PO_ANSWER);
+    }
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/TextUtils.h"
+#include "app/shell/Options.h"
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+#include "problems/BackupFiles.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemFileWriter.h"
+#include "problems/ProblemHooks.h"
+#include "ProblemTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void Put(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string NativeLines(std::string text)
+{
+#ifdef _WIN32
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return text;
+#endif
+}
+
+TProblemMap OneProblem(const char* description)
+{
+    TProblemMap map;
+    ReadProblemText(std::string("UTF-8\n3 #2\n{\n\tDescription: ") + description + "\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n}\n", map);
+    return map;
+}
+
+size_t CountEntries(const fs::path& folder)
+{
+    return (size_t)std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+}
+
+TEST(ProblemSave, WritesAndKeepsTheOldVersionAsBackup)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("my.cp");
+    WriteProblemFile(path.c_str(), OneProblem("first"));
+    const std::string first = Slurp(path);
+    EXPECT_EQ(first, NativeLines("UTF-8\n\n\n3 #2\n{\n\tDescription: first\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n}\n"));
+    EXPECT_FALSE(fs::exists(path + L".BAK"));
+
+    WriteProblemFile(path.c_str(), OneProblem("second"));
+    EXPECT_EQ(Slurp(path + L".BAK"), first);
+    WriteProblemFile(path.c_str(), OneProblem("third"));
+    EXPECT_NE(Slurp(path + L".BAK").find("second"), std::string::npos);
+    EXPECT_NE(Slurp(path).find("third"), std::string::npos);
+    EXPECT_EQ(CountEntries(folder.Path), 2u);  // no temporary file left behind
+
+    TProblemMap back;
+    ReadProblemFile(path, back, false);
+    EXPECT_EQ(back.at(3)->Description, L"third");
+}
+
+TEST(ProblemSave, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("keep.cp");
+    Put(path, "UTF-8\n\n\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n");
+    const std::string before = Slurp(path);
+    int stops = 0, watches = 0;
+    ProblemFileHooks.StopWatchingProblemFile = [&] { ++stops; };
+    ProblemFileHooks.WatchProblemFile = [&] { ++watches; };
+
+    // A problem whose type has no header form: refused before any file is touched.
+    TProblemMap odd = OneProblem("x");
+    odd.begin()->second->Type = 3;
+    EXPECT_THROW(WriteProblemFile(path.c_str(), odd), std::wstring);
+    EXPECT_EQ(Slurp(path), before);
+
+    // A folder where nothing can be created.
+    fs::permissions(folder.Path, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    const bool folderIsLocked = !std::ofstream(folder.Path / "probe").good();
+    fs::remove(folder.Path / "probe");
+    if (folderIsLocked) {
+        try {
+            WriteProblemFile(path.c_str(), OneProblem("new"));
+            ADD_FAILURE() << "the save should fail";
+        } catch (const std::wstring& e) {
+            EXPECT_EQ(e, L"Error opening file: " + path);
+        }
+        EXPECT_EQ(Slurp(path), before);
+    }
+    fs::permissions(folder.Path, fs::perms::owner_all, fs::perm_options::replace);
+    EXPECT_EQ(CountEntries(folder.Path), 1u);
+
+    // A target that is a folder.
+    const std::wstring folderTarget = folder.File("sub.cp");
+    fs::create_directory(folderTarget);
+    EXPECT_THROW(WriteProblemFile(folderTarget.c_str(), OneProblem("y")), std::wstring);
+    EXPECT_TRUE(fs::is_directory(folderTarget));
+
+    EXPECT_EQ(stops, folderIsLocked ? 3 : 2);
+    EXPECT_EQ(watches, stops);
+    ProblemFileHooks = TProblemFileHooks{};
+}
+
+#ifndef _WIN32
+// A write that fails half-way (as on a full disk): the file-size limit stops it, for root as well.
+TEST(ProblemSave, AWriteFailingHalfWayLeavesTheOldFile)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("full.cp");
+    const std::string before = "UTF-8\n\n\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n";
+    Put(path, before);
+    const std::string longText(4000, 'x');
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        WriteProblemFile(path.c_str(), OneProblem(longText.c_str()));
+    } catch (const std::wstring& e) {
+        failed = true;
+        EXPECT_EQ(e, L"Error opening file: " + path);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_EQ(CountEntries(folder.Path), 1u);
+}
+#endif
+
+TEST(ProblemSave, BackupNames)
+{
+    kvtest::TScratchFolder folder;
+    EXPECT_TRUE(RenameFileToBAKW(folder.File("missing").c_str()).empty());
+    EXPECT_EQ(CountEntries(folder.Path), 0u);
+
+    const std::wstring path = folder.File("a.cp");
+    Put(path, "one");
+    fs::create_directory(path + L".BAK");  // a backup name that cannot be removed
+    Put(path + L".BAK1", "older");
+    EXPECT_EQ(RenameFileToBAKW(path.c_str()), fs::path(path + L".BAK2"));
+    EXPECT_EQ(Slurp(path + L".BAK2"), "one");
+    EXPECT_FALSE(fs::exists(path));
+
+    Put(path, "two");
+    fs::remove(path + L".BAK");
+    Put(path + L".BAK", "old backup");
+    EXPECT_EQ(RenameFileToBAKW(path.c_str()), fs::path(path + L".BAK"));
+    EXPECT_EQ(Slurp(path + L".BAK"), "two");
+}
+
+TEST(ProblemSave, CompatibilityModeWritesTwoFiles)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("c.cp");
+    TProblemMap map;
+    ReadProblemText("1 #2\n//!VARIANTS\n//!{v} Ra1-a8[note]\n//!ENDVARIANTS\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n}\n", map);
+    CommentCompatibilityMode = true;
+    WriteProblemFile(path.c_str(), map);
+    TProblemMap back;
+    ReadProblemFile(path, back, false);
+    CommentCompatibilityMode = false;
+    EXPECT_NE(Slurp(path + L"x").find("[note]"), std::string::npos);
+    EXPECT_EQ(Slurp(path).find("[note]"), std::string::npos);
+    EXPECT_NE(Slurp(path).find(NativeLines("//!{v} Ra1-a8\n")), std::string::npos);
+    EXPECT_EQ(back.at(1)->Variants.at(L"v").Moves[0].Comment, L"note");
+
+    std::wstring name = L"a.cp";
+    ToggleCompatibilityFileSuffix(name, true);
+    EXPECT_EQ(name, L"a.cpx");
+    ToggleCompatibilityFileSuffix(name, true);
+    EXPECT_EQ(name, L"a.cpx");
+    ToggleCompatibilityFileSuffix(name, false);
+    EXPECT_EQ(name, L"a.cp");
+}
+
+TEST(ProblemSave, TemplateAndOpeningErrors)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("new.cp");
+    LanguageId = 1;
+    TProblemMap map;
+    ReadProblemFile(path, map, true);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.at(1)->Description, L"Click here to change problem description");
+    EXPECT_EQ(map.at(1)->StartBoard->Fields[kvtest::Sq("e8")], BKING);
+
+    Put(path, "changed");
+    EXPECT_FALSE(CreateProblemFileTemplate(path, nullptr, 0));
+    EXPECT_FALSE(CreateProblemFileTemplate(path, nullptr, 1));  // no question hook: No
+    EXPECT_EQ(Slurp(path), "changed");
+    ProblemFileHooks.AskYesNo = [](void*, const std::wstring& text, const std::wstring& caption) {
+        return caption == L"Question" && text.find(L"already exists") != std::wstring::npos;
+    };
+    EXPECT_TRUE(CreateProblemFileTemplate(path, nullptr, 1));
+    ProblemFileHooks = TProblemFileHooks{};
+    EXPECT_EQ(Slurp(path).rfind(NativeLines("UTF-8\n1 #2\n{\n"), 0), 0u);
+
+    TProblemMap none;
+    try {
+        ReadProblemFile(folder.File("absent.cp"), none, false);
+        ADD_FAILURE();
+    } catch (const std::wstring& e) {
+        EXPECT_EQ(e, L"Error opening file: " + folder.File("absent.cp"));
+    }
+    Put(folder.File("bad.cp"), "1 #2 Bogus {");
+    try {
+        ReadProblemFile(folder.File("bad.cp"), none, false);
+        ADD_FAILURE();
+    } catch (const std::string& e) {
+        EXPECT_EQ(e, "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: BOGUS"
+                     "\nwhen loading file " + WideToAnsi(folder.File("bad.cp")));
+    }
+    // CR LF line ends read like line feeds.
+    Put(folder.File("crlf.cp"), "UTF-8\r\n1 #2\r\n{\r\n\tDescription: d \r\n\tFEN: 4k3/8/8/8/8/8/8/4K3\r\n}\r\n");
+    ReadProblemFile(folder.File("crlf.cp"), none, false);
+    EXPECT_EQ(none.at(1)->Description, L"d");
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The temporary register as the search sees it: own table, heuristic sub-registers, doubtful results,
+// removals, clearing, bucket counts, swapping and the capacity.
+#include <gtest/gtest.h>
+
+#include "app/shell/Options.h"
+#include "tests/registers/RegisterTestSupport.h"
+
+namespace {
+
+constexpr u32 HeurK = 4096, ParamsK = 7;
+constexpr u32 HeurOther = 1, ParamsOther = 0;
+
+class AggregatedRegisterTest : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareRegister(Reg); }
+
+    u32 SubCount(u32 heur, u32 params)
+    {
+        const auto it = Reg.SubRegisters.find(TAggregatedTemporaryChessboardRegister::MakeHeuristicsKey(heur, params));
+        return it == Reg.SubRegisters.end() ? 0 : it->second->TableCount.load();
+    }
+
+    TAggregatedTemporaryChessboardRegister Reg;
+    TPosition P = MakePosition(10);
+};
+
+TEST(RegisterCapacity, FollowsTheBudget)
+{
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetMemoryBudget(1000ull << 20);
+    EXPECT_EQ(reg.UsableMemory, 765460480u);
+    EXPECT_EQ(reg.Capacity.load(), 7973546u);
+    reg.SetMemoryBudget(95);
+    EXPECT_EQ(reg.Capacity.load(), 0u);
+
+    const u32 previous = TempRegBudgetMB;
+    TempRegBudgetMB = 1;
+    reg.ComputeCapacity();
+    EXPECT_EQ(reg.MemoryBudget, 1u << 20);
+    TempRegBudgetMB = previous;
+}
+
+TEST(RegisterCapacity, ZeroCapacityStoresNothing)
+{
+    TAggregatedTemporaryChessboardRegister reg;
+    PrepareRegister(reg, SmallRegisterBucketCount, 0);
+    const TPosition p = MakePosition(1);
+    reg.Add(9, p.data(), HeurK, ParamsK);
+    EXPECT_FALSE(reg.MakeRoomForEntry());
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+    EXPECT_TRUE(reg.SubRegisters.empty());
+}
+
+TEST_F(AggregatedRegisterTest, OwnTableFirstThenSubRegisterOfTheBoardsHeuristics)
+{
+    Reg.InsertEntryInMode(5, P.data(), false, true);
+    Reg.Add(9, P.data(), HeurK, ParamsK);
+    EXPECT_EQ(Reg.Find(5, P.data(), HeurK, ParamsK), TR_NO_MATE);
+    EXPECT_EQ(Reg.Find(7, P.data(), HeurK, ParamsK), TR_DOUBTFUL);
+    EXPECT_EQ(Reg.Find(7, P.data(), HeurOther, ParamsOther), TR_NO_ANSWER);
+    EXPECT_EQ(Reg.Find(11, P.data(), HeurK, ParamsK), TR_NO_ANSWER);
+    const TChessboard board = MakeBoard(P, 7, HeurK, ParamsK);
+    EXPECT_EQ(Reg.Find(7, board, board.Heur, board.HeurParams), TR_DOUBTFUL);
+    EXPECT_EQ(Reg.GetElementsCount(), 2u);
+    EXPECT_EQ(Reg.GetDoubtfulElementsCount(), 1u);
+}
+
+TEST_F(AggregatedRegisterTest, QuickestMate)
+{
+    Reg.InsertEntryInMode(5, P.data(), true, true);
+    for (u16 n : {5, 7, 9}) EXPECT_EQ(Reg.Find(n, P.data(), 0, 0), TR_MATE) << n;
+    EXPECT_EQ(Reg.FindQuickestMate(9, P.data(), 0, 0), 5);
+    EXPECT_EQ(Reg.FindQuickestMate(5, P.data(), 0, 0), 5);
+    EXPECT_EQ(Reg.FindQuickestMate(3, P.data(), 0, 0), TR_NO_ANSWER);
+    EXPECT_EQ(Reg.FindWithinDepths(3, 3, P.data(), 0, 0), TR_LONGER_MATE);
+    EXPECT_EQ(Reg.FindWithinDepths(3, 5, P.data(), 0, 0), TR_NO_ANSWER);
+}
+
+TEST_F(AggregatedRegisterTest, AddDoubtfulHoldsBackOneRemoval)
+{
+    for (u32 i = 0; i < 3; ++i) Reg.Add(9, MakePosition(i).data(), HeurK, ParamsK);
+    Reg.AddDoubtful(HeurK, ParamsK);
+    EXPECT_EQ(Reg.RemoveDoubtful(HeurK, ParamsK), 0u);
+    EXPECT_EQ(Reg.DoubtfulElementsIn.load(), 3u);
+    EXPECT_EQ(Reg.RemoveDoubtful(HeurK, ParamsK), 3u);
+    EXPECT_EQ(Reg.DoubtfulElementsIn.load(), 0u);
+    EXPECT_EQ(Reg.SubRegisters.size(), 1u) << "the sub-register stays, empty";
+    EXPECT_EQ(SubCount(HeurK, ParamsK), 0u);
+}
+
+TEST_F(AggregatedRegisterTest, RemoveAllDoubtfulSparesPendingKeysAndKeysWithoutCounter)
+{
+    Reg.Add(9, MakePosition(1).data(), HeurK, ParamsK);
+    Reg.Add(9, MakePosition(2).data(), HeurOther, ParamsOther);
+    Reg.Add(9, MakePosition(3).data(), 2, 2);
+    Reg.AddDoubtful(HeurK, ParamsK);
+    Reg.RemoveDoubtful(HeurK, ParamsK);  // counter back to 0
+    Reg.AddDoubtful(HeurOther, ParamsOther);
+    EXPECT_EQ(Reg.RemoveAllDoubtful(), 1u);
+    EXPECT_EQ(SubCount(HeurK, ParamsK), 0u);
+    EXPECT_EQ(SubCount(HeurOther, ParamsOther), 1u);
+    EXPECT_EQ(SubCount(2, 2), 1u);
+    EXPECT_EQ(Reg.DoubtfulElementsIn.load(), 2u);
+}
+
+TEST_F(AggregatedRegisterTest, RemoveNMoversPerTable)
+{
+    const TPosition own = MakePosition(1), subA = MakePosition(2), subB = MakePosition(3);
+    Reg.InsertEntryInMode(3, own.data(), true, false);
+    Reg.InsertEntryInMode(1, own.data(), false, false);
+    Reg.AddWithFlag(3, subA.data(), HeurK, ParamsK, 0);
+    Reg.AddWithFlag(1, subA.data(), HeurK, ParamsK, 1);
+    Reg.Add(3, subB.data(), HeurK, ParamsK);
+    Reg.InsertEntryInMode(7, P.data(), true, true);
+    EXPECT_EQ(Reg.RemoveNMovers(3), 2u);
+    EXPECT_EQ(Reg.TableCount.load(), 1u);
+    EXPECT_EQ(Reg.DoubtfulElementsIn.load(), 1u);
+    EXPECT_EQ(Reg.Find(3, subB.data(), HeurK, ParamsK), TR_DOUBTFUL);
+    EXPECT_EQ(Reg.Find(3, own.data(), 0, 0), TR_NO_ANSWER);
+}
+
+TEST_F(AggregatedRegisterTest, ClearModes)
+{
+    Reg.InsertEntryInMode(5, P.data(), true, true);
+    Reg.Add(9, P.data(), HeurK, ParamsK);
+    Reg.Clear(1, true);
+    EXPECT_EQ(Reg.TableCount.load(), 0u);
+    EXPECT_TRUE(Reg.Table.HasBuckets());
+    EXPECT_EQ(Reg.SubRegisters.size(), 1u);
+    EXPECT_EQ(Reg.Find(7, P.data(), HeurK, ParamsK), TR_DOUBTFUL);
+
+    Reg.Clear(-1, true);
+    EXPECT_TRUE(Reg.SubRegisters.empty());
+    EXPECT_EQ(Reg.DoubtfulElementsIn.load(), 0u);
+
+    Reg.Clear(0, true);
+    EXPECT_FALSE(Reg.Table.HasBuckets());
+    EXPECT_FALSE(Reg.InsertEntryInMode(5, P.data(), true, true)) << "no buckets until the next SetBucketCount";
+    Reg.SetBucketCount(SmallRegisterBucketCount, true);
+    EXPECT_TRUE(Reg.InsertEntryInMode(5, P.data(), true, true));
+}
+
+TEST_F(AggregatedRegisterTest, ShortDoubtfulResultsWhenShortEntriesAreOff)
+{
+    Reg.bStoreShortEntries.store(0);
+    Reg.Add(3, P.data(), HeurK, ParamsK);
+    EXPECT_TRUE(Reg.SubRegisters.empty());
+    Reg.AddWithFlag(3, P.data(), HeurK, ParamsK, 0);
+    EXPECT_EQ(SubCount(HeurK, ParamsK), 1u);
+    Reg.SubRegisters.begin()->second->bStoreShortEntries.store(0);
+    Reg.AddWithFlag(3, MakePosition(99).data(), HeurK, ParamsK, 0);
+    EXPECT_EQ(SubCount(HeurK, ParamsK), 1u);
+}
+
+TEST_F(AggregatedRegisterTest, SetBucketCountKeepsOrDropsEntries)
+{
+    Reg.InsertEntryInMode(5, P.data(), true, true);
+    Reg.Add(9, P.data(), HeurK, ParamsK);
+    Reg.SetBucketCount(SmallRegisterBucketCount, true);
+    EXPECT_EQ(Reg.GetElementsCount(), 2u);
+    Reg.SetBucketCount(SmallRegisterBucketCount, false);
+    EXPECT_EQ(Reg.GetElementsCount(), 0u);
+    Reg.InsertEntryInMode(5, P.data(), true, true);
+    Reg.Add(9, P.data(), HeurK, ParamsK);
+    Reg.SetBucketCount(LargeRegisterBucketCount, true);
+    EXPECT_EQ(Reg.GetElementsCount(), 0u);
+    EXPECT_EQ(Reg.Table.GetBucketCount(), LargeRegisterBucketCount);
+    EXPECT_EQ(Reg.SubRegisters.begin()->second->Table.GetBucketCount(), LargeRegisterBucketCount);
+}
+
+TEST_F(AggregatedRegisterTest, SwapHandsOverEntriesAndSubRegisters)
+{
+    Reg.InsertEntryInMode(5, P.data(), true, true);
+    Reg.Add(9, P.data(), HeurK, ParamsK);
+    TAggregatedTemporaryChessboardRegister local;
+    PrepareRegister(local, 16384);
+    local.Swap(Reg);
+    EXPECT_EQ(Reg.GetElementsCount(), 0u);
+    EXPECT_EQ(local.Find(7, P.data(), HeurK, ParamsK), TR_MATE);
+    EXPECT_EQ(local.Find(3, P.data(), HeurK, ParamsK), TR_DOUBTFUL);
+    ASSERT_EQ(local.SubRegisters.size(), 1u);
+    EXPECT_EQ(local.SubRegisters.begin()->second->Owner, &local);
+    // New doubtful entries of the handed-over sub-register are counted by its new holder.
+    local.Add(9, MakePosition(77).data(), HeurK, ParamsK);
+    EXPECT_EQ(local.DoubtfulElementsIn.load(), 2u);
+    EXPECT_EQ(Reg.DoubtfulElementsIn.load(), 0u);
+    Reg.Swap(local);
+    EXPECT_EQ(Reg.GetElementsCount(), 3u);
+    EXPECT_EQ(Reg.SubRegisters.begin()->second->Owner, &Reg);
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// The register hash table, the position hash and order, the spin lock, and the insertions and probes of
+// one temporary register's table.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/Options.h"
+#include "registers/temporary/RegisterHooks.h"
+#include "registers/temporary/RegisterLocks.h"
+#include "tests/registers/RegisterTestSupport.h"
+
+namespace {
+
+TEST(ChessboardHash, EmptyBoardAndLoneKing)
+{
+    TPosition p{};
+    EXPECT_EQ(ChessboardHash(p.data()), 0u);
+    p[63] = WKING;
+    EXPECT_EQ(ChessboardHash(p.data()), 0x41u * 4096u);
+    TPosition full;
+    full.fill(255);
+    EXPECT_EQ(ChessboardHash(full.data()), 255u * 89440u);
+}
+
+TEST(PositionOrder, FirstDifferingWordComparedSigned)
+{
+    TChessboardRegisterItem a{}, b{};
+    a.Fields[7] = 0x80;  // highest byte of word 0: negative
+    b.Fields[0] = 0x01;
+    EXPECT_TRUE(a < b);
+    EXPECT_FALSE(b < a);
+    TChessboardRegisterItem c{}, d{};
+    c.Fields[8] = 2;  // word 1 decides only when word 0 is equal
+    d.Fields[8] = 1;
+    d.Fields[0] = 1;
+    EXPECT_TRUE(c < d);
+    EXPECT_FALSE(c < c);
+}
+
+TEST(RecursiveRWSpinLock, OwnerReentersExclusiveAndShared)
+{
+    TRecursiveRWSpinLock lock;
+    {
+        TExclusiveSpinLockGuard first(lock);
+        TExclusiveSpinLockGuard second(lock);
+        EXPECT_EQ(lock.Recursion, 1u);
+        TSharedSpinLockGuard shared(lock);
+        EXPECT_EQ(lock.Readers.load(), 1);
+        shared.Release();
+        second.Release();
+        EXPECT_EQ(lock.Locked.load(), 1u);
+        EXPECT_TRUE(lock.IsHeldExclusivelyByCaller());
+    }
+    EXPECT_EQ(lock.Locked.load(), 0u);
+    EXPECT_EQ(lock.OwnerThread.load(), 0u);
+    EXPECT_EQ(lock.Readers.load(), 0);
+}
+
+TEST(RecursiveRWSpinLock, WriterWaitsForReaderAndExcludesOthers)
+{
+    TRecursiveRWSpinLock lock;
+    std::atomic<int> stage{0};
+    auto shared = std::make_unique<TSharedSpinLockGuard>(lock);
+    std::thread writer([&] {
+        TExclusiveSpinLockGuard guard(lock);
+        stage.store(2);
+    });
+    while (lock.Locked.load() == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(stage.load(), 0) << "the writer entered while a reader held the lock";
+    shared.reset();
+    writer.join();
+    EXPECT_EQ(stage.load(), 2);
+}
+
+TEST(RegisterCombinedMap, NinthPositionTurnsVectorIntoMap)
+{
+    TRegisterCombinedMap table;
+    table.SetBucketCount(1, false);
+    std::vector<TChessboardRegisterItem> items;
+    for (u32 i = 0; i < 9; ++i) {
+        items.push_back(TChessboardRegisterItem::FromFields(MakePosition(i).data()));
+        bool added = false;
+        TRegisterCounts* counts = table.FindOrAdd(items.back(), 0, added);
+        ASSERT_TRUE(added);
+        counts->MovesMate = (u16)(i + 1);
+        EXPECT_EQ(table.GetBucketKind(0), i < 8 ? 1 : 2);
+    }
+    for (u32 i = 0; i < 9; ++i) {
+        TRegisterCounts counts;
+        ASSERT_TRUE(table.Find(items[i], 0, counts));
+        EXPECT_EQ(counts.MovesMate, i + 1);
+    }
+    // Removing from a map bucket keeps it a map, also when it becomes empty.
+    EXPECT_EQ(table.RemoveUpToNMovers(100, 100), 9u);
+    EXPECT_EQ(table.GetBucketKind(0), 2);
+}
+
+TEST(RegisterCombinedMap, RemoveUpToNMoversLimits)
+{
+    struct TCase {
+        u16 mate, noMate;
+        bool removed;
+    };
+    const TCase cases[] = {{3, 0, true}, {1, 3, true}, {5, 3, false}, {0, 5, false}, {2, 2, true}};
+    for (u32 buckets : {1u, 1024u}) {  // one vector bucket (side by side) and spread buckets
+        TRegisterCombinedMap table;
+        table.SetBucketCount(buckets, false);
+        for (u32 i = 0; i < std::size(cases); ++i) {
+            const TPosition p = MakePosition(i);
+            bool added;
+            *table.FindOrAdd(TChessboardRegisterItem::FromFields(p.data()), ChessboardHash(p.data()), added) =
+                TRegisterCounts{cases[i].mate, cases[i].noMate};
+        }
+        EXPECT_EQ(table.RemoveUpToNMovers(3, 3), 3u);
+        for (u32 i = 0; i < std::size(cases); ++i) {
+            const TPosition p = MakePosition(i);
+            TRegisterCounts counts;
+            EXPECT_EQ(table.Find(TChessboardRegisterItem::FromFields(p.data()), ChessboardHash(p.data()), counts),
+                      !cases[i].removed)
+                << "case " << i << " with " << buckets << " buckets";
+        }
+    }
+}
+
+TEST(RegisterCombinedMap, ClearWithoutWindowNeverRepaints)
+{
+    static std::atomic<int> repaints{0};
+    RegisterRepaintHook.store(nullptr);
+    TRegisterCombinedMap table;
+    table.SetBucketCount(4096, false);
+    for (u32 i = 0; i < 5000; ++i) {
+        const TPosition p = MakePosition(i);
+        bool added;
+        table.FindOrAdd(TChessboardRegisterItem::FromFields(p.data()), ChessboardHash(p.data()), added)->MovesMate = 5;
+    }
+    std::atomic<u32> counter{5000};
+    EXPECT_EQ(table.Clear(true, &counter, nullptr, false), 5000u);
+    EXPECT_EQ(counter.load(), 5000u) << "counters are only lowered at repaints";
+    RegisterRepaintHook.store([] { ++repaints; });
+    table.Clear(false, &counter, nullptr, true);
+    RegisterRepaintHook.store(nullptr);
+    EXPECT_EQ(repaints.load(), 0);
+    EXPECT_FALSE(table.HasBuckets());
+}
+
+class TemporaryTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareRegister(Reg); }
+
+    TRegisterCounts CountsOf(const TPosition& p)
+    {
+        TRegisterCounts counts;
+        EXPECT_TRUE(Reg.Table.Find(TChessboardRegisterItem::FromFields(p.data()), ChessboardHash(p.data()), counts));
+        return counts;
+    }
+    u8 MovesMate(u16 n, const TPosition& p) { return Reg.FindMovesMate(n, p.data(), ChessboardHash(p.data())); }
+
+    TAggregatedTemporaryChessboardRegister Reg;
+    TPosition P = MakePosition(42);
+};
+
+TEST_F(TemporaryTableTest, MergeKeepsSmallestMateAndLargestNoMate)
+{
+    Reg.InsertEntryInMode(9, P.data(), true, true);
+    Reg.InsertEntryInMode(5, P.data(), true, true);
+    Reg.InsertEntryInMode(7, P.data(), true, true);
+    EXPECT_EQ(CountsOf(P).MovesMate, 5);
+    const TPosition q = MakePosition(43);
+    Reg.InsertEntryInMode(5, q.data(), false, true);
+    Reg.InsertEntryInMode(3, q.data(), false, true);
+    EXPECT_EQ(CountsOf(q).MovesNoMate, 5);
+    EXPECT_EQ(Reg.TableCount.load(), 2u);
+}
+
+TEST_F(TemporaryTableTest, QuickModeLetsTheMateCountWin)
+{
+    Reg.InsertEntryInMode(9, P.data(), false, false);
+    Reg.InsertEntryInMode(7, P.data(), true, false);
+    EXPECT_EQ(CountsOf(P).MovesMate, 7);
+    EXPECT_EQ(CountsOf(P).MovesNoMate, 5);
+    for (u16 n = 1; n <= 11; ++n) EXPECT_EQ(MovesMate(n, P), n <= 5 ? 0 : n == 6 ? ProbeNoAnswer : 1) << n;
+
+    const TPosition q = MakePosition(44);
+    Reg.InsertEntryInMode(1, q.data(), false, false);
+    Reg.InsertEntryInMode(1, q.data(), true, false);
+    EXPECT_EQ(CountsOf(q).MovesNoMate, 0);
+}
+
+// The contradiction is shown with the table lock released, so that other search threads are not held up.
+TEST_F(TemporaryTableTest, SafeModeShowsContradictionWithoutHoldingTheLock)
+{
+    static std::wstring shownText;
+    static bool tableWasLocked = true;
+    static TAggregatedTemporaryChessboardRegister* registerShown = nullptr;
+    registerShown = &Reg;
+    RegisterMessageHook.store([](const std::wstring& text, const std::wstring& caption) {
+        shownText = text;
+        EXPECT_EQ(caption, L"Error");
+        tableWasLocked = registerShown->TableLock.Locked.load() != 0;
+        // Another thread can look up and insert while the message is up.
+        std::thread other([] {
+            const TPosition other = MakePosition(7);
+            registerShown->InsertEntryInMode(5, other.data(), true, true);
+        });
+        other.join();
+    });
+    const bool previous = CheckTempRegCoherency;
+    CheckTempRegCoherency = true;
+    Reg.InsertEntryInMode(9, P.data(), false, true);
+    TChessboard board = MakeBoard(P);
+    Reg.InsertEntry(7, board, true);  // a board without a problem counts as safe mode
+    RegisterMessageHook.store(nullptr);
+    CheckTempRegCoherency = previous;
+
+    EXPECT_FALSE(tableWasLocked);
+    EXPECT_NE(shownText.find(L"\n\nnMoves=7, bThereIsMate=1\nMovesMate=7, MovesNoMate=9"), std::wstring::npos) << shownText.c_str();
+    EXPECT_EQ(CountsOf(P).MovesMate, 7);
+    EXPECT_EQ(CountsOf(P).MovesNoMate, 9);
+    EXPECT_EQ(MovesMate(7, P), 0) << "the no-mate column is tested first";
+    EXPECT_EQ(Reg.TableCount.load(), 2u);
+}
+
+TEST_F(TemporaryTableTest, SafeModeWithCheckOffKeepsBothSilently)
+{
+    static int shown = 0;
+    RegisterMessageHook.store([](const std::wstring&, const std::wstring&) { ++shown; });
+    const bool previous = CheckTempRegCoherency;
+    CheckTempRegCoherency = false;
+    Reg.InsertEntryInMode(9, P.data(), false, true);
+    Reg.InsertEntryInMode(7, P.data(), true, true);
+    CheckTempRegCoherency = previous;
+    RegisterMessageHook.store(nullptr);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(CountsOf(P).MovesNoMate, 9);
+}
+
+TEST_F(TemporaryTableTest, LoadedAndHeuristicMergeRules)
+{
+    Reg.InsertEntryInMode(9, P.data(), false, true);
+    Reg.InsertLoadedEntry(7, P.data(), true);  // always settled, whatever the mode
+    EXPECT_EQ(CountsOf(P).MovesNoMate, 5);
+
+    TAggregatedTemporaryChessboardRegister::TSubRegister sub;
+    sub.Table.SetBucketCount(64, false);
+    sub.InsertHeuristicEntry(5, P.data(), true);
+    sub.InsertHeuristicEntry(9, P.data(), true);
+    sub.InsertHeuristicEntry(3, P.data(), true);
+    TRegisterCounts counts;
+    ASSERT_TRUE(sub.Table.Find(TChessboardRegisterItem::FromFields(P.data()), ChessboardHash(P.data()), counts));
+    EXPECT_EQ(counts.MovesMate, 9);
+}
+
+TEST_F(TemporaryTableTest, ProbesInDepthRange)
+{
+    Reg.InsertEntryInMode(9, P.data(), true, true);
+    const u32 h = ChessboardHash(P.data());
+    EXPECT_EQ(Reg.FindInDepthRange(5, 3, P.data(), h), 2);
+    EXPECT_EQ(Reg.FindInDepthRange(5, 7, P.data(), h), ProbeNoAnswer);
+    EXPECT_EQ(Reg.FindInDepthRange(9, 7, P.data(), h), 1);
+    EXPECT_EQ(Reg.FindNoMate(9, P.data(), h), ProbeNoAnswer);
+    EXPECT_EQ(Reg.FindInDepthRangeVariant(5, 9, P.data(), h), 1);
+    EXPECT_EQ(Reg.FindInDepthRangeVariant(5, 11, P.data(), h), 0);
+    const TPosition absent = MakePosition(1000);
+    EXPECT_EQ(Reg.FindInDepthRangeVariant(5, 3, absent.data(), ChessboardHash(absent.data())), ProbeNoAnswer);
+}
+
+TEST_F(TemporaryTableTest, ShortEntriesDroppedWhenSwitchedOff)
+{
+    Reg.bStoreShortEntries.store(0);
+    for (u16 n = 1; n <= 3; ++n) {
+        const TPosition p = MakePosition(n);
+        EXPECT_FALSE(Reg.InsertEntryInMode(n, p.data(), true, true));
+        EXPECT_FALSE(Reg.InsertLoadedEntry(n, p.data(), true));
+        EXPECT_FALSE(Reg.InsertHeuristicEntry(n, p.data(), false));
+    }
+    EXPECT_TRUE(Reg.InsertEntryInMode(4, P.data(), false, true));
+    EXPECT_EQ(Reg.TableCount.load(), 1u);
+}
+
+// Positions that share a bucket are told apart by all 64 squares: a lookup never answers for a
+// colliding position.
+TEST_F(TemporaryTableTest, CollidingPositionsNeverShareAnAnswer)
+{
+    Reg.SetBucketCount(1, false);
+    for (u32 i = 0; i < 50; ++i) {
+        const TPosition p = MakePosition(i);
+        Reg.InsertEntryInMode((u16)(2 * i + 1), p.data(), (i % 2) == 0, true);
+    }
+    for (u32 i = 0; i < 50; ++i) {
+        const TPosition p = MakePosition(i);
+        const u16 n = (u16)(2 * i + 1);
+        EXPECT_EQ(MovesMate(n, p), (i % 2) == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(MovesMate(5, MakePosition(60)), ProbeNoAnswer);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// Temporary-register files: layout, size limit, plain and packed round trips, merging, and refused files.
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "registers/temporary/Lz4PackedImage.h"
+#include "registers/temporary/RegisterFileUtils.h"
+#include "registers/temporary/TemporaryRegisterFile.h"
+#include "tests/registers/RegisterTestSupport.h"
+
+namespace {
+
+constexpr u32 HeurK = 4096, ParamsK = 7;
+constexpr i64 KeyK = (i64)(((u64)ParamsK << 32) | HeurK);
+
+std::string Header(u64 key)
+{
+    std::string h(12, '\0');
+    WriteLE32(reinterpret_cast<u8*>(h.data()), RegisterFileHeaderMark);
+    WriteLE64(reinterpret_cast<u8*>(h.data()) + 4, key);
+    return h;
+}
+
+std::string Record(u16 first, u16 second, const TPosition& p)
+{
+    std::string r(68, '\0');
+    WriteRegisterFileRecord(reinterpret_cast<u8*>(r.data()), first, second, TChessboardRegisterItem::FromFields(p.data()));
+    return r;
+}
+
+// Every entry of a register: (key, position) -> counts.
+using TDump = std::map<std::pair<i64, TChessboardRegisterItem>, std::pair<u16, u16>>;
+TDump DumpRegister(const TAggregatedTemporaryChessboardRegister& reg)
+{
+    TDump dump;
+    auto add = [&](i64 key, const TRegisterCombinedMap& table) {
+        table.ForEachEntry([&](const TChessboardRegisterItem& item, TRegisterCounts c) {
+            dump[{key, item}] = {c.MovesMate, c.MovesNoMate};
+            return true;
+        });
+    };
+    add(0, reg.Table);
+    for (const auto& [key, sub] : reg.SubRegisters) add(key, sub->Table);
+    return dump;
+}
+
+class RegisterFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareRegister(Reg); }
+
+    std::string SavePlain(i16 topLevel, u64 limit = 1ull << 30)
+    {
+        const TTmpRegSaveResult result = SaveTemporaryRegisterFile(Reg, "saved.tmpReg", limit, topLevel, false);
+        EXPECT_TRUE(result.Written) << result.Error;
+        return TScratchFolder::ReadBytes("saved.tmpReg");
+    }
+    TTmpRegLoadResult LoadInto(TAggregatedTemporaryChessboardRegister& reg, const std::string& bytes, bool withLog = false)
+    {
+        TScratchFolder::WriteBytes("load.tmpReg", bytes);
+        return LoadTemporaryRegisterFile(reg, "load.tmpReg", 9, withLog);
+    }
+    // A register with own and doubtful entries of levels 1 to 9.
+    void FillMixed()
+    {
+        for (u32 i = 0; i < 300; ++i) {
+            const TPosition p = MakePosition(i);
+            const u16 n = (u16)(1 + 2 * (i % 5));
+            if (i % 3 == 0) Reg.InsertEntryInMode(n, p.data(), true, true);
+            else if (i % 3 == 1) Reg.InsertEntryInMode(n, p.data(), false, true);
+            else Reg.AddWithFlag(n, p.data(), HeurK + i % 2, ParamsK, (u8)(i % 4 == 0));
+        }
+    }
+
+    TScratchFolder Folder;
+    TAggregatedTemporaryChessboardRegister Reg;
+    TPosition P = MakePosition(5);
+};
+
+TEST_F(RegisterFileTest, EmptyRegisterGivesOneHeaderPerLevel)
+{
+    EXPECT_EQ(SavePlain(5), Header(0) + Header(0) + Header(0));
+    EXPECT_EQ(SavePlain(5).size(), 36u);
+}
+
+TEST_F(RegisterFileTest, EachEntryIsWrittenOnceAtItsLevel)
+{
+    const TPosition q = MakePosition(6);
+    Reg.InsertLoadedEntry(5, P.data(), true);
+    Reg.InsertLoadedEntry(3, P.data(), false);
+    Reg.InsertLoadedEntry(7, q.data(), false);
+    Reg.AddWithFlag(3, q.data(), HeurK, ParamsK, 1);
+    EXPECT_EQ(SavePlain(7), Header(0) + Record(0, 7, q) + Header(KeyK) + Header(0) + Record(5, 3, P) + Header(KeyK) +
+                                Header(0) + Header(KeyK) + Record(0, 3, q) + Header(0) + Header(KeyK));
+    const std::string five = SavePlain(5);
+    EXPECT_EQ(five.find(Record(0, 7, q)), std::string::npos);
+    EXPECT_EQ(five.substr(12, 4), Bytes({5, 0, 3, 0}));
+}
+
+TEST_F(RegisterFileTest, LevelSelection)
+{
+    struct {
+        u16 j, k, level;
+        bool selected;
+    } const cases[] = {{5, 3, 5, true}, {5, 3, 3, false}, {0, 7, 7, true}, {3, 5, 5, true}, {5, 5, 5, true},
+                       {0, 6, 7, false}, {7, 0, 7, true}, {7, 9, 7, false}, {7, 9, 9, true}};
+    for (const auto& c : cases) EXPECT_EQ(IsSelectedForLevel(c.j, c.k, c.level), c.selected) << c.j << "," << c.k << "@" << c.level;
+}
+
+TEST_F(RegisterFileTest, SizeLimitStopsAfterTheRecordReaching933)
+{
+    for (u32 i = 0; i < 20; ++i) Reg.InsertLoadedEntry(5, MakePosition(i).data(), true);
+    const TTmpRegSaveResult result = SaveTemporaryRegisterFile(Reg, "limited.tmpReg", 1000, 5, false);
+    EXPECT_TRUE(result.Written);
+    EXPECT_FALSE(result.Complete);
+    EXPECT_EQ(result.LevelReached, 5);
+    EXPECT_EQ(result.Bytes, 12u + 14 * 68);
+    EXPECT_EQ(TScratchFolder::ReadBytes("limited.tmpReg").size(), 12u + 14 * 68);
+}
+
+TEST_F(RegisterFileTest, PlainAndPackedRoundTrips)
+{
+    FillMixed();
+    const TDump original = DumpRegister(Reg);
+    ASSERT_GT(original.size(), 250u);
+    for (bool packed : {false, true}) {
+        const TTmpRegSaveResult saved = SaveTemporaryRegisterFile(Reg, "round.tmpReg", 1ull << 30, 9, packed);
+        ASSERT_TRUE(saved.Written) << saved.Error;
+        EXPECT_TRUE(saved.Complete);
+        const std::string bytes = TScratchFolder::ReadBytes("round.tmpReg");
+        EXPECT_EQ(bytes.compare(0, 4, "LZ4 ") == 0, packed);
+        if (packed) {
+            EXPECT_LT(bytes.size(), saved.Bytes);
+        }
+        TAggregatedTemporaryChessboardRegister loaded;
+        PrepareRegister(loaded);
+        const TTmpRegLoadResult result = LoadTemporaryRegisterFile(loaded, "round.tmpReg", 9, false);
+        ASSERT_TRUE(result.Loaded) << result.Error;
+        EXPECT_EQ(DumpRegister(loaded), original) << (packed ? "packed" : "plain");
+        EXPECT_EQ(loaded.GetElementsCount(), Reg.GetElementsCount());
+    }
+}
+
+TEST_F(RegisterFileTest, LoadingTwiceMergesIntoOneEntry)
+{
+    Reg.InsertLoadedEntry(9, P.data(), true);
+    const std::string first = SavePlain(9);
+    Reg.Clear(0, true);
+    PrepareRegister(Reg);
+    Reg.InsertLoadedEntry(7, P.data(), true);
+    Reg.InsertLoadedEntry(3, P.data(), false);
+    const std::string second = SavePlain(9);
+    TAggregatedTemporaryChessboardRegister target;
+    PrepareRegister(target, ChooseRegisterBucketCount(9));
+    ASSERT_TRUE(LoadInto(target, first).Loaded);
+    ASSERT_TRUE(LoadInto(target, second).Loaded);
+    ASSERT_TRUE(LoadInto(target, second).Loaded);
+    EXPECT_EQ(target.TableCount.load(), 1u);
+    const TDump dump = DumpRegister(target);
+    EXPECT_EQ(dump.begin()->second, (std::pair<u16, u16>{7, 3}));
+}
+
+TEST_F(RegisterFileTest, LeadingZeroRecordAndShortTails)
+{
+    const std::string zeros(68, '\0');
+    TAggregatedTemporaryChessboardRegister a, b, c;
+    for (auto* reg : {&a, &b, &c}) reg->SetMemoryBudget(1ull << 20);
+    ASSERT_TRUE(LoadInto(a, zeros + Header(0) + Record(5, 0, P)).Loaded);
+    EXPECT_EQ(a.TableCount.load(), 1u);
+
+    const std::string eighty = Header(KeyK) + Record(0, 7, P);
+    ASSERT_EQ(eighty.size(), 80u);
+    ASSERT_TRUE(LoadInto(b, eighty).Loaded);
+    EXPECT_EQ(b.Find(7, P.data(), HeurK, ParamsK), TR_DOUBTFUL);
+
+    EXPECT_TRUE(LoadInto(c, "").Loaded);
+    EXPECT_EQ(c.GetElementsCount(), 0u);
+}
+
+TEST_F(RegisterFileTest, CorruptFilesAreRefusedWhole)
+{
+    Reg.InsertLoadedEntry(5, P.data(), true);
+    const std::string good = Header(0) + Record(9, 0, MakePosition(1)) + Record(7, 0, MakePosition(2));
+    TPosition bad = MakePosition(3);
+    bad[17] = 0x43;  // no figure code
+    std::string packedVariantE = good;
+    packedVariantE.replace(0, 4, "LZ4e");
+    const std::string cases[] = {
+        good.substr(0, good.size() - 1),                      // ends inside a record
+        good + Header(0).substr(0, 7),                        // ends inside a header
+        good + Record(5, 0, bad),                             // a square without a figure code
+        good + Record(0, 0, MakePosition(4)),                 // a record without counts
+        good + Record(5000, 0, MakePosition(4)),              // an impossible count
+        packedVariantE,                                       // only variant ' ' is a packed register file
+        "LZ",                                                 // too short for a block
+    };
+    for (const std::string& bytes : cases) {
+        const TTmpRegLoadResult result = LoadInto(Reg, bytes);
+        EXPECT_FALSE(result.Loaded);
+        EXPECT_NE(result.Error.find("Corrupt register file"), std::string::npos) << result.Error;
+        EXPECT_EQ(Reg.TableCount.load(), 1u) << "nothing of a refused file enters the register";
+    }
+    std::vector<u8> image;
+    ASSERT_TRUE(EncodeLz4PackedImage(reinterpret_cast<const u8*>(good.data()), good.size(), image));
+    image.resize(image.size() - 2);
+    const TTmpRegLoadResult result = LoadInto(Reg, std::string(image.begin(), image.end()));
+    EXPECT_FALSE(result.Loaded);
+    EXPECT_FALSE(result.Error.empty());
+    EXPECT_EQ(Reg.TableCount.load(), 1u);
+}
+
+TEST_F(RegisterFileTest, ShortRecordsDroppedWhenShortEntriesAreOff)
+{
+    Reg.bStoreShortEntries.store(0);
+    ASSERT_TRUE(LoadInto(Reg, Header(0) + Record(3, 0, MakePosition(1)) + Record(0, 1, MakePosition(2)) +
+                                  Record(5, 0, MakePosition(3)))
+                    .Loaded);
+    EXPECT_EQ(Reg.TableCount.load(), 1u);
+}
+
+TEST_F(RegisterFileTest, LoadWritesItsLogAndTheDecodedDump)
+{
+    const std::string plain = Header(0) + Record(5, 3, P) + Header(KeyK) + Record(0, 7, MakePosition(9));
+    std::vector<u8> image;
+    ASSERT_TRUE(EncodeLz4PackedImage(reinterpret_cast<const u8*>(plain.data()), plain.size(), image));
+    ASSERT_TRUE(LoadInto(Reg, std::string(image.begin(), image.end()), true).Loaded);
+    EXPECT_EQ(TScratchFolder::ReadBytes("UncompressedTmpRegLoadData.tmpReg"), plain);
+    const std::string log = TScratchFolder::ReadText("TmpRegLoad.log");
+    EXPECT_EQ(log.rfind("nMovesMate/Doubtful,nMovesNoMate/NotDoubtful,Heuristics,HeurParams,FEN\n", 0), 0u);
+    EXPECT_NE(log.find("5,3,0,0," + FormatPlacement(P.data()) + "\n"), std::string::npos);
+    EXPECT_NE(log.find("0,7,4096,7," + FormatPlacement(MakePosition(9).data()) + "\n"), std::string::npos);
+}
+
+TEST_F(RegisterFileTest, FailedSaveKeepsThePreviousFile)
+{
+    TScratchFolder::WriteBytes("kept.tmpReg", "previous");
+    std::filesystem::create_directory("kept.tmpReg.new");  // the new file cannot be created
+    Reg.InsertLoadedEntry(5, P.data(), true);
+    const TTmpRegSaveResult result = SaveTemporaryRegisterFile(Reg, "kept.tmpReg", 1ull << 30, 5, false);
+    EXPECT_FALSE(result.Written);
+    EXPECT_FALSE(result.Error.empty());
+    EXPECT_EQ(TScratchFolder::ReadBytes("kept.tmpReg"), "previous");
+
+    std::filesystem::create_directory("folder.tmpReg");  // a folder cannot be replaced by a file
+    for (bool packed : {false, true}) {
+        const TTmpRegSaveResult again = SaveTemporaryRegisterFile(Reg, "folder.tmpReg", 1ull << 30, 5, packed);
+        EXPECT_FALSE(again.Written) << packed;
+        EXPECT_TRUE(std::filesystem::is_directory("folder.tmpReg"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// Attack tests, attacker lists and first-attacker searches against the reference model, plus
+// the marks and orders that only hand-made positions show.
+#include <set>
+
+#include "core/AttacksGeometry.h"
+#include "tests/rules/AttacksTestBoards.h"
+
+namespace {
+
+// Entries of an attacker list as a set (order checked separately where it matters).
+std::multiset<int> AsSet(const u8* list, int n) { return std::multiset<int>(list, list + n); }
+
+// Moving the figure on `from` to `to` would leave its own king attacked.
+bool RefPinnedForCapture(const u8* f, int from, int to)
+{
+    u8 copy[64];
+    std::memcpy(copy, f, 64);
+    const bool white = Ref::White(copy[from]);
+    copy[to] = copy[from];
+    copy[from] = EMPTY;
+    return Ref::InCheck(copy, white);
+}
+
+struct TRefAttackers {
+    std::multiset<int> WithMarks;     // non-king attackers, +64 when pinned
+    std::multiset<int> Free;          // non-king attackers that may take
+    int King = -1;                    // own king at distance <= 1
+};
+
+TRefAttackers RefAttackersOf(const TChessboard& b, int target, bool white)
+{
+    TRefAttackers r;
+    for (int s = 0; s < 64; ++s) {
+        const u8 code = b.Fields[s];
+        if (code == EMPTY || Ref::White(code) != white) continue;
+        if ((code & 31) == FT_KING) {
+            if (KingDistance(s, target) <= 1) r.King = s;
+            continue;
+        }
+        if (!Ref::Attacks(b.Fields, s, target)) continue;
+        const bool pinned = RefPinnedForCapture(b.Fields, s, target);
+        r.WithMarks.insert(s + (pinned ? 64 : 0));
+        if (!pinned) r.Free.insert(s);
+    }
+    return r;
+}
+
+std::multiset<int> WithKing(std::multiset<int> s, int king)
+{
+    if (king >= 0) s.insert(king);
+    return s;
+}
+
+TEST(AttacksTest, BooleanTestsMatchReferenceOnRandomPositions)
+{
+    std::mt19937 rng(20240611);
+    for (int n = 0; n < 300; ++n) {
+        const bool whiteToMove = n & 1;
+        TChessboard b = BoardFrom(Ref::RandomPlacement(rng, whiteToMove, false), whiteToMove);
+        TChessboard untracked = b;
+        untracked.FigureFieldsValid = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            const int f = SquareFile(sq), r = SquareRank(sq);
+            const bool white = Ref::AttackedBy(b.Fields, sq, true) || sq == b.WhiteKingSquare();
+            const bool black = Ref::AttackedBy(b.Fields, sq, false) || sq == b.BlackKingSquare();
+            bool blackExceptKing = false;
+            for (int s = 0; s < 64; ++s)
+                blackExceptKing |= Ref::Black(b.Fields[s]) && b.Fields[s] != BKING && Ref::Attacks(b.Fields, s, sq);
+            SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
+            ASSERT_EQ(b.IsFieldAttackedByWhite(f, r), white);
+            ASSERT_EQ(untracked.IsFieldAttackedByWhite(f, r), white);
+            ASSERT_EQ(b.IsFieldAttackedByWhiteByScan(f, r), white);
+            ASSERT_EQ(b.IsFieldAttackedByBlack(f, r), black);
+            ASSERT_EQ(b.IsFieldAttackedByBlackExceptKing(f, r), blackExceptKing);
+            // X-ray sees at least what a plain attack sees.
+            if (white) {
+                ASSERT_TRUE(b.IsFieldXRayAttackedByWhite(f, r));
+            }
+        }
+    }
+}
+
+TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
+{
+    std::mt19937 rng(7);
+    for (int n = 0; n < 250; ++n) {
+        TChessboard b = BoardFrom(Ref::RandomPlacement(rng, n & 1, true), n & 1);
+        for (int sq = 0; sq < 64; ++sq) {
+            // Taking on a king's own square means nothing.
+            if (sq == b.WhiteKingSquare() || sq == b.BlackKingSquare()) continue;
+            const int f = SquareFile(sq), r = SquareRank(sq);
+            SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
+            const TRefAttackers w = RefAttackersOf(b, sq, true), k = RefAttackersOf(b, sq, false);
+            u8 list[16];
+            ASSERT_EQ(AsSet(list, b.ListWhiteFiguresAttackingFieldWithoutBatteries(f, r, list)), WithKing(w.WithMarks, w.King));
+            ASSERT_EQ(AsSet(list, b.ListWhiteFiguresAttackingFieldExceptKing(f, r, list)), w.Free);
+            ASSERT_EQ(AsSet(list, b.ListBlackFiguresAttackingFieldExceptKing(f, r, list)), k.Free);
+            ASSERT_EQ(AsSet(list, b.ListBlackFiguresAttackingFieldLegal(f, r, list)), WithKing(k.Free, k.King));
+            // The battery lists hold the direct attackers plus entries marked +128.
+            std::multiset<int> direct;
+            const u8 nb = b.ListWhiteFiguresAttackingField(f, r, list);
+            for (int i = 0; i < nb; ++i)
+                if (list[i] < 128) direct.insert(list[i]);
+            ASSERT_EQ(direct, WithKing(w.WithMarks, w.King));
+
+            u8 out = 0xEE;
+            const bool found = b.FindWhiteAttackerOfFieldExceptKing(f, r, &out);
+            ASSERT_EQ(found, !w.Free.empty());
+            ASSERT_TRUE(found ? w.Free.count(out) == 1 : out == 0xEE);
+            out = 0xEE;
+            ASSERT_EQ(b.FindBlackAttackerOfFieldExceptKing(f, r, &out), !k.Free.empty());
+            if (!k.Free.empty()) {
+                ASSERT_EQ(k.Free.count(out), 1u);
+            }
+            out = 0xEE;
+            ASSERT_EQ(b.FindWhiteAttackerOfField(f, r, &out), w.King >= 0 || !w.WithMarks.empty());
+            if (w.King >= 0) {
+                ASSERT_EQ(out, w.King);
+            } else if (!w.WithMarks.empty()) {
+                ASSERT_EQ(w.WithMarks.count(out), 1u);
+            }
+            ASSERT_EQ(b.FindBlackAttackerOfFieldExceptKingMarkPinned(f, r, &out), !k.WithMarks.empty());
+
+            u8 cheapest = 0;
+            for (int s : w.Free)
+                if (cheapest == 0 || FigureValueByType[b.Fields[s] & 31] < FigureValueByType[cheapest & 31]) cheapest = b.Fields[s];
+            // Ties go to the first in search order: compare values.
+            ASSERT_EQ(FigureValueByType[b.GetCheapestWhiteAttackerCode(f, r) & 31], FigureValueByType[cheapest & 31]);
+            bool freePawn = false;
+            for (int s : w.Free) freePawn |= b.Fields[s] == WPAWN;
+            ASSERT_EQ(b.IsFieldAttackedByFreeWhitePawn(f, r), freePawn);
+            for (int src = 0; src < 64; ++src) {
+                if (b.Fields[src] != EMPTY) {
+                    ASSERT_EQ(b.CanFigureReachField(sq, src), Ref::Attacks(b.Fields, src, sq)) << SquareName(src);
+                }
+            }
+        }
+    }
+}
+
+std::vector<int> Entries(const u8* list, int n) { return std::vector<int>(list, list + n); }
+
+TEST(AttacksTest, ListMarksAndOrder)
+{
+    u8 list[16];
+    // A bishop behind a pawn is a battery; without batteries only the pawn is listed.
+    TChessboard b = BoardFrom("4k3/8/8/8/8/8/3P4/2B1K3");
+    EXPECT_EQ(Entries(list, b.ListWhiteFiguresAttackingField(4, 2, list)), (std::vector<int>{Sq("d2"), Sq("c1") + 128}));
+    EXPECT_EQ(Entries(list, b.ListWhiteFiguresAttackingFieldWithoutBatteries(4, 2, list)), (std::vector<int>{Sq("d2")}));
+    // A queen behind a rook on a file: the rook plain, the queen +128.
+    b = BoardFrom("k7/8/8/8/8/8/4R3/4Q2K");
+    EXPECT_EQ(Entries(list, b.ListWhiteFiguresAttackingField(4, 5, list)), (std::vector<int>{Sq("e2"), Sq("e1") + 128}));
+    // The white king comes first, before the pawns, even where Black defends the square.
+    b = BoardFrom("7k/8/8/3r4/8/4K3/2P5/8");
+    EXPECT_EQ(Entries(list, b.ListWhiteFiguresAttackingField(3, 2, list)), (std::vector<int>{Sq("e3"), Sq("c2")}));
+    // A pawn pinned on the diagonal it takes along is not marked; across the pin line it is.
+    b = BoardFrom("7k/8/8/4b3/8/2P5/8/K7");
+    EXPECT_EQ(Entries(list, b.ListWhiteFiguresAttackingField(3, 3, list)), (std::vector<int>{Sq("c3")}));
+    EXPECT_EQ(Entries(list, b.ListWhiteFiguresAttackingField(1, 3, list)), (std::vector<int>{Sq("c3") + 64}));
+    // A pinned black bishop is left out, the queen behind it still carries +128.
+    b = BoardFrom("3k4/8/2q5/3b4/8/8/8/3R3K", false);
+    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingField(5, 2, list)), (std::vector<int>{Sq("c6") + 128}));
+    EXPECT_EQ(b.ListBlackFiguresAttackingFieldExceptKing(5, 2, list), 0);
+    // Black queen d8 behind rook d7: batteries list both, the legal list the rook only.
+    b = BoardFrom("3q3k/3r4/8/8/8/8/8/K7", false);
+    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldWithXRayMarkPinned(3, 3, list)), (std::vector<int>{Sq("d7"), Sq("d8") + 128}));
+    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldLegal(3, 3, list)), (std::vector<int>{Sq("d7")}));
+    // Black pawn e5 with a bishop f6 behind it, target d4: the bishop once, as a battery.
+    b = BoardFrom("7k/8/5b2/4p3/8/8/8/K7", false);
+    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingField(3, 3, list)), (std::vector<int>{Sq("e5"), Sq("f6") + 128}));
+    // A held battery bishop in a member that marks pins carries both marks.
+    b = BoardFrom("5k2/8/5b2/4p3/8/8/8/K4R2", false);
+    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldWithXRayMarkPinned(3, 3, list)), (std::vector<int>{Sq("e5"), Sq("f6") + 192}));
+    // Both pawns of a side are listed, file - 1 first.
+    b = BoardFrom("7k/8/2p1p3/8/8/8/8/K7", false);
+    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldLegal(3, 4, list)), (std::vector<int>{Sq("c6"), Sq("e6")}));
+}
+
+TEST(AttacksTest, FindersAndPins)
+{
+    // A pinned knight as White's only attacker: marked by the plain finder, refused by ExceptKing.
+    TChessboard b = BoardFrom("7k/8/8/4b3/8/2N5/8/K7");
+    u8 out = 0xEE;
+    EXPECT_TRUE(b.FindWhiteAttackerOfField(3, 4, &out));
+    EXPECT_EQ(out, Sq("c3") + 64);
+    out = 0xEE;
+    EXPECT_FALSE(b.FindWhiteAttackerOfFieldExceptKing(3, 4, &out));
+    EXPECT_EQ(out, 0xEE);
+    // The x-ray finder answers the free bishop behind a held pawn, +128.
+    b = BoardFrom("7k/8/8/8/8/K1P2r2/1B6/8");
+    EXPECT_TRUE(b.FindWhiteAttackerOfFieldWithXRay(3, 3, &out));
+    EXPECT_EQ(out, Sq("b2") + 128);
+    // A rook held on a rank with a free queen behind it on the file.
+    b = BoardFrom("7k/8/8/8/8/K1R4r/8/2Q5");
+    EXPECT_TRUE(b.FindWhiteAttackerOfFieldWithXRay(2, 5, &out));
+    EXPECT_EQ(out, Sq("c1") + 128);
+    // Two black pawns, the one on file - 1 held on its file: the marking finder answers it, the
+    // legal finder the other one.
+    b = BoardFrom("2k5/8/2p1p3/8/8/8/8/K1R5", false);
+    EXPECT_TRUE(b.FindBlackAttackerOfFieldExceptKingMarkPinned(3, 4, &out));
+    EXPECT_EQ(out, Sq("c6") + 64);
+    EXPECT_TRUE(b.FindBlackAttackerOfFieldExceptKing(3, 4, &out));
+    EXPECT_EQ(out, Sq("e6"));
+}
+
+TEST(AttacksTest, TrackedAndScannedWhiteSliders)
+{
+    // Three white knights turn tracking off: every one is found.
+    TChessboard b = BoardFrom("7k/8/8/8/1N3N2/8/8/K3N3");
+    EXPECT_EQ(b.FigureFieldsValid, 0);
+    u8 list[16];
+    EXPECT_EQ(b.ListWhiteFiguresAttackingField(3, 2, list), 3);
+    // A third rook put on a tracked board is still seen.
+    b = BoardFrom("7k/8/8/8/8/8/8/R6K");
+    b.PutFigure(Sq("b8"), WROOK);
+    b.PutFigure(Sq("c5"), WROOK);
+    EXPECT_EQ(b.FigureFieldsValid, 1);
+    EXPECT_TRUE(b.IsFieldAttackedByWhite(2, 2));
+    // X-ray: tracked sliders look through one white figure, scanned rays through any number.
+    b = BoardFrom("4k3/8/8/8/8/4K3/8/R1NB4");
+    EXPECT_FALSE(b.IsFieldXRayAttackedByWhite(7, 0));
+    b.FigureFieldsValid = 0;
+    EXPECT_TRUE(b.IsFieldXRayAttackedByWhite(7, 0));
+    // The black king blocks a rook's line until it has moved on.
+    b = BoardFrom("8/8/8/8/8/8/7K/R2k4", false);
+    EXPECT_FALSE(b.IsFieldAttackedByWhite(4, 0));
+    EXPECT_TRUE(b.IsFieldAttackedByWhiteWithFieldEmptied(4, 0, Sq("d1")));
+    EXPECT_EQ(b.Fields[Sq("d1")], BKING);
+    // The white king's own square counts as attacked by White.
+    EXPECT_TRUE(b.IsFieldAttackedByWhite(7, 1));
+}
+
+TEST(AttacksTest, LiftedFigureTestsLeaveTheBoardAlone)
+{
+    TChessboard b = BoardFrom("4k3/8/8/4r3/8/8/4B3/4K3");
+    const TChessboard before = b;
+    EXPECT_TRUE(b.IsFieldAttackedByBlackWithoutFigure(4, 0, Sq("e2")));
+    EXPECT_FALSE(b.IsFieldAttackedByBlack(4, 0));
+    u8 out = 0xEE;
+    EXPECT_TRUE(b.FindBlackAttackerOfFieldWithoutFigure(4, 0, &out, Sq("e2")));
+    EXPECT_EQ(out, Sq("e5"));
+    EXPECT_FALSE(b.FindBlackAttackerOfFieldExceptKing(4, 0, &out));
+    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+}
+
+TEST(AttacksTest, PawnReachAndGeometry)
+{
+    // A pawn on the a-file may always capture: it cannot be pinned off the edge.
+    TChessboard b = BoardFrom("7k/8/8/8/8/P7/8/4K3");
+    EXPECT_TRUE(b.IsFieldAttackedByFreeWhitePawn(1, 3));
+    // Pushes are not attacks.
+    EXPECT_FALSE(b.CanFigureReachField(Sq("a4"), Sq("a3")));
+    EXPECT_TRUE(b.CanFigureReachField(Sq("b4"), Sq("a3")));
+    // Long diagonals: e5 lies on a1-h8; d5 and b1 (on neither) scan h1-a8.
+    b = BoardFrom("7k/1r6/8/8/8/8/6q1/K7", false);
+    EXPECT_EQ(b.FindFirstBlackFigureOnLongDiagonal(Sq("e5")), Sq("h8"));
+    EXPECT_EQ(b.FindFirstBlackFigureOnLongDiagonal(Sq("d5")), Sq("g2"));
+    EXPECT_EQ(b.FindFirstBlackFigureOnLongDiagonal(Sq("b1")), Sq("g2"));
+    EXPECT_FALSE(IsMoveOnDiagonalThroughField(7, (u16)(0 | (8 << 8))));
+    EXPECT_TRUE(IsMoveOnDiagonalThroughField(9, (u16)(0 | (63 << 8))));
+    EXPECT_TRUE(IsFieldBetweenFields(Sq("c3"), Sq("a1"), Sq("e5")));
+    EXPECT_FALSE(IsFieldBetweenFields(Sq("e5"), Sq("a1"), Sq("e5")));
+    EXPECT_TRUE(IsFieldBetweenFields(Sq("d4"), Sq("d7"), Sq("d1")));
+    EXPECT_FALSE(IsFieldBetweenFields(Sq("c2"), Sq("a1"), Sq("e5")));
+    EXPECT_TRUE(IsFieldOnLongDiagonal(Sq("b7")));
+    EXPECT_FALSE(IsFieldOnLongDiagonal(Sq("b6")));
+    EXPECT_EQ(ClampToInnerCoordinate(0), 1);
+    EXPECT_EQ(ClampToInnerCoordinate(7), 6);
+    EXPECT_TRUE(IsFieldStrictlyInsideRectangle(3, 3, 5, 1, 2, 4));
+    EXPECT_FALSE(IsFieldStrictlyInsideRectangle(2, 3, 5, 1, 2, 4));
+}
+
+} // namespace

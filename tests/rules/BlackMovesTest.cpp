@@ -1,0 +1,108 @@
+// Black's moves figure by figure, White's batches, and the counts of Black's legal moves.
+#include "tests/rules/AttacksTestBoards.h"
+
+namespace {
+
+std::string Generate(const TChessboard& b, const char* square)
+{
+    TMove moves[64];
+    const u8 n = b.GenerateBlackFigureMoves(Sq(square), moves);
+    return Ref::MovesText(std::vector<TMove>(moves, moves + n));
+}
+
+TEST(BlackMovesTest, SliderRayOrder)
+{
+    TChessboard b = BoardFrom("k7/8/8/8/3b4/8/8/7K", false);
+    EXPECT_EQ(Generate(b, "d4"), "d4e5 d4f6 d4g7 d4h8 d4c5 d4b6 d4a7 d4e3 d4f2 d4g1 d4c3 d4b2 d4a1 ");
+    // The queen: the 14 rook moves first, then the 13 bishop moves.
+    b = BoardFrom("k7/8/8/8/3q4/8/8/7K", false);
+    TMove moves[64];
+    ASSERT_EQ(b.GenerateBlackFigureMoves(Sq("d4"), moves), 27);
+    EXPECT_EQ(Ref::MovesText(std::vector<TMove>(moves, moves + 14)),
+              "d4d5 d4d6 d4d7 d4d8 d4d3 d4d2 d4d1 d4e4 d4f4 d4g4 d4h4 d4c4 d4b4 d4a4 ");
+    // A bishop in the corner has one ray.
+    b = BoardFrom("k6b/8/8/8/8/8/8/7K", false);
+    EXPECT_EQ(Generate(b, "h8"), "h8g7 h8f6 h8e5 h8d4 h8c3 h8b2 h8a1 ");
+    // A ray ends at the first figure: a white one is taken, a black one is not.
+    b = BoardFrom("k7/3P4/8/8/1p1r2N1/8/8/7K", false);
+    EXPECT_EQ(Generate(b, "d4"), "d4d5 d4d6 d4d7 d4d3 d4d2 d4d1 d4e4 d4f4 d4g4 d4c4 ");
+    // Nothing for an empty square or a white figure.
+    EXPECT_EQ(Generate(b, "e5"), "");
+    EXPECT_EQ(Generate(b, "g4"), "");
+}
+
+TEST(BlackMovesTest, LegalPawnMoveCounts)
+{
+    struct TCase {
+        const char* Placement;
+        const char* Pawn;
+        int Count;
+    } const cases[] = {
+        {"4k3/3p4/8/3N4/8/8/8/K7", "d7", 1},   // d5 occupied
+        {"4k3/3p4/8/8/8/8/8/K7", "d7", 2},     // double step
+        {"4k3/8/8/8/8/8/3p4/K7", "d2", 4},     // the four promotions
+        {"4k3/8/8/8/8/8/3p4/K1NN4", "d2", 4},  // blocked push, promotion capture on c1
+        {"3k4/3p4/2B5/8/8/8/8/K2R4", "d7", 2}, // pinned on its file: pushes only
+        {"k7/1p6/P1B5/8/8/8/8/7K", "b7", 1},   // pinned on a diagonal: only takes the pinner
+        {"k7/8/8/8/8/8/8/K7", "d4", 0},        // no pawn there
+    };
+    for (const TCase& c : cases) {
+        TChessboard b = BoardFrom(c.Placement, false);
+        EXPECT_EQ(b.CountLegalMovesOfBlackPawn(SquareFile(Sq(c.Pawn)), SquareRank(Sq(c.Pawn))), c.Count) << c.Placement;
+    }
+    // A blocked pawn (0xA2) may take but not advance.
+    TChessboard b = BoardFrom("4k3/3p4/4N3/8/8/8/8/K7", false);
+    b.Fields[Sq("d7")] = 0xA2;
+    EXPECT_EQ(b.CountLegalMovesOfBlackPawn(3, 6), 1);
+    // In double check no pawn move counts; out of check the pawns' moves are summed.
+    b = BoardFrom("4k3/5p2/8/1B6/8/8/8/K3R3", false);
+    EXPECT_EQ(b.BlackKingChecker, (i8)DoubleCheck);
+    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 0);
+    b = BoardFrom("4k3/3p1p2/8/8/8/8/8/K7", false);
+    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 4);
+    // In single check only the pawn moves that parry it count: against the bishop b5 only a
+    // pawn stepping onto c6 or d7.
+    b = BoardFrom("4k3/5p2/8/1B6/8/8/2p5/K7", false);
+    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 0);
+    b = BoardFrom("4k3/2p2p2/8/1B6/8/8/8/K7", false);
+    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 1);  // c7-c6
+}
+
+TEST(BlackMovesTest, ExactlyOneLegalMove)
+{
+    // A lone king with one free square.
+    EXPECT_TRUE(BoardFrom("k7/8/8/8/8/8/8/1R5K", false).HasBlackExactlyOneLegalMove());
+    // A second mover, or a second free square, makes it more than one.
+    EXPECT_FALSE(BoardFrom("k7/8/8/8/8/7p/8/1R5K", false).HasBlackExactlyOneLegalMove());
+    EXPECT_FALSE(BoardFrom("k7/8/8/8/8/8/8/2R4K", false).HasBlackExactlyOneLegalMove());
+    // No legal move at all (stalemate) is not exactly one.
+    EXPECT_FALSE(BoardFrom("k7/8/1Q6/8/8/8/8/7K", false).HasBlackExactlyOneLegalMove());
+    // A pinned pawn does not count; the king's one square does.
+    EXPECT_TRUE(BoardFrom("k7/1p1N4/8/3B4/8/8/8/7K", false).HasBlackExactlyOneLegalMove());
+}
+
+TEST(BlackMovesTest, WhiteMovesInBatches)
+{
+    TChessboard b = BoardFrom("4k3/8/8/8/8/8/P7/R3K3", true);
+    TMove moves[MaxMovesPerPosition];
+    u8 count = 0, cursor = 0;
+    std::vector<int> figures;
+    int total = 0;
+    while (b.GenerateNextWhiteFigureMoves(moves, count, cursor)) {
+        figures.push_back(cursor - 1);
+        for (int i = 0; i < count; ++i) EXPECT_EQ(moves[i].From, cursor - 1);
+        total += count;
+    }
+    // The rook on a1 is walled in by the pawn on a2 and the king: it still has b1, c1, d1.
+    EXPECT_EQ(figures, (std::vector<int>{Sq("a1"), Sq("e1"), Sq("a2")}));
+    EXPECT_EQ(cursor, 64);
+    EXPECT_GT(total, 0);
+    // In check: the evasions are added to the count and there is no batch.
+    b = BoardFrom("4r2k/8/8/8/8/8/8/R3K3", true);
+    count = 3;
+    cursor = 0;
+    EXPECT_FALSE(b.GenerateNextWhiteFigureMoves(moves, count, cursor));
+    EXPECT_GT(count, 3);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Mate in one and the check parry test, against a table of known positions and against
+// exhaustive play over random walks and random thin-material positions.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "tests/rules/RulesTestSupport.h"
+
+namespace {
+
+struct TMateCase {
+    const char* Name;
+    const char* Fen;
+    bool Mate;
+};
+
+// Positions with White to move. Castling, en passant and promotions among the mating moves;
+// stalemates and pinned figures among the non-mates.
+constexpr TMateCase MateCases[] = {
+    {"back-rank rook", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", true},
+    {"back-rank rook, luft", "6k1/5pp1/7p/8/8/8/8/R5K1 w - - 0 1", false},
+    {"queen supported by king", "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", true},
+    {"only a stalemate or a parried check", "7k/5K2/6P1/8/8/8/8/8 w - - 0 1", false},
+    {"queen along the back rank", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", true},
+    {"bare kings and a pawn", "8/8/8/4k3/8/8/3P4/3K4 w - - 0 1", false},
+    {"short castling mates", "5k2/8/8/8/8/8/6PP/4K2R w K - 0 1", false},
+    {"short castling mates on the f-file", "4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", true},
+    {"short castling mates where the rook move does not", "8/8/8/8/4p1p1/4pkp1/8/2N1K2R w K - 0 1", true},
+    {"the same without the castling right", "8/8/8/8/4p1p1/4pkp1/8/2N1K2R w - - 0 1", false},
+    {"castling through an attacked square", "4rkr1/4p1p1/8/8/8/8/b7/4K2R w K - 0 1", false},
+    {"long castling mates on the d-file", "2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1", true},
+    {"long castling parried by a rook on the second rank", "2rkr3/2p1p3/8/8/8/8/1r6/R3K3 w Q - 0 1", false},
+    {"long castling mates with b1 attacked", "2rkr3/2p1p3/8/8/8/n7/8/R3K3 w Q - 0 1", true},
+    {"en passant mates by the pawn", "8/8/3k4/2pPp3/2P1P3/3K4/8/8 w - e6 0 1", false},
+    {"en passant opens the rank", "8/8/8/KPp4k/8/8/6PP/8 w - c6 0 1", false},
+    {"en passant opens a diagonal", "8/4B3/8/1Pp5/k7/8/8/2K5 w - c6 0 1", false},
+    {"promotion to queen mates", "6k1/4P3/6K1/8/8/8/8/8 w - - 0 1", true},
+    {"under-promotion to knight mates", "6bn/5Ppk/6pp/8/8/8/8/K7 w - - 0 1", true},
+    {"promotion to queen only stalemates, rook mates", "k7/2P5/1K6/8/8/8/8/8 w - - 0 1", true},
+    {"discovered mate by a knight", "6k1/5ppp/8/8/8/8/8/4N1KR w - - 0 1", false},
+    {"discovered mate by the king", "7k/6pp/8/8/8/8/8/B5K1 w - - 0 1", false},
+    {"pinned rook cannot mate", "6k1/5ppp/8/8/8/8/r2R3K/8 w - - 0 1", false},
+    {"white in check, the evasions do not mate", "6k1/5ppp/8/8/8/8/3R4/r2K4 w - - 0 1", false},
+    {"smothered mate", "6rk/6pp/8/6N1/8/8/8/6K1 w - - 0 1", true},
+    {"white in check, a king evasion mates by discovery", "RK5k/b5pp/8/8/8/8/8/8 w - - 0 1", true},
+    {"back-rank rook met by an interposition", "6k1/5ppp/8/8/8/8/1r6/R5K1 w - - 0 1", false},
+    {"white in check, no evasion mates", "6k1/5pp1/7p/8/8/8/1r6/R6K w - - 0 1", false},
+};
+
+TEST(MateInOne, KnownPositions)
+{
+    for (const TMateCase& c : MateCases) {
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp(c.Fen, 7, error)) << c.Name << ": " << error;
+        TChessboard& root = position.Root();
+        const bool byPlay = HasMateInOneByPlay(root);
+        EXPECT_EQ(byPlay, c.Mate) << c.Name << " (table entry disagrees with exhaustive play) " << c.Fen;
+        EXPECT_EQ(root.HasWhiteMateInOne(), byPlay) << c.Name << " " << c.Fen;
+    }
+}
+
+// Seed positions for the random walks: openings, middle games and endings with every kind of
+// special move within reach.
+constexpr const char* WalkSeeds[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
+    "8/5k2/8/8/8/8/2Q5/4K3 w - - 0 1",
+    "7k/8/8/8/8/8/8/KNB5 w - - 0 1",
+};
+
+TEST(MateInOne, AgreesWithExhaustivePlayOnRandomWalks)
+{
+    std::mt19937 random(12345);
+    int whiteNodes = 0, checks = 0;
+    for (const char* fen : WalkSeeds) {
+        for (int walk = 0; walk < 12; ++walk) {
+            TBenchPosition position;
+            std::string error;
+            ASSERT_TRUE(position.SetUp(fen, 60, error)) << error;
+            RandomWalk(position.Root(), 40, random, [&](TChessboard& b) {
+                if (b.PliesLeft < 4) return;
+                if (b.IsWhiteToMove()) {
+                    ++whiteNodes;
+                    ASSERT_EQ(b.HasWhiteMateInOne(), HasMateInOneByPlay(b)) << FieldsText(b);
+                } else if (b.BlackKingChecker >= 0) {
+                    ++checks;
+                    const bool parry = !ListLegalMoves(b).empty();
+                    ASSERT_EQ(b.CanBlackParryCheck(), parry) << FieldsText(b);
+                }
+            });
+        }
+    }
+    EXPECT_GT(whiteNodes, 1000);
+    EXPECT_GT(checks, 50);
+}
+
+// Random positions with little White material: the thin-material pre-test must never turn a
+// mate into "no mate".
+TEST(MateInOne, ThinMaterialPreTestKeepsEveryMate)
+{
+    std::mt19937 random(777);
+    const char* materials[] = {"P", "PP", "R", "RP", "B", "BP", "N", "NP", "NPP", "RPP"};
+    const char* blackMen[] = {"", "p", "pp", "r", "b", "n", "pn", "rb", "ppp", "qp"};
+    int positions = 0, mates = 0;
+    for (int trial = 0; trial < 300000; ++trial) {
+        u8 fields[64] = {};
+        // The black king off the edge, where the pre-test applies, with White's men close by.
+        const int bkf = 1 + (int)(random() % 6), bkr = 1 + (int)(random() % 6);
+        fields[MakeSquare(bkf, bkr)] = BKING;
+        auto placeNear = [&](u8 code, int reach) {
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                const int f = bkf - reach + (int)(random() % (2 * reach + 1)), r = bkr - reach + (int)(random() % (2 * reach + 1));
+                if (!IsOnBoard(f, r) || fields[MakeSquare(f, r)] != EMPTY) continue;
+                if ((code & FT_TYPE_MASK) == FT_PAWN && (r == 0 || r == 7)) continue;
+                fields[MakeSquare(f, r)] = code;
+                return;
+            }
+        };
+        placeNear(WKING, 2);
+        for (const char* m = materials[random() % std::size(materials)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 3);
+        for (const char* m = blackMen[random() % std::size(blackMen)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 1);
+        TChessboard probe;
+        std::memset(static_cast<void*>(&probe), 0, sizeof probe);
+        probe.InitEmpty(false);
+        std::memcpy(probe.Fields, fields, 64);
+        if (!probe.RecomputeFromSquares(true) || probe.BlackKingChecker >= 0) continue;
+        probe.PliesLeft = 1;
+        const std::string fen = FieldsText(probe) + " - -";
+        TBenchPosition position;
+        std::string error;
+        if (!position.SetUp(fen, 5, error)) continue;
+        ++positions;
+        const bool byPlay = HasMateInOneByPlay(position.Root());
+        mates += byPlay;
+        ASSERT_EQ(position.Root().HasWhiteMateInOne(), byPlay) << fen;
+    }
+    EXPECT_GT(positions, 50000);
+    EXPECT_GT(mates, 100);
+    std::printf("thin-material positions %d, mates %d\n", positions, mates);
+}
+
+} // namespace

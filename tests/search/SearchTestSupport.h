@@ -1,0 +1,103 @@
+// Shared set-up of the search tests: a problem object with a root position read from FEN (through
+// the developer tool's position set-up), and the moves of that root in long algebraic text.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/BenchPosition.h"
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "search/FindMate.h"
+#include "search/FullMoveLists.h"
+
+inline std::string SquareName(int sq) { return std::string{(char)('a' + SquareFile(sq)), (char)('1' + SquareRank(sq))}; }
+
+inline std::string MoveName(const TMove& m)
+{
+    std::string text = SquareName(m.From) + SquareName(m.To);
+    switch (m.PromotionType()) {
+    case FT_QUEEN: text += 'q'; break;
+    case FT_ROOK: text += 'r'; break;
+    case FT_BISHOP: text += 'b'; break;
+    case FT_KNIGHT: text += 'n'; break;
+    default: break;
+    }
+    return text;
+}
+
+// A direct-mate problem in n moves ready to be searched: the root has 2n - 1 plies and the problem's
+// repetition horizon is the stipulation.
+class TSearchProblem {
+public:
+    TProblemContext Problem;
+    TBenchPosition Position;
+
+    bool SetUp(const std::string& fen, int n, std::string& error)
+    {
+        if (!Position.SetUp(fen, 2 * n - 1, error)) return false;
+        Problem.SetStipulation((i16)n);
+        Problem.SafeMode = 1;
+        Problem.MultithreadingLevels = 0;
+        Problem.SchedulerLevels = 0;
+        Root().Problem = &Problem;
+        return true;
+    }
+
+    TChessboard& Root() { return Position.Root(); }
+    TSearchStateData& State() { return Root().PlyStack->SearchState.Data; }
+
+    // White's first moves that the move maker accepts.
+    std::vector<TMove> LegalFirstMoves()
+    {
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(Root(), moves);
+        std::vector<TMove> legal;
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = *Root().PlyStack->ChildSlot(Root().PliesLeft);
+            child = Root();
+            child.Parent = &Root();
+            TMove m = moves[i];
+            if (child.MakeWhiteMove(&m)) legal.push_back(moves[i]);
+        }
+        return legal;
+    }
+
+    // FindMate on the root with its move list restricted to one first move, handed over as a thread
+    // launcher hands over a share of a node's moves (so that the root stores no verdict of its own
+    // about a share). At one ply the node answers by the mate-in-one
+    // test before it looks at any list, so there the defender node judges the move's child.
+    template <bool LogMoves = false>
+    TSearchResult FindMateWithFirstMove(TMove move)
+    {
+        if (Root().PliesLeft == 1) {
+            TChessboard& child = *Root().PlyStack->ChildSlot(1);
+            child = Root();
+            child.Parent = &Root();
+            if (!child.MakeWhiteMove(&move)) return SR_NOMATE;
+            return SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
+        }
+        TSearchStateData& s = State();
+        s.HandOverMode = 2;
+        s.HandedOverCount = 1;
+        s.HandedOverMoves = &move;
+        return FindMate<SM_SOLVE, LogMoves>(Root(), true);
+    }
+};
+
+inline std::vector<std::string> SplitWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find(' ', pos);
+        const std::string word = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        if (!word.empty() && word != "-") words.push_back(word);
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
