@@ -37,6 +37,30 @@ struct TStep {
 
 constexpr int Sign(int v) { return (v > 0) - (v < 0); }
 constexpr int AbsInt(int v) { return v < 0 ? -v : v; }
+
+// The jumps of a knight on (f, r) that give check to a king on (kf, kr): at most two, written to `to`
+// as file/rank pairs that may lie off the board; returns how many.
+inline int KnightCheckingJumps(int f, int r, int kf, int kr, int to[2][2])
+{
+    const int dx = AbsInt(kf - f), dy = AbsInt(kr - r);
+    const int sf = Sign(kf - f), sr = Sign(kr - r);
+    int n = 0;
+    auto add = [&](int x, int y) { to[n][0] = x, to[n][1] = y, ++n; };
+    switch (dx * 8 + dy) {
+    case 0 * 8 + 2: add(f + 2, r + sr), add(f - 2, r + sr); break;
+    case 2 * 8 + 0: add(f + sf, r + 2), add(f + sf, r - 2); break;
+    case 1 * 8 + 1: add(f + 2 * sf, r - sr), add(f - sf, r + 2 * sr); break;
+    case 0 * 8 + 4: add(f + 1, r + 2 * sr), add(f - 1, r + 2 * sr); break;
+    case 4 * 8 + 0: add(f + 2 * sf, r + 1), add(f + 2 * sf, r - 1); break;
+    case 1 * 8 + 3: add(f + 2 * sf, r + sr), add(f - sf, r + 2 * sr); break;
+    case 3 * 8 + 1: add(f + 2 * sf, r - sr), add(f + sf, r + 2 * sr); break;
+    case 3 * 8 + 3: add(f + sf, r + 2 * sr), add(f + 2 * sf, r + sr); break;
+    case 2 * 8 + 4: add(f + sf, r + 2 * sr); break;
+    case 4 * 8 + 2: add(f + 2 * sf, r + sr); break;
+    default: break;
+    }
+    return n;
+}
 constexpr int KingDistance(int fileA, int rankA, int fileB, int rankB)
 {
     const int df = AbsInt(fileA - fileB), dr = AbsInt(rankA - rankB);

@@ -240,24 +240,8 @@ void TCheckingMoves<White>::QueenChecks(int f, int r, TMove*& out) const
 template <bool White>
 void TCheckingMoves<White>::KnightChecks(int f, int r, TMove*& out) const
 {
-    const int dx = AbsInt(Kf - f), dy = AbsInt(Kr - r);
-    const int sf = Sign(Kf - f), sr = Sign(Kr - r);
     int t[2][2];
-    int n = 0;
-    auto add = [&](int x, int y) { t[n][0] = x, t[n][1] = y, ++n; };
-    switch (dx * 8 + dy) {
-    case 0 * 8 + 2: add(f + 2, r + sr), add(f - 2, r + sr); break;
-    case 2 * 8 + 0: add(f + sf, r + 2), add(f + sf, r - 2); break;
-    case 1 * 8 + 1: add(f + 2 * sf, r - sr), add(f - sf, r + 2 * sr); break;
-    case 0 * 8 + 4: add(f + 1, r + 2 * sr), add(f - 1, r + 2 * sr); break;
-    case 4 * 8 + 0: add(f + 2 * sf, r + 1), add(f + 2 * sf, r - 1); break;
-    case 1 * 8 + 3: add(f + 2 * sf, r + sr), add(f - sf, r + 2 * sr); break;
-    case 3 * 8 + 1: add(f + 2 * sf, r - sr), add(f + sf, r + 2 * sr); break;
-    case 3 * 8 + 3: add(f + sf, r + 2 * sr), add(f + 2 * sf, r + sr); break;
-    case 2 * 8 + 4: add(f + sf, r + 2 * sr); break;
-    case 4 * 8 + 2: add(f + 2 * sf, r + sr); break;
-    default: break;
-    }
+    const int n = KnightCheckingJumps(f, r, Kf, Kr, t);
     for (int i = 0; i < n; ++i)
         if (IsOnBoard(t[i][0], t[i][1]) && !IsOwn(At(t[i][0], t[i][1]))) Put(out, MakeSquare(f, r), MakeSquare(t[i][0], t[i][1]));
 }
