@@ -129,7 +129,7 @@ TAggregatedTemporaryChessboardRegister::TSubRegister* TAggregatedTemporaryChessb
     }
     auto sub = std::make_unique<TSubRegister>();
     sub->Owner = this;
-    sub->SetMemoryBudget(MemoryBudget);
+    sub->SetMemoryBudget(MemoryBudget.load());
     sub->Table.SetBucketCount(BucketCount, false);
     TSubRegister* created = sub.get();
     TExclusiveSpinLockGuard guard(Lock);
@@ -230,9 +230,10 @@ void TAggregatedTemporaryChessboardRegister::Clear(i8 mode, bool noRepaint)
 
 void TAggregatedTemporaryChessboardRegister::SetBucketCount(u32 count, bool keepIfSame)
 {
-    BucketCount = count;
     TCriticalSectionGuard subRegisterGuard(SubRegisterLock, true);
     TExclusiveSpinLockGuard guard(Lock);
+    // Read by Add when it creates a sub-register, under SubRegisterLock.
+    BucketCount = count;
     auto rebuild = [&](TSubRegister* sub, TTemporaryChessboardRegister<0>* own) {
         TRegisterCombinedMap& table = sub ? sub->Table : own->Table;
         std::atomic<u32>& tableCount = sub ? sub->TableCount : own->TableCount;
@@ -267,8 +268,8 @@ void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboard
     FileError.swap(other.FileError);
     swapAtomic(ElementsIn, other.ElementsIn);
     swapAtomic(TChessboardRegister<bool>::DoubtfulElementsIn, other.TChessboardRegister<bool>::DoubtfulElementsIn);
-    std::swap(MemoryBudget, other.MemoryBudget);
-    std::swap(UsableMemory, other.UsableMemory);
+    swapAtomic(MemoryBudget, other.MemoryBudget);
+    swapAtomic(UsableMemory, other.UsableMemory);
     swapAtomic(Capacity, other.Capacity);
     std::swap(Owner, other.Owner);
     Table.Swap(other.Table);

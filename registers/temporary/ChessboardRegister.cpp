@@ -52,9 +52,10 @@ void TChessboardRegister<bool>::ComputeCapacity()
 
 void TChessboardRegister<bool>::SetMemoryBudget(u64 bytes)
 {
-    MemoryBudget = bytes;
-    UsableMemory = (u64)((double)bytes * UsableMemoryShare);
-    const u64 entries = UsableMemory / RegisterBytesPerEntry;
+    const u64 usable = (u64)((double)bytes * UsableMemoryShare);
+    MemoryBudget.store(bytes);
+    UsableMemory.store(usable);
+    const u64 entries = usable / RegisterBytesPerEntry;
     Capacity.store((u32)std::min<u64>(entries, std::numeric_limits<u32>::max()));
 }
 

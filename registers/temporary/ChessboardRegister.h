@@ -86,8 +86,9 @@ public:
     std::atomic<u32> ElementsIn{0};          // entries of odd depth in DepthMaps
     std::atomic<u32> DoubtfulElementsIn{0};  // never raised in this class
     mutable TRecursiveRWSpinLock Lock;
-    u64 MemoryBudget = 0;
-    u64 UsableMemory = 0;
+    // The memory figures may change while a solve runs (the options dialog): read and written atomically.
+    std::atomic<u64> MemoryBudget{0};
+    std::atomic<u64> UsableMemory{0};
     std::atomic<u32> Capacity{0};  // entries allowed; 0: nothing is stored
     TAggregatedTemporaryChessboardRegister* Owner = nullptr;  // the temporary register holding a sub-register
     // Why the last solved-problem file was refused (empty when it was read or absent).

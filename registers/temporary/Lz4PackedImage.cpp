@@ -179,7 +179,12 @@ struct TDecoder {
             if (!ReadMatch(token, length, offset)) return false;
             if (offset == 0 || offset > OutPos || length > Unpacked - OutPos) return false;
             // Forward, as if byte by byte: a near offset repeats the bytes just written.
-            for (u64 k = 0; k < length; ++k, ++OutPos) Out[OutPos] = Out[OutPos - offset];
+            if (offset >= length) {
+                std::memcpy(Out + OutPos, Out + OutPos - offset, length);
+                OutPos += length;
+            } else {
+                for (u64 k = 0; k < length; ++k, ++OutPos) Out[OutPos] = Out[OutPos - offset];
+            }
         }
         return OutPos == Unpacked;
     }

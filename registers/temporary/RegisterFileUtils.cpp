@@ -21,6 +21,15 @@ fs::path ToRegisterFilePath(const std::string& name)
 #endif
 }
 
+std::string DescribeRegisterPath(const fs::path& path)
+{
+#ifdef _WIN32
+    return WideToAnsi(path.wstring());
+#else
+    return path.string();
+#endif
+}
+
 FILE* OpenRegisterFile(const fs::path& path, const char* mode)
 {
 #ifdef _WIN32
@@ -33,7 +42,7 @@ FILE* OpenRegisterFile(const fs::path& path, const char* mode)
 
 bool ReplaceFileKeepingBak(const fs::path& path, std::string_view bytes)
 {
-    if (DoesFolderExist(path)) return false;
+    if (path.empty() || DoesFolderExist(path)) return false;
     fs::path fresh = path;
     fresh += ".new";
     if (!WriteFileReplacing(fresh, bytes)) return false;

@@ -11,12 +11,15 @@
 // from position ids become separators outside Windows.
 std::filesystem::path ToRegisterFilePath(const std::string& name);
 
+// The path as narrow text for messages; never throws for names the ANSI code page cannot hold.
+std::string DescribeRegisterPath(const std::filesystem::path& path);
+
 // fopen for a path of this platform (wide names on Windows).
 FILE* OpenRegisterFile(const std::filesystem::path& path, const char* mode);
 
 // Writes the bytes to a new file beside the target, and only once that file is complete moves the old file
 // aside to its ".BAK" name and the new one into its place. False, with the old file untouched, when the new
-// file cannot be written.
+// file cannot be written (also for an empty path: a register never tied to a position has no file).
 bool ReplaceFileKeepingBak(const std::filesystem::path& path, std::string_view bytes);
 
 inline u16 ReadLE16(const u8* p) { return (u16)(p[0] | (p[1] << 8)); }

@@ -164,12 +164,13 @@ bool TChessboardRegister<bool>::SaveCpdbFile()
 {
     if (bTemporary) return false;
     std::string bytes(reinterpret_cast<const char*>(&Summary), SummarySize);
-    if (Summary.HasCompleteResult == 1) {
-        for (u32 move : SummaryMoves) {
-            u8 le[4];
-            WriteLE32(le, move);
-            bytes.append(reinterpret_cast<const char*>(le), 4);
-        }
+    // The count always says how many moves follow, so that the file is read back whole.
+    const u32 moveCount = Summary.HasCompleteResult == 1 ? (u32)SummaryMoves.size() : 0;
+    WriteLE32(reinterpret_cast<u8*>(bytes.data()) + 44, moveCount);
+    for (u32 i = 0; i < moveCount; ++i) {
+        u8 le[4];
+        WriteLE32(le, SummaryMoves[i]);
+        bytes.append(reinterpret_cast<const char*>(le), 4);
     }
     return ReplaceFileKeepingBak(ToRegisterFilePath(SummaryFileName), bytes);
 }

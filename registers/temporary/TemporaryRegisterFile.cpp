@@ -179,6 +179,8 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
 {
     std::vector<u8> bytes = ReadWholeOpenFile(file, fileSize);
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "LZ4 ", 4) == 0) {
+        // The packer records the image size in the header: a packed register file fills its file exactly.
+        if (bytes.size() < Lz4ImageHeaderSize || ReadLE32(bytes.data() + 8) != bytes.size()) return false;
         std::vector<u8> decoded;
         if (!DecodeLz4PackedImage(bytes.data(), bytes.size(), decoded)) return false;
         bytes.swap(decoded);
@@ -204,34 +206,47 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
 
 namespace {
 
+// The packed save builds the plain form in memory first: up to five times the size limit (packing shrinks
+// register files a lot), at most 1 GiB.
+constexpr u64 PackedPlainFactor = 5;
+constexpr u64 MaxPackedPlainBytes = 1ull << 30;
+
+// Bytes the plain form of the register takes at most: every entry is written once at most.
 u64 EstimatePlainSize(const TAggregatedTemporaryChessboardRegister& reg, i16 topLevel)
 {
     TSharedSpinLockGuard guard(reg.Lock);
     const u64 levels = topLevel >= 1 ? (u64)(topLevel + 1) / 2 : 0;
     const u64 blocks = levels * (1 + reg.SubRegisters.size());
-    return blocks * RegisterFileHeaderSize + (u64)(reg.TableCount.load() + reg.DoubtfulElementsIn.load()) * RegisterFileRecordSize;
+    const u64 entries = (u64)reg.TableCount.load() + (u64)reg.DoubtfulElementsIn.load();
+    return blocks * RegisterFileHeaderSize + entries * RegisterFileRecordSize;
 }
 
-TTmpRegSaveResult SavePacked(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
-                             u64 sizeLimitBytes, i16 topLevel)
+// False when the plain form cannot be built or packed in memory; the caller then saves plain.
+bool SavePacked(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path, u64 sizeLimitBytes,
+                i16 topLevel, TTmpRegSaveResult& result)
 {
-    TTmpRegSaveResult result;
+    const u64 plainLimit = sizeLimitBytes >= MaxPackedPlainBytes / PackedPlainFactor ? MaxPackedPlainBytes
+                                                                                      : sizeLimitBytes * PackedPlainFactor;
     std::vector<u8> plain, image;
-    try {
-        plain.resize(std::min(sizeLimitBytes, EstimatePlainSize(reg, topLevel)));
-    } catch (const std::bad_alloc&) {
-        result.Error = "Error allocating memory";
-        return result;
+    u64 room = std::min(plainLimit, EstimatePlainSize(reg, topLevel));
+    for (;;) {
+        try {
+            plain.assign(room, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        result = TTmpRegSaveResult{};
+        result.Complete = reg.SaveAllLevelsToMemory(plain.data(), plain.size(), &result.Bytes, topLevel, &result.LevelReached);
+        if (result.Complete || room >= plainLimit) break;
+        room = plainLimit;  // the counts were a moment old: try again with all the room allowed
     }
-    result.Complete = reg.SaveAllLevelsToMemory(plain.data(), plain.size(), &result.Bytes, topLevel, &result.LevelReached);
-    if (!EncodeLz4PackedImage(plain.data(), result.Bytes, image)) {
-        result.Error = "Error packing the register";
-        return result;
-    }
+    // With no level to save the file stays empty.
+    if (result.Bytes > 0 && !EncodeLz4PackedImage(plain.data(), result.Bytes, image)) return false;
+    plain = std::vector<u8>();
     const std::string_view view(reinterpret_cast<const char*>(image.data()), image.size());
-    if (!WriteFileReplacing(path, view)) result.Error = "Cannot write the file " + path.string();
+    if (!WriteFileReplacing(path, view)) result.Error = "Cannot write the file " + DescribeRegisterPath(path);
     result.Written = result.Error.empty();
-    return result;
+    return true;
 }
 
 TTmpRegSaveResult SavePlain(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
@@ -242,7 +257,7 @@ TTmpRegSaveResult SavePlain(TAggregatedTemporaryChessboardRegister& reg, const s
     fresh += ".new";
     FILE* file = OpenRegisterFile(fresh, "wb");
     if (!file) {
-        result.Error = "Cannot create the file " + fresh.string();
+        result.Error = "Cannot create the file " + DescribeRegisterPath(fresh);
         return result;
     }
     try {
@@ -251,9 +266,10 @@ TTmpRegSaveResult SavePlain(TAggregatedTemporaryChessboardRegister& reg, const s
     } catch (const std::string& error) {
         result.Error = error;
     }
-    if (std::fflush(file) != 0 && result.Error.empty()) result.Error = "Cannot write the file " + fresh.string();
-    if (std::fclose(file) != 0 && result.Error.empty()) result.Error = "Cannot write the file " + fresh.string();
-    if (result.Error.empty() && !MoveFileReplacing(fresh, path)) result.Error = "Cannot replace the file " + path.string();
+    if (std::fflush(file) != 0 && result.Error.empty()) result.Error = "Cannot write the file " + DescribeRegisterPath(fresh);
+    if (std::fclose(file) != 0 && result.Error.empty()) result.Error = "Cannot write the file " + DescribeRegisterPath(fresh);
+    if (result.Error.empty() && !MoveFileReplacing(fresh, path))
+        result.Error = "Cannot replace the file " + DescribeRegisterPath(path);
     if (!result.Error.empty()) RemoveFile(fresh);
     result.Written = result.Error.empty();
     return result;
@@ -264,7 +280,9 @@ TTmpRegSaveResult SavePlain(TAggregatedTemporaryChessboardRegister& reg, const s
 TTmpRegSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
                                             u64 sizeLimitBytes, i16 topLevel, bool packed)
 {
-    return packed ? SavePacked(reg, path, sizeLimitBytes, topLevel) : SavePlain(reg, path, sizeLimitBytes, topLevel);
+    TTmpRegSaveResult result;
+    if (packed && SavePacked(reg, path, sizeLimitBytes, topLevel, result)) return result;
+    return SavePlain(reg, path, sizeLimitBytes, topLevel);
 }
 
 TTmpRegLoadResult LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
@@ -275,13 +293,13 @@ TTmpRegLoadResult LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegist
     const u64 size = std::filesystem::file_size(path, error);
     FILE* file = error ? nullptr : OpenRegisterFile(path, "rb");
     if (!file) {
-        result.Error = "Cannot open the file " + path.string();
+        result.Error = "Cannot open the file " + DescribeRegisterPath(path);
         return result;
     }
     const u32 buckets = ChooseRegisterBucketCount(plies);
     try {
         result.Loaded = withLog ? reg.Load(file, buckets, size) : reg.LoadWithoutLog(file, buckets, size);
-        if (!result.Loaded) result.Error = "The packed register file cannot be unpacked: " + path.string();
+        if (!result.Loaded) result.Error = "The packed register file cannot be unpacked: " + DescribeRegisterPath(path);
     } catch (const std::string& text) {
         result.Error = text;
     }

@@ -30,7 +30,10 @@ struct TTmpRegSaveResult {
 };
 
 // The save command of the main window: writes the register to `path` through a new file that replaces the
-// old one only once it is complete, so that a failed save leaves the previous file as it was.
+// old one only once it is complete, so that a failed save leaves the previous file as it was (Written false,
+// Error set: the caller reports the failure, not a created file). The plain form stops at the size limit;
+// packed, the plain form may take five times the limit (at most 1 GiB) before it is packed, and a packed
+// save that cannot get its buffer or pack falls back to the plain form.
 TTmpRegSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
                                             u64 sizeLimitBytes, i16 topLevel, bool packed);
 

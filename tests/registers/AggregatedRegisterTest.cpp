@@ -28,7 +28,7 @@ TEST(RegisterCapacity, FollowsTheBudget)
 {
     TAggregatedTemporaryChessboardRegister reg;
     reg.SetMemoryBudget(1000ull << 20);
-    EXPECT_EQ(reg.UsableMemory, 765460480u);
+    EXPECT_EQ(reg.UsableMemory.load(), 765460480u);
     EXPECT_EQ(reg.Capacity.load(), 7973546u);
     reg.SetMemoryBudget(95);
     EXPECT_EQ(reg.Capacity.load(), 0u);
@@ -36,7 +36,7 @@ TEST(RegisterCapacity, FollowsTheBudget)
     const u32 previous = TempRegBudgetMB;
     TempRegBudgetMB = 1;
     reg.ComputeCapacity();
-    EXPECT_EQ(reg.MemoryBudget, 1u << 20);
+    EXPECT_EQ(reg.MemoryBudget.load(), 1u << 20);
     TempRegBudgetMB = previous;
 }
 

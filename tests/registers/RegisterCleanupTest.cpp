@@ -93,6 +93,19 @@ TEST_F(RegisterCleanupTest, DoubtfulResultsGoFirstInHardModeShortOnesTooInSoftMo
     EXPECT_EQ(Reg.TableCount.load(), 0u) << "5000 is too few for soft mode: the 3-ply results go too";
 }
 
+// Doubtful entries counted on top of a full table: no free room at all, so even soft mode cleans up.
+TEST_F(RegisterCleanupTest, CountAboveCapacityHasNoFreeRoom)
+{
+    SetCapacity(100);
+    Reg.AddDoubtful(HeurK, ParamsK);  // a pass still needs these
+    for (u32 i = 0; i < 20; ++i) Reg.Add(9, MakePosition(500 + i).data(), HeurK, ParamsK);
+    Fill(0, 100, 5, true);  // the search's protocol weighs the table's own count only
+    ASSERT_EQ(Reg.GetElementsCount(), 120u);
+    Cleanup(1);
+    EXPECT_EQ(Reg.TableCount.load(), 0u);
+    EXPECT_EQ(Reg.DoubtfulElementsIn.load(), 20u);
+}
+
 TEST_F(RegisterCleanupTest, FewShortResultsSwitchShortEntriesOffUntilClear)
 {
     SetCapacity(1000);

@@ -3,6 +3,7 @@
 // lost update or a wrong hit shows as a false mate or no-mate answer; the counts are checked at the end.
 // Run it in the sanitizer builds (address and thread sanitizer) to find races.
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <thread>
@@ -66,6 +67,7 @@ TEST(RegisterConcurrency, EightThreadsInsertFindAndCleanUp)
                 break;
             case 10:
                 if (random() % 64 == 0) reg.Clear(-1, true);
+                else if (random() % 64 == 0) reg.Clear(1, true);  // the main window's clear during a solve
                 break;
             default: {
                 const i8 answer = reg.Find(n, p, heur, params);
@@ -105,6 +107,64 @@ TEST(RegisterConcurrency, EightThreadsInsertFindAndCleanUp)
         EXPECT_TRUE(c.MovesNoMate == 0 || mate == 0 || c.MovesNoMate < mate) << index;
         return true;
     });
+}
+
+// The solved-problem register: analysis threads record results (now and then rewriting the ".cspdb"
+// file) while other threads look positions up. Every answer must be true and the count exact.
+TEST(RegisterConcurrency, SolvedProblemRegisterInsertsAndLookUps)
+{
+    TScratchFolder folder;
+    std::filesystem::create_directory("SolvedProblemsDB");
+    TChessboardRegister<bool> reg;
+    reg.SetMemoryBudget(64ull << 20);
+    reg.SetPositionAndLoad(MakePosition(999).data());
+    constexpr u32 Positions = 300;
+    std::vector<TPosition> positions;
+    for (u32 i = 0; i < Positions; ++i) positions.push_back(MakePosition(i));
+    // White to move mates in TrueMate plies; with Black to move the position is mated in TrueMate + 1.
+    std::atomic<int> wrongAnswers{0}, contradictions{0};
+
+    auto worker = [&](int threadIndex) {
+        std::mt19937 random(77 + threadIndex);
+        for (int op = 0; op < 1500; ++op) {
+            const u32 i = random() % Positions;
+            const u16 mate = TrueMate(i);
+            const u8* p = positions[i].data();
+            const u16 odd = (u16)(1 + 2 * (random() % 12)), even = (u16)(odd + 1);
+            const bool whiteMates = mate != 0 && odd >= mate;
+            const bool blackHolds = mate == 0 || even < mate + 1;
+            try {
+                if (threadIndex < 3 && op % 2 == 0) {
+                    const bool save = random() % 64 == 0;
+                    if (random() % 2) reg.Insert(odd, p, whiteMates, nullptr, save);
+                    else reg.InsertDefence(even, p, blackHolds, nullptr, save);
+                    continue;
+                }
+            } catch (const std::string&) {
+                ++contradictions;
+            }
+            const u8 answer = reg.Find(odd, p);
+            if (answer != ProbeNoAnswer && (answer == 1) != whiteMates) ++wrongAnswers;
+            const u8 defence = reg.FindDefence(even, p, nullptr);
+            if (defence != ProbeNoAnswer && (defence == 1) != blackHolds) ++wrongAnswers;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < ThreadCount; ++t) threads.emplace_back(worker, t);
+    for (auto& thread : threads) thread.join();
+
+    EXPECT_EQ(wrongAnswers.load(), 0);
+    EXPECT_EQ(contradictions.load(), 0);
+    u32 odd = 0;
+    for (const auto& [depth, map] : reg.DepthMaps)
+        if (depth & 1) odd += (u32)map.size();
+    EXPECT_EQ(reg.GetElementsCount(), odd);
+    // The last save holds a consistent register: another register loads it without a contradiction.
+    ASSERT_TRUE(reg.SaveSolvedProblemFile());
+    TChessboardRegister<bool> reader;
+    reader.SetMemoryBudget(64ull << 20);
+    EXPECT_NO_THROW(reader.SetPositionAndLoad(MakePosition(999).data()));
+    EXPECT_EQ(reader.GetElementsCount(), odd);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int Rounds = 600;
+constexpr int Rounds = 1500;
 
 class TMutator {
 public:
@@ -96,7 +96,9 @@ TEST_F(RegisterFileFuzzTest, TemporaryRegisterFilesAndPackedImages)
     TMutator mutator(20240601);
     int refused = 0;
     for (int round = 0; round < Rounds; ++round) {
-        const std::string bytes = mutator.Mutate(round % 2 ? PackedSeed : PlainSeed);
+        std::string bytes = mutator.Mutate(round % 2 ? PackedSeed : PlainSeed);
+        // Half of the packed rounds keep the recorded image size right, so that the decoder gets to work.
+        if (round % 4 == 1 && bytes.size() >= 16) WriteLE32(reinterpret_cast<u8*>(bytes.data()) + 8, (u32)bytes.size());
         TScratchFolder::WriteBytes("fuzz.tmpReg", bytes);
         TAggregatedTemporaryChessboardRegister reg;
         reg.SetMemoryBudget(1ull << 20);

@@ -77,6 +77,9 @@ public:
 
     static void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
     {
+        // A new file rather than a truncated one: some file systems flush a truncated file at once.
+        std::error_code error;
+        std::filesystem::remove(file, error);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << bytes;
     }

@@ -150,6 +150,30 @@ TEST_F(SolvedProblemFilesTest, SamePositionLoadsOnce)
     EXPECT_EQ(other.Find(7, MakePosition(2).data()), 1);
 }
 
+// The move count in a written summary always matches the moves that follow, so the file reads back.
+TEST_F(SolvedProblemFilesTest, SummaryWithoutCompleteResultReadsBack)
+{
+    Reg.SetPositionAndLoad(P.data());
+    Reg.RecordCompleteResult(9, 10, {0x0C1C}, 0);
+    Reg.Summary.HasCompleteResult = 0;  // as a summary read from a file that holds moves without the mark
+    ASSERT_TRUE(Reg.SaveCpdbFile());
+    EXPECT_EQ(TScratchFolder::ReadBytes(CpdbPath()).size(), 48u);
+    PlainRegister other;
+    other.SetPositionAndLoad(P.data());
+    EXPECT_TRUE(other.FileError.empty()) << other.FileError;
+    EXPECT_EQ(other.Summary.Plies, 9);
+}
+
+// A register never tied to a position has no files: saving fails and touches no file of the folder.
+TEST_F(SolvedProblemFilesTest, UntiedRegisterWritesNothing)
+{
+    TScratchFolder::WriteBytes(".new", "someone else's file");
+    EXPECT_FALSE(Reg.SaveSolvedProblemFile());
+    EXPECT_FALSE(Reg.SaveCpdbFile());
+    EXPECT_EQ(TScratchFolder::ReadBytes(".new"), "someone else's file");
+    EXPECT_TRUE(std::filesystem::is_empty(Folder.Path() / "SolvedProblemsDB"));
+}
+
 TEST_F(SolvedProblemFilesTest, MissingFolderMakesSavesFail)
 {
     std::filesystem::remove_all("SolvedProblemsDB");

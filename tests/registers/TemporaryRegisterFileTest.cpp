@@ -208,6 +208,48 @@ TEST_F(RegisterFileTest, CorruptFilesAreRefusedWhole)
     EXPECT_EQ(Reg.TableCount.load(), 1u);
 }
 
+// The packer records the image size in the header; a packed register file must fill its file exactly.
+TEST_F(RegisterFileTest, PackedFileOfTheWrongSizeIsRefused)
+{
+    const std::string plain = Header(0) + Record(9, 0, MakePosition(1));
+    std::vector<u8> image;
+    ASSERT_TRUE(EncodeLz4PackedImage(reinterpret_cast<const u8*>(plain.data()), plain.size(), image));
+    const std::string packed(image.begin(), image.end());
+    for (const std::string& bytes : {packed + std::string(1, '\0'), packed + Record(9, 0, MakePosition(2))}) {
+        TAggregatedTemporaryChessboardRegister reg;
+        PrepareRegister(reg);
+        const TTmpRegLoadResult result = LoadInto(reg, bytes);
+        EXPECT_FALSE(result.Loaded);
+        EXPECT_FALSE(result.Error.empty());
+        EXPECT_EQ(reg.GetElementsCount(), 0u);
+    }
+    TAggregatedTemporaryChessboardRegister reg;
+    PrepareRegister(reg);
+    EXPECT_TRUE(LoadInto(reg, packed).Loaded);
+    EXPECT_EQ(reg.TableCount.load(), 1u);
+}
+
+// Packed, the plain form may take five times the size limit before it is packed.
+TEST_F(RegisterFileTest, PackedSaveWithASizeLimit)
+{
+    for (u32 i = 0; i < 200; ++i) Reg.InsertLoadedEntry(5, MakePosition(i).data(), true);
+    const TTmpRegSaveResult saved = SaveTemporaryRegisterFile(Reg, "packed.tmpReg", 1000, 5, true);
+    ASSERT_TRUE(saved.Written) << saved.Error;
+    EXPECT_FALSE(saved.Complete);
+    EXPECT_EQ(saved.LevelReached, 5);
+    EXPECT_EQ(saved.Bytes, 12u + 73 * 68) << "as many whole records as fit in 5,000 bytes";
+    TAggregatedTemporaryChessboardRegister loaded;
+    PrepareRegister(loaded);
+    ASSERT_TRUE(LoadTemporaryRegisterFile(loaded, "packed.tmpReg", 5, false).Loaded);
+    EXPECT_EQ(loaded.TableCount.load(), 73u);
+
+    // With no level to save (top level below 1) the file is created empty, and loads as empty.
+    const TTmpRegSaveResult none = SaveTemporaryRegisterFile(Reg, "none.tmpReg", 1000, 0, true);
+    ASSERT_TRUE(none.Written);
+    EXPECT_TRUE(none.Complete);
+    EXPECT_EQ(TScratchFolder::ReadBytes("none.tmpReg"), "");
+}
+
 TEST_F(RegisterFileTest, ShortRecordsDroppedWhenShortEntriesAreOff)
 {
     Reg.bStoreShortEntries.store(0);
