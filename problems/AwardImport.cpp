@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
+#include <cwctype>
 #include <vector>
 
 #include "app/TextUtils.h"
@@ -112,14 +112,18 @@ bool TryAuthorLine(const std::wstring& line, bool pdbPage, TAwardRecord& record)
 
 } // namespace
 
+// The pattern [\s|\t|\(\/][1|2][0-9][0-9][0-9], matched by hand: a separator (white space, '|', '('
+// or '/'), then '1', '2' or '|', then three digits.
 size_t FindYearInText(const std::wstring& text, size_t start)
 {
-    static const std::wregex kYear(L"[\\s|\\t|\\(\\/][1|2][0-9][0-9][0-9]", std::regex::ECMAScript);
-    if (start >= text.size()) return std::wstring::npos;
-    std::wsmatch match;
-    const auto from = text.begin() + (std::ptrdiff_t)start;
-    if (!std::regex_search(from, text.end(), match, kYear)) return std::wstring::npos;
-    return start + (size_t)match.position(0);
+    const auto isSeparator = [](wchar_t c) { return std::iswspace((wint_t)c) || c == L'|' || c == L'(' || c == L'/'; };
+    for (size_t i = start; i + 5 <= text.size(); ++i) {
+        if (!isSeparator(text[i])) continue;
+        const wchar_t lead = text[i + 1];
+        if ((lead == L'1' || lead == L'2' || lead == L'|') && IsDigit(text[i + 2]) && IsDigit(text[i + 3]) && IsDigit(text[i + 4]))
+            return i;
+    }
+    return std::wstring::npos;
 }
 
 std::wstring ParseDatabaseReferences(const std::wstring& line)

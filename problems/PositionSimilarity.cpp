@@ -150,6 +150,7 @@ std::string ShiftFENLeft(const char* placement, u8& lost)
 
 u8 CountPositionDifferences(const TChessboard& board, const char* placement, bool withTransforms)
 {
+    if (!placement) return 255;
     int best = 255, shiftBest = 255;
     if (withTransforms) {
         best = CountPositionDifferences(board, MirrorPlacement(placement).c_str(), false) + 1;

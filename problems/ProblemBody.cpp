@@ -57,6 +57,8 @@ TMove ReadAnswerMove(const char*& text, const std::string& fromLexem)
     if (toSquare < 0) throw "Invalid correct answer ('to' element): " + to;
     TMove move{(u8)fromSquare, (u8)toSquare, 0, 0};
     if (to.size() == 3) move.Promotion = FigureLetterToCode(to[2]);
+    // A move onto its own square, or a promotion to a pawn, has no text that would read back.
+    if (toSquare == fromSquare || move.Promotion == FT_PAWN) throw "Invalid correct answer ('to' element): " + to;
     return move;
 }
 

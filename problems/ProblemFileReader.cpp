@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 
 #include "app/CoreTextHelpers.h"
 #include "app/TextUtils.h"
@@ -158,7 +159,10 @@ void ParseBody(TProblemContext& problem, const char*& text, bool utf8)
     if (lexem != "}") throw std::string("Closing bracket expected.");
 }
 
-void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDefaultOptionMap& defaults)
+// With tieRegister the problem's solved-problem register is tied to its position (which loads the
+// position's solved-problem files); a check of a text that is about to be saved skips that.
+void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDefaultOptionMap& defaults,
+                     bool tieRegister)
 {
     std::string lexem = ParseProblemHeader(problem, text, defaults);
     if (lexem == "//#TAGS") lexem = ReadTagLines(text, problem.Tags, utf8);
@@ -172,7 +176,7 @@ void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDe
     ParseBody(problem, text, utf8);
     // Piece lists are not checked here (a solve checks its position); the derived fields are set.
     problem.StartBoard->RecomputeFromSquares(true);
-    TieSolvedProblemRegister(problem, problem.StartBoard->Fields);
+    if (tieRegister) TieSolvedProblemRegister(problem, problem.StartBoard->Fields);
 }
 
 std::string BlockPrefix(const TProblemContext& problem)
@@ -208,10 +212,32 @@ void CheckTextAfterLastProblem(const char* text)
     }
 }
 
-// Reads every block of the text into `read`; the caller's map is not touched here.
-void ParseAllBlocks(const char* text, bool utf8, TProblemMap& read, const TProblemMap& existing)
+const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults,
+                          bool tieRegister)
+{
+    try {
+        ParseBlockParts(problem, text, utf8, defaults, tieRegister);
+        return text;
+    } catch (const std::string& message) {
+        if (message.rfind("Error parsing problem ", 0) == 0) throw;
+        throw BlockPrefix(problem) + message;
+    } catch (const std::wstring& message) {
+        throw AnsiToWide(BlockPrefix(problem)) + message;
+    } catch (const ChessException& e) {
+        throw BlockPrefix(problem) + e.Message;
+    } catch (const std::bad_alloc&) {
+        throw BlockPrefix(problem) + "Cannot allocate memory";
+    } catch (const std::exception& e) {
+        throw BlockPrefix(problem) + e.what();
+    }
+}
+
+// Reads every block of the text into `read`; the caller's map is not touched here. Without `read`
+// the text is only checked: each problem is dropped once it has been read.
+void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProblemMap& existing)
 {
     TDefaultOptionMap defaults;
+    std::set<i32> ids;
     while (ParseDefaultClause(text, defaults)) {
     }
     for (;;) {
@@ -221,14 +247,26 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap& read, const TProbl
             return;
         }
         auto problem = std::make_unique<TProblemContext>();
-        text = ParseProblemBlock(*problem, text, utf8, defaults);
+        text = ParseOneBlock(*problem, text, utf8, defaults, read != nullptr);
         const i32 id = problem->Id;
         // A second problem of the same number would replace the first, which a later save would lose.
-        if (read.count(id) || existing.count(id))
+        if (!ids.insert(id).second || existing.count(id))
             throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
+        if (!read) continue;
         RenameMainVariantForLanguage(problem->Variants, LanguageId);
-        read.emplace(id, std::move(problem));
+        read->emplace(id, std::move(problem));
     }
+}
+
+// Steps past the encoding mark; true for UTF-8 (the "UTF-8" mark, or a byte-order mark).
+bool ReadEncodingMark(const char*& text)
+{
+    bool utf8 = false;
+    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) {
+        text += 3;
+        utf8 = true;
+    }
+    return HasUtf8Mark(text) || utf8;
 }
 
 // Removes the carriage returns of CR LF line ends (what a text-mode read does on Windows) and refuses
@@ -270,41 +308,29 @@ bool ParseDefaultClause(const char*& text, TDefaultOptionMap& defaults)
 
 const char* ParseProblemBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults)
 {
-    try {
-        ParseBlockParts(problem, text, utf8, defaults);
-        return text;
-    } catch (const std::string& message) {
-        if (message.rfind("Error parsing problem ", 0) == 0) throw;
-        throw BlockPrefix(problem) + message;
-    } catch (const std::wstring& message) {
-        throw AnsiToWide(BlockPrefix(problem)) + message;
-    } catch (const ChessException& e) {
-        throw BlockPrefix(problem) + e.Message;
-    } catch (const std::bad_alloc&) {
-        throw BlockPrefix(problem) + "Cannot allocate memory";
-    } catch (const std::exception& e) {
-        throw BlockPrefix(problem) + e.what();
-    }
+    return ParseOneBlock(problem, text, utf8, defaults, true);
 }
 
 void ReadProblemText(const std::string& fileText, TProblemMap& map)
 {
     const std::string normalised = NormaliseFileText(fileText);
     const char* text = normalised.c_str();
-    // A byte-order mark also says UTF-8.
-    bool utf8 = false;
-    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) {
-        text += 3;
-        utf8 = true;
-    }
-    utf8 = HasUtf8Mark(text) || utf8;
+    const bool utf8 = ReadEncodingMark(text);
     TProblemMap read;
-    ParseAllBlocks(text, utf8, read, map);
+    ParseAllBlocks(text, utf8, &read, map);
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
     for (auto& [id, problem] : read) {
         std::printf("Problem %d read from file.\n", (int)id);
         map[id] = std::move(problem);
     }
+}
+
+void CheckProblemFileText(const std::string& fileText)
+{
+    const std::string normalised = NormaliseFileText(fileText);
+    const char* text = normalised.c_str();
+    const bool utf8 = ReadEncodingMark(text);
+    ParseAllBlocks(text, utf8, nullptr, TProblemMap());
 }
 
 void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)

@@ -17,6 +17,10 @@ void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfM
 // Reads problems from the text of a problem file (without the file's suffix in the messages).
 void ReadProblemText(const std::string& fileText, TProblemMap& map);
 
+// Reads a file text as ReadProblemText does, without keeping the problems, loading their
+// solved-problem files or printing anything: throws what reading it would throw.
+void CheckProblemFileText(const std::string& fileText);
+
 // Parses one problem block into a freshly built problem object; returns the position after its "}".
 // Errors are thrown with the prefix "Error parsing problem <n>: ".
 const char* ParseProblemBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults);

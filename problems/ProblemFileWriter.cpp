@@ -1,6 +1,7 @@
 #include "problems/ProblemFileWriter.h"
 
 #include <atomic>
+#include <new>
 #include <vector>
 
 #include "app/TextUtils.h"
@@ -11,6 +12,7 @@
 #include "platform/System.h"
 #include "problems/BackupFiles.h"
 #include "problems/FenReader.h"
+#include "problems/ProblemFileReader.h"
 #include "problems/ProblemHeader.h"
 #include "problems/ProblemHooks.h"
 #include "problems/ProblemTextEncoding.h"
@@ -34,16 +36,30 @@ std::string FormatHeaderLine(const TProblemContext& p)
     }
 }
 
+// The text of an answer move. A king's step of two files is written as castling only from e1 to g1
+// or c1: the reader reads "0-0" and "0-0-0" as those moves, so any other such step keeps its squares.
+std::string AnswerMoveText(const TMove& m, const TChessboard& board)
+{
+    const u8 figure = board.Fields[m.From & 63];
+    const bool capture = board.Fields[m.To & 63] != EMPTY;
+    const int files = SquareFile(m.From) - SquareFile(m.To);
+    const bool castling = m.From == 4 && (m.To == 6 || m.To == 2);
+    char buffer[8];
+    if (FigureType(figure) == FT_KING && (files >= 2 || files <= -2) && !castling) {
+        Move2String(m, buffer, WPAWN, capture);
+        return std::string("K") + buffer;
+    }
+    Move2String(m, buffer, figure, capture);
+    return buffer;
+}
+
 std::string FormatMoveList(const std::vector<TMove>& moves, const TChessboard& board)
 {
     std::string out;
     for (size_t i = 0; i < moves.size(); ++i) {
         if (i) out += ", ";
-        char buffer[8];
-        const TMove& m = moves[i];
-        Move2String(m, buffer, board.Fields[m.From & 63], board.Fields[m.To & 63] != EMPTY);
-        out += " ";
-        out += buffer;
+        out += ' ';
+        out += AnswerMoveText(moves[i], board);
     }
     return out;
 }
@@ -95,9 +111,15 @@ std::string FormatGameMoves(const TProblemContext& p)
 std::string FormatVariantLines(const TProblemContext& p, bool withComments)
 {
     if (p.Variants.empty()) return std::string();
+    // The main variant is written under its English name, unless the problem holds it under more than
+    // one language's name: the second line of one name would replace the first when the file is read.
+    size_t mainVariants = 0;
+    for (const wchar_t* name : MainVariantNames) mainVariants += p.Variants.count(name);
+    const i8 nameMode = mainVariants > 1 ? 0 : 1;
     std::wstring text = L"//!VARIANTS\n";
-    for (const auto& [name, variant] : p.Variants)
-        text += L"//!" + FormatVariantText(variant, withComments, 1, false, nullptr, nullptr, nullptr, false) + L"\n";
+    for (const auto& [name, variant] : p.Variants) {
+        text += L"//!" + FormatVariantText(variant, withComments, nameMode, false, nullptr, nullptr, nullptr, false) + L"\n";
+    }
     text += L"//!ENDVARIANTS\n";
     return EncodeProblemText(text);
 }
@@ -171,6 +193,27 @@ public:
     TFileWatchPause& operator=(const TFileWatchPause&) = delete;
 };
 
+// Reads the text back as the reader would: a problem that the program changed into something the
+// file format cannot hold (a stipulation of 0, a number below 0, a move onto its own square) must not
+// produce a file that can no longer be opened. Throws a wide text naming the file.
+void CheckTextReadsBack(const std::wstring& name, const std::string& text)
+{
+    std::wstring problem;
+    try {
+        CheckProblemFileText(text);
+        return;
+    } catch (const std::string& message) {
+        problem = AnsiToWide(message);
+    } catch (const std::wstring& message) {
+        problem = message;
+    } catch (const std::bad_alloc&) {
+        problem = L"Cannot allocate memory";
+    } catch (const std::exception& e) {
+        problem = AnsiToWide(e.what());
+    }
+    throw L"The file " + name + L" was not saved, because it would not read back:\n" + problem;
+}
+
 } // namespace
 
 std::string FormatProblemBlock(const TProblemContext& p, bool withComments)
@@ -226,10 +269,14 @@ void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes
 void WriteProblemFile(const wchar_t* path, const TProblemMap& problems)
 {
     TFileWatchPause watchPause;
-    // Every text is built before any file is touched, so a problem that cannot be written changes nothing.
+    // Every text is built and read back before any file is touched, so a problem that cannot be
+    // written changes nothing.
     std::vector<std::pair<std::wstring, std::string>> files;
-    for (const auto& [name, withComments] : FileNamesToWrite(path ? path : L""))
-        files.emplace_back(name, ToPlatformLineEnds(FormatProblemFileText(problems, withComments)));
+    for (const auto& [name, withComments] : FileNamesToWrite(path ? path : L"")) {
+        const std::string text = FormatProblemFileText(problems, withComments);
+        CheckTextReadsBack(name, text);
+        files.emplace_back(name, ToPlatformLineEnds(text));
+    }
     for (const auto& [name, bytes] : files) ReplaceFileKeepingBackup(name, bytes);
 }
 

@@ -1,8 +1,9 @@
 // Writing problem files (".cp") in the format that ReadProblemFile reads.
 //
-// Saving never loses the user's file: the new text is written completely under a temporary name
-// first; only then is the old file moved to its ".BAK" name and the new one put in its place. On any
-// failure the old file stays as it was and the error is thrown.
+// Saving never loses the user's file: the new text is first read back as the reader would read it
+// (a text that would not read back is not written), then written completely under a temporary name;
+// only then is the old file moved to its ".BAK" name and the new one put in its place. On any failure
+// the old file stays as it was and the error is thrown.
 #pragma once
 #include <string>
 
@@ -16,7 +17,8 @@ std::string FormatProblemFileText(const TProblemMap& problems, bool withComments
 
 // Writes the file (in CommentCompatibilityMode two files: the full text under the name ending in
 // 'x', the text without variant comments under the name without it). Throws a wide text
-// ("Error opening file: " + name, "Error writing file: " + name) on failure.
+// ("Error opening file: " + name, "Error writing file: " + name, or the reader's message for a text
+// that would not read back) on failure.
 void WriteProblemFile(const wchar_t* path, const TProblemMap& problems);
 
 // Writes the one-problem file a new collection starts from. Mode 0: false at once when the file

@@ -93,8 +93,28 @@ void ReadHeuristicSetting(TProblemContext& problem, const char*& text, i32 bit, 
     if (lexem != "(")
         throw "Unexpected lexem after " + name + ": " + lexem + " (expected opening bracket or OFF)";
     std::string& setting = problem.HeaderHeuristics[bit];
-    for (std::string part = GetNextLexem(text, true, false); part != ")"; part = GetNextLexem(text, true, false))
+    for (std::string part = GetNextLexem(text, true, false); part != ")"; part = GetNextLexem(text, true, false)) {
+        // A missing ')' would otherwise take the following problems into the setting.
+        if (part == "{" || part == "}")
+            throw "Closing bracket ')' expected after the settings of " + name + ", but encountered: " + part;
         setting += part;
+    }
+}
+
+bool IsHeaderWord(const std::string& text)
+{
+    if (text.empty() || !IsLexerAlnum(text[0])) return false;
+    for (const char c : text)
+        if (!IsLexerAlnum(c) && c != '^' && c != '_') return false;
+    return true;
+}
+
+// A setting that the reader can have made: lexems without blank space, slashes and brackets.
+bool IsReadableHeuristicSetting(const std::string& setting)
+{
+    for (const char c : setting)
+        if (IsLexerBlank(c) || c == '/' || c == '(' || c == ')' || c == '{' || c == '}') return false;
+    return true;
 }
 
 // One option word (upper-cased). False when the word is neither an option nor a heuristic name.
@@ -277,6 +297,10 @@ std::string FormatProblemHeaderOptions(const TProblemContext& p)
     for (const std::string& required : p.AllSolutionsRequiredTexts) out += " AllSolutionsRequires " + required;
     if (p.StopRelaxHeuristicsOnFirstSolution) out += " StopRelaxHeuristicsOnFirstSolution";
     for (const auto& [bit, setting] : p.HeaderHeuristics) {
+        // Only what reads back is written: a name that is no header word (SH_SAVEQUEEN/ROOK) cannot
+        // stand in a header, and such an entry can only have been made outside the reader.
+        if (!IsHeaderWord(GetSpecialHeuristicName((u32)bit)) || (setting != "OFF" && !IsReadableHeuristicSetting(setting)))
+            continue;
         out += " ";
         out += GetSpecialHeuristicName((u32)bit);
         out += setting == "OFF" ? " OFF" : "(" + setting + ")";

@@ -1,6 +1,5 @@
 #include "problems/SortIndications.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/TextUtils.h"
@@ -19,10 +18,12 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
           originalText;
 }
 
+// The square of a file letter (either case) and a rank digit; 255 for anything off the board.
 u8 SquareFromChars(char file, char rank)
 {
     char f = file;
     if (f >= 'A' && f <= 'Z') f = (char)(f - 'A' + 'a');
+    if (f < 'a' || f > 'h' || rank < '1' || rank > '8') return 255;
     return (u8)((f - 'a') + 8 * (rank - '1'));
 }
 
@@ -69,7 +70,14 @@ void ParseSortIndication(SortIndication& out, const char* text)
     out.MoveNumber = 0;
     const size_t dot = s.find('.', i);
     if (dot != std::string::npos) {
-        out.MoveNumber = (i16)std::atoi(s.substr(i, dot - i).c_str());
+        // The leading digits before the dot; a number beyond the field's range is refused rather than
+        // stored wrapped.
+        long number = 0;
+        for (size_t k = i; k < dot && IsAsciiDigit(s[k]); ++k) {
+            number = number * 10 + (s[k] - '0');
+            if (number > 32767) ThrowInvalid(text);
+        }
+        out.MoveNumber = (i16)number;
         i = dot + 1;
     }
     while (i < s.size() && s[i] == ' ') ++i;
@@ -89,9 +97,12 @@ void ParseSortIndication(SortIndication& out, const char* text)
         out.Promotion = 0;
         return;
     }
+    // A square off the board would match no move and could not be written back, so the hint is
+    // refused; so is a promotion to a pawn, which the written form cannot tell from none.
     size_t p = 0;
     if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest.find_first_of(":>-") != std::string::npos) {
         out.From = SquareFromChars(rest[0], rest[1]);
+        if (out.From >= 64) ThrowInvalid(text);
         p = 2;
     } else {
         out.From = 255;
@@ -104,7 +115,9 @@ void ParseSortIndication(SortIndication& out, const char* text)
     }
     if (rest.size() < p + 2 || !IsAsciiLetter(rest[p])) ThrowInvalid(text);
     out.To = SquareFromChars(rest[p], rest[p + 1]);
+    if (out.To >= 64) ThrowInvalid(text);
     out.Promotion = rest.size() > p + 2 ? FigureLetterToCode(rest[p + 2]) : 0;
+    if (out.Promotion == FT_PAWN) ThrowInvalid(text);
 }
 
 void ParseSortIndications(TSortIndicationMap& map, const std::string& text)

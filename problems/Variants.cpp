@@ -28,12 +28,10 @@ std::wstring SanitizeBracketed(const std::wstring& text, wchar_t close, wchar_t 
     return out;
 }
 
+// A '{' inside a name reads back as it stands (the name runs from the first '{' to the first '}').
 std::wstring SanitizeName(const std::wstring& name)
 {
-    std::wstring out = SanitizeBracketed(name, L'}', L')');
-    for (wchar_t& c : out)
-        if (c == L'{') c = L'(';
-    return out;
+    return SanitizeBracketed(name, L'}', L')');
 }
 
 // Plays the variant on a copy of the board for the marks; owns the boards it made.

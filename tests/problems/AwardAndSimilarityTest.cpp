@@ -50,6 +50,33 @@ TEST(AwardImport, ReadsAnAwardNoteWithTheFenInParentheses)
     EXPECT_EQ(pdb.MateMoves, 3);
 }
 
+TEST(AwardImport, ReadsAJointAwardWithTwoAuthors)
+{
+    // As copied from a tournament report: two authors, the source with issue and year, the award,
+    // the stipulation and the position with all its FEN fields.
+    const TAwardRecord r = ParseAwardText(L"Tourney award\r\n"
+                                          L"> Schmidt, Gerhard\r\n"
+                                          L"> M\u00fcller, Hans\r\n"
+                                          L"Die Schwalbe, No. 12. 1994 (1995)\r\n"
+                                          L"3rd-4th Prize\r\n"
+                                          L"#2\r\n"
+                                          L"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1\r\n");
+    EXPECT_TRUE(r.Found);
+    EXPECT_EQ(r.Authors, L"Gerhard Schmidt, Hans M\u00fcller");
+    EXPECT_EQ(r.Year, 1995);
+    EXPECT_EQ(r.Prize, 3);
+    EXPECT_EQ(r.MateMoves, 2);
+    EXPECT_TRUE(r.References.empty());
+
+    TProblemContext problem;
+    problem.Tags = {L"theme"};
+    ComposeSourceAndPrizeTags(*problem.StartBoard, r);
+    EXPECT_EQ(problem.Description, L"Gerhard Schmidt, Hans M\u00fcller, 1995");
+    EXPECT_EQ(problem.Tags, (std::set<std::wstring>{L"3rd prize", L"theme"}));
+    EXPECT_EQ(problem.Plies, 3);
+    EXPECT_EQ(GetFENString(*problem.StartBoard, true), "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2");
+}
+
 TEST(AwardImport, ClassifiesLines)
 {
     TAwardRecord r = ParseAwardText(L"Source page 4711\nAlbrecht: 123\nSurname, Given\n> 2. Preis, Turnier 1995");
@@ -81,7 +108,16 @@ TEST(AwardImport, ClassifiesLines)
     EXPECT_EQ(GetWordAfterColon(L"no colon here"), L"no");
     EXPECT_EQ(ParseDatabaseReferences(L"PDB: P0001"), L"P0001");
     EXPECT_EQ(ParseDatabaseReferences(L"Meson: 5"), L"M5");
-    EXPECT_EQ(FindYearInText(L"ab|1999", 0), 2u);
+    struct YearCase {
+        const wchar_t* Text;
+        size_t Start, Found;
+    } years[] = {
+        {L"ab|1999", 0, 2},         {L"x (1988)", 0, 2},      {L"x\t2001", 0, 1},  {L"a/1234 b", 0, 1},
+        {L"x |999", 0, 1},          {L"No. 1 1987", 0, 5},    {L"x 1999", 2, std::wstring::npos},
+        {L"a1999", 0, std::wstring::npos}, {L"x 3000", 0, std::wstring::npos}, {L"x 199", 0, std::wstring::npos},
+        {L"", 0, std::wstring::npos}, {L"x 1999", 9, std::wstring::npos},
+    };
+    for (const YearCase& y : years) EXPECT_EQ(FindYearInText(y.Text, y.Start), y.Found) << y.Text;
 }
 
 TEST(AwardImport, ARefusedPositionIsNotApplied)

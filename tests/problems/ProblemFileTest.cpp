@@ -147,6 +147,36 @@ TEST(ProblemFile, EverySectionRoundTripsByteForByte)
     EXPECT_NE(compatible.find("Ra1-a8 Ke8-e7"), std::string::npos);
 }
 
+TEST(ProblemFile, ReadThenWriteLosesNothing)
+{
+    // Every option word at once, in the writer's order, and what a plain write would get wrong: a king
+    // step of two files that is no castling, and the main variant under two languages' names.
+    const std::string text =
+        "UTF-8\n\n"
+        "\n8 #4 NoMirror MirrorOnly AllSolutions StopOnDual StopOn3Sol UseMainVariantAsSortIndications GUICHECK 2"
+        " GUICHECKBESTDEFENCE 2 THREADS 8^3 SAFEMODE RequiresSyzygy AllSolutionsRequiresSyzygy Requires a Requires b"
+        " NoGlobReg GLOBREGMB 1024 SCHEDULERLEVELS 2 LICHESSLEVELS 5 AllSolutionsRequires c"
+        " StopRelaxHeuristicsOnFirstSolution SH_ZUGZWANG OFF SH_AREKINGSNEAR(1) SH_KEYLINE(A,3)\n"
+        "//!VARIANTS\n//!{Main variant} Kd1-f1\n//!{Wariant g\xC5\x82\xC3\xB3wny} Kd1-e2\n//!ENDVARIANTS\n"
+        "{\n\tFEN: 4k3/8/8/8/8/8/8/3K4\n\tAnswer:  Kd1-f1,  Kd1-e2\n}\n";
+    TProblemMap map = ReadText(text);
+    const TProblemContext& p = Only(map);
+    EXPECT_EQ(p.OptionFlags, PO_NOMIRROR | PO_MIRRORONLY | PO_ALLSOLUTIONS | PO_STOPONDUAL | PO_STOPON3SOL |
+                                 PO_USEMAINVARIANTASSORTINDICATIONS | PO_GUICHECK | PO_GUICHECKBESTDEFENCE | PO_SAFEMODE |
+                                 PO_REQUIRESSYZYGY | PO_ALLSOLUTIONSREQUIRESSYZYGY | PO_NOGLOBREG | PO_ANSWER);
+    EXPECT_EQ(p.HeaderHeuristics.size(), 3u);
+    ASSERT_EQ(p.ExpectedKeyMoves.size(), 2u);
+    EXPECT_EQ(p.ExpectedKeyMoves[0].To, kvtest::Sq("f1"));
+    EXPECT_EQ(p.Variants.size(), 2u);
+    EXPECT_EQ(FormatProblemFileText(map, true), text);
+
+    // An entry that no header can hold (a name with a slash) is left out rather than written unreadable.
+    map.begin()->second->HeaderHeuristics[0x4000] = "OFF";
+    const std::string written = FormatProblemFileText(map, true);
+    EXPECT_EQ(written.find("SAVEQUEEN"), std::string::npos);
+    EXPECT_EQ(FormatProblemFileText(ReadText(written), true), text);
+}
+
 TEST(ProblemFile, AnswerForms)
 {
     struct Case {
@@ -271,6 +301,16 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
         {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: 0-0 e2-e4\n}",
          "Error parsing problem 1: Comma should separate various solutions of the problem, but encountered: e2"},
         {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: e7-e8X\n}", "Error parsing problem 1: Unknown figure letter: X"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: e7-e8P\n}", "Error parsing problem 1: Invalid correct answer ('to' element): E8P"},
+        {"1 #2\n{\n\tW: Ke1 B: ke8\n\tA: Ke1-e1\n}", "Error parsing problem 1: Invalid correct answer ('to' element): E1"},
+        {"1 #2 SH_KEYLINE(3\n" + p + "2 #2 SH_KEYLINE(4)\n" + p,
+         "Error parsing problem 1: Closing bracket ')' expected after the settings of SH_KEYLINE, but encountered: {"},
+        {"1 #2 SH_SAVEQUEEN\n" + p,
+         "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: SH_SAVEQUEEN"},
+        {"1 #2 AllSolutions", "Error parsing problem 1: Unexpected end of file."},
+        {"1 #2\n//!VARIANTS\n//!{a} e2-e4", "Error parsing problem 1: Unexpected end of file."},
+        {"1 #2\n{\n\tW: Ke1, Ra1", "Error parsing problem 1: Unexpected end of file."},
+        {"UTF-8\n1 #2\n{\n\tD: caf\xC3", "Error parsing problem 1: Invalid UTF-8 text"},
         {"1 #2\n{\n\tW: Ke1 B: ke8\n\tMoves: e2-e4\n}", "Error parsing problem 1: A Moves section is allowed only in a game position."},
         {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: e2-e5\n}",
          "Error parsing problem 1: Illegal move in the Moves section: e2-e5"},
@@ -327,7 +367,9 @@ TEST(ProblemFile, SampleProblemsMatchTheCorpusKeys)
     EXPECT_EQ(FormatProblemFileText(map, true), bytes.str());
 
     // Every problem is a corpus problem with exactly the corpus's keys.
-    std::ifstream corpus("/work/shared/corpus/orthodox-direct-mates.tsv");
+    // The corpus of direct mates with all their keys lies in the shared folder beside the sources.
+    std::ifstream corpus(kvtest::SourceFile("../shared/corpus/orthodox-direct-mates.tsv"));
+    if (!corpus.good()) corpus.open("/work/shared/corpus/orthodox-direct-mates.tsv");
     std::map<std::string, std::pair<int, std::string>> keysByPlacement;
     for (std::string line; std::getline(corpus, line);) {
         if (line.empty() || line[0] == '#') continue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/TextUtils.h"
@@ -121,6 +122,48 @@ TEST(ProblemSave, AFailedSaveLeavesTheOldFileAsItWas)
     EXPECT_EQ(stops, folderIsLocked ? 3 : 2);
     EXPECT_EQ(watches, stops);
     ProblemFileHooks = TProblemFileHooks{};
+}
+
+TEST(ProblemSave, AProblemThatWouldNotReadBackIsNotSaved)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("back.cp");
+    const std::string before = "UTF-8\n\n\n1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n";
+    Put(path, before);
+    // Changes a program could make that the file format cannot hold: the save is refused with the
+    // reader's message, and the old file stays as it was.
+    struct Case {
+        std::function<void(TProblemMap&)> Change;
+        std::wstring Message;
+    } cases[] = {
+        {[](TProblemMap& m) { m.at(3)->SetStipulation(0); },
+         L"Error parsing problem 3: Stipulation too long: #32768 (at most 300 moves)"},
+        {[](TProblemMap& m) { m.at(3)->Id = -3; },
+         L"Alphanumeric identifier expected. Found: -"},
+        {[](TProblemMap& m) {
+             m.at(3)->ExpectedKeyMoves = {TMove{12, 12, 0, 0}};
+             m.at(3)->OptionFlags |= PO_ANSWER;
+         },
+         L"Error parsing problem 3: Invalid correct answer ('from' element): -"},
+        {[](TProblemMap& m) {
+             m.emplace(4, std::make_unique<TProblemContext>());
+             m.at(4)->Id = 3;
+         },
+         L"Error parsing problem 3: Problem id=3 redefinition."},
+    };
+    for (const Case& c : cases) {
+        TProblemMap map = OneProblem("d");
+        c.Change(map);
+        try {
+            WriteProblemFile(path.c_str(), map);
+            ADD_FAILURE() << WideToUtf8(c.Message);
+        } catch (const std::wstring& e) {
+            EXPECT_EQ(e.rfind(L"The file " + path + L" was not saved, because it would not read back:\n", 0), 0u);
+            EXPECT_NE(e.find(c.Message), std::wstring::npos) << WideToUtf8(e);
+        }
+        EXPECT_EQ(Slurp(path), before);
+        EXPECT_EQ(CountEntries(folder.Path), 1u);
+    }
 }
 
 #ifndef _WIN32

@@ -41,7 +41,8 @@ TEST(SortIndications, ParsesEveryField)
         {"e2>e4", 0, 12, 28, 0, 0, 0, 0, 0},
         {" Pe4 ", WPAWN, 255, 28, 255, 0, 0, 0, 0},
         {"Hd1-d8", WQUEEN, 3, 59, 255, 0, 0, 0, 0},
-        {"e9-e4", 0, 68, 28, 255, 0, 0, 0, 0},
+        {"12.E2-E4", 0, 12, 28, 255, 0, 0, 12, 0},
+        {"Ke1>g1", WKING, 4, 6, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const SortIndication s = Parse(c.Text);
@@ -63,14 +64,14 @@ TEST(SortIndications, FormatsAndReadsBack)
         const char* Written;
     } cases[] = {
         {"~2.Ng1-f3+", "~2.Ng1-f3+"}, {":e4", ":e4"},     {"1.0-0", "1.e1>g1"},        {"Pe4", "pe4"},
-        {"e9-e4", "-e4"},             {"Ne4", "Ne4"},     {"3.e7:e8N++", "3.e7:e8N++"}, {"e2>e4", "e2>e4"},
+        {"Ne4", "Ne4"},               {"3.e7:e8N++", "3.e7:e8N++"}, {"e2>e4", "e2>e4"}, {"e7-e8Kxyz", "e7-e8K"},
+        {"~32767.e4", "~32767.e4"},
     };
     for (const Case& c : cases) {
         const SortIndication s = Parse(c.Text);
         EXPECT_EQ(FormatSortIndication(s), c.Written) << c.Text;
-        if (s.From == 255 || s.From < 64) {
-            EXPECT_EQ(Parse(FormatSortIndication(s).c_str()), s) << c.Text;
-        }
+        // Every hint the parser accepts is written so that it reads back to the same record.
+        EXPECT_EQ(Parse(FormatSortIndication(s).c_str()), s) << c.Text;
     }
 }
 
@@ -82,6 +83,9 @@ TEST(SortIndications, Errors)
     EXPECT_EQ(ErrorOf(" 5. "), "Invalid description of SortIndication:  5. ");
     EXPECT_EQ(ErrorOf("e2e4"), "Unknown figure letter: e");
     EXPECT_EQ(ErrorOf("Xe4"), "Unknown figure letter: X");
+    // Squares off the board and pawn promotions would not read back from the written text: refused.
+    for (const char* offBoard : {"e9-e4", "e2-e9", "e2-i4", "e2-aQ", "e2-e0", "e7-e8P", "e7-e8p+", "99999.e4"})
+        EXPECT_EQ(ErrorOf(offBoard), std::string("Invalid description of SortIndication: ") + offBoard) << offBoard;
     LanguageId = 0;
     EXPECT_EQ(ErrorOf("0-0x"), "Niepoprawny opis SortIndication: 0-0x");
     LanguageId = 1;

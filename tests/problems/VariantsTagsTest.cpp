@@ -98,7 +98,7 @@ TEST(Variants, WrittenCommentsAndNamesReadBackAsOneItem)
     const TVariant back = Line(text);
     ASSERT_EQ(back.Moves.size(), 2u);
     EXPECT_EQ(back.Moves[0].Comment, L"odd ) comment second line");
-    EXPECT_EQ(back.Name, L"a)b(c");
+    EXPECT_EQ(back.Name, L"a)b{c");
 
     TVariantMap map;
     EXPECT_EQ(FormatVariantsBlock(map, 0), L"");
