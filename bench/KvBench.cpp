@@ -9,6 +9,9 @@
 #include "bench/BenchPosition.h"
 #include "bench/Perft.h"
 
+// bench-search, in SearchBench.cpp.
+int RunBenchSearch(int argc, char** argv);
+
 namespace {
 
 constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -86,6 +89,7 @@ struct TBenchCommand {
 constexpr TBenchCommand Commands[] = {
     {"perft", "perft \"<FEN>\" <depth>   leaf count of all legal moves to the depth", RunPerft},
     {"bench-perft", "bench-perft             perft speed on the start position (5) and Kiwipete (4)", RunBenchPerft},
+    {"bench-search", "bench-search            core-search speed on a fixed set of mates in four", RunBenchSearch},
 };
 
 int PrintUsage()

@@ -116,6 +116,7 @@ bool TDefenderNode<Mode, LogMoves>::TakeFilterVerdict(int verdict, TSearchResult
 {
     const TSolveState& st = Problem.SolveState;
     if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && D < st.SkipDepth.load()) {
+        Problem.SolveState.SkipCuts.fetch_add(1, std::memory_order_relaxed);
         result = SR_NOMATE;
         return true;
     }

@@ -76,13 +76,16 @@ class TFindMateNode {
 public:
     TFindMateNode(TChessboard& board, bool useTemporaryRegister)
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
-          UseTemporaryRegister(useTemporaryRegister)
+          UseTemporaryRegister(useTemporaryRegister),
+          EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed))
     {
+        TakeHandedOverMoves();
     }
 
     TSearchResult Run();
 
 private:
+    void TakeHandedOverMoves();
     bool ProbeGlobalRegister(TSearchResult& result);
     bool ShouldProbeGlobalRegister(const TGlobalSubregister* sub) const;
     bool ProbeTemporaryRegister(TSearchResult& result);
@@ -110,13 +113,14 @@ private:
     TSearchStateData& S;
     const u16 D;
     const bool UseTemporaryRegister;
+    const u32 EntrySkipCuts;
     TMove Moves[WhiteMoveListCapacity];
     u8 Count = 0;
     u8 PreparedCount = 0;
     u8 Cursor = 0;
     bool Incremental = false;
     bool MoreBatches = false;
-    u8 HandOverMode = 0;
+    u8 HandOverMode = 0;  // the hand-over taken from the ply stack (0 none)
     u8 UnblockRetry = 0;
     u8 SchedulerHint = 0;
     int Doubt = 0;
@@ -154,6 +158,20 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
         if (!retry) return result;
         Count = PreparedCount;
     }
+}
+
+// Moves handed over by a launcher are meant for exactly this call: they are taken off the ply stack
+// on entry, so that a node answered early (by a register, or by the mate-in-one test) leaves no stale
+// list behind for the next node of the thread.
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::TakeHandedOverMoves()
+{
+    if (S.HandOverMode == 0) return;
+    HandOverMode = S.HandOverMode;
+    S.HandOverMode = 0;
+    Count = S.HandedOverCount;
+    std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
+    PreparedCount = Count;
 }
 
 template <int Mode, bool LogMoves>
@@ -256,14 +274,7 @@ bool TFindMateNode<Mode, LogMoves>::IsSeaSnakeReleasedByPawnCapture() const
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::BuildFirstBatch(TSearchResult& result)
 {
-    if (S.HandOverMode != 0) {
-        HandOverMode = S.HandOverMode;
-        S.HandOverMode = 0;
-        Count = S.HandedOverCount;
-        std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
-        PreparedCount = Count;
-        return false;
-    }
+    if (HandOverMode != 0) return false;
     const u32 heur = B.Heur;
     if (!(heur & SpecialListMask)) return BuildOrdinaryList(result);
     if (heur & SH_ZUGZWANGTRIANGLES) {
@@ -464,6 +475,8 @@ bool TFindMateNode<Mode, LogMoves>::IsStorable() const
     const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
     if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (B.RootPliesLeft < 10 || D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
+    // A line below this node was cut short by a skip request: the answer is no verdict on the position.
+    if (Problem.SolveState.SkipCuts.load(std::memory_order_relaxed) != EntrySkipCuts) return false;
     const u8 oneColour = OneColourMode(B);
     return (oneColour == 0 || oneColour == 3) && IsRegisterKeyExact(B);
 }

@@ -27,13 +27,16 @@ u8 SuggestedCastlingRights(const TChessboard& board, bool white)
     return (u8)((board.Fields[base] == rook ? 2 : 0) + (board.Fields[base + 7] == rook ? 1 : 0));
 }
 
-// A double step of the pawn that moved last can be taken en passant (pins are not tested).
+// A double step of the pawn that moved last can be taken en passant (pins are not tested). The side
+// that moved is read from the pawn on the arrival square, not from the parity of the plies: the
+// depth-clamped short searches also run on boards whose plies do not tell the side to move, and the
+// move generators offer the capture after any double step that was the last move.
 bool IsEnPassantOpen(const TChessboard& b)
 {
     const TMove& m = b.LastMove;
     if (m.To > 63) return false;
     const int file = SquareFile(m.To);
-    const bool whiteToMove = (b.PliesLeft & 1) != 0;
+    const bool whiteToMove = b.Fields[m.To] == BPAWN;
     const u8 mover = whiteToMove ? BPAWN : WPAWN;
     const u8 taker = whiteToMove ? WPAWN : BPAWN;
     const int rank = whiteToMove ? 4 : 3;

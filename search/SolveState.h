@@ -37,6 +37,10 @@ public:
     std::atomic<u16> SkipDepth{0};
     // 1: the put-off move changes places with the next one; otherwise it goes to the end of the list.
     std::atomic<u8> SkipMode{0};
+    // Raised each time a node leaves early because of a skip request. Such a node answers without
+    // having searched its question, and so do the nodes above it that go on after the skip was
+    // served: a node that saw this count change while it ran stores no verdict in the register.
+    std::atomic<u32> SkipCuts{0};
 
     TSolveState() = default;
     // A copy takes over the state, the target and the flags; its spin byte is free.

@@ -76,7 +76,10 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
             continue;
         }
         const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
-        if (plies < skipDepth) return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
+        if (plies < skipDepth) {
+            st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+            return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
+        }
         const u8 mode = st.SkipMode.load(std::memory_order_acquire);
         if (reorder && mode != 0 && index > 0) {
             PutOffMove(moves, count, index, mode);

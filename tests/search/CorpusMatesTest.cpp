@@ -1,7 +1,7 @@
 // The core search against direct-mate problems with complete key sets: with no special heuristic
 // active it must be an exact AND/OR search, so exactly the keys mate and every other first move is
-// refuted (no mate, never doubtful). Castling, en passant, promotions and a problem without
-// solution are among them.
+// refuted (no mate, never doubtful). Castling, en passant, promotions, cooks, a stalemate trap and
+// problems without solution are among them, for both sides.
 #include <cstdio>
 #include <cstring>
 
@@ -57,6 +57,13 @@ const TMateCase kCases[] = {
     {"k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, "b2c3"},  // TESTS/battle_play.inp#14
     {"8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, "f7f8r"},  // REGRESSIONS/4_57_to_4_59.inp#1
     {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, "-"},  // REGRESSIONS/4_75_to_4_77.inp#1
+    // Constructed: the defender's rules. Key sets by plain exhaustive play.
+    {"4k2r/Q7/5p2/5K2/8/8/8/8 w k - 0 1", 2, "-"},           // no solution: 0-0 refutes 1.Ke6
+    {"4k2r/R7/6p1/4K3/8/8/8/1R6 w k - 0 1", 2, "b1b8"},      // 0-0 refutes 1.Kd6 and 1.Ke6
+    {"4k2r/8/4K3/8/2B4R/4p3/R7/8 w k - 0 1", 2, "a2a8 h4h8"},  // cook; 0-0 refutes 1.Rh7
+    {"QK6/8/1k6/8/p2R4/8/1P6/8 w - - 0 1", 2, "d4d5"},       // 1.b4 is refuted only by axb3 e.p.
+    {"6k1/7R/6K1/8/8/8/6p1/6R1 w - - 0 1", 2, "h7f7"},       // the black promotion refutes the rook moves
+    {"8/Q7/8/8/8/1K6/6pR/5k2 w - - 0 1", 2, "a7e3"},         // promotions on g1 refute all but the key
 };
 
 class CorpusMates : public ::testing::TestWithParam<TMateCase> {};
@@ -81,6 +88,23 @@ TEST_P(CorpusMates, FindMateMatesExactlyWithTheKeys)
         ASSERT_TRUE(r == SR_MATE || r == SR_NOMATE) << MoveName(move) << " gave " << (int)r;
         if (r == SR_MATE) mates.push_back(MoveName(move));
     }
+    std::sort(mates.begin(), mates.end());
+    EXPECT_EQ(mates, SplitWords(c.Keys)) << c.Fen;
+}
+
+// Plain exhaustive play finds the same keys (the problems in at most three moves, where it is quick):
+// the key sets of the constructed positions rest on it.
+class ExhaustivePlay : public ::testing::TestWithParam<TMateCase> {};
+
+TEST_P(ExhaustivePlay, FindsExactlyTheKeys)
+{
+    const TMateCase& c = GetParam();
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+    std::vector<std::string> mates;
+    for (const TMove& move : p.LegalFirstMoves())
+        if (p.MatesByExhaustivePlay(move)) mates.push_back(MoveName(move));
     std::sort(mates.begin(), mates.end());
     EXPECT_EQ(mates, SplitWords(c.Keys)) << c.Fen;
 }
@@ -161,6 +185,15 @@ TEST_P(CorpusMates, QuickModeInFinalPassStageIsExact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMates, ::testing::ValuesIn(kCases), CaseName);
+
+std::vector<TMateCase> ShortCases()
+{
+    std::vector<TMateCase> cases;
+    for (const TMateCase& c : kCases)
+        if (c.N <= 3) cases.push_back(c);
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Corpus, ExhaustivePlay, ::testing::ValuesIn(ShortCases()));
 
 TEST(DispatchSearchVariant, SearchesNothingOutsideItsRange)
 {

@@ -28,6 +28,46 @@ inline std::string MoveName(const TMove& m)
     return text;
 }
 
+// Plain exhaustive play, the reference the search is checked against: every White move against every
+// legal Black reply down to the last ply, with no register, no pruning and none of the search's
+// shortcuts (not even its mate-in-one test); only the move makers' rules are shared. `board` has White
+// to move; true when White forces mate within its plies.
+inline bool IsMatedByExhaustivePlay(TChessboard& board);
+
+inline bool DoesWhiteMateByExhaustivePlay(TChessboard& board)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateFullWhiteMoveList(board, moves);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        TMove m = moves[i];
+        if (child.MakeWhiteMove(&m) && IsMatedByExhaustivePlay(child)) return true;
+    }
+    return false;
+}
+
+// `board` has Black to move: true when every legal reply is mated (or Black is checkmated).
+inline bool IsMatedByExhaustivePlay(TChessboard& board)
+{
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateFullBlackMoveList(board, replies);
+    bool anyReply = false;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        // At the last ply the reply is made only to see that it is legal; the plies must not run below 0.
+        if (board.PliesLeft == 0) child.PliesLeft = 2;
+        TMove m = replies[i];
+        if (child.MakeBlackMove(&m, false) == 0) continue;
+        anyReply = true;
+        if (board.PliesLeft == 0 || !DoesWhiteMateByExhaustivePlay(child)) return false;
+    }
+    return anyReply || board.BlackKingChecker >= 0;
+}
+
 // A direct-mate problem in n moves ready to be searched: the root has 2n - 1 plies and the problem's
 // repetition horizon is the stipulation.
 class TSearchProblem {
@@ -67,8 +107,19 @@ public:
 
     // FindMate on the root with its move list restricted to one first move, handed over as a thread
     // launcher hands over a share of a node's moves (so that the root stores no verdict of its own
-    // about a share). At one ply the node answers by the mate-in-one
-    // test before it looks at any list, so there the defender node judges the move's child.
+    // about a share). The root does not answer from its own register entry: that entry speaks for the
+    // whole position, and once any line has proved the root mate it would call every first move a key.
+    // At one ply the node answers by the mate-in-one test before it looks at any list, so there the
+    // defender node judges the move's child.
+    // The reference answer for one first move, by plain exhaustive play.
+    bool MatesByExhaustivePlay(TMove move)
+    {
+        TChessboard& child = *Root().PlyStack->ChildSlot(Root().PliesLeft);
+        child = Root();
+        child.Parent = &Root();
+        return child.MakeWhiteMove(&move) && IsMatedByExhaustivePlay(child);
+    }
+
     template <bool LogMoves = false>
     TSearchResult FindMateWithFirstMove(TMove move)
     {
@@ -83,7 +134,7 @@ public:
         s.HandOverMode = 2;
         s.HandedOverCount = 1;
         s.HandedOverMoves = &move;
-        return FindMate<SM_SOLVE, LogMoves>(Root(), true);
+        return FindMate<SM_SOLVE, LogMoves>(Root(), false);
     }
 };
 

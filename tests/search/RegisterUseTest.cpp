@@ -1,0 +1,141 @@
+// The core search with the temporary register in use (search roots of 10 plies or more): what the
+// nodes store and read back must never change an answer, also where castling rights and en passant
+// make equal squares different positions. The keys of each position were found by plain exhaustive
+// play (every White move against every legal Black reply, no register, no pruning).
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/ShortMateSearches.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+struct TLongCase {
+    const char* Fen;
+    int N;
+    const char* Keys;  // every first move that mates within N moves; "-" none
+};
+
+const TLongCase kLongCases[] = {
+    // Castling: 0-0 is among the keys; lines that move king or rook and come back lose the right.
+    {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 6,
+     "a4a1 a4a2 a4a5 a4a6 a4a7 a4a8 a4e4 a4f4 a4g4 a4h4 e1d1 e1e2 e1f1 e1f2 e1g1 h1f1 h1g1 h1h2 h1h3 h1h4 h1h5 h1h6 "
+     "h1h7 h1h8"},
+    // King and rook at home without the right.
+    {"8/8/8/4k3/8/8/8/4K2R w - - 0 1", 6, "-"},
+    // En passant at the root.
+    {"7R/7p/5P1k/4PKpP/8/8/8/8 w - g6 0 1", 6, "e5e6 f5e4 f6f7 h5g6 h8a8 h8b8 h8c8 h8d8"},
+    {"k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 6, "a6b6 e8c7 e8d6 e8f6 e8g7"},
+    // Promotion: only the rook mates, the queen stalemates; the root itself recurs deep in the lines.
+    {"8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 6, "f7f8r"},
+    {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 7, "-"},
+};
+
+void EnableRegister(TSearchProblem& p)
+{
+    SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
+    p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
+}
+
+class RegisterUse : public ::testing::TestWithParam<TLongCase> {};
+
+// The first moves are searched one after the other over one register, as a solve does, and then all
+// once more over the register the first round filled: every round gives exactly the keys.
+TEST_P(RegisterUse, StoredResultsNeverChangeAnAnswer)
+{
+    const TLongCase& c = GetParam();
+    for (const bool safeMode : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+        p.Problem.SafeMode = safeMode ? 1 : 0;
+        p.Root().Pass = 2;
+        EnableRegister(p);
+        const std::vector<TMove> moves = p.LegalFirstMoves();
+        for (const char* round : {"cold", "warm"}) {
+            std::vector<std::string> mates;
+            for (const TMove& move : moves) {
+                const TSearchResult r = p.FindMateWithFirstMove(move);
+                if (safeMode) EXPECT_TRUE(r == SR_MATE || r == SR_NOMATE) << MoveName(move) << " gave " << (int)r;
+                else EXPECT_TRUE(r == SR_MATE || r == SR_NOMATE || r == SR_REPETITION) << MoveName(move) << " gave " << (int)r;
+                if (r == SR_MATE) mates.push_back(MoveName(move));
+            }
+            std::sort(mates.begin(), mates.end());
+            EXPECT_EQ(mates, SplitWords(c.Keys)) << (safeMode ? "safe mode, " : "quick mode, ") << round << " register";
+        }
+        EXPECT_GT(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
+    }
+}
+
+// A second search over a register the first one filled gives the same answer.
+TEST_P(RegisterUse, WarmRegisterGivesTheSameAnswer)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(GetParam().Fen, GetParam().N, error)) << error;
+    EnableRegister(p);
+    const TSearchResult expected = SplitWords(GetParam().Keys).empty() ? SR_NOMATE : SR_MATE;
+    EXPECT_EQ((FindMate<SM_SOLVE, false>(p.Root(), true)), expected);
+    EXPECT_EQ((FindMate<SM_SOLVE, false>(p.Root(), true)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(LongRoots, RegisterUse, ::testing::ValuesIn(kLongCases));
+
+// Moves handed over to a node belong to that call alone. A node that answers from the register
+// before it looks at its list must not leave them behind: the next node of the thread would search
+// only that stale share (here a stalemating promotion) and lose the mate.
+TEST(HandOver, NodeAnsweredByTheRegisterLeavesNoShareBehind)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 6, error)) << error;
+    EnableRegister(p);
+    TChessboard& root = p.Root();
+    ASSERT_EQ((FindMate<SM_SOLVE, false>(root, true)), SR_MATE);
+    ASSERT_EQ(p.Problem.TemporaryRegister->Find(root.PliesLeft, root, 0, 0), SR_MATE);
+
+    TMove stalemate{};
+    for (const TMove& m : p.LegalFirstMoves())
+        if (MoveName(m) == "f7f8q") stalemate = m;
+    ASSERT_EQ(MoveName(stalemate), "f7f8q");
+    TSearchStateData& s = p.State();
+    s.HandOverMode = 2;
+    s.HandedOverCount = 1;
+    s.HandedOverMoves = &stalemate;
+    // The register answers for the whole position.
+    EXPECT_EQ((FindMate<SM_SOLVE, false>(root, true)), SR_MATE);
+    EXPECT_EQ(s.HandOverMode, 0);
+    // The next node searches its own moves again.
+    EXPECT_EQ((FindMate<SM_SOLVE, false>(root, false)), SR_MATE);
+    // A share of the root that holds only the stalemate is refuted and stores no verdict on the root.
+    p.Problem.TemporaryRegister->Clear(0, true);
+    s.HandOverMode = 2;
+    s.HandedOverCount = 1;
+    s.HandedOverMoves = &stalemate;
+    EXPECT_EQ((FindMate<SM_SOLVE, false>(root, false)), SR_NOMATE);
+    EXPECT_EQ(s.HandOverMode, 0);
+    EXPECT_EQ(p.Problem.TemporaryRegister->Find(root.PliesLeft, root, 0, 0), SR_NOANSWER);
+}
+
+// The short searches store at their own depth: a mate in two found once answers the next call, and a
+// root below 10 plies never touches the register.
+TEST(ShortMateSearchRegister, StoresAtItsOwnDepthOnlyForLongRoots)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2, error)) << error;
+    EnableRegister(p);
+    EXPECT_TRUE(HasWhiteMateInTwoSearch(p.Root()));
+    EXPECT_EQ(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
+
+    TSearchProblem longRoot;
+    ASSERT_TRUE(longRoot.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 6, error)) << error;
+    EnableRegister(longRoot);
+    TChessboard& root = longRoot.Root();
+    EXPECT_TRUE(HasWhiteMateInTwoSearch(root));
+    EXPECT_EQ(longRoot.Problem.TemporaryRegister->Find(3, root, 0, 0), SR_MATE);
+    // The entry answers a mate in three as well, but says nothing about a mate in one.
+    EXPECT_TRUE(HasWhiteMateInThree(root));
+    EXPECT_EQ(longRoot.Problem.TemporaryRegister->Find(1, root, 0, 0), SR_NOANSWER);
+}
+
+} // namespace
