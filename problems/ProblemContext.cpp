@@ -170,6 +170,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     DefenceMoveCounts = source.DefenceMoveCounts;
     GuiCheckCount = source.GuiCheckCount;
     EvaluatedPositions = source.EvaluatedPositions;
+    SolvingHeuristics = source.SolvingHeuristics;
     HeaderHeuristics = source.HeaderHeuristics;
     RequiredTexts = source.RequiredTexts;
     AllSolutionsRequiredTexts = source.AllSolutionsRequiredTexts;

@@ -21,10 +21,18 @@
 #include "problems/SortIndications.h"
 #include "problems/Variants.h"
 #include "search/SolveState.h"
+#include "search/SolvingHeuristicsRecord.h"
 
 template <typename TValue> class TChessboardRegister;
 class TAggregatedTemporaryChessboardRegister;
 struct TKeyMoveRing;
+
+// Solving-mode bits (SolvingMode).
+enum : u8 {
+    SMF_SINGLESOLUTION = 0x1,  // stop at the first key move
+    SMF_ALLSOLUTIONS = 0x2,    // find every key move; a key-move ring may be attached
+    SMF_MULTITHREADED = 0x4,
+};
 
 // Problem types (Type).
 enum : u8 {
@@ -152,7 +160,8 @@ public:
     u64 SearchSnapshotStamp = 0;
     FILE* ProbeLog = nullptr;
     TSearchSnapshot SearchSnapshot;
-    std::set<TPositionSquares> EvaluatedPositions;
+    // Positions that candidate evaluations proved mated, with the plies they were proved for.
+    std::set<std::pair<TPositionSquares, u16>> EvaluatedPositions;
     // Special-heuristic settings of the header: the heuristic's bit -> "OFF" or its parameter text.
     std::map<i32, std::string> HeaderHeuristics;
     std::set<std::string> RequiredTexts;
@@ -210,6 +219,16 @@ public:
     TPassHook PassHook = nullptr;
     // Positions solved under special heuristics: (Heur | HeurParams << 32) -> position -> node count.
     std::map<u64, std::map<TPositionSquares, u64>> HeuristicPositions;
+    // Solving mode of the running solve: SMF_ bits.
+    u8 SolvingMode = 0;
+    // Set by the solving control when it wants to hear of a found key (KeyFoundMark).
+    u8 KeyFoundRequest = 0;
+    u8 KeyFoundMark = 0;
+    // The solve driver asks for another thread count at most once per solve.
+    u8 ThreadCountRequested = 0;
+    u64 SolveStartTick = 0;
+    // The special heuristics under which a key was found, for later analyses of the problem.
+    TSolvingHeuristicsRecord SolvingHeuristics;
 
     TProblemContext();
     TProblemContext(const TProblemContext& source);
@@ -228,6 +247,18 @@ public:
     // A direct mate in n: Plies and StipulationPlies = 2n - 1.
     void SetStipulation(i16 n);
     void ClearFoundKeyMoves() { FoundKeyMoves.clear(); }
+    // A key move found by any thread of the solve: listed once, published through the key-move ring,
+    // and the solve stopped on a dual or a third solution when the options ask for it.
+    void RecordFoundKeyMove(const TMove& move);
+    // The first-move map holds an entry that is not a placeholder.
+    bool HasRealFirstMoveEntry() const;
+    bool IsMoveInFirstMoveMap(const TMove& move) const;
+    // Keeps the special heuristics of the board on which a key was found (see TSolvingHeuristicsRecord).
+    void RecordSolvingHeuristics(const TChessboard& board);
+    // Puts the kept heuristics onto the board; false when none are kept or the record was refused.
+    bool ApplySolvingHeuristics(TChessboard& board) const;
+    // Fills the temporary register with the remembered positions (EvaluatedPositions) as mates.
+    void InsertPositionIntoRegister(const TChessboard& board);
     void MarkMoveListPrepared() { MoveListPrepared = 1; }
 
     // The solve-state transitions of the search nodes (see TSolveState).

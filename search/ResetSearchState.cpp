@@ -38,6 +38,17 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.DynamicUnblockRetry = 0;
     d.DoubtfulReason = 0;
     d.HandOverMode = 0;
+    // Passes of the solve driver and FindForcedMate settings. The initial level and the custom flag
+    // keep their values: the heuristics dialog sets them for the next solve.
+    d.KeptMove = TMove{0, 0, 0, 0};
+    d.PassHeur = 0;
+    d.FinalPassFlag = 1;
+    d.FFMThreatLevel = 2;
+    d.FFMRelaxationCount = 0;
+    d.FFMAddCaptures = 1;
+    d.VerifyHeuristics = 255;
+    d.PreliminaryPass = 0;
+    d.ThreadCountRequestBlocking = 0;
 
     if (!keep) {
         d.OwnerBoard = nullptr;

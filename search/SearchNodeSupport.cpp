@@ -43,3 +43,5 @@ bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16, const TChessboar
 }
 
 u64 GetAllocationFailureCount() { return AllocationFailures.load(); }
+
+void CountAllocationFailure() { AllocationFailures.fetch_add(1, std::memory_order_relaxed); }

@@ -16,6 +16,8 @@ bool IsMoveInShortList(const TKeyMoveRing* ring, const TMove& move);
 bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16 plies, const TChessboard& board, u32 heur, u32 heurParams);
 // Look-ups that could not allocate memory, over the whole process.
 u64 GetAllocationFailureCount();
+// Counts one allocation failure that a caller absorbed instead of passing it on.
+void CountAllocationFailure();
 
 // Black's last move drove his king from an inner field to the edge in a minor-piece ending.
 bool IsBlackKingDrivenToEdge(const TChessboard& board);

@@ -1,0 +1,306 @@
+#include "bench/SolveCommands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+#ifdef _WIN32
+#include <io.h>
+#define KV_DUP _dup
+#define KV_DUP2 _dup2
+#define KV_CLOSE _close
+#else
+#include <unistd.h>
+#define KV_DUP dup
+#define KV_DUP2 dup2
+#define KV_CLOSE close
+#endif
+
+#include "app/shell/Options.h"
+#include "bench/BenchPosition.h"
+#include "core/ChessException.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemMap.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/FoundKeyMoves.h"
+#include "search/SolveProblem.h"
+
+namespace {
+
+constexpr const char* OnlyMateProblemsText = "Only mate problems (type=1) supported currently.";
+
+std::string KeyText(const TChessboard& board, const TMove& m)
+{
+    const u8 figure = board.Fields[m.From];
+    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
+    char text[8];
+    Move2String(m, text, figure, board.Fields[m.To] != EMPTY || enPassant);
+    return text;
+}
+
+bool ParseThreads(const char* text, int& threads)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end || value < 1 || value > 4096) return false;
+    threads = (int)value;
+    return true;
+}
+
+// Reads [--all] [--threads N] from argv[first..argc); false on anything else.
+bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
+{
+    for (int i = first; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--all") == 0) {
+            options.bAllSolutions = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], options.Threads)) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+TSolveRunReport ErrorReport(const TProblemContext& problem, const std::string& text)
+{
+    TSolveRunReport report;
+    report.Id = problem.Id;
+    report.Moves = (problem.Plies + 1) / 2;
+    report.Result = "error";
+    report.Error = text;
+    return report;
+}
+
+// The problem-file reader announces every problem it reads on the standard output; while it reads,
+// those lines go to the standard error so that the output keeps one line per problem.
+class TStdoutToStderr {
+public:
+    TStdoutToStderr()
+    {
+        std::fflush(stdout);
+        m_Saved = KV_DUP(1);
+        if (m_Saved >= 0) KV_DUP2(2, 1);
+    }
+    ~TStdoutToStderr()
+    {
+        std::fflush(stdout);
+        if (m_Saved < 0) return;
+        KV_DUP2(m_Saved, 1);
+        KV_CLOSE(m_Saved);
+    }
+    TStdoutToStderr(const TStdoutToStderr&) = delete;
+    TStdoutToStderr& operator=(const TStdoutToStderr&) = delete;
+
+private:
+    int m_Saved = -1;
+};
+
+// Holds a key-move ring for an all-solutions solve and gives it back.
+class TRingHolder {
+public:
+    TRingHolder(TProblemContext& problem, bool all) : m_Problem(problem), m_Ring(all ? AcquireKeyMoveRing() : nullptr)
+    {
+        m_Problem.FoundKeyMoveBuffer = m_Ring;
+    }
+    ~TRingHolder()
+    {
+        m_Problem.FoundKeyMoveBuffer = nullptr;
+        ReleaseKeyMoveRing(m_Ring);
+    }
+
+private:
+    TProblemContext& m_Problem;
+    TKeyMoveRing* m_Ring;
+};
+
+} // namespace
+
+TFenProblem::TFenProblem() : m_Problem(std::make_unique<TProblemContext>()) {}
+
+TFenProblem::~TFenProblem()
+{
+    if (m_Problem && m_Problem->StartBoard) m_Problem->StartBoard->Parent = nullptr;
+}
+
+bool TFenProblem::SetUp(const std::string& fen, int n, std::string& error)
+{
+    if (n < 1 || 2 * n - 1 > MaxStipulationPlies) {
+        error = "Stipulation too long: #" + std::to_string(n) + " (at most " + std::to_string((MaxStipulationPlies + 1) / 2) + " moves)";
+        if (n < 1) error = "Invalid stipulation: #" + std::to_string(n);
+        return false;
+    }
+    const size_t blank = fen.find(' ');
+    if (blank != std::string::npos && fen.compare(fen.find_first_not_of(' ', blank), 1, "b") == 0) {
+        error = "White must be to move in a direct-mate problem";
+        return false;
+    }
+    TProblemContext& problem = *m_Problem;
+    problem.Id = 1;
+    problem.SetStipulation((i16)n);
+    TChessboard& board = *problem.StartBoard;
+    TBenchPosition position;
+    const bool read = position.SetUp(fen, 2 * n - 1, error);
+    // A placement that was read but is no legal start position gets the driver's own reason.
+    const bool placementRead = read || error.rfind("not a legal position", 0) == 0 || error.rfind("the side that is not to move", 0) == 0;
+    if (!placementRead) return false;
+    std::memcpy(board.Fields, position.Root().Fields, 64);
+    try {
+        CheckStartPositionForTask(board, problem.Plies, true, nullptr);
+    } catch (const ChessException& e) {
+        error = e.Message;
+        return false;
+    }
+    if (!read) return false;
+
+    // The board keeps no castling rights or en-passant square: a line of earlier boards stands for
+    // them. An en-passant square becomes the double step that made the position; a castling right the
+    // FEN withholds although king and rook stand at home becomes an earlier move onto the rook's square.
+    TChessboard* current = &board;
+    auto addEarlierBoard = [&](const TMove& madeBy, const u8* fields) {
+        auto earlier = std::make_unique<TChessboard>(*current);
+        std::memcpy(earlier->Fields, fields, 64);
+        earlier->Parent = nullptr;
+        earlier->LastMove = TMove{0, 0, 0, 0};
+        earlier->PliesLeft = (u16)(current->PliesLeft + 1);
+        earlier->RootPliesLeft = earlier->PliesLeft;
+        current->LastMove = madeBy;
+        current->Parent = earlier.get();
+        current = earlier.get();
+        m_History.push_back(std::move(earlier));
+    };
+    const TChessboard& benchRoot = position.Root();
+    if (benchRoot.Parent) addEarlierBoard(benchRoot.LastMove, benchRoot.Parent->Fields);
+    const TChessboard& reference = *benchRoot.PlyStack->SearchState.Data.RootBoard;
+    const struct { int King; int Corner; u8 KingCode; u8 RookCode; } kRights[] = {
+        {4, 7, WKING, WROOK}, {4, 0, WKING, WROOK}, {60, 63, BKING, BROOK}, {60, 56, BKING, BROOK}};
+    for (const auto& r : kRights) {
+        const bool atHome = board.Fields[r.King] == r.KingCode && board.Fields[r.Corner] == r.RookCode;
+        if (atHome && reference.Fields[r.Corner] != r.RookCode)
+            addEarlierBoard(TMove{(u8)r.King, (u8)r.Corner, 0, 0}, board.Fields);
+    }
+    return true;
+}
+
+void SetUpTemporaryRegisterForSolve(TProblemContext& problem)
+{
+    if (TempRegMemoryQuotaMB == 0) RecomputeMemoryQuotas();
+    if (problem.TemporaryRegister) problem.TemporaryRegister->ComputeCapacity();
+}
+
+TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options)
+{
+    if (problem.Type != PT_MATE) return ErrorReport(problem, OnlyMateProblemsText);
+    TChessboard* board = problem.StartBoard;
+    if (!board || !board->PlyStack) return ErrorReport(problem, "The problem has no position");
+    TSolveRunReport report;
+    report.Id = problem.Id;
+    report.Moves = (problem.Plies + 1) / 2;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
+        SetUpTemporaryRegisterForSolve(problem);
+        problem.SolvingMode = options.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        problem.MultithreadingLevels = 0;
+        problem.SchedulerLevels = 0;
+        problem.SolveState.BeginSolve();
+        TRingHolder ring(problem, options.bAllSolutions);
+        TKeyMoveList keys;
+        // The first moves' texts are taken on the position as it stands before the solve.
+        const TChessboard position = *board;
+        const i8 result = SolveProblem<false>(board, problem.Plies, &keys, false, false, ClearRegisterOnStartSolving, false, true);
+        for (const TMove& m : keys.Moves) report.Keys.push_back(KeyText(position, m));
+        if (result == SP_KEY_FOUND) {
+            report.Result = "mate";
+        } else if (result == SP_NO_KEY) {
+            report.Result = problem.SolveState.IsStopped() ? "stopped" : "nomate";
+        } else if (result == SP_REQUIRED_HEURISTICS_MISSING) {
+            report.Result = "error";
+            report.Error = "The special heuristics chosen lack one that the problem requires";
+        } else {
+            report.Result = "error";
+            report.Error = "The engine asked for " + std::to_string(-result) + " threads";
+        }
+    } catch (const ChessException& e) {
+        report.Result = "error";
+        report.Error = e.Message;
+    } catch (const std::string& text) {
+        report.Result = "error";
+        report.Error = text;
+    } catch (const std::exception& e) {
+        report.Result = "error";
+        report.Error = e.what();
+    }
+    report.Nodes = problem.NodeCounter.load();
+    report.Milliseconds =
+        (unsigned long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return report;
+}
+
+std::string FormatSolveRunReport(const TSolveRunReport& report)
+{
+    std::string keys;
+    for (const std::string& k : report.Keys) keys += (keys.empty() ? "" : ",") + k;
+    if (keys.empty()) keys = "-";
+    std::string result = report.Result;
+    if (result == "error") result += " " + report.Error;
+    return "problem " + std::to_string(report.Id) + " #" + std::to_string(report.Moves) + " keys " + keys + " result " + result +
+           " nodes " + std::to_string(report.Nodes) + " ms " + std::to_string(report.Milliseconds);
+}
+
+int RunSolveFileCommand(int argc, char** argv)
+{
+    TSolveRunOptions options;
+    if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--threads N]\n");
+        return 2;
+    }
+    TProblemMap map;
+    try {
+        TStdoutToStderr quiet;
+        ReadProblemFile(std::filesystem::path(argv[0]).wstring(), map, false);
+    } catch (const std::string& text) {
+        std::fprintf(stderr, "kvbench solve: %s\n", text.c_str());
+        return 1;
+    } catch (const std::wstring& text) {
+        std::fprintf(stderr, "kvbench solve: %ls\n", text.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kvbench solve: %s\n", e.what());
+        return 1;
+    }
+    for (auto& [id, problem] : map) {
+        std::printf("%s\n", FormatSolveRunReport(SolveProblemForBench(*problem, options)).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int RunSolveFenCommand(int argc, char** argv)
+{
+    TSolveRunOptions options;
+    char* end = nullptr;
+    const long n = argc >= 2 ? std::strtol(argv[1], &end, 10) : 0;
+    if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--threads N]\n");
+        return 2;
+    }
+    TFenProblem fen;
+    std::string error;
+    if (!fen.SetUp(argv[0], (int)std::max(-1L, std::min(n, 100000L)), error)) {
+        TSolveRunReport report = ErrorReport(fen.Problem(), error);
+        report.Id = 1;
+        report.Moves = (int)n;
+        std::printf("%s\n", FormatSolveRunReport(report).c_str());
+        return 0;
+    }
+    std::printf("%s\n", FormatSolveRunReport(SolveProblemForBench(fen.Problem(), options)).c_str());
+    return 0;
+}

@@ -1,0 +1,57 @@
+// The solve commands of kvbench: one problem solved by the solve driver, reported on one line
+//   problem <id> #<n> keys <k1,k2,...> result <mate|nomate|stopped|error> nodes <N> ms <T>
+// with the error text after "result error" for a problem that cannot be solved.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Chessboard.h"
+
+class TProblemContext;
+
+struct TSolveRunOptions {
+    bool bAllSolutions = false;
+    int Threads = 1;  // more than one thread is solved with one until the drivers split work
+};
+
+struct TSolveRunReport {
+    int Id = 0;
+    int Moves = 0;                  // n of the stipulation
+    std::vector<std::string> Keys;  // in the program's own move text, in the order found
+    std::string Result;             // "mate", "nomate", "stopped" or "error"
+    std::string Error;
+    unsigned long long Nodes = 0;
+    unsigned long long Milliseconds = 0;
+};
+
+// A problem built from FEN text (White to move; castling and en passant as the FEN grants them)
+// for a mate in n, with the boards that stand for the FEN's history before the position.
+class TFenProblem {
+public:
+    TFenProblem();
+    ~TFenProblem();
+    TFenProblem(const TFenProblem&) = delete;
+    TFenProblem& operator=(const TFenProblem&) = delete;
+
+    // False with the reason in `error` when the text is no usable position.
+    bool SetUp(const std::string& fen, int n, std::string& error);
+    TProblemContext& Problem() { return *m_Problem; }
+
+private:
+    std::unique_ptr<TProblemContext> m_Problem;
+    std::vector<std::unique_ptr<TChessboard>> m_History;
+};
+
+// Gives the problem's temporary register its room from the memory quota of the options (taken from
+// the physical memory once, when no options file set it).
+void SetUpTemporaryRegisterForSolve(TProblemContext& problem);
+
+// Solves the problem object with the driver as the solving control would start it.
+TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options);
+std::string FormatSolveRunReport(const TSolveRunReport& report);
+
+// kvbench solve <file.cp> [--all] [--threads N]
+int RunSolveFileCommand(int argc, char** argv);
+// kvbench solve-fen "<FEN>" <n> [--all] [--threads N]
+int RunSolveFenCommand(int argc, char** argv);

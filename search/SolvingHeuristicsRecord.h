@@ -1,0 +1,53 @@
+// TSolvingHeuristicsRecord: the special heuristics, and the ply-stack settings that go with them,
+// under which a key move of a problem was found.
+//
+// A later analysis of the same problem (best defence, continuation) puts the record back onto its
+// board so that it searches with the settings that solved the problem. Store and Apply move the same
+// fields in both directions; the record lives in memory only and is never written to a file.
+#pragma once
+#include "core/Types.h"
+
+struct TChessboard;
+
+struct TSolvingHeuristicsRecord {
+    u8 Position[64] = {};  // the board on which the key was found
+    i8 Kind = 0;           // 0 empty; +1 a normal solve; -1 a continuation analysis
+    u32 Heur = 0;
+    u32 HeurParams = 0;
+    // Edge heuristics.
+    u8 KeepKingOnTheEdgeStrict = 0;
+    u8 EdgeRelaxEnabled = 0;
+    u8 EdgeRelaxStepOne = 0;
+    u8 EdgeRelaxStepTwo = 0;
+    u8 KeepEdgeAfterQueenPromotion = 0;
+    u8 EdgeSearch = 0;
+    u16 KingEdgeExceptionAllowance = 0;
+    i16 KingEdgeExceptionDepth = 0;
+    // SH_DONTLETFIGUREUNBLOCK: the squares of the watched black figures at the search root (255 none).
+    u8 UnblockRootSquares[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    // Key squares of SH_KEYFIELD and SH_KEYWHITEFIGURE.
+    i8 KeyField = -1;
+    u8 KeyWhiteFigureField = 255;
+    u8 KeyWhiteFigureIsRook = 0;
+    i16 SaveQueenRookMode = 0;
+    // Two settings of the problem object.
+    i8 ProblemParam1 = -1;
+    i16 ProblemParam2 = -1;
+    // Passes.
+    u8 FinalPassFlag = 1;
+    u8 FFMThreatLevel = 2;
+    u8 FFMRelaxationCount = 0;
+    u8 FFMInitialLevel = 0;
+    u8 FFMAddCaptures = 1;
+    u8 VerifyHeuristics = 255;
+    u8 FFMCustom = 0;
+    u8 PreliminaryPass = 0;
+    u32 HeurBeforePreliminaryPass = 0;
+
+    bool IsEmpty() const { return Kind == 0; }
+    // Fills the record from the board, its ply stack and its problem.
+    void Store(const TChessboard& board, bool bContinuation);
+    // Puts the record back onto the board; false (board unchanged) when the record is empty or was
+    // taken on another position than the start position of the board's problem.
+    bool Apply(TChessboard& board) const;
+};

@@ -1,0 +1,243 @@
+// How the solve driver answers the options and requests around a solve: stops on duals and third
+// solutions, stop, pause and skip requests, preparation only, required heuristics, the callbacks, and
+// the start positions it must refuse.
+#include <cstring>
+#include <vector>
+
+#include "core/ChessException.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemMap.h"
+#include "search/SpecialHeuristicNames.h"
+#include "solving/ProgressCallback.h"
+#include "tests/solving/SolveTestSupport.h"
+
+namespace {
+
+// Three keys in four moves, six in five.
+constexpr const char* CookedFen = "7k/8/8/5K2/8/8/8/1R6 w - - 0 1";
+
+struct TCallbackLog {
+    std::vector<std::string> Texts;
+    int EndCalls = 0;
+};
+TCallbackLog* CallbackLog = nullptr;
+
+void RecordSolution(u32, const char* text, u32, const wchar_t*)
+{
+    if (!CallbackLog) return;
+    if (text) CallbackLog->Texts.push_back(text);
+    else ++CallbackLog->EndCalls;
+}
+
+TEST(SolveDriver, StopOnDualAndStopOn3SolEndTheSolveAtTheirKey)
+{
+    const struct { u16 Options; size_t Keys; } kCases[] = {
+        {PO_STOPONDUAL, 2}, {PO_STOPON3SOL, 3}, {PO_STOPONDUAL | PO_STOPON3SOL, 2}, {0, 4}};
+    for (const auto& c : kCases) {
+        TDriverProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+        p.Problem().OptionFlags = c.Options;
+        EXPECT_EQ(p.Solve(), SP_KEY_FOUND);
+        EXPECT_EQ(p.Keys.Size(), c.Keys) << "options " << c.Options;
+    }
+}
+
+// A stop that arrives before the driver starts is not lost: nothing is searched and no key reported.
+TEST(SolveDriver, StopBeforeTheStartEndsEveryPassAtOnce)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+    p.Problem().SolveState.RequestStop();
+    EXPECT_EQ(p.Solve(), SP_NO_KEY);
+    EXPECT_TRUE(p.Keys.Empty());
+    EXPECT_TRUE(p.Problem().SolveState.IsStopped());
+    EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
+}
+
+// Raises a skip request (or a pause of another thread) at the given progress call of the driver.
+int SkipAtCall = 0;
+u8 SkipMode = 0;
+bool PauseInstead = false;
+int ProgressCalls = 0;
+TProblemContext* SkipProblem = nullptr;
+
+void RaiseSkipAtCall(const TChessboard*, unsigned long long)
+{
+    if (++ProgressCalls != SkipAtCall || !SkipProblem) return;
+    if (PauseInstead) SkipProblem->SolveState.Pause(7);
+    else SkipProblem->SolveState.RequestSkip(SS_ALL_THREADS, 7, SkipMode);
+}
+
+// A pause of another thread does not hold this driver.
+TEST(SolveDriver, PauseOfAnotherThreadLeavesTheSolveAlone)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+    SkipProblem = &p.Problem();
+    PauseInstead = true;
+    SkipAtCall = 1;
+    ProgressCalls = 0;
+    ProgressCallback = RaiseSkipAtCall;
+    p.Solve();
+    ProgressCallback = nullptr;
+    SkipProblem = nullptr;
+    PauseInstead = false;
+    EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6"));
+    EXPECT_EQ(p.Problem().SolveState.GetState(), SS_PAUSE);
+}
+
+// A skip request puts off the move before the next one; the key that takes its place is searched, not
+// judged by the put-off move's result. The rook's moves come first: b2 ... b6, then the key b7.
+TEST(SolveDriver, SkipRequestPutsOffTheMoveAndKeepsEveryKey)
+{
+    for (const u8 mode : {0, 1, 2}) {
+        TDriverProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+        SkipProblem = &p.Problem();
+        SkipMode = mode;
+        SkipAtCall = 5;
+        ProgressCalls = 0;
+        ProgressCallback = RaiseSkipAtCall;
+        p.Solve();
+        ProgressCallback = nullptr;
+        SkipProblem = nullptr;
+        EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6")) << "mode " << (int)mode;
+        EXPECT_EQ(p.Problem().SolveState.GetState(), SS_RUN) << "mode " << (int)mode;
+        EXPECT_GT(ProgressCalls, 5);
+    }
+}
+
+TEST(SolveDriver, PrepareOnlyAndRequiredHeuristicsSearchNothing)
+{
+    {
+        TDriverProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+        EXPECT_EQ(p.Solve(true, true), SP_PREPARED_ONLY);
+        EXPECT_TRUE(p.Keys.Empty());
+        EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
+    }
+    {
+        TDriverProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+        p.Problem().RequiredHeuristics = SH_KEEPKINGONTHEEDGE;
+        EXPECT_EQ(p.Solve(), SP_REQUIRED_HEURISTICS_MISSING);
+        EXPECT_TRUE(p.Keys.Empty());
+        EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
+    }
+}
+
+TEST(SolveDriver, ReportsEachKeyWithItsTextAndTheEndOnce)
+{
+    TCallbackLog log;
+    CallbackLog = &log;
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, true, false, error)) << error;
+    p.Problem().SolutionFoundCallback = RecordSolution;
+    p.Problem().KeyFoundRequest = 1;
+    EXPECT_EQ(p.Solve(), SP_KEY_FOUND);
+    CallbackLog = nullptr;
+    std::sort(log.Texts.begin(), log.Texts.end());
+    EXPECT_EQ(log.Texts, (std::vector<std::string>{"Ka6-b6", "Ne8-c7"}));
+    EXPECT_EQ(log.EndCalls, 1);
+    EXPECT_EQ(p.Problem().KeyFoundMark, 1);
+    // The heuristics under which the key was found are kept for later analyses.
+    EXPECT_EQ(p.Problem().SolvingHeuristics.Kind, 1);
+    EXPECT_EQ(std::memcmp(p.Problem().SolvingHeuristics.Position, p.Board().Fields, 64), 0);
+}
+
+TEST(SolveDriver, MateInOneAndAMoveThatIsNoKeyInSingleSolutionMode)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("2b1r1nr/3p1K1k/4pp1b/6pP/3qn2p/4pp2/6p1/8 w - g6 0 1", 1, false, true, error)) << error;
+    EXPECT_EQ(p.Solve(), SP_KEY_FOUND);
+    EXPECT_EQ(p.KeyNames(), SplitWords("h5g6"));
+}
+
+// Start positions the engine must refuse, each with the driver's own message, never a crash.
+TEST(SolveDriver, BadStartPositionsGiveTheDriversMessages)
+{
+    const struct { const char* Fen; int N; const char* Message; } kCases[] = {
+        {"k7/8/8/8/8/3K4/8/7Q w - - 0 1", 2, "Black king cannot be checked in the mate task starting postition."},
+        {"k7/8/8/8/8/3K4/8/7P w - - 0 1", 2, "Pawns cannot occupy 1st nor 8th line of the chessboard."},
+        {"k7/8/8/8/8/8/8/7Q w - - 0 1", 2, "Illegal number of kings."},
+        {"k7/8/8/8/8/3K4/8/6Q1 w - - 0 1", 301, "Stipulation too long: #301 (at most 300 moves)"},
+    };
+    for (const auto& c : kCases) {
+        TFenProblem fen;
+        std::string error;
+        EXPECT_FALSE(fen.SetUp(c.Fen, c.N, error));
+        EXPECT_EQ(error, c.Message) << c.Fen;
+    }
+    // The check of a mate-defence task (Black to move) looks at the white king.
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/8/8/8/3K4/8/6Q1 w - - 0 1", 2, true, false, error)) << error;
+    TChessboard& board = p.Board();
+    board.Fields[MakeSquare(3, 2)] = EMPTY;
+    board.Fields[MakeSquare(7, 1)] = WKING;
+    board.Fields[MakeSquare(6, 0)] = EMPTY;
+    board.Fields[MakeSquare(7, 7)] = BROOK;
+    try {
+        CheckStartPositionForTask(board, 4, true, nullptr);
+        ADD_FAILURE() << "a checked white king was accepted";
+    } catch (const ChessException& e) {
+        EXPECT_STREQ(e.what(), WhiteKingInCheckText);
+    }
+}
+
+// A stipulation the ply stack cannot hold is refused by the driver itself instead of overrunning it.
+TEST(SolveDriver, RefusesAStipulationLongerThanThePlyStack)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+    EXPECT_THROW(SolveProblem<false>(&p.Board(), 601, &p.Keys, false, false, true, false, false), ChessException);
+    EXPECT_THROW(SolveProblem<false>(&p.Board(), 0, &p.Keys, false, false, true, false, false), ChessException);
+}
+
+TEST(SolveDriver, CheckStartPositionFillsTheMaterialStatistics)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, true, false, error)) << error;
+    p.Problem().NodeCounter = 99;
+    CheckStartPositionForTask(p.Board(), 5, true, nullptr);
+    const u8* m = p.Problem().StartMaterial;
+    // Figures with kings 4 (2 white), pawns 4 (2 white).
+    const u8 expected[10] = {4, 4, 2, 2, 2, 2, 8, 4, 4, 0};
+    EXPECT_EQ(std::vector<u8>(m, m + 10), std::vector<u8>(expected, expected + 10));
+    EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
+    EXPECT_EQ(p.Board().PliesLeft, 5);
+    EXPECT_EQ(p.Board().RootPliesLeft, 5);
+}
+
+// Problems read from a problem file: a position with the black king in check is reported, the others
+// solve.
+TEST(SolveDriver, BadProblemOfAFileIsReportedAndTheOthersSolve)
+{
+    const std::string text =
+        "UTF-8\n\n"
+        "1 #2\n{\n\tFEN: k7/8/8/8/8/3K4/8/7Q\n}\n\n"
+        "2 #2\n{\n\tFEN: 8/5P1k/5K2/8/8/8/8/8\n}\n";
+    TProblemMap map;
+    ReadProblemText(text, map);
+    ASSERT_EQ(map.size(), 2u);
+    TSolveRunOptions options;
+    options.bAllSolutions = true;
+    const TSolveRunReport bad = SolveProblemForBench(*map.at(1), options);
+    const std::string line = FormatSolveRunReport(bad);
+    EXPECT_EQ(line.rfind(std::string("problem 1 #2 keys - result error ") + BlackKingInCheckText + " nodes 0 ms ", 0), 0u) << line;
+    const TSolveRunReport good = SolveProblemForBench(*map.at(2), options);
+    EXPECT_EQ(good.Result, "mate");
+    EXPECT_EQ(good.Keys, (std::vector<std::string>{"f7-f8R"}));
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+// The progress texts of a solve and the engine's support routines around the problem object.
+#include <cstring>
+
+#include "core/PlyStack.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/EngineSupport.h"
+#include "search/ProgressLine.h"
+#include "search/SolveDriverServices.h"
+#include "search/SpecialHeuristicNames.h"
+#include "tests/solving/SolveTestSupport.h"
+
+namespace {
+
+constexpr u8 Sq(const char* name) { return (u8)((name[0] - 'a') + 8 * (name[1] - '1')); }
+constexpr TMove Move(const char* from, const char* to, u8 promotion = 0) { return TMove{Sq(from), Sq(to), promotion, 0}; }
+
+TEST(ProgressTexts, ThreadsAndSolutionsText)
+{
+    const struct { u8 Mode; size_t Threads; const char* Text; } kCases[] = {
+        {1, 4, "SnglSolution, 4thrd(s)"}, {5, 12, "SnglSolution,12thrd(s)"}, {2, 1, "AllSolutions, 1thrd(s)"},
+        {6, 64, "AllSolutions,64thrd(s)"}, {0, 3, " 3thrd(s)"}, {4, 100, "100thrd(s)"}};
+    for (const auto& c : kCases) {
+        std::string out = "old";
+        EXPECT_EQ(FormatThreadsAndSolutionsText(out, c.Mode, c.Threads), c.Text);
+        EXPECT_EQ(out, c.Text);
+    }
+}
+
+TEST(ProgressTexts, MoveCapFollowsTheRootPlies)
+{
+    EXPECT_EQ(ProgressLineMoveCap(40), 24);
+    EXPECT_EQ(ProgressLineMoveCap(41), 48);
+    EXPECT_EQ(ProgressLineMoveCap(140), 144);
+    EXPECT_EQ(ProgressLineMoveCap(141), 288);
+}
+
+// A line of three moves from the root, an en-passant capture among them; the progress line shows the
+// moves up to the board's parent.
+TEST(ProgressTexts, ProgressLineOfABoardDeepInTheSearch)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/8/8/1p6/8/P7/K6R w - - 0 1", 4, true, false, error)) << error;
+    TChessboard& root = p.Board();
+    p.Problem().ProgressPercent = 12.5f;
+    p.Problem().NodeCounter = 4711;
+    char line[ProgressLineSize];
+    FormatProgressLine(root, line);
+    EXPECT_STREQ(line, "Pass 1, 12.5% 4711             \r");
+    EXPECT_EQ(BuildProgressMoveLine(&root, 0), root.Heur);
+    EXPECT_TRUE(ProgressMoveLine.empty());
+
+    TChessboard boards[4];
+    const TMove line3[] = {Move("a2", "a4"), Move("b4", "a3"), Move("h1", "h8")};
+    TChessboard* parent = &root;
+    for (int i = 0; i < 3; ++i) {
+        TChessboard& b = boards[i];
+        b = *parent;
+        b.Parent = parent;
+        TMove m = line3[i];
+        const bool made = (i % 2 == 0) ? b.MakeWhiteMove(&m) : b.MakeBlackMove(&m, false) != 0;
+        ASSERT_TRUE(made) << i;
+        parent = &b;
+    }
+    boards[2].Heur = SH_KEEPKINGONTHEEDGE;
+    FormatProgressLine(boards[2], line);
+    EXPECT_STREQ(line, "Pass 1SH:4h, 7. a2-a4, b4:a3, 12.5% 4711             \r");
+    BuildProgressMoveLine(&boards[2], 0);
+    ASSERT_EQ(ProgressMoveLine.size(), 2u);
+    EXPECT_EQ(ProgressMoveLine[1].Text, "b4:a3");
+    EXPECT_EQ(ProgressMoveLine[1].PliesBefore, 6);
+    EXPECT_EQ(ProgressMoveLine[1].PliesFromRoot, 2);
+    EXPECT_EQ(std::memcmp(ProgressMoveLine[1].Fields, boards[1].Fields, 64), 0);
+    ProgressMoveLine.clear();
+}
+
+TEST(ProgressTexts, RegisterCountsFollowThePassAndHeuristics)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/8/8/8/8/P7/K6R w - - 0 1", 6, true, false, error)) << error;
+    TChessboard& root = p.Board();
+    p.Problem().TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
+    ASSERT_TRUE(p.Problem().TemporaryRegister->MakeRoomForEntry());
+    p.Problem().TemporaryRegister->InsertEntry(5, root, true);
+    char line[ProgressLineSize];
+    FormatProgressLine(root, line);
+    EXPECT_STREQ(line, "Pass 1,TR:1(1), 0.0% 0             \r");
+}
+
+TEST(EngineSupport, ParseSetOfFields)
+{
+    const struct { const char* Text; const char* Squares; } kGood[] = {
+        {"e5,f6", "e5 f6"}, {"e5 f6", "e5 f6"}, {"E5\t,\n f6", "e5 f6"}, {"a1 a1 h8", "a1 h8"}, {"", ""}, {" c3", "c3"}};
+    for (const auto& c : kGood) {
+        TFieldList<64> list;
+        ParseSetOfFields(list, c.Text);
+        std::string names;
+        for (int i = 0; i < list.Count; ++i) names += (names.empty() ? "" : " ") + SquareName(list.Fields[i]);
+        EXPECT_EQ(names, c.Squares) << c.Text;
+    }
+    for (const char* bad : {"e5;f6", "e5,", "e5 ", "e", "e9", "i4", "5e", "e5f"}) {
+        TFieldList<64> list;
+        try {
+            ParseSetOfFields(list, bad);
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const std::string& text) {
+            EXPECT_EQ(text, std::string("Error in ParseSetOfFields: ") + bad);
+        }
+    }
+}
+
+TEST(EngineSupport, HeuristicOptionsKeepTheEdgeHeuristicsExclusive)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/8/3r4/8/8/P7/K6R w - - 0 1", 4, true, false, error)) << error;
+    TProblemContext& problem = p.Problem();
+    TChessboard& board = p.Board();
+    problem.HeaderHeuristics[(i32)SH_KEEPKINGONTHEEDGE] = "";
+    problem.HeaderHeuristics[(i32)SH_KEEPKINGWITHINEXTEDGE] = "";
+    problem.HeaderHeuristics[(i32)SH_ZUGZWANG] = "off";
+    board.Heur = SH_ASSERTBLACKKINGSURROUNDED;
+    ApplyProblemHeuristicOptions(problem, board);
+    EXPECT_EQ(board.Heur, (u32)SH_KEEPKINGWITHINEXTEDGE);
+
+    problem.HeaderHeuristics.clear();
+    problem.HeaderHeuristics[(i32)SH_DONTLETFIGUREUNBLOCK] = "d5,a2";
+    board.Pass = 1;
+    ApplyProblemHeuristicOptions(problem, board);
+    EXPECT_TRUE(board.Heur & SH_DONTLETFIGUREUNBLOCK);
+    // Only the black figure on d5 is watched.
+    EXPECT_EQ(board.DontLetFigureUnblock[0], Sq("d5"));
+    EXPECT_EQ(board.DontLetFigureUnblock[1], 255);
+
+    problem.HeaderHeuristics[(i32)SH_DONTLETFIGUREUNBLOCK] = "d5;a2";
+    EXPECT_THROW(ApplyProblemHeuristicOptions(problem, board), std::string);
+}
+
+TEST(EngineSupport, RememberedPositionsRefillTheRegister)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 6, true, false, error)) << error;
+    TProblemContext& problem = p.Problem();
+    u8 position[64];
+    std::memcpy(position, p.Board().Fields, 64);
+    EXPECT_TRUE(RememberEvaluatedPosition(problem, position, 7));
+    EXPECT_FALSE(RememberEvaluatedPosition(problem, position, 7));
+    EXPECT_TRUE(RememberEvaluatedPosition(problem, position, 9));
+    EXPECT_EQ(problem.EvaluatedPositions.size(), 2u);
+    problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
+    problem.InsertPositionIntoRegister(p.Board());
+    EXPECT_EQ(problem.TemporaryRegister->Find(7, p.Board(), 0, 0), TR_MATE);
+    EXPECT_EQ(problem.TemporaryRegister->Find(5, p.Board(), 0, 0), TR_NO_ANSWER);
+}
+
+TEST(EngineSupport, CountsFlaggedAndListedMoves)
+{
+    const TMove moves[] = {{1, 2, KeepMark, 3}, {1, 3, KeepMark, 0}, {1, 4, 0, 9}, {1, 5, KeepMark | FT_QUEEN, 1}};
+    EXPECT_EQ(CountFlaggedMoves(4, moves), 2);
+    EXPECT_EQ(CountFlaggedMoves(0, moves), 0);
+    TMove list[] = {moves[0], moves[1], moves[2], moves[3]};
+    TKeyMoveList keys;
+    keys.Add(TMove{1, 3, 0, 0});
+    keys.Add(TMove{1, 5, FT_QUEEN, 0});
+    EXPECT_EQ(RemoveListedMoves(4, list, keys), 2);
+    EXPECT_EQ(list[0].To, 2);
+    EXPECT_EQ(list[1].To, 4);
+}
+
+TEST(EngineSupport, ExpectedFirstMoveOrderMarksTheFirstMissAndStops)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 4, true, false, error)) << error;
+    TProblemContext& problem = p.Problem();
+    const TMove list[] = {Move("b1", "b2"), Move("b1", "b3")};
+    problem.ExpectedSortWhiteMoves = {Move("b1", "b2"), Move("b1", "b3")};
+    CheckExpectedSortWhiteMoves(problem, list, 2, nullptr);
+    EXPECT_FALSE(problem.SolveState.IsStopped());
+    problem.ExpectedSortWhiteMoves.push_back(Move("f5", "f6"));
+    CheckExpectedSortWhiteMoves(problem, list, 2, nullptr);
+    EXPECT_TRUE(problem.SolveState.IsStopped());
+    EXPECT_EQ(problem.ExpectedSortWhiteMoves[2].From, Sq("f5") + 64);
+    EXPECT_EQ(problem.ExpectedSortWhiteMoves[1].From, Sq("b1"));
+    // Checking the order only stops the solve in any case.
+    TDriverProblem q;
+    ASSERT_TRUE(q.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 4, true, false, error)) << error;
+    q.Problem().OptionFlags = PO_EXPECTEDSORTWHITEMOVESONLY;
+    CheckExpectedSortWhiteMoves(q.Problem(), list, 2, &q.Board());
+    EXPECT_TRUE(q.Problem().SolveState.IsStopped());
+}
+
+TEST(EngineSupport, SortIndicationsOfTheLine)
+{
+    TSortIndicationMap map;
+    SortIndication rookToB7;
+    rookToB7.To = Sq("b7");
+    SortIndication anyKingMove;
+    anyKingMove.Figure = WKING;
+    anyKingMove.To = Sq("f6");
+    map[1] = {rookToB7};
+    map[0] = {anyKingMove};
+    EXPECT_EQ(FindSortIndicationsAtDepth(map, 1)->size(), 1u);
+    EXPECT_EQ(FindSortIndicationsAtDepth(map, 2), nullptr);
+
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 4, true, false, error)) << error;
+    // The board two plies after the first move: the walk steps back to the first move and judges it.
+    for (const auto& [move, fits] : {std::pair{Move("b1", "b7"), true}, {Move("f5", "f6"), true}, {Move("b1", "b2"), false}}) {
+        TChessboard line[3];
+        line[0] = p.Board();
+        line[0].Parent = &p.Board();
+        TMove m = move;
+        ASSERT_TRUE(line[0].MakeWhiteMove(&m));
+        line[1] = line[0];
+        line[1].Parent = &line[0];
+        TMove reply = Move("h8", "g8");
+        ASSERT_EQ(line[1].MakeBlackMove(&reply, false), 1);
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(line[1], moves);
+        bool made = false;
+        for (int i = 0; i < n && !made; ++i) {
+            line[2] = line[1];
+            line[2].Parent = &line[1];
+            TMove w = moves[i];
+            made = line[2].MakeWhiteMove(&w);
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(FindSortIndicationForLine(map, 2, line[2]), fits) << MoveName(move);
+    }
+}
+
+TEST(EngineSupport, CountsMovesThatCheckOrThreatenMate)
+{
+    TDriverProblem p;
+    std::string error;
+    // Qa8 gives check; Qb1 threatens Qb8 mate; Kg6-h5 threatens nothing; Kg6-g7 is illegal.
+    ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/Q7/8 w - - 0 1", 3, true, false, error)) << error;
+    const TMove moves[] = {Move("a2", "a8"), Move("a2", "b1"), Move("g6", "h5"), Move("g6", "g7")};
+    EXPECT_EQ(CountMovesThreateningMate(p.Board(), 4, moves), 2);
+    EXPECT_EQ(CountMovesThreateningMate(p.Board(), 0, moves), 0);
+}
+
+} // namespace
