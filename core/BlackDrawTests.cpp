@@ -33,9 +33,12 @@ i8 TChessboard::TestDrawAfterBlackKingMove()
 // The mate probe of the light-material test: a mate in two on a copy with three plies left.
 bool TChessboard::IsWhiteMateInTwoProbeSuccessful()
 {
+    // Without a ply stack there is no room to play the probe out; an unplayed probe proves nothing,
+    // so the line is kept.
+    if (!PlyStack) return true;
     if (PliesLeft == 3) return HasWhiteMateInTwo();
     TChessboard local;
-    TChessboard* copy = PlyStack ? PlyStack->ChildSlot(PliesLeft) : &local;
+    TChessboard* copy = PlyStack->ChildSlot(PliesLeft);
     if (copy == this) copy = &local;
     *copy = *this;
     copy->Parent = Parent;
@@ -78,7 +81,8 @@ i8 TChessboard::TestLightWhiteMaterial(bool blackCaptured)
         if (WhitePawns == 0) return -1;
         return AreWhitePawnsTooSlowToPromote() ? -1 : 1;
     }
-    if (WhitePawns > 0) return 1;
+    // Bishop and knight, or two bishops, are mating material: nothing to test.
+    if (WhiteKnights + WhiteBishops != 1 || WhitePawns > 0) return 1;
     PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
     if (WhiteBishops == 1) {
         const int near = BlackMenNextToKing(*this);
@@ -91,7 +95,10 @@ i8 TChessboard::TestLightWhiteMaterial(bool blackCaptured)
     // One knight.
     if (!(onEdge && (BlackKingFile == 0 || BlackKingFile == 7) && HasBlackPawnOnFile(BlackKingFile))) {
         const int blackMen = BlackQueens + BlackRooks + BlackBishops + BlackKnights + BlackPawns;
-        if (blackMen <= 1) return -1;
+        if (blackMen == 0) return -1;
+        // A knight mates a king walled in by its single man (Ka8 Bb8 against Ka6 Nd5: Nb6#); such
+        // an immediate mate must not be cut off as a draw.
+        if (blackMen == 1) return HasWhiteMateInOne() ? 1 : -1;
     }
     if (BlackPawns == 0) {
         int score = BlackMenNextToKing(*this);
@@ -133,7 +140,10 @@ i8 TChessboard::TestWrongBishopWithEdgePawns()
         PositionFlags |= PF_WRONG_BISHOP_ENDING;
         return drawTest(highestPawn());
     }
-    if (WhitePawns > 0 && WhiteBishops == 1) return drawTest(highestPawn());
+    // The ending stays a wrong-bishop ending only while the bishop is White's only officer: a
+    // promotion that keeps a pawn behind (a8=Q with a2 left) must not leave the draw test armed.
+    if (WhitePawns > 0 && WhiteBishops == 1 && WhiteKnights + WhiteRooks + WhiteQueens == 0)
+        return drawTest(highestPawn());
     PositionFlags &= (u16)~PF_WRONG_BISHOP_ENDING;
     return 1;
 }

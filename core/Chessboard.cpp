@@ -309,7 +309,7 @@ bool TChessboard::MakeBlackPassMoveInPlace()
     LastMove.From = LastMove.To = BlackKingSquare();
     --PliesLeft;
     LastMove.Promotion = 0;
-    if (PlyStack) PlyStack->SearchState.Data.PerPlyWord[PliesLeft] = 0;
+    if (PlyStack && PliesLeft < PlyStackSlots) PlyStack->SearchState.Data.PerPlyWord[PliesLeft] = 0;
     WhiteKingChecker = -1;
     return true;
 }

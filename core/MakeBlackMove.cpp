@@ -144,7 +144,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     // 0. A pass.
     if (from == to) {
         --PliesLeft;
-        if (d) d->PerPlyWord[PliesLeft] = 0;
+        if (d && PliesLeft < PlyStackSlots) d->PerPlyWord[PliesLeft] = 0;
         LastMove = *move;
         WhiteKingChecker = -1;
         return 1;
@@ -266,7 +266,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     ApplySingleQueenMateHook(captured != EMPTY);
     // 11.
     if constexpr (Variant == BM_SEARCH) {
-        if (d) d->PerPlyWord[PliesLeft] = 0;
+        if (d && PliesLeft < PlyStackSlots) d->PerPlyWord[PliesLeft] = 0;
     }
     return 1;
 }

@@ -236,7 +236,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
     if (promotion) ApplyWhitePromotionHooks(promotion);
 
     // 10.
-    if (PlyStack) PlyStack->SearchState.Data.PerPlyWord[PliesLeft] = 0;
+    if (PlyStack && PliesLeft < PlyStackSlots) PlyStack->SearchState.Data.PerPlyWord[PliesLeft] = 0;
     WhiteKingChecker = -1;
     return true;
 }

@@ -88,7 +88,9 @@ bool TChessboard::IsWhiteCaptureMaterialAcceptable(int to, bool refuseBareKing, 
 {
     if (BlackOfficers(*this) + BlackPawns == 0) {
         if (refuseBareKing && WhitePawns + WhiteKnights + WhiteRooks + WhiteQueens == 0) {
-            // Bishops of one colour cannot mate a bare king; bishops of both colours can.
+            // Bishops of one colour cannot mate a bare king; bishops of both colours can. Every
+            // bishop is looked at: after promotions the first two may share a colour while a third
+            // one differs, and that force still mates.
             bool light = false, dark = false;
             for (int sq = 0; sq < 64; ++sq)
                 if (Fields[sq] == WBISHOP) (SquareColour(sq) ? light : dark) = true;
