@@ -142,3 +142,17 @@ bool TBenchPosition::SetUp(const std::string& fen, int plies, std::string& error
     }
     return true;
 }
+
+std::string LongAlgebraic(const TMove& move)
+{
+    std::string text{(char)('a' + SquareFile(move.From)), (char)('1' + SquareRank(move.From)),
+                     (char)('a' + SquareFile(move.To)), (char)('1' + SquareRank(move.To))};
+    switch (move.PromotionType()) {
+    case FT_QUEEN: text += 'q'; break;
+    case FT_ROOK: text += 'r'; break;
+    case FT_BISHOP: text += 'b'; break;
+    case FT_KNIGHT: text += 'n'; break;
+    default: break;
+    }
+    return text;
+}

@@ -32,3 +32,6 @@ private:
     std::unique_ptr<TChessboard> CastlingReference;
     std::unique_ptr<TChessboard> EnPassantParent;
 };
+
+// A move in long algebraic text as the corpus writes it: "e2e4", "e7e8n"; castling as the king's step.
+std::string LongAlgebraic(const TMove& move);

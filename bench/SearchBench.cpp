@@ -34,19 +34,7 @@ constexpr TBenchMate BenchMatesInFour[] = {
 constexpr int BenchMoves = 4;
 constexpr int BenchRounds = 5;
 
-std::string MoveText(const TMove& m)
-{
-    std::string text{(char)('a' + SquareFile(m.From)), (char)('1' + SquareRank(m.From)), (char)('a' + SquareFile(m.To)),
-                     (char)('1' + SquareRank(m.To))};
-    switch (m.PromotionType()) {
-    case FT_QUEEN: text += 'q'; break;
-    case FT_ROOK: text += 'r'; break;
-    case FT_BISHOP: text += 'b'; break;
-    case FT_KNIGHT: text += 'n'; break;
-    default: break;
-    }
-    return text;
-}
+std::string MoveText(const TMove& m) { return LongAlgebraic(m); }
 
 // Judges every first move of the problem; returns the keys found (sorted, space-separated) and adds
 // the problem's node count to `nodes`.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ChessboardId.h"
-#include "tests/core/NotationTestBoards.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 

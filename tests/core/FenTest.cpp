@@ -8,7 +8,7 @@
 #include "app/CoreTextHelpers.h"
 #include "core/Fen.h"
 #include "core/PlyStack.h"
-#include "tests/core/NotationTestBoards.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/FieldList.h"
-#include "tests/core/NotationTestBoards.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/ChessException.h"
-#include "tests/core/NotationTestBoards.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/FigureLetters.h"
 #include "core/MoveText.h"
-#include "tests/core/NotationTestBoards.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 

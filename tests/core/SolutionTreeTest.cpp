@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/SolutionTree.h"
-#include "tests/core/NotationTestBoards.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 TEST(PlatformFiles, CreatesNestedFoldersAndTellsFilesFromFolders)
 {

@@ -6,7 +6,7 @@
 
 #include "platform/Files.h"
 #include "platform/IniFile.h"
-#include "tests/platform/TestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/Chessboard.h"
 #include "platform/System.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "tests/support/TestFolder.h"
 
 using TPosition = std::array<u8, 64>;
 
@@ -55,39 +56,13 @@ inline void PrepareRegister(TAggregatedTemporaryChessboardRegister& reg, u32 buc
 
 // Runs the test inside its own empty folder below the test's working directory (relative file names of
 // the registers land there), and goes back and removes it afterwards.
-class TScratchFolder {
+class TScratchFolder : public TTestFolder {
 public:
-    TScratchFolder()
+    TScratchFolder() : TTestFolder("scratch-registers"), m_Previous(std::filesystem::current_path())
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_Previous = std::filesystem::current_path();
-        m_Path = m_Previous / "scratch-registers" /
-                 (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(GetOwnProcessId()));
-        std::filesystem::remove_all(m_Path);
-        std::filesystem::create_directories(m_Path);
-        std::filesystem::current_path(m_Path);
+        std::filesystem::current_path(Path());
     }
-    ~TScratchFolder()
-    {
-        std::filesystem::current_path(m_Previous);
-        std::error_code error;
-        std::filesystem::remove_all(m_Path, error);
-    }
-    const std::filesystem::path& Path() const { return m_Path; }
-
-    static void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
-    {
-        // A new file rather than a truncated one: some file systems flush a truncated file at once.
-        std::error_code error;
-        std::filesystem::remove(file, error);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string ReadBytes(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    ~TScratchFolder() { std::filesystem::current_path(m_Previous); }
 
     // A log written in text mode, with the line ends of Windows made plain.
     static std::string ReadText(const std::filesystem::path& file)
@@ -99,7 +74,6 @@ public:
 
 private:
     std::filesystem::path m_Previous;
-    std::filesystem::path m_Path;
 };
 
 inline std::string Bytes(std::initializer_list<int> values)

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-
-inline constexpr u8 Sq(const char* name) { return (u8)((name[0] - 'a') + 8 * (name[1] - '1')); }
+#include "tests/support/TestBoards.h"
 
 inline std::string SquareName(int sq)
 {
@@ -23,15 +22,7 @@ inline std::string SquareName(int sq)
 // A board without ply stack or parent, with its derived fields computed from the squares.
 inline TChessboard BoardFrom(const std::string& placement, bool whiteToMove = true)
 {
-    TChessboard board;
-    std::memset(static_cast<void*>(&board), 0, sizeof board);
-    board.InitEmpty(false);
-    int file = 0, rank = 7;
-    for (char c : placement) {
-        if (c == '/') { file = 0; --rank; continue; }
-        if (c >= '1' && c <= '8') { file += c - '0'; continue; }
-        board.Fields[MakeSquare(file++, rank)] = FigureCodeByLetter[(u8)c];
-    }
+    TChessboard board = BoardFromPlacement(placement);
     EXPECT_TRUE(board.RecomputeFromSquares(true)) << placement;
     board.PliesLeft = whiteToMove ? 5 : 4;
     board.LastMove = TMove{0, 0, 0, 0};

@@ -11,23 +11,12 @@
 #include "bench/BenchPosition.h"
 #include "bench/Perft.h"
 #include "core/PlyStack.h"
+#include "tests/support/TestBoards.h"
 
-inline constexpr u8 Sq(const char* name) { return (u8)((name[0] - 'a') + 8 * (name[1] - '1')); }
 
 inline std::string SquareText(int sq) { return std::string{(char)('a' + SquareFile(sq)), (char)('1' + SquareRank(sq))}; }
 
-inline std::string MoveText(const TMove& m)
-{
-    std::string text = SquareText(m.From) + SquareText(m.To);
-    switch (m.PromotionType()) {
-    case FT_QUEEN: text += 'q'; break;
-    case FT_ROOK: text += 'r'; break;
-    case FT_BISHOP: text += 'b'; break;
-    case FT_KNIGHT: text += 'n'; break;
-    default: break;
-    }
-    return text;
-}
+inline std::string MoveText(const TMove& m) { return LongAlgebraic(m); }
 
 inline std::string FieldsText(const TChessboard& b)
 {

@@ -15,18 +15,7 @@
 
 inline std::string SquareName(int sq) { return std::string{(char)('a' + SquareFile(sq)), (char)('1' + SquareRank(sq))}; }
 
-inline std::string MoveName(const TMove& m)
-{
-    std::string text = SquareName(m.From) + SquareName(m.To);
-    switch (m.PromotionType()) {
-    case FT_QUEEN: text += 'q'; break;
-    case FT_ROOK: text += 'r'; break;
-    case FT_BISHOP: text += 'b'; break;
-    case FT_KNIGHT: text += 'n'; break;
-    default: break;
-    }
-    return text;
-}
+inline std::string MoveName(const TMove& m) { return LongAlgebraic(m); }
 
 // Plain exhaustive play, the reference the search is checked against: every White move against every
 // legal Black reply down to the last ply, with no register, no pruning and none of the search's

@@ -1,4 +1,5 @@
-// Boards for the notation tests, set up from a FEN placement without going through any reader.
+// Boards for the rule and notation tests, set up from a FEN placement without going through any reader,
+// and squares by name.
 #pragma once
 #include <cstring>
 #include <string>

@@ -11,10 +11,10 @@
 
 class TTestFolder {
 public:
-    TTestFolder()
+    explicit TTestFolder(const std::string& parent = "scratch")
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_Path = std::filesystem::current_path() / "scratch" /
+        m_Path = std::filesystem::current_path() / parent /
                  (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(GetOwnProcessId()));
         std::filesystem::remove_all(m_Path);
         std::filesystem::create_directories(m_Path);
@@ -30,6 +30,9 @@ public:
 
     static void WriteBytes(const std::filesystem::path& file, const std::string& bytes)
     {
+        // A new file rather than a truncated one: some file systems flush a truncated file at once.
+        std::error_code error;
+        std::filesystem::remove(file, error);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
