@@ -5,9 +5,11 @@
 #   native  build/       Release, every test
 #   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
 #                        tests labelled `slow` left out
-#   win     build-win/   Windows build under Wine (scripts/wintest.sh), tests labelled `slow` left out
+#   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
+#                        `slow` left out
 # A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
-# Every stage runs even after a failure; the exit status is non-zero when any stage failed.
+# Every stage runs even after a failure; the exit status is non-zero when any stage failed. The summary gives each
+# stage's build and test time.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -23,6 +25,7 @@ done
 
 start=$SECONDS
 bash "$KV_ROOT/scripts/setup.sh" --no-build
+setup_s=$((SECONDS - start))
 kv_take_tree_lock
 
 ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --timeout "${KV_TEST_TIMEOUT:-600}")
@@ -36,10 +39,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_stage() {
   local name=$1 dir=$2 runner=$3
   shift 3
+  local t0=$SECONDS
   kv_say "[$name] configure and build $dir"
   kv_configure "$dir" "$@" || return 1
-  kv_build "$dir" || return 1
-  kv_say "[$name] test"
+  kv_build "$dir" || { stage_build_s=$((SECONDS - t0)); return 1; }
+  stage_build_s=$((SECONDS - t0))
+  kv_say "[$name] test (built in ${stage_build_s} s)"
   local log=$dir/ctest.log rc
   set +e
   case $runner in
@@ -70,6 +75,7 @@ failed_all=0
 status=0
 for stage in "${stages[@]}"; do
   stage_start=$SECONDS
+  stage_build_s=0
   stage_ctest_args=()
   case $stage in
     native)
@@ -98,11 +104,13 @@ for stage in "${stages[@]}"; do
     result=FAILED
     status=1
   fi
-  summary+=("$(printf '%-7s %-7s %4d passed, %d failed  (%ds)' "$stage" "$result" "$passed" "$failed" $((SECONDS - stage_start)))")
+  stage_s=$((SECONDS - stage_start))
+  summary+=("$(printf '%-7s %-7s %4d passed, %d failed  (%d s: build %d s, test %d s)' \
+    "$stage" "$result" "$passed" "$failed" "$stage_s" "$stage_build_s" $((stage_s - stage_build_s)))")
 done
 
 echo
-kv_say "summary ($((SECONDS - start)) s in all)"
+kv_say "summary ($((SECONDS - start)) s in all, set-up ${setup_s} s)"
 for line in "${summary[@]}"; do
   echo "    $line"
 done

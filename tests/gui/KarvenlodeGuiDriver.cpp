@@ -1,6 +1,8 @@
 // End-to-end test of the program's window: starts Karvenlode.exe in a fresh program folder, waits for its
-// main window, checks the painted window, switches the languages and reads back a menu text, saves a changed
-// value from the options dialog, sends accelerator keys and closes the program.
+// main window, checks the painted window, switches the languages and reads back a menu text, sends
+// accelerator keys, saves a changed value from the options dialog and closes the program. A second start
+// in the same folder, after options.ini was changed outside, shows the file's language and values in the
+// menus and the options dialog, and Cancel leaves the file as it was.
 // Usage: KarvenlodeGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp>
 #include <windows.h>
 
@@ -10,6 +12,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/window/CommandIds.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -154,11 +159,25 @@ private:
     HWND m_Driver;
 };
 
-// Copies the window from the screen into a 24-bit BMP file and counts the board's square colours in it.
-bool CaptureWindow(HWND window, const std::wstring& bmpPath, long& lightPixels, long& darkPixels)
+struct TScreenshotCounts {
+    long lightSquarePixels = 0;
+    long darkSquarePixels = 0;
+    long menuBarTextPixels = 0;  // dark pixels in the menu bar's strip: its titles are drawn
+};
+
+// Copies the window from the screen into a 24-bit BMP file and counts the board's square colours and the
+// menu bar's text pixels in it.
+bool CaptureWindow(HWND window, const std::wstring& bmpPath, TScreenshotCounts& counts)
 {
     RECT rect{};
     GetWindowRect(window, &rect);
+    // The menu bar's (last) row lies right above the client area.
+    POINT clientOrigin{0, 0};
+    ClientToScreen(window, &clientOrigin);
+    RECT client{};
+    GetClientRect(window, &client);
+    const RECT menuBar{clientOrigin.x, clientOrigin.y - GetSystemMetrics(SM_CYMENU), clientOrigin.x + client.right,
+                       clientOrigin.y};
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0) return false;
     HDC screen = GetDC(nullptr);
@@ -176,12 +195,16 @@ bool CaptureWindow(HWND window, const std::wstring& bmpPath, long& lightPixels, 
     GdiFlush();
     const int stride = ((width * 3 + 3) / 4) * 4;
     const unsigned char* pixels = static_cast<const unsigned char*>(bits);
-    lightPixels = darkPixels = 0;
+    counts = TScreenshotCounts{};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = pixels + y * stride + x * 3;  // blue, green, red
-            if (p[2] == 240 && p[1] == 217 && p[0] == 181) ++lightPixels;
-            if (p[2] == 181 && p[1] == 136 && p[0] == 99) ++darkPixels;
+            if (p[2] == 240 && p[1] == 217 && p[0] == 181) ++counts.lightSquarePixels;
+            if (p[2] == 181 && p[1] == 136 && p[0] == 99) ++counts.darkSquarePixels;
+            // The rows are stored bottom-up.
+            const POINT screenPoint{rect.left + x, rect.top + (height - 1 - y)};
+            if (PtInRect(&menuBar, screenPoint) && p[0] < 80 && p[1] < 80 && p[2] < 80)
+                ++counts.menuBarTextPixels;
         }
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
@@ -231,10 +254,12 @@ void CheckLanguages(TProgramProbe& probe, HWND target, const std::wstring& folde
         int language;
         const wchar_t* exitText;
         const wchar_t* firstTitle;
-    } languages[] = {{285, 0, L"&Zakończ", L"&Plik"}, {287, 2, L"Ви&хід", L"&Файл"}, {286, 1, L"E&xit", L"&File"}};
+    } languages[] = {{CMD_LANGUAGE_POLISH, 0, L"&Zakończ", L"&Plik"},
+                     {CMD_LANGUAGE_UKRAINIAN, 2, L"Ви&хід", L"&Файл"},
+                     {CMD_LANGUAGE_ENGLISH, 1, L"E&xit", L"&File"}};
     for (const auto& language : languages) {
         PostMessageW(target, WM_COMMAND, language.command, 0);
-        const std::wstring exitText = probe.MenuText(129);
+        const std::wstring exitText = probe.MenuText(CMD_EXIT);
         const std::wstring title = probe.MenuText(0, true);
         char what[128];
         std::snprintf(what, sizeof what, "language %d: Exit item and File title", language.language);
@@ -242,7 +267,8 @@ void CheckLanguages(TProgramProbe& probe, HWND target, const std::wstring& folde
         std::snprintf(what, sizeof what, "language %d written to options.ini", language.language);
         Check(IniInt(folder, L"LanguageId") == language.language, what);
     }
-    Check(probe.MenuText(122) == L"Open file with chess problems (.cp) ...\tCtrl+O", "menu item carries its shortcut");
+    Check(probe.MenuText(CMD_OPEN_FILE) == L"Open file with chess problems (.cp) ...\tCtrl+O",
+          "menu item carries its shortcut");
 }
 
 void CheckAccelerators(TProgramProbe& probe)
@@ -252,12 +278,12 @@ void CheckAccelerators(TProgramProbe& probe)
         WPARAM modifiers;
         int command;
         const char* name;
-    } keys[] = {{VK_F3, 0, 653, "F3"},
-                {VK_F3, 2, 673, "Shift+F3"},
-                {'P', 1, 635, "Ctrl+P"},
-                {VK_LEFT, 3, 146, "Ctrl+Shift+Left"},
-                {VK_OEM_MINUS, 1, 167, "Ctrl+Minus"},
-                {'Z', 1, 208, "Ctrl+Z"}};
+    } keys[] = {{VK_F3, 0, ACC_FIND_NEXT, "F3"},
+                {VK_F3, 2, ACC_FIND_PREVIOUS, "Shift+F3"},
+                {'P', 1, ACC_NO_ACTION_CTRL_P, "Ctrl+P"},
+                {VK_LEFT, 3, CMD_PREVIOUS_PROBLEM, "Ctrl+Shift+Left"},
+                {VK_OEM_MINUS, 1, CMD_PREVIOUSLY_VIEWED, "Ctrl+Minus"},
+                {'Z', 1, CMD_UNDO_EDIT, "Ctrl+Z"}};
     for (const auto& key : keys) {
         const int command = probe.PressKey(key.key, key.modifiers);
         char what[128];
@@ -266,28 +292,144 @@ void CheckAccelerators(TProgramProbe& probe)
     }
 }
 
-void CheckOptionsDialog(HWND target, DWORD processId, const std::wstring& folder)
+// Opens the options dialog through its menu command and returns it (nullptr when it does not appear).
+HWND OpenOptionsDialog(HWND target, DWORD processId)
 {
-    PostMessageW(target, WM_COMMAND, 170, 0);
+    PostMessageW(target, WM_COMMAND, CMD_OPTIONS, 0);
     TDialogSearch search{processId, target, nullptr};
     WaitUntil([&] {
         search.dialog = nullptr;
         EnumWindows(FindOwnedDialog, (LPARAM)&search);
         return search.dialog != nullptr;
     }, 10000);
-    Check(search.dialog != nullptr, "options dialog opens");
-    if (!search.dialog) return;
+    return search.dialog;
+}
+
+// The text of a control in the program's dialog: WM_GETTEXT is carried across processes, GetWindowText is not.
+std::wstring DialogItemText(HWND dialog, int id)
+{
+    wchar_t text[256] = {};
+    SendMessageW(GetDlgItem(dialog, id), WM_GETTEXT, 255, (LPARAM)text);
+    return text;
+}
+
+void ClickAndWaitClosed(HWND dialog, int buttonId, const char* what)
+{
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), (LPARAM)GetDlgItem(dialog, buttonId));
+    Check(WaitUntil([&] { return !IsWindow(dialog); }, 10000), what);
+}
+
+// Dialog to file: a changed ratio saved with "Save settings" lands in options.ini.
+void CheckOptionsDialog(HWND target, DWORD processId, const std::wstring& folder)
+{
+    const HWND dialog = OpenOptionsDialog(target, processId);
+    Check(dialog != nullptr, "options dialog opens");
+    if (!dialog) return;
     wchar_t caption[64] = {};
-    GetWindowTextW(search.dialog, caption, 63);
+    GetWindowTextW(dialog, caption, 63);
     Check(lstrcmpW(caption, L"Options") == 0, "options dialog caption in English");
-    SendMessageW(GetDlgItem(search.dialog, 951), WM_SETTEXT, 0, (LPARAM)L"37");
-    PostMessageW(search.dialog, WM_COMMAND, MAKEWPARAM(955, BN_CLICKED), (LPARAM)GetDlgItem(search.dialog, 955));
-    const HWND dialog = search.dialog;
-    Check(WaitUntil([&] { return !IsWindow(dialog); }, 10000), "options dialog closes after Save settings");
+    SendMessageW(GetDlgItem(dialog, IDC_OPT_TEMPREG), WM_SETTEXT, 0, (LPARAM)L"37");
+    ClickAndWaitClosed(dialog, IDC_OPT_SAVE, "options dialog closes after Save settings");
     Check(IniInt(folder, L"MaxMemRatioForTempReg") == 37, "options.ini holds the changed ratio");
     Check(IniInt(folder, L"QuickMode") == 1 && IniInt(folder, L"SchedulerLevels") == 5,
           "options.ini holds the other saved keys");
 }
+
+// File to dialog: values written into options.ini while the program was closed are what the next start
+// shows, in the menus and in the options dialog; Cancel writes nothing.
+void CheckOptionsReadBack(TProgramProbe& probe, HWND target, DWORD processId, const std::wstring& folder)
+{
+    Check(probe.MenuText(0, true) == L"&Файл" && probe.MenuText(CMD_EXIT) == L"Ви&хід",
+          "language from options.ini in the menus at start");
+    const HWND dialog = OpenOptionsDialog(target, processId);
+    Check(dialog != nullptr, "options dialog opens again");
+    if (!dialog) return;
+    Check(DialogItemText(dialog, IDC_OPT_TEMPREG) == L"23", "dialog shows the ratio from options.ini");
+    Check(SendMessageW(GetDlgItem(dialog, IDC_OPT_QUICK_NO), BM_GETCHECK, 0, 0) == BST_CHECKED &&
+              SendMessageW(GetDlgItem(dialog, IDC_OPT_QUICK_YES), BM_GETCHECK, 0, 0) == BST_UNCHECKED,
+          "dialog shows safe mode from options.ini");
+    SendMessageW(GetDlgItem(dialog, IDC_OPT_TEMPREG), WM_SETTEXT, 0, (LPARAM)L"41");
+    ClickAndWaitClosed(dialog, IDCANCEL, "options dialog closes after Cancel");
+    Check(IniInt(folder, L"MaxMemRatioForTempReg") == 23, "Cancel leaves options.ini as it was");
+}
+
+// One run of the program in the test's folder, from start to WM_CLOSE.
+class TProgramRun {
+public:
+    TProgramRun(const std::wstring& program, const std::wstring& folder)
+    {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring commandLine = L"\"" + program + L"\"";
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            folder.c_str(), &startup, &m_Process)) {
+            std::printf("FAIL: cannot start %ls (error %lu)\n", program.c_str(), GetLastError());
+            ++Failures;
+            return;
+        }
+        TTarget target{m_Process.dwProcessId, nullptr};
+        const bool bWindow = WaitUntil([&] {
+            target.window = nullptr;
+            EnumWindows(FindMainWindow, (LPARAM)&target);
+            return target.window && GetMenu(target.window);
+        }, 30000);
+        Check(bWindow, "main window with its menu bar appears");
+        if (bWindow) m_Window = target.window;
+    }
+
+    ~TProgramRun()
+    {
+        if (!m_Process.hProcess) return;
+        if (m_Window) PostMessageW(m_Window, WM_CLOSE, 0, 0);
+        const bool bEnded = WaitForSingleObject(m_Process.hProcess, 20000) == WAIT_OBJECT_0;
+        Check(bEnded, "program ends after WM_CLOSE");
+        if (!bEnded) TerminateProcess(m_Process.hProcess, 3);
+        DWORD exitCode = 99;
+        GetExitCodeProcess(m_Process.hProcess, &exitCode);
+        Check(exitCode == 0, "exit code 0");
+        CloseHandle(m_Process.hThread);
+        CloseHandle(m_Process.hProcess);
+    }
+
+    TProgramRun(const TProgramRun&) = delete;
+    TProgramRun& operator=(const TProgramRun&) = delete;
+
+    HWND Window() const { return m_Window; }
+    DWORD ProcessId() const { return m_Process.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION m_Process{};
+    HWND m_Window = nullptr;
+};
+
+// The probe hooks in the program's GUI thread, for as long as the object lives.
+class TProbeHooks {
+public:
+    TProbeHooks(HMODULE library, HWND target, HWND driver)
+    {
+        const DWORD thread = GetWindowThreadProcessId(target, nullptr);
+        if (library) {
+            m_GetMessage =
+                SetWindowsHookExW(WH_GETMESSAGE, HookProcedure(library, "KvGetMessageProbe"), library, thread);
+            m_CallWnd = SetWindowsHookExW(WH_CALLWNDPROC, HookProcedure(library, "KvCallWndProbe"), library, thread);
+        }
+        Check(m_GetMessage && m_CallWnd, "probe hooks installed");
+        PostMessageW(target, RegisterWindowMessageW(L"KvProbeWatch"), 0, (LPARAM)driver);
+    }
+
+    ~TProbeHooks()
+    {
+        if (m_GetMessage) UnhookWindowsHookEx(m_GetMessage);
+        if (m_CallWnd) UnhookWindowsHookEx(m_CallWnd);
+    }
+
+    TProbeHooks(const TProbeHooks&) = delete;
+    TProbeHooks& operator=(const TProbeHooks&) = delete;
+
+private:
+    HHOOK m_GetMessage = nullptr;
+    HHOOK m_CallWnd = nullptr;
+};
 
 }  // namespace
 
@@ -302,69 +444,57 @@ int main(int argc, char** argv)
     const std::wstring screenshot = ToWindowsPath(argv[3]);
     const std::wstring folder = MakeProgramFolder();
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + program + L"\"";
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process)) {
-        std::printf("FAIL: cannot start %ls (error %lu)\n", program.c_str(), GetLastError());
-        return 1;
+    WNDCLASSW driverClass{};
+    driverClass.lpfnWndProc = DriverWndProc;
+    driverClass.lpszClassName = L"KvGuiDriver";
+    RegisterClassW(&driverClass);
+    const HWND driver = CreateWindowW(L"KvGuiDriver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const HMODULE hook = LoadLibraryW(hookPath.c_str());
+    Check(hook != nullptr, "probe hook library loads");
+
+    bool bFirstRunUp = false;
+    {
+        TProgramRun run(program, folder);
+        if (run.Window()) {
+            bFirstRunUp = true;
+            PumpFor(1500);  // the window grows to its working size and paints
+            const std::string log = ReadFileText(folder + L"\\Wendmoor.log");
+            Check(log.find("Program opened (") != std::string::npos, "log has the opening line");
+
+            TScreenshotCounts counts;
+            SetForegroundWindow(run.Window());
+            PumpFor(300);
+            Check(CaptureWindow(run.Window(), screenshot, counts), "screenshot written");
+            std::printf("      board pixels: light %ld, dark %ld; menu bar text pixels %ld\n", counts.lightSquarePixels,
+                        counts.darkSquarePixels, counts.menuBarTextPixels);
+            Check(counts.lightSquarePixels > 32 * 2500 * 3 / 4 && counts.darkSquarePixels > 32 * 2500 * 3 / 4,
+                  "screenshot shows the board's squares");
+            Check(counts.menuBarTextPixels > 300, "screenshot shows the menu bar's titles");
+
+            TProbeHooks hooks(hook, run.Window(), driver);
+            TProgramProbe probe(run.Window(), driver);
+            CheckLanguages(probe, run.Window(), folder);
+            CheckAccelerators(probe);
+            CheckOptionsDialog(run.Window(), run.ProcessId(), folder);
+        }
     }
-    TTarget target{process.dwProcessId, nullptr};
-    const bool bWindow = WaitUntil([&] {
-        target.window = nullptr;
-        EnumWindows(FindMainWindow, (LPARAM)&target);
-        return target.window && GetMenu(target.window);
-    }, 30000);
-    Check(bWindow, "main window with its menu bar appears");
-    if (bWindow) {
-        PumpFor(1500);  // the window grows to its working size and paints
-        const std::string log = ReadFileText(folder + L"\\Wendmoor.log");
-        Check(log.find("Program opened (") != std::string::npos, "log has the opening line");
-
-        long light = 0, dark = 0;
-        SetForegroundWindow(target.window);
-        PumpFor(300);
-        Check(CaptureWindow(target.window, screenshot, light, dark), "screenshot written");
-        std::printf("      board pixels: light %ld, dark %ld\n", light, dark);
-        Check(light > 32 * 2500 * 3 / 4 && dark > 32 * 2500 * 3 / 4, "screenshot shows the board's squares");
-
-        WNDCLASSW driverClass{};
-        driverClass.lpfnWndProc = DriverWndProc;
-        driverClass.lpszClassName = L"KvGuiDriver";
-        RegisterClassW(&driverClass);
-        HWND driver = CreateWindowW(L"KvGuiDriver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        HMODULE hook = LoadLibraryW(hookPath.c_str());
-        Check(hook != nullptr, "probe hook library loads");
-        const DWORD thread = GetWindowThreadProcessId(target.window, nullptr);
-        HHOOK getMessage = hook ? SetWindowsHookExW(WH_GETMESSAGE, HookProcedure(hook, "KvGetMessageProbe"), hook,
-                                                    thread)
-                                : nullptr;
-        HHOOK callWnd = hook ? SetWindowsHookExW(WH_CALLWNDPROC, HookProcedure(hook, "KvCallWndProbe"), hook, thread)
-                             : nullptr;
-        Check(getMessage && callWnd, "probe hooks installed");
-        TProgramProbe probe(target.window, driver);
-        PostMessageW(target.window, RegisterWindowMessageW(L"KvProbeWatch"), 0, (LPARAM)driver);
-
-        CheckLanguages(probe, target.window, folder);
-        CheckAccelerators(probe);
-        CheckOptionsDialog(target.window, process.dwProcessId, folder);
-
-        if (getMessage) UnhookWindowsHookEx(getMessage);
-        if (callWnd) UnhookWindowsHookEx(callWnd);
-        PostMessageW(target.window, WM_CLOSE, 0, 0);
-    }
-    const bool bEnded = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
-    Check(bEnded, "program ends after WM_CLOSE");
-    if (!bEnded) TerminateProcess(process.hProcess, 3);
-    DWORD exitCode = 99;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    Check(exitCode == 0, "exit code 0");
     const std::string log = ReadFileText(folder + L"\\Wendmoor.log");
     Check(log.find("Program close (") != std::string::npos, "log has the closing line");
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+
+    if (bFirstRunUp) {
+        // Changed outside the program, as a user would with an editor.
+        const std::wstring ini = folder + L"\\options.ini";
+        WritePrivateProfileStringW(L"chess", L"MaxMemRatioForTempReg", L"23", ini.c_str());
+        WritePrivateProfileStringW(L"chess", L"QuickMode", L"0", ini.c_str());
+        WritePrivateProfileStringW(L"chess", L"LanguageId", L"2", ini.c_str());
+        TProgramRun run(program, folder);
+        if (run.Window()) {
+            TProbeHooks hooks(hook, run.Window(), driver);
+            TProgramProbe probe(run.Window(), driver);
+            CheckOptionsReadBack(probe, run.Window(), run.ProcessId(), folder);
+        }
+    }
+
     RemoveProgramFolder(folder);
     std::printf("%d failure(s)\n", Failures);
     return Failures == 0 ? 0 : 1;
