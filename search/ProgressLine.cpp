@@ -116,8 +116,10 @@ void FormatProgressLine(const TChessboard& board, char* out)
         }
         const float percent = problem ? problem->ProgressPercent.load() : 0.0f;
         const unsigned long long nodes = problem ? (unsigned long long)problem->NodeCounter.load() : 0ull;
-        std::snprintf(out, ProgressLineSize, "Pass %d%s, %s%0.1f%% %llu             \r", (int)board.Pass, heuristics, line,
-                      (double)percent, nodes);
+        // A line longer than the buffer is cut; the text stays terminated.
+        const int length = std::snprintf(out, ProgressLineSize, "Pass %d%s, %s%0.1f%% %llu             \r", (int)board.Pass,
+                                         heuristics, line, (double)percent, nodes);
+        if (length < 0) out[0] = '\0';
     } catch (const std::bad_alloc&) {
         CountAllocationFailure();
     } catch (...) {
