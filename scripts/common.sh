@@ -83,11 +83,13 @@ kv_configure() {
   }
 }
 
-# kv_build DIR: builds everything; shows compiler diagnostics, and the tail of the log on failure.
+# kv_build DIR [TARGET...]: builds the targets (everything without any); shows compiler diagnostics, and the
+# tail of the log on failure.
 kv_build() {
-  local dir=$1
-  local log=$dir/build.log
-  if cmake --build "$dir" -j"$KV_JOBS" >"$log" 2>&1; then
+  local dir=$1; shift
+  local log=$dir/build.log targets=()
+  (($#)) && targets=(--target "$@")
+  if cmake --build "$dir" -j"$KV_JOBS" "${targets[@]}" >"$log" 2>&1; then
     grep -E 'warning:' "$log" | head -50 || true
     return 0
   fi

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# scripts/test.sh [native] [asan] [win]
+# scripts/test.sh [native] [asan] [tsan] [win]
 # THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), then runs the stages
 # (all three without arguments), each a build and its ctest run:
 #   native  build/       Release, every test
 #   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
 #                        tests labelled `slow` left out
+#   tsan    build-tsan/  thread sanitizer over the programs whose tests run many threads on shared objects
+#                        (platform, registers)
 #   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
 #                        `slow` left out
 # A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
@@ -14,12 +16,12 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 stages=("$@")
-((${#stages[@]})) || stages=(native asan win)
+((${#stages[@]})) || stages=(native asan tsan win)
 for stage in "${stages[@]}"; do
   case $stage in
-    native|asan|win) ;;
+    native|asan|tsan|win) ;;
     -h|--help) awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) kv_fail "unknown stage: $stage (native, asan, win)" ;;
+    *) kv_fail "unknown stage: $stage (native, asan, tsan, win)" ;;
   esac
 done
 
@@ -33,6 +35,7 @@ skip_slow=()
 [ "${KV_INCLUDE_SLOW:-0}" = 1 ] || skip_slow=(-LE '^slow$')
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_error=0}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # run_stage NAME DIR RUNNER [cmake args...]: configure, build, test; ctest's output goes to DIR/ctest.log too.
@@ -42,7 +45,7 @@ run_stage() {
   local t0=$SECONDS
   kv_say "[$name] configure and build $dir"
   kv_configure "$dir" "$@" || return 1
-  kv_build "$dir" || { stage_build_s=$((SECONDS - t0)); return 1; }
+  kv_build "$dir" "${stage_targets[@]}" || { stage_build_s=$((SECONDS - t0)); return 1; }
   stage_build_s=$((SECONDS - t0))
   kv_say "[$name] test (built in ${stage_build_s} s)"
   local log=$dir/ctest.log rc
@@ -52,6 +55,17 @@ run_stage() {
     wine) bash "$KV_ROOT/scripts/wintest.sh" "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" 2>&1 | tee "$log"; rc=${PIPESTATUS[0]} ;;
   esac
   set -e
+  return "$rc"
+}
+
+# True when a program built with ThreadSanitizer starts here (some kernels' memory layouts defeat it).
+tsan_runs() {
+  local probe
+  probe=$(mktemp -d)
+  printf 'int main() { return 0; }\n' >"$probe/probe.cpp"
+  g++ -fsanitize=thread "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 && "$probe/probe" >/dev/null 2>&1
+  local rc=$?
+  rm -rf "$probe"
   return "$rc"
 }
 
@@ -77,6 +91,7 @@ for stage in "${stages[@]}"; do
   stage_start=$SECONDS
   stage_build_s=0
   stage_ctest_args=()
+  stage_targets=()
   case $stage in
     native)
       dir=$KV_ROOT/build
@@ -89,6 +104,18 @@ for stage in "${stages[@]}"; do
       # -O1 -g1: assertions stay on, stack traces get lines, and the build stays cheap on two cores.
       run_stage asan "$dir" native -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" && rc=0 || rc=$? ;;
+    tsan)
+      dir=$KV_ROOT/build-tsan
+      rm -f "$dir/ctest.log"
+      if ! tsan_runs; then
+        kv_say "[tsan] skipped: ThreadSanitizer programs do not run on this machine"
+        summary+=("$(printf '%-7s %-7s' tsan skipped)")
+        continue
+      fi
+      stage_targets=(kvtests_platform kvtests_registers)
+      stage_ctest_args=(-R '^kvtests_(platform|registers)$')
+      run_stage tsan "$dir" native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+        -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" && rc=0 || rc=$? ;;
     win)
       dir=$KV_ROOT/build-win
       rm -f "$dir/ctest.log"
@@ -115,7 +142,7 @@ for line in "${summary[@]}"; do
   echo "    $line"
 done
 for stage in "${stages[@]}"; do
-  case $stage in native) d=build ;; asan) d=build-asan ;; win) d=build-win ;; esac
+  case $stage in native) d=build ;; asan) d=build-asan ;; tsan) d=build-tsan ;; win) d=build-win ;; esac
   grep -hE 'tests passed, .* failed out of' "$KV_ROOT/$d/ctest.log" 2>/dev/null | sed "s/^/    $stage: /" || true
 done
 echo "total: $passed_all passed, $failed_all failed"
