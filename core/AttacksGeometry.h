@@ -38,6 +38,20 @@ struct TStep {
 constexpr int Sign(int v) { return (v > 0) - (v < 0); }
 constexpr int AbsInt(int v) { return v < 0 ? -v : v; }
 
+// The two diagonal rays from (f, r) that head for the king's rank (when the king is at least as far away
+// in ranks as in files) or else for its file: a bishop or queen going along them may reach a square on one
+// of the king's diagonals. Written to `rays` as file/rank steps.
+inline void DiagonalRaysTowardKing(int f, int r, int kf, int kr, int rays[2][2])
+{
+    if (AbsInt(kr - r) >= AbsInt(kf - f)) {
+        const int sr = kr > r ? 1 : -1;
+        rays[0][0] = -1, rays[0][1] = sr, rays[1][0] = 1, rays[1][1] = sr;
+    } else {
+        const int sf = kf > f ? 1 : -1;
+        rays[0][0] = sf, rays[0][1] = -1, rays[1][0] = sf, rays[1][1] = 1;
+    }
+}
+
 // The jumps of a knight on (f, r) that give check to a king on (kf, kr): at most two, written to `to`
 // as file/rank pairs that may lie off the board; returns how many.
 inline int KnightCheckingJumps(int f, int r, int kf, int kr, int to[2][2])

@@ -250,13 +250,7 @@ bool TMateInOneSearch::BishopChecks(int f, int r)
         return false;
     }
     int rays[2][2];
-    if (AbsInt(Kf - f) <= AbsInt(Kr - r)) {
-        const int sr = Kr > r ? 1 : -1;
-        rays[0][0] = -1, rays[0][1] = sr, rays[1][0] = 1, rays[1][1] = sr;
-    } else {
-        const int sf = Kf > f ? 1 : -1;
-        rays[0][0] = sf, rays[0][1] = -1, rays[1][0] = sf, rays[1][1] = 1;
-    }
+    DiagonalRaysTowardKing(f, r, Kf, Kr, rays);
     for (const auto& ray : rays) {
         for (int x = f + ray[0], y = r + ray[1]; IsOnBoard(x, y); x += ray[0], y += ray[1]) {
             const u8 code = At(x, y);
