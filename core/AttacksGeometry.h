@@ -102,3 +102,16 @@ bool IsFieldStrictlyInsideRectangle(int file, int rank, int f1, int r1, int f2, 
 // A list of flight squares that hugs a corner: a corner and two or more edge squares touching a
 // corner, or one of them with another non-corner edge square next to it.
 bool AreFlightFieldsAroundCorner(const u8* squares, int count);
+
+// (f, r) and (kf, kr) are two different squares on one line and every square strictly between them is
+// empty; the square `vacated` counts as empty too.
+inline bool IsLineBetweenEmpty(const u8* fields, int f, int r, int kf, int kr, int vacated = -1)
+{
+    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+    const int sf = Sign(kf - f), sr = Sign(kr - r);
+    for (int x = f + sf, y = r + sr; x != kf || y != kr; x += sf, y += sr) {
+        const int sq = MakeSquare(x, y);
+        if (fields[sq] != EMPTY && sq != vacated) return false;
+    }
+    return true;
+}

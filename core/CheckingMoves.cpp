@@ -35,13 +35,7 @@ struct TCheckingMoves {
     // Every square strictly between (f, r) and the king is empty; `vacated` counts as empty too.
     bool IsPathToKingEmpty(int f, int r, int vacated = -1) const
     {
-        if (!AreOnOneLine(f, r, Kf, Kr) || (f == Kf && r == Kr)) return false;
-        const int sf = Sign(Kf - f), sr = Sign(Kr - r);
-        for (int x = f + sf, y = r + sr; x != Kf || y != Kr; x += sf, y += sr) {
-            const int sq = MakeSquare(x, y);
-            if (B.Fields[sq] != EMPTY && sq != vacated) return false;
-        }
-        return true;
+        return IsLineBetweenEmpty(B.Fields, f, r, Kf, Kr, vacated);
     }
 
     // The other side's pawn on `square` has just made its double step.

@@ -154,13 +154,7 @@ private:
 
 bool TMateInOneSearch::PathToKingEmpty(int f, int r, int vacated) const
 {
-    if (!AreOnOneLine(f, r, Kf, Kr) || (f == Kf && r == Kr)) return false;
-    const int sf = Sign(Kf - f), sr = Sign(Kr - r);
-    for (int x = f + sf, y = r + sr; x != Kf || y != Kr; x += sf, y += sr) {
-        const int sq = MakeSquare(x, y);
-        if (B.Fields[sq] != EMPTY && sq != vacated) return false;
-    }
-    return true;
+    return IsLineBetweenEmpty(B.Fields, f, r, Kf, Kr, vacated);
 }
 
 bool TMateInOneSearch::Castlings()
