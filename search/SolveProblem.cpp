@@ -104,6 +104,7 @@ private:
     void CallProgressHook();
     i8 Finish(i8 result);
 
+    bool IsHeuristicPassRedundant() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     bool IsAllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
     u16 RootPly() const { return B.PliesLeft; }
@@ -355,11 +356,24 @@ void TSolveDriver<LogMoves>::UndoOneColourSimplification()
     OneColour = false;
 }
 
+// With no special heuristic in force, the heuristic pass runs the final pass's search over the same
+// moves, except that it takes a refutation resting on a repetition as doubtful and stores no verdict
+// for such a node (and that a few shortcuts of that pass may switch on a heuristic below it, which
+// leaves their nodes doubtful too). Every move it decides, the final pass decides alike, and every
+// other move is searched again there. When the final pass is sure to follow, the final pass alone
+// gives the same keys and searches each first move once.
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::IsHeuristicPassRedundant() const
+{
+    return B.Heur == 0 && S.FinalPassFlag != 0 && !StopFinalPassWithoutEdgeHeuristics;
+}
+
 // False when the pass loop ends before this pass.
 template <bool LogMoves>
 bool TSolveDriver<LogMoves>::RunPassPrologue()
 {
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    if (B.Pass == 1 && IsHeuristicPassRedundant()) B.Pass = FinalStage;
     if (B.Pass == FinalStage) {
         if (StopFinalPassWithoutEdgeHeuristics && !(B.Heur & EdgeHeuristicsMask)) return false;
         UndoOneColourSimplification();

@@ -111,6 +111,45 @@ TEST(SolveDriver, SkipRequestPutsOffTheMoveAndKeepsEveryKey)
     }
 }
 
+void CountProgressCall(const TChessboard*, unsigned long long) { ++ProgressCalls; }
+
+// With no special heuristic chosen, every first move is searched once, in the final pass: the
+// heuristic pass would only search the same tree and leave moves refuted by a repetition doubtful.
+// The keys stay exactly those of the problem. Both modes: safe and quick.
+TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
+{
+    for (const bool safe : {true, false}) {
+        TSearchProblem reference;
+        std::string error;
+        ASSERT_TRUE(reference.SetUp(CookedFen, 5, error)) << error;
+        const size_t legal = reference.LegalFirstMoves().size();
+        TDriverProblem p;
+        ASSERT_TRUE(p.SetUp(CookedFen, 5, true, safe, error)) << error;
+        ProgressCalls = 0;
+        ProgressCallback = CountProgressCall;
+        const i8 result = p.Solve();
+        ProgressCallback = nullptr;
+        EXPECT_EQ(result, SP_KEY_FOUND);
+        EXPECT_EQ(p.Board().Heur, 0u);
+        EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1f1 b1g1 f5f6 f5g5 f5g6")) << "safe " << safe;
+        EXPECT_EQ((size_t)ProgressCalls, legal) << "safe " << safe;
+        EXPECT_EQ(p.Board().Pass, 2);
+    }
+}
+
+// When the final pass is switched off (no edge heuristic with the caller's stop flag), the heuristic
+// pass is the only one and must still run, even with no special heuristic chosen: its mates are keys.
+TEST(SolveDriver, HeuristicPassRunsWhenTheFinalPassIsSwitchedOff)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(CookedFen, 4, true, true, error)) << error;
+    const i8 result = SolveProblem<false>(&p.Board(), p.Problem().Plies, &p.Keys, true, false, true, false, true);
+    EXPECT_EQ(result, SP_KEY_FOUND);
+    EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6"));
+    EXPECT_GT(p.Problem().NodeCounter.load(), 0u);
+}
+
 TEST(SolveDriver, PrepareOnlyAndRequiredHeuristicsSearchNothing)
 {
     {
