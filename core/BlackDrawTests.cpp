@@ -58,21 +58,25 @@ i8 TChessboard::TestLightWhiteMaterial(bool blackCaptured)
             return 1;
         }
         if (BlackQueens + BlackRooks + BlackBishops + BlackKnights == 0) {
-            // Two knights cannot force mate against a bare king; only a blunder into a mate in
-            // one is possible, and that needs the king on the edge.
-            if (!onEdge) return -1;
-            if (!blackCaptured) {
+            // Two knights cannot force mate against a bare king in general, but a king already
+            // hemmed in can walk into a mate (Ka7-a6 against Kb4 Nb7 Nc8, mate in one) or be
+            // driven into one by a check; such short mates must not be cut off as draws.
+            if (onEdge) {
                 const TChessboard* beforeWhite = Parent ? Parent->Parent : nullptr;
                 const bool whiteCaptured = beforeWhite && beforeWhite->Fields[Parent->LastMove.To] != EMPTY;
-                if (!whiteCaptured) return -1;
+                if (blackCaptured || whiteCaptured) {
+                    PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
+                    return 1;
+                }
             }
+            if (!IsWhiteMateInTwoProbeSuccessful()) return -1;
             PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
             return 1;
         }
         if (BlackBishops + BlackKnights == 0) {
-            // Queens only: the mate must come at once; rooks among them: within two moves.
-            if (!onEdge) return -1;
-            if (BlackRooks == 0 ? !HasWhiteMateInOne() : !IsWhiteMateInTwoProbeSuccessful()) return -1;
+            // Queens and rooks only: the mate must come within two moves. Even off the edge: two
+            // black men beside their king can wall it in (Kd2 Qd1 Qe1 against Kb2 Ne5 Nf4: Nc4#).
+            if (!IsWhiteMateInTwoProbeSuccessful()) return -1;
         }
         PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
         return 1;

@@ -388,6 +388,36 @@ TEST(BlackMoveDraws, AWrongBishopLineEndsWhenWhitePromotesAPawnToAFigure)
     EXPECT_FALSE(line.Board().PositionFlags & PF_WRONG_BISHOP_ENDING);
 }
 
+// Lines in which the light-material ending was noticed earlier (by a capture), so that every later
+// Black move is judged: -1 only where exhaustive play finds no mate within two moves.
+TEST(BlackMoveDraws, ANoticedTwoKnightsEndingKeepsShortMates)
+{
+    struct {
+        const char* Fen;
+        const char* Move;
+        int Result;
+    } cases[] = {
+        {"2N5/kN6/8/8/1K6/8/8/8 b - -", "a7a6", 1},          // the bare king walks onto the edge into a mate
+        {"8/8/8/7K/8/6k1/4N3/5N2 b - -", "g3h3", 1},         // ... and along the edge into one
+        {"8/8/8/8/7k/8/8/KN5N b - -", "h4g5", -1},           // the bare king off the edge
+        {"8/8/8/8/7k/8/8/KN5N b - -", "h4h5", -1},           // on the edge, no mate
+        {"8/8/8/4N3/5N2/8/1K1k4/3q3q b - -", "h1e1", 1},     // two queens wall in their king off the edge: Nc4#
+        {"8/8/8/5N2/8/8/2k1K3/r1rN4 b - -", "a1b1", 1},      // two rooks do the same: Nd4#
+        {"8/8/8/4N3/5N2/8/1K1k4/3q3q b - -", "h1h2", -1},    // two queens, no mate
+        {"8/8/4k3/8/q7/P7/6K1/1N5N b - -", "a4a3", -1},      // one queen, the king off the edge
+    };
+    for (const auto& c : cases) {
+        TLine line(c.Fen, 8);
+        ASSERT_TRUE(line.Ready);
+        line.Root().PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
+        TChessboard asChess = line.PlayedAsChess(c.Move);
+        EXPECT_EQ(line.Black(c.Move), c.Result) << c.Fen << " " << c.Move;
+        TChessboard proof = asChess;
+        proof.PliesLeft = (u16)(proof.PliesLeft + 8);
+        EXPECT_EQ(HasMateByPlay(proof, 2), c.Result == 1) << c.Fen << " " << c.Move;
+    }
+}
+
 // A board outside any search (no ply stack) has no room to play the mate probe: the probe proves
 // nothing then, and the move is kept.
 TEST(BlackMoveDraws, AnUnplayableMateProbeCutsNothing)
