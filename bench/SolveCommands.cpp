@@ -20,7 +20,7 @@
 #define KV_CLOSE close
 #endif
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "bench/BenchPosition.h"
 #include "core/ChessException.h"
 #include "core/MoveText.h"
@@ -191,7 +191,7 @@ bool TFenProblem::SetUp(const std::string& fen, int n, std::string& error)
 
 void SetUpTemporaryRegisterForSolve(TProblemContext& problem)
 {
-    if (TempRegMemoryQuotaMB == 0) RecomputeMemoryQuotas();
+    if (EngineSettings.TempRegMemoryQuotaMB == 0) RecomputeMemoryQuotas();
     if (problem.TemporaryRegister) problem.TemporaryRegister->ComputeCapacity();
 }
 
@@ -215,7 +215,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         TKeyMoveList keys;
         // The first moves' texts are taken on the position as it stands before the solve.
         const TChessboard position = *board;
-        const i8 result = SolveProblem<false>(board, problem.Plies, &keys, false, false, ClearRegisterOnStartSolving, false, true);
+        const i8 result = SolveProblem<false>(board, problem.Plies, &keys, false, false, EngineSettings.ClearRegisterOnStartSolving, false, true);
         for (const TMove& m : keys.Moves) report.Keys.push_back(KeyText(position, m));
         if (result == SP_KEY_FOUND) {
             report.Result = "mate";

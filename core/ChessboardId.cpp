@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 
 namespace {
 

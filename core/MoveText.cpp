@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/FigureLetters.h"
 
 namespace {

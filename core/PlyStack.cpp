@@ -4,7 +4,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "problems/ProblemContext.h"
 
 void TSearchState::Init()
 {
@@ -104,20 +103,4 @@ void TChessboard::ReleasePlyStack()
     if (!PlyStack) return;
     delete PlyStack;
     PlyStack = nullptr;
-}
-
-void OpenMovesLog(TSearchState& state)
-{
-    TSearchStateData& d = state.Data;
-    if (d.MovesLogFile && d.MovesLogContext == d.ContextNumber) return;
-    const bool otherThreadsFile = d.MovesLogFile != nullptr;
-    const TProblemContext* problem = d.OwnerBoard ? d.OwnerBoard->Problem : nullptr;
-    char name[96];
-    std::snprintf(name, sizeof name, "./MovesLogger_problem%d_thread%d.log", problem ? (int)problem->Id : 0,
-                  (int)d.ContextNumber);
-    d.MovesLogContext = d.ContextNumber;
-    d.MovesLogFile = std::fopen(name, "at");
-    if (!d.MovesLogFile) return;
-    std::fputs("----------------------------------------------------\n", d.MovesLogFile);
-    if (otherThreadsFile) std::fputs("NextMultithreadingLevel analysis...\n", d.MovesLogFile);
 }

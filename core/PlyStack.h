@@ -85,6 +85,6 @@ public:
 };
 
 TPlyStack* ClonePlyStack(const TPlyStack& source, TChessboard* newRoot);
-void OpenMovesLog(TSearchState& state);
+
 
 inline u16 AtomicLoadU16(const u16* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }

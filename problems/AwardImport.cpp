@@ -5,7 +5,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemLexer.h"

@@ -1,6 +1,6 @@
 #include "problems/BackupFiles.h"
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;

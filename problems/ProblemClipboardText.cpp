@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/ChessException.h"
 #include "core/Fen.h"
 #include "problems/FenReader.h"

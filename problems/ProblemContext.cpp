@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "platform/System.h"
@@ -56,7 +56,7 @@ TProblemContext::TProblemContext()
         DestroyProblemRegisters(*this);
         throw;
     }
-    MultithreadingLevels = ::MultithreadingLevels;
+    MultithreadingLevels = EngineSettings.MultithreadingLevels;
     ApplySolverSettings();
 }
 
@@ -222,10 +222,10 @@ void TProblemContext::SetStipulation(i16 n)
 
 void TProblemContext::ApplySolverSettings()
 {
-    SafeMode = QuickMode ? 0 : 1;
-    SchedulerLevels = (u8)::SchedulerLevels;
-    CustomScheduler = ::CustomScheduler ? 1 : 0;
-    UseMainVariantAsSortIndications = ::UseMainVariantAsSortIndications ? 1 : 0;
+    SafeMode = EngineSettings.QuickMode ? 0 : 1;
+    SchedulerLevels = (u8)EngineSettings.SchedulerLevels;
+    CustomScheduler = EngineSettings.CustomScheduler ? 1 : 0;
+    UseMainVariantAsSortIndications = EngineSettings.UseMainVariantAsSortIndications ? 1 : 0;
     ApplyFileSchedulerLevels();
 }
 

@@ -20,8 +20,8 @@
 #include "platform/Sync.h"
 #include "problems/SortIndications.h"
 #include "problems/Variants.h"
-#include "search/SolveState.h"
-#include "search/SolvingHeuristicsRecord.h"
+#include "problems/SolveState.h"
+#include "problems/SolvingHeuristicsRecord.h"
 
 template <typename TValue> class TChessboardRegister;
 class TAggregatedTemporaryChessboardRegister;

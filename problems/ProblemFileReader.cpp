@@ -5,9 +5,9 @@
 #include <new>
 #include <set>
 
-#include "app/CoreTextHelpers.h"
-#include "app/TextUtils.h"
-#include "app/shell/Options.h"
+#include "core/GameStartPosition.h"
+#include "platform/TextUtils.h"
+#include "platform/Options.h"
 #include "core/ChessException.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
@@ -336,7 +336,7 @@ void CheckProblemFileText(const std::string& fileText)
 void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
 {
     std::wstring name = path;
-    if (CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
+    if (EngineSettings.CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
     std::string bytes;
     if (!ReadWholeFile(name, bytes)) {
         if (bCreateIfMissing && !DoesFileExist(name) && !DoesFolderExist(name))

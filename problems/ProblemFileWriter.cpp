@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "app/TextUtils.h"
-#include "app/shell/Options.h"
+#include "platform/TextUtils.h"
+#include "platform/Options.h"
 #include "core/Fen.h"
 #include "core/MoveText.h"
 #include "platform/Files.h"
@@ -162,7 +162,7 @@ fs::path MakeSavingName(const fs::path& target)
 
 std::vector<std::pair<std::wstring, bool>> FileNamesToWrite(const std::wstring& path)
 {
-    if (!CommentCompatibilityMode) return {{path, true}};
+    if (!EngineSettings.CommentCompatibilityMode) return {{path, true}};
     std::wstring full = path, compatible = path;
     ToggleCompatibilityFileSuffix(full, true);
     ToggleCompatibilityFileSuffix(compatible, false);

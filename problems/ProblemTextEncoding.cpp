@@ -1,6 +1,6 @@
 #include "problems/ProblemTextEncoding.h"
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 
 std::wstring DecodeProblemText(const std::string& bytes, bool utf8)
 {

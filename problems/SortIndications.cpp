@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/FigureLetters.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "problems/Variants.h"
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/MoveText.h"
 
 const wchar_t* const MainVariantNames[3] = {L"Wariant g\u0142\u00f3wny", L"Main variant",
@@ -110,7 +110,7 @@ bool IsMainVariantName(const std::wstring& name)
 
 const wchar_t* GetLocalMainVariantName()
 {
-    return MainVariantNames[(LanguageId == 0 || LanguageId == 2) ? LanguageId : 1];
+    return MainVariantNames[(LanguageId == 0 || LanguageId == 2) ? LanguageId.load() : 1];
 }
 
 bool ReadVariantMoveItem(const wchar_t*& position, std::wstring& moveText, std::wstring& comment)

@@ -20,7 +20,7 @@
 #include "search/SolveStatePolling.h"
 #include "search/SpecialHeuristicNames.h"
 #include "search/SpecialHeuristicServices.h"
-#include "search/ffm/MovesLog.h"
+#include "search/MovesLog.h"
 
 namespace {
 

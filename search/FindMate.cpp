@@ -26,9 +26,9 @@
 #include "search/SpecialHeuristicNames.h"
 #include "search/SpecialHeuristicServices.h"
 #include "search/WhiteMovePreparation.h"
-#include "search/ffm/FindMateLaunchers.h"
-#include "search/ffm/MovesLog.h"
-#include "solving/ProgressCallback.h"
+#include "search/SearchExtensions.h"
+#include "search/MovesLog.h"
+#include "search/ProgressCallback.h"
 
 namespace {
 
@@ -374,7 +374,7 @@ bool TFindMateNode<Mode, LogMoves>::SplitOverThreads(TSearchResult& result)
         Problem.DefenceAnalysisActive || Problem.ContinuationAnalysisActive)
         return false;
     if (D < 11 || (D < 13 && !(B.NodeFlags & NodeFlagEarlySplit))) return false;
-    const TSearchResult r = FindMateMultithreadingLevel<Mode, LogMoves>(B, Count, Moves, UseTemporaryRegister);
+    const TSearchResult r = LaunchFindMateMultithreadingLevel<Mode, LogMoves>(B, Count, Moves, UseTemporaryRegister);
     if (r == SR_THREADSNOTRUN) return false;
     if (r == SR_REPETITION) S.PerPlyWord[D] = S.PerPlyWord[D - 1];
     result = r;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "platform/System.h"
@@ -12,7 +12,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/BlockBlackPawnsReSearch.h"
-#include "search/FindForcedMateDispatch.h"
+#include "search/SearchExtensions.h"
 #include "search/FindMate.h"
 #include "search/FullMoveLists.h"
 #include "search/HeuristicHookStandIns.h"
@@ -23,8 +23,8 @@
 #include "search/SolveStatePolling.h"
 #include "search/SpecialHeuristicNames.h"
 #include "search/WhiteMovePreparation.h"
-#include "search/ffm/MovesLog.h"
-#include "solving/ProgressCallback.h"
+#include "search/MovesLog.h"
+#include "search/ProgressCallback.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ void TSolveDriver<LogMoves>::SetUpSolve()
         S.RootBoard = &B;
     }
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
-    if (reg && ClearRegisterOnStartSolving && ClearRegister) reg->Clear(0, false);
+    if (reg && EngineSettings.ClearRegisterOnStartSolving && ClearRegister) reg->Clear(0, false);
     const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
     if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
 
@@ -294,7 +294,7 @@ void TSolveDriver<LogMoves>::SetUpPasses()
 {
     std::fill(Results, Results + WhiteMoveListCapacity, (i8)-1);
     Doubtful = Count;
-    const u8 startStage = ClearRegisterOnStartSolving && ClearRegister ? 1 : 0;
+    const u8 startStage = EngineSettings.ClearRegisterOnStartSolving && ClearRegister ? 1 : 0;
     SavedRoot = B;
     ApplyOneColourSimplification();
     if (ClearRegister && P.TemporaryRegister) {
@@ -507,7 +507,7 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
     S.MoveIndex[RootPly()] = S.ReplyIndex[RootPly()] = (u8)i;
     const u32 heur = B.Heur, heurParams = B.HeurParams;
     ReplaceKeepKingOnTheEdgeForQueenAndBishop(B);
-    const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
+    const bool mate = RunFindForcedMatePassRoot<LogMoves>(B);
     B.Heur = heur;
     B.HeurParams = heurParams;
     if (mate) {

@@ -5,15 +5,18 @@
 #include <iterator>
 #include <string>
 
-#include "app/LanguageTexts.h"
-#include "app/shell/Options.h"
-#include "app/shell/ShellState.h"
-#include "app/window/MenuBuilder.h"
+#include "platform/LanguageTexts.h"
+#include "platform/Options.h"
 #include "resources/ResourceIds.h"
 #include "solving/OptionsDialogLogic.h"
-#include "solving/SolvingControlStandIn.h"
+#include "solving/SolvingControl.h"
 
 namespace {
+
+// What the window hands over when it opens the dialog.
+HINSTANCE AppInstance = nullptr;
+HWND MainWindow = nullptr;
+void (*OnMenuTextsChanged)() = nullptr;
 
 constexpr UINT WM_OPT_CREATE_TOOLTIPS = WM_USER + 1;
 constexpr UINT WM_OPT_RECREATE_EDIT_TOOLTIPS = WM_USER + 3;
@@ -88,7 +91,7 @@ void FillControls(HWND dialog)
     SetDlgItemTextW(dialog, IDC_OPT_THREADS, input.threadsPerLevel.c_str());
     SetDlgItemTextW(dialog, IDC_OPT_LEVELS, input.multithreadingLevels.c_str());
     SetDlgItemTextW(dialog, IDC_OPT_SCHEDULER, input.schedulerLevels.c_str());
-    SetNumber(dialog, IDC_OPT_OBSERVER, ObserverLevels);
+    SetNumber(dialog, IDC_OPT_OBSERVER, EngineSettings.ObserverLevels);
     SetDlgItemTextW(dialog, IDC_OPT_PRECALC, input.precalcRatio.c_str());
     SetDlgItemTextW(dialog, IDC_OPT_TEMPREG, input.tempRegRatio.c_str());
     SetDlgItemTextW(dialog, IDC_OPT_LICHESS, input.lichessLevels.c_str());
@@ -192,8 +195,7 @@ bool ApplyOptionsDialog(HWND dialog, bool& bThreadSettingsChanged)
     bThreadSettingsChanged = result.bThreadSettingsChanged;
     if (!result.bApplied) return false;
     if (result.bManualEngineControlChanged) {
-        bool bOk = true;
-        SetAnalysisOrderMenuTexts(bOk);
+        if (OnMenuTextsChanged) OnMenuTextsChanged();
     }
     if (result.bTempRegQuotaChanged) RecomputeOpenProblemRegisterCapacities();
     return true;
@@ -242,8 +244,11 @@ void OnDialogCommand(HWND dialog, int id, int notification)
 
 }  // namespace
 
-void OpenOptionsDialog()
+void OpenOptionsDialog(HINSTANCE instance, HWND owner, void (*onMenuTextsChanged)())
 {
+    AppInstance = instance;
+    MainWindow = owner;
+    OnMenuTextsChanged = onMenuTextsChanged;
     DialogBoxParamW(AppInstance, MAKEINTRESOURCEW(IDD_OPTIONS), MainWindow, OptionsDlgProc, 0);
 }
 

@@ -3,5 +3,6 @@
 #pragma once
 #include <windows.h>
 
-void OpenOptionsDialog();
+// Modal, owned by `owner`; `onMenuTextsChanged` (may be null) is called when a change needs new menu texts.
+void OpenOptionsDialog(HINSTANCE instance, HWND owner, void (*onMenuTextsChanged)());
 INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

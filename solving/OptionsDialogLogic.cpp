@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "app/TextUtils.h"
-#include "app/shell/Options.h"
+#include "platform/TextUtils.h"
+#include "platform/Options.h"
 #include "platform/System.h"
 
 namespace {
@@ -185,25 +185,25 @@ std::string StripBlanks(const std::string& text) { return TrimBlanks(text); }
 
 // Every option that an apply may change, to put back after a refusal.
 struct TOptionsSnapshot {
-    uint8_t precalcRatio = MaxMemRatioForPrecalculatedData;
-    uint64_t precalcQuota = PrecalcMemoryQuotaBytes;
-    uint8_t tempRegRatio = MaxMemRatioForTempReg;
-    uint32_t tempRegQuota = TempRegMemoryQuotaMB;
-    uint16_t schedulerLevels = SchedulerLevels;
-    int16_t lichessLevels = LichessLevels;
-    uint64_t threadsPerLevel = ThreadsPerLevel;
-    uint8_t multithreadingLevels = MultithreadingLevels;
+    uint8_t precalcRatio = EngineSettings.MaxMemRatioForPrecalculatedData;
+    uint64_t precalcQuota = EngineSettings.PrecalcMemoryQuotaBytes;
+    uint8_t tempRegRatio = EngineSettings.MaxMemRatioForTempReg;
+    uint32_t tempRegQuota = EngineSettings.TempRegMemoryQuotaMB;
+    uint16_t schedulerLevels = EngineSettings.SchedulerLevels;
+    int16_t lichessLevels = EngineSettings.LichessLevels;
+    uint64_t threadsPerLevel = EngineSettings.ThreadsPerLevel;
+    uint8_t multithreadingLevels = EngineSettings.MultithreadingLevels;
 
     void Restore() const
     {
-        MaxMemRatioForPrecalculatedData = precalcRatio;
-        PrecalcMemoryQuotaBytes = precalcQuota;
-        MaxMemRatioForTempReg = tempRegRatio;
-        TempRegMemoryQuotaMB = tempRegQuota;
-        SchedulerLevels = schedulerLevels;
-        LichessLevels = lichessLevels;
-        ThreadsPerLevel = threadsPerLevel;
-        MultithreadingLevels = multithreadingLevels;
+        EngineSettings.MaxMemRatioForPrecalculatedData = precalcRatio;
+        EngineSettings.PrecalcMemoryQuotaBytes = precalcQuota;
+        EngineSettings.MaxMemRatioForTempReg = tempRegRatio;
+        EngineSettings.TempRegMemoryQuotaMB = tempRegQuota;
+        EngineSettings.SchedulerLevels = schedulerLevels;
+        EngineSettings.LichessLevels = lichessLevels;
+        EngineSettings.ThreadsPerLevel = threadsPerLevel;
+        EngineSettings.MultithreadingLevels = multithreadingLevels;
     }
 };
 
@@ -244,10 +244,10 @@ void ApplyThreadFields(const TOptionsDialogInput& input, TOptionsApplyResult& re
     long long threads = ReadLeadingNumber(FieldText(input.threadsPerLevel, 14)).value;
     if (threads > kMaxThreadsPerLevel) threads = kMaxThreadsPerLevel;
     if (threads < 1) threads = 1;
-    ThreadsPerLevel = (uint64_t)threads;
+    EngineSettings.ThreadsPerLevel = (uint64_t)threads;
 
-    if (ThreadsPerLevel < 2) {
-        MultithreadingLevels = 1;
+    if (EngineSettings.ThreadsPerLevel < 2) {
+        EngineSettings.MultithreadingLevels = 1;
         return;
     }
     long long levels = ReadLeadingNumber(FieldText(input.multithreadingLevels, 14)).value;
@@ -255,21 +255,21 @@ void ApplyThreadFields(const TOptionsDialogInput& input, TOptionsApplyResult& re
     const long long asRead = levels;
     if (levels == 0) levels = 1;
     if (levels > kMaxMultithreadingLevels) levels = kMaxMultithreadingLevels;
-    MultithreadingLevels = (uint8_t)levels;
+    EngineSettings.MultithreadingLevels = (uint8_t)levels;
     if (levels != asRead) result.notices.push_back({TNoticeKind::Remark, TrOpt(TOptText::LevelsAdjusted)});
 }
 
 void ApplyChoices(const TOptionsDialogInput& input)
 {
-    QuickMode = input.bQuickMode;
-    PromptHeuristics = input.bPromptHeuristics;
-    ShowMainVariant = input.bShowMainVariant;
-    LogMoves = input.bLogMoves;
-    MinimizeToTray = input.minimizeToTray > 2 ? 2 : input.minimizeToTray;
-    WarnAboutSecondInstanceOfProgram = input.warnAboutSecondInstance > 2 ? 2 : input.warnAboutSecondInstance;
-    ClearRegisterOnStartSolving = input.bClearRegisterOnStartSolving;
-    CustomScheduler = input.bCustomScheduler;
-    UseMainVariantAsSortIndications = input.bUseMainVariantAsSortIndications;
+    EngineSettings.QuickMode = input.bQuickMode;
+    EngineSettings.PromptHeuristics = input.bPromptHeuristics;
+    EngineSettings.ShowMainVariant = input.bShowMainVariant;
+    EngineSettings.LogMoves = input.bLogMoves;
+    EngineSettings.MinimizeToTray = input.minimizeToTray > 2 ? 2 : input.minimizeToTray;
+    EngineSettings.WarnAboutSecondInstanceOfProgram = input.warnAboutSecondInstance > 2 ? 2 : input.warnAboutSecondInstance;
+    EngineSettings.ClearRegisterOnStartSolving = input.bClearRegisterOnStartSolving;
+    EngineSettings.CustomScheduler = input.bCustomScheduler;
+    EngineSettings.UseMainVariantAsSortIndications = input.bUseMainVariantAsSortIndications;
 }
 
 }  // namespace
@@ -316,14 +316,14 @@ std::string FormatMemoryQuotaText(uint64_t bytes)
 
 std::wstring FormatPrecalcQuotaText(long long ratio)
 {
-    const uint64_t bytes = ratio == -1 ? PrecalcMemoryQuotaBytes
+    const uint64_t bytes = ratio == -1 ? EngineSettings.PrecalcMemoryQuotaBytes.load()
                                        : ComputePrecalcQuotaBytes((unsigned)ratio, GetTotalPhysicalMemory());
     return AnsiToWide(FormatMemoryQuotaText(bytes));
 }
 
 std::wstring FormatTempRegQuotaText(long long ratio)
 {
-    const uint64_t bytes = ratio == -1 ? (uint64_t)TempRegMemoryQuotaMB << 20
+    const uint64_t bytes = ratio == -1 ? (uint64_t)EngineSettings.TempRegMemoryQuotaMB << 20
                                        : (uint64_t)ratio * GetTotalPhysicalMemory() / 100;
     return AnsiToWide(FormatMemoryQuotaText(bytes));
 }
@@ -331,22 +331,22 @@ std::wstring FormatTempRegQuotaText(long long ratio)
 TOptionsDialogInput ReadOptionsIntoDialogInput()
 {
     TOptionsDialogInput input;
-    input.threadsPerLevel = std::to_wstring(ThreadsPerLevel);
-    input.multithreadingLevels = std::to_wstring(MultithreadingLevels);
-    input.tempRegRatio = std::to_wstring(MaxMemRatioForTempReg);
-    input.schedulerLevels = std::to_wstring(SchedulerLevels);
-    input.precalcRatio = std::to_wstring(MaxMemRatioForPrecalculatedData);
-    input.lichessLevels = std::to_wstring(LichessLevels);
-    input.bQuickMode = QuickMode;
-    input.bCustomScheduler = CustomScheduler;
-    input.bUseMainVariantAsSortIndications = UseMainVariantAsSortIndications;
-    input.bClearRegisterOnStartSolving = ClearRegisterOnStartSolving;
-    input.bPromptHeuristics = PromptHeuristics;
-    input.bShowMainVariant = ShowMainVariant;
-    input.minimizeToTray = MinimizeToTray > 2 ? 2 : MinimizeToTray;
-    input.bLogMoves = LogMoves;
-    input.warnAboutSecondInstance = WarnAboutSecondInstanceOfProgram > 2 ? 2 : WarnAboutSecondInstanceOfProgram;
-    input.bEnableManualEngineControl = EnableManualEngineControl;
+    input.threadsPerLevel = std::to_wstring(EngineSettings.ThreadsPerLevel);
+    input.multithreadingLevels = std::to_wstring(EngineSettings.MultithreadingLevels);
+    input.tempRegRatio = std::to_wstring(EngineSettings.MaxMemRatioForTempReg);
+    input.schedulerLevels = std::to_wstring(EngineSettings.SchedulerLevels);
+    input.precalcRatio = std::to_wstring(EngineSettings.MaxMemRatioForPrecalculatedData);
+    input.lichessLevels = std::to_wstring(EngineSettings.LichessLevels);
+    input.bQuickMode = EngineSettings.QuickMode;
+    input.bCustomScheduler = EngineSettings.CustomScheduler;
+    input.bUseMainVariantAsSortIndications = EngineSettings.UseMainVariantAsSortIndications;
+    input.bClearRegisterOnStartSolving = EngineSettings.ClearRegisterOnStartSolving;
+    input.bPromptHeuristics = EngineSettings.PromptHeuristics;
+    input.bShowMainVariant = EngineSettings.ShowMainVariant;
+    input.minimizeToTray = EngineSettings.MinimizeToTray > 2 ? 2 : EngineSettings.MinimizeToTray.load();
+    input.bLogMoves = EngineSettings.LogMoves;
+    input.warnAboutSecondInstance = EngineSettings.WarnAboutSecondInstanceOfProgram > 2 ? 2 : EngineSettings.WarnAboutSecondInstanceOfProgram.load();
+    input.bEnableManualEngineControl = EngineSettings.EnableManualEngineControl;
     return input;
 }
 
@@ -371,51 +371,51 @@ TOptionsApplyResult ApplyOptionsDialogInput(const TOptionsDialogInput& input)
     uint8_t precalcRatio = 0;
     if (!ReadRatio(input.precalcRatio, precalcRatio))
         return Refuse(result, before, TrOpt(TOptText::BadPrecalcRatio));
-    MaxMemRatioForPrecalculatedData = precalcRatio;
-    PrecalcMemoryQuotaBytes = ComputePrecalcQuotaBytes(precalcRatio, GetTotalPhysicalMemory());
+    EngineSettings.MaxMemRatioForPrecalculatedData = precalcRatio;
+    EngineSettings.PrecalcMemoryQuotaBytes = ComputePrecalcQuotaBytes(precalcRatio, GetTotalPhysicalMemory());
 
     uint8_t tempRegRatio = 0;
     if (!ReadRatio(input.tempRegRatio, tempRegRatio))
         return Refuse(result, before, TrOpt(TOptText::BadTempRegRatio));
-    MaxMemRatioForTempReg = tempRegRatio;
+    EngineSettings.MaxMemRatioForTempReg = tempRegRatio;
 
     long long schedulerLevels = 0;
     if (!ReadBoundedNumber(input.schedulerLevels, 0, kMaxSchedulerLevels, schedulerLevels))
         return Refuse(result, before,
                       FillPlaceholders(TrOpt(TOptText::BadSchedulerLevels), {std::to_wstring(kMaxSchedulerLevels)}));
-    SchedulerLevels = (uint16_t)schedulerLevels;
+    EngineSettings.SchedulerLevels = (uint16_t)schedulerLevels;
 
     long long lichessLevels = 0;
     if (!ReadBoundedNumber(input.lichessLevels, -1, kMaxLichessLevels, lichessLevels))
         return Refuse(result, before,
                       FillPlaceholders(TrOpt(TOptText::BadLichessLevels),
                                        {kTablebaseServiceHost, std::to_wstring(kMaxLichessLevels)}));
-    LichessLevels = (int16_t)lichessLevels;
+    EngineSettings.LichessLevels = (int16_t)lichessLevels;
 
     ApplyThreadFields(input, result);
-    if (!IsThreadBudgetAcceptable(ThreadsPerLevel, MultithreadingLevels)) {
+    if (!IsThreadBudgetAcceptable(EngineSettings.ThreadsPerLevel, EngineSettings.MultithreadingLevels)) {
         result.notices.clear();  // the remark belongs to an apply that did not happen
         return Refuse(result, before, TrOpt(TOptText::TooManyThreads));
     }
     result.bThreadSettingsChanged =
-        ThreadsPerLevel != before.threadsPerLevel || MultithreadingLevels != before.multithreadingLevels;
+        EngineSettings.ThreadsPerLevel != before.threadsPerLevel || EngineSettings.MultithreadingLevels != before.multithreadingLevels;
 
-    const bool bWasManual = EnableManualEngineControl;
-    EnableManualEngineControl = input.bEnableManualEngineControl;
-    result.bManualEngineControlChanged = bWasManual != EnableManualEngineControl;
-    if (!bWasManual && EnableManualEngineControl)
+    const bool bWasManual = EngineSettings.EnableManualEngineControl;
+    EngineSettings.EnableManualEngineControl = input.bEnableManualEngineControl;
+    result.bManualEngineControlChanged = bWasManual != EngineSettings.EnableManualEngineControl;
+    if (!bWasManual && EngineSettings.EnableManualEngineControl)
         result.notices.push_back({TNoticeKind::Warning, TrOpt(TOptText::ManualControlWarning)});
 
     ApplyChoices(input);
 
-    if (LogMoves && SchedulerLevels != 0)
+    if (EngineSettings.LogMoves && EngineSettings.SchedulerLevels != 0)
         result.notices.push_back({TNoticeKind::Warning, TrOpt(TOptText::LogWithSchedulerWarning)});
-    if (SchedulerLevels == 0 && CustomScheduler)
+    if (EngineSettings.SchedulerLevels == 0 && EngineSettings.CustomScheduler)
         result.notices.push_back({TNoticeKind::Warning, TrOpt(TOptText::CustomSchedulerOffNote)});
 
-    const uint32_t quota = ComputeTempRegQuotaMB(MaxMemRatioForTempReg, GetTotalPhysicalMemory());
-    if (quota != TempRegMemoryQuotaMB) {
-        TempRegMemoryQuotaMB = quota;
+    const uint32_t quota = ComputeTempRegQuotaMB(EngineSettings.MaxMemRatioForTempReg, GetTotalPhysicalMemory());
+    if (quota != EngineSettings.TempRegMemoryQuotaMB) {
+        EngineSettings.TempRegMemoryQuotaMB = quota;
         result.bTempRegQuotaChanged = true;
     }
     result.bApplied = true;

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 
 // An edit box's text as a non-negative decimal number: blanks around it are dropped; empty text or any
 // character that is not a digit refuses it. Numbers too large for 64 bits read as the largest value.

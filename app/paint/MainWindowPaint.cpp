@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/shell/ShellState.h"
 #include "app/window/WindowUtils.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/LanguageTexts.h"
-#include "app/TextUtils.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
 
 std::wstring BuildAboutText()
 {

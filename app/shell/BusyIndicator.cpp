@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
 

@@ -1,11 +1,11 @@
 #include "app/shell/MessageLoop.h"
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
 #include "app/window/WindowUtils.h"
-#include "solving/SolvingControlStandIn.h"
+#include "solving/SolvingControl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "platform/System.h"
 
 std::wstring ProgramLogPath;
@@ -26,8 +26,8 @@ std::string FillArgument(const char* text, const char* argument)
 std::filesystem::path GetProgramLogPath()
 {
     if (!ProgramLogPath.empty()) return std::filesystem::path(ProgramLogPath);
-    if (ProgramFolder.empty()) return std::filesystem::path(L"Wendmoor.log");
-    return std::filesystem::path(ProgramFolder) / L"Wendmoor.log";
+    if (EngineSettings.ProgramFolder.empty()) return std::filesystem::path(L"Wendmoor.log");
+    return std::filesystem::path(EngineSettings.ProgramFolder) / L"Wendmoor.log";
 }
 
 void WriteLogLine(const char* text, const char* argument)

@@ -1,7 +1,7 @@
 #include "app/shell/StartupThread.h"
 
 #include "app/shell/GuiThread.h"
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "app/shell/ShellState.h"
 #include "app/window/MenuBuilder.h"
 #include "app/window/MenuState.h"

@@ -6,16 +6,16 @@
 
 #include <cstdlib>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/MessageLoop.h"
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "app/shell/ProcessorCount.h"
 #include "app/shell/ProgramLog.h"
 #include "app/shell/ShellState.h"
 #include "app/shell/StartupThread.h"
-#include "app/shell/UserNotice.h"
+#include "platform/UserNotice.h"
 #include "app/window/MainWndProc.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
@@ -45,9 +45,9 @@ HANDLE OpenInstanceMutex()
     const HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return mutex;
     IsSecondInstance = true;
-    ProgramFolder = ReadCurrentFolder();
-    WarnAboutSecondInstanceOfProgram = (uint8_t)ReadOptionInt(L"WarnAboutSecondInstanceOfProgram", 2);
-    if (WarnAboutSecondInstanceOfProgram > 1) {
+    EngineSettings.ProgramFolder = ReadCurrentFolder();
+    EngineSettings.WarnAboutSecondInstanceOfProgram = (uint8_t)ReadOptionInt(L"WarnAboutSecondInstanceOfProgram", 2);
+    if (EngineSettings.WarnAboutSecondInstanceOfProgram > 1) {
         LanguageId = ReadOptionInt(L"LanguageId", 0);
         ShowMessage(nullptr, Tr(TMsg::SecondInstanceNote), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
     }
@@ -153,7 +153,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     InitGuiThread();
     SmallUiFont = CreateFontW(12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, L"Arial");
     CommandLine = commandLine ? commandLine : L"";
-    ProgramFolder = ReadCurrentFolder();
+    EngineSettings.ProgramFolder = ReadCurrentFolder();
 
     SetUserNoticeHook(ShowNoticeBox);
     LoadOptions();

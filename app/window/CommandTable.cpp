@@ -4,16 +4,17 @@
 #include <iterator>
 #include <string>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/shell/AboutText.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MainWindowStandIns.h"
+#include "app/window/MenuBuilder.h"
 #include "app/window/MenuState.h"
 #include "app/window/WindowMessages.h"
 #include "solving/OptionsDialog.h"
-#include "solving/SolvingControlStandIn.h"
+#include "solving/SolvingControl.h"
 
 namespace {
 
@@ -33,7 +34,13 @@ void OnAbout(const TCommandContext&)
     ShowMessage(MainWindow, BuildAboutText(), Tr(TMsg::CaptionAbout), MB_OK | MB_ICONINFORMATION);
 }
 
-void OnOptions(const TCommandContext&) { OpenOptionsDialog(); }
+void RefreshAnalysisOrderMenuTexts()
+{
+    bool bOk = true;
+    SetAnalysisOrderMenuTexts(bOk);
+}
+
+void OnOptions(const TCommandContext&) { OpenOptionsDialog(AppInstance, MainWindow, RefreshAnalysisOrderMenuTexts); }
 
 void OnPriority(const TCommandContext& context)
 {

@@ -1,10 +1,10 @@
 #include "app/window/MainWndProc.h"
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/GuiThread.h"
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandTable.h"
 #include "app/window/WindowMessages.h"
@@ -22,12 +22,12 @@ RECT DescriptionLinkRects[5] = {};
 
 void ShowScalingWarningOnce()
 {
-    if (!DisplayScalingDetected || ScalingWarningShown || ScalingWarningDismissed) return;
+    if (!DisplayScalingDetected || ScalingWarningShown || EngineSettings.ScalingWarningDismissed) return;
     // Set before the box opens: messages dispatched while it is open must not show it again.
     ScalingWarningShown = true;
     if (ShowMessage(MainWindow, Tr(TMsg::ScalingWarning), Tr(TMsg::CaptionInformation),
                     MB_YESNO | MB_ICONINFORMATION) == IDNO) {
-        ScalingWarningDismissed = true;
+        EngineSettings.ScalingWarningDismissed = true;
         WriteOptionValue(L"ScalingWarningDismissed");
     }
 }
@@ -48,7 +48,7 @@ void OnGetMinMaxInfo(LPARAM lParam)
 
 void OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
 {
-    if ((wParam & 0xFFF0) == SC_MINIMIZE && MinimizeToTray != 0 && (MinimizeToTray == 1 || IsCtrlKeyDown())) {
+    if ((wParam & 0xFFF0) == SC_MINIMIZE && EngineSettings.MinimizeToTray != 0 && (EngineSettings.MinimizeToTray == 1 || IsCtrlKeyDown())) {
         HideWindowToTray(window);
         return;
     }

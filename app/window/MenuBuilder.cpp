@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LanguageTexts.h"
-#include "app/shell/Options.h"
+#include "platform/LanguageTexts.h"
+#include "platform/Options.h"
 #include "app/shell/ProcessorCount.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
@@ -160,7 +160,7 @@ void BuildMenusAndAccelerators()
     TrayMenu = BuildContextMenu(MENU_TRAY);
     BuildMainMenu();
     // The hidden move-choice game item, only in the customised version and only when asked for at start.
-    if (CustomizedVersion && IsCtrlKeyDown() && IsShiftKeyDown())
+    if (EngineSettings.CustomizedVersion && IsCtrlKeyDown() && IsShiftKeyDown())
         AppendMenuW(GetSubMenu(MainMenu, (int)kHelpPopupIndex), MF_STRING, CMD_MOVE_CHOICE_GAME,
                     L"&Bonus dla trzecioklasistów :)");
     BuildAffinityItems();
@@ -173,7 +173,7 @@ void BuildMenusAndAccelerators()
 
 void SetAnalysisOrderMenuTexts(bool& bOk)
 {
-    const UINT state = EnableManualEngineControl ? MF_ENABLED : MF_GRAYED;
+    const UINT state = EngineSettings.EnableManualEngineControl ? MF_ENABLED : MF_GRAYED;
     HMENU popup = AnalysisOrderMenu ? GetSubMenu(AnalysisOrderMenu, 0) : nullptr;
     for (uint16_t id : {CMD_LINE_MOVE_LAST, CMD_LINE_SWAP_NEXT, CMD_LINE_SKIP_MOVE}) {
         const TMenuEntry* entry = FindEntry(GetContextMenuEntries(MENU_ANALYSIS_ORDER), id);

@@ -5,15 +5,15 @@
 #include <iterator>
 #include <string>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/shell/GuiThread.h"
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
 #include "app/window/CommandTable.h"
 #include "app/window/MainWindowStandIns.h"
 #include "app/window/MenuBuilder.h"
-#include "solving/SolvingControlStandIn.h"
+#include "solving/SolvingControl.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ struct TMenuStateTerms {
 TMenuStateTerms ReadMenuStateTerms()
 {
     TMenuStateTerms terms;
-    terms.bBusy = !IsProblemsBeingSolvedEmpty() || RegressionTestRunning;
+    terms.bBusy = IsAnyProblemBeingSolved() || RegressionTestRunning;
     terms.bUnsaved = HasUnsavedChanges();
     return terms;
 }

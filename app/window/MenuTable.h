@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/window/CommandIds.h"
 
 enum class TMenuEntryKind : uint8_t { Item, Separator, SubmenuBegin, SubmenuEnd };

@@ -1,6 +1,6 @@
 #include "app/window/WindowMessages.h"
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/shell/ProcessorCount.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <new>
 
-#include "app/TextUtils.h"
-#include "app/shell/Options.h"
+#include "platform/TextUtils.h"
+#include "platform/Options.h"
 #include "platform/System.h"
 #include "registers/temporary/TemporaryRegister.h"
 
@@ -43,7 +43,7 @@ u32 TChessboardRegister<bool>::RemoveAllDoubtful() { return 0; }
 
 void TChessboardRegister<bool>::ComputeCapacity()
 {
-    u64 budget = (u64)TempRegBudgetMB << 20;
+    u64 budget = (u64)EngineSettings.TempRegMemoryQuotaMB << 20;
     const u64 total = GetTotalPhysicalMemory();
     // A platform that cannot tell its memory (0) leaves the option's budget as it is.
     if (total != 0) budget = std::min(budget, total);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/Chessboard.h"
 #include "platform/Files.h"
 #include "problems/BackupFiles.h"

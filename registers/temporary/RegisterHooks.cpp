@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 
 std::atomic<TRegisterRepaintHook> RegisterRepaintHook{nullptr};
 std::atomic<TRegisterMessageHook> RegisterMessageHook{nullptr};

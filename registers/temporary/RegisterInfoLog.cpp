@@ -3,7 +3,7 @@
 // closed for every message so that it survives a crash.
 #include <cstdio>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "registers/temporary/TemporaryRegister.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr const char* RegisterInfoLogName = "registerInfo.log";
 void TAggregatedTemporaryChessboardRegister::WriteInfoLog(const char* message, i32 p1, i32 p2)
 {
     TCriticalSectionGuard guard(LogLock, true);
-    if (!RegisterInfoLog) return;
+    if (!EngineSettings.RegisterInfoLog) return;
     FILE* file = std::fopen(RegisterInfoLogName, "a");
     if (!file) return;
     std::fprintf(file, "%s, msg params: %d, %d\n", message, (int)p1, (int)p2);

@@ -1,8 +1,8 @@
 // Insertions into and probes of one temporary register's hash table (own table or sub-register).
 #include <new>
 
-#include "app/TextUtils.h"
-#include "app/shell/Options.h"
+#include "platform/TextUtils.h"
+#include "platform/Options.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/RegisterFileUtils.h"
 #include "registers/temporary/RegisterHooks.h"
@@ -108,7 +108,7 @@ bool TTemporaryChessboardRegister<N>::InsertWithRule(u16 n, const u8* position, 
             if (!isMate && n > k) k = n;
             if (m > 0 && m <= k) {
                 if (rule == TMergeRule::Loaded || !safeMode) k = SettledNoMateCount(m);
-                else if (CheckTempRegCoherency) contradiction = MakeContradictionText(position, n, isMate, *counts);
+                else if (EngineSettings.CheckTempRegCoherency) contradiction = MakeContradictionText(position, n, isMate, *counts);
             }
         }
         if (added) {

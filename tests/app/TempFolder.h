@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "app/shell/ProgramLog.h"
 
 class TTempProgramFolder {
@@ -14,14 +14,14 @@ public:
         std::random_device random;
         m_Path = std::filesystem::temp_directory_path() / ("kvtest_app_" + std::to_string(random()));
         std::filesystem::create_directories(m_Path);
-        m_SavedFolder = ProgramFolder;
+        m_SavedFolder = EngineSettings.ProgramFolder;
         m_SavedLog = ProgramLogPath;
-        ProgramFolder = m_Path.wstring();
+        EngineSettings.ProgramFolder = m_Path.wstring();
         ProgramLogPath.clear();
     }
     ~TTempProgramFolder()
     {
-        ProgramFolder = m_SavedFolder;
+        EngineSettings.ProgramFolder = m_SavedFolder;
         ProgramLogPath = m_SavedLog;
         std::error_code error;
         std::filesystem::remove_all(m_Path, error);

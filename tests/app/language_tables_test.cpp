@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 #include "app/window/MenuTable.h"
 #include "solving/OptionsDialogLogic.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "platform/System.h"
 #include "solving/OptionsDialogLogic.h"
 
@@ -14,8 +14,8 @@ protected:
         m_SavedLanguage = LanguageId;
         LanguageId = 1;
         ResetOptionsToDefaults();
-        ThreadsPerLevel = 4;
-        MultithreadingLevels = 2;
+        EngineSettings.ThreadsPerLevel = 4;
+        EngineSettings.MultithreadingLevels = 2;
         RecomputeMemoryQuotas();
         m_Input = ReadOptionsIntoDialogInput();
     }
@@ -70,8 +70,8 @@ TEST_F(OptionsDialogLogicTest, RatioFields)
     }
     m_Input.tempRegRatio = L" 50 ";
     ASSERT_TRUE(ApplyOptionsDialogInput(m_Input).bApplied);
-    EXPECT_EQ(MaxMemRatioForTempReg, 50);
-    EXPECT_EQ(TempRegMemoryQuotaMB, ComputeTempRegQuotaMB(50, GetTotalPhysicalMemory()));
+    EXPECT_EQ(EngineSettings.MaxMemRatioForTempReg, 50);
+    EXPECT_EQ(EngineSettings.TempRegMemoryQuotaMB, ComputeTempRegQuotaMB(50, GetTotalPhysicalMemory()));
 }
 
 TEST_F(OptionsDialogLogicTest, SchedulerAndTablebaseLevels)
@@ -89,7 +89,7 @@ TEST_F(OptionsDialogLogicTest, SchedulerAndTablebaseLevels)
         const TOptionsApplyResult result = ApplyOptionsDialogInput(input);
         EXPECT_EQ(result.bApplied, c.bAccepted) << WideToUtf8(c.scheduler);
         if (c.bAccepted) {
-            EXPECT_EQ(SchedulerLevels, c.stored);
+            EXPECT_EQ(EngineSettings.SchedulerLevels, c.stored);
         } else {
             EXPECT_TRUE(HasNotice(result, TNoticeKind::Refusal, L"(min=0, max=9)."));
         }
@@ -127,15 +127,15 @@ TEST_F(OptionsDialogLogicTest, ThreadCountsAreClamped)
         input.multithreadingLevels = L"7";
         const TOptionsApplyResult result = ApplyOptionsDialogInput(input);
         EXPECT_TRUE(result.bApplied) << WideToUtf8(threads);
-        EXPECT_EQ(ThreadsPerLevel, 1u) << WideToUtf8(threads);
-        EXPECT_EQ(MultithreadingLevels, 1) << WideToUtf8(threads);
+        EXPECT_EQ(EngineSettings.ThreadsPerLevel, 1u) << WideToUtf8(threads);
+        EXPECT_EQ(EngineSettings.MultithreadingLevels, 1) << WideToUtf8(threads);
         EXPECT_FALSE(HasNotice(result, TNoticeKind::Remark, L"truncated")) << WideToUtf8(threads);
     }
     m_Input.threadsPerLevel = L"100";
     m_Input.multithreadingLevels = L"2";
     TOptionsApplyResult result = ApplyOptionsDialogInput(m_Input);
     EXPECT_TRUE(result.bApplied);
-    EXPECT_EQ(ThreadsPerLevel, 64u);
+    EXPECT_EQ(EngineSettings.ThreadsPerLevel, 64u);
     EXPECT_TRUE(result.bThreadSettingsChanged);
 }
 
@@ -157,7 +157,7 @@ TEST_F(OptionsDialogLogicTest, LevelsAreAdjustedWithARemark)
             continue;
         }
         EXPECT_TRUE(result.bApplied) << WideToUtf8(c.levels);
-        EXPECT_EQ(MultithreadingLevels, c.stored) << WideToUtf8(c.levels);
+        EXPECT_EQ(EngineSettings.MultithreadingLevels, c.stored) << WideToUtf8(c.levels);
         EXPECT_EQ(HasNotice(result, TNoticeKind::Remark, L"truncated/adjusted"), c.bRemark) << WideToUtf8(c.levels);
     }
 }
@@ -173,10 +173,10 @@ TEST_F(OptionsDialogLogicTest, ThreadBudget)
 
 TEST_F(OptionsDialogLogicTest, RefusalPutsEveryOptionBack)
 {
-    MaxMemRatioForTempReg = 20;
-    SchedulerLevels = 6;
-    LichessLevels = 1;
-    const uint64_t threadsBefore = ThreadsPerLevel;
+    EngineSettings.MaxMemRatioForTempReg = 20;
+    EngineSettings.SchedulerLevels = 6;
+    EngineSettings.LichessLevels = 1;
+    const uint64_t threadsBefore = EngineSettings.ThreadsPerLevel;
     m_Input.tempRegRatio = L"33";
     m_Input.precalcRatio = L"44";
     m_Input.schedulerLevels = L"3";
@@ -187,12 +187,12 @@ TEST_F(OptionsDialogLogicTest, RefusalPutsEveryOptionBack)
     EXPECT_FALSE(result.bApplied);
     ASSERT_EQ(result.notices.size(), 1u);
     EXPECT_EQ(result.notices[0].text, L"Too many threads and/or multithreading levels.");
-    EXPECT_EQ(MaxMemRatioForTempReg, 20);
-    EXPECT_EQ(MaxMemRatioForPrecalculatedData, 20);
-    EXPECT_EQ(SchedulerLevels, 6);
-    EXPECT_EQ(LichessLevels, 1);
-    EXPECT_EQ(ThreadsPerLevel, threadsBefore);
-    EXPECT_EQ(MultithreadingLevels, 2);
+    EXPECT_EQ(EngineSettings.MaxMemRatioForTempReg, 20);
+    EXPECT_EQ(EngineSettings.MaxMemRatioForPrecalculatedData, 20);
+    EXPECT_EQ(EngineSettings.SchedulerLevels, 6);
+    EXPECT_EQ(EngineSettings.LichessLevels, 1);
+    EXPECT_EQ(EngineSettings.ThreadsPerLevel, threadsBefore);
+    EXPECT_EQ(EngineSettings.MultithreadingLevels, 2);
 }
 
 TEST_F(OptionsDialogLogicTest, ManualEngineControlWarnsOnlyWhenSwitchedOn)
@@ -214,10 +214,10 @@ TEST_F(OptionsDialogLogicTest, ChoicesAndLogWarning)
     m_Input.bQuickMode = false;
     const TOptionsApplyResult result = ApplyOptionsDialogInput(m_Input);
     EXPECT_TRUE(result.bApplied);
-    EXPECT_TRUE(LogMoves);
-    EXPECT_EQ(MinimizeToTray, 0);
-    EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 1);
-    EXPECT_FALSE(QuickMode);
+    EXPECT_TRUE(EngineSettings.LogMoves);
+    EXPECT_EQ(EngineSettings.MinimizeToTray, 0);
+    EXPECT_EQ(EngineSettings.WarnAboutSecondInstanceOfProgram, 1);
+    EXPECT_FALSE(EngineSettings.QuickMode);
     EXPECT_TRUE(HasNotice(result, TNoticeKind::Warning, L"switch off scheduler"));
 }
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "app/TextUtils.h"
-#include "app/shell/Options.h"
-#include "app/shell/UserNotice.h"
+#include "platform/TextUtils.h"
+#include "platform/Options.h"
+#include "platform/UserNotice.h"
 #include "platform/IniFile.h"
 #include "platform/System.h"
 
@@ -52,19 +52,19 @@ protected:
 TEST_F(OptionsTest, MissingFileGivesDefaultsAndCreatesNothing)
 {
     LanguageId = 0;
-    SchedulerLevels = 0;
+    EngineSettings.SchedulerLevels = 0;
     LoadOptions();
     EXPECT_EQ(LanguageId, 1);
-    EXPECT_EQ(SchedulerLevels, 6);
-    EXPECT_EQ(LichessLevels, 1);
-    EXPECT_EQ(MinimizeToTray, 2);
-    EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 2);
-    EXPECT_EQ(MaxMemRatioForTempReg, 20);
-    EXPECT_EQ(MaxMemRatioForPrecalculatedData, 20);
-    EXPECT_TRUE(QuickMode);
-    EXPECT_TRUE(LogToFileTmpRegLoad);
-    EXPECT_EQ(MultithreadingLevels, 1);
-    EXPECT_TRUE(PrecalcPath.empty());
+    EXPECT_EQ(EngineSettings.SchedulerLevels, 6);
+    EXPECT_EQ(EngineSettings.LichessLevels, 1);
+    EXPECT_EQ(EngineSettings.MinimizeToTray, 2);
+    EXPECT_EQ(EngineSettings.WarnAboutSecondInstanceOfProgram, 2);
+    EXPECT_EQ(EngineSettings.MaxMemRatioForTempReg, 20);
+    EXPECT_EQ(EngineSettings.MaxMemRatioForPrecalculatedData, 20);
+    EXPECT_TRUE(EngineSettings.QuickMode);
+    EXPECT_TRUE(EngineSettings.LogToFileTmpRegLoad);
+    EXPECT_EQ(EngineSettings.MultithreadingLevels, 1);
+    EXPECT_TRUE(EngineSettings.PrecalcPath.empty());
     EXPECT_TRUE(Notices.empty());
     EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() / "options.ini"));
 }
@@ -78,58 +78,58 @@ TEST_F(OptionsTest, EmptyAndMalformedFilesGiveDefaults)
         WriteFile(content);
         LoadOptions();
         EXPECT_EQ(LanguageId, 1) << content;
-        EXPECT_EQ(MaxMemRatioForTempReg, 20) << content;
-        EXPECT_FALSE(LogMoves) << content;
-        EXPECT_EQ(SchedulerLevels, 6) << content;
+        EXPECT_EQ(EngineSettings.MaxMemRatioForTempReg, 20) << content;
+        EXPECT_FALSE(EngineSettings.LogMoves) << content;
+        EXPECT_EQ(EngineSettings.SchedulerLevels, 6) << content;
     }
 }
 
 TEST_F(OptionsTest, SaveAndLoadRoundTrip)
 {
-    QuickMode = false;
-    SchedulerLevels = 3;
-    CustomScheduler = false;
-    ObserverLevels = 4;
-    LichessLevels = -1;
-    WarnAboutSecondInstanceOfProgram = 1;
-    PromptHeuristics = true;
-    MaxMemRatioForTempReg = 37;
-    ClearRegisterOnStartSolving = false;
-    GlobalRegisterForceDiskAccess = false;
-    MaxMemRatioForPrecalculatedData = 0;
-    CommentCompatibilityMode = true;
-    ShowMainVariant = false;
-    UseMainVariantAsSortIndications = true;
-    LetAnalyzeTheSameMoveInTwoThreads = false;
-    RegisterInfoLog = true;
-    TryRelaxSpecialHeuristicsLog = true;
-    MinimizeToTray = 0;
-    MultithreadingLevels = 1;
-    EnableManualEngineControl = true;
+    EngineSettings.QuickMode = false;
+    EngineSettings.SchedulerLevels = 3;
+    EngineSettings.CustomScheduler = false;
+    EngineSettings.ObserverLevels = 4;
+    EngineSettings.LichessLevels = -1;
+    EngineSettings.WarnAboutSecondInstanceOfProgram = 1;
+    EngineSettings.PromptHeuristics = true;
+    EngineSettings.MaxMemRatioForTempReg = 37;
+    EngineSettings.ClearRegisterOnStartSolving = false;
+    EngineSettings.GlobalRegisterForceDiskAccess = false;
+    EngineSettings.MaxMemRatioForPrecalculatedData = 0;
+    EngineSettings.CommentCompatibilityMode = true;
+    EngineSettings.ShowMainVariant = false;
+    EngineSettings.UseMainVariantAsSortIndications = true;
+    EngineSettings.LetAnalyzeTheSameMoveInTwoThreads = false;
+    EngineSettings.RegisterInfoLog = true;
+    EngineSettings.TryRelaxSpecialHeuristicsLog = true;
+    EngineSettings.MinimizeToTray = 0;
+    EngineSettings.MultithreadingLevels = 1;
+    EngineSettings.EnableManualEngineControl = true;
     SaveOptions();
 
     ResetOptionsToDefaults();
     LoadOptions();
-    EXPECT_FALSE(QuickMode);
-    EXPECT_EQ(SchedulerLevels, 3);
-    EXPECT_FALSE(CustomScheduler);
-    EXPECT_EQ(ObserverLevels, 4);
-    EXPECT_EQ(LichessLevels, -1);
-    EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 1);
-    EXPECT_TRUE(PromptHeuristics);
-    EXPECT_EQ(MaxMemRatioForTempReg, 37);
-    EXPECT_FALSE(ClearRegisterOnStartSolving);
-    EXPECT_FALSE(GlobalRegisterForceDiskAccess);
-    EXPECT_EQ(MaxMemRatioForPrecalculatedData, 0);
-    EXPECT_EQ(PrecalcMemoryQuotaBytes, 0u);
-    EXPECT_TRUE(CommentCompatibilityMode);
-    EXPECT_FALSE(ShowMainVariant);
-    EXPECT_TRUE(UseMainVariantAsSortIndications);
-    EXPECT_FALSE(LetAnalyzeTheSameMoveInTwoThreads);
-    EXPECT_TRUE(RegisterInfoLog);
-    EXPECT_TRUE(TryRelaxSpecialHeuristicsLog);
-    EXPECT_EQ(MinimizeToTray, 0);
-    EXPECT_TRUE(EnableManualEngineControl);
+    EXPECT_FALSE(EngineSettings.QuickMode);
+    EXPECT_EQ(EngineSettings.SchedulerLevels, 3);
+    EXPECT_FALSE(EngineSettings.CustomScheduler);
+    EXPECT_EQ(EngineSettings.ObserverLevels, 4);
+    EXPECT_EQ(EngineSettings.LichessLevels, -1);
+    EXPECT_EQ(EngineSettings.WarnAboutSecondInstanceOfProgram, 1);
+    EXPECT_TRUE(EngineSettings.PromptHeuristics);
+    EXPECT_EQ(EngineSettings.MaxMemRatioForTempReg, 37);
+    EXPECT_FALSE(EngineSettings.ClearRegisterOnStartSolving);
+    EXPECT_FALSE(EngineSettings.GlobalRegisterForceDiskAccess);
+    EXPECT_EQ(EngineSettings.MaxMemRatioForPrecalculatedData, 0);
+    EXPECT_EQ(EngineSettings.PrecalcMemoryQuotaBytes, 0u);
+    EXPECT_TRUE(EngineSettings.CommentCompatibilityMode);
+    EXPECT_FALSE(EngineSettings.ShowMainVariant);
+    EXPECT_TRUE(EngineSettings.UseMainVariantAsSortIndications);
+    EXPECT_FALSE(EngineSettings.LetAnalyzeTheSameMoveInTwoThreads);
+    EXPECT_TRUE(EngineSettings.RegisterInfoLog);
+    EXPECT_TRUE(EngineSettings.TryRelaxSpecialHeuristicsLog);
+    EXPECT_EQ(EngineSettings.MinimizeToTray, 0);
+    EXPECT_TRUE(EngineSettings.EnableManualEngineControl);
     // Keys that SaveOptions does not own stay out of the file.
     EXPECT_EQ(FileInt(L"LanguageId"), -12345);
     EXPECT_EQ(FileInt(L"CheckTempRegCoherency"), -12345);
@@ -142,11 +142,11 @@ TEST_F(OptionsTest, StoredFormsOfSpecialKeys)
     WriteFile("[chess]\nSchedulerLevels=0\nWarnAboutSecondInstanceOfProgram=7\nMultithreadingLevels=5\n"
               "MaxMemRatioForTempReg=300\n");
     LoadOptions();
-    EXPECT_EQ(SchedulerLevels, 1);                   // held as the file's value plus one
-    EXPECT_EQ(WarnAboutSecondInstanceOfProgram, 7);  // kept in memory as read
-    EXPECT_EQ(MultithreadingLevels, 1);              // read as a flag
-    EXPECT_EQ(MaxMemRatioForTempReg, 300 & 0xFF);    // low 8 bits
-    MultithreadingLevels = 2;
+    EXPECT_EQ(EngineSettings.SchedulerLevels, 1);                   // held as the file's value plus one
+    EXPECT_EQ(EngineSettings.WarnAboutSecondInstanceOfProgram, 7);  // kept in memory as read
+    EXPECT_EQ(EngineSettings.MultithreadingLevels, 1);              // read as a flag
+    EXPECT_EQ(EngineSettings.MaxMemRatioForTempReg, 300 & 0xFF);    // low 8 bits
+    EngineSettings.MultithreadingLevels = 2;
     SaveOptions();
     EXPECT_EQ(FileInt(L"SchedulerLevels"), 0);
     EXPECT_EQ(FileInt(L"WarnAboutSecondInstanceOfProgram"), 2);
@@ -154,7 +154,7 @@ TEST_F(OptionsTest, StoredFormsOfSpecialKeys)
 
     WriteFile("[chess]\nSchedulerLevels=-1\n");
     LoadOptions();
-    EXPECT_EQ(SchedulerLevels, 0);  // off
+    EXPECT_EQ(EngineSettings.SchedulerLevels, 0);  // off
 }
 
 TEST_F(OptionsTest, RecompressionClampWarnsAndWritesNothing)
@@ -162,7 +162,7 @@ TEST_F(OptionsTest, RecompressionClampWarnsAndWritesNothing)
     const std::string content = "[chess]\nAskForGlobalRegisterRecompression=2\nUseDataPackedForRandomAccess=1\n";
     WriteFile(content);
     LoadOptions();
-    EXPECT_EQ(AskForGlobalRegisterRecompression, 1);
+    EXPECT_EQ(EngineSettings.AskForGlobalRegisterRecompression, 1);
     ASSERT_EQ(Notices.size(), 1u);
     EXPECT_NE(Notices[0].find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
     EXPECT_EQ(ReadFile(), content);
@@ -172,7 +172,7 @@ TEST_F(OptionsTest, MovesLogWarningInTheCurrentLanguage)
 {
     WriteFile("[chess]\nLogMoves=1\nLanguageId=0\n");
     LoadOptions();
-    EXPECT_TRUE(LogMoves);
+    EXPECT_TRUE(EngineSettings.LogMoves);
     ASSERT_EQ(Notices.size(), 1u);
     EXPECT_NE(Notices[0].find(L"dziennik"), std::wstring::npos);
 }
@@ -181,13 +181,13 @@ TEST_F(OptionsTest, PrecalcPathIsCutTo254Characters)
 {
     const std::string longPath(300, 'p');
     WriteFile("[chess]\nPrecalcPath=" + longPath + "\n");
-    PrecalcPath = L"old";
+    EngineSettings.PrecalcPath = L"old";
     LoadOptions();
-    EXPECT_EQ(PrecalcPath, std::wstring(254, L'p'));
+    EXPECT_EQ(EngineSettings.PrecalcPath, std::wstring(254, L'p'));
 
     WriteFile("[chess]\nPrecalcPath=\n");
     LoadOptions();
-    EXPECT_TRUE(PrecalcPath.empty());
+    EXPECT_TRUE(EngineSettings.PrecalcPath.empty());
 }
 
 TEST_F(OptionsTest, WriteOptionValueTouchesOneKey)
@@ -198,7 +198,7 @@ TEST_F(OptionsTest, WriteOptionValueTouchesOneKey)
     EXPECT_EQ(FileInt(L"LanguageId"), 2);
     EXPECT_EQ(FileInt(L"QuickMode"), 0);
     EXPECT_FALSE(WriteOptionValue(L"NoSuchKey"));
-    ScalingWarningDismissed = true;
+    EngineSettings.ScalingWarningDismissed = true;
     EXPECT_TRUE(WriteOptionValue(L"ScalingWarningDismissed"));
     EXPECT_EQ(FileInt(L"ScalingWarningDismissed"), 1);
 }
@@ -208,11 +208,9 @@ TEST_F(OptionsTest, DerivedSizesFollowTheRatios)
     WriteFile("[chess]\nMaxMemRatioForTempReg=10\nMaxMemRatioForPrecalculatedData=0\n");
     LoadOptions();
     const uint64_t total = GetTotalPhysicalMemory();
-    EXPECT_EQ(TempRegMemoryQuotaMB, (uint32_t)((total >> 20) * 10 / 100));
-    EXPECT_EQ(SchedulerMemoryQuotaMB, (uint32_t)((total >> 20) * 20 / 100));
-    EXPECT_EQ(PrecalcMemoryQuotaBytes, 0u);
-    EXPECT_EQ(&TempRegBudgetMB, &TempRegMemoryQuotaMB);
-    EXPECT_EQ(&TempRegQuotaMB, &TempRegMemoryQuotaMB);
+    EXPECT_EQ(EngineSettings.TempRegMemoryQuotaMB, (uint32_t)((total >> 20) * 10 / 100));
+    EXPECT_EQ(EngineSettings.SchedulerMemoryQuotaMB, (uint32_t)((total >> 20) * 20 / 100));
+    EXPECT_EQ(EngineSettings.PrecalcMemoryQuotaBytes, 0u);
     EXPECT_EQ(ComputeTempRegQuotaMB(20, 16ull << 30), 3276u);
     EXPECT_EQ(ComputePrecalcQuotaBytes(50, 1000), 500u);
 }
@@ -231,16 +229,16 @@ TEST(ThreadDefaults, FromProcessorCounts)
         EXPECT_EQ(defaults.threadsPerLevel, c.threads) << c.cores << "/" << c.logical;
         EXPECT_EQ(defaults.bForceTwoLevels, c.bTwoLevels) << c.cores << "/" << c.logical;
     }
-    const uint8_t savedLevels = MultithreadingLevels;
-    const uint64_t savedThreads = ThreadsPerLevel;
-    MultithreadingLevels = 0;
+    const uint8_t savedLevels = EngineSettings.MultithreadingLevels;
+    const uint64_t savedThreads = EngineSettings.ThreadsPerLevel;
+    EngineSettings.MultithreadingLevels = 0;
     ApplyDefaultThreadSettings(6, 6);
-    EXPECT_EQ(MultithreadingLevels, 0);  // the file's value stays
+    EXPECT_EQ(EngineSettings.MultithreadingLevels, 0);  // the file's value stays
     ApplyDefaultThreadSettings(32, 32);
-    EXPECT_EQ(MultithreadingLevels, 2);
-    EXPECT_EQ(ThreadsPerLevel, 5u);
-    MultithreadingLevels = savedLevels;
-    ThreadsPerLevel = savedThreads;
+    EXPECT_EQ(EngineSettings.MultithreadingLevels, 2);
+    EXPECT_EQ(EngineSettings.ThreadsPerLevel, 5u);
+    EngineSettings.MultithreadingLevels = savedLevels;
+    EngineSettings.ThreadsPerLevel = savedThreads;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "TempFolder.h"
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "app/shell/AboutText.h"
 
 namespace {

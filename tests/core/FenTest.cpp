@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CoreTextHelpers.h"
+#include "core/GameStartPosition.h"
 #include "core/Fen.h"
 #include "core/PlyStack.h"
 #include "tests/support/TestBoards.h"

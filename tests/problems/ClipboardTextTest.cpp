@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/ChessException.h"
 #include "core/Fen.h"
 #include "problems/ProblemClipboardText.h"

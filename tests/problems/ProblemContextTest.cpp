@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemHeader.h"
@@ -13,8 +13,8 @@ namespace {
 
 TEST(ProblemContext, NewObjectDefaults)
 {
-    QuickMode = true;
-    SchedulerLevels = 6;
+    EngineSettings.QuickMode = true;
+    EngineSettings.SchedulerLevels = 6;
     TProblemContext p;
     EXPECT_EQ(p.Type, PT_MATE);
     EXPECT_EQ(p.Plies, 3);
@@ -42,10 +42,10 @@ TEST(ProblemContext, NewObjectDefaults)
         EXPECT_EQ(p.SchedulerMode, 1);
         EXPECT_EQ(p.Threads, 1);
     }
-    QuickMode = false;
+    EngineSettings.QuickMode = false;
     TProblemContext safe;
     EXPECT_EQ(safe.SafeMode, 1);
-    QuickMode = true;
+    EngineSettings.QuickMode = true;
 }
 
 TEST(ProblemContext, CopyForSolving)

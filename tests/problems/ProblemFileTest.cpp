@@ -4,7 +4,7 @@
 #include <functional>
 #include <sstream>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/Fen.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemFileWriter.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <sstream>
 
-#include "app/TextUtils.h"
-#include "app/shell/Options.h"
+#include "platform/TextUtils.h"
+#include "platform/Options.h"
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
@@ -224,11 +224,11 @@ TEST(ProblemSave, CompatibilityModeWritesTwoFiles)
     const std::wstring path = folder.File("c.cp");
     TProblemMap map;
     ReadProblemText("1 #2\n//!VARIANTS\n//!{v} Ra1-a8[note]\n//!ENDVARIANTS\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n}\n", map);
-    CommentCompatibilityMode = true;
+    EngineSettings.CommentCompatibilityMode = true;
     WriteProblemFile(path.c_str(), map);
     TProblemMap back;
     ReadProblemFile(path, back, false);
-    CommentCompatibilityMode = false;
+    EngineSettings.CommentCompatibilityMode = false;
     EXPECT_NE(Slurp(path + L"x").find("[note]"), std::string::npos);
     EXPECT_EQ(Slurp(path).find("[note]"), std::string::npos);
     EXPECT_NE(Slurp(path).find(NativeLines("//!{v} Ra1-a8\n")), std::string::npos);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "core/ChessException.h"
 #include "problems/ProblemContext.h"
 #include "problems/Tags.h"

@@ -2,7 +2,7 @@
 // removals, clearing, bucket counts, swapping and the capacity.
 #include <gtest/gtest.h>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "tests/registers/RegisterTestSupport.h"
 
 namespace {
@@ -33,11 +33,11 @@ TEST(RegisterCapacity, FollowsTheBudget)
     reg.SetMemoryBudget(95);
     EXPECT_EQ(reg.Capacity.load(), 0u);
 
-    const u32 previous = TempRegBudgetMB;
-    TempRegBudgetMB = 1;
+    const u32 previous = EngineSettings.TempRegMemoryQuotaMB;
+    EngineSettings.TempRegMemoryQuotaMB = 1;
     reg.ComputeCapacity();
     EXPECT_EQ(reg.MemoryBudget.load(), 1u << 20);
-    TempRegBudgetMB = previous;
+    EngineSettings.TempRegMemoryQuotaMB = previous;
 }
 
 TEST(RegisterCapacity, ZeroCapacityStoresNothing)

@@ -1,7 +1,7 @@
 // Clean-up of a full temporary register under a small quota, and the register information log.
 #include <gtest/gtest.h>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "tests/registers/RegisterTestSupport.h"
 
 namespace {
@@ -13,9 +13,9 @@ protected:
     void SetUp() override
     {
         PrepareRegister(Reg);
-        RegisterInfoLog = false;
+        EngineSettings.RegisterInfoLog = false;
     }
-    void TearDown() override { RegisterInfoLog = false; }
+    void TearDown() override { EngineSettings.RegisterInfoLog = false; }
 
     void SetCapacity(u32 capacity) { Reg.Capacity.store(capacity); }
     // Entries with count n as the search makes them: room first, then the insertion.
@@ -124,7 +124,7 @@ TEST_F(RegisterCleanupTest, FewShortResultsSwitchShortEntriesOffUntilClear)
 
 TEST_F(RegisterCleanupTest, LongResultsOnlyLeaveTheRegisterFullAndLogTheFailure)
 {
-    RegisterInfoLog = true;
+    EngineSettings.RegisterInfoLog = true;
     SetCapacity(50);
     Fill(0, 50, 301, true);
     Cleanup(0);
@@ -140,7 +140,7 @@ TEST_F(RegisterCleanupTest, InfoLogLinesAndSwitch)
     SetCapacity(1000);
     Cleanup(1);
     EXPECT_FALSE(std::filesystem::exists("registerInfo.log")) << "the log is off by default";
-    RegisterInfoLog = true;
+    EngineSettings.RegisterInfoLog = true;
     Cleanup(1);
     EXPECT_EQ(TScratchFolder::ReadText("registerInfo.log"),
               "EmptySomeDataWhenRegisterFull started, msg params: 1, 0\n\t\t\tElementsIn= 0, DoubtfulElementsIn=0\n");

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "registers/temporary/RegisterHooks.h"
 #include "registers/temporary/RegisterLocks.h"
 #include "tests/registers/RegisterTestSupport.h"
@@ -206,13 +206,13 @@ TEST_F(TemporaryTableTest, SafeModeShowsContradictionWithoutHoldingTheLock)
         });
         other.join();
     });
-    const bool previous = CheckTempRegCoherency;
-    CheckTempRegCoherency = true;
+    const bool previous = EngineSettings.CheckTempRegCoherency;
+    EngineSettings.CheckTempRegCoherency = true;
     Reg.InsertEntryInMode(9, P.data(), false, true);
     TChessboard board = MakeBoard(P);
     Reg.InsertEntry(7, board, true);  // a board without a problem counts as safe mode
     RegisterMessageHook.store(nullptr);
-    CheckTempRegCoherency = previous;
+    EngineSettings.CheckTempRegCoherency = previous;
 
     EXPECT_FALSE(tableWasLocked);
     EXPECT_NE(shownText.find(L"\n\nnMoves=7, bThereIsMate=1\nMovesMate=7, MovesNoMate=9"), std::wstring::npos) << shownText.c_str();
@@ -226,11 +226,11 @@ TEST_F(TemporaryTableTest, SafeModeWithCheckOffKeepsBothSilently)
 {
     static int shown = 0;
     RegisterMessageHook.store([](const std::wstring&, const std::wstring&) { ++shown; });
-    const bool previous = CheckTempRegCoherency;
-    CheckTempRegCoherency = false;
+    const bool previous = EngineSettings.CheckTempRegCoherency;
+    EngineSettings.CheckTempRegCoherency = false;
     Reg.InsertEntryInMode(9, P.data(), false, true);
     Reg.InsertEntryInMode(7, P.data(), true, true);
-    CheckTempRegCoherency = previous;
+    EngineSettings.CheckTempRegCoherency = previous;
     RegisterMessageHook.store(nullptr);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(CountsOf(P).MovesNoMate, 9);

@@ -1,7 +1,7 @@
 // The plain register's per-depth maps and the solved-problem files with their ".BAK" copies.
 #include <gtest/gtest.h>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 #include "registers/temporary/RegisterFileUtils.h"
 #include "tests/registers/RegisterTestSupport.h"
 

@@ -9,8 +9,8 @@
 
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/SolveState.h"
-#include "solving/ProgressCallback.h"
+#include "problems/SolveState.h"
+#include "search/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/BenchPosition.h"
+#include "platform/EngineSettings.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/FindMate.h"

@@ -8,7 +8,7 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
 #include "search/SpecialHeuristicNames.h"
-#include "solving/ProgressCallback.h"
+#include "search/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
 
 namespace {

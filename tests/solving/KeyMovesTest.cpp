@@ -4,7 +4,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/FindForcedMateDispatch.h"
+#include "search/ffm/FindForcedMateDispatch.h"
 #include "search/FoundKeyMoves.h"
 #include "search/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/Options.h"
+#include "platform/Options.h"
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
@@ -25,8 +25,8 @@ inline std::vector<std::string> SortedMoveNames(const std::vector<TMove>& moves)
 // Restores the option on leaving the test.
 class TClearRegisterOption {
 public:
-    explicit TClearRegisterOption(bool value) : m_Saved(ClearRegisterOnStartSolving) { ClearRegisterOnStartSolving = value; }
-    ~TClearRegisterOption() { ClearRegisterOnStartSolving = m_Saved; }
+    explicit TClearRegisterOption(bool value) : m_Saved(EngineSettings.ClearRegisterOnStartSolving) { EngineSettings.ClearRegisterOnStartSolving = value; }
+    ~TClearRegisterOption() { EngineSettings.ClearRegisterOnStartSolving = m_Saved; }
 
 private:
     bool m_Saved;

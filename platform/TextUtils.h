@@ -1,13 +1,14 @@
 // Language selection and the small text helpers shared by the engine, the problem files and the shell.
 // Portable: compiled into the engine library as well as into the program.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 // Program-wide language: 0 Polish, 1 English, 2 Ukrainian; any other value reads as English.
-extern int LanguageId;
+extern std::atomic<int> LanguageId;
 
 const wchar_t* SelectLanguageText(const wchar_t* polish, const wchar_t* english, const wchar_t* ukrainian);
 

@@ -1,4 +1,4 @@
-#include "search/ffm/MovesLog.h"
+#include "search/MovesLog.h"
 
 // Stand-in: writes no moves log yet.
 void LogMoveToMovesLog(const TChessboard&, const TMove&, u8) {}

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 
 struct TText {
     const wchar_t* pl;

@@ -1,17 +1,17 @@
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/shell/Options.h"
+#include "platform/EngineSettings.h"
 #include "platform/Files.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
-int LanguageId = 1;
+std::atomic<int> LanguageId{1};
 
 const wchar_t* SelectLanguageText(const wchar_t* polish, const wchar_t* english, const wchar_t* ukrainian)
 {
@@ -273,8 +273,8 @@ std::string FormatRegisterCount(uint32_t count)
 namespace {
 std::wstring InProgramFolder(const wchar_t* name)
 {
-    if (ProgramFolder.empty()) return name;
-    return (std::filesystem::path(ProgramFolder) / name).wstring();
+    if (EngineSettings.ProgramFolder.empty()) return name;
+    return (std::filesystem::path(EngineSettings.ProgramFolder) / name).wstring();
 }
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "search/FindForcedMateDispatch.h"
+#include "search/ffm/FindForcedMateDispatch.h"
 
 #include <utility>
 

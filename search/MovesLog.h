@@ -1,6 +1,7 @@
 // The moves log: one indented line per move and per node result, per problem and thread.
 #pragma once
 #include "core/Chessboard.h"
+#include "core/PlyStack.h"
 #include "search/SearchResult.h"
 
 // The move line for the board's ply; boardHoldsMove 1 says the board already holds the move.
@@ -9,3 +10,6 @@ void LogMoveToMovesLog(const TChessboard& board, const TMove& move, u8 boardHold
 void LogNodeResultToMovesLog(const TChessboard& board, TSearchResult result);
 // A free text line at the board's indentation.
 void LogLineToMovesLog(const TChessboard& board, const char* text);
+// Opens (appending) the moves log file of the state's thread context, "./MovesLogger_problem<id>_thread<n>.log";
+// a file of another context is replaced. The file stays closed when it cannot be opened.
+void OpenMovesLog(TSearchState& state);

@@ -1,4 +1,4 @@
-#include "search/SolveState.h"
+#include "problems/SolveState.h"
 
 #include <thread>
 

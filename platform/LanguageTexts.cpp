@@ -1,4 +1,4 @@
-#include "app/LanguageTexts.h"
+#include "platform/LanguageTexts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/CoreTextHelpers.h"
+#include "core/GameStartPosition.h"
 
 void SetUpGameStartPosition(TChessboard& board)
 {

@@ -1,5 +1,9 @@
 // The process-wide progress hook that the search nodes call at their progress points.
+//
+// The engine never reaches the window: the solving control installs this hook when a solve starts and the
+// nodes call it; the pointer is atomic because the GUI thread installs it while worker threads read it.
 #pragma once
+#include <atomic>
 
 struct TChessboard;
 
@@ -7,4 +11,4 @@ struct TChessboard;
 using TProgressCallback = void (*)(const TChessboard* board, unsigned long long threadKey);
 
 // Installed by the solving control; null while none is installed.
-extern TProgressCallback ProgressCallback;
+extern std::atomic<TProgressCallback> ProgressCallback;

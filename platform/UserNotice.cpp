@@ -1,9 +1,9 @@
-#include "app/shell/UserNotice.h"
+#include "platform/UserNotice.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "app/TextUtils.h"
+#include "platform/TextUtils.h"
 
 namespace {
 std::atomic<TUserNoticeHook> NoticeHook{nullptr};

@@ -1,0 +1,56 @@
+#include "platform/EngineSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/System.h"
+
+TEngineSettings EngineSettings;
+
+namespace {
+
+// Threads per level before the program entry applies the processor defaults.
+const bool ThreadsPerLevelSet = (EngineSettings.ThreadsPerLevel = GetPhysicalCoreCount(), true);
+
+uint64_t IntegerSquareRoot(uint64_t value)
+{
+    uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(value)));
+    while (root * root > value) --root;
+    while ((root + 1) * (root + 1) <= value) ++root;
+    return root;
+}
+
+}  // namespace
+
+uint32_t ComputeTempRegQuotaMB(unsigned ratio, uint64_t totalPhysicalBytes)
+{
+    return static_cast<uint32_t>((totalPhysicalBytes >> 20) * ratio / 100);
+}
+
+uint64_t ComputePrecalcQuotaBytes(unsigned ratio, uint64_t totalPhysicalBytes)
+{
+    return ratio * totalPhysicalBytes / 100;
+}
+
+void RecomputeMemoryQuotas()
+{
+    const uint64_t physical = GetTotalPhysicalMemory();
+    EngineSettings.TempRegMemoryQuotaMB = ComputeTempRegQuotaMB(EngineSettings.MaxMemRatioForTempReg, physical);
+    EngineSettings.SchedulerMemoryQuotaMB = ComputeTempRegQuotaMB(20, physical);
+    EngineSettings.PrecalcMemoryQuotaBytes =
+        ComputePrecalcQuotaBytes(EngineSettings.MaxMemRatioForPrecalculatedData, physical);
+}
+
+TThreadDefaults ComputeThreadDefaults(uint64_t physicalCores, uint64_t logicalProcessors)
+{
+    if (physicalCores >= 8 || (physicalCores >= 6 && logicalProcessors >= 12))
+        return TThreadDefaults{std::max<uint64_t>(4, IntegerSquareRoot(physicalCores)), true};
+    return TThreadDefaults{physicalCores, false};
+}
+
+void ApplyDefaultThreadSettings(uint64_t physicalCores, uint64_t logicalProcessors)
+{
+    const TThreadDefaults defaults = ComputeThreadDefaults(physicalCores, logicalProcessors);
+    EngineSettings.ThreadsPerLevel = defaults.threadsPerLevel;
+    if (defaults.bForceTwoLevels) EngineSettings.MultithreadingLevels = 2;
+}

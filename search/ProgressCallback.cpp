@@ -1,0 +1,3 @@
+#include "search/ProgressCallback.h"
+
+std::atomic<TProgressCallback> ProgressCallback{nullptr};

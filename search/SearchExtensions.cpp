@@ -1,0 +1,3 @@
+#include "search/SearchExtensions.h"
+
+TSearchExtensions SearchExtensions{};

@@ -1,4 +1,0 @@
-#include "solving/ProgressCallback.h"
-
-// Stand-in: the solving control installs no progress hook yet.
-TProgressCallback ProgressCallback = nullptr;

@@ -1,0 +1,78 @@
+#include "solving/SolvingControl.h"
+
+TProblemNumberSet ProblemsBeingSolved;
+TProblemNumberSet ProblemsWithStopPending;
+std::atomic<uint8_t> CurrentProblemBeingSolvedFlag{0};
+
+std::atomic<bool> SolveRunning{false};
+std::atomic<int> WhiteMoveAnalysesRunning{0};
+std::atomic<int> BlackDefenceAnalysesRunning{0};
+std::atomic<int> MovePresentationsRunning{0};
+
+namespace {
+
+// Orders changes of the two sets: a stop request is only recorded for a problem that is still being solved.
+TPlatformLock& RegistryLock()
+{
+    static TPlatformLock lock(4000);
+    return lock;
+}
+
+std::atomic<TSolvingRegistryChangedHook> RegistryChangedHook{nullptr};
+
+}  // namespace
+
+bool TProblemNumberSet::Contains(int problemId) const
+{
+    TSharedSpinLockGuard guard(Lock);
+    return Ids.count(problemId) != 0;
+}
+
+bool TProblemNumberSet::IsEmpty() const
+{
+    TSharedSpinLockGuard guard(Lock);
+    return Ids.empty();
+}
+
+void TProblemNumberSet::Insert(int problemId)
+{
+    TExclusiveSpinLockGuard guard(Lock);
+    Ids.insert(problemId);
+}
+
+void TProblemNumberSet::Erase(int problemId)
+{
+    TExclusiveSpinLockGuard guard(Lock);
+    Ids.erase(problemId);
+}
+
+void SetSolvingRegistryChangedHook(TSolvingRegistryChangedHook hook) { RegistryChangedHook = hook; }
+
+void MarkProblemSolving(bool bOn, int problemId)
+{
+    {
+        TPlatformLockGuard<TPlatformLock> guard(RegistryLock());
+        if (bOn) {
+            ProblemsBeingSolved.Insert(problemId);
+        } else {
+            ProblemsBeingSolved.Erase(problemId);
+            ProblemsWithStopPending.Erase(problemId);
+        }
+        CurrentProblemBeingSolvedFlag = bOn ? 1 : 0;
+    }
+    if (const TSolvingRegistryChangedHook hook = RegistryChangedHook) hook();
+}
+
+bool IsAnyProblemBeingSolved()
+{
+    TPlatformLockGuard<TPlatformLock> guard(RegistryLock());
+    return !ProblemsBeingSolved.IsEmpty();
+}
+
+bool RequestStopForProblem(int problemId, bool bRequest)
+{
+    TPlatformLockGuard<TPlatformLock> guard(RegistryLock());
+    if (!ProblemsBeingSolved.Contains(problemId)) return false;
+    if (bRequest) ProblemsWithStopPending.Insert(problemId);
+    return true;
+}
