@@ -1,4 +1,5 @@
 #include "core/Chessboard.h"
+#include "core/FigureTracking.h"
 
 #include <cstring>
 #include <memory>
@@ -139,35 +140,7 @@ bool TChessboard::RecomputeFromSquares(bool bResetHeuristics)
         case BROOK: ++BlackRooks; break;
         case BBISHOP: ++BlackBishops; break;
         case BKNIGHT: ++BlackKnights; break;
-        case WROOK:
-            if (FigureFieldsValid) {
-                if (WhiteRooks >= 2) FigureFieldsValid = 0;
-                else WhiteRookFields[WhiteRooks] = (i8)sq;
-            }
-            ++WhiteRooks;
-            break;
-        case WKNIGHT:
-            if (FigureFieldsValid) {
-                if (WhiteKnights >= 2) FigureFieldsValid = 0;
-                else WhiteKnightFields[WhiteKnights] = (i8)sq;
-            }
-            ++WhiteKnights;
-            break;
-        case WBISHOP:
-            if (FigureFieldsValid) {
-                if (WhiteBishops >= 2) FigureFieldsValid = 0;
-                else if (WhiteBishops == 1 && SquareColour(WhiteBishopFields[0]) == SquareColour(sq)) FigureFieldsValid = 0;
-                else WhiteBishopFields[WhiteBishops] = (i8)sq;
-            }
-            ++WhiteBishops;
-            break;
-        case WQUEEN:
-            if (FigureFieldsValid) {
-                if (WhiteQueens >= 1) FigureFieldsValid = 0;
-                else WhiteQueenField = (i8)sq;
-            }
-            ++WhiteQueens;
-            break;
+        case WROOK: case WKNIGHT: case WBISHOP: case WQUEEN: TrackNewWhiteFigure(*this, FigureType(code), sq); break;
         default:
             break;
         }
@@ -194,22 +167,7 @@ void TChessboard::PutFigure(int square, TFigureCode code)
     case BKING: BlackKingFile = (i8)SquareFile(square); BlackKingRank = (i8)SquareRank(square); break;
     case WPAWN: ++WhitePawns; break;
     case BPAWN: ++BlackPawns; break;
-    case WBISHOP:
-        if (WhiteBishops < 2 && FigureFieldsValid) WhiteBishopFields[WhiteBishops] = (i8)square;
-        ++WhiteBishops;
-        break;
-    case WROOK:
-        if (WhiteRooks < 2 && FigureFieldsValid) WhiteRookFields[WhiteRooks] = (i8)square;
-        ++WhiteRooks;
-        break;
-    case WKNIGHT:
-        if (WhiteKnights < 2 && FigureFieldsValid) WhiteKnightFields[WhiteKnights] = (i8)square;
-        ++WhiteKnights;
-        break;
-    case WQUEEN:
-        if (WhiteQueens == 0 && FigureFieldsValid) WhiteQueenField = (i8)square;
-        ++WhiteQueens;
-        break;
+    case WBISHOP: case WROOK: case WKNIGHT: case WQUEEN: TrackNewWhiteFigure(*this, FigureType(code), square); break;
     case BBISHOP: ++BlackBishops; break;
     case BROOK: ++BlackRooks; break;
     case BQUEEN: ++BlackQueens; break;
@@ -240,7 +198,7 @@ void TChessboard::RebuildWhiteFigureFields()
     FillTracked(Fields, WROOK, WhiteRooks, WhiteRookFields, 2);
     FillTracked(Fields, WBISHOP, WhiteBishops, WhiteBishopFields, 2);
     FillTracked(Fields, WKNIGHT, WhiteKnights, WhiteKnightFields, 2);
-    FigureFieldsValid = 1;
+    FigureFieldsValid = AreWhiteFiguresTrackable(*this) ? 1 : 0;
 }
 
 u8 TChessboard::RemoveWhiteQueen()

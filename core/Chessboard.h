@@ -20,7 +20,10 @@ struct TChessboard;
 // Bits of TChessboard::NodeFlags used by the chess core (the others belong to the search).
 enum : u16 {
     NF_LIGHT_MATERIAL_CANNOT_MATE = 0x8,
-    NF_SKIP_THIN_MATERIAL_PRETEST = 0x20,
+    // Set on the roots of big problems. One flag, two readers: the mate-in-one test skips its
+    // thin-material pre-test, and the core search splits a node's moves over threads from 11 plies
+    // instead of 13 (the driver may then also ask for more threads).
+    NF_EARLY_SPLIT = 0x20,
     NF_BLACK_KING_ALONE = 0x400,
     NF_GLOBAL_REGISTER_COVERED = 0x800,
 };
@@ -128,6 +131,9 @@ struct TChessboard {
     const u8* FigureCounts() const { return &WhiteQueens; }
     u8 WhiteKingSquare() const { return (u8)MakeSquare(WhiteKingFile, WhiteKingRank); }
     u8 BlackKingSquare() const { return (u8)MakeSquare(BlackKingFile, BlackKingRank); }
+    // The one-colour simplification in force: 0 none, 1 or 2 the colour of the squares kept, 3 marked
+    // for the root (ModeFlags MF_ONE_COLOUR_MODE_MASK).
+    u8 OneColourMode() const { return ModeFlags & MF_ONE_COLOUR_MODE_MASK; }
     u8 BlackKingEdgeDistance() const { return (u8)((PositionFlags & PF_BLACK_KING_EDGE_MASK) >> PF_BLACK_KING_EDGE_SHIFT); }
 
     // Member declarations of the other chess-core topics, one fragment per topic.

@@ -7,6 +7,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/CastlingRule.h"
 #include "core/Chessboard.h"
+#include "core/FigureTracking.h"
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
 #include "search/HeuristicHookStandIns.h"
@@ -209,8 +210,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         }
         if (captured > 0x43) {
             if (!FigureFieldsValid) {
-                if (WhiteQueens < 2 && WhiteRooks < 3 && WhiteBishops < 3 && WhiteKnights < 3 && AreWhiteBishopsOfDifferentColours())
-                    RebuildWhiteFigureFields();
+                if (AreWhiteFiguresTrackable(*this)) RebuildWhiteFigureFields();
             } else {
                 UntrackCapturedWhiteFigure(*this, captured, to);
             }

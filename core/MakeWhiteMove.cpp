@@ -6,6 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/CastlingRule.h"
 #include "core/Chessboard.h"
+#include "core/FigureTracking.h"
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
 #include "search/SpecialHeuristicNames.h"
@@ -47,38 +48,7 @@ void TChessboard::RecordWhitePromotion(const TMove* move)
     const u8 type = move->PromotionType();
     const int to = move->To;
     --WhitePawns;
-    switch (type) {
-    case FT_KNIGHT:
-        if (FigureFieldsValid) {
-            if (WhiteKnights >= 2) FigureFieldsValid = 0;
-            else WhiteKnightFields[WhiteKnights] = (i8)to;
-        }
-        ++WhiteKnights;
-        break;
-    case FT_ROOK:
-        if (FigureFieldsValid) {
-            if (WhiteRooks >= 2) FigureFieldsValid = 0;
-            else WhiteRookFields[WhiteRooks] = (i8)to;
-        }
-        ++WhiteRooks;
-        break;
-    case FT_BISHOP:
-        if (FigureFieldsValid) {
-            if (WhiteBishops >= 2) FigureFieldsValid = 0;
-            else if (WhiteBishops == 1 && SquareColour(WhiteBishopFields[0]) == SquareColour(to)) FigureFieldsValid = 0;
-            else WhiteBishopFields[WhiteBishops] = (i8)to;
-        }
-        ++WhiteBishops;
-        break;
-    case FT_QUEEN:
-        if (FigureFieldsValid) {
-            if (WhiteQueens >= 1) FigureFieldsValid = 0;
-            else WhiteQueenField = (i8)to;
-        }
-        ++WhiteQueens;
-        break;
-    default: break;
-    }
+    TrackNewWhiteFigure(*this, type, to);
 }
 
 void TChessboard::RecordBlackPromotion(const TMove* move)

@@ -399,7 +399,7 @@ bool TChessboard::HasWhiteMateInOne()
         return false;
     }
     bool directChecks = true;
-    if (WhiteQueens == 0 && !(NodeFlags & NF_SKIP_THIN_MATERIAL_PRETEST) && FigureFieldsValid &&
+    if (WhiteQueens == 0 && !(NodeFlags & NF_EARLY_SPLIT) && FigureFieldsValid &&
         WhiteRooks + WhiteBishops + WhiteKnights <= 1 && !IsEdgeSquare(BlackKingFile, BlackKingRank)) {
         bool seventhRankPawn = false;
         for (int sq = 48; sq < 56; ++sq)

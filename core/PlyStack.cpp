@@ -11,7 +11,7 @@ void TSearchState::Init()
     Flag = 0;
     LevelEntries.clear();
     Records.clear();
-    std::memset(&Data, 0, sizeof Data);
+    std::memset(static_cast<void*>(&Data), 0, sizeof Data);
     Data.SecondBlockLimit = SecondBlockUnused;
     Data.ThreadCap = 1;
     ResetSearchState(*this, false);
@@ -33,7 +33,7 @@ void TSearchState::Assign(const TSearchState& source)
         LevelEntries = source.LevelEntries;
     }
     Records = source.Records;
-    std::memcpy(&Data, &source.Data, sizeof Data);
+    std::memcpy(static_cast<void*>(&Data), &source.Data, sizeof Data);
 }
 
 void TSearchState::Release()

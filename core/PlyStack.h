@@ -5,6 +5,7 @@
 // 13-slot second block for searches nested inside a search, and the thread's search state.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>

@@ -218,7 +218,9 @@ public:
     TAskHeuristicsCallback AskHeuristicsCallback = nullptr;
     TPassHook PassHook = nullptr;
     // Positions solved under special heuristics: (Heur | HeurParams << 32) -> position -> node count.
+    // Every thread of the solve reads and writes it: only under HeuristicPositionsLock.
     std::map<u64, std::map<TPositionSquares, u64>> HeuristicPositions;
+    TPlatformLock HeuristicPositionsLock;
     // Solving mode of the running solve: SMF_ bits.
     u8 SolvingMode = 0;
     // Set by the solving control when it wants to hear of a found key (KeyFoundMark).

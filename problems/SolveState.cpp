@@ -100,6 +100,14 @@ bool TSolveState::RequestSkip(u16 target, u16 depth, u8 mode)
     return true;
 }
 
+bool TSolveState::RestoreAfterSkip()
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) != SS_SKIPMOVE) return false;
+    Store(SavedState, SavedTarget);
+    return true;
+}
+
 bool TSolveState::ClearSkipRequest()
 {
     TSpinGuard guard(*this);

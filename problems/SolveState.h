@@ -83,6 +83,10 @@ public:
     // stop or another skip is in force, so that the saved state can never be a stop that a later
     // reset would drop.
     bool RequestSkip(u16 target, u16 depth, u8 mode);
+    // The skip request was served: the state saved by RequestSkip goes back, in one step under the spin
+    // byte and only while the state still is that skip. A stop, or a pause or skip requested after the
+    // skip was served, is never overwritten. True when the saved state went back.
+    bool RestoreAfterSkip();
     // A skip request never outlives its pass stage: state 2 becomes run. Any other state stays.
     bool ClearSkipRequest();
     // The drivers' reset to run at their start: lowers pause and skip, never a stop.

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterStandIn.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/RegisterProbe.h"
 #include "search/DefenderReplyFilters.h"
 #include "search/FindMate.h"
 #include "search/FullMoveLists.h"
@@ -31,7 +33,6 @@ constexpr u16 OneColourMinimumPlies = 13;
 // A black bishop with fewer moves is not worth lifting while Black has pawns.
 constexpr u8 OneColourBishopMoves = 5;
 
-u8 OneColourMode(const TChessboard& b) { return b.ModeFlags & MF_ONE_COLOUR_MODE_MASK; }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -159,7 +160,7 @@ void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
 {
     if (B.BlackKingChecker >= 0 || (B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) || S.QueenTargetField >= 0 || !B.Parent) return;
     const int bkFile = B.BlackKingFile, bkRank = B.BlackKingRank;
-    if (std::max(std::abs(bkFile - B.WhiteKingFile), std::abs(bkRank - B.WhiteKingRank)) != 2) return;
+    if (KingDistance(bkFile, bkRank, B.WhiteKingFile, B.WhiteKingRank) != 2) return;
     const int queen = B.LastMove.To;
     if (queen > 63 || B.Fields[queen] != WQUEEN) return;
     if (std::abs(SquareFile(queen) - bkFile) != 3 || std::abs(SquareRank(queen) - bkRank) != 3) return;
@@ -180,7 +181,7 @@ void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::AppendPassReply()
 {
-    if (OneColourMode(B) == 0 || B.BlackKingChecker >= 0) return;
+    if (B.OneColourMode() == 0 || B.BlackKingChecker >= 0) return;
     const u8 king = B.BlackKingSquare();
     Replies[Count++] = TMove{king, king, 0, 0};
 }
@@ -235,8 +236,7 @@ template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated)
 {
     const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
-    const u8 oneColour = OneColourMode(child);
-    if (!reg || child.RootPliesLeft < 10 || (oneColour != 0 && oneColour != 3) || !IsRegisterKeyExact(child)) return false;
+    if (!reg || !IsRegisterApplicable(child)) return false;
     const i8 r = reg->Find(child.PliesLeft, child, child.Heur, child.HeurParams);
     if (r <= SR_NOANSWER || (r == SR_DOUBTFUL && B.Pass >= 2)) return false;
     if (r == SR_NOMATE || r == SR_DOUBTFUL) {
@@ -259,7 +259,7 @@ bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TS
 template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::IsMatedByQuickerMate(TChessboard& child)
 {
-    if ((child.Heur & SH_ZUGZWANGTRIANGLES) || OneColourMode(child) != 0) return false;
+    if ((child.Heur & SH_ZUGZWANGTRIANGLES) || child.OneColourMode() != 0) return false;
     if ((child.NodeFlags & NF_GLOBAL_REGISTER_COVERED) && child.HasNoCastlingOrEnPassantRights()) {
         if (TGlobalSubregister* sub = GetOrLoadSubregister(child)) {
             ReleaseGlobalSubregister(sub);
@@ -335,7 +335,7 @@ void TDefenderNode<Mode, LogMoves>::PassOverSiblingPromotions(int& i)
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::ApplyOneColourSimplification(TChessboard& c) const
 {
-    if (!(c.Heur & SH_ONECOLORPLAYPOSSIBLE) || !c.FigureFieldsValid || OneColourMode(c) != 0) return;
+    if (!(c.Heur & SH_ONECOLORPLAYPOSSIBLE) || !c.FigureFieldsValid || c.OneColourMode() != 0) return;
     if (c.PliesLeft == c.RootPliesLeft || c.PliesLeft < OneColourMinimumPlies) return;
     if (c.WhiteQueens + c.BlackQueens + c.WhiteRooks + c.BlackRooks + c.BlackKnights != 0) return;
     if (c.BlackBishops != 1 || c.WhiteBishops != 1) return;

@@ -3,12 +3,14 @@
 // Around its move loop it uses every shortcut the engine has (global and temporary register, mate in
 // one at the last ply, strict-edge re-search, one-colour verification, special-heuristic move lists,
 // thread splitting) and stores its own result when the position allows it.
+#include "search/RegisterProbe.h"
 #include "search/FindMate.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
@@ -40,18 +42,11 @@ static_assert(SpecialListMask == 0x88400018u && IncrementalListMask == 0x800C4u)
 
 // Node flags the search reads: set by the White move preparation, and the early level split.
 constexpr u16 NodeFlagPrepared = 0x2;
-constexpr u16 NodeFlagEarlySplit = 0x20;
 
 // The global register is probed inside a deepening only near its root, or after a recent exchange.
 constexpr int GlobalProbeRootDistance = 14;
 constexpr int GlobalProbeRecentMoves = 13;
 
-u8 OneColourMode(const TChessboard& b) { return b.ModeFlags & MF_ONE_COLOUR_MODE_MASK; }
-
-int KingDistance(int a, int b)
-{
-    return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b)));
-}
 
 int CountOfficers(const TChessboard& b)
 {
@@ -143,7 +138,7 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
         if (result > 0) return result;
     }
     if (D % 16 == 9 && (D == 9 || B.RootPliesLeft - D > 8) && !PassProgressPoint()) return SR_NOMATE;
-    const u8 oneColour = OneColourMode(B);
+    const u8 oneColour = B.OneColourMode();
     if ((oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
         CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B))
         return SR_MATE;
@@ -210,12 +205,9 @@ template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ProbeTemporaryRegister(TSearchResult& result)
 {
     const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
-    if (!reg || B.RootPliesLeft < 10) return false;
+    if (!reg || !IsRegisterApplicable(B)) return false;
     const int allowance = S.AdditionalMovesAllowance;
     if (D < 3 && !(S.DeepeningNesting != 0 && allowance >= 1)) return false;
-    if (B.Parent && !IsRegisterKeyExact(B)) return false;
-    const u8 oneColour = OneColourMode(B);
-    if (oneColour != 0 && oneColour != 3) return false;
     i8 r;
     if (S.DeepeningNesting != 0 && allowance != 0)
         r = reg->FindWithinDepths(D, (u16)std::max(0, D + 2 * allowance), B, B.Heur, B.HeurParams);
@@ -308,7 +300,7 @@ bool TFindMateNode<Mode, LogMoves>::BuildFirstBatch(TSearchResult& result)
         if (D <= 7 || FindPinByKeyWhiteFigure(B).Square == 255) return BuildOrdinaryList(result);
         Count = GenerateWhiteMovesForcingReturn(B, Moves);
     } else {
-        if (OneColourMode(B) != 0) ++Doubt;
+        if (B.OneColourMode() != 0) ++Doubt;
         return BuildOrdinaryList(result);
     }
     PreparedCount = Count;
@@ -328,7 +320,7 @@ bool TFindMateNode<Mode, LogMoves>::BuildOrdinaryList(TSearchResult& result)
         full = checksFirst && !keepIncremental;
     } else {
         checksFirst = D < 11 ||
-                      (D < 13 && !(B.NodeFlags & NodeFlagEarlySplit) && B.WhiteRooks + B.WhiteQueens + B.BlackBishops < 4) ||
+                      (D < 13 && !(B.NodeFlags & NF_EARLY_SPLIT) && B.WhiteRooks + B.WhiteQueens + B.BlackBishops < 4) ||
                       ((B.NodeFlags & NodeFlagPrepared) && D == 13);
         full = !checksFirst || !keepIncremental;
     }
@@ -373,7 +365,7 @@ bool TFindMateNode<Mode, LogMoves>::SplitOverThreads(TSearchResult& result)
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning ||
         Problem.DefenceAnalysisActive || Problem.ContinuationAnalysisActive)
         return false;
-    if (D < 11 || (D < 13 && !(B.NodeFlags & NodeFlagEarlySplit))) return false;
+    if (D < 11 || (D < 13 && !(B.NodeFlags & NF_EARLY_SPLIT))) return false;
     const TSearchResult r = LaunchFindMateMultithreadingLevel<Mode, LogMoves>(B, Count, Moves, UseTemporaryRegister);
     if (r == SR_THREADSNOTRUN) return false;
     if (r == SR_REPETITION) S.PerPlyWord[D] = S.PerPlyWord[D - 1];
@@ -474,11 +466,10 @@ bool TFindMateNode<Mode, LogMoves>::IsStorable() const
 {
     const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
     if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
-    if (B.RootPliesLeft < 10 || D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
+    if (D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
     // A line below this node was cut short by a skip request: the answer is no verdict on the position.
     if (Problem.SolveState.SkipCuts.load(std::memory_order_relaxed) != EntrySkipCuts) return false;
-    const u8 oneColour = OneColourMode(B);
-    return (oneColour == 0 || oneColour == 3) && IsRegisterKeyExact(B);
+    return IsRegisterApplicable(B);
 }
 
 template <int Mode, bool LogMoves>

@@ -30,7 +30,8 @@ template <int Mode, bool LogMoves>
 inline TSearchResult LaunchFindMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, bool flag)
 {
     const TFindMateLauncher launcher = SearchExtensions.FindMateLaunchers[Mode][LogMoves].load(std::memory_order_relaxed);
-    return launcher ? launcher(board, count, moves, flag) : SR_THREADSNOTRUN;
+    if (!launcher) return SR_THREADSNOTRUN;
+    return launcher(board, count, moves, flag);
 }
 
 template <bool LogMoves>

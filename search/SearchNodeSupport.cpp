@@ -27,11 +27,13 @@ bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16, const TChessboar
 {
     try {
         const u64 key = (u64)heur | ((u64)heurParams << 32);
-        auto& positions = problem.HeuristicPositions[key];
         TPositionSquares squares;
         std::memcpy(squares.data(), board.Fields, 64);
-        const auto it = positions.find(squares);
-        if (it == positions.end()) return false;
+        TPlatformLockGuard<TPlatformLock> guard(problem.HeuristicPositionsLock);
+        const auto group = problem.HeuristicPositions.find(key);
+        if (group == problem.HeuristicPositions.end()) return false;
+        const auto it = group->second.find(squares);
+        if (it == group->second.end()) return false;
         problem.NodeCounter.fetch_add(it->second, std::memory_order_relaxed);
         return true;
     } catch (const std::bad_alloc&) {

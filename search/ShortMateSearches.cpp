@@ -1,5 +1,6 @@
 // The mate-in-two, -three and -four searches: the short leaves of the engine, called from every
 // level of it, so they allocate nothing and share their answers through the temporary register.
+#include "search/RegisterProbe.h"
 #include "search/ShortMateSearches.h"
 
 #include "core/PlyStack.h"
@@ -23,7 +24,6 @@ constexpr u16 RegisterDepth(TShortSearch kind)
     return kind == TShortSearch::Two ? MateInTwoPlies : kind == TShortSearch::Three ? MateInThreePlies : MateInFourPlies;
 }
 
-u8 OneColourMode(const TChessboard& b) { return b.ModeFlags & MF_ONE_COLOUR_MODE_MASK; }
 
 TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return b.Problem ? b.Problem->TemporaryRegister : nullptr; }
 
@@ -31,13 +31,11 @@ TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { retur
 int LookUpShortMate(const TChessboard& board, TShortSearch kind)
 {
     TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
-    if (!reg || board.RootPliesLeft < 10) return -1;
+    if (!reg || !IsRegisterApplicable(board)) return -1;
     if (kind == TShortSearch::Two && board.PliesLeft <= 2) {
         const TSearchStateData& s = board.PlyStack->SearchState.Data;
         if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
     }
-    const u8 oneColour = OneColourMode(board);
-    if ((oneColour != 0 && oneColour != 3) || !IsRegisterKeyExact(board)) return -1;
     TRegisterCounts counts;
     bool found;
     {
@@ -46,10 +44,8 @@ int LookUpShortMate(const TChessboard& board, TShortSearch kind)
                 reg->Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
     }
     if (!found) return -1;
-    const u16 depth = RegisterDepth(kind);
-    if (counts.MovesMate >= 1 && counts.MovesMate <= depth) return 1;
-    if (counts.MovesNoMate >= depth) return 0;
-    return -1;
+    const u8 answer = AnswerFromRegisterCounts(counts, RegisterDepth(kind));
+    return answer == ProbeNoAnswer ? -1 : answer;
 }
 
 // A search cancelled from outside keeps its answer to itself, so that nothing half-finished reaches
@@ -57,14 +53,12 @@ int LookUpShortMate(const TChessboard& board, TShortSearch kind)
 void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
 {
     TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
-    if (!reg || board.RootPliesLeft < 10 || board.PliesLeft < 3) return;
+    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
     const TSolveState& st = board.Problem->SolveState;
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u8 state = st.GetState();
     if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
     if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0) return;
-    const u8 oneColour = OneColourMode(board);
-    if (!IsRegisterKeyExact(board) || oneColour == 1 || oneColour == 2) return;
     if (reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
 }
 

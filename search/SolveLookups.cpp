@@ -8,6 +8,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterStandIn.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/RegisterProbe.h"
 #include "search/FullMoveLists.h"
 #include "search/ShortMateSearches.h"
 #include "search/SolveProblem.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr int UnfilteredLookupMen = 7;
 constexpr u16 UnfilteredLookupPlies = 16;
 
-u8 OneColourMode(const TChessboard& b) { return b.ModeFlags & MF_ONE_COLOUR_MODE_MASK; }
 
 bool InPositiveDeepening(const TChessboard& b)
 {
@@ -62,9 +62,7 @@ int AskGlobalRegister(const TChessboard& reply, u16 maxPlies)
 int IsReplyMatedByLookup(TChessboard& reply, u16 maxPlies)
 {
     const TAggregatedTemporaryChessboardRegister* reg = reply.Problem->TemporaryRegister;
-    const u8 oneColour = OneColourMode(reply);
-    if (reg && reply.RootPliesLeft > 9 && (reply.PliesLeft >= 3 || InPositiveDeepening(reply)) && IsRegisterKeyExact(reply) &&
-        (oneColour == 0 || oneColour == 3)) {
+    if (reg && (reply.PliesLeft >= 3 || InPositiveDeepening(reply)) && IsRegisterApplicable(reply)) {
         const i8 r = reg->Find(maxPlies, reply, reply.Heur, reply.HeurParams);
         if (r >= 1) return 1;
         if (r > TR_NO_ANSWER) return 0;
@@ -121,11 +119,8 @@ i8 AreAllBlackRepliesMatedByLookup(TChessboard& board, u16 maxPlies)
 
 bool FindWhiteMoveMatingByLookup(TChessboard& board, TMove& move)
 {
-    if (board.RootPliesLeft <= 9) return false;
     if (board.PliesLeft < 3 && !InPositiveDeepening(board)) return false;
-    if (!IsRegisterKeyExact(board)) return false;
-    const u8 oneColour = OneColourMode(board);
-    if (oneColour == 1 || oneColour == 2) return false;
+    if (!IsRegisterApplicable(board)) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateFullWhiteMoveList(board, moves);
     for (int i = 0; i < count; ++i) {

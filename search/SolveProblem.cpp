@@ -1,4 +1,5 @@
 // SolveProblem: set-up of the root, the first-move preparation and the passes over White's first moves.
+#include "search/RegisterProbe.h"
 #include "search/SolveProblem.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ constexpr u32 EdgeHeuristicsMask = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURR
 
 // Node-flag bit of a board whose first level is split early, and the mark of a key listed by an
 // earlier solve that was already split over threads.
-constexpr u16 NodeFlagEarlySplit = 0x20;
 constexpr u8 KeyMoveSplitMark = 0x40;
 
 constexpr u32 PauseSleepMs = 100;
@@ -136,7 +136,7 @@ i8 TSolveDriver<LogMoves>::Run()
 {
     CheckStipulationPlies(Plies);
     SetUpSolve();
-    if (AllowThreadCountRequest && Plies > 12 && (B.NodeFlags & NodeFlagEarlySplit) && Keys && Keys->Size() > 3 &&
+    if (AllowThreadCountRequest && Plies > 12 && (B.NodeFlags & NF_EARLY_SPLIT) && Keys && Keys->Size() > 3 &&
         !(Keys->Moves[0].Promotion & KeyMoveSplitMark))
         return SP_FOUR_THREADS_REQUESTED;
     GenerateFirstMoves();
@@ -402,6 +402,9 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
     for (int i = 0; i < Count; ++i) {
         if (!PollBeforeMove(i)) return;
         const TMoveOutcome outcome = HandleMove(i);
+        // A node under this first move may have stopped the thread because the line was decided; the stop
+        // ends with the line.
+        LiftOwnThreadStop(B);
         if (outcome == TMoveOutcome::Return) {
             returned = true;
             return;
@@ -425,21 +428,9 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
             SleepMilliseconds(PauseSleepMs);
             continue;
         }
-        // A skip request puts off the move before this one, whatever the skip depth.
-        const u8 mode = st.SkipMode.load(std::memory_order_acquire);
-        if (mode != 0 && i > 0) {
-            if (mode == 1) {
-                std::swap(Moves[i - 1], Moves[i]);
-                std::swap(Results[i - 1], Results[i]);
-            } else {
-                std::rotate(Moves + i - 1, Moves + i, Moves + Count);
-                std::rotate(Results + i - 1, Results + i, Results + Count);
-            }
-            PublishMoveList(S, RootPly(), Moves, Count);
-            --i;
-        }
-        // Back to run, unless a stop came in the meantime (the next round of the loop sees it).
-        st.ClearSkipRequest();
+        // A skip request puts off the move before this one, whatever the skip depth; its per-move result
+        // moves with it. A stop that came meanwhile is seen by the next round of the loop.
+        if (ServeSkipRequest(st, true, i, Count, Moves, Results)) PublishMoveList(S, RootPly(), Moves, Count);
     }
 }
 
@@ -592,11 +583,11 @@ bool TSolveDriver<LogMoves>::PassesPrePass(TChessboard& child)
 template <bool LogMoves>
 bool TSolveDriver<LogMoves>::IsRefutedInPrePass(TChessboard& g)
 {
-    const u8 oneColour = g.ModeFlags & MF_ONE_COLOUR_MODE_MASK;
     const bool deepening = S.DeepeningNesting != 0 && S.AdditionalMovesAllowance > 0;
     const TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
-    if (reg && IsRegisterKeyExact(g) && (oneColour == 0 || oneColour == 3) &&
-        (P.ContinuationAnalysisActive || g.RootPliesLeft >= 10) && (g.PliesLeft > 2 || deepening)) {
+    // A continuation analysis asks the register also in short problems: the position comes from a longer line.
+    if (reg && IsRegisterKeyUsable(g) && (P.ContinuationAnalysisActive || IsProblemLongEnoughForRegister(g)) &&
+        (g.PliesLeft > 2 || deepening)) {
         TRegisterCounts counts;
         bool known;
         {
@@ -604,7 +595,7 @@ bool TSolveDriver<LogMoves>::IsRefutedInPrePass(TChessboard& g)
             known = reg->Table.HasBuckets() &&
                     reg->Table.Find(TChessboardRegisterItem::FromFields(g.Fields), ChessboardHash(g.Fields), counts);
         }
-        if (known && counts.MovesMate != 0 && counts.MovesMate <= g.PliesLeft) return true;
+        if (known && AnswerFromRegisterCounts(counts, g.PliesLeft) == 1) return true;
         TMove mating;
         if (FindWhiteMoveMatingByLookup(g, mating)) return true;
     }

@@ -12,45 +12,12 @@ constexpr u32 HoldSleepMs = 10;
 
 bool IsStopAddressing(const TSolveState& st, u16 context) { return st.IsStopped() && st.Addresses(context); }
 
-// Puts the put-off move behind its successor (mode 1) or at the end of the list (other modes).
-void PutOffMove(TMove* moves, u8 count, int index, u8 mode)
-{
-    if (mode == 1) {
-        const TMove m = moves[index - 1];
-        moves[index - 1] = moves[index];
-        moves[index] = m;
-        return;
-    }
-    const TMove m = moves[index - 1];
-    for (int k = index - 1; k + 1 < count; ++k) moves[k] = moves[k + 1];
-    moves[count - 1] = m;
-}
-
-// The state saved by the skip request goes back, unless a stop arrived in the meantime.
-// False when the node is to leave.
-bool PutBackSavedState(TChessboard& board)
-{
-    TProblemContext& problem = *board.Problem;
-    TSolveState& st = problem.SolveState;
-    const TSearchStateData& s = board.PlyStack->SearchState.Data;
-    // The saved pair is written under the spin byte, so it is read under it too.
-    st.LockSpin();
-    const u8 savedState = st.SavedState;
-    const u16 savedTarget = st.SavedTarget;
-    st.UnlockSpin();
-    while (!problem.SetSolveStateIfNotStopped(savedState, savedTarget)) {
-        if (IsStopAddressing(st, ContextNumberOf(s)) || LoadStopLevel(s) >= 2) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 } // namespace
 
 bool IsThreadCalledBack(const TChessboard& board)
 {
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
-    if (LoadStopLevel(s) >= 2) return true;
+    if (LoadStopLevel(s) >= 2 || s.OwnStop) return true;
     const TSolveState& st = board.Problem->SolveState;
     return st.GetState() >= SS_SKIPMOVE && st.Addresses(ContextNumberOf(s));
 }
@@ -58,7 +25,7 @@ bool IsThreadCalledBack(const TChessboard& board)
 bool IsThreadStopped(const TChessboard& board)
 {
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
-    return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
+    return LoadStopLevel(s) >= 2 || s.OwnStop || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
 }
 
 int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index)
@@ -68,6 +35,7 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
     const u16 context = ContextNumberOf(s);
     const u16 plies = board.PliesLeft;
     for (;;) {
+        if (s.OwnStop) return SR_NOMATE;
         const u8 state = st.GetState();
         if (state == SS_RUN || !st.Addresses(context)) return PollGoOn;
         if (state >= SS_STOP) return SR_NOMATE;
@@ -80,13 +48,7 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
             st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
             return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
         }
-        const u8 mode = st.SkipMode.load(std::memory_order_acquire);
-        if (reorder && mode != 0 && index > 0) {
-            PutOffMove(moves, count, index, mode);
-            --index;
-            PublishMoveList(s, plies, moves, count);
-        }
-        if (!PutBackSavedState(board)) return SR_NOMATE;
+        if (ServeSkipRequest(st, reorder, index, count, moves)) PublishMoveList(s, plies, moves, count);
     }
 }
 
@@ -102,12 +64,16 @@ int WaitWhileThreadHeld(const TChessboard& board)
 
 bool StopOwnThread(TChessboard& board)
 {
-    TProblemContext& problem = *board.Problem;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
-    while (!problem.RaiseSolveState(SS_STOP, ContextNumberOf(s))) {
-        if (IsThreadStopped(board)) return false;
-        std::this_thread::yield();
-    }
+    if (IsThreadStopped(board)) return false;
     s.OwnStop = 1;
+    return true;
+}
+
+bool LiftOwnThreadStop(TChessboard& board)
+{
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (!s.OwnStop) return false;
+    s.OwnStop = 0;
     return true;
 }

@@ -18,6 +18,11 @@ HINSTANCE AppInstance = nullptr;
 HWND MainWindow = nullptr;
 void (*OnMenuTextsChanged)() = nullptr;
 
+int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)
+{
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
 constexpr UINT WM_OPT_CREATE_TOOLTIPS = WM_USER + 1;
 constexpr UINT WM_OPT_RECREATE_EDIT_TOOLTIPS = WM_USER + 3;
 constexpr int kEditBoxes[] = {IDC_OPT_THREADS, IDC_OPT_LEVELS, IDC_OPT_SCHEDULER,

@@ -31,6 +31,20 @@ enum : i8 {
 // Answer of the table probes when they know nothing.
 constexpr u8 ProbeNoAnswer = 254;
 
+// The one reading of an entry for the question "does White mate within n plies?": 0 no mate (no mate is
+// known within at least n plies), 1 mate (a mate in at most n plies is known), ProbeNoAnswer otherwise.
+// An entry whose counts contradict each other (a mate in m plies, yet no mate within k >= m plies) answers
+// nothing: quick mode settles such entries when they are stored, and safe mode keeps and reports them, so
+// either reading could make a wrong entry a wrong key; the search decides the position instead.
+inline bool AreRegisterCountsContradictory(const TRegisterCounts& c) { return c.MovesMate > 0 && c.MovesMate <= c.MovesNoMate; }
+inline u8 AnswerFromRegisterCounts(const TRegisterCounts& c, u16 n)
+{
+    if (AreRegisterCountsContradictory(c)) return ProbeNoAnswer;
+    if (c.MovesNoMate > 0 && n <= c.MovesNoMate) return 0;
+    if (c.MovesMate > 0 && n >= c.MovesMate) return 1;
+    return ProbeNoAnswer;
+}
+
 // Bucket counts that the solving control and the loader choose by the stipulation.
 constexpr u32 SmallRegisterBucketCount = 16384;
 constexpr u32 LargeRegisterBucketCount = 524288;

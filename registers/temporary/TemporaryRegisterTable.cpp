@@ -134,9 +134,7 @@ u8 TTemporaryChessboardRegister<N>::FindMovesMate(u16 n, const u8* position, u32
 {
     TRegisterCounts c;
     if (!Probe(position, hash, c)) return ProbeNoAnswer;
-    if (c.MovesNoMate > 0 && n <= c.MovesNoMate) return 0;
-    if (c.MovesMate > 0 && n >= c.MovesMate) return 1;
-    return ProbeNoAnswer;
+    return AnswerFromRegisterCounts(c, n);
 }
 
 template <int N>
@@ -144,8 +142,8 @@ u8 TTemporaryChessboardRegister<N>::FindInDepthRange(u16 n, u16 bound, const u8*
 {
     TRegisterCounts c;
     if (!Probe(position, hash, c)) return ProbeNoAnswer;
-    if (c.MovesNoMate > 0 && n <= c.MovesNoMate) return 0;
-    if (c.MovesMate > 0 && n >= c.MovesMate) return 1;
+    const u8 answer = AnswerFromRegisterCounts(c, n);
+    if (answer != ProbeNoAnswer || AreRegisterCountsContradictory(c)) return answer;
     if (c.MovesMate > n && n >= bound) return 2;
     return ProbeNoAnswer;
 }
@@ -155,8 +153,7 @@ u8 TTemporaryChessboardRegister<N>::FindNoMate(u16 n, const u8* position, u32 ha
 {
     TRegisterCounts c;
     if (!Probe(position, hash, c)) return ProbeNoAnswer;
-    if (c.MovesNoMate > 0 && n <= c.MovesNoMate) return 0;
-    return ProbeNoAnswer;
+    return AnswerFromRegisterCounts(c, n) == 0 ? 0 : ProbeNoAnswer;
 }
 
 template <int N>

@@ -87,6 +87,26 @@ TEST(BoardRecord, TrackingGivenUp)
         const u8 counted = c.code == WBISHOP ? b.Board.WhiteBishops : c.code == WROOK ? b.Board.WhiteRooks
                          : c.code == WKNIGHT ? b.Board.WhiteKnights : b.Board.WhiteQueens;
         EXPECT_EQ(counted, n) << c.name;
+
+        // The same figures put one by one onto a tracked board, and the last one arriving by promotion:
+        // the same rule on every path.
+        TBoardBuilder put;
+        put.Put(sq("h1"), WKING).Put(sq("h8"), BKING);
+        ASSERT_TRUE(put.Recompute()) << c.name;
+        TBoardBuilder promoted;
+        promoted.Put(sq("h1"), WKING).Put(sq("h8"), BKING);
+        ASSERT_TRUE(promoted.Recompute()) << c.name;
+        for (int i = 0; i < n; ++i) {
+            put.Board.PutFigure(sq(c.squares[i]), c.code);
+            if (i + 1 < n) promoted.Board.PutFigure(sq(c.squares[i]), c.code);
+        }
+        EXPECT_EQ(put.Board.FigureFieldsValid, 0) << c.name << " by PutFigure";
+        TMove promotion{};
+        promotion.To = (u8)sq(c.squares[n - 1]);
+        promotion.Promotion = FigureType(c.code);
+        ++promoted.Board.WhitePawns;
+        promoted.Board.RecordWhitePromotion(&promotion);
+        EXPECT_EQ(promoted.Board.FigureFieldsValid, 0) << c.name << " by promotion";
     }
 }
 
@@ -156,10 +176,11 @@ TEST(BoardRecord, PutFigureAndRemovals)
     b.Board.PutFigure(sq("c1"), WROOK);
     EXPECT_EQ(b.Board.WhiteRooks, 3);
     EXPECT_EQ(b.Board.WhiteRookFields[1], sq("b1"));
-    EXPECT_EQ(b.Board.FigureFieldsValid, 1);
+    EXPECT_EQ(b.Board.FigureFieldsValid, 0) << "a third rook has no tracked square";
     b.Board.PutFigure(sq("d4"), WQUEEN);
     b.Board.PutFigure(sq("d5"), WQUEEN);
-    EXPECT_EQ(b.Board.WhiteQueenField, sq("d4"));
+    b.Board.RebuildWhiteFigureFields();
+    EXPECT_EQ(b.Board.FigureFieldsValid, 0) << "rebuilding keeps the rule: three rooks and two queens";
     EXPECT_EQ(b.Board.GetWhiteMaterialPoints(), 33);
     EXPECT_EQ(b.Board.RemoveWhiteQueen(), sq("d4"));
     EXPECT_EQ(b.Board.WhiteQueens, 1);

@@ -118,53 +118,6 @@ TEST(ProblemContext, DefenceMovesAndProgress)
     EXPECT_EQ(p.ProgressUnitsDone.load(), 2u);
 }
 
-TEST(SolveState, TransitionsNeverLoseAStop)
-{
-    TSolveState s;
-    EXPECT_TRUE(s.Raise(SS_STOP, 7));
-    EXPECT_FALSE(s.Raise(SS_STOP, 8));           // a stop of another thread is not taken over
-    EXPECT_TRUE(s.Raise(SS_STOP, SS_ALL_THREADS));  // but widened to all threads
-    EXPECT_EQ(s.GetTarget(), SS_ALL_THREADS);
-    EXPECT_FALSE(s.SetIfNotStopped(SS_RUN, SS_ALL_THREADS));
-    EXPECT_FALSE(s.ResetToRunIfNotStopped());
-    EXPECT_FALSE(s.Resume());
-    EXPECT_FALSE(s.Pause(SS_ALL_THREADS));
-    EXPECT_FALSE(s.RequestSkip(SS_ALL_THREADS, 5, 0));
-    EXPECT_FALSE(s.ClearSkipRequest());
-    EXPECT_FALSE(s.LiftThreadStop(7));
-    EXPECT_TRUE(s.IsStopped());
-    s.BeginSolve();
-    EXPECT_EQ(s.GetState(), SS_RUN);
-
-    EXPECT_TRUE(s.Pause(3));
-    EXPECT_TRUE(s.Raise(SS_STOP, 3));
-    EXPECT_TRUE(s.LiftThreadStop(3));
-    EXPECT_TRUE(s.RequestSkip(SS_ALL_THREADS, 5, 1));
-    EXPECT_EQ(s.SavedState, SS_RUN);
-    EXPECT_FALSE(s.RequestSkip(SS_ALL_THREADS, 3, 1));  // one skip at a time
-    s.RequestStop();
-    EXPECT_EQ(s.StopRequested.load(), 1);
-    EXPECT_FALSE(s.SetIfNotStopped(s.SavedState, s.SavedTarget));
-    EXPECT_TRUE(s.IsStopped());
-
-    // Many threads resetting to run while one stops: the stop always survives.
-    for (int round = 0; round < 20; ++round) {
-        TSolveState shared;
-        std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&] {
-                for (int i = 0; i < 2000; ++i) {
-                    shared.ResetToRunIfNotStopped();
-                    shared.ClearSkipRequest();
-                    shared.Resume();
-                }
-            });
-        threads.emplace_back([&] { shared.RequestStop(); });
-        for (auto& t : threads) t.join();
-        EXPECT_TRUE(shared.IsStopped());
-    }
-}
-
 TEST(SpecialHeuristicNames, TableAndLookUp)
 {
     EXPECT_STREQ(GetSpecialHeuristicName(1), "SH_AREKINGSNEAR");

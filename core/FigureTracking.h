@@ -1,0 +1,50 @@
+// The one rule for the squares of White's officers that the board tracks (FigureFieldsValid): at most one
+// queen, two rooks, two knights and two bishops of opposite square colours. A further figure of a kind
+// (after a promotion, or in a set-up position) ends the tracking until RebuildWhiteFigureFields or
+// RecomputeFromSquares; the counters always count.
+#pragma once
+#include "core/Chessboard.h"
+
+// Counts a white officer of `type` (FT_QUEEN, FT_ROOK, FT_BISHOP, FT_KNIGHT) that has arrived on `square`.
+inline void TrackNewWhiteFigure(TChessboard& b, u8 type, int square)
+{
+    const i8 sq = (i8)square;
+    switch (type) {
+    case FT_KNIGHT:
+        if (b.FigureFieldsValid) {
+            if (b.WhiteKnights >= 2) b.FigureFieldsValid = 0;
+            else b.WhiteKnightFields[b.WhiteKnights] = sq;
+        }
+        ++b.WhiteKnights;
+        break;
+    case FT_ROOK:
+        if (b.FigureFieldsValid) {
+            if (b.WhiteRooks >= 2) b.FigureFieldsValid = 0;
+            else b.WhiteRookFields[b.WhiteRooks] = sq;
+        }
+        ++b.WhiteRooks;
+        break;
+    case FT_BISHOP:
+        if (b.FigureFieldsValid) {
+            if (b.WhiteBishops >= 2) b.FigureFieldsValid = 0;
+            else if (b.WhiteBishops == 1 && SquareColour(b.WhiteBishopFields[0]) == SquareColour(square)) b.FigureFieldsValid = 0;
+            else b.WhiteBishopFields[b.WhiteBishops] = sq;
+        }
+        ++b.WhiteBishops;
+        break;
+    case FT_QUEEN:
+        if (b.FigureFieldsValid) {
+            if (b.WhiteQueens >= 1) b.FigureFieldsValid = 0;
+            else b.WhiteQueenField = sq;
+        }
+        ++b.WhiteQueens;
+        break;
+    default: break;
+    }
+}
+
+// The officers on the board fit the tracked slots (the rule above, for a whole position).
+inline bool AreWhiteFiguresTrackable(const TChessboard& b)
+{
+    return b.WhiteQueens < 2 && b.WhiteRooks < 3 && b.WhiteBishops < 3 && b.WhiteKnights < 3 && b.AreWhiteBishopsOfDifferentColours();
+}
