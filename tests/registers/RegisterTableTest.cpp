@@ -218,8 +218,37 @@ TEST_F(TemporaryTableTest, SafeModeShowsContradictionWithoutHoldingTheLock)
     EXPECT_NE(shownText.find(L"\n\nnMoves=7, bThereIsMate=1\nMovesMate=7, MovesNoMate=9"), std::wstring::npos) << shownText.c_str();
     EXPECT_EQ(CountsOf(P).MovesMate, 7);
     EXPECT_EQ(CountsOf(P).MovesNoMate, 9);
-    EXPECT_EQ(MovesMate(7, P), 0) << "the no-mate column is tested first";
+    EXPECT_EQ(MovesMate(7, P), ProbeNoAnswer) << "a contradictory entry answers neither way";
     EXPECT_EQ(Reg.TableCount.load(), 2u);
+}
+
+TEST(RegisterCounts, OneReadingForEveryReader)
+{
+    struct Case {
+        const char* name;
+        u16 mate, noMate, n;
+        u8 expected;
+    };
+    const Case cases[] = {
+        {"empty entry", 0, 0, 5, ProbeNoAnswer},
+        {"mate within the depth", 5, 0, 7, 1},
+        {"mate exactly at the depth", 7, 0, 7, 1},
+        {"mate only beyond the depth", 9, 0, 7, ProbeNoAnswer},
+        {"no mate within at least the depth", 0, 9, 7, 0},
+        {"no mate known only for fewer plies", 0, 5, 7, ProbeNoAnswer},
+        {"both, consistent: no mate in 5, mate in 9, asked 7", 9, 5, 7, ProbeNoAnswer},
+        {"both, consistent, asked 9", 9, 5, 9, 1},
+        {"both, consistent, asked 3", 9, 5, 3, 0},
+        {"contradictory: mate in 7, no mate within 9", 7, 9, 7, ProbeNoAnswer},
+        {"contradictory, asked deeper", 7, 9, 11, ProbeNoAnswer},
+        {"contradictory, equal counts", 7, 7, 7, ProbeNoAnswer},
+    };
+    for (const Case& c : cases) {
+        TRegisterCounts counts;
+        counts.MovesMate = c.mate;
+        counts.MovesNoMate = c.noMate;
+        EXPECT_EQ(AnswerFromRegisterCounts(counts, c.n), c.expected) << c.name;
+    }
 }
 
 TEST_F(TemporaryTableTest, SafeModeWithCheckOffKeepsBothSilently)

@@ -210,11 +210,11 @@ TEST(AttacksTest, TrackedAndScannedWhiteSliders)
     EXPECT_EQ(b.FigureFieldsValid, 0);
     u8 list[16];
     EXPECT_EQ(b.ListWhiteFiguresAttackingField(3, 2, list), 3);
-    // A third rook put on a tracked board is still seen.
+    // A third rook put on a tracked board ends the tracking, and is seen.
     b = BoardFrom("7k/8/8/8/8/8/8/R6K");
     b.PutFigure(Sq("b8"), WROOK);
     b.PutFigure(Sq("c5"), WROOK);
-    EXPECT_EQ(b.FigureFieldsValid, 1);
+    EXPECT_EQ(b.FigureFieldsValid, 0);
     EXPECT_TRUE(b.IsFieldAttackedByWhite(2, 2));
     // X-ray: tracked sliders look through one white figure, scanned rays through any number.
     b = BoardFrom("4k3/8/8/8/8/4K3/8/R1NB4");
