@@ -1,21 +1,14 @@
 #include "bench/Perft.h"
 
 #include "core/PlyStack.h"
+#include "search/FullMoveLists.h"
 
 namespace {
 
+// The very lists the search nodes generate, so that perft counts check what the search plays.
 u8 GenerateMoves(const TChessboard& b, TMove* out)
 {
-    const bool white = b.IsWhiteToMove();
-    if (white ? b.WhiteKingChecker >= 0 : b.BlackKingChecker >= 0)
-        return white ? b.GenerateWhiteCheckEvasions(out) : b.GenerateBlackCheckEvasions(out);
-    u8 n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        const u8 code = b.Fields[sq];
-        if (white && IsWhiteFigure(code)) n = (u8)(n + b.GenerateWhiteFigureMoves(sq, out + n));
-        else if (!white && IsBlackFigure(code)) n = (u8)(n + b.GenerateBlackFigureMoves(sq, out + n));
-    }
-    return n;
+    return b.IsWhiteToMove() ? GenerateFullWhiteMoveList(b, out) : GenerateFullBlackMoveList(b, out);
 }
 
 TChessboard* ChildOf(TChessboard& b, TChessboard& local)

@@ -35,23 +35,20 @@ struct TLetterTablesInit {
             }
             LetterByFigureCode[code] = (u8)((code & 0x80) ? letter - 'A' + 'a' : letter);
         }
-        InitSquareRelationTable();
     }
 };
 const TLetterTablesInit LetterTablesInit;
 
-u16 RelationTable[64][64];
-std::unique_ptr<u8[]> RelationLists;
+// The figure-square / king-square relations of the mate-in-one tests (see Chessboard.h), built by the
+// compiler: for a figure not next to the king, the squares of its rays that lie on the king's lines.
+struct TSquareRelations {
+    u16 Table[64][64];
+    u8 Lists[SquareRelationListsSize];
+};
 
-} // namespace
-
-const u16 (&SquareRelationTable)[64][64] = RelationTable;
-const u8* SquareRelationLists = nullptr;
-
-void InitSquareRelationTable()
+constexpr TSquareRelations BuildSquareRelations()
 {
-    if (RelationLists) return;
-    auto scratch = std::make_unique<u8[]>(65536);
+    TSquareRelations r{};
     size_t offset = 0;
     for (int k = 0; k < 64; ++k) {
         const int kf = SquareFile(k), kr = SquareRank(k);
@@ -59,7 +56,7 @@ void InitSquareRelationTable()
             const int ff = SquareFile(f), fr = SquareRank(f);
             const int df = kf - ff, dr = kr - fr;
             if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1) {
-                RelationTable[k][f] = 0xFFFF;
+                r.Table[k][f] = 0xFFFF;
                 continue;
             }
             const bool aligned = df == 0 || dr == 0 || df == dr || df == -dr;
@@ -75,21 +72,28 @@ void InitSquareRelationTable()
                     for (int x = ff + stepF, y = fr + stepR; IsOnBoard(x, y); x += stepF, y += stepR) {
                         const int ax = x - kf, ay = y - kr;
                         if (ax == 0 || ay == 0 || ax == ay || ax == -ay) {
-                            scratch[offset++] = (u8)(MakeSquare(x, y) | (firstOnRay ? 0x40 : 0));
+                            // Out of range here stops the compilation: the size below is wrong.
+                            r.Lists[offset++] = (u8)(MakeSquare(x, y) | (firstOnRay ? 0x40 : 0));
                             firstOnRay = false;
                             ++count;
                         }
                     }
                 }
             }
-            scratch[listStart] = count;
-            RelationTable[k][f] = (u16)(listStart | (aligned ? 0x8000 : 0));
+            r.Lists[listStart] = count;
+            r.Table[k][f] = (u16)(listStart | (aligned ? 0x8000 : 0));
         }
     }
-    RelationLists = std::make_unique<u8[]>(offset);
-    std::memcpy(RelationLists.get(), scratch.get(), offset);
-    SquareRelationLists = RelationLists.get();
+    if (offset != SquareRelationListsSize) throw "SquareRelationListsSize does not match the lists";
+    return r;
 }
+
+constexpr TSquareRelations SquareRelations = BuildSquareRelations();
+
+} // namespace
+
+const u16 (&SquareRelationTable)[64][64] = SquareRelations.Table;
+const u8* SquareRelationLists = SquareRelations.Lists;
 
 bool IsValidFigureCode(u8 code)
 {

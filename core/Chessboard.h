@@ -72,7 +72,6 @@ inline constexpr u8 EdgeDistance[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 extern const u16 (&SquareRelationTable)[64][64];
 extern const u8* SquareRelationLists;
 constexpr size_t SquareRelationListsSize = 25924;
-void InitSquareRelationTable();
 
 bool IsValidFigureCode(u8 code);
 
