@@ -7,6 +7,7 @@
 #include "platform/LanguageTexts.h"
 #include "app/window/MenuTable.h"
 #include "solving/OptionsDialogLogic.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(LanguageTables, AcceleratorsAreUniqueAndInRange)
 
 TEST(LanguageTables, ComposedItemTextCarriesTheHint)
 {
-    const int saved = LanguageId;
+    const TGlobalGuard language(LanguageId);
     const TMenuEntry& open = GetMainMenuPopups()[0].entries[3];
     ASSERT_EQ(open.id, CMD_OPEN_FILE);
     LanguageId = 1;
@@ -130,7 +131,6 @@ TEST(LanguageTables, ComposedItemTextCarriesTheHint)
     LanguageId = 2;
     const TMenuEntry& exit = GetMainMenuPopups()[0].entries.back();
     EXPECT_EQ(ComposeMenuItemText(exit), L"Ви&хід");
-    LanguageId = saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/UserNotice.h"
 #include "platform/IniFile.h"
 #include "platform/System.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -229,16 +230,13 @@ TEST(ThreadDefaults, FromProcessorCounts)
         EXPECT_EQ(defaults.threadsPerLevel, c.threads) << c.cores << "/" << c.logical;
         EXPECT_EQ(defaults.bForceTwoLevels, c.bTwoLevels) << c.cores << "/" << c.logical;
     }
-    const uint8_t savedLevels = EngineSettings.MultithreadingLevels;
-    const uint64_t savedThreads = EngineSettings.ThreadsPerLevel;
-    EngineSettings.MultithreadingLevels = 0;
+    const TGlobalGuard levels(EngineSettings.MultithreadingLevels, 0);
+    const TGlobalGuard threads(EngineSettings.ThreadsPerLevel);
     ApplyDefaultThreadSettings(6, 6);
     EXPECT_EQ(EngineSettings.MultithreadingLevels, 0);  // the file's value stays
     ApplyDefaultThreadSettings(32, 32);
     EXPECT_EQ(EngineSettings.MultithreadingLevels, 2);
     EXPECT_EQ(EngineSettings.ThreadsPerLevel, 5u);
-    EngineSettings.MultithreadingLevels = savedLevels;
-    EngineSettings.ThreadsPerLevel = savedThreads;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "TempFolder.h"
 #include "platform/TextUtils.h"
 #include "app/shell/AboutText.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(TextHelpers, TrimmingAndPadding)
 
 TEST(TextHelpers, LanguageSelection)
 {
-    const int saved = LanguageId;
+    const TGlobalGuard language(LanguageId);
     const struct {
         int id;
         const wchar_t* expected;
@@ -80,7 +81,6 @@ TEST(TextHelpers, LanguageSelection)
         LanguageId = c.id;
         EXPECT_STREQ(SelectLanguageText(L"pl", L"en", L"uk"), c.expected) << c.id;
     }
-    LanguageId = saved;
 }
 
 TEST(TextHelpers, FillPlaceholdersNeverReadsMissingArguments)
@@ -123,7 +123,7 @@ TEST(TextHelpers, FilesAndFolders)
 
 TEST(AboutText, VersionLineAndLanguageLines)
 {
-    const int saved = LanguageId;
+    const TGlobalGuard language(LanguageId);
     LanguageId = 1;
     const std::wstring english = BuildAboutText();
     EXPECT_EQ(english.rfind(L"Karvenlode\nVer. 3.1 rev. 970 64bit for (at least) Vista (", 0), 0u) << WideToUtf8(english);
@@ -131,7 +131,6 @@ TEST(AboutText, VersionLineAndLanguageLines)
     EXPECT_NE(english.find(L"Quellink"), std::wstring::npos);
     LanguageId = 2;
     EXPECT_NE(BuildAboutText().find(L"української"), std::wstring::npos);
-    LanguageId = saved;
 }
 
 }  // namespace

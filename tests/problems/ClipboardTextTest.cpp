@@ -6,6 +6,7 @@
 #include "problems/ProblemClipboardText.h"
 #include "problems/ProblemFileReader.h"
 #include "ProblemTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct TProblemWithBoard {
 
 TEST(ClipboardText, WritesTheShortForm)
 {
+    const TGlobalGuard language(LanguageId);
     TProblemWithBoard p("4k3/8/8/8/8/8/8/R3K2R", 5);
     p.Problem.Description = L"Note 1990";
     EXPECT_EQ(WriteProblemText(p.Board(), true, 0, true), L"#3\n{  Description: Note 1990\n  FEN: 4k3/8/8/8/8/8/8/R3K2R\n}");
@@ -86,6 +88,7 @@ TEST(ClipboardText, ReadsBackWhatItWrites)
 
 TEST(ClipboardText, FailuresPutEverythingBack)
 {
+    const TGlobalGuard language(LanguageId);
     struct Case {
         const char* Text;
         std::string Message;

@@ -8,11 +8,14 @@
 #include "problems/ProblemContext.h"
 #include "problems/ProblemHeader.h"
 #include "search/SpecialHeuristicNames.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
 TEST(ProblemContext, NewObjectDefaults)
 {
+    const TGlobalGuard restoreQuickMode(EngineSettings.QuickMode);
+    const TGlobalGuard restoreSchedulerLevels(EngineSettings.SchedulerLevels);
     EngineSettings.QuickMode = true;
     EngineSettings.SchedulerLevels = 6;
     TProblemContext p;

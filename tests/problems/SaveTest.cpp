@@ -16,6 +16,7 @@
 #include "problems/ProblemFileWriter.h"
 #include "problems/ProblemHooks.h"
 #include "ProblemTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -220,6 +221,7 @@ TEST(ProblemSave, BackupNames)
 
 TEST(ProblemSave, CompatibilityModeWritesTwoFiles)
 {
+    const TGlobalGuard restoreCommentCompatibilityMode(EngineSettings.CommentCompatibilityMode);
     kvtest::TScratchFolder folder;
     const std::wstring path = folder.File("c.cp");
     TProblemMap map;
@@ -245,6 +247,7 @@ TEST(ProblemSave, CompatibilityModeWritesTwoFiles)
 
 TEST(ProblemSave, TemplateAndOpeningErrors)
 {
+    const TGlobalGuard language(LanguageId);
     kvtest::TScratchFolder folder;
     const std::wstring path = folder.File("new.cp");
     LanguageId = 1;

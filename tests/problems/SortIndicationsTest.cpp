@@ -2,6 +2,7 @@
 
 #include "platform/TextUtils.h"
 #include "problems/SortIndications.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TEST(SortIndications, FormatsAndReadsBack)
 
 TEST(SortIndications, Errors)
 {
+    const TGlobalGuard language(LanguageId);
     LanguageId = 1;
     EXPECT_EQ(ErrorOf(""), "Invalid description of SortIndication");
     EXPECT_EQ(ErrorOf("0-0x"), "Invalid description of SortIndication: 0-0x");

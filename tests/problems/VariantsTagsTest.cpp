@@ -5,6 +5,7 @@
 #include "problems/ProblemContext.h"
 #include "problems/Tags.h"
 #include "problems/Variants.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ TEST(Variants, ErrorsOfBadLines)
 
 TEST(Variants, LocalisesTheMainVariantName)
 {
+    const TGlobalGuard language(LanguageId);
     const std::wstring polish = std::wstring(L"{") + MainVariantNames[0] + L"} e2-e4";
     LanguageId = 1;
     EXPECT_EQ(Line(polish, true).Name, L"Main variant");

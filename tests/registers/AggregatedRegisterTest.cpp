@@ -4,6 +4,7 @@
 
 #include "platform/Options.h"
 #include "tests/registers/RegisterTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -33,11 +34,9 @@ TEST(RegisterCapacity, FollowsTheBudget)
     reg.SetMemoryBudget(95);
     EXPECT_EQ(reg.Capacity.load(), 0u);
 
-    const u32 previous = EngineSettings.TempRegMemoryQuotaMB;
-    EngineSettings.TempRegMemoryQuotaMB = 1;
+    const TGlobalGuard quota(EngineSettings.TempRegMemoryQuotaMB, 1);
     reg.ComputeCapacity();
     EXPECT_EQ(reg.MemoryBudget.load(), 1u << 20);
-    EngineSettings.TempRegMemoryQuotaMB = previous;
 }
 
 TEST(RegisterCapacity, ZeroCapacityStoresNothing)

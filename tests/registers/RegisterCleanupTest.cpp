@@ -3,6 +3,7 @@
 
 #include "platform/Options.h"
 #include "tests/registers/RegisterTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST_F(RegisterCleanupTest, FewShortResultsSwitchShortEntriesOffUntilClear)
 
 TEST_F(RegisterCleanupTest, LongResultsOnlyLeaveTheRegisterFullAndLogTheFailure)
 {
+    const TGlobalGuard restoreRegisterInfoLog(EngineSettings.RegisterInfoLog);
     EngineSettings.RegisterInfoLog = true;
     SetCapacity(50);
     Fill(0, 50, 301, true);
@@ -137,6 +139,7 @@ TEST_F(RegisterCleanupTest, LongResultsOnlyLeaveTheRegisterFullAndLogTheFailure)
 
 TEST_F(RegisterCleanupTest, InfoLogLinesAndSwitch)
 {
+    const TGlobalGuard restoreRegisterInfoLog(EngineSettings.RegisterInfoLog);
     SetCapacity(1000);
     Cleanup(1);
     EXPECT_FALSE(std::filesystem::exists("registerInfo.log")) << "the log is off by default";

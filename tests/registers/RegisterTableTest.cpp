@@ -9,6 +9,7 @@
 #include "registers/temporary/RegisterHooks.h"
 #include "registers/temporary/RegisterLocks.h"
 #include "tests/registers/RegisterTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST_F(TemporaryTableTest, SafeModeShowsContradictionWithoutHoldingTheLock)
     static bool tableWasLocked = true;
     static TAggregatedTemporaryChessboardRegister* registerShown = nullptr;
     registerShown = &Reg;
-    RegisterMessageHook.store([](const std::wstring& text, const std::wstring& caption) {
+    const TGlobalGuard hook(RegisterMessageHook, [](const std::wstring& text, const std::wstring& caption) {
         shownText = text;
         EXPECT_EQ(caption, L"Error");
         tableWasLocked = registerShown->TableLock.Locked.load() != 0;
@@ -206,13 +207,12 @@ TEST_F(TemporaryTableTest, SafeModeShowsContradictionWithoutHoldingTheLock)
         });
         other.join();
     });
-    const bool previous = EngineSettings.CheckTempRegCoherency;
-    EngineSettings.CheckTempRegCoherency = true;
-    Reg.InsertEntryInMode(9, P.data(), false, true);
-    TChessboard board = MakeBoard(P);
-    Reg.InsertEntry(7, board, true);  // a board without a problem counts as safe mode
-    RegisterMessageHook.store(nullptr);
-    EngineSettings.CheckTempRegCoherency = previous;
+    {
+        const TGlobalGuard check(EngineSettings.CheckTempRegCoherency, true);
+        Reg.InsertEntryInMode(9, P.data(), false, true);
+        TChessboard board = MakeBoard(P);
+        Reg.InsertEntry(7, board, true);  // a board without a problem counts as safe mode
+    }
 
     EXPECT_FALSE(tableWasLocked);
     EXPECT_NE(shownText.find(L"\n\nnMoves=7, bThereIsMate=1\nMovesMate=7, MovesNoMate=9"), std::wstring::npos) << shownText.c_str();
@@ -254,13 +254,12 @@ TEST(RegisterCounts, OneReadingForEveryReader)
 TEST_F(TemporaryTableTest, SafeModeWithCheckOffKeepsBothSilently)
 {
     static int shown = 0;
-    RegisterMessageHook.store([](const std::wstring&, const std::wstring&) { ++shown; });
-    const bool previous = EngineSettings.CheckTempRegCoherency;
-    EngineSettings.CheckTempRegCoherency = false;
-    Reg.InsertEntryInMode(9, P.data(), false, true);
-    Reg.InsertEntryInMode(7, P.data(), true, true);
-    EngineSettings.CheckTempRegCoherency = previous;
-    RegisterMessageHook.store(nullptr);
+    {
+        const TGlobalGuard hook(RegisterMessageHook, [](const std::wstring&, const std::wstring&) { ++shown; });
+        const TGlobalGuard check(EngineSettings.CheckTempRegCoherency, false);
+        Reg.InsertEntryInMode(9, P.data(), false, true);
+        Reg.InsertEntryInMode(7, P.data(), true, true);
+    }
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(CountsOf(P).MovesNoMate, 9);
 }

@@ -4,6 +4,7 @@
 #include "platform/TextUtils.h"
 #include "registers/temporary/RegisterFileUtils.h"
 #include "tests/registers/RegisterTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ TEST_F(SolvedProblemRegisterTest, ShorterMateReplacesLongerOnes)
 
 TEST_F(SolvedProblemRegisterTest, ContradictionsThrowInTheChosenLanguage)
 {
+    const TGlobalGuard language(LanguageId);
     Reg.Insert(7, P.data(), false, nullptr, false);
     try {
         Reg.Insert(5, P.data(), true, nullptr, false);

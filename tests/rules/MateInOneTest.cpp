@@ -16,37 +16,42 @@ struct TMateCase {
     bool Mate;
 };
 
-// Positions with White to move. Castling, en passant and promotions among the mating moves;
-// stalemates and pinned figures among the non-mates.
+// Positions with White to move; each name ends with the expected answer, which exhaustive play confirms.
+// Castling, en passant, promotions and discovered checks among the mating moves; stalemates, pinned figures
+// and checks the king walks out of among the non-mates.
 constexpr TMateCase MateCases[] = {
-    {"back-rank rook", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", true},
-    {"back-rank rook, luft", "6k1/5pp1/7p/8/8/8/8/R5K1 w - - 0 1", false},
-    {"queen supported by king", "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", true},
-    {"only a stalemate or a parried check", "7k/5K2/6P1/8/8/8/8/8 w - - 0 1", false},
-    {"queen along the back rank", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", true},
-    {"bare kings and a pawn", "8/8/8/4k3/8/8/3P4/3K4 w - - 0 1", false},
-    {"short castling mates", "5k2/8/8/8/8/8/6PP/4K2R w K - 0 1", false},
-    {"short castling mates on the f-file", "4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", true},
-    {"short castling mates where the rook move does not", "8/8/8/8/4p1p1/4pkp1/8/2N1K2R w K - 0 1", true},
-    {"the same without the castling right", "8/8/8/8/4p1p1/4pkp1/8/2N1K2R w - - 0 1", false},
-    {"castling through an attacked square", "4rkr1/4p1p1/8/8/8/8/b7/4K2R w K - 0 1", false},
-    {"long castling mates on the d-file", "2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1", true},
-    {"long castling parried by a rook on the second rank", "2rkr3/2p1p3/8/8/8/8/1r6/R3K3 w Q - 0 1", false},
-    {"long castling mates with b1 attacked", "2rkr3/2p1p3/8/8/8/n7/8/R3K3 w Q - 0 1", true},
-    {"en passant mates by the pawn", "8/8/3k4/2pPp3/2P1P3/3K4/8/8 w - e6 0 1", false},
-    {"en passant opens the rank", "8/8/8/KPp4k/8/8/6PP/8 w - c6 0 1", false},
-    {"en passant opens a diagonal", "8/4B3/8/1Pp5/k7/8/8/2K5 w - c6 0 1", false},
-    {"promotion to queen mates", "6k1/4P3/6K1/8/8/8/8/8 w - - 0 1", true},
-    {"under-promotion to knight mates", "6bn/5Ppk/6pp/8/8/8/8/K7 w - - 0 1", true},
-    {"promotion to queen only stalemates, rook mates", "k7/2P5/1K6/8/8/8/8/8 w - - 0 1", true},
-    {"discovered mate by a knight", "6k1/5ppp/8/8/8/8/8/4N1KR w - - 0 1", false},
-    {"discovered mate by the king", "7k/6pp/8/8/8/8/8/B5K1 w - - 0 1", false},
-    {"pinned rook cannot mate", "6k1/5ppp/8/8/8/8/r2R3K/8 w - - 0 1", false},
-    {"white in check, the evasions do not mate", "6k1/5ppp/8/8/8/8/3R4/r2K4 w - - 0 1", false},
-    {"smothered mate", "6rk/6pp/8/6N1/8/8/8/6K1 w - - 0 1", true},
-    {"white in check, a king evasion mates by discovery", "RK5k/b5pp/8/8/8/8/8/8 w - - 0 1", true},
-    {"back-rank rook met by an interposition", "6k1/5ppp/8/8/8/8/1r6/R5K1 w - - 0 1", false},
-    {"white in check, no evasion mates", "6k1/5pp1/7p/8/8/8/1r6/R6K w - - 0 1", false},
+    {"back-rank rook: mate", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", true},
+    {"back-rank rook, the king has luft: no mate", "6k1/5pp1/7p/8/8/8/8/R5K1 w - - 0 1", false},
+    {"queen supported by the king: mate", "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", true},
+    {"only a stalemate or a parried check: no mate", "7k/5K2/6P1/8/8/8/8/8 w - - 0 1", false},
+    {"queen along the back rank: mate", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", true},
+    {"bare kings and a pawn: no mate", "8/8/8/4k3/8/8/3P4/3K4 w - - 0 1", false},
+    {"short castling checks, the king walks away: no mate", "5k2/8/8/8/8/8/6PP/4K2R w K - 0 1", false},
+    {"short castling mates on the f-file: mate", "4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", true},
+    {"short castling mates where the rook move does not: mate", "8/8/8/8/4p1p1/4pkp1/8/2N1K2R w K - 0 1", true},
+    {"the same without the castling right: no mate", "8/8/8/8/4p1p1/4pkp1/8/2N1K2R w - - 0 1", false},
+    {"castling through an attacked square is illegal: no mate", "4rkr1/4p1p1/8/8/8/8/b7/4K2R w K - 0 1", false},
+    {"long castling on the d-file: mate", "2rkr3/2p1p3/8/8/8/8/8/R3K3 w Q - 0 1", true},
+    {"long castling parried by a rook on the second rank: no mate", "2rkr3/2p1p3/8/8/8/8/1r6/R3K3 w Q - 0 1", false},
+    {"long castling with b1 attacked (only the king's path counts): mate", "2rkr3/2p1p3/8/8/8/n7/8/R3K3 w Q - 0 1", true},
+    {"en passant checks with the pawn, the king escapes: no mate", "8/8/3k4/2pPp3/2P1P3/3K4/8/8 w - e6 0 1", false},
+    {"en passant along the kings' rank: no mate", "8/8/8/KPp4k/8/8/6PP/8 w - c6 0 1", false},
+    {"en passant opens a diagonal beside the king: no mate", "8/4B3/8/1Pp5/k7/8/8/2K5 w - c6 0 1", false},
+    {"promotion to queen: mate", "6k1/4P3/6K1/8/8/8/8/8 w - - 0 1", true},
+    {"under-promotion to knight: mate", "6bn/5Ppk/6pp/8/8/8/8/K7 w - - 0 1", true},
+    {"promotion to queen only stalemates, to rook mates: mate", "k7/2P5/1K6/8/8/8/8/8 w - - 0 1", true},
+    {"a knight move uncovers the rook, the king escapes: no mate", "6k1/5ppp/8/8/8/8/8/4N1KR w - - 0 1", false},
+    {"a king move uncovers the bishop, the king escapes: no mate", "7k/6pp/8/8/8/8/8/B5K1 w - - 0 1", false},
+    {"the rook that would mate is pinned: no mate", "6k1/5ppp/8/8/8/8/r2R3K/8 w - - 0 1", false},
+    {"White in check, the evasions do not mate: no mate", "6k1/5ppp/8/8/8/8/3R4/r2K4 w - - 0 1", false},
+    {"smothered mate: mate", "6rk/6pp/8/6N1/8/8/8/6K1 w - - 0 1", true},
+    {"White in check, a king evasion mates by discovery: mate", "RK5k/b5pp/8/8/8/8/8/8 w - - 0 1", true},
+    {"back-rank rook met by an interposition: no mate", "6k1/5ppp/8/8/8/8/1r6/R5K1 w - - 0 1", false},
+    {"White in check, no evasion mates: no mate", "6k1/5pp1/7p/8/8/8/1r6/R6K w - - 0 1", false},
+    // b5xc6 e.p. empties b5 and c5: the rook checks along the fifth rank; the knights and the king hold the rest.
+    {"only en passant mates, by opening the rook's rank: mate", "1NN5/8/8/kPp4R/8/1K6/8/8 w - c6 0 1", true},
+    // Any move of the knight on d8 opens the rook's back rank; g8 is the rook's, g7 and h7 are Black's own.
+    {"a knight move uncovers the rook on the back rank: mate", "R2N3k/6pp/8/8/8/8/8/6K1 w - - 0 1", true},
 };
 
 TEST(MateInOne, KnownPositions)

@@ -12,6 +12,7 @@
 #include "problems/SolveState.h"
 #include "search/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -183,9 +184,8 @@ TEST_P(SkipRequest, PutsOffTheRootMoveAndStoresNoVerdictOfTheCutLine)
     p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
     TChessboard& root = p.Root();
     SkipProbe = TSkipProbe{&p.Problem, c.SkippedMove, root.PliesLeft, c.Mode, false, {}};
-    ProgressCallback = RecordFirstMoveAndRequestSkip;
+    const TGlobalGuard progressHook(ProgressCallback, RecordFirstMoveAndRequestSkip);
     const TSearchResult r = FindMate<SM_SOLVE, false>(root, true);
-    ProgressCallback = nullptr;
     EXPECT_TRUE(SkipProbe.Requested);
     EXPECT_EQ(r, c.Expected);
     EXPECT_EQ(p.Problem.SolveState.GetState(), SS_RUN) << "the skip was not served";

@@ -13,6 +13,7 @@
 #include "search/ProgressCallback.h"
 #include "search/SolveStatePolling.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -162,16 +163,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
     return done();
 }
 
-// Puts the progress hook back even when an assertion ends the test early.
-class TProgressHookGuard {
-public:
-    explicit TProgressHookGuard(TProgressCallback hook) : m_Saved(ProgressCallback.exchange(hook)) {}
-    ~TProgressHookGuard() { ProgressCallback = m_Saved; }
-
-private:
-    TProgressCallback m_Saved;
-};
-
 TEST(SolveState, AnOwnStopNeverEndsAnotherThreadsMoves)
 {
     TSearchProblem p;
@@ -183,7 +174,7 @@ TEST(SolveState, AnOwnStopNeverEndsAnotherThreadsMoves)
     second.PlyStack->SearchState.Data.ContextNumber = 2;
     for (auto& count : ProgressOfContext) count = 0;
     ContextOneStoppedItself = false;
-    TProgressHookGuard hook(CountAndStopContextOne);
+    const TGlobalGuard hook(ProgressCallback, CountAndStopContextOne);
 
     std::atomic<bool> firstDone{false}, secondDone{false};
     TSearchResult firstResult = SR_NOANSWER;

@@ -10,6 +10,7 @@
 #include "search/SpecialHeuristicNames.h"
 #include "search/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -76,15 +77,12 @@ TEST(SolveDriver, PauseOfAnotherThreadLeavesTheSolveAlone)
     TDriverProblem p;
     std::string error;
     ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
-    SkipProblem = &p.Problem();
-    PauseInstead = true;
+    const TGlobalGuard skipProblem(SkipProblem, &p.Problem());
+    const TGlobalGuard pauseInstead(PauseInstead, true);
     SkipAtCall = 1;
     ProgressCalls = 0;
-    ProgressCallback = RaiseSkipAtCall;
+    const TGlobalGuard progressHook(ProgressCallback, RaiseSkipAtCall);
     p.Solve();
-    ProgressCallback = nullptr;
-    SkipProblem = nullptr;
-    PauseInstead = false;
     EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6"));
     EXPECT_EQ(p.Problem().SolveState.GetState(), SS_PAUSE);
 }
@@ -97,14 +95,12 @@ TEST(SolveDriver, SkipRequestPutsOffTheMoveAndKeepsEveryKey)
         TDriverProblem p;
         std::string error;
         ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
-        SkipProblem = &p.Problem();
+        const TGlobalGuard skipProblem(SkipProblem, &p.Problem());
         SkipMode = mode;
         SkipAtCall = 5;
         ProgressCalls = 0;
-        ProgressCallback = RaiseSkipAtCall;
+        const TGlobalGuard progressHook(ProgressCallback, RaiseSkipAtCall);
         p.Solve();
-        ProgressCallback = nullptr;
-        SkipProblem = nullptr;
         EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6")) << "mode " << (int)mode;
         EXPECT_EQ(p.Problem().SolveState.GetState(), SS_RUN) << "mode " << (int)mode;
         EXPECT_GT(ProgressCalls, 5);
@@ -126,9 +122,8 @@ TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
         TDriverProblem p;
         ASSERT_TRUE(p.SetUp(CookedFen, 5, true, safe, error)) << error;
         ProgressCalls = 0;
-        ProgressCallback = CountProgressCall;
+        const TGlobalGuard progressHook(ProgressCallback, CountProgressCall);
         const i8 result = p.Solve();
-        ProgressCallback = nullptr;
         EXPECT_EQ(result, SP_KEY_FOUND);
         EXPECT_EQ(p.Board().Heur, 0u);
         EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1f1 b1g1 f5f6 f5g5 f5g6")) << "safe " << safe;
@@ -174,14 +169,13 @@ TEST(SolveDriver, PrepareOnlyAndRequiredHeuristicsSearchNothing)
 TEST(SolveDriver, ReportsEachKeyWithItsTextAndTheEndOnce)
 {
     TCallbackLog log;
-    CallbackLog = &log;
+    const TGlobalGuard callbackLog(CallbackLog, &log);
     TDriverProblem p;
     std::string error;
     ASSERT_TRUE(p.SetUp("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, true, false, error)) << error;
     p.Problem().SolutionFoundCallback = RecordSolution;
     p.Problem().KeyFoundRequest = 1;
     EXPECT_EQ(p.Solve(), SP_KEY_FOUND);
-    CallbackLog = nullptr;
     std::sort(log.Texts.begin(), log.Texts.end());
     EXPECT_EQ(log.Texts, (std::vector<std::string>{"Ka6-b6", "Ne8-c7"}));
     EXPECT_EQ(log.EndCalls, 1);

@@ -5,14 +5,15 @@
 
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/RookEndingOracle.h"
 
 namespace {
 
 using TKeyCase = TMateCase;
 
 // The orthodox direct mates of the shared corpus up to four moves (sources in the comments), then
-// longer mates, cooks and a mate in five without solution whose key sets the core search confirms
-// move by move (KeySetsOfTheLongerCasesAreConfirmedByTheCoreSearch).
+// longer mates, cooks and a mate in five without solution in the rook ending, whose key sets an analysis
+// of every rook-ending position confirms (KeySetsOfTheLongerCasesAgreeWithTheRookEndingAnalysis).
 const TKeyCase kLongerCases[] = {
     // Rook endings: a unique mate in five, cooked mates in four and five, and no mate in five.
     {"7k/8/8/8/5K2/8/8/R7 w - - 0 1", 5, "f4g5"},
@@ -93,20 +94,16 @@ TEST_P(SolveDriverKeys, LoggingInstanceListsTheSameKeys)
 
 INSTANTIATE_TEST_SUITE_P(Problems, SolveDriverKeys, ::testing::ValuesIn(kCases), CaseName);
 
-// The cases beyond the corpus have no outside key list: every first move searched on its own by the
-// core search (exact without special heuristics) must agree with them.
-TEST(SolveDriverKeys, KeySetsOfTheLongerCasesAreConfirmedByTheCoreSearch)
+// The cases beyond the corpus have no outside key list: a retrograde analysis of king and rook against
+// king, written from the rules alone (tests/support/RookEndingOracle.h), gives their key sets.
+TEST(SolveDriverKeys, KeySetsOfTheLongerCasesAgreeWithTheRookEndingAnalysis)
 {
+    const TRookEndingOracle oracle(5);
     for (size_t i = FirstLongerCase; i < std::size(kCases); ++i) {
         const TKeyCase& c = kCases[i];
-        TSearchProblem p;
-        std::string error;
-        ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
-        std::vector<std::string> mates;
-        for (const TMove& move : p.LegalFirstMoves())
-            if (p.FindMateWithFirstMove(move) == SR_MATE) mates.push_back(MoveName(move));
-        std::sort(mates.begin(), mates.end());
-        EXPECT_EQ(mates, SplitWords(c.Keys)) << c.Fen << " #" << c.N;
+        int wk, wr, bk;
+        ASSERT_TRUE(TRookEndingOracle::Parse(c.Fen, wk, wr, bk)) << c.Fen;
+        EXPECT_EQ(oracle.Keys(wk, wr, bk, c.N), SplitWords(c.Keys)) << c.Fen << " #" << c.N;
     }
 }
 
