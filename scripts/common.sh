@@ -7,7 +7,7 @@ KV_JOBS=$(nproc 2>/dev/null || echo 2)
 # The *-posix compiler package alone: the mingw-w64 metapackages pull the win32 thread model, which takes the
 # unsuffixed compiler names and lacks std::mutex/std::thread in GCC 12.
 KV_PACKAGES=(
-  g++ cmake ninja-build googletest libgtest-dev
+  g++ cmake ninja-build googletest libgtest-dev python3
   g++-mingw-w64-x86-64-posix
   wine64 wine fonts-wine
   xvfb xauth imagemagick x11-apps

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/test.sh [native] [asan] [tsan] [win]
-# THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), then runs the stages
-# (all three without arguments), each a build and its ctest run:
+# THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), checks that no include goes
+# up a layer (scripts/check_layers.py), then runs the stages (all four without arguments), each a build and its
+# ctest run:
 #   native  build/       Release, every test
 #   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
 #                        tests labelled `slow` left out
@@ -87,6 +88,15 @@ summary=()
 passed_all=0
 failed_all=0
 status=0
+
+# The layers of the folders: no include may go up a layer (README, "Layers").
+if python3 "$KV_ROOT/scripts/check_layers.py" "$KV_ROOT"; then
+  summary+=("$(printf '%-7s %-7s' layers ok)")
+else
+  summary+=("$(printf '%-7s %-7s an include goes up a layer (see above)' layers FAILED)")
+  status=1
+fi
+
 for stage in "${stages[@]}"; do
   stage_start=$SECONDS
   stage_build_s=0
