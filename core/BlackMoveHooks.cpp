@@ -7,7 +7,7 @@
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 // After a king move: SH_KEYWHITEFIGURE holds while the king stays on the key figure's line, and
 // is tested by play otherwise.

@@ -4,7 +4,7 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterStandIn.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
 #include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
 

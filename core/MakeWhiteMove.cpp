@@ -8,7 +8,7 @@
 #include "core/Chessboard.h"
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
 

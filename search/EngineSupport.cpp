@@ -9,7 +9,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/WhiteMovePreparation.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "search/SearchNodeSupport.h"
 #include "search/ShortMateSearches.h"
 #include "search/SolveStatePolling.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/SpecialHeuristicServices.h"
 #include "search/WhiteMovePreparation.h"
 #include "search/ffm/FindMateLaunchers.h"

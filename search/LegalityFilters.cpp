@@ -5,7 +5,7 @@
 // here and at the search root and no move along the line of play ended on either square.
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 using namespace AttackScan;
 

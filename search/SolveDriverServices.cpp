@@ -5,7 +5,7 @@
 #include "problems/ProblemContext.h"
 #include "search/FoundKeyMoves.h"
 #include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list)
 {

@@ -21,7 +21,7 @@
 #include "search/ShortMateSearches.h"
 #include "search/SolveDriverServices.h"
 #include "search/SolveStatePolling.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/WhiteMovePreparation.h"
 #include "search/ffm/MovesLog.h"
 #include "solving/ProgressCallback.h"

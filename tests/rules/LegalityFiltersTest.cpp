@@ -1,7 +1,7 @@
 // The legality filters against brute force: every pseudo-legal move of the reference generator
 // is made on a copy and kept when the mover's king is not attacked afterwards.
 #include "core/PlyStack.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {

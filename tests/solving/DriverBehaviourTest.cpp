@@ -7,7 +7,7 @@
 #include "core/ChessException.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "solving/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
 
