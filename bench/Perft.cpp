@@ -1,5 +1,6 @@
 #include "bench/Perft.h"
 
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 
 namespace {
@@ -13,7 +14,7 @@ u8 GenerateMoves(const TChessboard& b, TMove* out)
     for (int sq = 0; sq < 64; ++sq) {
         const u8 code = b.Fields[sq];
         if (white && IsWhiteFigure(code)) n = (u8)(n + b.GenerateWhiteFigureMoves(sq, out + n));
-        else if (!white && IsBlackFigure(code)) n = (u8)(n + b.GenerateBlackFigureMoves(sq, out + n));
+        else if (!white && IsBlackFigure(code)) n = (u8)(n + GenerateBlackFigureMoves(b, sq, out + n));
     }
     return n;
 }

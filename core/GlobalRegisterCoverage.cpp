@@ -1,10 +1,11 @@
 // Whether a node is worth looking up in the global register of precalculated data, decided after
 // every change of material (NodeFlags NF_GLOBAL_REGISTER_COVERED).
 #include "app/shell/Options.h"
+#include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
-#include "registers/global/GlobalRegisterStandIn.h"
 #include "core/SpecialHeuristicNames.h"
+#include "registers/global/GlobalRegisterStandIn.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void PeekLoaded(TChessboard& b)
         SetCovered(b, false);
         return;
     }
-    SetCovered(b, IsLoadedPlainSubregister(b.GetMaterialKey()));
+    SetCovered(b, IsLoadedPlainSubregister(GetMaterialKey(b)));
 }
 
 } // namespace
@@ -41,7 +42,8 @@ void TChessboard::UpdateGlobalRegisterCoverage()
         const bool promoted = LastMove.PromotionType() != 0;
         if (!(Heur & SH_SINGLEQUEENMATE)) {
             const bool materialChanged = PliesLeft == RootPliesLeft || captured || promoted;
-            if (!materialChanged || !(IsBlockadeWithoutWhiteQueen(0) || IsBlockadeWithoutWhiteQueen(1))) return PeekLoaded(*this);
+            if (!materialChanged || !(CoreHook::IsBlockadeWithoutWhiteQueen(*this, 0) || CoreHook::IsBlockadeWithoutWhiteQueen(*this, 1)))
+                return PeekLoaded(*this);
         }
         if (PliesLeft != RootPliesLeft) {
             if (WhiteQueens == 0) return SetCovered(*this, false);
