@@ -1,5 +1,6 @@
 #include "bench/Perft.h"
 
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/FullMoveLists.h"
 

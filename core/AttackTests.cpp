@@ -1,9 +1,22 @@
-// Attack tests by ray scans, attacker lists and first-attacker searches of both sides.
+// Attack tests by ray scans (White's from the tracked figure squares where possible), attacker
+// lists and first-attacker searches of both sides.
 #include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
 
 using namespace AttackScan;
 
 namespace {
+
+// A white slider on `square` of `code` sees the target along a line of its kind with nothing between.
+bool SliderSees(const TChessboard& b, int square, int target)
+{
+    const u8 code = b.Fields[square];
+    const int sf = SquareFile(square), sr = SquareRank(square), tf = SquareFile(target), tr = SquareRank(target);
+    const bool straight = sf == tf || sr == tr;
+    const bool diagonal = AbsInt(sf - tf) == AbsInt(sr - tr);
+    if (!((straight && (code & FT_ROOK)) || (diagonal && (code & FT_BISHOP)))) return false;
+    return IsPathEmpty(b, sf, sr, tf, tr);
+}
 
 template <bool White>
 bool IsRayAttacked(const TChessboard& b, int file, int rank, const TStep (&rays)[4], bool diagonal)
@@ -100,45 +113,79 @@ bool TChessboard::FindBlackAttackerOfFieldWithoutFigure(int file, int rank, u8* 
 
 // --- the second-level members: the same walk with other choices for the king, pins and batteries ---
 
-u8 TChessboard::ListWhiteFiguresAttackingFieldExceptKing(int file, int rank, u8* list) const
+u8 ListWhiteFiguresAttackingFieldExceptKing(const TChessboard& board, int file, int rank, u8* list)
 {
-    return ListAttackers<true, false, EPinned::LeaveOut, false>(*this, file, rank, list);
+    return ListAttackers<true, false, EPinned::LeaveOut, false>(board, file, rank, list);
 }
 
-u8 TChessboard::ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(int file, int rank, u8* list) const
+u8 ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(const TChessboard& board, int file, int rank, u8* list)
 {
-    return ListAttackers<true, false, EPinned::Mark, true>(*this, file, rank, list);
+    return ListAttackers<true, false, EPinned::Mark, true>(board, file, rank, list);
 }
 
-u8 TChessboard::ListBlackFiguresAttackingFieldLegal(int file, int rank, u8* list) const
+u8 ListBlackFiguresAttackingFieldLegal(const TChessboard& board, int file, int rank, u8* list)
 {
-    return ListAttackers<false, true, EPinned::LeaveOut, false>(*this, file, rank, list);
+    return ListAttackers<false, true, EPinned::LeaveOut, false>(board, file, rank, list);
 }
 
-u8 TChessboard::ListBlackFiguresAttackingFieldWithXRayMarkPinned(int file, int rank, u8* list) const
+u8 ListBlackFiguresAttackingFieldWithXRayMarkPinned(const TChessboard& board, int file, int rank, u8* list)
 {
-    return ListAttackers<false, true, EPinned::Mark, true>(*this, file, rank, list);
+    return ListAttackers<false, true, EPinned::Mark, true>(board, file, rank, list);
 }
 
-bool TChessboard::FindBlackAttackerOfFieldExceptKingMarkPinned(int file, int rank, u8* out) const
+bool FindBlackAttackerOfFieldExceptKingMarkPinned(const TChessboard& board, int file, int rank, u8* out)
 {
-    return FindAttacker<false, false, EPinned::Mark, false>(*this, file, rank, out);
+    return FindAttacker<false, false, EPinned::Mark, false>(board, file, rank, out);
 }
 
-bool TChessboard::FindWhiteAttackerOfFieldWithXRay(int file, int rank, u8* out) const
+bool FindWhiteAttackerOfFieldWithXRay(const TChessboard& board, int file, int rank, u8* out)
 {
-    return FindAttacker<true, true, EPinned::LeaveOut, true>(*this, file, rank, out);
+    return FindAttacker<true, true, EPinned::LeaveOut, true>(board, file, rank, out);
 }
 
-u8 TChessboard::GetCheapestWhiteAttackerCode(int file, int rank) const
+u8 GetCheapestWhiteAttackerCode(const TChessboard& board, int file, int rank)
 {
     u8 list[16];
-    const u8 count = ListWhiteFiguresAttackingFieldExceptKing(file, rank, list);
+    const u8 count = ListWhiteFiguresAttackingFieldExceptKing(board, file, rank, list);
     u8 best = 0;
     for (int i = 0; i < count; ++i) {
-        const u8 code = Fields[list[i] & 63];
+        const u8 code = board.Fields[list[i] & 63];
         // Strictly lower value replaces, so the first found wins a tie.
         if (best == 0 || FigureValueByType[FigureType(code)] < FigureValueByType[FigureType(best)]) best = code;
     }
     return best;
+}
+
+bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
+{
+    if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
+    const int target = MakeSquare(file, rank);
+    if (AreTrackedSlidersUsable(board)) {
+        // A slider standing on the square itself does not attack it.
+        return AnyTrackedSlider(board, [&](int sq) { return sq != target && SliderSees(board, sq, target); });
+    }
+    if (board.WhiteBishops + board.WhiteQueens) {
+        for (const TStep& s : BlackDiagonalRays)
+            if (IsWhiteDiagonalSlider(FirstFigureAlong(board, file, rank, s.File, s.Rank))) return true;
+    }
+    if (board.WhiteRooks + board.WhiteQueens) {
+        for (const TStep& s : StraightRays)
+            if (IsWhiteLineSlider(FirstFigureAlong(board, file, rank, s.File, s.Rank))) return true;
+    }
+    return false;
+}
+
+bool CanWhitePawnCapture(const TChessboard& board)
+{
+    if (board.WhitePawns == 0) return false;
+    const bool doubleStep = board.Parent && board.LastMove.From == board.LastMove.To + 16 && SquareRank(board.LastMove.To) == 4 &&
+                            board.Fields[board.LastMove.To] == BPAWN;
+    for (int sq = 8; sq < 56; ++sq) {
+        if (board.Fields[sq] != WPAWN) continue;
+        const int f = SquareFile(sq);
+        if (f > 0 && IsBlackFigure(board.Fields[sq + 7])) return true;
+        if (f < 7 && IsBlackFigure(board.Fields[sq + 9])) return true;
+        if (doubleStep && SquareRank(sq) == 4 && AbsInt(SquareFile(board.LastMove.To) - f) == 1) return true;
+    }
+    return false;
 }

@@ -1,4 +1,5 @@
-// Building blocks of the attack, pin and reach tests, shared by their source files only.
+// Building blocks of the attack, pin and reach tests, shared by their source files (in the core
+// and in the search's predicates) only.
 //
 // ScanAttackers is the one walk behind every attacker list and first-attacker search: king,
 // pawns (with the sliders behind them), knights, diagonal rays, straight rays, in that order,
@@ -7,6 +8,7 @@
 // are followed, which are compile-time parameters here.
 #pragma once
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 
 namespace AttackScan {
@@ -64,7 +66,7 @@ struct TScanner {
     bool Held(int square) const
     {
         if constexpr (Pinned == EPinned::Ignore) return false;
-        else return B.IsPinnedForCapture(White, square, Target);
+        else return IsPinnedForCapture(B, White, square, Target);
     }
 
     // Reports one candidate; returns true when the sink asks to stop.
@@ -245,6 +247,85 @@ bool MoveBreaksPin(const TChessboard& b, int from, int to)
     const int tf = SquareFile(to), tr = SquareRank(to);
     if ((ff - tf) * (fr - kr) == (fr - tr) * (ff - kf)) return false;
     return White ? b.IsPinnedToWhiteKing(ff, fr) : b.IsPinnedToBlackKing(ff, fr);
+}
+
+// Every tracked square names its figure and no figure goes untracked; otherwise the rays are
+// scanned (a stale or overfull tracking would miss attackers).
+inline bool AreTrackedSlidersUsable(const TChessboard& b)
+{
+    if (!b.FigureFieldsValid || b.WhiteQueens > 1 || b.WhiteRooks > 2 || b.WhiteBishops > 2) return false;
+    auto holds = [&](int square, u8 code) { return square >= 0 && square < 64 && b.Fields[square] == code; };
+    if (b.WhiteQueens && !holds(b.WhiteQueenField, WQUEEN)) return false;
+    for (int i = 0; i < b.WhiteRooks; ++i)
+        if (!holds(b.WhiteRookFields[i], WROOK)) return false;
+    for (int i = 0; i < b.WhiteBishops; ++i)
+        if (!holds(b.WhiteBishopFields[i], WBISHOP)) return false;
+    return true;
+}
+
+template <typename Visit>
+inline bool AnyTrackedSlider(const TChessboard& b, Visit visit)
+{
+    if (b.WhiteQueens && visit((int)b.WhiteQueenField)) return true;
+    for (int i = 0; i < b.WhiteRooks; ++i)
+        if (visit((int)b.WhiteRookFields[i])) return true;
+    for (int i = 0; i < b.WhiteBishops; ++i)
+        if (visit((int)b.WhiteBishopFields[i])) return true;
+    return false;
+}
+
+inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, int rank)
+{
+    if (b.WhiteKingFile >= 0 && KingDistance(b.WhiteKingFile, b.WhiteKingRank, file, rank) <= 1) return true;
+    const int target = MakeSquare(file, rank);
+    if (rank >= 2) {
+        if (file > 0 && b.Fields[target - 9] == WPAWN) return true;
+        if (file < 7 && b.Fields[target - 7] == WPAWN) return true;
+    }
+    if (b.WhiteKnights) {
+        const i8* jumps = KnightJumps.Offsets[target];
+        for (int i = 0; i < 8; ++i)
+            if (b.Fields[target + jumps[i]] == WKNIGHT) return true;
+    }
+    return false;
+}
+
+// Neighbours in file-major order: file offset outside, rank offset inside.
+template <typename Visit>
+inline bool AnyNeighbourFileMajor(int file, int rank, Visit visit)
+{
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr)
+            if ((df || dr) && IsOnBoard(file + df, rank + dr) && visit(MakeSquare(file + df, rank + dr))) return true;
+    return false;
+}
+
+// Holds no black figure and White does not attack it.
+inline bool IsFreeForBlackKing(const TChessboard& b, int square)
+{
+    return !IsBlackFigure(b.Fields[square]) && !IsFieldAttackedByWhite(b, SquareFile(square), SquareRank(square));
+}
+
+// Rank case: the king on the pawns' rank sees along it once both pawns are gone. Diagonal case:
+// the taken pawn stood on a diagonal with the king. A file cannot open: the capturer lands on it.
+template <bool White>
+bool DoesEnPassantOpenLine(const TChessboard& b, const TMove& m)
+{
+    const int kf = KingFileOf<White>(b), kr = KingRankOf<White>(b);
+    if (kf < 0) return false;
+    const int pawnRank = White ? 4 : 3;
+    const int takenFile = SquareFile(m.To);
+    const int taken = MakeSquare(takenFile, pawnRank);
+    if (takenFile == kf && pawnRank == kr) return false;
+    TChessboard copy = b;
+    copy.Fields[m.From] = EMPTY;
+    if (AbsInt(takenFile - kf) != AbsInt(kr - pawnRank)) {
+        if (kr != pawnRank) return false;
+    }
+    if (!IsPathEmpty(copy, takenFile, pawnRank, kf, kr)) return false;
+    const int df = Sign(takenFile - kf), dr = Sign(pawnRank - kr);
+    const u8 beyond = FirstFigureAlong(copy, SquareFile(taken), SquareRank(taken), df, dr);
+    return dr == 0 ? IsLineSliderOf<!White>(beyond) : IsDiagonalSliderOf<!White>(beyond);
 }
 
 } // namespace AttackScan

@@ -1,6 +1,8 @@
 // Endings in which White can no longer force mate, tested right after a Black move: the answer
 // -1 lets the search drop the line at once.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
@@ -25,8 +27,8 @@ int BlackMenNextToKing(const TChessboard& b)
 i8 TChessboard::TestDrawAfterBlackKingMove()
 {
     if (!(NodeFlags & NF_BLACK_KING_ALONE) || WhitePawns != 1 || WhiteKnights + WhiteRooks + WhiteQueens != 0) return 1;
-    if (WhiteBishops == 0) return IsKingAndPawnVersusKingDraw() ? -1 : 1;
-    if (WhiteBishops == 1) return IsWrongBishopRookPawnDraw() ? -1 : 1;
+    if (WhiteBishops == 0) return CoreHook::IsKingAndPawnVersusKingDraw(*this) ? -1 : 1;
+    if (WhiteBishops == 1) return CoreHook::IsWrongBishopRookPawnDraw(*this) ? -1 : 1;
     return 1;
 }
 
@@ -36,14 +38,14 @@ bool TChessboard::IsWhiteMateInTwoProbeSuccessful()
     // Without a ply stack there is no room to play the probe out; an unplayed probe proves nothing,
     // so the line is kept.
     if (!PlyStack) return true;
-    if (PliesLeft == 3) return HasWhiteMateInTwo();
+    if (PliesLeft == 3) return CoreHook::HasWhiteMateInTwo(*this);
     TChessboard local;
     TChessboard* copy = PlyStack->ChildSlot(PliesLeft);
     if (copy == this) copy = &local;
     *copy = *this;
     copy->Parent = Parent;
     copy->PliesLeft = 3;
-    return copy->HasWhiteMateInTwo();
+    return CoreHook::HasWhiteMateInTwo(*copy);
 }
 
 // Light White material: two knights, king and pawns, one bishop or one knight.
@@ -83,7 +85,7 @@ i8 TChessboard::TestLightWhiteMaterial(bool blackCaptured)
     }
     if (WhiteKnights + WhiteBishops == 0) {
         if (WhitePawns == 0) return -1;
-        return AreWhitePawnsTooSlowToPromote() ? -1 : 1;
+        return CoreHook::AreWhitePawnsTooSlowToPromote(*this) ? -1 : 1;
     }
     // Bishop and knight, or two bishops, are mating material: nothing to test.
     if (WhiteKnights + WhiteBishops != 1 || WhitePawns > 0) return 1;
@@ -125,7 +127,7 @@ i8 TChessboard::TestWrongBishopWithEdgePawns()
     auto drawTest = [&](int pawn) -> i8 {
         if (pawn < 0) return 1;
         if (BlackKingRank >= 6 && AbsInt(BlackKingFile - SquareFile(pawn)) <= 1 && BlackMenNextToKing(*this) == 0 &&
-            !CanWhitePawnCapture())
+            !CanWhitePawnCapture(*this))
             return -1;
         return 1;
     };

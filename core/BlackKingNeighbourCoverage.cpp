@@ -1,6 +1,8 @@
 // Free neighbours of the black king that White does not cover: the input of the thin-material
-// pre-test of the mate-in-one search.
+// pre-test of the mate-in-one search, and the black king's flight test.
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/MakeMoveCommon.h"
 #include "core/MoveWriter.h"
@@ -57,4 +59,11 @@ u8 TChessboard::CountBlackKingUncoveredNeighbourFields(u8* twoOnDiagonal, u8* th
         *threeOnOneRank = sameRank ? 1 : 0;
     }
     return n;
+}
+
+bool BlackKingHasFlightSquare(const TChessboard& board, int file, int rank)
+{
+    TChessboard copy = board;
+    copy.Fields[MakeSquare(file, rank)] = EMPTY;
+    return AttackScan::AnyNeighbourFileMajor(file, rank, [&](int sq) { return AttackScan::IsFreeForBlackKing(copy, sq); });
 }

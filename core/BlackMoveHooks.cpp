@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/AttacksGeometry.h"
+#include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
-#include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 // After a king move: SH_KEYWHITEFIGURE holds while the king stays on the key figure's line, and
 // is tested by play otherwise.
@@ -30,9 +30,9 @@ void TChessboard::ApplyKeyWhiteFigureHook(const TMove* move, bool castling)
         --PliesLeft;
         BlackKingChecker = -1;
         TMove scratch[MaxMovesPerPosition];
-        if (!(PliesLeft >= 3 && CheckKeyWhiteFigureAfterBlackMove(scratch))) {
+        if (!(PliesLeft >= 3 && CoreHook::CheckKeyWhiteFigureAfterBlackMove(*this, scratch))) {
             Heur &= ~SH_KEYWHITEFIGURE;
-            HeurParams = ComputeHeurParams(*this);
+            HeurParams = CoreHook::ComputeHeurParams(*this);
         }
         ++PliesLeft;
         // The maker writes these fields itself once the hook returns.
@@ -54,7 +54,7 @@ void TChessboard::ApplyKingEdgeExceptions()
     }
     if ((Heur & SH_KEEPKINGWITHINEXTEDGE) && edge > 1) PositionFlags |= PF_KING_EDGE_EXCEPTION_USED;
     if (PositionFlags & PF_KING_EDGE_EXCEPTION_USED) {
-        HeurParams = ComputeHeurParams(*this);
+        HeurParams = CoreHook::ComputeHeurParams(*this);
         if (PlyStack) {
             TSearchStateData& d = PlyStack->SearchState.Data;
             const int depth = (int)(u16)(PliesLeft - 2 * d.KingEdgeExceptionAllowance);
@@ -71,7 +71,7 @@ void TChessboard::ApplyKeyFieldRule(int from, int to)
     if (key < 0 || KingDistance(key, from) != 1 || !(Fields[to] & FT_ROOK) || !IsBlackFigure(Fields[to])) return;
     Heur &= ~SH_KEYFIELD;
     PositionFlags &= (u16)~PF_KEYFIELD_CLEARED;
-    HeurParams = ComputeHeurParams(*this);
+    HeurParams = CoreHook::ComputeHeurParams(*this);
 }
 
 // Deep in the first pass, right after a change of material, with a lone white queen: look for
@@ -95,11 +95,11 @@ void TChessboard::ApplySingleQueenMateHook(bool blackCaptured)
         lifted = RemoveLoneWhiteMinorFigure(liftedSquare);
         if (!lifted) return;
     }
-    if (DetectSingleQueenMate()) {
+    if (CoreHook::DetectSingleQueenMate(*this)) {
         if (minors == 0) {
-            CollectBlockingUnitSquares();
+            CoreHook::CollectBlockingUnitSquares(*this);
             UpdateGlobalRegisterCoverage();
-            HeurParams = ComputeHeurParams(*this);
+            HeurParams = CoreHook::ComputeHeurParams(*this);
             return;
         }
         Heur &= ~SH_SINGLEQUEENMATE;
@@ -121,7 +121,7 @@ void TChessboard::ApplySingleQueenMateHook(bool blackCaptured)
         const bool queenHit = queen >= 0 && hitByFreeBlackPawn(queen);
         if (!queenHit || !hitByFreeBlackPawn(liftedSquare)) {
             Heur |= SH_DONTLOSEANYFIGURES;
-            HeurParams = ComputeHeurParams(*this);
+            HeurParams = CoreHook::ComputeHeurParams(*this);
         }
     }
     if (lifted) PutFigure(liftedSquare, lifted);

@@ -1,5 +1,7 @@
 // Black's per-figure move generators, the check evasions and the legal-move test of one figure.
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
 #include "core/CastlingRule.h"
 #include "core/Chessboard.h"
 #include "core/MoveWriter.h"
@@ -7,6 +9,28 @@
 using namespace MoveWriter;
 
 namespace {
+
+constexpr TStep BishopRays[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+constexpr TStep RookRays[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+
+u8 GenerateSliderMoves(const TChessboard& b, int field, const TStep (&rays)[4], TMove* out)
+{
+    int n = 0;
+    const int file = SquareFile(field), rank = SquareRank(field);
+    for (const TStep& s : rays) {
+        for (int x = file + s.File, y = rank + s.Rank; IsOnBoard(x, y); x += s.File, y += s.Rank) {
+            const int to = MakeSquare(x, y);
+            const u8 code = b.Fields[to];
+            if (IsBlackFigure(code)) break;
+            out[n].From = (u8)field;
+            out[n].To = (u8)to;
+            out[n].Promotion = 0;
+            ++n;
+            if (code != EMPTY) break;
+        }
+    }
+    return (u8)n;
+}
 
 // The white pawn on `square` has just made its double step (the board's last move).
 bool JustDoubleStepped(const TChessboard& b, int square)
@@ -48,11 +72,11 @@ u8 GeneratePawnMoves(const TChessboard& b, int f, int r, TMove* out, bool lineLe
 void PutBlackCastlings(const TChessboard& b, TMove*& out)
 {
     if (b.BlackKingChecker >= 0) return;
-    if (b.Fields[61] == EMPTY && b.Fields[62] == EMPTY && b.HasBlackCastlingRight(true) && !b.IsFieldAttackedByWhite(5, 7) &&
-        !b.IsFieldAttackedByWhite(6, 7))
+    if (b.Fields[61] == EMPTY && b.Fields[62] == EMPTY && b.HasBlackCastlingRight(true) && !IsFieldAttackedByWhite(b, 5, 7) &&
+        !IsFieldAttackedByWhite(b, 6, 7))
         Put(out, 60, 62);
     if (b.Fields[57] == EMPTY && b.Fields[58] == EMPTY && b.Fields[59] == EMPTY && b.HasBlackCastlingRight(false) &&
-        !b.IsFieldAttackedByWhite(3, 7) && !b.IsFieldAttackedByWhite(2, 7))
+        !IsFieldAttackedByWhite(b, 3, 7) && !IsFieldAttackedByWhite(b, 2, 7))
         Put(out, 60, 58);
 }
 
@@ -179,11 +203,11 @@ bool TChessboard::CanBlackPieceMove(int file, int rank) const
     const u8 code = Fields[sq];
     if (!IsBlackFigure(code)) return false;
     switch (FigureType(code)) {
-    case FT_KING: return BlackKingHasFlightSquare(BlackKingFile, BlackKingRank);
-    case FT_BISHOP: return CanBlackBishopMove(file, rank);
-    case FT_ROOK: return CanBlackRookMove(file, rank);
-    case FT_QUEEN: return CanBlackRookMove(file, rank) || CanBlackBishopMove(file, rank);
-    case FT_KNIGHT: return CanBlackKnightMove(file, rank);
+    case FT_KING: return BlackKingHasFlightSquare(*this, BlackKingFile, BlackKingRank);
+    case FT_BISHOP: return CanBlackBishopMove(*this, file, rank);
+    case FT_ROOK: return CanBlackRookMove(*this, file, rank);
+    case FT_QUEEN: return CanBlackRookMove(*this, file, rank) || CanBlackBishopMove(*this, file, rank);
+    case FT_KNIGHT: return CanBlackKnightMove(*this, file, rank);
     case FT_PAWN: break;
     default: return false;
     }
@@ -199,8 +223,70 @@ bool TChessboard::CanBlackPieceMove(int file, int rank) const
             const int tf = file + df;
             if (tf < 0 || tf > 7 || Fields[sq + df] != WPAWN || !JustDoubleStepped(*this, sq + df)) continue;
             const TMove ep{(u8)sq, (u8)(sq - 8 + df), 0, 0};
-            if (IsPawnMoveFreeOfPin(*this, file, rank, tf, rank - 1) && !DoesBlackEnPassantExposeKing(ep)) return true;
+            if (IsPawnMoveFreeOfPin(*this, file, rank, tf, rank - 1) && !DoesBlackEnPassantExposeKing(*this, ep)) return true;
         }
+    }
+    return false;
+}
+
+u8 GenerateBlackBishopMoves(const TChessboard& board, int field, TMove* out)
+{
+    return GenerateSliderMoves(board, field, BishopRays, out);
+}
+
+u8 GenerateBlackRookMoves(const TChessboard& board, int field, TMove* out)
+{
+    return GenerateSliderMoves(board, field, RookRays, out);
+}
+
+u8 GenerateBlackFigureMoves(const TChessboard& board, int field, TMove* out)
+{
+    const int file = SquareFile(field), rank = SquareRank(field);
+    const u8 code = board.Fields[field];
+    if (!IsBlackFigure(code)) return 0;
+    switch (FigureType(code)) {
+    case FT_KING: return board.GenerateBlackKingMoves(file, rank, out);
+    case FT_PAWN: return board.GenerateBlackPawnMoves(file, rank, out);
+    case FT_BISHOP: return GenerateBlackBishopMoves(board, field, out);
+    case FT_ROOK: return GenerateBlackRookMoves(board, field, out);
+    case FT_QUEEN: {
+        const u8 n = GenerateBlackRookMoves(board, field, out);
+        return (u8)(n + GenerateBlackBishopMoves(board, field, out + n));
+    }
+    case FT_KNIGHT: return board.GenerateBlackKnightMoves(file, rank, out);
+    default: return 0;
+    }
+}
+
+bool CanBlackBishopMove(const TChessboard& board, int file, int rank)
+{
+    const int from = MakeSquare(file, rank);
+    for (const TStep& s : BishopRays) {
+        // Every square along one ray keeps or leaves a pin line alike: the first decides.
+        if (!IsOnBoard(file + s.File, rank + s.Rank)) continue;
+        const int to = MakeSquare(file + s.File, rank + s.Rank);
+        if (!IsBlackFigure(board.Fields[to]) && !AttackScan::MoveBreaksPin<false>(board, from, to)) return true;
+    }
+    return false;
+}
+
+bool CanBlackRookMove(const TChessboard& board, int file, int rank)
+{
+    const int from = MakeSquare(file, rank);
+    for (const TStep& s : RookRays) {
+        if (!IsOnBoard(file + s.File, rank + s.Rank)) continue;
+        const int to = MakeSquare(file + s.File, rank + s.Rank);
+        if (!IsBlackFigure(board.Fields[to]) && !AttackScan::MoveBreaksPin<false>(board, from, to)) return true;
+    }
+    return false;
+}
+
+bool CanBlackKnightMove(const TChessboard& board, int file, int rank)
+{
+    const int from = MakeSquare(file, rank);
+    for (int i = 0; i < KnightJumps.Count[from]; ++i) {
+        const int to = from + KnightJumps.Offsets[from][i];
+        if (!IsBlackFigure(board.Fields[to])) return !AttackScan::MoveBreaksPin<false>(board, from, to);
     }
     return false;
 }

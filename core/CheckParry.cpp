@@ -3,6 +3,7 @@
 // No moves are generated: one parry is looked for in a fixed order (king step, capture of the
 // checker, interposition, en passant of a checking pawn) and the first found ends the test.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/MoveWriter.h"
 
@@ -37,7 +38,7 @@ bool TChessboard::CanBlackParryCheck()
     for (const auto& s : MoveWriter::KingSteps) {
         const int x = kf + s[0], y = kr + s[1];
         if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
-        if (!IsFieldAttackedByWhite(x, y)) {
+        if (!IsFieldAttackedByWhite(*this, x, y)) {
             flight = true;
             break;
         }

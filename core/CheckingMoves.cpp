@@ -4,6 +4,7 @@
 // only the pawn rules are mirrored, and White removes discovered checks that repeat a direct check
 // of the same figure while Black keeps them.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/MoveWriter.h"
 
@@ -62,7 +63,7 @@ void TCheckingMoves<White>::Castlings(TMove*& out) const
     const int rank = White ? 0 : 7;
     const bool inCheck = (White ? B.WhiteKingChecker : B.BlackKingChecker) >= 0;
     if (inCheck) return;
-    auto attacked = [&](int file) { return White ? B.IsFieldAttackedByBlack(file, rank) : B.IsFieldAttackedByWhite(file, rank); };
+    auto attacked = [&](int file) { return White ? B.IsFieldAttackedByBlack(file, rank) : IsFieldAttackedByWhite(B, file, rank); };
     auto hasRight = [&](bool kingSide) { return White ? B.HasWhiteCastlingRight(kingSide) : B.HasBlackCastlingRight(kingSide); };
     // The rook lands on the f-file (short) or d-file (long) and checks along that file.
     if (Kf == 5 && B.Fields[base + 5] == EMPTY && B.Fields[base + 6] == EMPTY && IsPathToKingEmpty(5, rank) && hasRight(true) &&
@@ -256,8 +257,8 @@ u8 TCheckingMoves<White>::DiscoveredChecks(int f, int r, TMove* out) const
     case FT_KING:
         return White ? B.GenerateWhiteKingMovesLeavingBlackKingLine(f, r, out) : B.GenerateBlackKingMovesLeavingWhiteKingLine(f, r, out);
     case FT_PAWN: return White ? B.GenerateWhitePawnMoves(f, r, out) : B.GenerateBlackPawnMovesLeavingWhiteKingLine(f, r, out);
-    case FT_ROOK: return White ? B.GenerateRookLineMoves(sq, out) : B.GenerateBlackRookMoves(sq, out);
-    case FT_BISHOP: return White ? B.GenerateBishopDiagonalMoves(sq, out) : B.GenerateBlackBishopMoves(sq, out);
+    case FT_ROOK: return White ? B.GenerateRookLineMoves(sq, out) : GenerateBlackRookMoves(B, sq, out);
+    case FT_BISHOP: return White ? B.GenerateBishopDiagonalMoves(sq, out) : GenerateBlackBishopMoves(B, sq, out);
     case FT_KNIGHT: return White ? B.GenerateKnightMoves(f, r, out) : B.GenerateBlackKnightMoves(f, r, out);
     default: return 0;
     }

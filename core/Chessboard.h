@@ -135,12 +135,11 @@ struct TChessboard {
     u8 OneColourMode() const { return ModeFlags & MF_ONE_COLOUR_MODE_MASK; }
     u8 BlackKingEdgeDistance() const { return (u8)((PositionFlags & PF_BLACK_KING_EDGE_MASK) >> PF_BLACK_KING_EDGE_SHIFT); }
 
-    // Member declarations of the other chess-core topics, one fragment per topic.
+    // Member declarations of the other chess-core topics, one fragment per topic. Routines of the
+    // other subsystems are free functions in their own folders (docs/ARCHITECTURE.md).
 #include "core/ChessboardNotation.inc"
 #include "core/ChessboardAttacks.inc"
 #include "core/ChessboardRules.inc"
-#include "search/ChessboardPredicates.inc"
-#include "search/ChessboardHeuristicHooks.inc"
 };
 
 static_assert(sizeof(TChessboard) == 144, "the board record is copied whole into ply slots");

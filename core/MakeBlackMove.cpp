@@ -5,13 +5,14 @@
 #include <algorithm>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/CastlingRule.h"
+#include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/FigureTracking.h"
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
-#include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
 
@@ -216,9 +217,9 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
             }
             if ((captured & FT_ROOK) && (move->Promotion & ExceptionMark) && (Heur & SH_SAVEQUEENROOK)) {
                 PositionFlags |= (d && d->SaveQueenRookMode != 0) ? PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION : PF_WHITE_ROOK_TAKEN_BY_EXCEPTION;
-                HeurParams = ComputeHeurParams(*this);
+                HeurParams = CoreHook::ComputeHeurParams(*this);
             }
-            if (!(NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && IsLightWhiteMaterialUnableToMate())
+            if (!(NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && CoreHook::IsLightWhiteMaterialUnableToMate(*this))
                 NodeFlags |= NF_LIGHT_MATERIAL_CANNOT_MATE;
         }
     }
@@ -229,7 +230,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
             if (BlackKingChecker < 0) {
                 if (enPassant && ExposesBlackKing(*this, to + 8)) return 0;
                 if (ExposesBlackKing(*this, from)) return 0;
-            } else if (IsFieldAttackedByWhite(BlackKingFile, BlackKingRank)) {
+            } else if (IsFieldAttackedByWhite(*this, BlackKingFile, BlackKingRank)) {
                 return 0;
             }
         }
@@ -239,7 +240,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         BlackKingRank = (i8)SquareRank(to);
         const u8 edge = std::min(EdgeDistance[BlackKingFile], EdgeDistance[BlackKingRank]);
         PositionFlags = (u16)((PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (edge << PF_BLACK_KING_EDGE_SHIFT));
-        if (!assumeLegal && IsFieldAttackedByWhite(BlackKingFile, BlackKingRank)) return 0;
+        if (!assumeLegal && IsFieldAttackedByWhite(*this, BlackKingFile, BlackKingRank)) return 0;
         ApplyKeyWhiteFigureHook(move, castling);
         if (move->Promotion & ExceptionMark) ApplyKingEdgeExceptions();
         if constexpr (Variant == BM_SEARCH) {

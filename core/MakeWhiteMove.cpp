@@ -5,11 +5,12 @@
 // and which refusals that serve only the search it applies.
 #include "core/AttacksGeometry.h"
 #include "core/CastlingRule.h"
+#include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/FigureTracking.h"
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
 
@@ -116,7 +117,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
         RecordWhitePromotion(move);
         if (promotion == FT_QUEEN) PositionFlags |= PF_WHITE_PROMOTED_TO_QUEEN;
         if (promotion == FT_QUEEN || promotion == FT_ROOK) NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
-        else if ((NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && !IsLightWhiteMaterialUnableToMate())
+        else if ((NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && !CoreHook::IsLightWhiteMaterialUnableToMate(*this))
             NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
     } else {
         Fields[to] = moving;
@@ -175,7 +176,8 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
             ModeFlags = (u8)(ModeFlags + (1 << MF_WHITE_CAPTURES_SHIFT));
         }
         const u8 promoted = PositionFlags & PF_BLACK_PROMOTIONS_MASK;
-        if (FigureType(captured) != FT_PAWN && (promoted == 1 || promoted == 2) && Parent && Parent->IsFigureFromBlackPawn(to))
+        if (FigureType(captured) != FT_PAWN && (promoted == 1 || promoted == 2) && Parent &&
+            CoreHook::IsFigureFromBlackPawn(*Parent, to))
             PositionFlags = (u16)(PositionFlags - 1);
         if (!IsWhiteCaptureMaterialAcceptable(to, !IsGuiVariant(Variant), moving == WPAWN)) return false;
     }

@@ -1,11 +1,12 @@
 // The material tests and heuristic hooks of a White capture or promotion, and the small material
 // predicates the thin-material rules read.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
-#include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
 
@@ -37,7 +38,7 @@ int PromotionSquareColour(int file) { return SquareColour(MakeSquare(file, 7)); 
 
 bool IsBlackKingInCorner(const TChessboard& b) { return IsCornerSquare(b.BlackKingFile, b.BlackKingRank); }
 
-void RecomputeHeurParams(TChessboard& b) { b.HeurParams = ComputeHeurParams(b); }
+void RecomputeHeurParams(TChessboard& b) { b.HeurParams = CoreHook::ComputeHeurParams(b); }
 
 } // namespace
 
@@ -147,12 +148,13 @@ bool TChessboard::ApplyWhiteCaptureHooks(u8 captured, bool knightsOnlyRefusals)
         const int k = BlackOfficers(*this);
         const bool check = BlackKingChecker >= 0;
         if (k == 0) {
-            if (!(WhiteKnights == 2 && BlackKingEdgeDistance() == 0 && check && !BlackKingHasFlightSquare(BlackKingFile, BlackKingRank)))
+            if (!(WhiteKnights == 2 && BlackKingEdgeDistance() == 0 && check &&
+                  !BlackKingHasFlightSquare(*this, BlackKingFile, BlackKingRank)))
                 return false;
         } else if (BlackQueens == k) {
             if (!(IsBlackKingInCorner(*this) && check) && !(check && IsCheckerSafeFromCapture(BlackKingChecker))) return false;
         } else if (BlackRooks + BlackQueens == k) {
-            const bool cornered = IsBlackKingInCorner(*this) && !BlackKingHasFlightSquare(BlackKingFile, BlackKingRank);
+            const bool cornered = IsBlackKingInCorner(*this) && !BlackKingHasFlightSquare(*this, BlackKingFile, BlackKingRank);
             if (!cornered && !(check && IsCheckerSafeFromCapture(BlackKingChecker))) return false;
         }
     }
@@ -176,7 +178,7 @@ bool TChessboard::ApplyWhiteCaptureHooks(u8 captured, bool knightsOnlyRefusals)
     if (!apply && d->EdgeRelaxStepTwo)
         apply = WhiteOfficers(*this) > 1 ||
                 (WhiteQueens > 0 && KingDistance(WhiteKingFile, WhiteKingRank, BlackKingFile, BlackKingRank) <= 3);
-    if (!apply || IsWhiteQueenOrRookEnPrise(255)) return true;
+    if (!apply || IsWhiteQueenOrRookEnPrise(*this, 255)) return true;
     for (int sq = 0; sq < 64; ++sq) {
         if (IsBlackFigure(Fields[sq]) && FigureType(Fields[sq]) == FT_PAWN) {
             if (sq >= 8 && sq <= 15) return true;
@@ -197,27 +199,27 @@ bool TChessboard::ApplyWhiteCaptureHooks(u8 captured, bool knightsOnlyRefusals)
 // The checker stands away from the black king or is protected, and no other black figure takes it.
 bool TChessboard::IsCheckerSafeFromCapture(int checker) const
 {
-    if (BlackKingHasFlightSquare(BlackKingFile, BlackKingRank)) return false;
+    if (BlackKingHasFlightSquare(*this, BlackKingFile, BlackKingRank)) return false;
     if (checker == DoubleCheck) return true;
     if (checker < 0 || checker >= 64) return false;
     const int cf = SquareFile(checker), cr = SquareRank(checker);
     const bool awayOrProtected =
-        KingDistance(cf, cr, BlackKingFile, BlackKingRank) > 1 || IsFieldAttackedByWhite(cf, cr);
+        KingDistance(cf, cr, BlackKingFile, BlackKingRank) > 1 || IsFieldAttackedByWhite(*this, cf, cr);
     u8 attacker;
     return awayOrProtected && !FindBlackAttackerOfFieldExceptKing(cf, cr, &attacker);
 }
 
 // Over White's queens (its rooks when it has none), the one on `skipSquare` excepted: one stands
 // next to the black king unprotected, or a black figure other than the king can take it.
-bool TChessboard::IsWhiteQueenOrRookEnPrise(int skipSquare) const
+bool IsWhiteQueenOrRookEnPrise(const TChessboard& board, int skipSquare)
 {
-    const u8 code = WhiteQueens ? WQUEEN : WROOK;
+    const u8 code = board.WhiteQueens ? WQUEEN : WROOK;
     for (int sq = 0; sq < 64; ++sq) {
-        if (Fields[sq] != code || sq == skipSquare) continue;
+        if (board.Fields[sq] != code || sq == skipSquare) continue;
         const int f = SquareFile(sq), r = SquareRank(sq);
-        if (KingDistance(f, r, BlackKingFile, BlackKingRank) == 1 && !IsFieldAttackedByWhite(f, r)) return true;
+        if (KingDistance(f, r, board.BlackKingFile, board.BlackKingRank) == 1 && !IsFieldAttackedByWhite(board, f, r)) return true;
         u8 attacker;
-        if (FindBlackAttackerOfFieldExceptKing(f, r, &attacker)) return true;
+        if (board.FindBlackAttackerOfFieldExceptKing(f, r, &attacker)) return true;
     }
     return false;
 }
@@ -234,7 +236,7 @@ void TChessboard::ApplyWhitePromotionHooks(u8 promotionType)
         const int qf = SquareFile(LastMove.To), qr = SquareRank(LastMove.To);
         const bool lineCheck = qf == BlackKingFile || qr == BlackKingRank;
         u8 attacker;
-        const bool safe = (KingDistance(qf, qr, BlackKingFile, BlackKingRank) > 1 || IsFieldAttackedByWhite(qf, qr)) &&
+        const bool safe = (KingDistance(qf, qr, BlackKingFile, BlackKingRank) > 1 || IsFieldAttackedByWhite(*this, qf, qr)) &&
                           !FindBlackAttackerOfFieldExceptKing(qf, qr, &attacker);
         if (lineCheck && safe) {
             Heur &= ~edgeHeuristics;

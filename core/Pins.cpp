@@ -1,5 +1,6 @@
 // Pins to either king, frozen white figures, line tests and tracing a figure along the line of play.
 #include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 
 using namespace AttackScan;
@@ -29,15 +30,15 @@ bool TChessboard::IsPinnedToBlackKing(int file, int rank) const { return IsPinne
 
 bool TChessboard::IsPinnedToWhiteKing(int file, int rank) const { return IsPinnedToKing<true>(*this, file, rank); }
 
-bool TChessboard::IsPinnedForCapture(bool white, int square, int target) const
+bool IsPinnedForCapture(const TChessboard& board, bool white, int square, int target)
 {
-    return white ? MoveBreaksPin<true>(*this, square, target) : MoveBreaksPin<false>(*this, square, target);
+    return white ? MoveBreaksPin<true>(board, square, target) : MoveBreaksPin<false>(board, square, target);
 }
 
-bool TChessboard::IsFigureOnFieldPinnedToBlackKing(int field) const
+bool IsFigureOnFieldPinnedToBlackKing(const TChessboard& board, int field)
 {
     if (field < 0 || field > 63) return false;
-    return IsPinnedToKing<false>(*this, SquareFile(field), SquareRank(field));
+    return IsPinnedToKing<false>(board, SquareFile(field), SquareRank(field));
 }
 
 bool TChessboard::IsWhiteFigureFrozenByPin(int file, int rank) const
@@ -54,36 +55,36 @@ bool TChessboard::IsWhiteFigureFrozenByPin(int file, int rank) const
     return straight ? IsBlackLineSlider(beyond) : IsBlackDiagonalSlider(beyond);
 }
 
-bool TChessboard::IsBlackFigurePinnedImmobile(int file, int rank) const
+bool IsBlackFigurePinnedImmobile(const TChessboard& board, int file, int rank)
 {
-    const int kf = BlackKingFile, kr = BlackKingRank;
+    const int kf = board.BlackKingFile, kr = board.BlackKingRank;
     if (kf < 0 || (file == kf && rank == kr)) return false;
-    const u8 code = Fields[MakeSquare(file, rank)];
+    const u8 code = board.Fields[MakeSquare(file, rank)];
     const bool straight = file == kf || rank == kr;
     if (!straight && AbsInt(file - kf) != AbsInt(rank - kr)) return false;
     if (straight) {
         if (code & FT_ROOK) return false;
         // A pawn pinned on its file may still push.
-        const bool pushablePawn = code == BPAWN && rank > 0 && Fields[MakeSquare(file, rank - 1)] == EMPTY;
+        const bool pushablePawn = code == BPAWN && rank > 0 && board.Fields[MakeSquare(file, rank - 1)] == EMPTY;
         if (file == kf && pushablePawn) return false;
     } else if (code & FT_BISHOP) {
         return false;
     }
-    if (!IsPathEmpty(*this, file, rank, kf, kr)) return false;
-    const u8 beyond = FirstFigureAlong(*this, file, rank, -Sign(kf - file), -Sign(kr - rank));
+    if (!IsPathEmpty(board, file, rank, kf, kr)) return false;
+    const u8 beyond = FirstFigureAlong(board, file, rank, -Sign(kf - file), -Sign(kr - rank));
     return straight ? IsWhiteLineSlider(beyond) : IsWhiteDiagonalSlider(beyond);
 }
 
-u8 TChessboard::IsPinnedToWhiteKingWithoutFigure(int file, int rank, int toFile, int toRank, int liftedField) const
+u8 IsPinnedToWhiteKingWithoutFigure(const TChessboard& board, int file, int rank, int toFile, int toRank, int liftedField)
 {
-    TChessboard copy = *this;
+    TChessboard copy = board;
     if (liftedField >= 0 && liftedField < 64 && copy.Fields[liftedField] != EMPTY) LiftFigure(copy, liftedField);
     return MoveBreaksPin<true>(copy, MakeSquare(file, rank), MakeSquare(toFile, toRank)) ? 1 : 0;
 }
 
-u8 TChessboard::IsPinnedToBlackKingWithoutFigure(int file, int rank, int toFile, int toRank, int liftedField) const
+u8 IsPinnedToBlackKingWithoutFigure(const TChessboard& board, int file, int rank, int toFile, int toRank, int liftedField)
 {
-    TChessboard copy = *this;
+    TChessboard copy = board;
     if (liftedField >= 0 && liftedField < 64 && copy.Fields[liftedField] != EMPTY) LiftFigure(copy, liftedField);
     return MoveBreaksPin<false>(copy, MakeSquare(file, rank), MakeSquare(toFile, toRank)) ? 1 : 0;
 }
@@ -118,3 +119,5 @@ u8 TChessboard::TraceFigureFromRoot(int rootField) const
     }
     return (u8)traced;
 }
+
+bool DoesBlackEnPassantExposeKing(const TChessboard& board, const TMove& move) { return DoesEnPassantOpenLine<false>(board, move); }

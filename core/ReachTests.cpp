@@ -1,6 +1,7 @@
 // Figures and moves that reach one square: interposition candidates, White's moves onto a square,
 // a black figure that can block, and a white capture that Black cannot answer by retaking.
 #include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
 
 using namespace AttackScan;
 
@@ -223,7 +224,7 @@ bool TChessboard::FindBlackFigureMovingToField(int file, int rank, u8* out) cons
     if (BlackKnights != 0) {
         for (int i = 0; i < KnightJumps.Count[target]; ++i) {
             const int sq = target + KnightJumps.Offsets[target][i];
-            if (Fields[sq] == BKNIGHT && !IsFigureOnFieldPinnedToBlackKing(sq)) return found(sq);
+            if (Fields[sq] == BKNIGHT && !IsFigureOnFieldPinnedToBlackKing(*this, sq)) return found(sq);
         }
     }
     if (BlackBishops + BlackQueens != 0) {
@@ -243,7 +244,7 @@ bool TChessboard::FindBlackFigureMovingToField(int file, int rank, u8* out) cons
 
 bool TChessboard::FindSafeWhiteCaptureOnField(int file, int rank, u8* list) const
 {
-    int count = ListWhiteFiguresAttackingFieldExceptKing(file, rank, list);
+    int count = ListWhiteFiguresAttackingFieldExceptKing(*this, file, rank, list);
     const int target = MakeSquare(file, rank);
     if (WhiteKingFile >= 0 && KingDistance(WhiteKingSquare(), target) == 1) {
         TChessboard copy = *this;

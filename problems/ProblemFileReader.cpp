@@ -8,6 +8,7 @@
 #include "core/GameStartPosition.h"
 #include "platform/TextUtils.h"
 #include "platform/Options.h"
+#include "core/BoardQueries.h"
 #include "core/ChessException.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
@@ -62,7 +63,7 @@ bool IsGeneratedMove(const TChessboard& board, const TMove& move, bool white)
     TMove moves[MaxMovesPerPosition];
     const u8 code = board.Fields[move.From];
     if (white ? !IsWhiteFigure(code) : !IsBlackFigure(code)) return false;
-    const u8 count = white ? board.GenerateWhiteFigureMoves(move.From, moves) : board.GenerateBlackFigureMoves(move.From, moves);
+    const u8 count = white ? board.GenerateWhiteFigureMoves(move.From, moves) : GenerateBlackFigureMoves(board, move.From, moves);
     for (u8 i = 0; i < count; ++i)
         if (IsSameMove(moves[i], move)) return true;
     return false;

@@ -5,7 +5,7 @@
 
 #include "problems/ProblemContext.h"
 #include "problems/ProblemLexer.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 namespace {
 

@@ -3,21 +3,15 @@
 //
 // A free square of the black king holds no black figure and is not attacked by White. The king
 // is lifted off a private copy of the board so that lines through its square are open.
+#include "search/BlackKingFlights.h"
+
 #include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
+#include "search/AttackAndReach.h"
 
 using namespace AttackScan;
 
 namespace {
-
-// Neighbours in file-major order: file offset outside, rank offset inside.
-template <typename Visit>
-bool AnyNeighbourFileMajor(int file, int rank, Visit visit)
-{
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr)
-            if ((df || dr) && IsOnBoard(file + df, rank + dr) && visit(MakeSquare(file + df, rank + dr))) return true;
-    return false;
-}
 
 constexpr TStep KingStepOrder[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
 
@@ -28,11 +22,6 @@ TChessboard WithBlackKingLifted(const TChessboard& b)
     TChessboard copy = b;
     if (b.BlackKingFile >= 0) copy.Fields[b.BlackKingSquare()] = EMPTY;
     return copy;
-}
-
-bool IsFreeForBlackKing(const TChessboard& b, int square)
-{
-    return !IsBlackFigure(b.Fields[square]) && !b.IsFieldAttackedByWhite(SquareFile(square), SquareRank(square));
 }
 
 struct TFreeCount {
@@ -136,7 +125,7 @@ private:
         Listed = 0;
         int edge = 0;
         AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
-            if (!IsBlackFigure(lifted.Fields[sq]) && !lifted.IsFieldXRayAttackedByWhite(SquareFile(sq), SquareRank(sq))) {
+            if (!IsBlackFigure(lifted.Fields[sq]) && !IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) {
                 L[Listed++] = (u8)sq;
                 if (IsEdge(sq)) ++edge;
             }
@@ -149,17 +138,17 @@ private:
     {
         if (F != 4 || N != 3 || WhiteQueensAndRooks() == 0) return false;
         if (B.WhiteQueens && AreFlightFieldsAroundCorner(L, F)) return true;
-        const int d = B.GetThreeFieldLineOffsetFromBlackKing(L);
+        const int d = GetThreeFieldLineOffsetFromBlackKing(B, L);
         if (d == 0) return false;
         const int middle = B.BlackKingSquare() + d;
         bool allEdge = IsEdge(middle);
         for (int i = 0; i < 4; ++i) allEdge = allEdge && IsEdge(L[i]);
         if (allEdge) return true;
         const bool fileLine = d == 1 || d == -1;
-        if (fileLine ? Lifted.IsFileWatchedByWhiteRookOrQueen(B.BlackKingFile + 2 * d)
-                     : Lifted.IsRankWatchedByWhiteRookOrQueen(B.BlackKingRank + d / 4))
+        if (fileLine ? IsFileWatchedByWhiteRookOrQueen(Lifted, B.BlackKingFile + 2 * d)
+                     : IsRankWatchedByWhiteRookOrQueen(Lifted, B.BlackKingRank + d / 4))
             return true;
-        return B.WhiteQueens && WhiteQueensAndRooks() >= 2 && !Lifted.IsBlackKingZoneDefendedByBlackFigure();
+        return B.WhiteQueens && WhiteQueensAndRooks() >= 2 && !IsBlackKingZoneDefendedByBlackFigure(Lifted);
     }
 
     // Black figures next to the king that only the king defends and White attacks twice are as
@@ -196,10 +185,10 @@ private:
         for (int i = 0; i < examined && i < Listed; ++i) {
             const int s = L[i];
             const int f = SquareFile(s), r = SquareRank(s);
-            const int c = Alt ? B.CountBlackKingFreeFieldsAroundEdgeHalf(f, r) : B.CountBlackKingFreeFieldsAround(f, r);
+            const int c = Alt ? CountBlackKingFreeFieldsAroundEdgeHalf(B, f, r) : CountBlackKingFreeFieldsAround(B, f, r);
             if (c <= N) continue;
             if (c == N + 1) {
-                if (B.WhiteQueens && B.HasNeighbourFieldHeldByQueenAndSupport(f, r)) continue;
+                if (B.WhiteQueens && HasNeighbourFieldHeldByQueenAndSupport(B, f, r)) continue;
                 const int blackFigures = B.BlackQueens + B.BlackRooks + B.BlackBishops + B.BlackKnights;
                 if (IsEdge(s) && WhiteQueensAndRooks() >= 1 && WhiteFigures() >= 3 && blackFigures == 0) continue;
             }
@@ -211,49 +200,42 @@ private:
     u8 FinalTest() const
     {
         const bool heavy = WhiteQueensAndRooks() >= 3 && B.WhiteBishops + B.WhiteKnights >= 3;
-        return heavy && B.CountBlackKingFreeFieldsAtDistanceTwo() < 3 ? 0 : (u8)F;
+        return heavy && CountBlackKingFreeFieldsAtDistanceTwo(B) < 3 ? 0 : (u8)F;
     }
 };
 
 } // namespace
 
-bool TChessboard::BlackKingHasFlightSquare(int file, int rank) const
+bool WhiteKingHasFlightSquare(const TChessboard& board)
 {
-    TChessboard copy = *this;
-    copy.Fields[MakeSquare(file, rank)] = EMPTY;
-    return AnyNeighbourFileMajor(file, rank, [&](int sq) { return IsFreeForBlackKing(copy, sq); });
-}
-
-bool TChessboard::WhiteKingHasFlightSquare() const
-{
-    if (WhiteKingFile < 0) return false;
-    TChessboard copy = *this;
-    copy.Fields[WhiteKingSquare()] = EMPTY;
+    if (board.WhiteKingFile < 0) return false;
+    TChessboard copy = board;
+    copy.Fields[board.WhiteKingSquare()] = EMPTY;
     for (const TStep& s : KingStepOrder) {
-        const int f = WhiteKingFile + s.File, r = WhiteKingRank + s.Rank;
-        if (IsOnBoard(f, r) && !IsWhiteFigure(Fields[MakeSquare(f, r)]) && !copy.IsFieldAttackedByBlack(f, r)) return true;
+        const int f = board.WhiteKingFile + s.File, r = board.WhiteKingRank + s.Rank;
+        if (IsOnBoard(f, r) && !IsWhiteFigure(board.Fields[MakeSquare(f, r)]) && !copy.IsFieldAttackedByBlack(f, r)) return true;
     }
     return false;
 }
 
-u8 TChessboard::CountBlackKingFreeFieldsAround(int file, int rank) const
+u8 CountBlackKingFreeFieldsAround(const TChessboard& board, int file, int rank)
 {
-    return (u8)CountFreeAround(WithBlackKingLifted(*this), file, rank).Free;
+    return (u8)CountFreeAround(WithBlackKingLifted(board), file, rank).Free;
 }
 
-u8 TChessboard::CountBlackKingFreeFieldsAroundEdgeHalf(int file, int rank) const
+u8 CountBlackKingFreeFieldsAroundEdgeHalf(const TChessboard& board, int file, int rank)
 {
-    const TFreeCount c = CountFreeAround(WithBlackKingLifted(*this), file, rank);
+    const TFreeCount c = CountFreeAround(WithBlackKingLifted(board), file, rank);
     return (u8)(c.Free - c.Edge / 2);
 }
 
-bool TChessboard::HasBlackKingMoreFlightSquaresEdgeOnce(u8 n) const
+bool HasBlackKingMoreFlightSquaresEdgeOnce(const TChessboard& board, u8 n)
 {
-    if (BlackKingFile < 0) return false;
-    const TChessboard lifted = WithBlackKingLifted(*this);
+    if (board.BlackKingFile < 0) return false;
+    const TChessboard lifted = WithBlackKingLifted(board);
     int count = 0;
     bool edgeCounted = false;
-    return AnyNeighbourFileMajor(BlackKingFile, BlackKingRank, [&](int sq) {
+    return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, [&](int sq) {
         if (!IsFreeForBlackKing(lifted, sq)) return false;
         if (IsEdge(sq)) {
             if (edgeCounted) return false;
@@ -263,118 +245,118 @@ bool TChessboard::HasBlackKingMoreFlightSquaresEdgeOnce(u8 n) const
     });
 }
 
-u8 TChessboard::ClassifyBlackKingFlightSquares(u8 n, u8 mode) const
+u8 ClassifyBlackKingFlightSquares(const TChessboard& board, u8 n, u8 mode)
 {
-    if (BlackKingFile < 0) return 0;
-    return TFlightClassifier(*this, false, n, mode).Run();
+    if (board.BlackKingFile < 0) return 0;
+    return TFlightClassifier(board, false, n, mode).Run();
 }
 
-u8 TChessboard::ClassifyBlackKingFlightSquaresAlt(u8 n, u8 mode) const
+u8 ClassifyBlackKingFlightSquaresAlt(const TChessboard& board, u8 n, u8 mode)
 {
-    if (BlackKingFile < 0) return 0;
-    return TFlightClassifier(*this, true, n, mode).Run();
+    if (board.BlackKingFile < 0) return 0;
+    return TFlightClassifier(board, true, n, mode).Run();
 }
 
-u8 TChessboard::HasBlackKingCentralFlightSquare() const
+u8 HasBlackKingCentralFlightSquare(const TChessboard& board)
 {
-    if (BlackKingFile < 0) return 0;
-    const TChessboard lifted = WithBlackKingLifted(*this);
-    return AnyNeighbourFileMajor(BlackKingFile, BlackKingRank, [&](int sq) {
+    if (board.BlackKingFile < 0) return 0;
+    const TChessboard lifted = WithBlackKingLifted(board);
+    return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, [&](int sq) {
         const int f = SquareFile(sq), r = SquareRank(sq);
         return f >= 2 && f <= 5 && r >= 2 && r <= 5 && !lifted.IsFieldAttackedByWhiteByScan(f, r);
     }) ? 1 : 0;
 }
 
-bool TChessboard::CanWhiteCaptureUndefendedFigureNearBlackKing() const
+bool CanWhiteCaptureUndefendedFigureNearBlackKing(const TChessboard& board)
 {
-    if (BlackKingFile < 0) return false;
-    return AnyNeighbourFileMajor(BlackKingFile, BlackKingRank, [&](int sq) {
+    if (board.BlackKingFile < 0) return false;
+    return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, [&](int sq) {
         const int f = SquareFile(sq), r = SquareRank(sq);
-        const u8 code = Fields[sq];
-        if (!IsBlackFigure(code) || code == BKING || IsFieldAttackedByBlackExceptKing(f, r)) return false;
-        if (WhiteKingFile >= 0 && KingDistance(WhiteKingFile, WhiteKingRank, f, r) == 1) {
+        const u8 code = board.Fields[sq];
+        if (!IsBlackFigure(code) || code == BKING || board.IsFieldAttackedByBlackExceptKing(f, r)) return false;
+        if (board.WhiteKingFile >= 0 && KingDistance(board.WhiteKingFile, board.WhiteKingRank, f, r) == 1) {
             u8 attacker;
-            return FindWhiteAttackerOfFieldExceptKing(f, r, &attacker);
+            return board.FindWhiteAttackerOfFieldExceptKing(f, r, &attacker);
         }
         u8 list[16];
-        const u8 count = ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(f, r, list);
+        const u8 count = ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(board, f, r, list);
         bool plain = false;
         for (int i = 0; i < count; ++i) plain |= list[i] < 64;
         return count >= 2 && plain;
     });
 }
 
-bool TChessboard::IsFileWatchedByWhiteRookOrQueen(int file) const
+bool IsFileWatchedByWhiteRookOrQueen(const TChessboard& board, int file)
 {
-    if (file < 0 || file > 7 || BlackKingRank < 0) return false;
-    if (IsWhiteLineSlider(Fields[MakeSquare(file, BlackKingRank)])) return true;
-    return IsWhiteLineSlider(FirstFigureAlong(*this, file, BlackKingRank, 0, 1)) ||
-           IsWhiteLineSlider(FirstFigureAlong(*this, file, BlackKingRank, 0, -1));
+    if (file < 0 || file > 7 || board.BlackKingRank < 0) return false;
+    if (IsWhiteLineSlider(board.Fields[MakeSquare(file, board.BlackKingRank)])) return true;
+    return IsWhiteLineSlider(FirstFigureAlong(board, file, board.BlackKingRank, 0, 1)) ||
+           IsWhiteLineSlider(FirstFigureAlong(board, file, board.BlackKingRank, 0, -1));
 }
 
-bool TChessboard::IsRankWatchedByWhiteRookOrQueen(int rank) const
+bool IsRankWatchedByWhiteRookOrQueen(const TChessboard& board, int rank)
 {
-    if (rank < 0 || rank > 7 || BlackKingFile < 0) return false;
-    if (IsWhiteLineSlider(Fields[MakeSquare(BlackKingFile, rank)])) return true;
-    return IsWhiteLineSlider(FirstFigureAlong(*this, BlackKingFile, rank, 1, 0)) ||
-           IsWhiteLineSlider(FirstFigureAlong(*this, BlackKingFile, rank, -1, 0));
+    if (rank < 0 || rank > 7 || board.BlackKingFile < 0) return false;
+    if (IsWhiteLineSlider(board.Fields[MakeSquare(board.BlackKingFile, rank)])) return true;
+    return IsWhiteLineSlider(FirstFigureAlong(board, board.BlackKingFile, rank, 1, 0)) ||
+           IsWhiteLineSlider(FirstFigureAlong(board, board.BlackKingFile, rank, -1, 0));
 }
 
-bool TChessboard::IsBlackKingZoneDefendedByBlackFigure() const
+bool IsBlackKingZoneDefendedByBlackFigure(const TChessboard& board)
 {
-    if (BlackKingFile < 0) return false;
-    return AnyNeighbourFileMajor(BlackKingFile, BlackKingRank, [&](int sq) {
-        if (IsBlackFigure(Fields[sq])) return false;
+    if (board.BlackKingFile < 0) return false;
+    return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, [&](int sq) {
+        if (IsBlackFigure(board.Fields[sq])) return false;
         u8 list[16];
-        const u8 n = ListBlackFiguresAttackingFieldExceptKing(SquareFile(sq), SquareRank(sq), list);
+        const u8 n = board.ListBlackFiguresAttackingFieldExceptKing(SquareFile(sq), SquareRank(sq), list);
         for (int i = 0; i < n; ++i)
-            if (!IsPawnOf<false>(Fields[list[i] & 63])) return true;
+            if (!IsPawnOf<false>(board.Fields[list[i] & 63])) return true;
         return false;
     });
 }
 
-u8 TChessboard::CountBlackKingFreeFieldsAtDistanceTwo() const
+u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board)
 {
-    if (BlackKingFile < 0) return 0;
+    if (board.BlackKingFile < 0) return 0;
     int count = 0;
     for (int df = -2; df <= 2; ++df) {
         for (int dr = -2; dr <= 2; ++dr) {
             if (AbsInt(df) != 2 && AbsInt(dr) != 2) continue;
-            const int f = BlackKingFile + df, r = BlackKingRank + dr;
-            if (IsOnBoard(f, r) && IsFreeForBlackKing(*this, MakeSquare(f, r)) && ++count == 3) return 3;
+            const int f = board.BlackKingFile + df, r = board.BlackKingRank + dr;
+            if (IsOnBoard(f, r) && IsFreeForBlackKing(board, MakeSquare(f, r)) && ++count == 3) return 3;
         }
     }
     return (u8)count;
 }
 
-i8 TChessboard::GetThreeFieldLineOffsetFromBlackKing(const u8* squares) const
+i8 GetThreeFieldLineOffsetFromBlackKing(const TChessboard& board, const u8* squares)
 {
     for (int f = 0; f < 8; ++f) {
         int n = 0;
         for (int i = 0; i < 4; ++i) n += SquareFile(squares[i] & 63) == f;
-        if (n >= 3) return (i8)(f - BlackKingFile);
+        if (n >= 3) return (i8)(f - board.BlackKingFile);
     }
     for (int r = 0; r < 8; ++r) {
         int n = 0;
         for (int i = 0; i < 4; ++i) n += SquareRank(squares[i] & 63) == r;
-        if (n >= 3) return (i8)((r - BlackKingRank) * 8);
+        if (n >= 3) return (i8)((r - board.BlackKingRank) * 8);
     }
     return 0;
 }
 
-bool TChessboard::HasNeighbourFieldHeldByQueenAndSupport(int file, int rank) const
+bool HasNeighbourFieldHeldByQueenAndSupport(const TChessboard& board, int file, int rank)
 {
-    if (WhiteQueens == 0) return false;
+    if (board.WhiteQueens == 0) return false;
     for (const TStep& s : KingStepOrder) {
         const int f = file + s.File, r = rank + s.Rank;
         if (!IsOnBoard(f, r)) continue;
         u8 defender;
-        if (FindBlackAttackerOfFieldExceptKingMarkPinned(f, r, &defender)) continue;
+        if (FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, r, &defender)) continue;
         u8 list[16];
-        const u8 n = ListWhiteFiguresAttackingField(f, r, list);
+        const u8 n = board.ListWhiteFiguresAttackingField(f, r, list);
         if (n < 2) continue;
         for (int i = 0; i < n; ++i)
-            if (list[i] < 64 && Fields[list[i]] == WQUEEN) return true;
+            if (list[i] < 64 && board.Fields[list[i]] == WQUEEN) return true;
     }
     return false;
 }

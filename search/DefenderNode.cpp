@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterStandIn.h"
@@ -16,11 +18,12 @@
 #include "search/DefenderReplyFilters.h"
 #include "search/FindMate.h"
 #include "search/FullMoveLists.h"
+#include "search/HeuristicHooks.h"
+#include "search/LegalityFilters.h"
 #include "search/PositionPredicateServices.h"
 #include "search/SearchNodeSupport.h"
 #include "search/ShortMateSearches.h"
 #include "search/SolveStatePolling.h"
-#include "search/SpecialHeuristicNames.h"
 #include "search/SpecialHeuristicServices.h"
 #include "search/MovesLog.h"
 
@@ -143,7 +146,7 @@ bool TDefenderNode<Mode, LogMoves>::GenerateNextFigureBatch()
 {
     for (; ScanSquare < 64; ++ScanSquare) {
         if (!IsBlackFigure(B.Fields[ScanSquare])) continue;
-        Count = B.GenerateBlackFigureMoves(ScanSquare, Replies);
+        Count = GenerateBlackFigureMoves(B, ScanSquare, Replies);
         if (Count != 0) {
             ++ScanSquare;
             return true;
@@ -260,7 +263,7 @@ template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::IsMatedByQuickerMate(TChessboard& child)
 {
     if ((child.Heur & SH_ZUGZWANGTRIANGLES) || child.OneColourMode() != 0) return false;
-    if ((child.NodeFlags & NF_GLOBAL_REGISTER_COVERED) && child.HasNoCastlingOrEnPassantRights()) {
+    if ((child.NodeFlags & NF_GLOBAL_REGISTER_COVERED) && HasNoCastlingOrEnPassantRights(child)) {
         if (TGlobalSubregister* sub = GetOrLoadSubregister(child)) {
             ReleaseGlobalSubregister(sub);
             return false;
@@ -347,7 +350,7 @@ void TDefenderNode<Mode, LogMoves>::ApplyOneColourSimplification(TChessboard& c)
         for (const u8 watched : c.DontLetFigureUnblock)
             if (watched == bishop) return;
     TMove scratch[MaxMovesPerPosition];
-    if (c.BlackPawns != 0 && c.GenerateBlackFigureMoves(bishop, scratch) < OneColourBishopMoves) return;
+    if (c.BlackPawns != 0 && GenerateBlackFigureMoves(c, bishop, scratch) < OneColourBishopMoves) return;
     if (!IsBlackBishopSeparableFromKing(c, bishop) || SquareColour(c.WhiteKingSquare()) != colour) return;
     if (!DoWhiteKnightsHaveFreeApproachToBlackKing(c) || !ArePawnsFixedForOneColourPlay(c, colour)) return;
     if (c.WhiteKnights != 0) {

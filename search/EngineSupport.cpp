@@ -7,9 +7,10 @@
 
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "search/HeuristicHooks.h"
+#include "search/MateInTwo.h"
 #include "search/WhiteMovePreparation.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool IsMateThreatAfterBlackPass(TChessboard& child, bool mateInTwo)
     pass.Parent = &child;
     if (!pass.MakeBlackPassMoveInPlace()) return false;
     if (!mateInTwo) return pass.HasWhiteMateInOne();
-    return pass.PliesLeft > 1 ? pass.HasWhiteMateInTwo() : pass.HasWhiteMateInOne();
+    return pass.PliesLeft > 1 ? HasWhiteMateInTwo(pass) : pass.HasWhiteMateInOne();
 }
 
 std::mutex& RememberedPositionsLock()

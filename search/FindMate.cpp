@@ -12,20 +12,23 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterStandIn.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/BlackFigureMoves.h"
 #include "search/FullMoveLists.h"
+#include "search/HeuristicHooks.h"
 #include "search/KeyMoveRing.h"
+#include "search/LegalityFilters.h"
 #include "search/MoveLevelHeuristicTests.h"
 #include "search/PositionPredicateServices.h"
 #include "search/PositionRepetition.h"
 #include "search/SearchNodeSupport.h"
 #include "search/ShortMateSearches.h"
 #include "search/SolveStatePolling.h"
-#include "search/SpecialHeuristicNames.h"
 #include "search/SpecialHeuristicServices.h"
 #include "search/WhiteMovePreparation.h"
 #include "search/SearchExtensions.h"
@@ -180,7 +183,7 @@ bool TFindMateNode<Mode, LogMoves>::ShouldProbeGlobalRegister(const TGlobalSubre
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ProbeGlobalRegister(TSearchResult& result)
 {
-    if (!(B.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || Problem.DefenceAnalysisActive || !B.HasNoCastlingOrEnPassantRights())
+    if (!(B.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || Problem.DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(B))
         return false;
     TGlobalSubregister* sub = GetOrLoadSubregister(B);
     if (!sub) return false;
@@ -328,7 +331,7 @@ bool TFindMateNode<Mode, LogMoves>::BuildOrdinaryList(TSearchResult& result)
         Incremental = true;
         Cursor = 0;
         Count = 0;
-        MoreBatches = B.GenerateNextWhiteFigureMoves(Moves, Count, Cursor);
+        MoreBatches = GenerateNextWhiteFigureMoves(B, Moves, Count, Cursor);
         PreparedCount = Count;
         return false;
     }
@@ -351,7 +354,7 @@ bool TFindMateNode<Mode, LogMoves>::GenerateNextBatch()
 {
     if (!Incremental || !MoreBatches) return false;
     Count = 0;
-    MoreBatches = B.GenerateNextWhiteFigureMoves(Moves, Count, Cursor);
+    MoreBatches = GenerateNextWhiteFigureMoves(B, Moves, Count, Cursor);
     return MoreBatches;
 }
 

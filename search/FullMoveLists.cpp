@@ -1,3 +1,4 @@
+#include "core/BoardQueries.h"
 #include "search/FullMoveLists.h"
 
 u8 GenerateFullWhiteMoveList(const TChessboard& board, TMove* out)
@@ -14,6 +15,6 @@ u8 GenerateFullBlackMoveList(const TChessboard& board, TMove* out)
     if (board.BlackKingChecker >= 0) return board.GenerateBlackCheckEvasions(out);
     int n = 0;
     for (int sq = 0; sq < 64; ++sq)
-        if (IsBlackFigure(board.Fields[sq])) n += board.GenerateBlackFigureMoves(sq, out + n);
+        if (IsBlackFigure(board.Fields[sq])) n += GenerateBlackFigureMoves(board, sq, out + n);
     return (u8)n;
 }

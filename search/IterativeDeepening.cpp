@@ -6,7 +6,7 @@
 #include "problems/ProblemContext.h"
 #include "search/BlockBlackPawnsReSearch.h"
 #include "search/FindMate.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 namespace {
 

@@ -3,9 +3,12 @@
 //
 // Castling rights are not stored: a side may castle while king and rook stand on their squares
 // here and at the search root and no move along the line of play ended on either square.
+#include "search/LegalityFilters.h"
+
 #include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 using namespace AttackScan;
 
@@ -37,7 +40,7 @@ template <bool White>
 bool IsAttackedByEnemy(const TChessboard& b, int square)
 {
     return White ? b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))
-                 : b.IsFieldAttackedByWhite(SquareFile(square), SquareRank(square));
+                 : IsFieldAttackedByWhite(b, SquareFile(square), SquareRank(square));
 }
 
 // Castling, the king on its square: the rook's corner and the king's square untouched since the
@@ -75,7 +78,7 @@ bool IsEnPassantMove(const TChessboard& b, const TMove& m)
 template <bool White>
 bool DoesEnPassantExposeKing(const TChessboard& b, const TMove& m)
 {
-    return White ? b.DoesWhiteEnPassantExposeKing(m) : b.DoesBlackEnPassantExposeKing(m);
+    return White ? DoesWhiteEnPassantExposeKing(b, m) : DoesBlackEnPassantExposeKing(b, m);
 }
 
 template <bool White>
@@ -136,71 +139,51 @@ u8 KeepLegalMoves(const TChessboard& b, TMove* moves, int count)
     return (u8)kept;
 }
 
-// Rank case: the king on the pawns' rank sees along it once both pawns are gone. Diagonal case:
-// the taken pawn stood on a diagonal with the king. A file cannot open: the capturer lands on it.
-template <bool White>
-bool DoesEnPassantOpenLine(const TChessboard& b, const TMove& m)
-{
-    const int kf = KingFileOf<White>(b), kr = KingRankOf<White>(b);
-    if (kf < 0) return false;
-    const int pawnRank = White ? 4 : 3;
-    const int takenFile = SquareFile(m.To);
-    const int taken = MakeSquare(takenFile, pawnRank);
-    if (takenFile == kf && pawnRank == kr) return false;
-    TChessboard copy = b;
-    copy.Fields[m.From] = EMPTY;
-    if (AbsInt(takenFile - kf) != AbsInt(kr - pawnRank)) {
-        if (kr != pawnRank) return false;
-    }
-    if (!IsPathEmpty(copy, takenFile, pawnRank, kf, kr)) return false;
-    const int df = Sign(takenFile - kf), dr = Sign(pawnRank - kr);
-    const u8 beyond = FirstFigureAlong(copy, SquareFile(taken), SquareRank(taken), df, dr);
-    return dr == 0 ? IsLineSliderOf<!White>(beyond) : IsDiagonalSliderOf<!White>(beyond);
-}
-
 } // namespace
 
-u8 TChessboard::KeepLegalBlackMoves(TMove* moves, int count) const { return KeepLegalMoves<false>(*this, moves, count); }
+u8 KeepLegalBlackMoves(const TChessboard& board, TMove* moves, int count) { return KeepLegalMoves<false>(board, moves, count); }
 
-u8 TChessboard::KeepLegalWhiteMoves(TMove* moves, int count) const { return KeepLegalMoves<true>(*this, moves, count); }
+u8 KeepLegalWhiteMoves(const TChessboard& board, TMove* moves, int count) { return KeepLegalMoves<true>(board, moves, count); }
 
-u8 TChessboard::KeepUnpinnedWhiteMoves(TMove* moves, int count) const
+u8 KeepUnpinnedWhiteMoves(const TChessboard& board, TMove* moves, int count)
 {
-    if (Heur & SH_SINGLEQUEENMATE) return KeepLegalWhiteMoves(moves, count);
+    if (board.Heur & SH_SINGLEQUEENMATE) return KeepLegalWhiteMoves(board, moves, count);
     int kept = 0;
     for (int i = 0; i < count; ++i)
-        if (!MoveBreaksPin<true>(*this, moves[i].From, moves[i].To)) moves[kept++] = moves[i];
+        if (!MoveBreaksPin<true>(board, moves[i].From, moves[i].To)) moves[kept++] = moves[i];
     return (u8)kept;
 }
 
-u8 TChessboard::DropPinnedWhiteFigureMoves(TMove* moves, int count) const { return KeepUnpinnedWhiteMoves(moves, count); }
+u8 DropPinnedWhiteFigureMoves(const TChessboard& board, TMove* moves, int count)
+{
+    return KeepUnpinnedWhiteMoves(board, moves, count);
+}
 
-bool TChessboard::DoesBlackEnPassantExposeKing(const TMove& move) const { return DoesEnPassantOpenLine<false>(*this, move); }
+bool DoesWhiteEnPassantExposeKing(const TChessboard& board, const TMove& move) { return DoesEnPassantOpenLine<true>(board, move); }
 
-bool TChessboard::DoesWhiteEnPassantExposeKing(const TMove& move) const { return DoesEnPassantOpenLine<true>(*this, move); }
-
-bool TChessboard::HasNoCastlingOrEnPassantRights() const
+bool HasNoCastlingOrEnPassantRights(const TChessboard& board)
 {
     for (const bool white : {true, false}) {
         const int base = white ? 0 : 56;
         const u8 rook = white ? WROOK : BROOK;
         for (const int corner : {base, base + 7})
-            if (IsCastlingRightIntact(*this, base + 4, corner, white ? WKING : BKING, rook)) return false;
+            if (IsCastlingRightIntact(board, base + 4, corner, white ? WKING : BKING, rook)) return false;
     }
-    if (!Parent) return true;
-    const int to = LastMove.To;
+    if (!board.Parent) return true;
+    const int to = board.LastMove.To;
     if (to > 63) return true;
     const int file = SquareFile(to);
     auto hasNeighbourPawn = [&](u8 pawn, int rank) {
-        return (file > 0 && Fields[MakeSquare(file - 1, rank)] == pawn) || (file < 7 && Fields[MakeSquare(file + 1, rank)] == pawn);
+        return (file > 0 && board.Fields[MakeSquare(file - 1, rank)] == pawn) ||
+               (file < 7 && board.Fields[MakeSquare(file + 1, rank)] == pawn);
     };
-    if (IsWhiteToMove()) {
-        const bool doubleStep = SquareRank(to) == 4 && LastMove.From == to + 16 && Fields[to] == BPAWN;
-        const bool checkAllows = WhiteKingChecker < 0 || WhiteKingChecker == to;
+    if (board.IsWhiteToMove()) {
+        const bool doubleStep = SquareRank(to) == 4 && board.LastMove.From == to + 16 && board.Fields[to] == BPAWN;
+        const bool checkAllows = board.WhiteKingChecker < 0 || board.WhiteKingChecker == to;
         if (doubleStep && checkAllows && hasNeighbourPawn(WPAWN, 4)) return false;
     } else {
-        const bool doubleStep = SquareRank(to) == 3 && LastMove.From + 16 == to && Fields[to] == WPAWN;
-        const bool checkAllows = BlackKingChecker < 0 || BlackKingChecker == to;
+        const bool doubleStep = SquareRank(to) == 3 && board.LastMove.From + 16 == to && board.Fields[to] == WPAWN;
+        const bool checkAllows = board.BlackKingChecker < 0 || board.BlackKingChecker == to;
         if (doubleStep && checkAllows && hasNeighbourPawn(BPAWN, 3)) return false;
     }
     return true;

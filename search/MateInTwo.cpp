@@ -1,5 +1,8 @@
 // Mate in at most two moves for White by plain exhaustive play: every White move, every Black
 // reply, then the mate-in-one test. (The core search will answer this faster with its register.)
+#include "search/MateInTwo.h"
+
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 
@@ -11,7 +14,7 @@ u8 GenerateBlackReplies(const TChessboard& b, TMove* out)
     if (b.BlackKingChecker >= 0) return b.GenerateBlackCheckEvasions(out);
     u8 n = 0;
     for (int sq = 0; sq < 64; ++sq)
-        if (IsBlackFigure(b.Fields[sq])) n = (u8)(n + b.GenerateBlackFigureMoves(sq, out + n));
+        if (IsBlackFigure(b.Fields[sq])) n = (u8)(n + GenerateBlackFigureMoves(b, sq, out + n));
     return n;
 }
 
@@ -26,23 +29,23 @@ u8 GenerateWhiteMoves(const TChessboard& b, TMove* out)
 
 } // namespace
 
-bool TChessboard::HasWhiteMateInTwo()
+bool HasWhiteMateInTwo(TChessboard& board)
 {
-    if (HasWhiteMateInOne()) return true;
+    if (board.HasWhiteMateInOne()) return true;
     // Two White moves need three plies and three free slots below this board.
-    if (PliesLeft < 3 || !PlyStack) return false;
+    if (board.PliesLeft < 3 || !board.PlyStack) return false;
     TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateWhiteMoves(*this, moves);
+    const u8 n = GenerateWhiteMoves(board, moves);
     for (int i = 0; i < n; ++i) {
-        TChessboard* child = PlyStack->ChildSlot(PliesLeft);
-        *child = *this;
-        child->Parent = this;
+        TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
+        *child = board;
+        child->Parent = &board;
         if (!child->MakeWhiteMove(&moves[i])) continue;
         TMove replies[MaxMovesPerPosition];
         const u8 m = GenerateBlackReplies(*child, replies);
         bool anyReply = false, refuted = false;
         for (int j = 0; j < m && !refuted; ++j) {
-            TChessboard* grandchild = PlyStack->ChildSlot(child->PliesLeft);
+            TChessboard* grandchild = board.PlyStack->ChildSlot(child->PliesLeft);
             *grandchild = *child;
             grandchild->Parent = child;
             const i8 result = grandchild->MakeBlackMove(&replies[j], false);

@@ -10,7 +10,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/SearchNodeSupport.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 std::vector<TProgressLineEntry> ProgressMoveLine;
 

@@ -2,10 +2,10 @@
 #include "search/SolveDriverServices.h"
 
 #include "core/MoveText.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/FoundKeyMoves.h"
-#include "search/HeuristicHookStandIns.h"
-#include "search/SpecialHeuristicNames.h"
+#include "search/HeuristicHooks.h"
 
 u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list)
 {

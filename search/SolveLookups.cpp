@@ -2,6 +2,7 @@
 // positions, and the preparation of a start board.
 #include <string>
 
+#include "core/BoardQueries.h"
 #include "core/ChessException.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
@@ -10,6 +11,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/RegisterProbe.h"
 #include "search/FullMoveLists.h"
+#include "search/LegalityFilters.h"
 #include "search/ShortMateSearches.h"
 #include "search/SolveProblem.h"
 
@@ -49,7 +51,7 @@ int AskGlobalRegister(const TChessboard& reply, u16 maxPlies)
     }
     if (!sub) return -1;
     int answer = -1;
-    if (reply.HasNoCastlingOrEnPassantRights()) {
+    if (HasNoCastlingOrEnPassantRights(reply)) {
         const u16 v = IsMateByIndex(sub, reply);
         if (v == 0 || (v != GlobalRegisterNoAnswer && v > maxPlies)) answer = 0;
         else if (v != GlobalRegisterNoAnswer) answer = 1;
@@ -164,7 +166,7 @@ void CheckStartPositionForTask(TChessboard& board, u16 plies, bool bValidity, co
     board.PliesLeft = board.RootPliesLeft = plies;
     board.CheckPositionValidity(bValidity);
     if (plies & 1) {
-        if (board.IsFieldAttackedByWhite(board.BlackKingFile, board.BlackKingRank)) throw ChessException(BlackKingInCheckText);
+        if (IsFieldAttackedByWhite(board, board.BlackKingFile, board.BlackKingRank)) throw ChessException(BlackKingInCheckText);
     } else if (board.IsFieldAttackedByBlack(board.WhiteKingFile, board.WhiteKingRank)) {
         throw ChessException(WhiteKingInCheckText);
     }

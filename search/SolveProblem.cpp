@@ -8,6 +8,7 @@
 #include "platform/Options.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
@@ -16,13 +17,13 @@
 #include "search/SearchExtensions.h"
 #include "search/FindMate.h"
 #include "search/FullMoveLists.h"
-#include "search/HeuristicHookStandIns.h"
+#include "search/HeuristicHooks.h"
+#include "search/LegalityFilters.h"
 #include "search/MoveLevelHeuristicTests.h"
 #include "search/PositionPredicateServices.h"
 #include "search/ShortMateSearches.h"
 #include "search/SolveDriverServices.h"
 #include "search/SolveStatePolling.h"
-#include "search/SpecialHeuristicNames.h"
 #include "search/WhiteMovePreparation.h"
 #include "search/MovesLog.h"
 #include "search/ProgressCallback.h"
@@ -198,7 +199,7 @@ void TSolveDriver<LogMoves>::GenerateFirstMoves()
     Count = GenerateFullWhiteMoveList(B, Moves);
     // The list holds every pseudo-legal move; should a position ever give more than the driver keeps,
     // the illegal ones go first.
-    if (Count > WhiteMoveListCapacity - 38) Count = B.KeepLegalWhiteMoves(Moves, Count);
+    if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
 }
 
 // True when the solve ends here (result set).

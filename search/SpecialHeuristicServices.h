@@ -2,7 +2,6 @@
 // list. (The parameters of a heuristic set come from ComputeHeurParams.)
 #pragma once
 #include "core/Chessboard.h"
-#include "search/HeuristicHookStandIns.h"
 
 // The one or two White moves SH_ZUGZWANGTRIANGLES allows; returns their count.
 u8 GetZugzwangTrianglesWhiteMoves(TChessboard& board, TMove* out);

@@ -7,7 +7,8 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterStandIn.h"
-#include "search/SpecialHeuristicNames.h"
+#include "search/HeuristicHooks.h"
+#include "core/SpecialHeuristicNames.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void PeekLoaded(TChessboard& b)
         SetCovered(b, false);
         return;
     }
-    SetCovered(b, IsLoadedPlainSubregister(b.GetMaterialKey()));
+    SetCovered(b, IsLoadedPlainSubregister(GetMaterialKey(b)));
 }
 
 } // namespace
@@ -44,7 +45,7 @@ void ComputeGlobalRegisterCoverage(TChessboard& board)
         const bool promoted = board.LastMove.PromotionType() != 0;
         if (!(board.Heur & SH_SINGLEQUEENMATE)) {
             const bool materialChanged = board.PliesLeft == board.RootPliesLeft || captured || promoted;
-            if (!materialChanged || !(board.IsBlockadeWithoutWhiteQueen(0) || board.IsBlockadeWithoutWhiteQueen(1))) return PeekLoaded(board);
+            if (!materialChanged || !(IsBlockadeWithoutWhiteQueen(board, 0) || IsBlockadeWithoutWhiteQueen(board, 1))) return PeekLoaded(board);
         }
         if (board.PliesLeft != board.RootPliesLeft) {
             if (board.WhiteQueens == 0) return SetCovered(board, false);

@@ -19,4 +19,4 @@ bool IsGlobalSubregisterInMemory(const TGlobalSubregister*) { return false; }
 bool IsLoadedPlainSubregister(u64) { return false; }
 
 // Does not compute the material key yet (0 is the key of positions the register never covers).
-u64 TChessboard::GetMaterialKey() const { return 0; }
+u64 GetMaterialKey(const TChessboard&) { return 0; }

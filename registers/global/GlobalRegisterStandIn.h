@@ -19,3 +19,5 @@ bool IsGlobalSubregisterInMemory(const TGlobalSubregister* subregister);
 // Under the lock of the register's loaded map: a sub-register for the key is loaded, has no open
 // data file and is not packed. Never loads and takes no reference.
 bool IsLoadedPlainSubregister(u64 materialKey);
+// Material key of the global register; 0 when more than five men stand beside the kings.
+u64 GetMaterialKey(const TChessboard& board);

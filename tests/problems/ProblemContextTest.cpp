@@ -7,7 +7,7 @@
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemHeader.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "tests/support/GlobalGuard.h"
 
 namespace {

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "search/AttackAndReach.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {
@@ -67,14 +69,14 @@ TEST(AttacksTest, BooleanTestsMatchReferenceOnRandomPositions)
             for (int s = 0; s < 64; ++s)
                 blackExceptKing |= Ref::Black(b.Fields[s]) && b.Fields[s] != BKING && Ref::Attacks(b.Fields, s, sq);
             SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
-            ASSERT_EQ(b.IsFieldAttackedByWhite(f, r), white);
-            ASSERT_EQ(untracked.IsFieldAttackedByWhite(f, r), white);
+            ASSERT_EQ(IsFieldAttackedByWhite(b, f, r), white);
+            ASSERT_EQ(IsFieldAttackedByWhite(untracked, f, r), white);
             ASSERT_EQ(b.IsFieldAttackedByWhiteByScan(f, r), white);
             ASSERT_EQ(b.IsFieldAttackedByBlack(f, r), black);
             ASSERT_EQ(b.IsFieldAttackedByBlackExceptKing(f, r), blackExceptKing);
             // X-ray sees at least what a plain attack sees.
             if (white) {
-                ASSERT_TRUE(b.IsFieldXRayAttackedByWhite(f, r));
+                ASSERT_TRUE(IsFieldXRayAttackedByWhite(b, f, r));
             }
         }
     }
@@ -93,9 +95,9 @@ TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
             const TRefAttackers w = RefAttackersOf(b, sq, true), k = RefAttackersOf(b, sq, false);
             u8 list[16];
             ASSERT_EQ(AsSet(list, b.ListWhiteFiguresAttackingFieldWithoutBatteries(f, r, list)), WithKing(w.WithMarks, w.King));
-            ASSERT_EQ(AsSet(list, b.ListWhiteFiguresAttackingFieldExceptKing(f, r, list)), w.Free);
+            ASSERT_EQ(AsSet(list, ListWhiteFiguresAttackingFieldExceptKing(b, f, r, list)), w.Free);
             ASSERT_EQ(AsSet(list, b.ListBlackFiguresAttackingFieldExceptKing(f, r, list)), k.Free);
-            ASSERT_EQ(AsSet(list, b.ListBlackFiguresAttackingFieldLegal(f, r, list)), WithKing(k.Free, k.King));
+            ASSERT_EQ(AsSet(list, ListBlackFiguresAttackingFieldLegal(b, f, r, list)), WithKing(k.Free, k.King));
             // The battery lists hold the direct attackers plus entries marked +128.
             std::multiset<int> direct;
             const u8 nb = b.ListWhiteFiguresAttackingField(f, r, list);
@@ -119,19 +121,19 @@ TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
             } else if (!w.WithMarks.empty()) {
                 ASSERT_EQ(w.WithMarks.count(out), 1u);
             }
-            ASSERT_EQ(b.FindBlackAttackerOfFieldExceptKingMarkPinned(f, r, &out), !k.WithMarks.empty());
+            ASSERT_EQ(FindBlackAttackerOfFieldExceptKingMarkPinned(b, f, r, &out), !k.WithMarks.empty());
 
             u8 cheapest = 0;
             for (int s : w.Free)
                 if (cheapest == 0 || FigureValueByType[b.Fields[s] & 31] < FigureValueByType[cheapest & 31]) cheapest = b.Fields[s];
             // Ties go to the first in search order: compare values.
-            ASSERT_EQ(FigureValueByType[b.GetCheapestWhiteAttackerCode(f, r) & 31], FigureValueByType[cheapest & 31]);
+            ASSERT_EQ(FigureValueByType[GetCheapestWhiteAttackerCode(b, f, r) & 31], FigureValueByType[cheapest & 31]);
             bool freePawn = false;
             for (int s : w.Free) freePawn |= b.Fields[s] == WPAWN;
-            ASSERT_EQ(b.IsFieldAttackedByFreeWhitePawn(f, r), freePawn);
+            ASSERT_EQ(IsFieldAttackedByFreeWhitePawn(b, f, r), freePawn);
             for (int src = 0; src < 64; ++src) {
                 if (b.Fields[src] != EMPTY) {
-                    ASSERT_EQ(b.CanFigureReachField(sq, src), Ref::Attacks(b.Fields, src, sq)) << SquareName(src);
+                    ASSERT_EQ(CanFigureReachField(b, sq, src), Ref::Attacks(b.Fields, src, sq)) << SquareName(src);
                 }
             }
         }
@@ -163,17 +165,19 @@ TEST(AttacksTest, ListMarksAndOrder)
     EXPECT_EQ(b.ListBlackFiguresAttackingFieldExceptKing(5, 2, list), 0);
     // Black queen d8 behind rook d7: batteries list both, the legal list the rook only.
     b = BoardFrom("3q3k/3r4/8/8/8/8/8/K7", false);
-    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldWithXRayMarkPinned(3, 3, list)), (std::vector<int>{Sq("d7"), Sq("d8") + 128}));
-    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldLegal(3, 3, list)), (std::vector<int>{Sq("d7")}));
+    EXPECT_EQ(Entries(list, ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, 3, 3, list)),
+              (std::vector<int>{Sq("d7"), Sq("d8") + 128}));
+    EXPECT_EQ(Entries(list, ListBlackFiguresAttackingFieldLegal(b, 3, 3, list)), (std::vector<int>{Sq("d7")}));
     // Black pawn e5 with a bishop f6 behind it, target d4: the bishop once, as a battery.
     b = BoardFrom("7k/8/5b2/4p3/8/8/8/K7", false);
     EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingField(3, 3, list)), (std::vector<int>{Sq("e5"), Sq("f6") + 128}));
     // A held battery bishop in a member that marks pins carries both marks.
     b = BoardFrom("5k2/8/5b2/4p3/8/8/8/K4R2", false);
-    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldWithXRayMarkPinned(3, 3, list)), (std::vector<int>{Sq("e5"), Sq("f6") + 192}));
+    EXPECT_EQ(Entries(list, ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, 3, 3, list)),
+              (std::vector<int>{Sq("e5"), Sq("f6") + 192}));
     // Both pawns of a side are listed, file - 1 first.
     b = BoardFrom("7k/8/2p1p3/8/8/8/8/K7", false);
-    EXPECT_EQ(Entries(list, b.ListBlackFiguresAttackingFieldLegal(3, 4, list)), (std::vector<int>{Sq("c6"), Sq("e6")}));
+    EXPECT_EQ(Entries(list, ListBlackFiguresAttackingFieldLegal(b, 3, 4, list)), (std::vector<int>{Sq("c6"), Sq("e6")}));
 }
 
 TEST(AttacksTest, FindersAndPins)
@@ -188,16 +192,16 @@ TEST(AttacksTest, FindersAndPins)
     EXPECT_EQ(out, 0xEE);
     // The x-ray finder answers the free bishop behind a held pawn, +128.
     b = BoardFrom("7k/8/8/8/8/K1P2r2/1B6/8");
-    EXPECT_TRUE(b.FindWhiteAttackerOfFieldWithXRay(3, 3, &out));
+    EXPECT_TRUE(FindWhiteAttackerOfFieldWithXRay(b, 3, 3, &out));
     EXPECT_EQ(out, Sq("b2") + 128);
     // A rook held on a rank with a free queen behind it on the file.
     b = BoardFrom("7k/8/8/8/8/K1R4r/8/2Q5");
-    EXPECT_TRUE(b.FindWhiteAttackerOfFieldWithXRay(2, 5, &out));
+    EXPECT_TRUE(FindWhiteAttackerOfFieldWithXRay(b, 2, 5, &out));
     EXPECT_EQ(out, Sq("c1") + 128);
     // Two black pawns, the one on file - 1 held on its file: the marking finder answers it, the
     // legal finder the other one.
     b = BoardFrom("2k5/8/2p1p3/8/8/8/8/K1R5", false);
-    EXPECT_TRUE(b.FindBlackAttackerOfFieldExceptKingMarkPinned(3, 4, &out));
+    EXPECT_TRUE(FindBlackAttackerOfFieldExceptKingMarkPinned(b, 3, 4, &out));
     EXPECT_EQ(out, Sq("c6") + 64);
     EXPECT_TRUE(b.FindBlackAttackerOfFieldExceptKing(3, 4, &out));
     EXPECT_EQ(out, Sq("e6"));
@@ -215,19 +219,19 @@ TEST(AttacksTest, TrackedAndScannedWhiteSliders)
     b.PutFigure(Sq("b8"), WROOK);
     b.PutFigure(Sq("c5"), WROOK);
     EXPECT_EQ(b.FigureFieldsValid, 0);
-    EXPECT_TRUE(b.IsFieldAttackedByWhite(2, 2));
+    EXPECT_TRUE(IsFieldAttackedByWhite(b, 2, 2));
     // X-ray: tracked sliders look through one white figure, scanned rays through any number.
     b = BoardFrom("4k3/8/8/8/8/4K3/8/R1NB4");
-    EXPECT_FALSE(b.IsFieldXRayAttackedByWhite(7, 0));
+    EXPECT_FALSE(IsFieldXRayAttackedByWhite(b, 7, 0));
     b.FigureFieldsValid = 0;
-    EXPECT_TRUE(b.IsFieldXRayAttackedByWhite(7, 0));
+    EXPECT_TRUE(IsFieldXRayAttackedByWhite(b, 7, 0));
     // The black king blocks a rook's line until it has moved on.
     b = BoardFrom("8/8/8/8/8/8/7K/R2k4", false);
-    EXPECT_FALSE(b.IsFieldAttackedByWhite(4, 0));
-    EXPECT_TRUE(b.IsFieldAttackedByWhiteWithFieldEmptied(4, 0, Sq("d1")));
+    EXPECT_FALSE(IsFieldAttackedByWhite(b, 4, 0));
+    EXPECT_TRUE(IsFieldAttackedByWhiteWithFieldEmptied(b, 4, 0, Sq("d1")));
     EXPECT_EQ(b.Fields[Sq("d1")], BKING);
     // The white king's own square counts as attacked by White.
-    EXPECT_TRUE(b.IsFieldAttackedByWhite(7, 1));
+    EXPECT_TRUE(IsFieldAttackedByWhite(b, 7, 1));
 }
 
 TEST(AttacksTest, LiftedFigureTestsLeaveTheBoardAlone)
@@ -247,15 +251,15 @@ TEST(AttacksTest, PawnReachAndGeometry)
 {
     // A pawn on the a-file may always capture: it cannot be pinned off the edge.
     TChessboard b = BoardFrom("7k/8/8/8/8/P7/8/4K3");
-    EXPECT_TRUE(b.IsFieldAttackedByFreeWhitePawn(1, 3));
+    EXPECT_TRUE(IsFieldAttackedByFreeWhitePawn(b, 1, 3));
     // Pushes are not attacks.
-    EXPECT_FALSE(b.CanFigureReachField(Sq("a4"), Sq("a3")));
-    EXPECT_TRUE(b.CanFigureReachField(Sq("b4"), Sq("a3")));
+    EXPECT_FALSE(CanFigureReachField(b, Sq("a4"), Sq("a3")));
+    EXPECT_TRUE(CanFigureReachField(b, Sq("b4"), Sq("a3")));
     // Long diagonals: e5 lies on a1-h8; d5 and b1 (on neither) scan h1-a8.
     b = BoardFrom("7k/1r6/8/8/8/8/6q1/K7", false);
-    EXPECT_EQ(b.FindFirstBlackFigureOnLongDiagonal(Sq("e5")), Sq("h8"));
-    EXPECT_EQ(b.FindFirstBlackFigureOnLongDiagonal(Sq("d5")), Sq("g2"));
-    EXPECT_EQ(b.FindFirstBlackFigureOnLongDiagonal(Sq("b1")), Sq("g2"));
+    EXPECT_EQ(FindFirstBlackFigureOnLongDiagonal(b, Sq("e5")), Sq("h8"));
+    EXPECT_EQ(FindFirstBlackFigureOnLongDiagonal(b, Sq("d5")), Sq("g2"));
+    EXPECT_EQ(FindFirstBlackFigureOnLongDiagonal(b, Sq("b1")), Sq("g2"));
     EXPECT_FALSE(IsMoveOnDiagonalThroughField(7, (u16)(0 | (8 << 8))));
     EXPECT_TRUE(IsMoveOnDiagonalThroughField(9, (u16)(0 | (63 << 8))));
     EXPECT_TRUE(IsFieldBetweenFields(Sq("c3"), Sq("a1"), Sq("e5")));

@@ -1,5 +1,7 @@
 // Flight squares of the kings and the classification of the black king's room.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "search/BlackKingFlights.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {
@@ -27,9 +29,9 @@ TEST(BlackKingFlightsTest, FlightSquaresMatchBruteForce)
         TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, 16), false);
         const int expected = RefFlightCount(b);
         SCOPED_TRACE(Ref::Placement(b.Fields));
-        ASSERT_EQ(b.BlackKingHasFlightSquare(b.BlackKingFile, b.BlackKingRank), expected > 0);
-        ASSERT_EQ(b.CountBlackKingFreeFieldsAround(b.BlackKingFile, b.BlackKingRank), expected);
-        ASSERT_EQ(b.HasBlackKingMoreFlightSquaresEdgeOnce(0), expected > 0);
+        ASSERT_EQ(BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank), expected > 0);
+        ASSERT_EQ(CountBlackKingFreeFieldsAround(b, b.BlackKingFile, b.BlackKingRank), expected);
+        ASSERT_EQ(HasBlackKingMoreFlightSquaresEdgeOnce(b, 0), expected > 0);
     }
 }
 
@@ -37,79 +39,79 @@ TEST(BlackKingFlightsTest, SingleTests)
 {
     // A king in the corner without flight; no neighbour inside c3-f6.
     TChessboard b = BoardFrom("7k/5Q2/8/8/8/8/8/K7", false);
-    EXPECT_FALSE(b.BlackKingHasFlightSquare(7, 7));
-    EXPECT_EQ(b.HasBlackKingCentralFlightSquare(), 0);
+    EXPECT_FALSE(BlackKingHasFlightSquare(b, 7, 7));
+    EXPECT_EQ(HasBlackKingCentralFlightSquare(b), 0);
     // The square behind the checked king on the rook's rank is no flight: the king is lifted.
     b = BoardFrom("8/8/7R/1k5R/7R/8/8/K7", false);
-    EXPECT_FALSE(b.BlackKingHasFlightSquare(1, 4));
+    EXPECT_FALSE(BlackKingHasFlightSquare(b, 1, 4));
     EXPECT_EQ(std::string(Ref::Placement(b.Fields)), "8/8/7R/1k5R/7R/8/8/K7");
     // The white king's flight squares, its own square opened for the test.
     b = BoardFrom("7k/8/8/8/8/1q6/8/K7");
-    EXPECT_FALSE(b.WhiteKingHasFlightSquare());
+    EXPECT_FALSE(WhiteKingHasFlightSquare(b));
     b = BoardFrom("7k/8/8/8/8/8/r7/K7");
-    EXPECT_TRUE(b.WhiteKingHasFlightSquare());  // it may take the undefended rook
+    EXPECT_TRUE(WhiteKingHasFlightSquare(b));  // it may take the undefended rook
     // Free squares around a square next to the king count the king's own square.
     b = BoardFrom("8/8/8/8/8/8/8/k1K5", false);
-    EXPECT_EQ(b.CountBlackKingFreeFieldsAround(0, 1), 3);  // a1 (the king's own), a3, b3
+    EXPECT_EQ(CountBlackKingFreeFieldsAround(b, 0, 1), 3);  // a1 (the king's own), a3, b3
     // Edge halving: two free edge squares count as one.
     b = BoardFrom("k7/8/3N4/8/8/8/8/7K", false);
-    EXPECT_EQ(b.CountBlackKingFreeFieldsAround(0, 7), 2);
-    EXPECT_EQ(b.CountBlackKingFreeFieldsAroundEdgeHalf(0, 7), 1);
-    EXPECT_FALSE(b.HasBlackKingMoreFlightSquaresEdgeOnce(1));
-    EXPECT_TRUE(b.HasBlackKingMoreFlightSquaresEdgeOnce(0));
+    EXPECT_EQ(CountBlackKingFreeFieldsAround(b, 0, 7), 2);
+    EXPECT_EQ(CountBlackKingFreeFieldsAroundEdgeHalf(b, 0, 7), 1);
+    EXPECT_FALSE(HasBlackKingMoreFlightSquaresEdgeOnce(b, 1));
+    EXPECT_TRUE(HasBlackKingMoreFlightSquaresEdgeOnce(b, 0));
     // Three free squares at distance two are enough on an open board.
     b = BoardFrom("8/8/8/3k4/8/8/8/K7", false);
-    EXPECT_EQ(b.CountBlackKingFreeFieldsAtDistanceTwo(), 3);
-    EXPECT_EQ(b.HasBlackKingCentralFlightSquare(), 1);
+    EXPECT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b), 3);
+    EXPECT_EQ(HasBlackKingCentralFlightSquare(b), 1);
 }
 
 TEST(BlackKingFlightsTest, WatchedLinesAndZoneDefence)
 {
     TChessboard b = BoardFrom("8/8/8/R3k3/8/8/8/K7", false);
-    EXPECT_TRUE(b.IsRankWatchedByWhiteRookOrQueen(4));
-    EXPECT_FALSE(b.IsRankWatchedByWhiteRookOrQueen(3));
-    EXPECT_FALSE(b.IsRankWatchedByWhiteRookOrQueen(9));
+    EXPECT_TRUE(IsRankWatchedByWhiteRookOrQueen(b, 4));
+    EXPECT_FALSE(IsRankWatchedByWhiteRookOrQueen(b, 3));
+    EXPECT_FALSE(IsRankWatchedByWhiteRookOrQueen(b, 9));
     b = BoardFrom("8/8/8/R1n1k3/8/8/8/K7", false);
-    EXPECT_FALSE(b.IsRankWatchedByWhiteRookOrQueen(4));
+    EXPECT_FALSE(IsRankWatchedByWhiteRookOrQueen(b, 4));
     b = BoardFrom("5Q2/8/8/4k3/8/8/8/K7", false);
-    EXPECT_TRUE(b.IsFileWatchedByWhiteRookOrQueen(5));
-    EXPECT_FALSE(b.IsFileWatchedByWhiteRookOrQueen(-1));
+    EXPECT_TRUE(IsFileWatchedByWhiteRookOrQueen(b, 5));
+    EXPECT_FALSE(IsFileWatchedByWhiteRookOrQueen(b, -1));
     // A black knight guards a square next to its king; a pawn does not count.
     b = BoardFrom("8/8/8/4k3/8/8/2n5/K7", false);
-    EXPECT_TRUE(b.IsBlackKingZoneDefendedByBlackFigure());
+    EXPECT_TRUE(IsBlackKingZoneDefendedByBlackFigure(b));
     b = BoardFrom("8/8/8/2p1k3/8/8/8/K7", false);
-    EXPECT_FALSE(b.IsBlackKingZoneDefendedByBlackFigure());
+    EXPECT_FALSE(IsBlackKingZoneDefendedByBlackFigure(b));
     // The white king next to an undefended knight that only it attacks: no capture found.
     b = BoardFrom("8/8/8/8/8/2k5/3n4/4K3", false);
-    EXPECT_FALSE(b.CanWhiteCaptureUndefendedFigureNearBlackKing());
+    EXPECT_FALSE(CanWhiteCaptureUndefendedFigureNearBlackKing(b));
     b = BoardFrom("8/8/8/8/8/2k5/3n4/4K2R", false);
-    EXPECT_FALSE(b.CanWhiteCaptureUndefendedFigureNearBlackKing());  // rook h1 does not reach d2
+    EXPECT_FALSE(CanWhiteCaptureUndefendedFigureNearBlackKing(b));  // rook h1 does not reach d2
     b = BoardFrom("8/8/8/8/8/2k5/3n3R/4K3", false);
-    EXPECT_TRUE(b.CanWhiteCaptureUndefendedFigureNearBlackKing());
+    EXPECT_TRUE(CanWhiteCaptureUndefendedFigureNearBlackKing(b));
 }
 
 TEST(BlackKingFlightsTest, ClassifyFlightSquares)
 {
     // King b2 with flights a1, a2, a3, b1 and a white rook: the edge file pattern gives 3.
     TChessboard b = BoardFrom("2R5/7K/8/8/3N4/8/1k6/8", false);
-    EXPECT_EQ(b.ClassifyBlackKingFlightSquares(3, 0), 3);
-    EXPECT_EQ(b.ClassifyBlackKingFlightSquares(4, 0), 4);  // within the allowance
+    EXPECT_EQ(ClassifyBlackKingFlightSquares(b, 3, 0), 3);
+    EXPECT_EQ(ClassifyBlackKingFlightSquares(b, 4, 0), 4);  // within the allowance
     // Flights a1, a2, a3 and c3: c3 is no edge square and the file two left is off the board.
     b = BoardFrom("7R/8/8/8/8/8/1k1N4/3K4", false);
-    EXPECT_EQ(b.ClassifyBlackKingFlightSquares(3, 0), 4);
+    EXPECT_EQ(ClassifyBlackKingFlightSquares(b, 3, 0), 4);
     // A black rook next to the king that only the king guards and White attacks twice is as good
     // as gone: the squares behind it on the white rook's rank are no flights then.
     b = BoardFrom("6N1/8/5r1R/4k3/8/8/8/7K", false);
     const TChessboard before = b;
-    EXPECT_EQ(b.ClassifyBlackKingFlightSquares(3, 0), 5);
+    EXPECT_EQ(ClassifyBlackKingFlightSquares(b, 3, 0), 5);
     EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
     // Guarded by a bishop it stays: 7 flights.
     b = BoardFrom("6N1/8/5r1R/4k3/8/8/1b6/7K", false);
-    EXPECT_EQ(b.ClassifyBlackKingFlightSquares(3, 0), 7);
+    EXPECT_EQ(ClassifyBlackKingFlightSquares(b, 3, 0), 7);
     // Edge halving: a7 and b8 count as one.
     b = BoardFrom("k7/8/3N4/8/8/8/8/7K", false);
-    EXPECT_EQ(b.ClassifyBlackKingFlightSquares(8, 0), 2);
-    EXPECT_EQ(b.ClassifyBlackKingFlightSquaresAlt(8, 0), 1);
+    EXPECT_EQ(ClassifyBlackKingFlightSquares(b, 8, 0), 2);
+    EXPECT_EQ(ClassifyBlackKingFlightSquaresAlt(b, 8, 0), 1);
 }
 
 TEST(BlackKingFlightsTest, CornerPatterns)
@@ -124,11 +126,11 @@ TEST(BlackKingFlightsTest, CornerPatterns)
     EXPECT_FALSE(AreFlightFieldsAroundCorner(oneAlone, 3));
     TChessboard b = BoardFrom("8/8/8/8/8/8/1k6/7K", false);
     const u8 file[] = {Sq("a1"), Sq("a2"), Sq("a3"), Sq("c3")};
-    EXPECT_EQ(b.GetThreeFieldLineOffsetFromBlackKing(file), -1);
+    EXPECT_EQ(GetThreeFieldLineOffsetFromBlackKing(b, file), -1);
     const u8 rank[] = {Sq("a3"), Sq("b3"), Sq("c3"), Sq("c1")};
-    EXPECT_EQ(b.GetThreeFieldLineOffsetFromBlackKing(rank), 8);
+    EXPECT_EQ(GetThreeFieldLineOffsetFromBlackKing(b, rank), 8);
     const u8 none[] = {Sq("a3"), Sq("b1"), Sq("c3"), Sq("c1")};
-    EXPECT_EQ(b.GetThreeFieldLineOffsetFromBlackKing(none), 0);
+    EXPECT_EQ(GetThreeFieldLineOffsetFromBlackKing(b, none), 0);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // Black's moves figure by figure, White's batches, and the counts of Black's legal moves.
+#include "core/BoardQueries.h"
+#include "search/BlackFigureMoves.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {
@@ -6,7 +8,7 @@ namespace {
 std::string Generate(const TChessboard& b, const char* square)
 {
     TMove moves[64];
-    const u8 n = b.GenerateBlackFigureMoves(Sq(square), moves);
+    const u8 n = GenerateBlackFigureMoves(b, Sq(square), moves);
     return Ref::MovesText(std::vector<TMove>(moves, moves + n));
 }
 
@@ -17,7 +19,7 @@ TEST(BlackMovesTest, SliderRayOrder)
     // The queen: the 14 rook moves first, then the 13 bishop moves.
     b = BoardFrom("k7/8/8/8/3q4/8/8/7K", false);
     TMove moves[64];
-    ASSERT_EQ(b.GenerateBlackFigureMoves(Sq("d4"), moves), 27);
+    ASSERT_EQ(GenerateBlackFigureMoves(b, Sq("d4"), moves), 27);
     EXPECT_EQ(Ref::MovesText(std::vector<TMove>(moves, moves + 14)),
               "d4d5 d4d6 d4d7 d4d8 d4d3 d4d2 d4d1 d4e4 d4f4 d4g4 d4h4 d4c4 d4b4 d4a4 ");
     // A bishop in the corner has one ray.
@@ -48,37 +50,37 @@ TEST(BlackMovesTest, LegalPawnMoveCounts)
     };
     for (const TCase& c : cases) {
         TChessboard b = BoardFrom(c.Placement, false);
-        EXPECT_EQ(b.CountLegalMovesOfBlackPawn(SquareFile(Sq(c.Pawn)), SquareRank(Sq(c.Pawn))), c.Count) << c.Placement;
+        EXPECT_EQ(CountLegalMovesOfBlackPawn(b, SquareFile(Sq(c.Pawn)), SquareRank(Sq(c.Pawn))), c.Count) << c.Placement;
     }
     // A blocked pawn (0xA2) may take but not advance.
     TChessboard b = BoardFrom("4k3/3p4/4N3/8/8/8/8/K7", false);
     b.Fields[Sq("d7")] = 0xA2;
-    EXPECT_EQ(b.CountLegalMovesOfBlackPawn(3, 6), 1);
+    EXPECT_EQ(CountLegalMovesOfBlackPawn(b, 3, 6), 1);
     // In double check no pawn move counts; out of check the pawns' moves are summed.
     b = BoardFrom("4k3/5p2/8/1B6/8/8/8/K3R3", false);
     EXPECT_EQ(b.BlackKingChecker, (i8)DoubleCheck);
-    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 0);
+    EXPECT_EQ(CountLegalBlackPawnMoves(b), 0);
     b = BoardFrom("4k3/3p1p2/8/8/8/8/8/K7", false);
-    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 4);
+    EXPECT_EQ(CountLegalBlackPawnMoves(b), 4);
     // In single check only the pawn moves that parry it count: against the bishop b5 only a
     // pawn stepping onto c6 or d7.
     b = BoardFrom("4k3/5p2/8/1B6/8/8/2p5/K7", false);
-    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 0);
+    EXPECT_EQ(CountLegalBlackPawnMoves(b), 0);
     b = BoardFrom("4k3/2p2p2/8/1B6/8/8/8/K7", false);
-    EXPECT_EQ(b.CountLegalBlackPawnMoves(), 1);  // c7-c6
+    EXPECT_EQ(CountLegalBlackPawnMoves(b), 1);  // c7-c6
 }
 
 TEST(BlackMovesTest, ExactlyOneLegalMove)
 {
     // A lone king with one free square.
-    EXPECT_TRUE(BoardFrom("k7/8/8/8/8/8/8/1R5K", false).HasBlackExactlyOneLegalMove());
+    EXPECT_TRUE(HasBlackExactlyOneLegalMove(BoardFrom("k7/8/8/8/8/8/8/1R5K", false)));
     // A second mover, or a second free square, makes it more than one.
-    EXPECT_FALSE(BoardFrom("k7/8/8/8/8/7p/8/1R5K", false).HasBlackExactlyOneLegalMove());
-    EXPECT_FALSE(BoardFrom("k7/8/8/8/8/8/8/2R4K", false).HasBlackExactlyOneLegalMove());
+    EXPECT_FALSE(HasBlackExactlyOneLegalMove(BoardFrom("k7/8/8/8/8/7p/8/1R5K", false)));
+    EXPECT_FALSE(HasBlackExactlyOneLegalMove(BoardFrom("k7/8/8/8/8/8/8/2R4K", false)));
     // No legal move at all (stalemate) is not exactly one.
-    EXPECT_FALSE(BoardFrom("k7/8/1Q6/8/8/8/8/7K", false).HasBlackExactlyOneLegalMove());
+    EXPECT_FALSE(HasBlackExactlyOneLegalMove(BoardFrom("k7/8/1Q6/8/8/8/8/7K", false)));
     // A pinned pawn does not count; the king's one square does.
-    EXPECT_TRUE(BoardFrom("k7/1p1N4/8/3B4/8/8/8/7K", false).HasBlackExactlyOneLegalMove());
+    EXPECT_TRUE(HasBlackExactlyOneLegalMove(BoardFrom("k7/1p1N4/8/3B4/8/8/8/7K", false)));
 }
 
 TEST(BlackMovesTest, WhiteMovesInBatches)
@@ -88,7 +90,7 @@ TEST(BlackMovesTest, WhiteMovesInBatches)
     u8 count = 0, cursor = 0;
     std::vector<int> figures;
     int total = 0;
-    while (b.GenerateNextWhiteFigureMoves(moves, count, cursor)) {
+    while (GenerateNextWhiteFigureMoves(b, moves, count, cursor)) {
         figures.push_back(cursor - 1);
         for (int i = 0; i < count; ++i) EXPECT_EQ(moves[i].From, cursor - 1);
         total += count;
@@ -101,7 +103,7 @@ TEST(BlackMovesTest, WhiteMovesInBatches)
     b = BoardFrom("4r2k/8/8/8/8/8/8/R3K3", true);
     count = 3;
     cursor = 0;
-    EXPECT_FALSE(b.GenerateNextWhiteFigureMoves(moves, count, cursor));
+    EXPECT_FALSE(GenerateNextWhiteFigureMoves(b, moves, count, cursor));
     EXPECT_GT(count, 3);
 }
 

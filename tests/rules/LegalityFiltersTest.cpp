@@ -1,14 +1,18 @@
 // The legality filters against brute force: every pseudo-legal move of the reference generator
 // is made on a copy and kept when the mover's king is not attacked afterwards.
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/BlackFigureMoves.h"
+#include "search/LegalityFilters.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {
 
 std::vector<TMove> Filter(const TChessboard& b, std::vector<TMove> moves, bool white)
 {
-    const u8 n = white ? b.KeepLegalWhiteMoves(moves.data(), (int)moves.size()) : b.KeepLegalBlackMoves(moves.data(), (int)moves.size());
+    const u8 n = white ? KeepLegalWhiteMoves(b, moves.data(), (int)moves.size())
+                       : KeepLegalBlackMoves(b, moves.data(), (int)moves.size());
     moves.resize(n);
     return moves;
 }
@@ -100,7 +104,7 @@ TEST(LegalityFiltersTest, GeneratedLegalBlackMovesMatchBruteForce)
         const Ref::TPosition p = Ref::FromBoard(b);
         std::vector<TMove> expected = Ref::LegalMoves(p, false);
         TMove moves[MaxMovesPerPosition];
-        std::vector<TMove> got(moves, moves + b.GenerateLegalBlackMoves(moves));
+        std::vector<TMove> got(moves, moves + GenerateLegalBlackMoves(b, moves));
         auto order = [](const TMove& x, const TMove& y) {
             return std::tie(x.From, x.To, x.Promotion) < std::tie(y.From, y.To, y.Promotion);
         };
@@ -121,8 +125,8 @@ TEST(LegalityFiltersTest, KeepUnpinnedWhiteMovesTestsPinsOnly)
         for (const TMove& m : moves)
             if (m.From == b.WhiteKingSquare() || Ref::IsLegal(p, m, true)) expected.push_back(m);
         std::vector<TMove> dropped = moves;
-        dropped.resize(b.DropPinnedWhiteFigureMoves(dropped.data(), (int)dropped.size()));
-        moves.resize(b.KeepUnpinnedWhiteMoves(moves.data(), (int)moves.size()));
+        dropped.resize(DropPinnedWhiteFigureMoves(b, dropped.data(), (int)dropped.size()));
+        moves.resize(KeepUnpinnedWhiteMoves(b, moves.data(), (int)moves.size()));
         ASSERT_EQ(Ref::MovesText(moves), Ref::MovesText(expected)) << Ref::Placement(b.Fields);
         ASSERT_EQ(Ref::MovesText(dropped), Ref::MovesText(expected)) << Ref::Placement(b.Fields);
     }
@@ -131,7 +135,7 @@ TEST(LegalityFiltersTest, KeepUnpinnedWhiteMovesTestsPinsOnly)
 bool Keeps(const TChessboard& b, const char* from, const char* to, bool white)
 {
     TMove m{Sq(from), Sq(to), 0, 0};
-    return (white ? b.KeepLegalWhiteMoves(&m, 1) : b.KeepLegalBlackMoves(&m, 1)) == 1;
+    return (white ? KeepLegalWhiteMoves(b, &m, 1) : KeepLegalBlackMoves(b, &m, 1)) == 1;
 }
 
 TEST(LegalityFiltersTest, CastlingFollowsTheLineOfPlay)
@@ -172,18 +176,18 @@ TEST(LegalityFiltersTest, EnPassantExposure)
     TChessboard parent;
     LinkDoubleStep(b, parent, Sq("c2"), Sq("c4"));
     const TMove ep{Sq("d4"), Sq("c3"), 0, 0};
-    EXPECT_TRUE(b.DoesBlackEnPassantExposeKing(ep));
+    EXPECT_TRUE(DoesBlackEnPassantExposeKing(b, ep));
     EXPECT_FALSE(Keeps(b, "d4", "c3", false));
     EXPECT_TRUE(Keeps(b, "d4", "d3", false));
     // The taken pawn on a diagonal with the king: a bishop behind it.
     b = BoardFrom("8/8/4B3/8/2Pp4/1k6/8/K7", false);
     LinkDoubleStep(b, parent, Sq("c2"), Sq("c4"));
     // The bishop e6 sees d5 and c4: with c4 gone, b3 stands on the open diagonal e6-b3.
-    EXPECT_TRUE(b.DoesBlackEnPassantExposeKing(TMove{Sq("d4"), Sq("c3"), 0, 0}));
+    EXPECT_TRUE(DoesBlackEnPassantExposeKing(b, TMove{Sq("d4"), Sq("c3"), 0, 0}));
     // White twin: king a5, pawn b5, black pawn c5 after c7-c5, black rook h5.
     b = BoardFrom("7k/8/8/KPp4r/8/8/8/8", true);
     LinkDoubleStep(b, parent, Sq("c7"), Sq("c5"));
-    EXPECT_TRUE(b.DoesWhiteEnPassantExposeKing(TMove{Sq("b5"), Sq("c6"), 0, 0}));
+    EXPECT_TRUE(DoesWhiteEnPassantExposeKing(b, TMove{Sq("b5"), Sq("c6"), 0, 0}));
     EXPECT_FALSE(Keeps(b, "b5", "c6", true));
 }
 
@@ -218,23 +222,23 @@ TEST(LegalityFiltersTest, SingleQueenMateKeepsTheKingOnItsSquare)
 TEST(LegalityFiltersTest, CastlingAndEnPassantRights)
 {
     // No castling pieces at home and no parent: no rights at all.
-    EXPECT_TRUE(BoardFrom("4k3/8/8/8/8/8/8/3K4").HasNoCastlingOrEnPassantRights());
-    EXPECT_FALSE(BoardFrom("4k3/8/8/8/8/8/8/4K2R").HasNoCastlingOrEnPassantRights());
-    EXPECT_FALSE(BoardFrom("r3k3/8/8/8/8/8/8/3K4").HasNoCastlingOrEnPassantRights());
+    EXPECT_TRUE(HasNoCastlingOrEnPassantRights(BoardFrom("4k3/8/8/8/8/8/8/3K4")));
+    EXPECT_FALSE(HasNoCastlingOrEnPassantRights(BoardFrom("4k3/8/8/8/8/8/8/4K2R")));
+    EXPECT_FALSE(HasNoCastlingOrEnPassantRights(BoardFrom("r3k3/8/8/8/8/8/8/3K4")));
     // A rook at home without its king at home is no right.
-    EXPECT_TRUE(BoardFrom("r2k4/8/8/8/8/8/8/3K3R").HasNoCastlingOrEnPassantRights());
+    EXPECT_TRUE(HasNoCastlingOrEnPassantRights(BoardFrom("r2k4/8/8/8/8/8/8/3K3R")));
     // En passant open after d7-d5 with a white pawn on e5; closed with none beside.
     TChessboard b = BoardFrom("4k3/8/8/3pP3/8/8/8/3K4", true);
     TChessboard parent;
     LinkDoubleStep(b, parent, Sq("d7"), Sq("d5"));
-    EXPECT_FALSE(b.HasNoCastlingOrEnPassantRights());
+    EXPECT_FALSE(HasNoCastlingOrEnPassantRights(b));
     b = BoardFrom("4k3/8/8/3p3P/8/8/8/3K4", true);
     LinkDoubleStep(b, parent, Sq("d7"), Sq("d5"));
-    EXPECT_TRUE(b.HasNoCastlingOrEnPassantRights());
+    EXPECT_TRUE(HasNoCastlingOrEnPassantRights(b));
     // Black to move after c2-c4 with a black pawn on b4.
     b = BoardFrom("4k3/8/8/8/1pP5/8/8/3K4", false);
     LinkDoubleStep(b, parent, Sq("c2"), Sq("c4"));
-    EXPECT_FALSE(b.HasNoCastlingOrEnPassantRights());
+    EXPECT_FALSE(HasNoCastlingOrEnPassantRights(b));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "tests/rules/RulesTestSupport.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Pins to either king, frozen and immobile figures, line tests and figure traces.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {
@@ -24,7 +25,7 @@ TEST(PinsTest, PinTestsMatchReferenceOnRandomPositions)
             SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
             ASSERT_EQ(b.IsPinnedToWhiteKing(SquareFile(sq), SquareRank(sq)), RefPinned(b.Fields, sq, true));
             ASSERT_EQ(b.IsPinnedToBlackKing(SquareFile(sq), SquareRank(sq)), RefPinned(b.Fields, sq, false));
-            ASSERT_EQ(b.IsFigureOnFieldPinnedToBlackKing(sq), RefPinned(b.Fields, sq, false));
+            ASSERT_EQ(IsFigureOnFieldPinnedToBlackKing(b, sq), RefPinned(b.Fields, sq, false));
         }
     }
 }
@@ -77,7 +78,7 @@ TEST(PinsTest, FrozenAndImmobileFigures)
     };
     for (const TCase& c : immobile) {
         TChessboard b = BoardFrom(c.Placement, false);
-        EXPECT_EQ(b.IsBlackFigurePinnedImmobile(SquareFile(Sq(c.Square)), SquareRank(Sq(c.Square))), c.Frozen) << c.Placement;
+        EXPECT_EQ(IsBlackFigurePinnedImmobile(b, SquareFile(Sq(c.Square)), SquareRank(Sq(c.Square))), c.Frozen) << c.Placement;
     }
 }
 
@@ -86,14 +87,14 @@ TEST(PinsTest, PinsWithAFigureLifted)
     // The white knight e2 shields the bishop e3 from the rook; lifted, the bishop is pinned.
     TChessboard b = BoardFrom("4r2k/8/8/8/8/4B3/4N3/4K3");
     const TChessboard before = b;
-    EXPECT_EQ(b.IsPinnedToWhiteKingWithoutFigure(4, 2, 5, 3, Sq("a1")), 0);  // nothing to lift
-    EXPECT_EQ(b.IsPinnedToWhiteKingWithoutFigure(4, 2, 5, 3, Sq("e2")), 1);
-    EXPECT_EQ(b.IsPinnedToWhiteKingWithoutFigure(4, 2, 4, 5, Sq("e2")), 0);  // a move along the line
+    EXPECT_EQ(IsPinnedToWhiteKingWithoutFigure(b, 4, 2, 5, 3, Sq("a1")), 0);  // nothing to lift
+    EXPECT_EQ(IsPinnedToWhiteKingWithoutFigure(b, 4, 2, 5, 3, Sq("e2")), 1);
+    EXPECT_EQ(IsPinnedToWhiteKingWithoutFigure(b, 4, 2, 4, 5, Sq("e2")), 0);  // a move along the line
     EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
     // Black: the pinner's line opens once a white blocker is lifted.
     b = BoardFrom("4k3/4n3/8/4P3/8/8/8/K3R3", false);
-    EXPECT_EQ(b.IsPinnedToBlackKingWithoutFigure(4, 6, 2, 5, Sq("e5")), 1);
-    EXPECT_EQ(b.IsPinnedToBlackKingWithoutFigure(4, 6, 2, 5, Sq("h8")), 0);
+    EXPECT_EQ(IsPinnedToBlackKingWithoutFigure(b, 4, 6, 2, 5, Sq("e5")), 1);
+    EXPECT_EQ(IsPinnedToBlackKingWithoutFigure(b, 4, 6, 2, 5, Sq("h8")), 0);
     EXPECT_EQ(b.Fields[Sq("e5")], WPAWN);
 }
 

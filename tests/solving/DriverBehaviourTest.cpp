@@ -7,7 +7,7 @@
 #include "core/ChessException.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/GlobalGuard.h"

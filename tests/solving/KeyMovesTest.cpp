@@ -6,7 +6,7 @@
 #include "problems/ProblemContext.h"
 #include "search/ffm/FindForcedMateDispatch.h"
 #include "search/FoundKeyMoves.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "search/EngineSupport.h"
 #include "search/ProgressLine.h"
 #include "search/SolveDriverServices.h"
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
 
 namespace {

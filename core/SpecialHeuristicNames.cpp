@@ -1,4 +1,4 @@
-#include "search/SpecialHeuristicNames.h"
+#include "core/SpecialHeuristicNames.h"
 
 #include <array>
 #include <bit>

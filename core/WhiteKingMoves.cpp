@@ -1,5 +1,6 @@
 // The white king's moves with the castling rule, and one white pawn's answers to a check.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/CastlingRule.h"
 #include "core/Chessboard.h"
 #include "core/MoveWriter.h"
@@ -62,7 +63,7 @@ u8 TChessboard::GenerateWhitePawnCheckEvasions(int file, int rank, TMove* out) c
     const int cf = SquareFile(checker), cr = SquareRank(checker);
     const int kf = WhiteKingFile, kr = WhiteKingRank;
 
-    if (cr == rank + 1 && AbsInt(cf - file) == 1 && !IsPinnedForCapture(true, sq, checker)) PutPawnMove(out, sq, checker);
+    if (cr == rank + 1 && AbsInt(cf - file) == 1 && !IsPinnedForCapture(*this, true, sq, checker)) PutPawnMove(out, sq, checker);
 
     const u8 checkerCode = Fields[checker];
     if ((checkerCode & 0x0C) != 0 && cf != kf && Fields[sq + 8] == EMPTY) {
@@ -71,16 +72,16 @@ u8 TChessboard::GenerateWhitePawnCheckEvasions(int file, int rank, TMove* out) c
         int crossRank = -1;
         const int steps = AbsInt(file - cf);
         if (Sign(file - cf) == sf && steps >= 1 && steps < AbsInt(kf - cf)) crossRank = cr + sr * steps;
-        if (crossRank == rank + 1 && !IsPinnedForCapture(true, sq, sq + 8)) {
+        if (crossRank == rank + 1 && !IsPinnedForCapture(*this, true, sq, sq + 8)) {
             PutPawnMove(out, sq, sq + 8);
-        } else if (crossRank == 3 && rank == 1 && Fields[sq + 16] == EMPTY && !IsPinnedForCapture(true, sq, sq + 16)) {
+        } else if (crossRank == 3 && rank == 1 && Fields[sq + 16] == EMPTY && !IsPinnedForCapture(*this, true, sq, sq + 16)) {
             Put(out, sq, sq + 16);
         }
     }
 
     if (rank == 4 && cr == 4 && AbsInt(cf - file) == 1 && IsBlackFigure(checkerCode) && FigureType(checkerCode) == FT_PAWN &&
         Parent && LastMove.To == checker && LastMove.From == checker + 16 &&
-        !IsPinnedToWhiteKingWithoutFigure(file, rank, cf, 5, checker))
+        !IsPinnedToWhiteKingWithoutFigure(*this, file, rank, cf, 5, checker))
         Put(out, sq, checker + 8);
     return (u8)(out - start);
 }

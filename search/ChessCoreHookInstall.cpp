@@ -1,0 +1,28 @@
+// Installs the search layer's routines in the chess core's hook table before main.
+//
+// This file is an INTERFACE source of the engine library (search/CMakeLists.txt): every program
+// that links the engine compiles it as one of its own sources, so the installer always runs and
+// no program has to call anything. Everything here has internal linkage, so a program that gets
+// it twice (once through a library of its own) only installs the same pointers twice.
+#include "core/ChessCoreHooks.h"
+#include "search/EndgameDrawPredicates.h"
+#include "search/HeuristicHooks.h"
+#include "search/MateInTwo.h"
+
+namespace {
+
+const bool Installed = [] {
+    ChessCoreHooks.HasWhiteMateInTwo = &HasWhiteMateInTwo;
+    ChessCoreHooks.ComputeHeurParams = &ComputeHeurParams;
+    ChessCoreHooks.DetectSingleQueenMate = &DetectSingleQueenMate;
+    ChessCoreHooks.CollectBlockingUnitSquares = &CollectBlockingUnitSquares;
+    ChessCoreHooks.CheckKeyWhiteFigureAfterBlackMove = &CheckKeyWhiteFigureAfterBlackMove;
+    ChessCoreHooks.IsFigureFromBlackPawn = &IsFigureFromBlackPawn;
+    ChessCoreHooks.IsLightWhiteMaterialUnableToMate = &IsLightWhiteMaterialUnableToMate;
+    ChessCoreHooks.AreWhitePawnsTooSlowToPromote = &AreWhitePawnsTooSlowToPromote;
+    ChessCoreHooks.IsKingAndPawnVersusKingDraw = &IsKingAndPawnVersusKingDraw;
+    ChessCoreHooks.IsWrongBishopRookPawnDraw = &IsWrongBishopRookPawnDraw;
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,17 @@
+// Cutting pseudo-legal move lists down to legal moves, White's en-passant exposure and the
+// castling and en-passant rights of a position. Filters compact the list in place, keep the
+// order and return the count.
+#pragma once
+#include "core/Chessboard.h"
+
+u8 KeepLegalBlackMoves(const TChessboard& board, TMove* moves, int count);
+u8 KeepLegalWhiteMoves(const TChessboard& board, TMove* moves, int count);
+// Pin test only (no king, castling, check or en-passant tests), unless SH_SINGLEQUEENMATE is set.
+u8 KeepUnpinnedWhiteMoves(const TChessboard& board, TMove* moves, int count);
+// Drops moves of white figures pinned to their king that leave the pin line; king moves and check
+// are not examined (the full filter under SH_SINGLEQUEENMATE).
+u8 DropPinnedWhiteFigureMoves(const TChessboard& board, TMove* moves, int count);
+// Removing both pawns of the en-passant capture opens a line from a black slider to the white king.
+bool DoesWhiteEnPassantExposeKing(const TChessboard& board, const TMove& move);
+// Neither side may castle and no en-passant capture is open.
+bool HasNoCastlingOrEnPassantRights(const TChessboard& board);
