@@ -153,9 +153,9 @@ private:
         if (KingDistance(S, T) == 2) {
             int common[3];
             const int n = CommonNeighbours(S, T, common);
-            // The step is tested with the king lifted: a square it shields from a slider is no refuge.
+            // Tested with the king on its square: the predicate does not look at a check on its own king.
             for (int i = 0; i < n; ++i)
-                if (!Own(B.Fields[common[i]]) && KingStepSafe(common[i]) && Sink.Put(S, common[i])) return true;
+                if (!Own(B.Fields[common[i]]) && !EnemyAttacks(B, common[i]) && Sink.Put(S, common[i])) return true;
         }
         return Castlings();
     }
@@ -291,19 +291,25 @@ private:
         if (!ClearBetween(B, S, T)) return false;
         const bool straight = OnStraight(S, T);
         if (straight ? !HasLineSliders<White>(B) : !HasDiagonalSliders<White>(B)) return false;
-        const u8 behind = FirstFigureAlong(B, SF, SR, -Sign(TF - SF), -Sign(TR - SR));
+        const int bf = -Sign(TF - SF), br = -Sign(TR - SR);
+        int x = SF + bf, y = SR + br;
+        while (IsOnBoard(x, y) && B.Fields[MakeSquare(x, y)] == EMPTY) x += bf, y += br;
+        if (!IsOnBoard(x, y)) return false;
+        const u8 behind = B.Fields[MakeSquare(x, y)];
         if (straight ? !IsLineSliderOf<White>(behind) : !IsDiagonalSliderOf<White>(behind)) return false;
         switch (FigureType(B.Fields[S])) {
         case FT_KING:
         case FT_PAWN:
-        case FT_KNIGHT: return DiscoveredByGeneratedMoves(straight);
+        case FT_KNIGHT: return DiscoveredByGeneratedMoves(straight, MakeSquare(x, y));
         case FT_BISHOP: return straight && StepOffLine(BishopOrder);
         case FT_ROOK: return !straight && StepOffLine(RookOrder);
         default: return false;
         }
     }
 
-    bool DiscoveredByGeneratedMoves(bool straight)
+    // A step back towards the slider behind still blocks its line: the destination must leave the
+    // whole stretch from that slider to T, not only the part in front of the figure.
+    bool DiscoveredByGeneratedMoves(bool straight, int slider)
     {
         TMove moves[MaxMovesPerPosition];
         const u8 n = White ? B.GenerateWhiteFigureMoves(S, moves) : B.GenerateBlackFigureMoves(S, moves);
@@ -311,7 +317,7 @@ private:
         for (int i = 0; i < n; ++i) {
             const int to = moves[i].To;
             if (king ? !KingStepSafe(to) : !Free(to)) continue;
-            const bool leaves = straight ? (SR == TR ? SquareRank(to) != TR : SquareFile(to) != TF) : !IsFieldBetweenFields(to, S, T);
+            const bool leaves = straight ? (SR == TR ? SquareRank(to) != TR : SquareFile(to) != TF) : !IsFieldBetweenFields(to, slider, T);
             if (leaves && Sink.PutWhole(moves[i])) return true;
         }
         return false;
