@@ -12,24 +12,30 @@ bool IsLineOrKnightPathClear(const u8* fields, int emptyFile, int emptyRank, int
 {
     const int df = AbsInt(toFile - fromFile), dr = AbsInt(toRank - fromRank);
     if (df * dr == 2) return true;
-    if (!(df == 0 || dr == 0 || df == dr) || (df == 0 && dr == 0)) return df == 0 && dr == 0;
-    const int empty = MakeSquare(emptyFile, emptyRank);
-    return IsLineBetweenEmpty(fields, fromFile, fromRank, toFile, toRank, empty);
+    if (df == 0 && dr == 0) return true;  // nothing lies between a square and itself
+    if (!(df == 0 || dr == 0 || df == dr)) return false;
+    return IsLineBetweenEmpty(fields, fromFile, fromRank, toFile, toRank, MakeSquare(emptyFile, emptyRank));
 }
 
 u8 AppendPromotionMovesAttackingField(const u8* fields, int pawnFile, int pawnRank, int promoFile, int promoRank,
                                       int targetFile, int targetRank, TMove* out)
 {
-    const u8 from = (u8)MakeSquare(pawnFile, pawnRank), to = (u8)MakeSquare(promoFile, promoRank);
+    const int from = MakeSquare(pawnFile, pawnRank), to = MakeSquare(promoFile, promoRank);
     const int df = AbsInt(targetFile - promoFile), dr = AbsInt(targetRank - promoRank);
+    // The sort-key bytes of the caller's buffer are left as they were.
+    auto write = [&](TMove& m, u8 promotion) {
+        m.From = (u8)from;
+        m.To = (u8)to;
+        m.Promotion = promotion;
+    };
     if (df * dr == 2) {
-        out[0] = TMove{from, to, FT_KNIGHT, out[0].SortKey};
+        write(out[0], FT_KNIGHT);
         return 1;
     }
     if ((df == 0 && dr == 0) || !(df == 0 || dr == 0 || df == dr)) return 0;
     if (!IsLineBetweenEmpty(fields, promoFile, promoRank, targetFile, targetRank, from)) return 0;
-    out[0] = TMove{from, to, FT_QUEEN, out[0].SortKey};
-    out[1] = TMove{from, to, (u8)(df == dr ? FT_BISHOP : FT_ROOK), out[1].SortKey};
+    write(out[0], FT_QUEEN);
+    write(out[1], df == dr ? FT_BISHOP : FT_ROOK);
     return 2;
 }
 
@@ -63,6 +69,9 @@ struct TMoveSink {
     int Count = 0;
     bool StopAtFirst = true;
 
+    // A list sink; the count travels back as an unsigned byte, so it holds at most 255 moves.
+    static TMoveSink List(TMove* out, int capacity) { return TMoveSink{out, capacity < 0 ? 0 : capacity > 255 ? 255 : capacity, 0, false}; }
+
     // True when the search is to stop.
     bool Put(int from, int to, u8 promotion = 0)
     {
@@ -71,8 +80,8 @@ struct TMoveSink {
             Out[Count].From = (u8)from;
             Out[Count].To = (u8)to;
             Out[Count].Promotion = promotion;
+            ++Count;
         }
-        if (Count < Capacity) ++Count;
         return false;
     }
 
@@ -386,7 +395,7 @@ bool CanOtherWhiteFigureBearOnField(const TChessboard& board, int file, int rank
 
 u8 GenerateOtherWhiteMovesBearingOnField(const TChessboard& board, int file, int rank, TMove* out, int capacity)
 {
-    TMoveSink sink{out, capacity, 0, false};
+    TMoveSink sink = TMoveSink::List(out, capacity);
     ScanOtherFigures<true>(board, MakeSquare(file, rank), sink, false);
     return (u8)sink.Count;
 }
@@ -399,7 +408,7 @@ bool CanBlackFigureBearOnField(const TChessboard& board, int square, int target)
 
 u8 GenerateBlackFigureMovesBearingOnField(const TChessboard& board, int square, int target, TMove* out, int capacity)
 {
-    TMoveSink sink{out, capacity, 0, false};
+    TMoveSink sink = TMoveSink::List(out, capacity);
     if (IsBlackFigure(board.Fields[square]) && square != target) TBearing<false>(board, square, target, sink).Run();
     return (u8)sink.Count;
 }
@@ -424,7 +433,7 @@ bool HasBlackMoveFromOrBearingOnField(const TChessboard& board, int file, int ra
 
 u8 GenerateOtherBlackMovesBearingOnField(const TChessboard& board, int file, int rank, TMove* out, int capacity)
 {
-    TMoveSink sink{out, capacity, 0, false};
+    TMoveSink sink = TMoveSink::List(out, capacity);
     ScanOtherFigures<false>(board, MakeSquare(file, rank), sink, true);
     return (u8)sink.Count;
 }

@@ -4,7 +4,7 @@
 // its side behind it (discovered approach)? No move is made and no board copied.
 //
 // The list forms write each qualifying move at once (a move that qualifies both ways twice), at
-// most `capacity` of them (the count returned never exceeds it).
+// most `capacity` of them and never more than 255 (the count returned never exceeds either).
 #pragma once
 #include "core/Chessboard.h"
 

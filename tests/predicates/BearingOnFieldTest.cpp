@@ -164,6 +164,11 @@ TEST(BearingOnFieldTest, HandPositions)
     // A black knight pinned to its king is skipped by the scan.
     auto pinnedKnight = Position("4k3/4n3/8/8/8/8/8/K3R3 b - - 0 1");
     EXPECT_FALSE(CanOtherBlackFigureBearOnField(pinnedKnight->Root(), 3, 3));  // d4: only the knight could (c6/f5)
+    // A list never writes past the capacity it is given.
+    auto many = Position("4k3/8/8/8/8/8/8/QQQ1K3 w - - 0 1");
+    TMove two[2];
+    EXPECT_EQ(GenerateOtherWhiteMovesBearingOnField(many->Root(), 4, 4, two, 2), 2);
+    EXPECT_GT(GenerateOtherWhiteMovesBearingOnField(many->Root(), 4, 4, moves), 2);
     // The line helpers.
     EXPECT_TRUE(IsMoveAlongDirection(TMove{Sq("a1"), Sq("c3"), 0, 0}, -1, -1));
     EXPECT_FALSE(IsMoveAlongDirection(TMove{Sq("b1"), Sq("c3"), 0, 0}, 1, 1));
