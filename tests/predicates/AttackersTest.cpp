@@ -131,6 +131,8 @@ TEST(AttackersTest, HandPositionsForPinsAndBatteries)
         {"7k/8/8/8/8/8/1P6/B3K3 w - - 0 1", "c3", "FindWhiteXRay", {Sq("b2")}},
         // A held rook with a free queen behind it on the same file.
         {"4k3/8/8/8/8/8/r2RK3/3Q4 w - - 0 1", "d5", "FindWhiteXRay", {Sq("d1") + X}},
+        // A pawn held against its king by a bishop on the square itself takes along the pin line.
+        {"8/k7/1p6/2B5/8/8/8/7K b - - 0 1", "c5", "FindBlack", {Sq("b6")}},
         // Queen d8, rook d7, empty file down to d4: batteries list d7 plain and d8 marked.
         {"3q3k/3r4/8/8/8/8/8/K7 b - - 0 1", "d4", "ListBlackXRayMarkPinned", {Sq("d7"), Sq("d8") + X}},
         {"3q3k/3r4/8/8/8/8/8/K7 b - - 0 1", "d4", "ListBlackLegal", {Sq("d7")}},
@@ -149,6 +151,36 @@ TEST(AttackersTest, HandPositionsForPinsAndBatteries)
         u8 list[16];
         const u8 n = RunMember(position->Root(), c.Member, SquareFile(sq), SquareRank(sq), list);
         EXPECT_EQ(std::vector<int>(list, list + n), c.Expected) << c.Fen << " " << c.Member << " " << c.Square;
+    }
+}
+
+TEST(AttackersTest, FiguresThatCanMoveToASquare)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Square;
+        bool White;
+        std::vector<int> Expected;  // squares of the listed figures
+    };
+    const std::vector<TCase> cases = {
+        {"7k/4p3/8/8/8/8/8/K7 b - - 0 1", "e5", false, {Sq("e7")}},                // double push
+        {"7k/4p3/4n3/8/8/8/8/K7 b - - 0 1", "e5", false, {}},                      // e6 blocked
+        {"7k/4p3/4p3/8/8/8/8/K7 b - - 0 1", "e5", false, {Sq("e6")}},              // the nearer pawn only
+        {"7k/8/4p3/8/8/8/8/K7 b - - 0 1", "e4", false, {}},                        // no double step from e6
+        {"7k/8/8/8/8/8/3P4/K7 w - - 0 1", "d4", true, {Sq("d2")}},
+        {"7k/8/8/8/8/8/3P4/K7 w - - 0 1", "d5", true, {}},
+        {"4r2k/8/8/8/8/8/4P3/4K3 w - - 0 1", "e3", true, {Sq("e2")}},            // pinned along its own file
+        {"7k/8/8/8/8/8/N7/R6K w - - 0 1", "a5", true, {}},                         // the rook's file is blocked
+    };
+    for (const TCase& c : cases) {
+        auto p = Position(c.Fen);
+        const int sq = Sq(c.Square);
+        u8 pairs[32];
+        const u8 n = c.White ? ListWhiteFiguresThatCanMoveToField(p->Root(), SquareFile(sq), SquareRank(sq), pairs)
+                             : ListBlackFiguresThatCanMoveToField(p->Root(), SquareFile(sq), SquareRank(sq), pairs);
+        std::vector<int> listed;
+        for (int i = 0; i < n; ++i) listed.push_back(MakeSquare(pairs[2 * i], pairs[2 * i + 1]));
+        EXPECT_EQ(listed, c.Expected) << c.Fen << " " << c.Square;
     }
 }
 
