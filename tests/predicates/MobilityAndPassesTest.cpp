@@ -177,6 +177,25 @@ TEST(MobilityAndPassesTest, UnblockListRatingAndBlockedFigureSteps)
     list.Squares[0] = list.RootSquares[0] = Sq("a8");
     EXPECT_EQ(TestBlackFiguresMobilityOnList(knight->Root(), list, Sq("c7"), Sq("c6")), 2);
 
+    // Relaxed list, figure still on its listed square: a figure leaving the square two steps away on
+    // the bishop's diagonal frees it when the square between is empty.
+    auto relaxed = Position("2b4k/1p6/4n3/8/8/8/8/K7 b - - 0 1");
+    TChessboard& rb = relaxed->Root();
+    TDontLetFigureUnblockList loose;
+    loose.Count = 1;
+    loose.Squares[0] = loose.RootSquares[0] = rb.DontLetFigureUnblock[0] = Sq("c8");
+    loose.Relaxed = 1;
+    EXPECT_EQ(TestBlackFiguresMobilityOnList(rb, loose, Sq("e6"), Sq("g5")), 2);
+    loose.Relaxed = 0;
+    EXPECT_EQ(TestBlackFiguresMobilityOnList(rb, loose, Sq("e6"), Sq("g5")), 0);
+    // Relaxed list, the bishop moved on to d7: a neighbour on its diagonal that steps farther away frees it.
+    auto moved = Position("7k/3b4/4n3/8/8/8/8/K7 b - - 0 1");
+    TChessboard& mb = moved->Root();
+    loose.Relaxed = 1;
+    mb.DontLetFigureUnblock[0] = Sq("d7");
+    EXPECT_EQ(TestBlackFiguresMobilityOnList(mb, loose, Sq("e6"), Sq("f4")), 2);
+    EXPECT_EQ(TestBlackFiguresMobilityOnList(mb, loose, Sq("e6"), Sq("d8")), 0);
+
     // The farthest listed black knight is dropped, in step across the rows; a list without one stays.
     auto knights = Position("n6k/8/8/8/8/8/6n1/K7 b - - 0 1");
     TChessboard& kb = knights->Root();
