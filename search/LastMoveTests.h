@@ -1,0 +1,11 @@
+// Tests of the figure that the last move brought to its square, as the probes of the second level
+// need them.
+#pragma once
+#include "core/Chessboard.h"
+
+// After a white move: the moved white figure (not the king, not a capture) is attacked by Black and
+// not protected. After a black move: White can take the moved black figure without loss.
+bool IsLastMovedFigureHanging(const TChessboard& board);
+// Black has exactly one queen, it shares a diagonal with the last move's from-square, and White can
+// safely go to the queen's square.
+bool IsBlackQueenOnLastMoveDiagonal(const TChessboard& board);
