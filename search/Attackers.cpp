@@ -5,6 +5,7 @@
 
 #include "core/AttacksInternal.h"
 #include "core/MoveWriter.h"
+#include "search/AttackAndReach.h"
 
 using namespace AttackScan;
 
@@ -96,7 +97,7 @@ bool FindBlackAttackerOfFieldMarkPinnedWithoutFigure(const TChessboard& board, i
 
 u8 ListWhiteFiguresAttackingFieldSafeFromRecapture(const TChessboard& board, int file, int rank, u8* list)
 {
-    int count = board.ListWhiteFiguresAttackingFieldExceptKing(file, rank, list);
+    int count = ListWhiteFiguresAttackingFieldExceptKing(board, file, rank, list);
     if (board.WhiteKingFile >= 0 && KingDistance(board.WhiteKingFile, board.WhiteKingRank, file, rank) <= 1 &&
         !WithFieldEmptied(board, board.WhiteKingSquare()).IsFieldAttackedByBlack(file, rank))
         list[count++] = board.WhiteKingSquare();
@@ -117,7 +118,7 @@ u8 ListWhiteFiguresAttackingFieldSafeFromRecapture(const TChessboard& board, int
 bool IsFieldDefendedByBlackFigureOrPawnChain(const TChessboard& board, int file, int rank)
 {
     u8 list[16];
-    const u8 count = board.ListBlackFiguresAttackingFieldLegal(file, rank, list);
+    const u8 count = ListBlackFiguresAttackingFieldLegal(board, file, rank, list);
     for (int i = 0; i < count; ++i) {
         const int s = list[i] & 63;
         const u8 code = board.Fields[s];
@@ -130,7 +131,7 @@ bool IsFieldDefendedByBlackFigureOrPawnChain(const TChessboard& board, int file,
 
 u8 GetCheapestWhiteAttackerFigureExceptKing(const TChessboard& board, int file, int rank)
 {
-    return board.GetCheapestWhiteAttackerCode(file, rank);
+    return GetCheapestWhiteAttackerCode(board, file, rank);
 }
 
 namespace {
@@ -141,9 +142,9 @@ TStep DirectionOf(u16 direction) { return TStep{(i8)(direction & 0xFF), (i8)(dir
 // guards N (S emptied) while Black cannot take there.
 bool IsNeighbourHeldByWhite(const TChessboard& board, const TChessboard& withoutS, int nf, int nr)
 {
-    if (board.IsFieldAttackedByFreeWhitePawn(nf, nr)) return true;
+    if (IsFieldAttackedByFreeWhitePawn(board, nf, nr)) return true;
     u8 list[16];
-    return withoutS.IsFieldAttackedByWhiteByScan(nf, nr) && withoutS.ListBlackFiguresAttackingFieldLegal(nf, nr, list) == 0;
+    return withoutS.IsFieldAttackedByWhiteByScan(nf, nr) && ListBlackFiguresAttackingFieldLegal(withoutS, nf, nr, list) == 0;
 }
 
 int QueenWalkBeyond(const TChessboard& board, const TChessboard& withoutS, int sf, int sr, TStep d)
@@ -153,7 +154,7 @@ int QueenWalkBeyond(const TChessboard& board, const TChessboard& withoutS, int s
         if (IsBlackFigure(code)) return 0;
         if (code == WQUEEN) return 1;
         if (!withoutS.IsFieldAttackedByWhiteByScan(x, y)) return 1;
-        if (withoutS.IsFieldAttackedByBlackExceptKing(x, y) && board.GetCheapestWhiteAttackerCode(x, y) == WQUEEN) return 1;
+        if (withoutS.IsFieldAttackedByBlackExceptKing(x, y) && GetCheapestWhiteAttackerCode(board, x, y) == WQUEEN) return 1;
         if (IsWhiteFigure(code)) return 0;
     }
     return 0;
@@ -227,8 +228,8 @@ bool IsFilePathAboveFieldContestedByBlack(const TChessboard& board, int file, in
     for (int q = rank + 1; q <= 7; ++q) {
         if (q >= rank + 2 && IsBlackFigure(board.Fields[MakeSquare(file, q)])) return true;
         u8 list[16];
-        const u8 count = board.IsFieldAttackedByWhite(file, q) ? board.ListBlackFiguresAttackingFieldExceptKing(file, q, list)
-                                                              : board.ListBlackFiguresAttackingFieldLegal(file, q, list);
+        const u8 count = IsFieldAttackedByWhite(board, file, q) ? board.ListBlackFiguresAttackingFieldExceptKing(file, q, list)
+                                                              : ListBlackFiguresAttackingFieldLegal(board, file, q, list);
         for (int i = 0; i < count; ++i) {
             const u8 s = list[i] & 63;
             if (s != ignoreField && !(ignored && ignored->Contains(s))) return true;
@@ -264,7 +265,7 @@ private:
 
     void Offer(int square)
     {
-        if (Count >= 16 || B.IsPinnedForCapture(White, square, Target)) return;
+        if (Count >= 16 || IsPinnedForCapture(B, White, square, Target)) return;
         Pairs[2 * Count] = (u8)SquareFile(square);
         Pairs[2 * Count + 1] = (u8)SquareRank(square);
         ++Count;

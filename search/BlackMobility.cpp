@@ -3,6 +3,7 @@
 
 #include "core/AttacksInternal.h"
 #include "search/PassProbes.h"
+#include "search/LegalityFilters.h"
 
 using namespace AttackScan;
 
@@ -32,14 +33,14 @@ bool IsPawnPush(const TChessboard& b, const TMove& m) { return b.Fields[m.To] ==
 bool HasLegalMove(const TChessboard& b, int square, bool allowPawnPushes)
 {
     TMove moves[MaxMovesPerPosition];
-    int count = b.GenerateBlackFigureMoves(square, moves);
+    int count = GenerateBlackFigureMoves(b, square, moves);
     if (!allowPawnPushes && IsPawnOf<false>(b.Fields[square])) {
         int kept = 0;
         for (int i = 0; i < count; ++i)
             if (!IsPawnPush(b, moves[i])) moves[kept++] = moves[i];
         count = kept;
     }
-    return b.KeepLegalBlackMoves(moves, count) > 0;
+    return KeepLegalBlackMoves(b, moves, count) > 0;
 }
 
 template <typename Include>
@@ -222,7 +223,7 @@ bool IsBlackMoveToFieldSafe(const TChessboard& board, int from, int to)
     if (MoveBreaksPin<false>(board, from, to)) return false;
     const int f = SquareFile(to), r = SquareRank(to);
     u8 list[16];
-    int a = board.ListWhiteFiguresAttackingFieldExceptKing(f, r, list);
+    int a = ListWhiteFiguresAttackingFieldExceptKing(board, f, r, list);
     if (board.WhiteKingFile >= 0 && KingDistance(board.WhiteKingFile, board.WhiteKingRank, f, r) == 1) ++a;
     int d = 0;
     const u8 n = board.ListBlackFiguresAttackingFieldExceptKing(f, r, list);

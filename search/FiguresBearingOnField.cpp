@@ -4,6 +4,8 @@
 #include "search/FiguresBearingOnField.h"
 
 #include "core/AttacksInternal.h"
+#include "search/AttackAndReach.h"
+#include "search/LegalityFilters.h"
 
 using namespace AttackScan;
 
@@ -130,10 +132,10 @@ private:
     static constexpr int Up = White ? 1 : -1;
     static bool Own(u8 code) { return White ? IsWhiteFigure(code) : IsBlackFigure(code); }
     static bool Enemy(u8 code) { return White ? IsBlackFigure(code) : IsWhiteFigure(code); }
-    bool Free(int to) const { return !B.IsPinnedForCapture(White, S, to); }
+    bool Free(int to) const { return !IsPinnedForCapture(B, White, S, to); }
     bool EnemyAttacks(const TChessboard& b, int sq) const
     {
-        return White ? b.IsFieldAttackedByBlack(SquareFile(sq), SquareRank(sq)) : b.IsFieldAttackedByWhite(SquareFile(sq), SquareRank(sq));
+        return White ? b.IsFieldAttackedByBlack(SquareFile(sq), SquareRank(sq)) : IsFieldAttackedByWhite(b, SquareFile(sq), SquareRank(sq));
     }
     // The king's destination is safe with the king lifted from its square.
     bool KingStepSafe(int to) const
@@ -321,7 +323,7 @@ private:
     bool DiscoveredByGeneratedMoves(bool straight, int slider)
     {
         TMove moves[MaxMovesPerPosition];
-        const u8 n = White ? B.GenerateWhiteFigureMoves(S, moves) : B.GenerateBlackFigureMoves(S, moves);
+        const u8 n = White ? B.GenerateWhiteFigureMoves(S, moves) : GenerateBlackFigureMoves(B, S, moves);
         const bool king = FigureType(B.Fields[S]) == FT_KING;
         for (int i = 0; i < n; ++i) {
             const int to = moves[i].To;
@@ -358,7 +360,7 @@ bool PassesPinPreFilter(const TChessboard& b, int sq)
     const int f = SquareFile(sq), r = SquareRank(sq);
     const u8 code = b.Fields[sq];
     if (FigureType(code) == FT_KING) return true;
-    const bool frozen = White ? b.IsWhiteFigureFrozenByPin(f, r) : b.IsBlackFigurePinnedImmobile(f, r);
+    const bool frozen = White ? b.IsWhiteFigureFrozenByPin(f, r) : IsBlackFigurePinnedImmobile(b, f, r);
     if (!frozen) return true;
     if (FigureType(code) != FT_PAWN) return false;
     const int kf = KingFileOf<White>(b), kr = KingRankOf<White>(b), up = White ? 1 : -1;
@@ -379,7 +381,7 @@ bool ScanOtherFigures(const TChessboard& b, int target, TMoveSink& sink, bool sk
         const u8 code = b.Fields[sq];
         if (sq == target || !(White ? IsWhiteFigure(code) : IsBlackFigure(code))) continue;
         if (!PassesPinPreFilter<White>(b, sq)) continue;
-        if (skipAttackers && b.CanFigureReachField(target, sq)) continue;
+        if (skipAttackers && CanFigureReachField(b, target, sq)) continue;
         if (TBearing<White>(b, sq, target, sink).Run()) return true;
     }
     return false;
@@ -424,9 +426,9 @@ bool HasBlackMoveFromOrBearingOnField(const TChessboard& board, int file, int ra
     const int target = MakeSquare(file, rank);
     if (IsBlackFigure(board.Fields[target])) {
         TMove moves[MaxMovesPerPosition];
-        const u8 n = board.GenerateBlackFigureMoves(target, moves);
+        const u8 n = GenerateBlackFigureMoves(board, target, moves);
         // A figure on T without a legal move cannot bring anything to bear by moving either.
-        if (board.KeepLegalBlackMoves(moves, n) > 0) return true;
+        if (KeepLegalBlackMoves(board, moves, n) > 0) return true;
     }
     return CanOtherBlackFigureBearOnField(board, file, rank);
 }

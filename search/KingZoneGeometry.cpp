@@ -82,7 +82,7 @@ u8 CountWhiteFiguresAroundBlackKing(const TChessboard& board, TFieldList<23>& li
             const int f = board.BlackKingFile + df, r = board.BlackKingRank + dr;
             if ((!df && !dr) || !IsOnBoard(f, r)) continue;
             u8 attackers[16];
-            const u8 n = board.ListWhiteFiguresAttackingFieldExceptKing(f, r, attackers);
+            const u8 n = ListWhiteFiguresAttackingFieldExceptKing(board, f, r, attackers);
             for (int i = 0; i < n; ++i)
                 if (board.Fields[attackers[i] & 63] != WPAWN) list.AddUnique(attackers[i] & 63);
         }

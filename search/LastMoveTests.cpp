@@ -3,6 +3,8 @@
 
 #include "core/AttacksGeometry.h"
 #include "search/Attackers.h"
+#include "core/BoardQueries.h"
+#include "search/AttackAndReach.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ int CountUnmarked(const u8* list, int count)
 bool IsWhiteMovedFigureHanging(const TChessboard& board, int t)
 {
     const int f = SquareFile(t), r = SquareRank(t);
-    if (board.Fields[t] == WKING || WasCapture(board) || board.IsFieldAttackedByWhite(f, r)) return false;
+    if (board.Fields[t] == WKING || WasCapture(board) || IsFieldAttackedByWhite(board, f, r)) return false;
     return board.IsFieldAttackedByBlack(f, r);
 }
 
@@ -35,7 +37,7 @@ bool IsBlackMovedFigureHanging(const TChessboard& board, int t)
         // A discovered check: White must deal with the checker first.
         const int c = board.WhiteKingChecker;
         u8 list[16];
-        const u8 n = board.ListWhiteFiguresAttackingFieldExceptKing(SquareFile(c), SquareRank(c), list);
+        const u8 n = ListWhiteFiguresAttackingFieldExceptKing(board, SquareFile(c), SquareRank(c), list);
         if (n == 0) return false;
         return n == 1 ? !FindBlackAttackerOfField(board, SquareFile(c), SquareRank(c), &defender)
                       : !board.FindBlackAttackerOfFieldExceptKing(SquareFile(c), SquareRank(c), &defender);
@@ -76,5 +78,5 @@ bool IsBlackQueenOnLastMoveDiagonal(const TChessboard& board)
     const int from = board.LastMove.From & 63;
     const int df = AbsInt(SquareFile(queen) - SquareFile(from)), dr = AbsInt(SquareRank(queen) - SquareRank(from));
     if (df != dr) return false;
-    return board.CanWhiteSafelyMoveToField(SquareFile(queen), SquareRank(queen));
+    return CanWhiteSafelyMoveToField(board, SquareFile(queen), SquareRank(queen));
 }

@@ -4,6 +4,8 @@
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
 #include "search/LastMoveTests.h"
+#include "search/MateInTwo.h"
+#include "search/LegalityFilters.h"
 
 namespace {
 
@@ -87,13 +89,13 @@ bool IsMateInTwoThreatAfterBlackPass(TChessboard& board)
     if (!child) return false;
     if (child->HasWhiteMateInOne()) return true;
     if (child->PliesLeft <= 1) return false;
-    if (child->PliesLeft <= 3) return child->HasWhiteMateInTwo();
+    if (child->PliesLeft <= 3) return HasWhiteMateInTwo(*child);
     // Cap the question at two moves: a copy with three plies whose parent is the board before the pass.
     TChessboard& capped = *child->PlyStack->ChildSlot(child->PliesLeft);
     if (&capped != child) capped = *child;
     capped.PliesLeft = 3;
     capped.Parent = &board;
-    return capped.HasWhiteMateInTwo();
+    return HasWhiteMateInTwo(capped);
 }
 
 bool IsInPassMode(const TChessboard& board)
@@ -104,7 +106,7 @@ bool IsInPassMode(const TChessboard& board)
 bool HasBlackFigureOnFieldSafeMove(TChessboard& board, int square, bool skipPawnPushes)
 {
     TMove moves[MaxMovesPerPosition];
-    const u8 count = board.GenerateBlackFigureMoves(square, moves);
+    const u8 count = GenerateBlackFigureMoves(board, square, moves);
     for (int i = 0; i < count; ++i) {
         if (skipPawnPushes && IsPawnPush(board, moves[i])) continue;
         TChessboard& child = CopyIntoChildSlot(board);
@@ -132,14 +134,14 @@ bool HasBlackSafeMove(TChessboard& board, bool allowPawnPushes)
         }
         if (sq == board.Parent->WhiteKingChecker) return true;
         TMove moves[MaxMovesPerPosition];
-        int count = board.GenerateBlackFigureMoves(sq, moves);
+        int count = GenerateBlackFigureMoves(board, sq, moves);
         if (skipPushes) {
             int kept = 0;
             for (int i = 0; i < count; ++i)
                 if (!IsPawnPush(board, moves[i])) moves[kept++] = moves[i];
             count = kept;
         }
-        if (board.KeepLegalBlackMoves(moves, count) > 0) return true;
+        if (KeepLegalBlackMoves(board, moves, count) > 0) return true;
     }
     return false;
 }

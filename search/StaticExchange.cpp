@@ -35,7 +35,7 @@ bool WinsMovedFigure(const TChessboard& board)
     if (captured != EMPTY && (WhiteMoved ? ValueOf(captured) > v : ValueOf(captured) >= v)) return false;
 
     u8 attackers[16];
-    const u8 n = WhiteMoved ? board.ListBlackFiguresAttackingFieldLegal(file, rank, attackers)
+    const u8 n = WhiteMoved ? ListBlackFiguresAttackingFieldLegal(board, file, rank, attackers)
                             : ListWhiteFiguresAttackingFieldLegal(board, file, rank, attackers);
     if (n == 0) return false;
     for (int i = 0; i < n; ++i)
@@ -51,7 +51,7 @@ bool WinsMovedFigure(const TChessboard& board)
     if (board.Fields[attackers[0] & 63] == (WhiteMoved ? BKING : WKING)) {
         // Against a king even a pinned figure defends.
         return WhiteMoved ? !FindWhiteAttackerOfFieldExceptKingMarkPinned(board, file, rank, &defender)
-                          : !board.FindBlackAttackerOfFieldExceptKingMarkPinned(file, rank, &defender);
+                          : !FindBlackAttackerOfFieldExceptKingMarkPinned(board, file, rank, &defender);
     }
     return !defended;
 }
@@ -64,7 +64,7 @@ bool AnyFreeSliderAlong(const TChessboard& board, int file, int rank, const TSte
         for (int x = file + rays[i].File, y = rank + rays[i].Rank; IsOnBoard(x, y); x += rays[i].File, y += rays[i].Rank) {
             const u8 code = board.Fields[MakeSquare(x, y)];
             if (code == EMPTY) continue;
-            if (qualifies(code) && !board.IsPinnedForCapture(false, MakeSquare(x, y), target)) return true;
+            if (qualifies(code) && !IsPinnedForCapture(board, false, MakeSquare(x, y), target)) return true;
             break;
         }
     }
@@ -83,7 +83,7 @@ bool IsFieldAttackedByFreeBlackKnight(const TChessboard& board, int file, int ra
     const int target = MakeSquare(file, rank);
     for (int i = 0; i < KnightJumps.Count[target]; ++i) {
         const int sq = target + KnightJumps.Offsets[target][i];
-        if (board.Fields[sq] == BKNIGHT && !board.IsPinnedForCapture(false, sq, target)) return true;
+        if (board.Fields[sq] == BKNIGHT && !IsPinnedForCapture(board, false, sq, target)) return true;
     }
     return false;
 }

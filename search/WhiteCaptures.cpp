@@ -52,9 +52,9 @@ u8 GenerateWhitePawnCapturesInCheck(const TChessboard& board, int file, int rank
     const int c = board.WhiteKingChecker;
     if (c < 0 || c == DoubleCheck) return 0;
     const int sq = MakeSquare(file, rank), cf = SquareFile(c), cr = SquareRank(c);
-    if (cr == rank + 1 && AbsInt(cf - file) == 1 && !board.IsPinnedForCapture(true, sq, c)) PutPawnMove(out, sq, c);
+    if (cr == rank + 1 && AbsInt(cf - file) == 1 && !IsPinnedForCapture(board, true, sq, c)) PutPawnMove(out, sq, c);
     if (cr == rank && AbsInt(cf - file) == 1 && JustDoubleStepped(board, cf, rank) &&
-        !board.IsPinnedToWhiteKingWithoutFigure(file, rank, cf, rank + 1, c))
+        !IsPinnedToWhiteKingWithoutFigure(board, file, rank, cf, rank + 1, c))
         Put(out, sq, c + 8);
     return (u8)(out - start);
 }
@@ -155,7 +155,7 @@ private:
         return IsFieldBetweenFields(T, c, B.WhiteKingSquare());
     }
 
-    bool Held(int from) const { return Legal && B.IsPinnedForCapture(true, from, T); }
+    bool Held(int from) const { return Legal && IsPinnedForCapture(B, true, from, T); }
 
     void PutKing()
     {
@@ -233,7 +233,7 @@ private:
             for (int df : {-1, 1}) {
                 const int f = TF + df;
                 if (!IsOnBoard(f, 4) || B.Fields[MakeSquare(f, 4)] != WPAWN) continue;
-                if (Legal && B.IsPinnedToWhiteKingWithoutFigure(f, 4, TF, TR, below)) continue;
+                if (Legal && IsPinnedToWhiteKingWithoutFigure(B, f, 4, TF, TR, below)) continue;
                 Put(Out, MakeSquare(f, 4), T);
             }
         }

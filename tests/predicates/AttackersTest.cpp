@@ -2,6 +2,7 @@
 // against legal captures and moves found by playing, plus hand positions for pins and batteries.
 #include "search/Attackers.h"
 #include "tests/predicates/PredicateTestSupport.h"
+#include "core/BoardQueries.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(AttackersTest, ListsMatchLegalCapturesOnRandomPositions)
                 ASSERT_EQ(FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, r, &first), markedCount > 0);
                 if (markedCount) EXPECT_EQ(first, marked[0]);
             } else {
-                count = b.ListBlackFiguresAttackingFieldLegal(f, r, list);
+                count = ListBlackFiguresAttackingFieldLegal(b, f, r, list);
                 markedCount = ListBlackFiguresAttackingFieldMarkPinned(b, f, r, marked);
                 ASSERT_EQ(FindBlackAttackerOfField(b, f, r, &first), count > 0);
                 if (count) EXPECT_EQ(first, list[0]);
@@ -99,17 +100,17 @@ struct TAttackerCase {
 u8 RunMember(const TChessboard& b, const std::string& member, int f, int r, u8* list)
 {
     if (member == "ListBlackMarkPinned") return ListBlackFiguresAttackingFieldMarkPinned(b, f, r, list);
-    if (member == "ListBlackXRayMarkPinned") return b.ListBlackFiguresAttackingFieldWithXRayMarkPinned(f, r, list);
+    if (member == "ListBlackXRayMarkPinned") return ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, f, r, list);
     if (member == "ListBlackExceptKingXRay") return ListBlackFiguresAttackingFieldExceptKingWithXRay(b, f, r, list);
     if (member == "ListBlackExceptKingXRayMarkPinned") return ListBlackFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, f, r, list);
-    if (member == "ListBlackLegal") return b.ListBlackFiguresAttackingFieldLegal(f, r, list);
+    if (member == "ListBlackLegal") return ListBlackFiguresAttackingFieldLegal(b, f, r, list);
     if (member == "ListWhiteXRay") return ListWhiteFiguresAttackingFieldWithXRay(b, f, r, list);
     if (member == "ListWhiteLegal") return ListWhiteFiguresAttackingFieldLegal(b, f, r, list);
     u8 answer = 200;
     bool found = false;
     if (member == "FindBlack") found = FindBlackAttackerOfField(b, f, r, &answer);
     if (member == "FindBlackMarkPinned") found = FindBlackAttackerOfFieldMarkPinned(b, f, r, &answer);
-    if (member == "FindWhiteXRay") found = b.FindWhiteAttackerOfFieldWithXRay(f, r, &answer);
+    if (member == "FindWhiteXRay") found = FindWhiteAttackerOfFieldWithXRay(b, f, r, &answer);
     list[0] = answer;
     return found ? 1 : 0;
 }

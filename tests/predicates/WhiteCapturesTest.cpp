@@ -2,6 +2,7 @@
 #include "core/MoveWriter.h"
 #include "search/WhiteCaptures.h"
 #include "tests/predicates/PredicateTestSupport.h"
+#include "search/LegalityFilters.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST(WhiteCapturesTest, CapturesMatchLegalCapturesOnRandomPositions)
         // Pseudo-legal captures: the legal ones among them are exactly the legal captures.
         TMove buffer[MaxMovesPerPosition];
         std::copy(generated.begin(), generated.end(), buffer);
-        const u8 legal = b.KeepLegalWhiteMoves(buffer, (int)generated.size());
+        const u8 legal = KeepLegalWhiteMoves(b, buffer, (int)generated.size());
         ASSERT_TRUE(SameMoveSet(std::vector<TMove>(buffer, buffer + legal), expected))
             << FieldsText(b) << ": " << MovesText(std::vector<TMove>(buffer, buffer + legal)) << "/ " << MovesText(expected);
     }
