@@ -27,15 +27,3 @@ bool TChessboard::IsFigureFromBlackPawn(int) const { return false; }
 
 // Does not test blockades yet (big material is then never marked as covered).
 bool TChessboard::IsBlockadeWithoutWhiteQueen(int) const { return false; }
-
-// Does not judge light white material yet (the flag it would set only steers the search).
-bool TChessboard::IsLightWhiteMaterialUnableToMate() const { return false; }
-
-// Does not judge pawn races yet: no ending is declared lost for White.
-bool TChessboard::AreWhitePawnsTooSlowToPromote() const { return false; }
-
-// Does not know the king-and-pawn draws yet.
-bool TChessboard::IsKingAndPawnVersusKingDraw() const { return false; }
-
-// Does not know the wrong-bishop corner draws yet.
-bool TChessboard::IsWrongBishopRookPawnDraw() const { return false; }
