@@ -48,6 +48,25 @@ inline bool IsAttackedByWhiteByGenerators(const TChessboard& board, int square)
     return false;
 }
 
+// The black twin: Black could take on the square if a white man stood there.
+inline bool IsAttackedByBlackByGenerators(const TChessboard& board, int square)
+{
+    TChessboard copy = board;
+    copy.BlackKingChecker = -1;
+    if (!IsWhiteFigure(copy.Fields[square])) copy.Fields[square] = WKNIGHT;
+    TMove moves[MaxMovesPerPosition];
+    for (int from = 0; from < 64; ++from) {
+        if (from == square || !IsBlackFigure(copy.Fields[from])) continue;
+        const u8 n = copy.Fields[from] == BKING ? copy.GenerateBlackKingMoves(SquareFile(from), SquareRank(from), moves)
+                                                : copy.GenerateBlackFigureMoves(from, moves);
+        for (int i = 0; i < n; ++i) {
+            const bool castling = copy.Fields[from] == BKING && AbsInt(SquareFile(moves[i].To) - SquareFile(from)) == 2;
+            if (moves[i].To == square && !castling) return true;
+        }
+    }
+    return false;
+}
+
 // Exhaustive play: White, to move, mates within `moves` moves against every legal defence.
 inline bool HasMateWithinByPlay(TChessboard& board, int moves)
 {
