@@ -31,8 +31,10 @@ u32 BaseOf(const TChessboard& b, const TNumbering& n)
         before = a;
         a *= n.Workers + 1;
     }
-    const i32 context = b.PlyStack ? b.PlyStack->SearchState.Data.ContextNumber : 0;
-    return (u32)((context - (i32)before) * (i32)n.Workers + (i32)a);
+    // Unsigned (modulo 2^32) arithmetic: deep levels overflow the numbering space, and callers use
+    // only the low 16 bits.
+    const u32 context = (u32)(i32)(b.PlyStack ? b.PlyStack->SearchState.Data.ContextNumber : 0);
+    return (context - before) * n.Workers + a;
 }
 
 } // namespace

@@ -58,3 +58,25 @@ INSTANTIATE_TEST_SUITE_P(Table, ThreadNumbering, testing::ValuesIn(NumberingCase
                          });
 
 } // namespace
+
+namespace {
+
+// Forty full moves below the root the numbering space overflows 32 bits; it wraps (callers use the
+// low 16 bits) instead of overflowing a signed product.
+TEST(ThreadNumberingDeep, WrapsWithoutOverflow)
+{
+    TProblemContext problem;
+    problem.MultithreadingLevels = 2;
+    TFenBoard board("4k3/8/8/8/8/8/8/4K3 w - -", 81);
+    board->Problem = &problem;
+    board->PliesLeft = 1;
+    board->PlyStack->SearchState.Data.ThreadCap = 64;
+    board->PlyStack->SearchState.Data.ContextNumber = -3;
+    u32 a = 64, before = 0;
+    for (int i = 1; i < 40; ++i) before = a, a *= 65;
+    EXPECT_EQ(GetChildThreadIndexBase(*board), ((u32)-3 - before) * 64u + a);
+    EXPECT_FALSE(IsChildThreadIndex(*board, 0));
+    board->Problem = nullptr;
+}
+
+} // namespace
