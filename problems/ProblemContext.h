@@ -115,6 +115,8 @@ struct TMultithreadedRootBoard : TChessboard {
     u8 WorkArea3[8] = {};
     TPlatformLock RootLock{64000};
     u32 SavedThreadCount = 0;
+    // When 2 or more: the most worker threads one search level starts (set by the thread launchers).
+    std::atomic<u32> ThreadsPerLevelLimit{0};
 
     TMultithreadedRootBoard(u16 threads, u16 processors);
 };

@@ -27,9 +27,6 @@ bool HasFreeListedPawnNearFile(const TChessboard&, int) { return false; }
 // Stand-in: reads no move records yet.
 u8 EvaluateProblemMoveRecords(TChessboard&, TMove*) { return 0; }
 
-// Stand-in: finds no pin.
-TKeyFigurePin FindPinByKeyWhiteFigure(const TChessboard&) { return {255, 0}; }
-
 // Stand-in: proves nothing, so the node searches.
 bool FindQuickerMateWithAdditionalMoves(TChessboard&) { return false; }
 

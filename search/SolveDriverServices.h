@@ -34,8 +34,9 @@ void ClearKeyWhiteFigureAndFindForcedMateHeuristics(TChessboard& board);
 bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move);
 
 // With the ply stack's preliminary flag and SH_FINDFORCEDMATE: the strict edge heuristics in their
-// initial-pass form (the flags before it saved in the ply stack).
-void ApplyInitialPassEdgeHeuristics(TChessboard& board);
+// initial-pass form (the flags before it saved in the ply stack). Defined with the FindForcedMate
+// board helpers (search/FindForcedMateBoardHelpers.cpp); false when nothing was changed.
+bool ApplyInitialPassEdgeHeuristics(TChessboard& board);
 
 // Swaps SH_KEEPKINGONTHEEDGE for its queen-and-bishop form when the settings and White's material ask.
 void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard& board);

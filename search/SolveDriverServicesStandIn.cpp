@@ -15,9 +15,6 @@ void FinishPassAndRelaxHeuristics(TChessboard&, TRelaxationCounts& counts, bool)
 // Stand-in: has nothing to relax, so the final pass follows at once.
 i8 TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
 
-// Stand-in: keeps the edge heuristics as they are (only FindForcedMate passes read the initial form).
-void ApplyInitialPassEdgeHeuristics(TChessboard&) {}
-
 // Stand-in: keeps SH_KEEPKINGONTHEEDGE in its ordinary form.
 void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard&) {}
 

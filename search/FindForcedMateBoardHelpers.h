@@ -1,0 +1,21 @@
+// Board helpers of the FindForcedMate passes: a line whose White checks went round in a circle, and
+// White's candidate moves of the pass's threat level for the defender-reply filters. (The softened
+// edge heuristics of the preliminary pass, ApplyInitialPassEdgeHeuristics, are declared with the
+// solve driver's services.)
+#pragma once
+#include "core/Chessboard.h"
+
+// At least `fullMoves` full moves since the root, every Black move of them answering a check and
+// taking nothing, White having taken something and moved a knight, and the board equal to one of
+// them (Black's figures taken on the way may be missing). Every caller passes 8.
+bool IsKnightCheckCycle(const TChessboard& board, i16 fullMoves);
+
+// The candidate generator of one threat level (1-9) and heuristics group, installed by the
+// FindForcedMate layer above; `parameter` matters to levels 1 and 2 only. Returns the count.
+using TFFMCandidateGenerator = u8 (*)(TChessboard& board, TMove* out, u8 level, bool group, u8 parameter);
+void SetFFMCandidateGenerator(TFFMCandidateGenerator generator);
+
+// White's candidates of the ply stack's FFMThreatLevel: level 0 every legal move, castling included
+// (with none and two white queens, a capture of a black queen or of the checker), levels 1-9 the
+// installed generator (none installed: no candidates), above 9 none.
+u8 DispatchFFMCandidateGenerator(TChessboard& board, TMove* out, u8 parameter);

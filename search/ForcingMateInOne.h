@@ -1,0 +1,15 @@
+// Mate in one or a forcing check: White has a check that mates at once or, with at least two plies
+// left, after which the checking figure cannot be taken and every Black reply allows a mate in one.
+// The candidates are White's checking moves (the evasions when White is in check), under the same
+// pre-test as the mate in one; quiet moves are never candidates. Trial boards are built in the ply
+// stack's slots of the board's ply and below.
+#pragma once
+#include "core/Chessboard.h"
+
+bool HasWhiteMateInOneWithMakeMove(TChessboard& board);
+// The same; on true the successful check goes to the ply stack's MateInOneMove (from, to,
+// promotion; castling as the king's move). On false MateInOneMove keeps its earlier value.
+bool FindWhiteMateInOneVariant(TChessboard& board);
+// Black, to move, has a legal reply and every legal reply allows a mate in one; with no legal reply,
+// true when Black is mated. A reply after which White can no longer mate counts as a defence.
+bool DoAllBlackMovesAllowMateInOne(TChessboard& board);

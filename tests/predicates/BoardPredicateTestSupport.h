@@ -1,0 +1,94 @@
+// Shared helpers of the predicate tests: boards from FEN with a ply stack, and the slow plain
+// answers the predicates are compared with.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/BenchPosition.h"
+#include "bench/Perft.h"
+#include "core/PlyStack.h"
+#include "tests/support/RandomPositions.h"
+#include "core/AttacksGeometry.h"
+#include "tests/rules/RulesTestSupport.h"
+#include "tests/support/TestBoards.h"
+#include "core/BoardQueries.h"
+
+// A position from FEN with its own ply stack; the test fails when the text is refused.
+struct TFenBoard {
+    TBenchPosition Position;
+    explicit TFenBoard(const std::string& fen, int plies = 9)
+    {
+        std::string error;
+        EXPECT_TRUE(Position.SetUp(fen, plies, error)) << fen << ": " << error;
+    }
+    TChessboard& operator*() { return Position.Root(); }
+    TChessboard* operator->() { return &Position.Root(); }
+};
+
+// White could take on the square by a pseudo-legal move of some figure if a black man stood there
+// (pins ignored, the king's own steps included, castling left out): the plain attack question,
+// asked of the move generators on a copy.
+inline bool IsAttackedByWhiteByGenerators(const TChessboard& board, int square)
+{
+    TChessboard copy = board;
+    copy.WhiteKingChecker = -1;
+    if (!IsBlackFigure(copy.Fields[square])) copy.Fields[square] = BKNIGHT;
+    TMove moves[MaxMovesPerPosition];
+    for (int from = 0; from < 64; ++from) {
+        if (from == square || !IsWhiteFigure(copy.Fields[from])) continue;
+        const u8 n = copy.GenerateWhiteFigureMoves(from, moves);
+        for (int i = 0; i < n; ++i) {
+            const bool castling = copy.Fields[from] == WKING && AbsInt(SquareFile(moves[i].To) - SquareFile(from)) == 2;
+            if (moves[i].To == square && !castling) return true;
+        }
+    }
+    return false;
+}
+
+// The black twin: Black could take on the square if a white man stood there.
+inline bool IsAttackedByBlackByGenerators(const TChessboard& board, int square)
+{
+    TChessboard copy = board;
+    copy.BlackKingChecker = -1;
+    if (!IsWhiteFigure(copy.Fields[square])) copy.Fields[square] = WKNIGHT;
+    TMove moves[MaxMovesPerPosition];
+    for (int from = 0; from < 64; ++from) {
+        if (from == square || !IsBlackFigure(copy.Fields[from])) continue;
+        const u8 n = copy.Fields[from] == BKING ? copy.GenerateBlackKingMoves(SquareFile(from), SquareRank(from), moves)
+                                                : GenerateBlackFigureMoves(copy, from, moves);
+        for (int i = 0; i < n; ++i) {
+            const bool castling = copy.Fields[from] == BKING && AbsInt(SquareFile(moves[i].To) - SquareFile(from)) == 2;
+            if (moves[i].To == square && !castling) return true;
+        }
+    }
+    return false;
+}
+
+// Exhaustive play: White, to move, mates within `moves` moves against every legal defence.
+inline bool HasMateWithinByPlay(TChessboard& board, int moves)
+{
+    for (const TMove& move : ListLegalMoves(board)) {
+        TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
+        if (!MakeMoveAsChess(board, *child, move)) continue;
+        const std::vector<TMove> replies = ListLegalMoves(*child);
+        if (replies.empty()) {
+            if (child->BlackKingChecker >= 0) return true;
+            continue;
+        }
+        if (moves == 1) continue;
+        bool allMated = true;
+        for (const TMove& reply : replies) {
+            TChessboard* grandchild = child->PlyStack->ChildSlot(child->PliesLeft);
+            if (!MakeMoveAsChess(*child, *grandchild, reply) || !HasMateWithinByPlay(*grandchild, moves - 1)) {
+                allMated = false;
+                break;
+            }
+        }
+        if (allMated) return true;
+    }
+    return false;
+}
