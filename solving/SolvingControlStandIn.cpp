@@ -8,3 +8,4 @@ std::atomic<int> MovePresentationsRunning{0};
 void StopAllSolvers() {}
 bool IsProblemsBeingSolvedEmpty() { return true; }
 void RecomputeOpenProblemRegisterCapacities() {}
+bool IsCurrentProblemBeingSolved() { return false; }

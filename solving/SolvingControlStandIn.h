@@ -14,3 +14,5 @@ void StopAllSolvers();
 bool IsProblemsBeingSolvedEmpty();
 // Follows no open problem yet: there are no temporary registers to resize when the quota changes.
 void RecomputeOpenProblemRegisterCapacities();
+// False: no solve can run yet, so the current problem is never being solved.
+bool IsCurrentProblemBeingSolved();

@@ -5,25 +5,10 @@
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
 #include "app/window/WindowUtils.h"
-#include "solving/SolvingControlStandIn.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/window/ProblemNumberBox.h"
 
 namespace {
-
-// The folder watch of the open problem file comes with the problem files; until then nothing is watched.
-HANDLE OpenFileChangeNotification = INVALID_HANDLE_VALUE;
-
-bool IsAnyWorkRunning()
-{
-    return SolveRunning || WhiteMoveAnalysesRunning != 0 || BlackDefenceAnalysesRunning != 0 ||
-           MovePresentationsRunning != 0 || RegressionTestRunning || RegressionTestThreadBusy;
-}
-
-void PollOpenFileChange()
-{
-    if (IsAnyWorkRunning() || OpenFileChangeNotification == INVALID_HANDLE_VALUE) return;
-    if (WaitForSingleObject(OpenFileChangeNotification, 0) != WAIT_OBJECT_0) return;
-    FindNextChangeNotification(OpenFileChangeNotification);
-}
 
 // Accelerators would steal keys from the in-place editors and the tag and variant boxes.
 bool AcceleratorsAllowed()
@@ -36,6 +21,10 @@ bool AcceleratorsAllowed()
 
 void OnEditorKey(WPARAM key)
 {
+    if (key == VK_RETURN) {
+        GoToTypedProblemNumber();
+        return;
+    }
     if (key == VK_ESCAPE) {
         CloseProblemNumberBox();
         CloseTagNameBox();

@@ -1,0 +1,3 @@
+#include "app/window/VariantsStandIn.h"
+
+void ShowVariantListItem(unsigned) {}
