@@ -1,0 +1,275 @@
+#include "tests/gui/ProblemFileChecks.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/window/CommandIds.h"
+#include "tests/gui/GuiDriverTools.h"
+
+namespace {
+
+// Colours of the figures' fills and of the board's squares in the program's pictures.
+constexpr uint32_t kWhiteFigure = 0xFCFCF6;
+constexpr uint32_t kBlackFigure = 0x1C1C22;
+constexpr uint32_t kLightSquare = 0xF1D3AD;
+constexpr uint32_t kDarkSquare = 0xB05A2B;
+constexpr uint32_t kSaveIconUnsaved = 0x28BE46;
+constexpr RECT kTitleStrip{30, 0, 598, 30};
+constexpr RECT kBoard{0, 30, 400, 430};
+constexpr long kFigurePixels = 150;
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+class TScenario {
+public:
+    TScenario(TProgramRun& run, const std::wstring& folder) : m_Run(run), m_Folder(folder) {}
+
+    TClientShot Shot()
+    {
+        TClientShot shot;
+        shot.Take(m_Run.Window());
+        return shot;
+    }
+
+    // Posts a command and waits until the board or the title changes (false when nothing changed).
+    bool CommandChangingView(WORD command)
+    {
+        const TClientShot before = Shot();
+        PostMessageW(m_Run.Window(), WM_COMMAND, command, 0);
+        return WaitUntil([&] {
+            const TClientShot now = Shot();
+            return now.Hash(kBoard) != before.Hash(kBoard) || now.Hash(kTitleStrip) != before.Hash(kTitleStrip);
+        }, 5000);
+    }
+
+    HWND WaitForDialog(DWORD timeoutMs = 8000)
+    {
+        HWND dialog = nullptr;
+        // The file watch is polled by the message loop: keep messages coming, as a user's mouse would.
+        WaitUntil([&] {
+            PostMessageW(m_Run.Window(), WM_NULL, 0, 0);
+            return (dialog = FindOwnedDialog(m_Run.ProcessId(), m_Run.Window())) != nullptr;
+        }, timeoutMs);
+        PumpFor(100);
+        return dialog;
+    }
+
+    void Post(WORD command) { PostMessageW(m_Run.Window(), WM_COMMAND, command, 0); }
+
+    bool NoDialogFor(DWORD milliseconds) { return WaitForDialog(milliseconds) == nullptr; }
+
+    // A command that opens a file dialog, answered with the path.
+    bool CommandWithFile(WORD command, const std::wstring& path)
+    {
+        PostMessageW(m_Run.Window(), WM_COMMAND, command, 0);
+        const HWND dialog = WaitForDialog(15000);
+        return dialog && ChooseFileInDialog(dialog, path);
+    }
+
+    std::wstring File(const wchar_t* name) const { return m_Folder + L"\\" + name; }
+    std::wstring Title() const { return WindowText(m_Run.Window()); }
+
+private:
+    TProgramRun& m_Run;
+    std::wstring m_Folder;
+};
+
+bool HasFigure(const TClientShot& shot, const char* square, uint32_t colour)
+{
+    return shot.Count(SquareRect(square), colour) > kFigurePixels;
+}
+
+bool IsEmptySquare(const TClientShot& shot, const char* square)
+{
+    return shot.Count(SquareRect(square), kWhiteFigure) == 0 && shot.Count(SquareRect(square), kBlackFigure) == 0;
+}
+
+void CheckNavigation(TScenario& s)
+{
+    const TClientShot first = s.Shot();
+    Check(s.CommandChangingView(CMD_NEXT_PROBLEM), "next problem changes the view");
+    TClientShot shot = s.Shot();
+    Check(HasFigure(shot, "d3", kWhiteFigure) && HasFigure(shot, "d5", kBlackFigure),
+          "problem 2: white king on d3, black king on d5");
+    Check(shot.Hash(kTitleStrip) != first.Hash(kTitleStrip), "problem 2: the title bar changed");
+    Check(s.CommandChangingView(CMD_PREVIOUS_PROBLEM), "previous problem changes the view");
+    // At start the board was in position-setting mode (its dashed frame); moving left that mode.
+    const TClientShot back = s.Shot();
+    Check(HasFigure(back, "c6", kWhiteFigure) && HasFigure(back, "e3", kBlackFigure) && IsEmptySquare(back, "d3"),
+          "previous: problem 1 again");
+    Check(s.CommandChangingView(CMD_LAST_PROBLEM), "last problem changes the view");
+    shot = s.Shot();
+    Check(HasFigure(shot, "e6", kWhiteFigure) && HasFigure(shot, "e8", kBlackFigure),
+          "problem 8: white king on e6, black king on e8");
+    const TClientShot last = shot;
+    s.Post(CMD_NEXT_PROBLEM);
+    const HWND question = s.WaitForDialog();
+    Check(question && MessageBoxText(question) == L"This is the last problem.\nDo you want to create a new one?",
+          "next at the last problem offers a new one");
+    if (question) AnswerDialog(question, IDNO);
+    PumpFor(300);
+    Check(s.Shot().Hash(kBoard) == last.Hash(kBoard), "answering No keeps the last problem");
+    Check(s.CommandChangingView(CMD_FIRST_PROBLEM), "first problem changes the view");
+    shot = s.Shot();
+    Check(shot.Hash(kBoard) == back.Hash(kBoard) && shot.Hash(kTitleStrip) == back.Hash(kTitleStrip),
+          "first: problem 1 again, board and title as before");
+}
+
+void CheckSaveRoundTrip(TScenario& s, HWND window)
+{
+    const std::wstring path = s.File(L"sample_problems.cp");
+    const std::string original = ReadFileText(path);
+    PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
+    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == original; }, 5000),
+          "save keeps the old file as .BAK");
+    const std::string saved = ReadFileText(path);
+    Check(CountOf(saved, "FEN: ") == 8 && saved.find("2Kp2Q1") != std::string::npos, "saved file holds all 8 problems");
+    Check(s.NoDialogFor(1500), "the program's own save is not offered for reload");
+    PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
+    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == saved; }, 5000) && ReadFileText(path) == saved,
+          "saving again writes the same text (round trip)");
+}
+
+void CheckReloadOffer(TScenario& s)
+{
+    const std::wstring path = s.File(L"sample_problems.cp");
+    std::string text = ReadFileText(path);
+    const size_t at = text.find("2Kp2Q1");
+    if (at == std::string::npos) return Check(false, "problem 1 found in the saved file");
+    text.replace(at, 6, "K2p2Q1");  // the white king moves from c6 to a6
+    WriteFileText(path, text);
+    const HWND question = s.WaitForDialog(10000);
+    Check(question && MessageBoxText(question).find(L"changed by an external application") != std::wstring::npos,
+          "a file changed on disk is offered for reload");
+    if (!question) return;
+    AnswerDialog(question, IDYES);
+    Check(WaitUntil([&] {
+        const TClientShot shot = s.Shot();
+        return HasFigure(shot, "a6", kWhiteFigure) && IsEmptySquare(shot, "c6");
+    }, 5000), "reloaded problem 1 shows the king on a6");
+}
+
+void CheckSaveAs(TScenario& s)
+{
+    const std::wstring copy = s.File(L"copy.cp");
+    Check(s.CommandWithFile(CMD_SAVE_FILE_AS, copy), "save as: file dialog answered");
+    Check(WaitUntil([&] { return CountOf(ReadFileText(copy), "FEN: ") == 8; }, 5000), "save as writes all problems");
+    Check(ReadFileText(copy).find("K2p2Q1") != std::string::npos, "save as writes the reloaded problem");
+    Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + copy; }, 3000), "title names the new file");
+
+    // Onto another existing file: asked first; No leaves that file alone.
+    const std::wstring sample = s.File(L"sample_problems.cp");
+    const std::string before = ReadFileText(sample);
+    Check(s.CommandWithFile(CMD_SAVE_FILE_AS, sample), "save as onto an existing file: dialog answered");
+    const HWND question = s.WaitForDialog();
+    Check(question && MessageBoxText(question).find(L"already exists") != std::wstring::npos,
+          "save as asks before replacing an existing file");
+    if (question) AnswerDialog(question, IDNO);
+    PumpFor(300);
+    Check(ReadFileText(sample) == before && s.Title() == L"Karvenlode - " + copy,
+          "declining keeps the existing file and the open file's name");
+}
+
+void CheckAppendAndRemove(TScenario& s)
+{
+    const std::wstring copy = s.File(L"copy.cp");
+    const std::string before = ReadFileText(copy);
+    // One new position, and problem 2's position as a mate in three.
+    WriteFileText(s.File(L"extra.cp"), "UTF-8\n\n1 #2\n{\n\tDescription: appended\n\tFEN: 8/8/8/3k4/8/8/2Q5/4K3\n}\n\n"
+                                       "2 #3\n{\n\tFEN: 7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8\n}\n");
+    WriteFileText(s.File(L"remove.cp"), "UTF-8\n\n1 #2\n{\n\tFEN: 8/8/8/3k4/8/8/2Q5/4K3\n}\n");
+    Check(s.CommandWithFile(CMD_APPEND_PROBLEMS, s.File(L"extra.cp")), "append: file dialog answered");
+    HWND question = s.WaitForDialog();
+    const std::wstring report = question ? MessageBoxText(question) : L"";
+    Check(report.find(L"Appended problems: 1") == 0 && report.find(L"2 #2 vs. #3") != std::wstring::npos,
+          "append reports one new problem and the stipulation difference");
+    if (question) AnswerDialog(question, IDYES);
+    Check(WaitUntil([&] { return CountOf(ReadFileText(copy), "FEN: ") == 9; }, 5000) &&
+              ReadFileText(copy).find("Description: appended") != std::wstring::npos,
+          "Yes saves the file with the appended problem");
+
+    Check(s.CommandWithFile(CMD_REMOVE_LISTED_PROBLEMS, s.File(L"remove.cp")), "remove: file dialog answered");
+    question = s.WaitForDialog();
+    Check(question && MessageBoxText(question).find(L"Removed problems: 1") == 0, "remove reports one problem");
+    if (question) AnswerDialog(question, IDYES);
+    Check(WaitUntil([&] { return ReadFileText(copy) == before; }, 5000),
+          "after remove the file is as before the append (round trip)");
+}
+
+// Nothing can be created below /proc, not even by root, so the save must fail there, whatever the user's
+// rights (a read-only folder does not stop root).
+void CheckSaveThatCannotBeWritten(TScenario& s)
+{
+    const std::wstring copy = s.File(L"copy.cp");
+    const std::string before = ReadFileText(copy);
+    const std::wstring target = L"Z:\\proc\\karvenlode_cannot_write.cp";
+    Check(s.CommandWithFile(CMD_SAVE_FILE_AS, target), "save into a read-only place: dialog answered");
+    const HWND error = s.WaitForDialog();
+    Check(error && MessageBoxText(error) == L"Error writing to file", "the failed save says so");
+    if (error) AnswerDialog(error, IDOK);
+    Check(ReadFileText(copy) == before, "the open file is unchanged");
+    Check(s.Title() == L"Karvenlode - " + copy, "the open file keeps its name after the failed save as");
+    Check(GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES, "nothing was written there");
+}
+
+void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
+{
+    const std::wstring copy = s.File(L"copy.cp");
+    const std::string before = ReadFileText(copy);
+    Check(s.CommandChangingView(CMD_NEW_PROBLEM), "new problem is shown");
+    Check(WaitUntil([&] { return s.Shot().Count(RECT{591, 93, 621, 123}, kSaveIconUnsaved) > 100; }, 3000),
+          "the save icon shows unsaved changes");
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    HWND question = s.WaitForDialog();
+    Check(question && MessageBoxText(question) == L"There are changes in the current problem.\nDo you want to save them?",
+          "closing asks about the unsaved changes");
+    if (question) AnswerDialog(question, IDCANCEL);
+    PumpFor(500);
+    Check(IsWindow(run.Window()), "Cancel keeps the program running");
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    question = s.WaitForDialog();
+    if (question) AnswerDialog(question, IDNO);
+    Check(run.WaitForEnd(15000), "No discards the new problem and the program ends");
+    Check(ReadFileText(copy) == before, "the file was not written");
+}
+
+}  // namespace
+
+void RunProblemFileChecks(const std::wstring& program, const std::wstring& folder, const std::wstring& sample,
+                          const std::wstring& screenshot)
+{
+    Check(WriteFileText(folder + L"\\sample_problems.cp", ReadFileText(sample)), "sample file copied");
+    // The texts checked below are the English ones.
+    WritePrivateProfileStringW(L"chess", L"LanguageId", L"1", (folder + L"\\options.ini").c_str());
+    TProgramRun run(program, folder, L"sample_problems.cp");
+    if (!run.Window()) return;
+    TScenario s(run, folder);
+    SetForegroundWindow(run.Window());
+    Check(WaitUntil([&] {
+        const TClientShot shot = s.Shot();
+        return HasFigure(shot, "c6", kWhiteFigure) && HasFigure(shot, "e3", kBlackFigure);
+    }, 10000), "problem 1 of the file on the command line: white king on c6, black king on e3");
+    const TClientShot shot = s.Shot();
+    Check(shot.Count(kBoard, kLightSquare) > 20000 && shot.Count(kBoard, kDarkSquare) > 20000,
+          "the board's squares are painted");
+    Check(IsEmptySquare(shot, "d3") && IsEmptySquare(shot, "e4"), "empty squares show no figure");
+    Check(shot.SaveBmp(screenshot), "screenshot of the sample file kept");
+    Check(s.Title() == L"Karvenlode - sample_problems.cp", "title names the file");
+
+    CheckNavigation(s);
+    CheckSaveRoundTrip(s, run.Window());
+    CheckReloadOffer(s);
+    CheckSaveAs(s);
+    CheckAppendAndRemove(s);
+    CheckSaveThatCannotBeWritten(s);
+    CheckUnsavedChangesAtQuit(s, run);
+    for (const wchar_t* name : {L"sample_problems.cp", L"sample_problems.cp.BAK", L"copy.cp", L"copy.cp.BAK",
+                                L"extra.cp", L"remove.cp"})
+        DeleteFileW((folder + L"\\" + name).c_str());
+}
