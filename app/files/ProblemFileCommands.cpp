@@ -332,7 +332,7 @@ void ImportTagSetFromFile()
 {
     const std::wstring name = ShowOpenFileDialog(L"cp");
     if (name.empty()) return;
-    FILE* file = _wfopen(name.c_str(), L"rt");
+    FILE* file = _wfopen(name.c_str(), L"rb");
     if (!file) {
         ShowMessage(MainWindow,
                     SelectLanguageText(L"B\u0142\u0105d odczytu pliku.", L"Error reading file.",
@@ -341,30 +341,9 @@ void ImportTagSetFromFile()
                     Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    std::vector<char> buffer(65536);
-    bool bFirstLine = true, bUtf8 = false, bInBlock = false;
-    while (std::fgets(buffer.data(), 65535, file)) {
-        std::string line(buffer.data());
-        if (const size_t end = line.find('\n'); end != std::string::npos) line.resize(end);
-        if (bFirstLine) {
-            const size_t start = line.find_first_not_of(" \t");
-            bUtf8 = start != std::string::npos && line.compare(start, 5, "UTF-8") == 0;
-            bFirstLine = false;
-        }
-        if (bInBlock) {
-            if (line.compare(0, 3, "//#") != 0) {
-                bInBlock = false;
-                continue;
-            }
-            const std::string tag = line.substr(3);
-            try {
-                AddKnownTag(bUtf8 ? Utf8ToWide(tag) : AnsiCStrToWideCopy(tag.c_str()));
-            } catch (...) {
-                // A tag that is not valid UTF-8 is left out.
-            }
-            continue;
-        }
-        if (line == "//#TAGS") bInBlock = true;
-    }
+    std::string text;
+    char buffer[65536];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, read);
     std::fclose(file);
+    for (const std::wstring& tag : CollectTagSet(text)) AddKnownTag(tag);
 }

@@ -239,3 +239,36 @@ std::wstring FitDescriptionText(const std::wstring& description, int maxWidth,
     }
     return copy + L"...";
 }
+
+std::vector<std::wstring> CollectTagSet(const std::string& fileText)
+{
+    std::vector<std::wstring> tags;
+    bool bFirstLine = true, bUtf8 = false, bInBlock = false;
+    size_t start = 0;
+    while (start < fileText.size()) {
+        size_t end = fileText.find('\n', start);
+        if (end == std::string::npos) end = fileText.size();
+        std::string line = fileText.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (bFirstLine) {
+            const size_t first = line.find_first_not_of(" \t");
+            bUtf8 = first != std::string::npos && line.compare(first, 5, "UTF-8") == 0;
+            bFirstLine = false;
+        }
+        if (bInBlock) {
+            if (line.compare(0, 3, "//#") != 0) {
+                bInBlock = false;
+                continue;
+            }
+            try {
+                tags.push_back(bUtf8 ? Utf8ToWide(line.substr(3)) : AnsiToWide(line.substr(3)));
+            } catch (...) {
+                // A tag that is not valid UTF-8 is left out.
+            }
+            continue;
+        }
+        if (line == "//#TAGS") bInBlock = true;
+    }
+    return tags;
+}

@@ -64,6 +64,11 @@ enum class TSavePromptAction : uint8_t { None, Ask, SaveWithoutAsking };
 // is asked, also while a regression test runs: unsaved edits are never discarded without asking.
 TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemNumberBoxOpen);
 
+// The tags of every "//#TAGS" block of a problem file's text, in file order (repeats kept). The first line
+// chooses the decoding: UTF-8 when it starts (after blanks and tabs) with "UTF-8", else the ANSI code page.
+// A block ends at the first line that does not start with "//#"; that line is skipped.
+std::vector<std::wstring> CollectTagSet(const std::string& fileText);
+
 // Shortens a description to maxWidth pixels, measured by `measure`: cut a few characters at a time (about one
 // per 7 pixels of excess, never below 6) and ended with "...". A text of fewer than 7 characters stays whole.
 std::wstring FitDescriptionText(const std::wstring& description, int maxWidth,

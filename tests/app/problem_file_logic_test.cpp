@@ -208,3 +208,19 @@ TEST(DescriptionFit, CutsInStepsAndKeepsShortTexts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagSetImport, BlocksEncodingsAndTheirEnds)
+{
+    // UTF-8 file: two blocks, a Polish tag, a block directly followed by another "//#TAGS" line.
+    const std::string utf8 = "UTF-8\r\n\n1 #2\n//#TAGS\n//#za\xc5\xbc\xc3\xb3\xc5\x82\x63\n//#\n{\n}\n"
+                             "2 #2\n//#TAGS\n//#TAGS\n//#two\nplain\n//#not a tag\n";
+    EXPECT_EQ(CollectTagSet(utf8), (std::vector<std::wstring>{L"za\u017c\u00f3\u0142c", L"", L"TAGS", L"two"}));
+    // A trailing blank does not open a block; without the first line the ANSI code page is used.
+    EXPECT_TRUE(CollectTagSet("1 #2\n//#TAGS \n//#x\n").empty());
+    EXPECT_EQ(CollectTagSet("1 #2\n//#TAGS\n//#abc\n"), (std::vector<std::wstring>{L"abc"}));
+    EXPECT_EQ(CollectTagSet("  \tUTF-8\n//#TAGS\n//#\xc3\xa9"), (std::vector<std::wstring>{L"\u00e9"}));
+}
+
+}  // namespace

@@ -212,7 +212,8 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM param)
 
 }  // namespace
 
-TProgramRun::TProgramRun(const std::wstring& program, const std::wstring& folder, const std::wstring& argument)
+TProgramRun::TProgramRun(const std::wstring& program, const std::wstring& folder, const std::wstring& argument,
+                         bool bWaitForMenu)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -228,9 +229,9 @@ TProgramRun::TProgramRun(const std::wstring& program, const std::wstring& folder
     const bool bWindow = WaitUntil([&] {
         target.window = nullptr;
         EnumWindows(FindMainWindow, (LPARAM)&target);
-        return target.window && GetMenu(target.window);
+        return target.window && (GetMenu(target.window) || !bWaitForMenu);
     }, 30000);
-    Check(bWindow, "main window with its menu bar appears");
+    Check(bWindow, bWaitForMenu ? "main window with its menu bar appears" : "main window appears");
     if (bWindow) m_Window = target.window;
 }
 

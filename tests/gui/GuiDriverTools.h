@@ -55,7 +55,10 @@ private:
 // with exit code 0). An argument is handed over as the program's whole command line after its name.
 class TProgramRun {
 public:
-    TProgramRun(const std::wstring& program, const std::wstring& folder, const std::wstring& argument = L"");
+    // Waits for the main window, with its menu bar unless bWaitForMenu is false (a message box at start-up
+    // comes before the menus).
+    TProgramRun(const std::wstring& program, const std::wstring& folder, const std::wstring& argument = L"",
+                bool bWaitForMenu = true);
     ~TProgramRun();
     TProgramRun(const TProgramRun&) = delete;
     TProgramRun& operator=(const TProgramRun&) = delete;

@@ -60,6 +60,16 @@ public:
         return dialog;
     }
 
+    // Waits until a picture of the window passes the test (the repaint may lag behind the command).
+    template <class TTest>
+    bool WaitForView(TTest test, TClientShot& shot)
+    {
+        return WaitUntil([&] {
+            shot = Shot();
+            return test(shot);
+        }, 5000);
+    }
+
     void Post(WORD command) { PostMessageW(m_Run.Window(), WM_COMMAND, command, 0); }
 
     bool NoDialogFor(DWORD milliseconds) { return WaitForDialog(milliseconds) == nullptr; }
@@ -94,18 +104,18 @@ void CheckNavigation(TScenario& s)
 {
     const TClientShot first = s.Shot();
     Check(s.CommandChangingView(CMD_NEXT_PROBLEM), "next problem changes the view");
-    TClientShot shot = s.Shot();
-    Check(HasFigure(shot, "d3", kWhiteFigure) && HasFigure(shot, "d5", kBlackFigure),
+    TClientShot shot;
+    Check(s.WaitForView([](const TClientShot& v) { return HasFigure(v, "d3", kWhiteFigure) && HasFigure(v, "d5", kBlackFigure); }, shot),
           "problem 2: white king on d3, black king on d5");
     Check(shot.Hash(kTitleStrip) != first.Hash(kTitleStrip), "problem 2: the title bar changed");
     Check(s.CommandChangingView(CMD_PREVIOUS_PROBLEM), "previous problem changes the view");
     // At start the board was in position-setting mode (its dashed frame); moving left that mode.
-    const TClientShot back = s.Shot();
-    Check(HasFigure(back, "c6", kWhiteFigure) && HasFigure(back, "e3", kBlackFigure) && IsEmptySquare(back, "d3"),
-          "previous: problem 1 again");
+    TClientShot back;
+    Check(s.WaitForView([](const TClientShot& v) {
+        return HasFigure(v, "c6", kWhiteFigure) && HasFigure(v, "e3", kBlackFigure) && IsEmptySquare(v, "d3");
+    }, back), "previous: problem 1 again");
     Check(s.CommandChangingView(CMD_LAST_PROBLEM), "last problem changes the view");
-    shot = s.Shot();
-    Check(HasFigure(shot, "e6", kWhiteFigure) && HasFigure(shot, "e8", kBlackFigure),
+    Check(s.WaitForView([](const TClientShot& v) { return HasFigure(v, "e6", kWhiteFigure) && HasFigure(v, "e8", kBlackFigure); }, shot),
           "problem 8: white king on e6, black king on e8");
     const TClientShot last = shot;
     s.Post(CMD_NEXT_PROBLEM);
@@ -116,9 +126,9 @@ void CheckNavigation(TScenario& s)
     PumpFor(300);
     Check(s.Shot().Hash(kBoard) == last.Hash(kBoard), "answering No keeps the last problem");
     Check(s.CommandChangingView(CMD_FIRST_PROBLEM), "first problem changes the view");
-    shot = s.Shot();
-    Check(shot.Hash(kBoard) == back.Hash(kBoard) && shot.Hash(kTitleStrip) == back.Hash(kTitleStrip),
-          "first: problem 1 again, board and title as before");
+    Check(s.WaitForView([&](const TClientShot& v) {
+        return v.Hash(kBoard) == back.Hash(kBoard) && v.Hash(kTitleStrip) == back.Hash(kTitleStrip);
+    }, shot), "first: problem 1 again, board and title as before");
 }
 
 void CheckSaveRoundTrip(TScenario& s, HWND window)
@@ -239,6 +249,24 @@ void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
     Check(ReadFileText(copy) == before, "the file was not written");
 }
 
+// A file named on the command line that does not exist: the reader's message, then the starter problem (the
+// two kings on e1 and e8) under no file name.
+void CheckMissingFileAtStart(const std::wstring& program, const std::wstring& folder)
+{
+    TProgramRun run(program, folder, L"no_such_file.cp", false);
+    if (!run.Window()) return;
+    TScenario s(run, folder);
+    const HWND error = s.WaitForDialog(15000);
+    Check(error && MessageBoxText(error).find(L"no_such_file.cp") != std::wstring::npos,
+          "a missing file on the command line is reported");
+    if (error) AnswerDialog(error, IDOK);
+    Check(WaitUntil([&] {
+        const TClientShot shot = s.Shot();
+        return HasFigure(shot, "e1", kWhiteFigure) && HasFigure(shot, "e8", kBlackFigure);
+    }, 10000), "the starter problem shows the two kings");
+    Check(s.Title() == L"Karvenlode", "the title names no file");
+}
+
 }  // namespace
 
 void RunProblemFileChecks(const std::wstring& program, const std::wstring& folder, const std::wstring& sample,
@@ -269,6 +297,7 @@ void RunProblemFileChecks(const std::wstring& program, const std::wstring& folde
     CheckAppendAndRemove(s);
     CheckSaveThatCannotBeWritten(s);
     CheckUnsavedChangesAtQuit(s, run);
+    CheckMissingFileAtStart(program, folder);
     for (const wchar_t* name : {L"sample_problems.cp", L"sample_problems.cp.BAK", L"copy.cp", L"copy.cp.BAK",
                                 L"extra.cp", L"remove.cp"})
         DeleteFileW((folder + L"\\" + name).c_str());
