@@ -140,7 +140,8 @@ bool ReadOtherFile(const std::wstring& name, TProblemFile& other)
 // The common start of append and remove: the other file's name, or empty when the command ends.
 std::wstring StartMergeCommand()
 {
-    if (!StopSolvesAndWaitForThreads(false)) return std::wstring();
+    // The regression test walks the open file's problems too: it must have ended before any is deleted.
+    if (!StopSolvesAndWaitForThreads(true)) return std::wstring();
     if (AskToSaveChanges(false) != 0) return std::wstring();
     const std::wstring name = ShowOpenFileDialog(L"cp");
     if (name.empty()) return name;

@@ -8,7 +8,9 @@
 #include "app/paint/PanelPaint.h"
 #include "app/paint/TitleBarPaint.h"
 #include "app/shell/ShellState.h"
+#include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNumberBox.h"
 #include "solving/StatusText.h"
 
 bool DisplayScalingDetected = false;
@@ -101,6 +103,22 @@ void PaintInitialisationLine(HDC dc)
     DrawTextW(dc, text.c_str(), (int)text.size(), &line, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
 }
 
+// The tool-tips follow the rectangles of this paint.
+void MoveToolTips()
+{
+    using T = TControlToolTipId;
+    const struct {
+        T id;
+        const RECT& rect;
+    } tips[] = {{T::StipulationArrows, StipulationArrowsRect}, {T::MoveBack, MoveBackRect}, {T::RedoMove, RedoMoveRect},
+                {T::Save, SaveRect}, {T::HandTool, HandToolRect}, {T::Threads, ThreadsIconRect},
+                {T::Options, OptionsRect}, {T::Description, DescriptionRect}, {T::AddTag, AddTagRect},
+                {T::ProgressPanel, ProgressPanelRect}, {T::ProblemNumber, ProblemNumberRect},
+                {T::RegisterCount, RegisterCountRect}, {T::StartButton, StartButtonRect},
+                {T::PreviousProblem, PrevProblemRect}, {T::NextProblem, NextProblemRect}};
+    for (const auto& tip : tips) SetControlToolTipRect(tip.id, tip.rect);
+}
+
 void PaintLayout(HDC dc, const RECT& client)
 {
     FillSolid(dc, client, RGB(255, 255, 255));
@@ -149,6 +167,7 @@ void OnPaint(HWND window)
         if (buffer && bitmap) {
             const HGDIOBJ old = SelectObject(buffer, bitmap);
             PaintLayout(buffer, client);
+            MoveToolTips();
             BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
             SelectObject(buffer, old);
         } else {

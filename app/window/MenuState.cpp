@@ -308,6 +308,16 @@ void CreateControlToolTips()
     bToolTipsCreated = true;
 }
 
+void SetControlToolTipRect(TControlToolTipId id, const RECT& rect)
+{
+    const size_t index = (size_t)id;
+    if (index >= std::size(ControlToolTips) || index == kRemainingMovesToolTip) return;
+    TControlToolTip& tip = ControlToolTips[index];
+    if (!tip.window || EqualRect(&tip.info.rect, &rect)) return;
+    tip.info.rect = rect;
+    SendMessageW(tip.window, TTM_NEWTOOLRECTW, 0, (LPARAM)&tip.info);
+}
+
 void SetControlToolTipTitles(int language)
 {
     for (TControlToolTip& tip : ControlToolTips) {

@@ -267,6 +267,37 @@ void CheckMissingFileAtStart(const std::wstring& program, const std::wstring& fo
     Check(s.Title() == L"Karvenlode", "the title names no file");
 }
 
+// Quitting with a new problem whose position the file already has: answering No to the duplicate question
+// must keep the program open with the edits, not close it unsaved; Yes then saves and quits.
+void CheckDuplicateQuestionAtQuit(const std::wstring& program, const std::wstring& folder)
+{
+    const std::wstring path = folder + L"\\kings.cp";
+    WriteFileText(path, "UTF-8\n\n1 #2\n{\n\tDescription: two kings\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n");
+    const std::string before = ReadFileText(path);
+    TProgramRun run(program, folder, L"kings.cp");
+    if (!run.Window()) return;
+    TScenario s(run, folder);
+    s.Post(CMD_NEW_PROBLEM);  // the new problem has the same two kings
+    PumpFor(500);
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    HWND question = s.WaitForDialog();
+    if (question) AnswerDialog(question, IDYES);
+    question = s.WaitForDialog();
+    Check(question && MessageBoxText(question).find(L"The same position already exists") == 0,
+          "saving at quit asks about the duplicate position");
+    if (question) AnswerDialog(question, IDNO);
+    PumpFor(800);
+    Check(IsWindow(run.Window()) && ReadFileText(path) == before,
+          "No to the duplicate question keeps the program open and the file as it was");
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    for (int answer = 0; answer < 2; ++answer)
+        if ((question = s.WaitForDialog())) AnswerDialog(question, IDYES);
+    Check(run.WaitForEnd(15000), "Yes to both saves and quits");
+    Check(CountOf(ReadFileText(path), "FEN: ") == 2, "the new problem was saved");
+    DeleteFileW(path.c_str());
+    DeleteFileW((path + L".BAK").c_str());
+}
+
 }  // namespace
 
 void RunProblemFileChecks(const std::wstring& program, const std::wstring& folder, const std::wstring& sample,
@@ -298,6 +329,7 @@ void RunProblemFileChecks(const std::wstring& program, const std::wstring& folde
     CheckSaveThatCannotBeWritten(s);
     CheckUnsavedChangesAtQuit(s, run);
     CheckMissingFileAtStart(program, folder);
+    CheckDuplicateQuestionAtQuit(program, folder);
     for (const wchar_t* name : {L"sample_problems.cp", L"sample_problems.cp.BAK", L"copy.cp", L"copy.cp.BAK",
                                 L"extra.cp", L"remove.cp"})
         DeleteFileW((folder + L"\\" + name).c_str());
