@@ -27,17 +27,8 @@ void DrawProblemArrow(HDC dc, const RECT& rect, bool bRight)
     DeleteObject(green);
 }
 
-void FrameSquare(HDC dc, RECT rect, COLORREF colour, int width)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    for (int i = 0; i < width; ++i) {
-        FrameRect(dc, &rect, brush);
-        ShrinkRectByOne(rect);
-    }
-    DeleteObject(brush);
-}
-
-void PaintSquares(HDC dc, const TChessboard& board, bool bSettingMode)
+// The frames of a dragged figure come with the board input.
+void PaintSquares(HDC dc, const TChessboard& board)
 {
     HDC pictures = CreateCompatibleDC(dc);
     for (int rank = 0; rank < 8; ++rank)
@@ -52,8 +43,6 @@ void PaintSquares(HDC dc, const TChessboard& board, bool bSettingMode)
             }
         }
     DeleteDC(pictures);
-    (void)bSettingMode;  // the drag frames come with the board input
-    (void)FrameSquare;
 }
 
 void PaintStrips(HDC dc)
@@ -101,9 +90,9 @@ void PaintProblemArrows(HDC dc)
     DrawProblemArrow(dc, RECT{599, 0, 628, 29}, true);
 }
 
-void PaintBoard(HDC dc, const TChessboard& board, bool bSettingMode)
+void PaintBoard(HDC dc, const TChessboard& board)
 {
-    PaintSquares(dc, board, bSettingMode);
+    PaintSquares(dc, board);
     PaintStrips(dc);
     PaintStartButton(dc, board);
 }

@@ -6,6 +6,6 @@
 #include "core/Chessboard.h"
 
 void PaintProblemArrows(HDC dc);
-void PaintBoard(HDC dc, const TChessboard& board, bool bSettingMode);
+void PaintBoard(HDC dc, const TChessboard& board);
 void PaintPaletteOrTabs(HDC dc, bool bSettingMode);
 void PaintHandTool(HDC dc, bool bSettingMode);

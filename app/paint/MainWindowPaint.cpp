@@ -132,7 +132,7 @@ void PaintLayout(HDC dc, const RECT& client)
     if (CurrentProblem) PaintTitleBar(dc, *CurrentProblem, bSettingMode);
     if (board) {
         PaintProblemArrows(dc);
-        PaintBoard(dc, *board, bSettingMode);
+        PaintBoard(dc, *board);
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
         PaintPaletteOrTabs(dc, bSettingMode);

@@ -1,12 +1,11 @@
 #include "app/shell/MessageLoop.h"
 
-#include "app/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
-#include "app/window/WindowUtils.h"
-#include "app/files/OpenProblemFile.h"
 #include "app/window/ProblemNumberBox.h"
+#include "app/window/WindowUtils.h"
 
 namespace {
 
