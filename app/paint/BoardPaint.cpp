@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/StartButtonChoice.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/PiecePictures.h"
 #include "app/shell/ShellState.h"
@@ -63,12 +64,27 @@ void PaintStrips(HDC dc)
     SelectObject(dc, oldFont);
 }
 
+// The eight pictures of the button as a face colour, a word and a mark.
 void PaintStartButton(HDC dc, const TChessboard& board)
 {
     SetRectFromSize(StartButtonRect, 0, 463, 51, 31);
-    const bool bBusy = IsCurrentProblemBeingSolved() || RegressionTestRunning;
-    const bool bGreyed = !bBusy && !board.IsWhiteToMove() && board.PliesLeft == 0;
-    const COLORREF face = bBusy ? RGB(220, 40, 40) : bGreyed ? RGB(170, 170, 170) : RGB(40, 160, 60);
+    if (!CurrentProblem) return;
+    TStartButtonInputs inputs;
+    inputs.bBusy = IsCurrentProblemBeingSolved() || RegressionTestRunning;
+    inputs.bPaused = inputs.bBusy && CurrentProblem->SolveState.State == SS_PAUSE;
+    inputs.bSettingMode = !IsNotInPositionSettingMode();
+    using P = TStartButtonPicture;
+    const P picture = ChooseStartButtonPicture(board, *CurrentProblem, inputs);
+    const COLORREF face = picture == P::Stop     ? RGB(220, 40, 40)
+                          : picture == P::Paused ? RGB(200, 60, 60)
+                          : picture == P::StartGreyed ? RGB(170, 170, 170)
+                                                      : RGB(40, 160, 60);
+    const wchar_t* word = picture == P::Stop ? L"STOP" : picture == P::Paused ? L"\u25B6" : L"START";
+    const wchar_t* mark = picture == P::StartUnknownDefence ? L"!"
+                          : picture == P::StartKnownDefence ? L"\u25A0!"
+                          : picture == P::StartMateKnown    ? L"\u25A0\u25A0"
+                          : picture == P::StartAnswerKnown  ? L"\u25A0"
+                                                            : L"";
     HBRUSH brush = CreateSolidBrush(face);
     const HGDIOBJ oldBrush = SelectObject(dc, brush);
     const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -76,8 +92,8 @@ void PaintStartButton(HDC dc, const TChessboard& board)
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(brush);
-    DrawTextIn(dc, bBusy ? L"STOP" : L"START", RECT{2, 470, 49, 494}, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
-               RGB(255, 255, 255));
+    DrawTextIn(dc, word, RECT{2, 470, 49, 494}, DT_SINGLELINE | DT_CENTER | DT_VCENTER, RGB(255, 255, 255));
+    if (*mark) DrawTextIn(dc, mark, RECT{2, 470, 48, 482}, DT_SINGLELINE | DT_RIGHT | DT_TOP, RGB(255, 230, 0));
 }
 
 }  // namespace

@@ -85,3 +85,48 @@ TEST(SolvedHeader, RecordedMateAndNoMateByDepthAndDirection)
 }
 
 }  // namespace
+
+#include "app/StartButtonChoice.h"
+#include "problems/ProblemFileReader.h"
+
+namespace {
+
+TEST(StartButton, PictureFollowsWorkSideToMoveAndTheSolvedSummary)
+{
+    using P = TStartButtonPicture;
+    TProblemMap map;
+    ReadProblemText("UTF-8\n\n1 #2\n{\n\tFEN: 7k/8/6K1/8/8/8/8/7R\n}\n", map);
+    TProblemContext& problem = *map.at(1);
+    TChessboard& start = *problem.StartBoard;
+    const TStartButtonInputs idle{}, setting{false, false, true};
+    EXPECT_EQ(ChooseStartButtonPicture(start, problem, TStartButtonInputs{true, false, false}), P::Stop);
+    EXPECT_EQ(ChooseStartButtonPicture(start, problem, TStartButtonInputs{true, true, false}), P::Paused);
+
+    ASSERT_NE(problem.SolvedProblemRegister, nullptr);
+    TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
+    summary = TSolvedProblemSummary{};
+    EXPECT_EQ(ChooseStartButtonPicture(start, problem, idle), P::Start);
+    summary.Plies = start.PliesLeft;
+    summary.HasCompleteResult = 1;
+    EXPECT_EQ(ChooseStartButtonPicture(start, problem, idle), P::StartMateKnown);
+    EXPECT_EQ(ChooseStartButtonPicture(start, problem, setting), P::Start) << "position-setting mode";
+    summary.HasCompleteResult = 0;
+    summary.HasPartialResult = 1;
+    EXPECT_EQ(ChooseStartButtonPicture(start, problem, idle), P::StartAnswerKnown);
+
+    // A later position with Black to move: the stored defence decides; none left: greyed.
+    TChessboard later = start;
+    later.PliesLeft = 2;
+    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::StartUnknownDefence);
+    problem.SolvedProblemRegister->SetMemoryBudget(1u << 20);
+    const u32 value = 0;
+    problem.SolvedProblemRegister->InsertDefence(2, later, true, &value, false);
+    ASSERT_NE(problem.SolvedProblemRegister->FindDefence(2, later, nullptr), 254);
+    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::StartKnownDefence);
+    later.PliesLeft = 0;
+    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::StartGreyed);
+    problem.Type = PT_GAME;  // a game never asks for a defence
+    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::Start);
+}
+
+}  // namespace
