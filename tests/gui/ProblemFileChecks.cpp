@@ -70,6 +70,7 @@ public:
         }, 5000);
     }
 
+    HWND Window() const { return m_Run.Window(); }
     void Post(WORD command) { PostMessageW(m_Run.Window(), WM_COMMAND, command, 0); }
 
     bool NoDialogFor(DWORD milliseconds) { return WaitForDialog(milliseconds) == nullptr; }
@@ -129,6 +130,20 @@ void CheckNavigation(TScenario& s)
     Check(s.WaitForView([&](const TClientShot& v) {
         return v.Hash(kBoard) == back.Hash(kBoard) && v.Hash(kTitleStrip) == back.Hash(kTitleStrip);
     }, shot), "first: problem 1 again, board and title as before");
+
+    // The problem-number box: a typed number and Enter go to that problem and close the box.
+    s.Post(CMD_SELECT_PROBLEM_NUMBER);
+    HWND box = nullptr;
+    Check(WaitUntil([&] { return (box = GetDlgItem(s.Window(), CTL_PROBLEM_NUMBER_BOX)) != nullptr; }, 5000),
+          "the problem-number box opens");
+    if (!box) return;
+    const HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+    SendMessageW(box, WM_SETTEXT, 0, (LPARAM)L"2");
+    PostMessageW(edit ? edit : box, WM_KEYDOWN, VK_RETURN, 1);
+    Check(s.WaitForView([](const TClientShot& v) { return HasFigure(v, "d3", kWhiteFigure) && HasFigure(v, "d5", kBlackFigure); }, shot) &&
+              WaitUntil([&] { return !GetDlgItem(s.Window(), CTL_PROBLEM_NUMBER_BOX); }, 3000),
+          "a typed number and Enter go to problem 2 and close the box");
+    Check(s.CommandChangingView(CMD_FIRST_PROBLEM), "back to the first problem");
 }
 
 void CheckSaveRoundTrip(TScenario& s, HWND window)
@@ -163,6 +178,21 @@ void CheckReloadOffer(TScenario& s)
         const TClientShot shot = s.Shot();
         return HasFigure(shot, "a6", kWhiteFigure) && IsEmptySquare(shot, "c6");
     }, 5000), "reloaded problem 1 shows the king on a6");
+
+    // A file that no longer reads: the reader's message; the old problems stay and count as changed.
+    WriteFileText(path, "UTF-8\n\n1 #2\n{\n\tFEN: this is no position\n}\n");
+    const HWND again = s.WaitForDialog(10000);
+    Check(again != nullptr, "the broken file is offered for reload too");
+    if (!again) return;
+    AnswerDialog(again, IDYES);
+    const HWND error = s.WaitForDialog();
+    Check(error && !MessageBoxText(error).empty(), "reloading a broken file shows the reader's message");
+    if (error) AnswerDialog(error, IDOK);
+    TClientShot shot;
+    Check(s.WaitForView([](const TClientShot& v) {
+        return HasFigure(v, "a6", kWhiteFigure) && v.Count(RECT{591, 93, 621, 123}, kSaveIconUnsaved) > 100;
+    }, shot), "the old problems stay and count as changed");
+    Check(s.NoDialogFor(1000), "the same change is not offered again");
 }
 
 void CheckSaveAs(TScenario& s)
