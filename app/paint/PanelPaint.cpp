@@ -156,7 +156,18 @@ void PaintToolRow(HDC dc, const TChessboard& board)
     DrawTextIn(dc, L"#", RECT{500, 97, 528, 121}, DT_SINGLELINE | DT_CENTER | DT_VCENTER, RGB(120, 80, 0));
     SetRectFromSize(OptionsRect, 532, 95, 26, 28);
     DrawIconFrame(dc, RECT{533, 97, 557, 121}, RGB(210, 210, 230));
-    DrawTextIn(dc, L"\u2699", RECT{533, 97, 557, 121}, DT_SINGLELINE | DT_CENTER | DT_VCENTER, RGB(60, 60, 90));
+    // A gear: a toothed ring around a hole.
+    HBRUSH steel = CreateSolidBrush(RGB(90, 90, 120));
+    const HGDIOBJ oldSteel = SelectObject(dc, steel);
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 543, 100, 548, 119);
+    Rectangle(dc, 536, 107, 555, 112);
+    Ellipse(dc, 538, 102, 553, 117);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Ellipse(dc, 542, 106, 549, 113);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldSteel);
+    DeleteObject(steel);
 }
 
 void PaintRegisterCount(HDC dc, const TChessboard* board)

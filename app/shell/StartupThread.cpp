@@ -110,8 +110,10 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     OnCreateControls();
     // Showing the main variant comes with the variants.
     if (!ProgressPanelEnlarged) ToggleProgressPanelSize(true);
+    // The first problem opens in position-setting mode.
     PlayModeAtStart = false;
     UpdateMenusAndTooltips();
+    InvalidateMainWindow();
 }
 
 }  // namespace

@@ -344,6 +344,7 @@ void RunProblemFileChecks(const std::wstring& program, const std::wstring& folde
         const TClientShot shot = s.Shot();
         return HasFigure(shot, "c6", kWhiteFigure) && HasFigure(shot, "e3", kBlackFigure);
     }, 10000), "problem 1 of the file on the command line: white king on c6, black king on e3");
+    PumpFor(500);  // the start-up ends in position-setting mode, with its frame around the board
     const TClientShot shot = s.Shot();
     Check(shot.Count(kBoard, kLightSquare) > 20000 && shot.Count(kBoard, kDarkSquare) > 20000,
           "the board's squares are painted");
