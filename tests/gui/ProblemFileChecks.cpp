@@ -258,6 +258,26 @@ void CheckSaveThatCannotBeWritten(TScenario& s)
     Check(GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES, "nothing was written there");
 }
 
+// Open through the dialog: a file that no longer reads gives the reader's message and the starter problem
+// under no file name; a good file is shown with its name in the title.
+void CheckOpenCommand(TScenario& s)
+{
+    Check(s.CommandWithFile(CMD_OPEN_FILE, s.File(L"sample_problems.cp")), "open: dialog answered (broken file)");
+    const HWND error = s.WaitForDialog();
+    Check(error && !MessageBoxText(error).empty(), "opening a broken file shows the reader's message");
+    if (error) AnswerDialog(error, IDOK);
+    TClientShot shot;
+    Check(s.WaitForView([](const TClientShot& v) {
+        return HasFigure(v, "e1", kWhiteFigure) && HasFigure(v, "e8", kBlackFigure);
+    }, shot) && s.Title() == L"Karvenlode", "the starter problem stands in, under no file name");
+    const std::wstring copy = s.File(L"copy.cp");
+    Check(s.CommandWithFile(CMD_OPEN_FILE, copy), "open: dialog answered (good file)");
+    Check(s.WaitForView([](const TClientShot& v) {
+        return HasFigure(v, "a6", kWhiteFigure) && HasFigure(v, "e3", kBlackFigure);
+    }, shot) && WaitUntil([&] { return s.Title() == L"Karvenlode - " + copy; }, 3000),
+          "the opened file's first problem and its name in the title");
+}
+
 void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
 {
     const std::wstring copy = s.File(L"copy.cp");
@@ -358,6 +378,7 @@ void RunProblemFileChecks(const std::wstring& program, const std::wstring& folde
     CheckSaveAs(s);
     CheckAppendAndRemove(s);
     CheckSaveThatCannotBeWritten(s);
+    CheckOpenCommand(s);
     CheckUnsavedChangesAtQuit(s, run);
     CheckMissingFileAtStart(program, folder);
     CheckDuplicateQuestionAtQuit(program, folder);
