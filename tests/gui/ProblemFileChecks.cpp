@@ -285,6 +285,13 @@ void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
     Check(s.CommandChangingView(CMD_NEW_PROBLEM), "new problem is shown");
     Check(WaitUntil([&] { return s.Shot().Count(RECT{591, 93, 621, 123}, kSaveIconUnsaved) > 100; }, 3000),
           "the save icon shows unsaved changes");
+    // A change on disk while edits are unsaved is only warned about: a reload would lose them.
+    Sleep(20);
+    WriteFileText(copy, before);
+    const HWND warning = s.WaitForDialog(10000);
+    Check(warning && MessageBoxText(warning).find(L"Any unsaved changes will be lost") != std::wstring::npos,
+          "a change on disk with unsaved edits is warned about");
+    if (warning) AnswerDialog(warning, IDOK);
     PostMessageW(run.Window(), WM_CLOSE, 0, 0);
     HWND question = s.WaitForDialog();
     Check(question && MessageBoxText(question) == L"There are changes in the current problem.\nDo you want to save them?",
