@@ -103,21 +103,8 @@ bool IsAnyWorkRunning()
 
 std::wstring ExceptionText()
 {
-    try {
-        throw;
-    } catch (const std::string& text) {
-        return AnsiToWide(text);
-    } catch (const std::wstring& text) {
-        return text;
-    } catch (const char* text) {
-        return AnsiToWide(text);
-    } catch (const wchar_t* text) {
-        return text;
-    } catch (const std::exception& error) {
-        return AnsiToWide(error.what());
-    } catch (...) {
-        return Tr(TMsg::CaptionErrorOccurred);
-    }
+    std::wstring text;
+    return TakeCurrentExceptionText(text) ? text : std::wstring(Tr(TMsg::CaptionErrorOccurred));
 }
 
 void ShowReloadFailure(const std::wstring& text)

@@ -31,27 +31,6 @@ bool AskYesNo(const std::wstring& text)
     return ShowMessage(MainWindow, text, QuestionCaption(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// The text of the exception being handled; false for kinds the caller lets pass.
-bool TakeExceptionText(std::wstring& text)
-{
-    try {
-        throw;
-    } catch (const std::string& message) {
-        text = AnsiToWide(message);
-    } catch (const std::wstring& message) {
-        text = message;
-    } catch (const char* message) {
-        text = AnsiToWide(message);
-    } catch (const wchar_t* message) {
-        text = message;
-    } catch (const std::exception& error) {
-        text = AnsiToWide(error.what());
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
-
 void ShowFailureText(const std::wstring& text)
 {
     ShowMessage(MainWindow, text, Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
@@ -131,7 +110,7 @@ bool ReadOtherFile(const std::wstring& name, TProblemFile& other)
         return true;
     } catch (...) {
         std::wstring text;
-        if (!TakeExceptionText(text)) throw;
+        if (!TakeCurrentExceptionText(text)) throw;
         ShowFailureText(text);
         return false;
     }
@@ -252,7 +231,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         InvalidateMainWindow();
     } catch (...) {
         std::wstring text;
-        if (!TakeExceptionText(text)) throw;
+        if (!TakeCurrentExceptionText(text)) throw;
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
         TheOpenFile.Problems.clear();

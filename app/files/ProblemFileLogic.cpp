@@ -272,3 +272,23 @@ std::vector<std::wstring> CollectTagSet(const std::string& fileText)
     }
     return tags;
 }
+
+bool TakeCurrentExceptionText(std::wstring& text)
+{
+    try {
+        throw;
+    } catch (const std::string& message) {
+        text = AnsiToWide(message);
+    } catch (const std::wstring& message) {
+        text = message;
+    } catch (const char* message) {
+        text = AnsiToWide(message ? message : "");
+    } catch (const wchar_t* message) {
+        text = message ? message : L"";
+    } catch (const std::exception& error) {
+        text = AnsiToWide(error.what());
+    } catch (...) {
+        return false;
+    }
+    return true;
+}

@@ -69,6 +69,10 @@ TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemN
 // A block ends at the first line that does not start with "//#"; that line is skipped.
 std::vector<std::wstring> CollectTagSet(const std::string& fileText);
 
+// Inside a catch block: the text of the exception being handled (byte texts from the ANSI code page; a
+// ChessException or any standard exception by its message). False for kinds that carry no text.
+bool TakeCurrentExceptionText(std::wstring& text);
+
 // Shortens a description to maxWidth pixels, measured by `measure`: cut a few characters at a time (about one
 // per 7 pixels of excess, never below 6) and ended with "...". A text of fewer than 7 characters stays whole.
 std::wstring FitDescriptionText(const std::wstring& description, int maxWidth,

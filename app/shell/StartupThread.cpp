@@ -27,17 +27,8 @@ struct TStartupFile {
 
 std::wstring TakeErrorText()
 {
-    try {
-        throw;
-    } catch (const std::string& text) {
-        return AnsiToWide(text);
-    } catch (const std::wstring& text) {
-        return text;
-    } catch (const std::exception& error) {
-        return AnsiToWide(error.what());
-    } catch (...) {
-        return Tr(TMsg::CaptionErrorOccurred);
-    }
+    std::wstring text;
+    return TakeCurrentExceptionText(text) ? text : std::wstring(Tr(TMsg::CaptionErrorOccurred));
 }
 
 // On the start-up thread: the GUI thread does not touch the problems before the window is ready, except

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "app/TextUtils.h"
 #include "app/files/ProblemFileLogic.h"
@@ -221,6 +222,31 @@ TEST(TagSetImport, BlocksEncodingsAndTheirEnds)
     EXPECT_TRUE(CollectTagSet("1 #2\n//#TAGS \n//#x\n").empty());
     EXPECT_EQ(CollectTagSet("1 #2\n//#TAGS\n//#abc\n"), (std::vector<std::wstring>{L"abc"}));
     EXPECT_EQ(CollectTagSet("  \tUTF-8\n//#TAGS\n//#\xc3\xa9"), (std::vector<std::wstring>{L"\u00e9"}));
+}
+
+}  // namespace
+
+#include "core/ChessException.h"
+
+namespace {
+
+TEST(ExceptionText, EveryKindTheReadersThrow)
+{
+    const auto textOf = [](auto thrower) {
+        std::wstring text = L"<none>";
+        try {
+            thrower();
+        } catch (...) {
+            if (!TakeCurrentExceptionText(text)) text = L"<no text>";
+        }
+        return text;
+    };
+    EXPECT_EQ(textOf([] { throw std::string("narrow"); }), L"narrow");
+    EXPECT_EQ(textOf([] { throw std::wstring(L"wide \u0105"); }), L"wide \u0105");
+    EXPECT_EQ(textOf([] { throw "literal"; }), L"literal");
+    EXPECT_EQ(textOf([] { throw ChessException("chess"); }), L"chess");
+    EXPECT_EQ(textOf([] { throw std::runtime_error("standard"); }), L"standard");
+    EXPECT_EQ(textOf([] { throw 42; }), L"<no text>");
 }
 
 }  // namespace
