@@ -19,6 +19,7 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemFileWriter.h"
 #include "problems/Tags.h"
+#include "search/SolveProblem.h"
 #include "solving/SolvingControlStandIn.h"
 #include "solving/StatusText.h"
 
@@ -221,7 +222,10 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             PushViewedProblem((uint32_t)CurrentProblem->Id);
             ShowCurrentProblemBoard();
             try {
-                if (DisplayedChessboard) DisplayedChessboard->CheckPositionValidity(true);
+                if (DisplayedChessboard && CurrentProblem->Type == PT_GAME)
+                    DisplayedChessboard->CheckPositionValidity(true);
+                else if (DisplayedChessboard)
+                    CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
             } catch (...) {
                 // An illegal first position is opened and shown all the same.
             }

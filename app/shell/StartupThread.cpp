@@ -14,6 +14,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/WindowMessages.h"
 #include "problems/ProblemFileReader.h"
+#include "search/SolveProblem.h"
 #include "solving/StatusText.h"
 
 namespace {
@@ -82,7 +83,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     if (!TheOpenFile.Problems.empty()) {
         ShowFirstProblemOfOpenFile();
         try {
-            DisplayedChessboard->CheckPositionValidity(true);
+            CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
         } catch (...) {
             // An illegal start position is not reported at start.
         }

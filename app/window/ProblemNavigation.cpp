@@ -12,6 +12,7 @@
 #include "app/window/UnsavedChanges.h"
 #include "app/window/WindowMessages.h"
 #include "app/window/WindowUtils.h"
+#include "search/SolveProblem.h"
 #include "solving/SolvingControlStandIn.h"
 #include "solving/StatusText.h"
 
@@ -82,7 +83,7 @@ void ShowCurrentProblemAfterSwitch()
     ShowCurrentProblemBoard();
     try {
         if (CurrentProblem->Type != PT_GAME && DisplayedChessboard == CurrentProblem->StartBoard)
-            DisplayedChessboard->CheckPositionValidity(true);
+            CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
     } catch (...) {
         // An illegal start position is shown all the same; solving it reports the fault.
     }
