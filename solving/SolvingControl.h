@@ -45,6 +45,11 @@ void SetSolvingRegistryChangedHook(TSolvingRegistryChangedHook hook);
 // flag is cleared. Then the menus are refreshed.
 void MarkProblemSolving(bool bOn, int problemId);
 bool IsAnyProblemBeingSolved();
+// The window tells which problem is current: false when none is; otherwise its id.
+using TCurrentProblemIdQuery = bool (*)(int& problemId);
+void SetCurrentProblemIdQuery(TCurrentProblemIdQuery query);
+// False when no problem is current (or the window has not said); else whether it is being solved.
+bool IsCurrentProblemBeingSolved();
 // Whether the id is being solved; when it is and bRequest is set, the id also enters ProblemsWithStopPending.
 bool RequestStopForProblem(int problemId, bool bRequest);
 

@@ -19,6 +19,7 @@ TPlatformLock& RegistryLock()
 }
 
 std::atomic<TSolvingRegistryChangedHook> RegistryChangedHook{nullptr};
+std::atomic<TCurrentProblemIdQuery> CurrentProblemIdQuery{nullptr};
 
 }  // namespace
 
@@ -75,4 +76,15 @@ bool RequestStopForProblem(int problemId, bool bRequest)
     if (!ProblemsBeingSolved.Contains(problemId)) return false;
     if (bRequest) ProblemsWithStopPending.Insert(problemId);
     return true;
+}
+
+void SetCurrentProblemIdQuery(TCurrentProblemIdQuery query) { CurrentProblemIdQuery = query; }
+
+bool IsCurrentProblemBeingSolved()
+{
+    const TCurrentProblemIdQuery query = CurrentProblemIdQuery;
+    int problemId = 0;
+    if (!query || !query(problemId)) return false;
+    TPlatformLockGuard<TPlatformLock> guard(RegistryLock());
+    return ProblemsBeingSolved.Contains(problemId);
 }

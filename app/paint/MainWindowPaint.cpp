@@ -1,19 +1,23 @@
 #include "app/paint/MainWindowPaint.h"
 
+#include <new>
 #include <string>
 
 #include "platform/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/paint/BoardPaint.h"
+#include "app/paint/PanelPaint.h"
+#include "app/paint/TitleBarPaint.h"
 #include "app/shell/ShellState.h"
-#include "app/window/WindowUtils.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNumberBox.h"
+#include "solving/StatusText.h"
 
 bool DisplayScalingDetected = false;
-
-namespace {
-
-constexpr COLORREF kLightSquare = RGB(240, 217, 181);
-constexpr COLORREF kDarkSquare = RGB(181, 136, 99);
-constexpr COLORREF kPanel = RGB(0xC3, 0xE3, 0xEB);
-constexpr COLORREF kTitleText = RGB(0, 0, 0x80);
+RECT PrevProblemRect{}, NextProblemRect{}, StipulationArrowsRect{}, DescriptionRect{};
+RECT StartButtonRect{}, MoveBackRect{}, RedoMoveRect{}, AddTagRect{}, OptionsRect{}, ThreadsIconRect{}, SaveRect{};
+RECT HandToolRect{}, ProgressPanelRect{}, RegisterCountRect{};
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -21,52 +25,123 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
-// Stand-in for the board painting: the squares without figures, and the file and rank letters.
-void PaintBoard(HDC dc)
+void DrawWhiteRectangle(HDC dc, const RECT& rect)
 {
-    for (int rank = 0; rank < 8; ++rank)
-        for (int file = 0; file < 8; ++file)
-            FillSolid(dc, GetBoardSquareRect(file, rank), (file + rank) % 2 ? kLightSquare : kDarkSquare);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0x40, 0x40, 0x40));
-    for (int i = 0; i < 8; ++i) {
-        const RECT square = GetBoardSquareRect(i, 0);
-        const wchar_t fileLetter[2] = {(wchar_t)(L'a' + i), 0};
-        TextOutW(dc, square.left + 21, 434, fileLetter, 1);
-        const RECT rankSquare = GetBoardSquareRect(0, i);
-        const wchar_t rankDigit[2] = {(wchar_t)(L'1' + i), 0};
-        TextOutW(dc, 404, rankSquare.top + 18, rankDigit, 1);
+    const HGDIOBJ oldBrush = SelectObject(dc, WhiteBrush);
+    const HGDIOBJ oldPen = SelectObject(dc, WhitePen);
+    Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+}
+
+void DrawTextIn(HDC dc, const std::wstring& text, RECT rect, UINT format, COLORREF colour)
+{
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, colour);
+    DrawTextW(dc, text.c_str(), (int)text.size(), &rect, format);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+}
+
+void DrawDashedBorder(HDC dc, const RECT& r, int d, int offset)
+{
+    // The border as one walk, clockwise from the top-left corner; every second piece of d pixels is drawn
+    // as two parallel lines inside the rectangle, carried around the corners without a break.
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const int perimeter = 2 * (width + height);
+    auto pointAt = [&](int s, int inset) -> POINT {
+        s %= perimeter;
+        if (s < width) return POINT{r.left + s, r.top + inset};
+        s -= width;
+        if (s < height) return POINT{r.right - 1 - inset, r.top + s};
+        s -= height;
+        if (s < width) return POINT{r.right - s, r.bottom - 1 - inset};
+        s -= width;
+        return POINT{r.left + inset, r.bottom - s};
+    };
+    for (int start = offset, piece = 1; start < offset + perimeter; start += d, ++piece) {
+        if (piece % 2 == 0) continue;
+        for (int inset = 0; inset < 2; ++inset)
+            for (int s = start; s < start + d && s < offset + perimeter; ++s) {
+                const POINT p = pointAt(s, inset);
+                SetPixelV(dc, p.x, p.y, GetDCPenColor(dc));
+            }
     }
 }
 
-void PaintTitle(HDC dc, const RECT& client)
+void DrawDashedFrame(HDC dc, const RECT& rect)
 {
-    RECT title{0, 0, client.right, 30};
-    FillSolid(dc, title, RGB(255, 255, 255));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kTitleText);
-    const std::wstring text = L"Karvenlode";
-    DrawTextW(dc, text.c_str(), (int)text.size(), &title, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &extent);
-    if (extent.cy > 18) DisplayScalingDetected = true;
+    const int perimeter = 2 * ((rect.right - rect.left) + (rect.bottom - rect.top));
+    int d = 16;
+    if (perimeter % 16 > 1) {
+        if (perimeter % 15 <= 1) d = 15;
+        else if (perimeter % 17 <= 1) d = 17;
+    }
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(DC_PEN));
+    const COLORREF oldColour = SetDCPenColor(dc, RGB(0, 0, 242));
+    DrawDashedBorder(dc, rect, d, d / 2);
+    SetDCPenColor(dc, RGB(195, 227, 235));
+    for (int row = 0; row < 2; ++row) {
+        MoveToEx(dc, rect.left, rect.top + row, nullptr);
+        LineTo(dc, rect.left + d / 2, rect.top + row);
+    }
+    DrawDashedBorder(dc, rect, d, d / 2 + d);
+    SetDCPenColor(dc, oldColour);
+    SelectObject(dc, oldPen);
 }
 
-void PaintWindow(HDC dc, const RECT& client)
+namespace {
+
+void PaintInitialisationLine(HDC dc)
+{
+    size_t count = 0;
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+        count = TheOpenFile.Problems.size();
+    }
+    const std::wstring text = L"Initialization... " + std::to_wstring(count) + L"...";
+    RECT line{5, 5, 640, 30};
+    DrawTextW(dc, text.c_str(), (int)text.size(), &line, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
+}
+
+// The tool-tips follow the rectangles of this paint.
+void MoveToolTips()
+{
+    using T = TControlToolTipId;
+    const struct {
+        T id;
+        const RECT& rect;
+    } tips[] = {{T::StipulationArrows, StipulationArrowsRect}, {T::MoveBack, MoveBackRect}, {T::RedoMove, RedoMoveRect},
+                {T::Save, SaveRect}, {T::HandTool, HandToolRect}, {T::Threads, ThreadsIconRect},
+                {T::Options, OptionsRect}, {T::Description, DescriptionRect}, {T::AddTag, AddTagRect},
+                {T::ProgressPanel, ProgressPanelRect}, {T::ProblemNumber, ProblemNumberRect},
+                {T::RegisterCount, RegisterCountRect}, {T::StartButton, StartButtonRect},
+                {T::PreviousProblem, PrevProblemRect}, {T::NextProblem, NextProblemRect}};
+    for (const auto& tip : tips) SetControlToolTipRect(tip.id, tip.rect);
+}
+
+void PaintLayout(HDC dc, const RECT& client)
 {
     FillSolid(dc, client, RGB(255, 255, 255));
-    const HGDIOBJ oldFont = SelectObject(dc, SmallUiFont ? (HGDIOBJ)SmallUiFont : GetStockObject(DEFAULT_GUI_FONT));
-    if (!WindowReady) {
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0, 0, 0));
-        RECT text = client;
-        DrawTextW(dc, Tr(TMsg::Initialising), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    } else {
-        PaintTitle(dc, client);
-        RECT panel{420, 30, client.right, client.bottom};
-        FillSolid(dc, panel, kPanel);
-        PaintBoard(dc);
+    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    // A starting solve is about to replace the board; it clears the flag (also when its thread fails).
+    for (int waited = 0; SolveStartPending && waited < 2000; ++waited) Sleep(1);
+    TChessboard* board = DisplayedChessboard;
+    const bool bSettingMode = !IsNotInPositionSettingMode();
+    DrawWhiteRectangle(dc, RECT{0, 0, 640, 30});
+    DrawWhiteRectangle(dc, RECT{0, 470, 640, 500});
+    if (CurrentProblem) PaintTitleBar(dc, *CurrentProblem, bSettingMode);
+    if (board) {
+        PaintProblemArrows(dc);
+        PaintBoard(dc, *board);
+        PaintRightPanelBackground(dc, bSettingMode);
+        PaintProgressPanelPlace(dc, *board);
+        PaintPaletteOrTabs(dc, bSettingMode);
+        PaintToolRow(dc, *board);
+        PaintHandTool(dc, bSettingMode);
     }
+    PaintRegisterCount(dc, board);
+    if (bSettingMode && board) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
     SelectObject(dc, oldFont);
 }
 
@@ -78,21 +153,33 @@ void OnPaint(HWND window)
     HDC dc = BeginPaint(window, &paint);
     RECT client{};
     GetClientRect(window, &client);
+    if (!WindowReady) {
+        FillSolid(dc, client, RGB(255, 255, 255));
+        PaintInitialisationLine(dc);
+        EndPaint(window, &paint);
+        FirstPaintDone = true;
+        return;
+    }
+    TPlatformLockGuard<TPlatformRecursiveLock> statusGuard(GetStatusTextLock());
+    // Everything is drawn into a back buffer first and then copied, so the window never flickers.
     HDC buffer = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
-    if (buffer && bitmap) {
-        const HGDIOBJ old = SelectObject(buffer, bitmap);
-        PaintWindow(buffer, client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
-        SelectObject(buffer, old);
-    } else {
-        PaintWindow(dc, client);  // no memory for a back buffer: draw straight on the window
+    try {
+        if (buffer && bitmap) {
+            const HGDIOBJ old = SelectObject(buffer, bitmap);
+            PaintLayout(buffer, client);
+            MoveToolTips();
+            BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
+            SelectObject(buffer, old);
+        } else {
+            PaintLayout(dc, client);  // no memory for a back buffer: draw straight on the window
+        }
+    } catch (const std::bad_alloc&) {
+        RECT line{5, 5, 640, 30};
+        DrawTextW(dc, L"Out of memory...", -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     }
     if (bitmap) DeleteObject(bitmap);
     if (buffer) DeleteDC(buffer);
     EndPaint(window, &paint);
     FirstPaintDone = true;
 }
-
-// The figure pictures come with the board painting; nothing is loaded yet.
-bool LoadBoardBitmaps() { return true; }

@@ -1,10 +1,26 @@
-// Painting of the main window. Everything is drawn into a back buffer first and then copied, so the window
-// never flickers; until the board and its panels are painted in full, the board shows its empty squares.
+// Painting of the main window: one fixed layout in client pixels (title bar, board with its strips, the
+// right-hand column, the tool row and the bottom bar). Every clickable element is a rectangle that the
+// painting publishes for the mouse handling.
 #pragma once
 #include <windows.h>
+
+#include <string>
 
 void OnPaint(HWND window);
 // Set when the title text is taller than the layout expects (display scaling).
 extern bool DisplayScalingDetected;
-// Loads the figure pictures; true when every one loaded.
+// Draws the figure pictures; true when every one was made.
 bool LoadBoardBitmaps();
+
+// Rectangles of the clickable elements, recomputed by every paint.
+extern RECT PrevProblemRect, NextProblemRect, StipulationArrowsRect, DescriptionRect;
+extern RECT StartButtonRect, MoveBackRect, RedoMoveRect, AddTagRect, OptionsRect, ThreadsIconRect, SaveRect;
+extern RECT HandToolRect, ProgressPanelRect, RegisterCountRect;
+
+// Helpers shared by the painting files.
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+void DrawWhiteRectangle(HDC dc, const RECT& rect);
+void DrawDashedFrame(HDC dc, const RECT& rect);
+void DrawDashedBorder(HDC dc, const RECT& rect, int dashLength, int startOffset);
+// Text in a rectangle with the given format, transparent, in the colour; the font stays as selected.
+void DrawTextIn(HDC dc, const std::wstring& text, RECT rect, UINT format, COLORREF colour);

@@ -1,29 +1,15 @@
 #include "app/shell/MessageLoop.h"
 
 #include "platform/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
+#include "app/window/ProblemNumberBox.h"
 #include "app/window/WindowUtils.h"
 #include "solving/SolvingControl.h"
 
 namespace {
-
-// The folder watch of the open problem file comes with the problem files; until then nothing is watched.
-HANDLE OpenFileChangeNotification = INVALID_HANDLE_VALUE;
-
-bool IsAnyWorkRunning()
-{
-    return SolveRunning || WhiteMoveAnalysesRunning != 0 || BlackDefenceAnalysesRunning != 0 ||
-           MovePresentationsRunning != 0 || RegressionTestRunning || RegressionTestThreadBusy;
-}
-
-void PollOpenFileChange()
-{
-    if (IsAnyWorkRunning() || OpenFileChangeNotification == INVALID_HANDLE_VALUE) return;
-    if (WaitForSingleObject(OpenFileChangeNotification, 0) != WAIT_OBJECT_0) return;
-    FindNextChangeNotification(OpenFileChangeNotification);
-}
 
 // Accelerators would steal keys from the in-place editors and the tag and variant boxes.
 bool AcceleratorsAllowed()
@@ -36,6 +22,10 @@ bool AcceleratorsAllowed()
 
 void OnEditorKey(WPARAM key)
 {
+    if (key == VK_RETURN) {
+        GoToTypedProblemNumber();
+        return;
+    }
     if (key == VK_ESCAPE) {
         CloseProblemNumberBox();
         CloseTagNameBox();

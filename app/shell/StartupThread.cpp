@@ -1,19 +1,95 @@
 #include "app/shell/StartupThread.h"
 
+#include <exception>
+#include <string>
+
+#include "platform/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/files/ProblemFileLogic.h"
 #include "app/shell/GuiThread.h"
 #include "platform/Options.h"
 #include "app/shell/ShellState.h"
 #include "app/window/MenuBuilder.h"
 #include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
 #include "app/window/WindowMessages.h"
+#include "problems/ProblemFileReader.h"
+#include "search/SolveProblem.h"
+#include "solving/StatusText.h"
 
 namespace {
 
-// The window part of start-up, on the GUI thread: menus, accelerators, the working size and the controls.
-void FinishStartupOnGuiThread()
+// The problem file named on the command line (the whole line is the path), else the default one.
+struct TStartupFile {
+    std::wstring path;
+    bool bDefault = false;
+    std::wstring error;  // the reader's text when reading failed
+};
+
+std::wstring TakeErrorText()
+{
+    std::wstring text;
+    return TakeCurrentExceptionText(text) ? text : std::wstring(Tr(TMsg::CaptionErrorOccurred));
+}
+
+// On the start-up thread: the GUI thread does not touch the problems before the window is ready, except
+// for the count that the initialisation line shows, which it reads under the map's lock.
+TStartupFile ReadStartupProblemFile()
+{
+    TStartupFile file;
+    file.bDefault = CommandLine[0] == L'\0';
+    file.path = file.bDefault ? GetDefaultProblemFilePath() : std::wstring(CommandLine);
+    try {
+        ReadProblemFile(file.path, TheOpenFile.Problems, file.bDefault);
+    } catch (...) {
+        file.error = TakeErrorText();
+        TheOpenFile.Problems.clear();
+    }
+    return file;
+}
+
+std::wstring BuildStartStatusText()
+{
+    std::wstring text;
+    if (EngineSettings.WarnAboutSecondInstanceOfProgram == 1 && IsSecondInstance)
+        text = SelectLanguageText(L"UWAGA: To nie jest pierwsza uruchomiona instancja programu.\n",
+                                  L"WARNING: This is not the first instance of the program running.\n",
+                                  L"\u0423\u0412\u0410\u0413\u0410: \u0446\u0435 \u043d\u0435 \u043f\u0435\u0440\u0448\u0438\u0439 "
+                                  L"\u0437\u0430\u043f\u0443\u0449\u0435\u043d\u0438\u0439 \u0435\u043a\u0437\u0435\u043c\u043f\u043b\u044f\u0440 "
+                                  L"\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u0438.\n");
+    text += SelectLanguageText(L"Liczba problem\u00f3w szachowych w tym pliku: ",
+                               L"Number of chess problems in this file: ",
+                               L"\u041a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u0448\u0430\u0445\u043e\u0432\u0438\u0445 "
+                               L"\u0437\u0430\u0434\u0430\u0447 \u0443 \u0446\u044c\u043e\u043c\u0443 \u0444\u0430\u0439\u043b\u0456: ");
+    text += std::to_wstring(TheOpenFile.Problems.size());
+    AppendProblemFileHint(text, TheOpenFile.Problems.size());
+    return text;
+}
+
+// The window part of start-up, on the GUI thread: the first problem, menus, accelerators, the working size
+// and the controls.
+void FinishStartupOnGuiThread(const TStartupFile& file)
 {
     if (!MainWindow || ShutdownRequested) return;
     KillTimer(MainWindow, kRepaintTimerId);
+    InstallProblemFileHooks();
+    if (!file.error.empty()) {
+        // The caption stays English in every language, as the reader's texts are.
+        ShowMessage(MainWindow, file.error, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        SetOpenFileName(file.path);
+        SetMainWindowTitle(true);
+    }
+    if (!TheOpenFile.Problems.empty()) {
+        ShowFirstProblemOfOpenFile();
+        try {
+            CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+        } catch (...) {
+            // An illegal start position is not reported at start.
+        }
+        SetStatusText(BuildStartStatusText());
+    }
+    EnsureStarterProblem();
     BuildMenusAndAccelerators();
     SetMenu(MainWindow, MainMenu);
     WindowReady = true;
@@ -26,7 +102,10 @@ void FinishStartupOnGuiThread()
     OnCreateControls();
     // Showing the main variant comes with the variants.
     if (!ProgressPanelEnlarged) ToggleProgressPanelSize(true);
+    // The first problem opens in position-setting mode.
     PlayModeAtStart = false;
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
 }
 
 }  // namespace
@@ -36,7 +115,6 @@ void UIInitThreadProc()
     PostToGuiThread([] {
         if (MainWindow) SetTimer(MainWindow, kRepaintTimerId, 250, nullptr);
     });
-    // Reading the problem file named on the command line (or the default one) and showing its first problem
-    // come with the problem display; the program starts without problems until then.
-    PostToGuiThread(FinishStartupOnGuiThread);
+    const TStartupFile file = ReadStartupProblemFile();
+    PostToGuiThread([file] { FinishStartupOnGuiThread(file); });
 }

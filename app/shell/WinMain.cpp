@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/MessageLoop.h"
@@ -17,6 +18,7 @@
 #include "app/shell/StartupThread.h"
 #include "platform/UserNotice.h"
 #include "app/window/MainWndProc.h"
+#include "app/window/ProblemDisplay.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "registers/global/GlobalRegisterShellStandIn.h"
@@ -135,6 +137,11 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     MainWindow = MessagePumpWindow = nullptr;
     CloseGuiTaskQueue();
     startupThread.Join();
+    // The problems go while every global they use still exists, not among the static destructors.
+    CurrentProblem = nullptr;
+    DisplayedChessboard = nullptr;
+    TheOpenFile.Problems.clear();
+    TheOpenFile.CloseNotification();
     WriteOpenOrCloseLine("Program close (%s)");
     ReleaseRegister(globalRegister);
     return exitCode;

@@ -9,8 +9,15 @@
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
-#include "app/window/MainWindowStandIns.h"
 #include "app/window/MenuBuilder.h"
+#include "app/files/ProblemFileCommands.h"
+#include "platform/Options.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNavigation.h"
+#include "app/window/ProblemNumberBox.h"
+#include "app/window/UnsavedChanges.h"
+#include "app/window/Variants.h"
+#include "app/window/WindowUtils.h"
 #include "app/window/MenuState.h"
 #include "app/window/WindowMessages.h"
 #include "solving/OptionsDialog.h"
@@ -88,24 +95,61 @@ void OnRemainingMovesCheckbox(const TCommandContext& context)
 void OnViewedHistory(const TCommandContext& context)
 {
     if (StepViewedProblemHistory(context.id == CMD_PREVIOUSLY_VIEWED ? -1 : +1))
-        NavigateToProblem(GetViewedProblemAtIndex(), true);
+        NavigateToProblem((int32_t)GetViewedProblemAtIndex(), true, false, true);
+}
+
+void OnOpenDefaultFile(const TCommandContext&)
+{
+    const std::wstring path = GetDefaultProblemFilePath();
+    OpenProblemFile(&path, false);
+}
+
+void OnOpenSampleFile(const TCommandContext&)
+{
+    const std::wstring path = GetSampleProblemFilePath();
+    OpenProblemFile(&path, false);
+}
+
+void OnOpenFile(const TCommandContext&) { OpenProblemFile(nullptr, false); }
+void OnSaveFile(const TCommandContext&) { SaveProblemFile(); }
+void OnSaveFileAs(const TCommandContext&) { SaveProblemFileAs(); }
+void OnNewFile(const TCommandContext&) { NewProblemFile(); }
+void OnAppendProblems(const TCommandContext&) { AppendProblemsFromFile(); }
+void OnRemoveListedProblems(const TCommandContext&) { RemoveProblemsListedInFile(); }
+void OnImportTagSet(const TCommandContext&) { ImportTagSetFromFile(); }
+void OnNextProblem(const TCommandContext&) { NavigateToProblem(+1, false, true, true); }
+void OnPreviousProblem(const TCommandContext&) { NavigateToProblem(-1, false, true, true); }
+void OnFirstProblem(const TCommandContext&) { GoToFirstProblem(); }
+void OnLastProblem(const TCommandContext&) { GoToLastProblem(); }
+void OnNewProblem(const TCommandContext&) { NewProblem(); }
+
+void OnSelectProblemNumber(const TCommandContext& context)
+{
+    CloseProblemNumberBox();
+    ShowProblemComboBox(context.id == CMD_SELECT_PROBLEM_FROM_LIST);
+}
+
+void OnProblemNumberBox(const TCommandContext& context)
+{
+    if (context.notification == CBN_SELCHANGE || context.notification == CBN_SELENDOK)
+        GoToSelectedProblem(MAKEWPARAM(context.id, context.notification), (HWND)context.lParam);
 }
 
 constexpr TCommandHandler Later = OnCommandNotYetAvailable;
 
 constexpr TCommand CommandTable[] = {
     // Files.
-    {CMD_OPEN_DEFAULT_FILE, Later, A::Unchanged, false},
-    {CMD_OPEN_SAMPLE_FILE, Later, A::Unchanged, false},
-    {CMD_OPEN_FILE, Later, A::Unchanged, false},
-    {CMD_SAVE_FILE, Later, A::Unsaved, false},
-    {CMD_SAVE_FILE_AS, Later, A::Unchanged, false},
-    {CMD_NEW_FILE, Later, A::Unchanged, false},
-    {CMD_APPEND_PROBLEMS, Later, A::Unchanged, false},
+    {CMD_OPEN_DEFAULT_FILE, OnOpenDefaultFile, A::Unchanged, true},
+    {CMD_OPEN_SAMPLE_FILE, OnOpenSampleFile, A::Unchanged, true},
+    {CMD_OPEN_FILE, OnOpenFile, A::Unchanged, true},
+    {CMD_SAVE_FILE, OnSaveFile, A::Unsaved, true},
+    {CMD_SAVE_FILE_AS, OnSaveFileAs, A::Unchanged, true},
+    {CMD_NEW_FILE, OnNewFile, A::Unchanged, true},
+    {CMD_APPEND_PROBLEMS, OnAppendProblems, A::Unchanged, true},
     {CMD_NO_ACTION_127, OnNoAction, A::Unchanged, true},
-    {CMD_REMOVE_LISTED_PROBLEMS, Later, A::Unchanged, false},
+    {CMD_REMOVE_LISTED_PROBLEMS, OnRemoveListedProblems, A::Unchanged, true},
     {CMD_EXIT, OnExit, A::Unchanged, true},
-    {CMD_IMPORT_TAG_SET, Later, A::Unchanged, false},
+    {CMD_IMPORT_TAG_SET, OnImportTagSet, A::Unchanged, true},
     // Position, clipboard and board edits.
     {CMD_COPY_FULL_FEN, Later, A::Unchanged, false},
     {CMD_COPY, Later, A::Unchanged, false},
@@ -152,15 +196,15 @@ constexpr TCommand CommandTable[] = {
     {CMD_TYPE_DIRECT_MATE, Later, A::Unchanged, false},
     {CMD_TYPE_SELFMATE, Later, A::Unchanged, false},
     {CMD_TYPE_HELPMATE, OnNoAction, A::Unchanged, true},
-    {CMD_NEXT_PROBLEM, Later, A::Unchanged, false},
-    {CMD_PREVIOUS_PROBLEM, Later, A::NotFirstProblem, false},
-    {CMD_FIRST_PROBLEM, Later, A::Unchanged, false},
-    {CMD_LAST_PROBLEM, Later, A::Unchanged, false},
+    {CMD_NEXT_PROBLEM, OnNextProblem, A::Unchanged, true},
+    {CMD_PREVIOUS_PROBLEM, OnPreviousProblem, A::NotFirstProblem, true},
+    {CMD_FIRST_PROBLEM, OnFirstProblem, A::Unchanged, true},
+    {CMD_LAST_PROBLEM, OnLastProblem, A::Unchanged, true},
     {CMD_PREVIOUSLY_VIEWED, OnViewedHistory, A::HistoryBack, true},
     {CMD_RETURN_VIEWED, OnViewedHistory, A::HistoryForward, true},
-    {CMD_NEW_PROBLEM, Later, A::Unchanged, false},
-    {CMD_SELECT_PROBLEM_NUMBER, Later, A::Unchanged, false},
-    {CMD_SELECT_PROBLEM_FROM_LIST, Later, A::Unchanged, false},
+    {CMD_NEW_PROBLEM, OnNewProblem, A::Unchanged, true},
+    {CMD_SELECT_PROBLEM_NUMBER, OnSelectProblemNumber, A::Unchanged, true},
+    {CMD_SELECT_PROBLEM_FROM_LIST, OnSelectProblemNumber, A::Unchanged, true},
     {CMD_FIND_PROBLEM, Later, A::Unchanged, false},
     {CMD_FIND_NEXT, Later, A::FoundProblems, false},
     {CMD_FIND_PREVIOUS, Later, A::FoundProblems, false},
@@ -232,7 +276,7 @@ constexpr TCommand CommandTable[] = {
     {CMD_LINK_COPY, Later, A::Unchanged, false},
     // Child controls.
     {CTL_DESCRIPTION_EDIT, Later, A::Unchanged, false},
-    {CTL_PROBLEM_NUMBER_BOX, Later, A::Unchanged, false},
+    {CTL_PROBLEM_NUMBER_BOX, OnProblemNumberBox, A::Unchanged, true},
     {CTL_REMAINING_MOVES_CHECKBOX, OnRemainingMovesCheckbox, A::Unchanged, true},
     {CTL_TAG_NAME_BOX, Later, A::Unchanged, false},
     {CTL_VARIANT_NAME_BOX, OnNoAction, A::Unchanged, true},

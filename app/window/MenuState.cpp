@@ -11,7 +11,9 @@
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
 #include "app/window/CommandTable.h"
-#include "app/window/MainWindowStandIns.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/UnsavedChanges.h"
 #include "app/window/MenuBuilder.h"
 #include "solving/SolvingControl.h"
 
@@ -110,6 +112,7 @@ struct TMenuStateTerms {
     bool bBelowRoot = false;
     bool bPausedForAll = false;
     bool bUnsaved = false;
+    bool bNotFirstProblem = false;
     int runState = 0;
     int animationState = 0;
     bool bIdle() const { return !bBusy && runState == 0 && animationState == 0; }
@@ -120,6 +123,14 @@ TMenuStateTerms ReadMenuStateTerms()
     TMenuStateTerms terms;
     terms.bBusy = IsAnyProblemBeingSolved() || RegressionTestRunning;
     terms.bUnsaved = HasUnsavedChanges();
+    if (const TChessboard* board = DisplayedChessboard) {
+        terms.bMovesMade = CurrentProblem && board != CurrentProblem->StartBoard;
+        terms.bWhiteToMove = board->IsWhiteToMove();
+        terms.bPliesLeft = board->PliesLeft > 0;
+        terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
+    }
+    terms.bNotFirstProblem = CurrentProblem && !TheOpenFile.Problems.empty() &&
+                             TheOpenFile.Problems.begin()->second.get() != CurrentProblem;
     return terms;
 }
 
@@ -148,12 +159,12 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
         return t.runState == 0 && t.animationState == 0 && (!t.bBusy || t.bPausedForAll);
     case TAvailability::CanSaveVariant: return !t.bBusy && t.bBelowRoot && t.animationState == 0;
     case TAvailability::AnimationRunning: return t.animationState != 0;
-    // Undo history, variants, found problems and the file's first problem come with their commands.
+    // Undo history, variants and found problems come with their commands.
     case TAvailability::UndoAvailable:
     case TAvailability::RedoEditAvailable:
     case TAvailability::HasVariants:
+    case TAvailability::NotFirstProblem: return t.bNotFirstProblem;
     case TAvailability::FoundProblems:
-    case TAvailability::NotFirstProblem:
     case TAvailability::HasMainVariant:
     case TAvailability::VariantChoiceAllowed: return false;
     case TAvailability::Unchanged: return true;
@@ -295,6 +306,16 @@ void CreateControlToolTips()
                                    bCheckbox ? RemainingMovesRect : empty, tip.shownBody.c_str());
     }
     bToolTipsCreated = true;
+}
+
+void SetControlToolTipRect(TControlToolTipId id, const RECT& rect)
+{
+    const size_t index = (size_t)id;
+    if (index >= std::size(ControlToolTips) || index == kRemainingMovesToolTip) return;
+    TControlToolTip& tip = ControlToolTips[index];
+    if (!tip.window || EqualRect(&tip.info.rect, &rect)) return;
+    tip.info.rect = rect;
+    SendMessageW(tip.window, TTM_NEWTOOLRECTW, 0, (LPARAM)&tip.info);
 }
 
 void SetControlToolTipTitles(int language)

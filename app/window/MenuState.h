@@ -26,6 +26,26 @@ const std::vector<uint32_t>& GetViewedProblems();
 int32_t GetViewedProblemIndex();
 void ClearViewedProblems();
 
+// The control tool-tips in the order of their creation; the painting gives each its element's rectangle.
+enum class TControlToolTipId : uint8_t {
+    StipulationArrows,
+    MoveBack,
+    RedoMove,
+    Save,
+    HandTool,
+    Threads,
+    Options,
+    Description,
+    AddTag,
+    ProgressPanel,
+    ProblemNumber,
+    RegisterCount,
+    StartButton,
+    PreviousProblem,
+    NextProblem,
+};
+void SetControlToolTipRect(TControlToolTipId id, const RECT& rect);
+
 // Titles of the control tool-tips: English for 1, Ukrainian for 2, none otherwise.
 void SetControlToolTipTitles(int language);
 // The control tool-tips' titles (Polish empty by design), for the completeness test.

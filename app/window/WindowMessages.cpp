@@ -4,7 +4,7 @@
 #include "app/shell/ProcessorCount.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
-#include "app/window/MainWindowStandIns.h"
+#include "app/window/ProblemDisplay.h"
 #include "app/window/MenuState.h"
 
 namespace {

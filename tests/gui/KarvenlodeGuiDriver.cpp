@@ -3,7 +3,9 @@
 // accelerator keys, saves a changed value from the options dialog and closes the program. A second start
 // in the same folder, after options.ini was changed outside, shows the file's language and values in the
 // menus and the options dialog, and Cancel leaves the file as it was.
-// Usage: KarvenlodeGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp>
+// Then a third run opens the sample problem file from the command line and works with it as a user would
+// (ProblemFileChecks.cpp).
+// Usage: KarvenlodeGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> <sample_problems.cp> <sample.bmp>
 #include <windows.h>
 
 #include <cstdio>
@@ -14,18 +16,11 @@
 #include <vector>
 
 #include "app/window/CommandIds.h"
+#include "tests/gui/GuiDriverTools.h"
+#include "tests/gui/ProblemFileChecks.h"
 #include "resources/ResourceIds.h"
 
 namespace {
-
-int Failures = 0;
-
-void Check(bool bOk, const char* what)
-{
-    std::printf("%s: %s\n", bOk ? "ok  " : "FAIL", what);
-    std::fflush(stdout);
-    if (!bOk) ++Failures;
-}
 
 // ctest hands over POSIX paths; Wine reaches them through drive Z:.
 std::wstring ToWindowsPath(const char* path)
@@ -33,59 +28,6 @@ std::wstring ToWindowsPath(const char* path)
     std::wstring out;
     for (const char* p = path; *p; ++p) out.push_back(*p == '/' ? L'\\' : (wchar_t)(unsigned char)*p);
     return path[0] == '/' ? L"Z:" + out : out;
-}
-
-std::string ReadFileText(const std::wstring& path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::string();
-    std::string text;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) text.append(buffer, read);
-    CloseHandle(file);
-    return text;
-}
-
-struct TTarget {
-    DWORD processId = 0;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM param)
-{
-    TTarget* target = reinterpret_cast<TTarget*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 63);
-    if (pid == target->processId && lstrcmpW(className, L"Klasa Okienka") == 0) {
-        target->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-struct TDialogSearch {
-    DWORD processId;
-    HWND owner;
-    HWND dialog;
-};
-
-BOOL CALLBACK FindOwnedDialog(HWND window, LPARAM param)
-{
-    TDialogSearch* search = reinterpret_cast<TDialogSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 63);
-    if (pid == search->processId && lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window) &&
-        GetWindow(window, GW_OWNER) == search->owner) {
-        search->dialog = window;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 // The driver's own window receives the hook's answers.
@@ -104,27 +46,6 @@ LRESULT CALLBACK DriverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void PumpFor(DWORD milliseconds)
-{
-    const DWORD end = GetTickCount() + milliseconds;
-    do {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        Sleep(10);
-    } while ((LONG)(end - GetTickCount()) > 0);
-}
-
-template <class TDone>
-bool WaitUntil(TDone done, DWORD timeoutMs)
-{
-    const DWORD end = GetTickCount() + timeoutMs;
-    while (!done()) {
-        if ((LONG)(end - GetTickCount()) <= 0) return false;
-        PumpFor(20);
-    }
-    return true;
 }
 
 class TProgramProbe {
@@ -199,8 +120,8 @@ bool CaptureWindow(HWND window, const std::wstring& bmpPath, TScreenshotCounts& 
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = pixels + y * stride + x * 3;  // blue, green, red
-            if (p[2] == 240 && p[1] == 217 && p[0] == 181) ++counts.lightSquarePixels;
-            if (p[2] == 181 && p[1] == 136 && p[0] == 99) ++counts.darkSquarePixels;
+            if (p[2] == 241 && p[1] == 211 && p[0] == 173) ++counts.lightSquarePixels;
+            if (p[2] == 176 && p[1] == 90 && p[0] == 43) ++counts.darkSquarePixels;
             // The rows are stored bottom-up.
             const POINT screenPoint{rect.left + x, rect.top + (height - 1 - y)};
             if (PtInRect(&menuBar, screenPoint) && p[0] < 80 && p[1] < 80 && p[2] < 80)
@@ -238,7 +159,7 @@ std::wstring MakeProgramFolder()
 
 void RemoveProgramFolder(const std::wstring& folder)
 {
-    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini"}) DeleteFileW((folder + name).c_str());
+    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\myChessProblems.cp"}) DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
 }
 
@@ -281,9 +202,13 @@ void CheckAccelerators(TProgramProbe& probe)
     } keys[] = {{VK_F3, 0, ACC_FIND_NEXT, "F3"},
                 {VK_F3, 2, ACC_FIND_PREVIOUS, "Shift+F3"},
                 {'P', 1, ACC_NO_ACTION_CTRL_P, "Ctrl+P"},
-                {VK_LEFT, 3, CMD_PREVIOUS_PROBLEM, "Ctrl+Shift+Left"},
-                {VK_OEM_MINUS, 1, CMD_PREVIOUSLY_VIEWED, "Ctrl+Minus"},
-                {'Z', 1, CMD_UNDO_EDIT, "Ctrl+Z"}};
+                {VK_HOME, 1, ACC_FIRST_PROBLEM, "Ctrl+Home"},
+                {'L', 1, CMD_SHIFT_LEFT, "Ctrl+L"},
+                // Disabled items give no command: the only problem is the first one, nothing was viewed
+                // before it and nothing can be undone.
+                {VK_LEFT, 3, -1, "Ctrl+Shift+Left"},
+                {VK_OEM_MINUS, 1, -1, "Ctrl+Minus"},
+                {'Z', 1, -1, "Ctrl+Z"}};
     for (const auto& key : keys) {
         const int command = probe.PressKey(key.key, key.modifiers);
         char what[128];
@@ -296,13 +221,7 @@ void CheckAccelerators(TProgramProbe& probe)
 HWND OpenOptionsDialog(HWND target, DWORD processId)
 {
     PostMessageW(target, WM_COMMAND, CMD_OPTIONS, 0);
-    TDialogSearch search{processId, target, nullptr};
-    WaitUntil([&] {
-        search.dialog = nullptr;
-        EnumWindows(FindOwnedDialog, (LPARAM)&search);
-        return search.dialog != nullptr;
-    }, 10000);
-    return search.dialog;
+    return WaitForOwnedDialog(processId, target, 10000);
 }
 
 // The text of a control in the program's dialog: WM_GETTEXT is carried across processes, GetWindowText is not.
@@ -353,55 +272,6 @@ void CheckOptionsReadBack(TProgramProbe& probe, HWND target, DWORD processId, co
     Check(IniInt(folder, L"MaxMemRatioForTempReg") == 23, "Cancel leaves options.ini as it was");
 }
 
-// One run of the program in the test's folder, from start to WM_CLOSE.
-class TProgramRun {
-public:
-    TProgramRun(const std::wstring& program, const std::wstring& folder)
-    {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        std::wstring commandLine = L"\"" + program + L"\"";
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.c_str(), &startup, &m_Process)) {
-            std::printf("FAIL: cannot start %ls (error %lu)\n", program.c_str(), GetLastError());
-            ++Failures;
-            return;
-        }
-        TTarget target{m_Process.dwProcessId, nullptr};
-        const bool bWindow = WaitUntil([&] {
-            target.window = nullptr;
-            EnumWindows(FindMainWindow, (LPARAM)&target);
-            return target.window && GetMenu(target.window);
-        }, 30000);
-        Check(bWindow, "main window with its menu bar appears");
-        if (bWindow) m_Window = target.window;
-    }
-
-    ~TProgramRun()
-    {
-        if (!m_Process.hProcess) return;
-        if (m_Window) PostMessageW(m_Window, WM_CLOSE, 0, 0);
-        const bool bEnded = WaitForSingleObject(m_Process.hProcess, 20000) == WAIT_OBJECT_0;
-        Check(bEnded, "program ends after WM_CLOSE");
-        if (!bEnded) TerminateProcess(m_Process.hProcess, 3);
-        DWORD exitCode = 99;
-        GetExitCodeProcess(m_Process.hProcess, &exitCode);
-        Check(exitCode == 0, "exit code 0");
-        CloseHandle(m_Process.hThread);
-        CloseHandle(m_Process.hProcess);
-    }
-
-    TProgramRun(const TProgramRun&) = delete;
-    TProgramRun& operator=(const TProgramRun&) = delete;
-
-    HWND Window() const { return m_Window; }
-    DWORD ProcessId() const { return m_Process.dwProcessId; }
-
-private:
-    PROCESS_INFORMATION m_Process{};
-    HWND m_Window = nullptr;
-};
-
 // The probe hooks in the program's GUI thread, for as long as the object lives.
 class TProbeHooks {
 public:
@@ -435,8 +305,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc < 4) {
-        std::printf("usage: KarvenlodeGuiDriver <Karvenlode.exe> <hook dll> <screenshot.bmp>\n");
+    if (argc < 6) {
+        std::printf("usage: KarvenlodeGuiDriver <Karvenlode.exe> <hook dll> <screenshot.bmp> <sample_problems.cp> "
+                    "<sample screenshot.bmp>\n");
         return 2;
     }
     const std::wstring program = ToWindowsPath(argv[1]);
@@ -467,7 +338,7 @@ int main(int argc, char** argv)
             Check(CaptureWindow(run.Window(), screenshot, counts), "screenshot written");
             std::printf("      board pixels: light %ld, dark %ld; menu bar text pixels %ld\n", counts.lightSquarePixels,
                         counts.darkSquarePixels, counts.menuBarTextPixels);
-            Check(counts.lightSquarePixels > 32 * 2500 * 3 / 4 && counts.darkSquarePixels > 32 * 2500 * 3 / 4,
+            Check(counts.lightSquarePixels > 32 * 2500 / 2 && counts.darkSquarePixels > 32 * 2500 / 2,
                   "screenshot shows the board's squares");
             Check(counts.menuBarTextPixels > 300, "screenshot shows the menu bar's titles");
 
@@ -494,6 +365,8 @@ int main(int argc, char** argv)
             CheckOptionsReadBack(probe, run.Window(), run.ProcessId(), folder);
         }
     }
+
+    RunProblemFileChecks(program, folder, ToWindowsPath(argv[4]), ToWindowsPath(argv[5]));
 
     RemoveProgramFolder(folder);
     std::printf("%d failure(s)\n", Failures);

@@ -61,4 +61,19 @@ TEST(CommandTable, IdsThatDoNothing)
     }
 }
 
+TEST(CommandTable, FileAndNavigationCommandsReachTheirHandlers)
+{
+    for (uint16_t id : {CMD_OPEN_DEFAULT_FILE, CMD_OPEN_SAMPLE_FILE, CMD_OPEN_FILE, CMD_SAVE_FILE, CMD_SAVE_FILE_AS,
+                        CMD_NEW_FILE, CMD_APPEND_PROBLEMS, CMD_REMOVE_LISTED_PROBLEMS, CMD_IMPORT_TAG_SET,
+                        CMD_NEXT_PROBLEM, CMD_PREVIOUS_PROBLEM, CMD_FIRST_PROBLEM, CMD_LAST_PROBLEM, CMD_NEW_PROBLEM,
+                        CMD_SELECT_PROBLEM_NUMBER, CMD_SELECT_PROBLEM_FROM_LIST, CMD_PREVIOUSLY_VIEWED,
+                        CMD_RETURN_VIEWED, CTL_PROBLEM_NUMBER_BOX, ACC_OPEN_FILE, ACC_SAVE_FILE, ACC_NEXT_PROBLEM,
+                        ACC_PREVIOUS_PROBLEM, ACC_FIRST_PROBLEM, ACC_LAST_PROBLEM, ACC_NEW_PROBLEM}) {
+        const TCommand* command = FindCommand(id);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_TRUE(command->bImplemented) << id;
+    }
+    EXPECT_EQ(FindCommand(CMD_SELECT_PROBLEM_NUMBER)->handler, FindCommand(CMD_SELECT_PROBLEM_FROM_LIST)->handler);
+}
+
 }  // namespace

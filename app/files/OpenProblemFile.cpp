@@ -1,0 +1,163 @@
+#include "app/files/OpenProblemFile.h"
+
+#include <exception>
+
+#include "platform/LanguageTexts.h"
+#include "app/files/ProblemFileLogic.h"
+#include "app/shell/ShellState.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/UnsavedChanges.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemHooks.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+
+TProblemFile TheOpenFile;
+
+TProblemFile::TProblemFile(TProblemFile&& source) noexcept
+    : Problems(std::move(source.Problems)),
+      FileName(std::move(source.FileName)),
+      LastWriteTime(source.LastWriteTime),
+      Folder(std::move(source.Folder)),
+      ShortName(std::move(source.ShortName)),
+      ChangeNotification(source.ChangeNotification)
+{
+    source.Problems.clear();
+    source.FileName.clear();
+    source.Folder.clear();
+    source.ShortName.clear();
+    source.LastWriteTime = 0;
+    source.ChangeNotification = INVALID_HANDLE_VALUE;
+}
+
+TProblemFile::~TProblemFile() { CloseNotification(); }
+
+void TProblemFile::CloseNotification()
+{
+    if (ChangeNotification != INVALID_HANDLE_VALUE) FindCloseChangeNotification(ChangeNotification);
+    ChangeNotification = INVALID_HANDLE_VALUE;
+}
+
+uint64_t GetFileLastWriteTime(const std::wstring& path)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    FILETIME written{};
+    const bool bRead = GetFileTime(file, nullptr, nullptr, &written) != 0;
+    CloseHandle(file);
+    return bRead ? ((uint64_t)written.dwHighDateTime << 32) | written.dwLowDateTime : 0;
+}
+
+void WatchProblemFile()
+{
+    TheOpenFile.CloseNotification();
+    TheOpenFile.LastWriteTime = GetFileLastWriteTime(TheOpenFile.FileName);
+    SplitProblemFilePath(TheOpenFile.FileName, TheOpenFile.Folder, TheOpenFile.ShortName);
+    TheOpenFile.ChangeNotification = FindFirstChangeNotificationW(
+        TheOpenFile.Folder.c_str(), FALSE,
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
+            FILE_NOTIFY_CHANGE_LAST_WRITE);
+}
+
+void SetOpenFileName(const std::wstring& path)
+{
+    TheOpenFile.CloseNotification();
+    TheOpenFile.FileName = path;
+    WatchProblemFile();
+}
+
+void MoveIntoOpenProblemFile(TProblemFile& file)
+{
+    TheOpenFile.CloseNotification();
+    if (&file == &TheOpenFile) return;
+    TheOpenFile.Problems.clear();
+    TheOpenFile.Problems.swap(file.Problems);
+    TheOpenFile.FileName = std::move(file.FileName);
+    TheOpenFile.LastWriteTime = file.LastWriteTime;
+    TheOpenFile.Folder = std::move(file.Folder);
+    TheOpenFile.ShortName = std::move(file.ShortName);
+    TheOpenFile.ChangeNotification = file.ChangeNotification;
+    file.ChangeNotification = INVALID_HANDLE_VALUE;
+}
+
+void InstallProblemFileHooks()
+{
+    // Only saves of the open file touch its watch: other files (the template of a new file) are written
+    // while the open file's watch stays as it is, and WatchProblemFile re-reads the time of the open file.
+    ProblemFileHooks.StopWatchingProblemFile = [] { TheOpenFile.CloseNotification(); };
+    ProblemFileHooks.WatchProblemFile = [] { WatchProblemFile(); };
+    ProblemFileHooks.AskYesNo = [](void* owner, const std::wstring& text, const std::wstring& caption) {
+        return ShowMessage((HWND)owner, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+}
+
+namespace {
+
+bool IsAnyWorkRunning()
+{
+    return SolveRunning || WhiteMoveAnalysesRunning != 0 || BlackDefenceAnalysesRunning != 0 ||
+           MovePresentationsRunning != 0 || RegressionTestRunning || RegressionTestThreadBusy;
+}
+
+std::wstring ExceptionText()
+{
+    std::wstring text;
+    return TakeCurrentExceptionText(text) ? text : std::wstring(Tr(TMsg::CaptionErrorOccurred));
+}
+
+void ShowReloadFailure(const std::wstring& text)
+{
+    ShowMessage(MainWindow, text, Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+void PollOpenFileChange()
+{
+    if (IsAnyWorkRunning() || TheOpenFile.ChangeNotification == INVALID_HANDLE_VALUE) return;
+    if (WaitForSingleObject(TheOpenFile.ChangeNotification, 0) != WAIT_OBJECT_0) return;
+    const uint64_t written = GetFileLastWriteTime(TheOpenFile.FileName);
+    const bool bChanged = written != TheOpenFile.LastWriteTime;
+    TheOpenFile.LastWriteTime = written;
+    FindNextChangeNotification(TheOpenFile.ChangeNotification);
+    if (!bChanged) return;
+    if (HasUnsavedChanges()) {
+        ShowMessage(MainWindow, Tr(TMsg::FileChangedWithUnsavedChanges), Tr(TMsg::CaptionWarning),
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (ShowMessage(MainWindow, Tr(TMsg::FileChangedAskReload), Tr(TMsg::CaptionQuestion),
+                    MB_YESNO | MB_ICONQUESTION) == IDYES)
+        ReloadOpenProblemFile();
+}
+
+void ReloadOpenProblemFile()
+{
+    SetStatusText(SelectLanguageText(L"Otwieranie pliku...", L"Opening file...",
+                                     L"\u0412\u0456\u0434\u043a\u0440\u0438\u0432\u0430\u043d\u043d\u044f "
+                                     L"\u0444\u0430\u0439\u043b\u0443..."));
+    InvalidateMainWindow();
+    const std::wstring path = TheOpenFile.FileName;
+    TProblemFile backup(std::move(TheOpenFile));
+    ClearPerFileState();
+    try {
+        ReadProblemFile(path, TheOpenFile.Problems, false);
+        if (TheOpenFile.Problems.empty()) throw std::string("File cannot be empty.");
+        SetOpenFileName(path);
+        ShowFirstProblemOfOpenFile();
+    } catch (...) {
+        const std::wstring text = ExceptionText();
+        MoveIntoOpenProblemFile(backup);
+        WatchProblemFile();
+        // The problems shown are the old ones, which no longer match the file.
+        MarkCurrentProblemChanged();
+        ShowReloadFailure(text);
+        SetStatusText(L"");
+        InvalidateMainWindow();
+        return;
+    }
+    SetStatusText(FormatOpenedFileStatus(TheOpenFile.Problems.size()));
+    InvalidateMainWindow();
+}

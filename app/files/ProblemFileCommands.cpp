@@ -1,0 +1,333 @@
+#include "app/files/ProblemFileCommands.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+
+#include "platform/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/files/ProblemFileLogic.h"
+#include "app/shell/ShellState.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/UnsavedChanges.h"
+#include "app/window/WindowUtils.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemFileWriter.h"
+#include "problems/Tags.h"
+#include "search/SolveProblem.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+
+namespace {
+
+const wchar_t* QuestionCaption() { return Tr(TMsg::CaptionQuestion); }
+
+bool AskYesNo(const std::wstring& text)
+{
+    return ShowMessage(MainWindow, text, QuestionCaption(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void ShowFailureText(const std::wstring& text)
+{
+    ShowMessage(MainWindow, text, Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool IsAnySolveThreadRunning(bool bIncludeRegressionTest)
+{
+    return IsAnyProblemBeingSolved() || SolveRunning || WhiteMoveAnalysesRunning != 0 ||
+           BlackDefenceAnalysesRunning != 0 || MovePresentationsRunning != 0 ||
+           (bIncludeRegressionTest && (RegressionTestRunning || RegressionTestThreadBusy));
+}
+
+void ShowWriteError()
+{
+    ShowMessage(MainWindow,
+                SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error writing to file",
+                                   L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0430\u043f\u0438\u0441\u0443 "
+                                   L"\u0443 \u0444\u0430\u0439\u043b"),
+                Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void InvalidateSaveIcon()
+{
+    if (!MainWindow) return;
+    const RECT save{590, 90, 623, 126};
+    InvalidateRect(MainWindow, &save, FALSE);
+}
+
+// The duplicate-position question; false when the user does not want to save.
+bool ConfirmSaveOfDuplicatePosition()
+{
+    if (!CurrentProblem) return true;
+    const std::wstring same = FindSamePositionProblem(TheOpenFile.Problems, CurrentProblem->Id);
+    if (same.empty()) return true;
+    return AskYesNo(SelectLanguageText(L"Ta sama pozycja istnieje ju\u017c w tym pliku jako problem:\n",
+                                       L"The same position already exists in this file as the following problem:\n",
+                                       L"\u0422\u0430\u043a\u0430 \u0441\u0430\u043c\u0430 \u043f\u043e\u0437\u0438\u0446\u0456\u044f "
+                                       L"\u0432\u0436\u0435 \u0454 \u0432 \u0446\u044c\u043e\u043c\u0443 \u0444\u0430\u0439\u043b\u0456 "
+                                       L"\u044f\u043a \u0437\u0430\u0434\u0430\u0447\u0430:\n") +
+                    same +
+                    SelectLanguageText(L"\n\nCzy mimo to chcesz zapisa\u0107 zmiany?",
+                                       L"\n\nDo you want to save changes anyway?",
+                                       L"\n\n\u0412\u0441\u0435 \u043e\u0434\u043d\u043e \u0437\u0431\u0435\u0440\u0435\u0433\u0442\u0438 "
+                                       L"\u0437\u043c\u0456\u043d\u0438?"));
+}
+
+// Writes the open problems under the name; false (after the message) when writing failed.
+bool WriteOpenProblems(const std::wstring& name)
+{
+    try {
+        WriteProblemFile(name.c_str(), TheOpenFile.Problems);
+        return true;
+    } catch (...) {
+        ShowWriteError();
+        return false;
+    }
+}
+
+void AfterSuccessfulWrite()
+{
+    TakeProblemSnapshot(false);
+    InvalidateSaveIcon();
+    UpdateMenusAndTooltips();
+}
+
+std::wstring OpeningFileText()
+{
+    return SelectLanguageText(L"Otwieranie pliku...", L"Opening file...",
+                              L"\u0412\u0456\u0434\u043a\u0440\u0438\u0432\u0430\u043d\u043d\u044f \u0444\u0430\u0439\u043b\u0443...");
+}
+
+// Reads the other file of the append and remove commands; false (after the message) when it cannot be read.
+bool ReadOtherFile(const std::wstring& name, TProblemFile& other)
+{
+    try {
+        ReadProblemFile(name, other.Problems, false);
+        return true;
+    } catch (...) {
+        std::wstring text;
+        if (!TakeCurrentExceptionText(text)) throw;
+        ShowFailureText(text);
+        return false;
+    }
+}
+
+// The common start of append and remove: the other file's name, or empty when the command ends.
+std::wstring StartMergeCommand()
+{
+    // The regression test walks the open file's problems too: it must have ended before any is deleted.
+    if (!StopSolvesAndWaitForThreads(true)) return std::wstring();
+    if (AskToSaveChanges(false) != 0) return std::wstring();
+    const std::wstring name = ShowOpenFileDialog(L"cp");
+    if (name.empty()) return name;
+    ClearPerFileState();
+    return name;
+}
+
+void MakeProblemCurrentAgain(int32_t id)
+{
+    const auto found = TheOpenFile.Problems.find(id);
+    if (found != TheOpenFile.Problems.end()) CurrentProblem = found->second.get();
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+std::wstring BuildFilterText(const std::wstring& extension)
+{
+    std::wstring upper = extension;
+    for (wchar_t& c : upper) c = (wchar_t)towupper(c);
+    std::wstring filter = upper + L" Files (*." + extension + L")" + L'\0' + L"*." + extension + L'\0' + L'\0';
+    return filter;
+}
+
+std::wstring ShowFileDialog(std::wstring extension, bool bSave)
+{
+    if (!extension.empty() && extension[0] == L'.') extension.erase(0, 1);
+    const std::wstring filter = BuildFilterText(extension);
+    wchar_t fileName[260] = {};
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = MainWindow;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = fileName;
+    dialog.nMaxFile = 260;
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (bSave ? 0 : OFN_FILEMUSTEXIST);
+    dialog.lpstrDefExt = bSave ? extension.c_str() : L"";
+    const BOOL bChosen = bSave ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    return bChosen ? std::wstring(fileName) : std::wstring();
+}
+
+// Asked before Save as replaces another existing file.
+bool ConfirmReplaceExistingFile(const std::wstring& name)
+{
+    if (!FileExists(name)) return true;
+    return AskYesNo(SelectLanguageText(L"Plik ", L"File ", L"\u0424\u0430\u0439\u043b ") + name +
+                    SelectLanguageText(L" ju\u017c istnieje.\nCzy chcesz go zast\u0105pi\u0107?",
+                                       L" already exists.\nDo you want to replace it?",
+                                       L" \u0432\u0436\u0435 \u0456\u0441\u043d\u0443\u0454.\n\u0417\u0430\u043c\u0456\u043d\u0438\u0442\u0438 "
+                                       L"\u0439\u043e\u0433\u043e?"));
+}
+
+}  // namespace
+
+bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
+{
+    if (!IsAnySolveThreadRunning(bIncludeRegressionTest)) return true;
+    if (!AskYesNo(SelectLanguageText(
+            L"Wszystkie trwaj\u0105ce w\u0105tki szukania mata zostan\u0105 zatrzymane.\nCzy chcesz kontynuowa\u0107?",
+            L"All pending threads of mate search will be stopped.\nDo you want to continue?",
+            L"\u0423\u0441\u0456 \u043f\u043e\u0442\u043e\u043a\u0438 \u043f\u043e\u0448\u0443\u043a\u0443 \u043c\u0430\u0442\u0443 "
+            L"\u0431\u0443\u0434\u0435 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e.\n\u041f\u0440\u043e\u0434\u043e\u0432\u0436\u0438\u0442\u0438?")))
+        return false;
+    if (bIncludeRegressionTest) RegressionTestRunning = false;
+    StopAllSolvers();
+    // The problems may go only when no thread uses them any more.
+    while (IsAnySolveThreadRunning(bIncludeRegressionTest)) {
+        PumpMainWindowMessages();
+        Sleep(100);
+    }
+    return true;
+}
+
+std::wstring ShowOpenFileDialog(std::wstring extension) { return ShowFileDialog(std::move(extension), false); }
+std::wstring ShowSaveFileDialog(std::wstring extension) { return ShowFileDialog(std::move(extension), true); }
+
+void OpenProblemFile(const std::wstring* path, bool bCreateNew)
+{
+    if (!StopSolvesAndWaitForThreads(true)) return;
+    if (AskToSaveChanges(false) != 0) return;
+    const std::wstring name = path ? *path : bCreateNew ? ShowSaveFileDialog(L"cp") : ShowOpenFileDialog(L"cp");
+    if (name.empty()) return;
+    ClearPerFileState();
+    try {
+        if (bCreateNew) CreateProblemFileTemplate(name, MainWindow, 1);
+        SetMainWindowTitle(false);
+        SetStatusText(OpeningFileText());
+        InvalidateMainWindow();
+        PumpMainWindowMessages();
+        // Nothing may show the old problems while they go.
+        CurrentProblem = nullptr;
+        DisplayedChessboard = nullptr;
+        TheOpenFile.Problems.clear();
+        ReadProblemFile(name, TheOpenFile.Problems, false);
+        SetOpenFileName(name);
+        CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
+        if (CurrentProblem) {
+            TakeProblemSnapshot(false);
+            PushViewedProblem((uint32_t)CurrentProblem->Id);
+            ShowCurrentProblemBoard();
+            try {
+                if (DisplayedChessboard && CurrentProblem->Type == PT_GAME)
+                    DisplayedChessboard->CheckPositionValidity(true);
+                else if (DisplayedChessboard)
+                    CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+            } catch (...) {
+                // An illegal first position is opened and shown all the same.
+            }
+        }
+        SetMainWindowTitle(true);
+        SetStatusText(FormatOpenedFileStatus(TheOpenFile.Problems.size()));
+        InvalidateMainWindow();
+    } catch (...) {
+        std::wstring text;
+        if (!TakeCurrentExceptionText(text)) throw;
+        CurrentProblem = nullptr;
+        DisplayedChessboard = nullptr;
+        TheOpenFile.Problems.clear();
+        ShowFailureText(text);
+        SetStatusText(SelectLanguageText(L"B\u0142\u0105d otwierania pliku", L"Error opening file",
+                                         L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f "
+                                         L"\u0444\u0430\u0439\u043b\u0443"));
+    }
+    EnsureStarterProblem();
+    UpdateMenusAndTooltips();
+}
+
+void NewProblemFile() { OpenProblemFile(nullptr, true); }
+
+TSaveOutcome SaveProblemFile()
+{
+    if (!ConfirmSaveOfDuplicatePosition()) return TSaveOutcome::Declined;
+    if (TheOpenFile.FileName.empty()) return SaveProblemFileAs();
+    if (!WriteOpenProblems(TheOpenFile.FileName)) return TSaveOutcome::Failed;
+    AfterSuccessfulWrite();
+    return TSaveOutcome::Written;
+}
+
+TSaveOutcome SaveProblemFileAs()
+{
+    const std::wstring name = ShowSaveFileDialog(L"cp");
+    if (name.empty()) return TSaveOutcome::Failed;
+    if (name != TheOpenFile.FileName && !ConfirmReplaceExistingFile(name)) return TSaveOutcome::Declined;
+    if (!ConfirmSaveOfDuplicatePosition()) return TSaveOutcome::Declined;
+    // The open file keeps its old name until the new file is written completely.
+    if (!WriteOpenProblems(name)) return TSaveOutcome::Failed;
+    SetOpenFileName(name);
+    AfterSuccessfulWrite();
+    SetMainWindowTitle(true);
+    return TSaveOutcome::Written;
+}
+
+void AppendProblemsFromFile()
+{
+    const int32_t currentId = GetCurrentProblemId();
+    const std::wstring name = StartMergeCommand();
+    if (name.empty()) return;
+    TProblemFile other;
+    if (!ReadOtherFile(name, other)) return;
+    const TAppendResult result = AppendNewProblems(TheOpenFile.Problems, other.Problems);
+    const std::wstring report = FormatAppendReport(TheOpenFile.Problems, result);
+    if (result.Appended.empty()) {
+        ShowMessage(MainWindow, report, Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+    } else if (AskYesNo(report)) {
+        SaveProblemFile();
+    } else {
+        UndoAppend(TheOpenFile.Problems, result);
+    }
+    MakeProblemCurrentAgain(currentId);
+}
+
+void RemoveProblemsListedInFile()
+{
+    const int32_t currentId = GetCurrentProblemId();
+    const std::wstring name = StartMergeCommand();
+    if (name.empty()) return;
+    TProblemFile other;
+    if (!ReadOtherFile(name, other)) return;
+    TRemoveResult result = RemoveListedProblems(TheOpenFile.Problems, other.Problems, currentId);
+    const std::wstring report = FormatRemoveReport(result);
+    if (result.Removed.empty()) {
+        ShowMessage(MainWindow, report, Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+    } else if (AskYesNo(report)) {
+        SaveProblemFile();
+        result.Removed.clear();
+    } else {
+        UndoRemove(TheOpenFile.Problems, result);
+    }
+    MakeProblemCurrentAgain(currentId);
+}
+
+void ImportTagSetFromFile()
+{
+    const std::wstring name = ShowOpenFileDialog(L"cp");
+    if (name.empty()) return;
+    FILE* file = _wfopen(name.c_str(), L"rb");
+    if (!file) {
+        ShowMessage(MainWindow,
+                    SelectLanguageText(L"B\u0142\u0105d odczytu pliku.", L"Error reading file.",
+                                       L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0447\u0438\u0442\u0430\u043d\u043d\u044f "
+                                       L"\u0444\u0430\u0439\u043b\u0443."),
+                    Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    std::string text;
+    char buffer[65536];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, read);
+    std::fclose(file);
+    for (const std::wstring& tag : CollectTagSet(text)) AddKnownTag(tag);
+}

@@ -1,0 +1,150 @@
+#include "app/paint/BoardPaint.h"
+
+#include <string>
+
+#include "app/StartButtonChoice.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/paint/PiecePictures.h"
+#include "app/shell/ShellState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/WindowUtils.h"
+#include "solving/SolvingControl.h"
+
+namespace {
+
+// A round green button with a white arrow pointing left or right.
+void DrawProblemArrow(HDC dc, const RECT& rect, bool bRight)
+{
+    HBRUSH green = CreateSolidBrush(RGB(60, 170, 60));
+    const HGDIOBJ oldBrush = SelectObject(dc, green);
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    Ellipse(dc, rect.left + 2, rect.top + 2, rect.right - 1, rect.bottom - 1);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2, dx = bRight ? 6 : -6;
+    const POINT arrow[] = {{cx + dx, cy}, {cx - dx, cy - 7}, {cx - dx, cy + 7}};
+    Polygon(dc, arrow, 3);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(green);
+}
+
+// The frames of a dragged figure come with the board input.
+void PaintSquares(HDC dc, const TChessboard& board)
+{
+    HDC pictures = CreateCompatibleDC(dc);
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file) {
+            const int square = file + 8 * rank;
+            const bool bDark = (file + rank) % 2 == 0;
+            const RECT place = GetBoardSquareRect(file, rank);
+            if (HBITMAP picture = GetPieceBitmap(board.Fields[square], bDark)) {
+                const HGDIOBJ old = SelectObject(pictures, picture);
+                BitBlt(dc, place.left, place.top, 50, 50, pictures, 0, 0, SRCCOPY);
+                SelectObject(pictures, old);
+            }
+        }
+    DeleteDC(pictures);
+}
+
+void PaintStrips(HDC dc)
+{
+    FillSolid(dc, RECT{0, 430, 400, 468}, RGB(255, 255, 255));
+    FillSolid(dc, RECT{400, 30, 430, 430}, RGB(255, 255, 255));
+    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i < 8; ++i) {
+        const RECT fileSquare = GetBoardSquareRect(i, 0);
+        const wchar_t letter[2] = {(wchar_t)(L'a' + i), 0};
+        DrawTextIn(dc, letter, RECT{fileSquare.left, 432, fileSquare.right, 448}, DT_SINGLELINE | DT_CENTER,
+                   RGB(64, 64, 64));
+        const RECT rankSquare = GetBoardSquareRect(0, i);
+        const wchar_t digit[2] = {(wchar_t)(L'1' + i), 0};
+        DrawTextIn(dc, digit, RECT{402, rankSquare.top, 428, rankSquare.bottom}, DT_SINGLELINE | DT_VCENTER,
+                   RGB(64, 64, 64));
+    }
+    SelectObject(dc, oldFont);
+}
+
+// The eight pictures of the button as a face colour, a word and a mark.
+void PaintStartButton(HDC dc, const TChessboard& board)
+{
+    SetRectFromSize(StartButtonRect, 0, 463, 51, 31);
+    if (!CurrentProblem) return;
+    TStartButtonInputs inputs;
+    inputs.bBusy = IsCurrentProblemBeingSolved() || RegressionTestRunning;
+    inputs.bPaused = inputs.bBusy && CurrentProblem->SolveState.State == SS_PAUSE;
+    inputs.bSettingMode = !IsNotInPositionSettingMode();
+    using P = TStartButtonPicture;
+    const P picture = ChooseStartButtonPicture(board, *CurrentProblem, inputs);
+    const COLORREF face = picture == P::Stop     ? RGB(220, 40, 40)
+                          : picture == P::Paused ? RGB(200, 60, 60)
+                          : picture == P::StartGreyed ? RGB(170, 170, 170)
+                                                      : RGB(40, 160, 60);
+    const wchar_t* word = picture == P::Stop ? L"STOP" : picture == P::Paused ? L"\u25B6" : L"START";
+    const wchar_t* mark = picture == P::StartUnknownDefence ? L"!"
+                          : picture == P::StartKnownDefence ? L"\u25A0!"
+                          : picture == P::StartMateKnown    ? L"\u25A0\u25A0"
+                          : picture == P::StartAnswerKnown  ? L"\u25A0"
+                                                            : L"";
+    HBRUSH brush = CreateSolidBrush(face);
+    const HGDIOBJ oldBrush = SelectObject(dc, brush);
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    RoundRect(dc, 2, 470, 49, 494, 8, 8);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+    DrawTextIn(dc, word, RECT{2, 470, 49, 494}, DT_SINGLELINE | DT_CENTER | DT_VCENTER, RGB(255, 255, 255));
+    if (*mark) DrawTextIn(dc, mark, RECT{2, 470, 48, 482}, DT_SINGLELINE | DT_RIGHT | DT_TOP, RGB(255, 230, 0));
+}
+
+}  // namespace
+
+void PaintProblemArrows(HDC dc)
+{
+    SetRectFromSize(PrevProblemRect, 0, 0, 29, 29);
+    SetRectFromSize(NextProblemRect, 599, 0, 29, 29);
+    DrawProblemArrow(dc, RECT{0, 0, 29, 29}, false);
+    DrawProblemArrow(dc, RECT{599, 0, 628, 29}, true);
+}
+
+void PaintBoard(HDC dc, const TChessboard& board)
+{
+    PaintSquares(dc, board);
+    PaintStrips(dc);
+    PaintStartButton(dc, board);
+}
+
+void PaintPaletteOrTabs(HDC dc, bool bSettingMode)
+{
+    // The tabs of the moves and details lists come with those lists; the palette stands in their place.
+    static constexpr uint8_t kWhite[] = {0x41, 0x4C, 0x48, 0x44, 0x50, 0x42};
+    FillSolid(dc, RECT{430, 30, 623, 85}, bSettingMode ? RGB(235, 235, 245) : RGB(225, 225, 225));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 6; ++column) {
+            const uint8_t code = row == 0 ? kWhite[column] : (uint8_t)((kWhite[column] & 0x3F) | 0x80);
+            DrawFigure(dc, code, RECT{430 + 32 * column, 30 + 27 * row, 462 + 32 * column, 57 + 27 * row});
+        }
+    if (!bSettingMode) {
+        // Greyed: the palette works only in position-setting mode.
+        HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(200, 200, 200));
+        const int oldMode = SetBkMode(dc, TRANSPARENT);
+        RECT palette{430, 30, 623, 85};
+        FillRect(dc, &palette, hatch);
+        SetBkMode(dc, oldMode);
+        DeleteObject(hatch);
+    }
+}
+
+void PaintHandTool(HDC dc, bool bSettingMode)
+{
+    SetRectCorners(HandToolRect, 400, 430, 433, 469);
+    HBRUSH brush = CreateSolidBrush(bSettingMode ? RGB(250, 210, 60) : RGB(190, 190, 190));
+    const HGDIOBJ oldBrush = SelectObject(dc, brush);
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    // A raised palm with four fingers and a thumb.
+    RoundRect(dc, 407, 446, 427, 466, 6, 6);
+    for (int finger = 0; finger < 4; ++finger) RoundRect(dc, 407 + 5 * finger, 434, 412 + 5 * finger, 450, 4, 4);
+    RoundRect(dc, 401, 450, 409, 458, 4, 4);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+}

@@ -1,0 +1,11 @@
+// Right of the board and along the bottom: the help box of position-setting mode, the progress panel's
+// place, the tool row and the count of the temporary register.
+#pragma once
+#include <windows.h>
+
+#include "core/Chessboard.h"
+
+void PaintRightPanelBackground(HDC dc, bool bSettingMode);
+void PaintProgressPanelPlace(HDC dc, const TChessboard& board);
+void PaintToolRow(HDC dc, const TChessboard& board);
+void PaintRegisterCount(HDC dc, const TChessboard* board);

@@ -1,0 +1,12 @@
+// The white bar at the top: the problem's number and stipulation, the stipulation arrows and the
+// description, fitted to the space that is left.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "problems/ProblemContext.h"
+
+// "#3" for a mate in three, "s#3" for a self-mate in three, "" for a game.
+std::wstring GetStipulationText(const TProblemContext& problem);
+void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode);

@@ -1,0 +1,98 @@
+#include "app/window/ProblemDisplay.h"
+
+#include "app/files/OpenProblemFile.h"
+#include "app/files/ProblemFileLogic.h"
+#include "app/shell/GuiThread.h"
+#include "app/shell/ShellState.h"
+#include "app/window/MenuState.h"
+#include "app/window/UnsavedChanges.h"
+#include "solving/SolvingControl.h"
+
+TProblemContext* CurrentProblem = nullptr;
+TChessboard* DisplayedChessboard = nullptr;
+std::atomic<bool> SolveStartPending{false};
+
+void InvalidateMainWindow()
+{
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup)
+{
+    if (!IsGuiThread()) {
+        PostToGuiThread([board, bSolveStarted, bNoTablebaseLookup] {
+            SetDisplayedChessboard(board, bSolveStarted, bNoTablebaseLookup);
+        });
+        return;
+    }
+    DisplayedChessboard = board;
+    if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
+    // The tablebase look-up of the shown position comes with the tablebase client.
+    (void)bNoTablebaseLookup;
+    if (bSolveStarted) SolveStartPending = false;
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+bool HasDisplayedBoard() { return DisplayedChessboard != nullptr; }
+int GetDisplayedRootPlies() { return DisplayedChessboard ? DisplayedChessboard->RootPliesLeft : 0; }
+int32_t GetCurrentProblemId() { return CurrentProblem ? CurrentProblem->Id : -1; }
+
+namespace {
+
+// The solving control asks which problem is current (its registry knows only ids).
+const bool CurrentProblemQueryInstalled = (SetCurrentProblemIdQuery([](int& problemId) {
+                                               if (!CurrentProblem) return false;
+                                               problemId = CurrentProblem->Id;
+                                               return true;
+                                           }),
+                                           true);
+
+}  // namespace
+
+bool IsNotInPositionSettingMode()
+{
+    return PlayModeAtStart || !CurrentProblem || DisplayedChessboard != CurrentProblem->StartBoard;
+}
+
+void ShowCurrentProblemBoard()
+{
+    if (!CurrentProblem) {
+        SetDisplayedChessboard(nullptr, false, false);
+        return;
+    }
+    TChessboard* board = CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard;
+    SetDisplayedChessboard(board, false, false);
+}
+
+void ShowFirstProblemOfOpenFile()
+{
+    CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
+    if (!CurrentProblem) {
+        SetDisplayedChessboard(nullptr, false, false);
+        return;
+    }
+    PushViewedProblem((uint32_t)TheOpenFile.Problems.begin()->first);
+    TakeProblemSnapshot(false);
+    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+}
+
+void EnsureStarterProblem()
+{
+    if (!TheOpenFile.Problems.empty()) return;
+    TheOpenFile.Problems[1] = CreateStarterProblem(1);
+    SetOpenFileName(L"");
+    CurrentProblem = TheOpenFile.Problems[1].get();
+    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    TakeProblemSnapshot(false);
+    PlayModeAtStart = false;
+    InvalidateMainWindow();
+}
+
+void ClearPerFileState() { ClearViewedProblems(); }
+
+void SetMainWindowTitle(bool bWithFileName)
+{
+    if (!MainWindow) return;
+    SetWindowTextW(MainWindow, MakeMainWindowTitle(bWithFileName ? TheOpenFile.FileName : std::wstring()).c_str());
+}

@@ -1,0 +1,150 @@
+#include "app/window/ProblemNavigation.h"
+
+#include <atomic>
+
+#include "platform/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/files/ProblemFileLogic.h"
+#include "app/shell/ShellState.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNumberBox.h"
+#include "app/window/UnsavedChanges.h"
+#include "app/window/WindowMessages.h"
+#include "app/window/WindowUtils.h"
+#include "search/SolveProblem.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+
+std::wstring NavigationStatusText;
+
+namespace {
+
+// A second switch requested through the messages pumped while one waits is ignored.
+std::atomic<bool> ProblemSwitchInProgress{false};
+
+class TProblemSwitchGuard {
+public:
+    TProblemSwitchGuard() : m_bOwner(!ProblemSwitchInProgress.exchange(true)) {}
+    ~TProblemSwitchGuard()
+    {
+        if (m_bOwner) ProblemSwitchInProgress = false;
+    }
+    TProblemSwitchGuard(const TProblemSwitchGuard&) = delete;
+    TProblemSwitchGuard& operator=(const TProblemSwitchGuard&) = delete;
+    bool Owner() const { return m_bOwner; }
+
+private:
+    bool m_bOwner;
+};
+
+void WaitForMovePresentation()
+{
+    while (MovePresentationsRunning != 0) {
+        Sleep(1);
+        PumpMainWindowMessages();
+    }
+}
+
+void MakeCurrent(int32_t id, bool bRecordView)
+{
+    CurrentProblem = TheOpenFile.Problems.at(id).get();
+    if (bRecordView) PushViewedProblem((uint32_t)id);
+    SetStatusText(NavigationStatusText);
+    TakeProblemSnapshot(false);
+    UpdateMenusAndTooltips();
+}
+
+void InsertNewProblem(int32_t id, bool bRecordView)
+{
+    TheOpenFile.Problems[id] = CreateStarterProblem(id);
+    CurrentProblem = TheOpenFile.Problems[id].get();
+    if (bRecordView) PushViewedProblem((uint32_t)id);
+    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    PlayModeAtStart = false;  // a new problem opens in position-setting mode
+    TakeProblemSnapshot(true);
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
+bool AskCreateNewProblem()
+{
+    return ShowMessage(MainWindow,
+                       SelectLanguageText(L"To jest ostatni problem.\nCzy chcesz utworzy\u0107 nowy?",
+                                          L"This is the last problem.\nDo you want to create a new one?",
+                                          L"\u0426\u0435 \u043e\u0441\u0442\u0430\u043d\u043d\u044f \u0437\u0430\u0434\u0430\u0447\u0430.\n"
+                                          L"\u0421\u0442\u0432\u043e\u0440\u0438\u0442\u0438 \u043d\u043e\u0432\u0443?"),
+                       Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void ShowCurrentProblemAfterSwitch()
+{
+    if (!CurrentProblem) return;
+    ShowCurrentProblemBoard();
+    try {
+        if (CurrentProblem->Type != PT_GAME && DisplayedChessboard == CurrentProblem->StartBoard)
+            CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+    } catch (...) {
+        // An illegal start position is shown all the same; solving it reports the fault.
+    }
+    if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+}
+
+}  // namespace
+
+void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bClearStatus)
+{
+    (void)bClearStatus;  // the main variant, whose showing clears the status, comes with the variants
+    TProblemSwitchGuard guard;
+    if (!guard.Owner() || !CurrentProblem) return;
+    PlayModeAtStart = true;
+    if (AskToSaveChanges(false) != 0) {
+        NavigationStatusText.clear();
+        InvalidateMainWindow();
+        return;
+    }
+    WaitForMovePresentation();
+    if (!CurrentProblem) return;
+    const int32_t currentId = CurrentProblem->Id;
+    if (!bAbsolute) {
+        CloseProblemNumberBox();
+        if (target < 0) {
+            if (const auto previous = FindPreviousProblemId(TheOpenFile.Problems, currentId))
+                MakeCurrent(*previous, bRecordView);
+        } else if (const auto next = FindNextProblemId(TheOpenFile.Problems, currentId)) {
+            MakeCurrent(*next, bRecordView);
+        } else {
+            SetStatusText(NavigationStatusText);
+            if (AskCreateNewProblem()) {
+                InsertNewProblem(currentId + 1, bRecordView);
+                NavigationStatusText.clear();
+                return;
+            }
+        }
+    } else if (target != currentId && TheOpenFile.Problems.count(target)) {
+        MakeCurrent(target, bRecordView);
+    }
+    ShowCurrentProblemAfterSwitch();
+    NavigationStatusText.clear();
+}
+
+void NewProblem()
+{
+    TProblemSwitchGuard guard;
+    if (!guard.Owner()) return;
+    if (AskToSaveChanges(false) != 0) return;
+    const int32_t id = GetNextFreeProblemId(TheOpenFile.Problems);
+    WaitForMovePresentation();
+    InsertNewProblem(id, true);
+    if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+}
+
+void GoToFirstProblem()
+{
+    if (!TheOpenFile.Problems.empty()) NavigateToProblem(TheOpenFile.Problems.begin()->first, true, true, true);
+}
+
+void GoToLastProblem()
+{
+    if (!TheOpenFile.Problems.empty()) NavigateToProblem(TheOpenFile.Problems.rbegin()->first, true, true, true);
+}

@@ -1,0 +1,102 @@
+#include "app/window/ProblemNumberBox.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/TextUtils.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/shell/ShellState.h"
+#include "app/window/CommandIds.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNavigation.h"
+#include "app/window/UnsavedChanges.h"
+#include "app/window/WindowUtils.h"
+
+RECT ProblemNumberRect{31, 0, 60, 29};
+
+namespace {
+
+HWND ProblemComboBox = nullptr;
+
+int32_t LeadingNumber(const std::wstring& text) { return (int32_t)std::atol(WideToAnsi(text).c_str()); }
+
+}  // namespace
+
+bool IsProblemNumberBoxOpen() { return ProblemComboBox != nullptr; }
+
+void CloseProblemNumberBox()
+{
+    if (!ProblemComboBox) return;
+    const HWND box = ProblemComboBox;
+    ProblemComboBox = nullptr;
+    SendMessageW(box, WM_CLOSE, 0, 0);
+    DestroyWindow(box);
+    SetDisplayedChessboard(DisplayedChessboard, false, false);
+}
+
+void ShowProblemComboBox(bool bList)
+{
+    if (AskToSaveChanges(false) != 0 || ProblemComboBox || TheOpenFile.Problems.empty()) return;
+    const int width = ((int)std::to_string(TheOpenFile.Problems.rbegin()->first).size() + 2) * 10 + (bList ? 250 : 0);
+    int left = ProblemNumberRect.left, right = 0, top = ProblemNumberRect.top + 2, height = 0;
+    if (!bList) {
+        right = ProblemNumberRect.right - ProblemNumberRect.left >= width ? ProblemNumberRect.right : left + width;
+        height = ProblemNumberRect.bottom - top + 150;
+    } else {
+        left = 400;
+        right = 634;
+        top = ProblemNumberRect.top + 27;
+        height = ProblemNumberRect.bottom - top + 300;
+    }
+    ProblemComboBox = CreateWindowExW(0, L"ComboBox", L"",
+                                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | CBS_DROPDOWN | CBS_AUTOHSCROLL |
+                                          CBS_HASSTRINGS,
+                                      left, top, right - left, height, MainWindow,
+                                      (HMENU)(UINT_PTR)CTL_PROBLEM_NUMBER_BOX, AppInstance, nullptr);
+    if (!ProblemComboBox) return;
+    SendMessageW(ProblemComboBox, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    FillProblemComboBox(bList);
+    ShowWindow(ProblemComboBox, SW_SHOW);
+}
+
+void FillProblemComboBox(bool bWithDescriptions)
+{
+    if (!ProblemComboBox) return;
+    int selected = 0, index = 0;
+    for (const auto& [id, problem] : TheOpenFile.Problems) {
+        std::wstring item = std::to_wstring(id);
+        if (bWithDescriptions && problem)
+            item += L". #" + std::to_wstring((problem->Plies + 1) / 2) + L" " + problem->Description.substr(0, 1000);
+        SendMessageW(ProblemComboBox, CB_ADDSTRING, 0, (LPARAM)item.c_str());
+        if (problem.get() == CurrentProblem) selected = index;
+        ++index;
+    }
+    SendMessageW(ProblemComboBox, CB_SETCURSEL, selected, 0);
+    SetFocus(ProblemComboBox);
+}
+
+void GoToTypedProblemNumber()
+{
+    if (!ProblemComboBox) return;
+    wchar_t text[31] = {};
+    GetWindowTextW(ProblemComboBox, text, 31);
+    const int32_t number = LeadingNumber(text);
+    if (!TheOpenFile.Problems.count(number)) return;
+    NavigateToProblem(number, true, true, true);
+    CloseProblemNumberBox();
+    CloseTagNameBox();
+}
+
+void GoToSelectedProblem(WPARAM wParam, HWND box)
+{
+    const LRESULT selection = SendMessageW(box, CB_GETCURSEL, 0, 0);
+    if (selection == CB_ERR) return;
+    const LRESULT length = SendMessageW(box, CB_GETLBTEXTLEN, selection, 0);
+    std::wstring text(length > 0 ? (size_t)length + 1 : 1, L'\0');
+    SendMessageW(box, CB_GETLBTEXT, selection, (LPARAM)text.data());
+    if (text.size() > 1023) text.resize(1023);
+    const int32_t number = LeadingNumber(text);
+    if (!TheOpenFile.Problems.count(number)) return;
+    NavigateToProblem(number, true, true, true);
+    if (HIWORD(wParam) == CBN_SELENDOK && ProblemComboBox) CloseProblemNumberBox();
+}

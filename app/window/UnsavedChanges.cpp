@@ -1,0 +1,138 @@
+#include "app/window/UnsavedChanges.h"
+
+#include "platform/LanguageTexts.h"
+#include "app/files/OpenProblemFile.h"
+#include "app/files/ProblemFileCommands.h"
+#include "app/files/ProblemFileLogic.h"
+#include "app/shell/ShellState.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNumberBox.h"
+#include "solving/SolvingControl.h"
+
+TProblemSnapshot SavedProblemSnapshot;
+
+void TakeProblemSnapshot(bool bNewProblem) { TakeProblemSnapshot(SavedProblemSnapshot, CurrentProblem, bNewProblem); }
+
+bool HasUnsavedChanges() { return CurrentProblem && DiffersFromSnapshot(SavedProblemSnapshot, *CurrentProblem); }
+
+void MarkCurrentProblemChanged() { SavedProblemSnapshot.Description += L" "; }
+
+namespace {
+
+void RemoveFromViewedHistory(int32_t id)
+{
+    std::vector<uint32_t> kept;
+    int32_t index = GetViewedProblemIndex();
+    const std::vector<uint32_t>& viewed = GetViewedProblems();
+    for (size_t i = 0; i < viewed.size(); ++i) {
+        if (viewed[i] == (uint32_t)id) {
+            if ((int32_t)i <= index) --index;
+            continue;
+        }
+        kept.push_back(viewed[i]);
+    }
+    ClearViewedProblems();
+    for (uint32_t number : kept) PushViewedProblem(number);
+    while (GetViewedProblemIndex() > index && StepViewedProblemHistory(-1)) {
+    }
+}
+
+bool DropNewProblem()
+{
+    const int32_t id = GetCurrentProblemId();
+    RemoveFromViewedHistory(id);
+    // Nothing may show the problem while it goes.
+    DisplayedChessboard = nullptr;
+    CurrentProblem = nullptr;
+    TheOpenFile.Problems.erase(id);
+    if (TheOpenFile.Problems.empty()) return true;
+    CurrentProblem = TheOpenFile.Problems.rbegin()->second.get();
+    ShowCurrentProblemBoard();
+    TakeProblemSnapshot(false);
+    PushViewedProblem((uint32_t)CurrentProblem->Id);
+    return true;
+}
+
+}  // namespace
+
+bool RevertCurrentProblem()
+{
+    if (!CurrentProblem) return false;
+    if (SavedProblemSnapshot.IsNewProblem) return DropNewProblem();
+    if (SavedProblemSnapshot.Moves == 0 && SavedProblemSnapshot.Type != PT_GAME) return false;  // never taken
+    RestoreProblemFromSnapshot(SavedProblemSnapshot, *CurrentProblem);
+    if (CurrentProblem->StartBoard != DisplayedChessboard)
+        SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    try {
+        CurrentProblem->StartBoard->CheckPositionValidity(true);
+    } catch (...) {
+        // The stored position was read from the file; its derived fields are recomputed as far as they go.
+    }
+    return false;
+}
+
+int8_t AskToSaveChanges(bool bOkCancel)
+{
+    const TSavePromptAction action = DecideSavePromptAction(HasUnsavedChanges(), IsProblemNumberBoxOpen());
+    if (action == TSavePromptAction::None) return 0;
+    bool bSave = action == TSavePromptAction::SaveWithoutAsking;
+    if (!bSave) {
+        const int answer = ShowMessage(
+            MainWindow,
+            SelectLanguageText(L"W bie\u017c\u0105cym problemie s\u0105 zmiany.\nCzy chcesz je zapisa\u0107?",
+                               L"There are changes in the current problem.\nDo you want to save them?",
+                               L"\u0423 \u043f\u043e\u0442\u043e\u0447\u043d\u0456\u0439 \u0437\u0430\u0434\u0430\u0447\u0456 "
+                               L"\u0454 \u0437\u043c\u0456\u043d\u0438.\n\u0417\u0431\u0435\u0440\u0435\u0433\u0442\u0438 "
+                               L"\u0457\u0445?"),
+            Tr(TMsg::CaptionQuestion), (bOkCancel ? MB_OKCANCEL : MB_YESNOCANCEL) | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return 1;
+        if (answer != IDYES && answer != IDOK && answer != IDNO) return 1;  // a closed box keeps the edits
+        bSave = answer != IDNO;
+    }
+    if (bSave) {
+        const TSaveOutcome outcome = SaveProblemFile();
+        if (outcome == TSaveOutcome::Written) return 0;
+        // Not written because the user declined: the caller stops, so nothing unsaved is lost.
+        if (outcome == TSaveOutcome::Failed)
+            ShowMessage(MainWindow,
+                        SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error saving to file",
+                                           L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f "
+                                           L"\u0443 \u0444\u0430\u0439\u043b"),
+                        Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    const bool bDropped = RevertCurrentProblem();
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+    return bDropped ? -1 : 0;
+}
+
+bool ConfirmQuitWhileSolving()
+{
+    // The count of running solves comes with the solving control; until then only the flags can ask.
+    const bool bSolving = IsAnyProblemBeingSolved();
+    if (!bSolving && !RegressionTestRunning && !RegressionTestThreadBusy) return true;
+    const std::wstring text =
+        SelectLanguageText(L"Trwa szukanie rozwi\u0105zania dla ", L"Search for solution is pending for ",
+                           L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 "
+                           L"\u0434\u043b\u044f ") +
+        std::to_wstring(bSolving ? 1 : 0) +
+        SelectLanguageText(L" problem(\u00f3w).\nCzy na pewno chcesz zako\u0144czy\u0107?",
+                           L" problem(s).\nAre you sure you want to quit?",
+                           L" \u0437\u0430\u0434\u0430\u0447(\u0456).\n\u0412\u0438 \u0434\u0456\u0439\u0441\u043d\u043e "
+                           L"\u0445\u043e\u0447\u0435\u0442\u0435 \u0432\u0438\u0439\u0442\u0438?");
+    return ShowMessage(MainWindow, text, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool CanCloseProgram()
+{
+    // The question about running solves comes first: answering No to it must not have cost the edits.
+    if (!ConfirmQuitWhileSolving()) return false;
+    return AskToSaveChanges(false) != 1;
+}
+
+void ShowErrorBox(HWND owner, const std::string& text)
+{
+    ShowMessage(owner, AnsiToWide(text), Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,9 @@
+// The progress panel of the solving control, painted by the main window under the board.
+#pragma once
+#include <windows.h>
+
+#include "core/Chessboard.h"
+
+// Paints the panel: the status text, and while a solve runs its counters and thread lines.
+// `font` is the window's small text font (null: the default GUI font).
+void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font);

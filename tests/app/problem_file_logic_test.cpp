@@ -1,0 +1,252 @@
+// The window-free decisions of the problem-file and navigation commands: matching other files' problems,
+// navigation order, the unsaved-changes snapshot, report texts and the description fit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/TextUtils.h"
+#include "app/files/ProblemFileLogic.h"
+#include "app/files/ProblemSnapshot.h"
+#include "problems/ProblemFileReader.h"
+
+namespace {
+
+// Three problems: 1 and 3 share a position (mate in 2 and mate in 3), 2 is different.
+const char* const kOpenFile = "UTF-8\n\n"
+                              "1 #2\n{\n\tDescription: first\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n\n"
+                              "2 #2\n{\n\tDescription: second\n\tFEN: 8/8/8/8/8/8/8/K2k4\n}\n\n"
+                              "5 #3\n{\n\tDescription: fifth\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n";
+
+TProblemMap ReadText(const char* text)
+{
+    TProblemMap map;
+    ReadProblemText(text, map);
+    return map;
+}
+
+struct EnglishTexts : ::testing::Test {
+    int saved = LanguageId;
+    EnglishTexts() { LanguageId = 1; }
+    ~EnglishTexts() override { LanguageId = saved; }
+};
+
+TEST_F(EnglishTexts, NavigationWrapsBackwardsButStopsAtTheLastProblem)
+{
+    const TProblemMap map = ReadText(kOpenFile);
+    EXPECT_EQ(FindPreviousProblemId(map, 1), 5);  // from the first to the last
+    EXPECT_EQ(FindPreviousProblemId(map, 5), 2);
+    EXPECT_EQ(FindNextProblemId(map, 1), 2);
+    EXPECT_EQ(FindNextProblemId(map, 2), 5);  // ids need not be contiguous
+    EXPECT_FALSE(FindNextProblemId(map, 5).has_value());
+    EXPECT_EQ(GetNextFreeProblemId(map), 6);
+    EXPECT_FALSE(FindPreviousProblemId(TProblemMap{}, 1).has_value());
+    EXPECT_EQ(GetNextFreeProblemId(TProblemMap{}), 1);
+}
+
+TEST_F(EnglishTexts, SamePositionNamesTheFirstOtherProblem)
+{
+    const TProblemMap map = ReadText(kOpenFile);
+    EXPECT_EQ(FindSamePositionProblem(map, 5), L"1. #2 first");
+    EXPECT_EQ(FindSamePositionProblem(map, 1), L"5. #3 fifth");
+    EXPECT_EQ(FindSamePositionProblem(map, 2), L"");
+    EXPECT_EQ(FindSamePositionProblem(map, 42), L"");
+}
+
+TEST_F(EnglishTexts, StatusTitleAndPathTexts)
+{
+    EXPECT_NE(FormatOpenedFileStatus(9).find(L"contains 9 chess problem(s)\nYou can find sample"), std::wstring::npos);
+    EXPECT_NE(FormatOpenedFileStatus(10).find(L"using Ctrl+F"), std::wstring::npos);
+    EXPECT_EQ(MakeMainWindowTitle(L""), L"Karvenlode");
+    EXPECT_EQ(MakeMainWindowTitle(L"C:\\a\\b.cp"), L"Karvenlode - C:\\a\\b.cp");
+    const struct {
+        const wchar_t* path;
+        const wchar_t* folder;
+        const wchar_t* name;
+    } cases[] = {{L"C:\\x\\y.cp", L"C:\\x", L"y.cp"}, {L"a/b/c.cp", L"a/b", L"c.cp"}, {L"plain.cp", L".", L"plain.cp"},
+                 {L"", L".", L""}};
+    for (const auto& c : cases) {
+        std::wstring folder, name;
+        SplitProblemFilePath(c.path, folder, name);
+        EXPECT_EQ(folder, c.folder) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
+}
+
+TEST_F(EnglishTexts, AppendTakesNewPositionsOnceAndReportsStipulationDifferences)
+{
+    TProblemMap open = ReadText(kOpenFile);
+    // Problem 7: the position of problem 2 as a mate in 4; 8 and 9: one new position twice.
+    TProblemMap other = ReadText("UTF-8\n\n"
+                                 "7 #4\n{\n\tFEN: 8/8/8/8/8/8/8/K2k4\n}\n\n"
+                                 "8 #2\n{\n\tDescription: new\n\tFEN: 8/8/8/8/8/8/8/K3k3\n}\n\n"
+                                 "9 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K3k3\n}\n");
+    const TAppendResult result = AppendNewProblems(open, other);
+    ASSERT_EQ(result.Appended, std::vector<int32_t>{6});
+    ASSERT_EQ(open.size(), 4u);
+    EXPECT_EQ(open.at(6)->Id, 6);
+    EXPECT_EQ(open.at(6)->Description, L"new");
+    EXPECT_EQ(result.Differences.at(2), 4);
+    EXPECT_EQ(other.size(), 2u);  // 7 and 9 stay with the other file
+    EXPECT_EQ(FormatAppendReport(open, result),
+              L"Appended problems: 1\nMoreover some problems differ only by stipulation (#n): \n2 #2 vs. #4"
+              L"\n\nDo you want to save changes? (select 'No' to reject them)");
+    UndoAppend(open, result);
+    EXPECT_EQ(open.size(), 3u);
+    EXPECT_FALSE(open.count(6));
+}
+
+TEST_F(EnglishTexts, AppendingACopyAppendsNothing)
+{
+    TProblemMap open = ReadText(kOpenFile);
+    TProblemMap copy = ReadText(kOpenFile);
+    const TAppendResult result = AppendNewProblems(open, copy);
+    EXPECT_TRUE(result.Appended.empty());
+    EXPECT_EQ(open.size(), 3u);
+    // Problem 5's position is problem 1's with another n.
+    EXPECT_EQ(FormatAppendReport(open, result),
+              L"Appended problems: 0\nMoreover some problems differ only by stipulation (#n): \n1 #2 vs. #3");
+}
+
+TEST_F(EnglishTexts, RemoveSparesTheCurrentProblemAndCanBeUndone)
+{
+    TProblemMap open = ReadText(kOpenFile);
+    // The position of 1 and 5 twice, and the position of 2.
+    const TProblemMap other = ReadText("UTF-8\n\n"
+                                       "1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n\n"
+                                       "2 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n\n"
+                                       "3 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K2k4\n}\n");
+    TRemoveResult result = RemoveListedProblems(open, other, 2);
+    EXPECT_TRUE(result.bCurrentMatched);
+    ASSERT_EQ(result.Removed.size(), 2u);  // 1, then the second copy removes 5
+    EXPECT_TRUE(result.Removed.count(1) && result.Removed.count(5));
+    EXPECT_EQ(open.size(), 1u);
+    EXPECT_EQ(FormatRemoveReport(result), L"Removed problems: 2\nWarning: the current problem cannot be removed."
+                                          L"\n\nDo you want to save changes? (select 'No' to reject them)");
+    UndoRemove(open, result);
+    EXPECT_EQ(open.size(), 3u);
+    EXPECT_EQ(open.at(5)->Description, L"fifth");
+
+    TRemoveResult none = RemoveListedProblems(open, ReadText("UTF-8\n\n1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K4k2\n}\n"), 2);
+    EXPECT_EQ(FormatRemoveReport(none), L"Removed problems: 0");
+}
+
+TEST(UnsavedChanges, EveryStoredPartCountsButVariantMoveDataDoesNot)
+{
+    TProblemMap map = ReadText("UTF-8\n\n1 #2\n//#TAGS\n//#t\n{\n\tDescription: d\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n");
+    TProblemContext& problem = *map.at(1);
+    TProblemSnapshot snapshot;
+    TakeProblemSnapshot(snapshot, &problem, false);
+    EXPECT_FALSE(DiffersFromSnapshot(snapshot, problem));
+
+    const std::function<void(TProblemContext&)> edits[] = {
+        [](TProblemContext& p) { p.SetStipulation(3); },
+        [](TProblemContext& p) { p.Type = PT_SELFMATE; },
+        [](TProblemContext& p) { p.Description += L" "; },
+        [](TProblemContext& p) { p.StartBoard->Fields[10] = 0x42; },
+        [](TProblemContext& p) { p.Tags.insert(L"u"); },
+        [](TProblemContext& p) { p.Variants[L"v"] = TVariant{L"v", {}}; },
+        [](TProblemContext& p) { p.SortIndications[1].push_back(SortIndication{}); },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        TProblemMap fresh = ReadText("UTF-8\n\n1 #2\n//#TAGS\n//#t\n{\n\tDescription: d\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n");
+        TProblemContext& p = *fresh.at(1);
+        TakeProblemSnapshot(snapshot, &p, false);
+        edits[i](p);
+        EXPECT_TRUE(DiffersFromSnapshot(snapshot, p)) << "edit " << i;
+        // Reverting brings the stored form back.
+        RestoreProblemFromSnapshot(snapshot, p);
+        EXPECT_FALSE(DiffersFromSnapshot(snapshot, p)) << "edit " << i;
+    }
+
+    TVariant a{L"main", {TVariantMove{{}, "e2-e4", L"c"}}};
+    TVariant b = a;
+    b.Moves[0].Move.From = 12;
+    EXPECT_TRUE(IsSameVariant(a, b, true));
+    b.Moves[0].Comment = L"other";
+    EXPECT_FALSE(IsSameVariant(a, b, true));
+    b = a;
+    b.Name = L"x";
+    EXPECT_FALSE(IsSameVariant(a, b, true));
+    EXPECT_TRUE(IsSameVariant(a, b, false));
+}
+
+TEST(UnsavedChanges, ANewProblemAlwaysCountsAsChanged)
+{
+    auto problem = CreateStarterProblem(4);
+    EXPECT_EQ(problem->StartBoard->Fields[4], 0x41);
+    EXPECT_EQ(problem->StartBoard->Fields[60], 0x81);
+    EXPECT_EQ(GetStipulationMoves(*problem), 2);
+    TProblemSnapshot snapshot;
+    TakeProblemSnapshot(snapshot, problem.get(), true);
+    EXPECT_TRUE(snapshot.IsNewProblem);
+    EXPECT_TRUE(DiffersFromSnapshot(snapshot, *problem));
+    TakeProblemSnapshot(snapshot, problem.get(), false);
+    EXPECT_FALSE(snapshot.IsNewProblem);
+    EXPECT_FALSE(DiffersFromSnapshot(snapshot, *problem));
+}
+
+TEST(SavePrompt, EditsAreNeverDiscardedWithoutAsking)
+{
+    EXPECT_EQ(DecideSavePromptAction(false, false), TSavePromptAction::None);
+    EXPECT_EQ(DecideSavePromptAction(false, true), TSavePromptAction::None);
+    EXPECT_EQ(DecideSavePromptAction(true, true), TSavePromptAction::SaveWithoutAsking);
+    EXPECT_EQ(DecideSavePromptAction(true, false), TSavePromptAction::Ask);
+}
+
+TEST(DescriptionFit, CutsInStepsAndKeepsShortTexts)
+{
+    const auto measure = [](const std::wstring& text) { return (int)text.size() * 7; };
+    EXPECT_EQ(FitDescriptionText(L"fits", 100, measure), L"fits");
+    EXPECT_EQ(FitDescriptionText(L"abcdef", 10, measure), L"abcdef");  // fewer than 7 characters: whole
+    const std::wstring long_(100, L'x');
+    const std::wstring fitted = FitDescriptionText(long_, 210, measure);
+    EXPECT_EQ(fitted.substr(fitted.size() - 3), L"...");
+    EXPECT_LE(measure(fitted), 210);
+    EXPECT_GE(fitted.size(), 9u);
+    // Never below six characters of text.
+    EXPECT_EQ(FitDescriptionText(long_, 1, measure), std::wstring(6, L'x') + L"...");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TagSetImport, BlocksEncodingsAndTheirEnds)
+{
+    // UTF-8 file: two blocks, a Polish tag, a block directly followed by another "//#TAGS" line.
+    const std::string utf8 = "UTF-8\r\n\n1 #2\n//#TAGS\n//#za\xc5\xbc\xc3\xb3\xc5\x82\x63\n//#\n{\n}\n"
+                             "2 #2\n//#TAGS\n//#TAGS\n//#two\nplain\n//#not a tag\n";
+    EXPECT_EQ(CollectTagSet(utf8), (std::vector<std::wstring>{L"za\u017c\u00f3\u0142c", L"", L"TAGS", L"two"}));
+    // A trailing blank does not open a block; without the first line the ANSI code page is used.
+    EXPECT_TRUE(CollectTagSet("1 #2\n//#TAGS \n//#x\n").empty());
+    EXPECT_EQ(CollectTagSet("1 #2\n//#TAGS\n//#abc\n"), (std::vector<std::wstring>{L"abc"}));
+    EXPECT_EQ(CollectTagSet("  \tUTF-8\n//#TAGS\n//#\xc3\xa9"), (std::vector<std::wstring>{L"\u00e9"}));
+}
+
+}  // namespace
+
+#include "core/ChessException.h"
+
+namespace {
+
+TEST(ExceptionText, EveryKindTheReadersThrow)
+{
+    const auto textOf = [](auto thrower) {
+        std::wstring text = L"<none>";
+        try {
+            thrower();
+        } catch (...) {
+            if (!TakeCurrentExceptionText(text)) text = L"<no text>";
+        }
+        return text;
+    };
+    EXPECT_EQ(textOf([] { throw std::string("narrow"); }), L"narrow");
+    EXPECT_EQ(textOf([] { throw std::wstring(L"wide \u0105"); }), L"wide \u0105");
+    EXPECT_EQ(textOf([] { throw "literal"; }), L"literal");
+    EXPECT_EQ(textOf([] { throw ChessException("chess"); }), L"chess");
+    EXPECT_EQ(textOf([] { throw std::runtime_error("standard"); }), L"standard");
+    EXPECT_EQ(textOf([] { throw 42; }), L"<no text>");
+}
+
+}  // namespace
