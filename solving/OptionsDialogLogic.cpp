@@ -6,6 +6,7 @@
 #include "app/TextUtils.h"
 #include "app/shell/Options.h"
 #include "platform/System.h"
+#include "tablebase/TablebaseSettings.h"
 
 namespace {
 
@@ -418,6 +419,9 @@ TOptionsApplyResult ApplyOptionsDialogInput(const TOptionsDialogInput& input)
         TempRegMemoryQuotaMB = quota;
         result.bTempRegQuotaChanged = true;
     }
+    // The tablebase client keeps its own copy of its options.
+    TablebaseSettings.LichessLevels = LichessLevels;
+    TablebaseSettings.WarningOnLichessDataRepetition = WarningOnLichessDataRepetition;
     result.bApplied = true;
     return result;
 }

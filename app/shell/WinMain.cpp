@@ -15,12 +15,15 @@
 #include "app/shell/ProgramLog.h"
 #include "app/shell/ShellState.h"
 #include "app/shell/StartupThread.h"
+#include "app/shell/TablebaseOptions.h"
 #include "app/shell/UserNotice.h"
 #include "app/window/MainWndProc.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "registers/global/GlobalRegisterShellStandIn.h"
 #include "resources/ResourceIds.h"
+#include "tablebase/TablebaseLookup.h"
+#include "tablebase/TablebaseSettings.h"
 
 namespace {
 
@@ -135,6 +138,8 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     MainWindow = MessagePumpWindow = nullptr;
     CloseGuiTaskQueue();
     startupThread.Join();
+    // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
+    WaitForTablebaseLookupThreads(TablebaseSettings.Limits.TotalTimeoutMs + 2000);
     WriteOpenOrCloseLine("Program close (%s)");
     ReleaseRegister(globalRegister);
     return exitCode;
@@ -157,6 +162,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
 
     SetUserNoticeHook(ShowNoticeBox);
     LoadOptions();
+    ApplyTablebaseOptions(IsSecondInstance);
     ApplyDefaultThreadSettings(PhysicalCoreCount, LogicalProcessorCount);
 
     ProgramLogPath = GetProgramLogPath().wstring();

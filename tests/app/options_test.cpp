@@ -7,9 +7,13 @@
 #include "TempFolder.h"
 #include "app/TextUtils.h"
 #include "app/shell/Options.h"
+#include "app/shell/TablebaseOptions.h"
 #include "app/shell/UserNotice.h"
 #include "platform/IniFile.h"
 #include "platform/System.h"
+#include "tablebase/LiChessClient.h"
+#include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseSettings.h"
 
 namespace {
 
@@ -241,6 +245,55 @@ TEST(ThreadDefaults, FromProcessorCounts)
     EXPECT_EQ(ThreadsPerLevel, 5u);
     MultithreadingLevels = savedLevels;
     ThreadsPerLevel = savedThreads;
+}
+
+}  // namespace
+
+namespace {
+
+class TablebaseOptionsTest : public OptionsTest {
+protected:
+    void TearDown() override
+    {
+        TablebaseSettings = TTablebaseSettings{};
+        SetTablebaseMessageHook(nullptr);
+        ReconnectLiChessClient();
+        OptionsTest::TearDown();
+    }
+};
+
+TEST_F(TablebaseOptionsTest, OptionsReachTheTablebaseClient)
+{
+    WriteFile("[chess]\nLichessLevels=-1\nWarningOnLichessDataRepetition=1\nTablebaseService=https://127.0.0.1:8443\n");
+    LoadOptions();
+    ApplyTablebaseOptions(true);
+    EXPECT_EQ(TablebaseSettings.LichessLevels, -1);
+    EXPECT_TRUE(TablebaseSettings.WarningOnLichessDataRepetition);
+    EXPECT_TRUE(TablebaseSettings.IsSecondInstance);
+    EXPECT_EQ(FormatTablebaseServiceAddress(TablebaseSettings.Service), "https://127.0.0.1:8443");
+    EXPECT_TRUE(Notices.empty());
+    // The client's file messages reach the user through the notice hook.
+    ShowTablebaseNotice("Error", "Error reading file y");
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_EQ(Notices[0], L"Error reading file y");
+}
+
+TEST_F(TablebaseOptionsTest, BadServiceAddressKeepsThePublicService)
+{
+    for (const char* bad : {"ftp://127.0.0.1", "http://evil host", "http://127.0.0.1:99999"}) {
+        Notices.clear();
+        WriteFile(std::string("[chess]\nTablebaseService=") + bad + "\n");
+        LoadOptions();
+        ApplyTablebaseOptions(false);
+        EXPECT_EQ(FormatTablebaseServiceAddress(TablebaseSettings.Service), "http://tablebase.lichess.ovh:80") << bad;
+        EXPECT_EQ(Notices.size(), 1u) << bad;
+    }
+    WriteFile("[chess]\n");
+    LoadOptions();
+    ApplyTablebaseOptions(false);
+    EXPECT_EQ(TablebaseSettings.Service.Host, "tablebase.lichess.ovh");
+    EXPECT_EQ(TablebaseSettings.LichessLevels, 1);
+    EXPECT_FALSE(TablebaseSettings.IsSecondInstance);
 }
 
 }  // namespace
