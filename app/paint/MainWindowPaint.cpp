@@ -3,8 +3,11 @@
 #include <string>
 
 #include "app/LanguageTexts.h"
+#include "app/paint/MovesAndDetailsPaint.h"
 #include "app/shell/ShellState.h"
+#include "app/window/MainWindowStandIns.h"
 #include "app/window/WindowUtils.h"
+#include "problems/ProblemContext.h"
 
 bool DisplayScalingDetected = false;
 
@@ -66,6 +69,12 @@ void PaintWindow(HDC dc, const RECT& client)
         RECT panel{420, 30, client.right, client.bottom};
         FillSolid(dc, panel, kPanel);
         PaintBoard(dc);
+        if (const TChessboard* displayed = GetDisplayedChessboard()) {
+            TListsPaintState state;
+            state.StipulationPlies = displayed->Problem ? displayed->Problem->StipulationPlies : displayed->RootPliesLeft;
+            // The tabs and position-setting mode come with the right panel and the board editing.
+            PaintMovesAndDetailsLists(dc, *displayed, state);
+        }
     }
     SelectObject(dc, oldFont);
 }

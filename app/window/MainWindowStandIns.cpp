@@ -6,3 +6,4 @@ void NavigateToProblem(uint32_t, bool) {}
 void ShowVariantListItem(unsigned) {}
 bool HasDisplayedBoard() { return false; }
 int GetDisplayedRootPlies() { return 0; }
+const TChessboard* GetDisplayedChessboard() { return nullptr; }

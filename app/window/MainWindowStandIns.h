@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct TChessboard;
+
 // Asks nothing yet: no problem file is loaded, so nothing can be unsaved and no solve can run.
 bool CanCloseProgram();
 // False: no problem is loaded yet, so nothing can have changed.
@@ -15,3 +17,5 @@ void ShowVariantListItem(unsigned index);
 bool HasDisplayedBoard();
 // 0: no problem is loaded yet, so no board is shown.
 int GetDisplayedRootPlies();
+// None: no problem is loaded yet, so no board is shown.
+const TChessboard* GetDisplayedChessboard();
