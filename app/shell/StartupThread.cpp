@@ -1,5 +1,6 @@
 #include "app/shell/StartupThread.h"
 
+#include "app/files/ProblemDisplay.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/Options.h"
 #include "app/shell/ShellState.h"
@@ -36,7 +37,8 @@ void UIInitThreadProc()
     PostToGuiThread([] {
         if (MainWindow) SetTimer(MainWindow, kRepaintTimerId, 250, nullptr);
     });
-    // Reading the problem file named on the command line (or the default one) and showing its first problem
-    // come with the problem display; the program starts without problems until then.
+    // Only a file named on the command line is read for now; the default problem file comes with the problem
+    // file commands.
+    LoadStartupProblemFile(CommandLine);
     PostToGuiThread(FinishStartupOnGuiThread);
 }

@@ -13,9 +13,7 @@ bool HasUnsavedChanges();
 void NavigateToProblem(uint32_t problemId, bool bByNumber);
 // Shows nothing yet: there are no variants without a problem.
 void ShowVariantListItem(unsigned index);
-// False: no problem is loaded yet, so no board is shown.
+// The displayed board of the problem display (none until a problem file is read).
 bool HasDisplayedBoard();
-// 0: no problem is loaded yet, so no board is shown.
 int GetDisplayedRootPlies();
-// None: no problem is loaded yet, so no board is shown.
 const TChessboard* GetDisplayedChessboard();

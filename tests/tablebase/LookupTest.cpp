@@ -158,7 +158,10 @@ TEST_F(TablebaseLookup, BackgroundLookupCallsBackOnce)
 
 TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
 {
-    TTablebaseTestServer::SetMode("slow");  // the first answer takes longer than the limit of 2 s
+    // The answer takes 8 s, longer than the limit of 5 s, and the slot stays held far longer than the engine
+    // waits for it (1.5 s), also on a loaded machine.
+    TTablebaseTestServer::SetMode("slow");
+    TablebaseSettings.Limits.TotalTimeoutMs = 5000;
     TCallbackLog log;
     const TChessboard board = ProblemBoard(kSevenMen);
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);

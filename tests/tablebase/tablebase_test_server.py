@@ -40,6 +40,11 @@ ANSWERS = {
         "moves": [move("d1d8", "loss", -20, -2), move("h1h8", "draw", 0, 0), move("a2a4", "loss", -24, -1),
                   move("b1c1", "unknown", None, None)],
     },
+    # The same with the rook on g1.
+    "6k1/5rp1/8/8/8/8/P7/1K1Q2R1 w": {
+        "category": "win", "dtz": 1, "dtm": 19,
+        "moves": [move("g1g7", "loss", -18, -1), move("d1d5", "draw", 0, 0), move("a2a3", "loss", -30, -5)],
+    },
     # Black to move in the same material.
     "6k1/5rp1/8/8/8/8/P7/1K1Q3R b": {
         "category": "loss", "dtz": -4, "dtm": -22,
@@ -108,7 +113,7 @@ class Handler(BaseHTTPRequestHandler):
     def answer(self, mode, fen):
         body = json.dumps(answer_for(fen)).encode()
         if mode == "slow":
-            time.sleep(4)
+            time.sleep(8)
             return self.send_body(200, body)
         if mode == "stall":
             self.send_response(200)
