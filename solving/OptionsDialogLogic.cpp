@@ -184,6 +184,16 @@ constexpr TOptionsToolTip OptionsToolTips[] = {
 
 std::string StripBlanks(const std::string& text) { return TrimBlanks(text); }
 
+}  // namespace
+
+std::wstring GetTablebaseServiceHostText()
+{
+    const std::string& host = TablebaseSettings.Service.Host;
+    return std::wstring(host.begin(), host.end());
+}
+
+namespace {
+
 // Every option that an apply may change, to put back after a refusal.
 struct TOptionsSnapshot {
     uint8_t precalcRatio = MaxMemRatioForPrecalculatedData;
@@ -390,7 +400,7 @@ TOptionsApplyResult ApplyOptionsDialogInput(const TOptionsDialogInput& input)
     if (!ReadBoundedNumber(input.lichessLevels, -1, kMaxLichessLevels, lichessLevels))
         return Refuse(result, before,
                       FillPlaceholders(TrOpt(TOptText::BadLichessLevels),
-                                       {kTablebaseServiceHost, std::to_wstring(kMaxLichessLevels)}));
+                                       {GetTablebaseServiceHostText(), std::to_wstring(kMaxLichessLevels)}));
     LichessLevels = (int16_t)lichessLevels;
 
     ApplyThreadFields(input, result);
