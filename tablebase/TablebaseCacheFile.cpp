@@ -99,7 +99,8 @@ std::string EncodeTablebaseCacheRecord(const std::string& key, const TLiChessRes
     record.push_back((char)answer.Dtz);
     record.push_back((char)(answer.MoveCount & 0xFF));
     record.push_back((char)((u16)answer.MoveCount >> 8));
-    record.append(reinterpret_cast<const char*>(answer.Moves.data()), answer.Moves.size() * sizeof(TLiChessMove));
+    if (!answer.Moves.empty())
+        record.append(reinterpret_cast<const char*>(answer.Moves.data()), answer.Moves.size() * sizeof(TLiChessMove));
     return record;
 }
 
@@ -122,7 +123,7 @@ bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vec
         record.Answer.Dtz = p[3];
         const i16 moveCount = (i16)ReadU16(p + 4);
         record.Answer.Moves.resize(countByte);
-        std::memcpy(record.Answer.Moves.data(), p + 6, 8 * (size_t)countByte);
+        if (countByte > 0) std::memcpy(record.Answer.Moves.data(), p + 6, 8 * (size_t)countByte);
         record.Answer.MoveCount = countByte;
         if (validate && !IsValidRecord(record, countByte, moveCount)) return false;
         records.push_back(std::move(record));

@@ -59,23 +59,19 @@ protected:
     // A board of a problem whose start position is the board itself.
     TChessboard ProblemBoard(const char* placement, bool whiteToMove = true)
     {
-        m_Start = TablebaseBoard(placement, whiteToMove);
-        m_Problem->StartBoard = &m_Start;
-        TChessboard board = m_Start;
-        board.Problem = m_Problem.get();
+        TChessboard& start = *m_Problem.StartBoard;
+        const TChessboard position = TablebaseBoard(placement, whiteToMove);
+        std::memcpy(start.Fields, position.Fields, sizeof start.Fields);
+        start.RecomputeFromSquares(true);
+        start.PliesLeft = start.RootPliesLeft = position.PliesLeft;
+        m_Start = start;
+        TChessboard board = start;
+        board.Problem = &m_Problem;
         return board;
     }
 
-    // The problem does not own the test's start board.
-    struct TProblemDeleter {
-        void operator()(TProblemContext* problem) const
-        {
-            problem->StartBoard = nullptr;
-            delete problem;
-        }
-    };
-    std::unique_ptr<TProblemContext, TProblemDeleter> m_Problem{new TProblemContext};
-    TChessboard m_Start{};
+    TProblemContext m_Problem;
+    TChessboard m_Start{};  // a copy of the problem's start board, for its cache file's name
 };
 
 TEST_F(TablebaseLookup, SyncLookupStoresTheAnswerAndItsFileRecord)
@@ -114,7 +110,7 @@ TEST_F(TablebaseLookup, GateAndMaterial)
 
     // Off for the program but on for the problem: the starters pass, the body sends nothing.
     TablebaseSettings.LichessLevels = -1;
-    m_Problem->FileLichessLevels = 2;
+    m_Problem.FileLichessLevels = 2;
     TCallbackLog log;
     const TChessboard board = ProblemBoard(kSevenMen);
     EXPECT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
@@ -123,7 +119,7 @@ TEST_F(TablebaseLookup, GateAndMaterial)
     EXPECT_EQ(LiChessLookupSync(board), 0);
 
     // Off for both: the starters stop at the gate.
-    m_Problem->FileLichessLevels = -1;
+    m_Problem.FileLichessLevels = -1;
     EXPECT_EQ(StartLiChessLookupAsync(ProblemBoard(kSevenMen), log.Callback()), kLookupNotApplicable);
     EXPECT_TRUE(WaitForTablebaseLookupThreads(20000));
     EXPECT_EQ(log.Calls.size(), 1u);
