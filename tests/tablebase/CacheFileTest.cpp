@@ -2,7 +2,9 @@
 // cannot be written.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "core/ChessboardId.h"
 #include "core/Fen.h"
@@ -225,6 +227,38 @@ TEST_F(TablebaseCacheFile, MissingFileIsQuiet)
 {
     EXPECT_FALSE(LoadTablebaseCacheFile(TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4"), true));
     EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TablebaseCacheFile, ReadersGetWholeCopiesWhileTheCacheChanges)
+{
+    // Readers copy entries under the cache's lock while another thread replaces, clears and refills them:
+    // a reader never sees a freed or half-replaced move list (the sanitizer builds would catch it).
+    TTablebaseCache& cache = GetTablebaseCache();
+    std::atomic<bool> stop{false};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&] {
+            while (!stop) {
+                if (const auto entry = cache.Find(kKeyA)) {
+                    const TLiChessResult& answer = entry->Answer;
+                    if (answer.MoveCount >= 0) {
+                        EXPECT_EQ(answer.Moves.size(), (size_t)answer.MoveCount);
+                        for (const TLiChessMove& move : answer.Moves) EXPECT_EQ(move.Dtz, move.From % 60);
+                    }
+                }
+                ++reads;
+            }
+        });
+    for (int round = 0; round < 3000; ++round) {
+        if (cache.ClaimForRequest(kKeyA, 0, 0)) cache.StoreAnswer(kKeyA, AnswerWithMoves(1 + round % 50));
+        if (round % 7 == 0) cache.Clear();
+        if (round % 11 == 0) cache.StoreLoaded(kKeyA, AnswerWithMoves(round % 30));
+        if (round % 5 == 0) cache.MarkFailed(kKeyA, 0);
+    }
+    stop = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_GT(reads.load(), 0);
 }
 
 TEST_F(TablebaseCacheFile, RandomBytesNeverReadPastTheEnd)

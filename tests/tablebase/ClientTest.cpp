@@ -56,6 +56,17 @@ TEST_F(TablebaseClient, MisbehavingServerGivesAFailedAnswer)
     EXPECT_FALSE(IsAcceptableLiChessAnswer(Ask()));
 }
 
+TEST_F(TablebaseClient, NoConnectionSendsNothing)
+{
+    CLiChess client(THttpTarget{"http", "not a host", 80});
+    EXPECT_FALSE(client.IsConnected());
+    const TLiChessResult r = RequestLiChessAnswer(client, kKey);
+    EXPECT_EQ(r.Result, -2);
+    EXPECT_EQ(r.Dtm, 32768);
+    EXPECT_EQ(r.MoveCount, -1);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0);
+}
+
 TEST_F(TablebaseClient, KeyCharactersOutsideTheFenAlphabetAreEncoded)
 {
     EXPECT_EQ(MakeLiChessObject("8/8_w_-_-_0_64"), "/standard?fen=8/8_w_-_-_0_64");
