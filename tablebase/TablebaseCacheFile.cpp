@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "core/ChessboardId.h"
@@ -40,11 +41,34 @@ bool IsKnownPromotion(u8 promotion)
     return promotion == 0 || promotion == 4 || promotion == 8 || promotion == 12 || promotion == 16;
 }
 
-bool IsValidRecord(const TTablebaseCacheRecord& record, u8 countByte, i16 moveCount)
+// A board with its own ply stack on which the keys of a file are parsed, made once per file.
+class TScratchBoard {
+public:
+    TScratchBoard()
+    {
+        std::memset(static_cast<void*>(&m_Board), 0, sizeof m_Board);
+        m_Board.InitEmpty(true);
+    }
+    ~TScratchBoard() { m_Board.ReleasePlyStack(); }
+    TScratchBoard(const TScratchBoard&) = delete;
+    TScratchBoard& operator=(const TScratchBoard&) = delete;
+
+    bool IsFen(const std::string& text)
+    {
+        m_Board.PliesLeft = m_Board.RootPliesLeft = 1;
+        bool restricted = false, enPassant = false;
+        return ParseFEN(m_Board, text.c_str(), restricted, enPassant);
+    }
+
+private:
+    TChessboard m_Board;
+};
+
+bool IsValidRecord(const TTablebaseCacheRecord& record, u8 countByte, i16 moveCount, TScratchBoard& scratch)
 {
     std::string fen = record.Key;
     std::replace(fen.begin(), fen.end(), '_', ' ');
-    if (!CheckFENText(fen)) return false;
+    if (!scratch.IsFen(fen)) return false;
     const TLiChessResult& answer = record.Answer;
     if (answer.Result < kLiChessNoValue || answer.Result > kLiChessWin) return false;
     if ((u16)moveCount > kMaxLiChessMoves || (u16)moveCount != countByte) return false;
@@ -107,6 +131,14 @@ std::string EncodeTablebaseCacheRecord(const std::string& key, const TLiChessRes
 bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vector<TTablebaseCacheRecord>& records)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::unique_ptr<TScratchBoard> scratch;
+    if (validate && !bytes.empty()) {
+        try {
+            scratch = std::make_unique<TScratchBoard>();
+        } catch (...) {
+            return false;  // no memory to check the keys with: nothing is taken
+        }
+    }
     size_t at = 0;
     while (at < bytes.size()) {
         const size_t left = bytes.size() - at;
@@ -125,7 +157,7 @@ bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vec
         record.Answer.Moves.resize(countByte);
         if (countByte > 0) std::memcpy(record.Answer.Moves.data(), p + 6, 8 * (size_t)countByte);
         record.Answer.MoveCount = countByte;
-        if (validate && !IsValidRecord(record, countByte, moveCount)) return false;
+        if (validate && !IsValidRecord(record, countByte, moveCount, *scratch)) return false;
         records.push_back(std::move(record));
         at += kRecordHead + keyLength + 8 * (size_t)countByte;
     }
