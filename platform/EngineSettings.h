@@ -9,6 +9,20 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HttpClient.h"
+
+// The online tablebase client's connection: set once at start (the options file's "TablebaseService",
+// "http://host:port", and whether another instance runs) before any look-up; tests set it directly.
+struct TTablebaseSettings {
+    THttpTarget Service{"http", "tablebase.lichess.ovh", 80};
+    // Another instance of the program runs: the cache files are read but never written.
+    bool IsSecondInstance = false;
+    // Bounds of one request; the engine waits for the request slot far shorter than this (about 1.5 s).
+    THttpLimits Limits{4000, 8000, 256 * 1024};
+    // A position whose request failed may be asked again after this long (0: at once on the next look-up).
+    uint32_t RetryFailedAfterMs = 60000;
+};
+
 struct TEngineSettings {
     std::atomic<bool> QuickMode{true};
     std::atomic<bool> WarningOnLichessDataRepetition{false};
@@ -50,6 +64,8 @@ struct TEngineSettings {
     // changed only by the options dialog.
     std::atomic<uint64_t> ThreadsPerLevel{1};
 
+    TTablebaseSettings Tablebase;
+
     // The folder of every relative file of the program (the current directory at start; never changed after).
     // Empty means the current directory.
     std::wstring ProgramFolder;
@@ -74,5 +90,3 @@ struct TThreadDefaults {
 TThreadDefaults ComputeThreadDefaults(uint64_t physicalCores, uint64_t logicalProcessors);
 void ApplyDefaultThreadSettings(uint64_t physicalCores, uint64_t logicalProcessors);
 
-// Address of the online tablebase service, as the options dialog names it.
-constexpr const wchar_t* kTablebaseServiceHost = L"tablebase.lichess.ovh";

@@ -107,6 +107,20 @@ constexpr TText MessageTexts[] = {
     {L"Tagi", L"Tags", L"Теги"},
     // BoardNotLoadedYet
     {L"Liczba wczytanych problemów: %d", L"Number of problems read: %d", L"Кількість прочитаних задач: %d"},
+    // LastMoveDetailsUnavailable
+    {L"Ostatni ruch - szczegóły niedostępne", L"Last move - details unavailable",
+     L"Останній хід - подробиці недоступні"},
+    // MoveCellTooltip
+    {L"Naciśnij prawy przycisk myszy, aby dodać komentarz do ruchu (tylko jeśli ruch należy już do wariantu). "
+     L"Naciśnij lewy przycisk myszy, aby wykonać ten ruch na szachownicy.",
+     L"Press the right mouse button to add a comment to the move (available only if the move is already a part "
+     L"of a variant). Press the left mouse button to make this move on the chessboard.",
+     L"Натисніть праву кнопку миші, щоб додати коментар до ходу (лише якщо хід уже є частиною варіанта). "
+     L"Натисніть ліву кнопку миші, щоб зробити цей хід на шахівниці."},
+    // VariantBranchesTooltip
+    {L"Kliknij prawym przyciskiem, aby wyświetlić menu wariantów/odgałęzień",
+     L"Right click to display context menu with variants/branches",
+     L"Клацніть правою кнопкою, щоб показати меню варіантів/відгалужень"},
 };
 static_assert(std::size(MessageTexts) == (size_t)TMsg::Count, "one text per message id");
 

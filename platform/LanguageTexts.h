@@ -55,6 +55,10 @@ enum class TMsg : uint16_t {
     TagsWord,
     // Board painting.
     BoardNotLoadedYet,
+    // Moves list and position details list.
+    LastMoveDetailsUnavailable,
+    MoveCellTooltip,
+    VariantBranchesTooltip,
     Count
 };
 

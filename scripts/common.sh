@@ -3,7 +3,9 @@
 KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KV_JOBS=$(nproc 2>/dev/null || echo 2)
 
-# Debian 12 packages for both builds and for running the Windows build headless.
+# Debian 12 packages for both builds and for running the Windows build headless. The native tablebase client
+# speaks HTTP through libcurl (the Windows build uses WinINet); both read the answers with the header-only
+# nlohmann-json; the tablebase tests serve answers from a small Python server on the loopback address.
 # The *-posix compiler package alone: the mingw-w64 metapackages pull the win32 thread model, which takes the
 # unsuffixed compiler names and lacks std::mutex/std::thread in GCC 12.
 KV_PACKAGES=(
@@ -11,6 +13,7 @@ KV_PACKAGES=(
   g++-mingw-w64-x86-64-posix
   wine64 wine fonts-wine
   xvfb xauth imagemagick x11-apps
+  libcurl4-openssl-dev nlohmann-json3-dev python3
 )
 
 # The project's own Wine prefix, kept across runs (creating one takes about 20 s and 700 MB).

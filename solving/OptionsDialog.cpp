@@ -87,7 +87,7 @@ void SetTexts(HWND dialog)
     SetWindowTextW(dialog, TrOpt(TOptText::Caption));
     for (const TControlText& control : ControlTexts) SetDlgItemTextW(dialog, control.controlId, TrOpt(control.text));
     SetDlgItemTextW(dialog, IDC_OPT_LICHESS_LABEL,
-                    FillPlaceholders(TrOpt(TOptText::LichessLevelsLabel), {kTablebaseServiceHost}).c_str());
+                    FillPlaceholders(TrOpt(TOptText::LichessLevelsLabel), {GetTablebaseServiceHostText()}).c_str());
 }
 
 void FillControls(HWND dialog)

@@ -6,6 +6,7 @@
 #include "platform/TextUtils.h"
 #include "platform/Options.h"
 #include "platform/System.h"
+#include "tablebase/TablebaseSettings.h"
 
 namespace {
 
@@ -121,9 +122,9 @@ constexpr TText OptionsDialogTexts[] = {
      L"Увімкнено повний журнал аналізу. Наполегливо рекомендується вимкнути планувальник для читабельності/"
      L"лінійності записів журналу."},
     // CustomSchedulerOffNote
-    {L"Uwaga: z powodu SchedulerLevels=0 Custom scheduler będzie wyłączony",
-     L"Note: Due to SchedulerLevels=0, Custom scheduler will be off",
-     L"Примітка: через SchedulerLevels=0 власний планувальник буде вимкнено"},
+    {L"Uwaga: z powodu EngineSettings.SchedulerLevels=0 Custom scheduler będzie wyłączony",
+     L"Note: Due to EngineSettings.SchedulerLevels=0, Custom scheduler will be off",
+     L"Примітка: через EngineSettings.SchedulerLevels=0 власний планувальник буде вимкнено"},
     // ThreadSettingsNotSaved
     {L"Pamiętaj, że ustawienia wątków nie zostaną zapisane", L"Note that thread settings will not be saved",
      L"Зверніть увагу, що налаштування потоків не буде збережено"},
@@ -182,6 +183,16 @@ constexpr TOptionsToolTip OptionsToolTips[] = {
 };
 
 std::string StripBlanks(const std::string& text) { return TrimBlanks(text); }
+
+}  // namespace
+
+std::wstring GetTablebaseServiceHostText()
+{
+    const std::string& host = EngineSettings.Tablebase.Service.Host;
+    return std::wstring(host.begin(), host.end());
+}
+
+namespace {
 
 // Every option that an apply may change, to put back after a refusal.
 struct TOptionsSnapshot {
@@ -389,7 +400,7 @@ TOptionsApplyResult ApplyOptionsDialogInput(const TOptionsDialogInput& input)
     if (!ReadBoundedNumber(input.lichessLevels, -1, kMaxLichessLevels, lichessLevels))
         return Refuse(result, before,
                       FillPlaceholders(TrOpt(TOptText::BadLichessLevels),
-                                       {kTablebaseServiceHost, std::to_wstring(kMaxLichessLevels)}));
+                                       {GetTablebaseServiceHostText(), std::to_wstring(kMaxLichessLevels)}));
     EngineSettings.LichessLevels = (int16_t)lichessLevels;
 
     ApplyThreadFields(input, result);

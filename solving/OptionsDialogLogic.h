@@ -27,6 +27,8 @@ std::string FormatMemoryQuotaText(uint64_t bytes);
 // The memory a ratio stands for; a ratio of -1 stands for the current quota.
 std::wstring FormatPrecalcQuotaText(long long ratio);
 std::wstring FormatTempRegQuotaText(long long ratio);
+// The host of the tablebase service in use, as the dialog names it.
+std::wstring GetTablebaseServiceHostText();
 
 // The state of the dialog's controls.
 struct TOptionsDialogInput {

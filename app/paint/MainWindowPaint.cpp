@@ -13,6 +13,8 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNumberBox.h"
 #include "solving/StatusText.h"
+#include "app/paint/MovesAndDetailsPaint.h"
+#include "solving/SolvingControl.h"
 
 bool DisplayScalingDetected = false;
 RECT PrevProblemRect{}, NextProblemRect{}, StipulationArrowsRect{}, DescriptionRect{};
@@ -137,6 +139,11 @@ void PaintLayout(HDC dc, const RECT& client)
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
         PaintPaletteOrTabs(dc, bSettingMode);
+        if (!bSettingMode && !IsCurrentProblemBeingSolved()) {
+            TListsPaintState lists;
+            lists.StipulationPlies = board->Problem ? board->Problem->StipulationPlies : board->RootPliesLeft;
+            PaintMovesAndDetailsLists(dc, *board, lists);
+        }
         PaintToolRow(dc, *board);
         PaintHandTool(dc, bSettingMode);
     }

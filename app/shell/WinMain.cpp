@@ -17,12 +17,15 @@
 #include "app/shell/ShellState.h"
 #include "app/shell/StartupThread.h"
 #include "platform/UserNotice.h"
+#include "app/shell/TablebaseOptions.h"
 #include "app/window/MainWndProc.h"
 #include "app/window/ProblemDisplay.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "registers/global/GlobalRegisterShellStandIn.h"
 #include "resources/ResourceIds.h"
+#include "tablebase/TablebaseLookup.h"
+#include "tablebase/TablebaseSettings.h"
 
 namespace {
 
@@ -142,6 +145,8 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     DisplayedChessboard = nullptr;
     TheOpenFile.Problems.clear();
     TheOpenFile.CloseNotification();
+    // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
+    WaitForTablebaseLookupThreads(EngineSettings.Tablebase.Limits.TotalTimeoutMs + 2000);
     WriteOpenOrCloseLine("Program close (%s)");
     ReleaseRegister(globalRegister);
     return exitCode;
@@ -164,6 +169,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
 
     SetUserNoticeHook(ShowNoticeBox);
     LoadOptions();
+    ApplyTablebaseOptions(IsSecondInstance);
     ApplyDefaultThreadSettings(PhysicalCoreCount, LogicalProcessorCount);
 
     ProgramLogPath = GetProgramLogPath().wstring();

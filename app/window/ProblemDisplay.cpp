@@ -7,6 +7,10 @@
 #include "app/window/MenuState.h"
 #include "app/window/UnsavedChanges.h"
 #include "solving/SolvingControl.h"
+#include "tablebase/TablebaseCache.h"
+#include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseLookup.h"
+#include "tablebase/TablebaseSettings.h"
 
 TProblemContext* CurrentProblem = nullptr;
 TChessboard* DisplayedChessboard = nullptr;
@@ -15,6 +19,35 @@ std::atomic<bool> SolveStartPending{false};
 void InvalidateMainWindow()
 {
     if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+namespace {
+
+constexpr int kMaxTablebaseMen = 7;
+const TProblemContext* TablebaseCacheProblem = nullptr;
+
+// On a change of problem the tablebase cache is emptied and refilled from the problem's cache file; unless
+// told not to, the shown position is asked in the background and the window repaints when the answer comes.
+void RefreshTablebaseForDisplayedBoard(const TChessboard* board, bool bNoTablebaseLookup)
+{
+    if (!board) return;
+    if (board->Problem != TablebaseCacheProblem) {
+        TablebaseCacheProblem = board->Problem;
+        ClearTablebaseCache();
+        const TChessboard* start = board->Problem ? board->Problem->StartBoard : nullptr;
+        if (start && EngineSettings.LichessLevels >= 0 && CountTablebaseMen(*start) <= kMaxTablebaseMen)
+            LoadTablebaseCacheFile(*start, true);
+    }
+    if (!bNoTablebaseLookup) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived);
+}
+
+}  // namespace
+
+void OnLiChessAnswerReceived(const std::string& key, int)
+{
+    PostToGuiThread([key] {
+        if (DisplayedChessboard && MakeTablebaseKey(*DisplayedChessboard) == key) InvalidateMainWindow();
+    });
 }
 
 void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup)
@@ -27,8 +60,7 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     }
     DisplayedChessboard = board;
     if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
-    // The tablebase look-up of the shown position comes with the tablebase client.
-    (void)bNoTablebaseLookup;
+    RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
     if (bSolveStarted) SolveStartPending = false;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();

@@ -1,6 +1,7 @@
 // The current problem of the open file and the position the window shows. GUI thread only: other threads
 // hand their changes of the shown position to the GUI thread.
 #pragma once
+#include <string>
 #include <atomic>
 #include <cstdint>
 
@@ -16,6 +17,8 @@ extern std::atomic<bool> SolveStartPending;
 void InvalidateMainWindow();
 
 void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup);
+// The background tablebase look-up's callback: repaints the window when the answered position is the shown one.
+void OnLiChessAnswerReceived(const std::string& key, int code);
 bool HasDisplayedBoard();
 int GetDisplayedRootPlies();
 int32_t GetCurrentProblemId();

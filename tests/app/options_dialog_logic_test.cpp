@@ -105,7 +105,7 @@ TEST_F(OptionsDialogLogicTest, SchedulerAndTablebaseLevels)
         EXPECT_EQ(result.bApplied, c.bAccepted) << WideToUtf8(c.levels);
         if (!c.bAccepted) {
             EXPECT_TRUE(HasNotice(result, TNoticeKind::Refusal,
-                                  std::wstring(kTablebaseServiceHost) + L" (min=-1, max=255)."));
+                                  GetTablebaseServiceHostText() + L" (min=-1, max=255)."));
         }
     }
 }

@@ -11,6 +11,10 @@
 #include "platform/IniFile.h"
 #include "platform/System.h"
 #include "tests/support/GlobalGuard.h"
+#include "app/shell/TablebaseOptions.h"
+#include "tablebase/LiChessClient.h"
+#include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseSettings.h"
 
 namespace {
 
@@ -237,6 +241,55 @@ TEST(ThreadDefaults, FromProcessorCounts)
     ApplyDefaultThreadSettings(32, 32);
     EXPECT_EQ(EngineSettings.MultithreadingLevels, 2);
     EXPECT_EQ(EngineSettings.ThreadsPerLevel, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+class TablebaseOptionsTest : public OptionsTest {
+protected:
+    void TearDown() override
+    {
+        EngineSettings.Tablebase = TTablebaseSettings{};
+        SetTablebaseMessageHook(nullptr);
+        ReconnectLiChessClient();
+        OptionsTest::TearDown();
+    }
+};
+
+TEST_F(TablebaseOptionsTest, OptionsReachTheTablebaseClient)
+{
+    WriteFile("[chess]\nLichessLevels=-1\nWarningOnLichessDataRepetition=1\nTablebaseService=https://127.0.0.1:8443\n");
+    LoadOptions();
+    ApplyTablebaseOptions(true);
+    EXPECT_EQ(EngineSettings.LichessLevels, -1);
+    EXPECT_TRUE(EngineSettings.WarningOnLichessDataRepetition);
+    EXPECT_TRUE(EngineSettings.Tablebase.IsSecondInstance);
+    EXPECT_EQ(FormatTablebaseServiceAddress(EngineSettings.Tablebase.Service), "https://127.0.0.1:8443");
+    EXPECT_TRUE(Notices.empty());
+    // The client's file messages reach the user through the notice hook.
+    ShowTablebaseNotice("Error", "Error reading file y");
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_EQ(Notices[0], L"Error reading file y");
+}
+
+TEST_F(TablebaseOptionsTest, BadServiceAddressKeepsThePublicService)
+{
+    for (const char* bad : {"ftp://127.0.0.1", "http://evil host", "http://127.0.0.1:99999"}) {
+        Notices.clear();
+        WriteFile(std::string("[chess]\nTablebaseService=") + bad + "\n");
+        LoadOptions();
+        ApplyTablebaseOptions(false);
+        EXPECT_EQ(FormatTablebaseServiceAddress(EngineSettings.Tablebase.Service), "http://tablebase.lichess.ovh:80") << bad;
+        EXPECT_EQ(Notices.size(), 1u) << bad;
+    }
+    WriteFile("[chess]\n");
+    LoadOptions();
+    ApplyTablebaseOptions(false);
+    EXPECT_EQ(EngineSettings.Tablebase.Service.Host, "tablebase.lichess.ovh");
+    EXPECT_EQ(EngineSettings.LichessLevels, 1);
+    EXPECT_FALSE(EngineSettings.Tablebase.IsSecondInstance);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// Drawing the moves list ("Moves made so far") and the position details list in the panel right of the board,
+// and the cell maps that the mouse handling reads afterwards.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "core/Chessboard.h"
+
+struct TCellRect {
+    int left, top, right, bottom;
+    bool operator<(const TCellRect& other) const
+    {
+        return std::tie(left, top, right, bottom) < std::tie(other.left, other.top, other.right, other.bottom);
+    }
+};
+
+// Rebuilt by every paint, read on the GUI thread only: a click in a cell makes its move.
+extern std::map<TCellRect, std::string> DetailsMoveCells;
+extern int16_t MovesPanelRowHeight;
+extern uint16_t MovesPanelScroll;
+extern int16_t MovesPanelLastRow;
+extern int16_t MovesPanelLastColumn;
+extern uint16_t MovesPanelRedoCount;
+extern RECT MainVariantMarkRect;
+
+struct TListsPaintState {
+    bool bSolving = false;            // the current problem is being solved: no list
+    bool bDetailsTabSelected = true;  // the details tab, when there are data for it
+    bool bPositionSettingMode = false;
+    uint16_t StipulationPlies = 0;
+};
+
+// Draws the details list when its tab is selected and the tablebase cache answers the displayed position,
+// else the moves list of the line that led to the displayed board.
+void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TListsPaintState& state);

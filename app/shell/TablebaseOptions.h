@@ -1,0 +1,13 @@
+// The tablebase client's options: copied from the options file's values into the client's settings after the
+// file is read, with the service address of the key "TablebaseService" ("http://host:port").
+#pragma once
+#include <string>
+
+inline constexpr const wchar_t* kTablebaseServiceKey = L"TablebaseService";
+
+// Reads the service address (a missing key keeps the
+// public service; a bad one is reported and also keeps it), marks a second instance (its cache files are
+// read-only), and connects the client to the service.
+void ApplyTablebaseOptions(bool bSecondInstance);
+// How the client's file messages reach the user: through the user-notice hook.
+void ShowTablebaseNotice(const std::string& caption, const std::string& text);

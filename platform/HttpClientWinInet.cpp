@@ -1,0 +1,131 @@
+// The HTTP client of the Windows build over WinINet: one internet handle and one connection handle per
+// connection object, one request handle per GET.
+#include <windows.h>
+
+#include <wininet.h>
+
+#include <mutex>
+
+#include "platform/HttpClient.h"
+
+struct THttpConnection::TImpl {
+    std::mutex RequestLock;
+    HINTERNET Internet = nullptr;
+    HINTERNET Connection = nullptr;
+    bool bSecure = false;
+};
+
+namespace {
+
+class TInternetHandle {
+public:
+    explicit TInternetHandle(HINTERNET handle) : m_Handle(handle) {}
+    ~TInternetHandle()
+    {
+        if (m_Handle) InternetCloseHandle(m_Handle);
+    }
+    TInternetHandle(const TInternetHandle&) = delete;
+    TInternetHandle& operator=(const TInternetHandle&) = delete;
+    HINTERNET Get() const { return m_Handle; }
+
+private:
+    HINTERNET m_Handle;
+};
+
+void SetTimeouts(HINTERNET handle, const THttpLimits& limits)
+{
+    DWORD connect = limits.ConnectTimeoutMs;
+    DWORD transfer = limits.TotalTimeoutMs;
+    InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+    InternetSetOptionA(handle, INTERNET_OPTION_SEND_TIMEOUT, &transfer, sizeof transfer);
+    InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &transfer, sizeof transfer);
+    DWORD retries = 1;
+    InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof retries);
+}
+
+THttpOutcome FailureOf(DWORD error)
+{
+    return error == ERROR_INTERNET_TIMEOUT ? THttpOutcome::TimedOut : THttpOutcome::Failed;
+}
+
+int QueryStatus(HINTERNET request)
+{
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) return 0;
+    return (int)status;
+}
+
+// Reads the body in chunks until its end, the size limit or the overall deadline.
+THttpOutcome ReadBody(HINTERNET request, const THttpLimits& limits, ULONGLONG deadline, std::string& body)
+{
+    char buffer[4096];
+    for (;;) {
+        DWORD read = 0;
+        if (!InternetReadFile(request, buffer, sizeof buffer, &read)) return FailureOf(GetLastError());
+        if (read == 0) return THttpOutcome::Ok;
+        if (body.size() + read > limits.MaxBodyBytes) return THttpOutcome::TooLarge;
+        body.append(buffer, read);
+        if (GetTickCount64() > deadline) return THttpOutcome::TimedOut;
+    }
+}
+
+// A body shorter than its announced length means the peer closed the connection early.
+bool IsShorterThanAnnounced(HINTERNET request, size_t received)
+{
+    DWORD length = 0;
+    DWORD size = sizeof length;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr))
+        return false;
+    return received < length;
+}
+
+}  // namespace
+
+THttpConnection::THttpConnection(const THttpTarget& target, const char* userAgent)
+    : m_Target(target), m_Impl(std::make_unique<TImpl>())
+{
+    if (!IsValidHttpTarget(target)) return;
+    m_Impl->bSecure = target.Scheme == "https";
+    m_Impl->Internet = InternetOpenA(userAgent ? userAgent : "", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!m_Impl->Internet) return;
+    m_Impl->Connection = InternetConnectA(m_Impl->Internet, target.Host.c_str(), target.Port, nullptr, nullptr,
+                                          INTERNET_SERVICE_HTTP, 0, 0);
+}
+
+THttpConnection::~THttpConnection()
+{
+    if (m_Impl->Connection) InternetCloseHandle(m_Impl->Connection);
+    if (m_Impl->Internet) InternetCloseHandle(m_Impl->Internet);
+}
+
+bool THttpConnection::IsOpen() const { return m_Impl->Connection != nullptr; }
+
+THttpResponse THttpConnection::Get(const std::string& path, const THttpLimits& limits)
+{
+    THttpResponse response;
+    if (!IsOpen()) {
+        response.Outcome = THttpOutcome::NotOpen;
+        return response;
+    }
+    if (!IsValidHttpPath(path)) return response;
+    std::lock_guard guard(m_Impl->RequestLock);
+    const ULONGLONG deadline = GetTickCount64() + limits.TotalTimeoutMs;
+    DWORD flags = INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
+                  INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
+    if (m_Impl->bSecure) flags |= INTERNET_FLAG_SECURE;
+    TInternetHandle request(
+        HttpOpenRequestA(m_Impl->Connection, "GET", path.c_str(), nullptr, nullptr, nullptr, flags, 0));
+    if (!request.Get()) return response;
+    SetTimeouts(request.Get(), limits);
+    if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) {
+        response.Outcome = FailureOf(GetLastError());
+        return response;
+    }
+    response.Status = QueryStatus(request.Get());
+    response.Outcome = ReadBody(request.Get(), limits, deadline, response.Body);
+    if (response.Outcome == THttpOutcome::Ok && IsShorterThanAnnounced(request.Get(), response.Body.size()))
+        response.Outcome = THttpOutcome::Failed;
+    if (response.Outcome != THttpOutcome::Ok) response.Body.clear();
+    return response;
+}

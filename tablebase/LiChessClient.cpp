@@ -1,0 +1,74 @@
+#include "tablebase/LiChessClient.h"
+
+#include "tablebase/LiChessAnswerParser.h"
+#include "tablebase/TablebaseSettings.h"
+
+namespace {
+constexpr const char* kUserAgent = "InetURL:/1.0";
+}
+
+CLiChessHTTP::CLiChessHTTP(const THttpTarget& service) { Reconnect(service); }
+
+CLiChessHTTP::~CLiChessHTTP() = default;
+
+void CLiChessHTTP::Reconnect(const THttpTarget& service)
+{
+    auto connection = std::make_shared<THttpConnection>(service, kUserAgent);
+    TPlatformLockGuard guard(m_ConnectLock);
+    m_Connection = std::move(connection);
+}
+
+std::shared_ptr<THttpConnection> CLiChessHTTP::GetConnection() const
+{
+    TPlatformLockGuard guard(m_ConnectLock);
+    return m_Connection;
+}
+
+bool CLiChessHTTP::IsConnected() const
+{
+    const auto connection = GetConnection();
+    return connection && connection->IsOpen();
+}
+
+std::string CLiChessHTTP::GetHTMLPage(const std::string& object, const THttpLimits& limits)
+{
+    const auto connection = GetConnection();
+    if (!connection) return {};
+    THttpResponse response = connection->Get(object, limits);
+    if (!response.IsOkWithStatus200()) return {};
+    return std::move(response.Body);
+}
+
+CLiChess& GetLiChessClient()
+{
+    static CLiChess client(EngineSettings.Tablebase.Service);
+    return client;
+}
+
+void ReconnectLiChessClient() { GetLiChessClient().Reconnect(EngineSettings.Tablebase.Service); }
+
+std::string MakeLiChessObject(const std::string& key)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string object = "/standard?fen=";
+    for (const char c : key) {
+        const unsigned char u = (unsigned char)c;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '/' || c == '-';
+        if (plain) {
+            object.push_back(c);
+        } else {
+            object.push_back('%');
+            object.push_back(kHex[u >> 4]);
+            object.push_back(kHex[u & 15]);
+        }
+    }
+    return object;
+}
+
+TLiChessResult RequestLiChessAnswer(CLiChessHTTP& client, const std::string& key)
+{
+    if (!client.IsConnected()) return TLiChessResult::Failed();
+    const std::string body = client.GetHTMLPage(MakeLiChessObject(key), EngineSettings.Tablebase.Limits);
+    return ParseLiChessAnswer(body);
+}

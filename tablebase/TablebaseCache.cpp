@@ -1,0 +1,103 @@
+#include "tablebase/TablebaseCache.h"
+
+#include <algorithm>
+
+std::string MakeTablebaseKey(const TChessboard& board)
+{
+    char buffer[TChessboard::FenBufferSize];
+    std::string key = board.WriteFENChars(buffer, false, 64);
+    std::replace(key.begin(), key.end(), ' ', '_');
+    return key;
+}
+
+std::string CutTablebaseKey(const std::string& key)
+{
+    const size_t last = key.rfind('_');
+    return last == std::string::npos ? std::string() : key.substr(0, last + 1);
+}
+
+std::map<std::string, TTablebaseCacheEntry>::const_iterator TTablebaseCache::FindLocked(const std::string& key) const
+{
+    const std::string cut = CutTablebaseKey(key);
+    if (cut.empty()) return m_Entries.end();
+    const auto found = m_Entries.lower_bound(cut);
+    if (found == m_Entries.end() || found->first.compare(0, cut.size(), cut) != 0) return m_Entries.end();
+    return found;
+}
+
+std::optional<TTablebaseCacheEntry> TTablebaseCache::Find(const std::string& key) const
+{
+    TPlatformLockGuard guard(m_Lock);
+    const auto found = FindLocked(key);
+    if (found == m_Entries.end()) return std::nullopt;
+    return found->second;
+}
+
+void TTablebaseCache::Clear()
+{
+    TPlatformLockGuard guard(m_Lock);
+    m_Entries.clear();
+}
+
+size_t TTablebaseCache::GetSize() const
+{
+    TPlatformLockGuard guard(m_Lock);
+    return m_Entries.size();
+}
+
+bool TTablebaseCache::ClaimForRequest(const std::string& key, uint64_t nowMs, uint32_t retryAfterMs)
+{
+    TPlatformLockGuard guard(m_Lock);
+    const auto found = FindLocked(key);
+    if (found != m_Entries.end()) {
+        const TTablebaseCacheEntry& entry = found->second;
+        if (entry.State != TTablebaseEntryState::Failed || nowMs - entry.FailedAtMs < retryAfterMs) return false;
+        m_Entries.erase(found);
+    }
+    m_Entries[key] = TTablebaseCacheEntry{};
+    return true;
+}
+
+void TTablebaseCache::StoreAnswer(const std::string& key, const TLiChessResult& answer)
+{
+    TPlatformLockGuard guard(m_Lock);
+    TTablebaseCacheEntry& entry = m_Entries[key];
+    entry.Answer = answer;
+    entry.State = TTablebaseEntryState::Answered;
+}
+
+void TTablebaseCache::MarkFailed(const std::string& key, uint64_t nowMs)
+{
+    TPlatformLockGuard guard(m_Lock);
+    const auto found = m_Entries.find(key);
+    if (found == m_Entries.end() || found->second.State != TTablebaseEntryState::Pending) return;
+    found->second.State = TTablebaseEntryState::Failed;
+    found->second.FailedAtMs = nowMs;
+}
+
+std::optional<TTablebaseCacheEntry> TTablebaseCache::StoreLoaded(const std::string& key, const TLiChessResult& answer)
+{
+    TPlatformLockGuard guard(m_Lock);
+    std::optional<TTablebaseCacheEntry> previous;
+    if (const auto found = m_Entries.find(key); found != m_Entries.end()) previous = found->second;
+    m_Entries[key] = TTablebaseCacheEntry{answer, TTablebaseEntryState::Answered, 0};
+    return previous;
+}
+
+TTablebaseCache& GetTablebaseCache()
+{
+    static TTablebaseCache cache;
+    return cache;
+}
+
+std::optional<TLiChessResult> FindTablebaseCacheEntry(const TChessboard& board)
+{
+    char buffer[TChessboard::FenBufferSize];
+    std::string key = board.WriteFENChars(buffer, false, 0);
+    std::replace(key.begin(), key.end(), ' ', '_');
+    auto entry = GetTablebaseCache().Find(key);
+    if (!entry) return std::nullopt;
+    return std::move(entry->Answer);
+}
+
+void ClearTablebaseCache() { GetTablebaseCache().Clear(); }

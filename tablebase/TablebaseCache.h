@@ -1,0 +1,59 @@
+// The process-wide cache of tablebase answers, keyed by the position's FEN (blanks as '_').
+//
+// Readers get copies made under the cache's lock: an entry can be replaced (its answer arrives) or the cache
+// cleared at any time, so no reader ever holds a pointer into the cache.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/Chessboard.h"
+#include "platform/Sync.h"
+#include "tablebase/LiChessResult.h"
+
+enum class TTablebaseEntryState : uint8_t {
+    Pending,   // asked, no answer yet
+    Answered,  // an accepted answer (from the service or a cache file)
+    Failed,    // the request failed or its answer was refused
+};
+
+struct TTablebaseCacheEntry {
+    TLiChessResult Answer;  // the failed record while pending or failed
+    TTablebaseEntryState State = TTablebaseEntryState::Pending;
+    uint64_t FailedAtMs = 0;
+};
+
+// The key of a board: its full FEN with the move number 64, every blank as '_'.
+std::string MakeTablebaseKey(const TChessboard& board);
+// The part of a key that look-ups compare: up to and with its last '_' (the move number goes); empty when the
+// key has no '_'.
+std::string CutTablebaseKey(const std::string& key);
+
+class TTablebaseCache {
+public:
+    // The entry whose key agrees with the query up to the query's last '_'.
+    std::optional<TTablebaseCacheEntry> Find(const std::string& key) const;
+    void Clear();
+    size_t GetSize() const;
+
+    // Stores a pending entry under the key unless the position is known: true when the caller is to ask.
+    // A failed entry at least retryAfterMs old is forgotten and asked again.
+    bool ClaimForRequest(const std::string& key, uint64_t nowMs, uint32_t retryAfterMs);
+    void StoreAnswer(const std::string& key, const TLiChessResult& answer);
+    void MarkFailed(const std::string& key, uint64_t nowMs);
+    // A record read from a cache file, stored under its exact key; returns the entry it replaced, if any.
+    std::optional<TTablebaseCacheEntry> StoreLoaded(const std::string& key, const TLiChessResult& answer);
+
+private:
+    std::map<std::string, TTablebaseCacheEntry>::const_iterator FindLocked(const std::string& key) const;
+
+    mutable TPlatformLock m_Lock{0};
+    std::map<std::string, TTablebaseCacheEntry> m_Entries;
+};
+
+TTablebaseCache& GetTablebaseCache();
+
+// The cached answer of the board's position (also a pending or failed one, MoveCount -1), or none.
+std::optional<TLiChessResult> FindTablebaseCacheEntry(const TChessboard& board);
+void ClearTablebaseCache();

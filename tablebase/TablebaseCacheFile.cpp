@@ -1,0 +1,255 @@
+#include "tablebase/TablebaseCacheFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "core/ChessboardId.h"
+#include "platform/Files.h"
+#include "platform/Sync.h"
+#include "problems/FenReader.h"
+#include "tablebase/TablebaseCache.h"
+#include "tablebase/TablebaseSettings.h"
+
+namespace {
+
+constexpr size_t kRecordHead = 8;  // L, count byte, result, dtm (2), dtz, count (2) beside the key
+
+std::atomic<TTablebaseMessageHook> MessageHook{nullptr};
+// No two threads of the process read or append cache files at the same time; taken before the cache's lock.
+TPlatformLock TablebaseFileLock;
+// File names whose opening for append failed, so that each is reported once per run (under the file lock).
+std::set<std::string> FailedAppendFiles;
+
+void ShowTablebaseMessage(const std::string& caption, const std::string& text)
+{
+    if (const TTablebaseMessageHook hook = MessageHook.load()) {
+        hook(caption, text);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+u16 ReadU16(const unsigned char* p) { return (u16)(p[0] | (p[1] << 8)); }
+
+bool IsKnownPromotion(u8 promotion)
+{
+    return promotion == 0 || promotion == 4 || promotion == 8 || promotion == 12 || promotion == 16;
+}
+
+// A board with its own ply stack on which the keys of a file are parsed, made once per file.
+class TScratchBoard {
+public:
+    TScratchBoard()
+    {
+        std::memset(static_cast<void*>(&m_Board), 0, sizeof m_Board);
+        m_Board.InitEmpty(true);
+    }
+    ~TScratchBoard() { m_Board.ReleasePlyStack(); }
+    TScratchBoard(const TScratchBoard&) = delete;
+    TScratchBoard& operator=(const TScratchBoard&) = delete;
+
+    bool IsFen(const std::string& text)
+    {
+        m_Board.PliesLeft = m_Board.RootPliesLeft = 1;
+        bool restricted = false, enPassant = false;
+        return ParseFEN(m_Board, text.c_str(), restricted, enPassant);
+    }
+
+private:
+    TChessboard m_Board;
+};
+
+bool IsValidRecord(const TTablebaseCacheRecord& record, u8 countByte, i16 moveCount, TScratchBoard& scratch)
+{
+    std::string fen = record.Key;
+    std::replace(fen.begin(), fen.end(), '_', ' ');
+    if (!scratch.IsFen(fen)) return false;
+    const TLiChessResult& answer = record.Answer;
+    if (answer.Result < kLiChessNoValue || answer.Result > kLiChessWin) return false;
+    if ((u16)moveCount > kMaxLiChessMoves || (u16)moveCount != countByte) return false;
+    return std::all_of(answer.Moves.begin(), answer.Moves.end(), [](const TLiChessMove& move) {
+        return move.Category >= kLiChessNoValue && move.Category <= kLiChessWin && move.From != move.To &&
+               move.From < 64 && move.To < 64 && IsKnownPromotion(move.Promotion);
+    });
+}
+
+bool SameMove(const TLiChessMove& a, const TLiChessMove& b)
+{
+    return a.From == b.From && a.To == b.To && (a.Promotion & 31) == (b.Promotion & 31) &&
+           a.Category == b.Category && a.GetDtm() == b.GetDtm() && a.Dtz == b.Dtz;
+}
+
+bool SameAnswer(const TLiChessResult& a, const TLiChessResult& b)
+{
+    return a.Result == b.Result && a.Dtm == b.Dtm && a.Dtz == b.Dtz && a.MoveCount == b.MoveCount &&
+           std::equal(a.Moves.begin(), a.Moves.end(), b.Moves.begin(), b.Moves.end(), SameMove);
+}
+
+std::string CurrentFolderText()
+{
+    std::error_code error;
+    return std::filesystem::current_path(error).string();
+}
+
+}  // namespace
+
+TTablebaseMessageHook SetTablebaseMessageHook(TTablebaseMessageHook hook) { return MessageHook.exchange(hook); }
+
+std::string GetTablebaseCacheFileName(const TChessboard& startBoard)
+{
+    TChessboardId id;
+    id.FromChessboard(startBoard.Fields);
+    return id.GetLiChessCacheFileName();
+}
+
+std::string EncodeTablebaseCacheRecord(const std::string& key, const TLiChessResult& answer)
+{
+    if (key.empty() || key.size() > 255 || answer.MoveCount < 0 || answer.MoveCount > kMaxLiChessMoves ||
+        (size_t)answer.MoveCount != answer.Moves.size())
+        return {};
+    std::string record;
+    record.reserve(kRecordHead + key.size() + 8 * answer.Moves.size());
+    record.push_back((char)key.size());
+    record.push_back((char)answer.MoveCount);
+    record += key;
+    record.push_back((char)answer.Result);
+    record.push_back((char)(answer.Dtm & 0xFF));
+    record.push_back((char)(answer.Dtm >> 8));
+    record.push_back((char)answer.Dtz);
+    record.push_back((char)(answer.MoveCount & 0xFF));
+    record.push_back((char)((u16)answer.MoveCount >> 8));
+    if (!answer.Moves.empty())
+        record.append(reinterpret_cast<const char*>(answer.Moves.data()), answer.Moves.size() * sizeof(TLiChessMove));
+    return record;
+}
+
+bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vector<TTablebaseCacheRecord>& records)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::unique_ptr<TScratchBoard> scratch;
+    if (validate && !bytes.empty()) {
+        try {
+            scratch = std::make_unique<TScratchBoard>();
+        } catch (...) {
+            return false;  // no memory to check the keys with: nothing is taken
+        }
+    }
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t left = bytes.size() - at;
+        if (left < 2) return false;
+        const size_t keyLength = data[at];
+        const u8 countByte = data[at + 1];
+        if (keyLength == 0 || left < kRecordHead + keyLength + 8 * (size_t)countByte) return false;
+        const unsigned char* p = data + at + 2;
+        TTablebaseCacheRecord record;
+        record.Key.assign(reinterpret_cast<const char*>(p), keyLength);
+        p += keyLength;
+        record.Answer.Result = (i8)p[0];
+        record.Answer.Dtm = ReadU16(p + 1);
+        record.Answer.Dtz = p[3];
+        const i16 moveCount = (i16)ReadU16(p + 4);
+        record.Answer.Moves.resize(countByte);
+        if (countByte > 0) std::memcpy(record.Answer.Moves.data(), p + 6, 8 * (size_t)countByte);
+        record.Answer.MoveCount = countByte;
+        if (validate && !IsValidRecord(record, countByte, moveCount, *scratch)) return false;
+        records.push_back(std::move(record));
+        at += kRecordHead + keyLength + 8 * (size_t)countByte;
+    }
+    return true;
+}
+
+namespace {
+
+struct TTablebaseMessage {
+    std::string Caption;
+    std::string Text;
+};
+
+// The work of an append under the file lock; the message, if any, is shown by the caller after the lock.
+bool AppendRecordLocked(const std::string& record, const std::string& fileName, std::vector<TTablebaseMessage>& messages)
+{
+    TPlatformLockGuard guard(TablebaseFileLock);
+    const std::filesystem::path path(fileName);
+    if (path.has_parent_path() && !DoesFolderExist(path.parent_path())) CreateFolder(path.parent_path());
+    std::FILE* file = std::fopen(fileName.c_str(), "ab");
+    if (!file) {
+        if (FailedAppendFiles.insert(fileName).second)
+            messages.push_back({"", "Error writing do file " + fileName + "\n\nCurrent directory = " +
+                                        CurrentFolderText()});
+        return false;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long sizeBefore = std::ftell(file);
+    const bool written = std::fwrite(record.data(), 1, record.size(), file) == record.size();
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    // Leave only whole records behind: a later reading would stop at a cut one.
+    std::error_code error;
+    if (sizeBefore >= 0) std::filesystem::resize_file(path, (uintmax_t)sizeBefore, error);
+    return false;
+}
+
+bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTablebaseMessage>& messages)
+{
+    TPlatformLockGuard guard(TablebaseFileLock);
+    if (!DoesFileExist(fileName)) return false;
+    std::string bytes;
+    if (!ReadWholeFile(fileName, bytes)) {
+        messages.push_back({"Error", "Error reading file " + fileName});
+        return false;
+    }
+    std::vector<TTablebaseCacheRecord> records;
+    const bool whole = DecodeTablebaseCacheRecords(bytes, validate, records);
+    TTablebaseCache& cache = GetTablebaseCache();
+    for (const TTablebaseCacheRecord& record : records) {
+        const auto previous = cache.StoreLoaded(record.Key, record.Answer);
+        if (previous && EngineSettings.WarningOnLichessDataRepetition)
+            messages.push_back({"Warning", "Duplicate entry " + record.Key + "\nwhile reading file " + fileName +
+                                               (SameAnswer(previous->Answer, record.Answer)
+                                                    ? "\n\nBoth entries are the same"
+                                                    : "\n\nEntries differ")});
+    }
+    if (!whole) messages.push_back({"Error", "Error reading file " + fileName});
+    return whole;
+}
+
+void ShowMessages(const std::vector<TTablebaseMessage>& messages)
+{
+    for (const TTablebaseMessage& message : messages) ShowTablebaseMessage(message.Caption, message.Text);
+}
+
+}  // namespace
+
+bool AppendTablebaseCacheEntry(const std::string& key, const TLiChessResult& answer, const std::string& fileName)
+{
+    if (EngineSettings.Tablebase.IsSecondInstance || fileName.empty()) return false;
+    const std::string record = EncodeTablebaseCacheRecord(key, answer);
+    if (record.empty()) return false;
+    std::vector<TTablebaseMessage> messages;
+    const bool written = AppendRecordLocked(record, fileName, messages);
+    ShowMessages(messages);
+    return written;
+}
+
+bool LoadTablebaseCacheFileNamed(const std::string& fileName, bool validate)
+{
+    std::vector<TTablebaseMessage> messages;
+    const bool whole = LoadFileLocked(fileName, validate, messages);
+    ShowMessages(messages);
+    return whole;
+}
+
+bool LoadTablebaseCacheFile(const TChessboard& startBoard, bool validate)
+{
+    try {
+        return LoadTablebaseCacheFileNamed(GetTablebaseCacheFileName(startBoard), validate);
+    } catch (const std::string&) {
+        return false;  // no position id for this board: it has no cache file
+    }
+}

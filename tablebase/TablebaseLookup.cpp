@@ -1,0 +1,188 @@
+#include "tablebase/TablebaseLookup.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <numeric>
+#include <system_error>
+#include <thread>
+
+#include "platform/System.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "tablebase/TablebaseCache.h"
+#include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseSettings.h"
+
+std::atomic<int32_t> TablebaseRequestsInFlight{0};
+
+namespace {
+
+constexpr int kMaxTablebaseMen = 7;
+constexpr int kYieldsBeforeSleeping = 4097;
+constexpr uint32_t kSlotSleepMs = 50;
+constexpr uint32_t kSlotWaitMs = 1500;
+
+std::mutex BackgroundLock;
+std::condition_variable BackgroundDone;
+int BackgroundRunning = 0;
+
+bool StartDetachedThread(std::function<void()> body)
+{
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+std::atomic<TTablebaseThreadStarter> ThreadStarter{StartDetachedThread};
+
+bool PassesGate(const TChessboard& board)
+{
+    const i16 problemLevels = board.Problem ? board.Problem->FileLichessLevels : -1;
+    return EngineSettings.LichessLevels >= 0 || problemLevels >= 1;
+}
+
+bool ClaimSlot()
+{
+    int32_t expected = 0;
+    return TablebaseRequestsInFlight.compare_exchange_strong(expected, 1);
+}
+
+void ReleaseSlot() { TablebaseRequestsInFlight.fetch_sub(1); }
+
+// Yields first, then sleeps in steps; false once the wait is over without a free slot.
+bool WaitForSlot()
+{
+    for (int i = 0; i < kYieldsBeforeSleeping && TablebaseRequestsInFlight.load() != 0; ++i) std::this_thread::yield();
+    for (uint32_t waited = 0;;) {
+        if (TablebaseRequestsInFlight.load() == 0 && ClaimSlot()) return true;
+        SleepMilliseconds(kSlotSleepMs);
+        waited += kSlotSleepMs;
+        if (waited >= kSlotWaitMs) return false;
+    }
+}
+
+std::string CacheFileOfProblem(const TChessboard& board)
+{
+    const TChessboard* start = board.Problem ? board.Problem->StartBoard : nullptr;
+    if (!start) return {};
+    try {
+        return GetTablebaseCacheFileName(*start);
+    } catch (const std::string&) {
+        return {};
+    }
+}
+
+int AskAndStore(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName)
+{
+    TTablebaseCache& cache = GetTablebaseCache();
+    if (!cache.ClaimForRequest(key, GetTickCountMs(), EngineSettings.Tablebase.RetryFailedAfterMs))
+        return kLookupAlreadyKnown;
+    const TLiChessResult answer = RequestLiChessAnswer(client, key);
+    if (!IsAcceptableLiChessAnswer(answer)) {
+        cache.MarkFailed(key, GetTickCountMs());
+        return kLookupNothingNew;
+    }
+    cache.StoreAnswer(key, answer);
+    if (!EngineSettings.Tablebase.IsSecondInstance && !cacheFileName.empty())
+        AppendTablebaseCacheEntry(key, answer, cacheFileName);
+    return kLookupAnswered;
+}
+
+}  // namespace
+
+int CountTablebaseMen(const TChessboard& board)
+{
+    const u8* counts = board.FigureCounts();
+    return 2 + std::accumulate(counts, counts + 10, 0);
+}
+
+int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName,
+                        const TLiChessLookupCallback& callback)
+{
+    int code = kLookupNothingNew;
+    if (EngineSettings.LichessLevels >= 0) {
+        try {
+            code = AskAndStore(client, key, cacheFileName);
+        } catch (...) {
+            // An allocation failure: the pending entry is marked failed, so that it may be asked again later.
+            GetTablebaseCache().MarkFailed(key, GetTickCountMs());
+            code = kLookupNothingNew;
+        }
+    }
+    ReleaseSlot();
+    if (callback) {
+        try {
+            callback(key, code);
+        } catch (...) {
+        }
+    }
+    return code;
+}
+
+int8_t LiChessLookupSync(const TChessboard& board)
+{
+    if (!PassesGate(board) || CountTablebaseMen(board) > kMaxTablebaseMen) return kLookupNotApplicable;
+    if (!WaitForSlot()) return kLookupNoSlot;
+    std::string key, fileName;
+    try {
+        key = MakeTablebaseKey(board);
+        fileName = CacheFileOfProblem(board);
+    } catch (...) {
+        ReleaseSlot();
+        return kLookupNotApplicable;
+    }
+    LiChessLookupThread(GetLiChessClient(), key, fileName, nullptr);
+    return kLookupNotApplicable;
+}
+
+int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback)
+{
+    if (!PassesGate(board) || CountTablebaseMen(board) > kMaxTablebaseMen) return kLookupNotApplicable;
+    if (!WaitForSlot()) return kLookupNoSlot;
+    std::string key, fileName;
+    try {
+        key = MakeTablebaseKey(board);
+        fileName = CacheFileOfProblem(board);
+    } catch (...) {
+        ReleaseSlot();
+        return kLookupNotApplicable;
+    }
+    {
+        std::lock_guard guard(BackgroundLock);
+        ++BackgroundRunning;
+    }
+    auto body = [key, fileName, callback = std::move(callback)] {
+        LiChessLookupThread(GetLiChessClient(), key, fileName, callback);
+        std::lock_guard guard(BackgroundLock);
+        --BackgroundRunning;
+        BackgroundDone.notify_all();
+    };
+    bool started = false;
+    try {
+        started = ThreadStarter.load()(std::move(body));
+    } catch (...) {
+        started = false;
+    }
+    if (!started) {
+        ReleaseSlot();
+        std::lock_guard guard(BackgroundLock);
+        --BackgroundRunning;
+        BackgroundDone.notify_all();
+        return kLookupThreadFailed;
+    }
+    return kLookupStarted;
+}
+
+bool WaitForTablebaseLookupThreads(uint32_t timeoutMs)
+{
+    std::unique_lock lock(BackgroundLock);
+    return BackgroundDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return BackgroundRunning == 0; });
+}
+
+TTablebaseThreadStarter SetTablebaseThreadStarter(TTablebaseThreadStarter starter)
+{
+    return ThreadStarter.exchange(starter ? starter : StartDetachedThread);
+}

@@ -1,0 +1,50 @@
+// Look-ups of positions of at most seven men in the online tablebase: in the calling thread, or on a
+// background thread that reports through a callback. One request runs at a time; a position already cached
+// or being asked is not asked again.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/Chessboard.h"
+#include "tablebase/LiChessClient.h"
+
+// Codes of a look-up body (also given to the callback).
+enum : int {
+    kLookupNothingNew = 0,   // switched off, failed, refused, or an error
+    kLookupAnswered = 1,     // a new answer was accepted and stored
+    kLookupAlreadyKnown = 2, // cached, pending or recently failed: nothing was sent
+};
+
+// Results of the starters.
+enum : int8_t {
+    kLookupStarted = 1,          // asynchronous only: the callback will be called once
+    kLookupNotApplicable = 0,    // also the synchronous starter's result after its look-up
+    kLookupNoSlot = -1,          // the request slot did not become free in time
+    kLookupThreadFailed = -2,    // the background thread could not be started; nothing was asked
+};
+
+using TLiChessLookupCallback = std::function<void(const std::string& key, int code)>;
+
+// Look-ups that hold the request slot (0 or 1).
+extern std::atomic<int32_t> TablebaseRequestsInFlight;
+
+// Men on the board, kings included.
+int CountTablebaseMen(const TChessboard& board);
+
+int8_t LiChessLookupSync(const TChessboard& board);
+int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback);
+
+// The look-up body: asks about the key unless it is known, stores an accepted answer in the cache and appends it
+// to the cache file (when named). Releases the slot and calls the callback (if any) exactly once, with no lock
+// held. Never throws.
+int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName,
+                        const TLiChessLookupCallback& callback);
+
+// Waits until no background look-up runs (at shut-down, before the objects they use go); true when none runs.
+bool WaitForTablebaseLookupThreads(uint32_t timeoutMs);
+
+// How a background look-up gets its thread; false when none could be started. Replaceable for tests.
+using TTablebaseThreadStarter = bool (*)(std::function<void()> body);
+TTablebaseThreadStarter SetTablebaseThreadStarter(TTablebaseThreadStarter starter);

@@ -1,0 +1,109 @@
+// The layout of "Moves made so far": row heights, the window over long lines, left-out replayable moves, and
+// White's moves always in the left column.
+#include <gtest/gtest.h>
+
+#include "app/paint/MovesListLayout.h"
+
+namespace {
+
+// A mate in `moves` whose line has `made` half-moves played and `redo` more that can be replayed.
+TMovesListInput Line(int moves, int made, int redo)
+{
+    TMovesListInput input;
+    input.StipulationPlies = input.RootPlies = (uint16_t)(2 * moves - 1);
+    input.PliesLeft = (uint16_t)(2 * moves - 1 - made);
+    input.RedoCount = (uint16_t)redo;
+    return input;
+}
+
+TEST(MovesListLayout, NothingAtTheStartWithoutRedoOrVariants)
+{
+    const TMovesListLayout layout = LayOutMovesList(Line(3, 0, 0));
+    EXPECT_FALSE(layout.bListed);
+    EXPECT_EQ(layout.MainVariantMarkTop, 131);
+    TMovesListInput branching = Line(3, 0, 0);
+    branching.bBranchingVariantsHere = true;
+    const TMovesListLayout extra = LayOutMovesList(branching);
+    ASSERT_TRUE(extra.bListed);
+    ASSERT_EQ(extra.Cells.size(), 1u);
+    EXPECT_TRUE(extra.Cells[0].bExtra);
+    TMovesListInput setting = Line(3, 2, 0);
+    setting.bPositionSettingMode = true;
+    EXPECT_FALSE(LayOutMovesList(setting).bListed);
+}
+
+TEST(MovesListLayout, ShortLinesUseTallRows)
+{
+    EXPECT_EQ(LayOutMovesList(Line(20, 24, 0)).RowHeight, 25);
+    EXPECT_EQ(LayOutMovesList(Line(20, 20, 4)).RowHeight, 25);
+    EXPECT_EQ(LayOutMovesList(Line(20, 25, 0)).RowHeight, 16);
+}
+
+TEST(MovesListLayout, CellsNumbersAndColours)
+{
+    TMovesListInput input = Line(3, 3, 2);
+    input.MainVariantAgreement = 2;
+    input.BestVariantAgreement = 4;
+    const TMovesListLayout layout = LayOutMovesList(input);
+    ASSERT_EQ(layout.Cells.size(), 5u);
+    // Drawn from the last cell upwards: the two replayable moves, farthest first, then the made ones.
+    EXPECT_TRUE(layout.Cells[0].bRedo);
+    EXPECT_EQ(layout.Cells[0].RedoEntry, 0);
+    EXPECT_EQ(layout.Cells[1].RedoEntry, 1);
+    EXPECT_EQ(layout.Cells[2].MadeBack, 0);
+    EXPECT_EQ(layout.Cells[4].MadeBack, 2);
+    EXPECT_EQ(layout.Cells[4].Left, 475);
+    EXPECT_EQ(layout.Cells[4].Top, 130);
+    EXPECT_EQ(layout.Cells[4].Right, 550);
+    EXPECT_EQ(layout.Cells[4].Bottom, 155);
+    EXPECT_EQ(layout.Cells[4].NumberText, "1.");
+    EXPECT_EQ(layout.Cells[3].NumberText, "");
+    EXPECT_EQ(layout.Cells[3].Left, 555);
+    EXPECT_EQ(layout.Cells[0].NumberText, "3.");
+    EXPECT_EQ(layout.Cells[4].Colour, 0x004000u);  // agrees with the main variant
+    EXPECT_EQ(layout.Cells[2].Colour, 0x400000u);  // with another variant only
+    EXPECT_EQ(layout.Cells[1].Colour, 0xF0A6A6u);  // replayable, with another variant
+    EXPECT_EQ(layout.Cells[0].Colour, 0xBABABAu);
+    EXPECT_EQ(layout.LastRow, 2);
+    EXPECT_EQ(layout.LastColumn, 0);
+    EXPECT_EQ(layout.MainVariantMarkTop, 131 + 25);  // the row of the latest made move with a number
+    EXPECT_EQ(layout.Scroll, 0);
+}
+
+TEST(MovesListLayout, LongLineShowsItsLastMovesAndScrolls)
+{
+    const TMovesListLayout layout = LayOutMovesList(Line(40, 60, 0));
+    EXPECT_EQ(layout.Capacity, 42);
+    EXPECT_EQ(layout.FirstIndex, 18);
+    EXPECT_EQ(layout.Cells.size(), 42u);
+    EXPECT_EQ(layout.Scroll, 9);
+    EXPECT_EQ(layout.Cells.back().Index, 18);
+    EXPECT_EQ(layout.Cells.back().NumberText, "10.");
+}
+
+TEST(MovesListLayout, ManyReplayableMovesKeepAtMostCapacityLessTwenty)
+{
+    const TMovesListLayout layout = LayOutMovesList(Line(40, 30, 40));
+    EXPECT_LE(layout.KeptRedo, layout.Capacity - 20);
+    int redo = 0, ellipses = 0;
+    for (const TMovesListCell& cell : layout.Cells) {
+        redo += cell.bRedo;
+        ellipses += cell.bEllipsis;
+    }
+    EXPECT_EQ(redo, layout.KeptRedo);
+    EXPECT_EQ(ellipses, 1);
+}
+
+TEST(MovesListLayout, WhiteMovesAlwaysInTheLeftColumn)
+{
+    for (int made = 0; made <= 70; ++made)
+        for (int redo = 0; redo <= 70 - made; ++redo) {
+            const TMovesListLayout layout = LayOutMovesList(Line(40, made, redo));
+            for (const TMovesListCell& cell : layout.Cells) {
+                if (cell.bExtra) continue;
+                EXPECT_EQ(cell.Column, cell.AbsoluteIndex % 2) << made << " made, " << redo << " redo";
+            }
+        }
+}
+
+}  // namespace

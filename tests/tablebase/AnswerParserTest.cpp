@@ -1,0 +1,160 @@
+// Reading the service's answers: the fields taken, their codes, and every kind of answer that must be refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tablebase/LiChessAnswerParser.h"
+#include "tablebase/TablebaseSettings.h"
+
+namespace {
+
+struct TPositionCase {
+    const char* text;
+    i8 result;
+    u16 dtm;
+    u8 dtz;
+    i16 moveCount;
+};
+
+TEST(LiChessAnswerParser, PositionFieldsAndFailures)
+{
+    const TPositionCase cases[] = {
+        {R"({"category":"win","dtm":null,"dtz":3,"moves":[]})", 1, 32768, 3, 0},
+        {R"({"category":"cursed-win","dtm":101,"dtz":null,"moves":[]})", 1, 101, 255, 0},
+        {R"({"category":"blessed-loss","dtm":-12,"moves":[]})", -1, 65524, 255, 0},
+        {R"({"category":"draw","dtm":0,"dtz":0,"moves":[]})", 0, 0, 0, 0},
+        {R"({"category":"unknown","dtm":5,"moves":[]})", -2, 5, 255, 0},
+        {R"({"category":7,"dtm":5,"moves":[]})", -2, 5, 255, 0},
+        // "wdl" goes before "category"; null is no value.
+        {R"({"wdl":-2,"category":"win","dtm":4,"moves":[]})", -1, 4, 255, 0},
+        {R"({"wdl":null,"dtm":4,"moves":[]})", -2, 4, 255, 0},
+        // Without "moves" the position's fields stay and the move list is missing.
+        {R"({"category":"win","dtm":9})", 1, 9, 255, -1},
+        {R"({"category":"win","dtm":9,"moves":{}})", 1, 9, 255, -1},
+        // Failed: no value key, no dtm, not JSON, not an object, empty, malformed or out-of-range numbers.
+        {R"({"dtm":9,"moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","moves":[{"uci":"e2e4","category":"loss","dtm":-3}]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":9,"moves":[)", -2, 32768, 255, -1},
+        {R"([1,2,3])", -2, 32768, 255, -1},
+        {"", -2, 32768, 255, -1},
+        {"No internet connection", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":3.5,"moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":70000,"moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":-32768,"moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":"12","moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":1,"dtz":"x","moves":[]})", -2, 32768, 255, -1},
+        {R"({"wdl":"2","dtm":1,"moves":[]})", -2, 32768, 255, -1},
+    };
+    for (const TPositionCase& c : cases) {
+        const TLiChessResult r = ParseLiChessAnswer(c.text);
+        EXPECT_EQ(r.Result, c.result) << c.text;
+        EXPECT_EQ(r.Dtm, c.dtm) << c.text;
+        EXPECT_EQ(r.Dtz, c.dtz) << c.text;
+        EXPECT_EQ(r.MoveCount, c.moveCount) << c.text;
+        EXPECT_EQ(r.Moves.size(), c.moveCount > 0 ? (size_t)c.moveCount : 0u) << c.text;
+    }
+}
+
+TEST(LiChessAnswerParser, SmallNumbersAndCategories)
+{
+    const std::pair<long long, u8> numbers[] = {{0, 0}, {254, 254}, {255, 254}, {300, 254}, {-3, 3},
+                                                {-255, 255}, {-256, 255}, {-300, 255}, {100000, 254}};
+    for (const auto& [value, expected] : numbers) EXPECT_EQ(ParseLiChessSmallNumber(value), expected) << value;
+    EXPECT_EQ(ParseLiChessCategory("win"), 1);
+    EXPECT_EQ(ParseLiChessCategory("cursed-win"), 1);
+    EXPECT_EQ(ParseLiChessCategory("loss"), -1);
+    EXPECT_EQ(ParseLiChessCategory("blessed-loss"), -1);
+    EXPECT_EQ(ParseLiChessCategory("draw"), 0);
+    EXPECT_EQ(ParseLiChessCategory("maybe-win"), -2);
+    EXPECT_EQ(ParseLiChessCategory("win "), -2);
+}
+
+TEST(LiChessAnswerParser, Moves)
+{
+    const TLiChessResult r = ParseLiChessAnswer(
+        R"({"category":"win","dtm":5,"dtz":2,"moves":[
+              {"uci":"e7e8q","category":"loss","dtm":-4,"dtz":-1},
+              {"uci":"a1h8","wdl":0,"category":"loss","dtm":null},
+              {"uci":"B2B1n","category":"win","dtm":7,"dtz":300}]})");
+    ASSERT_EQ(r.MoveCount, 3);
+    EXPECT_EQ(r.Moves[0].From, 52);
+    EXPECT_EQ(r.Moves[0].To, 60);
+    EXPECT_EQ(r.Moves[0].Promotion, 12);
+    EXPECT_EQ(r.Moves[0].Category, -1);
+    EXPECT_EQ(r.Moves[0].GetDtm(), 65532);
+    EXPECT_EQ(r.Moves[0].Dtz, 1);
+    EXPECT_EQ(r.Moves[1].From, 0);
+    EXPECT_EQ(r.Moves[1].To, 63);
+    EXPECT_EQ(r.Moves[1].Category, 0);  // its own "wdl" before its "category"
+    EXPECT_EQ(r.Moves[1].GetDtm(), 32768);
+    EXPECT_EQ(r.Moves[1].Dtz, 255);
+    EXPECT_EQ(r.Moves[2].From, 9);
+    EXPECT_EQ(r.Moves[2].Promotion, 16);
+    EXPECT_EQ(r.Moves[2].Dtz, 254);
+    EXPECT_TRUE(IsAcceptableLiChessAnswer(r));
+}
+
+TEST(LiChessAnswerParser, BadMovesMakeTheListIncomplete)
+{
+    const char* moves[] = {
+        R"({"uci":"e7e8k","category":"loss","dtm":1})",   // no such promotion
+        R"({"uci":"e7e9","category":"loss","dtm":1})",    // no such square
+        R"({"uci":"e7","category":"loss","dtm":1})",      // cut short
+        R"({"uci":"e7e8qq","category":"loss","dtm":1})",  // too long
+        R"({"uci":"e7e8","category":"loss"})",            // no dtm in its own object
+        R"({"uci":"e7e8","dtm":1})",                      // no category
+        R"({"uci":12,"category":"loss","dtm":1})",
+        R"("e7e8")",
+    };
+    for (const char* move : moves) {
+        // A later move that has the missing key does not lend it to this one.
+        const std::string text = std::string(R"({"category":"win","dtm":5,"moves":[)") + move +
+                                 R"(,{"uci":"a2a3","category":"loss","dtm":-4}]})";
+        const TLiChessResult r = ParseLiChessAnswer(text);
+        EXPECT_EQ(r.MoveCount, -1) << move;
+        EXPECT_EQ(r.Result, 1) << move;
+        EXPECT_FALSE(IsAcceptableLiChessAnswer(r)) << move;
+    }
+}
+
+TEST(LiChessAnswerParser, OversizedAndDeepAnswersAreRefused)
+{
+    std::string many = R"({"category":"draw","dtm":null,"moves":[)";
+    for (int i = 0; i < 256; ++i) many += std::string(i ? "," : "") + R"({"uci":"a1a2","category":"draw","dtm":null})";
+    many += "]}";
+    EXPECT_EQ(ParseLiChessAnswer(many).MoveCount, -1);
+    EXPECT_EQ(ParseLiChessAnswer(std::string(100000, '[') + std::string(100000, ']')).MoveCount, -1);
+    EXPECT_EQ(ParseLiChessAnswer(R"({"category":"win","dtm":1,"moves":[[[[[[[[[[1]]]]]]]]]]})").MoveCount, -1);
+}
+
+TEST(LiChessAnswerParser, AcceptanceRules)
+{
+    TLiChessResult answer = ParseLiChessAnswer(R"({"category":"unknown","dtm":null,"moves":[]})");
+    EXPECT_FALSE(IsAcceptableLiChessAnswer(answer));  // nothing usable
+    answer = ParseLiChessAnswer(R"({"category":"draw","dtm":null,"moves":[{"uci":"a1a1","category":"draw","dtm":0}]})");
+    EXPECT_FALSE(IsAcceptableLiChessAnswer(answer));  // from equals to
+    answer = ParseLiChessAnswer(R"({"category":"draw","dtm":null,"moves":[]})");
+    EXPECT_TRUE(IsAcceptableLiChessAnswer(answer));
+}
+
+TEST(TablebaseSettings, ServiceAddress)
+{
+    THttpTarget target;
+    ASSERT_TRUE(ParseTablebaseServiceAddress("http://tablebase.lichess.ovh", target));
+    EXPECT_EQ(target.Host, "tablebase.lichess.ovh");
+    EXPECT_EQ(target.Port, 80);
+    ASSERT_TRUE(ParseTablebaseServiceAddress("https://127.0.0.1:8443/", target));
+    EXPECT_EQ(target.Scheme, "https");
+    EXPECT_EQ(target.Port, 8443);
+    EXPECT_EQ(FormatTablebaseServiceAddress(target), "https://127.0.0.1:8443");
+    ASSERT_TRUE(ParseTablebaseServiceAddress("https://host", target));
+    EXPECT_EQ(target.Port, 443);
+    for (const char* bad : {"ftp://host", "http://", "http://ho st", "http://host:0", "http://host:70000",
+                            "http://host:8x", "http://user@host", "http://host/path?x", "host:80", ""}) {
+        THttpTarget kept = target;
+        EXPECT_FALSE(ParseTablebaseServiceAddress(bad, kept)) << bad;
+        EXPECT_EQ(kept.Host, target.Host) << bad;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Look-ups against the loopback server: the gate, the one-request slot, the cache states of a position, the
+// background thread and its callback, and the answer's way into the problem's cache file.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/Files.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "tablebase/TablebaseLookup.h"
+#include "tests/tablebase/TablebaseTestServer.h"
+#include "tests/tablebase/TablebaseTestSupport.h"
+
+namespace {
+
+const char* kPawnEnding = "4k3/8/8/8/8/8/4P3/3K4";
+const char* kSevenMen = "6k1/5rp1/8/8/8/8/P7/1K1Q3R";
+
+// Collects the callbacks of background look-ups.
+struct TCallbackLog {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<std::pair<std::string, int>> Calls;
+
+    TLiChessLookupCallback Callback()
+    {
+        return [this](const std::string& key, int code) {
+            std::lock_guard guard(Lock);
+            Calls.emplace_back(key, code);
+            Changed.notify_all();
+        };
+    }
+    bool WaitFor(size_t count)
+    {
+        std::unique_lock lock(Lock);
+        return Changed.wait_for(lock, std::chrono::seconds(20), [&] { return Calls.size() >= count; });
+    }
+};
+
+class TablebaseLookup : public TTablebaseFolderTest {
+protected:
+    void SetUp() override
+    {
+        TTablebaseTestServer::GetPort();  // read in the test's own folder, before the scratch folder
+        TTablebaseFolderTest::SetUp();
+        TTablebaseTestServer::UseForTablebase();
+        ReconnectLiChessClient();
+        TTablebaseTestServer::SetMode("normal");
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitForTablebaseLookupThreads(20000));
+        EXPECT_EQ(TablebaseRequestsInFlight.load(), 0);
+        TTablebaseTestServer::SetMode("normal");
+        TTablebaseFolderTest::TearDown();
+    }
+
+    // A board of a problem whose start position is the board itself.
+    TChessboard ProblemBoard(const char* placement, bool whiteToMove = true)
+    {
+        TChessboard& start = *m_Problem.StartBoard;
+        const TChessboard position = TablebaseBoard(placement, whiteToMove);
+        std::memcpy(start.Fields, position.Fields, sizeof start.Fields);
+        start.RecomputeFromSquares(true);
+        start.PliesLeft = start.RootPliesLeft = position.PliesLeft;
+        m_Start = start;
+        TChessboard board = start;
+        board.Problem = &m_Problem;
+        return board;
+    }
+
+    TProblemContext m_Problem;
+    TChessboard m_Start{};  // a copy of the problem's start board, for its cache file's name
+};
+
+TEST_F(TablebaseLookup, SyncLookupStoresTheAnswerAndItsFileRecord)
+{
+    const TChessboard board = ProblemBoard(kSevenMen);
+    EXPECT_EQ(LiChessLookupSync(board), 0);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+    const auto entry = FindTablebaseCacheEntry(board);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Result, 1);
+    EXPECT_EQ(entry->Dtm, 21);
+    ASSERT_EQ(entry->MoveCount, 4);
+
+    // The same position again: nothing is sent.
+    EXPECT_EQ(LiChessLookupSync(board), 0);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+
+    // A restart: the cache is empty, the problem's file brings the answer back without a request.
+    ClearTablebaseCache();
+    EXPECT_FALSE(FindTablebaseCacheEntry(board));
+    ASSERT_TRUE(LoadTablebaseCacheFile(m_Start, true));
+    const auto reloaded = FindTablebaseCacheEntry(board);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->MoveCount, 4);
+    EXPECT_EQ(reloaded->Moves[0].From, 3);
+    EXPECT_EQ(LiChessLookupSync(board), 0);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+}
+
+TEST_F(TablebaseLookup, GateAndMaterial)
+{
+    // Eight men: nothing is asked by either starter.
+    const TChessboard eight = ProblemBoard("6k1/5rpp/8/8/8/8/P7/1K1Q3R");
+    EXPECT_EQ(LiChessLookupSync(eight), 0);
+    EXPECT_EQ(StartLiChessLookupAsync(eight, nullptr), kLookupNotApplicable);
+
+    // Off for the program but on for the problem: the starters pass, the body sends nothing.
+    EngineSettings.LichessLevels = -1;
+    m_Problem.FileLichessLevels = 2;
+    TCallbackLog log;
+    const TChessboard board = ProblemBoard(kSevenMen);
+    EXPECT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
+    ASSERT_TRUE(log.WaitFor(1));
+    EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
+    EXPECT_EQ(LiChessLookupSync(board), 0);
+
+    // Off for both: the starters stop at the gate.
+    m_Problem.FileLichessLevels = -1;
+    EXPECT_EQ(StartLiChessLookupAsync(ProblemBoard(kSevenMen), log.Callback()), kLookupNotApplicable);
+    EXPECT_TRUE(WaitForTablebaseLookupThreads(20000));
+    EXPECT_EQ(log.Calls.size(), 1u);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0);
+    EXPECT_FALSE(FindTablebaseCacheEntry(board));
+
+    // 0 levels: look-ups on.
+    EngineSettings.LichessLevels = 0;
+    EXPECT_EQ(LiChessLookupSync(ProblemBoard(kSevenMen)), 0);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+}
+
+TEST_F(TablebaseLookup, BackgroundLookupCallsBackOnce)
+{
+    TCallbackLog log;
+    const TChessboard board = ProblemBoard(kSevenMen, false);
+    ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
+    ASSERT_TRUE(log.WaitFor(1));
+    EXPECT_EQ(log.Calls[0].first, "6k1/5rp1/8/8/8/8/P7/1K1Q3R_b_-_-_0_64");
+    EXPECT_EQ(log.Calls[0].second, kLookupAnswered);
+    const auto entry = FindTablebaseCacheEntry(board);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Result, -1);
+
+    ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
+    ASSERT_TRUE(log.WaitFor(2));
+    EXPECT_EQ(log.Calls[1].second, kLookupAlreadyKnown);
+    EXPECT_TRUE(WaitForTablebaseLookupThreads(20000));
+    EXPECT_EQ(log.Calls.size(), 2u);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+}
+
+TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
+{
+    // The answer takes 8 s, longer than the limit of 5 s, and the slot stays held far longer than the engine
+    // waits for it (1.5 s), also on a loaded machine.
+    TTablebaseTestServer::SetMode("slow");
+    EngineSettings.Tablebase.Limits.TotalTimeoutMs = 5000;
+    TCallbackLog log;
+    const TChessboard board = ProblemBoard(kSevenMen);
+    ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
+    // The slot is held for longer than the engine waits.
+    SleepMilliseconds(100);
+    EXPECT_EQ(LiChessLookupSync(board), kLookupNoSlot);
+    ASSERT_TRUE(log.WaitFor(1));
+    EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+    // Failed: known for a while, nothing is sent.
+    ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
+    ASSERT_TRUE(log.WaitFor(2));
+    EXPECT_EQ(log.Calls[1].second, kLookupAlreadyKnown);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+    EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, -1);
+}
+
+TEST_F(TablebaseLookup, FailedPositionIsAskedAgainLater)
+{
+    EngineSettings.Tablebase.RetryFailedAfterMs = 0;
+    const TChessboard board = ProblemBoard(kSevenMen);
+    const std::string fileName = GetTablebaseCacheFileName(m_Start);
+    for (const char* mode : {"status500", "garbage", "truncated", "manymoves"}) {
+        TTablebaseTestServer::SetMode(mode);
+        EXPECT_EQ(LiChessLookupSync(board), 0) << mode;
+        EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1) << mode;
+        const auto entry = FindTablebaseCacheEntry(board);
+        ASSERT_TRUE(entry) << mode;
+        EXPECT_EQ(entry->MoveCount, -1) << mode;
+        EXPECT_FALSE(DoesFileExist(fileName)) << mode;
+    }
+    TTablebaseTestServer::SetMode("normal");
+    EXPECT_EQ(LiChessLookupSync(board), 0);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+    EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, 4);
+    EXPECT_TRUE(DoesFileExist(fileName));
+}
+
+TEST_F(TablebaseLookup, FailedThreadStartIsReported)
+{
+    const TTablebaseThreadStarter previous = SetTablebaseThreadStarter([](std::function<void()>) { return false; });
+    TCallbackLog log;
+    EXPECT_EQ(StartLiChessLookupAsync(ProblemBoard(kSevenMen), log.Callback()), kLookupThreadFailed);
+    SetTablebaseThreadStarter(previous);
+    EXPECT_EQ(TablebaseRequestsInFlight.load(), 0);
+    EXPECT_TRUE(log.Calls.empty());
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0);
+    // The slot is free again: the next look-up runs.
+    EXPECT_EQ(LiChessLookupSync(ProblemBoard(kSevenMen)), 0);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+}
+
+TEST_F(TablebaseLookup, SecondInstanceKeepsAnswersInMemoryOnly)
+{
+    EngineSettings.Tablebase.IsSecondInstance = true;
+    const TChessboard board = ProblemBoard(kPawnEnding);
+    EXPECT_EQ(LiChessLookupSync(board), 0);
+    ASSERT_TRUE(FindTablebaseCacheEntry(board));
+    EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, 4);
+    EXPECT_FALSE(DoesFileExist(GetTablebaseCacheFileName(m_Start)));
+}
+
+TEST_F(TablebaseLookup, ManyThreadsShareOneSlot)
+{
+    const TChessboard board = ProblemBoard(kPawnEnding);
+    std::vector<std::thread> threads;
+    std::atomic<int> noSlot{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            if (LiChessLookupSync(board) == kLookupNoSlot) ++noSlot;
+            EXPECT_TRUE(FindTablebaseCacheEntry(board));
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
+    EXPECT_EQ(noSlot.load(), 0);
+}
+
+}  // namespace
