@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "app/window/CommandIds.h"
+
 namespace {
 
 int Failures = 0;
@@ -83,6 +85,10 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM param)
 }
 
 // One run of the program on a problem file, closed when the object goes.
+// A problem opens in position-setting mode, where the panel shows the figure palette; going to the problem
+// (as the "first problem" command does) shows it in play mode, with the moves and details lists.
+void LeavePositionSettingMode(HWND window) { PostMessageW(window, WM_COMMAND, CMD_FIRST_PROBLEM, 0); }
+
 class TProgramRun {
 public:
     TProgramRun(const std::wstring& program, const std::wstring& folder, const std::wstring& problemFile)
@@ -267,6 +273,7 @@ int main(int argc, char** argv)
         Check(RequestCount(port) == 1, "one request for the shown position");
         if (run.Window()) {
             SetForegroundWindow(run.Window());
+            LeavePositionSettingMode(run.Window());
             Sleep(1500);
             Check(ShowsTheSevenMenList(CaptureLists(run.Window(), screenshot)),
                   "details list shows the tablebase moves with their values");
@@ -278,6 +285,7 @@ int main(int argc, char** argv)
         TProgramRun run(program, folder, L"seven.cp");
         if (run.Window()) {
             SetForegroundWindow(run.Window());
+            LeavePositionSettingMode(run.Window());
             Sleep(3000);
             Check(ShowsTheSevenMenList(CaptureLists(run.Window(), screenshot)),
                   "after a restart the list comes from the cache file");
