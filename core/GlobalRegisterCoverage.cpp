@@ -3,7 +3,8 @@
 #include "app/shell/Options.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
-#include "registers/global/GlobalRegisterStandIn.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/PositionType.h"
 #include "search/SpecialHeuristicNames.h"
 
 namespace {
@@ -21,7 +22,7 @@ void PeekLoaded(TChessboard& b)
         SetCovered(b, false);
         return;
     }
-    SetCovered(b, IsLoadedPlainSubregister(b.GetMaterialKey()));
+    SetCovered(b, IsLoadedPlainSubregister(GetMaterialKey(b)));
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 #include "app/window/MainWndProc.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
-#include "registers/global/GlobalRegisterShellStandIn.h"
+#include "registers/global/GlobalRegister.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -107,7 +107,7 @@ std::wstring ReadModulePath()
 void ReleaseRegister(TGlobalRegister& globalRegister)
 {
     ReleaseGlobalRegisterBuffers(globalRegister, false);
-    TheGlobalRegister = nullptr;
+    GlobalRegisterInstance = nullptr;
 }
 
 // The whole run after the class is registered; returns the exit code.
@@ -145,7 +145,7 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCommand)
 {
     TGlobalRegister globalRegister;
-    TheGlobalRegister = &globalRegister;
+    GlobalRegisterInstance = &globalRegister;
 
     const HANDLE instanceMutex = OpenInstanceMutex();
     SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS);
