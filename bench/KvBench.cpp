@@ -8,6 +8,7 @@
 
 #include "bench/BenchPosition.h"
 #include "bench/Perft.h"
+#include "bench/PrecalcGenerator.h"
 #include "bench/SolveCommands.h"
 
 // bench-search, in SearchBench.cpp.
@@ -93,6 +94,8 @@ constexpr TBenchCommand Commands[] = {
     {"bench-search", "bench-search            core-search speed on a fixed set of mates in four", RunBenchSearch},
     {"solve", "solve <file.cp> [--all] [--threads N]   solves every problem of the file, one line each", RunSolveFileCommand},
     {"solve-fen", "solve-fen \"<FEN>\" <n> [--all] [--threads N]   solves a mate in n given as FEN", RunSolveFenCommand},
+    {"gen-precalc", "gen-precalc <folder> <type>...   test data: plain tables of small types (Q R QR Rr) in <folder>/Precalc",
+     RunGeneratePrecalcCommand},
 };
 
 int PrintUsage()
