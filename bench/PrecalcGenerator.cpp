@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -271,6 +272,11 @@ bool TPrecalcGenerator::Generate(const std::string& posType, std::string& error)
         error = "not a position type in its written order: " + posType;
         return false;
     }
+    for (size_t i = 1; i < posType.size(); ++i)
+        if (std::strchr(PosTypeAlphabet, posType[i]) < std::strchr(PosTypeAlphabet, posType[i - 1])) {
+            error = "not a position type in its written order: " + posType;
+            return false;
+        }
     for (char c : posType)
         if (!std::strchr("QRBNqrbn", c)) {
             error = "only types without pawns are generated: " + posType;
@@ -335,6 +341,40 @@ std::string PlacementOfFields(const u8* fields)
         if (rank) text += '/';
     }
     return text;
+}
+
+std::vector<std::string> FindPositionsWithMate(const TPrecalcGenerator& generator, const std::string& posType, int moves, size_t count,
+                                               u64 stride)
+{
+    std::vector<std::string> fens;
+    const TGeneratedTable* table = generator.Find(posType);
+    if (!table) return fens;
+    const TGlobalSubregister shape(PosTypeToMaterialKey(posType));
+    TChessboard board;
+    std::memset(static_cast<void*>(&board), 0, sizeof board);
+    for (u64 k = 0; k < table->White.size() && fens.size() < count; ++k) {
+        const u64 i = (k * stride) % table->White.size();
+        if (i == 0 || table->White[i] != moves || !IndexToBoard(shape, i, board)) continue;
+        fens.push_back(PlacementOfFields(board.Fields) + " w - - 0 1");
+    }
+    return fens;
+}
+
+int RunPrecalcPositionsCommand(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kvbench precalc-positions <type> <moves> <count>\n");
+        return 2;
+    }
+    TPrecalcGenerator generator;
+    std::string error;
+    if (!generator.Generate(argv[0], error)) {
+        std::fprintf(stderr, "kvbench precalc-positions: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& fen : FindPositionsWithMate(generator, argv[0], std::atoi(argv[1]), (size_t)std::atoi(argv[2]), 7919))
+        std::printf("%s\n", fen.c_str());
+    return 0;
 }
 
 int RunGeneratePrecalcCommand(int argc, char** argv)

@@ -32,5 +32,12 @@ private:
 // The FEN placement of 64 figure codes.
 std::string PlacementOfFields(const u8* fields);
 
+// FEN texts (White to move) of positions of the type whose table value is `moves`, taken in a fixed spread
+// order (index times stride, modulo the count).
+std::vector<std::string> FindPositionsWithMate(const TPrecalcGenerator& generator, const std::string& posType, int moves, size_t count,
+                                               u64 stride);
+
+// kvbench precalc-positions <type> <moves> <count>
+int RunPrecalcPositionsCommand(int argc, char** argv);
 // kvbench gen-precalc <folder> <type>...
 int RunGeneratePrecalcCommand(int argc, char** argv);

@@ -2,6 +2,9 @@
 // and the memory quota.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/PositionIndex.h"
@@ -281,6 +284,7 @@ TEST_F(PrecalcFiles, QuotaUnloadsTheLongestUnusedTablesOnly)
         ASSERT_NE(s, nullptr);
         EXPECT_TRUE(IsGlobalSubregisterInMemory(s));
         ReleaseGlobalSubregister(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // distinct last-use ticks
     }
     // Room for two more tables: the one released longest ago (R) goes, N and the held Q stay.
     EXPECT_TRUE(CheckSubregisterMemoryQuota(2 * 40960, PosTypeToMaterialKey("B")));
