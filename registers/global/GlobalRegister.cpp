@@ -1,5 +1,6 @@
 #include "registers/global/GlobalRegister.h"
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -382,4 +383,34 @@ void UnloadSubregisterOfBoard(const TChessboard& board)
         reg->m_mapLoaded.erase(it);
     }
     if (sub) WaitForReferencesAndDestroy(*reg, sub);
+}
+
+u8 FindRemovableLetterForRelatedPosType(const TGlobalSubregister& subregister, const std::string& name)
+{
+    std::string t;
+    if (TGlobalRegister* reg = GlobalRegisterInstance) {
+        TPlatformLockGuard guard(GlobalRegisterUseLock);
+        if (reg->m_mapUseCount.size() == 1) t = reg->m_mapUseCount.begin()->first;
+    }
+    const std::string& n = subregister.m_sPosType;
+    const auto count = [](const std::string& text, auto test) { return std::count_if(text.begin(), text.end(), test); };
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (t.size() != n.size() || count(t, isUpper) != count(n, isUpper)) return 255;
+    for (size_t i = 0; i + 1 < n.size(); ++i)
+        if (n[i] == n[i + 1]) return 255;
+    const size_t u = (size_t)count(t, isUpper);
+    const auto pawns = [&](const std::string& text, char pawn) { return count(text, [pawn](char c) { return c == pawn; }); };
+    u8 result = 255;
+    if (pawns(t, 'P') == pawns(n, 'P')) {
+        if (t.compare(0, u, n, 0, u) != 0) return 255;
+    } else if (pawns(t, 'P') == pawns(n, 'P') + 1) {
+        result = (u8)GetIndexToRemoveToObtainOtherPosType(name, RemoveFromPosType(t, 'P'));
+        if (result == 255) return 255;
+    } else {
+        return 255;
+    }
+    if (pawns(t, 'p') == pawns(n, 'p')) return t.compare(u, std::string::npos, n, u, std::string::npos) == 0 ? result : 255;
+    if (pawns(t, 'p') == pawns(n, 'p') + 1 && result == 255)
+        return (u8)GetIndexToRemoveToObtainOtherPosType(name, RemoveFromPosType(t, 'p'));
+    return 255;
 }

@@ -92,3 +92,6 @@ void UnloadSubregister(TGlobalRegister& reg, TGlobalSubregister* subregister, bo
 void ReleaseGlobalRegisterBuffers(TGlobalRegister& reg, bool bOnlyUnused);
 // Raises or lowers the keep-everything count (with the type's use count).
 void CountGlobalRegisterUse(const std::string& posType, bool bIncrement);
+// With exactly one type in use (CountGlobalRegisterUse) that is the sub-register's type with one letter
+// turned into a pawn of its colour: the position in `name` of that letter; else 255.
+u8 FindRemovableLetterForRelatedPosType(const TGlobalSubregister& subregister, const std::string& name);

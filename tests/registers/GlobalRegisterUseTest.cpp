@@ -153,6 +153,20 @@ TEST_F(GlobalRegisterUse, KeepEverythingModeStillCountsReferences)
     EXPECT_TRUE(m_Register.m_mapUseCount.empty());
 }
 
+TEST_F(GlobalRegisterUse, RelatedTypeOfTheOneTypeInUse)
+{
+    const TGlobalSubregister rbr(PosTypeToMaterialKey("RBr")), rrr(PosTypeToMaterialKey("RRr")), qbq(PosTypeToMaterialKey("QBq"));
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rbr, "RBr"), 255) << "nothing in use";
+    CountGlobalRegisterUse("RPr", true);
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rbr, "RBr"), 1);
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rrr, "RRr"), 255) << "neighbouring equal letters";
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(qbq, "QBq"), 255);
+    CountGlobalRegisterUse("Qp", true);
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rbr, "RBr"), 255) << "two types in use";
+    CountGlobalRegisterUse("Qp", false);
+    CountGlobalRegisterUse("RPr", false);
+}
+
 struct TCutOffCase {
     const char* Placement;
     u32 Heur;
