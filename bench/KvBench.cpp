@@ -8,6 +8,7 @@
 
 #include "bench/BenchPosition.h"
 #include "bench/Perft.h"
+#include "bench/PrecalcGenerator.h"
 #include "bench/SolveCommands.h"
 
 // bench-search, in SearchBench.cpp.
@@ -91,8 +92,12 @@ constexpr TBenchCommand Commands[] = {
     {"perft", "perft \"<FEN>\" <depth>   leaf count of all legal moves to the depth", RunPerft},
     {"bench-perft", "bench-perft             perft speed on the start position (5) and Kiwipete (4)", RunBenchPerft},
     {"bench-search", "bench-search            core-search speed on a fixed set of mates in four", RunBenchSearch},
-    {"solve", "solve <file.cp> [--all] [--threads N]   solves every problem of the file, one line each", RunSolveFileCommand},
-    {"solve-fen", "solve-fen \"<FEN>\" <n> [--all] [--threads N]   solves a mate in n given as FEN", RunSolveFenCommand},
+    {"solve", "solve <file.cp> [--all] [--threads N] [--precalc DIR]   solves every problem of the file, one line each", RunSolveFileCommand},
+    {"solve-fen", "solve-fen \"<FEN>\" <n> [--all] [--threads N] [--precalc DIR]   solves a mate in n given as FEN", RunSolveFenCommand},
+    {"gen-precalc", "gen-precalc <folder> <type>...   test data: plain tables of small types (Q R QR Rr) in <folder>/Precalc",
+     RunGeneratePrecalcCommand},
+    {"precalc-positions", "precalc-positions <type> <moves> <count>   FENs of generated positions with that mate length",
+     RunPrecalcPositionsCommand},
 };
 
 int PrintUsage()

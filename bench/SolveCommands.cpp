@@ -28,6 +28,7 @@
 #include "problems/ProblemContext.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
+#include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/FoundKeyMoves.h"
 #include "search/SolveProblem.h"
@@ -45,6 +46,27 @@ std::string KeyText(const TChessboard& board, const TMove& m)
     return text;
 }
 
+// With a precalculated-data folder: a global register of the run over that folder's "Precalc", with the
+// tables read into memory.
+class TPrecalcForBench {
+public:
+    explicit TPrecalcForBench(const TSolveRunOptions& options)
+    {
+        if (options.PrecalcFolder.empty()) return;
+        EngineSettings.ProgramFolder = std::filesystem::absolute(options.PrecalcFolder).wstring();
+        EngineSettings.GlobalRegisterForceDiskAccess = false;
+        m_Register = std::make_unique<TGlobalRegister>();
+        GlobalRegisterInstance = m_Register.get();
+    }
+    ~TPrecalcForBench()
+    {
+        if (m_Register) GlobalRegisterInstance = nullptr;
+    }
+
+private:
+    std::unique_ptr<TGlobalRegister> m_Register;
+};
+
 bool ParseThreads(const char* text, int& threads)
 {
     char* end = nullptr;
@@ -54,12 +76,14 @@ bool ParseThreads(const char* text, int& threads)
     return true;
 }
 
-// Reads [--all] [--threads N] from argv[first..argc); false on anything else.
+// Reads [--all] [--threads N] [--precalc FOLDER] from argv[first..argc); false on anything else.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--all") == 0) {
             options.bAllSolutions = true;
+        } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
+            options.PrecalcFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], options.Threads)) {
             ++i;
         } else {
@@ -259,9 +283,10 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--threads N]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--threads N] [--precalc FOLDER]\n");
         return 2;
     }
+    TPrecalcForBench precalc(options);
     TProblemMap map;
     try {
         TStdoutToStderr quiet;
@@ -289,9 +314,10 @@ int RunSolveFenCommand(int argc, char** argv)
     char* end = nullptr;
     const long n = argc >= 2 ? std::strtol(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--threads N]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--threads N] [--precalc FOLDER]\n");
         return 2;
     }
+    TPrecalcForBench precalc(options);
     TFenProblem fen;
     std::string error;
     if (!fen.SetUp(argv[0], (int)std::max(-1L, std::min(n, 100000L)), error)) {

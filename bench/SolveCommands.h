@@ -13,6 +13,7 @@ class TProblemContext;
 struct TSolveRunOptions {
     bool bAllSolutions = false;
     int Threads = 1;  // more than one thread is solved with one until the drivers split work
+    std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
 };
 
 struct TSolveRunReport {
@@ -51,7 +52,7 @@ void SetUpTemporaryRegisterForSolve(TProblemContext& problem);
 TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options);
 std::string FormatSolveRunReport(const TSolveRunReport& report);
 
-// kvbench solve <file.cp> [--all] [--threads N]
+// kvbench solve <file.cp> [--all] [--threads N] [--precalc FOLDER]
 int RunSolveFileCommand(int argc, char** argv);
-// kvbench solve-fen "<FEN>" <n> [--all] [--threads N]
+// kvbench solve-fen "<FEN>" <n> [--all] [--threads N] [--precalc FOLDER]
 int RunSolveFenCommand(int argc, char** argv);

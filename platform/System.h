@@ -28,3 +28,6 @@ uint32_t GetOwnProcessId();
 
 // Milliseconds since an arbitrary fixed point (system start); never goes backwards, never wraps.
 uint64_t GetTickCountMs();
+
+// Bytes of the process resident in memory (its working set); 0 when the platform cannot tell.
+uint64_t GetProcessWorkingSetBytes();

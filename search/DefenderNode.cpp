@@ -12,7 +12,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/GlobalRegisterStandIn.h"
+#include "registers/global/GlobalRegisterLookups.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/RegisterProbe.h"
 #include "search/DefenderReplyFilters.h"

@@ -16,7 +16,7 @@
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/GlobalRegisterStandIn.h"
+#include "registers/global/GlobalRegisterLookups.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/BlackFigureMoves.h"
 #include "search/FullMoveLists.h"

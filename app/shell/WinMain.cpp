@@ -22,7 +22,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
-#include "registers/global/GlobalRegisterShellStandIn.h"
+#include "registers/global/GlobalRegister.h"
 #include "resources/ResourceIds.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tablebase/TablebaseSettings.h"
@@ -112,7 +112,7 @@ std::wstring ReadModulePath()
 void ReleaseRegister(TGlobalRegister& globalRegister)
 {
     ReleaseGlobalRegisterBuffers(globalRegister, false);
-    TheGlobalRegister = nullptr;
+    GlobalRegisterInstance = nullptr;
 }
 
 // The whole run after the class is registered; returns the exit code.
@@ -157,7 +157,7 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCommand)
 {
     TGlobalRegister globalRegister;
-    TheGlobalRegister = &globalRegister;
+    GlobalRegisterInstance = &globalRegister;
 
     const HANDLE instanceMutex = OpenInstanceMutex();
     SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS);

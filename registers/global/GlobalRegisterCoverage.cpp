@@ -6,7 +6,8 @@
 #include "platform/EngineSettings.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
-#include "registers/global/GlobalRegisterStandIn.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/PositionType.h"
 #include "search/HeuristicHooks.h"
 #include "core/SpecialHeuristicNames.h"
 

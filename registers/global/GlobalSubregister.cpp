@@ -1,0 +1,61 @@
+#include "registers/global/GlobalSubregister.h"
+
+#include "registers/global/PositionType.h"
+
+TGlobalSubregister::TGlobalSubregister(u64 materialKey) : m_sPosType(MaterialKeyToPosType(materialKey)), m_uKey(materialKey)
+{
+    for (char c : m_sPosType)
+        if (c == 'X' || c == 'x') m_bHasXLetter = 1;
+    for (size_t i = 0; i < m_sPosType.size() && m_sPosType[i] != '+'; ++i) {
+        const bool pawn = m_sPosType[i] == 'P' || m_sPosType[i] == 'p';
+        if (pawn) m_bHasPawns = 1;
+        if (i < 8) m_abPawnLetter[i] = pawn ? 1 : 0;
+    }
+    m_b2BitEntries = !IsCustom() && (u8)(m_sPosType.size() + 2) >= 6 ? 1 : 0;
+    m_vCombinationMapping.resize(m_sPosType.size());
+    m_vCombinationLength.resize(m_sPosType.size(), 0);
+    m_vCombinationCount.resize(m_sPosType.size(), 0);
+}
+
+TGlobalSubregister::~TGlobalSubregister() = default;
+
+bool TGlobalSubregister::HasRepeatedLetter() const
+{
+    bool seen[256] = {};
+    for (char c : m_sPosType) {
+        if (seen[(u8)c]) return true;
+        seen[(u8)c] = true;
+    }
+    return false;
+}
+
+u64 TGlobalSubregister::GetIndexCount() const
+{
+    const int men = GetPieceCount();
+    u64 count = 10;
+    for (char c : m_sPosType)
+        if (c == 'P' || c == 'p' || c == 'X' || c == 'x') count = 32;
+    for (int i = 0; i < men - 1; ++i) count *= 64;
+    if (m_bHasPawns && m_bPawnFields48)
+        for (char c : m_sPosType)
+            if (c == 'P' || c == 'p') count = count * 3 / 4;
+    if (m_bHasXLetter) count /= 8;
+    if (m_bCombinationIndex) {
+        for (size_t i = 0; i < m_vCombinationMapping.size(); ++i) {
+            if (!m_vCombinationMapping[i]) continue;
+            const u64 f = (m_sPosType[i] == 'P' || m_sPosType[i] == 'p') ? 48 : 64;
+            for (int k = 0; k < m_vCombinationLength[i]; ++k) count /= f;
+            count *= m_vCombinationCount[i];
+        }
+    }
+    return count;
+}
+
+u64 TGlobalSubregister::GetMemorySize() const
+{
+    if (m_pDiskFile) return 0;
+    // Counted at the real size of the table: 2-byte entries take two bytes each.
+    if (m_nPackingKind == 1) return m_uPackedSize;
+    if (m_nPackingKind == 2) return m_pPackedBuffer ? m_pPackedBuffer->GetMemoryUsage() : 0;
+    return m_pData ? m_uDataSize : 0;
+}

@@ -1,0 +1,28 @@
+#include "registers/global/PrecalcMessages.h"
+
+#include "registers/temporary/RegisterFileUtils.h"
+#include "registers/temporary/RegisterHooks.h"
+
+namespace {
+
+std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+} // namespace
+
+void ShowQuotaExceededMessage()
+{
+    ShowRegisterMessage(L"Cannot load subregister: memory quota for data generation exceeded", L"Warning");
+}
+
+void ShowImproperDataFileMessage(const std::filesystem::path& path, u64 size, u64 expected)
+{
+    ShowRegisterMessage(L"Data file size and/or its header seems improper:\n\n" + Widen(DescribeRegisterPath(path)) +
+                            L"\n\nFile size=" + std::to_wstring(size) + L"\nExpected file size=" + std::to_wstring(expected),
+                        L"Warning");
+}
+
+void ShowIncompleteDataMessage(const std::string& posType)
+{
+    ShowRegisterMessage(L"Dane dla pozycji typu " + Widen(posType) + L" wygl\u0105daj\u0105 na nie do ko\u0144ca wygenerowane.",
+                        L"Warning");
+}

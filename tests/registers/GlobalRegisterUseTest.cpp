@@ -1,0 +1,260 @@
+// The register's life of sub-registers: loads shared by threads, reference counts in every mode, unloading
+// that waits for readers, types without data remembered and forgotten, and the cut-offs of the search's get.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/global/SubregisterLoader.h"
+#include "core/SpecialHeuristicNames.h"
+#include "tests/registers/PrecalcTestSupport.h"
+
+namespace {
+
+using GlobalRegisterUse = TPrecalcFixture;
+
+TChessboard Board(const std::string& placement, u16 plies = 1)
+{
+    TChessboard board = BoardFromPlacement(placement);
+    board.RecomputeFromSquares(false);
+    board.PliesLeft = board.RootPliesLeft = plies;
+    return board;
+}
+
+i32 UseCount(TGlobalRegister& reg, TGlobalSubregister* sub)
+{
+    std::map<std::string, TSubregisterListEntry> listing;
+    reg.ListLoadedSubregisters(listing);
+    for (const auto& [name, entry] : listing)
+        if (entry.Subregister == sub) return entry.UseCount;
+    return -1;
+}
+
+TEST_F(GlobalRegisterUse, BareKingsAndUnknownTypesGiveNothing)
+{
+    const TChessboard kings = Board("4k3/8/8/8/8/8/8/4K3", 21);
+    EXPECT_EQ(GetOrLoadSubregisterUnfiltered(kings), nullptr);
+    const TChessboard queen = Board("4k3/8/8/8/8/8/8/Q3K3", 21);
+    EXPECT_EQ(GetOrLoadSubregisterUnfiltered(queen), nullptr) << "no data file";
+    std::map<std::string, TSubregisterListEntry> listing;
+    m_Register.ListLoadedSubregisters(listing);
+    ASSERT_EQ(listing.count("Q"), 1u);
+    EXPECT_EQ(listing["Q"].Size, -1);
+    WriteGenerated("Q");
+    EXPECT_EQ(GetOrLoadSubregisterUnfiltered(queen), nullptr) << "remembered as unavailable";
+    UnloadSubregisterOfBoard(queen);
+    TGlobalSubregister* sub = GetOrLoadSubregisterUnfiltered(queen);
+    ASSERT_NE(sub, nullptr) << "tried again once forgotten";
+    ReleaseGlobalSubregister(sub);
+    GlobalRegisterInstance = nullptr;
+    EXPECT_EQ(GetOrLoadSubregisterUnfiltered(queen), nullptr) << "no register";
+}
+
+TEST_F(GlobalRegisterUse, ThreadsAskingAtOnceShareOneLoad)
+{
+    WriteGenerated("R");
+    const TChessboard board = Board("4k3/8/8/8/8/8/8/R3K3", 21);
+    constexpr int Threads = 8;
+    TGlobalSubregister* got[Threads] = {};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            got[t] = GetOrLoadSubregister(board);
+        });
+    go = true;
+    for (auto& t : threads) t.join();
+    for (int t = 0; t < Threads; ++t) EXPECT_EQ(got[t], got[0]);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(UseCount(m_Register, got[0]), Threads);
+    for (TGlobalSubregister* sub : got) ReleaseGlobalSubregister(sub);
+    EXPECT_EQ(UseCount(m_Register, got[0]), 0);
+    // A release of a pointer the register does not know changes nothing.
+    ReleaseGlobalSubregister(got[0]);
+    EXPECT_EQ(UseCount(m_Register, got[0]), 0);
+}
+
+TEST_F(GlobalRegisterUse, UnloadingWaitsForEveryReader)
+{
+    WriteGenerated("Q");
+    const TChessboard board = Board("7Q/8/8/8/2k5/8/8/K7", 21);
+    TGlobalSubregister* first = GetOrLoadSubregister(board);
+    TGlobalSubregister* second = GetOrLoadSubregister(board);
+    ASSERT_NE(first, nullptr);
+    std::atomic<bool> unloaded{false};
+    std::thread unloader([&] {
+        UnloadSubregister(m_Register, first, false);
+        unloaded = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(unloaded);
+    // Taken out of the loaded map at once: no new reader finds it, a new get loads the type afresh.
+    EXPECT_FALSE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    EXPECT_EQ(IsMateByIndex(first, board), IsMateByIndex(second, board)) << "still readable";
+    ReleaseGlobalSubregister(first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(unloaded);
+    ReleaseGlobalSubregister(second);
+    unloader.join();
+    EXPECT_TRUE(unloaded);
+    TGlobalSubregister* fresh = GetOrLoadSubregister(board);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(UseCount(m_Register, fresh), 1);
+    ReleaseGlobalSubregister(fresh);
+}
+
+TEST_F(GlobalRegisterUse, ReleasingBuffersKeepsWhatIsInUse)
+{
+    WriteGenerated("Q");
+    WriteGenerated("R");
+    const TChessboard q = Board("7Q/8/8/8/2k5/8/8/K7", 21), r = Board("7R/8/8/8/2k5/8/8/K7", 21),
+                      n = Board("7N/8/8/8/2k5/8/8/K7", 21);
+    TGlobalSubregister* held = GetOrLoadSubregister(q);
+    ReleaseGlobalSubregister(GetOrLoadSubregister(r));
+    EXPECT_EQ(GetOrLoadSubregisterUnfiltered(n), nullptr);
+    ReleaseGlobalRegisterBuffers(m_Register, true);
+    std::map<std::string, TSubregisterListEntry> listing;
+    m_Register.ListLoadedSubregisters(listing);
+    EXPECT_EQ(listing.count("Q"), 1u);
+    EXPECT_EQ(listing.count("R"), 0u);
+    EXPECT_EQ(listing.count("N"), 1u) << "unavailable types stay";
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ReleaseGlobalSubregister(held);
+    });
+    ReleaseGlobalRegisterBuffers(m_Register, false);  // waits for the held reference
+    releaser.join();
+    m_Register.ListLoadedSubregisters(listing);
+    EXPECT_TRUE(listing.empty());
+    EXPECT_TRUE(m_Register.m_mapReferences.empty());
+}
+
+TEST_F(GlobalRegisterUse, KeepEverythingModeStillCountsReferences)
+{
+    WriteGenerated("Q");
+    const TChessboard q = Board("7Q/8/8/8/2k5/8/8/K7", 21);
+    CountGlobalRegisterUse("Q", true);
+    TGlobalSubregister* sub = GetOrLoadSubregister(q);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(UseCount(m_Register, sub), 1);
+    ReleaseGlobalSubregister(sub);
+    EXPECT_EQ(UseCount(m_Register, sub), 0);
+    ReleaseGlobalRegisterBuffers(m_Register, true);
+    EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q"))) << "kept while the register keeps everything";
+    EXPECT_FALSE(CheckSubregisterMemoryQuota(EngineSettings.PrecalcMemoryQuotaBytes, 2)) << "too large";
+    CountGlobalRegisterUse("Q", false);
+    EXPECT_EQ(m_Register.m_nKeepAllCount.load(), 0);
+    EXPECT_TRUE(m_Register.m_mapUseCount.empty());
+}
+
+TEST_F(GlobalRegisterUse, RelatedTypeOfTheOneTypeInUse)
+{
+    const TGlobalSubregister rbr(PosTypeToMaterialKey("RBr")), rrr(PosTypeToMaterialKey("RRr")), qbq(PosTypeToMaterialKey("QBq"));
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rbr, "RBr"), 255) << "nothing in use";
+    CountGlobalRegisterUse("RPr", true);
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rbr, "RBr"), 1);
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rrr, "RRr"), 255) << "neighbouring equal letters";
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(qbq, "QBq"), 255);
+    CountGlobalRegisterUse("Qp", true);
+    EXPECT_EQ(FindRemovableLetterForRelatedPosType(rbr, "RBr"), 255) << "two types in use";
+    CountGlobalRegisterUse("Qp", false);
+    CountGlobalRegisterUse("RPr", false);
+}
+
+struct TCutOffCase {
+    const char* Placement;
+    u32 Heur;
+    bool All;
+    u16 Plies;
+    bool Loads;
+};
+
+TEST_F(GlobalRegisterUse, CutOffsOfTheSearchesGet)
+{
+    // The sub-register is loaded only where the plies left pay for the load; nothing is loaded by a
+    // refused get, so each case starts from an empty register.
+    const TCutOffCase cases[] = {
+        {"4k3/8/8/8/8/8/8/QRR1K3", 0, false, 18, false}, {"4k3/8/8/8/8/8/8/QRR1K3", 0, false, 15, false},
+        {"4k3/8/8/8/8/8/8/QRR1K3", 0, false, 19, true},  {"4k3/8/8/8/8/8/8/QR2K3", 0, false, 15, true},
+        {"4k3/8/8/8/8/8/8/QR2K3", 0, false, 14, false},  {"4k3/8/8/8/8/8/8/QRR1K3", SH_KEEPKINGONTHEEDGE, false, 18, false},
+        {"4k3/8/8/8/8/8/8/QR2K3", SH_KEEPKINGONTHEEDGE, false, 19, true}, {"4k3/8/8/8/8/8/8/QRR1K3", SH_KEEPKINGONTHEEDGE, false, 20, false},
+        {"4k3/8/8/8/8/8/8/QRR1K3", SH_KEEPKINGONTHEEDGE, false, 21, true}, {"4k3/8/8/8/8/8/8/QRR1K3", 0, true, 12, false},
+        {"4k3/8/8/8/8/8/8/QRR1K3", 0, true, 13, true},   {"4k3/8/8/8/8/8/8/RR2K3", 0, true, 12, false},
+        {"4k3/8/8/8/8/8/8/R3K3", 0, true, 13, true},     {"4k3/8/8/8/8/8/8/R3K3", 0, true, 12, false},
+        {"4k3/8/8/8/8/8/8/R3K3", 0, false, 19, true},    {"4k3/8/8/8/8/8/8/R3K3", 0, false, 18, false},
+    };
+    TProblemContext problem;
+    for (const TCutOffCase& c : cases) {
+        ReleaseGlobalRegisterBuffers(m_Register, false);
+        TChessboard board = Board(c.Placement, c.Plies);
+        board.Heur = c.Heur;
+        problem.SolvingMode = c.All ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        board.Problem = &problem;
+        EXPECT_EQ(GetOrLoadSubregister(board), nullptr);  // no data files: a load is tried and fails
+        std::map<std::string, TSubregisterListEntry> listing;
+        m_Register.ListLoadedSubregisters(listing);
+        EXPECT_EQ(listing.size(), c.Loads ? 1u : 0u) << c.Placement << " plies " << c.Plies << (c.All ? " all" : " one");
+    }
+    // A loaded type is answered for any plies.
+    WriteGenerated("R");
+    ReleaseGlobalRegisterBuffers(m_Register, false);
+    TChessboard rook = Board("4k3/8/8/8/8/8/8/R3K3", 21);
+    ReleaseGlobalSubregister(GetOrLoadSubregister(rook));
+    rook.PliesLeft = 1;
+    TGlobalSubregister* sub = GetOrLoadSubregister(rook);
+    EXPECT_NE(sub, nullptr);
+    ReleaseGlobalSubregister(sub);
+}
+
+TEST_F(GlobalRegisterUse, ReferenceHolderGivesItsReferenceBack)
+{
+    WriteGenerated("Q");
+    const TChessboard q = Board("7Q/8/8/8/2k5/8/8/K7", 21);
+    TGlobalSubregister* seen = nullptr;
+    try {
+        TSubregisterReference holder;
+        GlobalRegisterLookup(q, &holder);
+        seen = holder.Get();
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(UseCount(m_Register, seen), 1);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(UseCount(m_Register, seen), 0);
+}
+
+TEST_F(GlobalRegisterUse, ManyThreadsReadWhileTablesComeAndGo)
+{
+    WriteGenerated("Q");
+    WriteGenerated("R");
+    const TChessboard q = Board("7Q/8/8/8/2k5/8/8/K7", 21), r = Board("7R/8/8/8/2k5/8/8/K7", 21);
+    const u16 qv = 2 * SharedGenerator().Find("Q")->White[40580] - 1;
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                TGlobalSubregister* sub = GetOrLoadSubregister(q);
+                if (sub && IsMateByIndex(sub, q) != qv) ++wrong;
+                ReleaseGlobalSubregister(sub);
+                ReleaseGlobalSubregister(GetOrLoadSubregister(r));
+            }
+        });
+    for (int i = 0; i < 30; ++i) {
+        ReleaseGlobalRegisterBuffers(m_Register, i % 2 == 0);
+        UnloadSubregisterOfBoard(r);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+// File names, the reading of every storage kind, loading from plain and ".lz4" files with their checks,
+// and the memory quota.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/global/PositionIndex.h"
+#include "registers/global/PrecalcFiles.h"
+#include "registers/global/PrecalcSettings.h"
+#include "registers/global/SubregisterLoader.h"
+#include "registers/temporary/Lz4PackedImage.h"
+#include "tests/registers/PrecalcTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TGlobalSubregister Type(const char* name) { return TGlobalSubregister(PosTypeToMaterialKey(name)); }
+
+void SetTable(TGlobalSubregister& s, const std::vector<u8>& bytes)
+{
+    s.m_pData.reset(new u8[bytes.size()]);
+    std::memcpy(s.m_pData.get(), bytes.data(), bytes.size());
+    s.m_uDataSize = bytes.size();
+}
+
+using PrecalcFiles = TPrecalcFixture;
+
+TEST_F(PrecalcFiles, NamesOfDataFiles)
+{
+    TPrecalcSettings settings = ReadPrecalcSettings();
+    const fs::path root = m_Folder->Path();
+    // Subfolders are looked for once per run: these exist before the first name is built.
+    fs::create_directories(root / "Precalc" / "5pieces-pawns");
+    fs::create_directories(root / "data" / "4pieces+pawns");
+    EXPECT_EQ(BuildPrecalcFileName(Type("Qq"), PFK_PLAIN, false, false, settings), root / "Precalc" / "Qq_.precalc");
+    const TGlobalSubregister qrq = Type("QRq");
+    EXPECT_TRUE(BuildPrecalcFileName(qrq, PFK_PACKED_LZW, false, true, settings).empty()) << "no EngineSettings.PrecalcPath";
+    settings.PrecalcPath = root / "data";
+    EXPECT_EQ(BuildPrecalcFileName(qrq, PFK_PACKED_LZW, false, true, settings), root / "data" / "QRq_.precalc.packed.lzw");
+    EXPECT_EQ(BuildPrecalcFileName(qrq, PFK_LZ4, true, false, settings),
+              root / "Precalc" / "5pieces-pawns" / "QRq_.precalc.details.lz4");
+    EXPECT_EQ(BuildPrecalcFileName(Type("Qp"), PFK_PLAIN, false, true, settings), root / "data" / "4pieces+pawns" / "Qp_.precalc");
+
+    TGlobalSubregister named = Type("Q");
+    named.m_wsDataFilePath = L"CustomPrecalc/X.precalc.lz4";
+    EXPECT_EQ(BuildPrecalcFileName(named, PFK_PLAIN, false, false, settings), root / "CustomPrecalc/X.precalc.lz4");
+    EXPECT_EQ(BuildPrecalcFileName(named, PFK_LZ4, false, true, settings), root / "CustomPrecalc/X.precalc.lz4");
+    EXPECT_EQ(BuildPrecalcFileName(named, PFK_PACKED_LZW, false, false, settings).string(),
+              (root / "CustomPrecalc/X.precalc.lz4").string() + "_SKIPTHIS");
+
+    EXPECT_EQ(BuildPackedFileName("x.precalc", true), fs::path("x.precalc.packed.lzw"));
+    EXPECT_EQ(BuildPackedFileName("x.precalc.lz4", true), fs::path("x.precalc.packed.lzw"));
+    EXPECT_EQ(BuildPackedFileName("x.precalc.LZ4", true), fs::path("x.precalc.packed.lzw"));
+    EXPECT_EQ(BuildPackedFileName("x.precalc.lz4", false), fs::path("x.precalc.packed.lz4"));
+
+    std::unique_ptr<u8[]> buffer;
+    u64 capacity = 0, length = 0;
+    WriteFile(root / "empty", {});
+    EXPECT_FALSE(ReadWholeFile(root / "empty", buffer, capacity, length));
+    EXPECT_FALSE(buffer);
+    WriteFile(root / "three", {1, 2, 3});
+    ASSERT_TRUE(ReadWholeFile(root / "three", buffer, capacity, length));
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(capacity, 19u);
+}
+
+TEST(PrecalcStorage, VerdictsOfEveryStorage)
+{
+    TGlobalSubregister bytes = Type("Q");
+    SetTable(bytes, {0, 1, 2, 255, 127});
+    const u16 byteVerdicts[] = {0, 1, 3, 65535, 253, 65535};
+    for (u64 i = 0; i < 6; ++i) EXPECT_EQ(ReadMateByIndex(bytes, i), byteVerdicts[i]) << i << " (5 is past the table)";
+
+    TGlobalSubregister words = Type("Q");
+    words.m_nEntryWidth = 2;
+    SetTable(words, {0x2C, 0x01, 0xFF, 0xFF, 0xFF, 0x00});
+    EXPECT_EQ(ReadMateByIndex(words, 0), 599);
+    EXPECT_EQ(ReadMateByIndex(words, 1), 65533);
+    EXPECT_EQ(ReadMateByIndex(words, 2), 509);
+    EXPECT_EQ(ReadMateByIndex(words, 3), 65535);
+
+    TGlobalSubregister twoBit = Type("Q");
+    twoBit.m_b2BitEntries = 1;
+    SetTable(twoBit, {0x00, 0xE4});
+    for (u64 i = 0; i < 4; ++i) EXPECT_EQ(ReadMateByIndex(twoBit, 4 + i), i);
+    EXPECT_EQ(ReadMateByIndex(twoBit, 8), 65535);
+    TGlobalRegister::SetMateByIndex(&twoBit, 1, 2);
+    EXPECT_EQ(twoBit.m_pData[0], 0x08);
+
+    // Run-length blocks: size, block count, offsets, then the stream.
+    TGlobalSubregister runs = Type("Q");
+    runs.m_nPackingKind = 1;
+    std::vector<u8> image = {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 5, 130, 0, 7, 255, 128};
+    SetTable(runs, image);
+    const u16 runVerdicts[] = {9, 9, 9, 9, 0, 13};
+    for (u64 i = 0; i < 6; ++i) EXPECT_EQ(ReadMateByIndex(runs, i), runVerdicts[i]) << i;
+    EXPECT_EQ(ReadMateByIndex(runs, 2048), 65535);
+    EXPECT_EQ(ReadMateByIndex(runs, 2049), 65535);
+    EXPECT_EQ(ReadMateByIndex(runs, 2050), 65535) << "past the end of the stream";
+    EXPECT_EQ(ReadMateByIndex(runs, 3 * 2048), 65535) << "past the last block";
+}
+
+TEST_F(PrecalcFiles, DiskReadsAnswerUndecidedPastTheEnd)
+{
+    const fs::path path = m_Folder->Path() / "disk.bin";
+    WriteFile(path, {0, 1, 2, 255, 0xFF, 0x00});
+    TGlobalSubregister s = Type("Q");
+    s.m_pDiskFile.reset(std::fopen(path.string().c_str(), "rb"));
+    s.m_uDiskFileSize = 6;
+    const u16 verdicts[] = {0, 1, 3, 65535, 65535, 0, 65535};
+    for (u64 i = 0; i < 7; ++i) EXPECT_EQ(ReadMateByIndex(s, i), verdicts[i]) << i;
+    s.m_nEntryWidth = 2;
+    EXPECT_EQ(ReadMateByIndex(s, 2), 509);
+    EXPECT_EQ(ReadMateByIndex(s, 3), 65535);
+}
+
+// Look-ups through the register answer the generated mate lengths for every position of the type.
+void ExpectTableAnswers(const std::string& type, bool expectInMemory)
+{
+    const TGeneratedTable& table = *SharedGenerator().Find(type);
+    const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+    TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    u64 checked = 0;
+    for (u64 i = 1; i < table.White.size(); ++i) {
+        if (!IndexToBoard(shape, i, board)) continue;
+        TChessboard b = BoardOfFields(board.Fields);
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(IsGlobalSubregisterInMemory(sub), expectInMemory);
+        const u16 v = IsMateByIndex(sub, b);
+        ReleaseGlobalSubregister(sub);
+        ASSERT_EQ(v, table.White[i] ? 2 * table.White[i] - 1 : 0) << type << " index " << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20000u);
+}
+
+TEST_F(PrecalcFiles, PlainTablesAnswerFromMemoryAndFromDisk)
+{
+    WriteGenerated("Q");
+    ExpectTableAnswers("Q", true);
+    EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    ReleaseGlobalRegisterBuffers(m_Register, false);
+    EngineSettings.GlobalRegisterForceDiskAccess = true;
+    WriteGenerated("R");
+    ExpectTableAnswers("R", false);
+    EXPECT_FALSE(IsLoadedPlainSubregister(PosTypeToMaterialKey("R")));
+    std::map<std::string, TSubregisterListEntry> listing;
+    m_Register.ListLoadedSubregisters(listing);
+    ASSERT_EQ(listing.count("R"), 1u);
+    EXPECT_EQ(listing["R"].Size, 0) << "a table read from its file holds no memory";
+    EXPECT_TRUE(PrecalcMessages.empty());
+}
+
+TEST_F(PrecalcFiles, Lz4ImageComesBeforeThePlainFile)
+{
+    const TGeneratedTable& table = *SharedGenerator().Find("Q");
+    std::vector<u8> bytes = table.White;
+    bytes[0] = 1;
+    std::vector<u8> image;
+    ASSERT_TRUE(EncodeLz4PackedImage(bytes.data(), bytes.size(), image));
+    WriteFile(PlainPath("Q").string() + ".lz4", image);
+    std::vector<u8> wrongPlain(bytes.size(), 0);  // would answer "no mate" everywhere
+    WriteFile(PlainPath("Q"), wrongPlain);
+    ExpectTableAnswers("Q", true);
+}
+
+struct TBadFile {
+    const char* Name;
+    std::vector<u8> (*Make)(const std::vector<u8>& table);
+    bool Lz4;
+};
+
+std::vector<u8> Truncated(const std::vector<u8>& t) { return std::vector<u8>(t.begin(), t.end() - 1); }
+std::vector<u8> Longer(const std::vector<u8>& t)
+{
+    std::vector<u8> v = t;
+    v.push_back(0);
+    return v;
+}
+std::vector<u8> ShortImage(const std::vector<u8>& t)
+{
+    std::vector<u8> image;
+    EncodeLz4PackedImage(t.data(), t.size() - 100, image);
+    return image;
+}
+std::vector<u8> LyingImage(const std::vector<u8>& t)
+{
+    std::vector<u8> image;
+    EncodeLz4PackedImage(t.data(), t.size(), image);
+    image[4] ^= 0x10;  // a stated length that is not the table's
+    return image;
+}
+std::vector<u8> CutImage(const std::vector<u8>& t)
+{
+    std::vector<u8> image;
+    EncodeLz4PackedImage(t.data(), t.size(), image);
+    image.resize(image.size() / 2);
+    return image;
+}
+std::vector<u8> HeaderOnly(const std::vector<u8>&) { return {'L', 'Z', '4'}; }
+
+TEST_F(PrecalcFiles, CorruptFilesAreRefusedWithAMessage)
+{
+    const TBadFile cases[] = {{"truncated plain", Truncated, false}, {"plain one byte too long", Longer, false},
+                              {"image of a shorter table", ShortImage, true}, {"image stating a wrong length", LyingImage, true},
+                              {"image cut in half", CutImage, true}, {"image shorter than its header", HeaderOnly, true}};
+    const std::vector<u8>& table = SharedGenerator().Find("Q")->White;
+    for (const TBadFile& c : cases) {
+        ReleaseGlobalRegisterBuffers(m_Register, false);
+        fs::remove_all(m_Folder->Path() / "Precalc");
+        PrecalcMessages.clear();
+        WriteFile(c.Lz4 ? fs::path(PlainPath("Q").string() + ".lz4") : PlainPath("Q"), c.Make(table));
+        const TChessboard b = BoardFromPlacement("7Q/8/8/8/2k5/8/8/K7");
+        TChessboard board = b;
+        board.RecomputeFromSquares(false);
+        EXPECT_EQ(GetOrLoadSubregisterByMaterial(board), nullptr) << c.Name;
+        EXPECT_FALSE(PrecalcMessages.empty()) << c.Name;
+        EXPECT_EQ(GetOrLoadSubregisterByMaterial(board), nullptr) << c.Name << ": remembered as unavailable";
+    }
+}
+
+TEST_F(PrecalcFiles, IncompleteTablesWarnAndTwoBitTablesNeedTheirCompanion)
+{
+    std::vector<u8> table = SharedGenerator().Find("Q")->White;
+    table[0] = 1;
+    table[500] = 255;
+    WriteFile(PlainPath("Q"), table);
+    TChessboard board = BoardFromPlacement("7Q/8/8/8/2k5/8/8/K7");
+    board.RecomputeFromSquares(false);
+    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(board);
+    ASSERT_NE(sub, nullptr);
+    ReleaseGlobalSubregister(sub);
+    ASSERT_EQ(PrecalcMessages.size(), 1u);
+    EXPECT_NE(PrecalcMessages[0].find(L"Q wygl"), std::wstring::npos);
+
+    // A file of N / 4 bytes is 2-bit data, loaded only with its ".details" companion.
+    WriteFile(PlainPath("R"), std::vector<u8>(40960 / 4, 0));
+    TChessboard rook = BoardFromPlacement("7R/8/8/8/2k5/8/8/K7");
+    rook.RecomputeFromSquares(false);
+    EXPECT_EQ(GetOrLoadSubregisterByMaterial(rook), nullptr);
+    UnloadSubregisterOfBoard(rook);
+    WriteFile(PlainPath("R").string() + ".details", {0});
+    sub = GetOrLoadSubregisterByMaterial(rook);
+    ASSERT_NE(sub, nullptr) << "the forgotten type is tried again";
+    EXPECT_TRUE(sub->m_b2BitEntries);
+    EXPECT_EQ(sub->GetMemorySize(), 40960u / 4);
+    ReleaseGlobalSubregister(sub);
+}
+
+TEST_F(PrecalcFiles, PrecalcPathComesFirstAndForcedDiskAccessKeepsTablesInTheirFiles)
+{
+    EngineSettings.PrecalcPath = (m_Folder->Path() / "second").wstring();
+    WriteGenerated("Q");
+    std::vector<u8> other = SharedGenerator().Find("Q")->White;
+    for (size_t i = 1; i < other.size(); ++i) other[i] = other[i] ? 1 : 0;
+    WriteFile(m_Folder->Path() / "second" / "Q.precalc", other);
+    TChessboard board = BoardFromPlacement("8/8/8/8/8/2k5/8/K6Q");
+    board.RecomputeFromSquares(false);
+    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(board);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(IsMateByIndex(sub, board), 1) << "the table of EngineSettings.PrecalcPath";
+    ReleaseGlobalSubregister(sub);
+}
+
+TEST_F(PrecalcFiles, QuotaUnloadsTheLongestUnusedTablesOnly)
+{
+    WriteGenerated("Q");
+    WriteGenerated("R");
+    WriteGenerated("N");
+    TChessboard q = BoardFromPlacement("7Q/8/8/8/2k5/8/8/K7"), r = BoardFromPlacement("7R/8/8/8/2k5/8/8/K7"),
+                n = BoardFromPlacement("7N/8/8/8/2k5/8/8/K7");
+    for (TChessboard* b : {&q, &r, &n}) b->RecomputeFromSquares(false);
+    // Each table stays below a quarter of the quota, so all three are read into memory.
+    EngineSettings.PrecalcMemoryQuotaBytes = 4 * 40960 + 4;
+    TGlobalSubregister* qs = GetOrLoadSubregisterByMaterial(q);
+    ASSERT_NE(qs, nullptr);  // held through the test
+    for (TChessboard* b : {&r, &n}) {
+        TGlobalSubregister* s = GetOrLoadSubregisterByMaterial(*b);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(IsGlobalSubregisterInMemory(s));
+        ReleaseGlobalSubregister(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // distinct last-use ticks
+    }
+    // Room for two more tables: the one released longest ago (R) goes, N and the held Q stay.
+    EXPECT_TRUE(CheckSubregisterMemoryQuota(2 * 40960, PosTypeToMaterialKey("B")));
+    EXPECT_FALSE(IsLoadedPlainSubregister(PosTypeToMaterialKey("R")));
+    EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("N")));
+    EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    // Nothing unreferenced is left that could make room for more.
+    ReleaseGlobalSubregister(nullptr);
+    EXPECT_FALSE(CheckSubregisterMemoryQuota(4 * 40960, PosTypeToMaterialKey("B"))) << "as large as the quota";
+    EXPECT_FALSE(CheckSubregisterMemoryQuota(3 * 40960 + 100, PosTypeToMaterialKey("B")));
+    EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    const TGeneratedTable& table = *SharedGenerator().Find("Q");
+    EXPECT_EQ(IsMateByIndex(qs, q), 2 * table.White[40580] - 1);
+    ReleaseGlobalSubregister(qs);
+
+    // 2-byte entries count at their real size.
+    TGlobalSubregister words = Type("Q");
+    words.m_nEntryWidth = 2;
+    SetTable(words, std::vector<u8>(2 * 40960, 0));
+    EXPECT_EQ(words.GetMemorySize(), 2u * 40960);
+}
+
+} // namespace
