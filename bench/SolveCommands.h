@@ -12,7 +12,7 @@ class TProblemContext;
 
 struct TSolveRunOptions {
     bool bAllSolutions = false;
-    int Threads = 1;  // more than one thread is solved with one until the drivers split work
+    int Threads = 1;  // two or more: the multithreaded solve driver with this many worker threads
 };
 
 struct TSolveRunReport {
