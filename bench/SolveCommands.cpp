@@ -222,6 +222,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
                               ? SolveMultithreaded<false>(board, problem.Plies, &keys, false)
                               : SolveProblem<false>(board, problem.Plies, &keys, false, false, EngineSettings.ClearRegisterOnStartSolving, false, true);
         for (const TMove& m : keys.Moves) report.Keys.push_back(KeyText(position, m));
+        report.KeyMoves = keys.Moves;
         if (result == SP_KEY_FOUND) {
             report.Result = "mate";
         } else if (result == SP_NO_KEY) {

@@ -19,6 +19,7 @@ struct TSolveRunReport {
     int Id = 0;
     int Moves = 0;                  // n of the stipulation
     std::vector<std::string> Keys;  // in the program's own move text, in the order found
+    std::vector<TMove> KeyMoves;    // the same keys as moves
     std::string Result;             // "mate", "nomate", "stopped" or "error"
     std::string Error;
     unsigned long long Nodes = 0;

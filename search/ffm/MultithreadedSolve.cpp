@@ -315,15 +315,18 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::Wait()
     bool stopped = false;
     u64 sliceStart = GetTickCountMs();
     for (;;) {
-        bool running = false;
+        TSolverThreadContext* running = nullptr;
         for (TSolverThreadContext& c : Contexts)
-            if (c.Thread.IsStarted() && !c.Thread.Join(0)) running = true;
+            if (c.Thread.IsStarted() && !c.Thread.Join(0)) {
+                running = &c;
+                break;
+            }
         if (!running) break;
         if (single && !stopped && AnyWorkerFoundKey()) {
             StopWorkers();
             stopped = true;
         }
-        SleepMilliseconds(PollMs);
+        running->Thread.Join(PollMs);
         if (GetTickCountMs() - sliceStart >= ProgressSliceMs) {
             sliceStart = GetTickCountMs();
             if constexpr (!Alt) WriteProgressLine(P);

@@ -110,7 +110,10 @@ bool TSolveWorker<LogMoves>::Run()
         const i8 r = SearchJob(job);
         // A node under this first move may have stopped the thread because the line was decided.
         LiftOwnThreadStop(B);
-        if (r == SR_MATE) {
+        // A line cut short by a skip request is no verdict, not even a mate (a node one ply below the
+        // skip counts the put-off reply as done): the move is put off, to be searched again.
+        const bool skipCut = P.SolveState.SkipCuts.load(std::memory_order_acquire) != cuts;
+        if (r == SR_MATE && !skipCut) {
             if (FoundKey(job)) return true;
             continue;
         }
@@ -119,8 +122,7 @@ bool TSolveWorker<LogMoves>::Run()
             GiveBack(job, true);
             break;
         }
-        // A line cut short by a skip request is no verdict: the move is put off, to be searched again.
-        if (P.SolveState.SkipCuts.load(std::memory_order_acquire) != cuts) EndJob(job, SR_DOUBTFUL);
+        if (skipCut) EndJob(job, SR_DOUBTFUL);
         else EndJob(job, r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r);
         P.UpdateProgressPercent();
     }
