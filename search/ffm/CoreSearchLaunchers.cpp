@@ -90,13 +90,14 @@ void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
 }
 
 // Context number of the first worker of a node: the numbers of each level follow those of the level
-// above, each thread of it owning a block of `cap` numbers. 0 when they would not fit.
+// above, each thread of it owning a block of thread-cap numbers (whatever number of threads its node
+// starts, so that the blocks of two nodes never overlap). 0 when they would not fit.
 u64 ChildThreadIndexBase(const TChessboard& board, u16 threads)
 {
     const TSearchStateData& d = board.PlyStack->SearchState.Data;
     const u64 n = (u16)d.ContextNumber;
     const u64 a = std::max<u64>(1, d.ThreadCap);
-    const u64 c = std::max<u64>(1, threads);
+    const u64 c = a;
     const int level = (board.RootPliesLeft - board.PliesLeft) / 2;
     u64 p = a, u = 0;
     for (int k = 1; k < level; ++k) {

@@ -271,7 +271,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::StartWorkers(u16 threads)
         TSolverThreadContext& c = Contexts.emplace_back();
         try {
             InitSolverThreadContext(c, B, Jobs, i, threads);
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
+            // No thread runs yet: the contexts built so far go with the list.
             Contexts.clear();
             throw ChessException("Out of memory.");
         }
