@@ -103,6 +103,8 @@ struct TDefenceResultList {
     std::vector<TDefenceResult> Results;
     void* Reserved = nullptr;
     TProblemContext* Problem = nullptr;
+    // Set: a move already recorded is not recorded again (a re-searched reply keeps its first record).
+    u8 bUnique = 0;
 };
 
 // The start board of a problem built for several threads: a full board followed by the work area of
