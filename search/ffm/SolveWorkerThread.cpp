@@ -61,6 +61,11 @@ public:
 private:
     int TakeJob(bool shareJobs, u8& jobLevel);
     void GiveBack(int job, bool undoLevel);
+    bool IsStillOpen(int job)
+    {
+        TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+        return Jobs.IsOpen(job);
+    }
     void EndJob(int job, i8 result);
     bool CatchUp(int job, u8 jobLevel, bool& retake);
     bool PollSolveState();
@@ -96,6 +101,11 @@ bool TSolveWorker<LogMoves>::Run()
         if (!CatchUp(job, jobLevel, retake)) {
             if (!retake) break;
             shareJobs = false;
+            continue;
+        }
+        // Another worker may have closed the job while this one relaxed its heuristics.
+        if (!IsStillOpen(job)) {
+            GiveBack(job, false);
             continue;
         }
         if (B.Pass >= FinalPass && S.FinalPassFlag == 0) {
