@@ -124,4 +124,37 @@ TEST(CoreSearchLauncher, StartsNoThreadForOneThreadOrNoMove)
     EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(root, 0, moves, true)), SR_NOMATE);
 }
 
+// Context numbers never wrap into each other: a node whose workers' numbers would pass the 16-bit range
+// starts no thread and searches its moves itself.
+TEST(CoreSearchLauncher, StartsNoThreadWhenContextNumbersRunOut)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(kCorpusMates[5].Fen, kCorpusMates[5].N, error)) << error;
+    TChessboard& root = p.Root();
+    p.State().RootBoard = &root;
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove first = p.LegalFirstMoves().front();
+    ASSERT_TRUE(child.MakeWhiteMove(&first));
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateFullBlackMoveList(child, replies);
+    TChessboard& node = *root.PlyStack->ChildSlot(child.PliesLeft);
+    for (int r = 0; r < count; ++r) {
+        node = child;
+        node.Parent = &child;
+        TMove reply = replies[r];
+        if (node.MakeBlackMove(&reply, false) > 0) break;
+    }
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(node, moves);
+    ASSERT_GT(n, 1);
+    p.State().ThreadCap = 8;
+    p.State().ContextNumber = 32000;
+    EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(node, n, moves, true)), SR_THREADSNOTRUN);
+    p.State().ContextNumber = 3;
+    EXPECT_NE((FindMateMultithreadingLevel<SM_SOLVE, false>(node, n, moves, true)), SR_THREADSNOTRUN);
+}
+
 } // namespace
