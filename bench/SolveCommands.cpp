@@ -32,6 +32,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/FoundKeyMoves.h"
 #include "search/SolveProblem.h"
+#include "search/ffm/MultithreadedSolve.h"
 
 namespace {
 
@@ -232,15 +233,20 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
         SetUpTemporaryRegisterForSolve(problem);
         problem.SolvingMode = options.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
-        problem.MultithreadingLevels = 0;
+        // Several threads share out the first moves; the levels below are searched by each thread alone.
+        problem.Threads = (u8)std::clamp(options.Threads, 1, 64);
+        problem.MultithreadingLevels = options.Threads > 1 ? 1 : 0;
         problem.SchedulerLevels = 0;
         problem.SolveState.BeginSolve();
         TRingHolder ring(problem, options.bAllSolutions);
         TKeyMoveList keys;
         // The first moves' texts are taken on the position as it stands before the solve.
         const TChessboard position = *board;
-        const i8 result = SolveProblem<false>(board, problem.Plies, &keys, false, false, EngineSettings.ClearRegisterOnStartSolving, false, true);
+        const i8 result = options.Threads > 1
+                              ? SolveMultithreaded<false>(board, problem.Plies, &keys, false)
+                              : SolveProblem<false>(board, problem.Plies, &keys, false, false, EngineSettings.ClearRegisterOnStartSolving, false, true);
         for (const TMove& m : keys.Moves) report.Keys.push_back(KeyText(position, m));
+        report.KeyMoves = keys.Moves;
         if (result == SP_KEY_FOUND) {
             report.Result = "mate";
         } else if (result == SP_NO_KEY) {

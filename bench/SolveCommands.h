@@ -12,7 +12,7 @@ class TProblemContext;
 
 struct TSolveRunOptions {
     bool bAllSolutions = false;
-    int Threads = 1;  // more than one thread is solved with one until the drivers split work
+    int Threads = 1;  // two or more: the multithreaded solve driver with this many worker threads
     std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
 };
 
@@ -20,6 +20,7 @@ struct TSolveRunReport {
     int Id = 0;
     int Moves = 0;                  // n of the stipulation
     std::vector<std::string> Keys;  // in the program's own move text, in the order found
+    std::vector<TMove> KeyMoves;    // the same keys as moves
     std::string Result;             // "mate", "nomate", "stopped" or "error"
     std::string Error;
     unsigned long long Nodes = 0;

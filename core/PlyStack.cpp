@@ -38,7 +38,8 @@ void TSearchState::Assign(const TSearchState& source)
 
 void TSearchState::Release()
 {
-    if (Data.MovesLogFile && Data.SchedulerKey == 0) std::fclose(Data.MovesLogFile);
+    // A handle copied from another ply stack (opened for another context number) belongs to that stack.
+    if (Data.MovesLogFile && Data.SchedulerKey == 0 && Data.MovesLogContext == Data.ContextNumber) std::fclose(Data.MovesLogFile);
     Data.MovesLogFile = nullptr;
     Records.clear();
     LevelEntries.clear();

@@ -103,6 +103,8 @@ struct TDefenceResultList {
     std::vector<TDefenceResult> Results;
     void* Reserved = nullptr;
     TProblemContext* Problem = nullptr;
+    // Set: a move already recorded is not recorded again (a re-searched reply keeps its first record).
+    u8 bUnique = 0;
 };
 
 // The start board of a problem built for several threads: a full board followed by the work area of
@@ -179,8 +181,10 @@ public:
     TPlatformLock ProblemLock;  // guards ProgressUnits
     TVariantMap Variants;
     TSolveState SolveState;
-    std::atomic<u64> NodeCounter{0};
-    std::atomic<u64> StampCounter{0};
+    // Every search thread adds to the node counter, and every node polls the solve state: each has a
+    // cache line of its own, or the threads of a solve would take the line from each other at every node.
+    alignas(64) std::atomic<u64> NodeCounter{0};
+    alignas(64) std::atomic<u64> StampCounter{0};
     u64 MoveStampsA[300] = {};
     u64 MoveStampsB[300] = {};
     u8 SchedulerMode = 1;

@@ -122,8 +122,9 @@ for stage in "${stages[@]}"; do
         summary+=("$(printf '%-7s %-7s' tsan skipped)")
         continue
       fi
-      stage_targets=(kvtests_platform kvtests_registers kvtests_tablebase kvtests_search_control kvtests_precalc)
-      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc)$')
+      stage_targets=(kvtests_platform kvtests_registers kvtests_tablebase kvtests_search_control kvtests_precalc
+                     kvtests_search_threads_control)
+      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc|search_threads_control)$')
       run_stage tsan "$dir" native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" && rc=0 || rc=$? ;;
     win)

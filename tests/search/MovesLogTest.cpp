@@ -1,0 +1,141 @@
+// The moves log: the line formats of one thread's file, and the files of a multithreaded solve, one per
+// worker, each complete, that together hold every first move exactly once.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/SolveCommands.h"
+#include "core/ChessboardId.h"
+#include "core/MoveText.h"
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "search/MovesLog.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/ffm/MultithreadedSolve.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/GlobalGuard.h"
+#include "tests/support/TestFolder.h"
+
+namespace {
+
+const std::string Dashes(52, '-');
+
+std::vector<std::string> ReadLines(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Runs the test's body in the scratch folder: the logs are written to the current directory.
+class TInFolder {
+public:
+    explicit TInFolder(const std::filesystem::path& path) : m_Saved(std::filesystem::current_path()) { std::filesystem::current_path(path); }
+    ~TInFolder() { std::filesystem::current_path(m_Saved); }
+
+private:
+    std::filesystem::path m_Saved;
+};
+
+TEST(MovesLog, LineFormatsOfOneThread)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+    p.Problem.Id = 7;
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    TSearchStateData& s = p.State();
+    s.ContextNumber = -1;
+    {
+        TInFolder in(folder.Path());
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        child = root;
+        child.Parent = &root;
+        TMove m{53, 61, FT_ROOK, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&m));
+        LogNodeResultToMovesLog(child, SR_MATE);  // no file open yet: nothing
+        LogMoveToMovesLog(child, m, 1);
+        LogMoveToMovesLog(child, TMove{63, 62, 0, 0}, 0);
+        for (const u32 reason : {0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+            s.DoubtfulReason = reason;
+            LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+        }
+        LogNodeResultToMovesLog(child, SR_REPETITION);
+        LogNodeResultToMovesLog(child, (TSearchResult)77);
+        LogNodeResultToMovesLog(root, SR_MATE);  // the root's own line is never written
+        LogLineToMovesLog(child, "Mate found (pos.in temp.reg.)");
+        char text[16];
+        Move2String(m, text, WPAWN, false);
+        TChessboardId id;
+        id.FromChessboard(child.Fields);
+        const std::vector<std::string> expected = {
+            Dashes,
+            "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass 2",
+            "\t\t1 ... h8-g8",
+            "\t1.doubtful (" + std::string(GetSpecialHeuristicName(0x80000000u)) + ")",
+            "\t1.doubtful/impossible (-2)",
+            "\t1.doubtful (-1 (temp.reg.))",
+            "\t1.position repetition",
+            "\t1.result error",
+            "\tMate found (pos.in temp.reg.)",
+        };
+        root.ReleasePlyStack();  // closes the file this ply stack opened
+        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem7_thread-1.log"), expected);
+    }
+}
+
+TEST(MovesLog, EveryWorkerWritesAFileOfItsOwn)
+{
+    TTestFolder folder;
+    const TGlobalGuard logMoves(EngineSettings.LogMoves, true);
+    TFenProblem fen;
+    std::string error;
+    ASSERT_TRUE(fen.SetUp("k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", 2, error)) << error;
+    TProblemContext& problem = fen.Problem();
+    problem.Id = 3;
+    SetUpTemporaryRegisterForSolve(problem);
+    problem.SolvingMode = SMF_ALLSOLUTIONS;
+    problem.Threads = 3;
+    problem.MultithreadingLevels = 1;
+    problem.SolveState.BeginSolve();
+    TKeyMoveList keys;
+    {
+        TInFolder in(folder.Path());
+        EXPECT_EQ(SolveMultithreaded<true>(problem.StartBoard, problem.Plies, &keys, false), 1);
+    }
+    ASSERT_EQ(keys.Size(), 1u);
+    EXPECT_EQ(MoveName(keys.Moves[0]), "b6a6");
+    std::multiset<std::string> firstMoves;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        const std::vector<std::string> lines = ReadLines(entry.path());
+        ++files;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], Dashes) << entry.path();
+        for (const std::string& line : lines)
+            if (line.size() > 3 && line[0] == '\t' && line[1] == '1' && line[2] == '.' && line.find(" Pass ") != std::string::npos)
+                firstMoves.insert(line.substr(3, line.find(' ') - 3));
+    }
+    EXPECT_GE(files, 1);
+    EXPECT_LE(files, 3);
+    TBenchPosition position;
+    ASSERT_TRUE(position.SetUp("k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", 3, error));
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(position.Root(), moves);
+    int legal = 0;
+    for (int i = 0; i < n; ++i) {
+        TChessboard child = position.Root();
+        child.Parent = &position.Root();
+        TMove m = moves[i];
+        if (child.MakeWhiteMove(&m)) ++legal;
+    }
+    EXPECT_EQ((int)firstMoves.size(), legal) << "every first move once, in one file";
+    EXPECT_EQ(std::set<std::string>(firstMoves.begin(), firstMoves.end()).size(), firstMoves.size());
+}
+
+} // namespace
