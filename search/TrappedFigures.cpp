@@ -5,6 +5,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
+#include "search/Attackers.h"
 #include "search/FreeMoveTest.h"
 #include "search/KingZone.h"
 
@@ -187,7 +188,7 @@ bool KnightTargetFrees(const TChessboard& b, int t)
                     return false;   // a pawn takes there: a bad target
             }
         u8 list[16];
-        return AttackScan::ListAttackers<true, true, AttackScan::EPinned::LeaveOut, false>(b, x, y, list) > 1;
+        return ListWhiteFiguresAttackingFieldLegal(b, x, y, list) > 1;
     }
     if (code == WKING) return WhiteKingHasFreeNeighbourField(b);
     if (code == WPAWN) {
