@@ -1,7 +1,5 @@
 #include "search/TrappedFigures.h"
 
-#include <algorithm>
-
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
@@ -79,10 +77,8 @@ int CheapestPlainBlackAttacker(const TChessboard& b, int sq)
 {
     u8 list[16];
     const u8 n = ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, SquareFile(sq), SquareRank(sq), list);
-    int best = 99;
-    for (int i = 0; i < n && i < 16; ++i)
-        if (list[i] < 64) best = std::min<int>(best, FigureValueByType[FigureType(b.Fields[list[i]])]);
-    return best;
+    const u8 cheapest = GetCheapestAttacker(b, n, list);
+    return cheapest == 255 ? 99 : FigureValueByType[FigureType(b.Fields[cheapest])];
 }
 
 // Queen test step e: with White to move, the queen beside the black king and White not in check, a
