@@ -5,9 +5,11 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/FreeMoveTest.h"
 #include "search/AttackAndReach.h"
+#include "search/Attackers.h"
 
 namespace {
 
@@ -117,7 +119,8 @@ struct TSide {
 
     u8 ListAttackersLegal(int sq, u8* list) const
     {
-        return AttackScan::ListAttackers<W, true, AttackScan::EPinned::LeaveOut, false>(B, SquareFile(sq), SquareRank(sq), list);
+        return W ? ListWhiteFiguresAttackingFieldLegal(B, SquareFile(sq), SquareRank(sq), list)
+                 : ListBlackFiguresAttackingFieldLegal(B, SquareFile(sq), SquareRank(sq), list);
     }
 
     // Own figures other than the king that can step onto the empty `sq` (pins by the quick test).

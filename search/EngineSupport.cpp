@@ -11,6 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "search/HeuristicHooks.h"
 #include "search/MateInTwo.h"
+#include "search/PassProbes.h"
 #include "search/WhiteMovePreparation.h"
 
 namespace {
@@ -75,15 +76,15 @@ void CompareExpectedMoves(TProblemContext& problem, const TMove* moves, u8 count
     }
 }
 
-// After a black pass on a copy of the child (Black to move): White mates in one, or in two with more plies.
-bool IsMateThreatAfterBlackPass(TChessboard& child, bool mateInTwo)
+// After a black pass on a copy of the child (Black to move): White mates in two with more plies left,
+// else in one. Unlike IsMateInTwoThreatAfterBlackPass the question is not capped at two moves.
+bool IsUncappedMateInTwoThreatAfterBlackPass(TChessboard& child)
 {
     if (child.BlackKingChecker >= 0 || child.PliesLeft < 2) return false;
     TChessboard& pass = *child.PlyStack->ChildSlot(child.PliesLeft);
     pass = child;
     pass.Parent = &child;
     if (!pass.MakeBlackPassMoveInPlace()) return false;
-    if (!mateInTwo) return pass.HasWhiteMateInOne();
     return pass.PliesLeft > 1 ? HasWhiteMateInTwo(pass) : pass.HasWhiteMateInOne();
 }
 
@@ -208,7 +209,7 @@ u8 CountMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves)
         child.Parent = &board;
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
-        if (child.BlackKingChecker >= 0 || IsMateThreatAfterBlackPass(child, false) || IsMateThreatAfterBlackPass(child, true)) ++n;
+        if (child.BlackKingChecker >= 0 || IsMateThreatAfterBlackPass(child) || IsUncappedMateInTwoThreatAfterBlackPass(child)) ++n;
     }
     return n;
 }

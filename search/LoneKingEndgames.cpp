@@ -8,6 +8,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "search/KingZoneGeometry.h"
 
 namespace {
 
@@ -16,17 +17,6 @@ int FirstSquareOf(const TChessboard& b, u8 code)
     for (int sq = 0; sq < 64; ++sq)
         if (b.Fields[sq] == code) return sq;
     return -1;
-}
-
-int BlackUnitsNextToKing(const TChessboard& b)
-{
-    int count = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = b.BlackKingFile + df, r = b.BlackKingRank + dr;
-            if ((df || dr) && IsOnBoard(f, r) && IsBlackFigure(b.Fields[MakeSquare(f, r)])) ++count;
-        }
-    return count;
 }
 
 // Black units other than the king in the 5 x 5 block around the black king.
@@ -72,7 +62,7 @@ bool IsFieldDefendedByBlackFigureOrPawnChain(const TChessboard& b, int file, int
 bool IsLightWhiteMaterialUnableToMate(const TChessboard& b)
 {
     if (b.WhiteQueens + b.WhiteRooks != 0 || b.WhiteBishops + b.WhiteKnights > 1 || b.WhitePawns == 0) return false;
-    const int near = BlackUnitsNextToKing(b);
+    const int near = CountBlackFiguresAroundBlackKing(b);
     const bool corner = (b.BlackKingFile == 0 || b.BlackKingFile == 7) && (b.BlackKingRank == 0 || b.BlackKingRank == 7);
     return corner ? near == 0 : near < 2;
 }

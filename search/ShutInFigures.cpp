@@ -2,6 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "search/FreeMoveTest.h"
 #include "search/LegalityFilters.h"
 
 namespace {
@@ -56,20 +57,6 @@ bool IsKnightShutIn(const TChessboard& b, int sq)
     return true;
 }
 
-// The black pawn on (f, r) may take towards its capture square `target` as far as a pin to its king goes.
-bool ProtectorCanTake(const TChessboard& b, int f, int r, int target)
-{
-    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
-    if (!AreOnOneLine(f, r, kf, kr)) return true;
-    const int tf = SquareFile(target), tr = SquareRank(target);
-    if (AbsInt(kf - f) == AbsInt(kr - r) && (tf - f) * (kr - r) == (tr - r) * (kf - f)) return true;
-    if (IsEdgeSquare(f, r)) {
-        const bool sameEdge = ((f == 0 || f == 7) && kf == f) || ((r == 0 || r == 7) && kr == r);
-        if (!sameEdge) return true;
-    }
-    return !b.IsPinnedToBlackKing(f, r);
-}
-
 int QueenSquare(const TChessboard& b)
 {
     if (b.FigureFieldsValid && b.WhiteQueenField >= 0 && b.Fields[b.WhiteQueenField] == WQUEEN) return b.WhiteQueenField;
@@ -110,7 +97,7 @@ bool HasProtectedBlockedBlackPawnOnSecondRank(const TChessboard& b)
         for (int s : {-1, 1}) {
             const int x = f + s;
             if (x < 0 || x > 7 || b.Fields[MakeSquare(x, 2)] != BPAWN) continue;
-            if (ProtectorCanTake(b, x, 2, sq)) protectedPawn = true;
+            if (PassesFreeMoveTest<false>(b, MakeSquare(x, 2), sq)) protectedPawn = true;
             if (protectedPawn) break;
         }
         const u8 front = b.Fields[sq - 8];

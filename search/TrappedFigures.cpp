@@ -1,10 +1,9 @@
 #include "search/TrappedFigures.h"
 
-#include <algorithm>
-
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
+#include "search/Attackers.h"
 #include "search/FreeMoveTest.h"
 #include "search/KingZone.h"
 
@@ -78,10 +77,8 @@ int CheapestPlainBlackAttacker(const TChessboard& b, int sq)
 {
     u8 list[16];
     const u8 n = ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, SquareFile(sq), SquareRank(sq), list);
-    int best = 99;
-    for (int i = 0; i < n && i < 16; ++i)
-        if (list[i] < 64) best = std::min<int>(best, FigureValueByType[FigureType(b.Fields[list[i]])]);
-    return best;
+    const u8 cheapest = GetCheapestAttacker(b, n, list);
+    return cheapest == 255 ? 99 : FigureValueByType[FigureType(b.Fields[cheapest])];
 }
 
 // Queen test step e: with White to move, the queen beside the black king and White not in check, a
@@ -187,7 +184,7 @@ bool KnightTargetFrees(const TChessboard& b, int t)
                     return false;   // a pawn takes there: a bad target
             }
         u8 list[16];
-        return AttackScan::ListAttackers<true, true, AttackScan::EPinned::LeaveOut, false>(b, x, y, list) > 1;
+        return ListWhiteFiguresAttackingFieldLegal(b, x, y, list) > 1;
     }
     if (code == WKING) return WhiteKingHasFreeNeighbourField(b);
     if (code == WPAWN) {

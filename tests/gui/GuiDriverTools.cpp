@@ -1,8 +1,6 @@
 #include "tests/gui/GuiDriverTools.h"
 
 #include <cstdio>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +21,23 @@ void PumpFor(DWORD milliseconds)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         Sleep(10);
     } while ((LONG)(end - GetTickCount()) > 0);
+}
+
+std::wstring ToWindowsPath(const char* path)
+{
+    std::wstring out;
+    for (const char* p = path; *p; ++p) out.push_back(*p == '/' ? L'\\' : (wchar_t)(unsigned char)*p);
+    return path[0] == '/' ? L"Z:" + out : out;
+}
+
+std::wstring MakeProgramFolder(const wchar_t* prefix)
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + prefix + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                                std::to_wstring(GetTickCount());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
 std::string ReadFileText(const std::wstring& path)

@@ -21,6 +21,11 @@ bool WaitUntil(TDone done, DWORD timeoutMs)
     return true;
 }
 
+// ctest hands over POSIX paths; Wine reaches them through drive Z:.
+std::wstring ToWindowsPath(const char* path);
+// A fresh folder for the program under test in the temporary folder, named prefix_<process>_<ticks>.
+std::wstring MakeProgramFolder(const wchar_t* prefix);
+
 std::string ReadFileText(const std::wstring& path);
 bool WriteFileText(const std::wstring& path, const std::string& text);
 

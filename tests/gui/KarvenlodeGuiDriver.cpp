@@ -22,14 +22,6 @@
 
 namespace {
 
-// ctest hands over POSIX paths; Wine reaches them through drive Z:.
-std::wstring ToWindowsPath(const char* path)
-{
-    std::wstring out;
-    for (const char* p = path; *p; ++p) out.push_back(*p == '/' ? L'\\' : (wchar_t)(unsigned char)*p);
-    return path[0] == '/' ? L"Z:" + out : out;
-}
-
 // The driver's own window receives the hook's answers.
 std::wstring ProbeReply;
 std::vector<WORD> AcceleratorCommands;
@@ -145,16 +137,6 @@ bool CaptureWindow(HWND window, const std::wstring& bmpPath, TScreenshotCounts& 
 HOOKPROC HookProcedure(HMODULE library, const char* name)
 {
     return reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
-std::wstring MakeProgramFolder()
-{
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"kvgui_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                                std::to_wstring(GetTickCount());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
 }
 
 void RemoveProgramFolder(const std::wstring& folder)
@@ -313,7 +295,7 @@ int main(int argc, char** argv)
     const std::wstring program = ToWindowsPath(argv[1]);
     const std::wstring hookPath = ToWindowsPath(argv[2]);
     const std::wstring screenshot = ToWindowsPath(argv[3]);
-    const std::wstring folder = MakeProgramFolder();
+    const std::wstring folder = MakeProgramFolder(L"kvgui");
 
     WNDCLASSW driverClass{};
     driverClass.lpfnWndProc = DriverWndProc;

@@ -13,36 +13,9 @@
 #include <string>
 
 #include "app/window/CommandIds.h"
+#include "tests/gui/GuiDriverTools.h"
 
 namespace {
-
-int Failures = 0;
-
-void Check(bool bOk, const char* what)
-{
-    std::printf("%s: %s\n", bOk ? "ok  " : "FAIL", what);
-    std::fflush(stdout);
-    if (!bOk) ++Failures;
-}
-
-// ctest hands over POSIX paths; Wine reaches them through drive Z:.
-std::wstring ToWindowsPath(const char* path)
-{
-    std::wstring out;
-    for (const char* p = path; *p; ++p) out.push_back(*p == '/' ? L'\\' : (wchar_t)(unsigned char)*p);
-    return path[0] == '/' ? L"Z:" + out : out;
-}
-
-template <class TDone>
-bool WaitUntil(TDone done, DWORD timeoutMs)
-{
-    const DWORD end = GetTickCount() + timeoutMs;
-    while (!done()) {
-        if ((LONG)(end - GetTickCount()) <= 0) return false;
-        Sleep(50);
-    }
-    return true;
-}
 
 // One GET on the loopback server; the body, empty on failure.
 std::string ServerGet(int port, const std::string& path)
@@ -65,70 +38,9 @@ std::string ServerGet(int port, const std::string& path)
 
 int RequestCount(int port) { return std::atoi(ServerGet(port, "/count").c_str()); }
 
-struct TTarget {
-    DWORD processId = 0;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM param)
-{
-    TTarget* target = reinterpret_cast<TTarget*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 63);
-    if (pid == target->processId && lstrcmpW(className, L"Klasa Okienka") == 0 && IsWindowVisible(window)) {
-        target->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// One run of the program on a problem file, closed when the object goes.
 // A problem opens in position-setting mode, where the panel shows the figure palette; going to the problem
 // (as the "first problem" command does) shows it in play mode, with the moves and details lists.
 void LeavePositionSettingMode(HWND window) { PostMessageW(window, WM_COMMAND, CMD_FIRST_PROBLEM, 0); }
-
-class TProgramRun {
-public:
-    TProgramRun(const std::wstring& program, const std::wstring& folder, const std::wstring& problemFile)
-    {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        std::wstring commandLine = L"\"" + program + L"\" " + problemFile;
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.c_str(), &startup, &m_Process)) {
-            Check(false, "program starts");
-            return;
-        }
-        TTarget target{m_Process.dwProcessId, nullptr};
-        const bool bWindow = WaitUntil([&] {
-            target.window = nullptr;
-            EnumWindows(FindMainWindow, (LPARAM)&target);
-            return target.window && GetMenu(target.window);
-        }, 30000);
-        Check(bWindow, "main window appears");
-        if (bWindow) m_Window = target.window;
-    }
-    ~TProgramRun()
-    {
-        if (!m_Process.hProcess) return;
-        if (m_Window) PostMessageW(m_Window, WM_CLOSE, 0, 0);
-        const bool bEnded = WaitForSingleObject(m_Process.hProcess, 20000) == WAIT_OBJECT_0;
-        Check(bEnded, "program ends after WM_CLOSE");
-        if (!bEnded) TerminateProcess(m_Process.hProcess, 3);
-        CloseHandle(m_Process.hThread);
-        CloseHandle(m_Process.hProcess);
-    }
-    TProgramRun(const TProgramRun&) = delete;
-    TProgramRun& operator=(const TProgramRun&) = delete;
-
-    HWND Window() const { return m_Window; }
-
-private:
-    PROCESS_INFORMATION m_Process{};
-    HWND m_Window = nullptr;
-};
 
 struct TListColours {
     long mateInTime = 0;   // 42,171,10
@@ -136,56 +48,27 @@ struct TListColours {
     long drawn = 0;        // 252,173,3
 };
 
-bool Near(const unsigned char* bgr, int r, int g, int b)
+bool Near(uint32_t rgb, int r, int g, int b)
 {
-    return std::abs(bgr[2] - r) < 40 && std::abs(bgr[1] - g) < 40 && std::abs(bgr[0] - b) < 40;
+    return std::abs((int)(rgb >> 16 & 0xFF) - r) < 40 && std::abs((int)(rgb >> 8 & 0xFF) - g) < 40 &&
+           std::abs((int)(rgb & 0xFF) - b) < 40;
 }
 
-// Copies the window's client area from the screen into a BMP file and counts the value colours of the details
-// list in the panel right of the board.
+// Keeps a picture of the window's client area in a BMP file and counts the value colours of the details list
+// in the panel right of the board.
 TListColours CaptureLists(HWND window, const std::wstring& bmpPath)
 {
     TListColours colours;
-    RECT client{};
-    GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    const int width = client.right, height = client.bottom;
-    if (width <= 0 || height <= 0) return colours;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const int stride = ((width * 3 + 3) / 4) * 4;
-    const unsigned char* pixels = static_cast<const unsigned char*>(bits);
-    for (int y = 130; y < 470 && y < height; ++y)
-        for (int x = 436; x < width; ++x) {
-            const unsigned char* p = pixels + y * stride + x * 3;
+    TClientShot shot;
+    if (!shot.Take(window)) return colours;
+    for (int y = 130; y < 470 && y < shot.Height(); ++y)
+        for (int x = 436; x < shot.Width(); ++x) {
+            const uint32_t p = shot.At(x, y);
             if (Near(p, 42, 171, 10)) ++colours.mateInTime;
             if (Near(p, 51, 63, 138)) ++colours.mateTooLong;
             if (Near(p, 252, 173, 3)) ++colours.drawn;
         }
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + stride * height;
-    std::ofstream out(bmpPath.c_str(), std::ios::binary);
-    out.write((const char*)&file, sizeof file);
-    out.write((const char*)&info.bmiHeader, sizeof(BITMAPINFOHEADER));
-    out.write((const char*)pixels, (std::streamsize)stride * height);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    shot.SaveBmp(bmpPath);
     return colours;
 }
 
@@ -206,22 +89,6 @@ int CountCacheFiles(const std::wstring& folder)
     while (FindNextFileW(search, &found));
     FindClose(search);
     return count;
-}
-
-void WriteText(const std::wstring& path, const std::string& text)
-{
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out << text;
-}
-
-std::wstring MakeProgramFolder()
-{
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"kvtbgui_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                                std::to_wstring(GetTickCount());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
 }
 
 void RemoveProgramFolder(const std::wstring& folder)
@@ -260,11 +127,11 @@ int main(int argc, char** argv)
     Check(port > 0, "tablebase test server's port read");
     if (port <= 0) return 1;
 
-    const std::wstring folder = MakeProgramFolder();
-    WriteText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                         "TablebaseService=http://127.0.0.1:" + std::to_string(port) + "\r\n");
-    WriteText(folder + L"\\seven.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q3R"));
-    WriteText(folder + L"\\other.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q2R1"));
+    const std::wstring folder = MakeProgramFolder(L"kvtbgui");
+    WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
+                                             "TablebaseService=http://127.0.0.1:" + std::to_string(port) + "\r\n");
+    WriteFileText(folder + L"\\seven.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q3R"));
+    WriteFileText(folder + L"\\other.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q2R1"));
     ServerGet(port, "/control?mode=normal&reset=1");
 
     {

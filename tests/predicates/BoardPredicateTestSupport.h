@@ -14,20 +14,9 @@
 #include "tests/support/RandomPositions.h"
 #include "core/AttacksGeometry.h"
 #include "tests/rules/RulesTestSupport.h"
+#include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
 #include "core/BoardQueries.h"
-
-// A position from FEN with its own ply stack; the test fails when the text is refused.
-struct TFenBoard {
-    TBenchPosition Position;
-    explicit TFenBoard(const std::string& fen, int plies = 9)
-    {
-        std::string error;
-        EXPECT_TRUE(Position.SetUp(fen, plies, error)) << fen << ": " << error;
-    }
-    TChessboard& operator*() { return Position.Root(); }
-    TChessboard* operator->() { return &Position.Root(); }
-};
 
 // White could take on the square by a pseudo-legal move of some figure if a black man stood there
 // (pins ignored, the king's own steps included, castling left out): the plain attack question,
@@ -68,27 +57,3 @@ inline bool IsAttackedByBlackByGenerators(const TChessboard& board, int square)
     return false;
 }
 
-// Exhaustive play: White, to move, mates within `moves` moves against every legal defence.
-inline bool HasMateWithinByPlay(TChessboard& board, int moves)
-{
-    for (const TMove& move : ListLegalMoves(board)) {
-        TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
-        if (!MakeMoveAsChess(board, *child, move)) continue;
-        const std::vector<TMove> replies = ListLegalMoves(*child);
-        if (replies.empty()) {
-            if (child->BlackKingChecker >= 0) return true;
-            continue;
-        }
-        if (moves == 1) continue;
-        bool allMated = true;
-        for (const TMove& reply : replies) {
-            TChessboard* grandchild = child->PlyStack->ChildSlot(child->PliesLeft);
-            if (!MakeMoveAsChess(*child, *grandchild, reply) || !HasMateWithinByPlay(*grandchild, moves - 1)) {
-                allMated = false;
-                break;
-            }
-        }
-        if (allMated) return true;
-    }
-    return false;
-}

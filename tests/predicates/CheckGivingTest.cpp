@@ -43,7 +43,7 @@ void ExpectNoCheckMissed(TChessboard& b, TTally& tally)
     for (int sq = 0; sq < 64; ++sq) {
         if (FigureType(b.Fields[sq]) != FT_QUEEN || IsWhiteFigure(b.Fields[sq]) != white) continue;
         const bool queen = white ? CanWhiteQueenGiveCheck(b, sq) : CanBlackQueenGiveCheck(b, sq);
-        ASSERT_EQ(queen, plain.ByQueen[sq]) << "queen on " << SquareText(sq) << " in " << FieldsText(b);
+        ASSERT_EQ(queen, plain.ByQueen[sq]) << "queen on " << SquareName(sq) << " in " << FieldsText(b);
     }
 }
 

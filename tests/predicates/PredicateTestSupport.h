@@ -13,36 +13,9 @@
 #include "bench/Perft.h"
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
+#include "tests/support/FenPositions.h"
 #include "tests/support/PositionSampler.h"
 #include "tests/support/TestBoards.h"
-
-// A position with its own ply stack; `plies` is rounded to the side to move.
-inline std::unique_ptr<TBenchPosition> Position(const std::string& fen, int plies = 7)
-{
-    auto position = std::make_unique<TBenchPosition>();
-    std::string error;
-    EXPECT_TRUE(position->SetUp(fen, plies, error)) << fen << ": " << error;
-    return position;
-}
-
-inline std::string SquareName(int sq) { return std::string{(char)('a' + SquareFile(sq)), (char)('1' + SquareRank(sq))}; }
-
-inline std::string FieldsText(const TChessboard& b)
-{
-    std::string text;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const u8 code = b.Fields[MakeSquare(file, rank)];
-            if (code == EMPTY) { ++empty; continue; }
-            if (empty) text += (char)('0' + empty), empty = 0;
-            text += (char)LetterByFigureCode[code];
-        }
-        if (empty) text += (char)('0' + empty);
-        if (rank) text += '/';
-    }
-    return text + (b.IsWhiteToMove() ? " w" : " b");
-}
 
 inline std::string MovesText(const std::vector<TMove>& moves)
 {

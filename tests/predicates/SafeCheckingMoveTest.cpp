@@ -33,7 +33,7 @@ TEST(HasWhiteFigureSafeMoveAfterPass, ItsChecksAreSafeInPlay)
                 ++figures;
                 if (!HasWhiteFigureSafeMoveAfterPass(b, sq)) continue;
                 ++reported;
-                ASSERT_TRUE(HasSafeCheckByPlay(b, sq)) << SquareText(sq) << " in " << FieldsText(b);
+                ASSERT_TRUE(HasSafeCheckByPlay(b, sq)) << SquareName(sq) << " in " << FieldsText(b);
             }
         }
     EXPECT_GT(reported, 200);

@@ -14,11 +14,6 @@
 #include "core/Chessboard.h"
 #include "tests/support/TestBoards.h"
 
-inline std::string SquareName(int sq)
-{
-    return std::string{(char)('a' + SquareFile(sq)), (char)('1' + SquareRank(sq))};
-}
-
 // A board without ply stack or parent, with its derived fields computed from the squares.
 inline TChessboard BoardFrom(const std::string& placement, bool whiteToMove = true)
 {

@@ -80,7 +80,7 @@ TEST(CheckingMoves, CanBlackPieceMoveAgreesWithLegalMoves)
                     if (!IsBlackFigure(b.Fields[sq])) continue;
                     ++figures;
                     EXPECT_EQ(b.CanBlackPieceMove(SquareFile(sq), SquareRank(sq)), movable.count(sq) == 1)
-                        << FieldsText(b) << " figure on " << SquareText(sq);
+                        << FieldsText(b) << " figure on " << SquareName(sq);
                 }
                 EXPECT_FALSE(b.CanBlackPieceMove(SquareFile(b.WhiteKingSquare()), SquareRank(b.WhiteKingSquare())));
             });

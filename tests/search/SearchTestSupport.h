@@ -13,8 +13,7 @@
 #include "problems/ProblemContext.h"
 #include "search/FindMate.h"
 #include "search/FullMoveLists.h"
-
-inline std::string SquareName(int sq) { return std::string{(char)('a' + SquareFile(sq)), (char)('1' + SquareRank(sq))}; }
+#include "tests/support/TestBoards.h"
 
 inline std::string MoveName(const TMove& m) { return LongAlgebraic(m); }
 

@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "tests/support/PlacementText.h"
+
 class TPositionSampler {
 public:
     explicit TPositionSampler(unsigned seed, int maxMen = 12) : Random(seed), MaxMen(maxMen) {}
@@ -80,19 +82,6 @@ private:
 
     static std::string Fen(const char* f, bool whiteToMove)
     {
-        std::string s;
-        for (int r = 7; r >= 0; --r) {
-            int empty = 0;
-            for (int x = 0; x < 8; ++x) {
-                const char c = f[x + 8 * r];
-                if (!c) { ++empty; continue; }
-                if (empty) s += (char)('0' + empty);
-                empty = 0;
-                s += c;
-            }
-            if (empty) s += (char)('0' + empty);
-            if (r) s += '/';
-        }
-        return s + (whiteToMove ? " w - - 0 1" : " b - - 0 1");
+        return PlacementText(f) + (whiteToMove ? " w - - 0 1" : " b - - 0 1");
     }
 };

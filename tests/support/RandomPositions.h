@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/BenchPosition.h"
+#include "tests/support/PlacementText.h"
 
 // `men`: letters of the men besides the kings ("QRbp"); `plies` gives the side to move by parity
 // (odd: White). False only when no legal placement was hit within many tries.
@@ -27,18 +28,7 @@ inline bool SetUpRandomPosition(TBenchPosition& position, std::mt19937& random, 
         place('K');
         place('k');
         for (char letter : men) place(letter);
-        std::string fen;
-        for (int rank = 7; rank >= 0; --rank) {
-            int empty = 0;
-            for (int file = 0; file < 8; ++file) {
-                const char c = squares[file + 8 * rank];
-                if (!c) { ++empty; continue; }
-                if (empty) fen += (char)('0' + empty), empty = 0;
-                fen += c;
-            }
-            if (empty) fen += (char)('0' + empty);
-            if (rank) fen += '/';
-        }
+        std::string fen = PlacementText(squares);
         fen += (plies % 2 == 1) ? " w - -" : " b - -";
         std::string error;
         if (position.SetUp(fen, plies, error)) return true;
