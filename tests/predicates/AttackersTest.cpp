@@ -43,14 +43,20 @@ TEST(AttackersTest, ListsMatchLegalCapturesOnRandomPositions)
                 count = ListWhiteFiguresAttackingFieldLegal(b, f, r, list);
                 markedCount = ListWhiteFiguresAttackingFieldExceptKingMarkPinned(b, f, r, marked);
                 ASSERT_EQ(FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, r, &first), markedCount > 0);
-                if (markedCount) EXPECT_EQ(first, marked[0]);
+                if (markedCount) {
+                    EXPECT_EQ(first, marked[0]);
+                }
             } else {
                 count = ListBlackFiguresAttackingFieldLegal(b, f, r, list);
                 markedCount = ListBlackFiguresAttackingFieldMarkPinned(b, f, r, marked);
                 ASSERT_EQ(FindBlackAttackerOfField(b, f, r, &first), count > 0);
-                if (count) EXPECT_EQ(first, list[0]);
+                if (count) {
+                    EXPECT_EQ(first, list[0]);
+                }
                 ASSERT_EQ(FindBlackAttackerOfFieldMarkPinned(b, f, r, &first), markedCount > 0);
-                if (markedCount) EXPECT_EQ(first, marked[0]);
+                if (markedCount) {
+                    EXPECT_EQ(first, marked[0]);
+                }
             }
             std::set<int> listed = Squares(list, count);
             EXPECT_EQ(listed.count(king) == 1, kingNext);

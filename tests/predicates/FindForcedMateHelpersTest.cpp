@@ -50,7 +50,7 @@ std::vector<TChessboard> KnightShuttle(int moves, bool blackCaptures)
             const int from = b.Fields[Sq("h8")] == BKING ? Sq("h8") : Sq("g8");
             const int to = from == Sq("h8") ? Sq("g8") : Sq("h8");
             if (blackCaptures && ply == 4) b.Fields[to] = WPAWN;   // something for Black to take
-            b.Parent->Fields[to] = blackCaptures && ply == 4 ? WPAWN : b.Parent->Fields[to];
+            b.Parent->Fields[to] = blackCaptures && ply == 4 ? (u8)WPAWN : b.Parent->Fields[to];
             b.Fields[to] = BKING;
             b.Fields[from] = EMPTY;
             b.LastMove = TMove{(u8)from, (u8)to, 0, 0};

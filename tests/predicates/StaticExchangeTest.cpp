@@ -67,7 +67,9 @@ TEST(StaticExchangeTest, BranchesOfTheExchangeRule)
     for (size_t i = 0; i < cases.size(); ++i) {
         const TCase& c = cases[i];
         TAfterMove a = After(c.Fen, c.Move);
-        if (a.Child) EXPECT_EQ(StaticExchangeOfLastMove(*a.Child), c.Expected) << c.Fen << " " << c.Move;
+        if (a.Child) {
+            EXPECT_EQ(StaticExchangeOfLastMove(*a.Child), c.Expected) << c.Fen << " " << c.Move;
+        }
     }
     // A white queen attacked only by the black king and defended by a pinned rook: not won; the same
     // queen attacked by a rook instead: won (a pinned figure does not defend against a rook).
