@@ -26,26 +26,6 @@ TChessboard& CopyIntoChildSlot(TChessboard& board)
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// The white slider behind `from` on its line to the king when that line is clear, else -1.
-int FindDiscoveringSlider(const TChessboard& board, int from, int king, int& dx, int& dy)
-{
-    const int ff = SquareFile(from), fr = SquareRank(from), kf = SquareFile(king), kr = SquareRank(king);
-    const int df = ff - kf, dr = fr - kr;
-    if (df != 0 && dr != 0 && df != dr && df != -dr) return -2;  // not on a line with the king
-    dx = Sign(df);
-    dy = Sign(dr);
-    for (int f = kf + dx, r = kr + dy; f != ff || r != fr; f += dx, r += dy)
-        if (board.Fields[MakeSquare(f, r)] != EMPTY) return -2;  // blocked before the mover
-    const bool diagonal = dx != 0 && dy != 0;
-    for (int f = ff + dx, r = fr + dy; (unsigned)f < 8 && (unsigned)r < 8; f += dx, r += dy) {
-        const u8 code = board.Fields[MakeSquare(f, r)];
-        if (code == EMPTY) continue;
-        const bool slides = code == WQUEEN || (diagonal ? code == WBISHOP : code == WROOK);
-        return slides ? MakeSquare(f, r) : -2;
-    }
-    return -2;
-}
-
 // A check Black can simply take: by a figure other than the king, or by the king when nothing
 // else guards the checker.
 bool CanBlackTakeChecker(const TChessboard& board, const TMove& m, int king)
@@ -65,7 +45,7 @@ bool PassesCheckFilters(const TChessboard& board, const TMove& m)
 {
     const int king = board.BlackKingSquare();
     int dx = 0, dy = 0;
-    const int slider = FindDiscoveringSlider(board, m.From, king, dx, dy);
+    const int slider = FindWhiteSliderBehindOnBlackKingLine(board, m.From, king, dx, dy);
     // A mover staying on its line to the king opens nothing: it is the checker, if any.
     if (slider < 0 || IsMoveAlongDirection(m, dx, dy)) return !CanBlackTakeChecker(board, m, king);
     TChessboard probe = board;
@@ -158,6 +138,25 @@ u8 CountOnlyDefence(TChessboard& board, TMove& defence, i8 excludedField)
 }
 
 } // namespace
+
+int FindWhiteSliderBehindOnBlackKingLine(const TChessboard& board, int from, int king, int& dx, int& dy)
+{
+    const int ff = SquareFile(from), fr = SquareRank(from), kf = SquareFile(king), kr = SquareRank(king);
+    const int df = ff - kf, dr = fr - kr;
+    if (df != 0 && dr != 0 && df != dr && df != -dr) return -2;  // not on a line with the king
+    dx = Sign(df);
+    dy = Sign(dr);
+    for (int f = kf + dx, r = kr + dy; f != ff || r != fr; f += dx, r += dy)
+        if (board.Fields[MakeSquare(f, r)] != EMPTY) return -2;  // blocked before the mover
+    const bool diagonal = dx != 0 && dy != 0;
+    for (int f = ff + dx, r = fr + dy; (unsigned)f < 8 && (unsigned)r < 8; f += dx, r += dy) {
+        const u8 code = board.Fields[MakeSquare(f, r)];
+        if (code == EMPTY) continue;
+        const bool slides = code == WQUEEN || (diagonal ? code == WBISHOP : code == WROOK);
+        return slides ? MakeSquare(f, r) : -2;
+    }
+    return -2;
+}
 
 bool SearchChecksOnlyMate(TChessboard& board, u16 bound)
 {

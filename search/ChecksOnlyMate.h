@@ -5,6 +5,12 @@
 #pragma once
 #include "core/Chessboard.h"
 
+// The square of the white slider that stands behind `from` on a clear line from the black king on
+// `king` through `from` (a rook or queen on a rank or file, a bishop or queen on a diagonal): the
+// figure whose check a move off that line uncovers. (dx, dy) get the unit step from the king towards
+// `from` when `from` lies on a clear line with it. Negative when there is no such slider.
+int FindWhiteSliderBehindOnBlackKingLine(const TChessboard& board, int from, int king, int& dx, int& dy);
+
 // Defence codes of the counters below.
 enum TOnlyDefence : u8 {
     OD_NONE = 0,   // more than one defence, a reply after which White can no longer mate, or stalemate

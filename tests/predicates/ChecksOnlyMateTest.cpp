@@ -7,6 +7,18 @@
 
 namespace {
 
+// Exhaustive play within `moves` moves, with two plies more on the board than the line needs: the
+// move makers refuse every reply on a board without plies left, which would make any final check
+// look like a mate.
+bool IsMateConfirmedByPlay(TChessboard& board, int moves)
+{
+    const u16 saved = board.PliesLeft;
+    board.PliesLeft = (u16)(2 * moves + 1);
+    const bool mate = HasMateWithinByPlay(board, moves);
+    board.PliesLeft = saved;
+    return mate;
+}
+
 // The Black replies of a position by plain play that leave White no mate in one.
 int CountRepliesAvoidingMateInOne(TChessboard& board)
 {
@@ -38,8 +50,8 @@ TEST(ChecksOnlyMate, EveryReportedMateIsConfirmedByPlay)
             if (plies == 3) {
                 EXPECT_TRUE(HasWhiteMateInTwo(b)) << FieldsText(b);
             }
-            EXPECT_TRUE(HasMateWithinByPlay(b, (plies + 1) / 2)) << FieldsText(b);
-            if (plies == 5 && !HasMateWithinByPlay(b, 2)) ++deeper;
+            EXPECT_TRUE(IsMateConfirmedByPlay(b, (plies + 1) / 2)) << FieldsText(b);
+            if (plies == 5 && !IsMateConfirmedByPlay(b, 2)) ++deeper;
         }
     EXPECT_GT(found, 20);
     EXPECT_GT(deeper, 0);
@@ -59,7 +71,7 @@ TEST(ChecksOnlyMate, ThoroughStepMatesAreConfirmedByPlay)
             TChessboard& b = position.Root();
             if (!SearchChecksOnlyMateThoroughStep(b, 7)) continue;
             ++found;
-            EXPECT_TRUE(HasMateWithinByPlay(b, 3)) << FieldsText(b);
+            EXPECT_TRUE(IsMateConfirmedByPlay(b, 3)) << FieldsText(b);
         }
     EXPECT_GT(found, 20);
 }

@@ -1,0 +1,22 @@
+// One-move probes of White's checks: whether White has a check whose checking figure cannot be
+// taken, and whether one given check mates or forces mate with the next move. Moves are made on
+// copies in the board's child slot; the given board is never changed.
+#pragma once
+#include "core/Chessboard.h"
+
+// 1 when White has a check after which the checking figure cannot be taken (by the king when it is
+// unguarded next to the king, or by another black figure) and which repeats no earlier position of
+// the line. With Black to move (not in check) Black passes first. The two bytes are not used.
+u8 HasWhiteSafeCheck(TChessboard& board, u8 field = 255, u8 unused = 0);
+// White (after a black pass when Black is to move and not in check) has a move, a king step only
+// when it uncovers a slider's check, whose figure Black cannot take on its target square. One White
+// move deep; the byte is not used.
+u8 SearchWhiteMovesWithBlackPassing(TChessboard& board, u8 unused = 255);
+
+// The given move mates at once or, with two plies or more left, forces mate with the next move.
+bool TestWhiteCheckingMove(TChessboard& board, int from, int to);
+bool TestWhiteCheckingMoveByFileRank(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
+// The king's move from e1 to the given square (castling); the first two bytes are not used.
+bool TestWhiteCastlingCheck(TChessboard& board, u8 unused1, u8 unused2, int to);
+// As TestWhiteCheckingMoveByFileRank; on true the move goes to the ply stack's FoundWhiteMove.
+bool TestWhiteCheckingMoveAndRecord(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
