@@ -9,6 +9,7 @@
 #include "search/ChecksOnlyMate.h"
 #include "search/FiguresBearingOnField.h"
 #include "search/ForcingMateInOne.h"
+#include "search/LegalityFilters.h"
 #include "search/PassProbes.h"
 #include "search/PositionRepetition.h"
 
@@ -101,4 +102,31 @@ bool TestWhiteCheckingMoveAndRecord(TChessboard& board, int fromFile, int fromRa
     if (!TestWhiteCheckingMoveWithPromotion(board, from, to, 0)) return false;
     if (board.PlyStack) board.PlyStack->SearchState.Data.FoundWhiteMove = TMove{(u8)from, (u8)to, 0, 0};
     return true;
+}
+
+u8 HasWhiteFigureSafeCheck(TChessboard& board, u8 square, u8)
+{
+    if (!board.IsWhiteToMove()) {
+        TChessboard* child = MakeBlackPassChild(board);
+        return child ? HasWhiteFigureSafeCheck(*child, square, 0) : 0;
+    }
+    if (square > 63 || !IsWhiteFigure(board.Fields[square])) return 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = KeepLegalWhiteMoves(board, moves, board.GenerateWhiteMovesWithCastling(moves));
+    for (int i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        if (m.From != square || !IsUsefulKingMove(board, m)) continue;
+        if (!board.IsFieldAttackedByBlackWithoutFigure(SquareFile(m.To), SquareRank(m.To), square)) return 1;
+    }
+    return 0;
+}
+
+u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list)
+{
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 code = board.Fields[sq];
+        const bool officer = code == WBISHOP || code == WROOK || code == WQUEEN || code == WKNIGHT;
+        if (officer && !list.Contains((u8)sq) && HasWhiteFigureSafeCheck(board, (u8)sq)) list.AddUnique((u8)sq);
+    }
+    return list.Count;
 }

@@ -3,6 +3,7 @@
 // copies in the board's child slot; the given board is never changed.
 #pragma once
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 
 // 1 when White has a check after which the checking figure cannot be taken (by the king when it is
 // unguarded next to the king, or by another black figure) and which repeats no earlier position of
@@ -20,3 +21,11 @@ bool TestWhiteCheckingMoveByFileRank(TChessboard& board, int fromFile, int fromR
 bool TestWhiteCastlingCheck(TChessboard& board, u8 unused1, u8 unused2, int to);
 // As TestWhiteCheckingMoveByFileRank; on true the move goes to the ply stack's FoundWhiteMove.
 bool TestWhiteCheckingMoveAndRecord(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
+
+// 1 when the white figure on `square` has a legal check (a king step only when it uncovers a
+// slider's check) to a square Black does not attack with that figure lifted. With Black to move
+// (not in check) after a black pass; 0 for Black in check. The byte is not used.
+u8 HasWhiteFigureSafeCheck(TChessboard& board, u8 square, u8 unused = 0);
+// Appends every white bishop, rook, queen and knight (a1 to h8) with a safe check to the list;
+// returns the list's count.
+u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list);
