@@ -47,15 +47,16 @@ bool CanBlackTakeMovedFigure(const TChessboard& child, int to)
     return child.FindBlackAttackerOfFieldExceptKing(tf, tr, &taker);
 }
 
+// `onlyFrom`: the square whose figure's checks alone are tried (-1 every figure's).
 template <bool Repetitions>
-u8 SearchSafeWhiteMove(TChessboard& board)
+u8 SearchSafeWhiteMove(TChessboard& board, int onlyFrom = -1)
 {
     if (!board.PlyStack || board.PliesLeft == 0) return 0;
     TMove moves[MaxMovesPerPosition];
     const u8 n = board.GenerateWhiteMovesWithCastling(moves);
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        if (!IsUsefulKingMove(board, m)) continue;
+        if ((onlyFrom >= 0 && m.From != onlyFrom) || !IsUsefulKingMove(board, m)) continue;
         TChessboard& child = CopyIntoChildSlot(board);
         if (!child.MakeWhiteMove(&m)) continue;
         if (Repetitions && RepeatsEarlierPositionOfLine(child)) continue;
@@ -129,4 +130,25 @@ u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list)
         if (officer && !list.Contains((u8)sq) && HasWhiteFigureSafeCheck(board, (u8)sq)) list.AddUnique((u8)sq);
     }
     return list.Count;
+}
+
+bool CanWhiteFigureGiveSafeCheck(TChessboard& board, int square)
+{
+    if ((unsigned)square >= 64) return false;
+    if (!board.IsWhiteToMove()) {
+        // Black in check cannot pass: no safe check is claimed then.
+        TChessboard* child = MakeBlackPassChild(board);
+        return child && HasWhiteFigureSafeMoveAfterPass(*child, square);
+    }
+    return IsWhiteFigure(board.Fields[square]) && SearchSafeWhiteMove<true>(board, square);
+}
+
+bool HasWhiteFigureSafeMoveAfterPass(TChessboard& board, int square)
+{
+    if ((unsigned)square >= 64) return false;
+    if (!board.IsWhiteToMove()) {
+        TChessboard* child = MakeBlackPassChild(board);
+        return child && HasWhiteFigureSafeMoveAfterPass(*child, square);
+    }
+    return IsWhiteFigure(board.Fields[square]) && SearchSafeWhiteMove<false>(board, square);
 }

@@ -14,6 +14,14 @@ u8 HasWhiteSafeCheck(TChessboard& board, u8 field = 255, u8 unused = 0);
 // move deep; the byte is not used.
 u8 SearchWhiteMovesWithBlackPassing(TChessboard& board, u8 unused = 255);
 
+// The white figure on `square` has a check (a king step only when it uncovers a slider's check;
+// castling when the rook checks) that the move maker accepts, that repeats no earlier position of
+// the line, and after which no black figure but the king can take the moved figure, nor the king
+// when White leaves the square unguarded. With Black to move (not in check) after a black pass.
+bool CanWhiteFigureGiveSafeCheck(TChessboard& board, int square);
+// The same without the repetition rule.
+bool HasWhiteFigureSafeMoveAfterPass(TChessboard& board, int square);
+
 // The given move mates at once or, with two plies or more left, forces mate with the next move.
 bool TestWhiteCheckingMove(TChessboard& board, int from, int to);
 bool TestWhiteCheckingMoveByFileRank(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
