@@ -105,6 +105,26 @@ bool TestWhiteCheckingMoveAndRecord(TChessboard& board, int fromFile, int fromRa
     return true;
 }
 
+namespace {
+
+// Legal checks (a king step only when it uncovers a check) landing on squares Black does not attack
+// with the moving figure lifted; of the figure on `onlyFrom` alone unless it is negative. Counts up
+// to `limit`.
+u8 CountSafeChecksLanding(TChessboard& board, int onlyFrom, int limit)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = KeepLegalWhiteMoves(board, moves, board.GenerateWhiteMovesWithCastling(moves));
+    u8 count = 0;
+    for (int i = 0; i < n && count < limit; ++i) {
+        const TMove& m = moves[i];
+        if ((onlyFrom >= 0 && m.From != onlyFrom) || !IsUsefulKingMove(board, m)) continue;
+        if (!board.IsFieldAttackedByBlackWithoutFigure(SquareFile(m.To), SquareRank(m.To), m.From)) ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 u8 HasWhiteFigureSafeCheck(TChessboard& board, u8 square, u8)
 {
     if (!board.IsWhiteToMove()) {
@@ -112,14 +132,16 @@ u8 HasWhiteFigureSafeCheck(TChessboard& board, u8 square, u8)
         return child ? HasWhiteFigureSafeCheck(*child, square, 0) : 0;
     }
     if (square > 63 || !IsWhiteFigure(board.Fields[square])) return 0;
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = KeepLegalWhiteMoves(board, moves, board.GenerateWhiteMovesWithCastling(moves));
-    for (int i = 0; i < n; ++i) {
-        const TMove& m = moves[i];
-        if (m.From != square || !IsUsefulKingMove(board, m)) continue;
-        if (!board.IsFieldAttackedByBlackWithoutFigure(SquareFile(m.To), SquareRank(m.To), square)) return 1;
+    return CountSafeChecksLanding(board, square, 1) ? 1 : 0;
+}
+
+u8 CountSafeWhiteChecks(TChessboard& board, u8)
+{
+    if (!board.IsWhiteToMove()) {
+        TChessboard* child = MakeBlackPassChild(board);
+        return child ? CountSafeWhiteChecks(*child, 255) : 0;
     }
-    return 0;
+    return CountSafeChecksLanding(board, -1, 255);
 }
 
 u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list)

@@ -34,6 +34,10 @@ bool TestWhiteCheckingMoveAndRecord(TChessboard& board, int fromFile, int fromRa
 // slider's check) to a square Black does not attack with that figure lifted. With Black to move
 // (not in check) after a black pass; 0 for Black in check. The byte is not used.
 u8 HasWhiteFigureSafeCheck(TChessboard& board, u8 square, u8 unused = 0);
+// The number of White's legal checks (king steps only when they uncover a check) landing on squares
+// Black does not attack with the moving figure lifted; after a black pass with Black to move (0 when
+// Black is in check). The byte is not used.
+u8 CountSafeWhiteChecks(TChessboard& board, u8 unused = 255);
 // Appends every white bishop, rook, queen and knight (a1 to h8) with a safe check to the list;
 // returns the list's count.
 u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list);
