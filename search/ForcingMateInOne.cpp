@@ -124,3 +124,8 @@ bool FindWhiteMateInOneVariant(TChessboard& board)
     if (board.PlyStack) board.PlyStack->SearchState.Data.MateInOneMove = found;
     return true;
 }
+
+bool TestWhiteCheckingMoveWithPromotion(TChessboard& board, int from, int to, u8 promotionType)
+{
+    return DoesWhiteMoveMateOrForceMate(board, TMove{(u8)from, (u8)to, promotionType, 0});
+}

@@ -13,3 +13,6 @@ bool FindWhiteMateInOneVariant(TChessboard& board);
 // Black, to move, has a legal reply and every legal reply allows a mate in one; with no legal reply,
 // true when Black is mated. A reply after which White can no longer mate counts as a defence.
 bool DoAllBlackMovesAllowMateInOne(TChessboard& board);
+// One given White move mates at once or, with at least two plies left, is a check whose checker
+// cannot be covered and after which every Black reply allows a mate in one.
+bool TestWhiteCheckingMoveWithPromotion(TChessboard& board, int from, int to, u8 promotionType);

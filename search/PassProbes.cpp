@@ -69,6 +69,8 @@ TChessboard& MakeWhitePassChild(TChessboard& board)
     return child;
 }
 
+TChessboard* MakeBlackPassChild(TChessboard& board) { return BlackPassChild(board); }
+
 bool TestMateThreatAfterBlackPass(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 2) return false;

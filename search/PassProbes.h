@@ -25,3 +25,6 @@ bool IsInPassMode(const TChessboard& board);
 // Makes the white pass on a copy of `board` in its child slot (also while the white king is in check)
 // and returns the child.
 TChessboard& MakeWhitePassChild(TChessboard& board);
+// Makes a black pass on a copy of `board` in its child slot and returns the child; null when Black
+// is in check or fewer than two plies are left.
+TChessboard* MakeBlackPassChild(TChessboard& board);

@@ -77,3 +77,10 @@ bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16&
     int furtherSteps = 0;
     return FindEarlierEqualPosition(*earlier, horizon, furtherSteps) != nullptr;
 }
+
+bool RepeatsEarlierPositionOfLine(const TChessboard& child)
+{
+    if (!child.Problem) return false;
+    int steps = 0;
+    return FindEarlierEqualPosition(child, child.Problem->StipulationPlies, steps) != nullptr;
+}

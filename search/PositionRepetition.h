@@ -8,3 +8,7 @@
 // Quick mode counts every return within the stipulation; safe mode only below 14 plies never, then
 // close returns (at most 4 plies apart) or, above 15 plies, any return, else a third occurrence.
 bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies);
+// The plain repetition rule of the short probes: the child equals a board 4, 6, 8 ... plies up its
+// line over reversible moves only (same squares, same black castling rights), with the same side to
+// move and between 1 and the stipulation's plies left.
+bool RepeatsEarlierPositionOfLine(const TChessboard& child);
