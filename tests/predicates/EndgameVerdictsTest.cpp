@@ -78,7 +78,8 @@ TEST(AreWhitePawnsTooSlowToPromote, NeverWhereExhaustivePlayFindsAMate)
             TChessboard& b = position.Root();
             if (!AreWhitePawnsTooSlowToPromote(b)) continue;
             ++judged;
-            EXPECT_FALSE(HasMateWithinByPlay(b, (plies + 1) / 2)) << FieldsText(b) << " plies " << plies;
+            const auto roomy = WithPlies(b, plies + 2);
+            EXPECT_FALSE(HasMateWithinByPlay(roomy->Root(), (plies + 1) / 2)) << FieldsText(b) << " plies " << plies;
         }
     EXPECT_GT(judged, 100);
 }

@@ -35,7 +35,7 @@ TEST(ForcingMateInOne, AForcingCheckIsAMateInTwo)
             TChessboard& b = position.Root();
             if (!HasWhiteMateInOneWithMakeMove(b)) continue;
             ++forcing;
-            EXPECT_TRUE(HasMateWithinByPlay(b, 2)) << FieldsText(b);
+            EXPECT_TRUE(HasMateWithinByPlay(WithPlies(b, 5)->Root(), 2)) << FieldsText(b);
             ASSERT_TRUE(FindWhiteMateInOneVariant(b));
             const TMove m = b.PlyStack->SearchState.Data.MateInOneMove;
             // The recorded move is a check; when it does not mate, its checker cannot be taken.

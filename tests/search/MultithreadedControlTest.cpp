@@ -127,7 +127,10 @@ TEST(MultithreadedSolveControl, PauseHoldsEveryWorker)
     std::this_thread::sleep_for(400ms);
     EXPECT_EQ(solve.Fen.Problem().NodeCounter.load(), held);
     ASSERT_TRUE(solve.State().Resume());
-    std::this_thread::sleep_for(300ms);
+    // A loaded machine may take a while to run the workers again; the count must move within seconds.
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (solve.Fen.Problem().NodeCounter.load() == held && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(10ms);
     EXPECT_GT(solve.Fen.Problem().NodeCounter.load(), held);
     solve.State().RequestStop();
 }
