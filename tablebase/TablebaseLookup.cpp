@@ -122,34 +122,44 @@ int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std:
     return code;
 }
 
-int8_t LiChessLookupSync(const TChessboard& board)
+namespace {
+
+// The steps every look-up starts with: the gate, the request slot (held on success), the key and the
+// cache file. False, with the answer to return in `refusal` and no slot held, when the request may not go.
+bool PrepareLookup(const TChessboard& board, std::string& key, std::string& fileName, int8_t& refusal)
 {
-    if (!PassesGate(board) || CountTablebaseMen(board) > kMaxTablebaseMen) return kLookupNotApplicable;
-    if (!WaitForSlot()) return kLookupNoSlot;
-    std::string key, fileName;
+    refusal = kLookupNotApplicable;
+    if (!PassesGate(board) || CountTablebaseMen(board) > kMaxTablebaseMen) return false;
+    if (!WaitForSlot()) {
+        refusal = kLookupNoSlot;
+        return false;
+    }
     try {
         key = MakeTablebaseKey(board);
         fileName = CacheFileOfProblem(board);
     } catch (...) {
         ReleaseSlot();
-        return kLookupNotApplicable;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+int8_t LiChessLookupSync(const TChessboard& board)
+{
+    std::string key, fileName;
+    int8_t refusal;
+    if (!PrepareLookup(board, key, fileName, refusal)) return refusal;
     LiChessLookupThread(GetLiChessClient(), key, fileName, nullptr);
     return kLookupNotApplicable;
 }
 
 int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback)
 {
-    if (!PassesGate(board) || CountTablebaseMen(board) > kMaxTablebaseMen) return kLookupNotApplicable;
-    if (!WaitForSlot()) return kLookupNoSlot;
     std::string key, fileName;
-    try {
-        key = MakeTablebaseKey(board);
-        fileName = CacheFileOfProblem(board);
-    } catch (...) {
-        ReleaseSlot();
-        return kLookupNotApplicable;
-    }
+    int8_t refusal;
+    if (!PrepareLookup(board, key, fileName, refusal)) return refusal;
     {
         std::lock_guard guard(BackgroundLock);
         ++BackgroundRunning;

@@ -90,29 +90,7 @@ private:
 };
 
 // Exhaustive play (independent of the material rules): White, to move, mates within `moves` moves.
-bool HasMateByPlay(TChessboard& board, int moves)
-{
-    if (moves == 1) return HasMateInOneByPlay(board);
-    for (const TMove& move : ListLegalMoves(board)) {
-        TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
-        if (!MakeMoveAsChess(board, *child, move)) continue;
-        const std::vector<TMove> replies = ListLegalMoves(*child);
-        if (replies.empty()) {
-            if (child->BlackKingChecker >= 0) return true;
-            continue;
-        }
-        bool allMated = true;
-        for (const TMove& reply : replies) {
-            TChessboard* grandchild = child->PlyStack->ChildSlot(child->PliesLeft);
-            if (!MakeMoveAsChess(*child, *grandchild, reply) || !HasMateByPlay(*grandchild, moves - 1)) {
-                allMated = false;
-                break;
-            }
-        }
-        if (allMated) return true;
-    }
-    return false;
-}
+bool HasMateByPlay(TChessboard& board, int moves) { return HasMateWithinByPlay(board, moves); }
 
 // A table row shows as its position and move.
 template <typename TCase>
