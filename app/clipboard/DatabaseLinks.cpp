@@ -1,0 +1,191 @@
+#include "app/clipboard/DatabaseLinks.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <string_view>
+
+#include "platform/TextUtils.h"
+
+TDatabaseHosts DatabaseHosts;
+
+namespace {
+
+struct TDatabasePattern {
+    wchar_t key;                       // the key letter at the reference ('Y' also for "YACPDB=")
+    const char* scheme;
+    std::string TDatabaseHosts::*host;
+    const char* pathAndQuery;
+    const char* suffix;
+};
+
+constexpr TDatabasePattern Patterns[] = {
+    {L'A', "http", &TDatabaseHosts::Albrecht, "/search5.php?spalten=ProblemNr&search=", ""},
+    {L'G', "https", &TDatabaseHosts::Gameknot, "/comment.pl?t=2&k=", ""},
+    {L'M', "http", &TDatabaseHosts::Meson, "/meson/pidsearch.pl?pid=", "&type=search"},
+    {L'P', "https", &TDatabaseHosts::Pdb, "/search.jsp?expression=PROBID='P", "'"},
+    {L'S', "https", &TDatabaseHosts::ChessStar, "/en/competitions/standard/annual/annual.php?ELEMENT_ID=", ""},
+    {L'Y', "http", &TDatabaseHosts::Yacpdb, "/?id=", ""},
+};
+
+// The keys in the order they are searched; the earliest occurrence wins, so the order only matters for
+// keys that start at the same place ("YACPDB=" before "Y").
+constexpr const wchar_t* Keys[] = {L"YACPDB=", L"P", L"A", L"M", L"Y", L"HTTP", L"G", L"S"};
+
+bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsAsciiLetterOrDigit(wchar_t c) { return IsAsciiDigit(c) || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// Rule 1 treats any letter or digit, ASCII or not, as glued to the key.
+bool IsWordCharacter(wchar_t c) { return std::iswalnum((wint_t)c) != 0; }
+
+bool IsUrlCharacter(wchar_t c)
+{
+    if (IsAsciiLetterOrDigit(c)) return true;
+    for (const wchar_t sign : std::wstring_view(L"!#$%&'()*+-./=?_"))
+        if (c == sign) return true;
+    return false;
+}
+
+std::wstring UpperAscii(const std::wstring& text)
+{
+    std::wstring upper = text;
+    for (wchar_t& c : upper)
+        if (c >= L'a' && c <= L'z') c = (wchar_t)(c - L'a' + L'A');
+    return upper;
+}
+
+std::string PatternPrefix(const TDatabasePattern& pattern)
+{
+    return std::string(pattern.scheme) + "://" + DatabaseHosts.*pattern.host + pattern.pathAndQuery;
+}
+
+// Whether the occurrence of `key` at `at` is a reference; on failure `skip` is how far the search moves on.
+bool IsValidOccurrence(const std::wstring& key, size_t at, const std::wstring& upper, const std::wstring& description,
+                       size_t& skip, bool& stop)
+{
+    if (at > 0 && IsWordCharacter(upper[at - 1])) {
+        skip = 1;
+        return false;
+    }
+    const size_t after = at + key.size();
+    if (after >= upper.size()) {
+        stop = true;
+        return false;
+    }
+    if (key == L"HTTP") {
+        skip = 4;
+        const size_t colon = upper[after] == L'S' ? after + 1 : after;
+        return upper.compare(colon, 3, L"://") == 0;
+    }
+    if (key == L"YACPDB=") {
+        skip = 8;
+        return IsAsciiDigit(upper[after]);
+    }
+    skip = 2;
+    return IsAsciiDigit(upper[after]) && description[at] == key[0];
+}
+
+// The address of the reference at `position`; empty when the key has no pattern.
+std::string AddressOf(const std::wstring& upper, const std::wstring& linkText, size_t position,
+                      const TDatabaseReference& reference)
+{
+    if (upper.compare(position, 4, L"HTTP") == 0) return WideToAnsi(linkText);
+    for (const TDatabasePattern& pattern : Patterns)
+        if (pattern.key == upper[position]) return PatternPrefix(pattern) + reference.Digits + pattern.suffix;
+    return {};
+}
+
+}  // namespace
+
+size_t FindNextDatabaseReference(size_t from, const std::wstring& upper, const std::wstring& description)
+{
+    size_t best = std::wstring::npos;
+    for (const wchar_t* keyText : Keys) {
+        const std::wstring key = keyText;
+        size_t position = from;
+        while (position < upper.size()) {
+            const size_t at = upper.find(key, position);
+            if (at == std::wstring::npos || at >= best) break;
+            size_t skip = 1;
+            bool stop = false;
+            if (IsValidOccurrence(key, at, upper, description, skip, stop)) {
+                best = at;
+                break;
+            }
+            if (stop) break;
+            position = at + skip;
+        }
+    }
+    return best;
+}
+
+TDatabaseReference ParseDatabaseReference(const std::wstring& description, size_t position)
+{
+    const std::wstring head = UpperAscii(description.substr(position, 5));
+    TDatabaseReference reference;
+    size_t start = position + 1;
+    if (head.compare(0, 2, L"YA") == 0) {
+        start = position + 7;
+    } else if (head.compare(0, 4, L"HTTP") == 0) {
+        size_t end = position + (head.size() > 4 && head[4] == L'S' ? 8 : 7);
+        while (end < description.size() && IsUrlCharacter(description[end])) ++end;
+        reference.End = std::min(end, description.size());
+        return reference;
+    }
+    size_t end = std::min(start, description.size());
+    while (end < description.size() && IsAsciiDigit(description[end])) ++end;
+    for (size_t i = start; i < end; ++i) reference.Digits += (char)description[i];
+    reference.End = end;
+    return reference;
+}
+
+bool BuildDatabaseLink(const std::wstring& description, std::vector<TDescriptionSegment>& segments)
+{
+    const size_t firstAppended = segments.size();
+    std::wstring working = description;
+    for (;;) {
+        const std::wstring upper = UpperAscii(working);
+        const size_t at = FindNextDatabaseReference(0, upper, working);
+        if (at == std::wstring::npos) {
+            if (segments.size() > firstAppended) segments.push_back({working, {}});
+            break;
+        }
+        const TDatabaseReference reference = ParseDatabaseReference(working, at);
+        const std::wstring linkText = working.substr(at, reference.End - at);
+        if (at > 0) segments.push_back({working.substr(0, at), {}});
+        segments.push_back({linkText, AddressOf(upper, linkText, at, reference)});
+        if (reference.End >= working.size()) break;
+        // The rest after the link is searched again as a text of its own.
+        working = working.substr(reference.End);
+    }
+    return segments.size() > firstAppended;
+}
+
+bool SplitFirstUrl(const std::wstring& description, std::vector<TDescriptionSegment>& segments)
+{
+    const std::wstring upper = UpperAscii(description);
+    size_t at = upper.find(L"HTTP://");
+    if (at == std::wstring::npos) at = upper.find(L"HTTPS://");
+    if (at == std::wstring::npos) return false;
+    size_t end = description.find(L' ', at);
+    if (end == std::wstring::npos) end = description.size();
+    if (at > 0) segments.push_back({description.substr(0, at), {}});
+    const std::wstring linkText = description.substr(at, end - at);
+    segments.push_back({linkText, WideToAnsi(linkText)});
+    if (end < description.size()) segments.push_back({description.substr(end), {}});
+    return true;
+}
+
+bool IsDatabasePatternUrl(const std::string& url)
+{
+    for (const TDatabasePattern& pattern : Patterns) {
+        const std::string prefix = PatternPrefix(pattern);
+        const std::string suffix = pattern.suffix;
+        if (url.size() <= prefix.size() + suffix.size() || url.compare(0, prefix.size(), prefix) != 0) continue;
+        if (url.compare(url.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        bool digitsOnly = true;
+        for (size_t i = prefix.size(); i < url.size() - suffix.size(); ++i)
+            digitsOnly = digitsOnly && url[i] >= '0' && url[i] <= '9';
+        if (digitsOnly) return true;
+    }
+    return false;
+}

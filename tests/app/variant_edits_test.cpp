@@ -1,0 +1,276 @@
+// The stored variants along the played game, and the edits of variants, tags and comments apart from the
+// window: a game is a chain of boards from the start board, each reached by one move.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/board/VariantMatching.h"
+#include "app/variants/VariantEdits.h"
+#include "core/MoveText.h"
+#include "platform/TextUtils.h"
+#include "problems/Variants.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+struct VariantsInEnglish : ::testing::Test {
+    int saved = LanguageId;
+    VariantsInEnglish() { LanguageId = 1; }
+    ~VariantsInEnglish() override { LanguageId = saved; }
+};
+
+TMove M(const char* text, bool white)
+{
+    TMove move{};
+    String2Move(move, text, white);
+    return move;
+}
+
+TVariant V(const std::wstring& name, std::initializer_list<const char*> moves)
+{
+    TVariant variant{name, {}};
+    bool white = true;
+    for (const char* text : moves) {
+        variant.Moves.push_back({M(text, white), text, L""});
+        white = !white;
+    }
+    return variant;
+}
+
+// The game: the start board and one board per move, each the child of the one before.
+class TGame {
+public:
+    explicit TGame(const TChessboard& start) { m_Boards.push_back(start); }
+    TChessboard* Play(const char* text)
+    {
+        TChessboard next = m_Boards.back();
+        const TMove move = M(text, (m_Boards.size() % 2) == 1);
+        next.Fields[move.To] = next.Fields[move.From];
+        next.Fields[move.From] = EMPTY;
+        next.LastMove = move;
+        next.Parent = &m_Boards.back();
+        next.PliesLeft = (u16)(next.PliesLeft - 1);
+        m_Boards.push_back(next);
+        return &m_Boards.back();
+    }
+    TChessboard* Start() { return &m_Boards.front(); }
+    TChessboard* End() { return &m_Boards.back(); }
+
+private:
+    std::deque<TChessboard> m_Boards;
+};
+
+TChessboard OpeningBoard()
+{
+    TChessboard board = BoardFromPlacement("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    board.PliesLeft = board.RootPliesLeft = 11;
+    return board;
+}
+
+std::vector<TMove> Redo(std::initializer_list<const char*> nextFirst)
+{
+    // The redo list keeps the next move last.
+    std::vector<TMove> moves;
+    bool white = true;
+    for (const char* text : nextFirst) moves.insert(moves.begin(), M(text, white)), white = !white;
+    return moves;
+}
+
+TEST_F(VariantsInEnglish, VariantsCountAlongTheGameAndTheRedoList)
+{
+    TGame game(OpeningBoard());
+    const TVariant five = V(L"five", {"e2-e4", "e7-e5", "Ng1-f3", "Nb8-c6", "Bf1-b5"});
+    // No move made, redo replays the first two: 2.
+    EXPECT_EQ(CountVariantMovesInGame(game.Start(), Redo({"e2-e4", "e7-e5"}), five), 2u);
+    // A different first move counts 0 however long the redo list.
+    TGame other(OpeningBoard());
+    other.Play("d2-d4");
+    EXPECT_EQ(CountVariantMovesInGame(other.End(), Redo({"e7-e5", "Ng1-f3", "Nb8-c6"}), five), 0u);
+    // Game and redo list together.
+    game.Play("e2-e4");
+    EXPECT_EQ(CountVariantMovesInGame(game.End(), Redo({"e7-e5", "Ng1-f3", "a7-a6"}), five), 3u);
+    // Promotions agree on the low five bits only.
+    TMove withMark = M("e7-e8Q", true);
+    withMark.Promotion |= 0x80;
+    EXPECT_TRUE(DoVariantMovesAgree(withMark, M("e7-e8Q", true)));
+    EXPECT_FALSE(DoVariantMovesAgree(M("e7-e8N", true), M("e7-e8Q", true)));
+}
+
+TEST_F(VariantsInEnglish, WholeMainVariantAndLongestMatch)
+{
+    TProblemContext problem;
+    *problem.StartBoard = OpeningBoard();
+    problem.StartBoard->Problem = &problem;
+    problem.Variants[L"Main variant"] = V(L"Main variant", {"e2-e4", "e7-e5", "Ng1-f3"});
+    problem.Variants[L"b"] = V(L"b", {"e2-e4", "c7-c5"});
+    TGame game(*problem.StartBoard);
+    game.Start()->PliesLeft = problem.StartBoard->PliesLeft;
+    game.Play("e2-e4");
+    game.Play("e7-e5");
+    // Walking back up the chain ends at the game's own start board, standing in for the problem's.
+    problem.DisplayedBoard = game.End();
+    const TChessboard* savedStart = problem.StartBoard;
+    problem.StartBoard = game.Start();
+    EXPECT_FALSE(IsGameWholeMainVariant(problem));  // two of three moves
+    problem.DisplayedBoard = game.Play("Ng1-f3");
+    EXPECT_TRUE(IsGameWholeMainVariant(problem));
+    const TVariant* best = nullptr;
+    EXPECT_EQ(FindLongestMatchingVariant(problem, game.End(), {}, &best), 3u);
+    EXPECT_EQ(best->Name, L"Main variant");
+    EXPECT_EQ(CountMainVariantMovesInGame(problem, game.End(), {}), 3u);
+    problem.StartBoard = const_cast<TChessboard*>(savedStart);
+    problem.DisplayedBoard = problem.StartBoard;
+}
+
+TEST_F(VariantsInEnglish, GroupingShowsWhereVariantsLeaveAndHowTheyContinue)
+{
+    TProblemContext problem;
+    problem.Variants[L"a"] = V(L"a", {"e2-e4", "e7-e5", "Ng1-f3"});
+    problem.Variants[L"b"] = V(L"b", {"e2-e4", "e7-e5", "Bf1-c4"});
+    problem.Variants[L"c"] = V(L"c", {"e2-e4", "c7-c5"});
+    TGame game(OpeningBoard());
+    TChessboard* afterFirst = game.Play("e2-e4");
+    game.Play("e7-e5");
+    std::map<const TChessboard*, TVariantSet> leaving, following;
+    std::map<std::string, TVariantSet> next;
+    GroupVariantsAlongGame(problem, game.End(), leaving, following, next);
+    ASSERT_EQ(leaving.size(), 1u);
+    ASSERT_EQ(leaving[afterFirst].size(), 1u);
+    EXPECT_EQ(leaving[afterFirst][0]->Name, L"c");
+    EXPECT_EQ(following[afterFirst].size(), 3u);
+    ASSERT_EQ(next.size(), 2u);  // two different third moves
+    EXPECT_EQ(next["Ng1-f3"][0]->Name, L"a");
+    EXPECT_EQ(next["Bf1-c4"][0]->Name, L"b");
+
+    problem.Variants.erase(L"b");  // one continuation only: no next-move entries
+    leaving.clear(), following.clear();
+    GroupVariantsAlongGame(problem, game.End(), leaving, following, next);
+    EXPECT_TRUE(next.empty());
+}
+
+struct TRecordedServices {
+    int records = 0;
+    std::vector<std::wstring> questions, messages;
+    bool answer = true;
+    TEditServices Services()
+    {
+        return {[this](const std::wstring& q) { questions.push_back(q); return answer; },
+                [this](const std::wstring& m) { messages.push_back(m); },
+                [this] { ++records; }};
+    }
+};
+
+TEST_F(VariantsInEnglish, StoringVariantsAsksOnlyForARealOverwrite)
+{
+    TProblemContext problem;
+    TRecordedServices ui;
+    TVariant line = V(L"x", {"e2-e4", "e7-e5"});
+    EXPECT_TRUE(StoreVariant(problem, line, ui.Services()));
+    EXPECT_EQ(ui.records, 1);
+    EXPECT_FALSE(StoreVariant(problem, line, ui.Services()));  // the same moves and comments: no question
+    EXPECT_TRUE(ui.questions.empty());
+    line.Moves[1].Comment = L"forced";
+    ui.answer = false;
+    EXPECT_FALSE(StoreVariant(problem, line, ui.Services()));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0], L"Variant \"x\" already exists. Do you want to overwrite it?\n");
+    EXPECT_TRUE(problem.Variants[L"x"].Moves[1].Comment.empty());
+    ui.answer = true;
+    EXPECT_TRUE(StoreVariant(problem, line, ui.Services()));
+    EXPECT_EQ(problem.Variants[L"x"].Moves[1].Comment, L"forced");
+    EXPECT_EQ(ui.records, 2);
+}
+
+TEST_F(VariantsInEnglish, DeleteAndRenameByEnteredName)
+{
+    TProblemContext problem;
+    TRecordedServices ui;
+    problem.Variants[L"x"] = V(L"x", {"e2-e4"});
+    problem.Variants[L"{y}"] = V(L"{y}", {"d2-d4"});
+    EXPECT_TRUE(DeleteVariantByEnteredName(problem, L" {x} ", ui.Services()));   // braces dropped first
+    EXPECT_FALSE(problem.Variants.count(L"x"));
+    EXPECT_TRUE(DeleteVariantByEnteredName(problem, L"{y}", ui.Services()));     // kept on the second pass
+    EXPECT_TRUE(problem.Variants.empty());
+    EXPECT_FALSE(DeleteVariantByEnteredName(problem, L"z", ui.Services()));
+    EXPECT_EQ(ui.records, 2);
+
+    problem.Variants[L"a"] = V(L"a", {"e2-e4"});
+    problem.Variants[L"b"] = V(L"b", {"d2-d4"});
+    EXPECT_EQ(RenameStoredVariant(problem, L"a", L"a", ui.Services()), TRenameOutcome::Unchanged);
+    EXPECT_EQ(RenameStoredVariant(problem, L"a", L"b", ui.Services()), TRenameOutcome::NameTaken);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], L"Cannot rename variant \"a\" to \"b\" (such variant already exists)");
+    EXPECT_EQ(RenameStoredVariant(problem, L"a", L"c", ui.Services()), TRenameOutcome::Renamed);
+    EXPECT_EQ(problem.Variants.count(L"a"), 0u);
+    EXPECT_EQ(problem.Variants[L"c"].Name, L"c");
+    EXPECT_EQ(problem.Variants[L"c"].Moves.size(), 1u);
+}
+
+TEST_F(VariantsInEnglish, VariantBuiltFromTheGameTakesCommentsOfTheFollowedVariant)
+{
+    TProblemContext problem;
+    TVariant main = V(L"Main variant", {"e2-e4", "e7-e5"});
+    main.Moves[0].Comment = L"best";
+    TVariant side = V(L"side", {"e2-e4", "d7-d5", "e4:d5"});
+    side.Moves[1].Comment = L"Scandinavian";
+    problem.Variants[main.Name] = main;
+    problem.Variants[side.Name] = side;
+    TGame game(OpeningBoard());
+    game.Play("e2-e4");
+    game.Play("d7-d5");
+    game.Play("e4-d5");
+    TVariant built{L"new", {}};
+    BuildVariantFromMovesMade(problem, game.End(), {}, built);
+    ASSERT_EQ(built.Moves.size(), 3u);
+    EXPECT_EQ(built.Moves[0].Text, "e2-e4");
+    EXPECT_EQ(built.Moves[2].Text, "e4:d5");  // a capture is written with ':'
+    EXPECT_EQ(built.Moves[0].Comment, L"best");
+    EXPECT_EQ(built.Moves[1].Comment, L"Scandinavian");
+    EXPECT_TRUE(built.Moves[2].Comment.empty());
+    EXPECT_EQ(FindCommentTarget(problem, game.End(), {}, 2), &problem.Variants[L"side"].Moves[2]);
+    TGame elsewhere(OpeningBoard());
+    elsewhere.Play("a2-a3");
+    EXPECT_EQ(FindCommentTarget(problem, elsewhere.End(), {}, 0), nullptr);
+}
+
+TEST_F(VariantsInEnglish, TagsAddedAndRemoved)
+{
+    TProblemContext problem;
+    TRecordedServices ui;
+    std::set<std::wstring> known{L"known"};
+    EXPECT_TRUE(AddEnteredTag(problem, known, L"known", ui.Services()));
+    EXPECT_TRUE(ui.questions.empty());
+    ui.answer = false;  // Cancel on the creation question changes nothing
+    EXPECT_FALSE(AddEnteredTag(problem, known, L"new ", ui.Services()));
+    EXPECT_EQ(known.size(), 1u);
+    ui.answer = true;
+    EXPECT_TRUE(AddEnteredTag(problem, known, L"new ", ui.Services()));  // a trailing blank makes another tag
+    EXPECT_TRUE(known.count(L"new "));
+    EXPECT_EQ(ListTagChoices(problem, known, true).size(), 2u);
+    EXPECT_TRUE(ListTagChoices(problem, known, false).empty());
+
+    EXPECT_FALSE(RemoveEnteredTag(problem, known, L"unknown", [](const std::wstring&) { return false; }, ui.Services()));
+    EXPECT_EQ(ui.messages.back(), L"Select the tag to delete from the list");
+    EXPECT_TRUE(RemoveEnteredTag(problem, known, L"new ", [](const std::wstring&) { return false; }, ui.Services()));
+    EXPECT_FALSE(known.count(L"new "));  // its last use is gone
+    EXPECT_TRUE(RemoveEnteredTag(problem, known, L"known", [](const std::wstring&) { return true; }, ui.Services()));
+    EXPECT_TRUE(known.count(L"known"));  // another problem still has it
+    EXPECT_TRUE(problem.Tags.empty());
+    EXPECT_EQ(ui.records, 4);
+}
+
+TEST(VariantEdits, CommentsDropClosingBrackets)
+{
+    std::wstring comment = L"a]b]";
+    EXPECT_TRUE(RemoveCommentBrackets(comment));
+    EXPECT_EQ(comment, L"ab");
+    EXPECT_FALSE(RemoveCommentBrackets(comment));
+    EXPECT_EQ(CleanEnteredVariantName(L"  {x y}  ", true), L"x y");
+    EXPECT_EQ(CleanEnteredVariantName(L"  {x y}  ", false), L"{x y}");
+    EXPECT_EQ(CleanEnteredVariantName(L"   ", true), L"");
+}
+
+}  // namespace
