@@ -23,6 +23,12 @@ void AddKnownTag(const std::wstring& tag)
     KnownTagsSet().insert(tag);
 }
 
+void RemoveKnownTag(const std::wstring& tag)
+{
+    std::lock_guard<std::mutex> guard(KnownTagsLock);
+    KnownTagsSet().erase(tag);
+}
+
 std::set<std::wstring> GetKnownTags()
 {
     std::lock_guard<std::mutex> guard(KnownTagsLock);

@@ -9,6 +9,8 @@ class TProblemContext;
 // Every tag that any problem text read so far has carried; reading only adds to it. The main window's
 // tag commands and the find dialog list it.
 void AddKnownTag(const std::wstring& tag);
+// The window removes a tag that no problem of the open file has any more.
+void RemoveKnownTag(const std::wstring& tag);
 std::set<std::wstring> GetKnownTags();
 
 // Empty when the problem has no tags; otherwise "//#TAGS\n" and "//#" + tag + "\n" per tag.

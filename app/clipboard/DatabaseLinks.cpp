@@ -189,3 +189,30 @@ bool IsDatabasePatternUrl(const std::string& url)
     }
     return false;
 }
+
+bool FitSegmentsToText(std::vector<TDescriptionSegment>& segments, const std::wstring& text, bool force)
+{
+    std::wstring joined;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const size_t before = joined.size();
+        joined += segments[i].Text;
+        const size_t common = std::min(joined.size(), text.size());
+        if (joined.compare(0, common, text, 0, common) == 0 && text.size() >= joined.size()) continue;
+        if (!force)
+            for (size_t later = i + 1; later < segments.size(); ++later)
+                if (!segments[later].Url.empty()) return false;
+        segments[i].Text = before < text.size() ? text.substr(before) : std::wstring();
+        segments.resize(i + 1);
+        return true;
+    }
+    return true;
+}
+
+void AbbreviateDescriptionLinks(std::vector<TDescriptionSegment>& segments, std::wstring& text)
+{
+    text.clear();
+    for (TDescriptionSegment& segment : segments) {
+        if (!segment.Url.empty() && !segment.Text.empty()) segment.Text = segment.Text.substr(0, 1) + L"...";
+        text += segment.Text;
+    }
+}

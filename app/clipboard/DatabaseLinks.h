@@ -44,3 +44,10 @@ TDatabaseReference ParseDatabaseReference(const std::wstring& description, size_
 // digits), the only kind of address the program hands to the browser. Web addresses written into a
 // description are shown and can be copied, but they are free text of a problem file and are not opened.
 bool IsDatabasePatternUrl(const std::string& url);
+
+// Makes the segments spell `text` (the line as drawn, shortened with "..."): the segment where they part
+// takes the rest of the text and the ones after it go. Without `force` a cut that would drop a later link
+// is refused (false, nothing changed).
+bool FitSegmentsToText(std::vector<TDescriptionSegment>& segments, const std::wstring& text, bool force);
+// Every link's text becomes its first character and "..."; `text` gets the segments' texts joined.
+void AbbreviateDescriptionLinks(std::vector<TDescriptionSegment>& segments, std::wstring& text);

@@ -18,6 +18,8 @@
 
 bool DisplayScalingDetected = false;
 RECT PrevProblemRect{}, NextProblemRect{}, StipulationArrowsRect{}, DescriptionRect{};
+RECT DescriptionLinkRects[5] = {};
+std::string DescriptionLinkUrls[5];
 RECT StartButtonRect{}, MoveBackRect{}, RedoMoveRect{}, AddTagRect{}, OptionsRect{}, ThreadsIconRect{}, SaveRect{};
 RECT HandToolRect{}, ProgressPanelRect{}, RegisterCountRect{};
 

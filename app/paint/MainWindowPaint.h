@@ -16,6 +16,9 @@ bool LoadBoardBitmaps();
 extern RECT PrevProblemRect, NextProblemRect, StipulationArrowsRect, DescriptionRect;
 extern RECT StartButtonRect, MoveBackRect, RedoMoveRect, AddTagRect, OptionsRect, ThreadsIconRect, SaveRect;
 extern RECT HandToolRect, ProgressPanelRect, RegisterCountRect;
+// The links of the description line as last painted (at most five) and their addresses.
+extern RECT DescriptionLinkRects[5];
+extern std::string DescriptionLinkUrls[5];
 
 // Helpers shared by the painting files.
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour);

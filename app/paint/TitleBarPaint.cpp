@@ -1,5 +1,6 @@
 #include "app/paint/TitleBarPaint.h"
 
+#include "app/clipboard/DatabaseLinks.h"
 #include "app/files/ProblemFileLogic.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/window/ProblemNumberBox.h"
@@ -30,6 +31,44 @@ void PaintStipulationArrows(HDC dc, int left, bool bSettingMode)
     DeleteObject(brush);
 }
 
+// The description shortened to the width; when the cut would split a link the links shrink to their first
+// letter and "..." and the text is fitted again.
+std::wstring FitDescriptionWithLinks(HDC dc, const std::wstring& description, int maxWidth,
+                                     std::vector<TDescriptionSegment>& segments)
+{
+    const auto measure = [dc](const std::wstring& t) { return (int)MeasureText(dc, t).cx; };
+    std::wstring text = FitDescriptionText(description, maxWidth, measure);
+    if (segments.empty() || FitSegmentsToText(segments, text, false)) return text;
+    std::wstring abbreviated;
+    AbbreviateDescriptionLinks(segments, abbreviated);
+    text = FitDescriptionText(abbreviated, maxWidth, measure);
+    FitSegmentsToText(segments, text, true);
+    return text;
+}
+
+// Draws the links again in blue, underlined.
+void PaintDescriptionLinks(HDC dc, const std::vector<TDescriptionSegment>& segments, const RECT& line)
+{
+    LayoutDescriptionLinks(dc, segments, line);
+    const HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    const HGDIOBJ oldPen = SelectObject(dc, blue);
+    const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 255));
+    int k = 0;
+    for (const TDescriptionSegment& segment : segments) {
+        if (segment.Url.empty()) continue;
+        if (k >= 5) break;
+        RECT& rect = DescriptionLinkRects[k++];
+        if (rect.right > 599) rect.right = 599;
+        MoveToEx(dc, rect.left, rect.bottom, nullptr);
+        LineTo(dc, rect.right, rect.bottom);
+        RECT textRect{rect.left, line.top, 599, 30};
+        DrawTextW(dc, segment.Text.c_str(), (int)segment.Text.size(), &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SetTextColor(dc, oldColour);
+    SelectObject(dc, oldPen);
+    DeleteObject(blue);
+}
+
 }  // namespace
 
 std::wstring GetStipulationText(const TProblemContext& problem)
@@ -58,19 +97,44 @@ void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode)
     PaintStipulationArrows(dc, titleSize.cx + 31, bSettingMode);
     const int used = numberSize.cx + 22 + titleSize.cx;
 
+    std::vector<TDescriptionSegment> segments;
+    if (!BuildDatabaseLink(problem.Description, segments)) SplitFirstUrl(problem.Description, segments);
+    for (int k = 0; k < 5; ++k) DescriptionLinkRects[k] = RECT{}, DescriptionLinkUrls[k].clear();
     if (problem.Description.empty()) {
         SetRectFromSize(DescriptionRect, 120, 0, 470, 30);
         return;
     }
-    // Links to outside problem databases in the description come with the database links.
     RECT area{used / 2, 0, 640, 30};
-    const std::wstring text = FitDescriptionText(problem.Description, 580 - used,
-                                                 [dc](const std::wstring& t) { return (int)MeasureText(dc, t).cx; });
+    const std::wstring text = FitDescriptionWithLinks(dc, problem.Description, 580 - used, segments);
     const SIZE size = MeasureText(dc, text);
-    DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    if (segments.empty()) {
+        DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    } else {
+        RECT line = area;
+        line.left += (line.right - line.left - size.cx + 1) / 2;
+        DrawTextW(dc, text.c_str(), (int)text.size(), &line, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+        line.bottom = line.top + (line.bottom - line.top) / 2 + size.cy / 2;
+        PaintDescriptionLinks(dc, segments, line);
+    }
     SetRectFromSize(DescriptionRect, area.left + (area.right - area.left) / 2 - size.cx / 2 - 5,
                     area.top + (area.bottom - area.top) / 2 - size.cy / 2, size.cx + 10, size.cy);
     if (DescriptionRect.left < 100) DescriptionRect.left = 100;
     if (DescriptionRect.right > 540) DescriptionRect.right = 540;
     if (DescriptionRect.left < StipulationArrowsRect.right) DescriptionRect.left = StipulationArrowsRect.right;
+}
+
+void LayoutDescriptionLinks(HDC dc, const std::vector<TDescriptionSegment>& segments, const RECT& line)
+{
+    int offset = 0, placed = 0;
+    for (const TDescriptionSegment& segment : segments) {
+        if (placed >= 5) break;
+        const int width = (int)MeasureText(dc, segment.Text).cx;
+        if (!segment.Url.empty()) {
+            RECT& rect = DescriptionLinkRects[placed];
+            rect = RECT{std::min<LONG>(line.left + offset, line.right), line.top,
+                        std::min<LONG>(line.left + offset + width, line.right), line.bottom};
+            DescriptionLinkUrls[placed++] = segment.Url;
+        }
+        offset += width;
+    }
 }

@@ -4,9 +4,14 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "app/clipboard/DatabaseLinks.h"
 
 #include "problems/ProblemContext.h"
 
 // "#3" for a mate in three, "s#3" for a self-mate in three, "" for a game.
 std::wstring GetStipulationText(const TProblemContext& problem);
 void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode);
+// Places the link rectangles of the description line (at most five) from the line's left edge.
+void LayoutDescriptionLinks(HDC dc, const std::vector<TDescriptionSegment>& segments, const RECT& line);

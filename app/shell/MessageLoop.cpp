@@ -6,6 +6,9 @@
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
 #include "app/window/ProblemNumberBox.h"
+#include "app/variants/CommentEdits.h"
+#include "app/variants/TagCombo.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/WindowUtils.h"
 #include "solving/SolvingControl.h"
 
@@ -20,15 +23,23 @@ bool AcceleratorsAllowed()
     return true;
 }
 
+// Enter commits the open in-place editors in a fixed order; Escape closes them all without change.
 void OnEditorKey(WPARAM key)
 {
     if (key == VK_RETURN) {
         GoToTypedProblemNumber();
+        CommitTagCombo();
+        CommitVariantNameCombo();
+        CommitDescriptionEdit();
+        CloseCommentEdit(false);
         return;
     }
     if (key == VK_ESCAPE) {
         CloseProblemNumberBox();
         CloseTagNameBox();
+        CloseVariantNameCombo();
+        CancelDescriptionEdit();
+        CloseCommentEdit(true);
     }
 }
 

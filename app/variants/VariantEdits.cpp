@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/MoveText.h"
+#include "platform/TextUtils.h"
 
 bool IsSameVariantMove(const TVariantMove& a, const TVariantMove& b)
 {
@@ -78,7 +79,10 @@ bool StoreVariant(TProblemContext& problem, const TVariant& variant, const TEdit
     const auto stored = problem.Variants.find(variant.Name);
     if (stored != problem.Variants.end()) {
         if (IsSameStoredVariant(stored->second, variant)) return false;
-        if (!services.Ask(L"Variant \"" + variant.Name + L"\" already exists. Do you want to overwrite it?\n"))
+        if (!services.Ask(FillPlaceholders(SelectLanguageText(L"Wariant \"%s\" już istnieje. Czy chcesz go zastąpić?\n",
+                                                              L"Variant \"%s\" already exists. Do you want to overwrite it?\n",
+                                                              L"Варіант \"%s\" вже існує. Бажаєте його замінити?\n"),
+                                           {variant.Name})))
             return false;
     }
     services.RecordEdit();
@@ -102,7 +106,10 @@ bool DeleteVariantByEnteredName(TProblemContext& problem, const std::wstring& en
         const std::wstring name = CleanEnteredVariantName(entered, removeBraces);
         const auto found = problem.Variants.find(name);
         if (found == problem.Variants.end()) continue;
-        if (services.Ask(L"Do you really want to delete variant \"" + name + L"\"?")) {
+        if (services.Ask(FillPlaceholders(SelectLanguageText(L"Czy na pewno chcesz usunąć wariant \"%s\"?",
+                                                             L"Do you really want to delete variant \"%s\"?",
+                                                             L"Ви справді бажаєте видалити варіант \"%s\"?"),
+                                          {name}))) {
             services.RecordEdit();
             problem.Variants.erase(found);
         }
@@ -117,8 +124,11 @@ TRenameOutcome RenameStoredVariant(TProblemContext& problem, const std::wstring&
     const auto target = problem.Variants.find(oldName);
     if (target == problem.Variants.end() || oldName == newName) return TRenameOutcome::Unchanged;
     if (problem.Variants.count(newName)) {
-        services.Inform(L"Cannot rename variant \"" + oldName + L"\" to \"" + newName +
-                        L"\" (such variant already exists)");
+        services.Inform(FillPlaceholders(
+            SelectLanguageText(L"Nie można zmienić nazwy wariantu \"%s\" na \"%s\" (taki wariant już istnieje)",
+                               L"Cannot rename variant \"%s\" to \"%s\" (such variant already exists)",
+                               L"Неможливо перейменувати варіант \"%s\" на \"%s\" (такий варіант вже існує)"),
+            {oldName, newName}));
         return TRenameOutcome::NameTaken;
     }
     services.RecordEdit();
@@ -142,7 +152,9 @@ bool AddEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, cons
                    const TEditServices& services)
 {
     const bool isNew = known.count(tag) == 0;
-    if (isNew && !services.Ask(L"Are you sure you want to create a new tag:\n" + tag)) return false;
+    if (isNew && !services.Ask(SelectLanguageText(L"Czy na pewno chcesz utworzyć nowy znacznik:\n",
+                                                  L"Are you sure you want to create a new tag:\n",
+                                                  L"Ви впевнені, що бажаєте створити нову мітку:\n") + tag)) return false;
     services.RecordEdit();
     problem.Tags.insert(tag);
     if (isNew) known.insert(tag);
@@ -153,10 +165,13 @@ bool RemoveEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, c
                       const std::function<bool(const std::wstring& tag)>& stillUsed, const TEditServices& services)
 {
     if (!known.count(tag)) {
-        services.Inform(L"Select the tag to delete from the list");
+        services.Inform(SelectLanguageText(L"Wybierz z listy znacznik do usunięcia", L"Select the tag to delete from the list",
+                                           L"Виберіть зі списку мітку для видалення"));
         return false;
     }
-    if (!services.Ask(L"Are you sure you want to delete the following tag from this problem?\n" + tag)) return false;
+    if (!services.Ask(SelectLanguageText(L"Czy na pewno chcesz usunąć ten znacznik z tego zadania?\n",
+                                        L"Are you sure you want to delete the following tag from this problem?\n",
+                                        L"Ви впевнені, що бажаєте видалити цю мітку з цієї задачі?\n") + tag)) return false;
     services.RecordEdit();
     problem.Tags.erase(tag);
     if (!stillUsed(tag)) known.erase(tag);

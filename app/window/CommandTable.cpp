@@ -16,7 +16,10 @@
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
 #include "app/window/UnsavedChanges.h"
-#include "app/window/Variants.h"
+#include "app/clipboard/OutsidePrograms.h"
+#include "app/variants/CommentEdits.h"
+#include "app/variants/TagCombo.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/WindowUtils.h"
 #include "app/window/MenuState.h"
 #include "app/window/WindowMessages.h"
@@ -60,6 +63,7 @@ void OnPriority(const TCommandContext& context)
 void OnLanguage(const TCommandContext& context)
 {
     LanguageId = context.id - CMD_LANGUAGE_POLISH;
+    RenameMainVariantsForLanguage(LanguageId);
     InvalidateRect(MainWindow, nullptr, FALSE);
     UpdateMenusAndTooltips();
 }
@@ -83,6 +87,7 @@ void OnTrayClose(const TCommandContext& context)
 {
     if (!CanCloseProgram()) return;
     StopAllSolvers();
+    StopVariantAnimationAndWait();
     RemoveTrayIcon();
     DestroyWindow(context.window);
 }
@@ -134,6 +139,37 @@ void OnProblemNumberBox(const TCommandContext& context)
     if (context.notification == CBN_SELCHANGE || context.notification == CBN_SELENDOK)
         GoToSelectedProblem(MAKEWPARAM(context.id, context.notification), (HWND)context.lParam);
 }
+
+void OnAddTag(const TCommandContext&) { OpenTagCombo(false); }
+void OnRemoveTag(const TCommandContext&) { OpenTagCombo(true); }
+void OnEditLastMoveComment(const TCommandContext&) { EditLastMoveComment(); }
+void OnEditMoveComment(const TCommandContext&) { OpenCommentEdit(); }
+void OnEditDescription(const TCommandContext&) { OpenDescriptionEdit(); }
+void OnSaveMainVariant(const TCommandContext&) { SaveMovesAsMainVariant(); }
+void OnShowMainVariant(const TCommandContext&) { DisplayMainVariant(true, true, false, true); }
+void OnAnimateMainVariant(const TCommandContext&) { DisplayMainVariant(true, false, true, true); }
+void OnStopAnimation(const TCommandContext&) { StopVariantAnimation = true; }
+
+void OnVariantCombo(const TCommandContext& context)
+{
+    switch (context.id) {
+    case CMD_SAVE_VARIANT: OpenVariantNameCombo(VCM_SAVE); break;
+    case CMD_SHOW_VARIANT: OpenVariantNameCombo(VCM_SHOW); break;
+    case CMD_ANIMATE_VARIANT: OpenVariantNameCombo(VCM_ANIMATE); break;
+    case CMD_RENAME_VARIANT: OpenVariantNameCombo(VCM_RENAME); break;
+    case CMD_REMOVE_VARIANT: OpenVariantNameCombo(VCM_DELETE); break;
+    default: break;
+    }
+}
+
+void OnOpenReadme(const TCommandContext&) { OpenReadme(); }
+void OnOpenManual(const TCommandContext&) { OpenHelpPicture(); }
+void OnNewInstance(const TCommandContext&) { ShowPositionInNewInstance(); }
+void OnLinkOpen(const TCommandContext&) { OpenSelectedDescriptionLink(); }
+void OnLinkCopy(const TCommandContext&) { CopySelectedDescriptionLinkAddress(); }
+void OnDescriptionEditControl(const TCommandContext& context) { OnDescriptionEditNotification(context.notification); }
+void OnTagNameBoxControl(const TCommandContext& context) { OnTagComboNotification(context.notification); }
+void OnCommentEditControl(const TCommandContext& context) { OnCommentEditNotification(context.notification); }
 
 constexpr TCommandHandler Later = OnCommandNotYetAvailable;
 
@@ -209,20 +245,20 @@ constexpr TCommand CommandTable[] = {
     {CMD_FIND_NEXT, Later, A::FoundProblems, false},
     {CMD_FIND_PREVIOUS, Later, A::FoundProblems, false},
     {CMD_FIND_SIMILAR, Later, A::Unchanged, false},
-    {CMD_ADD_TAG, Later, A::Unchanged, false},
-    {CMD_REMOVE_TAG, Later, A::Unchanged, false},
-    {CMD_EDIT_LAST_MOVE_COMMENT, Later, A::IdleBelowRoot, false},
+    {CMD_ADD_TAG, OnAddTag, A::Unchanged, false},
+    {CMD_REMOVE_TAG, OnRemoveTag, A::Unchanged, false},
+    {CMD_EDIT_LAST_MOVE_COMMENT, OnEditLastMoveComment, A::IdleBelowRoot, true},
     {CMD_MOVE_CHOICE_GAME, Later, A::Unchanged, false},
     // Variants.
-    {CMD_SAVE_MAIN_VARIANT, Later, A::CanSaveVariant, false},
-    {CMD_SAVE_VARIANT, Later, A::CanSaveVariant, false},
-    {CMD_SHOW_MAIN_VARIANT, Later, A::HasMainVariant, false},
-    {CMD_ANIMATE_MAIN_VARIANT, Later, A::HasMainVariant, false},
-    {CMD_SHOW_VARIANT, Later, A::VariantChoiceAllowed, false},
-    {CMD_ANIMATE_VARIANT, Later, A::VariantChoiceAllowed, false},
-    {CMD_STOP_ANIMATION, Later, A::AnimationRunning, false},
-    {CMD_RENAME_VARIANT, Later, A::Unchanged, false},
-    {CMD_REMOVE_VARIANT, Later, A::VariantChoiceAllowed, false},
+    {CMD_SAVE_MAIN_VARIANT, OnSaveMainVariant, A::CanSaveVariant, true},
+    {CMD_SAVE_VARIANT, OnVariantCombo, A::CanSaveVariant, true},
+    {CMD_SHOW_MAIN_VARIANT, OnShowMainVariant, A::HasMainVariant, true},
+    {CMD_ANIMATE_MAIN_VARIANT, OnAnimateMainVariant, A::HasMainVariant, true},
+    {CMD_SHOW_VARIANT, OnVariantCombo, A::VariantChoiceAllowed, true},
+    {CMD_ANIMATE_VARIANT, OnVariantCombo, A::VariantChoiceAllowed, true},
+    {CMD_STOP_ANIMATION, OnStopAnimation, A::AnimationRunning, true},
+    {CMD_RENAME_VARIANT, OnVariantCombo, A::Unchanged, true},
+    {CMD_REMOVE_VARIANT, OnVariantCombo, A::VariantChoiceAllowed, true},
     // Tools and diagnostics.
     {CMD_OPTIONS, OnOptions, A::Unchanged, true},
     {CMD_SORT_INDICATIONS, Later, A::Idle, false},
@@ -262,25 +298,25 @@ constexpr TCommand CommandTable[] = {
     {CMD_LANGUAGE_ENGLISH, OnLanguage, A::Unchanged, true},
     {CMD_LANGUAGE_UKRAINIAN, OnLanguage, A::Unchanged, true},
     {CMD_ABOUT, OnAbout, A::Unchanged, true},
-    {CMD_OPEN_README, Later, A::Unchanged, false},
-    {CMD_OPEN_MANUAL, Later, A::Unchanged, false},
+    {CMD_OPEN_README, OnOpenReadme, A::Unchanged, true},
+    {CMD_OPEN_MANUAL, OnOpenManual, A::Unchanged, true},
     {CMD_TRAY_SHOW, OnTrayShow, A::Unchanged, true},
     {CMD_TRAY_CLOSE, OnTrayClose, A::Unchanged, true},
     // Progress-panel thread line, comments, description and links.
     {CMD_LINE_COPY_POSITION, Later, A::Unchanged, false},
     {CMD_LINE_COPY_FEN, Later, A::Unchanged, false},
-    {CMD_LINE_NEW_INSTANCE, Later, A::Unchanged, false},
-    {CMD_EDIT_MOVE_COMMENT, Later, A::Unchanged, false},
-    {CMD_EDIT_DESCRIPTION, Later, A::Unchanged, false},
-    {CMD_LINK_OPEN, Later, A::Unchanged, false},
-    {CMD_LINK_COPY, Later, A::Unchanged, false},
+    {CMD_LINE_NEW_INSTANCE, OnNewInstance, A::Unchanged, true},
+    {CMD_EDIT_MOVE_COMMENT, OnEditMoveComment, A::Unchanged, true},
+    {CMD_EDIT_DESCRIPTION, OnEditDescription, A::Unchanged, true},
+    {CMD_LINK_OPEN, OnLinkOpen, A::Unchanged, true},
+    {CMD_LINK_COPY, OnLinkCopy, A::Unchanged, true},
     // Child controls.
-    {CTL_DESCRIPTION_EDIT, Later, A::Unchanged, false},
+    {CTL_DESCRIPTION_EDIT, OnDescriptionEditControl, A::Unchanged, true},
     {CTL_PROBLEM_NUMBER_BOX, OnProblemNumberBox, A::Unchanged, true},
     {CTL_REMAINING_MOVES_CHECKBOX, OnRemainingMovesCheckbox, A::Unchanged, true},
-    {CTL_TAG_NAME_BOX, Later, A::Unchanged, false},
+    {CTL_TAG_NAME_BOX, OnTagNameBoxControl, A::Unchanged, true},
     {CTL_VARIANT_NAME_BOX, OnNoAction, A::Unchanged, true},
-    {CTL_COMMENT_EDIT, Later, A::Unchanged, false},
+    {CTL_COMMENT_EDIT, OnCommentEditControl, A::Unchanged, true},
     {ACC_NO_ACTION_CTRL_P, OnNoAction, A::Unchanged, true},
 };
 
@@ -361,6 +397,7 @@ void OnCloseRequest(HWND window)
     if (!CanCloseProgram()) return;
     RegressionTestRunning = false;
     StopAllSolvers();
+    StopVariantAnimationAndWait();
     // Keep dispatching while a regression test thread winds down.
     while (RegressionTestThreadBusy) {
         PumpMainWindowMessages();

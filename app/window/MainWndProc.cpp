@@ -1,6 +1,7 @@
 #include "app/window/MainWndProc.h"
 
 #include "platform/LanguageTexts.h"
+#include "app/clipboard/OutsidePrograms.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/GuiThread.h"
@@ -17,8 +18,6 @@ namespace {
 bool ScalingWarningShown = false;
 bool CursorIsHand = false;
 bool MouseMoveBusy = false;
-// Where the description links are drawn; filled by the painting once descriptions are shown.
-RECT DescriptionLinkRects[5] = {};
 
 void ShowScalingWarningOnce()
 {
@@ -78,6 +77,15 @@ void OnMouseMove(HWND window, LPARAM lParam)
     MouseMoveBusy = false;
 }
 
+// A click on a link of the description opens its database page.
+void OnLeftButtonUp(LPARAM lParam)
+{
+    const int link = FindDescriptionLinkAt((short)LOWORD(lParam), (short)HIWORD(lParam));
+    if (link < 0) return;
+    SelectedLinkIndex = link;
+    OpenSelectedDescriptionLink();
+}
+
 }  // namespace
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -93,9 +101,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSCOMMAND: OnSysCommand(window, wParam, lParam); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case WM_MOUSEMOVE: OnMouseMove(window, lParam); return 0;
+    case WM_LBUTTONUP: OnLeftButtonUp(lParam); return 0;
     // Board input and context menus come with the board and panels.
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONUP: return 0;

@@ -9,6 +9,7 @@
 #include "app/shell/GuiThread.h"
 #include "platform/Options.h"
 #include "app/shell/ShellState.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/CommandIds.h"
 #include "app/window/CommandTable.h"
 #include "app/files/OpenProblemFile.h"
@@ -115,6 +116,8 @@ struct TMenuStateTerms {
     bool bNotFirstProblem = false;
     int runState = 0;
     int animationState = 0;
+    bool bHasVariants = false;
+    bool bHasMainVariant = false;
     bool bIdle() const { return !bBusy && runState == 0 && animationState == 0; }
 };
 
@@ -128,6 +131,11 @@ TMenuStateTerms ReadMenuStateTerms()
         terms.bWhiteToMove = board->IsWhiteToMove();
         terms.bPliesLeft = board->PliesLeft > 0;
         terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
+    }
+    terms.animationState = VariantAnimationState;
+    if (CurrentProblem) {
+        terms.bHasVariants = !CurrentProblem->Variants.empty();
+        terms.bHasMainVariant = FindMainVariant(*CurrentProblem) != nullptr;
     }
     terms.bNotFirstProblem = CurrentProblem && !TheOpenFile.Problems.empty() &&
                              TheOpenFile.Problems.begin()->second.get() != CurrentProblem;
@@ -162,11 +170,11 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     // Undo history, variants and found problems come with their commands.
     case TAvailability::UndoAvailable:
     case TAvailability::RedoEditAvailable:
-    case TAvailability::HasVariants:
     case TAvailability::NotFirstProblem: return t.bNotFirstProblem;
-    case TAvailability::FoundProblems:
-    case TAvailability::HasMainVariant:
-    case TAvailability::VariantChoiceAllowed: return false;
+    case TAvailability::HasVariants: return t.bHasVariants;
+    case TAvailability::HasMainVariant: return t.bHasMainVariant && t.animationState == 0;
+    case TAvailability::VariantChoiceAllowed: return t.bHasVariants && t.animationState == 0;
+    case TAvailability::FoundProblems: return false;
     case TAvailability::Unchanged: return true;
     }
     return true;

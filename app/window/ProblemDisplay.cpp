@@ -4,6 +4,8 @@
 #include "app/files/ProblemFileLogic.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
+#include "app/variants/MoveAndEditHistory.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
 #include "app/window/UnsavedChanges.h"
 #include "solving/SolvingControl.h"
@@ -60,7 +62,8 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     }
     DisplayedChessboard = board;
     if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
-    RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
+    // A variant being shown passes through positions nobody looks at: no look-ups for them.
+    if (VariantsBeingShown == 0) RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
     if (bSolveStarted) SolveStartPending = false;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
@@ -107,6 +110,7 @@ void ShowFirstProblemOfOpenFile()
     PushViewedProblem((uint32_t)TheOpenFile.Problems.begin()->first);
     TakeProblemSnapshot(false);
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    ShowMainVariantAutomatically();
 }
 
 void EnsureStarterProblem()
@@ -121,7 +125,11 @@ void EnsureStarterProblem()
     InvalidateMainWindow();
 }
 
-void ClearPerFileState() { ClearViewedProblems(); }
+void ClearPerFileState()
+{
+    ClearViewedProblems();
+    RedoMoveLists.clear();
+}
 
 void SetMainWindowTitle(bool bWithFileName)
 {

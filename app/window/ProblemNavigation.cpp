@@ -6,6 +6,7 @@
 #include "app/files/OpenProblemFile.h"
 #include "app/files/ProblemFileLogic.h"
 #include "app/shell/ShellState.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNumberBox.h"
@@ -81,6 +82,7 @@ void ShowCurrentProblemAfterSwitch()
 {
     if (!CurrentProblem) return;
     ShowCurrentProblemBoard();
+    ShowMainVariantAutomatically();
     try {
         if (CurrentProblem->Type != PT_GAME && DisplayedChessboard == CurrentProblem->StartBoard)
             CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
@@ -94,9 +96,10 @@ void ShowCurrentProblemAfterSwitch()
 
 void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bClearStatus)
 {
-    (void)bClearStatus;  // the main variant, whose showing clears the status, comes with the variants
+    (void)bClearStatus;
     TProblemSwitchGuard guard;
     if (!guard.Owner() || !CurrentProblem) return;
+    CloseInPlaceEditors();
     PlayModeAtStart = true;
     if (AskToSaveChanges(false) != 0) {
         NavigationStatusText.clear();
@@ -132,6 +135,7 @@ void NewProblem()
 {
     TProblemSwitchGuard guard;
     if (!guard.Owner()) return;
+    CloseInPlaceEditors();
     if (AskToSaveChanges(false) != 0) return;
     const int32_t id = GetNextFreeProblemId(TheOpenFile.Problems);
     WaitForMovePresentation();

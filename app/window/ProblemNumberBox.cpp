@@ -10,6 +10,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNavigation.h"
 #include "app/window/UnsavedChanges.h"
+#include "app/variants/TagCombo.h"
 #include "app/window/WindowUtils.h"
 
 RECT ProblemNumberRect{31, 0, 60, 29};

@@ -72,7 +72,6 @@ void ShrinkRectByOne(RECT& rect)
     }
 }
 
-void CloseTagNameBox() {}
 
 void RotateRegressionTestLog()
 {

@@ -15,8 +15,7 @@ void SetRectCorners(RECT& rect, int left, int top, int right, int bottom);
 void SetRectFromSize(RECT& rect, int x, int y, int width, int height);
 void ShrinkRectByOne(RECT& rect);
 
-// Closes the problem-number box when open (the tag box comes with the tags; until then there is nothing to close).
+// Closes the problem-number box when open.
 void CloseProblemNumberBox();
-void CloseTagNameBox();
 
 void RotateRegressionTestLog();

@@ -102,3 +102,33 @@ TEST(DatabaseLinks, OnlyDatabasePatternAddressesAreOpened)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DatabaseLinks, SegmentsFollowTheShortenedLine)
+{
+    std::vector<TDescriptionSegment> segments;
+    ASSERT_TRUE(BuildDatabaseLink(L"Long text Y123 and P456 here", segments));
+    // A cut after the last link keeps every link.
+    auto fitted = segments;
+    EXPECT_TRUE(FitSegmentsToText(fitted, L"Long text Y123 and P456 h...", false));
+    EXPECT_EQ(Pieces(fitted).back(), " h...");
+    EXPECT_EQ(fitted.size(), segments.size());
+    // A cut inside the text before the second link would drop it: refused without force.
+    fitted = segments;
+    EXPECT_FALSE(FitSegmentsToText(fitted, L"Long text Y123 a...", false));
+    EXPECT_EQ(fitted.size(), segments.size());
+    EXPECT_TRUE(FitSegmentsToText(fitted, L"Long text Y123 a...", true));
+    EXPECT_EQ(Pieces(fitted).back(), " a...");
+    // A text that spells or extends the segments changes nothing.
+    fitted = segments;
+    EXPECT_TRUE(FitSegmentsToText(fitted, L"Long text Y123 and P456 here and more", false));
+    EXPECT_EQ(Pieces(fitted), Pieces(segments));
+
+    std::wstring text;
+    AbbreviateDescriptionLinks(segments, text);
+    EXPECT_EQ(text, L"Long text Y... and P... here");
+    EXPECT_EQ(segments[1].Url.empty(), false);
+}
+
+}  // namespace

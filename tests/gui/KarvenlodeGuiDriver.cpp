@@ -18,6 +18,7 @@
 #include "app/window/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 #include "tests/gui/ProblemFileChecks.h"
+#include "tests/gui/VariantChecks.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -349,6 +350,7 @@ int main(int argc, char** argv)
     }
 
     RunProblemFileChecks(program, folder, ToWindowsPath(argv[4]), ToWindowsPath(argv[5]));
+    RunVariantChecks(program, folder);
 
     RemoveProgramFolder(folder);
     std::printf("%d failure(s)\n", Failures);

@@ -1,0 +1,119 @@
+#include "app/clipboard/OutsidePrograms.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/clipboard/ClipboardWriters.h"
+#include "app/clipboard/DatabaseLinks.h"
+#include "app/clipboard/TmpProblemFile.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/shell/ProgramLog.h"
+#include "app/shell/ShellState.h"
+#include "app/window/ProblemDisplay.h"
+#include "platform/EngineSettings.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemClipboardText.h"
+#include "solving/HoveredThreadLine.h"
+
+namespace {
+
+// The full path of a program of the system folder, or empty when it is not there.
+std::wstring SystemProgramPath(const wchar_t* fileName)
+{
+    wchar_t folder[MAX_PATH] = {};
+    for (UINT (*query)(LPWSTR, UINT) : {&GetSystemDirectoryW, &GetWindowsDirectoryW}) {
+        const UINT length = query(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) continue;
+        const std::wstring path = std::wstring(folder) + L"\\" + fileName;
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return path;
+    }
+    return {};
+}
+
+// Starts `program` (a full path) with the command line; the program folder is its current directory.
+bool StartProcess(const std::wstring& program, const std::wstring& arguments)
+{
+    if (program.empty()) return false;
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const std::wstring folder = EngineSettings.ProgramFolder;
+    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace
+
+bool OpenHelpPicture() { return StartProcess(SystemProgramPath(L"mspaint.exe"), AnsiToWide(".\\help.png")); }
+
+bool OpenReadme() { return StartProcess(SystemProgramPath(L"notepad.exe"), AnsiToWide(".\\readme.txt")); }
+
+bool StartInstanceWithFile(const std::string& fileName)
+{
+    wchar_t self[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    return StartProcess(self, AnsiToWide(fileName));
+}
+
+void ShowPositionInNewInstance()
+{
+    uint16_t line = 0;
+    uint8_t squares[64] = {};
+    if (!CurrentProblem || !CurrentProblem->StartBoard || !GetHoveredThreadPosition(line, squares)) return;
+    const int pliesLeft = (int)CurrentProblem->StartBoard->RootPliesLeft - line - 1;
+    if (pliesLeft < 0) return;
+    const std::wstring text = L"1 " + WriteSolvedProblemText((u16)(line + 1), (u16)pliesLeft,
+                                                             CurrentProblem->Description.c_str(), squares);
+    if (text.size() <= 2) return;  // the position could not be written
+    const std::string prefix = std::to_string(CurrentProblem->Id) + "_";
+    const auto file = WriteTextToTmpFile(std::filesystem::path(EngineSettings.ProgramFolder), prefix, &text,
+                                         EngineSettings.CommentCompatibilityMode);
+    if (!file) return;
+    // The new instance is given the name relative to the program folder, its own current directory.
+    StartInstanceWithFile(WideToAnsi((std::filesystem::path(L".") / L"tmp" / file->filename()).wstring()));
+}
+
+bool OpenDatabaseLink(const std::string& url)
+{
+    if (!IsDatabasePatternUrl(url)) {
+        WriteLogLine("Link not opened: the address is not one of a known problem database");
+        return false;
+    }
+    WriteLogLine("Opening link: %s", url.c_str());
+    const std::wstring address = AnsiToWide(url);
+    return (INT_PTR)ShellExecuteW(MainWindow, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL) > 32;
+}
+
+int SelectedLinkIndex = -1;
+
+void OpenSelectedDescriptionLink()
+{
+    if (SelectedLinkIndex < 0 || SelectedLinkIndex >= 5) return;
+    OpenDatabaseLink(DescriptionLinkUrls[SelectedLinkIndex]);
+}
+
+void CopySelectedDescriptionLinkAddress()
+{
+    if (SelectedLinkIndex < 0 || SelectedLinkIndex >= 5 || DescriptionLinkUrls[SelectedLinkIndex].empty()) return;
+    CopyTextToClipboard(DescriptionLinkUrls[SelectedLinkIndex]);
+}
+
+int FindDescriptionLinkAt(int x, int y)
+{
+    for (int k = 0; k < 5; ++k) {
+        const RECT& rect = DescriptionLinkRects[k];
+        if (rect.right > rect.left && x >= rect.left && x < rect.right && y >= rect.top && y <= rect.bottom) return k;
+    }
+    return -1;
+}

@@ -1,0 +1,402 @@
+#include "app/variants/VariantWindow.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "app/files/OpenProblemFile.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/paint/MovesAndDetailsPaint.h"
+#include "app/shell/GuiThread.h"
+#include "app/shell/ShellState.h"
+#include "app/variants/CommentEdits.h"
+#include "app/variants/MoveAndEditHistory.h"
+#include "app/variants/TagCombo.h"
+#include "app/variants/VariantEdits.h"
+#include "app/window/CommandIds.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/UnsavedChanges.h"
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "solving/StatusText.h"
+
+HWND VariantNameCombo = nullptr;
+uint8_t VariantComboMode = VCM_SAVE;
+std::wstring RenameTargetVariant;
+std::atomic<uint8_t> VariantAnimationState{0};
+std::atomic<bool> StopVariantAnimation{false};
+std::atomic<int32_t> VariantsBeingShown{0};
+std::vector<std::wstring> VariantListNames;
+std::vector<std::string> VariantListMoves;
+
+namespace {
+
+std::thread AnimationThread;
+
+const wchar_t* InformationCaption() { return Tr(TMsg::CaptionInformation); }
+
+TEditServices WindowEditServices()
+{
+    return {[](const std::wstring& question) {
+                return ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+            },
+            [](const std::wstring& message) {
+                ShowMessage(MainWindow, message, InformationCaption(), MB_OK | MB_ICONINFORMATION);
+            },
+            [] {
+                if (CurrentProblem) RecordPositionEdit(CurrentProblem->StartBoard, true, nullptr, nullptr);
+                UpdateMenusAndTooltips();
+            }};
+}
+
+// Keeps the start board's special-heuristics words out of the moves played for the display.
+class THeuristicsPause {
+public:
+    explicit THeuristicsPause(TChessboard* board) : m_Board(board), m_Heur(board->Heur), m_Params(board->HeurParams)
+    {
+        board->Heur = 0;
+        board->HeurParams = 0;
+    }
+    ~THeuristicsPause()
+    {
+        m_Board->Heur = m_Heur;
+        m_Board->HeurParams = m_Params;
+    }
+
+private:
+    TChessboard* m_Board;
+    u32 m_Heur, m_Params;
+};
+
+class TShowingVariant {
+public:
+    TShowingVariant() { ++VariantsBeingShown; }
+    ~TShowingVariant() { --VariantsBeingShown; }
+};
+
+// Plays one stored move on a copy of `board` in its child slot; null when it cannot be made.
+TChessboard* PlayOnChild(TChessboard* board, const TVariantMove& move)
+{
+    if (!board->PlyStack || board->PliesLeft == 0 || !IsVariantMovePlausible(*board, move)) return nullptr;
+    TChessboard* child = board->PlyStack->ChildSlot(board->PliesLeft);
+    *child = *board;
+    child->Parent = board;
+    TMove played = move.Move;
+    played.SortKey = 0;
+    const bool made = board->IsWhiteToMove() ? child->MakeWhiteMoveCheckedForGUI(&played)
+                                             : child->MakeBlackMoveForGUIVariant(&played) != 0;
+    return made ? child : nullptr;
+}
+
+void ReportInvalidMove(const TVariantMove& move)
+{
+    const std::wstring text = FillPlaceholders(SelectLanguageText(L"Ruch %s w zapisanym wariancie jest niepoprawny",
+                                                                  L"Move %s in the stored variant is invalid",
+                                                                  L"Хід %s у збереженому варіанті неправильний"),
+                                               {AnsiToWide(move.Text)});
+    ShowMessage(MainWindow, text, InformationCaption(), MB_OK | MB_ICONINFORMATION);
+}
+
+void TakeBackToStart(bool bClearStatus)
+{
+    while (CurrentProblem && DisplayedChessboard && DisplayedChessboard != CurrentProblem->StartBoard &&
+           DisplayedChessboard->Parent) {
+        const TChessboard* before = DisplayedChessboard;
+        TakeBackMove(bClearStatus, DisplayedChessboard->Parent->Parent != nullptr);
+        if (DisplayedChessboard == before) break;  // nothing was taken back
+    }
+}
+
+const TVariant* FindStoredVariant(const std::wstring& name)
+{
+    if (!CurrentProblem) return nullptr;
+    const auto found = CurrentProblem->Variants.find(name);
+    return found == CurrentProblem->Variants.end() ? nullptr : &found->second;
+}
+
+// Runs a task on the GUI thread and waits for its answer; false when the animation is stopped or the program
+// ends first (the task then finds the stop flag and does nothing).
+bool RunOnGuiThread(std::function<bool()> task)
+{
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = answer->get_future();
+    const bool posted = PostToGuiThread([answer, task = std::move(task)] {
+        answer->set_value(!StopVariantAnimation && !ShutdownRequested && task());
+    });
+    if (!posted) return false;
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (StopVariantAnimation || ShutdownRequested) return false;
+    return result.get();
+}
+
+// Waits up to `ms`, in short steps, while the animation is not stopped; a pause holds the wait.
+void AnimationWait(int ms)
+{
+    for (int waited = 0; (waited < ms || VariantAnimationState == 2) && !StopVariantAnimation && !ShutdownRequested;
+         waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// The animation: the variant is shown and taken back, then its moves are replayed one by one.
+void AnimateVariantThreadProc(std::shared_ptr<const TVariant> variant, int32_t problemId)
+{
+    auto stillCurrent = [problemId] { return CurrentProblem && CurrentProblem->Id == problemId; };
+    bool bShown = RunOnGuiThread([variant, stillCurrent] { return stillCurrent() && DisplayVariant(*variant, true, true); });
+    const int delay = RegressionTestRunning ? 100 : 800;
+    for (size_t i = 0; bShown && i < variant->Moves.size(); ++i) {
+        AnimationWait(delay);
+        bShown = RunOnGuiThread([variant, stillCurrent, i] {
+            if (!stillCurrent() || !DisplayedChessboard) return false;
+            TChessboard* child = PlayOnChild(DisplayedChessboard, variant->Moves[i]);
+            if (!child) return false;
+            u32 move = 0;
+            std::memcpy(&move, &variant->Moves[i].Move, sizeof move);
+            SetDisplayedChessboard(child, false, true);
+            UpdateRedoMovesAfterMove(move, -1);
+            InvalidateMainWindow();
+            return true;
+        });
+    }
+    VariantAnimationState = 0;
+    PostToGuiThread([] { UpdateMenusAndTooltips(); });
+}
+
+std::wstring MainVariantName() { return GetLocalMainVariantName(); }
+
+// The items of the combo box: in save mode the main variant's name first.
+void FillVariantNameCombo()
+{
+    SendMessageW(VariantNameCombo, CB_RESETCONTENT, 0, 0);
+    const std::wstring main = MainVariantName();
+    if (VariantComboMode == VCM_SAVE) SendMessageW(VariantNameCombo, CB_ADDSTRING, 0, (LPARAM)main.c_str());
+    if (CurrentProblem)
+        for (const auto& [name, variant] : CurrentProblem->Variants)
+            if (VariantComboMode != VCM_SAVE || name != main)
+                SendMessageW(VariantNameCombo, CB_ADDSTRING, 0, (LPARAM)name.c_str());
+    const std::wstring prompt = VariantComboMode == VCM_RENAME
+                                    ? RenameTargetVariant
+                                    : SelectLanguageText(L"Wybierz/wpisz nazwę", L"Select/enter name", L"Виберіть/введіть назву");
+    SetWindowTextW(VariantNameCombo, prompt.c_str());
+    SendMessageW(VariantNameCombo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    SetFocus(VariantNameCombo);
+}
+
+std::wstring ReadComboText(HWND combo)
+{
+    wchar_t text[512] = {};
+    GetWindowTextW(combo, text, 512);
+    return text;
+}
+
+}  // namespace
+
+std::vector<TMove> CurrentRedoMoves()
+{
+    std::vector<TMove> moves;
+    if (!CurrentProblem) return moves;
+    const auto found = RedoMoveLists.find(CurrentProblem->Id);
+    if (found != RedoMoveLists.end())
+        for (const TRedoMove& redo : found->second) moves.push_back(redo.Move);
+    return moves;
+}
+
+bool DisplayVariant(const TVariant& variant, bool bRewind, bool bClearStatus)
+{
+    TProblemContext* problem = CurrentProblem;
+    if (!problem || !problem->StartBoard) return false;
+    const TShowingVariant showing;
+    if (bClearStatus) SetStatusText(L"");
+    TakeBackToStart(bClearStatus);
+    RedoMoveLists[problem->Id].clear();
+
+    const THeuristicsPause pause(problem->StartBoard);
+    TChessboard* end = problem->StartBoard;
+    for (const TVariantMove& move : variant.Moves) {
+        if (end->PliesLeft == 0) {
+            SetStatusText(FillPlaceholders(SelectLanguageText(L"Zapisany wariant jest za długi: %s ruchów",
+                                                              L"The stored variant is too long: %s moves",
+                                                              L"Збережений варіант задовгий: %s ходів"),
+                                           {std::to_wstring((variant.Moves.size() + 1) / 2)}));
+            break;
+        }
+        TChessboard* next = PlayOnChild(end, move);
+        if (!next) {
+            ReportInvalidMove(move);
+            return false;
+        }
+        end = next;
+    }
+    if (CurrentProblem == problem) SetDisplayedChessboard(end, false, false);
+    if (bRewind) TakeBackToStart(false);
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+    return true;
+}
+
+void DisplayMainVariant(bool bForce, bool bRewind, bool bAnimate, bool bClearStatus)
+{
+    if (!CurrentProblem) return;
+    if (!bForce) {
+        const std::vector<TMove> redo = CurrentRedoMoves();
+        if (DisplayedChessboard != CurrentProblem->StartBoard || !redo.empty()) return;
+    }
+    const TVariant* main = FindMainVariant(*CurrentProblem);
+    if (!main) return;
+    if (bAnimate)
+        StartVariantAnimation(*main);
+    else
+        DisplayVariant(*main, bRewind, bClearStatus);
+}
+
+void ShowMainVariantAutomatically()
+{
+    if (EngineSettings.ShowMainVariant) DisplayMainVariant(false, true, false, false);
+}
+
+void SaveMovesAsMainVariant()
+{
+    if (!CurrentProblem || !DisplayedChessboard) return;
+    TVariant variant{MainVariantName(), {}};
+    const std::vector<TMove> redo = CurrentRedoMoves();
+    BuildVariantFromMovesMade(*CurrentProblem, DisplayedChessboard, redo, variant);
+    if (variant.Moves.empty() || !StoreVariant(*CurrentProblem, variant, WindowEditServices())) return;
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+void StartVariantAnimation(const TVariant& variant)
+{
+    if (VariantAnimationState != 0 || !CurrentProblem) return;
+    if (AnimationThread.joinable()) AnimationThread.join();  // the last animation has ended
+    StopVariantAnimation = false;
+    VariantAnimationState = 1;
+    UpdateMenusAndTooltips();
+    try {
+        AnimationThread = std::thread(AnimateVariantThreadProc, std::make_shared<const TVariant>(variant), CurrentProblem->Id);
+    } catch (const std::system_error&) {
+        VariantAnimationState = 0;  // no thread: the board stays as it is
+        UpdateMenusAndTooltips();
+    }
+}
+
+void StopVariantAnimationAndWait()
+{
+    StopVariantAnimation = true;
+    if (AnimationThread.joinable()) AnimationThread.join();
+}
+
+void OpenVariantNameCombo(uint8_t mode)
+{
+    if (VariantNameCombo) return;
+    VariantComboMode = mode;
+    const int top = MainVariantMarkRect.bottom + 5;
+    VariantNameCombo = CreateWindowExW(0, L"COMBOBOX", L"",
+                                       WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL |
+                                           CBS_HASSTRINGS,
+                                       MoveBackRect.left, top, SaveRect.right - MoveBackRect.left, 200, MainWindow,
+                                       (HMENU)(INT_PTR)CTL_VARIANT_NAME_BOX, AppInstance, nullptr);
+    if (!VariantNameCombo) return;
+    SendMessageW(VariantNameCombo, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
+    FillVariantNameCombo();
+    ShowWindow(VariantNameCombo, SW_SHOW);
+}
+
+void CloseVariantNameCombo()
+{
+    if (!VariantNameCombo) return;
+    const HWND combo = VariantNameCombo;
+    VariantNameCombo = nullptr;
+    SendMessageW(combo, WM_CLOSE, 0, 0);
+    DestroyWindow(combo);
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
+void CommitVariantNameCombo()
+{
+    if (!VariantNameCombo || !CurrentProblem) return;
+    const std::wstring entered = ReadComboText(VariantNameCombo);
+    const std::wstring name = CleanEnteredVariantName(entered, true);
+    const TEditServices services = WindowEditServices();
+    switch (VariantComboMode) {
+    case VCM_SAVE: {
+        TVariant variant{name, {}};
+        const std::vector<TMove> redo = CurrentRedoMoves();
+        BuildVariantFromMovesMade(*CurrentProblem, DisplayedChessboard, redo, variant);
+        if (StoreVariant(*CurrentProblem, variant, services)) CloseVariantNameCombo();
+        return;  // not stored: the box stays open for another name
+    }
+    case VCM_SHOW:
+    case VCM_ANIMATE: {
+        const TVariant* variant = FindStoredVariant(name);
+        const uint8_t mode = VariantComboMode;
+        CloseVariantNameCombo();
+        if (!variant) return;
+        if (mode == VCM_SHOW)
+            DisplayVariant(*variant, true, true);
+        else
+            StartVariantAnimation(*variant);
+        return;
+    }
+    case VCM_DELETE:
+        CloseVariantNameCombo();
+        if (!DeleteVariantByEnteredName(*CurrentProblem, entered, services))
+            ShowMessage(MainWindow, Tr(TMsg::CaptionErrorOccurred), InformationCaption(), MB_OK | MB_ICONINFORMATION);
+        InvalidateMainWindow();
+        return;
+    case VCM_RENAME:
+        CloseVariantNameCombo();
+        if (!RenameTargetVariant.empty() &&
+            RenameStoredVariant(*CurrentProblem, RenameTargetVariant, name, services) == TRenameOutcome::Renamed)
+            RenameTargetVariant.clear();
+        InvalidateMainWindow();
+        return;
+    default: CloseVariantNameCombo(); return;
+    }
+}
+
+void RenameMainVariantsForLanguage(int languageId)
+{
+    RenameMainVariantForLanguage(SavedProblemSnapshot.Variants, languageId);
+    for (auto& [id, problem] : TheOpenFile.Problems)
+        if (problem) RenameMainVariantForLanguage(problem->Variants, languageId);
+}
+
+void ShowVariantListItem(unsigned index)
+{
+    try {
+        if (index >= VariantListNames.size() || VariantListNames[index].empty() || !CurrentProblem) return;
+        const TVariant* variant = FindStoredVariant(VariantListNames[index]);
+        if (!variant || !DisplayVariant(*variant, false, true)) return;
+        const std::string& moveText = index < VariantListMoves.size() ? VariantListMoves[index] : std::string();
+        if (!moveText.empty() && DisplayedChessboard) {
+            // The item names a move ("3. Qd1-h5" or "3...g7-g6"): go back to the position after it.
+            const int number = std::atoi(moveText.c_str());
+            const int black = moveText.find("...") != std::string::npos ? 1 : 0;
+            const int target = (int)DisplayedChessboard->RootPliesLeft - black - 2 * number + 1;
+            while (DisplayedChessboard && (int)DisplayedChessboard->PliesLeft < target &&
+                   DisplayedChessboard != CurrentProblem->StartBoard) {
+                const TChessboard* before = DisplayedChessboard;
+                TakeBackMove(false, false);
+                if (DisplayedChessboard == before) break;
+            }
+        }
+        SetStatusText(FormatVariantText(*variant, true, 0, true, nullptr, nullptr, nullptr, false));
+    } catch (...) {
+        // A broken stored move ends the command quietly.
+    }
+}
+
+void CloseInPlaceEditors()
+{
+    CommitDescriptionEdit();
+    CloseCommentEdit(false);
+    CloseTagNameBox();
+    CloseVariantNameCombo();
+}

@@ -1,0 +1,62 @@
+// The variants of the current problem in the window: showing a stored variant on the board (at once, or
+// move by move on a thread of its own), saving the moves made as a variant, and the in-place combo box
+// that names a variant to save, show, animate, rename or delete. GUI thread unless said otherwise.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/board/VariantMatching.h"
+#include "problems/Variants.h"
+
+// What the variant combo box is for: 0 save, 1 show, 2 animate, 3 delete, 4 rename.
+enum : uint8_t { VCM_SAVE = 0, VCM_SHOW = 1, VCM_ANIMATE = 2, VCM_DELETE = 3, VCM_RENAME = 4 };
+
+extern HWND VariantNameCombo;
+extern uint8_t VariantComboMode;
+// The stored variant that the rename names (set by the variant context menu); empty for none.
+extern std::wstring RenameTargetVariant;
+// 0 no animation, 1 running, 2 paused. Any thread reads it.
+extern std::atomic<uint8_t> VariantAnimationState;
+extern std::atomic<bool> StopVariantAnimation;
+// Displays in progress: while not 0 the shown positions start no tablebase look-up.
+extern std::atomic<int32_t> VariantsBeingShown;
+// The items of the variant-list menu (ids 1900 upward): the variant's name and the move text the item
+// points at (empty for the whole variant and the separator).
+extern std::vector<std::wstring> VariantListNames;
+extern std::vector<std::string> VariantListMoves;
+
+// The current problem's redo list as moves, the next one last.
+std::vector<TMove> CurrentRedoMoves();
+
+// Shows the variant from the start position (the moves already made are taken back first). With rewind
+// the moves are taken back again, ready for "Redo move". False when a stored move is invalid.
+bool DisplayVariant(const TVariant& variant, bool bRewind, bool bClearStatus);
+// Shows (or with bAnimate plays move by move) the main variant; without bForce only at the start position
+// with nothing to redo.
+void DisplayMainVariant(bool bForce, bool bRewind, bool bAnimate, bool bClearStatus);
+// Called after a problem is shown: the main variant is shown when the options say so.
+void ShowMainVariantAutomatically();
+// Command 270.
+void SaveMovesAsMainVariant();
+// Starts the animation of the variant on a thread of its own (nothing while one runs).
+void StartVariantAnimation(const TVariant& variant);
+// Stops the animation and waits for its thread (program end).
+void StopVariantAnimationAndWait();
+
+void OpenVariantNameCombo(uint8_t mode);
+// Enter in the combo box.
+void CommitVariantNameCombo();
+void CloseVariantNameCombo();
+
+// Re-keys the main variant of the saved snapshot and of every open problem to the language's name.
+void RenameMainVariantsForLanguage(int languageId);
+
+// Before another problem is shown: the description and comment edits commit, the combo boxes close.
+void CloseInPlaceEditors();
+
+// Shows the variant of the menu list with this index.
+void ShowVariantListItem(unsigned index);

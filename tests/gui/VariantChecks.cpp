@@ -1,0 +1,178 @@
+#include "tests/gui/VariantChecks.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/window/CommandIds.h"
+#include "tests/gui/GuiDriverTools.h"
+
+namespace {
+
+// A #2 with two stored variants, a tag and a database reference in its description.
+const char* const kVariantFile =
+    "UTF-8\n\n"
+    "1 #2\n"
+    "//#TAGS\n//#theme\n"
+    "//!VARIANTS\n"
+    "//!{Main variant} Ra1-a8[key]\n"
+    "//!{side} Ra1-a7 Kh8-g8 Ra7-a8\n"
+    "//!ENDVARIANTS\n"
+    "{\n\tDescription: See Y123\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n}\n";
+
+constexpr RECT kTitleStrip{30, 0, 598, 30};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class TVariantScenario {
+public:
+    TVariantScenario(TProgramRun& run) : m_Run(run) {}
+
+    HWND Window() const { return m_Run.Window(); }
+    void Post(WORD command) { PostMessageW(Window(), WM_COMMAND, command, 0); }
+
+    // Waits for an in-place control of the main window to appear.
+    HWND WaitForControl(int id)
+    {
+        HWND control = nullptr;
+        WaitUntil([&] { return (control = GetDlgItem(Window(), id)) != nullptr; }, 5000);
+        return control;
+    }
+
+    // Opens the control with the command, types the text and presses Enter.
+    bool Enter(WORD command, int controlId, const wchar_t* text)
+    {
+        Post(command);
+        const HWND control = WaitForControl(controlId);
+        if (!control) return false;
+        SendMessageW(control, WM_SETTEXT, 0, (LPARAM)text);
+        PostMessageW(control, WM_KEYDOWN, VK_RETURN, 0);
+        PumpFor(200);
+        return true;
+    }
+
+    // Answers the next message box of the program; its text, empty when none came.
+    std::wstring Answer(int button)
+    {
+        const HWND box = WaitForOwnedDialog(m_Run.ProcessId(), Window(), 5000);
+        if (!box) return L"";
+        const std::wstring text = MessageBoxText(box);
+        AnswerDialog(box, button);
+        return text;
+    }
+
+    bool NoMessageBox() { return WaitForOwnedDialog(m_Run.ProcessId(), Window(), 700) == nullptr; }
+
+private:
+    TProgramRun& m_Run;
+};
+
+// Edits the variants, tags, a comment and the description as a user would, then saves.
+void EditAndSave(TVariantScenario& s, const std::wstring& path)
+{
+    // Animating "side" plays its three moves on the board and leaves them made.
+    Check(s.Enter(CMD_ANIMATE_VARIANT, CTL_VARIANT_NAME_BOX, L"side"), "animate: the variant box opens");
+    PumpFor(4500);
+    s.Post(CMD_SAVE_MAIN_VARIANT);
+    Check(s.Answer(IDYES).find(L"Variant \"Main variant\" already exists") == 0,
+          "saving the moves as main variant asks before overwriting");
+
+    // The comment of the last move: ']' is dropped and reported once the edit closes.
+    s.Post(CMD_EDIT_LAST_MOVE_COMMENT);
+    const HWND comment = s.WaitForControl(CTL_COMMENT_EDIT);
+    Check(comment != nullptr, "the comment edit opens for a move of the main variant");
+    if (comment) {
+        SendMessageW(comment, WM_SETTEXT, 0, (LPARAM)L"mate]!");
+        PostMessageW(comment, WM_KEYDOWN, VK_RETURN, 0);
+        Check(s.Answer(IDOK) == L"Komentarze nie mog\u0105 zawiera\u0107 znaku ']'", "a ']' in a comment is reported");
+    }
+
+    Check(s.Enter(CMD_SAVE_VARIANT, CTL_VARIANT_NAME_BOX, L"copy"), "save as: the variant box opens");
+    Check(s.NoMessageBox(), "a new variant name is stored without a question");
+    Check(s.Enter(CMD_REMOVE_VARIANT, CTL_VARIANT_NAME_BOX, L"{side}"), "delete: the variant box opens");
+    Check(s.Answer(IDYES) == L"Do you really want to delete variant \"side\"?", "deleting asks first");
+
+    Check(s.Enter(CMD_REMOVE_TAG, CTL_TAG_NAME_BOX, L"theme"), "remove tag: the tag box opens");
+    Check(s.Answer(IDOK).find(L"Are you sure you want to delete the following tag") == 0, "removing a tag asks");
+    Check(s.Enter(CMD_ADD_TAG, CTL_TAG_NAME_BOX, L"fresh \u00e9t\u00e9"), "add tag: the tag box opens");
+    Check(s.Answer(IDOK).find(L"Are you sure you want to create a new tag") == 0, "a new tag is confirmed first");
+    s.Post(CMD_REMOVE_TAG);
+    PumpFor(300);
+    HWND box = GetDlgItem(s.Window(), CTL_TAG_NAME_BOX);
+    Check(box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 1, "the remove box offers the one tag left");
+    if (box) PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpFor(200);
+
+    Check(s.Enter(CMD_EDIT_DESCRIPTION, CTL_DESCRIPTION_EDIT, L"See Y77 and P5"), "the description edit opens");
+
+    const std::string before = ReadFileText(path);
+    s.Post(CMD_SAVE_FILE);
+    Check(WaitUntil([&] { return ReadFileText(path) != before; }, 5000), "the edited problem is saved");
+}
+
+// After the closing ']' is dropped, the comment survives the save.
+void CheckSavedText(const std::string& text)
+{
+    Check(Contains(text, "{Main variant} Ra1-a7 Kh8-g8 Ra7-a8[mate!]"), "the main variant holds the moves and the comment");
+    Check(Contains(text, "{copy} Ra1-a7 Kh8-g8 Ra7-a8[mate!]"), "the saved copy takes the main variant's comment");
+    Check(!Contains(text, "{side}"), "the deleted variant is gone");
+    Check(Contains(text, "//#fresh \xc3\xa9t\xc3\xa9") && !Contains(text, "//#theme"), "the tags were changed");
+    Check(Contains(text, "Description: See Y77 and P5"), "the new description is saved");
+}
+
+// The description's first link, found by its blue text in the title bar.
+bool FindLinkPoint(HWND window, POINT& point)
+{
+    TClientShot shot;
+    if (!shot.Take(window)) return false;
+    for (int y = kTitleStrip.top; y < kTitleStrip.bottom; ++y)
+        for (int x = kTitleStrip.left; x < kTitleStrip.right; ++x)
+            if (shot.At(x, y) == 0x0000FF) {
+                point = POINT{x, y};
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
+{
+    const std::wstring path = folder + L"\\variants.cp";
+    WriteFileText(path, kVariantFile);
+    WritePrivateProfileStringW(L"chess", L"LanguageId", L"1", (folder + L"\\options.ini").c_str());
+    // The browser is not started under test: Wine's browser launcher is switched off and the program's log
+    // line shows the address it was given.
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"winebrowser.exe=d");
+    std::string saved;
+    {
+        TProgramRun run(program, folder, L"variants.cp");
+        if (!run.Window()) return;
+        SetForegroundWindow(run.Window());
+        PumpFor(1000);
+        TVariantScenario s(run);
+        EditAndSave(s, path);
+        saved = ReadFileText(path);
+        CheckSavedText(saved);
+
+        POINT link{};
+        Check(WaitUntil([&] { return FindLinkPoint(run.Window(), link); }, 3000), "the description's link is drawn in blue");
+        PostMessageW(run.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+        PostMessageW(run.Window(), WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+        Check(WaitUntil([&] {
+            return Contains(ReadFileText(folder + L"\\Wendmoor.log"), "Opening link: http://www.yacpdb.org/?id=77");
+        }, 5000), "a click on the link opens the Yacpdb address of the reference");
+    }
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
+    {
+        // Read back and saved again, the file does not change.
+        TProgramRun run(program, folder, L"variants.cp");
+        if (!run.Window()) return;
+        PumpFor(1000);
+        PostMessageW(run.Window(), WM_COMMAND, CMD_SAVE_FILE, 0);
+        PumpFor(1500);
+        Check(ReadFileText(path) == saved, "variants, tags and comments survive a save and a reload unchanged");
+    }
+    DeleteFileW(path.c_str());
+    DeleteFileW((path + L".BAK").c_str());
+}
