@@ -1,10 +1,14 @@
 #include "app/paint/MovesAndDetailsPaint.h"
 
+#include <map>
 #include <vector>
 
 #include "platform/LanguageTexts.h"
+#include "app/board/VariantMatching.h"
 #include "app/paint/MovesListLayout.h"
 #include "app/paint/PositionDetailsList.h"
+#include "app/variants/MoveAndEditHistory.h"
+#include "app/window/ProblemDisplay.h"
 #include "core/MoveText.h"
 #include "tablebase/TablebaseCache.h"
 
@@ -68,6 +72,22 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     input.RootPlies = displayed.RootPliesLeft;
     input.PliesLeft = displayed.PliesLeft;
     input.bPositionSettingMode = state.bPositionSettingMode;
+    // The stored variants colour the moves they agree with, the made ones and those "Redo move" replays.
+    const std::vector<TRedoMove>* redo = nullptr;
+    if (CurrentProblem) {
+        const auto found = RedoMoveLists.find(CurrentProblem->Id);
+        if (found != RedoMoveLists.end()) redo = &found->second;
+        std::vector<TMove> redoMoves;
+        if (redo)
+            for (const TRedoMove& entry : *redo) redoMoves.push_back(entry.Move);
+        input.RedoCount = (uint16_t)redoMoves.size();
+        input.MainVariantAgreement = (int)CountMainVariantMovesInGame(*CurrentProblem, &displayed, redoMoves);
+        input.BestVariantAgreement = (int)FindLongestMatchingVariant(*CurrentProblem, &displayed, redoMoves, nullptr);
+        std::map<const TChessboard*, TVariantSet> leaving, following;
+        std::map<std::string, TVariantSet> nextMoves;
+        GroupVariantsAlongGame(*CurrentProblem, &displayed, leaving, following, nextMoves);
+        input.bBranchingVariantsHere = nextMoves.size() >= 2;
+    }
     const TMovesListLayout layout = LayOutMovesList(input);
     MovesPanelRowHeight = (int16_t)layout.RowHeight;
     MovesPanelRedoCount = (uint16_t)layout.KeptRedo;
@@ -77,7 +97,17 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     MainVariantMarkRect = RECT{607, layout.MainVariantMarkTop, 622, layout.MainVariantMarkTop + 15};
     const TChessboard* board = &displayed;
     for (const TMovesListCell& cell : layout.Cells) {
-        if (cell.bExtra || cell.bRedo) continue;  // no variants and no replayable moves are kept yet
+        if (cell.bExtra) continue;  // the variants icon of the branching point is not drawn yet
+        if (cell.bRedo) {
+            if (redo && cell.RedoEntry >= 0 && cell.RedoEntry < (int)redo->size()) {
+                if (!cell.NumberText.empty())
+                    DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
+                std::string text = (*redo)[cell.RedoEntry].Text;
+                if (cell.bEllipsis) text += "...";
+                DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
+            }
+            continue;
+        }
         if (!board || !board->Parent) break;
         if (!cell.NumberText.empty())
             DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
