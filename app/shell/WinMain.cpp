@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/LanguageTexts.h"
+#include "app/clipboard/DatabaseLinks.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/GuiThread.h"
@@ -170,6 +171,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     SetUserNoticeHook(ShowNoticeBox);
     LoadOptions();
     ApplyTablebaseOptions(IsSecondInstance);
+    ApplyDatabaseHostOptions(GetOptionsFilePath());
     ApplyDefaultThreadSettings(PhysicalCoreCount, LogicalProcessorCount);
 
     ProgramLogPath = GetProgramLogPath().wstring();

@@ -132,3 +132,29 @@ TEST(DatabaseLinks, SegmentsFollowTheShortenedLine)
 }
 
 }  // namespace
+
+#include <fstream>
+
+#include "tests/app/TempFolder.h"
+
+namespace {
+
+TEST(DatabaseLinks, HostsFromTheOptionsFileKeepAddressesPlain)
+{
+    TTempProgramFolder folder;
+    const TDatabaseHosts saved = DatabaseHosts;
+    const std::filesystem::path ini = folder.Path() / "options.ini";
+    std::ofstream(ini) << "[chess]\nYacpdbHost=yacpdb.example:8080\nPdbHost=evil.example/x?y=\nMesonHost=\n";
+    ApplyDatabaseHostOptions(ini);
+    EXPECT_EQ(DatabaseHosts.Yacpdb, "yacpdb.example:8080");
+    EXPECT_EQ(DatabaseHosts.Pdb, saved.Pdb);      // '?' and '=' are no part of a host
+    EXPECT_EQ(DatabaseHosts.Meson, saved.Meson);  // empty: the default stays
+    std::vector<TDescriptionSegment> segments;
+    BuildDatabaseLink(L"Y5", segments);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].Url, "http://yacpdb.example:8080/?id=5");
+    EXPECT_TRUE(IsDatabasePatternUrl(segments[0].Url));
+    DatabaseHosts = saved;
+}
+
+}  // namespace
