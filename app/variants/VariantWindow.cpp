@@ -400,3 +400,30 @@ void CloseInPlaceEditors()
     CloseTagNameBox();
     CloseVariantNameCombo();
 }
+
+void ShowVariantMenu(POINT screenPoint)
+{
+    if (!VariantMenu || !CurrentProblem) return;
+    const bool animating = VariantAnimationState != 0;
+    const auto enable = [](UINT id, UINT state) { EnableMenuItem(VariantMenu, id, MF_BYCOMMAND | state); };
+    const UINT saving = (DisplayedChessboard == CurrentProblem->StartBoard || animating) ? MF_GRAYED : MF_ENABLED;
+    enable(CMD_SAVE_MAIN_VARIANT, saving);
+    enable(CMD_SAVE_VARIANT, saving);
+    const UINT main = FindMainVariant(*CurrentProblem) && !animating ? MF_ENABLED : MF_GRAYED;
+    enable(CMD_SHOW_MAIN_VARIANT, main);
+    enable(CMD_ANIMATE_MAIN_VARIANT, main);
+    enable(CMD_STOP_ANIMATION, animating ? MF_ENABLED : MF_GRAYED);
+    if (CurrentProblem->Variants.empty() || animating) {
+        for (UINT id : {CMD_SHOW_VARIANT, CMD_ANIMATE_VARIANT, CMD_RENAME_VARIANT, CMD_REMOVE_VARIANT}) enable(id, MF_GRAYED);
+    } else {
+        for (UINT id : {CMD_SHOW_VARIANT, CMD_ANIMATE_VARIANT, CMD_REMOVE_VARIANT}) enable(id, MF_ENABLED);
+        const std::vector<TMove> redo = CurrentRedoMoves();
+        const size_t a = CountMainVariantMovesInGame(*CurrentProblem, DisplayedChessboard, redo);
+        const TVariant* furthest = nullptr;
+        const size_t b = FindLongestMatchingVariant(*CurrentProblem, DisplayedChessboard, redo, &furthest);
+        RenameTargetVariant = furthest ? furthest->Name : std::wstring();
+        // Rename is offered for a variant the moves follow further than the main variant.
+        enable(CMD_RENAME_VARIANT, b > a ? MF_ENABLED : MF_DISABLED);
+    }
+    TrackPopupMenu(VariantMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screenPoint.x, screenPoint.y, 0, MainWindow, nullptr);
+}

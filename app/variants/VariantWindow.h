@@ -55,6 +55,10 @@ void CloseVariantNameCombo();
 // Re-keys the main variant of the saved snapshot and of every open problem to the language's name.
 void RenameMainVariantsForLanguage(int languageId);
 
+// The right click on the main-variant mark: sets the items of the variant menu (and the variant a rename
+// names: the one the moves made follow furthest) and shows the menu at the screen point.
+void ShowVariantMenu(POINT screenPoint);
+
 // Before another problem is shown: the description and comment edits commit, the combo boxes close.
 void CloseInPlaceEditors();
 
