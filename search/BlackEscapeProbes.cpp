@@ -119,7 +119,8 @@ int CountEscapes(TChessboard& board, TMove& escape, TEscapeExtra extra, int& leg
 
 u8 EscapeCode(TChessboard& board, TMove& escape, TEscapeExtra extra)
 {
-    if (!board.PlyStack || board.IsWhiteToMove()) return EC_NONE_OR_MANY;
+    // Without plies every reply is refused: no verdict.
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return EC_NONE_OR_MANY;
     int legal = 0;
     const int escapes = CountEscapes(board, escape, extra, legal);
     if (escapes == 1) return EC_ONE;
@@ -167,14 +168,14 @@ u8 CountBlackEscapesFromMateThreatDeep(TChessboard& board, TMove& escape) { retu
 
 u8 HasSingleSafeBlackEscapeFromMateThreat(TChessboard& board, TMove& escape)
 {
-    if (!board.PlyStack || board.IsWhiteToMove()) return 0;
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return 0;
     int legal = 0;
     return CountEscapes(board, escape, TEscapeExtra::Exchange, legal) == 1 ? 1 : 0;
 }
 
 bool DoAllBlackRepliesAllowMate(TChessboard& board)
 {
-    if (!board.PlyStack || board.IsWhiteToMove()) return false;
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return false;
     TMove replies[MaxMovesPerPosition];
     const u8 count = GenerateBlackReplies(board, replies);
     int legal = 0;

@@ -165,6 +165,8 @@ bool ReachTargetWin(TChessboard& x, u16 depth);
 template <bool PawnAware>
 bool DoRepliesFail(TChessboard& child, u16 depth, u16 replyDepth)
 {
+    // Without plies the move maker refuses every reply, and a mere check would look like mate.
+    if (child.PliesLeft == 0) return false;
     TMove replies[MaxMovesPerPosition];
     u8 count = GenerateBlackReplies(child, replies);
     if (depth > 2) {
