@@ -78,7 +78,7 @@ i8 ReplyKey(const TChessboard& x, const TChessboard& child, const TMove& move)
     }
     const u8 moved = x.Fields[move.From];
     int base = check - FigureValue(x.Fields[move.To]);
-    if (child.LastMove.PromotionType() != 0) base -= child.LastMove.PromotionType() == FT_QUEEN ? 2 : 1;
+    if (move.PromotionType() != 0) base -= move.PromotionType() == FT_QUEEN ? 2 : 1;
     if (moved == BKING) return (i8)(base + 8 * (x.BlackKingEdgeDistance() - child.BlackKingEdgeDistance()));
     if (moved > 130 && moved != BPAWN &&
         (TestFieldGuardedByWhitePawn(child, move.To) ||
