@@ -27,6 +27,9 @@ TEST(BlackPawnCapture, Branches)
         {"one officer, a black pawn defends", "7k/8/8/8/8/1p6/2p3R1/7K w - -", "c2", PAWN_DOUBTFUL, PAWN_DOUBTFUL, -1},
         {"no white attacker: the run decides", "7k/8/8/8/8/8/2p5/7K w - -", "c2", PAWN_GOOD, PAWN_GOOD, -1},
         {"a knight on the promotion square, pawn two steps away", "7k/8/8/8/8/2p5/8/2N1K3 b - -", "c3", PAWN_LOST, PAWN_LOST, 1},
+        {"one officer covers the promotion square, a black rook defends it", "7k/8/8/8/8/2p5/8/r2R2K1 b - -", "c3",
+         PAWN_DOUBTFUL, PAWN_DOUBTFUL, -1},
+        {"one officer covers the promotion square alone", "7k/8/8/8/8/2p5/8/3R2K1 b - -", "c3", PAWN_LOST, PAWN_LOST, 1},
         {"the white king blocks the file", "7k/8/8/8/8/2p5/8/2K5 b - -", "c3", PAWN_LOST, PAWN_LOST, -1},
     };
     for (const auto& c : cases) {
