@@ -33,6 +33,11 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
     d.PromotionCaptureFlag = 0;
     d.QueenTargetField = -1;
+    d.KeepKingOnTheEdgeAdded = 0;
+    d.TargetField = -1;
+    d.TargetPawnField = -1;
+    d.ShortWinMove = TMove{0, 0, 0, 0};
+    d.MaterialSearchLeafTest = nullptr;
     d.RegisterStoreVeto = 0;
     d.ReplyFilterRunning = 0;
     d.DynamicUnblockRetry = 0;

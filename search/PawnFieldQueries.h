@@ -1,0 +1,24 @@
+// Pawn questions about one square that the short searches and the material searches ask: can a white
+// pawn take there, can a black pawn come to attack it, does a white figure alone hold back a black
+// pawn, and what does Black gain by running a pawn onto the first rank.
+#pragma once
+#include "core/Chessboard.h"
+
+// A white pawn can legally take on the square (en passant included); false on the first two ranks
+// and while the white king is in check from another square.
+bool TestFieldGuardedByWhitePawn(const TChessboard& board, int square);
+// A black pawn not held by a pin can come to attack the square with one advance (a double step from
+// the seventh rank for a square on the fourth); false for squares on the sixth rank and above.
+bool CanBlackPawnAdvanceToAttackField(const TChessboard& board, int square);
+// False when the white figure on `attacker` alone guards the square in front of a black pawn on the
+// second rank (not on `target`) and no longer guards it after taking on `target` (Black not in check).
+bool TestBlackPawnNearPromotion(const TChessboard& board, int attacker, int target);
+
+struct TPawnMoveGain {
+    bool Worthwhile;
+    u8 Gain;
+};
+// A black pawn's move onto the first rank: not worthwhile when a check or a pin rules it out; gain 8
+// when White cannot take the new queen; else the exchange on the square (White's cheapest taker
+// against the queen, worthwhile only when Black defends the square and comes out ahead of the pawn).
+TPawnMoveGain EvaluateBlackPawnMoveGain(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
