@@ -13,6 +13,7 @@
 #include "search/SafeMoveExceptions.h"
 #include "search/StaticExchange.h"
 #include "search/UnblockListTests.h"
+#include "search/FullMoveLists.h"
 
 namespace {
 
@@ -310,11 +311,7 @@ u8 GetMinBlackSafeFiguresAfterWhiteMove(TChessboard& b)
     // The counters below need a Black ply after White's move.
     if (!b.PlyStack || !b.IsWhiteToMove() || b.PliesLeft < 3) return start;
     TMove moves[MaxMovesPerPosition];
-    u8 n = 0;
-    if (b.WhiteKingChecker >= 0) n = b.GenerateWhiteCheckEvasions(moves);
-    else
-        for (int sq = 0; sq < 64; ++sq)
-            if (IsWhiteFigure(b.Fields[sq])) n = (u8)(n + b.GenerateWhiteFigureMoves(sq, moves + n));
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
     u8 best = start;
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
@@ -324,10 +321,7 @@ u8 GetMinBlackSafeFiguresAfterWhiteMove(TChessboard& b)
         if (safe == 0) {
             // A stalemating move is no way to take Black's moves away.
             TMove replies[MaxMovesPerPosition];
-            u8 r = 0;
-            for (int sq = 0; sq < 64; ++sq)
-                if (IsBlackFigure(child.Fields[sq])) r = (u8)(r + GenerateBlackFigureMoves(child, sq, replies + r));
-            if (KeepLegalBlackMoves(child, replies, r) == 0) continue;
+            if (KeepLegalBlackMoves(child, replies, GenerateFullBlackMoveList(child, replies)) == 0) continue;
         }
         if (safe < best) best = safe;
     }

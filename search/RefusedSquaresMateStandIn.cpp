@@ -1,17 +1,14 @@
 #include "core/PlyStack.h"
 #include "search/LegalityFilters.h"
 #include "search/RefusedSquaresMate.h"
+#include "search/FullMoveLists.h"
 
 // Stand-in: refuses no target square yet; finds any mate in one by playing White's legal moves.
 bool HasWhiteMateInOneWithRefusedSquares(TChessboard& board)
 {
     if (!board.PlyStack || !board.IsWhiteToMove() || board.PliesLeft < 1) return false;
     TMove moves[MaxMovesPerPosition];
-    u8 n = 0;
-    if (board.WhiteKingChecker >= 0) n = board.GenerateWhiteCheckEvasions(moves);
-    else
-        for (int sq = 0; sq < 64; ++sq)
-            if (IsWhiteFigure(board.Fields[sq])) n = (u8)(n + board.GenerateWhiteFigureMoves(sq, moves + n));
+    const u8 n = GenerateFullWhiteMoveList(board, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
         child = board;

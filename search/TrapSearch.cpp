@@ -13,6 +13,7 @@
 #include "search/RefusedSquaresMate.h"
 #include "search/ShortMateSearches.h"
 #include "search/WhiteCaptures.h"
+#include "search/FullMoveLists.h"
 
 namespace {
 
@@ -52,17 +53,6 @@ int FindPinner(const TChessboard& b, int pinned)
     return -1;
 }
 
-bool HasLegalBlackReply(const TChessboard& b)
-{
-    TMove moves[MaxMovesPerPosition];
-    u8 n = 0;
-    if (b.BlackKingChecker >= 0) n = b.GenerateBlackCheckEvasions(moves);
-    else
-        for (int sq = 0; sq < 64; ++sq)
-            if (IsBlackFigure(b.Fields[sq])) n = (u8)(n + GenerateBlackFigureMoves(b, sq, moves + n));
-    return KeepLegalBlackMoves(b, moves, n) > 0;
-}
-
 // A capture that gives no check is worth trying only when it takes more than a pawn and stays on a
 // square Black cannot take back.
 bool IsCaptureWorthTrying(const TChessboard& before, const TChessboard& after, const TMove& m)
@@ -79,11 +69,7 @@ bool IsCaptureWorthTrying(const TChessboard& before, const TChessboard& after, c
 bool CaptureWins(TChessboard& grand)
 {
     TMove replies[MaxMovesPerPosition];
-    u8 n = 0;
-    if (grand.BlackKingChecker >= 0) n = grand.GenerateBlackCheckEvasions(replies);
-    else
-        for (int sq = 0; sq < 64; ++sq)
-            if (IsBlackFigure(grand.Fields[sq])) n = (u8)(n + GenerateBlackFigureMoves(grand, sq, replies + n));
+    const u8 n = GenerateFullBlackMoveList(grand, replies);
     bool anyReply = false;
     for (int i = 0; i < n; ++i) {
         TChessboard& reply = CopyIntoChildSlot(grand);

@@ -10,6 +10,7 @@
 #include "search/FreeMoveTest.h"
 #include "search/LegalityFilters.h"
 #include "search/ReplyFilterLookAheads.h"
+#include "search/FullMoveLists.h"
 
 namespace {
 
@@ -181,9 +182,7 @@ u8 ListAnswers(TChessboard& b, int pf, int pr, int qf, int qr, TMove* out, bool 
 {
     if (b.WhiteKingChecker >= 0) return ListWhiteAnswersToBlackPromotionInCheck(b, pf, pr, qf, qr, out);
     TMove moves[MaxMovesPerPosition];
-    int n = 0;
-    for (int sq = 0; sq < 64 && n < MaxMovesPerPosition - 32; ++sq)
-        if (IsWhiteFigure(b.Fields[sq])) n += b.GenerateWhiteFigureMoves(sq, moves + n);
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
     const int pawn = MakeSquare(pf, pr), q = MakeSquare(qf, qr);
     const bool shortMaterial = IsMaterialShort(b);
     u8 count = 0;
@@ -290,11 +289,7 @@ bool IsWhiteMoveRefutedByPromotion(TChessboard& b, const TMove& move, int pawn, 
     TMove m = move;
     if (!child.MakeWhiteMove(&m)) return false;
     TMove replies[MaxMovesPerPosition];
-    u8 n = 0;
-    if (child.BlackKingChecker >= 0) n = child.GenerateBlackCheckEvasions(replies);
-    else
-        for (int sq = 0; sq < 64; ++sq)
-            if (IsBlackFigure(child.Fields[sq])) n = (u8)(n + GenerateBlackFigureMoves(child, sq, replies + n));
+    const u8 n = GenerateFullBlackMoveList(child, replies);
     for (int i = 0; i < n; ++i) {
         if (replies[i].From == pawn) continue;
         TChessboard& grandchild = CopyIntoChildSlot(child);

@@ -10,6 +10,7 @@
 #include "search/FiguresBearingOnField.h"
 #include "search/PromotionRaces.h"
 #include "search/TrappedFigures.h"
+#include "search/FullMoveLists.h"
 
 namespace {
 
@@ -127,11 +128,7 @@ bool WhiteToMovePromotes(TChessboard& b, bool checkTest)
 bool CanPromoteAfterEveryReply(TChessboard& b, bool checkTest)
 {
     TMove moves[MaxMovesPerPosition];
-    u8 n = 0;
-    if (b.BlackKingChecker >= 0) n = b.GenerateBlackCheckEvasions(moves);
-    else
-        for (int sq = 0; sq < 64; ++sq)
-            if (IsBlackFigure(b.Fields[sq])) n = (u8)(n + GenerateBlackFigureMoves(b, sq, moves + n));
+    const u8 n = GenerateFullBlackMoveList(b, moves);
     bool accepted = false;
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
