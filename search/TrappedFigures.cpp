@@ -152,6 +152,8 @@ bool ForEachStepOfWhiteFigure(const TChessboard& b, int field, TNeighbour neighb
     return true;
 }
 
+} // namespace
+
 bool IsWhiteFigureBlockedByOwnFigures(const TChessboard& b, int field)
 {
     return ForEachStepOfWhiteFigure(b, field, [&](int x, int y) {
@@ -159,6 +161,8 @@ bool IsWhiteFigureBlockedByOwnFigures(const TChessboard& b, int field)
         return (IsWhiteFigure(code) && code != WKING) || IsEdgeNeighbourBarred(b, field, x, y);
     });
 }
+
+namespace {
 
 bool IsWhiteFigureStuck(const TChessboard& b, int field)
 {
