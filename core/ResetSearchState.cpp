@@ -33,6 +33,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
     d.PromotionCaptureFlag = 0;
     d.QueenTargetField = -1;
+    d.NotedWhiteMoveTarget = -1;
     d.RegisterStoreVeto = 0;
     d.ReplyFilterRunning = 0;
     d.DynamicUnblockRetry = 0;
