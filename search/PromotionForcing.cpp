@@ -48,7 +48,8 @@ bool CanCaptureAndPromote(const TChessboard& b, int pawn, int df)
     const int f = SquareFile(pawn);
     if (f + df < 0 || f + df > 7) return false;
     const int x = MakeSquare(f + df, 7);
-    if (!IsBlackFigure(b.Fields[x]) || !PinAllows(b, pawn, x)) return false;
+    // The black king is never taken: a pawn attacking it is no promotion.
+    if (!IsBlackFigure(b.Fields[x]) || b.Fields[x] == BKING || !PinAllows(b, pawn, x)) return false;
     if (IsSafeArrival(b, pawn, x)) return true;
     const int supportFile = f + 2 * df;
     return supportFile >= 0 && supportFile <= 7 && IsSupportedCapture(b, pawn, x, MakeSquare(supportFile, 6));
