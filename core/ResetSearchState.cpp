@@ -34,6 +34,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.PromotionCaptureFlag = 0;
     d.QueenTargetField = -1;
     d.NotedWhiteMoveTarget = -1;
+    d.KingWalkBarredCount = 0;
     d.RegisterStoreVeto = 0;
     d.ReplyFilterRunning = 0;
     d.DynamicUnblockRetry = 0;

@@ -32,7 +32,9 @@ TEST(QueenRookMoveKeys, MatesFirstRefusedLast)
         const u8 counted = KeyWhiteMovesByMateCheckAndRookCapture(b, moves, n);
         EXPECT_EQ(counted, legal) << FieldsText(b);
         for (int k = 0; k < n; ++k) {
-            if (k > 0) EXPECT_LE((i8)moves[k - 1].SortKey, (i8)moves[k].SortKey) << FieldsText(b);
+            if (k > 0) {
+                EXPECT_LE((i8)moves[k - 1].SortKey, (i8)moves[k].SortKey) << FieldsText(b);
+            }
             if (k >= counted) {
                 EXPECT_EQ(moves[k].SortKey, PrunedSortKey) << FieldsText(b);
                 continue;
@@ -41,7 +43,9 @@ TEST(QueenRookMoveKeys, MatesFirstRefusedLast)
             EXPECT_EQ(mate, moves[k].SortKey == 128) << FieldsText(b) << " " << LongAlgebraic(moves[k]);
             mates += mate;
             // A key for a rook capture only on a black rook's square.
-            if (moves[k].SortKey == 192) EXPECT_EQ(b.Fields[moves[k].To], BROOK);
+            if (moves[k].SortKey == 192) {
+                EXPECT_EQ(b.Fields[moves[k].To], BROOK);
+            }
         }
         ++lists;
     }
@@ -129,7 +133,9 @@ TEST(QueenAgainstRook, ReportedWinsHoldInPlay)
         const u16 depth = FindQueenAgainstRookWinDepth(b, packed, 3);
         EXPECT_GE(depth, 1);
         EXPECT_LE(depth, 3);
-        if (depth == 1) EXPECT_TRUE(WinsRookByPlay(b, 1)) << FieldsText(b);
+        if (depth == 1) {
+            EXPECT_TRUE(WinsRookByPlay(b, 1)) << FieldsText(b);
+        }
     }
     EXPECT_GT(wins, 10);
     EXPECT_GT(wins, captures);
