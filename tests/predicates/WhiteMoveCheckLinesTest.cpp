@@ -1,8 +1,10 @@
 // The check-by-lines test against the checks the move maker finds, and tables of the pin, king-step
 // and line tests of the white move selection.
+#include <map>
 #include <set>
 
 #include "search/WhiteMoveCheckLines.h"
+#include "search/WhiteMoveSelection.h"
 #include "tests/predicates/BoardPredicateTestSupport.h"
 #include "tests/predicates/PlainBoards.h"
 
@@ -104,6 +106,38 @@ TEST(WhiteMoveSelection, PinsOfAFigureNextToTheBlackKing)
         const TMove m{Sq(c.from), Sq(c.to), 0, 0};
         EXPECT_EQ(c.pin, DoesWhiteMovePinBlackFigure(b, m, Sq(c.a), Sq(c.b))) << c.fen << " " << c.from << c.to;
     }
+}
+
+TEST(WhiteMoveSelection, MarksChecksAndPinsAroundTwoSquares)
+{
+    // The rook gives check on a7 (mark 2) and pins the knight on e1 (mark 1); a quiet rook move is left out.
+    TFenBoard board("8/4k3/4n3/8/8/8/8/R5K1 w - -", 9);
+    TMove out[MaxMovesPerPosition]{};
+    const u8 n = SelectWhiteMovesForFieldPair(*board, 4, 5, 3, 5, out);
+    std::map<int, int> marks;
+    for (int i = 0; i < n; ++i) marks[out[i].To] = out[i].SortKey;
+    EXPECT_EQ(marks[Sq("a7")], 2);
+    EXPECT_EQ(marks[Sq("e1")], 1);
+    EXPECT_EQ(marks.count(Sq("a2")), 0u);
+    for (int i = 0; i < n; ++i) EXPECT_NE(out[i].From, Sq("g1")) << "a king step neither checks nor pins here";
+}
+
+TEST(WhiteMoveSelection, PinRefutations)
+{
+    // The rook on b2 is pinned to its king by the bishop on d4: Rb2-e2 would pin the knight on e7 but
+    // the move maker refuses it, so the pin is refuted (with the plies for the test).
+    TFenBoard pinned("4k3/4n3/8/8/3b4/8/1R6/K7 w - -", 15);
+    const TMove rookToE2{Sq("b2"), Sq("e2"), 0, 0};
+    EXPECT_TRUE(DoesWhiteMovePinBlackFigure(*pinned, rookToE2, Sq("e7"), Sq("d8")));
+    EXPECT_TRUE(IsPinningWhiteMoveRefuted(*pinned, rookToE2, Sq("e7"), Sq("d8")));
+    // Below fourteen plies the test is not made.
+    TFenBoard shortLine("4k3/4n3/8/8/3b4/8/1R6/K7 w - -", 13);
+    EXPECT_FALSE(IsPinningWhiteMoveRefuted(*shortLine, rookToE2, Sq("e7"), Sq("d8")));
+    // a must be next to the black king.
+    EXPECT_FALSE(IsPinningWhiteMoveRefuted(*pinned, rookToE2, Sq("e6"), Sq("d8")));
+    // Two white rooks: not the material of the test.
+    TFenBoard rooks("4k3/4n3/8/8/3b4/8/1R6/K6R w - -", 15);
+    EXPECT_FALSE(IsPinningWhiteMoveRefuted(*rooks, rookToE2, Sq("e7"), Sq("d8")));
 }
 
 TEST(WhiteMoveSelection, KingStepsOffALine)
