@@ -155,7 +155,7 @@ TEST(MoveEntry, ShortNotationOfTheLastMove)
     const Case cases[] = {
         {"7k/8/8/8/8/8/3N4/K5N1 w - - 0 1", "Ng1-f3", "Ngf3"},
         {"7k/8/8/8/8/8/3N4/K3N1N1 w - - 0 1", "Ng1-f3", "Ng1-f3"},
-        {"7k/6r1/8/8/8/5p2/3N4/K5N1 w - - 0 1", "Ng1:f3", "Ng:f3"},
+        {"7k/6r1/8/8/8/5p2/3N4/KQ4N1 w - - 0 1", "Ng1:f3", "Ng:f3"},
         {"7k/8/8/3p4/4P3/8/8/K7 w - - 0 1", "e4:d5", "ed5"},
         {"7k/8/8/3p4/2P1P3/8/8/K7 w - - 0 1", "e4:d5", "e:d5"},
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q", "e8Q"},
