@@ -74,7 +74,15 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
     TChessboard* displayed = problem.DisplayedBoard ? problem.DisplayedBoard : problem.StartBoard;
     const std::string filtered = FilterMoveNumbers(text);
     if (!filtered.empty()) {
-        if (TChessboard* board = MakeMovesFromText(*displayed, filtered)) {
+        TChessboard* board = nullptr;
+        try {
+            board = MakeMovesFromText(*displayed, filtered);
+        } catch (const std::string& error) {
+            // A first token that starts with no figure letter ("#2" of a problem text) is no move list;
+            // a move that names its figure and squares but cannot be made ends the paste with its message.
+            if (error.rfind("Unknown figure letter", 0) != 0) throw;
+        }
+        if (board) {
             outcome.bMoves = true;
             outcome.Board = board;
             return outcome;
