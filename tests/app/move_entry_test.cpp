@@ -229,3 +229,47 @@ TEST(MoveEntry, VariantMovePlausibility)
 }
 
 }  // namespace
+
+#include "app/clipboard/CopyTexts.h"
+
+namespace {
+
+// Plays a list of long move texts from the FEN and returns the texts of the copy commands.
+struct TLine {
+    std::unique_ptr<TBenchPosition> Position;
+    TChessboard* Last;
+    TLine(const char* fen, std::initializer_list<const char*> moves, int plies = 19)
+        : Position(::Position(fen, plies)), Last(&Position->Root())
+    {
+        for (const char* move : moves) {
+            Last = MakeMove(*Last, move, nullptr);
+            EXPECT_NE(Last, nullptr) << move;
+            if (!Last) break;
+        }
+    }
+};
+
+TEST(CopyTexts, MovesWithNumbersChecksAndMate)
+{
+    TLine none(kStart, {});
+    EXPECT_EQ(BuildMovesText(*none.Last, false), "");
+    TLine mate(kStart, {"f2-f3", "e7-e5", "g2-g4", "Qd8-h4"});
+    EXPECT_EQ(BuildMovesText(*mate.Last, false), "1. f2-f3 e7-e5 2. g2-g4 Qd8-h4x ");
+    EXPECT_EQ(BuildMovesText(*mate.Last, true), "1. f3 e5 2. g4 Qh4x ");
+    TLine check(kStart, {"e2-e4", "f7-f6", "Qd1-h5"});
+    EXPECT_EQ(BuildMovesText(*check.Last, true), "1. e4 f6 2. Qh5+ ");
+}
+
+TEST(CopyTexts, PositionReadAloneDiffersFromTheGame)
+{
+    TLine enPassant("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", {"e2-e4"});
+    EXPECT_TRUE(IsPositionAmbiguousAlone(*enPassant.Last)) << "the Black pawn on d4 could take en passant";
+    TLine plain("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", {"e2-e4"});
+    EXPECT_FALSE(IsPositionAmbiguousAlone(*plain.Last));
+    TLine kingWalk("4k3/p7/8/8/8/8/8/R3K2R w KQ - 0 1", {"Ke1-e2", "a7-a6", "Ke2-e1", "a6-a5"});
+    EXPECT_TRUE(IsPositionAmbiguousAlone(*kingWalk.Last)) << "the board alone would allow castling";
+    TLine quiet("4k3/p7/8/8/8/8/8/R3K2R w KQ - 0 1", {"Ra1-b1", "a7-a6"});
+    EXPECT_FALSE(IsPositionAmbiguousAlone(*quiet.Last)) << "h1 keeps its right in both readings";
+}
+
+}  // namespace
