@@ -1,5 +1,7 @@
 #include "app/window/MainWndProc.h"
 
+#include "app/board/BoardMouse.h"
+
 #include "platform/LanguageTexts.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/BusyIndicator.h"
@@ -93,12 +95,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSCOMMAND: OnSysCommand(window, wParam, lParam); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case WM_MOUSEMOVE: OnMouseMove(window, lParam); return 0;
-    // Board input and context menus come with the board and panels.
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONUP: return 0;
+    case WM_LBUTTONDOWN: OnLeftButtonDown(lParam); return 0;
+    case WM_LBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), false); return 0;
+    case WM_MBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), true); return 0;
+    case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
+    case WM_LBUTTONDBLCLK: return 0;  // swallowed: the default handling must not see them
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
     case WM_EXITSIZEMOVE: InSizeMove = false; return 0;
     case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;
