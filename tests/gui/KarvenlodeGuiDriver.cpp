@@ -17,6 +17,7 @@
 
 #include "app/window/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
+#include "tests/gui/BoardEditChecks.h"
 #include "tests/gui/ProblemFileChecks.h"
 #include "resources/ResourceIds.h"
 
@@ -349,6 +350,12 @@ int main(int argc, char** argv)
     }
 
     RunProblemFileChecks(program, folder, ToWindowsPath(argv[4]), ToWindowsPath(argv[5]));
+    if (argc > 6) {
+        // The diagram's position is written beside it, in a file of the same name ending in ".fen".
+        std::string fen = ReadFileText(ToWindowsPath(argv[6]) + L".fen");
+        while (!fen.empty() && (fen.back() == '\n' || fen.back() == '\r')) fen.pop_back();
+        RunBoardEditChecks(program, folder, ToWindowsPath(argv[6]), fen);
+    }
 
     RemoveProgramFolder(folder);
     std::printf("%d failure(s)\n", Failures);
