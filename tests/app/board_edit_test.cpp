@@ -118,7 +118,9 @@ TEST(Palette, ColumnsAndFigures)
     const u8 expected[7] = {FT_KING, FT_QUEEN, FT_ROOK, FT_BISHOP, FT_KNIGHT, FT_PAWN, FT_PAWN};
     for (int column = 0; column < 7; ++column) {
         EXPECT_EQ(ColumnToPiece(column), expected[column]);
-        if (column < 6) EXPECT_EQ(PieceToColumn((u8)(FC_BLACK | expected[column])), column);
+        if (column < 6) {
+            EXPECT_EQ(PieceToColumn((u8)(FC_BLACK | expected[column])), column);
+        }
     }
     EXPECT_THROW(ColumnToPiece(7), std::string);
     EXPECT_THROW(ColumnToPiece(-1), std::string);

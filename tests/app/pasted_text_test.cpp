@@ -126,8 +126,9 @@ TEST(PastedText, RandomBytesNeverChangeAPositionTheyDoNotName)
         std::string text(random() % 200, '\0');
         for (char& c : text) c = (char)(random() % 256);
         const std::string outcome = Paste(*p, text);
-        if (outcome.rfind("refused", 0) == 0)
+        if (outcome.rfind("refused", 0) == 0) {
             ASSERT_EQ(std::memcmp(before.Fields, p->StartBoard->Fields, 64), 0) << i;
+        }
         *p->StartBoard = before;
         p->DisplayedBoard = p->StartBoard;
     }

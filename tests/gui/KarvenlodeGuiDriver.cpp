@@ -329,6 +329,10 @@ int main(int argc, char** argv)
             TProgramProbe probe(run.Window(), driver);
             CheckLanguages(probe, run.Window(), folder);
             CheckAccelerators(probe);
+            // Ctrl+L shifted the starter position one file left; Ctrl+Z takes the edit back, so that the
+            // program closes without unsaved changes.
+            PostMessageW(run.Window(), WM_COMMAND, CMD_UNDO_EDIT, 0);
+            PumpFor(300);
             CheckOptionsDialog(run.Window(), run.ProcessId(), folder);
         }
     }
