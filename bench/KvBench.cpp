@@ -1,5 +1,6 @@
 // kvbench: the developer's console tool. One command per table row; each command gets the
 // arguments after its name and returns the process exit code.
+#include "bench/DiagramBench.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,8 @@ constexpr TBenchCommand Commands[] = {
     {"solve-fen", "solve-fen \"<FEN>\" <n> [--all] [--threads N] [--precalc DIR]   solves a mate in n given as FEN", RunSolveFenCommand},
     {"gen-precalc", "gen-precalc <folder> <type>...   test data: plain tables of small types (Q R QR Rr) in <folder>/Precalc",
      RunGeneratePrecalcCommand},
+    {"diagram-recognition", "diagram-recognition <pieces> [--count N] [--write DIR]   chessboard pictures read back (bench/diagram_bench.sh)",
+     RunDiagramRecognitionCommand},
     {"precalc-positions", "precalc-positions <type> <moves> <count>   FENs of generated positions with that mate length",
      RunPrecalcPositionsCommand},
 };

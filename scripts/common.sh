@@ -14,6 +14,7 @@ KV_PACKAGES=(
   wine64 wine fonts-wine
   xvfb xauth imagemagick x11-apps
   libcurl4-openssl-dev nlohmann-json3-dev python3
+  xboard librsvg2-bin
 )
 
 # The project's own Wine prefix, kept across runs (creating one takes about 20 s and 700 MB).

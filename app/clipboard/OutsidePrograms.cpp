@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/clipboard/ClipboardWriters.h"
+#include "app/clipboard/ClipboardCommands.h"
 #include "app/clipboard/DatabaseLinks.h"
 #include "app/clipboard/TmpProblemFile.h"
 #include "app/paint/MainWindowPaint.h"

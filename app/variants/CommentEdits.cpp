@@ -4,7 +4,10 @@
 
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/ShellState.h"
-#include "app/variants/MoveAndEditHistory.h"
+#include "app/board/BoardCommands.h"
+#include "app/board/EditHistory.h"
+#include "app/board/MoveEntry.h"
+#include "app/variants/MoveRedoLists.h"
 #include "app/variants/VariantEdits.h"
 #include "app/variants/VariantWindow.h"
 #include "app/window/CommandIds.h"
@@ -110,7 +113,7 @@ void CommitDescriptionEdit()
     DescriptionEditOpen = false;
     CloseEditWindow(DescriptionEdit);
     if (CurrentProblem && CurrentProblem->Description != DescriptionBeforeEdit) {
-        RecordPositionEdit(CurrentProblem->StartBoard, true, &DescriptionBeforeEdit, nullptr);
+        RecordPositionEdit(*CurrentProblem->StartBoard, true, &DescriptionBeforeEdit, nullptr);
         UpdateMenusAndTooltips();
     }
     InvalidateMainWindow();
@@ -177,7 +180,7 @@ void CloseCommentEdit(bool bCancel)
     if (bCancel) {
         if (TVariantMove* target = ResolveCommentTarget()) target->Comment = CommentBeforeEdit;
     } else if (CurrentProblem && !AreSameVariantMaps(CurrentProblem->Variants, VariantsBeforeCommentEdit)) {
-        RecordPositionEdit(CurrentProblem->StartBoard, true, nullptr, &VariantsBeforeCommentEdit);
+        RecordPositionEdit(*CurrentProblem->StartBoard, true, nullptr, &VariantsBeforeCommentEdit);
         UpdateMenusAndTooltips();
     }
     CommentTargetMove = nullptr;

@@ -6,7 +6,10 @@
 #include "app/files/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/ShellState.h"
-#include "app/variants/MoveAndEditHistory.h"
+#include "app/board/BoardCommands.h"
+#include "app/board/EditHistory.h"
+#include "app/board/MoveEntry.h"
+#include "app/variants/MoveRedoLists.h"
 #include "app/variants/VariantEdits.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MenuState.h"
@@ -29,7 +32,7 @@ TEditServices TagEditServices()
                 ShowMessage(MainWindow, message, Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
             },
             [] {
-                if (CurrentProblem) RecordPositionEdit(CurrentProblem->StartBoard, true, nullptr, nullptr);
+                if (CurrentProblem) RecordPositionEdit(*CurrentProblem->StartBoard, true, nullptr, nullptr);
                 UpdateMenusAndTooltips();
             }};
 }

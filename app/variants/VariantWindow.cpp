@@ -13,7 +13,10 @@
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
 #include "app/variants/CommentEdits.h"
-#include "app/variants/MoveAndEditHistory.h"
+#include "app/board/BoardCommands.h"
+#include "app/board/EditHistory.h"
+#include "app/board/MoveEntry.h"
+#include "app/variants/MoveRedoLists.h"
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantEdits.h"
 #include "app/window/CommandIds.h"
@@ -50,7 +53,7 @@ TEditServices WindowEditServices()
                 ShowMessage(MainWindow, message, InformationCaption(), MB_OK | MB_ICONINFORMATION);
             },
             [] {
-                if (CurrentProblem) RecordPositionEdit(CurrentProblem->StartBoard, true, nullptr, nullptr);
+                if (CurrentProblem) RecordPositionEdit(*CurrentProblem->StartBoard, true, nullptr, nullptr);
                 UpdateMenusAndTooltips();
             }};
 }

@@ -1,7 +1,8 @@
 #include "app/window/MainWndProc.h"
 
+#include "app/board/BoardMouse.h"
+
 #include "platform/LanguageTexts.h"
-#include "app/clipboard/OutsidePrograms.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/GuiThread.h"
@@ -77,15 +78,6 @@ void OnMouseMove(HWND window, LPARAM lParam)
     MouseMoveBusy = false;
 }
 
-// A click on a link of the description opens its database page.
-void OnLeftButtonUp(LPARAM lParam)
-{
-    const int link = FindDescriptionLinkAt((short)LOWORD(lParam), (short)HIWORD(lParam));
-    if (link < 0) return;
-    SelectedLinkIndex = link;
-    OpenSelectedDescriptionLink();
-}
-
 }  // namespace
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -101,12 +93,11 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SYSCOMMAND: OnSysCommand(window, wParam, lParam); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case WM_MOUSEMOVE: OnMouseMove(window, lParam); return 0;
-    case WM_LBUTTONUP: OnLeftButtonUp(lParam); return 0;
-    // Board input and context menus come with the board and panels.
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONUP: return 0;
+    case WM_LBUTTONDOWN: OnLeftButtonDown(lParam); return 0;
+    case WM_LBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), false); return 0;
+    case WM_MBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), true); return 0;
+    case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
+    case WM_LBUTTONDBLCLK: return 0;  // swallowed: the default handling must not see them
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
     case WM_EXITSIZEMOVE: InSizeMove = false; return 0;
     case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;

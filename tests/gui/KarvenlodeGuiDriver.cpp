@@ -17,6 +17,7 @@
 
 #include "app/window/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
+#include "tests/gui/BoardEditChecks.h"
 #include "tests/gui/ProblemFileChecks.h"
 #include "tests/gui/VariantChecks.h"
 #include "resources/ResourceIds.h"
@@ -329,6 +330,10 @@ int main(int argc, char** argv)
             TProgramProbe probe(run.Window(), driver);
             CheckLanguages(probe, run.Window(), folder);
             CheckAccelerators(probe);
+            // Ctrl+L shifted the starter position one file left; Ctrl+Z takes the edit back, so that the
+            // program closes without unsaved changes.
+            PostMessageW(run.Window(), WM_COMMAND, CMD_UNDO_EDIT, 0);
+            PumpFor(300);
             CheckOptionsDialog(run.Window(), run.ProcessId(), folder);
         }
     }
@@ -351,6 +356,12 @@ int main(int argc, char** argv)
 
     RunProblemFileChecks(program, folder, ToWindowsPath(argv[4]), ToWindowsPath(argv[5]));
     RunVariantChecks(program, folder);
+    if (argc > 6) {
+        // The diagram's position is written beside it, in a file of the same name ending in ".fen".
+        std::string fen = ReadFileText(ToWindowsPath(argv[6]) + L".fen");
+        while (!fen.empty() && (fen.back() == '\n' || fen.back() == '\r')) fen.pop_back();
+        RunBoardEditChecks(program, folder, ToWindowsPath(argv[6]), fen);
+    }
 
     RemoveProgramFolder(folder);
     std::printf("%d failure(s)\n", Failures);

@@ -1,0 +1,268 @@
+#include "app/board/BoardCommands.h"
+
+#include "app/SolutionTexts.h"
+#include "app/board/BoardTexts.h"
+#include "app/board/BoardTransforms.h"
+#include "app/board/EditHistory.h"
+#include "app/board/MoveEntry.h"
+#include "app/shell/ShellState.h"
+#include "app/variants/MoveRedoLists.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/WindowMessages.h"
+#include "core/BoardQueries.h"
+#include "core/ChessException.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemRegisters.h"
+#include "search/SolveProblem.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+
+namespace {
+
+const bool RedoQueryInstalled =
+    (SetCurrentRedoProblemQuery([]() -> int32_t { return CurrentProblem ? CurrentProblem->Id : -1; }), true);
+
+void Inform(TBoardText text) { ShowMessage(MainWindow, BoardText(text), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION); }
+
+// A solve that has been asked for but whose thread has not taken the board yet counts as running.
+bool IsCurrentProblemBusy() { return IsCurrentProblemBeingSolved() || SolveStartPending; }
+
+bool IsBoardAtRoot(const TChessboard& board) { return board.PliesLeft == board.RootPliesLeft; }
+
+void TakeBackToRoot()
+{
+    while (DisplayedChessboard && CurrentProblem && DisplayedChessboard != CurrentProblem->StartBoard &&
+           !IsBoardAtRoot(*DisplayedChessboard)) {
+        const TChessboard* before = DisplayedChessboard;
+        const bool bParentAtRoot = DisplayedChessboard->Parent && IsBoardAtRoot(*DisplayedChessboard->Parent);
+        TakeBackMove(true, !bParentAtRoot);
+        if (DisplayedChessboard == before) break;  // nothing more can be taken back
+    }
+}
+
+// Black to move, not in check, and no legal move.
+bool IsBlackStalemated(const TChessboard& board)
+{
+    if (board.IsWhiteToMove() || board.BlackKingChecker >= 0) return false;
+    TMove moves[MaxMovesPerPosition];
+    for (int square = 0; square < 64; ++square) {
+        if (!IsBlackFigure(board.Fields[square])) continue;
+        const int count = GenerateBlackFigureMoves(board, square, moves);
+        for (int i = 0; i < count; ++i)
+            if (IsMoveLegal(board, moves[i])) return false;
+    }
+    return true;
+}
+
+bool RefuseWhileBusy()
+{
+    if (!IsCurrentProblemBusy()) return false;
+    Inform(TBoardText::AnalysisPending);
+    return true;
+}
+
+bool ConfirmOnStartPosition(TBoardText question)
+{
+    if (!CurrentProblem || DisplayedChessboard == CurrentProblem->StartBoard) return true;
+    return ShowMessage(MainWindow, BoardText(question), Tr(TMsg::CaptionQuestion), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+// The common start of the transforms; false when the command ends here.
+bool PrepareTransform(TBoardText question)
+{
+    if (!CurrentProblem || !CurrentProblem->StartBoard || RefuseWhileBusy()) return false;
+    if (!ConfirmOnStartPosition(question)) return false;
+    TakeBackToRoot();
+    if (DisplayedChessboard != CurrentProblem->StartBoard) SetDisplayedChessboard(CurrentProblem->StartBoard, false, true);
+    GetRedoMoveList(-1).clear();
+    RecordStartPositionEdit();
+    return true;
+}
+
+void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionEditRecord>& to)
+{
+    if (!CurrentProblem || !CurrentProblem->StartBoard || from.empty()) return;
+    const bool bSolving = IsCurrentProblemBusy();
+    if (bSolving && !CanApplyEditWhileSolving(from, *CurrentProblem)) return;
+    to.emplace_back(*CurrentProblem->StartBoard);
+    const TPositionEditRecord record = from.back();
+    if (!bSolving) {
+        TakeBackToRoot();
+        GetRedoMoveList(-1).clear();
+        if (DisplayedChessboard != CurrentProblem->StartBoard && !PlayModeAtStart)
+            SetDisplayedChessboard(CurrentProblem->StartBoard, false, true);
+    }
+    ApplyEditRecord(*CurrentProblem, record, !bSolving);
+    from.pop_back();
+    if (!bSolving) AfterStartPositionChange();
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+}  // namespace
+
+bool IsInPositionSettingMode() { return !IsNotInPositionSettingMode(); }
+bool IsShownProblemBusy() { return IsCurrentProblemBusy(); }
+
+void RecordStartPositionEdit()
+{
+    if (!CurrentProblem || !CurrentProblem->StartBoard) return;
+    RecordPositionEdit(*CurrentProblem->StartBoard, true, nullptr, nullptr);
+    UpdateMenusAndTooltips();
+}
+
+void AfterStartPositionChange()
+{
+    if (!CurrentProblem || !CurrentProblem->StartBoard) return;
+    TieSolvedProblemRegister(*CurrentProblem, CurrentProblem->StartBoard->Fields);
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+bool TogglePositionSettingMode()
+{
+    if (!CurrentProblem || !CurrentProblem->StartBoard) return false;
+    if (IsCurrentProblemBusy()) {
+        Inform(TBoardText::ToolUnavailableWhileAnalysing);
+        return IsNotInPositionSettingMode();
+    }
+    TChessboard& start = *CurrentProblem->StartBoard;
+    if (IsInPositionSettingMode()) {
+        bool bResult = true;
+        const u16 plies = OddStipulation(CurrentProblem->Plies);
+        start.PliesLeft = start.RootPliesLeft = plies;
+        try {
+            CheckStartPositionForTask(start, plies, true, nullptr);
+        } catch (const ChessException& error) {
+            ShowMessage(MainWindow, AnsiToWide(error.Message), Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+            bResult = false;
+        } catch (const std::string& error) {
+            ShowMessage(MainWindow, AnsiToWide(error), Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+            bResult = false;
+        } catch (const std::wstring& error) {
+            ShowMessage(MainWindow, error, Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+            bResult = false;
+        }
+        PlayModeAtStart = true;
+        TieSolvedProblemRegister(*CurrentProblem, start.Fields);
+        SetStatusText(L"");
+        SetDisplayedChessboard(&start, false, false);
+        return bResult;
+    }
+    PlayModeAtStart = false;
+    GetRedoMoveList(-1).clear();
+    SetDisplayedChessboard(&start, false, true);
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+    return false;
+}
+
+bool AdjustStipulation(int moves)
+{
+    if (!CurrentProblem || IsCurrentProblemBusy() || !IsInPositionSettingMode()) {
+        Inform(TBoardText::StipulationToolUnavailable);
+        return false;
+    }
+    RecordStartPositionEdit();
+    ChangeStipulationBy(*CurrentProblem, moves);
+    ReapplyProgressPanelSize();
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+    return true;
+}
+
+void UndoPositionEdit() { ApplyTopRecord(EditUndoStack, EditRedoStack); }
+void RedoPositionEdit() { ApplyTopRecord(EditRedoStack, EditUndoStack); }
+
+void ShiftStartPosition(int direction)
+{
+    if (!PrepareTransform(TBoardText::ShiftQuestion)) return;
+    ShiftProblemPosition(*CurrentProblem, direction);
+    AfterStartPositionChange();
+}
+
+void RotateStartPosition()
+{
+    if (!PrepareTransform(TBoardText::RotationQuestion)) return;
+    RotateProblemPosition(*CurrentProblem);
+    AfterStartPositionChange();
+}
+
+void SwapStartPositionColours()
+{
+    if (!PrepareTransform(TBoardText::SwapQuestion)) return;
+    SwapProblemColours(*CurrentProblem);
+    AfterStartPositionChange();
+}
+
+void TakeBackMove(bool bClearStatus, bool bNoLookup)
+{
+    if (!CurrentProblem || !DisplayedChessboard || IsCurrentProblemBusy()) return;
+    TChessboard* shown = DisplayedChessboard;
+    if (shown == CurrentProblem->StartBoard) return;
+    const int depth = (int)shown->RootPliesLeft - (int)shown->PliesLeft;
+    if (depth <= 0 || !shown->Parent) return;
+    GetRedoMoveList(-1).push_back(GetLastMoveString(*shown));
+    if (depth == 1) {
+        PlayModeAtStart = true;
+        SetDisplayedChessboard(CurrentProblem->StartBoard, false, bNoLookup);
+    } else {
+        SetDisplayedChessboard(shown->Parent, false, bNoLookup);
+    }
+    if (bClearStatus) SetStatusText(L"");
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
+void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
+{
+    if (!CurrentProblem) return;
+    if (DisplayedChessboard != CurrentProblem->StartBoard) {
+        (void)bClearStatus;
+        TakeBackToRoot();
+    }
+    if (bClearRedo) GetRedoMoveList(-1).clear();
+}
+
+std::wstring StatusAfterMove(const TChessboard& board)
+{
+    std::wstring status;
+    if (!board.IsWhiteToMove() && board.Problem && board.Problem->Type == PT_MATE && IsBlackStalemated(board))
+        status = BoardText(TBoardText::Stalemate);
+    if (status.empty()) {
+        const int kind = GetMateKind(board, true);
+        if (kind) status = GetMateKindText(kind);
+        else GetLastMoveNoMateText(board, status);
+    }
+    return status;
+}
+
+void RedoMove(bool bNoLookup)
+{
+    if (!CurrentProblem || !DisplayedChessboard || IsCurrentProblemBusy()) return;
+    TRedoMoveList& list = GetRedoMoveList(-1);
+    if (list.empty()) return;
+    TChessboard& shown = *DisplayedChessboard;
+    const TRedoMove next = list.back();
+    TChessboard check = shown;
+    if (!shown.PlyStack || shown.PliesLeft == 0 || !check.RecomputeFromSquares(false) || !IsMoveLegal(shown, next.Move)) {
+        Inform(TBoardText::IllegalMove);
+        return;
+    }
+    TChessboard* child = shown.PlyStack->ChildSlot(shown.PliesLeft);
+    *child = shown;
+    child->Parent = &shown;
+    TMove move{next.Move.From, next.Move.To, next.Move.PromotionType(), 0};
+    const bool bMade = shown.IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) != 0;
+    if (!bMade) {
+        Inform(TBoardText::IllegalMove);
+        return;
+    }
+    list.pop_back();
+    SetDisplayedChessboard(child, false, bNoLookup);
+    SetStatusText(StatusAfterMove(*child));
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}

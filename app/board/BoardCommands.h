@@ -1,0 +1,31 @@
+// The window's commands that change the shown problem: the position-setting mode, the stipulation, the edit
+// history, the transforms of the start position, and taking moves back and replaying them. GUI thread only;
+// a problem being solved is never changed under its solve: these commands refuse (or, for undo and redo of a
+// description or tags, change only what the solve does not read).
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "core/Chessboard.h"
+
+// Position-setting mode holds while the start board is shown and the user has not switched to play mode.
+bool IsInPositionSettingMode();
+bool TogglePositionSettingMode();
+// The current problem is being solved, or a solve of it is about to start.
+bool IsShownProblemBusy();
+bool AdjustStipulation(int moves);
+void UndoPositionEdit();
+void RedoPositionEdit();
+void ShiftStartPosition(int direction);
+void RotateStartPosition();
+void SwapStartPositionColours();
+void TakeBackMove(bool bClearStatus, bool bNoLookup);
+void TakeBackAllMoves(bool bClearRedo, bool bClearStatus);
+void RedoMove(bool bNoLookup);
+// Records an edit of the start position (redo stack emptied) and refreshes the menus.
+void RecordStartPositionEdit();
+// Status text after a move made on the shown game ("Stalemate", a mate mark, the last-move text).
+std::wstring StatusAfterMove(const TChessboard& board);
+// The start position changed as a whole: its register follows, the window repaints.
+void AfterStartPositionChange();

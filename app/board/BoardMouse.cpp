@@ -1,0 +1,321 @@
+#include "app/board/BoardMouse.h"
+
+#include <algorithm>
+
+#include "app/board/BoardCommands.h"
+#include "app/board/BoardTexts.h"
+#include "app/board/EditHistory.h"
+#include "app/board/MoveEntry.h"
+#include "app/clipboard/OutsidePrograms.h"
+#include "app/paint/MovesAndDetailsPaint.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/shell/ShellState.h"
+#include "app/variants/MoveRedoLists.h"
+#include "app/variants/TagCombo.h"
+#include "app/variants/VariantWindow.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNavigation.h"
+#include "app/window/WindowUtils.h"
+#include "core/BoardQueries.h"
+#include "core/ChessException.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "solving/StatusText.h"
+
+int8_t DragSquare = -1;
+int8_t MoveFromSquare = -1;
+int8_t DragTargetSquare = -1;
+uint8_t SelectedPaletteFigure = 0;
+bool StartFromButtonCorner = false;
+
+namespace {
+
+uint8_t BoardMouseUpDepth = 0;
+HCURSOR CursorBeforeDrag = nullptr;
+
+bool IsInPalette(int x, int y) { return x >= 430 && x <= 623 && y >= 30 && y <= 95; }
+
+uint8_t PaletteFigureAt(int x, int y)
+{
+    return (uint8_t)(ColumnToPiece(std::min((x - 430) / 32, 6)) | (y < 58 ? FC_WHITE : FC_BLACK));
+}
+
+void StartDrag(int square)
+{
+    DragSquare = MoveFromSquare = (int8_t)square;
+    InvalidateBoardSquare(SquareFile(square), SquareRank(square));
+    CursorBeforeDrag = SetCursor(SizeAllCursor);
+    SetCapture(MainWindow);
+}
+
+void EndDrag()
+{
+    DragSquare = MoveFromSquare = DragTargetSquare = -1;
+    if (GetCapture() == MainWindow) ReleaseCapture();
+    if (CursorBeforeDrag) SetCursor(CursorBeforeDrag);
+    CursorBeforeDrag = nullptr;
+}
+
+void AfterEdit()
+{
+    TChessboard& start = *CurrentProblem->StartBoard;
+    start.RecomputeFromSquares(false);
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+// Steps 26-28: edits of the start position in position-setting mode; true when the click was handled.
+bool HandleSettingModeBoardClick(int x, int y)
+{
+    if (!CurrentProblem || !CurrentProblem->StartBoard || IsShownProblemBusy()) return false;
+    u8* fields = CurrentProblem->StartBoard->Fields;
+    const int target = BoardSquareAtPoint(x, y);
+    if (DragSquare >= 0 && target < 0) {
+        RecordStartPositionEdit();
+        fields[DragSquare] = 0;
+        EndDrag();
+        AfterEdit();
+        return true;
+    }
+    if (target < 0) return false;
+    if (DragSquare >= 0 && target != DragSquare) {
+        RecordStartPositionEdit();
+        fields[target] = fields[DragSquare];
+        fields[DragSquare] = 0;
+        EndDrag();
+        AfterEdit();
+        return true;
+    }
+    EndDrag();
+    if (!fields[target] && SelectedPaletteFigure) {
+        RecordStartPositionEdit();
+        fields[target] = SelectedPaletteFigure;
+        AfterEdit();
+    } else if (fields[target] && !SelectedPaletteFigure) {
+        // The figure clicked becomes the palette's choice; the board stays as it was.
+        RecordStartPositionEdit();
+        SelectedPaletteFigure = fields[target];
+    }
+    InvalidateMainWindow();
+    return true;
+}
+
+u8 PromotionFromQuarter(int x, int y)
+{
+    const bool bRight = (x / 25) % 2 == 1, bUpper = ((430 - y) / 25) % 2 == 1;
+    if (bRight) return bUpper ? FT_ROOK : FT_KNIGHT;
+    return bUpper ? FT_QUEEN : FT_BISHOP;
+}
+
+void Inform(TBoardText text)
+{
+    ShowMessage(MainWindow, BoardText(text), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+}
+
+// Steps 34-38: a figure dragged in play mode.
+void HandleDragMove(int x, int y)
+{
+    TChessboard* shown = DisplayedChessboard;
+    const int from = DragSquare, to = BoardSquareAtPoint(x, y);
+    if (!shown || !CurrentProblem || to < 0 || to == from || IsShownProblemBusy() || !shown->PlyStack ||
+        shown->PliesLeft == 0) {
+        EndDrag();
+        InvalidateMainWindow();
+        return;
+    }
+    TMove move{(u8)from, (u8)to, 0, 0};
+    if (FigureType(shown->Fields[from]) == FT_PAWN && (SquareRank(to) == 7 || SquareRank(to) == 0))
+        move.Promotion = PromotionFromQuarter(x, y);
+    if (shown->PliesLeft == shown->RootPliesLeft) {
+        try {
+            shown->CheckPositionValidity(false);
+        } catch (const ChessException& error) {
+            SetStatusText(BoardText(TBoardText::InvalidPosition) + L": " + AnsiToWide(error.Message));
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        } catch (...) {
+            SetStatusText(BoardText(TBoardText::InvalidPosition));
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+        if (shown->IsWhiteToMove() && IsFieldAttackedByWhite(*shown, shown->BlackKingFile, shown->BlackKingRank)) {
+            SetStatusText(BoardText(TBoardText::BlackKingInCheckAtStart));
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+    }
+    if (!IsMoveLegal(*shown, move)) {
+        EndDrag();
+        InvalidateMainWindow();
+        return;
+    }
+    TChessboard* child = shown->PlyStack->ChildSlot(shown->PliesLeft);
+    *child = *shown;
+    child->Parent = shown;
+    TMove played = move;
+    if (shown->IsWhiteToMove()) {
+        if (!child->MakeWhiteMoveForGUI(&played)) {
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+    } else {
+        const int8_t made = child->MakeBlackMoveForGUI(&played);
+        if (made == -1) {
+            EndDrag();
+            Inform(TBoardText::EngineRefusesMove);
+            InvalidateMainWindow();
+            return;
+        }
+        if (made == 0) {
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+    }
+    child->NodeFlags &= (u16)~0x4;
+    UpdateRedoMovesAfterMove(MoveToU32(move), -1);
+    SetDisplayedChessboard(child, false, false);
+    SetStatusText(StatusAfterMove(*child));
+    EndDrag();
+    InvalidateMainWindow();
+}
+
+struct TDepthGuard {
+    bool bEntered;
+    TDepthGuard() : bEntered(BoardMouseUpDepth++ == 0) {}
+    ~TDepthGuard() { --BoardMouseUpDepth; }
+};
+
+}  // namespace
+
+void OnLeftButtonDown(LPARAM point)
+{
+    InSizeMove = false;
+    const int x = (short)LOWORD(point), y = (short)HIWORD(point);
+    if (!CurrentProblem || !DisplayedChessboard || IsShownProblemBusy()) return;
+    const int square = BoardSquareAtPoint(x, y);
+    if (IsInPositionSettingMode()) {
+        if (square >= 0 && DisplayedChessboard->Fields[square]) StartDrag(square);
+        if (IsInPalette(x, y)) {
+            SelectedPaletteFigure = PaletteFigureAt(x, y);
+            InvalidateMainWindow();
+        }
+        return;
+    }
+    if (square < 0 || DisplayedChessboard->PliesLeft == 0) return;
+    const u8 colour = DisplayedChessboard->IsWhiteToMove() ? FC_WHITE : FC_BLACK;
+    if (DisplayedChessboard->Fields[square] & colour) StartDrag(square);
+}
+
+void OnBoardButtonUp(int x, int y, bool bMiddle)
+{
+    TDepthGuard guard;
+    if (!guard.bEntered) return;
+    StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
+    if (bMiddle) return;
+    if (!CurrentProblem) {
+        EndDrag();
+        return;
+    }
+    const bool bSetting = IsInPositionSettingMode();
+    if (!bSetting && DragSquare >= 0) {
+        HandleDragMove(x, y);
+        return;
+    }
+    if (IsPointInRect(HandToolRect, x, y)) {
+        EndDrag();
+        TogglePositionSettingMode();
+        return;
+    }
+    if (IsPointInRect(RedoMoveRect, x, y)) {
+        EndDrag();
+        RedoMove(false);
+        return;
+    }
+    if (IsPointInRect(MoveBackRect, x, y)) {
+        EndDrag();
+        TakeBackMove(true, false);
+        return;
+    }
+    if (IsPointInRect(StipulationArrowsRect, x, y)) {
+        EndDrag();
+        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top;
+        if (AdjustStipulation(y - StipulationArrowsRect.top <= height / 2 ? +1 : -1)) return;
+    }
+    if (bSetting && (DragSquare >= 0 || BoardSquareAtPoint(x, y) >= 0) && HandleSettingModeBoardClick(x, y)) return;
+    EndDrag();
+    if (bSetting && IsInPalette(x, y)) {
+        SelectedPaletteFigure = PaletteFigureAt(x, y);
+        InvalidateMainWindow();
+        return;
+    }
+    const int link = FindDescriptionLinkAt(x, y);
+    if (link >= 0) {
+        SelectedLinkIndex = link;
+        OpenSelectedDescriptionLink();
+        return;
+    }
+    if (IsPointInRect(AddTagRect, x, y)) {
+        OpenTagCombo(false);
+        return;
+    }
+    if (y <= 30 && x <= 30) NavigateToProblem(-1, false, true, true);
+    else if (y <= 30 && x >= 598) NavigateToProblem(+1, false, true, true);
+}
+
+void OnRightButtonDown(LPARAM point)
+{
+    const int x = (short)LOWORD(point), y = (short)HIWORD(point);
+    if (!CurrentProblem || !DisplayedChessboard) return;
+    StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
+    const int square = BoardSquareAtPoint(x, y);
+    if (square >= 0) {
+        if (!IsShownProblemBusy() && IsInPositionSettingMode() && CurrentProblem->StartBoard->Fields[square]) {
+            // Every editor of the start position records it first, so that Ctrl+Z brings the figure back.
+            RecordStartPositionEdit();
+            CurrentProblem->StartBoard->Fields[square] = 0;
+            CurrentProblem->StartBoard->RecomputeFromSquares(false);
+            InvalidateMainWindow();
+        }
+        return;
+    }
+    if (IsPointInRect(MoveBackRect, x, y)) {
+        for (int i = 0; i < 10 && DisplayedChessboard != CurrentProblem->StartBoard; ++i) {
+            const TChessboard* before = DisplayedChessboard;
+            TakeBackMove(true, i < 9);
+            if (DisplayedChessboard == before) break;
+        }
+        return;
+    }
+    if (IsPointInRect(RedoMoveRect, x, y)) {
+        for (int i = 0; i < 10 && !GetRedoMoveList(-1).empty(); ++i) {
+            const size_t before = GetRedoMoveList(-1).size();
+            RedoMove(i < 9);
+            if (GetRedoMoveList(-1).size() == before) break;  // refused: said once
+        }
+        return;
+    }
+    if (IsPointInRect(StipulationArrowsRect, x, y) && !IsShownProblemBusy() && IsInPositionSettingMode()) {
+        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top;
+        AdjustStipulation(y - StipulationArrowsRect.top > height / 2 ? -10 : +10);
+        return;
+    }
+    if (IsPointInRect(AddTagRect, x, y)) {
+        OpenTagCombo(true);
+        return;
+    }
+    POINT screen{x, y};
+    ClientToScreen(MainWindow, &screen);
+    const int link = FindDescriptionLinkAt(x, y);
+    if (link >= 0) {
+        SelectedLinkIndex = link;
+        TrackPopupMenu(DescriptionLinkMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+        return;
+    }
+    if (IsPointInRect(MainVariantMarkRect, x, y)) ShowVariantMenu(screen);
+}

@@ -1,0 +1,290 @@
+#include "app/clipboard/ClipboardCommands.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/board/BoardCommands.h"
+#include "app/board/BoardTexts.h"
+#include "app/board/BoardTransforms.h"
+#include "app/board/EditHistory.h"
+#include "app/clipboard/BoardRecognition.h"
+#include "app/clipboard/CopyTexts.h"
+#include "app/clipboard/PastedText.h"
+#include "app/shell/ShellState.h"
+#include "app/variants/MoveRedoLists.h"
+#include "app/window/MenuState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/WindowMessages.h"
+#include "core/ChessException.h"
+#include "core/Fen.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemClipboardText.h"
+#include "solving/StatusText.h"
+
+namespace {
+
+void Inform(const std::wstring& text, UINT icon = MB_ICONINFORMATION)
+{
+    ShowMessage(MainWindow, text, Tr(TMsg::CaptionInformation), MB_OK | icon);
+}
+
+bool Ask(TBoardText question)
+{
+    return ShowMessage(MainWindow, BoardText(question), Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// Hands a block of `bytes` bytes to the clipboard in the format; the clipboard is closed on every path.
+void PutOnClipboard(const void* data, size_t bytes, UINT format)
+{
+    if (!OpenClipboard(nullptr)) {
+        Inform(BoardText(TBoardText::OperationFailed));
+        return;
+    }
+    if (!EmptyClipboard()) {
+        CloseClipboard();
+        Inform(BoardText(TBoardText::OperationFailed));
+        return;
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    void* target = block ? GlobalLock(block) : nullptr;
+    if (!target) {
+        if (block) GlobalFree(block);
+        CloseClipboard();
+        Inform(BoardText(TBoardText::OperationFailed));
+        return;
+    }
+    std::memcpy(target, data, bytes);
+    GlobalUnlock(block);
+    if (!SetClipboardData(format, block)) {
+        CloseClipboard();
+        GlobalFree(block);
+        Inform(BoardText(TBoardText::OperationFailed));
+        return;
+    }
+    CloseClipboard();
+}
+
+// Text of the clipboard as UTF-8 (Unicode text) or bytes (ANSI text); false when it holds no text.
+bool TakeClipboardText(std::string& text, std::wstring& wide, bool bUnicode)
+{
+    HANDLE data = GetClipboardData(bUnicode ? CF_UNICODETEXT : CF_TEXT);
+    if (!data) return false;
+    const void* locked = GlobalLock(data);
+    if (!locked) return false;
+    // The block's size bounds the read: a text without its terminator is never read past its end.
+    const size_t size = GlobalSize(data);
+    if (bUnicode) {
+        const wchar_t* chars = static_cast<const wchar_t*>(locked);
+        const size_t limit = size / sizeof(wchar_t);
+        size_t length = 0;
+        while (length < limit && chars[length]) ++length;
+        wide.assign(chars, length);
+        text = WideToUtf8(wide);
+    } else {
+        const char* chars = static_cast<const char*>(locked);
+        size_t length = 0;
+        while (length < size && chars[length]) ++length;
+        text.assign(chars, length);
+    }
+    GlobalUnlock(data);
+    return true;
+}
+
+bool IsPasteRefused()
+{
+    if (!IsShownProblemBusy()) return false;
+    ShowMessage(MainWindow, BoardText(TBoardText::AnalysisPending), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+void MirrorPastedPosition(TProblemContext& problem, bool bPicture)
+{
+    bool bCastlingKept = true;
+    try {
+        bCastlingKept = MirrorFiles(*problem.StartBoard);
+    } catch (const ChessException&) {
+        // The position was refused before; a mirrored one cannot fail where the original did not.
+    }
+    if (!bCastlingKept && !bPicture) Inform(BoardText(TBoardText::MirrorCastlingNote));
+    if (!problem.Variants.empty() && !MirrorAllVariants(problem.Variants)) Inform(BoardText(TBoardText::MirrorVariantsNote));
+}
+
+void PasteTail(TProblemContext& problem)
+{
+    ReapplyProgressPanelSize();
+    if (problem.DisplayedBoard) SetDisplayedChessboard(problem.DisplayedBoard, false, false);
+    AfterStartPositionChange();
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
+void PasteText(TProblemContext& problem, const std::string& raw, const std::wstring& wide, bool bUnicode, bool bMirror)
+{
+    const TRedoMoveList savedRedo = GetRedoMoveList(problem.Id);
+    try {
+        const std::string text = TrimBlanks(raw);
+        TPasteOutcome outcome = InterpretPastedText(problem, text, bUnicode, wide);
+        if (!outcome.bMoves) {
+            if (bMirror) MirrorPastedPosition(problem, false);
+            if (!outcome.Comment.empty()) problem.Description = PastedDescription(outcome.Comment, bMirror);
+            PlayModeAtStart = true;
+        }
+        problem.DisplayedBoard = outcome.Board;
+        PasteTail(problem);
+        if (outcome.bFenFlags) Inform(BoardText(TBoardText::FenNote));
+        return;
+    } catch (const ChessException& error) {
+        GetRedoMoveList(problem.Id) = savedRedo;
+        DropLastEditRecord();
+        UpdateMenusAndTooltips();
+        Inform(BoardText(TBoardText::OperationFailedColon) + AnsiToWide(error.Message), MB_ICONWARNING);
+    } catch (const std::string& error) {
+        GetRedoMoveList(problem.Id) = savedRedo;
+        DropLastEditRecord();
+        UpdateMenusAndTooltips();
+        Inform(BoardText(TBoardText::OperationFailedColon) + AnsiToWide(error), MB_ICONWARNING);
+    } catch (const std::wstring& error) {
+        GetRedoMoveList(problem.Id) = savedRedo;
+        DropLastEditRecord();
+        UpdateMenusAndTooltips();
+        Inform(BoardText(TBoardText::OperationFailedColon) + error, MB_ICONWARNING);
+    }
+    SetStatusText(L"");
+    InvalidateMainWindow();
+}
+
+}  // namespace
+
+void CopyTextToClipboard(const std::string& text) { PutOnClipboard(text.c_str(), text.size() + 1, CF_TEXT); }
+
+void CopyWideTextToClipboard(const std::wstring& text)
+{
+    PutOnClipboard(text.c_str(), (text.size() + 1) * sizeof(wchar_t), CF_UNICODETEXT);
+}
+
+void CopyFENToClipboard(bool bPlacementOnly)
+{
+    if (!DisplayedChessboard) return;
+    const TChessboard copy = *DisplayedChessboard;
+    CopyTextToClipboard(GetFENString(copy, bPlacementOnly));
+}
+
+void CopyProblemTextToClipboard(bool bWithVariants, bool bWithTags)
+{
+    if (!CurrentProblem || !DisplayedChessboard) return;
+    const TChessboard& board = *DisplayedChessboard;
+    if (&board != CurrentProblem->StartBoard && !Ask(TBoardText::NotStartPosition)) return;
+    if (board.Parent && IsPositionAmbiguousAlone(board) && !Ask(TBoardText::CastlingEnPassantQuestion)) return;
+    const std::wstring text = std::to_wstring(CurrentProblem->Id) + L" " + WriteProblemText(board, bWithVariants, 1, bWithTags);
+    CopyWideTextToClipboard(text);
+}
+
+bool CopyMovesToClipboard(bool bShortNotation)
+{
+    if (!DisplayedChessboard || IsShownProblemBusy()) return false;
+    CopyTextToClipboard(BuildMovesText(*DisplayedChessboard, bShortNotation));
+    return true;
+}
+
+std::string ReadClipboardText()
+{
+    const bool bUnicode = IsClipboardFormatAvailable(CF_UNICODETEXT);
+    if (!OpenClipboard(nullptr)) {
+        Inform(BoardText(TBoardText::OperationFailed));
+        return {};
+    }
+    std::string text;
+    std::wstring wide;
+    const bool bTaken = TakeClipboardText(text, wide, bUnicode);
+    CloseClipboard();
+    if (!bTaken) {
+        Inform(BoardText(TBoardText::NoTextInClipboard));
+        return {};
+    }
+    return bUnicode ? WideToAnsi(wide) : text;
+}
+
+bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
+{
+    BITMAP description{};
+    if (!GetObjectW(bitmap, sizeof description, &description)) return false;
+    if (description.bmWidth <= 0 || description.bmHeight <= 0 || description.bmWidth > 32767 ||
+        description.bmHeight > 32767)
+        return false;
+    // Any picture is read as 32-bit pixels, bottom row first; the recogniser reads nothing else.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = description.bmWidth;
+    info.bmiHeader.biHeight = description.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize((size_t)description.bmWidth * description.bmHeight * 4);
+    } catch (...) {
+        return false;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, (UINT)description.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    if (rows != description.bmHeight) {
+        Inform(BoardText(TBoardText::UnableFormat));
+        return false;
+    }
+    TBoardRecognition recognition;
+    if (!RecognizeBoardBitmap(recognition, description.bmWidth, description.bmHeight, pixels.data(), pixels.size())) {
+        Inform(BoardText(TBoardText::ImageNotRecognized));
+        return false;
+    }
+    try {
+        ApplyRecognisedSquares(problem, recognition.Result);
+    } catch (const ChessException& error) {
+        Inform(BoardText(TBoardText::ImageNotRecognized) + L":\n" + AnsiToWide(error.Message));
+        return false;
+    }
+    return true;
+}
+
+void PasteFromClipboard(TProblemContext* problem, bool bMirror)
+{
+    if (!problem || !problem->StartBoard || IsPasteRefused()) return;
+    if (IsInPositionSettingMode()) TogglePositionSettingMode();
+    RecordStartPositionEdit();
+    const bool bUnicode = IsClipboardFormatAvailable(CF_UNICODETEXT);
+    if (!OpenClipboard(nullptr)) {
+        Inform(BoardText(TBoardText::OperationFailed));
+        DropLastEditRecord();
+        UpdateMenusAndTooltips();
+        return;
+    }
+    std::string text;
+    std::wstring wide;
+    if (TakeClipboardText(text, wide, bUnicode)) {
+        CloseClipboard();
+        PasteText(*problem, text, wide, bUnicode, bMirror);
+        return;
+    }
+    HBITMAP bitmap = (HBITMAP)GetClipboardData(CF_BITMAP);
+    if (!bitmap) {
+        CloseClipboard();
+        Inform(BoardText(TBoardText::OperationFailed));
+        DropLastEditRecord();
+        UpdateMenusAndTooltips();
+        return;
+    }
+    GetRedoMoveList(problem->Id).clear();
+    if (problem->DisplayedBoard != problem->StartBoard) SetDisplayedChessboard(problem->StartBoard, false, true);
+    problem->DisplayedBoard = problem->StartBoard;
+    const bool bRecognised = RecognizeClipboardBitmap(bitmap, *problem);
+    CloseClipboard();
+    if (bRecognised) {
+        PlayModeAtStart = true;
+        if (bMirror) MirrorPastedPosition(*problem, true);
+    } else {
+        // Nothing changed: the record of this paste would only undo to the same position.
+        DropLastEditRecord();
+    }
+    PasteTail(*problem);
+}

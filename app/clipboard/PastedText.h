@@ -1,0 +1,36 @@
+// What a pasted text means for the current problem: a list of moves played from the shown position, a
+// FEN, a position id, a problem text or an award note with a FEN, tried in that order. Pasted text is
+// outside input of any length and any bytes: a text that none of the readers takes changes nothing and
+// says why; a position that cannot be played is refused with the position check's message.
+#pragma once
+#include <string>
+
+#include "problems/ProblemContext.h"
+
+// The copy that the move reader sees: move numbers ("1.", "12 ") at the start or after a blank are left out.
+std::string FilterMoveNumbers(const std::string& text);
+// "17 #3 ..." -> "#3 ...": a leading problem number before the stipulation is dropped.
+std::string DropLeadingProblemNumber(const std::string& text);
+
+struct TPasteOutcome {
+    bool bMoves = false;            // a move list: Board is the last board made
+    TChessboard* Board = nullptr;   // the board to show
+    bool bFenFlags = false;         // the FEN named castling or en-passant details that are not kept
+    std::wstring Comment;           // the solution comment of a problem text
+};
+
+// Interprets the (trimmed) text on the problem. Throws std::string, std::wstring or ChessException when
+// no reader takes it; then the problem, its boards and the redo lists are as they were.
+TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& text, bool bUnicodeOffered,
+                                  const std::wstring& unicodeText);
+
+// The comment of a pasted problem as the new description; pasted as a mirror it gets (or loses) "Mirror: ".
+std::wstring PastedDescription(const std::wstring& comment, bool bMirror);
+
+// Mirrors a stored variant on its ranks; a castling move cuts it there (false).
+bool MirrorSolutionList(TVariant& variant);
+bool MirrorAllVariants(TVariantMap& variants);
+
+// A whole board as recognised from a picture replaces the start position only when it can be played;
+// otherwise the position check's message is thrown and the start board is left alone.
+void ApplyRecognisedSquares(TProblemContext& problem, const u8 squares[64]);

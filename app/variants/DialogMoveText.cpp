@@ -1,0 +1,71 @@
+#include "app/variants/DialogMoveText.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "core/ChessException.h"
+#include "core/FigureLetters.h"
+#include "core/MoveText.h"
+#include "platform/TextUtils.h"
+
+void ThrowShortNotationNotSupported() { throw ChessException("Short notation not supported."); }
+
+namespace {
+
+[[noreturn]] void Improper() { throw ChessException("Improper move description"); }
+[[noreturn]] void Illegal() { throw ChessException("Illegal move"); }
+
+bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
+{
+    u8 list[64];
+    const int count = white ? b.ListWhiteFiguresAttackingField(SquareFile(to), SquareRank(to), list)
+                            : b.ListBlackFiguresAttackingField(SquareFile(to), SquareRank(to), list);
+    for (int i = 0; i < count; ++i)
+        if (!(list[i] & 0x80) && (list[i] & 63) == from) return true;
+    return false;
+}
+
+}  // namespace
+
+TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& text)
+{
+    if (text.empty()) throw ChessException("Empty string");
+    size_t separator = text.find(':');
+    if (separator == std::string::npos) separator = text.find('x');
+    if (separator == 0) Improper();
+    if (text[0] != '0') {
+        const bool letterBefore = separator != std::string::npos && std::isalpha((unsigned char)text[separator - 1]);
+        if (letterBefore || text.size() <= 4) ThrowShortNotationNotSupported();
+    }
+    const bool white = b.IsWhiteToMove();
+    String2Move(move, text.c_str(), white);
+    const std::string t = TrimBlanks(text);
+    const int from = move.From & 63, to = move.To & 63;
+    const u8 colour = white ? FC_WHITE : FC_BLACK;
+    const bool lettered = t.size() >= 4 && std::isalpha((unsigned char)t[0]) && std::isalpha((unsigned char)t[1]);
+    const u8 expected = (u8)(colour | (lettered ? FigureLetterToCode(t[0]) : (u8)FT_PAWN));
+    if (b.Fields[from] != expected || (b.Fields[to] & colour)) Improper();
+    const bool pawn = FigureType(expected) == FT_PAWN;
+    if (!AttacksSquare(b, white, from, to)) {
+        const int forward = white ? 8 : -8;
+        const int startRank = white ? 1 : 6;
+        const bool single = to == from + forward;
+        const bool dbl = SquareRank(from) == startRank && to == from + 2 * forward && !b.Fields[from + forward];
+        if (!pawn || b.Fields[to] || !(single || dbl)) Illegal();
+    }
+    if (pawn && SquareFile(from) != SquareFile(to) && !(b.Fields[to] & (white ? FC_BLACK : FC_WHITE))) {
+        const int last = b.LastMove.To & 63, lastFrom = b.LastMove.From & 63;
+        const u8 opponentPawn = (u8)((white ? FC_BLACK : FC_WHITE) | FT_PAWN);
+        const bool enPassant = b.Parent && b.Fields[last] == opponentPawn && std::abs(last - to) == 8 &&
+                               SquareFile(last) == SquareFile(to) && std::abs(last - lastFrom) == 16;
+        if (!enPassant) Illegal();
+    }
+    if (!pawn && move.PromotionType() && SquareRank(to) != (white ? 7 : 0)) Illegal();
+    if (b.PliesLeft == 0) return move;
+    TChessboard copy = b;
+    copy.Parent = const_cast<TChessboard*>(&b);
+    TMove trial{move.From, move.To, move.PromotionType(), 0};
+    const bool made = white ? copy.MakeWhiteMove(&trial) : copy.MakeBlackMove(&trial, false) > 0;
+    if (!made) Illegal();
+    return move;
+}

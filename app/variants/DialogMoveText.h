@@ -1,0 +1,11 @@
+// Moves typed into the program's dialogs: the long form only ("Ng1-f3", "e4:d5", "e7-e8Q"), checked on the
+// board they are meant for.
+#pragma once
+#include <string>
+
+#include "core/Chessboard.h"
+
+// The move of the text for the side to move; throws ChessException "Empty string", "Improper move
+// description", "Short notation not supported." or "Illegal move" (and what the move reader throws).
+TMove ParseDialogMoveText(const TChessboard& board, TMove& move, const std::string& text);
+[[noreturn]] void ThrowShortNotationNotSupported();

@@ -1,0 +1,170 @@
+// Pasted text taken as a move list, a FEN, a position id or a problem text, in that order; text that no
+// reader takes, or a position that cannot be played, leaves the problem and its boards as they were.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "app/clipboard/PastedText.h"
+#include "app/variants/MoveRedoLists.h"
+#include "core/ChessException.h"
+#include "core/ChessboardId.h"
+#include "core/Fen.h"
+#include "problems/FenReader.h"
+#include "problems/ProblemClipboardText.h"
+#include "platform/TextUtils.h"
+
+namespace {
+
+std::unique_ptr<TProblemContext> ProblemFromFen(const char* fen, int moves = 3)
+{
+    auto problem = std::make_unique<TProblemContext>();
+    problem->Id = 5;
+    problem->SetStipulation((i16)moves);
+    TChessboard& board = *problem->StartBoard;
+    board.PliesLeft = board.RootPliesLeft = problem->Plies;
+    bool restricted = false, enPassant = false;
+    EXPECT_TRUE(ParseFEN(board, fen, restricted, enPassant)) << fen;
+    problem->DisplayedBoard = problem->StartBoard;
+    return problem;
+}
+
+constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The outcome as text: "moves <placement>", "position <placement>" or "refused <message>".
+std::string Paste(TProblemContext& p, const std::string& text)
+{
+    try {
+        const TPasteOutcome outcome = InterpretPastedText(p, text, false, L"");
+        return std::string(outcome.bMoves ? "moves " : "position ") + GetFENString(*outcome.Board, true);
+    } catch (const std::string& error) {
+        return "refused " + error;
+    } catch (const ChessException& error) {
+        return "refused " + error.Message;
+    } catch (const std::wstring&) {
+        return "refused (wide)";
+    }
+}
+
+TEST(PastedText, MoveNumbersAreLeftOutOfTheMoveReadersCopy)
+{
+    struct Case {
+        const char* text;
+        const char* filtered;
+    };
+    const Case cases[] = {
+        {"1. e4 e5 2. Nf3", " e4 e5  Nf3"},
+        {"1.e4 e5 12 Nf3", "e4 e5 Nf3"},
+        {"0-0 0-0-0", "0-0 0-0-0"},
+        {"8/8/8/8/8/8/8/K1k5 w - - 0 1", "w - - 0 "},  // the placement is swallowed
+        {"Nf3 1", "Nf3 "},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FilterMoveNumbers(c.text), c.filtered) << c.text;
+    EXPECT_EQ(DropLeadingProblemNumber("12 #2 x"), "#2 x");
+    EXPECT_EQ(DropLeadingProblemNumber("1a #2"), "1a #2");
+}
+
+TEST(PastedText, EachFormReachesItsReader)
+{
+    RedoMoveLists.clear();
+    auto p = ProblemFromFen(kStart);
+    EXPECT_EQ(Paste(*p, "1. e4 e5 2. Nf3"), "moves rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R");
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR")
+        << "a move list leaves the start position alone";
+    EXPECT_EQ(Paste(*p, "8/8/8/8/8/8/8/K1k5 w - - 0 1"), "position 8/8/8/8/8/8/8/K1k5");
+
+    auto q = ProblemFromFen(kStart);
+    u8 fields[64] = {};
+    fields[4] = FC_WHITE | FT_KING, fields[60] = FC_BLACK | FT_KING, fields[0] = FC_WHITE | FT_ROOK;
+    TChessboardId chessboardId;
+    chessboardId.FromChessboard(fields);
+    const std::string id = ToAlphanum6(chessboardId);
+    EXPECT_EQ(Paste(*q, id), "position 4k3/8/8/8/8/8/8/R3K3");
+
+    auto r = ProblemFromFen(kStart);
+    const std::string problemText = WideToUtf8(WriteProblemText(*ProblemFromFen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1")->StartBoard,
+                                                                false, -1, false));
+    EXPECT_EQ(Paste(*r, "17 " + problemText), "position 4k3/8/8/8/8/8/8/R3K3");
+}
+
+TEST(PastedText, RefusedTextChangesNothing)
+{
+    const std::string garbage[] = {
+        "hello world", "", "\x01\x02\xff\xfe", std::string(100000, 'x'), std::string(5000, '/'),
+        "1. e4 e5 2. Ke1-e3",                      // a well-formed but illegal move
+        "KK6/8/8/8/8/8/8/k7 w - - 0 1",            // two White kings
+        "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",          // a pawn on the first rank
+        "4k3/8/8/8/8/8/8/R3K3 w - - 0 1 trailing", // read as a FEN all the same? either way nothing breaks
+    };
+    for (const std::string& text : garbage) {
+        auto p = ProblemFromFen(kStart);
+        p->Description = L"keep";
+        RedoMoveLists.clear();
+        RedoMoveLists[5] = {TRedoMove{TMove{12, 28, 0, 0}, "e2-e4"}};
+        TChessboard before = *p->StartBoard;
+        const std::string outcome = Paste(*p, text);
+        if (outcome.rfind("refused", 0) != 0) continue;  // a reader took it
+        EXPECT_EQ(std::memcmp(before.Fields, p->StartBoard->Fields, 64), 0) << text.substr(0, 40);
+        EXPECT_EQ(before.PliesLeft, p->StartBoard->PliesLeft);
+        EXPECT_EQ(p->Description, L"keep");
+        EXPECT_EQ(RedoMoveLists[5].size(), 1u) << text.substr(0, 40);
+    }
+    auto p = ProblemFromFen(kStart);
+    EXPECT_EQ(Paste(*p, "KK6/8/8/8/8/8/8/k7 w - - 0 1"), "refused Illegal number of kings.")
+        << "an illegal position is refused with the legality message";
+    EXPECT_EQ(Paste(*p, "1. e4 e5 2. Ke1-e3"), "refused Invalid move in MakeMove() : Ke1-e3");
+}
+
+TEST(PastedText, RandomBytesNeverChangeAPositionTheyDoNotName)
+{
+    std::mt19937 random(15);
+    auto p = ProblemFromFen(kStart);
+    const TChessboard before = *p->StartBoard;
+    for (int i = 0; i < 300; ++i) {
+        std::string text(random() % 200, '\0');
+        for (char& c : text) c = (char)(random() % 256);
+        const std::string outcome = Paste(*p, text);
+        if (outcome.rfind("refused", 0) == 0) {
+            ASSERT_EQ(std::memcmp(before.Fields, p->StartBoard->Fields, 64), 0) << i;
+        }
+        *p->StartBoard = before;
+        p->DisplayedBoard = p->StartBoard;
+    }
+}
+
+TEST(PastedText, MirroredVariantsAndDescriptions)
+{
+    TVariant variant;
+    variant.Name = L"v";
+    variant.Moves = {TVariantMove{TMove{12, 28, 0, 0}, "e2-e4", L""}, TVariantMove{TMove{51, 35, 0, 0}, "d7-d5", L""},
+                     TVariantMove{TMove{4, 6, 0, 0}, "0-0", L""}, TVariantMove{TMove{1, 18, 0, 0}, "Nb1-c3", L""}};
+    EXPECT_FALSE(MirrorSolutionList(variant));
+    ASSERT_EQ(variant.Moves.size(), 2u) << "cut before the castling";
+    EXPECT_EQ(variant.Moves[0].Text, "d2-d4");
+    EXPECT_EQ(variant.Moves[0].Move.From, 11);
+    EXPECT_EQ(variant.Moves[1].Text, "e7-e5");
+    TVariantMap map;
+    map[L"a"].Moves = {TVariantMove{TMove{6, 21, 0, 0}, "Ng1-f3", L""}};
+    EXPECT_TRUE(MirrorAllVariants(map));
+    EXPECT_EQ(map[L"a"].Moves[0].Text, "Nb1-c3");
+    EXPECT_EQ(PastedDescription(L"Mirror: xyz", true), L"xyz");
+    EXPECT_EQ(PastedDescription(L"xyz", true), L"Mirror: xyz");
+    EXPECT_EQ(PastedDescription(L"Mirror: xyz", false), L"Mirror: xyz");
+}
+
+TEST(PastedText, RecognisedSquaresOnlyWhenThePositionCanBePlayed)
+{
+    auto p = ProblemFromFen(kStart);
+    u8 squares[64] = {};
+    squares[4] = FC_WHITE | FT_KING;
+    EXPECT_THROW(ApplyRecognisedSquares(*p, squares), ChessException);
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    squares[60] = FC_BLACK | FT_KING;
+    ApplyRecognisedSquares(*p, squares);
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "4k3/8/8/8/8/8/8/4K3");
+    EXPECT_EQ(p->StartBoard->BlackKingFile, 4) << "derived fields follow";
+}
+
+}  // namespace
