@@ -167,7 +167,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
         return 0;
     }
     if (made < 0) {
-        Moves[0] = reply;
+        // Swapped rather than copied, so the list stays a reordering of the caller's replies.
+        std::swap(Moves[0], Moves[i]);
         return 1;
     }
     bool skipReply = false;
@@ -344,7 +345,7 @@ int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
         // The short mate searches' reduced filter keeps the legal replies in their order.
         return KeepLegalBlackMoves(board, replies, count);
     } else {
-        if (count == 0 || !board.PlyStack) return KeepLegalBlackMoves(board, replies, count);
+        if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
         return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
     }
 }
