@@ -13,6 +13,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/AttackAndReach.h"
+#include "search/BlackReplyScoring.h"
 #include "search/CheckParrying.h"
 #include "search/DefenderReplyFilters.h"
 #include "search/KingZoneMeasures.h"
@@ -67,19 +68,6 @@ bool IsWhiteCheckmated(TChessboard& child)
         if (copy.MakeWhiteMove(&evasions[i])) return false;
     }
     return true;
-}
-
-bool AreAllKeptRepliesOfOneFigure(const TChessboard& b, const TMove* moves, u8 count)
-{
-    int from = -1;
-    for (int i = 0; i < count; ++i) {
-        if (moves[i].SortKey == PrunedSortKey) continue;
-        if (from < 0) from = moves[i].From;
-        else if (moves[i].From != from) return false;
-    }
-    if (from < 0) return false;
-    const u8 code = b.Fields[from];
-    return IsBlackFigure(code) && FigureType(code) != FT_PAWN && FigureType(code) != FT_KING;
 }
 
 // Ties keep the list order, so every build orders equal keys alike.
@@ -269,7 +257,7 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TakeSecondPass()
         demoteBesideKing();
         return false;
     }
-    if (N.KingReplyCount != 0 || B.BlackKingChecker >= 0 || Count == 0 || !AreAllKeptRepliesOfOneFigure(B, Moves, Count))
+    if (N.KingReplyCount != 0 || B.BlackKingChecker >= 0 || Count == 0 || !DoAllRemainingMovesUseOneNonPawnFigure(B, Moves, Count))
         return false;
     const int f = Moves[0].From;
     if (KingDistance(f, B.BlackKingSquare()) == 1 && !IsFieldAttackedByWhite(B, SquareFile(f), SquareRank(f))) {

@@ -6,6 +6,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/AttackAndReach.h"
 #include "search/Attackers.h"
+#include "search/BlackReplyScoring.h"
 #include "search/CheckParrying.h"
 #include "search/KingZone.h"
 #include "search/LastMoveTests.h"
@@ -82,7 +83,7 @@ private:
         if (N.Near14) return;
         const int wf = B.WhiteKingFile, wr = B.WhiteKingRank;
         if (!(wf == 0 || wf == 7 || wr == 0 || wr == 7)) return;
-        if (!DoesBlackFigureReachWhiteKingZone(C, To) || CountWhiteKingFreeNeighbourFields(C) > 1) return;
+        if (!DoesBlackFigureReachWhiteKingZone(C, File(To), Rank(To)) || CountWhiteKingFreeNeighbourFields(C) > 1) return;
         if (CanWhiteCaptureOnField(C, File(To), Rank(To))) return;
         if (C.WhiteKingChecker < 0 && CountBlackChecksNotAnsweredByCapture(C, false) == 0) return;
         if (!SearchWhiteMovesWithBlackPassingLegal(C, 255, 0)) R.Fine -= 1;

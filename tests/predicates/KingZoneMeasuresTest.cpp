@@ -98,7 +98,7 @@ TEST(HasBlackPawnLostProtectionNearBlackKing, AfterTheDefenderLeaves)
     ExpectSetUp(alone, "8/8/8/2k1p3/3b4/8/8/7K b - - 0 1", 10);
     TChessboard& aroot = alone.Root();
     TChessboard& achild = *aroot.PlyStack->ChildSlot(aroot.PliesLeft);
-    ASSERT_TRUE(MakeMoveAsChess(aroot, achild, TMove{Sq("d4"), Sq("b2"), 0, 0}));
+    ASSERT_TRUE(MakeMoveAsChess(aroot, achild, TMove{Sq("d4"), Sq("e3"), 0, 0}));
     EXPECT_TRUE(HasBlackPawnLostProtectionNearBlackKing(achild));
 }
 
