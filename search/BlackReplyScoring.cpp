@@ -4,7 +4,11 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/AttackAndReach.h"
+#include "search/BlackKingFlights.h"
+#include "search/BlackKingFreeFields.h"
 
 namespace {
 
@@ -315,5 +319,56 @@ bool IsConfinedMovedBlackFigureSafe(const TChessboard& b, const TMove& move)
     }
     if (IsBlackLineSlider(c) && HasSafeSquareOrCaptureAlong(b, t, Straight)) return true;
     if (IsBlackDiagonalSlider(c) && HasSafeSquareOrCaptureAlong(b, t, DiagonalSteps)) return true;
+    return false;
+}
+
+u8 CountBlackKingFreeFieldsAfterMove(TChessboard& board, TMove* move)
+{
+    if (!board.PlyStack) return 8;
+    TChessboard& copy = *board.PlyStack->ChildSlot(board.PliesLeft);
+    copy = board;
+    copy.Parent = &board;
+    TMove m = *move;
+    if (board.IsWhiteToMove()) {
+        if (!copy.MakeWhiteMove(&m)) return 8;
+    } else if (copy.MakeBlackMove(&m, false) <= 0) {
+        return 8;
+    }
+    const int k = copy.BlackKingSquare();
+    copy.Fields[k] = EMPTY;
+    const u8 n = (u8)CountBlackKingFreeFields(copy);
+    copy.Fields[k] = BKING;
+    return n;
+}
+
+i8 RateBlackKingDistanceToField(const TChessboard& b, int file, int rank)
+{
+    const int kx = b.BlackKingFile, ky = b.BlackKingRank;
+    if (ky < rank) return (i8)((rank - ky) * 12);
+    if (kx == file) return (i8)(ky == rank ? -1 : 0);
+    const int d = AbsInt(file - kx);
+    if (ky >= 6 && d == 1) return 0;
+    return (i8)(std::max(AbsInt(7 - ky), d) + d);
+}
+
+bool CanBlackKingWalkToRoomyField(const TChessboard& b, u8 steps, int file, int rank)
+{
+    if (steps == 0) return false;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int x = file + df, y = rank + dr;
+            if ((df == 0 && dr == 0) || !IsOnBoard(x, y) || IsFieldAttackedByWhite(b, x, y)) continue;
+            if (steps == 1 ? CountBlackKingFreeFieldsAround(b, x, y) > 3 : CanBlackKingWalkToRoomyField(b, (u8)(steps - 1), x, y))
+                return true;
+        }
+    return false;
+}
+
+bool IsLastMoveToDontLetFigureUnblockField(const TChessboard& b)
+{
+    if (!(b.Heur & SH_DONTLETFIGUREUNBLOCK) || !b.PlyStack || b.LastMove.To > 63) return false;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    for (int i = 0; i < s.UnblockCount && i < 23; ++i)
+        if (s.UnblockCurrentFields[i] < 128 && s.UnblockCurrentFields[i] == b.LastMove.To) return true;
     return false;
 }

@@ -37,3 +37,15 @@ void DemoteMovesBesideWhiteKingOnEdge(const TChessboard& board, TMove* moves, u8
 // (board after Black's move) The moved black figure, short of room (fewer than two open two-square
 // lines, or knight jumps), still has a safe square or a worthwhile capture on its lines.
 bool IsConfinedMovedBlackFigureSafe(const TChessboard& board, const TMove& move);
+
+// Free squares of the black king after the move (made on a copy), with the king lifted; 8 when the
+// move ends White's chances.
+u8 CountBlackKingFreeFieldsAfterMove(TChessboard& board, TMove* move);
+// How far the black king stands from the square, for the king-walk rules (-1 on the square itself;
+// a king below the square's rank counts 12 per rank).
+i8 RateBlackKingDistanceToField(const TChessboard& board, int file, int rank);
+// From a neighbour of the square that White does not attack, within steps king steps, the black
+// king would reach a square with more than three free squares around it.
+bool CanBlackKingWalkToRoomyField(const TChessboard& board, u8 steps, int file, int rank);
+// Under SH_DONTLETFIGUREUNBLOCK: the last move went to one of the watched squares.
+bool IsLastMoveToDontLetFigureUnblockField(const TChessboard& board);

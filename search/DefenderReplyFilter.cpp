@@ -12,6 +12,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegister.h"
 #include "search/AttackAndReach.h"
 #include "search/BlackReplyScoring.h"
 #include "search/CheckParrying.h"
@@ -106,6 +107,8 @@ private:
     int ProbeKeptReplies(int kept);
     bool ShouldProbeNearNode() const;
     int ProbeVerdict(i8 r);
+    int ProbeCapturesAndPromotions(int kept);
+    bool ShouldForceProbes() const;
 
     TChessboard& B;
     TSearchStateData& S;
@@ -320,6 +323,56 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
         if (const i8 r = FindMateWithinPlyBudget(child)) return ProbeVerdict(r);
+    }
+    return ProbeCapturesAndPromotions(kept);
+}
+
+bool IsOfficerType(u8 type) { return type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT; }
+
+// The move that made the board captured an officer.
+bool CapturedOfficer(const TChessboard* board)
+{
+    if (!board || !board->Parent || board->LastMove.To > 63) return false;
+    return IsOfficerType(FigureType(board->Parent->Fields[board->LastMove.To]));
+}
+
+// Right after material fell or a pawn promoted, every kept reply is probed: short mates are likely.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
+{
+    const int blackMinors = B.BlackBishops + B.BlackKnights, allMinors = blackMinors + B.WhiteBishops + B.WhiteKnights;
+    const int blackHeavy = B.BlackQueens + B.BlackRooks;
+    if (B.RootPliesLeft - D < 9 && B.WhiteQueens + B.WhiteRooks == 0 && (blackHeavy == 0 || (blackHeavy == 1 && allMinors < 7)))
+        return true;
+    const TChessboard* parent = B.Parent;  // made by Black's previous move
+    if (CapturedOfficer(parent)) return true;
+    if (parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
+    // One move earlier: Black took an officer and White's answer gave check.
+    const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
+    return CapturedOfficer(earlier) && parent->Parent->BlackKingChecker >= 0;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
+{
+    constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
+    if (D < 14 || (B.Heur & Excluded)) return kept;
+    if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
+    const bool force = ShouldForceProbes();
+    const int cap = (D < 21 || (B.Heur & SH_FINDFORCEDMATE)) ? 6 : 8;
+    const int first = 2;
+    for (int i = first == cap ? 1 : 0; i < kept; ++i) {
+        TChessboard& child = MakeChild(B);
+        TMove reply = Moves[i];
+        const u8 moved = B.Fields[reply.From];
+        if (child.MakeBlackMove(&reply, false) <= 0) continue;
+        bool probe = force || IsOfficerType(FigureType(B.Fields[reply.To])) || reply.PromotionType() != 0 ||
+                     IsLastMoveToDontLetFigureUnblockField(child);
+        if (!probe && moved == BKING && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED))
+            probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
+        if (!probe) continue;
+        if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
+        if (const i8 r = FindMateByIterativeDeepening(child, first, cap, 1)) return ProbeVerdict(r);
     }
     return kept;
 }

@@ -1,5 +1,7 @@
 // What a black reply attacks, pins and reaches: the positions that show each question's rules, and
 // the demotion of replies beside a white king on the edge.
+#include <array>
+
 #include "search/BlackReplyScoring.h"
 #include "tests/predicates/BoardPredicateTestSupport.h"
 
@@ -138,6 +140,35 @@ TEST(BlackReplyScoring, ConfinedMovedFigure)
         ASSERT_TRUE(MakeMoveAsChess(root, child, move)) << c.Fen;
         EXPECT_EQ(IsConfinedMovedBlackFigureSafe(child, move), c.Safe) << c.Fen << " " << c.Move;
     }
+}
+
+TEST(BlackReplyScoring, KingDistancesAndWalks)
+{
+    TFenBoard b("8/8/8/8/3k4/8/8/K7 w - - 0 1");
+    struct TCase {
+        const char* Square;
+        int Rating;
+    };
+    const TCase cases[] = {
+        {"d4", -1},  // on the square
+        {"d2", 0},   // same file, below
+        {"d6", 24},  // two ranks above the king
+        {"f3", 6},   // max(|7 - 3|, 2) + 2
+        {"a1", 7},   // max(4, 3) + 3
+    };
+    for (const TCase& c : cases) {
+        const int s = Sq(c.Square);
+        EXPECT_EQ(RateBlackKingDistanceToField(*b, SquareFile(s), SquareRank(s)), c.Rating) << c.Square;
+    }
+    TFenBoard high("8/3k4/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(RateBlackKingDistanceToField(*high, 4, 5), 0) << "a king on the seventh rank one file aside";
+
+    TFenBoard boxed("7k/5Q2/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(CanBlackKingWalkToRoomyField(*boxed, 2, 7, 7)) << "the queen shuts the corner";
+    TFenBoard open("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_TRUE(CanBlackKingWalkToRoomyField(*open, 1, 7, 7));
+    EXPECT_EQ(CountBlackKingFreeFieldsAfterMove(*boxed, std::array<TMove, 1>{TMove{Sq("f7"), Sq("g6"), 0, 0}}.data()), 0)
+        << "Qg6 leaves the king no square";
 }
 
 } // namespace
