@@ -21,6 +21,7 @@
 #include "search/LegalityFilters.h"
 #include "search/MaterialGainProbes.h"
 #include "search/PositionRepetition.h"
+#include "search/ReducedReplyFilter.h"
 #include "search/ReplyFilterLookAheads.h"
 #include "search/ReplyFilterNode.h"
 #include "search/ReplyFilterServices.h"
@@ -383,8 +384,7 @@ template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
 {
     if constexpr (Mode == SM_DEFENCE && !WithHeuristicsTest) {
-        // The short mate searches' reduced filter keeps the legal replies in their order.
-        return KeepLegalBlackMoves(board, replies, count);
+        return FilterAndOrderReducedReplies(board, count, replies);
     } else {
         if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
         return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
