@@ -182,6 +182,37 @@ TEST(ReplyFilter, Positions)
     }
 }
 
+TEST(ReplyFilter, AReplyBackToTheRootPositionIsARepetition)
+{
+    // 1.Ra2 Kg8 2.Ra1: the reply Kh8 returns to the root position, four plies up the line.
+    for (const int safe : {0, 1}) {
+        TFilterNode root;
+        ASSERT_TRUE(root.SetUp("7k/8/8/8/8/8/8/R3K3 w - - 0 1", 15));
+        root.Problem.SafeMode = (u8)safe;
+        TChessboard* b = &root.Root();
+        for (const char* text : {"a1a2", "h8g8", "a2a1"}) {
+            TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
+            const std::string m = text;
+            ASSERT_TRUE(MakeMoveAsChess(*b, *child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0}));
+            b = child;
+        }
+        TChessboard& node = *b;
+        ASSERT_EQ(node.PliesLeft, 12);
+        node.Heur = 0;
+        TSearchStateData& s = node.PlyStack->SearchState.Data;
+        s.PerPlyWord[node.PliesLeft - 1] = 0;
+        std::vector<TMove> moves = ParseMoves("g8f8 g8h8 g8g7");
+        const int r = FilterAndOrderDefenderReplies<0, true, false>(node, (u8)moves.size(), moves.data());
+        if (safe) {
+            // Safe mode searches short lines through: no verdict below fourteen plies.
+            EXPECT_EQ(r, 3);
+        } else {
+            EXPECT_EQ(r, -3);
+            EXPECT_EQ(s.PerPlyWord[node.PliesLeft - 1], 15) << "the bound names the repeated position's plies";
+        }
+    }
+}
+
 TEST(ReplyFilter, ChecksComeFirstAndEqualKeysKeepTheirOrder)
 {
     const char* fens[] = {"4k3/8/8/8/8/8/PPP5/RNBQK2R b - - 0 1", "1r2k3/8/8/3b4/8/8/PP6/RN2K2R b - - 0 1",
