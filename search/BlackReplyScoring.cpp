@@ -7,6 +7,8 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/AttackAndReach.h"
+#include "search/Attackers.h"
+#include "search/WhiteCaptures.h"
 #include "search/BlackKingFlights.h"
 #include "search/BlackKingFreeFields.h"
 
@@ -371,4 +373,70 @@ bool IsLastMoveToDontLetFigureUnblockField(const TChessboard& b)
     for (int i = 0; i < s.UnblockCount && i < 23; ++i)
         if (s.UnblockCurrentFields[i] < 128 && s.UnblockCurrentFields[i] == b.LastMove.To) return true;
     return false;
+}
+
+
+u8 FindBestBlackFigureWonByWhiteFigure(const TChessboard& b, int square)
+{
+    TMove captures[MaxMovesPerPosition];
+    const u8 n = GenerateWhiteFigureCaptures(b, square, captures);
+    int best = -1, bestValue = -1;
+    for (int i = 0; i < n; ++i) {
+        const int t = captures[i].To;
+        if (!IsBlackFigure(b.Fields[t])) continue;
+        u8 list[32];
+        u8 count = b.ListWhiteFiguresAttackingField(SquareFile(t), SquareRank(t), list);
+        if (b.Heur & SH_SWEEPINGWHITEROOK) {
+            u8 kept = 0;
+            for (u8 k = 0; k < count; ++k)
+                if ((list[k] & 63) < 64 && b.Fields[list[k] & 63] == WROOK) list[kept++] = list[k];
+            count = kept;
+        }
+        int cheapest = -1;
+        for (u8 k = 0; k < count; ++k)
+            if (list[k] < 64 && (cheapest < 0 || FigureValue(b.Fields[list[k]]) < FigureValue(b.Fields[cheapest]))) cheapest = list[k];
+        if (cheapest < 0) continue;
+        const int value = FigureValue(b.Fields[t]);
+        if (value <= FigureValue(b.Fields[cheapest])) {
+            u8 defender = 0;
+            if (b.FindBlackAttackerOfFieldExceptKing(SquareFile(t), SquareRank(t), &defender)) continue;
+            if (count == 1 && KingDistance(t, b.BlackKingSquare()) == 1) continue;
+        }
+        if (value > bestValue) {
+            best = t;
+            bestValue = value;
+        }
+    }
+    return best < 0 ? NoSquare : (u8)best;
+}
+
+u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s)
+{
+    const u8 code = b.Fields[s];
+    const int cf = SquareFile(centre), cr = SquareRank(centre), sf = SquareFile(s), sr = SquareRank(s);
+    bool seen[64] = {};
+    u8 n = 0;
+    auto walk = [&](int df, int dr) {
+        for (int x = sf + df, y = sr + dr; IsOnBoard(x, y); x += df, y += dr) {
+            const int t = MakeSquare(x, y);
+            if (KingDistance(x, y, cf, cr) <= 1 && !seen[t]) {
+                seen[t] = true;
+                ++n;
+            }
+            if (b.Fields[t] != EMPTY) break;
+        }
+    };
+    if (code & 0x8) {
+        if (AbsInt(sf - cf) <= 1 && sr != cr) walk(0, Sign(cr - sr));
+        if (AbsInt(sr - cr) <= 1 && sf != cf) walk(Sign(cf - sf), 0);
+    }
+    if (code & 0x4) {
+        for (const auto& d : DiagonalSteps) {
+            bool passesNear = false;
+            for (int x = sf + d[0], y = sr + d[1]; IsOnBoard(x, y) && !passesNear; x += d[0], y += d[1])
+                passesNear = KingDistance(x, y, cf, cr) <= 1;
+            if (passesNear) walk(d[0], d[1]);
+        }
+    }
+    return n;
 }

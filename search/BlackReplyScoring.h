@@ -49,3 +49,9 @@ i8 RateBlackKingDistanceToField(const TChessboard& board, int file, int rank);
 bool CanBlackKingWalkToRoomyField(const TChessboard& board, u8 steps, int file, int rank);
 // Under SH_DONTLETFIGUREUNBLOCK: the last move went to one of the watched squares.
 bool IsLastMoveToDontLetFigureUnblockField(const TChessboard& board);
+// (square of a white figure) The most valuable black figure that figure wins by a capture (no
+// defender, or a cheaper capturer), or NoSquare.
+u8 FindBestBlackFigureWonByWhiteFigure(const TChessboard& board, int square);
+// The distinct squares within one step of centre that the slider on sliderSquare reaches along its
+// lines towards centre (each walk stops after the first occupied square).
+u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& board, int centre, int sliderSquare);

@@ -51,6 +51,19 @@ TEST(BlackReplyScoring, KnightForksAndQueenOrRook)
     EXPECT_EQ(GetWhiteQueenOrRookField(*rook), Sq("a2"));
 }
 
+TEST(BlackReplyScoring, WonFiguresAndSliderLinesIntoTheZone)
+{
+    TFenBoard both("4k3/8/3q1r2/8/4N3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(FindBestBlackFigureWonByWhiteFigure(*both, Sq("e4")), Sq("d6")) << "the queen before the rook";
+    TFenBoard held("4k3/8/1p6/2p5/4N3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(FindBestBlackFigureWonByWhiteFigure(*held, Sq("e4")), NoSquare) << "a protected pawn is not won";
+
+    TFenBoard rook("8/8/8/8/r3k3/8/8/K7 w - - 0 1");
+    EXPECT_EQ(CollectKingZoneFieldsAttackedBySlider(*rook, Sq("e4"), Sq("a4")), 2) << "d4, then e4 ends the walk";
+    TFenBoard bishop("8/8/8/8/4k3/8/8/b6K w - - 0 1");
+    EXPECT_EQ(CollectKingZoneFieldsAttackedBySlider(*bishop, Sq("e4"), Sq("a1")), 2) << "d4 and e5 on the long diagonal";
+}
+
 TEST(BlackReplyScoring, PinByTheLastMove)
 {
     struct TCase {
