@@ -84,3 +84,8 @@ bool RepeatsEarlierPositionOfLine(const TChessboard& child)
     int steps = 0;
     return FindEarlierEqualPosition(child, child.Problem->StipulationPlies, steps) != nullptr;
 }
+
+const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& steps)
+{
+    return FindEarlierEqualPosition(child, child.Problem->StipulationPlies, steps);
+}

@@ -1,7 +1,22 @@
-// Check look-aheads of the defender reply filters.
+// Short look-aheads of the defender reply filters on the board after a black reply: mate threats,
+// Black's counter-mates and checks. Each plays real moves on board copies in the ply stack's slots
+// and leaves the board it is given unchanged.
 #pragma once
 #include "core/Chessboard.h"
 
-// Black (to move) has a check that White cannot answer by taking the checking figure (non-zero);
-// with countAll the number of such checks.
-u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, u8 countAll);
+// (White to move) White mates in two, or has a move after which a black pass allows mate in one.
+bool HasWhiteMateInTwoOrMateThreat(TChessboard& board);
+// (Black to move) Black mates in two, found on a colour-swapped copy searched without heuristics.
+// It touches no register, and answers false (nothing proved) wherever the copy could not mirror
+// the line's castling and en-passant state.
+bool HasBlackMateInTwoByMirror(TChessboard& board);
+// (White to move) White has a move after which Black has no mate in two.
+bool HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& board);
+// (White to move) White has a move after which every black reply leaves White able to go on: none
+// mates White and none ends White's chances.
+bool HasWhiteMoveStoppingBlackChecks(TChessboard& board);
+// Black's checks (or replies that end White's chances) that White cannot answer by taking the
+// checker; with countAll false only 0 or 1. With White to move, 1 when in check, else after a pass.
+u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll);
+// Black survives White's forcing moves for depth plies (odd with White to move): 1 safe, 0 not.
+u8 IsBlackSafeFromShortMate(TChessboard& board, int depth);

@@ -1,0 +1,62 @@
+// What the defender reply filter knows of its node (Black to move) and of the reply it scores.
+#pragma once
+#include "core/Chessboard.h"
+
+// Values computed once per filter call, and at the start of every scoring pass.
+struct TReplyFilterNode {
+    TChessboard* Board = nullptr;
+    // once per call
+    bool Near8 = false;
+    bool Near14 = false;
+    u8 WhiteFigureCount = 0;
+    u8 BlackFigureCount = 0;
+    u8 RunningBlackPawnSquare = NoSquare;
+    bool HasRunningBlackPawn = false;
+    // per pass
+    u8 SecondPass = 0;
+    bool BlackMaterialDominant = false;
+    i8 EdgeCode = 0;
+    u8 WhiteLineFigureCount = 0;
+    int BlackKingFreeFields = 0;
+    bool RepetitionSeen = false;
+    u16 MinRepetitionPly = 599;
+    u8 KingReplyCount = 0;
+    bool ShortProbeFailed = false;
+    u8 EnPriseFromSquare = NoSquare;
+    u8 FromSquareEnPrise = 0;
+};
+
+// One reply being scored: the two accumulators and what the rules read of the move.
+struct TReplyScore {
+    const TMove* Reply = nullptr;
+    TChessboard* Child = nullptr;
+    u8 MovingFigure = 0;
+    u8 CapturedType = 0;
+    i16 Main = 0;
+    i16 Fine = 0;
+    bool DiscoveredCheck = false;
+    u8 SquareBehindKing = NoSquare;
+};
+
+constexpr u8 SortKeyOf(int main, int fine)
+{
+    const int sum = 4 * main + fine;
+    return (u8)(i8)(sum >= 127 ? 126 : (sum < -128 ? -128 : sum));
+}
+
+// Figure ranks of the rules (king 5, queen 4, rook 3, bishop and knight 2, pawn 1).
+int FigureRank(u8 code);
+// The rank with a minor figure counted as 3 where neither side has a rook or queen (and, with
+// withoutRunner, no black pawn runs).
+int FigureRankMinorAsThree(const TChessboard& board, const TReplyFilterNode& node, u8 code, bool withoutRunner);
+
+// The values of the first group (once per call).
+void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& board);
+// The values of the second group (at the start of every scoring pass).
+void StartReplyFilterPass(TReplyFilterNode& node);
+// The running black pawn of the node, or NoSquare.
+u8 FindRunningBlackPawn(TChessboard& board);
+
+// The first rules of the scoring chain: the white king's zone, the running pawn, escapes of
+// attacked figures, checks, pins of dominant Black, unblocking a second-rank pawn.
+void ScoreReplyByKingZoneAndCheckRules(TReplyFilterNode& node, TReplyScore& reply);
