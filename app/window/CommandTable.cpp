@@ -15,6 +15,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
+#include "app/window/SolveCommands.h"
 #include "app/window/UnsavedChanges.h"
 #include "app/window/Variants.h"
 #include "app/window/WindowUtils.h"
@@ -178,18 +179,18 @@ constexpr TCommand CommandTable[] = {
     {CMD_SHIFT_DOWN, Later, A::Unchanged, false},
     {CMD_COPY_FEN, Later, A::Unchanged, false},
     // Problem and solving.
-    {CMD_SOLVE, Later, A::IdleWhiteToMove, false},
+    {CMD_SOLVE, OnSolveCommand, A::IdleWhiteToMove, true},
     {CMD_BEST_DEFENCE, Later, A::IdleBlackToMoveWithPlies, false},
-    {CMD_SOLVE_ALL, Later, A::IdleWhiteToMoveNoMoves, false},
+    {CMD_SOLVE_ALL, OnSolveAllCommand, A::IdleWhiteToMoveNoMoves, true},
     {CMD_BEST_DEFENCE_THOROUGH, Later, A::IdleBlackToMoveWithPlies, false},
     {CMD_HEURISTICS_SOLVE, Later, A::IdleWhiteToMove, false},
     {CMD_HEURISTICS_SOLVE_ALL, Later, A::IdleWhiteToMove, false},
     {CMD_SOLVE_MAIN_VARIANT, Later, A::IdleWithPlies, false},
-    {CMD_STOP, Later, A::NotIdle, false},
-    {CMD_PAUSE, Later, A::CanPause, false},
-    {CMD_PAUSE_ONE_THREAD, Later, A::CanPauseOneThread, false},
-    {CMD_RESUME, Later, A::CanResume, false},
-    {CMD_SKIP_MOVE, Later, A::Busy, false},
+    {CMD_STOP, OnStopSolvingCommand, A::NotIdle, true},
+    {CMD_PAUSE, OnPauseCommand, A::CanPause, true},
+    {CMD_PAUSE_ONE_THREAD, OnPauseOneThreadCommand, A::CanPauseOneThread, true},
+    {CMD_RESUME, OnResumeCommand, A::CanResume, true},
+    {CMD_SKIP_MOVE, OnSkipMoveCommand, A::Busy, true},
     {CMD_LINE_SKIP_MOVE, Later, A::Unchanged, false},
     {CMD_LINE_SWAP_NEXT, Later, A::Unchanged, false},
     {CMD_LINE_MOVE_LAST, Later, A::Unchanged, false},
