@@ -16,6 +16,7 @@
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
 #include "app/window/SolveCommands.h"
+#include "app/window/TempRegisterCommands.h"
 #include "app/window/UnsavedChanges.h"
 #include "app/window/Variants.h"
 #include "app/window/WindowUtils.h"
@@ -229,11 +230,11 @@ constexpr TCommand CommandTable[] = {
     {CMD_SORT_INDICATIONS, Later, A::Idle, false},
     {CMD_THREADS_HINT, Later, A::Unchanged, false},
     {CMD_PRECALCULATION, OnNoAction, A::Unchanged, true},
-    {CMD_CLEAR_TEMP_REGISTER, Later, A::Idle, false},
-    {CMD_SAVE_TEMP_REGISTER, Later, A::RegisterSaveAllowed, false},
-    {CMD_SAVE_TEMP_REGISTER_AS, Later, A::RegisterSaveAllowed, false},
-    {CMD_LOAD_TEMP_REGISTER, Later, A::Idle, false},
-    {CMD_LOAD_TEMP_REGISTER_FROM, Later, A::Idle, false},
+    {CMD_CLEAR_TEMP_REGISTER, OnClearTempRegisterCommand, A::Idle, true},
+    {CMD_SAVE_TEMP_REGISTER, OnSaveTempRegisterCommand, A::RegisterSaveAllowed, true},
+    {CMD_SAVE_TEMP_REGISTER_AS, OnSaveTempRegisterAsCommand, A::RegisterSaveAllowed, true},
+    {CMD_LOAD_TEMP_REGISTER, OnLoadTempRegisterCommand, A::Idle, true},
+    {CMD_LOAD_TEMP_REGISTER_FROM, OnLoadTempRegisterFromCommand, A::Idle, true},
     {CMD_SHOW_POSITION_ID, Later, A::Unchanged, false},
     {CMD_REGRESSION_TEST, Later, A::Idle, false},
     {CMD_QUICK_REGRESSION_TEST, Later, A::Idle, false},

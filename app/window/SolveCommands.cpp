@@ -111,7 +111,11 @@ void ShowSolveReport(const TSolveReport& report)
         ShowMessage(MainWindow, text, L"Thread solving problem " + id + L" completed successfully.", MB_OK | MB_ICONINFORMATION);
         return;
     }
-    SetStatusText(report.ResultText);
+    // A run stopped before it found a key has nothing to show but the stop itself.
+    SetStatusText(report.bStopped && report.KeyMoves.empty()
+                      ? SelectLanguageText(L"Analiza przerwana przez u\u017cytkownika", L"Analysis stopped by user",
+                                           L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c")
+                      : report.ResultText);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     if (report.KeyMoves.empty() && !report.bStopped) {
@@ -165,6 +169,8 @@ TSolvingWindowHooks MakeHooks()
 const bool HooksInstalled = [] {
     InstallSolvingWindowHooks(MakeHooks());
     SetPanelRepaintHook(RepaintProgressPanel);
+    // Solve threads change the registry too: the menus follow on the window's thread.
+    SetSolvingRegistryChangedHook([] { OnGuiThread([] { UpdateMenusAndTooltips(); }); });
     SetShownProblemQuery([](int& problemId) {
         // Read from engine threads: the pointer is only compared, its id read while its solve runs.
         TProblemContext* problem = CurrentProblem;
