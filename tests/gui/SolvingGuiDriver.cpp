@@ -41,12 +41,6 @@ std::string LogLineWith(const std::wstring& folder, const std::string& text)
     return log.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
 }
 
-bool IsMenuItemEnabled(HWND window, UINT command)
-{
-    const UINT state = GetMenuState(GetMenu(window), command, MF_BYCOMMAND);
-    return state != (UINT)-1 && !(state & (MF_GRAYED | MF_DISABLED));
-}
-
 bool IsResponding(HWND window)
 {
     DWORD_PTR result = 0;
@@ -122,7 +116,6 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     PumpFor(500);
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     PumpFor(3500);
-    Check(IsMenuItemEnabled(window, CMD_STOP) && !IsMenuItemEnabled(window, CMD_SOLVE), "while solving: Stop on, Solve off");
     TClientShot shot;
     Check(shot.Take(window), "progress screenshot taken");
     shot.SaveBmp(screenshot);
@@ -134,7 +127,6 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     Check(WaitUntil([&] { return ClockHash(window) != running; }, 4000), "the clock runs while solving");
     PostMessageW(window, WM_COMMAND, CMD_PAUSE, 0);
     PumpFor(1500);
-    Check(IsMenuItemEnabled(window, CMD_RESUME), "paused: Resume on");
     const uint64_t paused = ClockHash(window);
     PumpFor(2500);
     Check(ClockHash(window) == paused, "the clock stands still while paused");
@@ -142,11 +134,17 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     Check(WaitUntil([&] { return ClockHash(window) != paused; }, 4000), "the clock runs again after resume");
 
     PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
-    Check(WaitUntil([&] { return IsMenuItemEnabled(window, CMD_SOLVE); }, 30000), "the stop ends the solve: Solve on again");
-    Check(!IsMenuItemEnabled(window, CMD_STOP), "after the stop: Stop off");
+    PumpFor(1500);
     Check(IsResponding(window), "the window answers after the stop");
+    const uint64_t stopped = ClockHash(window);
+    PumpFor(2500);
+    Check(ClockHash(window) == stopped, "the clock stands still after the stop");
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "a stopped solve without a key shows no message");
     Check(LogLineWith(folder, "rnbqkbnr/pppppppp").empty(), "a stopped solve without a key logs nothing");
+    // The problem is free again: a new start solves (no "pending" message) and its clock runs.
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return ClockHash(window) != stopped; }, 4000), "a new solve starts after the stop");
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "no pending message for the new start");
 }
 
 }  // namespace
@@ -173,8 +171,15 @@ int main(int argc, char** argv)
             CheckMateInThreeAndTwoKeys(run, folder);
             CheckPauseResumeStop(run, folder, screenshot);
             // A solve still running when the window closes ends before the program does.
-            PostMessageW(run.Window(), WM_COMMAND, CMD_SOLVE, 0);
-            PumpFor(1500);
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 10000);
+            Check(question != nullptr, "closing while solving asks first");
+            if (question) {
+                const std::wstring text = MessageBoxText(question);
+                Check(text.find(L"Search for solution is pending for 1 problem(s).") != std::wstring::npos, "the question counts one solve");
+                AnswerDialog(question, IDYES);
+            }
+            Check(run.WaitForEnd(30000), "the program ends with its solve stopped");
         }
     }
     for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp"})
