@@ -11,11 +11,13 @@
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
+#include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/ProgressCallback.h"
 #include "solving/StatusText.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
+#include "solving/control/StoredResults.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
@@ -32,6 +34,8 @@ struct TSolveThreadEntry {
 };
 std::map<int32_t, TSolveThreadEntry> SolveThreads;
 std::atomic<u32> Generation{0};
+// Solve threads between their start and their report; SolveRunning says whether there is any.
+std::atomic<int> RunningSolveThreads{0};
 
 TProblemContext* CurrentProblemOrNull() { return Hooks.GetCurrentProblem ? Hooks.GetCurrentProblem() : nullptr; }
 void Repaint()
@@ -104,6 +108,7 @@ void SolveThreadBody(TProblemContext* problem)
     report.ProblemId = problem->Id;
     report.Generation = Generation.load();
     report.bAllSolutions = (problem->SolvingMode & SMF_ALLSOLUTIONS) != 0;
+    ++RunningSolveThreads;
     SolveRunning = true;
     try {
         BeginProblemProgress(problem->Id);
@@ -115,6 +120,9 @@ void SolveThreadBody(TProblemContext* problem)
         BusyIndicator(1);
         ResetClockOfProblem(problem->Id);
         ClockTimer(problem->Id, true);
+        // The stored results of the start position come with its solved-problem register (a damaged file
+        // leaves the register empty; the solve goes on).
+        TieSolvedProblemRegister(*problem, problem->StartBoard->Fields);
         // Key texts are taken on the position as it stands before the engine works on the board.
         const TChessboard startPosition = *problem->StartBoard;
         TSolveResult result;
@@ -129,13 +137,18 @@ void SolveThreadBody(TProblemContext* problem)
         BusyIndicator(0);
         report.bStopped = problem->SolveState.StopRequested.load() != 0;
         report.KeyMoves = result.KeyMoves;
+        try {
+            StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
+        } catch (...) {
+            // The stored result is a cache: a failure to write it costs the user nothing of this run.
+        }
         report.ResultText = BuildResultText(*problem, startPosition, result, report.ElapsedMs);
     } catch (...) {
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
     }
     problem->SolutionFoundCallback = nullptr;
-    SolveRunning = false;
+    if (--RunningSolveThreads == 0) SolveRunning = false;
     // Whoever shows the result, the problem leaves the registry first, so that a new start is accepted.
     MarkProblemSolving(false, report.ProblemId);
     try {
