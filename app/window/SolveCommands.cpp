@@ -95,7 +95,10 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent)
 
 void ShowSolveReport(const TSolveReport& report)
 {
-    const bool bSameFile = report.Generation == GetSolveGeneration();
+    // The problem must still be one of the open file's (a report may arrive after its problem went away).
+    const auto found = TheOpenFile.Problems.find(report.ProblemId);
+    const bool bSameFile = report.Generation == GetSolveGeneration() && found != TheOpenFile.Problems.end() &&
+                           found->second.get() == report.Problem;
     const bool bCurrent = bSameFile && CurrentProblem == report.Problem && CurrentProblem->Id == report.ProblemId;
     if (report.bError) return ShowErrorReport(report, bCurrent);
     if (!bSameFile) return;
