@@ -1,7 +1,7 @@
 # Shared by the scripts in this folder (sourced, not run): paths, packages, the Wine prefix, build steps.
 
 KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-KV_JOBS=$(nproc 2>/dev/null || echo 2)
+KV_JOBS=${KV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Debian 12 packages for both builds and for running the Windows build headless. The native tablebase client
 # speaks HTTP through libcurl (the Windows build uses WinINet); both read the answers with the header-only

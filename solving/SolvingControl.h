@@ -18,6 +18,7 @@ public:
     bool IsEmpty() const;
     void Insert(int problemId);
     void Erase(int problemId);
+    std::set<int> Snapshot() const;
 
 private:
     mutable TRecursiveRWSpinLock Lock;

@@ -47,6 +47,12 @@ void TProblemNumberSet::Erase(int problemId)
     Ids.erase(problemId);
 }
 
+std::set<int> TProblemNumberSet::Snapshot() const
+{
+    TSharedSpinLockGuard guard(Lock);
+    return Ids;
+}
+
 void SetSolvingRegistryChangedHook(TSolvingRegistryChangedHook hook) { RegistryChangedHook = hook; }
 
 void MarkProblemSolving(bool bOn, int problemId)

@@ -1,5 +1,7 @@
 #include "solving/StatusText.h"
 
+#include "solving/progress/ProgressDisplay.h"
+
 
 namespace {
 std::wstring StatusText;
@@ -15,6 +17,9 @@ void SetStatusText(const std::wstring& text)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
     StatusText = text;
+    // The panel shows only this text until the next full progress update.
+    ProgressDisplay.bStatusOnly = 1;
+    ProgressDisplay.MoveLines.clear();
 }
 
 std::wstring GetStatusText()

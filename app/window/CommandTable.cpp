@@ -17,6 +17,8 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
+#include "app/window/SolveCommands.h"
+#include "app/window/TempRegisterCommands.h"
 #include "app/window/UnsavedChanges.h"
 #include "app/clipboard/OutsidePrograms.h"
 #include "app/variants/CommentEdits.h"
@@ -216,18 +218,18 @@ constexpr TCommand CommandTable[] = {
     {CMD_SHIFT_DOWN, OnBoardCommand, A::Unchanged, true},
     {CMD_COPY_FEN, OnBoardCommand, A::Unchanged, true},
     // Problem and solving.
-    {CMD_SOLVE, Later, A::IdleWhiteToMove, false},
+    {CMD_SOLVE, OnSolveCommand, A::IdleWhiteToMove, true},
     {CMD_BEST_DEFENCE, Later, A::IdleBlackToMoveWithPlies, false},
-    {CMD_SOLVE_ALL, Later, A::IdleWhiteToMoveNoMoves, false},
+    {CMD_SOLVE_ALL, OnSolveAllCommand, A::IdleWhiteToMoveNoMoves, true},
     {CMD_BEST_DEFENCE_THOROUGH, Later, A::IdleBlackToMoveWithPlies, false},
     {CMD_HEURISTICS_SOLVE, Later, A::IdleWhiteToMove, false},
     {CMD_HEURISTICS_SOLVE_ALL, Later, A::IdleWhiteToMove, false},
     {CMD_SOLVE_MAIN_VARIANT, Later, A::IdleWithPlies, false},
-    {CMD_STOP, Later, A::NotIdle, false},
-    {CMD_PAUSE, Later, A::CanPause, false},
-    {CMD_PAUSE_ONE_THREAD, Later, A::CanPauseOneThread, false},
-    {CMD_RESUME, Later, A::CanResume, false},
-    {CMD_SKIP_MOVE, Later, A::Busy, false},
+    {CMD_STOP, OnStopSolvingCommand, A::NotIdle, true},
+    {CMD_PAUSE, OnPauseCommand, A::CanPause, true},
+    {CMD_PAUSE_ONE_THREAD, OnPauseOneThreadCommand, A::CanPauseOneThread, true},
+    {CMD_RESUME, OnResumeCommand, A::CanResume, true},
+    {CMD_SKIP_MOVE, OnSkipMoveCommand, A::Busy, true},
     {CMD_LINE_SKIP_MOVE, Later, A::Unchanged, false},
     {CMD_LINE_SWAP_NEXT, Later, A::Unchanged, false},
     {CMD_LINE_MOVE_LAST, Later, A::Unchanged, false},
@@ -266,11 +268,11 @@ constexpr TCommand CommandTable[] = {
     {CMD_SORT_INDICATIONS, Later, A::Idle, false},
     {CMD_THREADS_HINT, Later, A::Unchanged, false},
     {CMD_PRECALCULATION, OnNoAction, A::Unchanged, true},
-    {CMD_CLEAR_TEMP_REGISTER, Later, A::Idle, false},
-    {CMD_SAVE_TEMP_REGISTER, Later, A::RegisterSaveAllowed, false},
-    {CMD_SAVE_TEMP_REGISTER_AS, Later, A::RegisterSaveAllowed, false},
-    {CMD_LOAD_TEMP_REGISTER, Later, A::Idle, false},
-    {CMD_LOAD_TEMP_REGISTER_FROM, Later, A::Idle, false},
+    {CMD_CLEAR_TEMP_REGISTER, OnClearTempRegisterCommand, A::Idle, true},
+    {CMD_SAVE_TEMP_REGISTER, OnSaveTempRegisterCommand, A::RegisterSaveAllowed, true},
+    {CMD_SAVE_TEMP_REGISTER_AS, OnSaveTempRegisterAsCommand, A::RegisterSaveAllowed, true},
+    {CMD_LOAD_TEMP_REGISTER, OnLoadTempRegisterCommand, A::Idle, true},
+    {CMD_LOAD_TEMP_REGISTER_FROM, OnLoadTempRegisterFromCommand, A::Idle, true},
     {CMD_SHOW_POSITION_ID, Later, A::Unchanged, false},
     {CMD_REGRESSION_TEST, Later, A::Idle, false},
     {CMD_QUICK_REGRESSION_TEST, Later, A::Idle, false},

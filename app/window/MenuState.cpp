@@ -126,6 +126,10 @@ TMenuStateTerms ReadMenuStateTerms()
     TMenuStateTerms terms;
     terms.bBusy = IsAnyProblemBeingSolved() || RegressionTestRunning;
     terms.bUnsaved = HasUnsavedChanges();
+    if (CurrentProblem) {
+        const TSolveState& state = CurrentProblem->SolveState;
+        terms.bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
+    }
     if (const TChessboard* board = DisplayedChessboard) {
         terms.bMovesMade = CurrentProblem && board != CurrentProblem->StartBoard;
         terms.bWhiteToMove = board->IsWhiteToMove();

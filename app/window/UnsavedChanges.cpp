@@ -110,14 +110,14 @@ int8_t AskToSaveChanges(bool bOkCancel)
 
 bool ConfirmQuitWhileSolving()
 {
-    // The count of running solves comes with the solving control; until then only the flags can ask.
-    const bool bSolving = IsAnyProblemBeingSolved();
+    const size_t solving = ProblemsBeingSolved.Snapshot().size();
+    const bool bSolving = solving != 0;
     if (!bSolving && !RegressionTestRunning && !RegressionTestThreadBusy) return true;
     const std::wstring text =
         SelectLanguageText(L"Trwa szukanie rozwi\u0105zania dla ", L"Search for solution is pending for ",
                            L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 "
                            L"\u0434\u043b\u044f ") +
-        std::to_wstring(bSolving ? 1 : 0) +
+        std::to_wstring(solving) +
         SelectLanguageText(L" problem(\u00f3w).\nCzy na pewno chcesz zako\u0144czy\u0107?",
                            L" problem(s).\nAre you sure you want to quit?",
                            L" \u0437\u0430\u0434\u0430\u0447(\u0456).\n\u0412\u0438 \u0434\u0456\u0439\u0441\u043d\u043e "

@@ -76,4 +76,17 @@ TEST(CommandTable, FileAndNavigationCommandsReachTheirHandlers)
     EXPECT_EQ(FindCommand(CMD_SELECT_PROBLEM_NUMBER)->handler, FindCommand(CMD_SELECT_PROBLEM_FROM_LIST)->handler);
 }
 
+TEST(CommandTable, SolvingAndRegisterCommandsReachTheirHandlers)
+{
+    for (uint16_t id : {CMD_SOLVE, CMD_SOLVE_ALL, CMD_STOP, CMD_PAUSE, CMD_PAUSE_ONE_THREAD, CMD_RESUME, CMD_SKIP_MOVE, ACC_SOLVE,
+                        ACC_SOLVE_ALL, CMD_CLEAR_TEMP_REGISTER, CMD_SAVE_TEMP_REGISTER, CMD_SAVE_TEMP_REGISTER_AS,
+                        CMD_LOAD_TEMP_REGISTER, CMD_LOAD_TEMP_REGISTER_FROM}) {
+        const TCommand* command = FindCommand(id);
+        ASSERT_NE(command, nullptr) << id;
+        EXPECT_TRUE(command->bImplemented) << id;
+    }
+    EXPECT_NE(FindCommand(CMD_SOLVE)->handler, FindCommand(CMD_SOLVE_ALL)->handler);
+    EXPECT_EQ(FindCommand(ACC_SOLVE_ALL)->handler, FindCommand(CMD_SOLVE_ALL)->handler);
+}
+
 }  // namespace

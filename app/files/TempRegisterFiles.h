@@ -1,0 +1,41 @@
+// The files of a problem's temporary register (".tmpReg"): the default name of a problem's file, and a save
+// and load that never leave a half-written file or a half-filled register behind. Portable.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "core/Types.h"
+
+class TProblemContext;
+class TAggregatedTemporaryChessboardRegister;
+
+// ProgramFolder\SavedTmpRegisterData\<position id>.<letter-case mark>.tmpReg
+std::filesystem::path GetDefaultTempRegisterPath(const TProblemContext& problem);
+
+enum class TTempRegisterSaveStatus : u8 {
+    Written,     // the file holds the register (all levels, or those that fitted)
+    Empty,       // nothing to save: no file was written, an old one stays as it was
+    NoMemory,    // the buffer for the image could not be had
+    WriteFailed, // the file could not be written; an old one stays as it was
+};
+
+struct TTempRegisterSaveResult {
+    TTempRegisterSaveStatus Status = TTempRegisterSaveStatus::WriteFailed;
+    bool bAllLevels = true;  // false: the size limit cut off levels
+    u16 LevelReached = 0;    // the level that did not fit
+    u64 Bytes = 0;
+};
+
+// Saves from topLevel downwards within sizeMB megabytes (packed: an image of up to five times that much
+// before packing, at most 1 GiB). The file is replaced only once its new content is complete.
+TTempRegisterSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
+                                                  i32 sizeMB, bool bPacked, i16 topLevel);
+
+enum class TTempRegisterLoadStatus : u8 { Loaded, LoadedWithErrors, OpenFailed, ReadFailed };
+
+// Loads the file into the register (bucket count by the stipulation). ReadFailed carries the loader's text.
+TTempRegisterLoadStatus LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
+                                                  u32 bucketCount, bool bWithLog, std::string& errorText);
+
+// The save's note when the limit cut off levels: "#first to #last" in moves.
+std::wstring FormatSavedLevelsNote(u16 stipulationPlies, u16 levelReached);

@@ -1,0 +1,17 @@
+// The solve commands of the main window (solve, all solutions, stop, pause, resume, skip) and the window's
+// side of the solving control: its hooks, the result messages and the solving clock's timers.
+#pragma once
+#include <windows.h>
+
+struct TCommandContext;
+
+void OnSolveCommand(const TCommandContext& context);
+void OnSolveAllCommand(const TCommandContext& context);
+void OnStopSolvingCommand(const TCommandContext& context);
+void OnPauseCommand(const TCommandContext& context);
+void OnPauseOneThreadCommand(const TCommandContext& context);
+void OnResumeCommand(const TCommandContext& context);
+void OnSkipMoveCommand(const TCommandContext& context);
+
+// Timer ids of the solving clocks: this base plus the problem id (the window's other timers use small ids).
+constexpr UINT_PTR kClockTimerBase = 0x10000;

@@ -1,0 +1,104 @@
+#include "solving/control/RunProblemSolve.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/FoundKeyMoves.h"
+#include "search/SolveProblem.h"
+#include "search/ffm/MultithreadedSolve.h"
+
+namespace {
+
+// Holds a key-move ring for an all-solutions run, and the problem's idle mark, for the length of the run.
+class TRunGuard {
+public:
+    TRunGuard(TProblemContext& problem, bool bAllSolutions)
+        : m_Problem(problem), m_Ring(bAllSolutions ? AcquireKeyMoveRing() : nullptr)
+    {
+        m_Problem.FoundKeyMoveBuffer = m_Ring;
+    }
+    ~TRunGuard()
+    {
+        m_Problem.FoundKeyMoveBuffer = nullptr;
+        ReleaseKeyMoveRing(m_Ring);
+    }
+    TRunGuard(const TRunGuard&) = delete;
+    TRunGuard& operator=(const TRunGuard&) = delete;
+
+private:
+    TProblemContext& m_Problem;
+    TKeyMoveRing* m_Ring;
+};
+
+i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk)
+{
+    TChessboard* board = problem.StartBoard;
+    const bool bLog = EngineSettings.LogMoves;
+    if (problem.Threads >= 2)
+        return bLog ? SolveMultithreadedAlt<true>(board, problem.Plies, &keys, bMayAsk)
+                    : SolveMultithreadedAlt<false>(board, problem.Plies, &keys, bMayAsk);
+    const bool bClear = EngineSettings.ClearRegisterOnStartSolving;
+    return bLog ? SolveProblem<true>(board, problem.Plies, &keys, false, bMayAsk, bClear, false, true)
+                : SolveProblem<false>(board, problem.Plies, &keys, false, bMayAsk, bClear, false, true);
+}
+
+void UseThreads(TProblemContext& problem, int threads)
+{
+    problem.Threads = (u8)std::clamp(threads, 1, 64);
+    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)std::max<int>(1, EngineSettings.MultithreadingLevels.load()) : 0;
+}
+
+}  // namespace
+
+void PrepareTemporaryRegisterForRun(TProblemContext& problem)
+{
+    if (EngineSettings.TempRegMemoryQuotaMB == 0) RecomputeMemoryQuotas();
+    if (!problem.TemporaryRegister) return;
+    problem.TemporaryRegister->SetBucketCount(ChooseRegisterBucketCount(problem.Plies), true);
+    problem.TemporaryRegister->ComputeCapacity();
+}
+
+TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCountQuestion askThreads)
+{
+    elapsedMs = 0;
+    TChessboard* board = problem.StartBoard;
+    if (!board || !board->PlyStack) throw std::string("The problem has no position");
+    const auto start = std::chrono::steady_clock::now();
+    CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
+    PrepareTemporaryRegisterForRun(problem);
+    problem.SafeMode = (!EngineSettings.QuickMode || (problem.OptionFlags & 0x80)) ? 1 : 0;
+    // A count the file gives is the problem's own; the engine may not propose another.
+    const bool bFileThreads = problem.FileThreads != 255;
+    UseThreads(problem, bFileThreads ? (problem.FileThreads == 0 ? 1 : problem.FileThreads) : problem.Threads);
+    problem.SchedulerLevels = 0;
+    // The solve state was readied by whoever started the run, before this thread existed: a stop that came
+    // since must stay.
+    TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0);
+    TKeyMoveList keys;
+    bool bMayAsk = !bFileThreads;
+    auto elapsed = [&] {
+        return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto dialogStart = start;
+    u64 dialogMs = 0;
+    for (;;) {
+        const i8 code = CallEngine(problem, keys, bMayAsk);
+        if (code >= 0 || problem.SolveState.IsStopped()) break;
+        // The engine asks once per run for another thread count; the time of the question is not solve time.
+        bMayAsk = false;
+        const int threads = std::min<int>(-code, 127);
+        dialogStart = std::chrono::steady_clock::now();
+        const bool bAccept = askThreads ? askThreads(problem, threads) : true;
+        dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
+        if (bAccept) UseThreads(problem, threads);
+    }
+    const u64 total = elapsed();
+    elapsedMs = total > dialogMs ? total - dialogMs : 0;
+    problem.FoundKeyMoves = keys.Moves;
+    TSolveResult result;
+    result.KeyMoves = keys.Moves;
+    return result;
+}

@@ -1,0 +1,27 @@
+// The texts with which a finished solve reports to the user: the key moves with their marks, the solve time,
+// and the result messages. Portable; none draws.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/Chessboard.h"
+
+// The solve time: whole seconds, and below 1 s three decimals, below 60 s two, below 600 s one, else none;
+// a zero fraction is left out ("0.456", "12.34", "123.4", "700", "5").
+std::string FormatSolveTimeText(u64 milliseconds);
+
+// The mark that a White move earns on the board before it: "x" mate, "++" double check, "+" check,
+// "=" stalemate, "" otherwise or when the move cannot be made.
+std::string GetWhiteMoveMark(const TChessboard& board, const TMove& move);
+
+// "Be4+, Qd1x": every key move in the program's notation, with its mark and, when kinds are given and the
+// move's kind is not 0, the kind of its mate.
+std::wstring FormatKeyMovesText(const TChessboard& board, const std::vector<TMove>& keys, const std::vector<u8>* kinds);
+
+// "Not found any solutions for #n" and the notes that apply.
+std::wstring BuildNotFoundText(int moves, bool bRelaxationOff, bool bPass2Skipped, bool bQuickModeNote);
+// The message of a solve that found several keys, by the problem's stop options.
+std::wstring BuildSeveralSolutionsText(size_t count, bool bStopOnDual, bool bStopOnThreeSolutions);
+
+// The problem's log line text and its format: "Engine stopped: %s" or "Engine has completed: %s".
+const char* SolveLogFormat(bool bStopped);

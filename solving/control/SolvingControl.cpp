@@ -1,0 +1,303 @@
+#include "solving/SolvingControl.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <memory>
+#include <new>
+
+#include "core/ChessException.h"
+#include "platform/EngineSettings.h"
+#include "platform/TextUtils.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/ProgressCallback.h"
+#include "solving/StatusText.h"
+#include "solving/control/RunProblemSolve.h"
+#include "solving/control/SolveReportTexts.h"
+#include "solving/control/StoredResults.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/SolvingClock.h"
+
+namespace {
+
+TSolvingWindowHooks Hooks;
+
+// Solve threads by problem id. Only the GUI thread adds, joins and removes entries; a thread that is still
+// listed keeps its problem from a second start and from being freed.
+struct TSolveThreadEntry {
+    std::unique_ptr<TPlatformThread> Thread;
+    TProblemContext* Problem = nullptr;
+};
+std::map<int32_t, TSolveThreadEntry> SolveThreads;
+std::atomic<u32> Generation{0};
+// Solve threads between their start and their report; SolveRunning says whether there is any.
+std::atomic<int> RunningSolveThreads{0};
+
+TProblemContext* CurrentProblemOrNull() { return Hooks.GetCurrentProblem ? Hooks.GetCurrentProblem() : nullptr; }
+void Repaint()
+{
+    if (Hooks.Repaint) Hooks.Repaint();
+}
+void RefreshMenus()
+{
+    if (Hooks.RefreshMenus) Hooks.RefreshMenus();
+}
+void BusyIndicator(int8_t mode)
+{
+    if (Hooks.SetBusyIndicator) Hooks.SetBusyIndicator(mode);
+}
+void ClockTimer(int32_t problemId, bool bOn)
+{
+    bClockRunning = bOn ? 1 : 0;
+    if (Hooks.SetClockTimer) Hooks.SetClockTimer(problemId, bOn);
+}
+
+// Forgets the threads that have ended; true when the problem's thread still runs.
+bool ReapSolveThread(int32_t problemId)
+{
+    const auto found = SolveThreads.find(problemId);
+    if (found == SolveThreads.end()) return false;
+    if (!found->second.Thread->Join(0)) return true;
+    SolveThreads.erase(found);
+    return false;
+}
+
+std::wstring ExceptionText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ChessException& e) {
+        return AnsiToWide(e.Message);
+    } catch (const std::string& text) {
+        return AnsiToWide(text);
+    } catch (const std::wstring& text) {
+        return text;
+    } catch (const std::bad_alloc&) {
+        return SelectLanguageText(L"Brak pami\u0119ci", L"Out of memory", L"\u041d\u0435\u0434\u043e\u0441\u0442\u0430\u0442\u043d\u044c\u043e \u043f\u0430\u043c'\u044f\u0442\u0456");
+    } catch (const std::exception& e) {
+        return AnsiToWide(e.what());
+    } catch (...) {
+        return SelectLanguageText(L"Nieznany b\u0142\u0105d", L"Unknown error", L"\u041d\u0435\u0432\u0456\u0434\u043e\u043c\u0430 \u043f\u043e\u043c\u0438\u043b\u043a\u0430");
+    }
+}
+
+std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
+                             u64 elapsedMs)
+{
+    (void)problem;
+    return FormatKeyMovesText(startPosition, result.KeyMoves, nullptr) + L" (" + AnsiToWide(FormatSolveTimeText(elapsedMs)) +
+           L" sec.)";
+}
+
+void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wchar_t*)
+{
+    TMove m{(u8)(move & 0xFF), (u8)((move >> 8) & 0xFF), (u8)((move >> 16) & 0xFF), (u8)(move >> 24)};
+    AddSolutionFoundSoFar((int)problemId, &m, text);
+    RequestPanelRepaint();
+}
+
+// The body of one solve thread: the run, then the report to the window. Nothing escapes it.
+void SolveThreadBody(TProblemContext* problem)
+{
+    TSolveReport report;
+    report.Problem = problem;
+    report.ProblemId = problem->Id;
+    report.Generation = Generation.load();
+    report.bAllSolutions = (problem->SolvingMode & SMF_ALLSOLUTIONS) != 0;
+    ++RunningSolveThreads;
+    SolveRunning = true;
+    try {
+        BeginProblemProgress(problem->Id);
+        ProgressCallback = &WindowProgressCallback;
+        problem->SolutionFoundCallback = &SolutionFoundForWindow;
+        SetStatusText(SelectLanguageText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
+                                         L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u043a\u0430 \u0442\u0438\u043f\u0443 \u043f\u043e\u0447\u0430\u0442\u043a\u043e\u0432\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457..."));
+        RequestPanelRepaint();
+        BusyIndicator(1);
+        ResetClockOfProblem(problem->Id);
+        ClockTimer(problem->Id, true);
+        // The stored results of the start position come with its solved-problem register (a damaged file
+        // leaves the register empty; the solve goes on).
+        TieSolvedProblemRegister(*problem, problem->StartBoard->Fields);
+        // Key texts are taken on the position as it stands before the engine works on the board.
+        const TChessboard startPosition = *problem->StartBoard;
+        TSolveResult result;
+        try {
+            result = RunProblemSolve(*problem, report.ElapsedMs, Hooks.AskThreadCount);
+        } catch (...) {
+            ClockTimer(problem->Id, false);
+            BusyIndicator(0);
+            throw;
+        }
+        ClockTimer(problem->Id, false);
+        BusyIndicator(0);
+        report.bStopped = problem->SolveState.StopRequested.load() != 0;
+        report.KeyMoves = result.KeyMoves;
+        try {
+            StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
+        } catch (...) {
+            // The stored result is a cache: a failure to write it costs the user nothing of this run.
+        }
+        report.ResultText = BuildResultText(*problem, startPosition, result, report.ElapsedMs);
+    } catch (...) {
+        report.bError = true;
+        report.ErrorText = ExceptionText(std::current_exception());
+    }
+    problem->SolutionFoundCallback = nullptr;
+    if (--RunningSolveThreads == 0) SolveRunning = false;
+    // Whoever shows the result, the problem leaves the registry first, so that a new start is accepted.
+    MarkProblemSolving(false, report.ProblemId);
+    try {
+        if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
+    } catch (...) {
+        // The window could not take the report (out of memory): the registry is right, nothing else is lost.
+    }
+}
+
+bool StartSolveThread(TProblemContext& problem)
+{
+    const size_t stack = std::max<size_t>((size_t)problem.Plies * 2048, 1u << 20);
+    auto thread = std::make_unique<TPlatformThread>();
+    TProblemContext* target = &problem;
+    if (!thread->Start([target] { SolveThreadBody(target); }, stack, TThreadPriority::BelowNormal)) return false;
+    SolveThreads[problem.Id] = TSolveThreadEntry{std::move(thread), &problem};
+    return true;
+}
+
+}  // namespace
+
+void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks) { Hooks = hooks; }
+const TSolvingWindowHooks& GetSolvingWindowHooks() { return Hooks; }
+
+bool IsSolveThreadAlive(int32_t problemId) { return ReapSolveThread(problemId); }
+
+void JoinAllSolveThreads()
+{
+    for (auto it = SolveThreads.begin(); it != SolveThreads.end(); it = SolveThreads.erase(it)) {
+        // The thread may wait for nothing of the window, but the window keeps answering meanwhile.
+        while (!it->second.Thread->Join(20))
+            if (Hooks.PumpMessages) Hooks.PumpMessages();
+    }
+}
+
+void StartSolving(bool bAllSolutions)
+{
+    TProblemContext* problem = CurrentProblemOrNull();
+    if (!problem || !problem->StartBoard) return;
+    // A previous run's stop has not finished: its thread still holds the problem.
+    if (ProblemsWithStopPending.Contains(problem->Id)) return;
+    if (RequestStopForProblem(problem->Id, false)) {
+        if (Hooks.ShowInformation)
+            Hooks.ShowInformation(SelectLanguageText(L"Trwa poszukiwanie rozwi\u0105zania bie\u017c\u0105cego zadania",
+                                                     L"Search for solution of the current problem is pending",
+                                                     L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u043f\u043e\u0442\u043e\u0447\u043d\u043e\u0457 \u0437\u0430\u0434\u0430\u0447\u0456"));
+        return;
+    }
+    // Its registry entry is gone but the thread still works on the problem (a stop whose wait was cut short).
+    if (ReapSolveThread(problem->Id)) return;
+    // The analyses of later positions are not part of this window yet; only the start position is solved.
+    if (Hooks.IsShowingStartBoard && !Hooks.IsShowingStartBoard()) return;
+    if (problem->Type != PT_MATE) return;
+    MarkProblemSolving(true, problem->Id);
+    problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+    problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
+    problem->SolveState.BeginSolve();
+    Repaint();
+    if (!StartSolveThread(*problem)) {
+        MarkProblemSolving(false, problem->Id);
+        SetStatusText(SelectLanguageText(L"Nie mo\u017cna uruchomi\u0107 w\u0105tku", L"The solve thread could not be started",
+                                         L"The solve thread could not be started"));
+        Repaint();
+    }
+}
+
+void StopSolving()
+{
+    TProblemContext* problem = CurrentProblemOrNull();
+    if (!problem) return;
+    if (!RequestStopForProblem(problem->Id, true)) return;
+    TSolveState& state = problem->SolveState;
+    if (state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS) BusyIndicator(2);
+    state.RequestStop();
+    Repaint();
+    // The window stays alive while the run winds down; WM_QUIT ends the wait (the close path joins).
+    while (IsSolveThreadAlive(problem->Id)) {
+        if (!Hooks.PumpMessages || !Hooks.PumpMessages()) break;
+        SleepMilliseconds(5);
+    }
+    if (ProblemsWithStopPending.Contains(problem->Id) && IsSolveThreadAlive(problem->Id))
+        SetStatusText(SelectLanguageText(L"Oczekiwanie na zatrzymanie...", L"Stop pending...", L"\u041e\u0447\u0456\u043a\u0443\u0432\u0430\u043d\u043d\u044f \u0437\u0443\u043f\u0438\u043d\u043a\u0438..."));
+    Repaint();
+    RefreshMenus();
+}
+
+void PauseSolving(bool bOnlyWatchedThread)
+{
+    TProblemContext* problem = CurrentProblemOrNull();
+    if (!problem || !RequestStopForProblem(problem->Id, false)) return;
+    TSolveState& state = problem->SolveState;
+    const bool bWasPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
+    const u16 watched = ProgressDisplay.WatchedThread.load();
+    if (bOnlyWatchedThread && watched != 0xFFFF) {
+        state.Pause(ProgressDisplay.WatchedContext.load());
+    } else if (!bWasPausedForAll && state.Pause(SS_ALL_THREADS)) {
+        ClockTimer(problem->Id, false);
+        BusyIndicator(-1);
+    }
+    Repaint();
+    RefreshMenus();
+}
+
+void ResumeSolving()
+{
+    TProblemContext* problem = CurrentProblemOrNull();
+    if (!problem || !RequestStopForProblem(problem->Id, false)) return;
+    TSolveState& state = problem->SolveState;
+    if (state.GetState() != SS_PAUSE) return;
+    const bool bOneThreadOnly = state.GetTarget() != SS_ALL_THREADS;
+    if (!state.Resume()) return;
+    if (!bOneThreadOnly) {
+        ClockTimer(problem->Id, true);
+        BusyIndicator(2);
+    }
+    Repaint();
+    RefreshMenus();
+}
+
+void SkipCurrentMoveAnalysis(uint16_t skipDepth, uint16_t targetThread, uint8_t skipMode)
+{
+    TProblemContext* problem = CurrentProblemOrNull();
+    if (!problem || !RequestStopForProblem(problem->Id, false)) return;
+    const u16 depth = skipDepth == 599 ? (u16)((problem->Plies + 1) / 2) : skipDepth;
+    problem->SolveState.RequestSkip(targetThread, depth, skipMode);
+    SetStatusText(L"");
+    Repaint();
+}
+
+void StopAllSolvers()
+{
+    for (auto& [id, entry] : SolveThreads) {
+        RequestStopForProblem(id, true);
+        entry.Problem->SolveState.StopAllThreads();
+    }
+    // The problems are freed or replaced after this returns: every thread that works on one ends first, and
+    // reports still on their way no longer name a problem of the window.
+    JoinAllSolveThreads();
+    ++Generation;
+    for (int id : ProblemsBeingSolved.Snapshot()) MarkProblemSolving(false, id);
+}
+
+u32 GetSolveGeneration() { return Generation.load(); }
+
+void RecomputeOpenProblemRegisterCapacities()
+{
+    RecomputeMemoryQuotas();
+    if (!Hooks.ForEachOpenProblem) return;
+    Hooks.ForEachOpenProblem([](TProblemContext& problem) {
+        if (problem.TemporaryRegister) problem.TemporaryRegister->ComputeCapacity();
+    });
+}

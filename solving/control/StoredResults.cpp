@@ -1,0 +1,33 @@
+#include "solving/control/StoredResults.h"
+
+#include <cstring>
+
+#include "problems/ProblemContext.h"
+#include "problems/ProblemRegisters.h"
+#include "platform/Files.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "registers/temporary/RegisterFileUtils.h"
+
+bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bStopped)
+{
+    TChessboardRegister<bool>* reg = problem.SolvedProblemRegister;
+    const TChessboard* board = problem.StartBoard;
+    if (!reg || !board || board->RootPliesLeft <= 12) return false;
+    const bool bSingle = (problem.SolvingMode & SMF_ALLSOLUTIONS) == 0;
+    if (bStopped && !(problem.Threads > 1 && !keys.empty() && bSingle)) return false;
+    const u32 milliseconds = (u32)elapsedMs;
+    const TSolvedProblemSummary before = reg->Summary;
+    if (bSingle) {
+        reg->RecordPartialResult(board->RootPliesLeft, milliseconds, keys.empty() ? nullptr : &keys[0]);
+        // The same key found again changes nothing, not even the file's date.
+        if (std::memcmp(&before, &reg->Summary, sizeof before) == 0) return false;
+    } else {
+        std::vector<u32> moves;
+        for (const TMove& m : keys) moves.push_back((u32)m.From | ((u32)m.To << 8) | ((u32)m.Promotion << 16) | ((u32)m.SortKey << 24));
+        reg->RecordCompleteResult(board->RootPliesLeft, milliseconds, moves, keysFlag);
+    }
+    // The register's files live in a folder that a fresh program folder does not have yet.
+    const std::string name = reg->SummaryFileName;
+    if (!reg->bTemporary && !name.empty()) CreateFolder(ToRegisterFilePath(name).parent_path());
+    return reg->SaveCpdbFile();
+}

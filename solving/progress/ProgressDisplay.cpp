@@ -1,0 +1,202 @@
+#include "solving/progress/ProgressDisplay.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "platform/System.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "solving/StatusText.h"
+
+TProgressDisplay ProgressDisplay;
+
+namespace {
+
+constexpr u64 kUpdateIntervalMs = 500;
+
+std::atomic<TPanelRepaintHook> PanelRepaintHook{nullptr};
+// The keys already in each problem's "found so far" text (progress lock).
+std::map<int, std::vector<u32>> ReportedMoves;
+std::atomic<TShownProblemQuery> ShownProblemQuery{nullptr};
+
+bool GetShownProblemId(int& problemId)
+{
+    const TShownProblemQuery query = ShownProblemQuery;
+    return query && query(problemId);
+}
+
+std::string MoveTextOn(const TChessboard& before, const TMove& move)
+{
+    const u8 figure = before.Fields[move.From];
+    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
+    char text[16] = {};
+    Move2String(move, text, figure, before.Fields[move.To] != EMPTY || enPassant);
+    return text;
+}
+
+u32 MoveBits(const TMove& move)
+{
+    return (u32)move.From | ((u32)move.To << 8) | ((u32)move.Promotion << 16) | ((u32)move.SortKey << 24);
+}
+
+// Numbers a reporting thread in the order of first reports; true when it is the problem's only numbered one.
+bool NumberThread(std::map<u64, u16>& numbers, u64 key)
+{
+    auto [it, inserted] = numbers.emplace(key, 0);
+    if (it->second != 0) return false;
+    it->second = (u16)numbers.size();
+    return numbers.size() == 1;
+}
+
+void FullUpdate(const TChessboard& board, int problemId)
+{
+    TProblemContext& problem = *board.Problem;
+    ProgressDisplay.ShownSolutionsText = ProgressDisplay.SolutionsText[problemId];
+    ProgressDisplay.bStatusOnly = 0;
+    ProgressDisplay.MoveLines = BuildProgressMoveLines(board);
+    ProgressDisplay.ShownHeur = board.Heur;
+    ProgressDisplay.ShownPass = board.Pass;
+    ProgressDisplay.ShownRelaxation = 0;
+    ProgressDisplay.ShownTempRegElements = problem.TemporaryRegister ? problem.TemporaryRegister->GetElementsCount() : 0;
+    ProgressDisplay.ShownPercent = problem.ProgressPercent.load();
+    ProgressDisplay.ShownNodes = problem.NodeCounter.load();
+}
+
+}  // namespace
+
+TPlatformRecursiveLock& GetProgressLock()
+{
+    static TPlatformRecursiveLock lock;
+    return lock;
+}
+
+void SetPanelRepaintHook(TPanelRepaintHook hook) { PanelRepaintHook = hook; }
+
+void RequestPanelRepaint()
+{
+    if (const TPanelRepaintHook hook = PanelRepaintHook) hook();
+}
+
+void SetShownProblemQuery(TShownProblemQuery query) { ShownProblemQuery = query; }
+
+std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
+{
+    std::vector<const TChessboard*> chain;
+    for (const TChessboard* b = &board; b && b->Parent && b->PliesLeft < b->RootPliesLeft; b = b->Parent) chain.push_back(b);
+    std::reverse(chain.begin(), chain.end());
+    std::vector<TProgressMoveLine> lines;
+    lines.reserve(chain.size());
+    for (const TChessboard* after : chain) {
+        TProgressMoveLine line;
+        line.Move = MoveBits(after->LastMove);
+        line.Text = MoveTextOn(*after->Parent, after->LastMove);
+        line.PlyIndex = (u16)(after->PliesLeft + 1);
+        line.PliesFromRoot = (u16)(after->RootPliesLeft - after->PliesLeft);
+        line.Context = after->PlyStack ? (u16)after->PlyStack->SearchState.Data.ContextNumber : 0;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKey, u64 nowMs)
+{
+    bool bRepaint = false;
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+        TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+        int shownId = 0;
+        if (!GetShownProblemId(shownId)) return;
+        if (!board) {
+            auto found = ProgressDisplay.ThreadNumbers.find(shownId);
+            if (found != ProgressDisplay.ThreadNumbers.end()) found->second.erase(threadKey);
+            return;
+        }
+        if (!board->Problem || board->Problem->Id != shownId) return;
+        const bool bAllThreads = ProgressDisplay.WatchedThread.load() == 0xFFFF;
+        if (bAllThreads && nowMs - ProgressDisplay.LastUpdateTick.load() < kUpdateIntervalMs) return;
+        const bool bRoot = board->PliesLeft == board->RootPliesLeft;
+        const u64 key = (u64)(uintptr_t)board->PlyStack;
+        std::map<u64, u16>& numbers = ProgressDisplay.ThreadNumbers[shownId];
+        if (!bRoot) NumberThread(numbers, key);
+        if (!bAllThreads) {
+            const auto found = numbers.find(key);
+            if (found == numbers.end() || found->second != ProgressDisplay.WatchedThread.load()) return;
+            ProgressDisplay.WatchedContext = board->PlyStack ? (u16)board->PlyStack->SearchState.Data.ContextNumber : 0;
+        }
+        if (nowMs < ProgressDisplay.LastUpdateTick.load() + kUpdateIntervalMs) return;
+        // A root report (no move made yet) leaves the throttle alone, so the first real line is not delayed.
+        if (!bRoot) ProgressDisplay.LastUpdateTick = nowMs;
+        FullUpdate(*board, shownId);
+        bRepaint = true;
+    }
+    if (bRepaint) RequestPanelRepaint();
+}
+
+void WindowProgressCallback(const TChessboard* board, unsigned long long threadKey)
+{
+    UpdateProgressDisplay(board, threadKey, GetTickCountMs());
+}
+
+void BeginProblemProgress(int problemId)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+    ProgressDisplay.ThreadNumbers[problemId].clear();
+    ProgressDisplay.SolutionsText[problemId].clear();
+    ReportedMoves[problemId].clear();
+    ProgressDisplay.WatchedThread = 0xFFFF;
+    ProgressDisplay.LastUpdateTick = 0;
+}
+
+void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+    std::vector<u32>& reported = ReportedMoves[problemId];
+    std::wstring& shown = ProgressDisplay.SolutionsText[problemId];
+    if (!move || !text) {
+        reported.clear();
+        shown.clear();
+        return;
+    }
+    // Two reports of one key are the same move when squares and the promotion's figure bits agree.
+    const u32 id = (u32)move->From | ((u32)move->To << 8) | ((u32)(move->Promotion & 0x1F) << 16);
+    if (std::find(reported.begin(), reported.end(), id) != reported.end()) return;
+    reported.push_back(id);
+    if (shown.empty()) shown = SelectLanguageText(L"Znalezione dotychczas rozwi\u0105zania: ", L"Solutions found so far: ",
+                                                  L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u0456 \u0440\u0456\u0448\u0435\u043d\u043d\u044f: ");
+    else shown += L", ";
+    shown += AnsiToWide(text);
+}
+
+std::wstring GetSolutionsFoundText(int problemId)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+    const auto found = ProgressDisplay.SolutionsText.find(problemId);
+    return found == ProgressDisplay.SolutionsText.end() ? std::wstring() : found->second;
+}
+
+std::string FormatMemorySize(u64 bytes)
+{
+    const u64 megabytes = bytes >> 20;
+    char text[32];
+    if (megabytes < 1000) std::snprintf(text, sizeof text, "%dMB", (int)megabytes);
+    else std::snprintf(text, sizeof text, "%0.1fGB", (double)megabytes / 1024.0);
+    return text;
+}
+
+std::string FormatPassText(u8 pass, u8 relaxation, u32 heur, bool bSafeModeNote)
+{
+    std::string text = "Pass " + std::to_string(pass);
+    if (pass <= 1 && relaxation != 0) text += (char)('a' + relaxation);
+    if (heur != 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", heur);
+        text += std::string(" SH(") + hex + "h)";
+    }
+    text += " ";
+    if (bSafeModeNote) text += "Safe mode ON ";
+    return text;
+}

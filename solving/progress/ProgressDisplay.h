@@ -1,0 +1,75 @@
+// What the progress panel shows while a solve runs, and the engine's progress hook that fills it.
+//
+// Engine threads report through WindowProgressCallback; it keeps at most one full update every 500 ms and
+// never touches a window: it asks the window, through a hook the window installs, to repaint the panel on
+// its own thread. Locks: the status lock (solving/StatusText.h) first, then the progress lock.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Chessboard.h"
+#include "platform/Sync.h"
+
+struct TProgressMoveLine {
+    u32 Move = 0;
+    std::string Text;
+    u16 PlyIndex = 0;       // plies still to search at the node that played the move
+    u16 PliesFromRoot = 0;  // 1 for the first move
+    u16 Context = 0;        // context number of the ply stack that made the move
+};
+
+struct TProgressDisplay {
+    // Status lock.
+    u8 bStatusOnly = 1;
+    std::vector<TProgressMoveLine> MoveLines;
+    std::wstring ShownSolutionsText;
+    u32 ShownHeur = 0;
+    u8 ShownPass = 0;
+    u8 ShownRelaxation = 0;
+    u32 ShownTempRegElements = 0;
+    float ShownPercent = 0.0f;
+    u64 ShownNodes = 0;
+    u8 bShowPlyIndex = 0;
+    // Progress lock.
+    std::map<int, std::map<u64, u16>> ThreadNumbers;
+    std::map<int, std::wstring> SolutionsText;
+    // Without lock.
+    std::atomic<u16> WatchedThread{0xFFFF};
+    std::atomic<u16> WatchedContext{0};
+    std::atomic<u64> LastUpdateTick{0};
+};
+
+extern TProgressDisplay ProgressDisplay;
+TPlatformRecursiveLock& GetProgressLock();
+
+// The window's repaint request for the panel (any thread may call it; the window repaints on its own thread).
+using TPanelRepaintHook = void (*)();
+void SetPanelRepaintHook(TPanelRepaintHook hook);
+void RequestPanelRepaint();
+
+// The problem whose progress the window shows (false: none).
+using TShownProblemQuery = bool (*)(int& problemId);
+void SetShownProblemQuery(TShownProblemQuery query);
+
+// The engine's progress hook while the window solves: (board, 0) progress of that board's thread, (null, key)
+// the thread with this key has ended.
+void WindowProgressCallback(const TChessboard* board, unsigned long long threadKey);
+// The same with the clock reading given (tests drive the 500 ms throttle with it).
+void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKey, u64 nowMs);
+
+// The line under search from the root down to the board, one entry per move made below the root.
+std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board);
+
+// Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.
+void BeginProblemProgress(int problemId);
+// Adds a key move to the problem's "found so far" text unless it is listed already; with no text, empties it.
+void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text);
+std::wstring GetSolutionsFoundText(int problemId);
+
+// "%dMB" below 1000 MB, else "%0.1fGB".
+std::string FormatMemorySize(u64 bytes);
+// "Pass 1b SH(200h) " and so on.
+std::string FormatPassText(u8 pass, u8 relaxation, u32 heur, bool bSafeModeNote);

@@ -1,0 +1,116 @@
+#include "solving/ProgressPanel.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/EngineSettings.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/SolvingClock.h"
+
+namespace {
+
+// Items flow like words: one that does not fit starts a new row; painting ends below the panel's bottom.
+class TPanelFlow {
+public:
+    TPanelFlow(HDC dc, const RECT& panel) : m_Dc(dc), m_Panel(panel)
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, L"|ILE|", 5, &size);
+        m_Line = size.cy + 1;
+    }
+    bool Full() const { return m_Y + m_Line > Height(); }
+    void MoveTo(int x, int y) { m_X = x, m_Y = y; }
+    // False when the item no longer fits into the panel.
+    bool Draw(const std::wstring& text, COLORREF colour, int gap = 0)
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(m_Dc, text.c_str(), (int)text.size(), &size);
+        const int width = size.cx + (m_X > 0 ? gap : 0);
+        if (m_X + width > Width()) m_X = 0, m_Y += m_Line + 1;
+        if (Full()) return false;
+        const int left = m_Panel.left + m_X + (m_X > 0 ? gap : 0);
+        const COLORREF old = SetTextColor(m_Dc, colour);
+        TextOutW(m_Dc, left, m_Panel.top + m_Y, text.c_str(), (int)text.size());
+        SetTextColor(m_Dc, old);
+        m_X += width;
+        return true;
+    }
+
+private:
+    int Width() const { return m_Panel.right - m_Panel.left + 1; }
+    int Height() const { return m_Panel.bottom - m_Panel.top + 1; }
+    HDC m_Dc;
+    RECT m_Panel;
+    int m_Line = 12;
+    int m_X = 0, m_Y = 0;
+};
+
+void DrawWrapped(HDC dc, const RECT& panel, const std::wstring& text)
+{
+    RECT area{panel.left + 2, panel.top + 1, panel.right - 2, panel.bottom};
+    DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_WORDBREAK | DT_NOPREFIX);
+}
+
+void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
+{
+    TPanelFlow flow(dc, panel);
+    const std::wstring solutions = ProgressDisplay.ShownSolutionsText.empty() ? L"" : ProgressDisplay.ShownSolutionsText + L"... ";
+    if (!solutions.empty()) {
+        RECT measure{0, 0, panel.right - panel.left, 0};
+        DrawTextW(dc, solutions.c_str(), (int)solutions.size(), &measure, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+        DrawWrapped(dc, panel, solutions);
+        if (measure.right < panel.right - panel.left) flow.MoveTo(measure.right, 0);
+        else flow.MoveTo(0, measure.bottom);
+        if (flow.Full()) return;
+    }
+    const bool bSafeNote = board.Problem && board.Problem->SafeMode && EngineSettings.QuickMode;
+    const std::string pass = FormatPassText(ProgressDisplay.ShownPass, ProgressDisplay.ShownRelaxation, ProgressDisplay.ShownHeur, bSafeNote);
+    if (!flow.Draw(AnsiToWide(pass), RGB(0, 0, 0))) return;
+    const u64 registerBytes = (u64)((double)ProgressDisplay.ShownTempRegElements * 96.0 / 0.73);
+    if (!flow.Draw(AnsiToWide("TR=" + FormatMemorySize(registerBytes)), RGB(128, 128, 128))) return;
+    const std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i % 2 == 0) {
+            const int label = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : (lines[i].PliesFromRoot + 1) / 2;
+            if (!flow.Draw(std::to_wstring(label) + L".", RGB(0, 0, 0), 5)) return;
+        }
+        if (!flow.Draw(AnsiToWide(lines[i].Text), RGB(0, 0, 0), 5)) return;
+    }
+    wchar_t percent[32];
+    std::swprintf(percent, 32, L"%0.1f%%", (double)ProgressDisplay.ShownPercent);
+    if (!flow.Draw(percent, RGB(0, 128, 0), 10)) return;
+    flow.Draw(std::to_wstring(ProgressDisplay.ShownNodes), RGB(0, 0, 0), 5);
+}
+
+constexpr int kClockWidth = 56;
+
+// The problem's solving clock at the panel's right end: its seconds keep their value after the run.
+void PaintSolvingClock(HDC dc, const RECT& panel, int32_t problemId)
+{
+    const std::wstring text = AnsiToWide(FormatClockText(GetClockSeconds(problemId)));
+    RECT area{panel.right - kClockWidth, panel.top + 1, panel.right - 2, panel.top + 18};
+    FillRect(dc, &area, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
+}
+
+}  // namespace
+
+void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    const HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
+    const bool bClock = board && board->Problem;
+    const RECT text{panel.left, panel.top, bClock ? panel.right - kClockWidth : panel.right, panel.bottom};
+    if (ProgressDisplay.bStatusOnly || !board || !IsCurrentProblemBeingSolved()) DrawWrapped(dc, text, GetStatusText());
+    else PaintProgressFigures(dc, text, *board);
+    if (bClock) PaintSolvingClock(dc, panel, board->Problem->Id);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+}

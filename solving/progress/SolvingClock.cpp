@@ -1,0 +1,47 @@
+#include "solving/progress/SolvingClock.h"
+
+#include <cstdio>
+#include <map>
+
+#include "platform/Sync.h"
+
+std::atomic<uint8_t> bClockRunning{0};
+
+namespace {
+
+TPlatformLock& ClockLock()
+{
+    static TPlatformLock lock;
+    return lock;
+}
+
+std::map<int32_t, uint32_t> ClockSeconds;
+
+}  // namespace
+
+void ResetClockOfProblem(int32_t problemId)
+{
+    TPlatformLockGuard<TPlatformLock> guard(ClockLock());
+    ClockSeconds[problemId] = 0;
+}
+
+uint32_t AdvanceClockOfProblem(int32_t problemId)
+{
+    TPlatformLockGuard<TPlatformLock> guard(ClockLock());
+    return ++ClockSeconds[problemId];
+}
+
+uint32_t GetClockSeconds(int32_t problemId)
+{
+    TPlatformLockGuard<TPlatformLock> guard(ClockLock());
+    const auto found = ClockSeconds.find(problemId);
+    return found == ClockSeconds.end() ? 0 : found->second;
+}
+
+std::string FormatClockText(uint32_t seconds)
+{
+    char text[32];
+    if (seconds < 3600) std::snprintf(text, sizeof text, "%u:%02u", seconds / 60, seconds % 60);
+    else std::snprintf(text, sizeof text, "%u:%02u:%02u", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+    return text;
+}

@@ -1,0 +1,19 @@
+// The solving clock: every problem counts the whole seconds its engine has run, so that switching problems
+// shows each one's time and several problems may run at once. The window's one-second timer per running
+// problem advances the count; pausing stops that timer.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// Set while a clock timer runs.
+extern std::atomic<uint8_t> bClockRunning;
+
+// The problem's seconds := 0.
+void ResetClockOfProblem(int32_t problemId);
+// One second more for the problem (the timer's tick); returns the new count.
+uint32_t AdvanceClockOfProblem(int32_t problemId);
+// 0 for a problem that never ran.
+uint32_t GetClockSeconds(int32_t problemId);
+// "0:59", "1:01", "59:59", "1:00:00", "1:01:01".
+std::string FormatClockText(uint32_t seconds);

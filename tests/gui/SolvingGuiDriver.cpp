@@ -1,0 +1,190 @@
+// End-to-end test of solving from the window: F5 on the first sample problem writes its key to the program
+// log; a mate in three is solved from the menu command; all solutions of a problem with two keys are listed
+// in the result message and the log; a long solve shows its progress panel, is paused (its clock stands
+// still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
+// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/window/CommandIds.h"
+#include "tests/gui/GuiDriverTools.h"
+
+namespace {
+
+constexpr RECT kPanelText{57, 471, 550, 500};
+constexpr RECT kClock{556, 471, 608, 490};
+
+// Mate in 3 with one key; mate in 1 with two keys; the opening position, which no run here finishes.
+const char* const kProblemFile =
+    "UTF-8\n\n\n"
+    "1 #3\n{\n\tDescription: Mate in three\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
+    "2 #1\n{\n\tDescription: Two back-rank mates\n\tFEN: 6k1/8/6K1/8/8/8/8/R1R5\n}\n\n"
+    "3 #8\n{\n\tDescription: Far too long\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n}\n";
+
+std::string ProgramLog(const std::wstring& folder) { return ReadFileText(folder + L"\\Wendmoor.log"); }
+
+bool WaitForLogText(const std::wstring& folder, const std::string& text, DWORD timeoutMs)
+{
+    return WaitUntil([&] { return ProgramLog(folder).find(text) != std::string::npos; }, timeoutMs);
+}
+
+// The log line that holds the text, without its time stamp.
+std::string LogLineWith(const std::wstring& folder, const std::string& text)
+{
+    const std::string log = ProgramLog(folder);
+    const size_t at = log.find(text);
+    if (at == std::string::npos) return "";
+    const size_t start = log.rfind('\n', at);
+    const size_t end = log.find('\n', at);
+    return log.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+bool IsResponding(HWND window)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &result) != 0;
+}
+
+uint64_t ClockHash(HWND window)
+{
+    TClientShot shot;
+    shot.Take(window);
+    return shot.Hash(kClock);
+}
+
+long DarkPixels(const TClientShot& shot, const RECT& rect)
+{
+    long count = 0;
+    for (int y = rect.top; y < rect.bottom && y < shot.Height(); ++y)
+        for (int x = rect.left; x < rect.right && x < shot.Width(); ++x) {
+            const uint32_t p = shot.At(x, y);
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128) ++count;
+        }
+    return count;
+}
+
+void PressF5(HWND window)
+{
+    PostMessageW(window, WM_KEYDOWN, VK_F5, 1);
+    PostMessageW(window, WM_KEYUP, VK_F5, 0xC0000001);
+}
+
+void CheckSampleF5(const std::wstring& program, const std::wstring& folder, const std::wstring& sample)
+{
+    TProgramRun run(program, folder, sample);
+    if (!run.Window()) return;
+    PumpFor(1500);
+    PressF5(run.Window());
+    Check(WaitForLogText(folder, "Engine has completed: ", 120000), "F5 on the first sample problem completes");
+    const std::string line = LogLineWith(folder, "Engine has completed: ");
+    std::printf("      log: %s\n", line.c_str());
+    Check(line.find("Engine has completed: Nb5:d6") != std::string::npos, "the log line names the sample's key Nb5:d6");
+    Check(FindOwnedDialog(run.ProcessId(), run.Window()) == nullptr, "one key: no message box");
+}
+
+void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitForLogText(folder, "Engine has completed: Rh1-h3", 120000), "the mate in three is solved with Rh1-h3");
+    std::printf("      log: %s\n", LogLineWith(folder, "Engine has completed: Rh1-h3").c_str());
+    Check(LogLineWith(folder, "Rh1-h3").find("8/8/8/8/R7/2k5/8/4K2R #3: ") != std::string::npos, "the line names the position");
+
+    PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+    PumpFor(500);
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE_ALL, 0);
+    const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 120000);
+    Check(box != nullptr, "two keys: the result message appears");
+    if (box) {
+        const std::wstring text = MessageBoxText(box);
+        std::printf("      message: %ls\n", text.c_str());
+        Check(text.find(L"More than one solution found: 2") != std::wstring::npos, "the message counts both keys");
+        AnswerDialog(box, IDOK);
+    }
+    const std::string line = LogLineWith(folder, "(AllSolutions) : Engine has completed: ");
+    std::printf("      log: %s\n", line.c_str());
+    Check(line.find("Ra1-a8x") != std::string::npos && line.find("Rc1-c8x") != std::string::npos,
+          "the log lists both mating keys");
+}
+
+void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const std::wstring& screenshot)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+    PumpFor(500);
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    PumpFor(3500);
+    TClientShot shot;
+    Check(shot.Take(window), "progress screenshot taken");
+    shot.SaveBmp(screenshot);
+    const long text = DarkPixels(shot, kPanelText);
+    std::printf("      progress panel text pixels: %ld\n", text);
+    Check(text > 150, "the progress panel shows its figures");
+
+    const uint64_t running = ClockHash(window);
+    Check(WaitUntil([&] { return ClockHash(window) != running; }, 4000), "the clock runs while solving");
+    PostMessageW(window, WM_COMMAND, CMD_PAUSE, 0);
+    PumpFor(1500);
+    const uint64_t paused = ClockHash(window);
+    PumpFor(2500);
+    Check(ClockHash(window) == paused, "the clock stands still while paused");
+    PostMessageW(window, WM_COMMAND, CMD_RESUME, 0);
+    Check(WaitUntil([&] { return ClockHash(window) != paused; }, 4000), "the clock runs again after resume");
+
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    PumpFor(1500);
+    Check(IsResponding(window), "the window answers after the stop");
+    const uint64_t stopped = ClockHash(window);
+    PumpFor(2500);
+    Check(ClockHash(window) == stopped, "the clock stands still after the stop");
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "a stopped solve without a key shows no message");
+    Check(LogLineWith(folder, "rnbqkbnr/pppppppp").empty(), "a stopped solve without a key logs nothing");
+    // The problem is free again: a new start solves (no "pending" message) and its clock runs.
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return ClockHash(window) != stopped; }, 4000), "a new solve starts after the stop");
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "no pending message for the new start");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::printf("usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>\n");
+        return 2;
+    }
+    const std::wstring program = ToWindowsPath(argv[1]);
+    const std::wstring sample = ToWindowsPath(argv[2]);
+    const std::wstring screenshot = ToWindowsPath(argv[3]);
+    const std::wstring folder = MakeProgramFolder(L"kvsolve");
+
+    CheckSampleF5(program, folder, sample);
+
+    const std::wstring problems = folder + L"\\solving.cp";
+    Check(WriteFileText(problems, kProblemFile), "problem file written");
+    {
+        TProgramRun run(program, folder, problems);
+        if (run.Window()) {
+            PumpFor(1500);
+            CheckMateInThreeAndTwoKeys(run, folder);
+            CheckPauseResumeStop(run, folder, screenshot);
+            // A solve still running when the window closes ends before the program does.
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 10000);
+            Check(question != nullptr, "closing while solving asks first");
+            if (question) {
+                const std::wstring text = MessageBoxText(question);
+                Check(text.find(L"Search for solution is pending for 1 problem(s).") != std::wstring::npos, "the question counts one solve");
+                AnswerDialog(question, IDYES);
+            }
+            Check(run.WaitForEnd(30000), "the program ends with its solve stopped");
+        }
+    }
+    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+    std::printf("%d failure(s)\n", Failures);
+    return Failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,172 @@
+// The engine's progress reports as the window receives them: throttled full updates, thread numbering, the
+// line under search, and the repaint request that replaces painting from engine threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "bench/SolveCommands.h"
+#include "problems/ProblemContext.h"
+#include "solving/StatusText.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+int ShownId = 1;
+std::atomic<int> RepaintRequests{0};
+
+// One search thread's line: a problem of its own (all have id 1), its root and two plies below it.
+struct TReportingThread {
+    TFenProblem Fen;
+    TChessboard AfterWhite{};
+    TChessboard AfterBlack{};
+
+    explicit TReportingThread(u64 nodes = 0)
+    {
+        std::string error;
+        EXPECT_TRUE(Fen.SetUp("6k1/8/8/8/8/8/8/R5K1 w - - 0 1", 3, error)) << error;
+        TChessboard& root = Root();
+        AfterWhite = root;
+        AfterWhite.Parent = &root;
+        TMove white{Sq("a1"), Sq("a7"), 0, 0};
+        EXPECT_TRUE(AfterWhite.MakeWhiteMoveForGUI(&white));
+        AfterBlack = AfterWhite;
+        AfterBlack.Parent = &AfterWhite;
+        TMove black{Sq("g8"), Sq("f8"), 0, 0};
+        EXPECT_EQ(AfterBlack.MakeBlackMoveForGUI(&black), 1);
+        Fen.Problem().NodeCounter = nodes;
+    }
+    TChessboard& Root() { return *Fen.Problem().StartBoard; }
+    u64 Key() const { return (u64)(uintptr_t)AfterBlack.PlyStack; }
+};
+
+class ProgressDisplayTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShownId = 1;
+        SetShownProblemQuery([](int& id) {
+            id = ShownId;
+            return true;
+        });
+        SetPanelRepaintHook([] { ++RepaintRequests; });
+        BeginProblemProgress(1);
+        SetStatusText(L"");
+        RepaintRequests = 0;
+    }
+    void TearDown() override
+    {
+        SetShownProblemQuery(nullptr);
+        SetPanelRepaintHook(nullptr);
+    }
+    static u64 ShownNodes()
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        return ProgressDisplay.ShownNodes;
+    }
+    static std::map<u64, u16> Numbers()
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProgressLock());
+        return ProgressDisplay.ThreadNumbers[1];
+    }
+};
+
+TEST_F(ProgressDisplayTest, FullUpdatesComeAtMostEvery500Ms)
+{
+    TReportingThread thread(100);
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10000);
+    EXPECT_EQ(ShownNodes(), 100u);
+    EXPECT_EQ(RepaintRequests.load(), 1);
+    thread.Fen.Problem().NodeCounter = 200;
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10499);
+    EXPECT_EQ(ShownNodes(), 100u);
+    EXPECT_EQ(RepaintRequests.load(), 1);
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10500);
+    EXPECT_EQ(ShownNodes(), 200u);
+    EXPECT_EQ(RepaintRequests.load(), 2);
+    EXPECT_EQ(ProgressDisplay.bStatusOnly, 0);
+}
+
+TEST_F(ProgressDisplayTest, ARootReportNeitherNumbersNorDelaysTheNextReport)
+{
+    TReportingThread thread(5);
+    UpdateProgressDisplay(&thread.Root(), 0, 10000);
+    EXPECT_TRUE(Numbers().empty());
+    EXPECT_EQ(ProgressDisplay.LastUpdateTick.load(), 0u);
+    thread.Fen.Problem().NodeCounter = 6;
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10001);
+    EXPECT_EQ(ShownNodes(), 6u);
+    EXPECT_EQ(Numbers().size(), 1u);
+}
+
+TEST_F(ProgressDisplayTest, ReportsOfAnotherProblemChangeNothing)
+{
+    TReportingThread thread(77);
+    ShownId = 2;
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10000);
+    EXPECT_NE(ShownNodes(), 77u);
+    EXPECT_EQ(RepaintRequests.load(), 0);
+    EXPECT_TRUE(Numbers().empty());
+}
+
+TEST_F(ProgressDisplayTest, ThreadsAreNumberedInTheOrderOfTheirFirstReportAndLeaveAtTheirEnd)
+{
+    TReportingThread a, b, c;
+    UpdateProgressDisplay(&b.AfterBlack, 0, 10000);
+    UpdateProgressDisplay(&a.AfterBlack, 0, 10600);
+    UpdateProgressDisplay(&c.AfterBlack, 0, 11200);
+    std::map<u64, u16> numbers = Numbers();
+    EXPECT_EQ(numbers[b.Key()], 1);
+    EXPECT_EQ(numbers[a.Key()], 2);
+    EXPECT_EQ(numbers[c.Key()], 3);
+    UpdateProgressDisplay(nullptr, 12345, 11300);  // never numbered: nothing changes
+    EXPECT_EQ(Numbers().size(), 3u);
+    UpdateProgressDisplay(nullptr, a.Key(), 11300);
+    numbers = Numbers();
+    EXPECT_EQ(numbers.size(), 2u);
+    EXPECT_EQ(numbers.count(a.Key()), 0u);
+}
+
+TEST_F(ProgressDisplayTest, AWatchedThreadThatNobodyHoldsIsNeverShown)
+{
+    TReportingThread thread(40);
+    ProgressDisplay.WatchedThread = 5;
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10000);
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 20000);
+    EXPECT_NE(ShownNodes(), 40u);
+    EXPECT_EQ(RepaintRequests.load(), 0);
+    ProgressDisplay.WatchedThread = 1;  // the number this thread got
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 30000);
+    EXPECT_EQ(ShownNodes(), 40u);
+    ProgressDisplay.WatchedThread = 0xFFFF;
+}
+
+TEST_F(ProgressDisplayTest, TheLineUnderSearchRunsFromTheRootDown)
+{
+    TReportingThread thread;
+    const std::vector<TProgressMoveLine> lines = BuildProgressMoveLines(thread.AfterBlack);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].Text, "Ra1-a7");
+    EXPECT_EQ(lines[0].PliesFromRoot, 1);
+    EXPECT_EQ(lines[0].PlyIndex, 5);  // the root's plies: the node that played the move
+    EXPECT_EQ(lines[1].Text, "Kg8-f8");
+    EXPECT_EQ(lines[1].PliesFromRoot, 2);
+    EXPECT_EQ(lines[1].PlyIndex, 4);
+    EXPECT_TRUE(BuildProgressMoveLines(thread.Root()).empty());
+}
+
+TEST_F(ProgressDisplayTest, AStatusTextShowsAloneUntilTheNextFullUpdate)
+{
+    TReportingThread thread(3);
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10000);
+    EXPECT_EQ(ProgressDisplay.bStatusOnly, 0);
+    EXPECT_FALSE(ProgressDisplay.MoveLines.empty());
+    SetStatusText(L"Stop pending...");
+    EXPECT_EQ(ProgressDisplay.bStatusOnly, 1);
+    EXPECT_TRUE(ProgressDisplay.MoveLines.empty());
+    EXPECT_EQ(GetStatusText(), L"Stop pending...");
+}
+
+}  // namespace

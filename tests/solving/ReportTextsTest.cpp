@@ -1,0 +1,132 @@
+// The texts a finished solve shows: time, clock, memory and pass texts, key moves with their marks, and the
+// "found so far" list that the engine's reports fill.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bench/SolveCommands.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "solving/control/SolveReportTexts.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/SolvingClock.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+TEST(ReportTexts, SolveTimeKeepsDecimalsByMagnitude)
+{
+    const struct { u64 Ms; const char* Text; } cases[] = {
+        {456, "0.456"}, {12345, "12.34"}, {123456, "123.4"}, {700999, "700"}, {5004, "5"},
+        {0, "0"}, {7, "0.007"}, {59990, "59.99"}, {60000, "60"}, {599999, "599.9"}, {600000, "600"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatSolveTimeText(c.Ms), c.Text) << c.Ms;
+}
+
+TEST(ReportTexts, ClockShowsHoursOnlyFromOneHour)
+{
+    const struct { u32 Seconds; const char* Text; } cases[] = {
+        {0, "0:00"}, {59, "0:59"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {3661, "1:01:01"}, {36000, "10:00:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatClockText(c.Seconds), c.Text) << c.Seconds;
+}
+
+TEST(ReportTexts, ClocksOfProblemsCountApart)
+{
+    ResetClockOfProblem(9001);
+    ResetClockOfProblem(9002);
+    EXPECT_EQ(GetClockSeconds(9003), 0u);  // never ran
+    AdvanceClockOfProblem(9001);
+    AdvanceClockOfProblem(9001);
+    AdvanceClockOfProblem(9002);
+    EXPECT_EQ(GetClockSeconds(9001), 2u);
+    EXPECT_EQ(GetClockSeconds(9002), 1u);
+    ResetClockOfProblem(9001);
+    EXPECT_EQ(GetClockSeconds(9001), 0u);
+    EXPECT_EQ(GetClockSeconds(9002), 1u);
+}
+
+TEST(ReportTexts, MemoryAndPassTexts)
+{
+    EXPECT_EQ(FormatMemorySize(999ull << 20), "999MB");
+    EXPECT_EQ(FormatMemorySize(1000ull << 20), "1.0GB");
+    EXPECT_EQ(FormatMemorySize((1000ull << 20) - 1), "999MB");
+    EXPECT_EQ(FormatPassText(1, 2, 0, false), "Pass 1c ");
+    EXPECT_EQ(FormatPassText(2, 1, 0, false), "Pass 2 ");
+    EXPECT_EQ(FormatPassText(0, 0, 0x200, false), "Pass 0 SH(200h) ");
+    EXPECT_EQ(FormatPassText(2, 0, 0, true), "Pass 2 Safe mode ON ");
+}
+
+struct TMarkCase {
+    const char* Fen;
+    const char* From;
+    const char* To;
+    const char* Mark;
+};
+
+TEST(ReportTexts, WhiteMoveMarksFollowThePositionAfterTheMove)
+{
+    const TMarkCase cases[] = {
+        {"6k1/8/6K1/8/8/8/8/R7 w - - 0 1", "a1", "a8", "x"},   // back-rank mate
+        {"6k1/8/8/8/8/8/8/R5K1 w - - 0 1", "a1", "a8", "+"},   // the king escapes
+        {"4k3/8/8/4N3/8/8/8/4R1K1 w - - 0 1", "e5", "d6", "++"},  // knight and discovered rook
+        {"7k/8/4Q3/8/8/8/8/K7 w - - 0 1", "e6", "f7", "="},    // no move and no check
+        {"6k1/8/8/8/8/8/8/R5K1 w - - 0 1", "a1", "a2", ""},
+        {"6k1/8/8/8/8/8/8/R5K1 w - - 0 1", "a1", "b2", ""},    // no rook move: refused, no mark
+    };
+    for (const TMarkCase& c : cases) {
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp(c.Fen, 3, error)) << c.Fen << ": " << error;
+        const TMove move{Sq(c.From), Sq(c.To), 0, 0};
+        EXPECT_EQ(GetWhiteMoveMark(*fen.Problem().StartBoard, move), c.Mark) << c.Fen << " " << c.From << c.To;
+    }
+}
+
+TEST(ReportTexts, KeyMovesAreListedWithMarksAndMateKinds)
+{
+    TFenProblem fen;
+    std::string error;
+    ASSERT_TRUE(fen.SetUp("6k1/8/6K1/8/8/8/8/R7 w - - 0 1", 2, error)) << error;
+    const std::vector<TMove> keys{{Sq("a1"), Sq("a8"), 0, 0}, {Sq("a1"), Sq("a7"), 0, 0}};
+    const std::wstring plain = FormatKeyMovesText(*fen.Problem().StartBoard, keys, nullptr);
+    EXPECT_EQ(plain, AnsiToWide("Ra1-a8x, Ra1-a7"));
+    const std::vector<u8> kinds{3, 0};
+    const std::wstring withKinds = FormatKeyMovesText(*fen.Problem().StartBoard, keys, &kinds);
+    EXPECT_NE(withKinds.find(L"Ra1-a8x "), std::wstring::npos);
+    EXPECT_NE(withKinds.find(L", Ra1-a7"), std::wstring::npos);
+}
+
+TEST(ReportTexts, ResultMessages)
+{
+    EXPECT_EQ(BuildNotFoundText(3, false, false, false), L"Not found any solutions for #3");
+    const std::wstring noted = BuildNotFoundText(4, false, true, true);
+    EXPECT_EQ(noted.rfind(L"Not found any solutions for #4\n\nNote:\n", 0), 0u);
+    EXPECT_NE(noted.find(L"pass without heuristics has been skipped"), std::wstring::npos);
+    EXPECT_NE(noted.find(L"Quick Mode"), std::wstring::npos);
+    EXPECT_EQ(noted.find(L"relaxation"), std::wstring::npos);
+    EXPECT_EQ(BuildSeveralSolutionsText(2, true, true), L"Search for solutions has been stopped after detection of dual.");
+    EXPECT_EQ(BuildSeveralSolutionsText(3, false, true), L"Search for solutions has been stopped after finding 3 solutions");
+    EXPECT_EQ(BuildSeveralSolutionsText(2, false, false), L"More than one solution found: 2");
+    EXPECT_STREQ(SolveLogFormat(false), "Engine has completed: %s");
+    EXPECT_STREQ(SolveLogFormat(true), "Engine stopped: %s");
+}
+
+TEST(ReportTexts, AKeyReportedTwiceIsListedOnce)
+{
+    const int id = 7101;
+    BeginProblemProgress(id);
+    const TMove first{Sq("b5"), Sq("d6"), 0, 0};
+    const TMove again{Sq("b5"), Sq("d6"), 0, 0x40};  // another flag byte: still the same move
+    const TMove second{Sq("e7"), Sq("e8"), FT_KNIGHT, 0};
+    AddSolutionFoundSoFar(id, &first, "Nb5:d6");
+    AddSolutionFoundSoFar(id, &again, "Nb5:d6");
+    AddSolutionFoundSoFar(id, &second, "e7-e8N");
+    EXPECT_EQ(GetSolutionsFoundText(id), L"Solutions found so far: Nb5:d6, e7-e8N");
+    AddSolutionFoundSoFar(id, nullptr, nullptr);
+    EXPECT_EQ(GetSolutionsFoundText(id), L"");
+    AddSolutionFoundSoFar(id, &first, "Nb5:d6");
+    EXPECT_EQ(GetSolutionsFoundText(id), L"Solutions found so far: Nb5:d6");
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The solving control without a window: the commands start, pause, resume and stop solve threads, every
+// thread ends in one report (also on an engine error), and no second thread ever runs on a problem.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/SolveCommands.h"
+#include "platform/EngineSettings.h"
+#include "platform/Threads.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "solving/SolvingControl.h"
+#include "solving/control/SolvingWindow.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+// A window of the test: records what the control asked of it.
+struct TFakeWindow {
+    std::mutex Lock;
+    TProblemContext* Current = nullptr;
+    std::vector<TSolveReport> Reports;
+    std::vector<std::wstring> Informations;
+    std::vector<int> Busy;
+    std::vector<bool> Clock;
+    bool bQuit = false;
+};
+TFakeWindow Window;
+std::atomic<bool> HoldReports{false};
+
+TSolvingWindowHooks FakeHooks()
+{
+    TSolvingWindowHooks hooks;
+    hooks.GetCurrentProblem = [] { return Window.Current; };
+    hooks.PumpMessages = [] {
+        SleepMilliseconds(2);
+        return !Window.bQuit;
+    };
+    hooks.SetBusyIndicator = [](int8_t mode) {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        Window.Busy.push_back(mode);
+    };
+    hooks.SetClockTimer = [](int32_t, bool bOn) {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        Window.Clock.push_back(bOn);
+    };
+    hooks.ShowInformation = [](const std::wstring& text) {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        Window.Informations.push_back(text);
+    };
+    hooks.ReportSolveFinished = [](const TSolveReport& report) {
+        while (HoldReports) SleepMilliseconds(2);
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        Window.Reports.push_back(report);
+    };
+    return hooks;
+}
+
+// Long enough never to end by itself within a test.
+constexpr const char* LongFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
+
+class SolvingControlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        Window.Current = nullptr;
+        Window.Reports.clear();
+        Window.Informations.clear();
+        Window.Busy.clear();
+        Window.Clock.clear();
+        Window.bQuit = false;
+        HoldReports = false;
+        InstallSolvingWindowHooks(FakeHooks());
+        m_SavedThreads = EngineSettings.ThreadsPerLevel;
+        EngineSettings.ThreadsPerLevel = 1;
+    }
+    void TearDown() override
+    {
+        StopAllSolvers();
+        EngineSettings.ThreadsPerLevel = m_SavedThreads;
+        InstallSolvingWindowHooks(TSolvingWindowHooks{});
+    }
+    TProblemContext& Show(const char* fen, int n)
+    {
+        std::string error;
+        EXPECT_TRUE(m_Fen.SetUp(fen, n, error)) << error;
+        Window.Current = &m_Fen.Problem();
+        return m_Fen.Problem();
+    }
+    static size_t ReportCount()
+    {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        return Window.Reports.size();
+    }
+    static bool WaitForReport(int seconds = 60)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (ReportCount() == 0)
+            if (std::chrono::steady_clock::now() > end) return false;
+            else SleepMilliseconds(10);
+        return true;
+    }
+    static void WaitForNodes(const TProblemContext& problem)
+    {
+        for (int i = 0; i < 2000 && problem.NodeCounter.load() == 0; ++i) SleepMilliseconds(5);
+    }
+
+    TFenProblem m_Fen;
+    uint64_t m_SavedThreads = 1;
+};
+
+TEST_F(SolvingControlTest, ASolveReportsItsKeyWithTimeAndLeavesTheRegistry)
+{
+    TProblemContext& problem = Show("5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1", 2);
+    StartSolving(true);
+    ASSERT_TRUE(WaitForReport());
+    StopAllSolvers();
+    const TSolveReport report = Window.Reports[0];
+    EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_FALSE(report.bStopped);
+    EXPECT_TRUE(report.bAllSolutions);
+    ASSERT_EQ(report.KeyMoves.size(), 1u);
+    EXPECT_EQ(WideToAnsi(report.ResultText).rfind("Nb5:d6 (", 0), 0u) << WideToAnsi(report.ResultText);
+    EXPECT_NE(report.ResultText.find(L" sec.)"), std::wstring::npos);
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    EXPECT_EQ(Window.Clock, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Window.Busy, (std::vector<int>{1, 0}));
+}
+
+TEST_F(SolvingControlTest, AStopEndsALongSolveAndASecondStopDoesNothing)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    StartSolving(false);
+    WaitForNodes(problem);
+    StopSolving();
+    // The stop waits for the run, pumping the window, and the thread has reported.
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    ASSERT_EQ(ReportCount(), 1u);
+    EXPECT_TRUE(Window.Reports[0].bStopped);
+    EXPECT_FALSE(Window.Reports[0].bError);
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+    EXPECT_FALSE(ProblemsWithStopPending.Contains(problem.Id));
+    StopSolving();
+    EXPECT_EQ(ReportCount(), 1u);
+}
+
+TEST_F(SolvingControlTest, PauseHoldsTheEngineAndTheClockUntilResume)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    StartSolving(false);
+    WaitForNodes(problem);
+    PauseSolving(false);
+    EXPECT_EQ(problem.SolveState.GetState(), SS_PAUSE);
+    EXPECT_EQ(problem.SolveState.GetTarget(), SS_ALL_THREADS);
+    SleepMilliseconds(300);
+    const u64 paused = problem.NodeCounter.load();
+    SleepMilliseconds(300);
+    EXPECT_EQ(problem.NodeCounter.load(), paused);
+    PauseSolving(false);  // already paused for all: the clock and the indicator are not counted twice
+    ResumeSolving();
+    EXPECT_EQ(problem.SolveState.GetState(), SS_RUN);
+    for (int i = 0; i < 400 && problem.NodeCounter.load() == paused; ++i) SleepMilliseconds(5);
+    EXPECT_GT(problem.NodeCounter.load(), paused);
+    StopSolving();
+    EXPECT_EQ(Window.Busy, (std::vector<int>{1, -1, 2, 0}));
+    EXPECT_EQ(Window.Clock, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(SolvingControlTest, AStopOfAPausedSolveEndsIt)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    StartSolving(false);
+    WaitForNodes(problem);
+    PauseSolving(false);
+    StopSolving();
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    ASSERT_EQ(ReportCount(), 1u);
+    EXPECT_TRUE(Window.Reports[0].bStopped);
+    // The pause counted off the indicator once; the stop counted it on again before the run's end.
+    EXPECT_EQ(Window.Busy, (std::vector<int>{1, -1, 2, 0}));
+}
+
+TEST_F(SolvingControlTest, NoSecondThreadRunsOnAProblem)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    StartSolving(false);
+    WaitForNodes(problem);
+    StartSolving(false);
+    ASSERT_EQ(Window.Informations.size(), 1u);
+    EXPECT_EQ(Window.Informations[0], L"Search for solution of the current problem is pending");
+    // A stop whose wait is cut short (the program quits) leaves the thread running: a start is refused.
+    // The thread has left the registry but still runs (its report is held): a start is refused silently and
+    // does not reset the stop the thread still has to see.
+    HoldReports = true;
+    Window.bQuit = true;
+    StopSolving();
+    for (int i = 0; i < 2000 && RequestStopForProblem(problem.Id, false); ++i) SleepMilliseconds(5);
+    ASSERT_FALSE(RequestStopForProblem(problem.Id, false));
+    EXPECT_TRUE(IsSolveThreadAlive(problem.Id));
+    StartSolving(false);
+    EXPECT_EQ(problem.SolveState.GetState(), SS_STOP);
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+    HoldReports = false;
+    StopAllSolvers();
+    EXPECT_EQ(ReportCount(), 1u);
+    EXPECT_EQ(Window.Informations.size(), 1u);
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+}
+
+TEST_F(SolvingControlTest, StopAllSolversEndsEveryThreadBeforeItReturns)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    StartSolving(false);
+    WaitForNodes(problem);
+    StopAllSolvers();
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+    EXPECT_EQ(ReportCount(), 1u);
+}
+
+TEST_F(SolvingControlTest, AnEngineErrorEndsInAnErrorReport)
+{
+    TProblemContext& problem = Show("6k1/8/8/8/8/8/8/R5K1 w - - 0 1", 2);
+    // A white queen next to the black king: Black in check with White to move.
+    problem.StartBoard->Fields[Sq("g7")] = WQUEEN;
+    StartSolving(false);
+    ASSERT_TRUE(WaitForReport());
+    StopAllSolvers();
+    const TSolveReport& report = Window.Reports[0];
+    EXPECT_TRUE(report.bError);
+    EXPECT_FALSE(report.ErrorText.empty());
+    EXPECT_EQ(Window.Busy, (std::vector<int>{1, 0}));
+    EXPECT_EQ(Window.Clock, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+}
+
+TEST_F(SolvingControlTest, CommandsWithoutASolveDoNothing)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    PauseSolving(false);
+    ResumeSolving();
+    SkipCurrentMoveAnalysis(599, 65535, 0);
+    StopSolving();
+    EXPECT_EQ(problem.SolveState.GetState(), SS_RUN);
+    EXPECT_TRUE(Window.Busy.empty());
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
+}  // namespace

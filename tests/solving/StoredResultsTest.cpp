@@ -1,0 +1,114 @@
+// What a finished solve leaves in the start position's ".cpdb" file: the single key of a one-solution run, the
+// key list of an all-solutions run, nothing for short problems, stopped runs or a memory-only register.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/SolveCommands.h"
+#include "platform/Files.h"
+#include "problems/ProblemContext.h"
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "solving/control/StoredResults.h"
+#include "tests/app/TempFolder.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+class StoredResultsTest : public testing::Test {
+protected:
+    // The register's files are named relative to the current folder, the program folder of a real run.
+    void SetUp() override
+    {
+        m_SavedFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_Folder.Path());
+    }
+    void TearDown() override
+    {
+        m_Fen.reset();
+        std::filesystem::current_path(m_SavedFolder);
+    }
+    TProblemContext& SetUpProblem(int moves, bool bAll, u8 threads = 1)
+    {
+        std::string error;
+        m_Fen = std::make_unique<TFenProblem>();
+        EXPECT_TRUE(m_Fen->SetUp("6k1/8/6K1/8/8/8/8/R1R5 w - - 0 1", moves, error)) << error;
+        TProblemContext& problem = m_Fen->Problem();
+        problem.SolvingMode = bAll ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        problem.Threads = threads;
+        TieSolvedProblemRegister(problem, problem.StartBoard->Fields);
+        return problem;
+    }
+    // The one ".cpdb" file of the folder; empty when there is none.
+    std::string CpdbBytes()
+    {
+        std::string bytes;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_Folder.Path(), error); it != std::filesystem::recursive_directory_iterator();
+             ++it)
+            if (it->path().extension() == ".cpdb") ReadWholeFile(it->path(), bytes);
+        return bytes;
+    }
+
+    TTempProgramFolder m_Folder;
+    std::filesystem::path m_SavedFolder;
+    std::unique_ptr<TFenProblem> m_Fen;
+    const TMove m_KeyA{Sq("a1"), Sq("a8"), 0, 0};
+    const TMove m_KeyC{Sq("c1"), Sq("c8"), 0, 0};
+};
+
+TEST_F(StoredResultsTest, OneSolutionRunsStoreTheirKeyOnce)
+{
+    TProblemContext& problem = SetUpProblem(7, false);
+    ASSERT_TRUE(StoreSolveResult(problem, {m_KeyA}, 0, 1234, false));
+    const std::string first = CpdbBytes();
+    ASSERT_EQ(first.size(), 48u);
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialHasKeyMove, 1u);
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialKeyTo, Sq("a8"));
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.Plies, 13);
+    // The same key again: neither the record nor the file changes.
+    EXPECT_FALSE(StoreSolveResult(problem, {m_KeyA}, 0, 99, false));
+    EXPECT_EQ(CpdbBytes(), first);
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialMilliseconds, 1234u);
+    // No key is a result too.
+    EXPECT_TRUE(StoreSolveResult(problem, {}, 0, 5, false));
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialHasKeyMove, 0u);
+}
+
+TEST_F(StoredResultsTest, AllSolutionsRunsStoreTheKeyList)
+{
+    TProblemContext& problem = SetUpProblem(7, true);
+    ASSERT_TRUE(StoreSolveResult(problem, {m_KeyA, m_KeyC}, 0, 50, false));
+    EXPECT_EQ(CpdbBytes().size(), 48u + 2 * 4);
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.CompleteMoveCount, 2u);
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.HasCompleteResult, 1);
+}
+
+TEST_F(StoredResultsTest, ShortStoppedOrMemoryOnlyRunsStoreNothing)
+{
+    {
+        TProblemContext& problem = SetUpProblem(6, false);  // 11 plies
+        EXPECT_FALSE(StoreSolveResult(problem, {m_KeyA}, 0, 1, false));
+    }
+    {
+        TProblemContext& problem = SetUpProblem(7, false);
+        EXPECT_FALSE(StoreSolveResult(problem, {m_KeyA}, 0, 1, true));  // one thread, stopped
+        problem.SolvingMode = SMF_ALLSOLUTIONS;
+        problem.Threads = 4;
+        EXPECT_FALSE(StoreSolveResult(problem, {m_KeyA}, 0, 1, true));  // stopped before all keys were known
+        problem.SolvingMode = SMF_SINGLESOLUTION;
+        EXPECT_TRUE(StoreSolveResult(problem, {m_KeyA}, 0, 1, true));  // several threads proved a key
+    }
+    EXPECT_EQ(CpdbBytes().size(), 48u);
+    std::filesystem::remove_all(m_Folder.Path() / "SolvedProblemsDB");
+    {
+        TProblemContext& problem = SetUpProblem(7, false);
+        problem.SolvedProblemRegister->bTemporary = 1;
+        EXPECT_FALSE(StoreSolveResult(problem, {m_KeyC}, 0, 1, false));
+    }
+    EXPECT_EQ(CpdbBytes(), "");
+}
+
+}  // namespace
