@@ -21,6 +21,7 @@
 #include "search/PassProbes.h"
 #include "search/PositionRepetition.h"
 #include "search/PromotionRaces.h"
+#include "search/SolveStatePolling.h"
 #include "search/SpecialHeuristicTest.h"
 
 namespace {
@@ -114,7 +115,8 @@ bool IsReplyRefutedBySearch(TChessboard& g, u16 plies)
     }
     if (plies == 1) return s->HasWhiteMateInOne();
     if (plies == 3) return HasWhiteMateInTwo(*s);
-    return FindMate<SM_SOLVE, false>(*s, true) == SR_MATE;
+    // A search that a stop or skip cut short may answer "mate" without having proved it.
+    return FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
 }
 
 bool MateInTwoOrLess(TChessboard& g)

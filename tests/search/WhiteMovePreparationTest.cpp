@@ -10,6 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/CandidateLookAheads.h"
 #include "search/CandidateMoveEvaluator.h"
+#include "search/MaterialGainSearch.h"
 #include "search/MaterialRisk.h"
 #include "search/WhiteMoveKeys.h"
 #include "search/WhiteMovePreparation.h"
@@ -370,6 +371,80 @@ TEST(WhiteMoveEvaluationRecord, ConstructorDefaults)
     EXPECT_EQ(r.child, nullptr);
     EXPECT_EQ(r.minKingZoneScoreAfterCapture, 32767);
     EXPECT_EQ(r.nLegalReplies + r.nEscapingPawnMoves + r.nEscapingKingMoves + r.verdict + r.bMates + r.pawnFields.Count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaterialGainSearch, StalemateCountsForBlackAndGainsAreListed)
+{
+    TSearchProblem p;
+    std::string error;
+    // Black to move and stalemated: the gain search succeeds (a draw is all Black needs).
+    ASSERT_TRUE(p.Position.SetUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4, error)) << error;
+    p.Root().Problem = &p.Problem;
+    EXPECT_EQ(SearchBlackMaterialGain(p.Root(), 3, 2, 0, nullptr), 1);
+    // The black queen wins the unprotected rook: listed, and nothing else reaches a rook's worth.
+    TSearchProblem q;
+    ASSERT_TRUE(q.Position.SetUp("k7/7R/8/8/3q4/8/8/3R3K b - - 0 1", 4, error)) << error;
+    q.Root().Problem = &q.Problem;
+    TMove listed[MaxMovesPerPosition];
+    const u8 n = SearchBlackMaterialGain(q.Root(), 1, 4, 0, listed);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(MoveName(listed[0]), "d4d1");
+    EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 4, 0, nullptr), 1);
+    // A threshold above the rook is not reached in one ply.
+    EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 6, 0, listed), 0);
+}
+
+// A stopped or skipped probe answers "unknown" (0), never a proof.
+TEST(MaterialGainSearch, StoppedDeepeningProvesNothing)
+{
+    TSearchProblem p;
+    std::string error;
+    // Mate in two (Rh7 and Rb8 mate), searched by the deepening from three plies on.
+    ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
+    EXPECT_NE(FindMateByIterativeDeepening(p.Root(), 2, 6, false), 0);
+    TSearchProblem q;
+    ASSERT_TRUE(q.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
+    q.Problem.SolveState.RequestStop();
+    EXPECT_EQ(FindMateByIterativeDeepening(q.Root(), 2, 6, false), 0);
+    // Inside a running deepening no second one starts.
+    TSearchProblem r;
+    ASSERT_TRUE(r.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
+    r.State().DeepeningNesting = 1;
+    EXPECT_EQ(FindMateByIterativeDeepening(r.Root(), 2, 6, false), 0);
+    r.State().DeepeningNesting = 0;
+    EXPECT_EQ(r.State().MateProbeNesting, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CandidateLookAheads, SafeMoveCountsAndPins)
+{
+    {
+        // Black to move in check: no pass can be made, so nothing is counted (and nothing recurses).
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp("4k3/8/8/8/8/8/8/K3R3 b - - 0 1", 5, error)) << error;
+        p.Root().Problem = &p.Problem;
+        EXPECT_EQ(CountSafeWhiteMoves(p.Root()), 0);
+    }
+    // A white rook pinned on the e-file by a black rook, and a free knight.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/4R3/2N5/4K3 w - - 0 1", 2, error)) << error;
+    TFieldList<23> pins;
+    CollectPinnedWhiteFigures(p.Root(), pins);
+    EXPECT_EQ(pins.Count, 0) << "a rook pinned along its own file can still move";
+    ASSERT_TRUE(p.SetUp("7k/8/8/8/1b6/8/3N4/4K3 w - - 0 1", 2, error)) << error;
+    pins.Clear();
+    CollectPinnedWhiteFigures(p.Root(), pins);
+    ASSERT_EQ(pins.Count, 1);
+    EXPECT_EQ(pins.Fields[0], Sq("d2"));
 }
 
 }  // namespace
