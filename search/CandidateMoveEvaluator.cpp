@@ -22,6 +22,7 @@
 #include "search/PositionRepetition.h"
 #include "search/PromotionRaces.h"
 #include "search/SolveStatePolling.h"
+#include "search/TrappedFigures.h"
 #include "search/SpecialHeuristicTest.h"
 
 namespace {
@@ -31,10 +32,8 @@ enum TEvaluatorKind { EK_SCORING, EK_SWEEPING, EK_RESCORING, EK_RESCORING_SWEEPI
 u8 Value(u8 code) { return FigureValueByType[code & 31]; }
 int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
 bool IsOfficer(u8 c) { return c == WBISHOP || c == WROOK || c == WQUEEN || c == WKNIGHT; }
-bool IsBlackOfficer(u8 c) { return c == BBISHOP || c == BROOK || c == BQUEEN || c == BKNIGHT; }
 bool IsEdgeField(int f) { return SquareFile(f) == 0 || SquareFile(f) == 7 || SquareRank(f) == 0 || SquareRank(f) == 7; }
 bool IsCorner(int f) { return f == 0 || f == 7 || f == 56 || f == 63; }
-u8 WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 
 // Black holds the field: its king guards it uncovered, or another black figure can take there.
 bool IsFieldHeldByBlack(const TChessboard& b, int field)
@@ -84,9 +83,9 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
             for (int x = px + sx, y = py + sy; x != child.BlackKingFile || y != child.BlackKingRank; x += sx, y += sy)
                 if (lifted.Fields[MakeSquare(x, y)] != EMPTY) line = false;
         }
-        if (!pawnHeld && !promotionCovered && kingAway && line) d = (u16)std::min<int>(child.PliesLeft - 1, 7);
+        if (!pawnHeld && !promotionCovered && kingAway && line) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
     }
-    if (d == 0 && child.WhiteQueens >= 4 && (taken == BROOK || taken == BQUEEN)) d = (u16)std::min<int>(child.PliesLeft - 1, 7);
+    if (d == 0 && child.WhiteQueens >= 4 && (taken == BROOK || taken == BQUEEN)) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
     if (d == 0) {
         if (quick) d = promotionReady ? 3 : 1;
         else if (node.PliesLeft >= 62) d = captureBefore ? 7 : 5;
@@ -131,6 +130,33 @@ bool MateInTwoOrLess(TChessboard& g)
 template <TEvaluatorKind Kind>
 i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPins, u8 testCheckingReply);
 
+// Every escape was a pawn move that can never promote and the quiet candidate threatens nothing: when
+// Black still has a free figure and every pawn move beside its king allows a mate in one, the escaping
+// pawns, with the black pawns standing behind them, are what the per-position solve may keep blocked.
+void RecordPawnFields(TChessboard& child, TMove* replies, u8 count, TFieldList<23>& list, TWhiteMoveEvaluation& r)
+{
+    count = KeepLegalBlackMoves(child, replies, count);
+    bool free = false;
+    const int king = child.BlackKingSquare();
+    for (int i = 0; i < count; ++i) {
+        const TMove& m = replies[i];
+        if (child.Fields[m.From] != BPAWN) {
+            free = free || child.Fields[m.From] == BKING || !IsBlackFigureTrapped(child, m.From, true, false);
+            continue;
+        }
+        if (KingDist(m.From, king) > 1 && KingDist(m.To, king) > 1) continue;
+        TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+        TMove reply = m;
+        const i8 made = g.MakeBlackMove(&reply, false);
+        if (made < 0 || (made > 0 && (g.PliesLeft < 1 || !g.HasWhiteMateInOne()))) return;
+    }
+    if (!free) return;
+    r.bPawnFieldsRecorded = 1;
+    for (int i = 0; i < list.Count; ++i)
+        if (list.Fields[i] + 8 < 64 && child.Fields[list.Fields[i] + 8] == BPAWN) list.AddUnique((u8)(list.Fields[i] + 8));
+    r.pawnFields = list;
+}
+
 template <TEvaluatorKind Kind>
 i16 RestartWithoutQuickReplies(TChessboard& node, TWhiteMoveEvaluation& r, bool countPins, u8 testCheckingReply)
 {
@@ -147,7 +173,6 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
 {
     TPlyStack& stack = *node.PlyStack;
     const bool captureBefore = node.Parent && node.Parent->Fields[node.LastMove.To] != EMPTY;
-    const bool fewOfficers = WhiteOfficers(node) < 3;
     TChessboard& child = CopyInto(*stack.ChildSlot(node.PliesLeft), node, &node);
     r.child = &child;
     TMove move = r.move;
@@ -193,9 +218,13 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     u16 escapes = 0;
     u8 escapeIndex[MaxMovesPerPosition];
     bool noCapture = true;
+    TFieldList<23> pawnList;
+    const bool lastPly = child.PliesLeft == 0;
     r.bPromotionPersists = 1;
     for (int i = 0; i < count; ++i) {
         TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
+        // At the last ply the reply is made only to see that it is legal: the plies must not run below 0.
+        if (lastPly) g.PliesLeft = 2;
         TMove reply = replies[i];
         const i8 made = g.MakeBlackMove(&reply, false);
         if (made < 0) {
@@ -214,13 +243,14 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             return (i16)(48 + escapes);
         }
         bool refuted;
-        if (g.PliesLeft < 1) {
+        if (lastPly) {
             refuted = false;
         } else {
             const bool thorough = doubleStep || (depth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
                                                                 (node.PliesLeft >= 23 && (node.Heur & SH_FINDFORCEDMATE) &&
                                                                  stack.SearchState.Data.FFMThreatLevel >= 4)));
-            const bool mateInOne = thorough ? HasWhiteMateInOneWithMakeMove(g) : g.HasWhiteMateInOne();
+            // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
+            const bool mateInOne = thorough && g.PliesLeft >= 3 ? HasWhiteMateInOneWithMakeMove(g) : g.HasWhiteMateInOne();
             if (depth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
             else if (depth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, depth == 255 ? 9 : depth);
             else refuted = MateInTwoOrLess(g);
@@ -245,7 +275,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         if (tookMoved) r.minKingZoneScoreAfterCapture = std::min<i16>(r.minKingZoneScoreAfterCapture, ScoreWhiteControlAroundBlackKing(g));
         if (depth == 255) {
             if (!CanBlackPawnNeverPromote(g, replies[i].To, true)) depth = 3;
-            else r.pawnFields.AddUnique(replies[i].From);
+            else pawnList.AddUnique(replies[i].From);
         }
         const u8 moved = g.Fields[replies[i].To];
         if (moved == BPAWN) {
@@ -286,7 +316,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                                           EvaluateBlackKingStepToField(child, SquareFile(e.To), SquareRank(e.To)) != 0;
             if (!promotionCovered && !kingStepPaysBack) r.bMaterialAtRisk = 1;
         }
-        if (node.Fields[r.move.To] == EMPTY) {
+        if (node.Fields[r.move.To] == EMPTY && !lastPly) {
             TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
             TMove reply = e;
             const i8 made = g.MakeBlackMove(&reply, false);
@@ -297,7 +327,9 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     }
     if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
     if (escapes == 0) return 0;
-    if (depth != 255) r.pawnFields.Clear();
+    if (depth == 255 && !r.bMaterialAtRisk && !r.bGivesCheck && !pass &&
+        !CanBlackOccupyFieldWithoutMateInOne(child, SquareFile(r.move.To), SquareRank(r.move.To)) && !TestMateThreatAfterBlackPass(child))
+        RecordPawnFields(child, replies, count, pawnList, r);
     return (i16)escapes;
 }
 

@@ -223,7 +223,8 @@ u8 EvaluateBlackKingStepToField(const TChessboard& b, int file, int rank)
 {
     const int field = MakeSquare(file, rank);
     if (!IsEdgeField(field) || KingDist(field, b.BlackKingSquare()) > 1) return 0;
-    if (b.IsFieldAttackedByBlackExceptKing(file, rank) || !b.PlyStack) return 0;
+    // At the last ply no black move can be made on a copy (its plies would run below 0).
+    if (b.IsFieldAttackedByBlackExceptKing(file, rank) || !b.PlyStack || b.PliesLeft == 0) return 0;
     TChessboard& copy = WorkCopy(b);
     TMove m{b.BlackKingSquare(), (u8)field, 0, 0};
     if (copy.MakeBlackMove(&m, false) != 1) return 0;
@@ -327,6 +328,7 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
 
 u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 capturerField)
 {
+    if (!b.PlyStack || b.PliesLeft < 2) return 0;
     TChessboard& copy = WorkCopy(b);
     TMove m{capturerField, target, 0, 0};
     if (b.Fields[capturerField] == BPAWN && target < 8) m.Promotion = FT_QUEEN;
@@ -353,6 +355,7 @@ u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 captu
 
 bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 {
+    if (!b.PlyStack || b.PliesLeft < 2) return false;
     TMove moves[64];
     const u8 n = CollectBlackMovesToField(b, field, moves);
     for (int i = 0; i < n; ++i) {
@@ -367,6 +370,7 @@ bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 
 bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
 {
+    if (!b.PlyStack || b.PliesLeft < 2) return false;
     const u8 c = b.Fields[field];
     const int plus = field >= 56 ? 1 : 0;
     if ((int)CountWhiteOfficers(b) - (c >= WBISHOP ? 1 : 0) + plus < 4) return false;

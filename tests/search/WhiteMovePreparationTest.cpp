@@ -321,7 +321,9 @@ TEST(MaterialRisk, LoneHeavyFigure)
         p.Root().Problem = &p.Problem;
         u8 field = NoSquare;
         EXPECT_EQ(GetLoneWhiteHeavyFigureLossValue(p.Root(), &field), c.Value) << c.Fen;
-        if (c.Value != 0) EXPECT_EQ(field, Sq(c.Field)) << c.Fen;
+        if (c.Value != 0) {
+            EXPECT_EQ(field, Sq(c.Field)) << c.Fen;
+        }
     }
 }
 
@@ -445,6 +447,27 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
     CollectPinnedWhiteFigures(p.Root(), pins);
     ASSERT_EQ(pins.Count, 1);
     EXPECT_EQ(pins.Fields[0], Sq("d2"));
+}
+
+}  // namespace
+
+namespace {
+
+// At the last ply the replies can only be tested for legality; the mating moves go to the front.
+TEST(WhiteMovePreparation, LastPlyPutsTheMatesFirst)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/RR4K1 w - - 0 1", 1, error)) << error;
+    TChessboard& root = p.Root();
+    root.Heur = 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(root, moves);
+    const std::multiset<TMoveKey> legal = LegalMoves(root, moves, n);
+    const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+    ASSERT_EQ(kept, legal.size());
+    const std::set<std::string> mates = {MoveName(moves[0]), MoveName(moves[1])};
+    EXPECT_EQ(mates, (std::set<std::string>{"a1a8", "b1b8"}));
 }
 
 }  // namespace
