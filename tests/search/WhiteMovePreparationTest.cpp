@@ -435,6 +435,22 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
         p.Root().Problem = &p.Problem;
         EXPECT_EQ(CountSafeWhiteMoves(p.Root()), 0);
     }
+    {
+        // With one ply left no White move can be followed by a reply: nothing is collected.
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/RR4K1 w - - 0 1", 1, error)) << error;
+        std::vector<std::array<u8, 64>> positions;
+        LookAheadForWhiteCandidateMove(p.Root(), positions, false);
+        EXPECT_TRUE(positions.empty());
+        // With three plies the moves after which a single reply escapes the mate in one are collected,
+        // each position once per such move, and the root is left as it was.
+        ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/RR4K1 w - - 0 1", 2, error)) << error;
+        const std::string before = FieldsText(p.Root());
+        LookAheadForWhiteCandidateMove(p.Root(), positions, true);
+        EXPECT_EQ(FieldsText(p.Root()), before);
+        for (const auto& squares : positions) EXPECT_EQ(std::count(squares.begin(), squares.end(), BKING), 1);
+    }
     // A white rook pinned on the e-file by a black rook, and a free knight.
     TSearchProblem p;
     std::string error;
