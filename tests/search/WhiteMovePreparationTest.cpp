@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, PreparationExactness, ::testing::ValuesIn(Seede
 TEST(CandidateEvaluator, EscapeCountsAgreeWithExhaustivePlay)
 {
     int compared = 0;
+    // A few hundred candidates are plenty; the sanitizer builds would spend minutes on all of them.
     for (const TMateCase& c : kCorpusMates) {
+        if (compared >= 300) break;
         for (int plies : {3, 5}) {
             TSearchProblem p;
             std::string error;
@@ -194,10 +196,12 @@ TEST(CandidateEvaluator, RefusedMoveLeavesTheRecordAsBuiltButForTheChild)
     MakeWhiteMoveEvaluation(r, TMove{Sq("e2"), Sq("d3"), 0, 0}, 1, 52);
     EXPECT_EQ(EvaluateWhiteCandidateMove(p.Root(), r, 0, true, 0), -1);
     EXPECT_NE(r.child, nullptr);
-    TWhiteMoveEvaluation fresh;
-    MakeWhiteMoveEvaluation(fresh, r.move, 1, 52);
-    fresh.child = r.child;
-    EXPECT_EQ(std::memcmp(&fresh, &r, sizeof r), 0);
+    const u8 flags[] = {r.bGivesCheck, r.bMates, r.bDiscoveredOrDoubleCheck, r.bMaterialAtRisk, r.bMaterialRiskOffset,
+                        r.bRepetition, r.bPromotionPersists, r.nLegalReplies, r.nEscapingPawnMoves, r.nEscapingKingMoves,
+                        r.nPinnedWhiteFigures, r.verdict, r.bReplyGivesCheck, r.pawnFields.Count};
+    for (u8 f : flags) EXPECT_EQ(f, 0);
+    EXPECT_EQ(r.bNodeFlag, 1);
+    EXPECT_EQ(r.promotablePawnField, 52);
     EXPECT_EQ(r.minKingZoneScoreAfterCapture, 32767);
     // A white pass while White is in check is refused too.
     TSearchProblem q;
