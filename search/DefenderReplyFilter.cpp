@@ -19,12 +19,13 @@
 #include "search/DefenderReplyFilters.h"
 #include "search/KingZoneMeasures.h"
 #include "search/LegalityFilters.h"
-#include "search/MaterialGainProbes.h"
+#include "search/MaterialGainSearch.h"
 #include "search/PositionRepetition.h"
 #include "search/ReducedReplyFilter.h"
 #include "search/ReplyFilterLookAheads.h"
 #include "search/ReplyFilterNode.h"
 #include "search/ReplyFilterServices.h"
+#include "search/SpecialHeuristicTest.h"
 #include "search/SolveStatePolling.h"
 
 namespace {
@@ -173,7 +174,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     score.MovingFigure = B.Fields[reply.From];
     score.CapturedType = FigureType(B.Fields[reply.To]);
     if (VerifyHeuristics && B.Pass < 2) {
-        const int r = CheckSpecialHeuristics<LogMoves>(child, reply);
+        const int r = CheckSpecialHeuristics<LogMoves>(child, 0);
         if (r > 0) {
             if (r == 3) S.PerPlyWord[D] = S.PerPlyWord[D - 1];
             return -r;
@@ -373,7 +374,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        if (const i8 r = FindMateByIterativeDeepening(child, first, cap, 1)) return ProbeVerdict(r);
+        if (const i8 r = FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true)) return ProbeVerdict(r);
     }
     return kept;
 }

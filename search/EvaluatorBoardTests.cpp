@@ -8,7 +8,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/AttackAndReach.h"
-#include "search/CandidateEvaluatorLookAheads.h"
+#include "search/CandidateLookAheads.h"
 #include "search/LegalityFilters.h"
 #include "search/PassProbes.h"
 #include "search/ProbeCopies.h"

@@ -12,7 +12,7 @@
 #include "search/PassProbes.h"
 #include "search/PositionRepetition.h"
 #include "search/ProbeCopies.h"
-#include "search/SpecialHeuristicsCheck.h"
+#include "search/SpecialHeuristicTest.h"
 #include "search/WhiteMovePreparation.h"
 
 namespace {

@@ -4,10 +4,6 @@
 #pragma once
 #include "core/Chessboard.h"
 
-// The special-heuristics test of a reply (child after the reply): > 0 a verdict, < 0 an exception.
-template <bool LogMoves>
-int CheckSpecialHeuristics(TChessboard& child, const TMove& reply);
-
 // (White to move) a white move whose figure stands safe on its new square.
 bool ProbeWhiteMovesWithShortSearch(TChessboard& board, u8 limit, u8 flag);
 // (White to move) a legal white move to a square Black does not attack, Black passing.

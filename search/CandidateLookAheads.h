@@ -1,0 +1,29 @@
+// Short look-aheads and counts that the White candidate evaluator reads on the position after a
+// candidate move. None of them changes the board it is given: moves are made in ply-stack slots.
+#pragma once
+#include <array>
+#include <vector>
+
+#include "core/Chessboard.h"
+#include "core/FieldList.h"
+
+// White moves to fields Black does not attack (a king step only when it uncovers a check). With Black
+// to move the count is taken after a black pass; with Black in check there is none to take: 0.
+u8 CountSafeWhiteMoves(TChessboard& board, u8 passOn = 255, u8 unused = 0);
+// Safe moves plus White's weight around the black king less Black's.
+i16 ScoreWhiteControlAroundBlackKing(TChessboard& board);
+// White rooks, bishops and knights that a pin to their king freezes.
+void CollectPinnedWhiteFigures(const TChessboard& board, TFieldList<23>& list);
+// A black figure other than the king can go to the field without White mating in one.
+bool CanBlackOccupyFieldWithoutMateInOne(TChessboard& board, int file, int rank);
+// Black's last move brought a bishop or knight out of a cramped edge field into play.
+bool DidBlackMinorFigureEscapeCrampedField(const TChessboard& board);
+// Black can take on the field once the figure on `liftedField` is off the board.
+bool CanBlackReachFieldWithFigureRemoved(const TChessboard& board, int file, int rank, int liftedField);
+// A black pawn stands by a black king on the lower half of the board.
+bool HasBlackPawnNearLowBlackKing(const TChessboard& board);
+// After which White moves Black has exactly one reply that escapes a short mate: the positions
+// after those replies are appended (only those whose castling and en-passant state the squares tell).
+void LookAheadForWhiteCandidateMove(TChessboard& board, std::vector<std::array<u8, 64>>& positions, bool mateInOneOnly);
+// White's previous move freed a black pawn in a way that keeping the listed figures blocked forbids.
+bool DidWhiteMoveReleaseBlackPawn(TChessboard& board);

@@ -1,0 +1,20 @@
+// Small searches on a reply position: can Black force a material gain within a few plies, and is
+// there a short mate within the plies a probe may spend.
+#pragma once
+#include "core/Chessboard.h"
+
+// Black forces a gain of at least `threshold` (pawn units) within `plies` plies, counted from the
+// running `balance`. An even `plies` is a White node, an odd one a Black node. With `listed` the black
+// moves that do it are written there (room for a full move list) and their number returned; without,
+// 1 for success. 0 failure.
+u8 SearchBlackMaterialGain(TChessboard& board, u8 plies, i16 threshold, i16 balance, TMove* listed);
+// The short mate probe of a reply position (White to move): a budget from the root depth, the plies
+// left and the material, then the deepening. 0: no mate found, or the probe did not run or was stopped.
+u8 FindMateWithinPlyBudget(TChessboard& board);
+// The white search node at first, first + 2, ... last plies; its first proved mate (non-zero). A search
+// that a stop or skip cut short proves nothing: the answer is then 0.
+u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
+// The white search node run on a copy of the board with `plies` plies: 1 mate, 0 none, 3 stopped.
+u8 SearchWhiteNodeToDepth(TChessboard& board, u16 plies);
+// The best value White wins by a capture (Black to move or White not in check).
+u8 GetBestWhiteCaptureValue(const TChessboard& board);

@@ -1,0 +1,50 @@
+// TWhiteMoveEvaluation: what one White candidate move does, as the candidate evaluator reports it
+// to the move-list preparation (and, later, to the per-position solve).
+#pragma once
+#include "core/Chessboard.h"
+#include "core/FieldList.h"
+
+struct TWhiteMoveEvaluation {
+    TMove move;
+    u8 bNodeFlag;
+    u8 promotablePawnField;           // a white pawn on the seventh rank that the caller watches; 255 none
+    TChessboard* child;               // the ply-stack slot after the move: read it before the next evaluation
+    u8 bGivesCheck;
+    u8 bMates;
+    u8 bDiscoveredOrDoubleCheck;
+    u8 bMaterialAtRisk;
+    u8 bMaterialRiskOffset;
+    u8 bRepetition;
+    u8 bPromotionPersists;
+    u8 bKingMovesForcing;
+    TMove lastEscapingReply;
+    u8 nLegalReplies;
+    u8 nEscapingPromotions;
+    u8 nSafeEscapingPromotions;
+    u8 nEscapingPawnMoves;
+    u8 nEscapingKingMoves;
+    u8 nKingStepsToEdge;
+    u8 nCapturesOfMovedFigure;
+    u8 nNonKingCapturesOfMovedFigure;
+    u8 nUnblockingPawnMoves;
+    u8 nUnblockingReplies;
+    u8 nRookSweepMates;
+    u8 nRookSweepTargets;
+    u8 bReplyGivesCheck;
+    u8 bCheckingReplySafe;
+    u8 verdict;
+    u8 bPawnFieldsRecorded;
+    u8 bReleasesBlackPawn;
+    TFieldList<23> pawnFields;
+    u8 nCapturesOfWhiteFigures;
+    u8 nPinnedWhiteFigures;
+    u8 bPromotablePawnCaptured;
+    u8 bPromotablePawnStopped;
+    u8 bCheckingQueenHarassed;
+    i16 minKingZoneScoreAfterCapture;
+    u8 bRegisterMate;
+};
+
+// Every field zero, then the move, the node flag, the watched pawn and the capture minimum 32767.
+TWhiteMoveEvaluation& MakeWhiteMoveEvaluation(TWhiteMoveEvaluation& record, const TMove& move, u8 bNodeFlag,
+                                              u8 promotablePawnField);

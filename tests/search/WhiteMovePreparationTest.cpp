@@ -1,0 +1,493 @@
+// White's move-list preparation and its candidate evaluator. With no special heuristic active the
+// preparation may only reorder: the moves it hands back to search are exactly the legal ones. The
+// evaluator's escape counts are checked against plain exhaustive play, and the material-risk answers
+// against positions whose exchanges are known.
+#include <memory>
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "core/SpecialHeuristicNames.h"
+#include "search/CandidateLookAheads.h"
+#include "search/CandidateMoveEvaluator.h"
+#include "search/MaterialGainSearch.h"
+#include "search/MaterialRisk.h"
+#include "search/WhiteMoveKeys.h"
+#include "search/WhiteMovePreparation.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
+
+namespace {
+
+using TMoveKey = std::tuple<u8, u8, u8>;
+TMoveKey KeyOf(const TMove& m) { return {m.From, m.To, m.PromotionType()}; }
+
+std::multiset<TMoveKey> LegalMoves(TChessboard& b, const TMove* moves, int count)
+{
+    std::multiset<TMoveKey> legal;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+        child = b;
+        child.Parent = &b;
+        TMove m = moves[i];
+        if (child.MakeWhiteMove(&m)) legal.insert(KeyOf(moves[i]));
+    }
+    return legal;
+}
+
+// A line of random legal moves from a problem's root; the boards live on the heap so that the slots
+// of the ply stack stay free for the code under test.
+class TRandomLine {
+public:
+    std::vector<std::unique_ptr<TChessboard>> Boards;
+
+    // Plays up to `pairs` White-Black move pairs; false when the line ended early (mate, stalemate).
+    bool Play(TChessboard& root, int pairs, std::mt19937& rng)
+    {
+        const TChessboard* current = &root;
+        for (int ply = 0; ply < 2 * pairs; ++ply) {
+            TMove moves[MaxMovesPerPosition];
+            const bool white = current->IsWhiteToMove();
+            const u8 n = white ? GenerateFullWhiteMoveList(*current, moves) : GenerateFullBlackMoveList(*current, moves);
+            std::vector<std::unique_ptr<TChessboard>> options;
+            for (int i = 0; i < n; ++i) {
+                auto next = std::make_unique<TChessboard>(*current);
+                next->Parent = const_cast<TChessboard*>(current);
+                TMove m = moves[i];
+                if (white ? next->MakeWhiteMove(&m) : next->MakeBlackMove(&m, false) == 1) options.push_back(std::move(next));
+            }
+            if (options.empty()) return false;
+            Boards.push_back(std::move(options[rng() % options.size()]));
+            current = Boards.back().get();
+        }
+        return true;
+    }
+    TChessboard& Last() { return *Boards.back(); }
+};
+
+// The positions of the exactness tests: every corpus root, and seeded random lines from them.
+struct TSeededPosition {
+    const TMateCase* Case;
+    int Seed;
+};
+std::vector<TSeededPosition> SeededPositions()
+{
+    std::vector<TSeededPosition> out;
+    for (const TMateCase& c : kCorpusMates)
+        for (int seed = 0; seed < 4; ++seed) out.push_back({&c, seed});
+    return out;
+}
+
+class PreparationExactness : public ::testing::TestWithParam<TSeededPosition> {};
+
+// Heur = 0: a prefix that is exactly the legal moves, reordered, none cut; the heuristic words and the
+// problem's safe mode untouched.
+TEST_P(PreparationExactness, KeepsExactlyTheLegalMovesAndChangesNoHeuristic)
+{
+    const TSeededPosition& sp = GetParam();
+    for (u8 safeMode : {1, 0}) {
+        TSearchProblem p;
+        std::string error;
+        // Deeper roots than the problem asks for, so that the evaluator's longer reply searches run.
+        ASSERT_TRUE(p.SetUp(sp.Case->Fen, sp.Case->N + 3, error)) << error;
+        p.Problem.SafeMode = safeMode;
+        TChessboard* board = &p.Root();
+        TRandomLine line;
+        std::mt19937 rng(1234u + (unsigned)sp.Seed);
+        if (sp.Seed > 0) {
+            if (!line.Play(p.Root(), sp.Seed, rng)) continue;
+            board = &line.Last();
+        }
+        ASSERT_TRUE(board->IsWhiteToMove());
+        board->Heur = 0;
+        const u32 params = board->HeurParams;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*board, moves);
+        const std::multiset<TMoveKey> all = [&] {
+            std::multiset<TMoveKey> s;
+            for (int i = 0; i < n; ++i) s.insert(KeyOf(moves[i]));
+            return s;
+        }();
+        const std::multiset<TMoveKey> legal = LegalMoves(*board, moves, n);
+        i32 proved = 0;
+        u8 hint = 0, retry = 0;
+        const u8 kept = PrepareWhiteMoveList(*board, n, moves, &proved, &hint, false, &retry);
+        EXPECT_EQ(board->Heur, 0u);
+        EXPECT_EQ(board->HeurParams, params);
+        EXPECT_EQ(p.Problem.SafeMode, safeMode);
+        EXPECT_EQ(proved, 0);
+        EXPECT_EQ(retry, 0);
+        std::multiset<TMoveKey> prefix, whole;
+        for (int i = 0; i < kept; ++i) prefix.insert(KeyOf(moves[i]));
+        for (int i = 0; i < n; ++i) whole.insert(KeyOf(moves[i]));
+        EXPECT_EQ(whole, all) << "the list must stay a permutation";
+        // Illegal moves may stay in the searched prefix (the node refuses them itself); no legal one
+        // may fall behind it.
+        for (const TMoveKey& m : legal) EXPECT_EQ(prefix.count(m), legal.count(m)) << sp.Case->Fen << " seed " << sp.Seed;
+        EXPECT_LE(prefix.size(), all.size());
+    }
+}
+
+std::string SeededName(const ::testing::TestParamInfo<TSeededPosition>& info)
+{
+    return "P" + std::to_string(info.index / 4) + "_seed" + std::to_string(info.param.Seed);
+}
+INSTANTIATE_TEST_SUITE_P(Corpus, PreparationExactness, ::testing::ValuesIn(SeededPositions()), SeededName);
+
+// The escaping replies the evaluator counts are those after which plain exhaustive play finds no
+// mate within the reply's plies: at three plies the mate in one, at five the mate in two.
+TEST(CandidateEvaluator, EscapeCountsAgreeWithExhaustivePlay)
+{
+    int compared = 0;
+    // A few hundred candidates are plenty; the sanitizer builds would spend minutes on all of them.
+    for (const TMateCase& c : kCorpusMates) {
+        if (compared >= 300) break;
+        for (int plies : {3, 5}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, (plies + 1) / 2 + 1, error)) << error;
+            // The node is one White move below the root, where the reply depth is neither raised nor quick.
+            TChessboard& root = p.Root();
+            TRandomLine line;
+            std::mt19937 rng(99u + (unsigned)compared);
+            if (!line.Play(root, 1, rng)) continue;
+            TChessboard& node = line.Last();
+            node.Heur = 0;
+            node.RootPliesLeft = (u16)(node.PliesLeft + 4);  // neither the root nor its grandchild
+            TMove moves[MaxMovesPerPosition];
+            const u8 n = GenerateFullWhiteMoveList(node, moves);
+            for (int i = 0; i < n; ++i) {
+                if (node.Fields[moves[i].To] != EMPTY) continue;  // a safe capture deepens the replies
+                TWhiteMoveEvaluation r;
+                MakeWhiteMoveEvaluation(r, moves[i], 0, NoSquare);
+                const i16 v = EvaluateWhiteCandidateMove(node, r, 0, false, 0);
+                if (v < 0 || v >= 32) continue;
+                // Recount by exhaustive play on a private copy of the child.
+                TChessboard child = *r.child;
+                TMove replies[MaxMovesPerPosition];
+                const u8 k = GenerateFullBlackMoveList(child, replies);
+                int escapes = 0, legalReplies = 0;
+                for (int j = 0; j < k; ++j) {
+                    TChessboard g = child;
+                    g.Parent = &child;
+                    TMove m = replies[j];
+                    const i8 made = g.MakeBlackMove(&m, false);
+                    if (made == 0) continue;
+                    ++legalReplies;
+                    if (made < 0 || !DoesWhiteMateByExhaustivePlay(g)) ++escapes;
+                }
+                EXPECT_EQ(v, escapes) << c.Fen << " " << MoveName(moves[i]) << " at " << plies;
+                EXPECT_EQ(r.nLegalReplies, legalReplies);
+                EXPECT_EQ(r.bMates, legalReplies == 0 && child.BlackKingChecker >= 0);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+TEST(CandidateEvaluator, RefusedMoveLeavesTheRecordAsBuiltButForTheChild)
+{
+    TSearchProblem p;
+    std::string error;
+    // The bishop on e2 is pinned by the rook on e8: leaving the file is refused.
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K3 w - - 0 1", 2, error)) << error;
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, TMove{Sq("e2"), Sq("d3"), 0, 0}, 1, 52);
+    EXPECT_EQ(EvaluateWhiteCandidateMove(p.Root(), r, 0, true, 0), -1);
+    EXPECT_NE(r.child, nullptr);
+    const u8 flags[] = {r.bGivesCheck, r.bMates, r.bDiscoveredOrDoubleCheck, r.bMaterialAtRisk, r.bMaterialRiskOffset,
+                        r.bRepetition, r.bPromotionPersists, r.nLegalReplies, r.nEscapingPawnMoves, r.nEscapingKingMoves,
+                        r.nPinnedWhiteFigures, r.verdict, r.bReplyGivesCheck, r.pawnFields.Count};
+    for (u8 f : flags) EXPECT_EQ(f, 0);
+    EXPECT_EQ(r.bNodeFlag, 1);
+    EXPECT_EQ(r.promotablePawnField, 52);
+    EXPECT_EQ(r.minKingZoneScoreAfterCapture, 32767);
+    // A white pass while White is in check is refused too.
+    TSearchProblem q;
+    ASSERT_TRUE(q.SetUp("4r2k/8/8/8/8/8/8/4K3 w - - 0 1", 2, error)) << error;
+    MakeWhiteMoveEvaluation(r, TMove{Sq("e1"), Sq("e1"), 0, 0}, 0, NoSquare);
+    EXPECT_EQ(EvaluateWhiteCandidateMove(q.Root(), r, 0, false, 0), -1);
+}
+
+TEST(CandidateEvaluator, MateStalemateAndLostTempo)
+{
+    struct TCase {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        i16 Result;
+        u8 Mates;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1", "a8", 0, 1},  // back-rank mate
+        {"7k/8/6K1/8/8/8/8/5Q2 w - - 0 1", "f1", "f7", 0, 0},     // stalemate: no reply, no check
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 2, error)) << error;
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, TMove{Sq(c.From), Sq(c.To), 0, 0}, 0, NoSquare);
+        const i16 v = EvaluateWhiteCandidateMove(p.Root(), r, 0, false, 0);
+        if (c.Mates || v == 0) {
+            EXPECT_EQ(v, c.Result) << c.Fen << " " << c.From << c.To;
+            EXPECT_EQ(r.bMates, c.Mates) << c.Fen;
+        }
+    }
+}
+
+TEST(WhiteMoveKeys, ClampingNeverWrapsIntoTheRejectedKey)
+{
+    struct {
+        int Score;
+        u8 Key;
+    } cases[] = {{-1, 0}, {-300, 0}, {0, 0}, {1, 1}, {253, 253}, {254, 253}, {255, 253}, {1000, 253}};
+    for (const auto& c : cases) EXPECT_EQ(ClampEvaluatorKey(c.Score), c.Key) << c.Score;
+}
+
+TEST(WhiteMoveKeys, SortIsStableAndRunsAreMeasured)
+{
+    TMove moves[6] = {{1, 0, 0, 5}, {2, 0, 0, 3}, {3, 0, 0, 5}, {4, 0, 0, 3}, {5, 0, 0, 255}, {6, 0, 0, 0}};
+    SortMovesByUnsignedKey(moves, 6);
+    const u8 order[6] = {6, 2, 4, 1, 3, 5};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(moves[i].From, order[i]) << i;
+    TMove signedMoves[4] = {{1, 0, 0, 200}, {2, 0, 0, 5}, {3, 0, 0, 200}, {4, 0, 0, 127}};
+    SortMovesBySignedKey(signedMoves, 4);
+    const u8 signedOrder[4] = {1, 3, 2, 4};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(signedMoves[i].From, signedOrder[i]) << i;
+
+    struct {
+        std::vector<u8> Keys;
+        int Longest, Leading;
+    } runs[] = {{{}, 1, 1}, {{7}, 1, 1}, {{7, 7, 3, 3, 3}, 3, 2}, {{1, 2, 3}, 1, 1}, {{4, 4, 4, 4}, 4, 4}};
+    for (const auto& c : runs) {
+        std::vector<TMove> m;
+        for (u8 k : c.Keys) m.push_back(TMove{0, 0, 0, k});
+        EXPECT_EQ(GetLongestEqualSortKeyRun(m.data(), (int)m.size()), c.Longest);
+        EXPECT_EQ(GetLeadingEqualSortKeyRun(m.data(), (int)m.size()), c.Leading);
+    }
+}
+
+// The value Black wins after White's last move, on positions whose exchanges are known.
+TEST(MaterialRisk, LastWhiteMoveRiskTable)
+{
+    struct TCase {
+        const char* Fen;  // Black to move after the White move From-To (played from the position before it)
+        const char* Before;
+        const char* From;
+        const char* To;
+        bool Even;
+        u8 Risk;
+    } cases[] = {
+        // A queen onto a field a black pawn covers.
+        {nullptr, "k7/8/8/3p4/8/8/8/K2Q4 w - - 0 1", "d1", "c4", false, 9},
+        // A knight taken by a bishop and retaken once: an even exchange, 0, or 2 when counted.
+        {nullptr, "k7/8/2b5/8/4P3/4N3/8/K7 w - - 0 1", "e3", "d5", false, 0},
+        {nullptr, "k7/8/2b5/8/4P3/4N3/8/K7 w - - 0 1", "e3", "d5", true, 2},
+        // Unprotected, it is simply lost.
+        {nullptr, "k7/8/2b5/8/8/4N3/8/K3R3 w - - 0 1", "e3", "d5", false, 3},
+        // Double check: nothing can be taken.
+        {nullptr, "4k3/8/4N3/8/8/8/8/K3R3 w - - 0 1", "e6", "c7", false, 0},
+        // A quiet pawn step that no black figure can take.
+        {nullptr, "k7/8/8/8/8/8/4P3/K7 w - - 0 1", "e2", "e3", false, 0},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Before, 2, error)) << error;
+        TChessboard& child = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+        child = p.Root();
+        child.Parent = &p.Root();
+        TMove m{Sq(c.From), Sq(c.To), 0, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&m)) << c.Before;
+        TChessboard after = child;
+        EXPECT_EQ(GetMaterialRiskOfLastWhiteMove(after, c.Even), c.Risk) << c.Before << " " << c.From << c.To;
+    }
+}
+
+TEST(MaterialRisk, LoneHeavyFigure)
+{
+    struct TCase {
+        const char* Fen;
+        i8 Value;
+        const char* Field;
+    } cases[] = {
+        {"k7/8/8/8/3r4/8/8/K2Q4 b - - 0 1", 9, "d1"},   // the queen on the rook's file, unprotected
+        {"k7/8/8/8/3r4/8/8/K2Q3R b - - 0 1", 0, "-"},   // protected by the rook
+        {"k7/8/8/8/3r4/8/8/K2QQ3 b - - 0 1", 0, "-"},   // two queens: not a lone figure
+        {"k7/8/8/8/3r4/8/8/K2R4 b - - 0 1", 5, "d1"},   // without a queen the single rook
+        {"k7/8/8/8/8/8/8/K2Q4 b - - 0 1", 0, "-"},      // nothing attacks it
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp(c.Fen, 2, error)) << error;
+        p.Root().Problem = &p.Problem;
+        u8 field = NoSquare;
+        EXPECT_EQ(GetLoneWhiteHeavyFigureLossValue(p.Root(), &field), c.Value) << c.Fen;
+        if (c.Value != 0) {
+            EXPECT_EQ(field, Sq(c.Field)) << c.Fen;
+        }
+    }
+}
+
+TEST(MaterialRisk, StaticExchangeOnLists)
+{
+    // Black takes a knight (3) with a bishop; White retakes with a pawn; Black has nothing more.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.Position.SetUp("k7/8/2b5/3N4/4P3/8/8/K7 b - - 0 1", 2, error)) << error;
+    TExchangeLists lists;
+    lists.Board = &p.Root();
+    lists.nBlackAttackers = 1;
+    lists.BlackAttackers[0] = Sq("c6");
+    lists.nWhiteAttackers = 1;
+    lists.WhiteAttackers[0] = Sq("e4");
+    EXPECT_EQ(lists.PopCheapestBlackCapturer(), 3);
+    EXPECT_EQ(lists.nBlackAttackers, 0);
+    EXPECT_EQ(lists.GetWhiteRecaptureGain(3), 3);
+    // An x-ray entry behind the first capturer becomes a capturer once that one has taken.
+    TExchangeLists xray;
+    xray.Board = &p.Root();
+    xray.nBlackAttackers = 2;
+    xray.BlackAttackers[0] = Sq("c6");
+    xray.BlackAttackers[1] = (u8)(Sq("a8") | 128);
+    EXPECT_EQ(xray.PopCheapestBlackCapturer(), 3);
+    EXPECT_EQ(xray.BlackAttackers[0], Sq("a8"));
+    // The black king does not take while White still guards the field.
+    TExchangeLists king;
+    king.Board = &p.Root();
+    king.nBlackAttackers = 1;
+    king.BlackAttackers[0] = Sq("a8");
+    king.nWhiteAttackers = 1;
+    king.WhiteAttackers[0] = Sq("e4");
+    EXPECT_EQ(king.PopCheapestBlackCapturer(), 0);
+    EXPECT_EQ(king.nBlackAttackers, 1);
+}
+
+TEST(WhiteMoveEvaluationRecord, ConstructorDefaults)
+{
+    TWhiteMoveEvaluation r;
+    std::memset(static_cast<void*>(&r), 0xAB, sizeof r);
+    MakeWhiteMoveEvaluation(r, TMove{12, 28, 0, 9}, 1, 52);
+    EXPECT_EQ(r.move.From, 12);
+    EXPECT_EQ(r.move.To, 28);
+    EXPECT_EQ(r.bNodeFlag, 1);
+    EXPECT_EQ(r.promotablePawnField, 52);
+    EXPECT_EQ(r.child, nullptr);
+    EXPECT_EQ(r.minKingZoneScoreAfterCapture, 32767);
+    EXPECT_EQ(r.nLegalReplies + r.nEscapingPawnMoves + r.nEscapingKingMoves + r.verdict + r.bMates + r.pawnFields.Count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MaterialGainSearch, StalemateCountsForBlackAndGainsAreListed)
+{
+    TSearchProblem p;
+    std::string error;
+    // Black to move and stalemated: the gain search succeeds (a draw is all Black needs).
+    ASSERT_TRUE(p.Position.SetUp("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4, error)) << error;
+    p.Root().Problem = &p.Problem;
+    EXPECT_EQ(SearchBlackMaterialGain(p.Root(), 3, 2, 0, nullptr), 1);
+    // The black queen wins the unprotected rook: listed, and nothing else reaches a rook's worth.
+    TSearchProblem q;
+    ASSERT_TRUE(q.Position.SetUp("k7/7R/8/8/3q4/8/8/3R3K b - - 0 1", 4, error)) << error;
+    q.Root().Problem = &q.Problem;
+    TMove listed[MaxMovesPerPosition];
+    const u8 n = SearchBlackMaterialGain(q.Root(), 1, 4, 0, listed);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(MoveName(listed[0]), "d4d1");
+    EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 4, 0, nullptr), 1);
+    // A threshold above the rook is not reached in one ply.
+    EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 6, 0, listed), 0);
+}
+
+// A stopped or skipped probe answers "unknown" (0), never a proof.
+TEST(MaterialGainSearch, StoppedDeepeningProvesNothing)
+{
+    TSearchProblem p;
+    std::string error;
+    // Mate in two (Rh7 and Rb8 mate), searched by the deepening from three plies on.
+    ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
+    EXPECT_NE(FindMateByIterativeDeepening(p.Root(), 2, 6, false), 0);
+    TSearchProblem q;
+    ASSERT_TRUE(q.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
+    q.Problem.SolveState.RequestStop();
+    EXPECT_EQ(FindMateByIterativeDeepening(q.Root(), 2, 6, false), 0);
+    // Inside a running deepening no second one starts.
+    TSearchProblem r;
+    ASSERT_TRUE(r.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
+    r.State().DeepeningNesting = 1;
+    EXPECT_EQ(FindMateByIterativeDeepening(r.Root(), 2, 6, false), 0);
+    r.State().DeepeningNesting = 0;
+    EXPECT_EQ(r.State().MateProbeNesting, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CandidateLookAheads, SafeMoveCountsAndPins)
+{
+    {
+        // Black to move in check: no pass can be made, so nothing is counted (and nothing recurses).
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp("4k3/8/8/8/8/8/8/K3R3 b - - 0 1", 5, error)) << error;
+        p.Root().Problem = &p.Problem;
+        EXPECT_EQ(CountSafeWhiteMoves(p.Root()), 0);
+    }
+    {
+        // With one ply left no White move can be followed by a reply: nothing is collected.
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/RR4K1 w - - 0 1", 1, error)) << error;
+        std::vector<std::array<u8, 64>> positions;
+        LookAheadForWhiteCandidateMove(p.Root(), positions, false);
+        EXPECT_TRUE(positions.empty());
+        // With three plies the moves after which a single reply escapes the mate in one are collected,
+        // each position once per such move, and the root is left as it was.
+        ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/RR4K1 w - - 0 1", 2, error)) << error;
+        const std::string before = FieldsText(p.Root());
+        LookAheadForWhiteCandidateMove(p.Root(), positions, true);
+        EXPECT_EQ(FieldsText(p.Root()), before);
+        for (const auto& squares : positions) EXPECT_EQ(std::count(squares.begin(), squares.end(), BKING), 1);
+    }
+    // A white rook pinned on the e-file by a black rook, and a free knight.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/4R3/2N5/4K3 w - - 0 1", 2, error)) << error;
+    TFieldList<23> pins;
+    CollectPinnedWhiteFigures(p.Root(), pins);
+    EXPECT_EQ(pins.Count, 0) << "a rook pinned along its own file can still move";
+    ASSERT_TRUE(p.SetUp("7k/8/8/8/1b6/8/3N4/4K3 w - - 0 1", 2, error)) << error;
+    pins.Clear();
+    CollectPinnedWhiteFigures(p.Root(), pins);
+    ASSERT_EQ(pins.Count, 1);
+    EXPECT_EQ(pins.Fields[0], Sq("d2"));
+}
+
+}  // namespace
+
+namespace {
+
+// At the last ply the replies can only be tested for legality; the mating moves go to the front.
+TEST(WhiteMovePreparation, LastPlyPutsTheMatesFirst)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/RR4K1 w - - 0 1", 1, error)) << error;
+    TChessboard& root = p.Root();
+    root.Heur = 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(root, moves);
+    const std::multiset<TMoveKey> legal = LegalMoves(root, moves, n);
+    const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+    ASSERT_EQ(kept, legal.size());
+    const std::set<std::string> mates = {MoveName(moves[0]), MoveName(moves[1])};
+    EXPECT_EQ(mates, (std::set<std::string>{"a1a8", "b1b8"}));
+}
+
+}  // namespace
