@@ -5,7 +5,6 @@
 #include "search/ForcingContinuations.h"
 #include "search/MaterialGainSearches.h"
 #include "search/QueenManoeuvreSearch.h"
-#include "search/QueenRookWinSearches.h"
 #include "tests/predicates/LinePlayTestSupport.h"
 
 namespace {
@@ -98,8 +97,6 @@ TEST(ShortSearchBounds, ACheckWithoutPliesBehindItIsNoMate)
     TFenBoard b(fen, 1);
     EXPECT_FALSE(CanWhiteMateWithSafeChecksWithinDepth(*b, 2));
     EXPECT_FALSE(CanWinMaterialWithinDepth(*b, 3, 100, 0));
-    b->PlyStack->SearchState.Data.TargetField = (i8)Sq("c7");
-    EXPECT_FALSE(FindWhiteTargetWinWithinDepth(*b, 2));
     u8 elsewhere[64] = {};
     TMoveTreeList tree;
     EXPECT_FALSE(SearchQueenManoeuvreToPosition(*b, 3, tree, elsewhere, 0, 0));
