@@ -73,6 +73,8 @@ u8 Census(TChessboard& board, const TCensusRule& rule)
         if (board.PliesLeft < 2) return 0;
         return Census(MakeWhitePassChild(board), rule);
     }
+    // Without plies a reply would count them below zero.
+    if (board.PliesLeft == 0) return 0;
     const bool passMode = IsInPassMode(board);
     u8 count = 0;
     for (int sq = 0; sq < 64 && count < rule.Cap; ++sq) {
@@ -119,7 +121,7 @@ int CountEscapes(TChessboard& board, TMove& escape, TEscapeExtra extra, int& leg
 
 u8 EscapeCode(TChessboard& board, TMove& escape, TEscapeExtra extra)
 {
-    // Without plies every reply is refused: no verdict.
+    // Without plies a reply would count them below zero: no verdict.
     if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return EC_NONE_OR_MANY;
     int legal = 0;
     const int escapes = CountEscapes(board, escape, extra, legal);
@@ -193,7 +195,7 @@ bool DoAllBlackRepliesAllowMate(TChessboard& board)
 
 bool HasBlackFigureOnFieldMoveAvoidingMateInOne(TChessboard& board, int square, bool skipPawnPushes)
 {
-    if (!board.PlyStack) return false;
+    if (!board.PlyStack || board.PliesLeft == 0) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateBlackFigureMoves(board, square, moves);
     for (int i = 0; i < count; ++i) {

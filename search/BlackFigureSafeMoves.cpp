@@ -8,7 +8,7 @@
 
 bool HasSafeMoveOfBlackFigure(TChessboard& board, int square, u8 capturesOnly)
 {
-    if (!board.PlyStack || board.IsWhiteToMove()) return false;
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return false;
     const u8 code = board.Fields[square];
     if (!IsBlackFigure(code)) return false;
     const bool pawn = FigureType(code) == FT_PAWN;

@@ -75,6 +75,7 @@ bool CanWhiteMateWithSafeChecksWithinDepth(TChessboard& board, u16 depth)
     if (depth == 0 || !board.PlyStack || !board.IsWhiteToMove()) return false;
     if (depth < 3 && board.HasWhiteMateInOne()) return true;
     if (depth == 1) return HasWhiteSafeCheck(board, 255, 0) != 0;
+    // Two White moves need three plies; a move on a board without plies would count them below zero.
     if (board.PliesLeft < 3) return false;
     TMove checks[MaxMovesPerPosition];
     const u8 count = ListSafeWhiteChecks(board, 255, checks);

@@ -94,8 +94,8 @@ bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
 template <TGoal Goal>
 bool Search(TChessboard& board, u8 depth, int threshold, int balance)
 {
-    // The depth's parity must name the side to move; and a board without plies refuses every move,
-    // which would make a mere check look like mate.
+    // The depth's parity must name the side to move; and on a board without plies a move would
+    // count them below zero (its child slot would lie outside the ply stack).
     if (!board.PlyStack || depth == 0 || board.PliesLeft == 0) return false;
     if (((depth & 1) != 0) != board.IsWhiteToMove()) return false;
     return (depth & 1) ? WhiteNode<Goal>(board, depth, threshold, balance) : BlackNode<Goal>(board, depth, threshold, balance);

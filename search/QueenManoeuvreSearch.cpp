@@ -145,8 +145,8 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
 
 bool Search(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarget& target, u8 kingFlag, u8 singleReply, bool kingMovesOnly)
 {
-    // The depth's parity names the side to move; a board without plies refuses every reply, which
-    // would make each of them look refuted.
+    // The depth's parity names the side to move; on a board without plies a move would count them
+    // below zero (its child slot would lie outside the ply stack).
     if (!board.PlyStack || depth == 0 || board.PliesLeft == 0) return false;
     if (((depth & 1) != 0) != board.IsWhiteToMove()) return false;
     if (depth & 1) return WhiteNode(board, depth, replies, target, kingFlag, singleReply);

@@ -165,7 +165,7 @@ bool ReachTargetWin(TChessboard& x, u16 depth);
 template <bool PawnAware>
 bool DoRepliesFail(TChessboard& child, u16 depth, u16 replyDepth)
 {
-    // Without plies the move maker refuses every reply, and a mere check would look like mate.
+    // Without plies a reply would count them below zero.
     if (child.PliesLeft == 0) return false;
     TMove replies[MaxMovesPerPosition];
     u8 count = GenerateBlackReplies(child, replies);
@@ -237,13 +237,14 @@ bool IsMarkedForExtension(TChessboard& child)
 bool IsBlackReplyRefutation(TChessboard& board) { return board.PlyStack && IsRefutation<false>(board); }
 bool IsBlackReplyRefutationPawnAware(TChessboard& board) { return board.PlyStack && IsRefutation<true>(board); }
 
+// A board without plies cannot be judged (a reply would count them below zero): treated as refuted.
 u8 ScoreAndSortBlackReplies(TChessboard& board, u8 count, TMove* moves)
 {
-    return board.PlyStack ? ScoreAndSort<false>(board, count, moves) : 255;
+    return board.PlyStack && board.PliesLeft > 0 ? ScoreAndSort<false>(board, count, moves) : 255;
 }
 u8 ScoreAndSortBlackRepliesPawnAware(TChessboard& board, u8 count, TMove* moves)
 {
-    return board.PlyStack ? ScoreAndSort<true>(board, count, moves) : 255;
+    return board.PlyStack && board.PliesLeft > 0 ? ScoreAndSort<true>(board, count, moves) : 255;
 }
 
 bool CanWhiteWinBlackRookWithinDepth(TChessboard& board, u16 depth) { return RookWin<false>(board, depth); }

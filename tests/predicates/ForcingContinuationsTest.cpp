@@ -1,7 +1,10 @@
 // Forcing White continuations: a forcing line the search reports is a mate by plain play; tables
 // for the safe-check mate search, the covering check and the safe moves of one black figure.
 #include "problems/ProblemContext.h"
+#include "search/BlackEscapeProbes.h"
 #include "search/ForcingContinuations.h"
+#include "search/MaterialGainSearches.h"
+#include "search/QueenManoeuvreSearch.h"
 #include "tests/predicates/LinePlayTestSupport.h"
 
 namespace {
@@ -78,6 +81,35 @@ TEST(ForcingContinuations, BlackFigureMovesSafely)
         TFenBoard b(c.Fen, 6);
         EXPECT_EQ(CanBlackFigureOnFieldMoveSafely(*b, Sq(c.Square)), c.Safe) << c.Name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A White move on a board with one ply leaves none: a reply made there would count the plies below
+// zero and build its child outside the ply stack. The searches stop there and report no mate.
+TEST(ShortSearchBounds, ACheckWithoutPliesBehindItIsNoMate)
+{
+    const char* fen = "k7/8/2K5/8/8/8/8/2Q5 w - -";
+    TFenBoard roomy(fen, 5);
+    ASSERT_FALSE(HasMateInOneByPlay(*roomy)) << "the position has checks but no mate in one";
+    TFenBoard b(fen, 1);
+    EXPECT_FALSE(CanWhiteMateWithSafeChecksWithinDepth(*b, 2));
+    EXPECT_FALSE(CanWinMaterialWithinDepth(*b, 3, 100, 0));
+    u8 elsewhere[64] = {};
+    TMoveTreeList tree;
+    EXPECT_FALSE(SearchQueenManoeuvreToPosition(*b, 3, tree, elsewhere, 0, 0));
+    // Black to move without plies: the probes give their neutral answers.
+    TFenBoard bare("k7/8/2K5/8/8/8/8/2Q5 b - -", 2);
+    bare->PliesLeft = 0;
+    TMove escape{0, 0, 0, 0};
+    EXPECT_EQ(CountBlackEscapesFromMateThreat(*bare, escape), EC_NONE_OR_MANY);
+    EXPECT_EQ(HasBlackFigureMoveAvoidingMate(*bare), 0);
+    EXPECT_EQ(CanBlackFigureOnFieldMoveSafely(*bare, Sq("a8")), 0);
+    // With plies to spare a real mate still counts.
+    TFenBoard mate("k7/8/1K6/8/8/8/8/2Q5 w - -", 5);
+    EXPECT_TRUE(CanWinMaterialWithinDepth(*mate, 3, 100, 0));
 }
 
 } // namespace
