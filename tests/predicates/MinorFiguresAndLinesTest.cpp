@@ -85,8 +85,11 @@ TEST(BlackBishopSpread, EmptyBoardAgainstPlainDistances)
         for (int sq = 0; sq < 64; ++sq) {
             if (sq == Sq("a1") || sq == Sq("h8") || start == Sq("a1") || start == Sq("h8")) continue;
             if (KingDistance(sq, Sq("h8")) <= 1 || KingDistance(sq, Sq("a1")) <= 1) continue;
-            if (plain[sq] == 255) EXPECT_EQ(map[sq], 255) << SquareName(start) << " " << SquareName(sq);
-            else EXPECT_GE(map[sq], plain[sq]) << SquareName(start) << " " << SquareName(sq);
+            if (plain[sq] == 255) {
+                EXPECT_EQ(map[sq], 255) << SquareName(start) << " " << SquareName(sq);
+            } else {
+                EXPECT_GE(map[sq], plain[sq]) << SquareName(start) << " " << SquareName(sq);
+            }
             EXPECT_LE(map[sq], plain[sq] == 255 ? 255 : plain[sq] + 2) << SquareName(start) << " " << SquareName(sq);
         }
     }
@@ -94,8 +97,8 @@ TEST(BlackBishopSpread, EmptyBoardAgainstPlainDistances)
 
 TEST(BlackBishopSpread, LostSquaresAreCountedButNotExpanded)
 {
-    // From c1: d2 is taken by the white rook on d8 (no black guard), so e3, f4... are reached only
-    // through other squares. b2 and a3 stay open.
+    // From c1: the rook on d8 wins the bishop on d2 (no black guard), so d2 is counted but not
+    // expanded; the walk along its diagonal goes on to e3, and b2 and a3 stay open.
     TFenBoard b("3R3K/8/8/8/8/8/8/k1b5 b - -", 8);
     u8 map[64];
     std::fill(map, map + 64, 255);

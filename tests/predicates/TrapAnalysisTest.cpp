@@ -62,8 +62,7 @@ TEST(TrapAnalysis, GuardOfEscapeSquare)
         TFieldList<23> guards;
         u8 single = 0xEE;
         EXPECT_EQ(CollectWhiteGuardOfField(*b, 3, 4, 2, 5, single, guards), c.Free) << c.Fen;
-        if (c.Single >= 0) EXPECT_EQ(single, c.Single) << c.Fen;
-        else EXPECT_EQ(single, 0xEE) << c.Fen;
+        EXPECT_EQ(single, c.Single >= 0 ? c.Single : 0xEE) << c.Fen;
         if (*c.Guard) {
             ASSERT_EQ(guards.Count, 1) << c.Fen;
             EXPECT_EQ(guards.Fields[0], Sq(c.Guard)) << c.Fen;

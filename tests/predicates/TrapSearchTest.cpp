@@ -18,7 +18,9 @@ TEST(TrapSearch, EveryMoveMetByMateInOne)
     EXPECT_EQ(mateSquares.Count, 0);
     // Play agrees: after each rook move White mates in one.
     ForEachLegalMove(*b, [&](const TMove& m, TChessboard& child) {
-        if (m.From == Sq("b8")) EXPECT_TRUE(HasMateWithinByPlay(child, 1)) << LongAlgebraic(m);
+        if (m.From == Sq("b8")) {
+            EXPECT_TRUE(HasMateWithinByPlay(child, 1)) << LongAlgebraic(m);
+        }
     });
 }
 

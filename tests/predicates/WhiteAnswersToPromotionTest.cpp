@@ -63,9 +63,13 @@ TEST(WhiteAnswersToPromotion, ListsHoldLegalMovesByClass)
             for (int k = 0; k < n; ++k) {
                 EXPECT_TRUE(Contains(legal, out[k])) << FieldsText(b) << " " << LongAlgebraic(out[k]);
                 EXPECT_LE(out[k].SortKey, PROMOTION_ANSWER_CHECK);
-                if (k) EXPECT_LE(out[k - 1].SortKey, out[k].SortKey) << FieldsText(b);
+                if (k) {
+                    EXPECT_LE(out[k - 1].SortKey, out[k].SortKey) << FieldsText(b);
+                }
                 for (int j = 0; j < k; ++j) EXPECT_FALSE(SameMove(out[j], out[k])) << FieldsText(b) << " " << LongAlgebraic(out[k]);
-                if (b.WhiteQueens && b.WhiteRooks) EXPECT_NE(out[k].SortKey, PROMOTION_ANSWER_WEAK) << FieldsText(b);
+                if (b.WhiteQueens && b.WhiteRooks) {
+                    EXPECT_NE(out[k].SortKey, PROMOTION_ANSWER_WEAK) << FieldsText(b);
+                }
             }
             if (b.WhiteKingChecker >= 0) continue;
             for (const TMove& m : legal) {
