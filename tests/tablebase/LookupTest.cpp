@@ -161,8 +161,11 @@ TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
     TCallbackLog log;
     const TChessboard board = ProblemBoard(kSevenMen);
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
-    // The slot is held for longer than the engine waits.
-    SleepMilliseconds(100);
+    // The slot is held for longer than the engine waits, once the request is on its way (on a loaded
+    // machine the background thread may take a while to send it).
+    for (int waited = 0; waited < 5000 && TTablebaseTestServer::GetRequestCount() == 0; waited += 10)
+        SleepMilliseconds(10);
+    ASSERT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     EXPECT_EQ(LiChessLookupSync(board), kLookupNoSlot);
     ASSERT_TRUE(log.WaitFor(1));
     EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
