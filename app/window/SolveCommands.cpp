@@ -1,6 +1,9 @@
 #include "app/window/SolveCommands.h"
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/GuiThread.h"
@@ -131,6 +134,24 @@ void ShowSolveReport(const TSolveReport& report)
     }
 }
 
+// Solve threads that have a question open; a stop answers it with No.
+std::mutex AskingThreadsLock;
+std::vector<DWORD> AskingThreads;
+
+BOOL CALLBACK AnswerNoToQuestion(HWND window, LPARAM)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) == L"#32770") PostMessageW(window, WM_COMMAND, IDNO, 0);
+    return TRUE;
+}
+
+void CancelSolveQuestions()
+{
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    for (DWORD thread : AskingThreads) EnumThreadWindows(thread, AnswerNoToQuestion, 0);
+}
+
 bool AskThreadCount(TProblemContext&, int threads)
 {
     const std::wstring question = SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
@@ -138,7 +159,15 @@ bool AskThreadCount(TProblemContext&, int threads)
                                                      L"Engine wants to force a different number of threads (") +
                                   std::to_wstring(threads) +
                                   SelectLanguageText(L"). Czy akceptujesz?", L"). Do you accept it?", L"). Do you accept it?");
-    return ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const DWORD self = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> guard(AskingThreadsLock);
+        AskingThreads.push_back(self);
+    }
+    const bool bYes = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
+    return bYes;
 }
 
 TSolvingWindowHooks MakeHooks()
@@ -162,6 +191,7 @@ TSolvingWindowHooks MakeHooks()
     };
     hooks.ReportSolveFinished = [](const TSolveReport& report) { PostToGuiThread([report] { ShowSolveReport(report); }); };
     hooks.AskThreadCount = AskThreadCount;
+    hooks.CancelSolveQuestions = CancelSolveQuestions;
     hooks.ForEachOpenProblem = [](void (*visit)(TProblemContext&)) {
         for (auto& [id, problem] : TheOpenFile.Problems)
             if (problem) visit(*problem);

@@ -87,6 +87,9 @@ void LoadRegister(bool bChooseFile)
         path = ShowOpenFileDialog(L"tmpReg");
         if (path.empty()) return;
     }
+    // A register that never served a solve has no room yet.
+    if (EngineSettings.TempRegMemoryQuotaMB == 0) RecomputeMemoryQuotas();
+    problem->TemporaryRegister->ComputeCapacity();
     const u32 buckets = problem->StartBoard && problem->StartBoard->RootPliesLeft < 15 ? 16384 : 524288;
     std::string error;
     const TTempRegisterLoadStatus status =

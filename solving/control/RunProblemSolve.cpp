@@ -93,6 +93,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCo
         dialogStart = std::chrono::steady_clock::now();
         const bool bAccept = askThreads ? askThreads(problem, threads) : true;
         dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
+        if (problem.SolveState.IsStopped()) break;
         if (bAccept) UseThreads(problem, threads);
     }
     const u64 total = elapsed();

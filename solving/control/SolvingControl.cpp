@@ -56,6 +56,11 @@ void ClockTimer(int32_t problemId, bool bOn)
     if (Hooks.SetClockTimer) Hooks.SetClockTimer(problemId, bOn);
 }
 
+void CancelQuestions()
+{
+    if (Hooks.CancelSolveQuestions) Hooks.CancelSolveQuestions();
+}
+
 // Forgets the threads that have ended; true when the problem's thread still runs.
 bool ReapSolveThread(int32_t problemId)
 {
@@ -179,8 +184,11 @@ void JoinAllSolveThreads()
 {
     for (auto it = SolveThreads.begin(); it != SolveThreads.end(); it = SolveThreads.erase(it)) {
         // The thread may wait for nothing of the window, but the window keeps answering meanwhile.
-        while (!it->second.Thread->Join(20))
+        while (!it->second.Thread->Join(20)) {
+            // A question the thread opens while it winds down is answered too.
+            CancelQuestions();
             if (Hooks.PumpMessages) Hooks.PumpMessages();
+        }
     }
 }
 
@@ -223,9 +231,11 @@ void StopSolving()
     TSolveState& state = problem->SolveState;
     if (state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS) BusyIndicator(2);
     state.RequestStop();
+    CancelQuestions();
     Repaint();
     // The window stays alive while the run winds down; WM_QUIT ends the wait (the close path joins).
     while (IsSolveThreadAlive(problem->Id)) {
+        CancelQuestions();
         if (!Hooks.PumpMessages || !Hooks.PumpMessages()) break;
         SleepMilliseconds(5);
     }
@@ -284,6 +294,7 @@ void StopAllSolvers()
         RequestStopForProblem(id, true);
         entry.Problem->SolveState.StopAllThreads();
     }
+    CancelQuestions();
     // The problems are freed or replaced after this returns: every thread that works on one ends first, and
     // reports still on their way no longer name a problem of the window.
     JoinAllSolveThreads();

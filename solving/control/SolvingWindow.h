@@ -47,6 +47,8 @@ struct TSolvingWindowHooks {
     void (*ForEachOpenProblem)(void (*visit)(TProblemContext& problem)) = nullptr;
     // Solve thread: the engine proposes another thread count; true accepts.
     bool (*AskThreadCount)(TProblemContext& problem, int threads) = nullptr;
+    // Any thread: answers No to every question a solve thread has open (a stop must not wait for the user).
+    void (*CancelSolveQuestions)() = nullptr;
 };
 
 void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks);

@@ -28,7 +28,7 @@ TEST(TempRegisterFiles, SavedRegistersLoadBackPackedAndPlain)
     TTempProgramFolder folder;
     for (const bool bPacked : {true, false}) {
         TAggregatedTemporaryChessboardRegister reg;
-        reg.SetBucketCount(16384, false);
+        PrepareRegister(reg);
         for (u32 i = 0; i < 50; ++i) reg.Add(9, MakePosition(i).data(), HeurK, ParamsK);
         const std::filesystem::path path = folder.Path() / (bPacked ? "packed.tmpReg" : "plain.tmpReg");
         const TTempRegisterSaveResult saved = SaveTemporaryRegisterFile(reg, path, 1, bPacked, 9);
@@ -37,6 +37,7 @@ TEST(TempRegisterFiles, SavedRegistersLoadBackPackedAndPlain)
         EXPECT_EQ(saved.Bytes, FileBytes(path).size());
 
         TAggregatedTemporaryChessboardRegister loaded;
+        PrepareRegister(loaded);
         std::string error;
         EXPECT_EQ(LoadTemporaryRegisterFile(loaded, path, 16384, false, error), TTempRegisterLoadStatus::Loaded) << error;
         for (u32 i = 0; i < 50; ++i)
@@ -50,13 +51,13 @@ TEST(TempRegisterFiles, AnEmptyRegisterWritesNoFileAndKeepsAnOldOne)
     TTempProgramFolder folder;
     const std::filesystem::path path = folder.Path() / "kept.tmpReg";
     TAggregatedTemporaryChessboardRegister full;
-    full.SetBucketCount(16384, false);
+    PrepareRegister(full);
     full.Add(9, MakePosition(1).data(), HeurK, ParamsK);
     ASSERT_EQ(SaveTemporaryRegisterFile(full, path, 1, true, 9).Status, TTempRegisterSaveStatus::Written);
     const std::string before = FileBytes(path);
 
     TAggregatedTemporaryChessboardRegister empty;
-    empty.SetBucketCount(16384, false);
+    PrepareRegister(empty);
     EXPECT_EQ(SaveTemporaryRegisterFile(empty, path, 1, true, 9).Status, TTempRegisterSaveStatus::Empty);
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(SaveTemporaryRegisterFile(empty, folder.Path() / "new.tmpReg", 1, false, 9).Status, TTempRegisterSaveStatus::Empty);
@@ -67,7 +68,7 @@ TEST(TempRegisterFiles, AFailedSaveLeavesNoFile)
 {
     TTempProgramFolder folder;
     TAggregatedTemporaryChessboardRegister reg;
-    reg.SetBucketCount(16384, false);
+    PrepareRegister(reg);
     reg.Add(9, MakePosition(3).data(), HeurK, ParamsK);
     // The default folder is not created by the save: the write fails and nothing appears.
     const std::filesystem::path path = folder.Path() / "missing" / "x.tmpReg";
@@ -79,7 +80,7 @@ TEST(TempRegisterFiles, MissingOrDamagedFilesLeaveTheRegisterAlone)
 {
     TTempProgramFolder folder;
     TAggregatedTemporaryChessboardRegister reg;
-    reg.SetBucketCount(16384, false);
+    PrepareRegister(reg);
     reg.Add(9, MakePosition(4).data(), HeurK, ParamsK);
     const u32 count = reg.GetElementsCount();
     std::string error;
@@ -87,7 +88,7 @@ TEST(TempRegisterFiles, MissingOrDamagedFilesLeaveTheRegisterAlone)
 
     // A good file cut short in the middle of its records.
     TAggregatedTemporaryChessboardRegister source;
-    source.SetBucketCount(16384, false);
+    PrepareRegister(source);
     for (u32 i = 10; i < 40; ++i) source.Add(9, MakePosition(i).data(), HeurK, ParamsK);
     const std::filesystem::path good = folder.Path() / "good.tmpReg";
     ASSERT_EQ(SaveTemporaryRegisterFile(source, good, 1, false, 9).Status, TTempRegisterSaveStatus::Written);

@@ -172,14 +172,32 @@ int main(int argc, char** argv)
             CheckPauseResumeStop(run, folder, screenshot);
             // A solve still running when the window closes ends before the program does.
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);
-            const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 10000);
+            // The engine may have asked to go on with more threads first: that question is declined.
+            HWND question = nullptr;
+            WaitUntil([&] {
+                question = FindOwnedDialog(run.ProcessId(), run.Window());
+                if (question && MessageBoxText(question).find(L"Engine wants to force") != std::wstring::npos) {
+                    AnswerDialog(question, IDNO);
+                    question = nullptr;
+                }
+                return question != nullptr;
+            }, 10000);
             Check(question != nullptr, "closing while solving asks first");
             if (question) {
                 const std::wstring text = MessageBoxText(question);
                 Check(text.find(L"Search for solution is pending for 1 problem(s).") != std::wstring::npos, "the question counts one solve");
                 AnswerDialog(question, IDYES);
             }
-            Check(run.WaitForEnd(30000), "the program ends with its solve stopped");
+            const bool bEnded = run.WaitForEnd(30000);
+            Check(bEnded, "the program ends with its solve stopped");
+            if (!bEnded) {
+                const std::string log = ProgramLog(folder);
+                std::printf("      log tail: %s\n", log.substr(log.size() > 600 ? log.size() - 600 : 0).c_str());
+                if (const HWND box = FindOwnedDialog(run.ProcessId(), run.Window()))
+                    std::printf("      open box: %ls\n", MessageBoxText(box).c_str());
+                TClientShot shot;
+                if (shot.Take(run.Window())) shot.SaveBmp(screenshot + L".close.bmp");
+            }
         }
     }
     for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp"})
