@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <set>
 #include <string>
@@ -103,8 +104,9 @@ TEST_F(VariantsInEnglish, VariantsCountAlongTheGameAndTheRedoList)
 TEST_F(VariantsInEnglish, WholeMainVariantAndLongestMatch)
 {
     TProblemContext problem;
-    *problem.StartBoard = OpeningBoard();
-    problem.StartBoard->Problem = &problem;
+    const TChessboard opening = OpeningBoard();
+    std::memcpy(problem.StartBoard->Fields, opening.Fields, 64);  // the start board keeps its own ply stack
+    problem.StartBoard->PliesLeft = problem.StartBoard->RootPliesLeft = opening.PliesLeft;
     problem.Variants[L"Main variant"] = V(L"Main variant", {"e2-e4", "e7-e5", "Ng1-f3"});
     problem.Variants[L"b"] = V(L"b", {"e2-e4", "c7-c5"});
     TGame game(*problem.StartBoard);
