@@ -38,7 +38,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.TargetPawnField = -1;
     d.ShortWinMove = TMove{0, 0, 0, 0};
     d.MaterialSearchLeafTest = nullptr;
-    d.NotedWhiteMoveTarget = -1;
     d.KingWalkBarredCount = 0;
     d.RegisterStoreVeto = 0;
     d.ReplyFilterRunning = 0;

@@ -122,7 +122,7 @@ bool DoAllBlackRepliesLoseWithinDepth(TChessboard& board, u16 depth)
 bool DoAllRepliesToTargetMoveAllowShortMate(TChessboard& board)
 {
     if (!board.PlyStack || board.IsWhiteToMove()) return false;
-    const int t = board.PlyStack->SearchState.Data.NotedWhiteMoveTarget;
+    const int t = board.PlyStack->SearchState.Data.TargetField;
     if (t < 0 || board.LastMove.To != t || board.BlackKingChecker >= 0) return false;
     TMove moves[MaxMovesPerPosition]{};
     const u8 n = GenerateFullBlackMoveList(board, moves);

@@ -11,7 +11,9 @@
 #include "app/paint/MainWindowPaint.h"
 #include "app/shell/ShellState.h"
 #include "app/variants/MoveRedoLists.h"
+#include "app/variants/CommentEdits.h"
 #include "app/variants/TagCombo.h"
+#include "app/variants/VariantEdits.h"
 #include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
@@ -191,6 +193,31 @@ struct TDepthGuard {
     ~TDepthGuard() { --BoardMouseUpDepth; }
 };
 
+// A right click on a move of the moves panel: the comment menu of that move of the main variant, or of the
+// variant the moves made follow furthest; other moves get a message. True when the click was on a move.
+bool ShowMoveCommentMenu(int x, int y, POINT screen)
+{
+    if (IsShownProblemBusy() || !DetailsMoveCells.empty() || MovesPanelRowHeight <= 0) return false;
+    if (x < 440 || x > 600 || y < 130 || y > 130 + 21 * MovesPanelRowHeight) return false;
+    const int row = (y - 130) / MovesPanelRowHeight, column = std::min((x - 440) / 80, 1);
+    if (row > MovesPanelLastRow || (row == MovesPanelLastRow && column > MovesPanelLastColumn)) return false;
+    const size_t ply = (size_t)(row + MovesPanelScroll) * 2 + column;
+    std::vector<TMove> redo;
+    for (const TRedoMove& entry : GetRedoMoveList(-1)) redo.push_back(entry.Move);
+    TVariantMove* target = FindCommentTarget(*CurrentProblem, DisplayedChessboard, redo, ply);
+    if (!target) {
+        ShowMessage(MainWindow,
+                    SelectLanguageText(L"Komentarze można dodawać tylko do ruchów należących do wariantu",
+                                       L"You can add comments only to moves that belong to a variant",
+                                       L"Коментарі можна додавати лише до ходів, що належать до варіанту"),
+                    Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+    CommentTargetMove = target;
+    TrackPopupMenu(MoveCommentMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+    return true;
+}
+
 }  // namespace
 
 void OnLeftButtonDown(LPARAM point)
@@ -317,5 +344,6 @@ void OnRightButtonDown(LPARAM point)
         TrackPopupMenu(DescriptionLinkMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
         return;
     }
+    if (ShowMoveCommentMenu(x, y, screen)) return;
     if (IsPointInRect(MainVariantMarkRect, x, y)) ShowVariantMenu(screen);
 }

@@ -182,3 +182,40 @@ bool RemoveCommentBrackets(std::wstring& comment)
 {
     return std::erase(comment, L']') > 0;
 }
+
+namespace {
+
+size_t CountSharedLeadingMoves(const TVariant& a, const TVariant& b)
+{
+    size_t n = 0;
+    while (n < a.Moves.size() && n < b.Moves.size() && IsSameVariantMove(a.Moves[n], b.Moves[n])) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::vector<const TVariant*> OrderVariantsForCopy(const TVariantMap& variants, const TVariant* main)
+{
+    std::vector<const TVariant*> order;
+    if (main) order.push_back(main);
+    std::vector<std::pair<size_t, const TVariant*>> others;
+    for (const auto& [name, variant] : variants)
+        if (&variant != main) others.push_back({main ? CountSharedLeadingMoves(variant, *main) : 0, &variant});
+    // The map is in name order already; a stable sort by shared length keeps names ascending within a group.
+    std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [shared, variant] : others) order.push_back(variant);
+    return order;
+}
+
+std::wstring FormatAllVariantsText(const TVariantMap& variants, const TVariant* main, bool withComments,
+                                   const TChessboard* board, bool shortNotation)
+{
+    std::wstring text;
+    const TVariant* previous = nullptr;
+    for (const TVariant* variant : OrderVariantsForCopy(variants, main)) {
+        const TVariant* compareMain = variant == main ? nullptr : main;
+        text += FormatVariantText(*variant, withComments, -1, true, compareMain, previous, board, shortNotation) + L"\n";
+        previous = variant;
+    }
+    return text;
+}

@@ -66,3 +66,13 @@ bool RemoveCommentBrackets(std::wstring& comment);
 // The main variant's move `index`, else that of the variant the game follows furthest beyond `index`
 // (first in name order on a tie); null when no stored variant holds the move.
 TVariantMove* FindCommentTarget(TProblemContext& problem, const TChessboard* board, TRedoMoveView redo, size_t index);
+
+// The order in which "Copy variants" lists the variants: the main variant first, then the others by the
+// number of leading moves they share with it (most first; a shared move also has the same comment), by
+// name within a group; without a main variant all by name.
+std::vector<const TVariant*> OrderVariantsForCopy(const TVariantMap& variants, const TVariant* main);
+// The text of all variants, one line each, as "Copy variants" writes it: without names, with move numbers;
+// each after the first leaves out the moves it shares with the main variant and the one listed before it.
+// `board` is the start board for check and mate marks (may be null); `shortNotation` writes short moves.
+std::wstring FormatAllVariantsText(const TVariantMap& variants, const TVariant* main, bool withComments,
+                                   const TChessboard* board, bool shortNotation);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/clipboard/ClipboardCommands.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/MovesAndDetailsPaint.h"
@@ -27,6 +28,7 @@
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
+#include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 
 HWND VariantNameCombo = nullptr;
@@ -429,4 +431,33 @@ void ShowVariantMenu(POINT screenPoint)
         enable(CMD_RENAME_VARIANT, b > a ? MF_ENABLED : MF_DISABLED);
     }
     TrackPopupMenu(VariantMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screenPoint.x, screenPoint.y, 0, MainWindow, nullptr);
+}
+
+void CopyVariantsToClipboard(bool shortNotation)
+{
+    if (!CurrentProblem) return;
+    TProblemContext& problem = *CurrentProblem;
+    bool withComments = true;
+    bool anyComment = false;
+    for (const auto& [name, variant] : problem.Variants)
+        for (const TVariantMove& move : variant.Moves) anyComment = anyComment || !move.Comment.empty();
+    if (anyComment) {
+        const int answer = ShowMessage(MainWindow,
+                                       SelectLanguageText(L"Czy dołączyć komentarze?", L"Do you want to include comments?",
+                                                          L"Додати коментарі?"),
+                                       Tr(TMsg::CaptionQuestion), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) {
+            CopyWideTextToClipboard(L"");
+            return;
+        }
+        withComments = answer == IDYES;
+    }
+    // The moves are written from the start position; a problem being solved keeps its boards as they are.
+    const TChessboard* board = nullptr;
+    if (!RequestStopForProblem(problem.Id, false)) {
+        TakeBackToStart(true);
+        board = problem.StartBoard;
+    }
+    CopyWideTextToClipboard(FormatAllVariantsText(problem.Variants, FindMainVariant(problem), withComments, board,
+                                                  shortNotation));
 }

@@ -59,6 +59,10 @@ void RenameMainVariantsForLanguage(int languageId);
 // names: the one the moves made follow furthest) and shows the menu at the screen point.
 void ShowVariantMenu(POINT screenPoint);
 
+// Commands 214 and 216: every stored variant as text on the clipboard (asks first whether comments go with
+// them when any variant has one; Cancel copies an empty text).
+void CopyVariantsToClipboard(bool shortNotation);
+
 // Before another problem is shown: the description and comment edits commit, the combo boxes close.
 void CloseInPlaceEditors();
 

@@ -153,6 +153,7 @@ void OnSaveMainVariant(const TCommandContext&) { SaveMovesAsMainVariant(); }
 void OnShowMainVariant(const TCommandContext&) { DisplayMainVariant(true, true, false, true); }
 void OnAnimateMainVariant(const TCommandContext&) { DisplayMainVariant(true, false, true, true); }
 void OnStopAnimation(const TCommandContext&) { StopVariantAnimation = true; }
+void OnCopyVariants(const TCommandContext& context) { CopyVariantsToClipboard(context.id == CMD_COPY_VARIANTS_SHORT); }
 
 void OnVariantCombo(const TCommandContext& context)
 {
@@ -208,8 +209,8 @@ constexpr TCommand CommandTable[] = {
     {CMD_STIPULATION_MINUS_1, OnBoardCommand, A::Idle, true},
     {CMD_STIPULATION_PLUS_10, OnBoardCommand, A::Idle, true},
     {CMD_STIPULATION_MINUS_10, OnBoardCommand, A::Idle, true},
-    {CMD_COPY_VARIANTS_LONG, Later, A::HasVariants, false},
-    {CMD_COPY_VARIANTS_SHORT, Later, A::HasVariants, false},
+    {CMD_COPY_VARIANTS_LONG, OnCopyVariants, A::HasVariants, true},
+    {CMD_COPY_VARIANTS_SHORT, OnCopyVariants, A::HasVariants, true},
     {CMD_SHIFT_LEFT, OnBoardCommand, A::Unchanged, true},
     {CMD_SHIFT_RIGHT, OnBoardCommand, A::Unchanged, true},
     {CMD_SHIFT_UP, OnBoardCommand, A::Unchanged, true},

@@ -2,6 +2,8 @@
 // window: a game is a chain of boards from the start board, each reached by one move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <set>
 #include <string>
@@ -102,8 +104,9 @@ TEST_F(VariantsInEnglish, VariantsCountAlongTheGameAndTheRedoList)
 TEST_F(VariantsInEnglish, WholeMainVariantAndLongestMatch)
 {
     TProblemContext problem;
-    *problem.StartBoard = OpeningBoard();
-    problem.StartBoard->Problem = &problem;
+    const TChessboard opening = OpeningBoard();
+    std::memcpy(problem.StartBoard->Fields, opening.Fields, 64);  // the start board keeps its own ply stack
+    problem.StartBoard->PliesLeft = problem.StartBoard->RootPliesLeft = opening.PliesLeft;
     problem.Variants[L"Main variant"] = V(L"Main variant", {"e2-e4", "e7-e5", "Ng1-f3"});
     problem.Variants[L"b"] = V(L"b", {"e2-e4", "c7-c5"});
     TGame game(*problem.StartBoard);
@@ -271,6 +274,31 @@ TEST(VariantEdits, CommentsDropClosingBrackets)
     EXPECT_EQ(CleanEnteredVariantName(L"  {x y}  ", true), L"x y");
     EXPECT_EQ(CleanEnteredVariantName(L"  {x y}  ", false), L"{x y}");
     EXPECT_EQ(CleanEnteredVariantName(L"   ", true), L"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VariantsInEnglish, CopiedVariantsListTheMainVariantFirstAndGroupByWhatTheyShare)
+{
+    TProblemContext problem;
+    problem.Variants[L"Main variant"] = V(L"Main variant", {"e2-e4", "e7-e5", "Ng1-f3"});
+    problem.Variants[L"b"] = V(L"b", {"d2-d4"});
+    problem.Variants[L"a"] = V(L"a", {"e2-e4", "c7-c5"});
+    problem.Variants[L"c"] = V(L"c", {"e2-e4", "e7-e5", "Bf1-c4"});
+    const TVariant* main = FindMainVariant(problem);
+    std::vector<std::wstring> names;
+    for (const TVariant* v : OrderVariantsForCopy(problem.Variants, main)) names.push_back(v->Name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Main variant", L"c", L"a", L"b"}));
+    names.clear();
+    for (const TVariant* v : OrderVariantsForCopy(problem.Variants, nullptr)) names.push_back(v->Name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Main variant", L"a", L"b", L"c"}));
+
+    const std::wstring text = FormatAllVariantsText(problem.Variants, main, true, nullptr, false);
+    EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 4);
+    EXPECT_EQ(text.find(L"{"), std::wstring::npos);  // names are left out
+    EXPECT_EQ(text.substr(0, text.find(L'\n')), FormatVariantText(*main, true, -1, true, nullptr, nullptr, nullptr, false));
 }
 
 }  // namespace

@@ -174,24 +174,24 @@ TEST(QueenAgainstRook, BlackNodeEnds)
     TFenBoard parent("k7/8/1K6/8/8/8/8/2Q5 w - -", 7);
     TChessboard* child = parent->PlyStack->ChildSlot(parent->PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(*parent, *child, TMove{Sq("c1"), Sq("c7"), 0, 0}));
-    child->PlyStack->SearchState.Data.NotedWhiteMoveTarget = (i8)Sq("c8");
+    child->PlyStack->SearchState.Data.TargetField = (i8)Sq("c8");
     EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*child));
-    child->PlyStack->SearchState.Data.NotedWhiteMoveTarget = -1;
+    child->PlyStack->SearchState.Data.TargetField = -1;
     EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*child));
     // Ending on the noted square: Black's only king moves (a8-b8? b8 is covered; a8 has none) - the
     // king is stalemated after Qc7, no move: true.
-    child->PlyStack->SearchState.Data.NotedWhiteMoveTarget = (i8)Sq("c7");
+    child->PlyStack->SearchState.Data.TargetField = (i8)Sq("c7");
     EXPECT_TRUE(DoAllRepliesToTargetMoveAllowShortMate(*child));
     // After Qc1-c5 the king's only reply Kb8 allows Qf8 mate.
     TChessboard* second = parent->PlyStack->ChildSlot(parent->PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(*parent, *second, TMove{Sq("c1"), Sq("c5"), 0, 0}));
-    second->PlyStack->SearchState.Data.NotedWhiteMoveTarget = (i8)Sq("c5");
+    second->PlyStack->SearchState.Data.TargetField = (i8)Sq("c5");
     EXPECT_TRUE(DoAllRepliesToTargetMoveAllowShortMate(*second));
     // A black rook that can go anywhere: some reply escapes.
     TFenBoard rookParent("k7/8/1K6/8/8/8/8/2Q4r w - -", 7);
     TChessboard* third = rookParent->PlyStack->ChildSlot(rookParent->PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(*rookParent, *third, TMove{Sq("c1"), Sq("c5"), 0, 0}));
-    third->PlyStack->SearchState.Data.NotedWhiteMoveTarget = (i8)Sq("c5");
+    third->PlyStack->SearchState.Data.TargetField = (i8)Sq("c5");
     EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*third));
 }
 
