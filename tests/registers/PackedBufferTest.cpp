@@ -224,7 +224,7 @@ TEST_F(PackedBuffers, GeneratedTypesRoundTripThroughTheRegister)
                 const TChessboard b = BoardOfFields(board.Fields);
                 TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
                 ASSERT_NE(sub, nullptr) << type;
-                ASSERT_TRUE(sub->IsPacked());
+                EXPECT_TRUE(sub->IsPacked());
                 EXPECT_EQ(sub->GetPackedBuffer()->IsOnDisk(), onDisk);
                 const u16 v = IsMateByIndex(sub, b);
                 ReleaseGlobalSubregister(sub);
@@ -291,8 +291,8 @@ TEST_F(PackedBuffers, DamagedContainersAreRefusedOrReadAsUndecided)
         TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
         ASSERT_NE(sub, nullptr);
         for (u64 i = 1; i < shape.GetIndexCount(); i += 997) (void)ReadMateByIndex(*sub, i);
-        RandomAccessLZWBuffer::TUnpackedData all = sub->GetPackedBuffer()->UnpackAll();
-        EXPECT_FALSE(all.Data);
+        if (sub->GetPackedBuffer()) EXPECT_FALSE(sub->GetPackedBuffer()->UnpackAll().Data);
+        else ADD_FAILURE() << "the damaged container is not held packed";
         ReleaseGlobalSubregister(sub);
         UnloadSubregisterOfBoard(b);
     }
