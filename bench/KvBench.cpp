@@ -9,6 +9,7 @@
 #include "bench/BenchPosition.h"
 #include "bench/Perft.h"
 #include "bench/PrecalcGenerator.h"
+#include "bench/PrecalcTools.h"
 #include "bench/SolveCommands.h"
 
 // bench-search, in SearchBench.cpp.
@@ -96,6 +97,10 @@ constexpr TBenchCommand Commands[] = {
     {"solve-fen", "solve-fen \"<FEN>\" <n> [--all] [--threads N] [--precalc DIR]   solves a mate in n given as FEN", RunSolveFenCommand},
     {"gen-precalc", "gen-precalc <folder> <type>...   test data: plain tables of small types (Q R QR Rr) in <folder>/Precalc",
      RunGeneratePrecalcCommand},
+    {"pack-precalc", "pack-precalc <folder> <type>...   packs plain tables of <folder>/Precalc into .packed.lzw containers",
+     RunPackPrecalcCommand},
+    {"verify-precalc", "verify-precalc <folder> <type> [--fix] [--step N]   checks a table against its successors", RunVerifyPrecalcCommand},
+    {"bench-packed", "bench-packed [<type>...]   packing ratio and look-ups per second, plain against packed", RunPackedBenchCommand},
     {"precalc-positions", "precalc-positions <type> <moves> <count>   FENs of generated positions with that mate length",
      RunPrecalcPositionsCommand},
 };
