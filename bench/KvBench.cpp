@@ -10,6 +10,7 @@
 #include "bench/BenchPosition.h"
 #include "bench/Perft.h"
 #include "bench/PrecalcGenerator.h"
+#include "bench/PrecalcTools.h"
 #include "bench/SolveCommands.h"
 
 // bench-search, in SearchBench.cpp.
@@ -99,6 +100,10 @@ constexpr TBenchCommand Commands[] = {
      RunGeneratePrecalcCommand},
     {"diagram-recognition", "diagram-recognition <pieces> [--count N] [--write DIR]   chessboard pictures read back (bench/diagram_bench.sh)",
      RunDiagramRecognitionCommand},
+    {"pack-precalc", "pack-precalc <folder> <type>...   packs plain tables of <folder>/Precalc into .packed.lzw containers",
+     RunPackPrecalcCommand},
+    {"verify-precalc", "verify-precalc <folder> <type> [--fix] [--step N]   checks a table against its successors", RunVerifyPrecalcCommand},
+    {"bench-packed", "bench-packed [<type>...]   packing ratio and look-ups per second, plain against packed", RunPackedBenchCommand},
     {"precalc-positions", "precalc-positions <type> <moves> <count>   FENs of generated positions with that mate length",
      RunPrecalcPositionsCommand},
 };

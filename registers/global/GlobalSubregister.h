@@ -10,16 +10,7 @@
 
 #include "core/Types.h"
 #include "registers/global/CombinationMapping.h"
-
-// The random-access packed buffer; no kind of it is read yet, so a sub-register never holds one.
-class CRandomAccessPackedBufferBase {
-public:
-    virtual ~CRandomAccessPackedBufferBase() = default;
-    virtual u64 GetMemoryUsage() const = 0;
-    virtual u8 GetElementSize() const = 0;
-    virtual i32 Get(u64 index) = 0;
-    virtual bool Update(u64 index, i16 value) = 0;
-};
+#include "registers/global/RandomAccessPackedBuffer.h"
 
 struct TFileCloser {
     void operator()(std::FILE* file) const

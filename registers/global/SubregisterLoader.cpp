@@ -153,9 +153,24 @@ bool UnpackPackedInFull(TLoadState& st)
 {
     if (st.Settings.UseDataPackedForRandomAccess >= 2) return false;
     const fs::path& first = st.Names[1][PFK_PACKED_LZW];
-    if (IsExistingDataFile(first) && LoadPackedSubregister(st.S, first, st.MemoryShort, false)) return true;
     const fs::path& second = st.Names[0][PFK_PACKED_LZW];
-    return IsExistingDataFile(second) && LoadPackedSubregister(st.S, second, st.MemoryShort, st.KeepAll);
+    const bool loaded = (IsExistingDataFile(first) && LoadPackedSubregister(st.S, first, st.MemoryShort, false)) ||
+                        (IsExistingDataFile(second) && LoadPackedSubregister(st.S, second, st.MemoryShort, st.KeepAll));
+    if (!loaded) return false;
+    TGlobalSubregister& s = st.S;
+    RandomAccessLZWBuffer::TUnpackedData unpacked = s.m_pPackedBuffer->UnpackAll();
+    if (!unpacked.Data) {
+        // Entries stay decoded on demand while the register keeps everything; otherwise the type is not served.
+        if (st.KeepAll) return true;
+        s.m_pPackedBuffer.reset();
+        s.m_nPackingKind = 0;
+        return false;
+    }
+    s.m_pData = std::move(unpacked.Data);
+    s.m_uDataSize = unpacked.Count * s.m_nEntryWidth;
+    s.m_pPackedBuffer.reset();
+    s.m_nPackingKind = 0;
+    return true;
 }
 
 } // namespace

@@ -1,0 +1,206 @@
+// The longest mates of a type: scans of every storage against the generated tables, the cache files with
+// their round trip and the refusal of damaged ones, and the walk through the listed positions.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/MaxMateIndexes.h"
+#include "registers/global/PositionIndex.h"
+#include "registers/global/PrecalcFiles.h"
+#include "registers/global/PrecalcPacking.h"
+#include "registers/temporary/RegisterFileUtils.h"
+#include "tests/registers/PrecalcTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MaxMateIndexes : public TPrecalcFixture {
+protected:
+    // The generated table's longest mate and every index that holds it.
+    static std::set<u64> Reference(const std::string& type, u8& longest)
+    {
+        const TGeneratedTable& table = *SharedGenerator().Find(type);
+        longest = table.LongestMate;
+        std::set<u64> indexes;
+        for (u64 i = 1; i < table.White.size(); ++i)
+            if (table.White[i] == longest) indexes.insert(i);
+        return indexes;
+    }
+    // A board of the type that the register answers from its files.
+    static TChessboard AnyBoard(const std::string& type)
+    {
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+        u64 i = 1000;
+        while (!IndexToBoard(shape, i, board)) ++i;
+        return BoardOfFields(board.Fields);
+    }
+    TGlobalSubregister* Load(const std::string& type)
+    {
+        m_Board = AnyBoard(type);
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(m_Board);
+        EXPECT_NE(sub, nullptr);
+        m_Held.push_back(sub);
+        return sub;
+    }
+    void PackAndDropPlain(const std::string& type)
+    {
+        WriteGenerated(type);
+        std::string error;
+        ASSERT_TRUE(PackPrecalcFileLzw(TGlobalSubregister(PosTypeToMaterialKey(type)), PlainPath(type), error)) << error;
+        fs::remove(PlainPath(type));
+    }
+    fs::path CachePath(const std::string& type) const
+    {
+        return m_Folder->Path() / "MaxMateIndexesCache" / (PosTypeToFileStem(type) + ".idx");
+    }
+    std::vector<u8> ReadAll(const fs::path& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
+    }
+    // Gives back the references of Load, also after a failed assertion (unloading waits for them).
+    void Release(TGlobalSubregister* sub)
+    {
+        m_Held.erase(std::find(m_Held.begin(), m_Held.end(), sub));
+        ReleaseGlobalSubregister(sub);
+    }
+    void TearDown() override
+    {
+        for (TGlobalSubregister* sub : m_Held) ReleaseGlobalSubregister(sub);
+        ResetMaxMatePositions();
+        TPrecalcFixture::TearDown();
+    }
+    TChessboard m_Board;
+    std::vector<TGlobalSubregister*> m_Held;
+};
+
+TEST_F(MaxMateIndexes, EveryStorageFindsTheGeneratedLongestMates)
+{
+    for (const char* type : {"Q", "R"}) {
+        u8 longest = 0;
+        const std::set<u64> expected = Reference(type, longest);
+        ASSERT_GT(longest, 5);
+        WriteGenerated(type);
+        for (const bool onDisk : {false, true}) {
+            EngineSettings.GlobalRegisterForceDiskAccess = onDisk;
+            TGlobalSubregister* sub = Load(type);
+            ASSERT_EQ(sub->IsOnDisk(), onDisk);
+            std::set<u64> all;
+            EXPECT_EQ(GetMaxMateIndexes(*sub, all, 0xFFFFFFFFu, false), longest) << type;
+            EXPECT_EQ(all, expected) << type << " disk " << onDisk;
+            std::set<u64> two;
+            EXPECT_EQ(GetMaxMateIndexes(*sub, two, 2, false), longest);
+            EXPECT_EQ(two, (std::set<u64>{*expected.begin(), *std::next(expected.begin())}));
+            std::set<u64> none;
+            EXPECT_EQ(GetMaxMateIndexes(*sub, none, 0, false), longest) << "the value alone";
+            EXPECT_TRUE(none.empty());
+            Release(sub);
+            ReleaseGlobalRegisterBuffers(m_Register, false);
+        }
+        EXPECT_FALSE(fs::exists(CachePath(type))) << "no cache asked for";
+    }
+    PackAndDropPlain("Q");
+    u8 longest = 0;
+    const std::set<u64> expected = Reference("Q", longest);
+    TGlobalSubregister* sub = Load("Q");
+    ASSERT_TRUE(sub->IsPacked());
+    std::set<u64> packed;
+    EXPECT_EQ(GetMaxMateIndexes(*sub, packed, 0xFFFFFFFFu, false), longest);
+    EXPECT_EQ(packed, expected);
+    Release(sub);
+}
+
+TEST_F(MaxMateIndexes, CacheFilesRoundTripAndDamagedOnesAreScannedAgain)
+{
+    u8 longest = 0;
+    const std::set<u64> expected = Reference("Q", longest);
+    PackAndDropPlain("Q");
+    fs::create_directories(CachePath("Q").parent_path());
+    TGlobalSubregister* sub = Load("Q");
+    std::set<u64> first;
+    EXPECT_EQ(GetMaxMateIndexes(*sub, first, 2048, true), longest);
+    EXPECT_EQ(first, expected) << "a cache is written with every index, whatever the limit";
+    const std::vector<u8> good = ReadAll(CachePath("Q"));
+    ASSERT_EQ(good.size(), 8 + 8 * expected.size());
+    EXPECT_EQ(ReadLE64(good.data()), longest);
+    std::set<u64> cached;
+    EXPECT_EQ(LoadMaxMateIndexes(*sub, cached), longest);
+    EXPECT_EQ(cached, expected);
+
+    const u64 count = sub->GetIndexCount();
+    u64 otherIndex = 1;
+    while (expected.count(otherIndex)) ++otherIndex;
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<u8>&)> apply;
+    };
+    const Damage damages[] = {
+        {"shorter than the value", [](std::vector<u8>& f) { f.resize(5); }},
+        {"cut inside an index", [](std::vector<u8>& f) { f.resize(f.size() - 3); }},
+        {"no mate as the value", [](std::vector<u8>& f) { WriteLE64(f.data(), 0); }},
+        {"a value no byte table holds", [](std::vector<u8>& f) { WriteLE64(f.data(), 300); }},
+        {"negative value", [](std::vector<u8>& f) { WriteLE64(f.data(), ~0ull); }},
+        {"index 0", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, 0); }},
+        {"index past the type", [count](std::vector<u8>& f) { WriteLE64(f.data() + f.size() - 8, count); }},
+        {"indexes out of order", [](std::vector<u8>& f) { std::swap_ranges(f.begin() + 8, f.begin() + 16, f.begin() + 16); }},
+        {"an index without that mate", [otherIndex](std::vector<u8>& f) { WriteLE64(f.data() + 8, otherIndex); }},
+    };
+    for (const Damage& d : damages) {
+        std::vector<u8> file = good;
+        d.apply(file);
+        WriteFile(CachePath("Q"), file);
+        std::set<u64> refused;
+        EXPECT_EQ(LoadMaxMateIndexes(*sub, refused), 65535) << d.what;
+        EXPECT_TRUE(refused.empty()) << d.what;
+        std::set<u64> again;
+        EXPECT_EQ(GetMaxMateIndexes(*sub, again, 2048, true), longest) << d.what;
+        EXPECT_EQ(again, expected) << d.what;
+        EXPECT_EQ(ReadAll(CachePath("Q")), good) << d.what << ": the scan writes a sound file again";
+    }
+    Release(sub);
+}
+
+TEST_F(MaxMateIndexes, WalkForwardsAndBackwardsWithAFieldFilter)
+{
+    WriteGenerated("R");
+    u8 longest = 0;
+    const std::set<u64> expected = Reference("R", longest);
+    TGlobalSubregister* sub = Load("R");
+    ASSERT_GE(expected.size(), 3u) << "mates in " << (int)longest;
+    const std::vector<u64> abc(expected.begin(), std::next(expected.begin(), 3));
+    ASSERT_GE(expected.size(), 3u);
+    MaxMateIndexSet.insert(abc.begin(), abc.end());
+    MaxMateCursor = MaxMateIndexSet.begin();
+    TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    u64 skipped = 0;
+    auto indexShown = [&] { return GetPositionIndex(*sub, BoardOfFields(board.Fields)); };
+    for (u64 index : abc) {
+        ASSERT_EQ(GetNextMaxMatePosition(*sub, board, nullptr, skipped), longest);
+        EXPECT_EQ(indexShown(), index);
+    }
+    const TChessboard lastShown = board;
+    EXPECT_EQ(GetNextMaxMatePosition(*sub, board, nullptr, skipped), 0) << "none left";
+    EXPECT_EQ(std::memcmp(board.Fields, lastShown.Fields, 64), 0) << "the board untouched";
+    ASSERT_EQ(GetPreviousMaxMatePosition(*sub, board, nullptr, skipped), longest);
+    EXPECT_EQ(indexShown(), abc[1]);
+    ASSERT_EQ(GetPreviousMaxMatePosition(*sub, board, nullptr, skipped), longest);
+    EXPECT_EQ(indexShown(), abc[0]);
+    EXPECT_EQ(GetPreviousMaxMatePosition(*sub, board, nullptr, skipped), -1);
+    ASSERT_EQ(GetNextMaxMatePosition(*sub, board, nullptr, skipped), longest);
+    EXPECT_EQ(indexShown(), abc[1]) << "forwards after a backward step";
+    EXPECT_EQ(skipped, 0u);
+
+    // A field list that no position of the type meets (it holds no black pawn): every index is passed over.
+    ResetMaxMatePositions();
+    TFieldList<23> fields;
+    fields.AddUnique(27);
+    EXPECT_EQ(GetNextMaxMatePosition(*sub, board, &fields, skipped), 0);
+    EXPECT_EQ(skipped, expected.size()) << "the list was built anew, with every index";
+    Release(sub);
+}
+
+} // namespace

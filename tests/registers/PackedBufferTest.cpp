@@ -1,0 +1,301 @@
+// The LZW bucket coder, the random-access packed buffers and their containers: coded bytes of known
+// inputs, round trips over bucket boundaries in memory and on disk, generated tables packed and read back
+// through the register, damaged containers refused, and failed packs that replace nothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/global/LzwBucketCodec.h"
+#include "registers/global/PositionIndex.h"
+#include "registers/global/PrecalcFiles.h"
+#include "registers/global/PrecalcPacking.h"
+#include "registers/global/RandomAccessPackedBuffer.h"
+#include "registers/temporary/RegisterFileUtils.h"
+#include "tests/registers/PrecalcTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ByteDictionary = CLZWDictionary<u8, 4096>;
+using WordDictionary = CLZWDictionary<u16, 4096>;
+
+template <class TElement>
+std::vector<u8> Encode(const std::vector<TElement>& input, bool plain)
+{
+    auto preset = std::make_unique<CLZWDictionary<TElement, 4096>>();
+    auto work = std::make_unique<CLZWDictionary<TElement, 4096>>();
+    if (plain) InitPlainLzwDictionary(*preset);
+    else InitExtendedLzwDictionary(*preset);
+    CLZWEncoderIndex<4096> index;
+    std::vector<u8> out(input.size() * 2 + 16, 0);
+    const u32 n = EncodeLzwBucket(*work, *preset, index, out.data(), out.size(), input.data(), (u32)input.size());
+    out.resize(n);
+    return out;
+}
+
+template <class TElement>
+std::vector<TElement> Decode(const std::vector<u8>& coded, bool plain, u32 wanted, u32 capacity = 16384)
+{
+    auto preset = std::make_unique<CLZWDictionary<TElement, 4096>>();
+    auto work = std::make_unique<CLZWDictionary<TElement, 4096>>();
+    if (plain) InitPlainLzwDictionary(*preset);
+    else InitExtendedLzwDictionary(*preset);
+    std::vector<TElement> out(capacity);
+    out.resize(DecodeLzwBucket(*work, *preset, coded.data(), coded.size(), wanted, out.data(), capacity));
+    return out;
+}
+
+TEST(LzwBucketCodec, KnownCodings)
+{
+    struct Case {
+        std::vector<u8> input;
+        bool plain;
+        std::vector<u8> coded;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{7, 7, 7}, true, {0x07, 0x00, 0x02}, "code 7, then the entry the decoder adds at that very step"},
+        {{255, 255, 255, 255, 255}, false, {0x17, 0x01}, "the preset run of five 255s, code 279"},
+        {{42}, true, {42, 0}, "one symbol: one code of the preset width"},
+        {{3, 255}, false, {6, 0}, "the preset pair (3, 255) is code 6"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Encode(c.input, c.plain), c.coded) << c.what;
+        EXPECT_EQ(Decode<u8>(c.coded, c.plain, (u32)c.input.size()), c.input) << c.what;
+    }
+    // A decode asked for one symbol writes the whole first string.
+    EXPECT_EQ(Decode<u8>({0x17, 0x01}, false, 1).size(), 5u);
+}
+
+TEST(LzwBucketCodec, SixteenBitPresetsAndRoundTrips)
+{
+    auto extended = std::make_unique<WordDictionary>();
+    InitExtendedLzwDictionary(*extended);
+    EXPECT_EQ(extended->Count, 1172u);
+    EXPECT_EQ(extended->Width, 11u);
+    EXPECT_EQ(Encode<u16>({0xFFFF}, false), (std::vector<u8>{0, 0})) << "0xFFFF alone is code 0";
+    EXPECT_EQ(Encode<u16>({0}, false), (std::vector<u8>{128, 0}));
+    EXPECT_TRUE(Encode<u16>({1024}, false).empty()) << "a symbol without a preset code fails like a full output";
+    EXPECT_TRUE(Encode<u16>({0xFFFF}, true).empty());
+
+    std::mt19937 random(5);
+    for (bool plain : {true, false}) {
+        std::vector<u16> words(16384);
+        for (u16& w : words) w = (random() % 8 == 0) ? (plain ? 1023 : 0xFFFF) : (u16)(random() % 30);
+        EXPECT_EQ(Decode<u16>(Encode(words, plain), plain, 16384), words);
+    }
+}
+
+TEST(LzwBucketCodec, FullDictionaryAndDamagedInput)
+{
+    std::mt19937 random(7);
+    std::vector<u8> noise(16384);
+    for (u8& b : noise) b = (u8)random();
+    const std::vector<u8> coded = Encode(noise, true);
+    ASSERT_FALSE(coded.empty());
+    EXPECT_EQ(Decode<u8>(coded, true, 16384), noise) << "past 4,096 codes every code has 13 bits";
+    // The bytes end before the symbols do, a code names no entry, the output has no room: nothing is read
+    // or written out of bounds and the decode reports 0.
+    EXPECT_TRUE(Decode<u8>(std::vector<u8>(coded.begin(), coded.begin() + 100), true, 16384).empty());
+    EXPECT_TRUE(Decode<u8>({0xFF, 0xFF, 0xFF}, true, 2).empty());
+    EXPECT_TRUE(Decode<u8>(coded, true, 16384, 100).empty());
+    EXPECT_TRUE(Decode<u8>({}, true, 1).empty());
+}
+
+class PackedBuffers : public TPrecalcFixture {
+protected:
+    fs::path Scratch(const char* name) const { return m_Folder->Path() / name; }
+
+    static std::vector<u8> ReadAll(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(PackedBuffers, PackSaveLoadRoundTripInMemoryAndOnDisk)
+{
+    std::mt19937 random(11);
+    for (const u64 count : {16384ull, 16385ull, 40000ull, 3ull}) {
+        std::vector<u8> data(count);
+        for (u8& b : data) b = (random() % 4 == 0) ? (u8)(random() % 20) : 0;
+        auto packer = CreatePackingLzwBuffer(false);
+        ASSERT_TRUE(packer->Pack(count, data.data(), false, 0, 0, 1));
+        const fs::path path = Scratch("round.packed.lzw");
+        ASSERT_TRUE(packer->Save(path, true, 0));
+        const std::vector<u8> file = ReadAll(path);
+        ASSERT_GE(file.size(), 40u);
+        EXPECT_EQ(ReadLE64(file.data()), file.size() | (1ull << 63)) << "size word with the plain dictionary's bit";
+        EXPECT_FALSE(fs::exists(Scratch("round.packed.lzw.part")));
+        for (const bool onDisk : {false, true}) {
+            auto reader = CreateRandomAccessLzwBuffer(false, 16384, true);
+            ASSERT_TRUE(reader->Load(path, onDisk)) << count;
+            EXPECT_EQ(reader->IsOnDisk(), onDisk);
+            const u64 buckets = (count + 16383) / 16384;
+            EXPECT_EQ(reader->GetMemoryUsage(), onDisk ? 8 * buckets + 40 : file.size() + 8);
+            // Every bucket's first and last element, and a spread between.
+            for (u64 i = 0; i < count; i += (i % 16384 == 0 || i % 16384 == 16383) ? 1 : 61)
+                ASSERT_EQ(reader->Get(i), data[i]) << count << " " << i << " disk " << onDisk;
+            EXPECT_EQ(reader->Get(count - 1), data[count - 1]);
+            EXPECT_EQ(reader->Get(count), 255u) << "past the end: never computed";
+            RandomAccessLZWBuffer::TUnpackedData all = reader->UnpackAll();
+            ASSERT_EQ(all.Count, count);
+            EXPECT_TRUE(std::equal(data.begin(), data.end(), all.Data.get()));
+        }
+    }
+    auto wrongBuckets = CreateRandomAccessLzwBuffer(false, 8192, true);
+    EXPECT_FALSE(wrongBuckets->Load(Scratch("round.packed.lzw"), false)) << "a header of 16,384-element buckets";
+    EXPECT_THROW(wrongBuckets->Update(0, 1), const char*);
+}
+
+TEST_F(PackedBuffers, PackFileChunksAndLargestValues)
+{
+    const std::vector<u8> data = {0, 7, 3, 7, 255, 7};
+    const fs::path plain = Scratch("six.bin");
+    WriteFile(plain, data);
+    std::FILE* source = std::fopen(plain.string().c_str(), "rb");
+    auto packer = CreatePackingLzwBuffer(false);
+    ASSERT_TRUE(packer->PackFile(Scratch("six.packed.lzw"), source, 6, 0));
+    std::fclose(source);
+    const std::vector<u8> file = ReadAll(Scratch("six.packed.lzw"));
+    EXPECT_EQ(ReadLE64(file.data()) & ~(1ull << 63), file.size());
+    EXPECT_EQ(ReadLE64(file.data() + 16), 16384u) << "bucket size as a u64";
+    EXPECT_EQ(std::vector<u8>(file.end() - 8, file.end()), std::vector<u8>(8, 0)) << "the chunk's 8 zero bytes";
+    auto reader = CreateRandomAccessLzwBuffer(false, 16384, true);
+    ASSERT_TRUE(reader->Load(Scratch("six.packed.lzw"), false));
+    std::set<u64> indexes;
+    EXPECT_EQ(reader->GetMaxValueIndexes(indexes, 2), 7u);
+    EXPECT_EQ(indexes, (std::set<u64>{1, 3})) << "index 0 not looked at, 255 ignored, at most two";
+
+    std::FILE* empty = std::fopen(plain.string().c_str(), "rb");
+    ASSERT_TRUE(packer->PackFile(Scratch("empty.packed.lzw"), empty, 0, 0));
+    std::fclose(empty);
+    EXPECT_EQ(ReadAll(Scratch("empty.packed.lzw")).size(), 32u);
+}
+
+TEST_F(PackedBuffers, FailedPackReplacesNothing)
+{
+    const fs::path plain = Scratch("short.bin");
+    WriteFile(plain, std::vector<u8>(100, 1));
+    const fs::path out = Scratch("short.packed.lzw");
+    WriteFile(out, {1, 2, 3});
+    auto packer = CreatePackingLzwBuffer(false);
+    std::FILE* source = std::fopen(plain.string().c_str(), "rb");
+    EXPECT_FALSE(packer->PackFile(out, source, 200, 0)) << "the source ends early";
+    std::rewind(source);
+    EXPECT_FALSE(packer->PackFile(out, source, 50, RandomAccessLZWBuffer::PackedFlagTwoByteElements)) << "width mismatch";
+    std::fclose(source);
+    EXPECT_EQ(ReadAll(out), (std::vector<u8>{1, 2, 3}));
+    EXPECT_FALSE(fs::exists(Scratch("short.packed.lzw.part")));
+
+    // The tool refuses a plain file of the wrong size before anything is written.
+    WriteGenerated("Q");
+    std::string error;
+    TGlobalSubregister q(PosTypeToMaterialKey("Q"));
+    WriteFile(PlainPath("Q"), std::vector<u8>(1000, 0));
+    EXPECT_FALSE(PackPrecalcFileLzw(q, PlainPath("Q"), error));
+    EXPECT_NE(error.find("1000"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(BuildPackedFileName(PlainPath("Q"), true)));
+}
+
+// Every position of the generated types answers the same from the packed container as from the table,
+// read from memory and with the buckets left on disk.
+TEST_F(PackedBuffers, GeneratedTypesRoundTripThroughTheRegister)
+{
+    for (const char* type : {"Q", "R", "N"}) {
+        WriteGenerated(type);
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        std::string error;
+        ASSERT_TRUE(PackPrecalcFileLzw(shape, PlainPath(type), error)) << error;
+        EXPECT_LT(fs::file_size(BuildPackedFileName(PlainPath(type), true)), fs::file_size(PlainPath(type)));
+        fs::remove(PlainPath(type));
+        const TGeneratedTable& table = *SharedGenerator().Find(type);
+        for (const bool onDisk : {false, true}) {
+            EngineSettings.GlobalRegisterForceDiskAccess = onDisk;
+            TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+            u64 checked = 0;
+            for (u64 i = 1; i < table.White.size(); ++i) {
+                if (!IndexToBoard(shape, i, board)) continue;
+                const TChessboard b = BoardOfFields(board.Fields);
+                TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+                ASSERT_NE(sub, nullptr) << type;
+                EXPECT_TRUE(sub->IsPacked());
+                EXPECT_EQ(sub->GetPackedBuffer()->IsOnDisk(), onDisk);
+                const u16 v = IsMateByIndex(sub, b);
+                ReleaseGlobalSubregister(sub);
+                ASSERT_EQ(v, table.White[i] ? 2 * table.White[i] - 1 : 0) << type << " index " << i;
+                ++checked;
+            }
+            EXPECT_GT(checked, 20000u);
+            ReleaseGlobalRegisterBuffers(m_Register, false);
+        }
+    }
+    EXPECT_TRUE(PrecalcMessages.empty());
+}
+
+// Damaged containers of a real type: refused with a message, or (a damaged bucket) answered as undecided;
+// never decoded past a buffer (the sanitizer runs watch that).
+TEST_F(PackedBuffers, DamagedContainersAreRefusedOrReadAsUndecided)
+{
+    WriteGenerated("Q");
+    const TGlobalSubregister shape(PosTypeToMaterialKey("Q"));
+    std::string error;
+    ASSERT_TRUE(PackPrecalcFileLzw(shape, PlainPath("Q"), error)) << error;
+    fs::remove(PlainPath("Q"));
+    const fs::path packed = BuildPackedFileName(PlainPath("Q"), true);
+    const std::vector<u8> good = ReadAll(packed);
+    const u64 buckets = (good.size() > 40) ? (ReadLE64(good.data() + 8) + 16383) / 16384 : 0;
+    ASSERT_GT(buckets, 2u);
+    struct Damage {
+        const char* what;
+        std::function<void(std::vector<u8>&)> apply;
+    };
+    const Damage refused[] = {
+        {"cut short", [](std::vector<u8>& f) { f.resize(f.size() - 100); }},
+        {"header only", [](std::vector<u8>& f) { f.resize(20); }},
+        {"size word too large", [](std::vector<u8>& f) { WriteLE64(f.data(), ReadLE64(f.data()) + 1000); }},
+        {"element count of another type", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, ReadLE64(f.data() + 8) - 1); }},
+        {"huge element count", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, ~0ull >> 2); }},
+        {"offset past the file", [](std::vector<u8>& f) { WriteLE64(f.data() + 40, f.size() + 10); }},
+        {"offsets falling", [](std::vector<u8>& f) { WriteLE64(f.data() + 48, ReadLE64(f.data() + 32)); WriteLE64(f.data() + 40, f.size() - 9); }},
+        {"offset inside the table", [](std::vector<u8>& f) { WriteLE64(f.data() + 32, 8); }},
+        {"unknown bucket size", [](std::vector<u8>& f) { WriteLE32(f.data() + 16, 4096); }},
+    };
+    TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    u64 some = 12345;
+    while (!IndexToBoard(shape, some, board)) ++some;
+    const TChessboard b = BoardOfFields(board.Fields);
+    for (const Damage& d : refused) {
+        std::vector<u8> file = good;
+        d.apply(file);
+        WriteFile(packed, file);
+        PrecalcMessages.clear();
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+        EXPECT_EQ(sub, nullptr) << d.what;
+        ReleaseGlobalSubregister(sub);
+        EXPECT_EQ(PrecalcMessages.size(), 1u) << d.what;
+        UnloadSubregisterOfBoard(b);
+    }
+    // Garbage inside every bucket: the container loads, each look-up answers undecided or some value, and
+    // nothing reads out of bounds.
+    std::vector<u8> file = good;
+    for (size_t i = 32 + 8 * buckets; i < file.size(); ++i) file[i] = (u8)(i * 131 + 7);
+    WriteFile(packed, file);
+    for (const bool onDisk : {false, true}) {
+        EngineSettings.GlobalRegisterForceDiskAccess = onDisk;
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+        ASSERT_NE(sub, nullptr);
+        for (u64 i = 1; i < shape.GetIndexCount(); i += 997) (void)ReadMateByIndex(*sub, i);
+        if (sub->GetPackedBuffer()) EXPECT_FALSE(sub->GetPackedBuffer()->UnpackAll().Data);
+        else ADD_FAILURE() << "the damaged container is not held packed";
+        ReleaseGlobalSubregister(sub);
+        UnloadSubregisterOfBoard(b);
+    }
+}
+
+} // namespace

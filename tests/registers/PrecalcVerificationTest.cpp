@@ -1,0 +1,141 @@
+// The check of precalculated data: the generated tables agree with their successors everywhere, an entry
+// corrupted on purpose is found, and a fix writes only the value the engine's search confirms.
+#include <gtest/gtest.h>
+
+#include "bench/PrecalcTools.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/global/PositionIndex.h"
+#include "registers/global/PrecalcVerification.h"
+#include "tests/registers/PrecalcTestSupport.h"
+
+namespace {
+
+class PrecalcVerification : public TPrecalcFixture {
+protected:
+    void TearDown() override
+    {
+        if (m_Sub) ReleaseGlobalSubregister(m_Sub);
+        ConfirmPrecalcValueHook = nullptr;
+        TPrecalcFixture::TearDown();
+    }
+    TGlobalSubregister& Load(const std::string& type)
+    {
+        WriteGenerated(type);
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+        u64 i = 1000;
+        while (!IndexToBoard(shape, i, board)) ++i;
+        m_Sub = GetOrLoadSubregisterByMaterial(BoardOfFields(board.Fields));
+        EXPECT_NE(m_Sub, nullptr);
+        EXPECT_TRUE(IsGlobalSubregisterInMemory(m_Sub));
+        return *m_Sub;
+    }
+    // An index of the type whose generated value is `moves`, a position with Black not in check.
+    static u64 IndexWithMate(const std::string& type, u8 moves)
+    {
+        const TGeneratedTable& table = *SharedGenerator().Find(type);
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+        for (u64 i = 5000; i < table.White.size(); ++i)
+            if (table.White[i] == moves && IndexToBoard(shape, i, board) && BoardOfFields(board.Fields).BlackKingChecker < 0) return i;
+        return 0;
+    }
+    static TPrecalcVerificationOptions At(u64 index, bool fix)
+    {
+        TPrecalcVerificationOptions options;
+        options.First = index;
+        options.End = index + 1;
+        options.bFix = fix;
+        return options;
+    }
+    TGlobalSubregister* m_Sub = nullptr;
+};
+
+TEST_F(PrecalcVerification, GeneratedTablesAgreeWithTheirSuccessors)
+{
+    for (const char* type : {"Q", "R", "N"}) {
+        TGlobalSubregister& s = Load(type);
+        u64 reported = 0;
+        TPrecalcVerificationOptions options;
+        options.Progress = [&](u64 done, u64) { reported = done; };
+        const TPrecalcVerificationReport report = VerifyPrecalculatedData(s, options);
+        EXPECT_TRUE(report.Error.empty()) << report.Error;
+        EXPECT_TRUE(report.Faults.empty()) << type << ": " << (report.Faults.empty() ? "" : report.Faults[0].Fen);
+        EXPECT_GT(report.Checked, 20000u) << type;
+        EXPECT_GT(report.Skipped, 0u) << "indexes of no position, or with Black in check";
+        EXPECT_EQ(reported, s.GetIndexCount() - 1);
+        ReleaseGlobalSubregister(m_Sub);
+        m_Sub = nullptr;
+        ReleaseGlobalRegisterBuffers(m_Register, false);
+    }
+}
+
+TEST_F(PrecalcVerification, CorruptedEntryIsFoundAndFixedOnlyWhenTheSearchConfirms)
+{
+    TGlobalSubregister& s = Load("R");
+    const u64 index = IndexWithMate("R", 3);
+    ASSERT_NE(index, 0u);
+    struct Case {
+        u8 corrupted;
+        TConfirmPrecalcValue confirm;
+        bool fixed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, nullptr, false, "no search to confirm: nothing written"},
+        {1, [](const TChessboard&, i16, i16) { return false; }, false, "the search refuses: nothing written"},
+        {1, ConfirmPrecalcValueBySearch, true, "a too short mate, mended by the confirmed value"},
+        {0, ConfirmPrecalcValueBySearch, true, "a lost mate, mended"},
+        {7, ConfirmPrecalcValueBySearch, true, "a too long mate, mended"},
+    };
+    for (const Case& c : cases) {
+        s.m_pData[index] = c.corrupted;
+        ConfirmPrecalcValueHook = c.confirm;
+        const TPrecalcVerificationReport look = VerifyPrecalculatedData(s, At(index, false));
+        ASSERT_EQ(look.Faults.size(), 1u) << c.what;
+        EXPECT_EQ(look.Faults[0].Index, index);
+        EXPECT_EQ(look.Faults[0].Stored, c.corrupted);
+        EXPECT_EQ(look.Faults[0].Computed, 3);
+        EXPECT_EQ(s.m_pData[index], c.corrupted) << "looking writes nothing";
+        const TPrecalcVerificationReport fix = VerifyPrecalculatedData(s, At(index, true));
+        ASSERT_EQ(fix.Faults.size(), 1u);
+        EXPECT_EQ(fix.Faults[0].Fixed, c.fixed) << c.what;
+        EXPECT_EQ(fix.FixesRefused, c.fixed ? 0u : 1u);
+        EXPECT_EQ(s.m_pData[index], c.fixed ? 3 : c.corrupted) << c.what;
+    }
+    EXPECT_TRUE(VerifyPrecalculatedData(s, At(index, false)).Faults.empty());
+}
+
+// A wrong successor makes the recomputed value of its predecessor wrong; the search does not confirm it,
+// so the fix leaves the predecessor alone instead of writing a false mate.
+TEST_F(PrecalcVerification, FixNeverWritesAValueTheSearchDoesNotConfirm)
+{
+    TGlobalSubregister& s = Load("R");
+    const u64 index = IndexWithMate("R", 3);
+    ASSERT_NE(index, 0u);
+    // Every position of the type claims a mate in one, except the one under check.
+    std::vector<u8> saved(s.m_pData.get(), s.m_pData.get() + s.m_uDataSize);
+    for (u64 i = 1; i < s.m_uDataSize; ++i)
+        if (i != index && s.m_pData[i] != 0) s.m_pData[i] = 1;
+    ConfirmPrecalcValueHook = ConfirmPrecalcValueBySearch;
+    const TPrecalcVerificationReport report = VerifyPrecalculatedData(s, At(index, true));
+    ASSERT_EQ(report.Faults.size(), 1u);
+    EXPECT_EQ(report.Faults[0].Computed, 2) << "successors claiming mates in one give a mate in two";
+    EXPECT_FALSE(report.Faults[0].Fixed);
+    EXPECT_EQ(s.m_pData[index], 3);
+    std::copy(saved.begin(), saved.end(), s.m_pData.get());
+}
+
+TEST_F(PrecalcVerification, StopEndsTheRun)
+{
+    TGlobalSubregister& s = Load("Q");
+    std::atomic<bool> stop{true};
+    TPrecalcVerificationOptions options;
+    options.Stop = &stop;
+    const TPrecalcVerificationReport report = VerifyPrecalculatedData(s, options);
+    EXPECT_TRUE(report.Stopped);
+    EXPECT_EQ(report.Checked, 0u);
+}
+
+} // namespace
