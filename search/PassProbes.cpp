@@ -1,5 +1,6 @@
 // Passes and the probes after them.
 #include "search/PassProbes.h"
+#include "search/ProbeCopies.h"
 
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
@@ -8,14 +9,6 @@
 #include "search/LegalityFilters.h"
 
 namespace {
-
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    if (&child != &board) child = board;
-    child.Parent = &board;
-    return child;
-}
 
 void ApplyPass(TChessboard& child, int kingSquare)
 {
@@ -40,7 +33,7 @@ void ApplyBlackPass(TChessboard& child)
 TChessboard* BlackPassChild(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 2 || board.BlackKingChecker != -1) return nullptr;
-    TChessboard& child = CopyIntoChildSlot(board);
+    TChessboard& child = CopyIntoProbeSlot(board);
     ApplyBlackPass(child);
     return &child;
 }
@@ -64,7 +57,7 @@ bool MakeWhitePassMove(TChessboard& child)
 
 TChessboard& MakeWhitePassChild(TChessboard& board)
 {
-    TChessboard& child = CopyIntoChildSlot(board);
+    TChessboard& child = CopyIntoProbeSlot(board);
     ApplyWhitePass(child);
     return child;
 }
@@ -74,7 +67,7 @@ TChessboard* MakeBlackPassChild(TChessboard& board) { return BlackPassChild(boar
 bool TestMateThreatAfterBlackPass(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 2) return false;
-    TChessboard& child = CopyIntoChildSlot(board);
+    TChessboard& child = CopyIntoProbeSlot(board);
     if (board.BlackKingChecker < 0) ApplyBlackPass(child);
     return child.HasWhiteMateInOne();
 }
@@ -111,7 +104,7 @@ bool HasBlackFigureOnFieldSafeMove(TChessboard& board, int square, bool skipPawn
     const u8 count = GenerateBlackFigureMoves(board, square, moves);
     for (int i = 0; i < count; ++i) {
         if (skipPawnPushes && IsPawnPush(board, moves[i])) continue;
-        TChessboard& child = CopyIntoChildSlot(board);
+        TChessboard& child = CopyIntoProbeSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;

@@ -7,6 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/Attackers.h"
+#include "search/ProbeCopies.h"
 #include "search/LegalityFilters.h"
 #include "search/MateInThreeCandidates.h"
 #include "search/PassProbes.h"
@@ -16,14 +17,6 @@
 #include "search/FullMoveLists.h"
 
 namespace {
-
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    if (&child != &board) child = board;
-    child.Parent = &board;
-    return child;
-}
 
 // A mate test on a White-to-move board capped at `cap` plies: the board itself when it has no more,
 // else a copy in its child slot that keeps the board's place in the parent chain.
@@ -72,7 +65,7 @@ bool CaptureWins(TChessboard& grand)
     const u8 n = GenerateFullBlackMoveList(grand, replies);
     bool anyReply = false;
     for (int i = 0; i < n; ++i) {
-        TChessboard& reply = CopyIntoChildSlot(grand);
+        TChessboard& reply = CopyIntoProbeSlot(grand);
         TMove r = replies[i];
         const i8 made = reply.MakeBlackMove(&r, false);
         if (made == 0) continue;
@@ -93,7 +86,7 @@ bool FindWinningCapture(TChessboard& child, TMove& found)
         if (!IsWhiteFigure(child.Fields[sq])) continue;
         const u8 n = GenerateWhiteFigureCaptures(child, sq, captures);
         for (int i = 0; i < n; ++i) {
-            TChessboard& grand = CopyIntoChildSlot(child);
+            TChessboard& grand = CopyIntoProbeSlot(child);
             TMove m = captures[i];
             if (!grand.MakeWhiteMove(&m) || !IsCaptureWorthTrying(child, grand, captures[i])) continue;
             if (CaptureWins(grand)) {
@@ -143,7 +136,7 @@ void AppendPinnerOfFigure(const TChessboard& b, int square, TFieldList<23>& guar
 u8 CollectWhiteFiguresOfMate(TChessboard& board, TFieldList<23>& list, const TMove& mate)
 {
     if (!board.PlyStack) return 0;
-    TChessboard& after = CopyIntoChildSlot(board);
+    TChessboard& after = CopyIntoProbeSlot(board);
     TMove m = mate;
     if (!after.MakeWhiteMove(&m)) return 0;
     u8 added = 0;
@@ -177,7 +170,7 @@ bool IsBlackFigureTrappedBySearch(TChessboard& board, int square, TFieldList<23>
     u8 deepest = 0;
     const int whiteKing = b.WhiteKingSquare();
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyIntoChildSlot(b);
+        TChessboard& child = CopyIntoProbeSlot(b);
         TMove m = moves[i];
         if (child.MakeBlackMove(&m, false) != 1) continue;
         const TRefutation r = RefuteMove(child, moves[i], guards, mateSquares, pawnMates);

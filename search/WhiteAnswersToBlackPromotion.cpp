@@ -7,20 +7,13 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/FiguresBearingOnField.h"
+#include "search/ProbeCopies.h"
 #include "search/FreeMoveTest.h"
 #include "search/LegalityFilters.h"
 #include "search/ReplyFilterLookAheads.h"
 #include "search/FullMoveLists.h"
 
 namespace {
-
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    if (&child != &board) child = board;
-    child.Parent = &board;
-    return child;
-}
 
 TChessboard Lifted(const TChessboard& b, int square)
 {
@@ -114,7 +107,7 @@ void SortByClass(TMove* out, u8 count)
 // A fully made move (castling, en passant): class by what the child shows.
 void JudgeMadeMove(TChessboard& b, const TMove& m, int pawn, int q, bool shortMaterial, TMove* out, u8& count)
 {
-    TChessboard& child = CopyIntoChildSlot(b);
+    TChessboard& child = CopyIntoProbeSlot(b);
     TMove made = m;
     if (!child.MakeWhiteMove(&made)) return;
     TChessboard noPawn = Lifted(child, pawn);
@@ -285,14 +278,14 @@ bool IsWhiteMoveRefutedByPromotion(TChessboard& b, const TMove& move, int pawn, 
 {
     // White's move, a Black reply and White's answer need three plies.
     if (!b.PlyStack || b.PliesLeft < 3) return false;
-    TChessboard& child = CopyIntoChildSlot(b);
+    TChessboard& child = CopyIntoProbeSlot(b);
     TMove m = move;
     if (!child.MakeWhiteMove(&m)) return false;
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateFullBlackMoveList(child, replies);
     for (int i = 0; i < n; ++i) {
         if (replies[i].From == pawn) continue;
-        TChessboard& grandchild = CopyIntoChildSlot(child);
+        TChessboard& grandchild = CopyIntoProbeSlot(child);
         TMove r = replies[i];
         if (grandchild.MakeBlackMove(&r, false) <= 0) continue;
         if (grandchild.Fields[pawn] != BPAWN || IsBlackFigure(grandchild.Fields[promotion])) continue;
@@ -342,7 +335,7 @@ u8 ListWhiteAnswersToBlackPromotionInCheck(TChessboard& b, int pf, int pr, int q
     if (KingDistance(king, pawn) == 1 && IsKingStepSafe(b, pawn)) Append(out, count, TMove{(u8)king, (u8)pawn, 0, 0}, PROMOTION_ANSWER);
     const int toQ = KingDistance(king, q);
     if (toQ == 1 && IsKingStepSafe(b, q) && b.PlyStack) {
-        TChessboard& child = CopyIntoChildSlot(b);
+        TChessboard& child = CopyIntoProbeSlot(b);
         TMove step{(u8)king, (u8)q, 0, 0};
         if (child.MakeWhiteMove(&step) && CountBlackChecksNotAnsweredByCapture(child, false) == 0)
             Append(out, count, TMove{(u8)king, (u8)q, 0, 0}, PROMOTION_ANSWER);

@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/AttackAndReach.h"
+#include "search/ProbeCopies.h"
 #include "search/CheckGiving.h"
 #include "search/FiguresBearingOnField.h"
 #include "search/PromotionRaces.h"
@@ -13,14 +14,6 @@
 #include "search/FullMoveLists.h"
 
 namespace {
-
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    if (&child != &board) child = board;
-    child.Parent = &board;
-    return child;
-}
 
 bool MayMove(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, true, from, to); }
 
@@ -90,7 +83,7 @@ bool TwoStepCandidateWins(TChessboard& b, int pawn, int to, bool checkTest)
 {
     const int tf = SquareFile(to);
     if (b.IsFieldAttackedByBlack(tf, 6)) return false;
-    TChessboard& child = CopyIntoChildSlot(b);
+    TChessboard& child = CopyIntoProbeSlot(b);
     TMove m{(u8)pawn, (u8)to, 0, 0};
     if (!child.MakeWhiteMove(&m)) return false;
     if (child.IsFieldAttackedByBlack(tf, 7)) return false;
@@ -131,7 +124,7 @@ bool CanPromoteAfterEveryReply(TChessboard& b, bool checkTest)
     const u8 n = GenerateFullBlackMoveList(b, moves);
     bool accepted = false;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyIntoChildSlot(b);
+        TChessboard& child = CopyIntoProbeSlot(b);
         TMove m = moves[i];
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;

@@ -206,11 +206,7 @@ bool ShowMoveCommentMenu(int x, int y, POINT screen)
     for (const TRedoMove& entry : GetRedoMoveList(-1)) redo.push_back(entry.Move);
     TVariantMove* target = FindCommentTarget(*CurrentProblem, DisplayedChessboard, redo, ply);
     if (!target) {
-        ShowMessage(MainWindow,
-                    SelectLanguageText(L"Komentarze można dodawać tylko do ruchów należących do wariantu",
-                                       L"You can add comments only to moves that belong to a variant",
-                                       L"Коментарі можна додавати лише до ходів, що належать до варіанту"),
-                    Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+        ShowNotAVariantMoveMessage();
         return true;
     }
     CommentTargetMove = target;

@@ -136,11 +136,7 @@ void EditLastMoveComment()
     const std::vector<TMove> redo = CurrentRedoMoves();
     TVariantMove* target = FindCommentTarget(*CurrentProblem, DisplayedChessboard, redo, game.size() - 1);
     if (!target) {
-        ShowMessage(MainWindow,
-                    SelectLanguageText(L"Komentarze można dodawać tylko do ruchów należących do wariantu",
-                                       L"You can add comments only to moves that belong to a variant",
-                                       L"Коментарі можна додавати лише до ходів, що належать до варіанту"),
-                    Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+        ShowNotAVariantMoveMessage();
         return;
     }
     CommentTargetMove = target;
@@ -203,4 +199,13 @@ void OnCommentEditNotification(WORD notification)
 {
     if (notification == EN_CHANGE) OnCommentEditChange();
     if (notification == EN_KILLFOCUS) CloseCommentEdit(false);
+}
+
+void ShowNotAVariantMoveMessage()
+{
+    ShowMessage(MainWindow,
+                SelectLanguageText(L"Komentarze można dodawać tylko do ruchów należących do wariantu",
+                                   L"You can add comments only to moves that belong to a variant",
+                                   L"Коментарі можна додавати лише до ходів, що належать до варіанту"),
+                Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
 }

@@ -33,6 +33,10 @@ void OnCommentEditChange();
 // Lost focus, Enter and another problem commit; Escape cancels.
 void CloseCommentEdit(bool bCancel);
 
+// "You can add comments only to moves that belong to a variant" (a comment asked for a move no stored
+// variant holds).
+void ShowNotAVariantMoveMessage();
+
 // The notifications of both edits.
 void OnDescriptionEditNotification(WORD notification);
 void OnCommentEditNotification(WORD notification);
