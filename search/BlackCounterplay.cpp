@@ -10,7 +10,7 @@
 #include "search/BlackPawnPromotion.h"
 #include "search/BlackReplyOutcomes.h"
 #include "search/FullMoveLists.h"
-#include "search/TrialBoards.h"
+#include "search/ProbeCopies.h"
 #include "search/WhiteQueenField.h"
 
 namespace {
@@ -114,7 +114,7 @@ bool CanWhiteWinBlackRookAfterAnyReply(TChessboard& board, int rookField)
     bool legal = false;
     for (int i = 0; i < n; ++i) {
         TMove m = replies[i];
-        TChessboard& child = TrialChildSlot(board);
+        TChessboard& child = CopyIntoProbeSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return false;

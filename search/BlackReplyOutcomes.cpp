@@ -5,7 +5,7 @@
 #include "core/PlyStack.h"
 #include "search/AttackAndReach.h"
 #include "search/FullMoveLists.h"
-#include "search/TrialBoards.h"
+#include "search/ProbeCopies.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ bool AllLegalReplies(TChessboard& board, Visit visit)
     for (int i = 0; i < n; ++i) {
         TMove m = replies[i];
         const u8 mover = board.Fields[m.From];
-        TChessboard& child = TrialChildSlot(board);
+        TChessboard& child = CopyIntoProbeSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0 || !visit(replies[i], mover, child)) return false;

@@ -6,7 +6,7 @@
 #include "search/FullMoveLists.h"
 #include "search/PromotionForcing.h"
 #include "search/ReplyFilterLookAheads.h"
-#include "search/TrialBoards.h"
+#include "search/ProbeCopies.h"
 #include "search/WhiteQueenField.h"
 
 namespace {
@@ -50,7 +50,7 @@ bool BlackNode(TChessboard& b, u8 depth, u8 flag)
     for (int i = 0; i < n; ++i) {
         if (!IsInnerSquare(moves[i].To)) continue;
         TMove m = moves[i];
-        TChessboard& child = TrialChildSlot(b);
+        TChessboard& child = CopyIntoProbeSlot(b);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0 || !CanWhiteKeepBlackKingOnEdge(child, depth, flag)) return false;
@@ -67,7 +67,7 @@ bool WhiteNode(TChessboard& b, u8 depth, u8 flag)
     const u8 n = GenerateFullWhiteMoveList(b, moves);
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        TChessboard& child = TrialChildSlot(b);
+        TChessboard& child = CopyIntoProbeSlot(b);
         if (!child.MakeWhiteMove(&m)) continue;
         if (WinsFigureKeepingQueen(b, child, moves[i])) return true;
         if (child.BlackKingChecker >= 0 && DoAllBlackRepliesToCheckKeepKingOnEdge(child, depth, flag)) return true;
@@ -99,7 +99,7 @@ bool DoAllBlackRepliesToCheckKeepKingOnEdge(TChessboard& board, u8 depth, u8 fla
     bool legal = false;
     for (int i = 0; i < n; ++i) {
         TMove m = replies[i];
-        TChessboard& child = TrialChildSlot(board);
+        TChessboard& child = CopyIntoProbeSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return false;

@@ -4,7 +4,7 @@
 #include "core/BoardQueries.h"
 #include "search/FullMoveLists.h"
 #include "search/PassProbes.h"
-#include "search/TrialBoards.h"
+#include "search/ProbeCopies.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ u8 CountSafelyMovableBlackFigures(TChessboard& board)
         const int from = moves[i].From;
         if (counted[from] || FigureType(b.Fields[from]) < FT_BISHOP || b.Fields[from] == BKING) continue;
         TMove m = moves[i];
-        TChessboard& child = TrialChildSlot(b);
+        TChessboard& child = CopyIntoProbeSlot(b);
         if (child.MakeBlackMove(&m, false) <= 0) continue;
         if (child.PliesLeft > 0 && child.HasWhiteMateInOne()) continue;
         u8 list[32];

@@ -11,7 +11,7 @@
 #include "search/CheckGiving.h"
 #include "search/FullMoveLists.h"
 #include "search/PromotionRaces.h"
-#include "search/TrialBoards.h"
+#include "search/ProbeCopies.h"
 #include "search/WhitePromotionTests.h"
 
 namespace {
@@ -86,7 +86,7 @@ bool StepLeadsToPromotion(TChessboard& board, int pawn, int target)
     if (board.IsFieldAttackedByBlack(SquareFile(target), SquareRank(target))) return false;
     const int q = target + 8;
     TMove m{(u8)pawn, (u8)target, 0, 0};
-    TChessboard& child = TrialChildSlot(board);
+    TChessboard& child = CopyIntoProbeSlot(board);
     if (!child.MakeWhiteMove(&m)) return false;
     return !child.IsFieldAttackedByBlack(SquareFile(q), SquareRank(q)) &&
            !HasBlackLegalMoveWithOtherFigure(child, SquareFile(q), SquareRank(q)) && !CanBlackGiveCheck(child);
@@ -102,7 +102,7 @@ bool EveryLegalBlackReply(TChessboard& board, bool& anyLegal, Visit visit)
     const u8 n = GenerateFullBlackMoveList(board, replies);
     for (int i = 0; i < n; ++i) {
         TMove m = replies[i];
-        TChessboard& child = TrialChildSlot(board);
+        TChessboard& child = CopyIntoProbeSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return false;

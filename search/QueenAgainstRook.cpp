@@ -8,7 +8,7 @@
 #include "search/PassProbes.h"
 #include "search/QueenRookLookAheads.h"
 #include "search/SolveStatePolling.h"
-#include "search/TrialBoards.h"
+#include "search/ProbeCopies.h"
 #include "search/WhiteQueenField.h"
 
 namespace {
@@ -58,7 +58,7 @@ bool QueenNode(TChessboard& b, u16 depth, u16 replyDepth, TMove* winningMove)
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
         const bool takesRook = b.Fields[m.To] == BROOK;
-        TChessboard& child = TrialChildSlot(b);
+        TChessboard& child = CopyIntoProbeSlot(b);
         if (!child.MakeWhiteMove(&m)) continue;
         bool won = takesRook && KeepsSafeQueen(child);
         if (!won) {

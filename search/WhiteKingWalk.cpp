@@ -11,7 +11,7 @@
 #include "search/KingWalkServices.h"
 #include "search/ShutInFigures.h"
 #include "search/SmallLookAheads.h"
-#include "search/TrialBoards.h"
+#include "search/ProbeCopies.h"
 #include "search/WhiteSafeChecks.h"
 
 namespace {
@@ -97,12 +97,12 @@ bool CanReachWhiteKingWalkPosition(TChessboard& board, u8 depth)
     const u8 n = depth < 2 ? board.GenerateWhiteMovesWithCastling(moves) : CollectForcingWhiteMoves(board, 0, moves);
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        TChessboard& child = TrialChildSlot(board);
+        TChessboard& child = CopyIntoProbeSlot(board);
         if (!child.MakeWhiteMove(&m)) continue;
         TMove defence{};
         const bool only = depth < 2 ? FindOnlyBlackDefence(child, defence) : FindOnlyBlackDefenceDeep(child, &defence);
         if (!only) continue;
-        TChessboard& grandchild = TrialChildSlot(child);
+        TChessboard& grandchild = CopyIntoProbeSlot(child);
         if (grandchild.MakeBlackMove(&defence, false) <= 0) continue;
         if (CanWhiteKingWalkToBlackKing(grandchild, 1)) return true;
         if (depth != 0 && CanReachWhiteKingWalkPosition(grandchild, (u8)(depth - 1))) return true;
