@@ -109,20 +109,12 @@ bool IsBlackCounterplayStopped(TChessboard& board)
 bool CanWhiteWinBlackRookAfterAnyReply(TChessboard& board, int rookField)
 {
     if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft < 1) return false;
-    TMove replies[MaxMovesPerPosition]{};
-    const u8 n = GenerateFullBlackMoveList(board, replies);
     bool legal = false;
-    for (int i = 0; i < n; ++i) {
-        TMove m = replies[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
-        const i8 made = child.MakeBlackMove(&m, false);
-        if (made == 0) continue;
-        if (made < 0) return false;
-        legal = true;
-        const int rook = replies[i].From == rookField ? replies[i].To : rookField;
-        if (!CanWhiteSafelyMoveToField(child, SquareFile(rook), SquareRank(rook))) return false;
-    }
-    return legal || board.BlackKingChecker >= 0;
+    const bool every = EveryLegalBlackReply(board, legal, [rookField](TChessboard& child) {
+        const int rook = child.LastMove.From == rookField ? child.LastMove.To : rookField;
+        return CanWhiteSafelyMoveToField(child, SquareFile(rook), SquareRank(rook));
+    });
+    return every && (legal || board.BlackKingChecker >= 0);
 }
 
 bool CanBlackPawnComeToAttackField(const TChessboard& board, int field)

@@ -94,17 +94,8 @@ bool CanWhiteKeepBlackKingOnEdge(TChessboard& board, u8 depth, u8 flag)
 bool DoAllBlackRepliesToCheckKeepKingOnEdge(TChessboard& board, u8 depth, u8 flag)
 {
     if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft < 2) return false;
-    TMove replies[MaxMovesPerPosition]{};
-    const u8 n = GenerateFullBlackMoveList(board, replies);
     bool legal = false;
-    for (int i = 0; i < n; ++i) {
-        TMove m = replies[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
-        const i8 made = child.MakeBlackMove(&m, false);
-        if (made == 0) continue;
-        if (made < 0) return false;
-        legal = true;
-        if (!IsReplyAnswered(child, depth, flag)) return false;
-    }
-    return legal || board.BlackKingChecker >= 0;
+    const bool every =
+        EveryLegalBlackReply(board, legal, [&](TChessboard& child) { return IsReplyAnswered(child, depth, flag); });
+    return every && (legal || board.BlackKingChecker >= 0);
 }

@@ -4,6 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
+#include "search/FullMoveLists.h"
 
 // Copies `board` into its child slot with Parent set to it; the given board itself is never written.
 inline TChessboard& CopyIntoProbeSlot(TChessboard& board)
@@ -37,3 +38,24 @@ inline u8 GenerateWhiteReplies(const TChessboard& board, TMove* out)
 
 // Value of a figure by its type: empty 0, pawn 1, knight and bishop 3, rook 5, queen 9, king 10.
 inline int FigureValue(u8 code) { return (code & 31) <= 16 ? FigureValueByType[code & 31] : 0; }
+
+// Visits Black's legal replies; a negative result ends with false, as does the visitor's false.
+// Returns whether every reply passed, with `anyLegal` telling whether one existed. The replies are
+// the whole-side list, made on the board's child slot in turn; the visitor sees the child.
+template <typename Visit>
+inline bool EveryLegalBlackReply(TChessboard& board, bool& anyLegal, Visit visit)
+{
+    anyLegal = false;
+    TMove replies[MaxMovesPerPosition]{};
+    const u8 n = GenerateFullBlackMoveList(board, replies);
+    for (int i = 0; i < n; ++i) {
+        TMove m = replies[i];
+        TChessboard& child = CopyIntoProbeSlot(board);
+        const i8 made = child.MakeBlackMove(&m, false);
+        if (made == 0) continue;
+        if (made < 0) return false;
+        anyLegal = true;
+        if (!visit(child)) return false;
+    }
+    return true;
+}

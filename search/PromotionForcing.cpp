@@ -92,26 +92,6 @@ bool StepLeadsToPromotion(TChessboard& board, int pawn, int target)
            !HasBlackLegalMoveWithOtherFigure(child, SquareFile(q), SquareRank(q)) && !CanBlackGiveCheck(child);
 }
 
-// Visits Black's legal replies; a negative result ends with false, as does the visitor's false.
-// Returns whether every reply passed, with `anyLegal` telling whether one existed.
-template <typename Visit>
-bool EveryLegalBlackReply(TChessboard& board, bool& anyLegal, Visit visit)
-{
-    anyLegal = false;
-    TMove replies[MaxMovesPerPosition]{};
-    const u8 n = GenerateFullBlackMoveList(board, replies);
-    for (int i = 0; i < n; ++i) {
-        TMove m = replies[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
-        const i8 made = child.MakeBlackMove(&m, false);
-        if (made == 0) continue;
-        if (made < 0) return false;
-        anyLegal = true;
-        if (!visit(child)) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool CanWhitePawnPromoteAtOnce(const TChessboard& board)
