@@ -62,6 +62,8 @@ void DrawWrapped(HDC dc, const RECT& panel, const std::wstring& text)
 
 void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
 {
+    // A line that this paint does not reach can no longer be pointed at.
+    for (TProgressMoveLine& line : ProgressDisplay.MoveLines) line.HoverRect = TPanelBox{};
     TPanelFlow flow(dc, panel);
     const std::wstring solutions = ProgressDisplay.ShownSolutionsText.empty() ? L"" : ProgressDisplay.ShownSolutionsText + L"... ";
     if (!solutions.empty()) {
@@ -78,7 +80,6 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
     const u64 registerBytes = (u64)((double)ProgressDisplay.ShownTempRegElements * 96.0 / 0.73);
     if (!flow.Draw(AnsiToWide("TR=" + FormatMemorySize(registerBytes)), RGB(128, 128, 128))) return;
     std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
-    for (TProgressMoveLine& line : lines) line.HoverRect = TPanelBox{};
     for (size_t i = 0; i < lines.size(); ++i) {
         TPanelBox label{};
         if (i % 2 == 0) {
