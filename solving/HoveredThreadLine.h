@@ -2,5 +2,6 @@
 #pragma once
 #include <cstdint>
 
-// True while a thread line is hovered: its index (the number of moves before its position) and its squares.
+// True while a thread line is hovered: its index (its move is the index + 1-th from the root) and the squares
+// of the position after that move.
 bool GetHoveredThreadPosition(uint16_t& line, uint8_t squares[64]);

@@ -1,6 +1,7 @@
 #include "solving/StatusText.h"
 
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/ProgressHover.h"
 
 
 namespace {
@@ -20,6 +21,7 @@ void SetStatusText(const std::wstring& text)
     // The panel shows only this text until the next full progress update.
     ProgressDisplay.bStatusOnly = 1;
     ProgressDisplay.MoveLines.clear();
+    RefreshHoveredThreadLine();
 }
 
 std::wstring GetStatusText()

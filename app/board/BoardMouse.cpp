@@ -6,6 +6,7 @@
 #include "app/board/BoardTexts.h"
 #include "app/board/EditHistory.h"
 #include "app/board/MoveEntry.h"
+#include "app/board/ThreadLineMenu.h"
 #include "app/clipboard/OutsidePrograms.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "app/paint/MainWindowPaint.h"
@@ -295,6 +296,7 @@ void OnRightButtonDown(LPARAM point)
 {
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard) return;
+    if (ShowThreadLineMenu(x, y)) return;
     StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
     const int square = BoardSquareAtPoint(x, y);
     if (square >= 0) {

@@ -17,6 +17,8 @@
 #include "app/window/WindowMessages.h"
 #include "core/ChessException.h"
 #include "core/Fen.h"
+#include "solving/HoveredThreadLine.h"
+#include "solving/progress/ProgressHover.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemClipboardText.h"
@@ -163,8 +165,34 @@ void CopyWideTextToClipboard(const std::wstring& text)
     PutOnClipboard(text.c_str(), (text.size() + 1) * sizeof(wchar_t), CF_UNICODETEXT);
 }
 
+bool CopyHoveredLineFENToClipboard()
+{
+    const std::string placement = GetHoveredLinePlacement();
+    if (placement.empty()) return false;
+    CopyTextToClipboard(placement);
+    return true;
+}
+
+bool CopyHoveredLineProblemText()
+{
+    uint16_t line = 0;
+    uint8_t squares[64] = {};
+    if (!CurrentProblem || !CurrentProblem->StartBoard || !GetHoveredThreadPosition(line, squares)) return false;
+    const int pliesLeft = (int)CurrentProblem->StartBoard->RootPliesLeft - line - 1;
+    if (pliesLeft < 0) return true;  // a line deeper than the stipulation: nothing sensible to copy
+    const std::wstring text = WriteSolvedProblemText((u16)(line + 1), (u16)pliesLeft, CurrentProblem->Description.c_str(), squares);
+    if (!text.empty()) CopyWideTextToClipboard(text);
+    return true;
+}
+
 void CopyFENToClipboard(bool bPlacementOnly)
 {
+    // The position of a hovered thread line is squares only: its side to move and rights are unknown.
+    if (IsThreadLineHovered()) {
+        if (!bPlacementOnly) Inform(BoardText(TBoardText::FenUnavailable));
+        else CopyHoveredLineFENToClipboard();
+        return;
+    }
     if (!DisplayedChessboard) return;
     const TChessboard copy = *DisplayedChessboard;
     CopyTextToClipboard(GetFENString(copy, bPlacementOnly));
@@ -172,6 +200,7 @@ void CopyFENToClipboard(bool bPlacementOnly)
 
 void CopyProblemTextToClipboard(bool bWithVariants, bool bWithTags)
 {
+    if (CopyHoveredLineProblemText()) return;
     if (!CurrentProblem || !DisplayedChessboard) return;
     const TChessboard& board = *DisplayedChessboard;
     if (&board != CurrentProblem->StartBoard && !Ask(TBoardText::NotStartPosition)) return;

@@ -10,7 +10,11 @@
 
 void CopyTextToClipboard(const std::string& text);
 void CopyWideTextToClipboard(const std::wstring& text);
+// While a progress-panel thread line is hovered, the copies of a position take that line's position.
 void CopyFENToClipboard(bool bPlacementOnly);
+// The hovered thread line's placement, or its position as a problem; false when no line is hovered.
+bool CopyHoveredLineFENToClipboard();
+bool CopyHoveredLineProblemText();
 void CopyProblemTextToClipboard(bool bWithVariants, bool bWithTags);
 bool CopyMovesToClipboard(bool bShortNotation);
 void PasteFromClipboard(TProblemContext* problem, bool bMirror);

@@ -20,6 +20,7 @@
 #include "app/window/SolveCommands.h"
 #include "app/window/TempRegisterCommands.h"
 #include "app/window/UnsavedChanges.h"
+#include "app/clipboard/ClipboardCommands.h"
 #include "app/clipboard/OutsidePrograms.h"
 #include "app/variants/CommentEdits.h"
 #include "app/variants/TagCombo.h"
@@ -170,6 +171,8 @@ void OnVariantCombo(const TCommandContext& context)
 void OnOpenReadme(const TCommandContext&) { OpenReadme(); }
 void OnOpenManual(const TCommandContext&) { OpenHelpPicture(); }
 void OnNewInstance(const TCommandContext&) { ShowPositionInNewInstance(); }
+void OnLineCopyPosition(const TCommandContext&) { CopyHoveredLineProblemText(); }
+void OnLineCopyFEN(const TCommandContext&) { CopyHoveredLineFENToClipboard(); }
 void OnLinkOpen(const TCommandContext&) { OpenSelectedDescriptionLink(); }
 void OnLinkCopy(const TCommandContext&) { CopySelectedDescriptionLinkAddress(); }
 void OnDescriptionEditControl(const TCommandContext& context) { OnDescriptionEditNotification(context.notification); }
@@ -308,8 +311,8 @@ constexpr TCommand CommandTable[] = {
     {CMD_TRAY_SHOW, OnTrayShow, A::Unchanged, true},
     {CMD_TRAY_CLOSE, OnTrayClose, A::Unchanged, true},
     // Progress-panel thread line, comments, description and links.
-    {CMD_LINE_COPY_POSITION, Later, A::Unchanged, false},
-    {CMD_LINE_COPY_FEN, Later, A::Unchanged, false},
+    {CMD_LINE_COPY_POSITION, OnLineCopyPosition, A::Unchanged, true},
+    {CMD_LINE_COPY_FEN, OnLineCopyFEN, A::Unchanged, true},
     {CMD_LINE_NEW_INSTANCE, OnNewInstance, A::Unchanged, true},
     {CMD_EDIT_MOVE_COMMENT, OnEditMoveComment, A::Unchanged, true},
     {CMD_EDIT_DESCRIPTION, OnEditDescription, A::Unchanged, true},

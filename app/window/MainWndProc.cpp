@@ -11,6 +11,7 @@
 #include "app/window/CommandTable.h"
 #include "app/window/WindowMessages.h"
 #include "app/window/WindowUtils.h"
+#include "solving/progress/ProgressHover.h"
 
 const wchar_t* const kMainWindowClass = L"Klasa Okienka";
 
@@ -60,12 +61,15 @@ void OnTimer(WPARAM timerId)
     if (timerId == kRepaintTimerId) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
-// The link cursor; moves of figures with the mouse come with the board input.
+// The link cursor and the hovered thread line; moves of figures with the mouse come with the board input.
 void OnMouseMove(HWND window, LPARAM lParam)
 {
     if (MouseMoveBusy) return;
     MouseMoveBusy = true;
     const int x = LOWORD(lParam), y = HIWORD(lParam);
+    bool bHoverChanged = false;
+    HitTestProgressPanel(x, y, bHoverChanged);
+    if (bHoverChanged) InvalidateRect(window, nullptr, FALSE);
     bool bOverLink = false;
     for (const RECT& rect : DescriptionLinkRects)
         if (rect.right > rect.left && IsPointInRect(rect, x, y)) bOverLink = true;

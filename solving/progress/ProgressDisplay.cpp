@@ -10,6 +10,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/StatusText.h"
+#include "solving/progress/ProgressHover.h"
 
 TProgressDisplay ProgressDisplay;
 
@@ -57,6 +58,7 @@ void FullUpdate(const TChessboard& board, int problemId)
     ProgressDisplay.ShownSolutionsText = ProgressDisplay.SolutionsText[problemId];
     ProgressDisplay.bStatusOnly = 0;
     ProgressDisplay.MoveLines = BuildProgressMoveLines(board);
+    RefreshHoveredThreadLine();
     ProgressDisplay.ShownHeur = board.Heur;
     ProgressDisplay.ShownPass = board.Pass;
     ProgressDisplay.ShownRelaxation = 0;
@@ -96,6 +98,7 @@ std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
         line.PlyIndex = (u16)(after->PliesLeft + 1);
         line.PliesFromRoot = (u16)(after->RootPliesLeft - after->PliesLeft);
         line.Context = after->PlyStack ? (u16)after->PlyStack->SearchState.Data.ContextNumber : 0;
+        std::copy(std::begin(after->Fields), std::end(after->Fields), line.Squares.begin());
         lines.push_back(std::move(line));
     }
     return lines;

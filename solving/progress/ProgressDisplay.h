@@ -4,6 +4,7 @@
 // never touches a window: it asks the window, through a hook the window installs, to repaint the panel on
 // its own thread. Locks: the status lock (solving/StatusText.h) first, then the progress lock.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -13,12 +14,20 @@
 #include "core/Chessboard.h"
 #include "platform/Sync.h"
 
+// A rectangle relative to the progress panel's top-left corner, both edges included; empty while zero.
+struct TPanelBox {
+    i32 Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool Contains(i32 x, i32 y) const { return Right > Left && x >= Left && x <= Right && y >= Top && y <= Bottom; }
+};
+
 struct TProgressMoveLine {
     u32 Move = 0;
     std::string Text;
     u16 PlyIndex = 0;       // plies still to search at the node that played the move
     u16 PliesFromRoot = 0;  // 1 for the first move
     u16 Context = 0;        // context number of the ply stack that made the move
+    std::array<u8, 64> Squares{};  // the position after the move
+    TPanelBox HoverRect;    // where the panel drew the move (with its number), set by the painter
 };
 
 struct TProgressDisplay {
@@ -33,6 +42,15 @@ struct TProgressDisplay {
     float ShownPercent = 0.0f;
     u64 ShownNodes = 0;
     u8 bShowPlyIndex = 0;
+    // The thread line under the mouse (status lock): its index in MoveLines, the position after its move,
+    // and its PlyIndex, Context and PliesFromRoot.
+    u16 HoveredThreadLine = 0xFFFF;
+    std::array<u8, 64> HoveredThreadBoard{};
+    u16 HoveredLineDepth = 0;
+    u16 HoveredLineThread = 0;
+    u16 HoveredLinePly = 0;
+    // The panel's client rectangle at its last paint (status lock): the mouse is tested against it.
+    TPanelBox PanelRect;
     // Progress lock.
     std::map<int, std::map<u64, u16>> ThreadNumbers;
     std::map<int, std::wstring> SolutionsText;

@@ -24,18 +24,23 @@ public:
     }
     bool Full() const { return m_Y + m_Line > Height(); }
     void MoveTo(int x, int y) { m_X = x, m_Y = y; }
-    // False when the item no longer fits into the panel.
-    bool Draw(const std::wstring& text, COLORREF colour, int gap = 0)
+    // False when the item no longer fits into the panel. `drawn` receives where the text went, relative to
+    // the panel; `bHighlight` draws it on yellow.
+    bool Draw(const std::wstring& text, COLORREF colour, int gap = 0, TPanelBox* drawn = nullptr, bool bHighlight = false)
     {
         SIZE size{};
         GetTextExtentPoint32W(m_Dc, text.c_str(), (int)text.size(), &size);
         const int width = size.cx + (m_X > 0 ? gap : 0);
         if (m_X + width > Width()) m_X = 0, m_Y += m_Line + 1;
         if (Full()) return false;
-        const int left = m_Panel.left + m_X + (m_X > 0 ? gap : 0);
+        const int x = m_X + (m_X > 0 ? gap : 0);
         const COLORREF old = SetTextColor(m_Dc, colour);
-        TextOutW(m_Dc, left, m_Panel.top + m_Y, text.c_str(), (int)text.size());
+        const int oldMode = bHighlight ? SetBkMode(m_Dc, OPAQUE) : 0;
+        const COLORREF oldBack = bHighlight ? SetBkColor(m_Dc, RGB(255, 255, 0)) : 0;
+        TextOutW(m_Dc, m_Panel.left + x, m_Panel.top + m_Y, text.c_str(), (int)text.size());
+        if (bHighlight) SetBkColor(m_Dc, oldBack), SetBkMode(m_Dc, oldMode);
         SetTextColor(m_Dc, old);
+        if (drawn) *drawn = TPanelBox{x, m_Y, x + size.cx - 1, m_Y + size.cy - 1};
         m_X += width;
         return true;
     }
@@ -57,6 +62,8 @@ void DrawWrapped(HDC dc, const RECT& panel, const std::wstring& text)
 
 void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
 {
+    // A line that this paint does not reach can no longer be pointed at.
+    for (TProgressMoveLine& line : ProgressDisplay.MoveLines) line.HoverRect = TPanelBox{};
     TPanelFlow flow(dc, panel);
     const std::wstring solutions = ProgressDisplay.ShownSolutionsText.empty() ? L"" : ProgressDisplay.ShownSolutionsText + L"... ";
     if (!solutions.empty()) {
@@ -72,13 +79,17 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
     if (!flow.Draw(AnsiToWide(pass), RGB(0, 0, 0))) return;
     const u64 registerBytes = (u64)((double)ProgressDisplay.ShownTempRegElements * 96.0 / 0.73);
     if (!flow.Draw(AnsiToWide("TR=" + FormatMemorySize(registerBytes)), RGB(128, 128, 128))) return;
-    const std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
+    std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
     for (size_t i = 0; i < lines.size(); ++i) {
+        TPanelBox label{};
         if (i % 2 == 0) {
-            const int label = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : (lines[i].PliesFromRoot + 1) / 2;
-            if (!flow.Draw(std::to_wstring(label) + L".", RGB(0, 0, 0), 5)) return;
+            const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : (lines[i].PliesFromRoot + 1) / 2;
+            if (!flow.Draw(std::to_wstring(number) + L".", RGB(0, 0, 0), 5, &label)) return;
         }
-        if (!flow.Draw(AnsiToWide(lines[i].Text), RGB(0, 0, 0), 5)) return;
+        TPanelBox& move = lines[i].HoverRect;
+        if (!flow.Draw(AnsiToWide(lines[i].Text), RGB(0, 0, 0), 5, &move, i == ProgressDisplay.HoveredThreadLine)) return;
+        // The number on the same row belongs to the move, so that pointing at it points at the move.
+        if (label.Right > label.Left && label.Top == move.Top) move.Left = label.Left;
     }
     wchar_t percent[32];
     std::swprintf(percent, 32, L"%0.1f%%", (double)ProgressDisplay.ShownPercent);
@@ -105,6 +116,7 @@ void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFO
     const HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
+    ProgressDisplay.PanelRect = TPanelBox{panel.left, panel.top, panel.right, panel.bottom};
     const bool bClock = board && board->Problem;
     const RECT text{panel.left, panel.top, bClock ? panel.right - kClockWidth : panel.right, panel.bottom};
     if (ProgressDisplay.bStatusOnly || !board || !IsCurrentProblemBeingSolved()) DrawWrapped(dc, text, GetStatusText());

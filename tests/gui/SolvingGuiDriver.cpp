@@ -1,11 +1,13 @@
 // End-to-end test of solving from the window: F5 on the first sample problem writes its key to the program
 // log; a mate in three is solved from the menu command; all solutions of a problem with two keys are listed
-// in the result message and the log; a long solve shows its progress panel, is paused (its clock stands
+// in the result message and the log; a long solve shows its progress panel (a thread line under the mouse
+// gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/window/CommandIds.h"
@@ -109,6 +111,51 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
           "the log lists both mating keys");
 }
 
+LRESULT SendNow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 3000, &result);
+    return (LRESULT)result;
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "<clipboard busy>";
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(chars, strnlen(chars, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The FEN command of the thread line menu with the mouse resting at (x, y); empty when it copied nothing.
+std::string CopyLineFENAt(HWND window, int x, int y)
+{
+    if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+    SendNow(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    SendNow(window, WM_COMMAND, CMD_LINE_COPY_FEN, 0);
+    return ClipboardText();
+}
+
+// While the opening position is solved: resting on a move of the thread line copies the position after
+// it, not the shown one; away from the lines the command copies nothing.
+void CheckHoveredThreadLine(HWND window)
+{
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    std::string placement;
+    for (int y = kPanelText.top + 4; y < kPanelText.bottom && placement.empty(); y += 7)
+        for (int x = kPanelText.left + 2; x < kPanelText.right && placement.empty(); x += 4) placement = CopyLineFENAt(window, x, y);
+    std::printf("      hovered line: %s\n", placement.c_str());
+    int ranks = placement.empty() ? 0 : 1;
+    for (char c : placement) ranks += c == '/';
+    Check(ranks == 8 && placement != start, "a hovered thread line gives its own position");
+    Check(CopyLineFENAt(window, 200, 200).empty(), "away from the thread lines no line is copied");
+}
+
 void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const std::wstring& screenshot)
 {
     const HWND window = run.Window();
@@ -122,6 +169,7 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     const long text = DarkPixels(shot, kPanelText);
     std::printf("      progress panel text pixels: %ld\n", text);
     Check(text > 150, "the progress panel shows its figures");
+    CheckHoveredThreadLine(window);
 
     const uint64_t running = ClockHash(window);
     Check(WaitUntil([&] { return ClockHash(window) != running; }, 4000), "the clock runs while solving");

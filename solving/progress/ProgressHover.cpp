@@ -1,0 +1,90 @@
+#include "solving/progress/ProgressHover.h"
+
+#include "core/Fen.h"
+#include "platform/Sync.h"
+#include "solving/HoveredThreadLine.h"
+#include "solving/StatusText.h"
+#include "solving/progress/ProgressDisplay.h"
+
+namespace {
+
+constexpr u16 kNoLine = 0xFFFF;
+
+u16 FindLineAt(i32 x, i32 y)
+{
+    const std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
+    const i32 rx = x - ProgressDisplay.PanelRect.Left, ry = y - ProgressDisplay.PanelRect.Top;
+    for (size_t i = 0; i < lines.size() && i < kNoLine; ++i)
+        if (lines[i].HoverRect.Contains(rx, ry)) return (u16)i;
+    return kNoLine;
+}
+
+// True when the hovered index or position changed.
+bool SetHoveredLine(u16 index)
+{
+    TProgressDisplay& d = ProgressDisplay;
+    const bool bIndexChanged = d.HoveredThreadLine != index;
+    d.HoveredThreadLine = index;
+    if (index == kNoLine) return bIndexChanged;
+    const TProgressMoveLine& line = d.MoveLines[index];
+    d.HoveredLineDepth = line.PlyIndex;
+    d.HoveredLineThread = line.Context;
+    d.HoveredLinePly = line.PliesFromRoot;
+    const bool bSquaresChanged = d.HoveredThreadBoard != line.Squares;
+    d.HoveredThreadBoard = line.Squares;
+    return bIndexChanged || bSquaresChanged;
+}
+
+}  // namespace
+
+bool HitTestProgressPanel(i32 x, i32 y, bool& bChanged)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    const TPanelBox& panel = ProgressDisplay.PanelRect;
+    const bool bInside = panel.Right > panel.Left && x >= panel.Left && x <= panel.Right && y >= panel.Top && y <= panel.Bottom;
+    bChanged = SetHoveredLine(bInside ? FindLineAt(x, y) : kNoLine);
+    return bInside;
+}
+
+bool RefreshHoveredThreadLine()
+{
+    const u16 index = ProgressDisplay.HoveredThreadLine;
+    if (index == kNoLine) return false;
+    return SetHoveredLine(index < ProgressDisplay.MoveLines.size() ? index : kNoLine);
+}
+
+bool GetHoveredThreadPosition(uint16_t& line, uint8_t squares[64])
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    const u16 index = ProgressDisplay.HoveredThreadLine;
+    if (index == kNoLine || index >= ProgressDisplay.MoveLines.size()) return false;
+    line = index;
+    for (int i = 0; i < 64; ++i) squares[i] = ProgressDisplay.HoveredThreadBoard[i];
+    return true;
+}
+
+bool FindThreadLineForMenu(i32 x, i32 y, bool bManualControl, u32 schedulerLevels, bool& bReorderable, bool& bChanged)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    bReorderable = false;
+    if (!HitTestProgressPanel(x, y, bChanged) || ProgressDisplay.HoveredThreadLine == kNoLine) return false;
+    const u32 ply = ProgressDisplay.HoveredLinePly;
+    const bool bScheduled = schedulerLevels != 0 && ply % 2 == 1 && ply <= 2 * schedulerLevels + 1;
+    bReorderable = bManualControl && ply != 1 && !bScheduled;
+    return true;
+}
+
+std::string GetHoveredLinePlacement()
+{
+    uint16_t line = 0;
+    TChessboard board{};
+    if (!GetHoveredThreadPosition(line, board.Fields)) return {};
+    return GetFENString(board, true);
+}
+
+bool IsThreadLineHovered()
+{
+    uint16_t line = 0;
+    uint8_t squares[64];
+    return GetHoveredThreadPosition(line, squares);
+}
