@@ -1,6 +1,9 @@
 #include "app/board/VariantIcons.h"
 
+#include <algorithm>
 #include <set>
+
+#include "app/files/ProblemSnapshot.h"
 
 #include "platform/TextUtils.h"
 
@@ -94,4 +97,58 @@ std::vector<TVariantListItem> BuildVariantListItems(const TVariantSelection& sel
             ++next;
         }
     return items;
+}
+
+namespace {
+
+bool IsShown(const TBranchClickMemory& memory, const TVariant* variant)
+{
+    for (const TVariant* shown : memory.ShownBranchVariants)
+        if (shown == variant || IsSameVariant(*shown, *variant, false)) return true;
+    return false;
+}
+
+bool Holds(const TVariantSet& set, const TVariant* variant)
+{
+    return std::find(set.begin(), set.end(), variant) != set.end();
+}
+
+}  // namespace
+
+const TVariant* PickNextBranchVariant(TBranchClickMemory& memory, const TVariantSet& variants)
+{
+    if (variants.empty()) return nullptr;
+    for (const TVariant* variant : variants)
+        if (!IsShown(memory, variant)) {
+            memory.ShownBranchVariants.push_back(variant);
+            return variant;
+        }
+    memory.ShownBranchVariants.assign(1, variants.front());
+    return variants.front();
+}
+
+const TVariant* ChooseBranchVariant(TBranchClickMemory& memory, const TVariantIconHit& hit, int ply)
+{
+    if (hit.Variants.empty()) return nullptr;
+    const TVariant* first = hit.Variants.front();
+    // The cell's ply is kept one up so that a click on the first cell is remembered as well.
+    const int key = ply + 1;
+    if (memory.LastBranchCellPly == 0) {
+        memory.ShownBranchVariants.clear();
+        // The variant the shown line follows counts as shown: the click offers the ones that leave it.
+        for (const auto& [name, variant] : hit.Selection)
+            if (!Holds(hit.Variants, variant)) {
+                memory.ShownBranchVariants.push_back(variant);
+                break;
+            }
+        memory.ShownBranchVariants.push_back(first);
+    } else if (memory.LastBranchCellPly == key &&
+               memory.BranchVariantsAtLastClick.size() == hit.Selection.size()) {
+        return PickNextBranchVariant(memory, hit.Variants);
+    } else {
+        memory.ShownBranchVariants.assign(1, first);
+    }
+    memory.LastBranchCellPly = key;
+    memory.BranchVariantsAtLastClick = hit.Selection;
+    return first;
 }

@@ -65,3 +65,18 @@ constexpr int kVariantListLastId = 1999;
 // kVariantListFirstId on and never past kVariantListLastId: every variant, then (after a separator) its move
 // at that ply, grouped by the move.
 std::vector<TVariantListItem> BuildVariantListItems(const TVariantSelection& selection, int ply);
+
+// What the left clicks on variants icons have shown: a click on the same icon again shows the next variant
+// through it, another icon starts afresh. Navigation to another problem empties it.
+struct TBranchClickMemory {
+    TVariantSet ShownBranchVariants;
+    int LastBranchCellPly = 0;            // 0: no icon clicked yet
+    TVariantSelection BranchVariantsAtLastClick;
+    void Clear() { *this = TBranchClickMemory{}; }
+};
+
+// The first variant through the icon that is not yet shown (nor one with the same moves under another
+// name); when all were shown the memory starts again with the first. Null for an empty set.
+const TVariant* PickNextBranchVariant(TBranchClickMemory& memory, const TVariantSet& variants);
+// The variant a left click on an icon shows; `ply` is the half-move index of the clicked cell.
+const TVariant* ChooseBranchVariant(TBranchClickMemory& memory, const TVariantIconHit& hit, int ply);

@@ -131,4 +131,32 @@ TEST_F(VariantIconsFixture, MenuNeverPassesTheLastIdAndSurvivesVariantsTooShort)
     EXPECT_EQ(shortItems[0].Text, L"Variant c (2... e.t.c.)");
 }
 
+TEST_F(VariantIconsFixture, LeftClicksOnOneIconWalkTheVariantsThatLeaveTheLine)
+{
+    TVariant twinOfB = V(L"b2", {"e2-e4", "c7-c5"});  // the same moves as b: counts as shown with it
+    TVariant f = V(L"f", {"e2-e4", "g7-g6"});
+    // The line follows a; b, b2 and f leave it at the icon's move (ply 1, the first cell of Black's column).
+    TVariantIconHit hit;
+    hit.Variants = {&b, &twinOfB, &f};
+    hit.Selection = {{L"a", &a}, {L"b", &b}, {L"b2", &twinOfB}, {L"f", &f}};
+    for (const int ply : {0, 1}) {
+        SCOPED_TRACE(ply);
+        TBranchClickMemory memory;
+        std::vector<std::wstring> shown;
+        for (int click = 0; click < 5; ++click) shown.push_back(ChooseBranchVariant(memory, hit, ply)->Name);
+        EXPECT_EQ(shown, (std::vector<std::wstring>{L"b", L"f", L"b", L"f", L"b"}));
+    }
+    // Another icon starts again from its first variant.
+    TBranchClickMemory memory;
+    ChooseBranchVariant(memory, hit, 1);
+    ChooseBranchVariant(memory, hit, 1);
+    TVariantIconHit other;
+    other.Variants = {&d};
+    other.Selection = {{L"d", &d}};
+    EXPECT_EQ(ChooseBranchVariant(memory, other, 0), &d);
+    EXPECT_EQ(ChooseBranchVariant(memory, hit, 1), &b);
+    EXPECT_EQ(ChooseBranchVariant(memory, hit, 1), &f);
+    EXPECT_EQ(ChooseBranchVariant(memory, TVariantIconHit{}, 1), nullptr);
+}
+
 }  // namespace
