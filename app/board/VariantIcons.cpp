@@ -103,8 +103,8 @@ namespace {
 
 bool IsShown(const TBranchClickMemory& memory, const TVariant* variant)
 {
-    for (const TVariant* shown : memory.ShownBranchVariants)
-        if (shown == variant || IsSameVariant(*shown, *variant, false)) return true;
+    for (const TVariant& shown : memory.ShownBranchVariants)
+        if (IsSameVariant(shown, *variant, false)) return true;
     return false;
 }
 
@@ -120,10 +120,10 @@ const TVariant* PickNextBranchVariant(TBranchClickMemory& memory, const TVariant
     if (variants.empty()) return nullptr;
     for (const TVariant* variant : variants)
         if (!IsShown(memory, variant)) {
-            memory.ShownBranchVariants.push_back(variant);
+            memory.ShownBranchVariants.push_back(*variant);
             return variant;
         }
-    memory.ShownBranchVariants.assign(1, variants.front());
+    memory.ShownBranchVariants.assign(1, *variants.front());
     return variants.front();
 }
 
@@ -138,17 +138,31 @@ const TVariant* ChooseBranchVariant(TBranchClickMemory& memory, const TVariantIc
         // The variant the shown line follows counts as shown: the click offers the ones that leave it.
         for (const auto& [name, variant] : hit.Selection)
             if (!Holds(hit.Variants, variant)) {
-                memory.ShownBranchVariants.push_back(variant);
+                memory.ShownBranchVariants.push_back(*variant);
                 break;
             }
-        memory.ShownBranchVariants.push_back(first);
+        memory.ShownBranchVariants.push_back(*first);
     } else if (memory.LastBranchCellPly == key &&
-               memory.BranchVariantsAtLastClick.size() == hit.Selection.size()) {
+               memory.BranchVariantsAtLastClick == hit.Selection.size()) {
         return PickNextBranchVariant(memory, hit.Variants);
     } else {
-        memory.ShownBranchVariants.assign(1, first);
+        memory.ShownBranchVariants.assign(1, *first);
     }
     memory.LastBranchCellPly = key;
-    memory.BranchVariantsAtLastClick = hit.Selection;
+    memory.BranchVariantsAtLastClick = hit.Selection.size();
     return first;
+}
+
+void DropVanishedVariants(TVariantIconHit& hit, const TVariantMap& variants)
+{
+    // A pointer is compared, never followed, until it is found among the problem's own variants.
+    std::erase_if(hit.Variants, [&](const TVariant* v) {
+        for (const auto& [name, variant] : variants)
+            if (&variant == v) return false;
+        return true;
+    });
+    std::erase_if(hit.Selection, [&](const auto& entry) {
+        const auto found = variants.find(entry.first);
+        return found == variants.end() || &found->second != entry.second;
+    });
 }

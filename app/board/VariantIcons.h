@@ -68,15 +68,18 @@ std::vector<TVariantListItem> BuildVariantListItems(const TVariantSelection& sel
 
 // What the left clicks on variants icons have shown: a click on the same icon again shows the next variant
 // through it, another icon starts afresh. Navigation to another problem empties it.
+// Copies, not pointers: the variants may be renamed or deleted between two clicks.
 struct TBranchClickMemory {
-    TVariantSet ShownBranchVariants;
+    std::vector<TVariant> ShownBranchVariants;
     int LastBranchCellPly = 0;            // 0: no icon clicked yet
-    TVariantSelection BranchVariantsAtLastClick;
+    size_t BranchVariantsAtLastClick = 0;  // the size of the selection then
     void Clear() { *this = TBranchClickMemory{}; }
 };
 
 // The first variant through the icon that is not yet shown (nor one with the same moves under another
 // name); when all were shown the memory starts again with the first. Null for an empty set.
 const TVariant* PickNextBranchVariant(TBranchClickMemory& memory, const TVariantSet& variants);
+// Keeps of the hit only the variants that are still among the problem's.
+void DropVanishedVariants(TVariantIconHit& hit, const TVariantMap& variants);
 // The variant a left click on an icon shows; `ply` is the half-move index of the clicked cell.
 const TVariant* ChooseBranchVariant(TBranchClickMemory& memory, const TVariantIconHit& hit, int ply);

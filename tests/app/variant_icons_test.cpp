@@ -159,4 +159,18 @@ TEST_F(VariantIconsFixture, LeftClicksOnOneIconWalkTheVariantsThatLeaveTheLine)
     EXPECT_EQ(ChooseBranchVariant(memory, TVariantIconHit{}, 1), nullptr);
 }
 
+TEST_F(VariantIconsFixture, VariantsDeletedSinceThePaintAreDropped)
+{
+    TVariantMap problemVariants{{L"a", a}, {L"b", b}};
+    const TVariant* storedA = &problemVariants.at(L"a");
+    const TVariant* storedB = &problemVariants.at(L"b");
+    TVariantIconHit hit;
+    hit.Variants = {storedA, storedB, &d};  // d is not the problem's
+    hit.Selection = {{L"a", storedA}, {L"b", storedB}, {L"d", &d}};
+    problemVariants.erase(L"b");
+    DropVanishedVariants(hit, problemVariants);
+    EXPECT_EQ(hit.Variants, TVariantSet{storedA});
+    EXPECT_EQ(Names(hit.Selection), std::vector<std::wstring>{L"a"});
+}
+
 }  // namespace
