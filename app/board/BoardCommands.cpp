@@ -18,6 +18,7 @@
 #include "search/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/control/WhiteThreats.h"
 
 namespace {
 
@@ -226,11 +227,21 @@ void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
     if (bClearRedo) GetRedoMoveList(-1).clear();
 }
 
-std::wstring StatusAfterMove(const TChessboard& board)
+std::wstring StatusAfterMove(TChessboard& board)
 {
     std::wstring status;
-    if (!board.IsWhiteToMove() && board.Problem && board.Problem->Type == PT_MATE && IsBlackStalemated(board))
-        status = BoardText(TBoardText::Stalemate);
+    if (!board.IsWhiteToMove() && board.Problem && board.Problem->Type == PT_MATE) {
+        if (IsBlackStalemated(board)) {
+            status = BoardText(TBoardText::Stalemate);
+        } else {
+            TWhiteThreatMap threats;
+            try {
+                if (FindWhiteThreats(board, 7, threats)) status = FormatThreatText(threats);
+            } catch (...) {
+                // A search that gives up leaves the threat out; the move itself stands.
+            }
+        }
+    }
     if (status.empty()) {
         const int kind = GetMateKind(board, true);
         if (kind) status = GetMateKindText(kind);

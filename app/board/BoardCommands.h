@@ -25,7 +25,8 @@ void TakeBackAllMoves(bool bClearRedo, bool bClearStatus);
 void RedoMove(bool bNoLookup);
 // Records an edit of the start position (redo stack emptied) and refreshes the menus.
 void RecordStartPositionEdit();
-// Status text after a move made on the shown game ("Stalemate", a mate mark, the last-move text).
-std::wstring StatusAfterMove(const TChessboard& board);
+// Status text after a move made on the shown game ("Stalemate", White's threats, a mate mark, the
+// last-move text). The threat search uses the board's child slots.
+std::wstring StatusAfterMove(TChessboard& board);
 // The start position changed as a whole: its register follows, the window repaints.
 void AfterStartPositionChange();

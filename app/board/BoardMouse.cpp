@@ -31,6 +31,10 @@ int8_t MoveFromSquare = -1;
 int8_t DragTargetSquare = -1;
 uint8_t SelectedPaletteFigure = 0;
 bool StartFromButtonCorner = false;
+TVariantSelection CurrentVariantSelection;
+TVariantSet BranchIconVariants;
+const TChessboard* BranchIconPosition = nullptr;
+TBranchClickMemory BranchClickMemory;
 
 namespace {
 
@@ -202,7 +206,7 @@ bool ShowMoveCommentMenu(int x, int y, POINT screen)
     if (x < 440 || x > 600 || y < 130 || y > 130 + 21 * MovesPanelRowHeight) return false;
     const int row = (y - 130) / MovesPanelRowHeight, column = std::min((x - 440) / 80, 1);
     if (row > MovesPanelLastRow || (row == MovesPanelLastRow && column > MovesPanelLastColumn)) return false;
-    const size_t ply = (size_t)(row + MovesPanelScroll) * 2 + column;
+    const size_t ply = (size_t)MovesPanelPointToPly(x, y);
     std::vector<TMove> redo;
     for (const TRedoMove& entry : GetRedoMoveList(-1)) redo.push_back(entry.Move);
     TVariantMove* target = FindCommentTarget(*CurrentProblem, DisplayedChessboard, redo, ply);
@@ -215,7 +219,66 @@ bool ShowMoveCommentMenu(int x, int y, POINT screen)
     return true;
 }
 
+// The menu of the variants through the icon under the point; the chosen item arrives as a command
+// 1900..1999 that shows its variant.
+void ShowVariantListMenu(int x, int y, POINT screen)
+{
+    const std::vector<TVariantListItem> items = BuildVariantListItems(CurrentVariantSelection, MovesPanelPointToPly(x, y));
+    while (GetMenuItemCount(VariantListMenu) > 0) DeleteMenu(VariantListMenu, 0, MF_BYPOSITION);
+    VariantListNames.clear();
+    VariantListMoves.clear();
+    UINT id = kVariantListFirstId;
+    for (const TVariantListItem& item : items) {
+        if (item.bSeparator) AppendMenuW(VariantListMenu, MF_SEPARATOR, id, nullptr);
+        else AppendMenuW(VariantListMenu, MF_STRING, id, item.Text.c_str());
+        VariantListNames.push_back(item.Name);
+        VariantListMoves.push_back(item.Move);
+        ++id;
+    }
+    TrackPopupMenu(VariantListMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+}
+
+// A left click on a variants icon: the next variant through it is shown, its name in the status line.
+bool ShowBranchVariantAt(int x, int y)
+{
+    if (DragSquare >= 0 || IsShownProblemBusy() || VariantAnimationState != 0) return false;
+    TVariantSet through;
+    if (!FindVariantsThroughMovesPanelCell(x, y, through)) return false;
+    TVariantIconHit hit;
+    hit.Variants = through;
+    hit.Selection = CurrentVariantSelection;
+    hit.Position = BranchIconPosition;
+    const TVariant* chosen = ChooseBranchVariant(BranchClickMemory, hit, MovesPanelPointToPly(x, y));
+    if (!chosen) return true;
+    // The variant may be renamed or deleted by what it shows: keep its name first.
+    const std::wstring name = chosen->Name;
+    if (DisplayVariant(*chosen, false, true)) SetStatusText(name);
+    return true;
+}
+
 }  // namespace
+
+int16_t MovesPanelPointToPly(int x, int y)
+{
+    const int height = MovesPanelRowHeight > 0 ? MovesPanelRowHeight : 25;
+    const int row = std::max(y - 130, 0) / height, column = std::clamp((x - 440) / 80, 0, 1);
+    return (int16_t)((row + MovesPanelScroll) * 2 + column);
+}
+
+bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+    TVariantIconHit hit;
+    if (!FindVariantsThroughIcon(VariantIconMaps, x, y, MovesPanelPointToPly(x, y), hit)) return false;
+    // A variant deleted since the last paint must not be shown or listed.
+    if (CurrentProblem) DropVanishedVariants(hit, CurrentProblem->Variants);
+    else hit = TVariantIconHit{};
+    BranchIconPosition = hit.Position;
+    BranchIconVariants = hit.Variants;
+    CurrentVariantSelection = hit.Selection;
+    variants = hit.Variants;
+    return true;
+}
 
 void OnLeftButtonDown(LPARAM point)
 {
@@ -278,6 +341,7 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         InvalidateMainWindow();
         return;
     }
+    if (ShowBranchVariantAt(x, y)) return;
     const int link = FindDescriptionLinkAt(x, y);
     if (link >= 0) {
         SelectedLinkIndex = link;
@@ -340,6 +404,11 @@ void OnRightButtonDown(LPARAM point)
     if (link >= 0) {
         SelectedLinkIndex = link;
         TrackPopupMenu(DescriptionLinkMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+        return;
+    }
+    TVariantSet through;
+    if (FindVariantsThroughMovesPanelCell(x, y, through)) {
+        ShowVariantListMenu(x, y, screen);
         return;
     }
     if (ShowMoveCommentMenu(x, y, screen)) return;

@@ -6,11 +6,26 @@
 
 #include <cstdint>
 
+#include "app/board/VariantIcons.h"
+
 extern int8_t DragSquare;
 extern int8_t MoveFromSquare;
 extern int8_t DragTargetSquare;
 extern uint8_t SelectedPaletteFigure;
 extern bool StartFromButtonCorner;
+
+// What the last variants icon hit found: the variant-list menu lists the selection, a left click walks the
+// variants through the icon.
+extern TVariantSelection CurrentVariantSelection;
+extern TVariantSet BranchIconVariants;
+extern const TChessboard* BranchIconPosition;
+// The left clicks on variants icons; emptied when another problem is shown.
+extern TBranchClickMemory BranchClickMemory;
+
+// The half-move index of a cell of the moves panel.
+int16_t MovesPanelPointToPly(int x, int y);
+// True when the point lies on a variants icon of the moves panel; `variants` gets the variants through it.
+bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants);
 
 void OnLeftButtonDown(LPARAM point);
 void OnBoardButtonUp(int x, int y, bool bMiddle);

@@ -22,6 +22,7 @@ int16_t MovesPanelLastRow = 0;
 int16_t MovesPanelLastColumn = 0;
 uint16_t MovesPanelRedoCount = 0;
 RECT MainVariantMarkRect{};
+TVariantIconMaps VariantIconMaps;
 
 namespace {
 
@@ -51,6 +52,34 @@ bool PaintDetailsList(HDC dc, const TChessboard& board)
     return true;
 }
 
+// A small fork in a frame: stored variants branch at the move beside it.
+void DrawVariantsIcon(HDC dc, const TVariantIconRect& rect)
+{
+    const int left = rect.Left, top = rect.Top;
+    HBRUSH fill = CreateSolidBrush(RGB(255, 236, 170));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(120, 90, 20));
+    const HGDIOBJ oldBrush = SelectObject(dc, fill);
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    Rectangle(dc, left, top, left + 13, top + 13);
+    MoveToEx(dc, left + 3, top + 10, nullptr);
+    LineTo(dc, left + 6, top + 6);
+    LineTo(dc, left + 6, top + 2);
+    MoveToEx(dc, left + 6, top + 6, nullptr);
+    LineTo(dc, left + 10, top + 3);
+    MoveToEx(dc, left + 6, top + 6, nullptr);
+    LineTo(dc, left + 10, top + 10);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(fill);
+}
+
+TVariantSet EntryOf(const std::map<const TChessboard*, TVariantSet>& map, const TChessboard* board)
+{
+    const auto found = map.find(board);
+    return found == map.end() ? TVariantSet{} : found->second;
+}
+
 // The text of the move that led to the board, with "+" or "++" when it gives check.
 std::string MadeMoveText(const TChessboard& board)
 {
@@ -77,6 +106,8 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     input.bPositionSettingMode = state.bPositionSettingMode;
     // The stored variants colour the moves they agree with, the made ones and those "Redo move" replays.
     const std::vector<TRedoMove>* redo = nullptr;
+    std::map<const TChessboard*, TVariantSet> leaving, following;
+    std::map<std::string, TVariantSet> nextMoves;
     if (CurrentProblem) {
         const auto found = RedoMoveLists.find(CurrentProblem->Id);
         if (found != RedoMoveLists.end()) redo = &found->second;
@@ -86,8 +117,6 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         input.RedoCount = (uint16_t)redoMoves.size();
         input.MainVariantAgreement = (int)CountMainVariantMovesInGame(*CurrentProblem, &displayed, redoMoves);
         input.BestVariantAgreement = (int)FindLongestMatchingVariant(*CurrentProblem, &displayed, redoMoves, nullptr);
-        std::map<const TChessboard*, TVariantSet> leaving, following;
-        std::map<std::string, TVariantSet> nextMoves;
         GroupVariantsAlongGame(*CurrentProblem, &displayed, leaving, following, nextMoves);
         input.bBranchingVariantsHere = nextMoves.size() >= 2;
     }
@@ -99,9 +128,21 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     MovesPanelScroll = (uint16_t)layout.Scroll;
     MainVariantMarkRect = RECT{607, layout.MainVariantMarkTop, 622, layout.MainVariantMarkTop + 15};
     const TChessboard* board = &displayed;
+    const auto addIcon = [&](const TMovesListCell& cell, const TVariantSet& branches, const TVariantSet& alt,
+                             const TChessboard* position, bool bWithGroupsHere) {
+        const TVariantIconRect rect = VariantIconRectForCell(cell.Left, cell.Top, cell.Bottom);
+        DrawVariantsIcon(dc, rect);
+        VariantIconMaps.Add(rect, branches, alt, position, bWithGroupsHere ? nextMoves : TVariantGroups{});
+    };
     for (const TMovesListCell& cell : layout.Cells) {
-        if (cell.bExtra) continue;  // the variants icon of the branching point is not drawn yet
+        if (cell.bExtra) {
+            if (nextMoves.size() >= 2) addIcon(cell, {}, {}, nullptr, true);
+            continue;
+        }
         if (cell.bRedo) {
+            // The next move to replay leaves the position on the board, where the variants may part.
+            if (redo && cell.RedoEntry == (int)redo->size() - 1 && nextMoves.size() >= 2)
+                addIcon(cell, {}, {}, &displayed, true);
             if (redo && cell.RedoEntry >= 0 && cell.RedoEntry < (int)redo->size()) {
                 if (!cell.NumberText.empty())
                     DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
@@ -112,6 +153,8 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
             continue;
         }
         if (!board || !board->Parent) break;
+        const TVariantSet branches = EntryOf(leaving, board->Parent);
+        if (!branches.empty()) addIcon(cell, branches, EntryOf(following, board->Parent), board->Parent, false);
         if (!cell.NumberText.empty())
             DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
         std::string text = MadeMoveText(*board);
@@ -126,6 +169,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
 void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TListsPaintState& state)
 {
     DetailsMoveCells.clear();
+    VariantIconMaps.Clear();
     MovesPanelScroll = 0;
     if (state.bSolving) {
         MainVariantMarkRect = RECT{};

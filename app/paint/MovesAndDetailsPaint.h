@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/board/VariantIcons.h"
 #include "core/Chessboard.h"
 
 struct TCellRect {
@@ -26,6 +27,9 @@ extern int16_t MovesPanelLastRow;
 extern int16_t MovesPanelLastColumn;
 extern uint16_t MovesPanelRedoCount;
 extern RECT MainVariantMarkRect;
+// The variants icons of the moves list, rebuilt by every paint under the status-text lock; the mouse reads
+// them under the same lock.
+extern TVariantIconMaps VariantIconMaps;
 
 struct TListsPaintState {
     bool bSolving = false;            // the current problem is being solved: no list

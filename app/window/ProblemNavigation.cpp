@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/LanguageTexts.h"
+#include "app/board/BoardMouse.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/files/ProblemFileLogic.h"
 #include "app/shell/ShellState.h"
@@ -50,6 +51,7 @@ void WaitForMovePresentation()
 void MakeCurrent(int32_t id, bool bRecordView)
 {
     CurrentProblem = TheOpenFile.Problems.at(id).get();
+    BranchClickMemory.Clear();
     if (bRecordView) PushViewedProblem((uint32_t)id);
     SetStatusText(NavigationStatusText);
     TakeProblemSnapshot(false);
