@@ -21,10 +21,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Rook against king with no mate in nine: minutes of search unless stopped; the nodes of the second
+// Rook against king with no mate in thirteen: seconds of search on eight threads unless stopped; the nodes of the second
 // level have enough plies left to be split over threads.
 constexpr const char* LongSearchFen = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
-constexpr int LongSearchMoves = 9;
+constexpr int LongSearchMoves = 13;
 constexpr auto StopReachTime = 20s;
 
 // A problem prepared as the solving control prepares it, solved on a thread of its own. The solve is
@@ -108,7 +108,7 @@ TEST(MultithreadedSolveControl, RandomRequestsNeitherHangNorLoseTheStop)
         ASSERT_TRUE(solve.WaitUntilDone(StopReachTime)) << "run " << runs << " after " << fired << " requests";
         EXPECT_FALSE(solve.Failed);
         EXPECT_TRUE(solve.State().IsStopped()) << "the stop was lowered";
-        EXPECT_EQ(solve.Result, 0) << "rook against king has no mate in nine";
+        EXPECT_EQ(solve.Result, 0) << "rook against king has no mate in thirteen";
         EXPECT_TRUE(solve.Keys.Empty());
         ++runs;
     }
