@@ -21,8 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Rook against king with no mate in thirteen: seconds of search on eight threads unless stopped; the nodes of the second
-// level have enough plies left to be split over threads.
+// Rook against king with no mate in thirteen: seconds of search on eight threads unless stopped; the nodes
+// of the second level have enough plies left to be split over threads.
 constexpr const char* LongSearchFen = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
 constexpr int LongSearchMoves = 13;
 constexpr auto StopReachTime = 20s;
