@@ -16,6 +16,7 @@
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantEdits.h"
 #include "app/variants/VariantWindow.h"
+#include "app/window/MenuBuilder.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNavigation.h"
@@ -215,7 +216,8 @@ bool ShowMoveCommentMenu(int x, int y, POINT screen)
         return true;
     }
     CommentTargetMove = target;
-    TrackPopupMenu(MoveCommentMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+    TrackPopupMenu(ContextPopup(MoveCommentMenu), TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow,
+                   nullptr);
     return true;
 }
 
@@ -224,18 +226,19 @@ bool ShowMoveCommentMenu(int x, int y, POINT screen)
 void ShowVariantListMenu(int x, int y, POINT screen)
 {
     const std::vector<TVariantListItem> items = BuildVariantListItems(CurrentVariantSelection, MovesPanelPointToPly(x, y));
-    while (GetMenuItemCount(VariantListMenu) > 0) DeleteMenu(VariantListMenu, 0, MF_BYPOSITION);
+    const HMENU list = ContextPopup(VariantListMenu);
+    while (GetMenuItemCount(list) > 0) DeleteMenu(list, 0, MF_BYPOSITION);
     VariantListNames.clear();
     VariantListMoves.clear();
     UINT id = kVariantListFirstId;
     for (const TVariantListItem& item : items) {
-        if (item.bSeparator) AppendMenuW(VariantListMenu, MF_SEPARATOR, id, nullptr);
-        else AppendMenuW(VariantListMenu, MF_STRING, id, item.Text.c_str());
+        if (item.bSeparator) AppendMenuW(list, MF_SEPARATOR, id, nullptr);
+        else AppendMenuW(list, MF_STRING, id, item.Text.c_str());
         VariantListNames.push_back(item.Name);
         VariantListMoves.push_back(item.Move);
         ++id;
     }
-    TrackPopupMenu(VariantListMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+    TrackPopupMenu(list, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
 }
 
 // A left click on a variants icon: the next variant through it is shown, its name in the status line.
@@ -403,7 +406,8 @@ void OnRightButtonDown(LPARAM point)
     const int link = FindDescriptionLinkAt(x, y);
     if (link >= 0) {
         SelectedLinkIndex = link;
-        TrackPopupMenu(DescriptionLinkMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+        TrackPopupMenu(ContextPopup(DescriptionLinkMenu), TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0,
+                       MainWindow, nullptr);
         return;
     }
     TVariantSet through;

@@ -21,6 +21,7 @@
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantEdits.h"
 #include "app/window/CommandIds.h"
+#include "app/window/MenuBuilder.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/UnsavedChanges.h"
@@ -430,7 +431,8 @@ void ShowVariantMenu(POINT screenPoint)
         // Rename is offered for a variant the moves follow further than the main variant.
         enable(CMD_RENAME_VARIANT, b > a ? MF_ENABLED : MF_DISABLED);
     }
-    TrackPopupMenu(VariantMenu, TPM_LEFTALIGN | TPM_TOPALIGN, screenPoint.x, screenPoint.y, 0, MainWindow, nullptr);
+    TrackPopupMenu(ContextPopup(VariantMenu), TPM_LEFTALIGN | TPM_TOPALIGN, screenPoint.x, screenPoint.y, 0, MainWindow,
+                   nullptr);
 }
 
 void CopyVariantsToClipboard(bool shortNotation)

@@ -218,3 +218,9 @@ void SetMenuTexts()
     RetextContextMenu(DescriptionLinkMenu, MENU_DESCRIPTION_LINK);
     SetControlToolTipTitles(LastAppliedLanguage);
 }
+
+HMENU ContextPopup(HMENU holder)
+{
+    const HMENU popup = holder ? GetSubMenu(holder, 0) : nullptr;
+    return popup ? popup : holder;
+}

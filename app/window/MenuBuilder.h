@@ -12,3 +12,6 @@ void SetAnalysisOrderMenuTexts(bool& bOk);
 
 extern int LastAppliedLanguage;
 extern bool MenuTextsStale;
+
+// The popup of a context menu built by BuildContextMenu (its first item), the menu TrackPopupMenu shows.
+HMENU ContextPopup(HMENU holder);
