@@ -1,4 +1,5 @@
 #include "app/board/BoardCommands.h"
+#include "app/board/RegisterVerdicts.h"
 
 #include "app/SolutionTexts.h"
 #include "app/board/BoardTexts.h"
@@ -229,7 +230,9 @@ void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
 
 std::wstring StatusAfterMove(TChessboard& board)
 {
-    std::wstring status;
+    // After a Black move the registers may already know the position's value.
+    std::wstring status = RegisterVerdictAfterBlackMove(board, board.Problem);
+    if (!status.empty()) return status;
     if (!board.IsWhiteToMove() && board.Problem && board.Problem->Type == PT_MATE) {
         if (IsBlackStalemated(board)) {
             status = BoardText(TBoardText::Stalemate);

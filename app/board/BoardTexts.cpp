@@ -66,8 +66,20 @@ constexpr TEntry Texts[] = {
     {L"Czy do\u0142\u0105czy\u0107 komentarze?", L"Do you want to include comments?", L"\u0414\u043e\u0434\u0430\u0442\u0438 \u043a\u043e\u043c\u0435\u043d\u0442\u0430\u0440\u0456?"},
     {L"B\u0142\u0105d podczas wklejania danych ze schowka", L"Error pasting data from clipboard",
      L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0441\u0442\u0430\u0432\u043b\u044f\u043d\u043d\u044f \u0434\u0430\u043d\u0438\u0445 \u0456\u0437 \u0431\u0443\u0444\u0435\u0440\u0430"},
+    {L"Brak mata w tej pozycji", L"No mate in this position",
+     L"\u041d\u0435\u043c\u0430\u0454 \u043c\u0430\u0442\u0443 \u0432 \u0446\u0456\u0439 \u043f\u043e\u0437\u0438\u0446\u0456\u0457"},
+    {L"#%d w bie\u017c\u0105cej pozycji", L"#%d in current position",
+     L"#%d \u0443 \u043f\u043e\u0442\u043e\u0447\u043d\u0456\u0439 \u043f\u043e\u0437\u0438\u0446\u0456\u0457"},
+    {L"Rej.tymcz.: #%d (lub mniej) w bie\u017c\u0105cej pozycji", L"Temp.reg.: #%d (or less) in current position",
+     L"\u0422\u0438\u043c\u0447.\u0440\u0435\u0454\u0441\u0442\u0440: #%d (\u0430\u0431\u043e \u043c\u0435\u043d\u0448\u0435) \u0443 \u043f\u043e\u0442\u043e\u0447\u043d\u0456\u0439 \u043f\u043e\u0437\u0438\u0446\u0456\u0457"},
+    {L"Prawy klik: menu kontekstowe z wariantami/rozga\u0142\u0119zieniami",
+     L"Right click to display context menu with variants/branches",
+     L"\u041f\u0440\u0430\u0432\u0438\u0439 \u043a\u043b\u0456\u043a: \u043a\u043e\u043d\u0442\u0435\u043a\u0441\u0442\u043d\u0435 \u043c\u0435\u043d\u044e \u0437 \u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0430\u043c\u0438/\u0440\u043e\u0437\u0433\u0430\u043b\u0443\u0436\u0435\u043d\u043d\u044f\u043c\u0438"},
+    {L"Prawy przycisk myszy: dodanie komentarza do ruchu (tylko gdy ruch jest ju\u017c cz\u0119\u015bci\u0105 wariantu). Lewy przycisk myszy: wykonanie tego ruchu na szachownicy.",
+     L"Press the right mouse button to add a comment to the move (available only if the move is already a part of a variant). Press the left mouse button to make this move on the chessboard.",
+     L"\u041f\u0440\u0430\u0432\u0430 \u043a\u043d\u043e\u043f\u043a\u0430 \u043c\u0438\u0448\u0456: \u0434\u043e\u0434\u0430\u0442\u0438 \u043a\u043e\u043c\u0435\u043d\u0442\u0430\u0440 \u0434\u043e \u0445\u043e\u0434\u0443 (\u043b\u0438\u0448\u0435 \u044f\u043a\u0449\u043e \u0445\u0456\u0434 \u0432\u0436\u0435 \u0454 \u0447\u0430\u0441\u0442\u0438\u043d\u043e\u044e \u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0443). \u041b\u0456\u0432\u0430 \u043a\u043d\u043e\u043f\u043a\u0430 \u043c\u0438\u0448\u0456: \u0437\u0440\u043e\u0431\u0438\u0442\u0438 \u0446\u0435\u0439 \u0445\u0456\u0434 \u043d\u0430 \u0434\u043e\u0448\u0446\u0456."},
 };
-static_assert(sizeof Texts / sizeof Texts[0] == (size_t)TBoardText::ErrorPasting + 1, "one entry per text");
+static_assert(sizeof Texts / sizeof Texts[0] == (size_t)TBoardText::MoveCellTip + 1, "one entry per text");
 
 }  // namespace
 

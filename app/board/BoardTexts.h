@@ -29,6 +29,11 @@ enum class TBoardText {
     NoTextInClipboard,
     IncludeComments,
     ErrorPasting,
+    RegisterNoMate,
+    RegisterMateIn,
+    TemporaryRegisterMateIn,
+    VariantBranchTip,
+    MoveCellTip,
 };
 
 std::wstring BoardText(TBoardText id);

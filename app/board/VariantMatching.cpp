@@ -69,6 +69,15 @@ size_t CountMainVariantMovesInGame(const TProblemContext& problem, const TChessb
     return main ? CountVariantMovesInGame(board, redo, *main) : 0;
 }
 
+std::wstring CommentOfGameMove(const TVariant* main, size_t mainCount, const TVariant* best, size_t bestCount,
+                               size_t index)
+{
+    std::wstring comment;
+    if (main && index < mainCount && index < main->Moves.size()) comment = main->Moves[index].Comment;
+    if (comment.empty() && best && index < bestCount && index < best->Moves.size()) comment = best->Moves[index].Comment;
+    return comment;
+}
+
 bool IsGameWholeMainVariant(const TProblemContext& problem)
 {
     const TVariant* main = FindMainVariant(problem);

@@ -35,6 +35,12 @@ size_t CountMainVariantMovesInGame(const TProblemContext& problem, const TChessb
 // True when the moves made from the start board to the displayed board are exactly the main variant.
 bool IsGameWholeMainVariant(const TProblemContext& problem);
 
+// The comment the moves panel shows for the game's half-move `index` (0 White's first move): that of the
+// main variant when its first `mainCount` moves agree with the game, else that of the longest-agreeing
+// variant within its `bestCount` moves; empty otherwise.
+std::wstring CommentOfGameMove(const TVariant* main, size_t mainCount, const TVariant* best, size_t bestCount,
+                               size_t index);
+
 // leaving[B]: the variants that leave the game at the move played from board B; following[B]: the
 // variants still along the game at B where some leave; nextMoves: when the variants that follow the whole
 // game continue with at least two different moves, those variants by the text of their next move.

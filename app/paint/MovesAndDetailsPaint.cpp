@@ -1,5 +1,6 @@
 #include "app/paint/MovesAndDetailsPaint.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "app/board/EditHistory.h"
 #include "app/board/MoveEntry.h"
 #include "app/variants/MoveRedoLists.h"
+#include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
+#include "app/board/BoardTexts.h"
 #include "core/MoveText.h"
 #include "tablebase/TablebaseCache.h"
 
@@ -74,6 +77,31 @@ void DrawVariantsIcon(HDC dc, const TVariantIconRect& rect)
     DeleteObject(fill);
 }
 
+// A small note sheet: the move beside it carries a comment (its text is the cell's tool-tip).
+void DrawCommentMark(HDC dc, int left, int top)
+{
+    HBRUSH fill = CreateSolidBrush(RGB(255, 255, 210));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(90, 90, 90));
+    const HGDIOBJ oldBrush = SelectObject(dc, fill);
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    Rectangle(dc, left, top + 3, left + 10, top + 14);
+    for (int y = top + 6; y <= top + 11; y += 2) {
+        MoveToEx(dc, left + 2, y, nullptr);
+        LineTo(dc, left + 8, y);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(fill);
+}
+
+int CellTooltipIndex(const TMovesListCell& cell) { return 2 * cell.Row + cell.Column; }
+
+void ClearAllCellTooltips()
+{
+    for (int index = 0; index < 42; ++index) ClearMovesPanelCellTooltip(index);
+}
+
 TVariantSet EntryOf(const std::map<const TChessboard*, TVariantSet>& map, const TChessboard* board)
 {
     const auto found = map.find(board);
@@ -108,6 +136,9 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     const std::vector<TRedoMove>* redo = nullptr;
     std::map<const TChessboard*, TVariantSet> leaving, following;
     std::map<std::string, TVariantSet> nextMoves;
+    const TVariant* mainVariant = nullptr;
+    const TVariant* bestVariant = nullptr;
+    size_t mainAgreement = 0, bestAgreement = 0;
     if (CurrentProblem) {
         const auto found = RedoMoveLists.find(CurrentProblem->Id);
         if (found != RedoMoveLists.end()) redo = &found->second;
@@ -116,7 +147,10 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
             for (const TRedoMove& entry : *redo) redoMoves.push_back(entry.Move);
         input.RedoCount = (uint16_t)redoMoves.size();
         input.MainVariantAgreement = (int)CountMainVariantMovesInGame(*CurrentProblem, &displayed, redoMoves);
-        input.BestVariantAgreement = (int)FindLongestMatchingVariant(*CurrentProblem, &displayed, redoMoves, nullptr);
+        mainAgreement = (size_t)input.MainVariantAgreement;
+        mainVariant = FindMainVariant(*CurrentProblem);
+        input.BestVariantAgreement = (int)FindLongestMatchingVariant(*CurrentProblem, &displayed, redoMoves, &bestVariant);
+        bestAgreement = (size_t)input.BestVariantAgreement;
         GroupVariantsAlongGame(*CurrentProblem, &displayed, leaving, following, nextMoves);
         input.bBranchingVariantsHere = nextMoves.size() >= 2;
     }
@@ -128,10 +162,12 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     MovesPanelScroll = (uint16_t)layout.Scroll;
     MainVariantMarkRect = RECT{607, layout.MainVariantMarkTop, 622, layout.MainVariantMarkTop + 15};
     const TChessboard* board = &displayed;
+    bool bMadeMoveDrawn = false;
     const auto addIcon = [&](const TMovesListCell& cell, const TVariantSet& branches, const TVariantSet& alt,
                              const TChessboard* position, bool bWithGroupsHere) {
         const TVariantIconRect rect = VariantIconRectForCell(cell.Left, cell.Top, cell.Bottom);
         DrawVariantsIcon(dc, rect);
+        AddVariantBranchTooltip(RECT{rect.Left, rect.Top, rect.Right, rect.Bottom}, BoardText(TBoardText::VariantBranchTip));
         VariantIconMaps.Add(rect, branches, alt, position, bWithGroupsHere ? nextMoves : TVariantGroups{});
     };
     for (const TMovesListCell& cell : layout.Cells) {
@@ -153,6 +189,17 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
             continue;
         }
         if (!board || !board->Parent) break;
+        if (!bMadeMoveDrawn) {
+            // Cells after the latest made move show no tool-tip (the replayable moves have none).
+            for (int index = CellTooltipIndex(cell) + 1; index < 42; ++index) ClearMovesPanelCellTooltip(index);
+            bMadeMoveDrawn = true;
+        }
+        const std::wstring comment =
+            CommentOfGameMove(mainVariant, mainAgreement, bestVariant, bestAgreement, (size_t)cell.AbsoluteIndex);
+        if (!comment.empty()) DrawCommentMark(dc, cell.Left - 18, cell.Top);
+        SetMovesPanelCellTooltip(CellTooltipIndex(cell),
+                                 RECT{cell.Left, cell.Top, std::max(cell.Left + 15, cell.Right - 15), cell.Bottom},
+                                 comment.empty() ? BoardText(TBoardText::MoveCellTip) : comment);
         const TVariantSet branches = EntryOf(leaving, board->Parent);
         if (!branches.empty()) addIcon(cell, branches, EntryOf(following, board->Parent), board->Parent, false);
         if (!cell.NumberText.empty())
@@ -162,6 +209,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
         board = board->Parent;
     }
+    if (!bMadeMoveDrawn) ClearAllCellTooltips();
 }
 
 }  // namespace
@@ -170,8 +218,10 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
 {
     DetailsMoveCells.clear();
     VariantIconMaps.Clear();
+    ClearVariantBranchTooltips();
     MovesPanelScroll = 0;
     if (state.bSolving) {
+        ClearAllCellTooltips();
         MainVariantMarkRect = RECT{};
         return;
     }
@@ -179,7 +229,8 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const bool bDetails =
         state.bDetailsTabSelected && !state.bPositionSettingMode && PaintDetailsList(dc, displayed);
-    if (!bDetails) PaintMovesList(dc, displayed, state);
+    if (bDetails) ClearAllCellTooltips();
+    else PaintMovesList(dc, displayed, state);
     SetBkMode(dc, previousMode);
     SetTextColor(dc, previous);
 }

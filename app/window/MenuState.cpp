@@ -98,9 +98,25 @@ constexpr size_t kVariantBranchCount = 64;
 struct TPoolToolTip {
     HWND window;
     TOOLINFOW info;
+    std::wstring text;  // kept alive while the tool-tip shows it
 };
 TPoolToolTip MovesPanelCellTooltips[kMovesPanelCellCount];
 TPoolToolTip VariantBranchTooltips[kVariantBranchCount];
+size_t VariantBranchTooltipsInUse = 0;
+
+// Sends a new text and rectangle, each only when it changed.
+void UpdatePoolToolTip(TPoolToolTip& tip, const RECT* rect, const std::wstring& text)
+{
+    if (!tip.window) return;
+    if (rect && !EqualRect(&tip.info.rect, rect)) {
+        tip.info.rect = *rect;
+        SendMessageW(tip.window, TTM_NEWTOOLRECTW, 0, (LPARAM)&tip.info);
+    }
+    if (tip.text == text) return;
+    tip.text = text;
+    tip.info.lpszText = tip.text.data();
+    SendMessageW(tip.window, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tip.info);
+}
 bool bToolTipsCreated = false;
 
 // The state terms of the menu refresh. Without a loaded problem nothing is busy and no board is shown.
@@ -337,6 +353,31 @@ void SetControlToolTipTitles(int language)
         const wchar_t* title = language == 1 ? tip.title.en : language == 2 ? tip.title.uk : L"";
         SendMessageW(tip.window, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
     }
+}
+
+void SetMovesPanelCellTooltip(int index, const RECT& rect, const std::wstring& text)
+{
+    if (index < 0 || index >= (int)kMovesPanelCellCount) return;
+    UpdatePoolToolTip(MovesPanelCellTooltips[index], &rect, text);
+}
+
+void ClearMovesPanelCellTooltip(int index)
+{
+    if (index < 0 || index >= (int)kMovesPanelCellCount) return;
+    UpdatePoolToolTip(MovesPanelCellTooltips[index], nullptr, L"");
+}
+
+void ClearVariantBranchTooltips()
+{
+    for (size_t i = 0; i < VariantBranchTooltipsInUse; ++i) UpdatePoolToolTip(VariantBranchTooltips[i], nullptr, L"");
+    VariantBranchTooltipsInUse = 0;
+}
+
+void AddVariantBranchTooltip(const RECT& rect, const std::wstring& text)
+{
+    // More icons than tool-tips: the further icons simply have none.
+    if (VariantBranchTooltipsInUse >= kVariantBranchCount) return;
+    UpdatePoolToolTip(VariantBranchTooltips[VariantBranchTooltipsInUse++], &rect, text);
 }
 
 void PushViewedProblem(uint32_t problemNumber)

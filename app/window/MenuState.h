@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Does nothing before the window is ready. Safe to call from any thread: other threads hand it to the GUI
@@ -17,6 +18,13 @@ HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t*
 void CreateRemainingMovesCheckbox();
 // The tool-tips of the controls and both pools (WM_USER+1).
 void CreateControlToolTips();
+
+// The moves panel's tool-tips, given afresh by every paint: one per cell (index 2 * row + column, 0..41)
+// and one per variants icon (at most 64; the count in use starts at 0 with every paint).
+void SetMovesPanelCellTooltip(int index, const RECT& rect, const std::wstring& text);
+void ClearMovesPanelCellTooltip(int index);
+void ClearVariantBranchTooltips();
+void AddVariantBranchTooltip(const RECT& rect, const std::wstring& text);
 
 void PushViewedProblem(uint32_t problemNumber);
 // Moves the history index one step back (-1) or forward (+1); false when it cannot move.

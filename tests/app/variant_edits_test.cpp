@@ -128,6 +128,25 @@ TEST_F(VariantsInEnglish, WholeMainVariantAndLongestMatch)
     problem.DisplayedBoard = problem.StartBoard;
 }
 
+TEST_F(VariantsInEnglish, CommentsOfGameMovesComeFromTheMainVariantThenTheLongestMatch)
+{
+    TVariant main = V(L"Main", {"e2-e4", "e7-e5", "g1-f3"});
+    TVariant best = V(L"Other", {"e2-e4", "e7-e5", "d2-d4", "e5xd4"});
+    main.Moves[0].Comment = L"main first";
+    best.Moves[0].Comment = L"other first";
+    best.Moves[1].Comment = L"other second";
+    best.Moves[3].Comment = L"beyond the match";
+    // The main variant agrees with two moves, the other with three.
+    const struct {
+        size_t index;
+        const wchar_t* comment;
+    } cases[] = {{0, L"main first"}, {1, L"other second"}, {2, L""}, {3, L""}, {99, L""}};
+    for (const auto& c : cases) EXPECT_EQ(CommentOfGameMove(&main, 2, &best, 3, c.index), c.comment) << c.index;
+    EXPECT_EQ(CommentOfGameMove(nullptr, 0, &best, 4, 3), L"beyond the match");
+    // Counts longer than the variant (the redo list went on) never read past its moves.
+    EXPECT_EQ(CommentOfGameMove(&main, 10, nullptr, 0, 5), L"");
+}
+
 TEST_F(VariantsInEnglish, GroupingShowsWhereVariantsLeaveAndHowTheyContinue)
 {
     TProblemContext problem;
