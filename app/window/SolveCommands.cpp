@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/board/BoardMouse.h"
+#include "app/board/MoveEntry.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/ProgramLog.h"
@@ -170,6 +172,19 @@ bool AskThreadCount(TProblemContext&, int threads)
     return bYes;
 }
 
+bool AskYesNo(const std::wstring& question)
+{
+    const DWORD self = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> guard(AskingThreadsLock);
+        AskingThreads.push_back(self);
+    }
+    const bool bYes = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
+    return bYes;
+}
+
 TSolvingWindowHooks MakeHooks()
 {
     TSolvingWindowHooks hooks;
@@ -192,6 +207,9 @@ TSolvingWindowHooks MakeHooks()
     hooks.ReportSolveFinished = [](const TSolveReport& report) { PostToGuiThread([report] { ShowSolveReport(report); }); };
     hooks.AskThreadCount = AskThreadCount;
     hooks.CancelSolveQuestions = CancelSolveQuestions;
+    hooks.AskYesNo = AskYesNo;
+    hooks.IsCornerSwitchOn = [] { return StartFromButtonCorner; };
+    hooks.GetMateKind = [](const TChessboard& board, bool classify) { return (u8)GetMateKind(board, classify); };
     hooks.ForEachOpenProblem = [](void (*visit)(TProblemContext&)) {
         for (auto& [id, problem] : TheOpenFile.Problems)
             if (problem) visit(*problem);

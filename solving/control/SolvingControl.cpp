@@ -18,6 +18,7 @@
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
+#include "solving/control/WhiteThreats.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
@@ -90,12 +91,54 @@ std::wstring ExceptionText(std::exception_ptr error)
     }
 }
 
-std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
-                             u64 elapsedMs)
+// The kind of mate a key move gives (0 when it does not mate or the window cannot tell).
+u8 GetKeyMoveMateKind(const TChessboard& board, const TMove& move)
 {
-    (void)problem;
-    return FormatKeyMovesText(startPosition, result.KeyMoves, nullptr) + L" (" + AnsiToWide(FormatSolveTimeText(elapsedMs)) +
-           L" sec.)";
+    if (!Hooks.GetMateKind || board.PliesLeft == 0) return 0;
+    TChessboard child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove made = move;
+    const bool bMade = board.PliesLeft == 1 ? child.MakeWhiteMoveCheckedForGUI(&made) : child.MakeWhiteMoveForGUI(&made);
+    return bMade ? Hooks.GetMateKind(child, true) : 0;
+}
+
+// "; threat: Qh5 (#2)" after the first key move, when Black could pass; empty when there is none.
+std::wstring KeyMoveThreatText(const TChessboard& startPosition, const TMove& key)
+{
+    if (!startPosition.PlyStack || startPosition.PliesLeft < 3) return L"";
+    TChessboard start = startPosition;
+    TChessboard& child = *start.PlyStack->ChildSlot(start.PliesLeft);
+    child = start;
+    child.Parent = &start;
+    TMove made = key;
+    if (!child.MakeWhiteMoveForGUI(&made)) return L"";
+    // A mating key threatens nothing.
+    if (Hooks.GetMateKind && Hooks.GetMateKind(child, false) != 0) return L"";
+    TWhiteThreatMap threats;
+    if (!FindWhiteThreats(child, 7, threats)) return L"";
+    return L"; " + FormatThreatText(threats);
+}
+
+std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
+                             const TRunOutcome& outcome)
+{
+    std::wstring threat;
+    // The threat search plays on the problem's boards: only once the run has let go of them, and never for a
+    // stopped run (its search would stop at once and show no threat anyway).
+    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !problem.SolveState.IsStopped()) {
+        try {
+            threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
+        } catch (...) {
+            // The threat only adds to the report.
+        }
+    }
+    if (outcome.bFromStoredResult)
+        return FormatKeyMovesText(startPosition, result.KeyMoves, nullptr) +
+               FormatStoredResultStamp(outcome.Stored.Date, outcome.Stored.Time, outcome.Stored.Revision) + threat;
+    std::vector<u8> kinds;
+    for (const TMove& key : result.KeyMoves) kinds.push_back(GetKeyMoveMateKind(startPosition, key));
+    return FormatKeyMovesText(startPosition, result.KeyMoves, &kinds) + L" (" + AnsiToWide(FormatSolveTimeText(outcome.ElapsedMs)) +
+           L" sec.)" + threat;
 }
 
 void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wchar_t*)
@@ -106,7 +149,7 @@ void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wch
 }
 
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
-void SolveThreadBody(TProblemContext* problem)
+void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult)
 {
     TSolveReport report;
     report.Problem = problem;
@@ -131,8 +174,13 @@ void SolveThreadBody(TProblemContext* problem)
         // Key texts are taken on the position as it stands before the engine works on the board.
         const TChessboard startPosition = *problem->StartBoard;
         TSolveResult result;
+        TRunRequest request;
+        request.AskThreads = Hooks.AskThreadCount;
+        request.AskToContinue = Hooks.AskYesNo;
+        request.bUseStoredResult = bUseStoredResult;
+        TRunOutcome outcome;
         try {
-            result = RunProblemSolve(*problem, report.ElapsedMs, Hooks.AskThreadCount);
+            result = RunProblemSolve(*problem, request, outcome);
         } catch (...) {
             ClockTimer(problem->Id, false);
             BusyIndicator(0);
@@ -140,14 +188,20 @@ void SolveThreadBody(TProblemContext* problem)
         }
         ClockTimer(problem->Id, false);
         BusyIndicator(0);
+        report.ElapsedMs = outcome.ElapsedMs;
+        report.bFromStoredResult = outcome.bFromStoredResult;
+        report.bTimeBudgetHit = outcome.bTimeBudgetHit;
         report.bStopped = problem->SolveState.StopRequested.load() != 0;
         report.KeyMoves = result.KeyMoves;
-        try {
-            StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
-        } catch (...) {
-            // The stored result is a cache: a failure to write it costs the user nothing of this run.
+        // A result read from the file is not stored again; nor is a run that searched nothing.
+        if (!outcome.bFromStoredResult && !outcome.bNotSearched) {
+            try {
+                StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
+            } catch (...) {
+                // The stored result is a cache: a failure to write it costs the user nothing of this run.
+            }
         }
-        report.ResultText = BuildResultText(*problem, startPosition, result, report.ElapsedMs);
+        report.ResultText = BuildResultText(*problem, startPosition, result, outcome);
     } catch (...) {
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
@@ -163,12 +217,12 @@ void SolveThreadBody(TProblemContext* problem)
     }
 }
 
-bool StartSolveThread(TProblemContext& problem)
+bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult)
 {
     const size_t stack = std::max<size_t>((size_t)problem.Plies * 2048, 1u << 20);
     auto thread = std::make_unique<TPlatformThread>();
     TProblemContext* target = &problem;
-    if (!thread->Start([target] { SolveThreadBody(target); }, stack, TThreadPriority::BelowNormal)) return false;
+    if (!thread->Start([target, bUseStoredResult] { SolveThreadBody(target, bUseStoredResult); }, stack, TThreadPriority::BelowNormal)) return false;
     SolveThreads[problem.Id] = TSolveThreadEntry{std::move(thread), &problem};
     return true;
 }
@@ -215,7 +269,8 @@ void StartSolving(bool bAllSolutions)
     problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
     problem->SolveState.BeginSolve();
     Repaint();
-    if (!StartSolveThread(*problem)) {
+    const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
+    if (!StartSolveThread(*problem, bCorner)) {
         MarkProblemSolving(false, problem->Id);
         SetStatusText(SelectLanguageText(L"Nie mo\u017cna uruchomi\u0107 w\u0105tku", L"The solve thread could not be started",
                                          L"The solve thread could not be started"));

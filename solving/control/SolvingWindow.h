@@ -24,6 +24,10 @@ struct TSolveReport {
     std::wstring ErrorText;
     // The key moves with marks and the time, as the status line and the program log show them.
     std::wstring ResultText;
+    // The keys were read from the stored-result file instead of being searched.
+    bool bFromStoredResult = false;
+    // The solving-time budget ended the run.
+    bool bTimeBudgetHit = false;
 };
 
 struct TSolvingWindowHooks {
@@ -49,6 +53,12 @@ struct TSolvingWindowHooks {
     bool (*AskThreadCount)(TProblemContext& problem, int threads) = nullptr;
     // Any thread: answers No to every question a solve thread has open (a stop must not wait for the user).
     void (*CancelSolveQuestions)() = nullptr;
+    // Solve thread: a yes/no question (caption "Question"); true is yes. A stop answers it with No.
+    bool (*AskYesNo)(const std::wstring& question) = nullptr;
+    // GUI thread, at a start: the pointer rests in the corner of the Start button (show the stored result).
+    bool (*IsCornerSwitchOn)() = nullptr;
+    // Any thread: 0 not mated, 1 mated; with classify and Black mated 2 model mate, 3 ideal mate.
+    u8 (*GetMateKind)(const TChessboard& board, bool classify) = nullptr;
 };
 
 void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks);
