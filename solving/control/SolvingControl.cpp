@@ -15,6 +15,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/ProgressCallback.h"
 #include "solving/StatusText.h"
+#include "solving/control/PositionSolve.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
@@ -149,7 +150,7 @@ void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wch
 }
 
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
-void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult)
+void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later)
 {
     TSolveReport report;
     report.Problem = problem;
@@ -172,7 +173,13 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult)
         // leaves the register empty; the solve goes on).
         TieSolvedProblemRegister(*problem, problem->StartBoard->Fields);
         // Key texts are taken on the position as it stands before the engine works on the board.
-        const TChessboard startPosition = *problem->StartBoard;
+        const TChessboard startPosition = later ? *later : *problem->StartBoard;
+        if (later) {
+            char placement[128] = {};
+            later->WriteFENChars(placement, true, 1);
+            report.LaterPlacement = placement;
+            report.LaterPlies = later->PliesLeft;
+        }
         TSolveResult result;
         TRunRequest request;
         request.AskThreads = Hooks.AskThreadCount;
@@ -180,7 +187,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult)
         request.bUseStoredResult = bUseStoredResult;
         TRunOutcome outcome;
         try {
-            result = RunProblemSolve(*problem, request, outcome);
+            result = later ? RunPositionSolve(*problem, *later, outcome) : RunProblemSolve(*problem, request, outcome);
         } catch (...) {
             ClockTimer(problem->Id, false);
             BusyIndicator(0);
@@ -194,7 +201,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult)
         report.bStopped = problem->SolveState.StopRequested.load() != 0;
         report.KeyMoves = result.KeyMoves;
         // A result read from the file is not stored again; nor is a run that searched nothing.
-        if (!outcome.bFromStoredResult && !outcome.bNotSearched) {
+        if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later) {
             try {
                 StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
             } catch (...) {
@@ -217,12 +224,12 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult)
     }
 }
 
-bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult)
+bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboard* later)
 {
     const size_t stack = std::max<size_t>((size_t)problem.Plies * 2048, 1u << 20);
     auto thread = std::make_unique<TPlatformThread>();
     TProblemContext* target = &problem;
-    if (!thread->Start([target, bUseStoredResult] { SolveThreadBody(target, bUseStoredResult); }, stack, TThreadPriority::BelowNormal)) return false;
+    if (!thread->Start([target, bUseStoredResult, later] { SolveThreadBody(target, bUseStoredResult, later); }, stack, TThreadPriority::BelowNormal)) return false;
     SolveThreads[problem.Id] = TSolveThreadEntry{std::move(thread), &problem};
     return true;
 }
@@ -261,8 +268,16 @@ void StartSolving(bool bAllSolutions)
     }
     // Its registry entry is gone but the thread still works on the problem (a stop whose wait was cut short).
     if (ReapSolveThread(problem->Id)) return;
-    // The analyses of later positions are not part of this window yet; only the start position is solved.
-    if (Hooks.IsShowingStartBoard && !Hooks.IsShowingStartBoard()) return;
+    // A start from the position set-up mode plays from the position set up, once it is accepted.
+    if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return;
+    // A later position of the game with White to move is solved for the mate in the plies it has left. The
+    // best-defence analysis of a position with Black to move is not part of this window yet.
+    TChessboard* later = nullptr;
+    if (Hooks.IsShowingStartBoard && !Hooks.IsShowingStartBoard()) {
+        TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+        if (!IsLaterPositionWithWhiteToMove(*problem, displayed)) return;
+        later = displayed;
+    }
     if (problem->Type != PT_MATE) return;
     MarkProblemSolving(true, problem->Id);
     problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
@@ -270,7 +285,7 @@ void StartSolving(bool bAllSolutions)
     problem->SolveState.BeginSolve();
     Repaint();
     const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
-    if (!StartSolveThread(*problem, bCorner)) {
+    if (!StartSolveThread(*problem, bCorner && !later, later)) {
         MarkProblemSolving(false, problem->Id);
         SetStatusText(SelectLanguageText(L"Nie mo\u017cna uruchomi\u0107 w\u0105tku", L"The solve thread could not be started",
                                          L"The solve thread could not be started"));

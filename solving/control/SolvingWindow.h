@@ -28,6 +28,9 @@ struct TSolveReport {
     bool bFromStoredResult = false;
     // The solving-time budget ended the run.
     bool bTimeBudgetHit = false;
+    // A later position of the game was solved (not the start position): its placement and plies left.
+    std::string LaterPlacement;
+    u16 LaterPlies = 0;
 };
 
 struct TSolvingWindowHooks {
@@ -35,6 +38,11 @@ struct TSolvingWindowHooks {
     TProblemContext* (*GetCurrentProblem)() = nullptr;
     // Whether the window shows the current problem's start position.
     bool (*IsShowingStartBoard)() = nullptr;
+    // GUI thread: leaves the position set-up mode when the window is in it; false when the position is refused
+    // (the window has shown why).
+    bool (*LeavePositionSetupMode)() = nullptr;
+    // The board the window shows for the current problem (a later position of its game, or the start board).
+    TChessboard* (*GetDisplayedBoard)() = nullptr;
     // Any thread: the window repaints / refreshes its menus on its own thread.
     void (*Repaint)() = nullptr;
     void (*RefreshMenus)() = nullptr;
