@@ -12,6 +12,7 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
+#include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/ProgressCallback.h"
 #include "solving/StatusText.h"
@@ -352,6 +353,9 @@ void SkipCurrentMoveAnalysis(uint16_t skipDepth, uint16_t targetThread, uint8_t 
 {
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem || !RequestStopForProblem(problem->Id, false)) return;
+    // A list of all keys with a move skipped is no longer the whole list: the start position's stored
+    // results are kept in memory only from now on, so that no file ever records it as complete.
+    if ((problem->SolvingMode & SMF_ALLSOLUTIONS) && problem->SolvedProblemRegister) problem->SolvedProblemRegister->bTemporary = 1;
     const u16 depth = skipDepth == 599 ? (u16)((problem->Plies + 1) / 2) : skipDepth;
     problem->SolveState.RequestSkip(targetThread, depth, skipMode);
     SetStatusText(L"");

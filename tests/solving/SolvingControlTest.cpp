@@ -19,6 +19,7 @@
 #include "solving/control/SolvingWindow.h"
 #include "search/FoundKeyMoves.h"
 #include "search/SolveProblem.h"
+#include "registers/temporary/ChessboardRegister.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 
@@ -332,6 +333,27 @@ TEST_F(SolvingControlTest, ALaterPositionWithWhiteToMoveIsSolvedForTheMovesItHas
     EXPECT_FALSE(found.empty());
     EXPECT_EQ(found, expected);
     EXPECT_EQ(problem.StartBoard->Fields[Sq("h1")], WROOK) << "the start position stays";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SolvingControlTest, ASkipInAnAllSolutionsRunKeepsTheStoredResultsInMemoryOnly)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    ASSERT_NE(problem.SolvedProblemRegister, nullptr);
+    EXPECT_EQ(problem.SolvedProblemRegister->bTemporary, 0);
+    StartSolving(false);
+    WaitForNodes(problem);
+    SkipCurrentMoveAnalysis(599, 65535, 0);
+    EXPECT_EQ(problem.SolvedProblemRegister->bTemporary, 0) << "a one-solution run stores only a key it proved";
+    StopSolving();
+    StartSolving(true);
+    WaitForNodes(problem);
+    SkipCurrentMoveAnalysis(599, 65535, 0);
+    EXPECT_EQ(problem.SolvedProblemRegister->bTemporary, 1);
+    StopSolving();
 }
 
 }  // namespace
