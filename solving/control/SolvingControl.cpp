@@ -200,6 +200,10 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         report.bFromStoredResult = outcome.bFromStoredResult;
         report.bTimeBudgetHit = outcome.bTimeBudgetHit;
         report.bStopped = problem->SolveState.StopRequested.load() != 0;
+        // A run that every thread was told to leave (the program closing, a file operation) has not shown
+        // that there is no solution: it ends like one the user stopped. A stop on a dual always has keys, and
+        // the time budget's stop has its own report.
+        if (result.KeyMoves.empty() && problem->SolveState.IsStopped() && !outcome.bTimeBudgetHit) report.bStopped = true;
         report.KeyMoves = result.KeyMoves;
         // A result read from the file is not stored again; nor is a run that searched nothing.
         if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later) {

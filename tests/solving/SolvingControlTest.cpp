@@ -232,7 +232,10 @@ TEST_F(SolvingControlTest, StopAllSolversEndsEveryThreadBeforeItReturns)
     StopAllSolvers();
     EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
     EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
-    EXPECT_EQ(ReportCount(), 1u);
+    ASSERT_EQ(ReportCount(), 1u);
+    // Told to leave, the run has not shown that there is no solution: no "Not found" at the program's close.
+    EXPECT_TRUE(Window.Reports[0].bStopped);
+    EXPECT_TRUE(Window.Reports[0].KeyMoves.empty());
 }
 
 TEST_F(SolvingControlTest, AnEngineErrorEndsInAnErrorReport)
