@@ -99,3 +99,11 @@ u64 ReadGlobalRegisterMemory()
     reg->m_csLoaded.Unlock();
     return last.load();
 }
+
+bool AreGlobalRegisterLoadsPending()
+{
+    if (!PendingLoadLock.TryLock()) return false;
+    const bool bPending = !PendingLoadMap.empty();
+    PendingLoadLock.Unlock();
+    return bPending;
+}

@@ -36,3 +36,5 @@ u32 FirstMoveColour(i8 result, u8 busy, u8 counter, u8 smallestCounter);
 // The global register's memory (loaded and being loaded), read without waiting for its locks: while they are
 // held the last figure read is given again.
 u64 ReadGlobalRegisterMemory();
+// Whether a table of the global register is being loaded now (false while its lock is held elsewhere).
+bool AreGlobalRegisterLoadsPending();

@@ -6,6 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "platform/Sync.h"
+#include "registers/global/GlobalRegister.h"
 #include "solving/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressHover.h"
@@ -117,6 +118,25 @@ TEST(ProgressPanelTexts, RestingOnThePassTextListsHeuristicsOnlyWhenThereAreAny)
     SetStatusText(L"done");
     EXPECT_EQ(ProgressDisplay.bPassTextHovered, 0) << "a status text ends the list";
     ProgressDisplay.ShownHeur = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressPanelTexts, AStopSaysSoWhileATableOfTheGlobalRegisterLoads)
+{
+    EXPECT_FALSE(AreGlobalRegisterLoadsPending());
+    {
+        TPlatformLockGuard<TPlatformLock> pending(PendingLoadLock);
+        PendingLoadMap[12345] = 1 << 20;
+    }
+    EXPECT_TRUE(AreGlobalRegisterLoadsPending());
+    {
+        TPlatformLockGuard<TPlatformLock> pending(PendingLoadLock);
+        PendingLoadMap.erase(12345);
+    }
+    EXPECT_FALSE(AreGlobalRegisterLoadsPending());
 }
 
 }  // namespace
