@@ -54,6 +54,9 @@ struct TEngineSettings {
     std::atomic<bool> CustomizedVersion{false};
     std::atomic<bool> EnableManualEngineControl{false};
     std::atomic<bool> ScalingWarningDismissed{false};
+    // Seconds a solve from the window may search before it is stopped; all ones is no limit. Not kept in the
+    // file: a batch of quick runs sets it for its length.
+    std::atomic<uint32_t> SolvingTimeBudgetSeconds{0xFFFFFFFFu};
 
     // Sizes derived from the memory ratios when the options are read and when the options dialog applies them.
     std::atomic<uint32_t> TempRegMemoryQuotaMB{0};

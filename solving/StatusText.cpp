@@ -20,6 +20,8 @@ void SetStatusText(const std::wstring& text)
     StatusText = text;
     // The panel shows only this text until the next full progress update.
     ProgressDisplay.bStatusOnly = 1;
+    ProgressDisplay.bPassTextHovered = 0;
+    ProgressDisplay.PassTextRect = TPanelBox{};
     ProgressDisplay.MoveLines.clear();
     RefreshHoveredThreadLine();
 }

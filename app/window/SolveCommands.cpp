@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/board/BoardCommands.h"
+#include "app/board/BoardMouse.h"
+#include "app/board/MoveEntry.h"
 #include "app/shell/BusyIndicator.h"
 #include "app/shell/GuiThread.h"
 #include "app/shell/ProgramLog.h"
@@ -106,9 +109,11 @@ void ShowSolveReport(const TSolveReport& report)
     if (report.bError) return ShowErrorReport(report, bCurrent);
     if (!bSameFile) return;
     const TProblemContext& problem = *report.Problem;
+    // A later position of the game is logged as the position it is, with the plies it has left.
+    const bool bLater = report.LaterPlies != 0;
     if (!(report.bStopped && report.KeyMoves.empty()) && problem.StartBoard)
-        WriteProblemLogLine(PlacementOf(*problem.StartBoard), problem.Plies, SolveLogFormat(report.bStopped),
-                            WideToAnsi(report.ResultText).c_str(), report.bAllSolutions);
+        WriteProblemLogLine(bLater ? report.LaterPlacement : PlacementOf(*problem.StartBoard), bLater ? report.LaterPlies : problem.Plies,
+                            SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(), report.bAllSolutions);
     if (!bCurrent) {
         const std::wstring id = std::to_wstring(report.ProblemId);
         const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description
@@ -125,7 +130,7 @@ void ShowSolveReport(const TSolveReport& report)
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     if (report.KeyMoves.empty() && !report.bStopped) {
-        const int moves = problem.Plies / 2 + 1;
+        const int moves = (bLater ? report.LaterPlies : problem.Plies) / 2 + 1;
         const bool bQuickNote = !problem.SafeMode && problem.Plies > 1;
         ShowMessage(MainWindow, BuildNotFoundText(moves, false, false, bQuickNote), MateSearchResultCaption(), MB_OK | MB_ICONINFORMATION);
     } else if (report.KeyMoves.size() > 1) {
@@ -170,11 +175,26 @@ bool AskThreadCount(TProblemContext&, int threads)
     return bYes;
 }
 
+bool AskYesNo(const std::wstring& question)
+{
+    const DWORD self = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> guard(AskingThreadsLock);
+        AskingThreads.push_back(self);
+    }
+    const bool bYes = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
+    return bYes;
+}
+
 TSolvingWindowHooks MakeHooks()
 {
     TSolvingWindowHooks hooks;
     hooks.GetCurrentProblem = [] { return CurrentProblem; };
     hooks.IsShowingStartBoard = [] { return CurrentProblem && (!DisplayedChessboard || DisplayedChessboard == CurrentProblem->StartBoard); };
+    hooks.GetDisplayedBoard = [] { return DisplayedChessboard; };
+    hooks.LeavePositionSetupMode = [] { return !IsInPositionSettingMode() || TogglePositionSettingMode(); };
     hooks.Repaint = [] { OnGuiThread([] { InvalidateMainWindow(); }); };
     hooks.RefreshMenus = [] { OnGuiThread([] { UpdateMenusAndTooltips(); }); };
     hooks.PumpMessages = PumpUntilQuit;
@@ -192,6 +212,9 @@ TSolvingWindowHooks MakeHooks()
     hooks.ReportSolveFinished = [](const TSolveReport& report) { PostToGuiThread([report] { ShowSolveReport(report); }); };
     hooks.AskThreadCount = AskThreadCount;
     hooks.CancelSolveQuestions = CancelSolveQuestions;
+    hooks.AskYesNo = AskYesNo;
+    hooks.IsCornerSwitchOn = [] { return StartFromButtonCorner; };
+    hooks.GetMateKind = [](const TChessboard& board, bool classify) { return (u8)GetMateKind(board, classify); };
     hooks.ForEachOpenProblem = [](void (*visit)(TProblemContext&)) {
         for (auto& [id, problem] : TheOpenFile.Problems)
             if (problem) visit(*problem);

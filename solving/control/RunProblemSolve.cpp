@@ -1,6 +1,7 @@
 #include "solving/control/RunProblemSolve.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "platform/EngineSettings.h"
@@ -9,6 +10,9 @@
 #include "search/FoundKeyMoves.h"
 #include "search/SolveProblem.h"
 #include "search/ffm/MultithreadedSolve.h"
+#include "solving/control/RunSettings.h"
+#include "solving/control/SolvingTimeWatcher.h"
+#include "solving/control/StartPositionLookup.h"
 
 namespace {
 
@@ -63,43 +67,77 @@ void PrepareTemporaryRegisterForRun(TProblemContext& problem)
 
 TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCountQuestion askThreads)
 {
-    elapsedMs = 0;
+    TRunRequest request;
+    request.AskThreads = askThreads;
+    TRunOutcome outcome;
+    TSolveResult result = RunProblemSolve(problem, request, outcome);
+    elapsedMs = outcome.ElapsedMs;
+    return result;
+}
+
+TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& request, TRunOutcome& outcome)
+{
+    outcome = TRunOutcome{};
     TChessboard* board = problem.StartBoard;
     if (!board || !board->PlyStack) throw std::string("The problem has no position");
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
     PrepareTemporaryRegisterForRun(problem);
-    problem.SafeMode = (!EngineSettings.QuickMode || (problem.OptionFlags & 0x80)) ? 1 : 0;
+    // A mirror-only problem exists for the batch's mirrored run; the window has nothing to search in it.
+    if ((problem.OptionFlags & PO_MIRRORONLY) && !request.bBatchMode) {
+        outcome.bNotSearched = true;
+        return TSolveResult{};
+    }
+    problem.SafeMode = (!EngineSettings.QuickMode || (problem.OptionFlags & PO_SAFEMODE)) ? 1 : 0;
     // A count the file gives is the problem's own; the engine may not propose another.
     const bool bFileThreads = problem.FileThreads != 255;
     UseThreads(problem, bFileThreads ? (problem.FileThreads == 0 ? 1 : problem.FileThreads) : problem.Threads);
-    problem.SchedulerLevels = 0;
+    // The wait for the tablebase is not solve time.
+    start += std::chrono::milliseconds(LookUpStartPositionInTablebase(problem));
+    DecideSchedulerLevels(problem);
+    DecideSortIndications(problem, EngineSettings.UseMainVariantAsSortIndications);
+    if (!request.bBatchMode && !HasAtMostNineQueensAndPawnsEach(*board) && request.AskToContinue &&
+        !request.AskToContinue(QueensAndPawnsQuestion())) {
+        outcome.bNotSearched = true;
+        return TSolveResult{};
+    }
+    TSolveResult result;
+    if (request.bUseStoredResult &&
+        FindStoredResult(problem, problem.Plies, result.KeyMoves, result.Flag, outcome.Stored)) {
+        outcome.bFromStoredResult = true;
+        problem.FoundKeyMoves = result.KeyMoves;
+        return result;
+    }
     // The solve state was readied by whoever started the run, before this thread existed: a stop that came
     // since must stay.
     TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0);
     TKeyMoveList keys;
-    bool bMayAsk = !bFileThreads;
+    bool bMayAsk = !bFileThreads && !request.bBatchMode;
     auto elapsed = [&] {
         return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };
-    auto dialogStart = start;
     u64 dialogMs = 0;
+    std::atomic<bool> bBudgetHit{false};
     for (;;) {
-        const i8 code = CallEngine(problem, keys, bMayAsk);
+        i8 code = 0;
+        {
+            TSolvingTimeWatcher watcher(problem, bBudgetHit);
+            code = CallEngine(problem, keys, bMayAsk);
+        }
+        if (bBudgetHit) outcome.bTimeBudgetHit = true;
         if (code >= 0 || problem.SolveState.IsStopped()) break;
         // The engine asks once per run for another thread count; the time of the question is not solve time.
         bMayAsk = false;
         const int threads = std::min<int>(-code, 127);
-        dialogStart = std::chrono::steady_clock::now();
-        const bool bAccept = askThreads ? askThreads(problem, threads) : true;
+        const auto dialogStart = std::chrono::steady_clock::now();
+        const bool bAccept = request.AskThreads ? request.AskThreads(problem, threads) : true;
         dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
         if (problem.SolveState.IsStopped()) break;
         if (bAccept) UseThreads(problem, threads);
     }
     const u64 total = elapsed();
-    elapsedMs = total > dialogMs ? total - dialogMs : 0;
+    outcome.ElapsedMs = total > dialogMs ? total - dialogMs : 0;
     problem.FoundKeyMoves = keys.Moves;
-    TSolveResult result;
     result.KeyMoves = keys.Moves;
     return result;
 }

@@ -1,8 +1,10 @@
 // One run of the engine on a problem's start position, on the calling (solve) thread.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "solving/control/StoredResults.h"
 
 class TProblemContext;
 
@@ -13,10 +15,33 @@ struct TSolveResult {
 
 // Asked on the solve thread when the engine proposes another thread count; true accepts it.
 using TThreadCountQuestion = bool (*)(TProblemContext& problem, int threads);
+// A yes/no question to the user on the solve thread; true is yes.
+using TRunQuestion = bool (*)(const std::wstring& question);
+
+struct TRunRequest {
+    TThreadCountQuestion AskThreads = nullptr;  // null accepts
+    TRunQuestion AskToContinue = nullptr;       // null goes on
+    // A batch of runs asks no questions and also searches mirror-only problems.
+    bool bBatchMode = false;
+    // Show the stored result of the start position, when there is one, instead of searching.
+    bool bUseStoredResult = false;
+};
+
+struct TRunOutcome {
+    u64 ElapsedMs = 0;
+    // The solving-time budget ended the run; its keys are those found so far.
+    bool bTimeBudgetHit = false;
+    // The keys come from the stored-result file (Stored tells when they were found); nothing was searched.
+    bool bFromStoredResult = false;
+    TStoredResultInfo Stored;
+    // The run ended before the engine was called: a mirror-only problem, or the user declined a question.
+    bool bNotSearched = false;
+};
 
 // Requested solutions mode and threads go in through the problem (SolvingMode, Threads); the start board must
-// be White to move with the problem's stipulation. Fills the elapsed milliseconds. Exceptions of the engine
-// pass through (the solve thread reports them).
+// be White to move with the problem's stipulation. Exceptions of the engine pass through (the solve thread
+// reports them).
+TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& request, TRunOutcome& outcome);
 TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCountQuestion askThreads);
 
 // Sizes the problem's temporary register for its stipulation and the memory quota.

@@ -1,9 +1,11 @@
 #include "solving/control/SolveReportTexts.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
+#include "registers/temporary/ChessboardRegister.h"
 #include "search/FullMoveLists.h"
 #include "search/LegalityFilters.h"
 
@@ -97,3 +99,12 @@ std::wstring BuildSeveralSolutionsText(size_t count, bool bStopOnDual, bool bSto
 }
 
 const char* SolveLogFormat(bool bStopped) { return bStopped ? "Engine stopped: %s" : "Engine has completed: %s"; }
+
+std::wstring FormatStoredResultStamp(u32 date, u32 time, u32 revision)
+{
+    wchar_t text[64];
+    std::swprintf(text, 64, L" (%04u-%02u-%02u, %02u:%02u", date / 10000, date / 100 % 100, date % 100, time / 10000, time / 100 % 100);
+    std::wstring stamp = text;
+    if (revision != RegisterRevisionStamp) stamp += L", version: " + std::to_wstring(revision);
+    return stamp + L")";
+}

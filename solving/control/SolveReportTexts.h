@@ -25,3 +25,7 @@ std::wstring BuildSeveralSolutionsText(size_t count, bool bStopOnDual, bool bSto
 
 // The problem's log line text and its format: "Engine stopped: %s" or "Engine has completed: %s".
 const char* SolveLogFormat(bool bStopped);
+
+// The stored result's date and time as the report shows them: " (2024-05-01, 14:07)", with ", version: N" when
+// the result was stored by another revision than this program's.
+std::wstring FormatStoredResultStamp(u32 date, u32 time, u32 revision);

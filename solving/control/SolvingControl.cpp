@@ -12,14 +12,18 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
+#include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/ProgressCallback.h"
 #include "solving/StatusText.h"
+#include "solving/control/PositionSolve.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
+#include "solving/control/WhiteThreats.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/ProgressPanelTexts.h"
 #include "solving/progress/SolvingClock.h"
 
 namespace {
@@ -90,12 +94,54 @@ std::wstring ExceptionText(std::exception_ptr error)
     }
 }
 
-std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
-                             u64 elapsedMs)
+// The kind of mate a key move gives (0 when it does not mate or the window cannot tell).
+u8 GetKeyMoveMateKind(const TChessboard& board, const TMove& move)
 {
-    (void)problem;
-    return FormatKeyMovesText(startPosition, result.KeyMoves, nullptr) + L" (" + AnsiToWide(FormatSolveTimeText(elapsedMs)) +
-           L" sec.)";
+    if (!Hooks.GetMateKind || board.PliesLeft == 0) return 0;
+    TChessboard child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove made = move;
+    const bool bMade = board.PliesLeft == 1 ? child.MakeWhiteMoveCheckedForGUI(&made) : child.MakeWhiteMoveForGUI(&made);
+    return bMade ? Hooks.GetMateKind(child, true) : 0;
+}
+
+// "; threat: Qh5 (#2)" after the first key move, when Black could pass; empty when there is none.
+std::wstring KeyMoveThreatText(const TChessboard& startPosition, const TMove& key)
+{
+    if (!startPosition.PlyStack || startPosition.PliesLeft < 3) return L"";
+    TChessboard start = startPosition;
+    TChessboard& child = *start.PlyStack->ChildSlot(start.PliesLeft);
+    child = start;
+    child.Parent = &start;
+    TMove made = key;
+    if (!child.MakeWhiteMoveForGUI(&made)) return L"";
+    // A mating key threatens nothing.
+    if (Hooks.GetMateKind && Hooks.GetMateKind(child, false) != 0) return L"";
+    TWhiteThreatMap threats;
+    if (!FindWhiteThreats(child, 7, threats)) return L"";
+    return L"; " + FormatThreatText(threats);
+}
+
+std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
+                             const TRunOutcome& outcome)
+{
+    std::wstring threat;
+    // The threat search plays on the problem's boards: only once the run has let go of them, and never for a
+    // stopped run (its search would stop at once and show no threat anyway).
+    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !problem.SolveState.IsStopped()) {
+        try {
+            threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
+        } catch (...) {
+            // The threat only adds to the report.
+        }
+    }
+    if (outcome.bFromStoredResult)
+        return FormatKeyMovesText(startPosition, result.KeyMoves, nullptr) +
+               FormatStoredResultStamp(outcome.Stored.Date, outcome.Stored.Time, outcome.Stored.Revision) + threat;
+    std::vector<u8> kinds;
+    for (const TMove& key : result.KeyMoves) kinds.push_back(GetKeyMoveMateKind(startPosition, key));
+    return FormatKeyMovesText(startPosition, result.KeyMoves, &kinds) + L" (" + AnsiToWide(FormatSolveTimeText(outcome.ElapsedMs)) +
+           L" sec.)" + threat;
 }
 
 void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wchar_t*)
@@ -106,7 +152,7 @@ void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wch
 }
 
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
-void SolveThreadBody(TProblemContext* problem)
+void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later)
 {
     TSolveReport report;
     report.Problem = problem;
@@ -129,10 +175,21 @@ void SolveThreadBody(TProblemContext* problem)
         // leaves the register empty; the solve goes on).
         TieSolvedProblemRegister(*problem, problem->StartBoard->Fields);
         // Key texts are taken on the position as it stands before the engine works on the board.
-        const TChessboard startPosition = *problem->StartBoard;
+        const TChessboard startPosition = later ? *later : *problem->StartBoard;
+        if (later) {
+            char placement[128] = {};
+            later->WriteFENChars(placement, true, 1);
+            report.LaterPlacement = placement;
+            report.LaterPlies = later->PliesLeft;
+        }
         TSolveResult result;
+        TRunRequest request;
+        request.AskThreads = Hooks.AskThreadCount;
+        request.AskToContinue = Hooks.AskYesNo;
+        request.bUseStoredResult = bUseStoredResult;
+        TRunOutcome outcome;
         try {
-            result = RunProblemSolve(*problem, report.ElapsedMs, Hooks.AskThreadCount);
+            result = later ? RunPositionSolve(*problem, *later, outcome) : RunProblemSolve(*problem, request, outcome);
         } catch (...) {
             ClockTimer(problem->Id, false);
             BusyIndicator(0);
@@ -140,14 +197,24 @@ void SolveThreadBody(TProblemContext* problem)
         }
         ClockTimer(problem->Id, false);
         BusyIndicator(0);
+        report.ElapsedMs = outcome.ElapsedMs;
+        report.bFromStoredResult = outcome.bFromStoredResult;
+        report.bTimeBudgetHit = outcome.bTimeBudgetHit;
         report.bStopped = problem->SolveState.StopRequested.load() != 0;
+        // A run that every thread was told to leave (the program closing, a file operation) has not shown
+        // that there is no solution: it ends like one the user stopped. A stop on a dual always has keys, and
+        // the time budget's stop has its own report.
+        if (result.KeyMoves.empty() && problem->SolveState.IsStopped() && !outcome.bTimeBudgetHit) report.bStopped = true;
         report.KeyMoves = result.KeyMoves;
-        try {
-            StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
-        } catch (...) {
-            // The stored result is a cache: a failure to write it costs the user nothing of this run.
+        // A result read from the file is not stored again; nor is a run that searched nothing.
+        if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later) {
+            try {
+                StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
+            } catch (...) {
+                // The stored result is a cache: a failure to write it costs the user nothing of this run.
+            }
         }
-        report.ResultText = BuildResultText(*problem, startPosition, result, report.ElapsedMs);
+        report.ResultText = BuildResultText(*problem, startPosition, result, outcome);
     } catch (...) {
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
@@ -163,12 +230,12 @@ void SolveThreadBody(TProblemContext* problem)
     }
 }
 
-bool StartSolveThread(TProblemContext& problem)
+bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboard* later)
 {
     const size_t stack = std::max<size_t>((size_t)problem.Plies * 2048, 1u << 20);
     auto thread = std::make_unique<TPlatformThread>();
     TProblemContext* target = &problem;
-    if (!thread->Start([target] { SolveThreadBody(target); }, stack, TThreadPriority::BelowNormal)) return false;
+    if (!thread->Start([target, bUseStoredResult, later] { SolveThreadBody(target, bUseStoredResult, later); }, stack, TThreadPriority::BelowNormal)) return false;
     SolveThreads[problem.Id] = TSolveThreadEntry{std::move(thread), &problem};
     return true;
 }
@@ -207,15 +274,24 @@ void StartSolving(bool bAllSolutions)
     }
     // Its registry entry is gone but the thread still works on the problem (a stop whose wait was cut short).
     if (ReapSolveThread(problem->Id)) return;
-    // The analyses of later positions are not part of this window yet; only the start position is solved.
-    if (Hooks.IsShowingStartBoard && !Hooks.IsShowingStartBoard()) return;
+    // A start from the position set-up mode plays from the position set up, once it is accepted.
+    if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return;
+    // A later position of the game with White to move is solved for the mate in the plies it has left. The
+    // best-defence analysis of a position with Black to move is not part of this window yet.
+    TChessboard* later = nullptr;
+    if (Hooks.IsShowingStartBoard && !Hooks.IsShowingStartBoard()) {
+        TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+        if (!IsLaterPositionWithWhiteToMove(*problem, displayed)) return;
+        later = displayed;
+    }
     if (problem->Type != PT_MATE) return;
     MarkProblemSolving(true, problem->Id);
     problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
     problem->SolveState.BeginSolve();
     Repaint();
-    if (!StartSolveThread(*problem)) {
+    const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
+    if (!StartSolveThread(*problem, bCorner && !later, later)) {
         MarkProblemSolving(false, problem->Id);
         SetStatusText(SelectLanguageText(L"Nie mo\u017cna uruchomi\u0107 w\u0105tku", L"The solve thread could not be started",
                                          L"The solve thread could not be started"));
@@ -232,6 +308,11 @@ void StopSolving()
     if (state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS) BusyIndicator(2);
     state.RequestStop();
     CancelQuestions();
+    // A precalculated table being read keeps its thread busy until the read ends.
+    if (AreGlobalRegisterLoadsPending())
+        SetStatusText(SelectLanguageText(L"Trwa wczytywanie rejestru globalnego. Zatrzymanie mo\u017ce potrwa\u0107 kilka sekund...",
+                                         L"Global register load pending. Stopping may take a few seconds...",
+                                         L"\u0422\u0440\u0438\u0432\u0430\u0454 \u0437\u0430\u0432\u0430\u043d\u0442\u0430\u0436\u0435\u043d\u043d\u044f \u0433\u043b\u043e\u0431\u0430\u043b\u044c\u043d\u043e\u0433\u043e \u0440\u0435\u0454\u0441\u0442\u0440\u0443. \u0417\u0443\u043f\u0438\u043d\u043a\u0430 \u043c\u043e\u0436\u0435 \u0442\u0440\u0438\u0432\u0430\u0442\u0438 \u043a\u0456\u043b\u044c\u043a\u0430 \u0441\u0435\u043a\u0443\u043d\u0434..."));
     Repaint();
     // The window stays alive while the run winds down; WM_QUIT ends the wait (the close path joins).
     while (IsSolveThreadAlive(problem->Id)) {
@@ -282,6 +363,9 @@ void SkipCurrentMoveAnalysis(uint16_t skipDepth, uint16_t targetThread, uint8_t 
 {
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem || !RequestStopForProblem(problem->Id, false)) return;
+    // A list of all keys with a move skipped is no longer the whole list: the start position's stored
+    // results are kept in memory only from now on, so that no file ever records it as complete.
+    if ((problem->SolvingMode & SMF_ALLSOLUTIONS) && problem->SolvedProblemRegister) problem->SolvedProblemRegister->bTemporary = 1;
     const u16 depth = skipDepth == 599 ? (u16)((problem->Plies + 1) / 2) : skipDepth;
     problem->SolveState.RequestSkip(targetThread, depth, skipMode);
     SetStatusText(L"");

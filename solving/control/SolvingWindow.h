@@ -24,6 +24,13 @@ struct TSolveReport {
     std::wstring ErrorText;
     // The key moves with marks and the time, as the status line and the program log show them.
     std::wstring ResultText;
+    // The keys were read from the stored-result file instead of being searched.
+    bool bFromStoredResult = false;
+    // The solving-time budget ended the run.
+    bool bTimeBudgetHit = false;
+    // A later position of the game was solved (not the start position): its placement and plies left.
+    std::string LaterPlacement;
+    u16 LaterPlies = 0;
 };
 
 struct TSolvingWindowHooks {
@@ -31,6 +38,11 @@ struct TSolvingWindowHooks {
     TProblemContext* (*GetCurrentProblem)() = nullptr;
     // Whether the window shows the current problem's start position.
     bool (*IsShowingStartBoard)() = nullptr;
+    // GUI thread: leaves the position set-up mode when the window is in it; false when the position is refused
+    // (the window has shown why).
+    bool (*LeavePositionSetupMode)() = nullptr;
+    // The board the window shows for the current problem (a later position of its game, or the start board).
+    TChessboard* (*GetDisplayedBoard)() = nullptr;
     // Any thread: the window repaints / refreshes its menus on its own thread.
     void (*Repaint)() = nullptr;
     void (*RefreshMenus)() = nullptr;
@@ -49,6 +61,12 @@ struct TSolvingWindowHooks {
     bool (*AskThreadCount)(TProblemContext& problem, int threads) = nullptr;
     // Any thread: answers No to every question a solve thread has open (a stop must not wait for the user).
     void (*CancelSolveQuestions)() = nullptr;
+    // Solve thread: a yes/no question (caption "Question"); true is yes. A stop answers it with No.
+    bool (*AskYesNo)(const std::wstring& question) = nullptr;
+    // GUI thread, at a start: the pointer rests in the corner of the Start button (show the stored result).
+    bool (*IsCornerSwitchOn)() = nullptr;
+    // Any thread: 0 not mated, 1 mated; with classify and Black mated 2 model mate, 3 ideal mate.
+    u8 (*GetMateKind)(const TChessboard& board, bool classify) = nullptr;
 };
 
 void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks);

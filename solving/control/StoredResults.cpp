@@ -31,3 +31,24 @@ bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, 
     if (!reg->bTemporary && !name.empty()) CreateFolder(ToRegisterFilePath(name).parent_path());
     return reg->SaveCpdbFile();
 }
+
+bool FindStoredResult(const TProblemContext& problem, u16 plies, std::vector<TMove>& keys, u8& keysFlag, TStoredResultInfo& info)
+{
+    const TChessboardRegister<bool>* reg = problem.SolvedProblemRegister;
+    if (!reg) return false;
+    const TSolvedProblemSummary& summary = reg->Summary;
+    keys.clear();
+    keysFlag = 0;
+    if (summary.HasCompleteResult && summary.Plies == plies) {
+        for (u32 m : reg->SummaryMoves) keys.push_back(TMove{(u8)(m & 0xFF), (u8)((m >> 8) & 0xFF), (u8)((m >> 16) & 0xFF), (u8)(m >> 24)});
+        keysFlag = reg->SummaryMovesFlag;
+        info = TStoredResultInfo{summary.CompleteDate, summary.CompleteTime, summary.CompleteRevision, summary.CompleteMilliseconds};
+        return true;
+    }
+    if (!summary.HasPartialResult) return false;
+    const bool bKey = summary.PartialHasKeyMove != 0;
+    if (bKey ? plies < summary.Plies : plies > summary.Plies) return false;
+    if (bKey) keys.push_back(TMove{summary.PartialKeyFrom, summary.PartialKeyTo, summary.PartialKeyPromotion, 0});
+    info = TStoredResultInfo{summary.PartialDate, summary.PartialTime, summary.PartialRevision, summary.PartialMilliseconds};
+    return true;
+}

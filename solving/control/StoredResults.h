@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "core/Types.h"
+#include "core/Chessboard.h"
 
 class TProblemContext;
 
@@ -11,3 +11,16 @@ class TProblemContext;
 // stopped by the user is recorded only when several threads found keys in one-solution mode (the key is then
 // proved). Positions of 12 plies or fewer are not recorded. True when the file was rewritten.
 bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bStopped);
+
+// What a stored result says beside its keys (for the report of a run that showed it instead of searching).
+struct TStoredResultInfo {
+    u32 Date = 0;  // yyyymmdd; 0: no stored result was shown
+    u32 Time = 0;  // hhmmss
+    u32 Revision = 0;
+    u32 Milliseconds = 0;
+};
+
+// The stored result that answers a request of `plies` plies: the key list stored for exactly that many plies,
+// else the single-key record (a key found within p plies answers requests of p plies or more; a record
+// without a key for p plies answers requests of p plies or fewer). False when nothing answers.
+bool FindStoredResult(const TProblemContext& problem, u16 plies, std::vector<TMove>& keys, u8& keysFlag, TStoredResultInfo& info);

@@ -51,6 +51,10 @@ struct TProgressDisplay {
     u16 HoveredLinePly = 0;
     // The panel's client rectangle at its last paint (status lock): the mouse is tested against it.
     TPanelBox PanelRect;
+    // Where the pass text went at the last paint, and whether the mouse rests on it (the heuristics in force
+    // are then listed by name).
+    TPanelBox PassTextRect;
+    u8 bPassTextHovered = 0;
     // Progress lock.
     std::map<int, std::map<u64, u16>> ThreadNumbers;
     std::map<int, std::wstring> SolutionsText;

@@ -42,8 +42,13 @@ bool HitTestProgressPanel(i32 x, i32 y, bool& bChanged)
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     const TPanelBox& panel = ProgressDisplay.PanelRect;
     const bool bInside = panel.Right > panel.Left && x >= panel.Left && x <= panel.Right && y >= panel.Top && y <= panel.Bottom;
-    bChanged = SetHoveredLine(bInside ? FindLineAt(x, y) : kNoLine);
-    return bInside;
+    // Resting on the pass text lists the heuristics in force (when there are any); it is no thread line.
+    const bool bOnPass = bInside && ProgressDisplay.PassTextRect.Contains(x - panel.Left, y - panel.Top);
+    const u8 bPassHovered = bOnPass && ProgressDisplay.ShownHeur != 0 ? 1 : 0;
+    const bool bPassChanged = ProgressDisplay.bPassTextHovered != bPassHovered;
+    ProgressDisplay.bPassTextHovered = bPassHovered;
+    bChanged = SetHoveredLine(bInside && !bOnPass ? FindLineAt(x, y) : kNoLine) || bPassChanged;
+    return bInside && !bOnPass;
 }
 
 bool RefreshHoveredThreadLine()

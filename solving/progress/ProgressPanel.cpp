@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/ProgressPanelTexts.h"
 #include "solving/progress/SolvingClock.h"
 
 namespace {
@@ -24,6 +27,7 @@ public:
     }
     bool Full() const { return m_Y + m_Line > Height(); }
     void MoveTo(int x, int y) { m_X = x, m_Y = y; }
+    void Skip(int width) { m_X += width; }
     // False when the item no longer fits into the panel. `drawn` receives where the text went, relative to
     // the panel; `bHighlight` draws it on yellow.
     bool Draw(const std::wstring& text, COLORREF colour, int gap = 0, TPanelBox* drawn = nullptr, bool bHighlight = false)
@@ -60,6 +64,43 @@ void DrawWrapped(HDC dc, const RECT& panel, const std::wstring& text)
     DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_WORDBREAK | DT_NOPREFIX);
 }
 
+// The threads at work, shown while the problem's search has scheduler levels and no analysis runs on it.
+std::string ThreadsTextOf(const TChessboard& board)
+{
+    const TProblemContext* problem = board.Problem;
+    if (!problem || problem->SchedulerLevels == 0 || problem->DefenceAnalysisActive || problem->ContinuationAnalysisActive) return "";
+    int kept = 0;
+    if (problem->IsStartBoardMultithreaded() && problem->StartBoard)
+        kept = (int)static_cast<const TMultithreadedRootBoard*>(problem->StartBoard)->SavedThreadCount;
+    // The worker scheduler's own workers are not counted yet: it hands out no workers of its own.
+    return FormatThreadsText(problem->Threads, problem->FinishedThreads, problem->MultithreadingLevels, kept, 0);
+}
+
+// The special heuristics in force, by name, each in the colour of its part in the pass. False when the panel
+// is full.
+bool PaintHeuristicNames(TPanelFlow& flow, const TChessboard& board)
+{
+    const u32 heur = ProgressDisplay.ShownHeur;
+    bool bPreliminary = false, bCustom = false;
+    u8 verify = 1;
+    if (board.PlyStack) {
+        const TSearchStateData& data = board.PlyStack->SearchState.Data;
+        bPreliminary = data.PreliminaryPass != 0;
+        bCustom = data.CustomThreatLevel != 0;
+        verify = data.VerifyHeuristics;
+    }
+    flow.Skip(5);
+    for (u32 bit = 1; bit != 0; bit <<= 1) {
+        if (!(heur & bit)) continue;
+        const char* name = GetSpecialHeuristicName(bit);
+        const std::string shown = FormatHeuristicShownName(name ? name : "SH_" + std::to_string(bit), "");
+        const u32 colour = HeuristicNameColour(bit, heur, bPreliminary, bCustom, verify);
+        if (!flow.Draw(AnsiToWide(shown), (COLORREF)colour)) return false;
+        flow.Skip(5);
+    }
+    return true;
+}
+
 void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
 {
     // A line that this paint does not reach can no longer be pointed at.
@@ -76,9 +117,12 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
     }
     const bool bSafeNote = board.Problem && board.Problem->SafeMode && EngineSettings.QuickMode;
     const std::string pass = FormatPassText(ProgressDisplay.ShownPass, ProgressDisplay.ShownRelaxation, ProgressDisplay.ShownHeur, bSafeNote);
-    if (!flow.Draw(AnsiToWide(pass), RGB(0, 0, 0))) return;
-    const u64 registerBytes = (u64)((double)ProgressDisplay.ShownTempRegElements * 96.0 / 0.73);
-    if (!flow.Draw(AnsiToWide("TR=" + FormatMemorySize(registerBytes)), RGB(128, 128, 128))) return;
+    ProgressDisplay.PassTextRect = TPanelBox{};
+    if (!flow.Draw(AnsiToWide(pass), RGB(0, 0, 0), 0, &ProgressDisplay.PassTextRect, ProgressDisplay.bPassTextHovered != 0)) return;
+    if (!flow.Draw(AnsiToWide(FormatMemoryAndThreadsText(ProgressDisplay.ShownTempRegElements, ReadGlobalRegisterMemory(), ThreadsTextOf(board))),
+                   RGB(128, 128, 128)))
+        return;
+    if (ProgressDisplay.bPassTextHovered && !PaintHeuristicNames(flow, board)) return;
     std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
     for (size_t i = 0; i < lines.size(); ++i) {
         TPanelBox label{};

@@ -86,6 +86,43 @@ void CheckSampleF5(const std::wstring& program, const std::wstring& folder, cons
     Check(FindOwnedDialog(run.ProcessId(), run.Window()) == nullptr, "one key: no message box");
 }
 
+LRESULT SendNow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+std::string ClipboardText();
+
+// A move dragged on the board, from the centre of one square to the centre of another.
+void DragOnBoard(HWND window, const char* from, const char* to)
+{
+    const RECT a = SquareRect(from), b = SquareRect(to);
+    SendNow(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((a.left + a.right) / 2, (a.top + a.bottom) / 2));
+    SendNow(window, WM_LBUTTONUP, 0, MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2));
+}
+
+std::string ShownPlacement(HWND window)
+{
+    if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+    SendNow(window, WM_COMMAND, CMD_COPY_FEN, 0);
+    return ClipboardText();
+}
+
+// After a move of each side made by hand, Solve is the mate in two of the position reached.
+void CheckLaterPositionSolve(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    DragOnBoard(window, "h1", "h3");
+    DragOnBoard(window, "c3", "c2");
+    const std::string placement = ShownPlacement(window);
+    std::printf("      shown: %s\n", placement.c_str());
+    Check(placement == "8/8/8/8/R7/7R/2k5/4K3", "a move of each side is made on the board");
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    const std::string solved = "8/8/8/8/R7/7R/2k5/4K3 #2: Engine has completed: ";
+    Check(WaitForLogText(folder, solved, 120000), "Solve after the moves gives the mate in two of the position reached");
+    std::printf("      log: %s\n", LogLineWith(folder, solved).c_str());
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "one key: no message box");
+    SendNow(window, WM_COMMAND, CMD_MOVE_BACK, 0);
+    SendNow(window, WM_COMMAND, CMD_MOVE_BACK, 0);
+    Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "the moves are taken back to the start position");
+}
+
 void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
 {
     const HWND window = run.Window();
@@ -93,6 +130,7 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
     Check(WaitForLogText(folder, "Engine has completed: Rh1-h3", 120000), "the mate in three is solved with Rh1-h3");
     std::printf("      log: %s\n", LogLineWith(folder, "Engine has completed: Rh1-h3").c_str());
     Check(LogLineWith(folder, "Rh1-h3").find("8/8/8/8/R7/2k5/8/4K2R #3: ") != std::string::npos, "the line names the position");
+    CheckLaterPositionSolve(run, folder);
 
     PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
     PumpFor(500);
@@ -207,6 +245,9 @@ int main(int argc, char** argv)
     const std::wstring sample = ToWindowsPath(argv[2]);
     const std::wstring screenshot = ToWindowsPath(argv[3]);
     const std::wstring folder = MakeProgramFolder(L"kvsolve");
+    // Positions of few men are asked of the online tablebase: here of a closed port of this machine.
+    WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
+                                             "TablebaseService=http://127.0.0.1:9\r\n");
 
     CheckSampleF5(program, folder, sample);
 

@@ -2,6 +2,7 @@
 // thread ends in one report (also on an engine error), and no second thread ever runs on a problem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -16,6 +17,10 @@
 #include "problems/ProblemContext.h"
 #include "solving/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
+#include "search/FoundKeyMoves.h"
+#include "search/SolveProblem.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 
 namespace {
@@ -24,6 +29,7 @@ namespace {
 struct TFakeWindow {
     std::mutex Lock;
     TProblemContext* Current = nullptr;
+    TChessboard* Displayed = nullptr;  // null: the start board
     std::vector<TSolveReport> Reports;
     std::vector<std::wstring> Informations;
     std::vector<int> Busy;
@@ -37,6 +43,8 @@ TSolvingWindowHooks FakeHooks()
 {
     TSolvingWindowHooks hooks;
     hooks.GetCurrentProblem = [] { return Window.Current; };
+    hooks.IsShowingStartBoard = [] { return !Window.Displayed || (Window.Current && Window.Displayed == Window.Current->StartBoard); };
+    hooks.GetDisplayedBoard = [] { return Window.Displayed ? Window.Displayed : (Window.Current ? Window.Current->StartBoard : nullptr); };
     hooks.PumpMessages = [] {
         SleepMilliseconds(2);
         return !Window.bQuit;
@@ -70,6 +78,7 @@ protected:
     {
         std::lock_guard<std::mutex> guard(Window.Lock);
         Window.Current = nullptr;
+        Window.Displayed = nullptr;
         Window.Reports.clear();
         Window.Informations.clear();
         Window.Busy.clear();
@@ -223,7 +232,10 @@ TEST_F(SolvingControlTest, StopAllSolversEndsEveryThreadBeforeItReturns)
     StopAllSolvers();
     EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
     EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
-    EXPECT_EQ(ReportCount(), 1u);
+    ASSERT_EQ(ReportCount(), 1u);
+    // Told to leave, the run has not shown that there is no solution: no "Not found" at the program's close.
+    EXPECT_TRUE(Window.Reports[0].bStopped);
+    EXPECT_TRUE(Window.Reports[0].KeyMoves.empty());
 }
 
 TEST_F(SolvingControlTest, AnEngineErrorEndsInAnErrorReport)
@@ -252,6 +264,99 @@ TEST_F(SolvingControlTest, CommandsWithoutASolveDoNothing)
     EXPECT_EQ(problem.SolveState.GetState(), SS_RUN);
     EXPECT_TRUE(Window.Busy.empty());
     EXPECT_EQ(ReportCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SolvingControlTest, AQuietKeyIsReportedWithItsThreat)
+{
+    // The key takes the pawn that would promote with check, and threatens mate on the back rank.
+    Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+    StartSolving(false);
+    ASSERT_TRUE(WaitForReport());
+    StopAllSolvers();
+    const TSolveReport& report = Window.Reports[0];
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    ASSERT_EQ(report.KeyMoves.size(), 1u);
+    const std::string text = WideToAnsi(report.ResultText);
+    EXPECT_EQ(text.rfind("Rb1:b2 (", 0), 0u) << text;
+    EXPECT_NE(text.find(" sec.); threat: Rb2-b8 (#1)"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Plays a move of the side to move in the ply stack after the board; null when it cannot be made.
+TChessboard* PlayMove(TChessboard& board, const char* from, const char* to)
+{
+    TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
+    *child = board;
+    child->Parent = &board;
+    TMove move{Sq(from), Sq(to), 0, 0};
+    const bool bMade = board.IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) == 1;
+    return bMade ? child : nullptr;
+}
+
+TEST_F(SolvingControlTest, ALaterPositionWithWhiteToMoveIsSolvedForTheMovesItHasLeft)
+{
+    TProblemContext& problem = Show("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3);
+    TChessboard* afterWhite = PlayMove(*problem.StartBoard, "h1", "h3");
+    ASSERT_NE(afterWhite, nullptr);
+    // Black to move: the best defence is not searched here; nothing starts.
+    Window.Displayed = afterWhite;
+    StartSolving(false);
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+
+    TChessboard* afterBlack = PlayMove(*afterWhite, "c3", "c2");
+    ASSERT_NE(afterBlack, nullptr);
+    Window.Displayed = afterBlack;
+    StartSolving(true);
+    ASSERT_TRUE(WaitForReport());
+    StopAllSolvers();
+    const TSolveReport& report = Window.Reports[0];
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_EQ(report.LaterPlies, 3);
+    EXPECT_EQ(report.LaterPlacement, "8/8/8/8/R7/7R/2k5/4K3");
+    TFenProblem own;
+    std::string error;
+    ASSERT_TRUE(own.SetUp("8/8/8/8/R7/7R/2k5/4K3 w - - 0 1", 2, error)) << error;
+    std::vector<std::string> expected, found;
+    TKeyMoveList keys;
+    own.Problem().SolvingMode = SMF_ALLSOLUTIONS;
+    own.Problem().SolveState.BeginSolve();
+    SolveProblem<false>(own.Problem().StartBoard, 3, &keys, false, false, true, false, true);
+    for (const TMove& m : keys.Moves) expected.push_back(MoveName(m));
+    for (const TMove& m : report.KeyMoves) found.push_back(MoveName(m));
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_FALSE(found.empty());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(problem.StartBoard->Fields[Sq("h1")], WROOK) << "the start position stays";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SolvingControlTest, ASkipInAnAllSolutionsRunKeepsTheStoredResultsInMemoryOnly)
+{
+    TProblemContext& problem = Show(LongFen, 8);
+    ASSERT_NE(problem.SolvedProblemRegister, nullptr);
+    EXPECT_EQ(problem.SolvedProblemRegister->bTemporary, 0);
+    StartSolving(false);
+    WaitForNodes(problem);
+    SkipCurrentMoveAnalysis(599, 65535, 0);
+    EXPECT_EQ(problem.SolvedProblemRegister->bTemporary, 0) << "a one-solution run stores only a key it proved";
+    StopSolving();
+    StartSolving(true);
+    WaitForNodes(problem);
+    SkipCurrentMoveAnalysis(599, 65535, 0);
+    EXPECT_EQ(problem.SolvedProblemRegister->bTemporary, 1);
+    StopSolving();
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// Settings a run of one problem decides before the engine starts: the scheduler levels handed to the engine,
+// the sort indications taken from the main variant, and the check of queens and pawns that keeps positions
+// with too many moves from the engine unless the user insists.
+#pragma once
+#include <string>
+
+#include "core/Chessboard.h"
+
+class TProblemContext;
+struct TVariant;
+
+// Levels of the worker scheduler for the board's search: none for short problems; the limit when it is
+// negative and the problem is short. Boards marked for a late split start two plies later.
+i16 GetSchedulerLevels(const TChessboard& board, i16 limit);
+
+// Sets the problem's scheduler levels for the run from the options, or from the problem's own value when
+// the file gives one; no levels switch the custom scheduler off.
+void DecideSchedulerLevels(TProblemContext& problem);
+
+// "1.Qd1-h5+; 2.Rf1:f7": White's moves of the variant played from the start board, each with its move number
+// and a check mark. Stops at a move that cannot be made.
+std::string MainVariantToSortIndications(const TVariant& variant, const TChessboard& startBoard);
+
+// The working sort indications: the file's, or those of the main variant when the option or the problem
+// asks for them and the problem has one. A main variant whose hints do not parse leaves the file's.
+void DecideSortIndications(TProblemContext& problem, bool bUseMainVariantOption);
+
+// Queens and pawns of each colour together number at most 9 (else more than the 218 moves the engine's
+// lists hold may be possible).
+bool HasAtMostNineQueensAndPawnsEach(const TChessboard& board);
+// The question asked when they do not: "Note: There are more than 9 queens ... continue anyway?".
+std::wstring QueensAndPawnsQuestion();

@@ -1,0 +1,39 @@
+#include "solving/control/StartPositionLookup.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseLookup.h"
+
+bool StartPositionLookupApplies(const TProblemContext& problem)
+{
+    return problem.StartBoard && problem.Plies > 14 && CountTablebaseMen(*problem.StartBoard) < 8;
+}
+
+uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWaitMs)
+{
+    if (!StartPositionLookupApplies(problem)) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        // The precalculated data answer the position themselves when they cover it.
+        TChessboard probe = *problem.StartBoard;
+        if (!(problem.OptionFlags & PO_NOGLOBREG)) {
+            probe.UpdateGlobalRegisterCoverage();
+            if (probe.NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;
+        }
+        LoadTablebaseCacheFile(*problem.StartBoard, true);
+        // The answer may come after this run has stopped waiting: the flag outlives the run with the callback.
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        if (StartLiChessLookupAsync(*problem.StartBoard, [answered](const std::string&, int) { *answered = true; }) != kLookupStarted)
+            return 0;
+        for (uint32_t waited = 0; waited < maxWaitMs && !*answered && !problem.SolveState.IsStopped(); waited += 100)
+            SleepMilliseconds(100);
+    } catch (...) {
+        // The tablebase only speeds the search up: without its answer the run goes on.
+    }
+    return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}

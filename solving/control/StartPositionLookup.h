@@ -1,0 +1,12 @@
+// Before a long run on a position of few men that the precalculated data do not cover, the online tablebase is
+// asked about the start position in the background, so that its answer is in the cache when the search needs it.
+#pragma once
+#include <cstdint>
+
+class TProblemContext;
+
+// Asks (when it applies) and waits for the answer at most maxWaitMs, in steps of 100 ms. Returns the time
+// spent waiting, which the run does not count as solve time. Never throws.
+uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWaitMs = 1500);
+// Whether the run asks at all: more than 14 plies and fewer than 8 men.
+bool StartPositionLookupApplies(const TProblemContext& problem);

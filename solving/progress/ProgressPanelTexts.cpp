@@ -1,0 +1,109 @@
+#include "solving/progress/ProgressPanelTexts.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "core/SpecialHeuristicNames.h"
+#include "registers/global/GlobalRegister.h"
+#include "solving/progress/ProgressDisplay.h"
+
+namespace {
+constexpr u32 kGrey = 0x808080, kGreen = 0x008000, kOrange = 0x0080FF, kDarkRed = 0x000080, kBlack = 0x000000;
+constexpr u32 kOrangeRed = 0x0045FF, kLightGrey = 0xC8C8C8, kBlue = 0xFF0000, kLightBlue = 0xFFC8C8;
+}  // namespace
+
+std::string FormatThreadsText(int threadsPerLevel, int finishedFirstLevel, int levels, int keptCount, int schedulerWorkers)
+{
+    const int perLevel = threadsPerLevel >= 2 && keptCount != 0 && keptCount < threadsPerLevel ? keptCount : threadsPerLevel;
+    std::string text = std::to_string(threadsPerLevel - finishedFirstLevel);
+    for (int level = 1; level < levels; ++level) text += "*" + std::to_string(perLevel);
+    if (schedulerWorkers > 0) text += "+" + std::to_string(schedulerWorkers);
+    return text;
+}
+
+std::string FormatMemoryAndThreadsText(u32 tempRegElements, u64 globalRegisterBytes, const std::string& threads)
+{
+    const u64 registerBytes = (u64)((double)tempRegElements * 96.0 * (1.0 / 0.73));
+    std::string text = "TR=" + FormatMemorySize(registerBytes);
+    if (globalRegisterBytes != 0) text += " GR=" + FormatMemorySize(globalRegisterBytes);
+    if (!threads.empty()) text += " Thrds=" + threads;
+    return text;
+}
+
+std::string FormatHeuristicShownName(const std::string& name, const std::string& params)
+{
+    const std::string shown = params.empty() ? name : name + "(" + params + ")";
+    if (shown == "SH_KEEPKINGONTHEEDGE(strict)" || shown == "SH_KEEPKINGONTHEEDGE(STRICT)") return "SH_DONTLETKINGMOVE";
+    if (shown == "SH_KEEPKINGONTHEEDGE(ALMOST_STRICT)") return "SH_DONTLETKINGMOVE(excptns)";
+    return shown;
+}
+
+u32 HeuristicNameColour(u32 bit, u32 shownHeur, bool bPreliminary, bool bCustom, u8 verifyHeuristics)
+{
+    if (!(shownHeur & SH_FINDFORCEDMATE)) return kBlue;
+    if (bPreliminary) return bit == SH_FINDFORCEDMATE || bit == SH_KEEPKINGWITHINEXTEDGE ? kOrangeRed : kBlue;
+    if (bit == SH_FINDFORCEDMATE) return kBlue;
+    if (verifyHeuristics == 0) return kLightGrey;
+    if (verifyHeuristics == 255 && !bCustom) return kLightBlue;
+    return kBlue;
+}
+
+bool FormatMovesBoxMove(const TMove& move, std::string& text)
+{
+    const u8 promotion = move.Promotion & 0x1F;
+    if (move.From >= 64 || move.To >= 64 || move.From == move.To) return false;
+    char letter = 0;
+    switch (promotion) {
+    case 0: case 2: letter = ' '; break;
+    case 1: letter = 'K'; break;
+    case 4: letter = 'B'; break;
+    case 8: letter = 'R'; break;
+    case 12: letter = 'Q'; break;
+    case 16: letter = 'N'; break;
+    default: return false;
+    }
+    char cell[16];
+    std::snprintf(cell, sizeof cell, "%c%d-%c%d%c", 'a' + SquareFile(move.From), 1 + SquareRank(move.From), 'a' + SquareFile(move.To),
+                  1 + SquareRank(move.To), letter);
+    text = cell;
+    return true;
+}
+
+u32 MovesBoxMoveColour(int j, int current, int limit, int count)
+{
+    const int shownLimit = limit < count ? limit : 0;
+    if (j < current) return kGrey;
+    if (j > shownLimit) return kBlack;
+    return current < limit ? kOrange : kGreen;
+}
+
+u32 FirstMoveColour(i8 result, u8 busy, u8 counter, u8 smallestCounter)
+{
+    if (result >= 0) return kDarkRed;
+    if (busy != 0) return kGreen;
+    return counter == smallestCounter ? kBlack : kGrey;
+}
+
+u64 ReadGlobalRegisterMemory()
+{
+    static std::atomic<u64> last{0};
+    TGlobalRegister* reg = GlobalRegisterInstance;
+    if (!reg) return 0;
+    // The painter holds the status lock; a register thread may wait for it while holding these, so they are
+    // only tried.
+    if (!reg->m_csLoaded.TryLock()) return last.load();
+    if (PendingLoadLock.TryLock()) {
+        last = reg->GetLoadedDataSize(~0ull);
+        PendingLoadLock.Unlock();
+    }
+    reg->m_csLoaded.Unlock();
+    return last.load();
+}
+
+bool AreGlobalRegisterLoadsPending()
+{
+    if (!PendingLoadLock.TryLock()) return false;
+    const bool bPending = !PendingLoadMap.empty();
+    PendingLoadLock.Unlock();
+    return bPending;
+}

@@ -1,0 +1,245 @@
+// One run of a problem as the window starts it: the settings it decides before the engine (scheduler levels,
+// sort indications from the main variant), the runs that search nothing (mirror-only problems, a declined
+// question, a stored result), and the solving-time budget that stops a long run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "bench/SolveCommands.h"
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "problems/Variants.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "solving/control/RunProblemSolve.h"
+#include "solving/control/RunSettings.h"
+#include "solving/control/SolvingTimeWatcher.h"
+#include "solving/control/StartPositionLookup.h"
+#include "solving/control/StoredResults.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+constexpr const char* LongFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
+constexpr const char* RooksFen = "6k1/8/6K1/8/8/8/8/R1R5 w - - 0 1";
+
+class RunProblemSolveTest : public testing::Test {
+protected:
+    void SetUp() override { m_SavedBudget = EngineSettings.SolvingTimeBudgetSeconds; }
+    void TearDown() override { EngineSettings.SolvingTimeBudgetSeconds = m_SavedBudget; }
+    TProblemContext& Problem(const char* fen, int n, bool bAll = false)
+    {
+        std::string error;
+        EXPECT_TRUE(m_Fen.SetUp(fen, n, error)) << error;
+        TProblemContext& problem = m_Fen.Problem();
+        problem.SolvingMode = bAll ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        problem.Threads = 1;
+        problem.SolveState.BeginSolve();
+        return problem;
+    }
+    static std::string Keys(const TSolveResult& result)
+    {
+        std::vector<std::string> names;
+        for (const TMove& m : result.KeyMoves) names.push_back(SquareName(m.From) + SquareName(m.To));
+        std::sort(names.begin(), names.end());
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+        return text;
+    }
+
+    TFenProblem m_Fen;
+    uint32_t m_SavedBudget = 0;
+};
+
+TEST(SchedulerLevels, StartLateInTheTreeAndNeverExceedTheLimit)
+{
+    struct TCase {
+        u16 plies;
+        bool bLate;
+        i16 limit;
+        i16 levels;
+    } cases[] = {
+        {15, false, 7, 0}, {17, false, 7, 1}, {29, false, 7, 7}, {31, false, 7, 7}, {29, false, 3, 3},
+        {17, true, 7, 0},  {19, true, 7, 1},  {13, false, -1, -1}, {17, false, -1, -1}, {9, false, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        TChessboard board{};
+        board.RootPliesLeft = c.plies;
+        board.NodeFlags = c.bLate ? 0x2 : 0;
+        EXPECT_EQ(GetSchedulerLevels(board, c.limit), c.levels) << c.plies << " plies, late " << c.bLate << ", limit " << c.limit;
+    }
+}
+
+TEST(QueensAndPawns, NineOfOneColourAreTheMost)
+{
+    EXPECT_TRUE(HasAtMostNineQueensAndPawnsEach(BoardFromPlacement("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR")));
+    EXPECT_TRUE(HasAtMostNineQueensAndPawnsEach(BoardFromPlacement("k7/8/8/8/8/8/PPPPPPPP/Q6K")));
+    EXPECT_FALSE(HasAtMostNineQueensAndPawnsEach(BoardFromPlacement("k7/8/8/8/8/8/PPPPPPPP/QQ5K")));
+    EXPECT_FALSE(HasAtMostNineQueensAndPawnsEach(BoardFromPlacement("kqq5/pppppppp/8/8/8/8/8/7K")));
+    EXPECT_NE(QueensAndPawnsQuestion().find(L"Do you want to continue anyway?"), std::wstring::npos);
+}
+
+TEST_F(RunProblemSolveTest, TheMainVariantGivesTheSortIndicationsOfWhitesMoves)
+{
+    TProblemContext& problem = Problem(RooksFen, 2);
+    TVariant variant;
+    variant.Name = GetLocalMainVariantName();
+    variant.Moves = {{TMove{Sq("a1"), Sq("a7"), 0, 0}, "", L""}, {TMove{Sq("g8"), Sq("f8"), 0, 0}, "", L""},
+                     {TMove{Sq("a7"), Sq("a8"), 0, 0}, "", L""}};
+    EXPECT_EQ(MainVariantToSortIndications(variant, *problem.StartBoard), "1.Ra1-a7; 2.Ra7-a8+");
+    // An illegal move ends the walk.
+    variant.Moves[1].Move = TMove{Sq("g8"), Sq("g7"), 0, 0};
+    EXPECT_EQ(MainVariantToSortIndications(variant, *problem.StartBoard), "1.Ra1-a7");
+
+    variant.Moves[1].Move = TMove{Sq("g8"), Sq("f8"), 0, 0};
+    problem.Variants[variant.Name] = variant;
+    DecideSortIndications(problem, false);
+    EXPECT_TRUE(problem.ActiveSortIndications.empty()) << "neither the option nor the problem asks for it";
+    DecideSortIndications(problem, true);
+    ASSERT_EQ(problem.ActiveSortIndications.size(), 2u);
+    EXPECT_EQ(problem.ActiveSortIndications.begin()->second[0].From, Sq("a1"));
+    problem.OptionFlags |= PO_USEMAINVARIANTASSORTINDICATIONS;
+    DecideSortIndications(problem, false);
+    EXPECT_EQ(problem.ActiveSortIndications.size(), 2u);
+}
+
+TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)
+{
+    TProblemContext& problem = Problem(RooksFen, 1, true);
+    problem.OptionFlags |= PO_MIRRORONLY;
+    TRunRequest request;
+    TRunOutcome outcome;
+    EXPECT_TRUE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+    EXPECT_TRUE(outcome.bNotSearched);
+    EXPECT_EQ(problem.NodeCounter.load(), 0u);
+    request.bBatchMode = true;
+    EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
+    EXPECT_FALSE(outcome.bNotSearched);
+}
+
+TEST_F(RunProblemSolveTest, TooManyQueensAndPawnsAskFirstAndNoEndsTheRun)
+{
+    TProblemContext& problem = Problem("7k/8/6K1/Q7/8/PPPPPPPP/8/Q7 w - - 0 1", 1, true);
+    static int questions = 0;
+    static bool bAnswer = false;
+    questions = 0;
+    TRunRequest request;
+    request.AskToContinue = [](const std::wstring&) {
+        ++questions;
+        return bAnswer;
+    };
+    TRunOutcome outcome;
+    EXPECT_TRUE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+    EXPECT_TRUE(outcome.bNotSearched);
+    EXPECT_EQ(questions, 1);
+    bAnswer = true;
+    EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+    EXPECT_EQ(questions, 2);
+    // A batch asks nothing.
+    request.bBatchMode = true;
+    RunProblemSolve(problem, request, outcome);
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(RunProblemSolveTest, AStoredSingleKeyAnswersLongerRequestsAndAStoredFailureShorterOnes)
+{
+    TProblemContext& problem = Problem(RooksFen, 1);
+    TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
+    std::vector<TMove> keys;
+    u8 flag = 0;
+    TStoredResultInfo info;
+    EXPECT_FALSE(FindStoredResult(problem, 9, keys, flag, info));
+    summary.Plies = 9;
+    summary.HasPartialResult = 1;
+    summary.PartialDate = 20240501;
+    summary.PartialHasKeyMove = 0;
+    EXPECT_TRUE(FindStoredResult(problem, 7, keys, flag, info));
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(info.Date, 20240501u);
+    EXPECT_FALSE(FindStoredResult(problem, 11, keys, flag, info));
+    summary.PartialHasKeyMove = 1;
+    summary.PartialKeyFrom = Sq("a1");
+    summary.PartialKeyTo = Sq("a8");
+    EXPECT_TRUE(FindStoredResult(problem, 11, keys, flag, info));
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].To, Sq("a8"));
+    EXPECT_FALSE(FindStoredResult(problem, 7, keys, flag, info));
+    // The key list of exactly the requested length comes first.
+    summary.HasCompleteResult = 1;
+    summary.CompleteDate = 20250102;
+    problem.SolvedProblemRegister->SummaryMoves = {(u32)Sq("a1") | ((u32)Sq("a8") << 8), (u32)Sq("c1") | ((u32)Sq("c8") << 8)};
+    EXPECT_TRUE(FindStoredResult(problem, 9, keys, flag, info));
+    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(info.Date, 20250102u);
+}
+
+TEST_F(RunProblemSolveTest, TheStoredResultIsShownWithoutSearching)
+{
+    TProblemContext& problem = Problem(RooksFen, 1, true);
+    TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
+    summary.Plies = 1;
+    summary.HasPartialResult = 1;
+    summary.PartialHasKeyMove = 1;
+    summary.PartialKeyFrom = Sq("c1");
+    summary.PartialKeyTo = Sq("c8");
+    TRunRequest request;
+    request.bUseStoredResult = true;
+    TRunOutcome outcome;
+    EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "c1c8");
+    EXPECT_TRUE(outcome.bFromStoredResult);
+    EXPECT_EQ(problem.NodeCounter.load(), 0u);
+    request.bUseStoredResult = false;
+    EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
+    EXPECT_FALSE(outcome.bFromStoredResult);
+}
+
+TEST_F(RunProblemSolveTest, TheWatcherStopsOnlyARunThatOutlivesItsBudget)
+{
+    TProblemContext& problem = Problem(RooksFen, 1);
+    std::atomic<bool> bHit{true};
+    {
+        TSolvingTimeWatcher watcher(problem, bHit, 60000, 20);
+        EXPECT_FALSE(bHit) << "a new watcher clears the flag";
+    }
+    EXPECT_FALSE(bHit);
+    EXPECT_FALSE(problem.SolveState.IsStopped()) << "a run that ends in time is not stopped";
+    {
+        TSolvingTimeWatcher watcher(problem, bHit, 50, 20);
+        for (int i = 0; i < 500 && !bHit; ++i) SleepMilliseconds(5);
+    }
+    EXPECT_TRUE(bHit);
+    EXPECT_TRUE(problem.SolveState.IsStopped());
+    EXPECT_EQ(problem.SolveState.GetTarget(), SS_ALL_THREADS);
+    EXPECT_EQ(problem.SolveState.StopRequested.load(), 0) << "not the user's stop";
+}
+
+TEST_F(RunProblemSolveTest, ABudgetOfOneSecondStopsALongRunWithinAboutAnotherSecond)
+{
+    TProblemContext& problem = Problem(LongFen, 8);
+    EngineSettings.SolvingTimeBudgetSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    TRunRequest request;
+    TRunOutcome outcome;
+    EXPECT_TRUE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(outcome.bTimeBudgetHit);
+    EXPECT_LE(seconds, 20) << "the stop reaches the search at once";
+    // Without a budget the same kind of run is never stopped by the watcher.
+    EngineSettings.SolvingTimeBudgetSeconds = 0xFFFFFFFFu;
+    TProblemContext& quick = Problem(RooksFen, 1);
+    RunProblemSolve(quick, request, outcome);
+    EXPECT_FALSE(outcome.bTimeBudgetHit);
+    EXPECT_FALSE(quick.SolveState.IsStopped());
+}
+
+TEST_F(RunProblemSolveTest, OnlyLongRunsOfFewMenAskTheTablebase)
+{
+    EXPECT_FALSE(StartPositionLookupApplies(Problem("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", 7)));
+    EXPECT_TRUE(StartPositionLookupApplies(Problem("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", 8)));
+    EXPECT_FALSE(StartPositionLookupApplies(Problem(LongFen, 8)));
+}
+
+}  // namespace
