@@ -10,7 +10,9 @@
 #include "search/BlackKingFreeFields.h"
 #include "search/CandidateLookAheads.h"
 #include "search/CandidateMoveEvaluator.h"
+#include "search/BlackMobility.h"
 #include "search/EngineSupport.h"
+#include "search/EvaluatorScoringPredicates.h"
 #include "search/KingZone.h"
 #include "search/MaterialRisk.h"
 #include "search/WhiteMoveKeys.h"
@@ -105,6 +107,8 @@ struct TNodeData {
     int FreeFields = 0;
     int WhiteMaterial = 0, BlackMaterial = 0;
     i16 Control = 0;
+    bool PromotedRecapture = false;   // Black just took the figure White's last move promoted to
+    int KeyFigure = -1;               // the key white figure's square under SH_KEYWHITEFIGURE
 };
 
 TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
@@ -149,6 +153,11 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.WhiteMaterial = WhiteMaterial(b);
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
+    d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
+    if (b.Heur & SH_KEYWHITEFIGURE) {
+        const int key = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
+        if (key < 64 && IsWhiteFigure(b.Fields[key]) && b.Fields[key] != WKING) d.KeyFigure = key;
+    }
     return d;
 }
 
@@ -176,6 +185,10 @@ struct TEvaluatorScoring {
 
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
+    // A capture of class c (pawn 1 to king 5): cheaper when the taken figure could have got away.
+    int ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const;
+    // Under SH_KEYWHITEFIGURE the key figure may only move along its line to the black king.
+    bool LeavesKeyFigureLine(const TMove& m);
     void KeyMove(int i);
     u8 Run(bool& handOver);
 };
@@ -233,12 +246,14 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
                (Data.WhiteMaterial + 1 < 2 * Data.BlackMaterial || WhitePieces(B) < 5)) {
         const int t = r.nUnblockingPawnMoves - r.nKingStepsToEdge + s;
         u = 3 * std::min(t, 4) + 3 * r.nKingStepsToEdge + pawnMoves + t;
+        if (mover == WQUEEN && taken == EMPTY && !r.bGivesCheck && IsQueenApproachToBlackKing(B, child, m.From, m.To)) u = 4 * u / 3;
     } else {
         u = 4 * (r.nUnblockingPawnMoves + s) - r.nKingStepsToEdge + pawnMoves;
     }
     if (r.bCheckingReplySafe && inCheck) u = u + u / 2 + 1;
-    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     const u8 c = CaptureClass(B, taken);
+    if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
+    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
         if (!(v == 1 && (WhitePieces(B) >= 4 || c > u))) {
             const int L = GetLoneWhiteHeavyFigureLossValue(child);
@@ -252,6 +267,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         const int moverValue = FigureValueByType[mover & 31];
         u = r.bMaterialAtRisk ? (u + 5 * moverValue) / 4 : u / 4;
     }
+    if (Data.PromotedRecapture && !IsLineThroughFieldBackedByBlackSlider(B, m, B.LastMove.To)) u += 16;
     if (m.PromotionType() != 0) {
         const int px = SquareFile(m.To), py = SquareRank(m.To);
         u8 attacker = 0;
@@ -273,9 +289,52 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     return true;
 }
 
+int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const
+{
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    const u8 trapped = ClassifyTrappedBlackFigure(B, m.To);
+    if (trapped > 1) return u + 1;
+    if (trapped == 1) return u;
+    const bool mobile = c == 1 || BlackPieceHasMove(B, tf, tr);
+    u = std::max(0, u - (mobile ? std::min<int>(c, 3) : std::min<int>(c, 3) / 2));
+    if (c < 2) return u;
+    if (KingDist(m.To, B.BlackKingSquare()) <= 1 && CanBlackPieceMove(B, tf, tr) && CountBlackFiguresNearBlackKing(B) <= 1) {
+        u /= c;
+        if (B.Fields[m.From] == WPAWN && tr >= 5 && !IsFileAboveFieldAttackedByBlack(child, tf, tr)) u /= 2;
+    }
+    bool lowPawn = false;
+    for (int sq = 0; sq < 16 && !lowPawn; ++sq) lowPawn = B.Fields[sq] == BPAWN;
+    if (BlackPieces(B) == 1 && !lowPawn) u /= 4;
+    return u;
+}
+
+bool TEvaluatorScoring::LeavesKeyFigureLine(const TMove& m)
+{
+    if (Data.KeyFigure < 0 || m.From != Data.KeyFigure) return false;
+    const int df = B.BlackKingFile - SquareFile(m.From), dr = B.BlackKingRank - SquareRank(m.From);
+    const bool rook = B.PlyStack->SearchState.Data.KeyWhiteFigureIsRook != 0;
+    const bool onLine = rook ? (df == 0 || dr == 0) : std::abs(df) == std::abs(dr);
+    if (!onLine) return false;
+    const int mf = df == 0 ? 0 : SquareFile(m.To) - SquareFile(m.From), mr = dr == 0 ? 0 : SquareRank(m.To) - SquareRank(m.From);
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    if (sign(mr) * sign(df) == sign(mf) * sign(dr)) return false;
+    if (HasWhiteBatteryOnBlackKingRay(B, -sign(df), -sign(dr))) return false;
+    return !(IndicationMode && MatchIndication(B, Ind, m) == 1);
+}
+
 void TEvaluatorScoring::KeyMove(int i)
 {
     TMove& m = Moves[i];
+    if (LeavesKeyFigureLine(m)) {
+        // At the root the move is only put last: the key set must stay complete there.
+        if (B.PliesLeft == B.RootPliesLeft) {
+            m.SortKey = PrunedSortKey;
+        } else {
+            m.SortKey = KeyRejected;
+            ++Rejected;
+        }
+        return;
+    }
     if (IndicationMode) {
         const int match = MatchIndication(B, Ind, m);
         if (match != 0) {
