@@ -12,6 +12,8 @@
 #include "search/Attackers.h"
 #include "search/BlackFigureMoves.h"
 #include "search/CandidateLookAheads.h"
+#include "search/EvaluatorScoringPredicates.h"
+#include "search/FiguresWithSafeMoves.h"
 #include "search/FindMate.h"
 #include "search/ForcingMateInOne.h"
 #include "search/LastMoveTests.h"
@@ -21,6 +23,10 @@
 #include "search/PassProbes.h"
 #include "search/PositionRepetition.h"
 #include "search/PromotionRaces.h"
+#include "search/RegisterProbe.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/temporary/TemporaryRegister.h"
 #include "search/SolveStatePolling.h"
 #include "search/TrappedFigures.h"
 #include "search/SpecialHeuristicTest.h"
@@ -91,6 +97,9 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
         else if (node.PliesLeft >= 62) d = captureBefore ? 7 : 5;
         else if (node.PliesLeft == node.RootPliesLeft && node.RootPliesLeft >= 21 && child.BlackKingChecker < 0 && replies <= 10)
             d = 255;
+        else if (node.PliesLeft == node.RootPliesLeft && node.RootPliesLeft >= 23 && KingDist(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 &&
+                 node.WhiteQueens + node.WhiteRooks >= 2 && node.WhiteQueens + node.BlackQueens == 0 && HasRookPairConfiguration(node) >= 2)
+            d = 7;
         else d = 3;
     }
     if (taken != EMPTY && d < 5 && !child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To)) && node.PliesLeft >= 13) d += 2;
@@ -129,6 +138,57 @@ bool MateInTwoOrLess(TChessboard& g)
 
 template <TEvaluatorKind Kind>
 i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPins, u8 testCheckingReply);
+
+// How the line lost a tempo: the child's squares stood a few plies up with Black to move there
+// (then the plies of that board), or failing that the node's parent's did (then 1).
+struct TTempo {
+    u16 Child = 0;
+    u16 Parent = 0;
+};
+
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth)
+{
+    const TChessboard* equal = nullptr;
+    const int found = FindTempoLossOfLine(board, equal);
+    if (found <= 0) return found == 0 ? 1 : 0;
+    const u16 e = equal->PliesLeft;
+    return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
+}
+
+TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMove& move, bool pass)
+{
+    TTempo t;
+    if (!node.Problem) return t;
+    const u16 fullDepth = node.Problem->StipulationPlies;
+    const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth);
+    if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth) != 0 ? 1 : 0;
+    return t;
+}
+
+// 1: the global register proves a mate in time after the reply; -1: it proves none; 0: it does not know.
+int ProbeGlobalRegisterAfterReply(const TChessboard& g)
+{
+    if (!(g.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || !g.Problem || g.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(g))
+        return 0;
+    TGlobalSubregister* sub = GetOrLoadSubregister(g);
+    if (!sub) return 0;
+    const u16 v = IsMateByIndex(sub, g);
+    ReleaseGlobalSubregister(sub);
+    if (v == GlobalRegisterNoAnswer) return 0;
+    return v != 0 && v <= g.PliesLeft ? 1 : -1;
+}
+
+// The temporary register knows a mate within g's plies (asked only in a continuation analysis).
+bool IsReplyMatedInTemporaryRegister(const TChessboard& g)
+{
+    const TProblemContext* p = g.Problem;
+    if (!p || !p->ContinuationAnalysisActive || !p->TemporaryRegister || g.RootPliesLeft <= 9) return false;
+    const TSearchStateData& s = g.PlyStack->SearchState.Data;
+    if (g.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
+    if (!IsRegisterKeyUsable(g)) return false;
+    return p->TemporaryRegister->Find(g.PliesLeft, g, g.Heur, g.HeurParams) == SR_MATE;
+}
 
 // Every escape was a pawn move that can never promote and the quiet candidate threatens nothing: when
 // Black still has a free figure and every pawn move beside its king allows a mate in one, the escaping
@@ -211,6 +271,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     }
     if (node.PliesLeft == node.RootPliesLeft) count = KeepLegalBlackMoves(child, replies, count);
     u16 depth = ChooseReplyDepth(node, child, r.move, quick, promotionReady, captureBefore, count);
+    const TTempo tempo = MeasureTempo(node, child, r.move, pass);
+    int safeFigures = -1;
 
     const u16 rootDistance = (u16)(node.RootPliesLeft - node.PliesLeft);
     const bool doubleStep = !pass && child.Fields[r.move.To] == WPAWN && r.move.To == r.move.From + 16;
@@ -236,6 +298,11 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         ++r.nLegalReplies;
         const bool tookMoved = replies[i].To == r.move.To && !pass;
         if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
+        if (!lastPly) {
+            const int known = ProbeGlobalRegisterAfterReply(g);
+            if (known < 0) return (i16)(96 + escapes);
+            if (known > 0) continue;
+        }
         const u8 taken = child.Fields[replies[i].To];
         if (RepeatsEarlierPositionOfLine(g) || (node.Pass < 2 && CheckSpecialHeuristics<false>(g, 0) > 0)) {
             r.bReplyGivesCheck = 1;
@@ -245,14 +312,29 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         bool refuted;
         if (lastPly) {
             refuted = false;
+        } else if (IsReplyMatedInTemporaryRegister(g)) {
+            r.bRegisterMate = 1;
+            refuted = true;
         } else {
-            const bool thorough = doubleStep || (depth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
+            u16 replyDepth = depth;
+            if (node.PliesLeft > 16 && (tempo.Child || tempo.Parent) && stack.SearchState.Data.DeepeningNesting == 0 &&
+                g.Fields[replies[i].To] != BPAWN && depth < 7 && IsLastMovedFigureHanging(g)) {
+                if (safeFigures < 0) {
+                    // The count plays on the scratch slots: the reply is made again afterwards.
+                    safeFigures = CollectBlackFiguresWithSafeMove(child, nullptr);
+                    CopyInto(g, child, &child);
+                    TMove again = replies[i];
+                    g.MakeBlackMove(&again, false);
+                }
+                if (safeFigures <= 1) replyDepth = (u16)(7 + 2 * tempo.Parent);
+            }
+            const bool thorough = doubleStep || (replyDepth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
                                                                 (node.PliesLeft >= 23 && (node.Heur & SH_FINDFORCEDMATE) &&
                                                                  stack.SearchState.Data.FFMThreatLevel >= 4)));
             // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
             const bool mateInOne = thorough && g.PliesLeft >= 3 ? HasWhiteMateInOneWithMakeMove(g) : g.HasWhiteMateInOne();
-            if (depth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
-            else if (depth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, depth == 255 ? 9 : depth);
+            if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
+            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth == 255 ? 9 : replyDepth);
             else refuted = MateInTwoOrLess(g);
         }
         if (refuted) {

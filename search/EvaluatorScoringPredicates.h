@@ -20,3 +20,6 @@ u8 CountGuardFreeSquaresOnRay(const TChessboard& board, int file, int rank, int 
 // The quiet queen move from `from` to `to` (made on `child`) brings the queen to the black king's
 // neighbourhood from a post that reached it already: such a move is worth less than it looks.
 bool IsQueenApproachToBlackKing(const TChessboard& node, const TChessboard& child, int from, int to);
+// White rooks that hold a line next to the black king: on or beside its file within two ranks, or
+// with a free way along the file to the rank next to the king; the same for ranks.
+u8 HasRookPairConfiguration(const TChessboard& board);
