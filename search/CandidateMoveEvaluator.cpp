@@ -17,7 +17,11 @@
 #include "search/FindMate.h"
 #include "search/ForcingMateInOne.h"
 #include "search/LastMoveTests.h"
+#include "search/KingWalkServices.h"
 #include "search/LegalityFilters.h"
+#include "search/LookAheadSearches.h"
+#include "search/ShutInFigures.h"
+#include "search/ForcingContinuations.h"
 #include "search/MateInTwo.h"
 #include "search/MaterialRisk.h"
 #include "search/PassProbes.h"
@@ -217,6 +221,60 @@ void RecordPawnFields(TChessboard& child, TMove* replies, u8 count, TFieldList<2
     r.pawnFields = list;
 }
 
+bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
+
+// One of two escapes took a white officer, and White still wins after it: it does not count. Only the
+// count changes: the position is not remembered as won, since the search that said so is incomplete.
+bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, TWhiteMoveEvaluation& r)
+{
+    if (!IsOfficer(child.Fields[e.To])) return false;
+    TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+    TMove reply = e;
+    if (g.MakeBlackMove(&reply, false) <= 0) return false;
+    const u16 limit = node.PliesLeft >= 30 ? 15 : 11;
+    if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return false;
+    if (IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
+    if (r.nCapturesOfWhiteFigures) --r.nCapturesOfWhiteFigures;
+    const u8 moved = child.Fields[e.From];
+    if (moved == BPAWN && r.nEscapingPawnMoves) {
+        --r.nEscapingPawnMoves;
+    } else if (moved == BKING && r.nEscapingKingMoves) {
+        --r.nEscapingKingMoves;
+        if (IsEdgeField(e.To) && !IsCorner(e.From) && r.nKingStepsToEdge) --r.nKingStepsToEdge;
+    }
+    return true;
+}
+
+// Two escapes beside a crowded black king: captures of white officers that do not save Black are
+// dropped; two king steps that leave Black's figures blocked are looked at for a forcing answer.
+u16 CorrectCrowdedKingEscapes(TChessboard& node, TChessboard& child, const TMove& e1, const TMove& e2, TWhiteMoveEvaluation& r)
+{
+    const int men = 2 + node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights + node.WhitePawns + node.BlackQueens +
+                    node.BlackRooks + node.BlackBishops + node.BlackKnights + node.BlackPawns;
+    if (!(node.PositionFlags & PF_FRESH_BOARD) || (node.NodeFlags & 0x2) || men <= 11) return 2;
+    const int king = child.BlackKingSquare();
+    int crowd = 0;
+    for (int sq = 0; sq < 64; ++sq) crowd += sq != king && KingDist(sq, king) == 1 && IsBlackFigure(child.Fields[sq]);
+    if (crowd < 2) return 2;
+    if (IsOfficer(child.Fields[e1.To]) || IsOfficer(child.Fields[e2.To])) {
+        const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
+        if (officers - CountUnblockedWhiteFigures(node) - (HasProtectedBlockedBlackPawnOnSecondRank(node) ? 1 : 0) >= 3) return 2;
+        u16 n = 2;
+        if (DropCapturingEscape(node, child, e1, e2, r)) --n;
+        if (DropCapturingEscape(node, child, e2, e1, r)) --n;
+        return n;
+    }
+    if (e1.From != king || e2.From != king || (node.Heur & SH_DONTLETFIGUREUNBLOCK)) return 2;
+    const u8 b1 = FindBlockedBlackFiguresAfterBlackMove(child, e1), b2 = FindBlockedBlackFiguresAfterBlackMove(child, e2);
+    if (b1 == 0 && b2 == 0) return 2;
+    const TMove& played = b1 <= b2 ? e1 : e2;
+    const TMove& other = b1 <= b2 ? e2 : e1;
+    TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+    TMove reply = played;
+    if (g.MakeBlackMove(&reply, false) > 0) r.bKingMovesForcing = HasForcingWhiteContinuation(g, other.To) ? 1 : 0;
+    return 2;
+}
+
 template <TEvaluatorKind Kind>
 i16 RestartWithoutQuickReplies(TChessboard& node, TWhiteMoveEvaluation& r, bool countPins, u8 testCheckingReply)
 {
@@ -406,6 +464,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
     } else if (escapes == 2 && quick) {
         return RestartWithoutQuickReplies<Kind>(node, r, countPins, testCheckingReply);
+    } else if (escapes == 2 && !lastPly) {
+        escapes = CorrectCrowdedKingEscapes(node, child, replies[escapeIndex[0]], replies[escapeIndex[1]], r);
     }
     if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
     if (escapes == 0) return 0;

@@ -191,6 +191,9 @@ struct TEvaluatorScoring {
     bool LeavesKeyFigureLine(const TMove& m);
     void KeyMove(int i);
     u8 Run(bool& handOver);
+    // Two equal queen moves in front, near an edge: the one whose ray from the king is less guarded
+    // by Black goes first.
+    bool ShouldSwapQueenPair(u8 kept) const;
 };
 
 bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
@@ -322,6 +325,27 @@ bool TEvaluatorScoring::LeavesKeyFigureLine(const TMove& m)
     return !(IndicationMode && MatchIndication(B, Ind, m) == 1);
 }
 
+bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
+{
+    const int king = B.BlackKingSquare(), kf = SquareFile(king), kr = SquareRank(king);
+    if (IsCornerField(king) || std::min(kf, 7 - kf) + std::min(kr, 7 - kr) >= 3) return false;
+    const TMove &a = Moves[0], &b = Moves[1];
+    if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
+    for (const TMove* m : {&a, &b})
+        if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
+    if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
+    if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhitePieces(B) != 2) return false;
+    const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
+    const int cf = std::clamp(kf, 1, 6), cr = std::clamp(kr, 1, 6);
+    int counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const int tf = SquareFile(Moves[i].To), tr = SquareRank(Moves[i].To);
+        if (std::abs(tf - kf) + std::abs(tr - kr) != need) return false;
+        counts[i] = CountGuardFreeSquaresOnRay(B, cf, cr, tf - cf, tr - cr);
+    }
+    return counts[1] < counts[0];
+}
+
 void TEvaluatorScoring::KeyMove(int i)
 {
     TMove& m = Moves[i];
@@ -386,6 +410,8 @@ u8 TEvaluatorScoring::Run(bool& handOver)
                 std::swap(Moves[0], Moves[i]);
                 break;
             }
+    } else if (ShouldSwapQueenPair(kept)) {
+        std::swap(Moves[0], Moves[1]);
     }
     if (kept < 6) return kept;
     if (Moves[0].SortKey > 4) {
