@@ -96,6 +96,18 @@ int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m)
     return 0;
 }
 
+constexpr u16 NodeFlagMainLine = 0x8000;
+
+// The main-line table names this move for the node (the table of the problem; node flag 0x8000).
+bool MatchesMainLine(const TChessboard& b, const TMove& m)
+{
+    if (!(b.NodeFlags & NodeFlagMainLine) || !b.Problem || m.From > 63) return false;
+    const TProblemContext& p = *b.Problem;
+    if (p.MovePreparationTable[m.From] == EMPTY || p.MovePreparationTable[m.From] != b.Fields[m.From]) return false;
+    if (p.MovePreparationTable[64 + m.From] != m.To) return false;
+    return p.MovePreparationKingField < 0 || p.MovePreparationKingField == b.BlackKingSquare();
+}
+
 // Node data of the evaluator scoring, computed once per node.
 struct TNodeData {
     u8 PromotablePawn = NoSquare;
@@ -360,7 +372,7 @@ void TEvaluatorScoring::KeyMove(int i)
         return;
     }
     if (IndicationMode) {
-        const int match = MatchIndication(B, Ind, m);
+        const int match = MatchesMainLine(B, m) ? 1 : MatchIndication(B, Ind, m);
         if (match != 0) {
             Matched = true;
             m.SortKey = match == 1 ? KeyForced : KeyLastScored;
@@ -393,7 +405,7 @@ void TEvaluatorScoring::KeyMove(int i)
 u8 TEvaluatorScoring::Run(bool& handOver)
 {
     handOver = false;
-    IndicationMode = AreIndicationsUsable(B, Ind);
+    IndicationMode = AreIndicationsUsable(B, Ind) || ((B.NodeFlags & NodeFlagMainLine) && B.PlyStack->SearchState.Data.MateProbeNesting == 0);
     Data = ComputeNodeData(B, Count, Moves);
     for (int i = 0; i < Count; ++i) KeyMove(i);
     if (IndicationMode && !Matched)
