@@ -169,8 +169,11 @@ TEST(EvaluatorScoring, KeyWhiteFigureLeavesItsLineOnlyLastAtTheRoot)
     const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
     EXPECT_EQ(kept, n) << "nothing is cut at the root";
     for (int i = 0; i < kept; ++i) {
-        if (offLine.count(MoveName(moves[i]))) EXPECT_EQ(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
-        else EXPECT_LT(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+        if (offLine.count(MoveName(moves[i]))) {
+            EXPECT_EQ(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+        } else {
+            EXPECT_LT(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+        }
     }
 
     // Below the root the same three moves are cut, every other legal move is kept.
@@ -202,8 +205,11 @@ TEST(EvaluatorScoring, MainLineTableMoveGoesFirst)
             EXPECT_EQ(MoveName(moves[0]), "a1a3");
             EXPECT_EQ(moves[0].SortKey, 0);
         } else {
-            for (int i = 0; i < kept; ++i)
-                if (MoveName(moves[i]) == "a1a3") EXPECT_NE(moves[i].SortKey, 0);
+            for (int i = 0; i < kept; ++i) {
+                if (MoveName(moves[i]) == "a1a3") {
+                    EXPECT_NE(moves[i].SortKey, 0);
+                }
+            }
         }
     }
 }
