@@ -216,7 +216,11 @@ public:
     std::unique_ptr<TFirstMoveMap> FirstMoveMap;
     TSortIndicationMap SortIndications;
     TSortIndicationMap ActiveSortIndications;
+    // The main-line table of the move preparation (node flag 0x8000): per origin square the figure
+    // code [0..63] and the destination [64..127] of the main line's move, and the black king's square
+    // it was played against (-1 any).
     u8 MovePreparationTable[128] = {};
+    i8 MovePreparationKingField = -1;
     u64 MovePreparationValue = 0;
     u64 RelaxationState[19] = {};
     TSolutionFoundCallback SolutionFoundCallback = nullptr;

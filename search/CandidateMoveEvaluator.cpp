@@ -12,15 +12,25 @@
 #include "search/Attackers.h"
 #include "search/BlackFigureMoves.h"
 #include "search/CandidateLookAheads.h"
+#include "search/EvaluatorScoringPredicates.h"
+#include "search/FiguresWithSafeMoves.h"
 #include "search/FindMate.h"
 #include "search/ForcingMateInOne.h"
 #include "search/LastMoveTests.h"
+#include "search/KingWalkServices.h"
 #include "search/LegalityFilters.h"
+#include "search/LookAheadSearches.h"
+#include "search/ShutInFigures.h"
+#include "search/ForcingContinuations.h"
 #include "search/MateInTwo.h"
 #include "search/MaterialRisk.h"
 #include "search/PassProbes.h"
 #include "search/PositionRepetition.h"
 #include "search/PromotionRaces.h"
+#include "search/RegisterProbe.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/temporary/TemporaryRegister.h"
 #include "search/SolveStatePolling.h"
 #include "search/TrappedFigures.h"
 #include "search/SpecialHeuristicTest.h"
@@ -91,6 +101,9 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
         else if (node.PliesLeft >= 62) d = captureBefore ? 7 : 5;
         else if (node.PliesLeft == node.RootPliesLeft && node.RootPliesLeft >= 21 && child.BlackKingChecker < 0 && replies <= 10)
             d = 255;
+        else if (node.PliesLeft == node.RootPliesLeft && node.RootPliesLeft >= 23 && KingDist(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 &&
+                 node.WhiteQueens + node.WhiteRooks >= 2 && node.WhiteQueens + node.BlackQueens == 0 && HasRookPairConfiguration(node) >= 2)
+            d = 7;
         else d = 3;
     }
     if (taken != EMPTY && d < 5 && !child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To)) && node.PliesLeft >= 13) d += 2;
@@ -130,6 +143,57 @@ bool MateInTwoOrLess(TChessboard& g)
 template <TEvaluatorKind Kind>
 i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPins, u8 testCheckingReply);
 
+// How the line lost a tempo: the child's squares stood a few plies up with Black to move there
+// (then the plies of that board), or failing that the node's parent's did (then 1).
+struct TTempo {
+    u16 Child = 0;
+    u16 Parent = 0;
+};
+
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth)
+{
+    const TChessboard* equal = nullptr;
+    const int found = FindTempoLossOfLine(board, equal);
+    if (found <= 0) return found == 0 ? 1 : 0;
+    const u16 e = equal->PliesLeft;
+    return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
+}
+
+TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMove& move, bool pass)
+{
+    TTempo t;
+    if (!node.Problem) return t;
+    const u16 fullDepth = node.Problem->StipulationPlies;
+    const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth);
+    if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth) != 0 ? 1 : 0;
+    return t;
+}
+
+// 1: the global register proves a mate in time after the reply; -1: it proves none; 0: it does not know.
+int ProbeGlobalRegisterAfterReply(const TChessboard& g)
+{
+    if (!(g.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || !g.Problem || g.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(g))
+        return 0;
+    TGlobalSubregister* sub = GetOrLoadSubregister(g);
+    if (!sub) return 0;
+    const u16 v = IsMateByIndex(sub, g);
+    ReleaseGlobalSubregister(sub);
+    if (v == GlobalRegisterNoAnswer) return 0;
+    return v != 0 && v <= g.PliesLeft ? 1 : -1;
+}
+
+// The temporary register knows a mate within g's plies (asked only in a continuation analysis).
+bool IsReplyMatedInTemporaryRegister(const TChessboard& g)
+{
+    const TProblemContext* p = g.Problem;
+    if (!p || !p->ContinuationAnalysisActive || !p->TemporaryRegister || g.RootPliesLeft <= 9) return false;
+    const TSearchStateData& s = g.PlyStack->SearchState.Data;
+    if (g.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
+    if (!IsRegisterKeyUsable(g)) return false;
+    return p->TemporaryRegister->Find(g.PliesLeft, g, g.Heur, g.HeurParams) == SR_MATE;
+}
+
 // Every escape was a pawn move that can never promote and the quiet candidate threatens nothing: when
 // Black still has a free figure and every pawn move beside its king allows a mate in one, the escaping
 // pawns, with the black pawns standing behind them, are what the per-position solve may keep blocked.
@@ -155,6 +219,60 @@ void RecordPawnFields(TChessboard& child, TMove* replies, u8 count, TFieldList<2
     for (int i = 0; i < list.Count; ++i)
         if (list.Fields[i] + 8 < 64 && child.Fields[list.Fields[i] + 8] == BPAWN) list.AddUnique((u8)(list.Fields[i] + 8));
     r.pawnFields = list;
+}
+
+bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
+
+// One of two escapes took a white officer, and White still wins after it: it does not count. Only the
+// count changes: the position is not remembered as won, since the search that said so is incomplete.
+bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, TWhiteMoveEvaluation& r)
+{
+    if (!IsOfficer(child.Fields[e.To])) return false;
+    TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+    TMove reply = e;
+    if (g.MakeBlackMove(&reply, false) <= 0) return false;
+    const u16 limit = node.PliesLeft >= 30 ? 15 : 11;
+    if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return false;
+    if (IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
+    if (r.nCapturesOfWhiteFigures) --r.nCapturesOfWhiteFigures;
+    const u8 moved = child.Fields[e.From];
+    if (moved == BPAWN && r.nEscapingPawnMoves) {
+        --r.nEscapingPawnMoves;
+    } else if (moved == BKING && r.nEscapingKingMoves) {
+        --r.nEscapingKingMoves;
+        if (IsEdgeField(e.To) && !IsCorner(e.From) && r.nKingStepsToEdge) --r.nKingStepsToEdge;
+    }
+    return true;
+}
+
+// Two escapes beside a crowded black king: captures of white officers that do not save Black are
+// dropped; two king steps that leave Black's figures blocked are looked at for a forcing answer.
+u16 CorrectCrowdedKingEscapes(TChessboard& node, TChessboard& child, const TMove& e1, const TMove& e2, TWhiteMoveEvaluation& r)
+{
+    const int men = 2 + node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights + node.WhitePawns + node.BlackQueens +
+                    node.BlackRooks + node.BlackBishops + node.BlackKnights + node.BlackPawns;
+    if (!(node.PositionFlags & PF_FRESH_BOARD) || (node.NodeFlags & 0x2) || men <= 11) return 2;
+    const int king = child.BlackKingSquare();
+    int crowd = 0;
+    for (int sq = 0; sq < 64; ++sq) crowd += sq != king && KingDist(sq, king) == 1 && IsBlackFigure(child.Fields[sq]);
+    if (crowd < 2) return 2;
+    if (IsOfficer(child.Fields[e1.To]) || IsOfficer(child.Fields[e2.To])) {
+        const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
+        if (officers - CountUnblockedWhiteFigures(node) - (HasProtectedBlockedBlackPawnOnSecondRank(node) ? 1 : 0) >= 3) return 2;
+        u16 n = 2;
+        if (DropCapturingEscape(node, child, e1, e2, r)) --n;
+        if (DropCapturingEscape(node, child, e2, e1, r)) --n;
+        return n;
+    }
+    if (e1.From != king || e2.From != king || (node.Heur & SH_DONTLETFIGUREUNBLOCK)) return 2;
+    const u8 b1 = FindBlockedBlackFiguresAfterBlackMove(child, e1), b2 = FindBlockedBlackFiguresAfterBlackMove(child, e2);
+    if (b1 == 0 && b2 == 0) return 2;
+    const TMove& played = b1 <= b2 ? e1 : e2;
+    const TMove& other = b1 <= b2 ? e2 : e1;
+    TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+    TMove reply = played;
+    if (g.MakeBlackMove(&reply, false) > 0) r.bKingMovesForcing = HasForcingWhiteContinuation(g, other.To) ? 1 : 0;
+    return 2;
 }
 
 template <TEvaluatorKind Kind>
@@ -211,6 +329,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     }
     if (node.PliesLeft == node.RootPliesLeft) count = KeepLegalBlackMoves(child, replies, count);
     u16 depth = ChooseReplyDepth(node, child, r.move, quick, promotionReady, captureBefore, count);
+    const TTempo tempo = MeasureTempo(node, child, r.move, pass);
+    int safeFigures = -1;
 
     const u16 rootDistance = (u16)(node.RootPliesLeft - node.PliesLeft);
     const bool doubleStep = !pass && child.Fields[r.move.To] == WPAWN && r.move.To == r.move.From + 16;
@@ -236,6 +356,11 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         ++r.nLegalReplies;
         const bool tookMoved = replies[i].To == r.move.To && !pass;
         if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
+        if (!lastPly) {
+            const int known = ProbeGlobalRegisterAfterReply(g);
+            if (known < 0) return (i16)(96 + escapes);
+            if (known > 0) continue;
+        }
         const u8 taken = child.Fields[replies[i].To];
         if (RepeatsEarlierPositionOfLine(g) || (node.Pass < 2 && CheckSpecialHeuristics<false>(g, 0) > 0)) {
             r.bReplyGivesCheck = 1;
@@ -245,14 +370,29 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         bool refuted;
         if (lastPly) {
             refuted = false;
+        } else if (IsReplyMatedInTemporaryRegister(g)) {
+            r.bRegisterMate = 1;
+            refuted = true;
         } else {
-            const bool thorough = doubleStep || (depth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
+            u16 replyDepth = depth;
+            if (node.PliesLeft > 16 && (tempo.Child || tempo.Parent) && stack.SearchState.Data.DeepeningNesting == 0 &&
+                g.Fields[replies[i].To] != BPAWN && depth < 7 && IsLastMovedFigureHanging(g)) {
+                if (safeFigures < 0) {
+                    // The count plays on the scratch slots: the reply is made again afterwards.
+                    safeFigures = CollectBlackFiguresWithSafeMove(child, nullptr);
+                    CopyInto(g, child, &child);
+                    TMove again = replies[i];
+                    g.MakeBlackMove(&again, false);
+                }
+                if (safeFigures <= 1) replyDepth = (u16)(7 + 2 * tempo.Parent);
+            }
+            const bool thorough = doubleStep || (replyDepth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
                                                                 (node.PliesLeft >= 23 && (node.Heur & SH_FINDFORCEDMATE) &&
                                                                  stack.SearchState.Data.FFMThreatLevel >= 4)));
             // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
             const bool mateInOne = thorough && g.PliesLeft >= 3 ? HasWhiteMateInOneWithMakeMove(g) : g.HasWhiteMateInOne();
-            if (depth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
-            else if (depth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, depth == 255 ? 9 : depth);
+            if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
+            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth == 255 ? 9 : replyDepth);
             else refuted = MateInTwoOrLess(g);
         }
         if (refuted) {
@@ -324,6 +464,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
     } else if (escapes == 2 && quick) {
         return RestartWithoutQuickReplies<Kind>(node, r, countPins, testCheckingReply);
+    } else if (escapes == 2 && !lastPly) {
+        escapes = CorrectCrowdedKingEscapes(node, child, replies[escapeIndex[0]], replies[escapeIndex[1]], r);
     }
     if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
     if (escapes == 0) return 0;

@@ -320,6 +320,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
     if (N.Near14 && !ShouldProbeNearNode()) return kept;
     if (B.RootPliesLeft < 12 || D < 10 || S.DeepeningNesting != 0 || S.MateProbeNesting != 0) return kept;
     if ((B.Heur & SH_ONECOLORPLAYPOSSIBLE) && (B.OneColourMode() == 1 || B.OneColourMode() == 2)) return kept;
+    S.ProbeBudget = 0;
     for (int i = 1; i < kept; ++i) {
         TChessboard& child = MakeChild(B);
         TMove reply = Moves[i];
@@ -362,7 +363,9 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();
     const int cap = (D < 21 || (B.Heur & SH_FINDFORCEDMATE)) ? 6 : 8;
-    const int first = 2;
+    // The depths the first stage searched already are not searched again.
+    const int first = S.ProbeBudget + 2;
+    if (first > cap) return kept;
     for (int i = first == cap ? 1 : 0; i < kept; ++i) {
         TChessboard& child = MakeChild(B);
         TMove reply = Moves[i];

@@ -206,5 +206,6 @@ u8 FindMateWithinPlyBudget(TChessboard& b)
     const int men = 2 + officers + b.WhitePawns + b.BlackPawns;
     if (budget > 6 && men < 8 && CountBlackPawnsOnSecondRank(b) + CountAdvancedWhitePawns(b) >= 2) budget = 6;
     if (b.Problem && b.Problem->DefenceAnalysisActive && budget > 4) budget = 4;
+    b.PlyStack->SearchState.Data.ProbeBudget = (u16)budget;
     return FindMateByIterativeDeepening(b, 2, (u16)budget, false);
 }

@@ -89,3 +89,19 @@ const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& ste
 {
     return FindEarlierEqualPosition(child, child.Problem->StipulationPlies, steps);
 }
+
+int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal)
+{
+    equal = nullptr;
+    const TChessboard* x = &board;
+    for (int distance = 1; distance <= 9; ++distance) {
+        if (!x->Parent || !IsReversible(*x)) return -1;
+        x = x->Parent;
+        if (distance < 3 || (distance & 1) == 0) continue;
+        if (IsSamePosition(*x, board)) {
+            equal = x;
+            return 1;
+        }
+    }
+    return 0;
+}

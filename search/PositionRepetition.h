@@ -16,3 +16,7 @@ bool RepeatsEarlierPositionOfLine(const TChessboard& child);
 // above: 4, 6, 8 ... plies up over reversible moves, same side to move, within the stipulation), or
 // null; steps receives the plies walked up to it.
 const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& steps);
+// The board's squares stood 3, 5, 7 or 9 plies up its line with the other side to move (a tempo
+// lost), over reversible moves only: 1 and `equal` the first such board; 0 all four differ; -1 a
+// board is missing or a move irreversible before an equal one was met.
+int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal);

@@ -10,7 +10,9 @@
 #include "search/BlackKingFreeFields.h"
 #include "search/CandidateLookAheads.h"
 #include "search/CandidateMoveEvaluator.h"
+#include "search/BlackMobility.h"
 #include "search/EngineSupport.h"
+#include "search/EvaluatorScoringPredicates.h"
 #include "search/KingZone.h"
 #include "search/MaterialRisk.h"
 #include "search/WhiteMoveKeys.h"
@@ -94,6 +96,18 @@ int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m)
     return 0;
 }
 
+constexpr u16 NodeFlagMainLine = 0x8000;
+
+// The main-line table names this move for the node (the table of the problem; node flag 0x8000).
+bool MatchesMainLine(const TChessboard& b, const TMove& m)
+{
+    if (!(b.NodeFlags & NodeFlagMainLine) || !b.Problem || m.From > 63) return false;
+    const TProblemContext& p = *b.Problem;
+    if (p.MovePreparationTable[m.From] == EMPTY || p.MovePreparationTable[m.From] != b.Fields[m.From]) return false;
+    if (p.MovePreparationTable[64 + m.From] != m.To) return false;
+    return p.MovePreparationKingField < 0 || p.MovePreparationKingField == b.BlackKingSquare();
+}
+
 // Node data of the evaluator scoring, computed once per node.
 struct TNodeData {
     u8 PromotablePawn = NoSquare;
@@ -105,6 +119,8 @@ struct TNodeData {
     int FreeFields = 0;
     int WhiteMaterial = 0, BlackMaterial = 0;
     i16 Control = 0;
+    bool PromotedRecapture = false;   // Black just took the figure White's last move promoted to
+    int KeyFigure = -1;               // the key white figure's square under SH_KEYWHITEFIGURE
 };
 
 TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
@@ -149,6 +165,11 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.WhiteMaterial = WhiteMaterial(b);
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
+    d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
+    if (b.Heur & SH_KEYWHITEFIGURE) {
+        const int key = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
+        if (key < 64 && IsWhiteFigure(b.Fields[key]) && b.Fields[key] != WKING) d.KeyFigure = key;
+    }
     return d;
 }
 
@@ -176,8 +197,15 @@ struct TEvaluatorScoring {
 
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
+    // A capture of class c (pawn 1 to king 5): cheaper when the taken figure could have got away.
+    int ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const;
+    // Under SH_KEYWHITEFIGURE the key figure may only move along its line to the black king.
+    bool LeavesKeyFigureLine(const TMove& m);
     void KeyMove(int i);
     u8 Run(bool& handOver);
+    // Two equal queen moves in front, near an edge: the one whose ray from the king is less guarded
+    // by Black goes first.
+    bool ShouldSwapQueenPair(u8 kept) const;
 };
 
 bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
@@ -233,12 +261,14 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
                (Data.WhiteMaterial + 1 < 2 * Data.BlackMaterial || WhitePieces(B) < 5)) {
         const int t = r.nUnblockingPawnMoves - r.nKingStepsToEdge + s;
         u = 3 * std::min(t, 4) + 3 * r.nKingStepsToEdge + pawnMoves + t;
+        if (mover == WQUEEN && taken == EMPTY && !r.bGivesCheck && IsQueenApproachToBlackKing(B, child, m.From, m.To)) u = 4 * u / 3;
     } else {
         u = 4 * (r.nUnblockingPawnMoves + s) - r.nKingStepsToEdge + pawnMoves;
     }
     if (r.bCheckingReplySafe && inCheck) u = u + u / 2 + 1;
-    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     const u8 c = CaptureClass(B, taken);
+    if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
+    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
         if (!(v == 1 && (WhitePieces(B) >= 4 || c > u))) {
             const int L = GetLoneWhiteHeavyFigureLossValue(child);
@@ -252,6 +282,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         const int moverValue = FigureValueByType[mover & 31];
         u = r.bMaterialAtRisk ? (u + 5 * moverValue) / 4 : u / 4;
     }
+    if (Data.PromotedRecapture && !IsLineThroughFieldBackedByBlackSlider(B, m, B.LastMove.To)) u += 16;
     if (m.PromotionType() != 0) {
         const int px = SquareFile(m.To), py = SquareRank(m.To);
         u8 attacker = 0;
@@ -273,11 +304,75 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     return true;
 }
 
+int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const
+{
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    const u8 trapped = ClassifyTrappedBlackFigure(B, m.To);
+    if (trapped > 1) return u + 1;
+    if (trapped == 1) return u;
+    const bool mobile = c == 1 || BlackPieceHasMove(B, tf, tr);
+    u = std::max(0, u - (mobile ? std::min<int>(c, 3) : std::min<int>(c, 3) / 2));
+    if (c < 2) return u;
+    if (KingDist(m.To, B.BlackKingSquare()) <= 1 && CanBlackPieceMove(B, tf, tr) && CountBlackFiguresNearBlackKing(B) <= 1) {
+        u /= c;
+        if (B.Fields[m.From] == WPAWN && tr >= 5 && !IsFileAboveFieldAttackedByBlack(child, tf, tr)) u /= 2;
+    }
+    bool lowPawn = false;
+    for (int sq = 0; sq < 16 && !lowPawn; ++sq) lowPawn = B.Fields[sq] == BPAWN;
+    if (BlackPieces(B) == 1 && !lowPawn) u /= 4;
+    return u;
+}
+
+bool TEvaluatorScoring::LeavesKeyFigureLine(const TMove& m)
+{
+    if (Data.KeyFigure < 0 || m.From != Data.KeyFigure) return false;
+    const int df = B.BlackKingFile - SquareFile(m.From), dr = B.BlackKingRank - SquareRank(m.From);
+    const bool rook = B.PlyStack->SearchState.Data.KeyWhiteFigureIsRook != 0;
+    const bool onLine = rook ? (df == 0 || dr == 0) : std::abs(df) == std::abs(dr);
+    if (!onLine) return false;
+    const int mf = df == 0 ? 0 : SquareFile(m.To) - SquareFile(m.From), mr = dr == 0 ? 0 : SquareRank(m.To) - SquareRank(m.From);
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    if (sign(mr) * sign(df) == sign(mf) * sign(dr)) return false;
+    if (HasWhiteBatteryOnBlackKingRay(B, -sign(df), -sign(dr))) return false;
+    return !(IndicationMode && MatchIndication(B, Ind, m) == 1);
+}
+
+bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
+{
+    const int king = B.BlackKingSquare(), kf = SquareFile(king), kr = SquareRank(king);
+    if (IsCornerField(king) || std::min(kf, 7 - kf) + std::min(kr, 7 - kr) >= 3) return false;
+    const TMove &a = Moves[0], &b = Moves[1];
+    if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
+    for (const TMove* m : {&a, &b})
+        if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
+    if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
+    if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhitePieces(B) != 2) return false;
+    const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
+    const int cf = std::clamp(kf, 1, 6), cr = std::clamp(kr, 1, 6);
+    int counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const int tf = SquareFile(Moves[i].To), tr = SquareRank(Moves[i].To);
+        if (std::abs(tf - kf) + std::abs(tr - kr) != need) return false;
+        counts[i] = CountGuardFreeSquaresOnRay(B, cf, cr, tf - cf, tr - cr);
+    }
+    return counts[1] < counts[0];
+}
+
 void TEvaluatorScoring::KeyMove(int i)
 {
     TMove& m = Moves[i];
+    if (LeavesKeyFigureLine(m)) {
+        // At the root the move is only put last: the key set must stay complete there.
+        if (B.PliesLeft == B.RootPliesLeft) {
+            m.SortKey = PrunedSortKey;
+        } else {
+            m.SortKey = KeyRejected;
+            ++Rejected;
+        }
+        return;
+    }
     if (IndicationMode) {
-        const int match = MatchIndication(B, Ind, m);
+        const int match = MatchesMainLine(B, m) ? 1 : MatchIndication(B, Ind, m);
         if (match != 0) {
             Matched = true;
             m.SortKey = match == 1 ? KeyForced : KeyLastScored;
@@ -310,7 +405,7 @@ void TEvaluatorScoring::KeyMove(int i)
 u8 TEvaluatorScoring::Run(bool& handOver)
 {
     handOver = false;
-    IndicationMode = AreIndicationsUsable(B, Ind);
+    IndicationMode = AreIndicationsUsable(B, Ind) || ((B.NodeFlags & NodeFlagMainLine) && B.PlyStack->SearchState.Data.MateProbeNesting == 0);
     Data = ComputeNodeData(B, Count, Moves);
     for (int i = 0; i < Count; ++i) KeyMove(i);
     if (IndicationMode && !Matched)
@@ -327,6 +422,8 @@ u8 TEvaluatorScoring::Run(bool& handOver)
                 std::swap(Moves[0], Moves[i]);
                 break;
             }
+    } else if (ShouldSwapQueenPair(kept)) {
+        std::swap(Moves[0], Moves[1]);
     }
     if (kept < 6) return kept;
     if (Moves[0].SortKey > 4) {

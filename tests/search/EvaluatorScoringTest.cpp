@@ -1,0 +1,243 @@
+// The position tests of the evaluator scoring and the rules of the White move preparation that act
+// only under a special heuristic or a problem setting: what they answer on small positions, and that
+// with them the list handed to the search still holds every legal move where it must.
+#include <memory>
+#include <set>
+
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/BlackMobility.h"
+#include "search/CandidateMoveEvaluator.h"
+#include "search/EvaluatorScoringPredicates.h"
+#include "search/PositionRepetition.h"
+#include "search/WhiteMovePreparation.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+TChessboard& SetUpOrFail(TSearchProblem& p, const std::string& fen, int n)
+{
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, n, error)) << fen << ": " << error;
+    return p.Root();
+}
+
+TMove MoveOf(const char* text)
+{
+    return {Sq(text), Sq(text + 2), 0, 0};
+}
+
+TEST(EvaluatorScoringPredicates, TrappedBlackFigures)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        u8 Class;
+    } cases[] = {
+        // A bishop in the corner behind a pawn, with a black rook on the board: shut in.
+        {"1r5b/6p1/8/8/8/8/8/K1k5 w - - 0 1", "h8", 1},
+        // The same without a black rook or queen: never counted.
+        {"7b/6p1/8/8/8/8/8/K1k5 w - - 0 1", "h8", 0},
+        // An open diagonal: free.
+        {"1r5b/8/8/8/8/8/8/K1k5 w - - 0 1", "h8", 0},
+        // On the first rank beside the white king's rank, walled by pawns, a black pawn on the far side.
+        {"r7/8/8/7k/8/8/1P1P1p2/K1b5 w - - 0 1", "c1", 2},
+        // A rook that can move, and a square with no bishop or rook.
+        {"7k/8/8/8/3r4/8/8/K7 w - - 0 1", "d4", 0},
+        {"7k/8/8/8/3n4/8/8/K7 w - - 0 1", "d4", 0},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        TChessboard& b = SetUpOrFail(p, c.Fen, 2);
+        EXPECT_EQ(ClassifyTrappedBlackFigure(b, Sq(c.Field)), c.Class) << c.Fen;
+    }
+}
+
+TEST(EvaluatorScoringPredicates, LinesFilesAndBatteries)
+{
+    TSearchProblem p;
+    TChessboard& b = SetUpOrFail(p, "4k3/8/8/4b3/8/8/8/R3K2R w - - 0 1", 2);
+    // Target a1 (the rook stays), field c3: the bishop on e5 stands behind c3 on the diagonal.
+    EXPECT_TRUE(IsLineThroughFieldBackedByBlackSlider(b, MoveOf("a1a1"), Sq("c3")));
+    EXPECT_FALSE(IsLineThroughFieldBackedByBlackSlider(b, MoveOf("h1h1"), Sq("c3"))) << "not on one line";
+    EXPECT_FALSE(IsLineThroughFieldBackedByBlackSlider(b, MoveOf("a1a1"), Sq("a1"))) << "the same square";
+    // A rook behind c3 does not back a diagonal.
+    TChessboard& r = SetUpOrFail(p, "4k3/8/8/4r3/8/8/8/R3K2R w - - 0 1", 2);
+    EXPECT_FALSE(IsLineThroughFieldBackedByBlackSlider(r, MoveOf("a1a1"), Sq("c3")));
+
+    // Black pawns attack e6 from f7: the file above e4 is attacked, above e6 it no longer is.
+    TChessboard& f = SetUpOrFail(p, "7k/5p2/8/8/8/8/8/4K3 w - - 0 1", 2);
+    EXPECT_TRUE(IsFileAboveFieldAttackedByBlack(f, 4, 3));
+    EXPECT_FALSE(IsFileAboveFieldAttackedByBlack(f, 4, 5));
+    EXPECT_FALSE(IsFileAboveFieldAttackedByBlack(f, 4, 6));
+
+    // Rook and queen on the king's file are a battery; a bishop on it is not of the line's kind.
+    TChessboard& q = SetUpOrFail(p, "4k3/4p3/8/8/4R3/8/4Q3/K7 w - - 0 1", 2);
+    EXPECT_TRUE(HasWhiteBatteryOnBlackKingRay(q, 0, -1));
+    EXPECT_FALSE(HasWhiteBatteryOnBlackKingRay(q, 1, -1));
+    TChessboard& one = SetUpOrFail(p, "4k3/4p3/8/8/4R3/8/4B3/K7 w - - 0 1", 2);
+    EXPECT_FALSE(HasWhiteBatteryOnBlackKingRay(one, 0, -1));
+}
+
+TEST(EvaluatorScoringPredicates, GuardFreeRaysAndRookPairs)
+{
+    TSearchProblem p;
+    TChessboard& b = SetUpOrFail(p, "7k/8/8/8/8/8/8/K7 w - - 0 1", 2);
+    EXPECT_EQ(CountGuardFreeSquaresOnRay(b, 0, 0, -1, -1), 0) << "leaves the board at once";
+    EXPECT_EQ(CountGuardFreeSquaresOnRay(b, 0, 0, 1, 0), 7) << "nothing of Black's attacks the first rank";
+    // A pawn alone does not guard a square; a pawn guarded by a knight does, and so does the knight.
+    TChessboard& pawn = SetUpOrFail(p, "7k/8/8/8/8/8/3p4/K7 w - - 0 1", 2);
+    EXPECT_EQ(CountGuardFreeSquaresOnRay(pawn, 0, 0, 1, 0), 7);
+    TChessboard& guarded = SetUpOrFail(p, "7k/8/8/8/8/1n6/3p4/K7 w - - 0 1", 2);
+    EXPECT_EQ(CountGuardFreeSquaresOnRay(guarded, 0, 0, 1, 0), 5) << "c1 (knight) and e1 (guarded pawn) are not free";
+
+    // Two rooks on the files beside the king within two ranks; a third far off the king's lines.
+    TChessboard& rooks = SetUpOrFail(p, "8/8/8/3k4/8/2R1R3/8/K6R w - - 0 1", 2);
+    EXPECT_EQ(HasRookPairConfiguration(rooks), 2);
+    // A rook far down the king's file counts only with a free way up to the rank next to the king.
+    TChessboard& far = SetUpOrFail(p, "8/8/8/3k4/8/8/3p4/K2R4 w - - 0 1", 2);
+    EXPECT_EQ(HasRookPairConfiguration(far), 0);
+    TChessboard& open = SetUpOrFail(p, "8/8/8/3k4/3p4/8/8/K2R4 w - - 0 1", 2);
+    EXPECT_EQ(HasRookPairConfiguration(open), 1);
+}
+
+TEST(EvaluatorScoringPredicates, BlackPieceMobility)
+{
+    TSearchProblem p;
+    // The knight on e7 is pinned against its king by the rook on e1; the bishop on a8 is free.
+    TChessboard& b = SetUpOrFail(p, "b3k3/4n3/8/8/8/8/8/K3R3 w - - 0 1", 2);
+    EXPECT_FALSE(BlackPieceHasMove(b, 4, 6));
+    EXPECT_TRUE(BlackPieceHasMove(b, 0, 7));
+    EXPECT_FALSE(BlackPieceHasMove(b, 4, 0)) << "a white figure";
+    EXPECT_FALSE(CanBlackPieceMove(b, 3, 3)) << "an empty square";
+}
+
+// A line on the heap, played from the root with the moves given.
+struct TLine {
+    std::vector<std::unique_ptr<TChessboard>> Boards;
+    bool Play(TChessboard& root, std::initializer_list<const char*> moves)
+    {
+        TChessboard* current = &root;
+        for (const char* text : moves) {
+            auto next = std::make_unique<TChessboard>(*current);
+            next->Parent = current;
+            TMove m = MoveOf(text);
+            const bool ok = current->IsWhiteToMove() ? next->MakeWhiteMove(&m) : next->MakeBlackMove(&m, false) == 1;
+            if (!ok) return false;
+            Boards.push_back(std::move(next));
+            current = Boards.back().get();
+        }
+        return true;
+    }
+};
+
+TEST(EvaluatorScoringPredicates, TempoLossOfTheLine)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "7k/8/8/8/8/R6p/8/K7 w - - 0 1", 6);
+    // The white king walks a triangle while the black king steps there and back: after five plies the
+    // squares are those of the root, with Black to move.
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"a1b1", "h8g8", "b1b2", "g8h8", "b2a1"}));
+    const TChessboard* equal = nullptr;
+    EXPECT_EQ(FindTempoLossOfLine(*line.Boards.back(), equal), 1);
+    EXPECT_EQ(equal, &root);
+    // Two plies after the root nothing is compared yet, and the walk meets the root's missing parent.
+    equal = nullptr;
+    EXPECT_EQ(FindTempoLossOfLine(*line.Boards[1], equal), -1);
+    EXPECT_EQ(equal, nullptr);
+    // A pawn move ends the walk.
+    TLine pawn;
+    ASSERT_TRUE(pawn.Play(root, {"a1b2", "h3h2"}));
+    EXPECT_EQ(FindTempoLossOfLine(*pawn.Boards.back(), equal), -1);
+}
+
+// Under SH_KEYWHITEFIGURE the key figure keeps its line to the black king: at the root a move off
+// the line is only put last, below it the move is cut.
+TEST(EvaluatorScoring, KeyWhiteFigureLeavesItsLineOnlyLastAtTheRoot)
+{
+    const std::set<std::string> offLine = {"a4b3", "a4c2", "a4d1"};
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "4k3/3p3p/8/8/B7/8/8/R3K2R w - - 0 1", 3);
+    root.Heur = SH_KEYWHITEFIGURE;
+    TSearchStateData& s = p.State();
+    s.KeyWhiteFigureField = Sq("a4");
+    s.KeyWhiteFigureIsRook = 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(root, moves);
+    const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(kept, n) << "nothing is cut at the root";
+    for (int i = 0; i < kept; ++i) {
+        if (offLine.count(MoveName(moves[i]))) {
+            EXPECT_EQ(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+        } else {
+            EXPECT_LT(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+        }
+    }
+
+    // Below the root the same three moves are cut, every other legal move is kept.
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"h1h2", "h7h6"}));
+    TChessboard& node = *line.Boards.back();
+    node.Heur = SH_KEYWHITEFIGURE;
+    const u8 m = GenerateFullWhiteMoveList(node, moves);
+    const u8 below = PrepareWhiteMoveList(node, m, moves, nullptr, nullptr, false, nullptr);
+    ASSERT_EQ(below, m - 3);
+    for (int i = 0; i < m; ++i) EXPECT_EQ(offLine.count(MoveName(moves[i])) != 0, i >= below) << MoveName(moves[i]);
+}
+
+// The main-line table puts its move first; without the node flag the table is not read.
+TEST(EvaluatorScoring, MainLineTableMoveGoesFirst)
+{
+    for (const bool flag : {true, false}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "4k3/3p3p/8/8/B7/8/8/R3K2R w - - 0 1", 3);
+        root.Heur = 0;
+        p.Problem.MovePreparationTable[Sq("a1")] = WROOK;
+        p.Problem.MovePreparationTable[64 + Sq("a1")] = Sq("a3");
+        if (flag) root.NodeFlags |= 0x8000;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        ASSERT_EQ(kept, n);
+        if (flag) {
+            EXPECT_EQ(MoveName(moves[0]), "a1a3");
+            EXPECT_EQ(moves[0].SortKey, 0);
+        } else {
+            for (int i = 0; i < kept; ++i) {
+                if (MoveName(moves[i]) == "a1a3") {
+                    EXPECT_NE(moves[i].SortKey, 0);
+                }
+            }
+        }
+    }
+}
+
+// In a continuation analysis a reply after which the temporary register knows White's mate is
+// refuted without a search, and the record says the register decided it.
+TEST(CandidateEvaluator, TemporaryRegisterMateRefutesTheReply)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 6);
+    SetTemporaryRegisterBucketCount(p.Problem, 1u << 12);
+    root.Heur = 0;
+    root.HeurParams = 0;
+    // After Ra1-a2 h7-h6 the position is stored as won within its plies.
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"a1a2", "h7h6"}));
+    TChessboard& after = *line.Boards.back();
+    ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(after.PliesLeft, after, true));
+    TWhiteMoveEvaluation plain, known;
+    MakeWhiteMoveEvaluation(plain, MoveOf("a1a2"), 0, NoSquare);
+    MakeWhiteMoveEvaluation(known, MoveOf("a1a2"), 0, NoSquare);
+    const i16 without = EvaluateWhiteCandidateMove(root, plain, 1, false, 0);
+    EXPECT_EQ(plain.bRegisterMate, 0) << "asked only in a continuation analysis";
+    p.Problem.ContinuationAnalysisActive = 1;
+    const i16 with = EvaluateWhiteCandidateMove(root, known, 1, false, 0);
+    p.Problem.ContinuationAnalysisActive = 0;
+    EXPECT_EQ(known.bRegisterMate, 1);
+    EXPECT_EQ(with, without - 1) << "h7-h6 no longer escapes";
+}
+
+}  // namespace
