@@ -139,8 +139,8 @@ TEST(WorkerScheduler, QuantumFollowsTheLevel)
     }
 }
 
-// A scheduler never paused counts the whole wait as running time; a pause that began before the wait
-// and lasts counts nothing.
+// A scheduler never paused counts the whole wait as running time; the time it spends paused is left out.
+// The bounds come from the clock readings around each step, so a slow machine only widens them.
 TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)
 {
     TSearchProblem p;
@@ -153,15 +153,22 @@ TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)
     EXPECT_EQ(scheduler.GetRunningTimeSince(t0, 300, 0), 300u);
     EXPECT_EQ(scheduler.GetRunningTimeSince(t0, 300, 1), 0u);
     SleepMilliseconds(5);
+    const u64 beforePause = GetTickCountMs();
     scheduler.SetPaused(true);
+    const u64 afterPause = GetTickCountMs();
     SleepMilliseconds(30);
-    const u32 ran = scheduler.GetRunningTimeSince(t0, 1000, 1);
-    EXPECT_LE(ran, 25u);
+    const u32 ran = scheduler.GetRunningTimeSince(t0, 100000, 1);
+    EXPECT_GE(ran, beforePause - t0);
+    EXPECT_LE(ran, afterPause - t0);
+    const u64 beforeResume = GetTickCountMs();
     scheduler.SetPaused(false);
+    const u64 afterResume = GetTickCountMs();
     SleepMilliseconds(20);
-    const u32 after = scheduler.GetRunningTimeSince(t0, 1000, 0);
-    EXPECT_GE(after, ran + 15);
-    EXPECT_LE(after, ran + 1000);
+    const u64 beforeAsk = GetTickCountMs();
+    const u32 after = scheduler.GetRunningTimeSince(t0, 100000, 0);
+    const u64 afterAsk = GetTickCountMs();
+    EXPECT_GE(after, (beforePause - t0) + (beforeAsk - afterResume));
+    EXPECT_LE(after, (afterPause - t0) + (afterAsk - beforeResume));
 }
 
 } // namespace
