@@ -176,14 +176,17 @@ TEST(MultithreadedSolveControl, SchedulerSolvesEndWithTheirKeys)
     const u64 started = SchedulerWorkersStarted();
     for (const int threads : {1, 4}) {
         for (const bool all : {false, true}) {
-            TRunningSolve solve("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 9, threads, all, 3, 1);
+            TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1);
             ASSERT_TRUE(solve.WaitUntilDone(StopReachTime * 3));
             EXPECT_FALSE(solve.Failed);
             EXPECT_EQ(solve.Result, 1);
             std::vector<std::string> keys;
             for (size_t k = 0; k < solve.Keys.Size(); ++k) keys.push_back(MoveName(solve.Keys.Moves[k]));
             std::sort(keys.begin(), keys.end());
-            if (all) EXPECT_EQ(keys, (std::vector<std::string>{"f6e6", "f6e7", "f7f8r"})) << threads << " threads";
+            const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1",
+                                                    "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3",
+                                                    "g1g4", "g1g5", "g1g6", "g1g8", "g1h1"};
+            if (all) EXPECT_EQ(keys, expected) << threads << " threads";
             else EXPECT_EQ(keys.size(), 1u) << threads << " threads";
         }
     }
