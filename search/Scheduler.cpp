@@ -329,7 +329,9 @@ void TScheduler::RunWorker(u8 slot)
         u8 none = 0;
         m_MatingSlot.compare_exchange_strong(none, (u8)(slot + 1), std::memory_order_acq_rel);
     }
-    s.Result.store((u8)result, std::memory_order_release);
+    // A move put off by a skip already counts as doubtful: the stopped search's answer proves nothing.
+    u8 pending = SchedulerResultPending;
+    s.Result.compare_exchange_strong(pending, (u8)result, std::memory_order_acq_rel);
     FinishWorker(slot, board);
 }
 
@@ -433,9 +435,10 @@ void TScheduler::ApplySkipRule(u8 slot)
     if (st.GetState() != SS_SKIPMOVE || !st.Addresses(ContextNumberOf(StateOf(*worker)))) return;
     if (st.SkipDepth.load(std::memory_order_acquire) != (u16)(worker->PliesLeft | 1)) return;
     TSlot& s = m_Slots[slot];
-    if (!s.Done.load(std::memory_order_acquire)) {
+    u8 pending = SchedulerResultPending;
+    if (!s.Done.load(std::memory_order_acquire) &&
+        s.Result.compare_exchange_strong(pending, (u8)SR_DOUBTFUL, std::memory_order_acq_rel)) {
         // The move is put off: its worker is no longer waited for and proves nothing.
-        s.Result.store((u8)SR_DOUBTFUL, std::memory_order_release);
         s.Done.store(1, std::memory_order_release);
         StateOf(*worker).StopLevel.store(2, std::memory_order_release);
         st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
