@@ -186,8 +186,11 @@ TEST(MultithreadedSolveControl, SchedulerSolvesEndWithTheirKeys)
             const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1",
                                                     "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3",
                                                     "g1g4", "g1g5", "g1g6", "g1g8", "g1h1"};
-            if (all) EXPECT_EQ(keys, expected) << threads << " threads";
-            else EXPECT_EQ(keys.size(), 1u) << threads << " threads";
+            if (all) {
+                EXPECT_EQ(keys, expected) << threads << " threads";
+            } else {
+                EXPECT_EQ(keys.size(), 1u) << threads << " threads";
+            }
         }
     }
     EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";

@@ -74,7 +74,9 @@ void ExpectSameKeys(int threads, bool all, const char* what)
             EXPECT_NE(std::find(plain.Keys.begin(), plain.Keys.end(), scheduled.Keys[0]), plain.Keys.end()) << c.Fen;
         }
         EXPECT_EQ(scheduled.Result.substr(0, 4), plain.Result.substr(0, 4)) << c.Fen << " " << what;
-        if (threads == 1) EXPECT_GT(scheduled.SchedulerWorkers, 0u) << c.Fen << ": the scheduler took no part";
+        if (threads == 1) {
+            EXPECT_GT(scheduled.SchedulerWorkers, 0u) << c.Fen << ": the scheduler took no part";
+        }
     }
 }
 
