@@ -30,6 +30,7 @@
 #include "problems/ProblemMap.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/Scheduler.h"
 #include "search/FoundKeyMoves.h"
 #include "search/SolveProblem.h"
 #include "search/ffm/MultithreadedSolve.h"
@@ -77,7 +78,16 @@ bool ParseThreads(const char* text, int& threads)
     return true;
 }
 
-// Reads [--all] [--threads N] [--precalc FOLDER] from argv[first..argc); false on anything else.
+bool ParseSchedulerLevels(const char* text, int& levels)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end || end == text || value < 0 || value > 9) return false;
+    levels = (int)value;
+    return true;
+}
+
+// Reads [--all] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] from argv[first..argc); false on anything else.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
     for (int i = first; i < argc; ++i) {
@@ -86,6 +96,9 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
         } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
             options.PrecalcFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], options.Threads)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--scheduler") == 0 && i + 1 < argc &&
+                   ParseSchedulerLevels(argv[i + 1], options.SchedulerLevels)) {
             ++i;
         } else {
             return false;
@@ -229,6 +242,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
     report.Id = problem.Id;
     report.Moves = (problem.Plies + 1) / 2;
     const auto start = std::chrono::steady_clock::now();
+    const u64 workersBefore = SchedulerWorkersStarted();
     try {
         CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
         SetUpTemporaryRegisterForSolve(problem);
@@ -236,7 +250,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         // Several threads share out the first moves; the levels below are searched by each thread alone.
         problem.Threads = (u8)std::clamp(options.Threads, 1, 64);
         problem.MultithreadingLevels = options.Threads > 1 ? 1 : 0;
-        problem.SchedulerLevels = 0;
+        problem.SchedulerLevels = (u8)options.SchedulerLevels;
         problem.SolveState.BeginSolve();
         TRingHolder ring(problem, options.bAllSolutions);
         TKeyMoveList keys;
@@ -269,6 +283,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         report.Error = e.what();
     }
     report.Nodes = problem.NodeCounter.load();
+    report.SchedulerWorkers = SchedulerWorkersStarted() - workersBefore;
     report.Milliseconds =
         (unsigned long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     return report;
@@ -282,14 +297,15 @@ std::string FormatSolveRunReport(const TSolveRunReport& report)
     std::string result = report.Result;
     if (result == "error") result += " " + report.Error;
     return "problem " + std::to_string(report.Id) + " #" + std::to_string(report.Moves) + " keys " + keys + " result " + result +
-           " nodes " + std::to_string(report.Nodes) + " ms " + std::to_string(report.Milliseconds);
+           " nodes " + std::to_string(report.Nodes) + " ms " + std::to_string(report.Milliseconds) +
+           (report.SchedulerWorkers ? " scheduler workers " + std::to_string(report.SchedulerWorkers) : "");
 }
 
 int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--threads N] [--precalc FOLDER]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -320,7 +336,7 @@ int RunSolveFenCommand(int argc, char** argv)
     char* end = nullptr;
     const long n = argc >= 2 ? std::strtol(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--threads N] [--precalc FOLDER]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

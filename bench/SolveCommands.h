@@ -13,6 +13,7 @@ class TProblemContext;
 struct TSolveRunOptions {
     bool bAllSolutions = false;
     int Threads = 1;  // two or more: the multithreaded solve driver with this many worker threads
+    int SchedulerLevels = 0;  // levels below the split levels whose moves the worker scheduler time-slices
     std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
 };
 
@@ -25,6 +26,7 @@ struct TSolveRunReport {
     std::string Error;
     unsigned long long Nodes = 0;
     unsigned long long Milliseconds = 0;
+    unsigned long long SchedulerWorkers = 0;  // worker threads the scheduler started for this solve
 };
 
 // A problem built from FEN text (White to move; castling and en passant as the FEN grants them)

@@ -1,5 +1,6 @@
 #include "core/PlyStack.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -33,7 +34,17 @@ void TSearchState::Assign(const TSearchState& source)
         LevelEntries = source.LevelEntries;
     }
     Records = source.Records;
-    std::memcpy(static_cast<void*>(&Data), &source.Data, sizeof Data);
+    // The stop level and abandon counter are written by other threads (launchers, schedulers) while a
+    // thread clones its own stack: they are read atomically, everything around them byte for byte.
+    constexpr size_t atomicsBegin = offsetof(TSearchStateData, StopLevel);
+    constexpr size_t atomicsEnd = offsetof(TSearchStateData, OwnStop);
+    static_assert(offsetof(TSearchStateData, CancelCount) > atomicsBegin && offsetof(TSearchStateData, CancelCount) < atomicsEnd);
+    auto* target = reinterpret_cast<unsigned char*>(&Data);
+    const auto* from = reinterpret_cast<const unsigned char*>(&source.Data);
+    std::memcpy(target, from, atomicsBegin);
+    Data.StopLevel.store(source.Data.StopLevel.load(std::memory_order_acquire), std::memory_order_relaxed);
+    Data.CancelCount.store(source.Data.CancelCount.load(std::memory_order_acquire), std::memory_order_relaxed);
+    std::memcpy(target + atomicsEnd, from + atomicsEnd, sizeof Data - atomicsEnd);
 }
 
 void TSearchState::Release()

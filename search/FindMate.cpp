@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
@@ -34,6 +37,7 @@
 #include "search/SearchExtensions.h"
 #include "search/MovesLog.h"
 #include "search/ProgressCallback.h"
+#include "search/Scheduler.h"
 
 namespace {
 
@@ -94,6 +98,14 @@ private:
     bool GenerateNextBatch();
     bool SplitOverThreads(TSearchResult& result);
     bool SearchBatch(TSearchResult& result);
+    enum class TChildStep { Ready, Skipped, Decided };
+    TChildStep PrepareChild(int& i, bool reorder, TSearchResult& result);
+    bool ShouldUseScheduler() const;
+    TScheduler* CreateScheduler();
+    bool SearchBatchWithScheduler(TSearchResult& result);
+    bool SearchOwnMove(int i, TSearchResult& result);
+    bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves, TSearchResult& result);
+    void CountChildResult(TSearchResult r);
     bool IsKingRecedingMove(const TMove& m) const;
     TSearchResult SearchChild(TChessboard& child);
     TSearchResult RecordMate(const TMove& m);
@@ -390,55 +402,277 @@ void TFindMateNode<Mode, LogMoves>::RaiseBoundFromChildPly()
     S.PerPlyWord[D] = std::max(S.PerPlyWord[D], S.PerPlyWord[D - 1]);
 }
 
+// The steps before a child is searched: the poll, the moves a heuristic skips, making the move, the
+// repetition and the move-level heuristic tests. Ready leaves the child in the node's child slot.
+template <int Mode, bool LogMoves>
+typename TFindMateNode<Mode, LogMoves>::TChildStep TFindMateNode<Mode, LogMoves>::PrepareChild(int& i, bool reorder,
+                                                                                              TSearchResult& result)
+{
+    const int poll = PollSolveStateBetweenMoves(B, true, reorder, Moves, Count, i);
+    if (poll != PollGoOn) {
+        result = (TSearchResult)poll;
+        return TChildStep::Decided;
+    }
+    if ((B.Heur & SH_DONTRECEDEBLACKKING) && B.Pass == 1 && IsKingRecedingMove(Moves[i])) {
+        ++Doubt;
+        return TChildStep::Skipped;
+    }
+    TChessboard& child = *B.PlyStack->ChildSlot(D);
+    child = B;
+    child.Parent = &B;
+    if (!child.MakeWhiteMove(&Moves[i])) return TChildStep::Skipped;
+    if constexpr (LogMoves) LogMoveToMovesLog(child, Moves[i], 1);
+    u16 earlier = 0;
+    if (IsRepetitionOfEarlierPosition(child, D, earlier)) {
+        ++Repetitions;
+        S.PerPlyWord[D] = std::max(S.PerPlyWord[D], earlier);
+        if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_REPETITION);
+        return TChildStep::Skipped;
+    }
+    u32 reason = 0;
+    if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        ++Doubt;
+        if constexpr (LogMoves) {
+            S.DoubtfulReason = reason;
+            LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+        }
+        return TChildStep::Skipped;
+    }
+    S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
+    return TChildStep::Ready;
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::CountChildResult(TSearchResult r)
+{
+    if (r == SR_DOUBTFUL) {
+        ++Doubt;
+    } else if (r <= SR_REPETITION) {
+        RaiseBoundFromChildPly();
+        ++Repetitions;
+    }
+}
+
 // True when the node is decided (result set).
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 {
     PublishMoveList(S, D, Moves, Count);
+    if (ShouldUseScheduler()) return SearchBatchWithScheduler(result);
     for (int i = 0; i < Count; ++i) {
-        const int poll = PollSolveStateBetweenMoves(B, true, true, Moves, Count, i);
-        if (poll != PollGoOn) {
-            result = (TSearchResult)poll;
-            return true;
-        }
-        if ((B.Heur & SH_DONTRECEDEBLACKKING) && B.Pass == 1 && IsKingRecedingMove(Moves[i])) {
-            ++Doubt;
-            continue;
-        }
+        const TChildStep step = PrepareChild(i, true, result);
+        if (step == TChildStep::Decided) return true;
+        if (step == TChildStep::Skipped) continue;
         TChessboard& child = *B.PlyStack->ChildSlot(D);
-        child = B;
-        child.Parent = &B;
-        if (!child.MakeWhiteMove(&Moves[i])) continue;
-        if constexpr (LogMoves) LogMoveToMovesLog(child, Moves[i], 1);
-        u16 earlier = 0;
-        if (IsRepetitionOfEarlierPosition(child, D, earlier)) {
-            ++Repetitions;
-            S.PerPlyWord[D] = std::max(S.PerPlyWord[D], earlier);
-            if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_REPETITION);
-            continue;
-        }
-        u32 reason = 0;
-        if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
-            ++Doubt;
-            if constexpr (LogMoves) {
-                S.DoubtfulReason = reason;
-                LogNodeResultToMovesLog(child, SR_DOUBTFUL);
-            }
-            continue;
-        }
-        S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
         const TSearchResult r = SearchChild(child);
         if (r > 0) {
             if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_MATE);
             result = RecordMate(Moves[i]);
             return true;
         }
-        if (r == SR_DOUBTFUL) {
-            ++Doubt;
-        } else if (r <= SR_REPETITION) {
-            RaiseBoundFromChildPly();
-            ++Repetitions;
+        CountChildResult(r);
+    }
+    return false;
+}
+
+// The scheduler works on the levels just below the multithreading levels, on whole move lists of the
+// plain solving search; the searches that keep state of their own in the thread's search record (the
+// deepening, the reply filters, the moves log, the analyses) search their moves themselves.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
+{
+    const int levels = Problem.SchedulerLevels;
+    if (LogMoves || levels == 0 || Count < 2 || HandOverMode != 0 || (Incremental && MoreBatches)) return false;
+    if (!(D >= 17 || ((D == 15 || D == 16) && !(B.NodeFlags & NodeFlagPrepared)))) return false;
+    const int d = B.RootPliesLeft - D;
+    const int m = Problem.MultithreadingLevels;
+    if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
+    if ((B.Heur & SH_SINGLEQUEENMATE) && !Problem.SafeMode) return false;
+    if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning) return false;
+    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
+        Problem.ContinuationAnalysisActive)
+        return false;
+    // Workers copy the child out of the node's slot of the ply stack.
+    return S.SecondBlockLimit == SecondBlockUnused && D < PlyStackSlots;
+}
+
+// Null when the node searches its moves itself: a stop, or the thread holds as many schedulers as it may.
+template <int Mode, bool LogMoves>
+TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler()
+{
+    TSearchState& state = B.PlyStack->SearchState;
+    TScheduler* parent = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(state.Lock);
+        if (state.LevelEntries.size() >= MaxSchedulersPerThread || state.LevelEntries.count(D)) return nullptr;
+        const auto above = state.LevelEntries.upper_bound(D);
+        if (above != state.LevelEntries.end()) parent = reinterpret_cast<TScheduler*>(above->second);
+    }
+    const int d = B.RootPliesLeft - D;
+    const int m = Problem.MultithreadingLevels, levels = Problem.SchedulerLevels;
+    TScheduler* scheduler;
+    try {
+        if (d > (m + levels) * 2 - 2 && SchedulerHint > 1)
+            scheduler = new TScheduler(B, parent, SchedulerHint, LogMoves, SchedulerHint);
+        else
+            scheduler = new TScheduler(B, parent, SchedulerHint, LogMoves);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    try {
+        std::lock_guard<std::mutex> guard(state.Lock);
+        state.LevelEntries[D] = reinterpret_cast<u64>(scheduler);
+    } catch (const std::bad_alloc&) {
+        delete scheduler;
+        return nullptr;
+    }
+    return scheduler;
+}
+
+// Searches move i of the list on the node's own thread (a worker that could not start or that failed).
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SearchOwnMove(int i, TSearchResult& result)
+{
+    TChessboard& child = *B.PlyStack->ChildSlot(D);
+    child = B;
+    child.Parent = &B;
+    if (!child.MakeWhiteMove(&Moves[i])) return false;
+    S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
+    const TSearchResult r = SearchChild(child);
+    if (r > 0) {
+        result = RecordMate(Moves[i]);
+        return true;
+    }
+    CountChildResult(r);
+    return false;
+}
+
+// True when the node is decided (result set). A worker that failed proves nothing: its move goes to the
+// list that the node searches itself.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves,
+                                                   TSearchResult& result)
+{
+    if (r == SchedulerResultPending) return false;
+    if (scheduler.SlotStoppedItself(slot)) {
+        // The line is decided elsewhere: the node leaves as its worker did.
+        StopOwnThread(B);
+        result = SR_NOMATE;
+        return true;
+    }
+    if (scheduler.SlotFailed(slot)) {
+        ownMoves.push_back(slot);
+        return false;
+    }
+    if (const u8 mating = scheduler.MatingSlot()) {
+        result = RecordMate(Moves[r == SR_MATE ? slot : mating - 1]);
+        return true;
+    }
+    const TSearchResult value = (TSearchResult)r;
+    if (value == SR_DOUBTFUL) {
+        ++Doubt;
+    } else if (value <= SR_REPETITION) {
+        S.PerPlyWord[D] = std::max(S.PerPlyWord[D], scheduler.SlotRepetitionValue(slot));
+        ++Repetitions;
+    }
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& result)
+{
+    // A worker held or stopped by a scheduler above does not start workers of its own.
+    for (;;) {
+        const u8 level = LoadStopLevel(S);
+        if (level >= 2) {
+            result = SR_NOMATE;
+            return true;
         }
+        if (level == 0) break;
+        SleepMilliseconds(10);
+    }
+    TScheduler* created = CreateScheduler();
+    if (!created) {
+        // The thread searches the list as any node does.
+        for (int i = 0; i < Count; ++i) {
+            const TChildStep step = PrepareChild(i, true, result);
+            if (step == TChildStep::Decided) return true;
+            if (step == TChildStep::Skipped) continue;
+            if (SearchOwnMove(i, result)) return true;
+        }
+        return false;
+    }
+    // Every path out of the node stops and joins the workers before the boards they read can change.
+    std::unique_ptr<TScheduler> scheduler(created);
+    std::vector<int> ownMoves;
+    const auto leave = [&] {
+        result = SR_NOMATE;
+        return true;
+    };
+    u8 lastWait = 0;
+    const auto waitOn = [&](u8 slot, bool stopTest) -> int {
+        const u8 r = lastWait = scheduler->WaitForWorkerResult(slot);
+        if (stopTest && scheduler->ShouldStop()) return -1;
+        return TakeSlotResult(*scheduler, slot, r, ownMoves, result) ? 1 : 0;
+    };
+    bool startFailed = false;
+    const int scheduled = std::min<int>(Count, SchedulerSlotCount);
+    for (int i = 0; i < Count; ++i) {
+        const TChildStep step = PrepareChild(i, false, result);
+        if (step == TChildStep::Decided) return true;
+        if (step == TChildStep::Skipped) continue;
+        // Moves beyond the slots, or after all starts failed with nothing live: the node's own search.
+        if (i >= scheduled) {
+            if (SearchOwnMove(i, result)) return true;
+            continue;
+        }
+        TChessboard& child = *B.PlyStack->ChildSlot(D);
+        bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
+        for (int retry = 0; !started && retry < 3; ++retry) {
+            if (scheduler->ShouldStop()) return leave();
+            if (Problem.TemporaryRegister) EmptySomeDataWhenRegisterFull(*Problem.TemporaryRegister, 1);
+            started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
+        }
+        if (!started) {
+            if (scheduler->ShouldStop()) return leave();
+            if (scheduler->LiveCount() == 0 && scheduler->FindFirstLiveSlot() < 0) {
+                if (SearchOwnMove(i, result)) return true;
+                continue;
+            }
+            // Room comes back as the live workers end: wait for them, then try this move again.
+            startFailed = true;
+            scheduler->DisableSwitching();
+            for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
+                const int w = waitOn((u8)slot, true);
+                if (w < 0) return leave();
+                if (w > 0) return true;
+            }
+            --i;
+            continue;
+        }
+        const int w = waitOn((u8)i, true);
+        if (w < 0) return leave();
+        if (w > 0) return true;
+        if (lastWait == SchedulerResultPending) {
+            const bool allow = i != scheduled - 1 && !startFailed;
+            for (u16 slot; (slot = scheduler->PickSlotToRun(allow)) != NoSlotToRun;) {
+                const int r = waitOn((u8)slot, true);
+                if (r < 0) return leave();
+                if (r > 0) return true;
+            }
+        }
+    }
+    for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
+        // A scheduler stopped from above only collects what its stopped workers leave.
+        const bool stopping = scheduler->ShouldStop();
+        const int r = waitOn((u8)slot, false);
+        if (r > 0) return true;
+        if (stopping) return leave();
+    }
+    scheduler->ShutDown();
+    for (const int i : ownMoves) {
+        if (IsThreadStopped(B)) return leave();
+        if (SearchOwnMove(i, result)) return true;
     }
     return false;
 }

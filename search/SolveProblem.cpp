@@ -19,6 +19,7 @@
 #include "search/FullMoveLists.h"
 #include "search/HeuristicHooks.h"
 #include "search/LegalityFilters.h"
+#include "search/FirstMoveCutTests.h"
 #include "search/MoveLevelHeuristicTests.h"
 #include "search/PositionPredicateServices.h"
 #include "search/ShortMateSearches.h"
@@ -465,7 +466,7 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
     }
     if (B.Pass == 1 && (B.Heur & MoveLevelTestMask)) {
         u32 reason = 0;
-        if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
             if constexpr (LogMoves) {
                 S.DoubtfulReason = reason;
                 LogNodeResultToMovesLog(child, SR_DOUBTFUL);

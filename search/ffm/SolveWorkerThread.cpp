@@ -8,6 +8,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/FindMate.h"
+#include "search/FirstMoveCutTests.h"
 #include "search/MoveLevelHeuristicTests.h"
 #include "search/MovesLog.h"
 #include "search/ProgressCallback.h"
@@ -257,7 +258,7 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
     if constexpr (LogMoves) LogMoveToMovesLog(child, move, 1);
     if ((B.Heur & MoveLevelTestMask) && B.Pass == 1) {
         u32 reason = 0;
-        if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
             if constexpr (LogMoves) {
                 S.DoubtfulReason = reason;
                 LogNodeResultToMovesLog(child, SR_DOUBTFUL);

@@ -1,7 +1,10 @@
 // Stop, pause, resume and skip requests fired at random from another thread while the multithreaded solve
 // driver runs eight workers with a multithreading level below the first moves: no request hangs the solve,
 // and the stop that closes each run always ends it. Also run under ThreadSanitizer.
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
+#include "search/Scheduler.h"
 #include "search/SolveProblem.h"
 #include "search/ffm/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"
@@ -31,7 +35,7 @@ constexpr auto StopReachTime = 20s;
 // begun before the thread starts, so that no request of the test can come before it.
 class TRunningSolve {
 public:
-    TRunningSolve(const char* fen, int n, int threads, bool all)
+    TRunningSolve(const char* fen, int n, int threads, bool all, u8 schedulerLevels = 0, u8 multithreadingLevels = 2)
     {
         std::string error;
         EXPECT_TRUE(Fen.SetUp(fen, n, error)) << error;
@@ -40,8 +44,8 @@ public:
         SetUpTemporaryRegisterForSolve(p);
         p.SolvingMode = all ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
         p.Threads = (u8)threads;
-        p.MultithreadingLevels = 2;
-        p.SchedulerLevels = 0;
+        p.MultithreadingLevels = multithreadingLevels;
+        p.SchedulerLevels = schedulerLevels;
         p.SolveState.BeginSolve();
         Thread = std::thread([this] {
             TProblemContext& problem = Fen.Problem();
@@ -92,13 +96,13 @@ void FireRandomRequest(TSolveState& state, std::mt19937& rng)
     }
 }
 
-TEST(MultithreadedSolveControl, RandomRequestsNeitherHangNorLoseTheStop)
+void FireRandomRequestsAtSolves(u8 schedulerLevels)
 {
     std::mt19937 rng(20261217);
     int fired = 0;
     int runs = 0;
     while (fired < 1000) {
-        TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true);
+        TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels);
         const int burst = 100 + (int)(rng() % 150);
         for (int k = 0; k < burst && fired < 1000 && !solve.Done.load(); ++k, ++fired) {
             FireRandomRequest(solve.State(), rng);
@@ -115,11 +119,23 @@ TEST(MultithreadedSolveControl, RandomRequestsNeitherHangNorLoseTheStop)
     EXPECT_GE(runs, 4);
 }
 
-// A pause of the whole solve holds every worker, the launchers' threads included: the node count stands
-// still while it lasts, and the solve goes on after the resume.
-TEST(MultithreadedSolveControl, PauseHoldsEveryWorker)
+TEST(MultithreadedSolveControl, RandomRequestsNeitherHangNorLoseTheStop) { FireRandomRequestsAtSolves(0); }
+
+// The same with the worker scheduler on the levels below the split levels: its paused and running
+// workers answer every request, and a stop ends the whole tree of schedulers.
+TEST(MultithreadedSolveControl, RandomRequestsWithSchedulerLevels)
 {
-    TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true);
+    const u64 started = SchedulerWorkersStarted();
+    FireRandomRequestsAtSolves(3);
+    EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+    EXPECT_EQ(LiveSchedulerWorkers(), 0u);
+}
+
+// A pause of the whole solve holds every worker, the launchers' and the schedulers' threads included:
+// the node count stands still while it lasts, and the solve goes on after the resume.
+void ExpectPauseHoldsEveryWorker(u8 schedulerLevels)
+{
+    TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels);
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(solve.State().Pause(SS_ALL_THREADS));
     std::this_thread::sleep_for(400ms);  // pause steps are 100 ms
@@ -135,6 +151,9 @@ TEST(MultithreadedSolveControl, PauseHoldsEveryWorker)
     solve.State().RequestStop();
 }
 
+TEST(MultithreadedSolveControl, PauseHoldsEveryWorker) { ExpectPauseHoldsEveryWorker(0); }
+TEST(MultithreadedSolveControl, PauseHoldsEverySchedulerWorker) { ExpectPauseHoldsEveryWorker(3); }
+
 // Solves that end by themselves, with the launchers' level on, for the thread sanitizer: single and
 // all solutions.
 TEST(MultithreadedSolveControl, SolvesEndWithTheirKeys)
@@ -149,3 +168,30 @@ TEST(MultithreadedSolveControl, SolvesEndWithTheirKeys)
 }
 
 } // namespace
+
+// A mate in nine whose nodes two plies below the root time-slice their moves: one and four threads, both
+// solving modes, end by themselves with a key of the plain search.
+TEST(MultithreadedSolveControl, SchedulerSolvesEndWithTheirKeys)
+{
+    const u64 started = SchedulerWorkersStarted();
+    for (const int threads : {1, 4}) {
+        for (const bool all : {false, true}) {
+            TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1);
+            ASSERT_TRUE(solve.WaitUntilDone(StopReachTime * 3));
+            EXPECT_FALSE(solve.Failed);
+            EXPECT_EQ(solve.Result, 1);
+            std::vector<std::string> keys;
+            for (size_t k = 0; k < solve.Keys.Size(); ++k) keys.push_back(MoveName(solve.Keys.Moves[k]));
+            std::sort(keys.begin(), keys.end());
+            const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1",
+                                                    "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3",
+                                                    "g1g4", "g1g5", "g1g6", "g1g8", "g1h1"};
+            if (all) {
+                EXPECT_EQ(keys, expected) << threads << " threads";
+            } else {
+                EXPECT_EQ(keys.size(), 1u) << threads << " threads";
+            }
+        }
+    }
+    EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+}

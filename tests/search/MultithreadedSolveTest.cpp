@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> SolveKeys(const TMateCase& c, int threads, bool all, std::string& result)
+std::vector<std::string> SolveKeys(const TMateCase& c, int threads, bool all, std::string& result, int schedulerLevels)
 {
     TFenProblem fen;
     std::string error;
@@ -22,6 +22,7 @@ std::vector<std::string> SolveKeys(const TMateCase& c, int threads, bool all, st
     TSolveRunOptions options;
     options.Threads = threads;
     options.bAllSolutions = all;
+    options.SchedulerLevels = schedulerLevels;
     const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
     result = report.Result + " " + report.Error;
     std::vector<std::string> keys;
@@ -33,6 +34,7 @@ std::vector<std::string> SolveKeys(const TMateCase& c, int threads, bool all, st
 struct TThreadCase {
     int Threads;
     bool All;
+    int SchedulerLevels = 0;
 };
 
 class MultithreadedCorpus : public ::testing::TestWithParam<TThreadCase> {};
@@ -42,7 +44,7 @@ TEST_P(MultithreadedCorpus, FindsTheCorpusKeys)
     const TThreadCase t = GetParam();
     for (const TMateCase& c : kCorpusMates) {
         std::string result;
-        const std::vector<std::string> keys = SolveKeys(c, t.Threads, t.All, result);
+        const std::vector<std::string> keys = SolveKeys(c, t.Threads, t.All, result, t.SchedulerLevels);
         const std::vector<std::string> expected = SplitWords(c.Keys);
         if (t.All) {
             EXPECT_EQ(keys, expected) << c.Fen << " with " << t.Threads << " threads: " << result;
@@ -58,9 +60,11 @@ TEST_P(MultithreadedCorpus, FindsTheCorpusKeys)
 
 INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
                          ::testing::Values(TThreadCase{1, true}, TThreadCase{2, true}, TThreadCase{8, true}, TThreadCase{1, false},
-                                           TThreadCase{2, false}, TThreadCase{8, false}),
+                                           TThreadCase{2, false}, TThreadCase{8, false}, TThreadCase{1, true, 3},
+                                           TThreadCase{2, true, 3}, TThreadCase{8, true, 3}),
                          [](const ::testing::TestParamInfo<TThreadCase>& info) {
-                             return std::to_string(info.param.Threads) + "_threads_" + (info.param.All ? "all" : "single");
+                             return std::to_string(info.param.Threads) + "_threads_" + (info.param.All ? "all" : "single") +
+                                    (info.param.SchedulerLevels ? "_scheduler" : "");
                          });
 
 // The launcher's answer for a White node equals the node's own search: on the nodes two plies below the

@@ -1,0 +1,134 @@
+// The first-move cut tests: they act only in the pass with special heuristics and only through the
+// heuristics they belong to; without heuristics no first move is ever cut.
+#include <string>
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/FirstMoveCutTests.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
+
+namespace {
+
+struct TCutOutcome {
+    bool Made = false;  // the move is legal
+    bool Cut = false;
+    u32 Reason = 0;
+    u32 ChildHeur = 0;
+};
+
+TCutOutcome TryFirstMove(TSearchProblem& p, const std::string& name, u8 pass, u32 heur)
+{
+    TChessboard& root = p.Root();
+    TCutOutcome outcome;
+    for (const TMove& move : p.LegalFirstMoves()) {
+        if (MoveName(move) != name) continue;
+        root.Pass = pass;
+        root.Heur = heur;
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        child = root;
+        child.Parent = &root;
+        TMove m = move;
+        outcome.Made = child.MakeWhiteMove(&m);
+        child.Heur = heur;
+        outcome.Cut = IsFirstMoveCut(child, &outcome.Reason);
+        outcome.ChildHeur = child.Heur;
+        return outcome;
+    }
+    return outcome;
+}
+
+// Without heuristics (the pass every key goes through) no first move of the corpus is cut, and in the
+// pass without heuristics even a full heuristic word cuts nothing.
+TEST(FirstMoveCuts, NothingIsCutWithoutHeuristics)
+{
+    int tried = 0;
+    for (const TMateCase& c : kCorpusMates) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+        p.State().KeepKingOnTheEdgeStrict = 1;
+        for (const TMove& move : p.LegalFirstMoves()) {
+            const TCutOutcome plain = TryFirstMove(p, MoveName(move), 1, 0);
+            EXPECT_FALSE(plain.Cut) << c.Fen << " " << MoveName(move);
+            const TCutOutcome pass2 = TryFirstMove(p, MoveName(move), 2, FirstMoveCutMask);
+            EXPECT_FALSE(pass2.Cut) << c.Fen << " " << MoveName(move);
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 300);
+}
+
+struct TCutCase {
+    const char* Fen;
+    const char* Move;
+    u32 Heur;
+    bool Strict;  // strict form of SH_KEEPKINGONTHEEDGE
+    bool Cut;
+    u32 Reason;
+    const char* Why;
+};
+
+TEST(FirstMoveCuts, EachGroupCutsOnlyWhatItsHeuristicForbids)
+{
+    constexpr u32 Diagonal = SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL;
+    const TCutCase cases[] = {
+        {"8/7k/6p1/8/8/3B4/8/R3K3 w - - 0 1", "d3e2", Diagonal, true, true, SH_DONTLEAVEMAINDIAGONAL,
+         "the bishop leaves the black king's diagonal"},
+        {"8/7k/6p1/8/8/3B4/8/R3K3 w - - 0 1", "d3e4", Diagonal, true, false, 0, "the bishop stays on the diagonal"},
+        {"8/7k/6p1/8/8/3B4/8/R3K3 w - - 0 1", "d3e2", Diagonal, false, false, 0, "the edge heuristic is not strict"},
+        {"8/7k/6p1/8/8/8/3B4/R3K3 w - - 0 1", "d2e3", Diagonal, true, false, 0, "the bishop starts off the diagonals"},
+        {"7k/8/6n1/R7/8/8/8/4K3 w - - 0 1", "a5e5", SH_SWEEPINGWHITEROOK, false, true, SH_SWEEPINGWHITEROOK,
+         "a black knight takes the rook"},
+        {"7k/8/6n1/R7/8/8/8/4K3 w - - 0 1", "a5a6", SH_SWEEPINGWHITEROOK, false, false, 0, "the rook is safe"},
+        {"7k/8/6n1/R7/8/8/8/4K3 w - - 0 1", "a5e5", SH_DONTLEAVEMAINDIAGONAL, false, false, 0, "no rook heuristic"},
+        {"4k3/8/8/8/4B3/8/8/4RK2 w - - 0 1", "e4c6", SH_ASSERTBLACKKINGSURROUNDED, false, false, 0,
+         "a double check is never cut"},
+    };
+    for (const TCutCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << c.Fen << ": " << error;
+        p.State().KeepKingOnTheEdgeStrict = c.Strict ? 1 : 0;
+        const TCutOutcome outcome = TryFirstMove(p, c.Move, 1, c.Heur);
+        std::string legal;
+        for (const TMove& m : p.LegalFirstMoves()) legal += " " + MoveName(m);
+        ASSERT_TRUE(outcome.Made) << c.Fen << " " << c.Move << " among" << legal;
+        EXPECT_EQ(outcome.Cut, c.Cut) << c.Why;
+        if (c.Cut) EXPECT_EQ(outcome.Reason, c.Reason) << c.Why;
+    }
+}
+
+// A rook that takes a black officer where no black figure can take back, away from the black king that
+// still has a flight, is freed of the heuristic instead of being cut.
+TEST(FirstMoveCuts, SafeRookCaptureDropsTheSweepingRookHeuristic)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/8/n7/8/8/R3K3 w - - 0 1", 3, error)) << error;
+    const TCutOutcome taken = TryFirstMove(p, "a1a4", 1, SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE);
+    ASSERT_TRUE(taken.Made);
+    EXPECT_FALSE(taken.Cut);
+    EXPECT_EQ(taken.ChildHeur, (u32)SH_KEEPKINGONTHEEDGE);
+    const TCutOutcome quiet = TryFirstMove(p, "a1a3", 1, SH_SWEEPINGWHITEROOK);
+    EXPECT_FALSE(quiet.Cut);
+    EXPECT_EQ(quiet.ChildHeur, (u32)SH_SWEEPINGWHITEROOK);
+}
+
+TEST(FirstMoveCuts, PinnedBlackFigureOnTheRookRank)
+{
+    TSearchProblem p;
+    std::string error;
+    // The black knight on e5 stands between its king on h5 and ... nothing: not pinned; with a white
+    // queen on a5 behind the rook's square it would be, but then the rook's square is the queen's.
+    ASSERT_TRUE(p.SetUp("8/8/8/R3n2k/8/8/8/4K3 w - - 0 1", 3, error)) << error;
+    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), 36);
+    ASSERT_TRUE(p.SetUp("8/8/8/R2n3k/8/8/8/4K3 w - - 0 1", 3, error)) << error;
+    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), 35);
+    ASSERT_TRUE(p.SetUp("8/8/8/R2n1b1k/8/8/8/4K3 w - - 0 1", 3, error)) << error;
+    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), -1) << "a second black figure: no pin";
+    ASSERT_TRUE(p.SetUp("7k/8/8/R2n4/8/8/8/4K3 w - - 0 1", 3, error)) << error;
+    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), -1) << "off the king's rank and diagonals";
+}
+
+} // namespace
