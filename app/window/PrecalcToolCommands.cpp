@@ -9,6 +9,7 @@
 #include "app/board/BoardCommands.h"
 #include "app/clipboard/ClipboardCommands.h"
 #include "app/shell/GuiThread.h"
+#include "app/shell/ProgramLog.h"
 #include "app/shell/ShellState.h"
 #include "app/variants/MoveRedoLists.h"
 #include "app/window/CommandIds.h"
@@ -16,6 +17,7 @@
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "platform/LanguageTexts.h"
+#include "registers/global/PositionType.h"
 #include "solving/StatusText.h"
 #include "solving/tools/PrecalcCheckCommand.h"
 #include "solving/tools/RegisterBrowsing.h"
@@ -73,7 +75,14 @@ void AfterPositionChange()
 
 } // namespace
 
-void OnVerifyPrecalcCommand(const TCommandContext& context) { RunPrecalcCheckCommand(context.id == CMD_VERIFY_PARTIAL_PRECALC); }
+void OnVerifyPrecalcCommand(const TCommandContext& context)
+{
+    if (!DisplayedChessboard || !CurrentProblem) return;
+    const std::string type = MaterialKeyToPosType(GetMaterialKey(*DisplayedChessboard));
+    RunPrecalcCheckCommand(context.id == CMD_VERIFY_PARTIAL_PRECALC);
+    // A check may run for hours: its outcome stays in the log after the status line has moved on.
+    if (!type.empty()) WriteLogLine(("Precalculated data check of " + type + ": %s").c_str(), WideToAnsi(GetStatusText()).c_str());
+}
 
 void OnGlobalRegisterStatusCommand(const TCommandContext&) { ShowGlobalRegisterStatus(MakePrecalcToolUi()); }
 
