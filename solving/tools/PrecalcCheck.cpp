@@ -47,6 +47,7 @@ namespace {
 constexpr u16 CheckPlies = 13;
 constexpr u64 ProgressStep = 500000;
 constexpr const char* BreakLoopText = "Break loop";
+constexpr size_t WorkerStackBytes = 8u << 20;
 
 TPrecalcCheckCounts LastCounts;
 std::mutex LastCountsLock;
@@ -259,7 +260,7 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     const bool bWrite = run.FixMode != PCF_FIX_OFF && fixable;
     // The successors can be wrong themselves: only a value the search finds on its own is taken.
     const u16 moves = PliesToMoves((i16)computed);
-    const bool confirmed = bWrite && run.Confirm && run.Confirm(board, (i16)moves, (i16)PliesToMoves(storedValue));
+    const bool confirmed = bWrite && run.Confirm && run.Confirm(board, (i16)moves, (i16)PliesToMoves(storedValue), &run.Problem->SolveState);
     {
         TPlatformLockGuard guard(run.FailureLock);
         AppendFailureLine(run, FormatPrecalcFailureLine(index, placement, storedValue, computed));
@@ -307,13 +308,15 @@ std::string RunIndexLoop(TPrecalcCheckRun& run, const TChessboard& displayed, u3
         }
     };
     {
+        // Every index may call the engine's search to confirm a fix: the workers get a search thread's stack.
         std::vector<std::unique_ptr<TPlatformThread>> pool;
-        for (u32 i = 1; i < threads; ++i) {
+        for (u32 i = 0; i < threads; ++i) {
             auto thread = std::make_unique<TPlatformThread>();
             TChessboard* board = boards[i].get();
-            if (thread->Start([&worker, board] { worker(*board); }, 1u << 20)) pool.push_back(std::move(thread));
+            if (thread->Start([&worker, board] { worker(*board); }, WorkerStackBytes)) pool.push_back(std::move(thread));
         }
-        worker(*boards[0]);
+        // Without any worker the loop runs here.
+        if (pool.empty()) worker(*boards[0]);
         for (auto& thread : pool) thread->Join();
     }
     for (auto& board : boards) board->ReleasePlyStack();

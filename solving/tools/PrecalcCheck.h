@@ -15,6 +15,7 @@
 
 class TProblemContext;
 struct TChessboard;
+class TSolveState;
 
 enum class TPrecalcAnswer : u8 { Yes, No, Cancel };
 enum class TPrecalcButtons : u8 { Ok, YesNo, YesNoCancel };
@@ -32,7 +33,7 @@ struct TPrecalcCheckUi {
 enum : u8 { PCF_FIX_OFF = 0, PCF_FIX_ON = 1, PCF_FIX_ASK = 255 };
 
 // Judges a fix: see ConfirmPrecalcValueByOwnSearch.
-using TPrecalcFixConfirmation = bool (*)(const TChessboard& board, i16 moves, i16 storedMoves);
+using TPrecalcFixConfirmation = bool (*)(const TChessboard& board, i16 moves, i16 storedMoves, const TSolveState* stop);
 
 struct TPrecalcCheckCounts {
     u64 Found = 0;

@@ -4,7 +4,7 @@
 
 namespace {
 const bool Installed = [] {
-    ConfirmPrecalcValueHook = ConfirmPrecalcValueByOwnSearch;
+    ConfirmPrecalcValueHook = ConfirmPrecalcValueByOwnSearchHook;
     return true;
 }();
 } // namespace

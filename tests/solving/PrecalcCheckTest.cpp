@@ -132,7 +132,7 @@ TEST_F(PrecalcCheck, LostMateIsListedAndMendedOnlyToTheConfirmedValue)
     };
     const Case cases[] = {
         {TPrecalcAnswer::No, ConfirmPrecalcValueByOwnSearch, false, "look only: the file stays as it is"},
-        {TPrecalcAnswer::Yes, [](const TChessboard&, i16, i16) { return false; }, false, "the search does not confirm: nothing written"},
+        {TPrecalcAnswer::Yes, [](const TChessboard&, i16, i16, const TSolveState*) { return false; }, false, "the search does not confirm: nothing written"},
         {TPrecalcAnswer::Yes, ConfirmPrecalcValueByOwnSearch, true, "the engine's search confirms the mate in three"},
     };
     for (const Case& c : cases) {
@@ -161,6 +161,27 @@ TEST_F(PrecalcCheck, LostMateIsListedAndMendedOnlyToTheConfirmedValue)
         EXPECT_EQ(ui.Status.rfind(L"Complete (", 0), 0u) << c.what;
         EXPECT_TRUE(m_Problem->SolveState.IsStopped()) << "an attended run ends with the state at stop";
     }
+}
+
+// The judge of fixes: only the exact mate length the search finds, never with the data's help, never
+// after a stop.
+TEST_F(PrecalcCheck, OwnSearchConfirmsOnlyTheExactMate)
+{
+    WriteGenerated("R");
+    const u64 index = IndexWithMate("R", 3);
+    const TGlobalSubregister shape(PosTypeToMaterialKey("R"));
+    TChessboard decoded = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    ASSERT_TRUE(IndexToBoard(shape, index, decoded));
+    const TChessboard board = BoardOfFields(decoded.Fields, 5);
+    const struct {
+        i16 moves, stored;
+        bool confirmed;
+    } cases[] = {{3, 0, true}, {2, 0, false}, {4, 0, false}, {0, 3, false}, {0, 2, true}, {-1, 3, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ConfirmPrecalcValueByOwnSearch(board, c.moves, c.stored), c.confirmed) << c.moves << " / " << c.stored;
+    TSolveState stopped;
+    stopped.StopAllThreads();
+    EXPECT_FALSE(ConfirmPrecalcValueByOwnSearch(board, 3, 0, &stopped));
 }
 
 TEST_F(PrecalcCheck, SoundDataGiveNoFaultAndUnattendedRunsAskNothing)
