@@ -68,7 +68,9 @@ TEST(RegisterBrowsingTexts, VerdictsAndIndexText)
     for (const auto& c : cases) {
         u64 index = 99;
         EXPECT_EQ(ParsePositionIndexText(c.text, index), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(index, c.index) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(index, c.index) << c.text;
+        }
     }
 }
 
