@@ -17,6 +17,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
+#include "app/window/PrecalcToolCommands.h"
 #include "app/window/SolveCommands.h"
 #include "app/window/TempRegisterCommands.h"
 #include "app/window/UnsavedChanges.h"
@@ -280,17 +281,17 @@ constexpr TCommand CommandTable[] = {
     {CMD_SHOW_POSITION_ID, Later, A::Unchanged, false},
     {CMD_REGRESSION_TEST, Later, A::Idle, false},
     {CMD_QUICK_REGRESSION_TEST, Later, A::Idle, false},
-    {CMD_GLOBAL_REGISTER_STATUS, Later, A::Unchanged, false},
+    {CMD_GLOBAL_REGISTER_STATUS, OnGlobalRegisterStatusCommand, A::Unchanged, true},
     {CMD_PRECALC_FILES_STATUS, Later, A::Idle, false},
     {CMD_PRECALC_FILES_STATUS_RESUME, Later, A::Idle, false},
-    {CMD_MAX_MATE_NEXT, Later, A::Idle, false},
-    {CMD_MAX_MATE_PREVIOUS, Later, A::Idle, false},
-    {CMD_POSITION_INFORMATION, Later, A::Idle, false},
-    {CMD_NEXT_POSITION_OF_TYPE, Later, A::Idle, false},
-    {CMD_PREVIOUS_POSITION_OF_TYPE, Later, A::Idle, false},
-    {CMD_PASTE_POSITION_BY_INDEX, Later, A::Idle, false},
-    {CMD_VERIFY_PRECALC_TYPE, Later, A::Idle, false},
-    {CMD_VERIFY_PARTIAL_PRECALC, Later, A::Idle, false},
+    {CMD_MAX_MATE_NEXT, OnMaxMatePositionCommand, A::Idle, true},
+    {CMD_MAX_MATE_PREVIOUS, OnMaxMatePositionCommand, A::Idle, true},
+    {CMD_POSITION_INFORMATION, OnPositionInformationCommand, A::Idle, true},
+    {CMD_NEXT_POSITION_OF_TYPE, OnAdjacentPositionOfTypeCommand, A::Idle, true},
+    {CMD_PREVIOUS_POSITION_OF_TYPE, OnAdjacentPositionOfTypeCommand, A::Idle, true},
+    {CMD_PASTE_POSITION_BY_INDEX, OnPastePositionByIndexCommand, A::Idle, true},
+    {CMD_VERIFY_PRECALC_TYPE, OnVerifyPrecalcCommand, A::Idle, true},
+    {CMD_VERIFY_PARTIAL_PRECALC, OnVerifyPrecalcCommand, A::Idle, true},
     {CMD_CHECK_FEN_FILE, Later, A::Unchanged, false},
     {CMD_HEURISTICS_VERDICT, Later, A::Unchanged, false},
     // Process priority.

@@ -31,8 +31,11 @@ void PeekLoaded(TChessboard& b)
 
 } // namespace
 
+thread_local bool GlobalRegisterCoverageSuppressed = false;
+
 void ComputeGlobalRegisterCoverage(TChessboard& board)
 {
+    if (GlobalRegisterCoverageSuppressed) return SetCovered(board, false);
     const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
     const bool unfiltered = d && d->InDeepeningSearch && d->DeepeningDepth != 0;
     if (EngineSettings.MaxMemRatioForPrecalculatedData == 0 || (!unfiltered && board.PliesLeft < 11)) return PeekLoaded(board);

@@ -5,3 +5,7 @@ struct TChessboard;
 
 // Sets or clears NF_GLOBAL_REGISTER_COVERED on the board after a change of material.
 void ComputeGlobalRegisterCoverage(TChessboard& board);
+
+// While set on a thread, no node that thread makes counts as covered, so its searches never ask the
+// register: a search that has to confirm precalculated data must not take its answers from them.
+extern thread_local bool GlobalRegisterCoverageSuppressed;
