@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PrecalcFiles.h"
@@ -178,6 +179,13 @@ bool UnpackPackedInFull(TLoadState& st)
 bool LoadSubregister(TGlobalSubregister& s, bool bKeepAll, bool bIgnoreForceDisk)
 {
     if (s.m_sPosType.empty()) return false;
+    if (s.IsCustom()) {
+        std::string error;
+        if (!CheckCustomTypeDefinition(s, error)) {
+            ShowCustomTypeRefusedMessage(error);
+            return false;
+        }
+    }
     TLoadState st(s, bKeepAll);
     for (int location = 0; location < 2; ++location)
         for (int kind = 0; kind < 4; ++kind)
