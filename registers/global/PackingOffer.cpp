@@ -7,12 +7,12 @@
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
+#include "platform/UserNotice.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/Lz4eBucketContainer.h"
 #include "registers/global/PrecalcFiles.h"
 #include "registers/global/PrecalcPacking.h"
 #include "registers/global/SimpleRandomAccessPacking.h"
-#include "registers/temporary/RegisterHooks.h"
 
 std::atomic<TPrecalcQuestionHook> PrecalcQuestionHook{nullptr};
 
@@ -33,7 +33,7 @@ std::wstring PathText(const fs::path& path)
 
 void ShowPackingFailed()
 {
-    ShowRegisterMessage(ByLanguage(L"Wyst\u0105pi\u0142 b\u0142\u0105d.", L"An error occurred."), Tr(TMsg::CaptionInformation));
+    ShowUserNotice(Tr(TMsg::CaptionInformation), ByLanguage(L"Wyst\u0105pi\u0142 b\u0142\u0105d.", L"An error occurred."));
 }
 
 void OfferSimple(TGlobalSubregister& s, const fs::path& path)
@@ -43,7 +43,7 @@ void OfferSimple(TGlobalSubregister& s, const fs::path& path)
                    L"Should prepare a compressed version (simple for random access) of file ") +
         PathText(path);
     if (!AskPrecalcQuestion(question)) return;
-    if (PackSimpleRandomAccess(s, path)) ShowRegisterMessage(ByLanguage(L"Gotowe", L"Done"), Tr(TMsg::CaptionInformation));
+    if (PackSimpleRandomAccess(s, path)) ShowUserNotice(Tr(TMsg::CaptionInformation), ByLanguage(L"Gotowe", L"Done"));
 }
 
 void OfferLzw(TGlobalSubregister& s, const fs::path& path, u64 count)

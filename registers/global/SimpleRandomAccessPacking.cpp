@@ -8,12 +8,12 @@
 
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
+#include "platform/UserNotice.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/Lz4eEncoder.h"
 #include "registers/global/PackingOffer.h"
 #include "registers/global/PrecalcFiles.h"
 #include "registers/temporary/RegisterFileUtils.h"
-#include "registers/temporary/RegisterHooks.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ bool TakeEntriesIntoMemory(TGlobalSubregister& s, u64 count)
     if (!s.m_pDiskFile || s.m_pData) return true;
     std::unique_ptr<u8[]> bytes(new (std::nothrow) u8[count]);
     if (!bytes) {
-        ShowRegisterMessage(L"Not enough memory", Tr(TMsg::CaptionError));
+        ShowUserNotice(Tr(TMsg::CaptionError), L"Not enough memory");
         return false;
     }
     std::FILE* file = s.m_pDiskFile.get();
     std::rewind(file);
     if (std::fread(bytes.get(), 1, count, file) != count) {
-        ShowRegisterMessage(ByLanguage(L"B\u0142\u0105d odczytu danych", L"Error reading data from disk"), Tr(TMsg::CaptionError));
+        ShowUserNotice(Tr(TMsg::CaptionError), ByLanguage(L"B\u0142\u0105d odczytu danych", L"Error reading data from disk"));
         return false;
     }
     s.m_pDiskFile.reset();
@@ -132,11 +132,11 @@ bool PackSimpleRandomAccess(TGlobalSubregister& s, const fs::path& path)
         if (!AskPrecalcQuestion(AnsiToWide(ratio))) return false;
         const fs::path out = BuildPackedFileName(path, false);
         if (out.empty() || !WriteCompressedDataFile(image.data(), image.size(), out)) {
-            ShowRegisterMessage(failure, Tr(TMsg::CaptionInformation));
+            ShowUserNotice(Tr(TMsg::CaptionInformation), failure);
             return false;
         }
     } catch (const std::bad_alloc&) {
-        ShowRegisterMessage(failure, Tr(TMsg::CaptionInformation));
+        ShowUserNotice(Tr(TMsg::CaptionInformation), failure);
         return false;
     }
     return true;
