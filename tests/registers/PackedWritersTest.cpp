@@ -9,6 +9,8 @@
 #include <set>
 #include <random>
 
+#include "platform/TextUtils.h"
+#include "platform/UserNotice.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/Lz4eBucketContainer.h"
 #include "registers/global/Lz4eEncoder.h"
@@ -351,6 +353,14 @@ TEST_F(PackedWriters, FailedPackReplacesNothing)
     EXPECT_EQ(ReadFileBytes(out), (std::vector<u8>{1, 2, 3}));
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
     EXPECT_EQ(ReadFileBytes(PlainPath("Q")), table);
+    // A container that cannot take its place (a folder holds the name) is a failure, and leaves no part.
+    const fs::path blocked = m_Folder->Path() / "blocked.packed.lz4";
+    fs::create_directories(blocked / "occupied");
+    source = OpenRegisterFile(PlainPath("Q"), "rb");
+    EXPECT_FALSE(PackLz4eBuckets(blocked, source, table.size(), 0));
+    std::fclose(source);
+    EXPECT_FALSE(fs::exists(blocked.string() + ".part"));
+    EXPECT_FALSE(WriteCompressedDataFile(table.data(), table.size(), blocked));
     // A compressed data file that cannot be written leaves the older one.
     EXPECT_FALSE(WriteCompressedDataFile(table.data(), table.size(), m_Folder->Path() / "missing" / "folder" / "Q.lz4"));
 }
@@ -496,6 +506,28 @@ TEST_F(PackingOffer, AsksUpToItsLevelAndPacksWhatIsAccepted)
         mismatches += !reader.ReadByte(i, value) || value != m_Table[i];
     }
     EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(ReadFileBytes(m_Plain), m_Table);
+}
+
+TEST_F(PackingOffer, AFailedPackSaysSoAndLeavesThePlainFile)
+{
+    static std::vector<std::wstring> notices;
+    notices.clear();
+    const TUserNoticeHook saved = SetUserNoticeHook([](const std::wstring&, const std::wstring& text) { notices.push_back(text); });
+    PrecalcQuestionHook = &PackingOffer::Ask;
+    Answer = true;
+    LanguageId = 1;
+    EngineSettings.AskForGlobalRegisterRecompression = 2;
+    // A folder where the container should go: the finished file cannot take its place.
+    const fs::path lzw = BuildPackedFileName(m_Plain, true);
+    fs::create_directories(lzw / "occupied");
+    EXPECT_TRUE(Load());
+    SetUserNoticeHook(saved);
+    EXPECT_EQ(Questions.size(), 1u);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], L"An error occurred.");
+    EXPECT_TRUE(fs::is_directory(lzw / "occupied"));
+    EXPECT_FALSE(fs::exists(lzw.string() + ".part"));
     EXPECT_EQ(ReadFileBytes(m_Plain), m_Table);
 }
 
