@@ -375,3 +375,16 @@ bool CheckCustomTypeDefinition(const TGlobalSubregister& s, std::string& error)
         }
     return true;
 }
+
+bool BoardFitsCustomType(const TGlobalSubregister& s, const TChessboard& board)
+{
+    TChessboard fixedMen;
+    for (u8& f : fixedMen.Fields) f = EMPTY;
+    TFieldList<64> occupied;
+    if (!PlaceFixedMenOfCustomType(s, fixedMen, occupied)) return false;
+    for (int k = 0; k < occupied.Count; ++k)
+        if (board.Fields[occupied.Fields[k]] != fixedMen.Fields[occupied.Fields[k]]) return false;
+    int men = 0;
+    for (u8 f : board.Fields) men += f != EMPTY;
+    return men == GetCustomPieceCount(s);
+}

@@ -35,6 +35,10 @@ u64 GetCustomIndexCount(const TGlobalSubregister& subregister);
 // The fixed men and the free letters.
 u8 GetCustomPieceCount(const TGlobalSubregister& subregister);
 
+// The board's fixed men stand where the type's name puts them, and it holds no other men than the type's.
+// Boards of other fixed men can share a key: their look-ups must not read this type's table.
+bool BoardFitsCustomType(const TGlobalSubregister& subregister, const TChessboard& board);
+
 // A custom type is outside input once it comes from a name (a data file or a caller): its free men, the
 // groups of its name and its index count must fit what the index can hold. False with the reason.
 bool CheckCustomTypeDefinition(const TGlobalSubregister& subregister, std::string& error);

@@ -7,6 +7,7 @@
 
 #include "core/FieldList.h"
 #include "registers/global/CustomPositionType.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/PositionIndex.h"
 #include "registers/global/SubregisterLoader.h"
 #include "search/BlockingUnitSquares.h"
@@ -209,6 +210,10 @@ TEST_F(CustomTypeLoading, GoodDefinitionReadsItsTableFromCustomPrecalc)
     ASSERT_TRUE(LoadSubregister(sub, false, false));
     EXPECT_TRUE(PrecalcMessages.empty());
     EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, board), 5u);
+    // Same key, the rook on d2: this table says nothing about that board.
+    const TChessboard moved = Placement("4k3/8/8/8/1p6/pP6/P2R4/3Q3K");
+    ASSERT_EQ(Describe(moved).Key, t.Key);
+    EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, moved), GlobalRegisterNoAnswer);
 }
 
 } // namespace
