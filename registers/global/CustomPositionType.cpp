@@ -277,6 +277,7 @@ bool CustomIndexToBoard(const TGlobalSubregister& s, u64 index, TChessboard& boa
         if (count < 64) letters[count++] = i;
     });
     const u64 plain = PlainRadix(s);
+    if (plain == 0) return false;
     TFieldList<64> occupied;
     u64 rest = index;
     for (size_t k = count; k-- > 0;) {

@@ -17,7 +17,8 @@ inline constexpr u64 Lz4eBucketBytes = 16777216;
 // name and takes the place of an older one only when complete; a failed pack leaves nothing behind.
 bool PackLz4eBuckets(const std::filesystem::path& path, std::FILE* source, u64 size, u16 flags);
 
-// Reads a container back, one bucket decoded at a time. Open() checks the header and every offset
+// Reads a container back (a checking and measuring tool: the file is held in memory), one bucket decoded at
+// a time and the last one kept. Open() checks the header and every offset
 // against the file before any bucket is decoded; a bucket that does not decode to its exact size is refused.
 class TLz4eBucketReader {
 public:
