@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -21,6 +23,8 @@
 #include "registers/global/PrecalcFiles.h"
 #include "registers/global/PrecalcPacking.h"
 #include "registers/global/PrecalcVerification.h"
+#include "registers/global/Lz4eBucketContainer.h"
+#include "registers/global/SimpleRandomAccessPacking.h"
 
 namespace fs = std::filesystem;
 
@@ -94,6 +98,52 @@ double LookupsPerSecond(const std::vector<TChessboard>& boards, u64& checksum)
     return boards.size() / std::max(seconds, 1e-9);
 }
 
+double PerSecond(size_t count, std::chrono::steady_clock::time_point start)
+{
+    return count / std::max(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1e-9);
+}
+
+// The run-length "simple" packing (held in memory, as the look-up reads it) and the LZ4e bucket container
+// of one plain table: sizes, ratios and look-ups per second of the same boards. Empty on failure.
+std::string MeasureOtherPackings(const std::string& type, const fs::path& plainPath, const std::vector<TChessboard>& boards, u64& checksum)
+{
+    char line[256];
+    std::ifstream in(plainPath, std::ios::binary);
+    const std::vector<u8> table((std::istreambuf_iterator<char>(in)), {});
+    std::vector<u8> image;
+    const fs::path simplePath = plainPath.string() + ".simple";
+    const fs::path lz4Path = BuildPackedFileName(plainPath, false);
+    std::FILE* source = std::fopen(plainPath.string().c_str(), "rb");
+    const bool packed = source && PackLz4eBuckets(lz4Path, source, table.size(), 0);
+    if (source) std::fclose(source);
+    if (!packed || !BuildSimpleRandomAccessImage(table.data(), table.size(), image) ||
+        !WriteCompressedDataFile(image.data(), image.size(), simplePath))
+        return {};
+    TGlobalSubregister simple(PosTypeToMaterialKey(type));
+    simple.m_pData.reset(new u8[image.size()]);
+    std::copy(image.begin(), image.end(), simple.m_pData.get());
+    simple.m_uDataSize = image.size();
+    simple.m_uPackedSize = (u32)image.size();
+    simple.m_nPackingKind = 1;
+    auto start = std::chrono::steady_clock::now();
+    for (const TChessboard& b : boards) checksum += IsMateByIndex(&simple, b);
+    const double simpleRate = PerSecond(boards.size(), start);
+    TLz4eBucketReader reader;
+    std::string error;
+    if (!reader.Open(lz4Path, error)) return {};
+    start = std::chrono::steady_clock::now();
+    for (const TChessboard& b : boards) {
+        u8 value = 0;
+        reader.ReadByte(GetPositionIndexOfType(simple, b), value);
+        checksum += value;
+    }
+    const double lz4Rate = PerSecond(boards.size(), start);
+    const u64 simpleSize = fs::file_size(simplePath), lz4Size = fs::file_size(lz4Path);
+    std::snprintf(line, sizeof line, "%-5s %12llu %6.2f%% %14.0f %12llu %6.2f%% %14.0f\n", type.c_str(), (unsigned long long)simpleSize,
+                  100.0 * simpleSize / table.size(), simpleRate, (unsigned long long)lz4Size, 100.0 * lz4Size / table.size(), lz4Rate);
+    return line;
+}
+
 } // namespace
 
 bool ConfirmPrecalcValueBySearch(const TChessboard& board, i16 moves, i16 storedMoves)
@@ -164,6 +214,7 @@ int RunPackedBenchCommand(int argc, char** argv)
     TPrecalcGenerator generator;
     std::printf("%-5s %12s %12s %7s %14s %14s %14s\n", "type", "plain B", "packed B", "ratio", "plain/s", "packed mem/s", "packed disk/s");
     u64 checksum = 0;
+    std::string others;
     for (const std::string& type : types) {
         std::string error;
         if (!generator.Generate(type, error) || !generator.WritePlainFile(type, PlainFile(folder, type), error) ||
@@ -175,6 +226,12 @@ int RunPackedBenchCommand(int argc, char** argv)
         const u64 packedSize = fs::file_size(BuildPackedFileName(PlainFile(folder, type), true));
         const std::vector<TChessboard> boards = SampleBoards(type, 200000);
         double plain = 0, packedMemory = 0, packedDisk = 0;
+        const std::string other = MeasureOtherPackings(type, PlainFile(folder, type), boards, checksum);
+        if (other.empty()) {
+            std::fprintf(stderr, "kvbench bench-packed: the simple or LZ4e packing of %s failed\n", type.c_str());
+            return 1;
+        }
+        others += other;
         {
             TRegisterOver over(folder, false);
             plain = LookupsPerSecond(boards, checksum);
@@ -191,6 +248,8 @@ int RunPackedBenchCommand(int argc, char** argv)
         std::printf("%-5s %12llu %12llu %6.2f%% %14.0f %14.0f %14.0f\n", type.c_str(), (unsigned long long)plainSize,
                     (unsigned long long)packedSize, 100.0 * packedSize / plainSize, plain, packedMemory, packedDisk);
     }
+    std::printf("\n%-5s %12s %7s %14s %12s %7s %14s\n", "type", "simple B", "ratio", "simple mem/s", "lz4e B", "ratio", "lz4e cached/s");
+    std::printf("%s", others.c_str());
     std::printf("checksum %llu\n", (unsigned long long)checksum);
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <cstdlib>
+#include <future>
+#include <memory>
 
 #include "platform/LanguageTexts.h"
 #include "app/clipboard/DatabaseLinks.h"
@@ -24,6 +26,7 @@
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "registers/global/GlobalRegister.h"
+#include "registers/global/PackingOffer.h"
 #include "resources/ResourceIds.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tablebase/TablebaseSettings.h"
@@ -40,6 +43,23 @@ void ShowNoticeBox(const std::wstring& caption, const std::wstring& text)
         return;
     }
     ShowMessage(MainWindow, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+// The global register's questions (the offer to pack a table while it loads): asked on the GUI thread, the
+// loading thread waits for the answer; a question that cannot be asked counts as No.
+bool AskPrecalcQuestionBox(const std::wstring& text, const std::wstring& caption)
+{
+    const UINT flags = MB_YESNO | MB_ICONQUESTION;
+    if (!GuiThreadId || IsGuiThread()) return ShowMessage(nullptr, text, caption, flags) == IDYES;
+    try {
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = answer->get_future();
+        if (!PostToGuiThread([answer, text, caption, flags] { answer->set_value(ShowMessage(nullptr, text, caption, flags) == IDYES); }))
+            return false;
+        return result.get();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION); }
@@ -169,6 +189,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     EngineSettings.ProgramFolder = ReadCurrentFolder();
 
     SetUserNoticeHook(ShowNoticeBox);
+    PrecalcQuestionHook = AskPrecalcQuestionBox;
     LoadOptions();
     ApplyTablebaseOptions(IsSecondInstance);
     ApplyDatabaseHostOptions(GetOptionsFilePath());

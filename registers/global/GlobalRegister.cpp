@@ -1,10 +1,12 @@
 #include "registers/global/GlobalRegister.h"
 
 #include <algorithm>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
@@ -98,9 +100,17 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
 }
 
 // Loads the type on this thread; the pending-load claim of the key is ours.
-TGlobalSubregister* LoadClaimedType(TGlobalRegister& reg, u64 key, bool& loadLockHeld)
+TGlobalSubregister* LoadClaimedType(TGlobalRegister& reg, u64 key, const TChessboard& board, const TFieldList<64>& fixed,
+                                    bool& loadLockHeld)
 {
-    TGlobalSubregister* sub = new TGlobalSubregister(key);
+    TGlobalSubregister* sub;
+    if (fixed.Count == 0) {
+        sub = new TGlobalSubregister(key);
+    } else {
+        std::set<i8> fixedFields;
+        for (int i = 0; i < fixed.Count; ++i) fixedFields.insert((i8)fixed.Fields[i]);
+        sub = new TGlobalSubregister(key, board, fixedFields);
+    }
     const bool keepAll = reg.m_nKeepAllCount.load() != 0;
     {
         TLoadedGuard refs(reg.m_csReferences);
@@ -130,7 +140,9 @@ TGlobalSubregister* GetOrLoad(const TChessboard& b, TGetKind kind)
 {
     TGlobalRegister* reg = GlobalRegisterInstance;
     if (!reg) return nullptr;
-    const u64 key = kind == TGetKind::ByMaterial || kind == TGetKind::ByMaterialForBoard ? GetMaterialKey(b) : GetPositionTypeKey(b);
+    TFieldList<64> fixed, undefended;
+    const u64 key =
+        kind == TGetKind::ByMaterial || kind == TGetKind::ByMaterialForBoard ? GetMaterialKey(b) : GetPositionTypeKey(b, fixed, undefended);
     if (key == 0) return nullptr;
     TGlobalSubregister* result = nullptr;
     if (FindFiled(*reg, key, result)) return result;
@@ -160,7 +172,7 @@ TGlobalSubregister* GetOrLoad(const TChessboard& b, TGetKind kind)
         }
         bool loadLockHeld = true;
         try {
-            result = LoadClaimedType(*reg, key, loadLockHeld);
+            result = LoadClaimedType(*reg, key, b, fixed, loadLockHeld);
         } catch (...) {
             if (loadLockHeld) GlobalRegisterLoadLock.Unlock();
             RecordUnavailable(*reg, key);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionIndex.h"
@@ -105,6 +106,7 @@ u16 ReadMateByIndex(const TGlobalSubregister& s, u64 index)
 
 u16 TGlobalRegister::IsMateByIndex(TGlobalSubregister* subregister, const TChessboard& board)
 {
+    if (subregister->IsCustom() && !BoardFitsCustomType(*subregister, board)) return GlobalRegisterNoAnswer;
     return ReadMateByIndex(*subregister, GetPositionIndexOfType(*subregister, board));
 }
 

@@ -1,8 +1,35 @@
 #include "registers/global/GlobalSubregister.h"
 
+#include <new>
+
+#include "core/FieldList.h"
+#include "registers/global/CustomPositionType.h"
 #include "registers/global/PositionType.h"
 
 TGlobalSubregister::TGlobalSubregister(u64 materialKey) : m_sPosType(MaterialKeyToPosType(materialKey)), m_uKey(materialKey)
+{
+    DeriveFlagsFromName();
+}
+
+TGlobalSubregister::TGlobalSubregister(u64 customKey, const TChessboard& board, const std::set<i8>& fixedFields)
+    : m_uKey(customKey), m_setCustomFields(fixedFields)
+{
+    TFieldList<64> fixed;
+    for (i8 f : fixedFields) fixed.AddUnique((u8)f);
+    BuildCustomTypeName(m_sPosType, board, fixed);
+    m_pFieldMap.reset(new (std::nothrow) u8[64]);
+    if (m_pFieldMap) {
+        u8 below = 0;
+        for (int f = 0; f < 64; ++f) {
+            const bool isFixed = fixedFields.count((i8)f) != 0;
+            m_pFieldMap[f] = isFixed ? 255 : (u8)(f - below);
+            if (isFixed) ++below;
+        }
+    }
+    DeriveFlagsFromName();
+}
+
+void TGlobalSubregister::DeriveFlagsFromName()
 {
     for (char c : m_sPosType)
         if (c == 'X' || c == 'x') m_bHasXLetter = 1;
@@ -29,8 +56,11 @@ bool TGlobalSubregister::HasRepeatedLetter() const
     return false;
 }
 
+u8 TGlobalSubregister::GetPieceCount() const { return IsCustom() ? GetCustomPieceCount(*this) : (u8)(m_sPosType.size() + 2); }
+
 u64 TGlobalSubregister::GetIndexCount() const
 {
+    if (IsCustom()) return GetCustomIndexCount(*this);
     const int men = GetPieceCount();
     u64 count = 10;
     for (char c : m_sPosType)

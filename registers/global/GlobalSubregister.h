@@ -12,6 +12,8 @@
 #include "registers/global/CombinationMapping.h"
 #include "registers/global/RandomAccessPackedBuffer.h"
 
+struct TChessboard;
+
 struct TFileCloser {
     void operator()(std::FILE* file) const
     {
@@ -23,6 +25,8 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 class TGlobalSubregister {
 public:
     explicit TGlobalSubregister(u64 materialKey);
+    // A custom type (odd key): the board names its men, `fixedFields` those that stand fixed.
+    TGlobalSubregister(u64 customKey, const TChessboard& board, const std::set<i8>& fixedFields);
     ~TGlobalSubregister();
     TGlobalSubregister(const TGlobalSubregister&) = delete;
     TGlobalSubregister& operator=(const TGlobalSubregister&) = delete;
@@ -37,7 +41,7 @@ public:
     // Entries of the type's data file (one per position index).
     u64 GetIndexCount() const;
     // Men of the type, kings included.
-    u8 GetPieceCount() const { return (u8)(m_sPosType.size() + 2); }
+    u8 GetPieceCount() const;
     // Bytes the sub-register holds in memory (0 while its entries are read from the file).
     u64 GetMemorySize() const;
     // Bytes of the in-memory table (m_pData), 0 without one.
@@ -68,4 +72,7 @@ public:
     u64 m_uDataSize = 0;  // bytes of m_pData the look-up may read
     std::set<i8> m_setCustomFields;
     std::unique_ptr<u8[]> m_pFieldMap;
+
+private:
+    void DeriveFlagsFromName();
 };

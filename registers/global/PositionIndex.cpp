@@ -3,8 +3,12 @@
 #include <utility>
 
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
+#include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionType.h"
+#include "search/BlockingUnitSquares.h"
+#include "search/HeuristicHooks.h"
 
 namespace {
 
@@ -173,10 +177,18 @@ bool Decode(const TGlobalSubregister& s, u64 index, TChessboard& board, bool paw
     return true;
 }
 
+// Larger material is covered only in the blockades with a single white queen that custom types describe.
+bool QualifiesForCustomType(const TChessboard& board)
+{
+    if (board.PliesLeft != board.RootPliesLeft) return false;
+    return IsBlockadeWithoutWhiteQueen(board, 0) || IsBlockadeWithoutWhiteQueen(board, 1);
+}
+
 } // namespace
 
 u64 GetPositionIndex(const TGlobalSubregister& s, const TChessboard& board)
 {
+    if (s.IsCustom()) return GetCustomPositionIndex(s, board);
     u8 fields[MaxLetters];
     CollectFields(s, board, fields);
     int f = board.WhiteKingFile, r = board.WhiteKingRank;
@@ -195,6 +207,7 @@ u64 GetPositionIndex(const TGlobalSubregister& s, const TChessboard& board)
 
 u64 GetPositionIndexMapped(const TGlobalSubregister& s, const TChessboard& board)
 {
+    if (s.IsCustom()) return GetCustomPositionIndex(s, board);
     u8 fields[MaxLetters];
     CollectFields(s, board, fields);
     const bool mirror = board.WhiteKingFile >= 4;
@@ -213,8 +226,14 @@ u64 GetPositionIndexOfType(const TGlobalSubregister& s, const TChessboard& board
     return s.m_bHasPawns ? GetPositionIndexMapped(s, board) : GetPositionIndex(s, board);
 }
 
-bool IndexToBoard(const TGlobalSubregister& s, u64 index, TChessboard& board) { return Decode(s, index, board, false, false); }
-bool IndexToBoardMapped(const TGlobalSubregister& s, u64 index, TChessboard& board) { return Decode(s, index, board, true, false); }
+bool IndexToBoard(const TGlobalSubregister& s, u64 index, TChessboard& board)
+{
+    return s.IsCustom() ? CustomIndexToBoard(s, index, board) : Decode(s, index, board, false, false);
+}
+bool IndexToBoardMapped(const TGlobalSubregister& s, u64 index, TChessboard& board)
+{
+    return s.IsCustom() ? CustomIndexToBoard(s, index, board) : Decode(s, index, board, true, false);
+}
 bool IndexToBoardKingOn10Fields(const TGlobalSubregister& s, u64 index, TChessboard& board)
 {
     return Decode(s, index, board, false, true);
@@ -224,4 +243,27 @@ bool IndexToBoardKingOn32Fields(const TGlobalSubregister& s, u64 index, TChessbo
     return Decode(s, index, board, true, true);
 }
 
-u64 GetPositionTypeKey(const TChessboard& board) { return GetMaterialKey(board); }
+u64 GetPositionTypeKey(const TChessboard& board)
+{
+    TFieldList<64> fixed, undefended;
+    return GetPositionTypeKey(board, fixed, undefended);
+}
+
+u64 GetPositionTypeKey(const TChessboard& board, TFieldList<64>& fixed, TFieldList<64>& undefended)
+{
+    fixed.Clear();
+    undefended.Clear();
+    const u8 counts[10] = {board.WhiteQueens, board.WhiteRooks, board.WhiteBishops, board.WhiteKnights, board.WhitePawns,
+                           board.BlackQueens, board.BlackRooks, board.BlackBishops, board.BlackKnights, board.BlackPawns};
+    u8 sum = 0;
+    for (u8 c : counts) sum = (u8)(sum + c);
+    if (sum <= MaxMaterialTypeLetters) return GetMaterialKey(board);
+    if (!QualifiesForCustomType(board)) return 0;
+    CollectBlockingUnitSquares(board, fixed, undefended);
+    const u64 key = BuildCustomTypeKey(board, fixed, undefended);
+    if (key == 0) {
+        fixed.Clear();
+        undefended.Clear();
+    }
+    return key;
+}

@@ -8,6 +8,8 @@
 
 struct TChessboard;
 class TGlobalSubregister;
+template <int N>
+struct TFieldList;
 
 inline constexpr u8 KingFieldOfCode[10] = {0, 1, 2, 3, 9, 10, 11, 18, 19, 27};
 
@@ -26,5 +28,7 @@ bool IndexToBoardKingOn10Fields(const TGlobalSubregister& subregister, u64 index
 bool IndexToBoardKingOn32Fields(const TGlobalSubregister& subregister, u64 index, TChessboard& board);
 
 // Key of the board's position type in the global register: the material key for at most five men besides
-// the kings, else 0 (custom blockade types are not covered yet).
+// the kings; for more, the custom key of a blockade with a single white queen at the search root, else 0.
+// The lists get the fixed men and the undefended fixed black pawns of a custom key (empty otherwise).
 u64 GetPositionTypeKey(const TChessboard& board);
+u64 GetPositionTypeKey(const TChessboard& board, TFieldList<64>& fixed, TFieldList<64>& undefended);

@@ -26,3 +26,8 @@ void ShowIncompleteDataMessage(const std::string& posType)
     ShowRegisterMessage(L"Dane dla pozycji typu " + Widen(posType) + L" wygl\u0105daj\u0105 na nie do ko\u0144ca wygenerowane.",
                         L"Warning");
 }
+
+void ShowCustomTypeRefusedMessage(const std::string& reason)
+{
+    ShowRegisterMessage(L"Precalculated data not used: " + Widen(reason), L"Warning");
+}

@@ -8,3 +8,4 @@
 void ShowQuotaExceededMessage();
 void ShowImproperDataFileMessage(const std::filesystem::path& path, u64 size, u64 expected);
 void ShowIncompleteDataMessage(const std::string& posType);
+void ShowCustomTypeRefusedMessage(const std::string& reason);

@@ -58,13 +58,14 @@ fs::path TemporaryNameFor(const fs::path& path)
 // Puts a completely written temporary file in place of path.
 bool CommitTemporaryFile(const fs::path& temporary, const fs::path& path)
 {
-    std::error_code error;
+    std::error_code error, ignored;
     fs::rename(temporary, path, error);
     if (error) {
-        fs::remove(path, error);
+        fs::remove(path, ignored);
         fs::rename(temporary, path, error);
     }
-    if (error) fs::remove(temporary, error);
+    // The clean-up must not turn a failed rename into a success.
+    if (error) fs::remove(temporary, ignored);
     return !error;
 }
 

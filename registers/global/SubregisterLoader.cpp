@@ -8,8 +8,10 @@
 #include <cstring>
 #include <new>
 
+#include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalSubregister.h"
+#include "registers/global/PackingOffer.h"
 #include "registers/global/PrecalcFiles.h"
 #include "registers/global/PrecalcMessages.h"
 #include "registers/global/PrecalcSettings.h"
@@ -56,11 +58,14 @@ u64 FileSize(const fs::path& path)
     return error ? ~0ull : size;
 }
 
+// A table read entry by entry from its file; every packed version the settings allow may be offered.
 bool KeepOnDisk(TGlobalSubregister& s, const fs::path& path, u64 size)
 {
     s.m_pDiskFile.reset(OpenRegisterFile(path, "rb"));
     s.m_uDiskFileSize = size;
-    return s.m_pDiskFile != nullptr;
+    if (!s.m_pDiskFile) return false;
+    OfferPackedDataVersion(s, path, 3);
+    return true;
 }
 
 bool OpenTwoBitCompanion(TLoadState& st, u8 nameLength)
@@ -178,6 +183,13 @@ bool UnpackPackedInFull(TLoadState& st)
 bool LoadSubregister(TGlobalSubregister& s, bool bKeepAll, bool bIgnoreForceDisk)
 {
     if (s.m_sPosType.empty()) return false;
+    if (s.IsCustom()) {
+        std::string error;
+        if (!CheckCustomTypeDefinition(s, error)) {
+            ShowCustomTypeRefusedMessage(error);
+            return false;
+        }
+    }
     TLoadState st(s, bKeepAll);
     for (int location = 0; location < 2; ++location)
         for (int kind = 0; kind < 4; ++kind)

@@ -1,0 +1,219 @@
+// Custom position types: keys, names, indexes and their decoding for blockade positions with more men
+// than a material type holds, and the refusal of definitions the index cannot hold.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "core/FieldList.h"
+#include "registers/global/CustomPositionType.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/global/PositionIndex.h"
+#include "registers/global/SubregisterLoader.h"
+#include "search/BlockingUnitSquares.h"
+#include "tests/registers/PrecalcTestSupport.h"
+#include "tests/support/GlobalGuard.h"
+
+namespace {
+
+TChessboard Placement(const std::string& placement)
+{
+    TChessboard board = BoardFromPlacement(placement);
+    board.RecomputeFromSquares(false);
+    return board;
+}
+
+struct TCustomType {
+    TFieldList<64> Fixed, Undefended;
+    u64 Key = 0;
+    std::set<i8> FixedSet;
+};
+
+TCustomType Describe(const TChessboard& board)
+{
+    TCustomType t;
+    CollectBlockingUnitSquares(board, t.Fixed, t.Undefended);
+    t.Key = BuildCustomTypeKey(board, t.Fixed, t.Undefended);
+    for (int i = 0; i < t.Fixed.Count; ++i) t.FixedSet.insert((i8)t.Fixed.Fields[i]);
+    return t;
+}
+
+std::string NameOf(const TChessboard& board)
+{
+    const TCustomType t = Describe(board);
+    std::string name;
+    BuildCustomTypeName(name, board, t.Fixed);
+    return name;
+}
+
+int MenOn(const TChessboard& board)
+{
+    int men = 0;
+    for (u8 f : board.Fields) men += f != EMPTY;
+    return men;
+}
+
+void SetKingsFromFields(TChessboard& board)
+{
+    for (int f = 0; f < 64; ++f) {
+        if (board.Fields[f] == WKING) board.WhiteKingFile = (i8)SquareFile(f), board.WhiteKingRank = (i8)SquareRank(f);
+        if (board.Fields[f] == BKING) board.BlackKingFile = (i8)SquareFile(f), board.BlackKingRank = (i8)SquareRank(f);
+    }
+}
+
+// Every index of the type decodes to a board that encodes back to it, unless two free men met on one field
+// (the decoder keeps one of them); returns how many indexes went round.
+u64 RoundTripAllIndexes(const TGlobalSubregister& sub, const TChessboard& board)
+{
+    const int men = MenOn(board);
+    u64 roundTrips = 0;
+    for (u64 index = 0; index < sub.GetIndexCount(); ++index) {
+        TChessboard decoded = board;
+        EXPECT_TRUE(IndexToBoardMapped(sub, index, decoded)) << index;
+        if (MenOn(decoded) != men) continue;
+        SetKingsFromFields(decoded);
+        EXPECT_EQ(GetPositionIndexMapped(sub, decoded), index);
+        ++roundTrips;
+    }
+    return roundTrips;
+}
+
+// White Kh1 Qd1 Rc2 Pa2 Pb3, Black Ke8 Pa3 Pb4.
+const char* const ExampleBoard = "4k3/8/8/8/1p6/pP6/P1R5/3Q3K";
+
+TEST(CustomPositionTypes, ExampleBoardNameCountIndexAndDecoding)
+{
+    const TChessboard board = Placement(ExampleBoard);
+    const TCustomType t = Describe(board);
+    EXPECT_EQ(t.FixedSet, (std::set<i8>{7, 8, 10, 16, 17}));
+    EXPECT_TRUE(t.Undefended.Contains(16)) << "a3 is guarded by nothing but the free pawn b4";
+    EXPECT_EQ(t.Key & 1, 1u);
+    const TGlobalSubregister sub(t.Key, board, t.FixedSet);
+    EXPECT_EQ(sub.m_sPosType, "Qkp(b7)+Kh1+Rc2+Pa2b3+pa3");
+    EXPECT_TRUE(sub.IsCustom());
+    EXPECT_EQ(sub.GetIndexCount(), 13924u);
+    EXPECT_EQ(sub.GetPieceCount(), 8);
+    EXPECT_EQ(GetPositionIndex(sub, board), 931u);
+    EXPECT_EQ(GetPositionIndexMapped(sub, board), 931u);
+    TChessboard decoded = board;
+    ASSERT_TRUE(IndexToBoard(sub, 931, decoded));
+    for (int f = 0; f < 64; ++f) EXPECT_EQ(decoded.Fields[f], board.Fields[f]) << f;
+    std::string error;
+    EXPECT_TRUE(CheckCustomTypeDefinition(sub, error)) << error;
+}
+
+TEST(CustomPositionTypes, EveryIndexRoundTrips)
+{
+    // The example, a type with two free pawns on neighbouring files, and a blockade of 25 men (more fixed
+    // men than a list of 23 fields holds).
+    for (const char* placement : {ExampleBoard, "4k3/8/8/2p5/1p6/pP6/P1R5/3Q3K", "4k3/8/8/3Q4/8/pppppppp/PPPPPPPP/RNB1KBNR"}) {
+        const TChessboard board = Placement(placement);
+        const TCustomType t = Describe(board);
+        ASSERT_NE(t.Key, 0u) << placement;
+        const TGlobalSubregister sub(t.Key, board, t.FixedSet);
+        std::string error;
+        EXPECT_TRUE(CheckCustomTypeDefinition(sub, error)) << error;
+        const u64 trips = RoundTripAllIndexes(sub, board);
+        EXPECT_GT(trips, sub.GetIndexCount() * 9 / 10) << sub.m_sPosType;
+    }
+}
+
+TEST(CustomPositionTypes, PawnRangesKeysAndNames)
+{
+    // A fixed white man beside a free pawn ends its range on its own field.
+    EXPECT_EQ(NameOf(Placement("4k3/8/8/8/1pP5/pP6/P7/3Q3K")), "Qkp(b4)+Kh1+Pa2b3c4+pa3");
+    // On file a a free pawn reaches down to a2, on file b down to b1.
+    {
+        const TChessboard board = Placement("4k3/8/8/8/p7/1N6/1P6/3Q3K");
+        const TCustomType t = Describe(board);
+        const TGlobalSubregister sub(t.Key, board, t.FixedSet);
+        EXPECT_EQ(sub.m_sPosType, "Qkp(a7)+Kh1+Nb3+Pb2");
+        EXPECT_EQ(sub.GetIndexCount(), 61u * 61 * 6);
+    }
+    {
+        const TChessboard board = Placement("4k3/8/8/8/1p6/8/8/R2Q2NK");
+        const TCustomType t = Describe(board);
+        const TGlobalSubregister sub(t.Key, board, t.FixedSet);
+        EXPECT_EQ(sub.m_sPosType, "Qkp(b7)+Kh1+Ra1+Ng1");
+        EXPECT_EQ(sub.GetIndexCount(), 61u * 61 * 7);
+    }
+    // The key does not tell fixed men apart that stand elsewhere; the name does.
+    const TChessboard moved = Placement("4k3/8/8/8/1p6/pP6/P2R4/3Q3K");
+    EXPECT_EQ(Describe(moved).Key, Describe(Placement(ExampleBoard)).Key);
+    EXPECT_EQ(NameOf(moved), "Qkp(b7)+Kh1+Rd2+Pa2b3+pa3");
+    // Eight free men (kings included) have no custom type.
+    const TChessboard crowded = Placement("k7/8/8/pppp4/8/8/8/Q1Q1Q2K");
+    EXPECT_EQ(Describe(crowded).Key, 0u);
+}
+
+TEST(CustomPositionTypes, FiveMenBesidesKingsKeepTheirMaterialKey)
+{
+    TChessboard board = Placement("4k3/8/8/8/8/8/P7/QRBNK3");
+    board.PliesLeft = board.RootPliesLeft = 5;
+    TFieldList<64> fixed, undefended;
+    EXPECT_EQ(GetPositionTypeKey(board, fixed, undefended), 149130u);
+    EXPECT_EQ(fixed.Count, 0);
+}
+
+TEST(CustomPositionTypes, BadDefinitionsAreRefusedWithTheirReason)
+{
+    const TChessboard board = Placement(ExampleBoard);
+    const TCustomType t = Describe(board);
+    struct TCase {
+        const char* Name;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"Qkp(b7)", "no fixed men"},
+        {"Qkp(z9)+Kh1+Rc2+Pa2b3+pa3", "cannot be read"},
+        {"Qkp(b7)+Kh1+Rc2+Pa2b3+pa", "fixed men cannot be read"},
+        {"Qkp(b7)+Kh1+Rc2+Pa2a2+pa3", "fixed men cannot be read or share a field"},
+        {"Qkp(b7)+Kh1+Rc2+Pa2b3+pa4", "do not match the fixed fields"},
+        {"QQQQkkkk+Kh1+Rc2+Pa2b3+pa3", "8 free men"},
+        {"Q?k+Kh1+Rc2+Pa2b3+pa3", "cannot be read"},
+    };
+    for (const TCase& c : cases) {
+        TGlobalSubregister sub(t.Key, board, t.FixedSet);
+        sub.m_sPosType = c.Name;
+        std::string error;
+        EXPECT_FALSE(CheckCustomTypeDefinition(sub, error)) << c.Name;
+        EXPECT_NE(error.find(c.Reason), std::string::npos) << c.Name << ": " << error;
+        EXPECT_NE(error.find(c.Name), std::string::npos) << error;
+        TChessboard decoded = board;
+        if (std::string(c.Name).find('+') == std::string::npos) {
+            EXPECT_FALSE(IndexToBoard(sub, 0, decoded));
+        }
+    }
+}
+
+class CustomTypeLoading : public TPrecalcFixture {};
+
+TEST_F(CustomTypeLoading, RefusedDefinitionIsNotLoadedAndSaysWhy)
+{
+    const TChessboard board = Placement(ExampleBoard);
+    const TCustomType t = Describe(board);
+    TGlobalSubregister sub(t.Key, board, t.FixedSet);
+    sub.m_sPosType = "Qkp(b7)+Kh1+Rc2+Pa2a2+pa3";
+    EXPECT_FALSE(LoadSubregister(sub, false, false));
+    ASSERT_EQ(PrecalcMessages.size(), 1u);
+    EXPECT_NE(PrecalcMessages[0].find(L"share a field"), std::wstring::npos);
+}
+
+TEST_F(CustomTypeLoading, GoodDefinitionReadsItsTableFromCustomPrecalc)
+{
+    const TChessboard board = Placement(ExampleBoard);
+    const TCustomType t = Describe(board);
+    TGlobalSubregister sub(t.Key, board, t.FixedSet);
+    std::vector<u8> table(sub.GetIndexCount(), 0);
+    table[931] = 3;
+    WriteFile(m_Folder->Path() / "CustomPrecalc" / (PosTypeToFileStem(sub.m_sPosType) + ".precalc"), table);
+    ASSERT_TRUE(LoadSubregister(sub, false, false));
+    EXPECT_TRUE(PrecalcMessages.empty());
+    EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, board), 5u);
+    // Same key, the rook on d2: this table says nothing about that board.
+    const TChessboard moved = Placement("4k3/8/8/8/1p6/pP6/P2R4/3Q3K");
+    ASSERT_EQ(Describe(moved).Key, t.Key);
+    EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, moved), GlobalRegisterNoAnswer);
+}
+
+} // namespace
