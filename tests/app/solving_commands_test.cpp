@@ -148,6 +148,16 @@ TEST(PositionIdCommand, ABoardWithAForeignByteIsRefusedWithAnError)
 
 // ---- regression-test log ----
 
+// The log is a text file: Windows writes its line ends as CR LF.
+std::string LogText(const std::filesystem::path& path)
+{
+    std::string bytes, text;
+    EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+    for (char c : bytes)
+        if (c != '\r') text += c;
+    return text;
+}
+
 TEST(RegressionTestLog, RotationKeepsOneBackupAndStartsAFreshLog)
 {
     TTempProgramFolder folder;
@@ -157,14 +167,11 @@ TEST(RegressionTestLog, RotationKeepsOneBackupAndStartsAFreshLog)
     ASSERT_TRUE(RotateRegressionTestLog(folder.Path()));
     AppendRegressionTestLine(folder.Path(), "first line\n");
     AppendRegressionTestLine(folder.Path(), "second line\n");
-    std::string bytes;
-    ASSERT_TRUE(ReadWholeFile(log, bytes));
-    EXPECT_EQ(bytes, "first line\nsecond line\n");
+    EXPECT_EQ(LogText(log), "first line\nsecond line\n");
 
     EXPECT_TRUE(RotateRegressionTestLog(folder.Path()));
     EXPECT_FALSE(DoesFileExist(log));
-    ASSERT_TRUE(ReadWholeFile(backup, bytes));
-    EXPECT_EQ(bytes, "first line\nsecond line\n") << "the older backup is replaced";
+    EXPECT_EQ(LogText(backup), "first line\nsecond line\n") << "the older backup is replaced";
 
     // Without a log the old backup still goes: a test's backup is always the log before it.
     EXPECT_TRUE(RotateRegressionTestLog(folder.Path()));
