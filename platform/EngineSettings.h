@@ -33,6 +33,8 @@ struct TEngineSettings {
     std::atomic<int16_t> LichessLevels{1};
     std::atomic<uint8_t> WarnAboutSecondInstanceOfProgram{2};
     std::atomic<bool> PromptHeuristics{false};
+    // The next position solved asks for its special heuristics once, as PromptHeuristics does (then cleared).
+    std::atomic<bool> PromptHeuristicsOnce{false};
     std::atomic<uint8_t> MaxMemRatioForTempReg{20};
     std::atomic<bool> ClearRegisterOnStartSolving{true};
     std::atomic<uint8_t> MaxMemRatioForPrecalculatedData{20};

@@ -220,6 +220,11 @@ void TProblemContext::SetStipulation(i16 n)
     Plies = StipulationPlies = (u16)(2 * n - 1);
 }
 
+void TProblemContext::SetSelfmateStipulation(i16 n)
+{
+    Plies = StipulationPlies = (u16)(2 * n + 1);
+}
+
 void TProblemContext::ApplySolverSettings()
 {
     SafeMode = EngineSettings.QuickMode ? 0 : 1;

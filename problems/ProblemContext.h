@@ -258,6 +258,8 @@ public:
 
     // A direct mate in n: Plies and StipulationPlies = 2n - 1.
     void SetStipulation(i16 n);
+    // A self-mate in n: Plies and StipulationPlies = 2n + 1.
+    void SetSelfmateStipulation(i16 n);
     void ClearFoundKeyMoves() { FoundKeyMoves.clear(); }
     // A key move found by any thread of the solve: listed once, published through the key-move ring,
     // and the solve stopped on a dual or a third solution when the options ask for it.

@@ -54,3 +54,15 @@
 #define IDC_OPT_MANUAL_LABEL 993
 #define IDC_OPT_MANUAL_YES 994
 #define IDC_OPT_MANUAL_NO 995
+
+// The sort-indications dialog.
+#define IDD_SORT_INDICATIONS 1005
+#define IDC_SORT_TEXT 1007
+#define IDC_SORT_SYNTAX 1800
+
+// The register-save dialog.
+#define IDD_SAVE_TEMP_REGISTER 1006
+#define IDC_SAVE_SIZE 1700
+#define IDC_SAVE_MB_LABEL 1710
+#define IDC_SAVE_SIZE_LABEL 1711
+#define IDC_SAVE_COMPRESS 1715

@@ -20,6 +20,8 @@
 #include "app/window/PrecalcToolCommands.h"
 #include "app/window/SolveCommands.h"
 #include "app/window/TempRegisterCommands.h"
+#include "app/window/RegressionTest.h"
+#include "app/window/ToolCommands.h"
 #include "app/window/UnsavedChanges.h"
 #include "app/clipboard/ClipboardCommands.h"
 #include "app/clipboard/OutsidePrograms.h"
@@ -92,8 +94,10 @@ void OnTrayShow(const TCommandContext& context)
 void OnTrayClose(const TCommandContext& context)
 {
     if (!CanCloseProgram()) return;
+    RegressionTestRunning = false;
     StopAllSolvers();
     StopVariantAnimationAndWait();
+    JoinRegressionTestThread();
     RemoveTrayIcon();
     DestroyWindow(context.window);
 }
@@ -224,22 +228,22 @@ constexpr TCommand CommandTable[] = {
     {CMD_COPY_FEN, OnBoardCommand, A::Unchanged, true},
     // Problem and solving.
     {CMD_SOLVE, OnSolveCommand, A::IdleWhiteToMove, true},
-    {CMD_BEST_DEFENCE, Later, A::IdleBlackToMoveWithPlies, false},
+    {CMD_BEST_DEFENCE, OnBestDefenceCommand, A::IdleBlackToMoveWithPlies, true},
     {CMD_SOLVE_ALL, OnSolveAllCommand, A::IdleWhiteToMoveNoMoves, true},
-    {CMD_BEST_DEFENCE_THOROUGH, Later, A::IdleBlackToMoveWithPlies, false},
-    {CMD_HEURISTICS_SOLVE, Later, A::IdleWhiteToMove, false},
-    {CMD_HEURISTICS_SOLVE_ALL, Later, A::IdleWhiteToMove, false},
-    {CMD_SOLVE_MAIN_VARIANT, Later, A::IdleWithPlies, false},
+    {CMD_BEST_DEFENCE_THOROUGH, OnBestDefenceCommand, A::IdleBlackToMoveWithPlies, true},
+    {CMD_HEURISTICS_SOLVE, OnHeuristicsSolveCommand, A::IdleWhiteToMove, true},
+    {CMD_HEURISTICS_SOLVE_ALL, OnHeuristicsSolveCommand, A::IdleWhiteToMove, true},
+    {CMD_SOLVE_MAIN_VARIANT, OnSolveMainVariantCommand, A::IdleWithPlies, true},
     {CMD_STOP, OnStopSolvingCommand, A::NotIdle, true},
     {CMD_PAUSE, OnPauseCommand, A::CanPause, true},
     {CMD_PAUSE_ONE_THREAD, OnPauseOneThreadCommand, A::CanPauseOneThread, true},
     {CMD_RESUME, OnResumeCommand, A::CanResume, true},
     {CMD_SKIP_MOVE, OnSkipMoveCommand, A::Busy, true},
-    {CMD_LINE_SKIP_MOVE, Later, A::Unchanged, false},
-    {CMD_LINE_SWAP_NEXT, Later, A::Unchanged, false},
-    {CMD_LINE_MOVE_LAST, Later, A::Unchanged, false},
-    {CMD_TYPE_DIRECT_MATE, Later, A::Unchanged, false},
-    {CMD_TYPE_SELFMATE, Later, A::Unchanged, false},
+    {CMD_LINE_SKIP_MOVE, OnThreadLineSkipCommand, A::Unchanged, true},
+    {CMD_LINE_SWAP_NEXT, OnThreadLineSkipCommand, A::Unchanged, true},
+    {CMD_LINE_MOVE_LAST, OnThreadLineSkipCommand, A::Unchanged, true},
+    {CMD_TYPE_DIRECT_MATE, OnProblemTypeCommand, A::Idle, true},
+    {CMD_TYPE_SELFMATE, OnProblemTypeCommand, A::Idle, true},
     {CMD_TYPE_HELPMATE, OnNoAction, A::Unchanged, true},
     {CMD_NEXT_PROBLEM, OnNextProblem, A::Unchanged, true},
     {CMD_PREVIOUS_PROBLEM, OnPreviousProblem, A::NotFirstProblem, true},
@@ -270,7 +274,7 @@ constexpr TCommand CommandTable[] = {
     {CMD_REMOVE_VARIANT, OnVariantCombo, A::VariantChoiceAllowed, true},
     // Tools and diagnostics.
     {CMD_OPTIONS, OnOptions, A::Unchanged, true},
-    {CMD_SORT_INDICATIONS, Later, A::Idle, false},
+    {CMD_SORT_INDICATIONS, OnSortIndicationsCommand, A::Idle, true},
     {CMD_THREADS_HINT, Later, A::Unchanged, false},
     {CMD_PRECALCULATION, OnNoAction, A::Unchanged, true},
     {CMD_CLEAR_TEMP_REGISTER, OnClearTempRegisterCommand, A::Idle, true},
@@ -278,12 +282,12 @@ constexpr TCommand CommandTable[] = {
     {CMD_SAVE_TEMP_REGISTER_AS, OnSaveTempRegisterAsCommand, A::RegisterSaveAllowed, true},
     {CMD_LOAD_TEMP_REGISTER, OnLoadTempRegisterCommand, A::Idle, true},
     {CMD_LOAD_TEMP_REGISTER_FROM, OnLoadTempRegisterFromCommand, A::Idle, true},
-    {CMD_SHOW_POSITION_ID, Later, A::Unchanged, false},
-    {CMD_REGRESSION_TEST, Later, A::Idle, false},
-    {CMD_QUICK_REGRESSION_TEST, Later, A::Idle, false},
+    {CMD_SHOW_POSITION_ID, OnShowPositionIdCommand, A::Unchanged, true},
+    {CMD_REGRESSION_TEST, OnRegressionTestCommand, A::Idle, true},
+    {CMD_QUICK_REGRESSION_TEST, OnRegressionTestCommand, A::Idle, true},
     {CMD_GLOBAL_REGISTER_STATUS, OnGlobalRegisterStatusCommand, A::Unchanged, true},
-    {CMD_PRECALC_FILES_STATUS, Later, A::Idle, false},
-    {CMD_PRECALC_FILES_STATUS_RESUME, Later, A::Idle, false},
+    {CMD_PRECALC_FILES_STATUS, OnPrecalcFilesStatusCommand, A::Idle, true},
+    {CMD_PRECALC_FILES_STATUS_RESUME, OnPrecalcFilesStatusCommand, A::Idle, true},
     {CMD_MAX_MATE_NEXT, OnMaxMatePositionCommand, A::Idle, true},
     {CMD_MAX_MATE_PREVIOUS, OnMaxMatePositionCommand, A::Idle, true},
     {CMD_POSITION_INFORMATION, OnPositionInformationCommand, A::Idle, true},
@@ -293,7 +297,7 @@ constexpr TCommand CommandTable[] = {
     {CMD_VERIFY_PRECALC_TYPE, OnVerifyPrecalcCommand, A::Idle, true},
     {CMD_VERIFY_PARTIAL_PRECALC, OnVerifyPrecalcCommand, A::Idle, true},
     {CMD_CHECK_FEN_FILE, Later, A::Unchanged, false},
-    {CMD_HEURISTICS_VERDICT, Later, A::Unchanged, false},
+    {CMD_HEURISTICS_VERDICT, OnHeuristicsVerdictCommand, A::Unchanged, true},
     // Process priority.
     {CMD_PRIORITY_HIGH, OnPriority, A::Unchanged, true},
     {CMD_PRIORITY_ABOVE_NORMAL, OnPriority, A::Unchanged, true},
@@ -412,5 +416,6 @@ void OnCloseRequest(HWND window)
         PumpMainWindowMessages();
         Sleep(1);
     }
+    JoinRegressionTestThread();
     DestroyWindow(window);
 }

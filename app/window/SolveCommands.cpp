@@ -17,6 +17,8 @@
 #include "app/window/CommandTable.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
+#include "app/window/RegressionTest.h"
+#include "app/window/ToolCommands.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
@@ -106,14 +108,24 @@ void ShowSolveReport(const TSolveReport& report)
     const bool bSameFile = report.Generation == GetSolveGeneration() && found != TheOpenFile.Problems.end() &&
                            found->second.get() == report.Problem;
     const bool bCurrent = bSameFile && CurrentProblem == report.Problem && CurrentProblem->Id == report.ProblemId;
-    if (report.bError) return ShowErrorReport(report, bCurrent);
-    if (!bSameFile) return;
+    // Showing the main variant is not part of this window yet: its run ends with the solve.
+    if (bCurrent) MainVariantRunState = 0;
+    // The regression test takes its runs' reports itself and shows no message box.
+    const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
+    if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent);
+    if (!bSameFile || report.bError) return;
     const TProblemContext& problem = *report.Problem;
     // A later position of the game is logged as the position it is, with the plies it has left.
     const bool bLater = report.LaterPlies != 0;
     if (!(report.bStopped && report.KeyMoves.empty()) && problem.StartBoard)
         WriteProblemLogLine(bLater ? report.LaterPlacement : PlacementOf(*problem.StartBoard), bLater ? report.LaterPlies : problem.Plies,
                             SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(), report.bAllSolutions);
+    if (bBatch) {
+        if (bCurrent) SetStatusText(report.ResultText);
+        InvalidateMainWindow();
+        UpdateMenusAndTooltips();
+        return;
+    }
     if (!bCurrent) {
         const std::wstring id = std::to_wstring(report.ProblemId);
         const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description
@@ -159,6 +171,8 @@ void CancelSolveQuestions()
 
 bool AskThreadCount(TProblemContext&, int threads)
 {
+    // Nobody watches a regression test: it takes what the engine proposes.
+    if (RegressionTestRunning) return true;
     const std::wstring question = SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
                                                      L"Engine wants to force a different number of threads (",
                                                      L"Engine wants to force a different number of threads (") +
@@ -241,8 +255,18 @@ const bool HooksInstalled = [] {
 
 void OnSolveCommand(const TCommandContext&) { StartSolving(false); }
 void OnSolveAllCommand(const TCommandContext&) { StartSolving(true); }
-void OnStopSolvingCommand(const TCommandContext&) { StopSolving(); }
+void OnStopSolvingCommand(const TCommandContext&)
+{
+    // A running regression test starts no further problem.
+    RegressionTestRunning = false;
+    StopSolving();
+}
 void OnPauseCommand(const TCommandContext&) { PauseSolving(false); }
 void OnPauseOneThreadCommand(const TCommandContext&) { PauseSolving(true); }
 void OnResumeCommand(const TCommandContext&) { ResumeSolving(); }
 void OnSkipMoveCommand(const TCommandContext&) { SkipCurrentMoveAnalysis(599, 65535, 0); }
+
+void SetProblemClockTimer(int32_t problemId, bool bOn)
+{
+    if (const auto setTimer = GetSolvingWindowHooks().SetClockTimer) setTimer(problemId, bOn);
+}

@@ -1,5 +1,7 @@
 #include "app/window/TempRegisterCommands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/files/ProblemFileCommands.h"
@@ -13,10 +15,11 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/SolvingControl.h"
+#include "solving/dialogs/SaveTempRegisterDialog.h"
 
 namespace {
 
-// The save's size and packing; the register-save dialog, once it exists, changes them.
+// The save's size and packing, as the register-save dialog left them.
 i32 SaveTempRegisterSizeMB = 10;
 bool SaveTempRegisterPacked = true;
 
@@ -42,6 +45,9 @@ void SaveRegister(bool bChooseFile)
                                   L"Analysis pending. Stop it or pause it before trying to save temporary data"));
         return;
     }
+    if (OpenSaveTempRegisterDialog(MainWindow) != 1) return;
+    SaveTempRegisterSizeMB = (i32)std::min<uint32_t>(SaveTmpRegMaxFileSizeMB, INT32_MAX);
+    SaveTempRegisterPacked = SaveTmpRegCompress;
     std::wstring path = GetDefaultTempRegisterPath(*problem).wstring();
     if (bChooseFile) {
         path = ShowSaveFileDialog(L"tmpReg");

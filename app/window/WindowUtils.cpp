@@ -1,7 +1,6 @@
 #include "app/window/WindowUtils.h"
 
 #include "app/shell/ShellState.h"
-#include "platform/Files.h"
 
 namespace {
 constexpr int kSquareSize = 50;
@@ -69,14 +68,5 @@ void ShrinkRectByOne(RECT& rect)
     if (rect.bottom - rect.top > 1) {
         ++rect.top;
         --rect.bottom;
-    }
-}
-
-
-void RotateRegressionTestLog()
-{
-    for (DWORD pause : {0u, 0u, 100u, 200u}) {
-        if (pause) Sleep(pause);
-        if (MoveFileReplacing(L"RegressionTest.log", L"RegressionTest.log.BAK")) return;
     }
 }

@@ -1,5 +1,4 @@
-// Small routines shared by the main window's handlers: board geometry, rectangles, closing the in-place boxes
-// and rotating the regression-test log.
+// Small routines shared by the main window's handlers: board geometry, rectangles, closing the in-place boxes.
 #pragma once
 #include <windows.h>
 
@@ -17,5 +16,3 @@ void ShrinkRectByOne(RECT& rect);
 
 // Closes the problem-number box when open.
 void CloseProblemNumberBox();
-
-void RotateRegressionTestLog();

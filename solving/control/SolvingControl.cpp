@@ -380,9 +380,10 @@ void StopAllSolvers()
     }
     CancelQuestions();
     // The problems are freed or replaced after this returns: every thread that works on one ends first, and
-    // reports still on their way no longer name a problem of the window.
-    JoinAllSolveThreads();
+    // reports still on their way, also those that arrive while the join below dispatches messages, no longer
+    // name a problem of the window (a run cut short by this stop is no result).
     ++Generation;
+    JoinAllSolveThreads();
     for (int id : ProblemsBeingSolved.Snapshot()) MarkProblemSolving(false, id);
 }
 

@@ -3,10 +3,13 @@
 // in the result message and the log; a long solve shows its progress panel (a thread line under the mouse
 // gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
+// A second run shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
+// quick regression test with mirror runs into RegressionTest.log until the stop command ends it.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -233,6 +236,84 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "no pending message for the new start");
 }
 
+// Position id of the shown start position: the message names the id and the FEN and the clipboard holds it.
+void CheckPositionId(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+    PostMessageW(window, WM_COMMAND, CMD_SHOW_POSITION_ID, 0);
+    const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(box != nullptr, "the position id is shown");
+    if (!box) return;
+    const std::wstring text = MessageBoxText(box);
+    std::printf("      id: %ls\n", text.c_str());
+    Check(text.rfind(L" Id: ", 0) == 0 && text.find(L"\n Id (as a unique file name): ") != std::wstring::npos,
+          "the message names the id and its file name");
+    Check(text.find(L"\n FEN code: 8/8/8/8/R7/2k5/8/4K2R w") != std::wstring::npos, "the message ends with the FEN");
+    const std::string clip = ClipboardText();
+    Check(!clip.empty() && std::wstring(clip.begin(), clip.end()) == text, "the clipboard holds the same report");
+    AnswerDialog(box, IDOK);
+}
+
+// The register-save dialog: it proposes 32 MB, refuses 0 and saves nothing after Cancel.
+void CheckRegisterSaveDialog(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_SAVE_TEMP_REGISTER, 0);
+    const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(dialog != nullptr, "saving the register asks for its size");
+    if (!dialog) return;
+    Check(WindowText(GetDlgItem(dialog, 1700)) == L"32", "the size field proposes 32");
+    Check(WindowText(GetDlgItem(dialog, 1711)) == L"Excpected max.file size:", "the size label is in English");
+    SendNow(GetDlgItem(dialog, 1700), WM_SETTEXT, 0, (LPARAM)L"0");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    const HWND refusal = WaitForOwnedDialog(run.ProcessId(), dialog, 10000);
+    Check(refusal != nullptr && MessageBoxText(refusal) == L"Invalid value", "a size of 0 is refused");
+    if (refusal) AnswerDialog(refusal, IDOK);
+    Check(IsWindow(dialog) != FALSE, "the dialog stays open after the refusal");
+    AnswerDialog(dialog, IDCANCEL);
+    PumpFor(500);
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "Cancel saves nothing and says nothing");
+}
+
+// The quick regression test with mirror runs: a line per run in RegressionTest.log; the stop command ends
+// it during the long last problem, which leaves no line, and a new start is offered again afterwards.
+void CheckQuickRegressionTest(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    WriteFileText(folder + L"\\RegressionTest.log", "the previous test\n");
+    PostMessageW(window, WM_COMMAND, CMD_QUICK_REGRESSION_TEST, 0);
+    const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(question != nullptr && MessageBoxText(question).find(L"RegressionTest.log") != std::wstring::npos,
+          "the regression test asks about mirror runs");
+    if (!question) return;
+    AnswerDialog(question, IDYES);
+    const std::wstring log = folder + L"\\RegressionTest.log";
+    const bool bDone = WaitUntil([&] { return ReadFileText(log).find("Prob.#2 M1 ") != std::string::npos; }, 180000);
+    std::printf("      regression log:\n%s", ReadFileText(log).c_str());
+    Check(bDone, "the regression test solves the mirrored second problem");
+    Check(ReadFileText(folder + L"\\RegressionTest.log.BAK") == "the previous test\n", "the previous log became the backup");
+    const std::string text = ReadFileText(log);
+    Check(text.find("] Prob.#1 M0 Rh1-h3 (") != std::string::npos, "the first problem's line names its key");
+    Check(text.find("] Prob.#2 M0 R") != std::string::npos, "the second problem has its line");
+    const std::string mirrored = text.substr(std::min(text.size(), text.find("] Prob.#2 M1 ")));
+    Check(mirrored.find("Rh1-h8") != std::string::npos || mirrored.find("Rf1-f8") != std::string::npos,
+          "the mirrored run finds a mirrored key");
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "the test shows no result messages");
+    PumpFor(2000);
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    PumpFor(3000);
+    Check(IsResponding(window), "the window answers after the stop");
+    Check(ReadFileText(log).find("Prob.#3") == std::string::npos, "the stopped run leaves no line");
+    PostMessageW(window, WM_COMMAND, CMD_REGRESSION_TEST, 0);
+    const HWND again = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(again != nullptr && MessageBoxText(again).find(L"Regression tests") != std::wstring::npos,
+          "after the stop a new test may start");
+    if (again) AnswerDialog(again, IDCANCEL);
+    PumpFor(500);
+    Check(ReadFileText(log).find("Prob.#2 M1 ") != std::string::npos, "a cancelled start leaves the log alone");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -289,7 +370,23 @@ int main(int argc, char** argv)
             }
         }
     }
-    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp"})
+    {
+        TProgramRun run(program, folder, problems);
+        if (run.Window()) {
+            PumpFor(1500);
+            CheckRegisterSaveDialog(run);
+            CheckPositionId(run);
+            CheckQuickRegressionTest(run, folder);
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) {
+                std::printf("      question at close: %ls\n", MessageBoxText(question).c_str());
+                AnswerDialog(question, IDNO);
+            }
+            Check(run.WaitForEnd(30000), "the program ends after the regression test");
+        }
+    }
+    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp", L"\\RegressionTest.log",
+                                L"\\RegressionTest.log.BAK"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
     std::printf("%d failure(s)\n", Failures);

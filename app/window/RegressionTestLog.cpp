@@ -1,0 +1,100 @@
+#include "app/window/RegressionTestLog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "core/MoveText.h"
+#include "platform/Files.h"
+#include "platform/Threads.h"
+#include "search/ProgressLine.h"
+
+namespace {
+
+bool SameMoveSets(const std::vector<TMove>& a, const std::vector<TMove>& b)
+{
+    const auto contains = [](const std::vector<TMove>& list, const TMove& move) {
+        return std::any_of(list.begin(), list.end(), [&](const TMove& other) { return IsSameMove(other, move); });
+    };
+    return std::all_of(a.begin(), a.end(), [&](const TMove& m) { return contains(b, m); }) &&
+           std::all_of(b.begin(), b.end(), [&](const TMove& m) { return contains(a, m); });
+}
+
+std::string KeyMoveTexts(const TRegressionRun& run)
+{
+    if (run.KeyMoves.empty()) return "No solution";
+    std::string text;
+    for (const TMove& move : run.KeyMoves) {
+        if (move.From > 63 || move.To > 63) continue;
+        const u8 figure = run.StartFields[move.From];
+        const bool bCapture = IsBlackFigure(run.StartFields[move.To]) ||
+                              (FigureType(figure) == FT_PAWN && IsWhiteFigure(figure) && (move.From % 8) != (move.To % 8));
+        char buffer[8] = {};
+        Move2String(move, buffer, figure, bCapture);
+        if (!text.empty()) text += ", ";
+        text += buffer;
+    }
+    return text;
+}
+
+std::string Printed(const char* format, const std::string& head, i32 id, const std::string& mirror, const std::string& middle,
+                    long long ms)
+{
+    char buffer[4096];
+    if (middle.empty()) std::snprintf(buffer, sizeof buffer, format, head.c_str(), id, mirror.c_str(), ms);
+    else std::snprintf(buffer, sizeof buffer, format, head.c_str(), id, mirror.c_str(), middle.c_str(), ms);
+    return buffer;
+}
+
+}  // namespace
+
+bool RotateRegressionTestLog(const std::filesystem::path& folder)
+{
+    const std::filesystem::path log = folder / kRegressionTestLogName;
+    const std::filesystem::path backup = folder / kRegressionTestBackupName;
+    RemoveFile(backup);
+    for (unsigned pause : {0u, 0u, 100u, 200u}) {
+        if (pause) SleepMilliseconds(pause);
+        if (!DoesFileExist(log)) return true;
+        if (MoveFileReplacing(log, backup)) return true;
+    }
+    return false;
+}
+
+void AppendRegressionTestLine(const std::filesystem::path& folder, const std::string& text)
+{
+    std::ofstream out(folder / kRegressionTestLogName, std::ios::app);
+    if (out) out << text;
+}
+
+std::string FormatNumberedLongMoveList(const std::vector<TMove>& moves)
+{
+    std::string text = "\n";
+    int number = 0;
+    for (const TMove& move : moves) {
+        char buffer[8] = {};
+        Move2String(move, buffer, FT_PAWN, false);
+        text += std::to_string(++number) + ". " + buffer + "\n";
+    }
+    return text;
+}
+
+bool RegressionRunAgrees(const TRegressionRun& run)
+{
+    if (run.bHasExpected) return SameMoveSets(run.KeyMoves, run.Expected);
+    if (run.MainVariant.empty()) return true;
+    return run.KeyMoves.size() == 1 && IsSameMove(run.KeyMoves[0], run.MainVariant[0]);
+}
+
+std::string FormatRegressionTestLine(const TRegressionRun& run)
+{
+    std::string head;
+    FormatThreadsAndSolutionsText(head, run.SolvingMode, run.Threads);
+    const std::string mirror = run.bMirrored ? " M1" : " M0";
+    if (!run.bHasExpected && !run.bHasMainVariant)
+        return Printed("[%s] Prob.#%d%s %s (%lld msec).\n", head, run.ProblemId, mirror, KeyMoveTexts(run), run.ElapsedMs);
+    if (RegressionRunAgrees(run)) return Printed("[%s] Test #%d%s ok (%lld msec).\n", head, run.ProblemId, mirror, "", run.ElapsedMs);
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "[%s] Test #%d%s failed:\n\tfound:\n", head.c_str(), run.ProblemId, mirror.c_str());
+    return buffer + FormatNumberedLongMoveList(run.KeyMoves) + "\tshould be:\n" + FormatNumberedLongMoveList(run.Expected);
+}

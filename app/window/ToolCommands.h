@@ -1,0 +1,21 @@
+// The main window's solving, tool and diagnostic commands that do more than hand over to the solving
+// control: the solve variants, the thread-line skips, the problem type, the precalculated-data tools, the
+// longest-mate navigation, the position id, the special-heuristics verdict and the sort indications.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct TCommandContext;
+
+// The run that solves and then shows the whole main variant: 0 off, 1 running, 2 paused.
+extern std::atomic<uint8_t> MainVariantRunState;
+
+void OnBestDefenceCommand(const TCommandContext& context);        // 152, 153
+void OnHeuristicsSolveCommand(const TCommandContext& context);    // 677, 679
+void OnSolveMainVariantCommand(const TCommandContext& context);   // 164, 680
+void OnThreadLineSkipCommand(const TCommandContext& context);     // 255, 256, 257
+void OnProblemTypeCommand(const TCommandContext& context);        // 195, 196
+void OnPrecalcFilesStatusCommand(const TCommandContext& context); // 189, 199
+void OnShowPositionIdCommand(const TCommandContext& context);     // 183
+void OnHeuristicsVerdictCommand(const TCommandContext& context);  // 695
+void OnSortIndicationsCommand(const TCommandContext& context);    // 171
