@@ -14,6 +14,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "search/AttackAndReach.h"
+#include "search/BlackPawnCaptureEvaluation.h"
 #include "search/BlackReplyScoring.h"
 #include "search/CheckParrying.h"
 #include "search/DefenderReplyFilters.h"
@@ -24,6 +25,7 @@
 #include "search/ReducedReplyFilter.h"
 #include "search/ReplyFilterLookAheads.h"
 #include "search/ReplyFilterNode.h"
+#include "search/ReplyFilterProbeTriggers.h"
 #include "search/ReplyFilterServices.h"
 #include "search/SpecialHeuristicTest.h"
 #include "search/SolveStatePolling.h"
@@ -329,15 +331,6 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
     return ProbeCapturesAndPromotions(kept);
 }
 
-bool IsOfficerType(u8 type) { return type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT; }
-
-// The move that made the board captured an officer.
-bool CapturedOfficer(const TChessboard* board)
-{
-    if (!board || !board->Parent || board->LastMove.To > 63) return false;
-    return IsOfficerType(FigureType(board->Parent->Fields[board->LastMove.To]));
-}
-
 // Right after material fell or a pawn promoted, every kept reply is probed: short mates are likely.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
@@ -346,12 +339,14 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
     const int blackHeavy = B.BlackQueens + B.BlackRooks;
     if (B.RootPliesLeft - D < 9 && B.WhiteQueens + B.WhiteRooks == 0 && (blackHeavy == 0 || (blackHeavy == 1 && allMinors < 7)))
         return true;
+    const bool assertCase = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED);
     const TChessboard* parent = B.Parent;  // made by Black's previous move
-    if (CapturedOfficer(parent)) return true;
+    if (CapturedOfficerOrPawnBesideKing(parent, assertCase)) return true;
     if (parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
     // One move earlier: Black took an officer and White's answer gave check.
     const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
-    return CapturedOfficer(earlier) && parent->Parent->BlackKingChecker >= 0;
+    if (CapturedOfficerOrPawnBesideKing(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;
+    return IsAdvancedBlackPawnDangerous(B);
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
@@ -370,6 +365,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
         bool probe = force || IsOfficerType(FigureType(B.Fields[reply.To])) || reply.PromotionType() != 0 ||
                      IsLastMoveToDontLetFigureUnblockField(child);
+        if (!probe && moved == BPAWN)
+            probe = EvaluateBlackPawnCaptureOnField(child, (u8)SquareFile(reply.To), (i8)SquareRank(reply.To)) != 0;
         if (!probe && moved == BKING && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED))
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
