@@ -135,8 +135,8 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
     node.Board = &b;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const bool nested = s.MateProbeNesting != 0;
-    node.Near8 = b.PliesLeft < 8 || nested;
-    node.Near14 = b.PliesLeft < 14 || nested;
+    node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
+    node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);
     node.BlackFigureCount = (u8)(b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
     node.RunningBlackPawnSquare = node.Near8 ? NoSquare : FindRunningBlackPawn(b);
