@@ -14,9 +14,11 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "search/AttackAndReach.h"
+#include "search/BlackPawnCaptureEvaluation.h"
 #include "search/BlackReplyScoring.h"
 #include "search/CheckParrying.h"
 #include "search/DefenderReplyFilters.h"
+#include "search/HeuristicHooks.h"
 #include "search/KingZoneMeasures.h"
 #include "search/LegalityFilters.h"
 #include "search/MaterialGainSearch.h"
@@ -24,6 +26,7 @@
 #include "search/ReducedReplyFilter.h"
 #include "search/ReplyFilterLookAheads.h"
 #include "search/ReplyFilterNode.h"
+#include "search/ReplyFilterProbeTriggers.h"
 #include "search/ReplyFilterServices.h"
 #include "search/SpecialHeuristicTest.h"
 #include "search/SolveStatePolling.h"
@@ -83,21 +86,35 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 class TReplyFilter {
 public:
     TReplyFilter(TChessboard& board, u8 count, TMove* moves)
-        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft)
+        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft),
+          EntryHeur(board.Heur), EntryHeurParams(board.HeurParams),
+          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0)
     {
+        N.Reduced = Reduced;
     }
 
     int Run()
     {
         const u8 saved = S.ReplyFilterRunning;
         S.ReplyFilterRunning = 1;
+        const u32 entryHeur = B.Heur, entryParams = B.HeurParams;
+        if (Narrowed) {
+            B.Heur = SH_FINDFORCEDMATE;
+            B.HeurParams = ComputeHeurParams(B);
+        }
         const int r = Filter();
+        // The caller finds its heuristics as it left them, whatever the exit.
+        B.Heur = entryHeur;
+        B.HeurParams = entryParams;
         S.ReplyFilterRunning = saved;
         return r;
     }
 
 private:
+    // The short searches' filter (mode 2): no depth-gated rule, no check verdict, no probe.
+    static constexpr bool Reduced = Mode == 2;
     int Filter();
+    bool FailsPartialHeuristicsTest(TChessboard& child, const TMove& reply);
     // A verdict, or 0 to go on; index advances through the list.
     int ScorePass();
     int ScoreReply(int i);
@@ -118,6 +135,10 @@ private:
     const u8 Count;
     TMove* const Moves;
     const u16 D;
+    // Without the heuristics test a FindForcedMate board is filtered under SH_FINDFORCEDMATE alone;
+    // the entry words serve the partial test.
+    const u32 EntryHeur, EntryHeurParams;
+    const bool Narrowed;
     TReplyFilterNode N;
 };
 
@@ -181,11 +202,33 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
         }
         if (r < 0) score.Main = score.Fine = -2;
     }
+    if (!VerifyHeuristics && FailsPartialHeuristicsTest(child, reply)) return VerdictDoubtful;
     if (N.RepetitionSeen) return 0;
     if (score.MovingFigure == BKING) ++N.KingReplyCount;
     ScoreReplyByKingZoneAndCheckRules(N, score);
     reply.SortKey = SortKeyOf(score.Main, score.Fine);
     return 0;
+}
+
+// Of the entry heuristics only the black king's enclosure is tested, with the watched figures
+// following the reply, and only in the first pass of the partially verified group.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(TChessboard& child, const TMove& reply)
+{
+    if (!Narrowed || B.Pass > 1 || S.VerifyHeuristics != 255 || S.CustomThreatLevel != 0) return false;
+    const u32 narrowedParams = child.HeurParams;
+    child.Heur = EntryHeur;
+    child.HeurParams = EntryHeurParams;
+    if (EntryHeur & SH_DONTLETFIGUREUNBLOCK)
+        for (int i = 0; i < S.UnblockCount && i < 8; ++i)
+            if (child.DontLetFigureUnblock[i] == reply.From) {
+                child.DontLetFigureUnblock[i] = reply.To;
+                break;
+            }
+    const bool violates = ViolatesAssertBlackKingSurrounded(child);
+    child.Heur = SH_FINDFORCEDMATE;
+    child.HeurParams = narrowedParams;
+    return violates;
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
@@ -316,7 +359,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeVerdict(i8 r)
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
 {
-    if (B.Heur == 0 || B.Pass >= 2) return kept;
+    if (!VerifyHeuristics || B.Heur == 0 || B.Pass >= 2) return kept;
     if (N.Near14 && !ShouldProbeNearNode()) return kept;
     if (B.RootPliesLeft < 12 || D < 10 || S.DeepeningNesting != 0 || S.MateProbeNesting != 0) return kept;
     if ((B.Heur & SH_ONECOLORPLAYPOSSIBLE) && (B.OneColourMode() == 1 || B.OneColourMode() == 2)) return kept;
@@ -330,15 +373,6 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
     return ProbeCapturesAndPromotions(kept);
 }
 
-bool IsOfficerType(u8 type) { return type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT; }
-
-// The move that made the board captured an officer.
-bool CapturedOfficer(const TChessboard* board)
-{
-    if (!board || !board->Parent || board->LastMove.To > 63) return false;
-    return IsOfficerType(FigureType(board->Parent->Fields[board->LastMove.To]));
-}
-
 // Right after material fell or a pawn promoted, every kept reply is probed: short mates are likely.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
@@ -347,12 +381,14 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
     const int blackHeavy = B.BlackQueens + B.BlackRooks;
     if (B.RootPliesLeft - D < 9 && B.WhiteQueens + B.WhiteRooks == 0 && (blackHeavy == 0 || (blackHeavy == 1 && allMinors < 7)))
         return true;
+    const bool assertCase = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED);
     const TChessboard* parent = B.Parent;  // made by Black's previous move
-    if (CapturedOfficer(parent)) return true;
+    if (CapturedOfficerOrPawnBesideKing(parent, assertCase)) return true;
     if (parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
     // One move earlier: Black took an officer and White's answer gave check.
     const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
-    return CapturedOfficer(earlier) && parent->Parent->BlackKingChecker >= 0;
+    if (CapturedOfficerOrPawnBesideKing(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;
+    return IsAdvancedBlackPawnDangerous(B);
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
@@ -373,6 +409,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
         bool probe = force || IsOfficerType(FigureType(B.Fields[reply.To])) || reply.PromotionType() != 0 ||
                      IsLastMoveToDontLetFigureUnblockField(child);
+        if (!probe && moved == BPAWN)
+            probe = EvaluateBlackPawnCaptureOnField(child, (u8)SquareFile(reply.To), (i8)SquareRank(reply.To)) != 0;
         if (!probe && moved == BKING && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED))
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
@@ -387,12 +425,13 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
 template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
 {
-    if constexpr (Mode == SM_DEFENCE && !WithHeuristicsTest) {
-        return FilterAndOrderReducedReplies(board, count, replies);
-    } else {
-        if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
-        return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
-    }
+    if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
+    return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
+}
+
+int FilterAndOrderReducedReplies(TChessboard& board, u8 count, TMove* replies)
+{
+    return FilterAndOrderDefenderReplies<2, false, false>(board, count, replies);
 }
 
 template int FilterAndOrderDefenderReplies<0, true, false>(TChessboard&, u8, TMove*);

@@ -5,6 +5,8 @@
 // Values computed once per filter call, and at the start of every scoring pass.
 struct TReplyFilterNode {
     TChessboard* Board = nullptr;
+    // The short searches' filter: every node is taken as one near the leaves.
+    bool Reduced = false;
     // once per call
     bool Near8 = false;
     bool Near14 = false;

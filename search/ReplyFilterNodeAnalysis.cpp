@@ -3,9 +3,12 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/AttackAndReach.h"
+#include "search/Attackers.h"
 #include "search/BlackKingFreeFields.h"
+#include "search/CheckGiving.h"
 #include "search/PromotionRaces.h"
 #include "search/ReplyFilterNode.h"
+#include "search/WhiteOtherFigureMoves.h"
 
 namespace {
 
@@ -33,6 +36,51 @@ bool DoesSecondRankPawnRun(TChessboard& b, int s)
     else if (f < 7 && IsWhiteFigure(b.Fields[s - 7]) && !CanWhiteCaptureOnField(b, f + 1, 0)) capture = s - 7;
     b.Fields[s] = BPAWN;
     return capture >= 0 && MayBlackPawnMove(b, s, capture);
+}
+
+// Beside a white king on the first rank, a third-rank pawn runs when Black covers both squares of
+// its path and no white figure but the king reaches either.
+bool DoesThirdRankPawnRunBesideKing(TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    b.Fields[s] = EMPTY;
+    u8 attacker = 0;
+    const bool covered = b.IsFieldAttackedByBlack(f, 1) && b.IsFieldAttackedByBlack(f, 0) &&
+                         !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 1, &attacker) &&
+                         !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 0, &attacker);
+    b.Fields[s] = BPAWN;
+    return covered && MayBlackPawnMove(b, s, s - 8);
+}
+
+// A third-rank pawn whose step (or capture) to the second rank lands on a square White does not
+// attack, after which White can neither stop it on the first rank, nor move at all, nor check.
+bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    int files[3], n = 0;
+    if (f > 0 && IsWhiteFigure(b.Fields[MakeSquare(f - 1, 1)]) && b.Fields[MakeSquare(f - 1, 0)] == EMPTY) files[n++] = f - 1;
+    if (f < 7 && IsWhiteFigure(b.Fields[MakeSquare(f + 1, 1)]) && b.Fields[MakeSquare(f + 1, 0)] == EMPTY) files[n++] = f + 1;
+    if (b.Fields[MakeSquare(f, 1)] == EMPTY && b.Fields[MakeSquare(f, 0)] == EMPTY) files[n++] = f;
+    for (int i = 0; i < n; ++i) {
+        const int c = files[i];
+        if (IsFieldAttackedByWhite(b, c, 1)) continue;
+        TChessboard& copy = *b.PlyStack->ChildSlot(b.PliesLeft);
+        copy = b;
+        copy.Parent = &b;
+        TMove step{(u8)s, (u8)MakeSquare(c, 1), 0, 0};
+        if (copy.MakeBlackMove(&step, false) == 0) continue;
+        if (IsFieldAttackedByWhite(copy, c, 0) || HasWhiteLegalMoveWithOtherFigure(copy, c, 0) || CanWhiteGiveCheck(copy)) continue;
+        return true;
+    }
+    return false;
+}
+
+bool DoesThirdRankPawnRun(TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    const bool kingBeside = b.WhiteKingRank == 0 && AbsInt(b.WhiteKingFile - f) == 1;
+    if (kingBeside && DoesThirdRankPawnRunBesideKing(b, s)) return true;
+    return DoesThirdRankPawnStepRun(b, s);
 }
 
 i8 ComputeEdgeCode(const TChessboard& b)
@@ -76,6 +124,9 @@ u8 FindRunningBlackPawn(TChessboard& b)
     for (int s = 8; s < 16; ++s)
         if (b.Fields[s] == BPAWN && DoesSecondRankPawnRun(b, s)) return (u8)s;
     if (b.BlackKingChecker >= 0) return FindRunningBlackPawnOnSecondRank(b);
+    if (b.PliesLeft <= 1 || !b.PlyStack) return NoSquare;
+    for (int s = 16; s < 24; ++s)
+        if (b.Fields[s] == BPAWN && DoesThirdRankPawnRun(b, s)) return (u8)s;
     return NoSquare;
 }
 
@@ -84,8 +135,8 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
     node.Board = &b;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const bool nested = s.MateProbeNesting != 0;
-    node.Near8 = b.PliesLeft < 8 || nested;
-    node.Near14 = b.PliesLeft < 14 || nested;
+    node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
+    node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);
     node.BlackFigureCount = (u8)(b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
     node.RunningBlackPawnSquare = node.Near8 ? NoSquare : FindRunningBlackPawn(b);

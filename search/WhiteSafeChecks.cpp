@@ -135,6 +135,17 @@ u8 HasWhiteFigureSafeCheck(TChessboard& board, u8 square, u8)
     return CountSafeChecksLanding(board, square, 1) ? 1 : 0;
 }
 
+bool SearchWhiteMovesWithBlackPassingLegal(TChessboard& board, u8, u8)
+{
+    if (!board.IsWhiteToMove()) {
+        TChessboard* child = MakeBlackPassChild(board);
+        return child && CountSafeChecksLanding(*child, -1, 1) != 0;
+    }
+    return CountSafeChecksLanding(board, -1, 1) != 0;
+}
+
+bool ProbeWhiteMovesWithShortSearch(TChessboard& board, u8, u8) { return HasWhiteSafeCheck(board) != 0; }
+
 u8 CountSafeWhiteChecks(TChessboard& board, u8)
 {
     if (!board.IsWhiteToMove()) {

@@ -13,6 +13,13 @@ u8 HasWhiteSafeCheck(TChessboard& board, u8 field = 255, u8 unused = 0);
 // when it uncovers a slider's check, whose figure Black cannot take on its target square. One White
 // move deep; the byte is not used.
 u8 SearchWhiteMovesWithBlackPassing(TChessboard& board, u8 unused = 255);
+// The legal twin: White (after a black pass when Black is to move and not in check; false for Black
+// in check) has a legal check, a king step only when it uncovers a slider's check, landing on a
+// square Black does not attack with the moving figure lifted. The two bytes are not used.
+bool SearchWhiteMovesWithBlackPassingLegal(TChessboard& board, u8 unused = 255, u8 unused2 = 0);
+// The reply filters' short probe: HasWhiteSafeCheck as a truth value (a safe check that repeats no
+// earlier position of the line). The two bytes are not used.
+bool ProbeWhiteMovesWithShortSearch(TChessboard& board, u8 unused = 255, u8 unused2 = 0);
 
 // The white figure on `square` has a check (a king step only when it uncovers a slider's check;
 // castling when the rook checks) that the move maker accepts, that repeats no earlier position of

@@ -9,6 +9,8 @@
 #include "core/PlyStack.h"
 #include "search/DefenderReplyFilters.h"
 #include "search/LegalityFilters.h"
+#include "search/ReducedReplyFilter.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/ReplyFilterNode.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
@@ -241,6 +243,72 @@ TEST(ReplyFilter, ChecksComeFirstAndEqualKeysKeepTheirOrder)
             expected = checks;
             expected.insert(expected.end(), quiet.begin(), quiet.end());
             EXPECT_EQ(got, expected) << fen;
+        }
+}
+
+// The short searches' filter: at any depth the kept prefix is exactly the legal replies, no check
+// verdict decides a node, and the order is the same on every call.
+TEST(ReducedReplyFilter, KeepsExactlyTheLegalRepliesAtAnyDepth)
+{
+    std::mt19937 random(2022);
+    const char* materials[] = {"qR", "rrNP", "qnBPp", "rnpQBPP", "qqrRNB"};
+    int nodes = 0, repetitions = 0;
+    for (const char* men : materials)
+        for (int plies : {4, 14, 40})
+            for (int i = 0; i < 250; ++i) {
+                TFilterNode node;
+                ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
+                node.Attach(plies);
+                TChessboard& b = node.Root();
+                b.Heur = 0;
+                TMove moves[ReplyListCapacity], legal[ReplyListCapacity], again[ReplyListCapacity];
+                const u8 n = GenerateFullBlackMoveList(b, moves);
+                if (n == 0) continue;
+                std::memcpy(legal, moves, sizeof(TMove) * n);
+                std::memcpy(again, moves, sizeof(TMove) * n);
+                const int legalCount = KeepLegalBlackMoves(b, legal, n);
+                const TChessboard before = b;
+                const int r = FilterAndOrderReducedReplies(b, n, moves);
+                ASSERT_EQ(std::memcmp(&before, &b, sizeof b), 0) << FieldsText(b);
+                ++nodes;
+                if (r < 0) {
+                    ASSERT_EQ(r, -3) << "only a repetition ends the reduced filter without heuristics: " << FieldsText(b);
+                    ++repetitions;
+                    continue;
+                }
+                TChessboard* child = nullptr;
+                if (r == 1 && MakeReply(b, moves[0], child) < 0) continue;
+                ASSERT_EQ(r, legalCount) << FieldsText(b) << " plies " << plies;
+                ASSERT_EQ(MoveSet(moves, r), MoveSet(legal, legalCount)) << FieldsText(b);
+                ASSERT_EQ(FilterAndOrderReducedReplies(b, n, again), r);
+                for (int k = 0; k < r; ++k) ASSERT_EQ(LongAlgebraic(again[k]), LongAlgebraic(moves[k])) << FieldsText(b);
+            }
+    EXPECT_GT(nodes, 3000);
+    EXPECT_EQ(repetitions, 0) << "random set-ups have no line to repeat";
+}
+
+// A FindForcedMate board is filtered under SH_FINDFORCEDMATE alone and gets its words back; only the
+// partially verified group tests the black king's enclosure, and an open king fails it.
+TEST(ReducedReplyFilter, HeuristicsAreNarrowedForTheCallAndRestored)
+{
+    for (const u8 group : {0, 1, 255})
+        for (const char* fen : {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "4k3/2n5/8/1q6/8/8/PPP3P1/R1B1K2R b - - 0 1"}) {
+            TFilterNode node;
+            ASSERT_TRUE(node.SetUp(fen, 20)) << fen;
+            TChessboard& b = node.Root();
+            b.Heur = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+            b.HeurParams = 12345;
+            b.PlyStack->SearchState.Data.VerifyHeuristics = group;
+            b.PlyStack->SearchState.Data.CustomThreatLevel = 0;
+            TMove moves[ReplyListCapacity], legal[ReplyListCapacity];
+            const u8 n = GenerateFullBlackMoveList(b, moves);
+            std::memcpy(legal, moves, sizeof(TMove) * n);
+            const int legalCount = KeepLegalBlackMoves(b, legal, n);
+            const int r = FilterAndOrderReducedReplies(b, n, moves);
+            EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED)) << fen;
+            EXPECT_EQ(b.HeurParams, 12345u) << fen;
+            if (group == 255) EXPECT_EQ(r, -1) << "the king walks out of a loose enclosure: " << fen;
+            else EXPECT_EQ(r, legalCount) << "no partial test outside the partially verified group: " << fen;
         }
 }
 
