@@ -1,5 +1,6 @@
 #include "app/board/BoardCommands.h"
 #include "app/board/RegisterVerdicts.h"
+#include "app/window/PrecalcToolCommands.h"
 
 #include "app/SolutionTexts.h"
 #include "app/board/BoardTexts.h"
@@ -156,6 +157,7 @@ bool TogglePositionSettingMode()
     PlayModeAtStart = false;
     GetRedoMoveList(-1).clear();
     SetDisplayedChessboard(&start, false, true);
+    ShowPrecalculatedResultForDisplayedBoard();
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
     return false;

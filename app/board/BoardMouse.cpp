@@ -19,6 +19,7 @@
 #include "app/window/MenuBuilder.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
+#include "app/window/PrecalcToolCommands.h"
 #include "app/window/ProblemNavigation.h"
 #include "app/window/WindowUtils.h"
 #include "core/BoardQueries.h"
@@ -69,6 +70,7 @@ void AfterEdit()
 {
     TChessboard& start = *CurrentProblem->StartBoard;
     start.RecomputeFromSquares(false);
+    ShowPrecalculatedResultForDisplayedBoard();
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
 }
@@ -372,6 +374,7 @@ void OnRightButtonDown(LPARAM point)
             RecordStartPositionEdit();
             CurrentProblem->StartBoard->Fields[square] = 0;
             CurrentProblem->StartBoard->RecomputeFromSquares(false);
+            ShowPrecalculatedResultForDisplayedBoard();
             InvalidateMainWindow();
         }
         return;

@@ -10,6 +10,7 @@
 #include "app/clipboard/BoardRecognition.h"
 #include "app/clipboard/CopyTexts.h"
 #include "app/clipboard/PastedText.h"
+#include "app/window/PrecalcToolCommands.h"
 #include "app/shell/ShellState.h"
 #include "app/variants/MoveRedoLists.h"
 #include "app/window/MenuState.h"
@@ -117,6 +118,7 @@ void PasteTail(TProblemContext& problem)
     ReapplyProgressPanelSize();
     if (problem.DisplayedBoard) SetDisplayedChessboard(problem.DisplayedBoard, false, false);
     AfterStartPositionChange();
+    ShowPrecalculatedResultForDisplayedBoard();
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
 }

@@ -84,6 +84,11 @@ void OnVerifyPrecalcCommand(const TCommandContext& context)
     if (!type.empty()) WriteLogLine(("Precalculated data check of " + type + ": %s").c_str(), WideToAnsi(GetStatusText()).c_str());
 }
 
+void ShowPrecalculatedResultForDisplayedBoard()
+{
+    if (DisplayedChessboard) ShowPrecalculatedResultForPosition(*DisplayedChessboard, MakePrecalcToolUi());
+}
+
 void OnGlobalRegisterStatusCommand(const TCommandContext&) { ShowGlobalRegisterStatus(MakePrecalcToolUi()); }
 
 void OnPositionInformationCommand(const TCommandContext&)
