@@ -17,6 +17,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
+#include "app/window/PrecalcStatusCommand.h"
 #include "app/window/SolveCommands.h"
 #include "app/window/TempRegisterCommands.h"
 #include "app/window/UnsavedChanges.h"
@@ -72,6 +73,13 @@ void OnLanguage(const TCommandContext& context)
     InvalidateRect(MainWindow, nullptr, FALSE);
     UpdateMenusAndTooltips();
 }
+
+void OnPrecalcFilesStatus(const TCommandContext&)
+{
+    ShowPrecalcFilesStatus(MainWindow, AskPrecalcFilesVerification(MainWindow), nullptr);
+}
+
+void OnPrecalcFilesStatusResume(const TCommandContext&) { ShowPrecalcFilesStatus(MainWindow, true, DisplayedChessboard); }
 
 void OnRotateView(const TCommandContext&)
 {
@@ -281,8 +289,8 @@ constexpr TCommand CommandTable[] = {
     {CMD_REGRESSION_TEST, Later, A::Idle, false},
     {CMD_QUICK_REGRESSION_TEST, Later, A::Idle, false},
     {CMD_GLOBAL_REGISTER_STATUS, Later, A::Unchanged, false},
-    {CMD_PRECALC_FILES_STATUS, Later, A::Idle, false},
-    {CMD_PRECALC_FILES_STATUS_RESUME, Later, A::Idle, false},
+    {CMD_PRECALC_FILES_STATUS, OnPrecalcFilesStatus, A::Idle, true},
+    {CMD_PRECALC_FILES_STATUS_RESUME, OnPrecalcFilesStatusResume, A::Idle, true},
     {CMD_MAX_MATE_NEXT, Later, A::Idle, false},
     {CMD_MAX_MATE_PREVIOUS, Later, A::Idle, false},
     {CMD_POSITION_INFORMATION, Later, A::Idle, false},
