@@ -110,6 +110,18 @@ TEST_F(PrecalcMoveGroups, BlackMatesFoundOnTheSwappedBoard)
     EXPECT_EQ(MoveCount(groups), 1u);
 }
 
+TEST_F(PrecalcMoveGroups, RookGivenAwayIsNoMate)
+{
+    TStackBoard start("8/8/8/8/8/8/6R1/3K1k2 w - - 0 1", 21);
+    TMoveResultGroups groups;
+    EXPECT_EQ(ClassifyMovesByPrecalculatedData(start.Board, nullptr, groups), 1) << "bare kings: no one mates";
+    const std::vector<std::string> noMate = TextsOf(groups, kGroupNoMate);
+    for (const char* move : {"Rg2-g1", "Rg2-f2"})
+        EXPECT_NE(std::find(noMate.begin(), noMate.end(), move), noMate.end()) << move << " lets the king take the rook";
+    EXPECT_EQ(std::find(noMate.begin(), noMate.end(), "Rg2-e2"), noMate.end()) << "the white king guards e2";
+    EXPECT_EQ(groups.count(kGroupUndetermined), 0u);
+}
+
 TEST_F(PrecalcMoveGroups, BareKingAgainstTwoKnightsIsNoMate)
 {
     TStackBoard start("8/8/8/3k4/8/8/2NN4/4K3 b - - 0 1", 20);
