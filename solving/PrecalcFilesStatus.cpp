@@ -7,6 +7,7 @@
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionType.h"
+#include "registers/global/PrecalcVerification.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool IsPrecalcDataNotExpected(const std::string& name)
     return name.size() == 3 && (name[0] == 'N' || name[0] == 'B') && IsBlackManOtherThanPawn(name[1]);
 }
 
-std::vector<std::string> ListMissingPrecalcTypes(int men, bool bWithPawns)
+std::vector<std::string> ListMissingPrecalcTypes(int men, bool bWithPawns, const TPresentTypeVisitor& present)
 {
     std::vector<std::string> missing;
     const int length = men - 2;
@@ -81,6 +82,7 @@ std::vector<std::string> ListMissingPrecalcTypes(int men, bool bWithPawns)
         ReleaseGlobalSubregister(sub);
         // Only tables nobody uses go: a solve running beside the command keeps its own.
         if (TGlobalRegister* reg = GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*reg, true);
+        if (present && !present(name)) break;
     } while (AdvancePositionTypeName(length, name, bWithPawns));
     return missing;
 }
@@ -92,4 +94,74 @@ std::string FormatMissingPrecalcList(int men, bool bWithPawns, const std::vector
     for (size_t i = 0; i < names.size(); ++i) text += (i ? "; " : "") + names[i];
     if (men < 7 || !bWithPawns) text += "\n\nShould program look for missing precalculated data for positions with more pieces?";
     return text;
+}
+
+std::string GetPositionTypeName(const TChessboard& board)
+{
+    static const char letters[] = "QRBNPqrbnp";
+    const u8 counts[] = {board.WhiteQueens, board.WhiteRooks, board.WhiteBishops, board.WhiteKnights, board.WhitePawns,
+                         board.BlackQueens, board.BlackRooks, board.BlackBishops, board.BlackKnights, board.BlackPawns};
+    std::string name;
+    for (int i = 0; i < 10; ++i) name.append(counts[i], letters[i]);
+    return name;
+}
+
+std::string FormatPrecalcCheckLogLine(const std::string& name, const TPrecalcTypeCheck& check)
+{
+    std::string line = "Verification of precalculated data for position type " + name;
+    line += check.Failures == 0 ? std::string(" complete - all OK")
+                                : " complete: " + std::to_string(check.Failures) + " failure(s) detected";
+    if (check.bStopped) line += " but stopped by user.";
+    return line;
+}
+
+bool RunPrecalcFilesStatus(bool bVerify, const std::string& resumeType, const TPrecalcStatusCallbacks& callbacks)
+{
+    bool bStarted = bVerify && resumeType.empty();
+    bool bEnded = false;
+    for (int men = 3; men <= 7; ++men)
+        for (const bool bWithPawns : {false, true}) {
+            const auto present = [&](const std::string& name) {
+                if (!bStarted && bVerify && name == resumeType) bStarted = true;
+                if (!bStarted) return true;
+                callbacks.Log("Starting verification of precalculated data for position type " + name);
+                const TPrecalcTypeCheck check = callbacks.CheckType(name);
+                callbacks.Log(FormatPrecalcCheckLogLine(name, check));
+                if (!check.Error.empty()) callbacks.Log("Verification of position type " + name + " failed: " + check.Error);
+                bEnded = check.bStopped || !check.Error.empty();
+                if (TGlobalRegister* reg = GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*reg, true);
+                return !bEnded;
+            };
+            const std::vector<std::string> missing = ListMissingPrecalcTypes(men, bWithPawns, present);
+            if (bEnded) return false;
+            if (missing.empty()) continue;
+            const bool bLast = men == 7 && bWithPawns;
+            if (!callbacks.ShowMissing(men, bWithPawns, missing, bLast) && !bLast) return false;
+        }
+    return true;
+}
+
+TPrecalcTypeCheck CheckPrecalcTypeData(const std::string& name, const std::atomic<bool>* stop,
+                                       const std::function<void(uint64_t done, uint64_t total)>& progress)
+{
+    TPrecalcTypeCheck check;
+    const TChessboard sample = SamplePosition(name);
+    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(sample);
+    if (!sub) {
+        check.Error = "no data";
+        return check;
+    }
+    TPrecalcVerificationOptions options;
+    options.Stop = stop;
+    options.Progress = progress;
+    try {
+        const TPrecalcVerificationReport report = VerifyPrecalculatedData(*sub, options);
+        check.Failures = report.Faults.size();
+        check.bStopped = report.Stopped;
+        check.Error = report.Error;
+    } catch (const std::exception& error) {
+        check.Error = error.what();
+    }
+    ReleaseGlobalSubregister(sub);
+    return check;
 }

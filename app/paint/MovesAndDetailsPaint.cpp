@@ -16,6 +16,10 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/board/BoardTexts.h"
 #include "core/MoveText.h"
+#include "registers/global/GlobalRegister.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "search/LegalityFilters.h"
+#include "solving/progress/PrecalculatedMoveGroups.h"
 #include "tablebase/TablebaseCache.h"
 
 std::map<TCellRect, std::string> DetailsMoveCells;
@@ -36,12 +40,8 @@ void DrawCellText(HDC dc, const std::string& text, int left, int top, int right,
     DrawTextA(dc, text.c_str(), (int)text.size(), &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
 
-bool PaintDetailsList(HDC dc, const TChessboard& board)
+void DrawDetailsList(HDC dc, const TDetailsList& list)
 {
-    const auto answer = FindTablebaseCacheEntry(board);
-    TTablebaseMoveTextMap map;
-    if (!answer || !BuildTablebaseMoveTextMap(&*answer, map, board)) return false;
-    const TDetailsList list = LayOutTablebaseDetails(map, board);
     for (const TDetailsCell& cell : list.Cells) {
         DrawCellText(dc, cell.MoveText + " " + cell.ValueText, cell.Left, cell.Top, cell.Right, cell.Bottom,
                      cell.Colour);
@@ -52,7 +52,36 @@ bool PaintDetailsList(HDC dc, const TChessboard& board)
         RECT note{440, 130, 440 + 192, 130 + 32};
         DrawTextW(dc, Tr(TMsg::LastMoveDetailsUnavailable), -1, &note, DT_WORDBREAK | DT_NOPREFIX);
     }
+}
+
+bool PaintTablebaseDetails(HDC dc, const TChessboard& board)
+{
+    const auto answer = FindTablebaseCacheEntry(board);
+    TTablebaseMoveTextMap map;
+    if (!answer || !BuildTablebaseMoveTextMap(&*answer, map, board)) return false;
+    DrawDetailsList(dc, LayOutTablebaseDetails(map, board));
     return true;
+}
+
+// Positions of a type the global register holds: their moves grouped by the precalculated data.
+bool PaintPrecalculatedDetails(HDC dc, const TChessboard& board)
+{
+    const u8* counts = board.FigureCounts();
+    int men = 2;
+    for (int i = 0; i < 10; ++i) men += counts[i];
+    if (men > 7 || !GlobalRegisterInstance || !board.PlyStack || !HasNoCastlingOrEnPassantRights(board)) return false;
+    TGlobalSubregister* subregister = GetOrLoadSubregisterByMaterial(board);
+    if (!subregister) return false;
+    TMoveResultGroups groups;
+    const bool bFlag = ClassifyMovesByPrecalculatedData(board, subregister, groups) != 0;
+    ReleaseGlobalSubregister(subregister);
+    DrawDetailsList(dc, LayOutPrecalculatedDetails(groups, board, bFlag));
+    return true;
+}
+
+bool PaintDetailsList(HDC dc, const TChessboard& board)
+{
+    return PaintPrecalculatedDetails(dc, board) || PaintTablebaseDetails(dc, board);
 }
 
 // A small fork in a frame: stored variants branch at the move beside it.

@@ -18,6 +18,7 @@
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
 #include "app/window/PrecalcToolCommands.h"
+#include "app/window/PrecalcStatusCommand.h"
 #include "app/window/SolveCommands.h"
 #include "app/window/TempRegisterCommands.h"
 #include "app/window/RegressionTest.h"
@@ -75,6 +76,13 @@ void OnLanguage(const TCommandContext& context)
     InvalidateRect(MainWindow, nullptr, FALSE);
     UpdateMenusAndTooltips();
 }
+
+void OnPrecalcFilesStatus(const TCommandContext&)
+{
+    ShowPrecalcFilesStatus(MainWindow, AskPrecalcFilesVerification(MainWindow), nullptr);
+}
+
+void OnPrecalcFilesStatusResume(const TCommandContext&) { ShowPrecalcFilesStatus(MainWindow, true, DisplayedChessboard); }
 
 void OnRotateView(const TCommandContext&)
 {
@@ -286,8 +294,8 @@ constexpr TCommand CommandTable[] = {
     {CMD_REGRESSION_TEST, OnRegressionTestCommand, A::Idle, true},
     {CMD_QUICK_REGRESSION_TEST, OnRegressionTestCommand, A::Idle, true},
     {CMD_GLOBAL_REGISTER_STATUS, OnGlobalRegisterStatusCommand, A::Unchanged, true},
-    {CMD_PRECALC_FILES_STATUS, OnPrecalcFilesStatusCommand, A::Idle, true},
-    {CMD_PRECALC_FILES_STATUS_RESUME, OnPrecalcFilesStatusCommand, A::Idle, true},
+    {CMD_PRECALC_FILES_STATUS, OnPrecalcFilesStatus, A::Idle, true},
+    {CMD_PRECALC_FILES_STATUS_RESUME, OnPrecalcFilesStatusResume, A::Idle, true},
     {CMD_MAX_MATE_NEXT, OnMaxMatePositionCommand, A::Idle, true},
     {CMD_MAX_MATE_PREVIOUS, OnMaxMatePositionCommand, A::Idle, true},
     {CMD_POSITION_INFORMATION, OnPositionInformationCommand, A::Idle, true},

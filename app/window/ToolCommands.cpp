@@ -14,7 +14,6 @@
 #include "app/window/CommandTable.h"
 #include "app/window/MenuState.h"
 #include "app/window/PositionIdText.h"
-#include "app/window/PrecalcTools.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemTypeChange.h"
 #include "app/window/SolveCommands.h"
@@ -104,22 +103,6 @@ void OnProblemTypeCommand(const TCommandContext& context)
     TakeBackAllMoves(false, true);
     ChangeProblemType(*problem, DisplayedChessboard, context.id == CMD_TYPE_SELFMATE ? PT_SELFMATE : PT_MATE);
     RepaintAndRefreshMenus();
-}
-
-void OnPrecalcFilesStatusCommand(const TCommandContext& context)
-{
-    if (context.id == CMD_PRECALC_FILES_STATUS_RESUME) {
-        ShowPrecalculatedFilesStatus(true, DisplayedChessboard);
-        return;
-    }
-    const int answer = ShowMessage(
-        MainWindow,
-        SelectLanguageText(L"Czy sprawdzi\u0107 poprawno\u015b\u0107 danych?\n\n(znacznie spowolni to dzia\u0142anie - w razie wykrycia b\u0142\u0119d\u00f3w zostan\u0105 utworzone logi b\u0142\u0119d\u00f3w)",
-                           L"Should correctness of data be verified?\n\n(it would slow down significantly - in case of error detection, error logs will be created)",
-                           L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u0438\u0442\u0438 \u043f\u0440\u0430\u0432\u0438\u043b\u044c\u043d\u0456\u0441\u0442\u044c \u0434\u0430\u043d\u0438\u0445?\n\n"
-                           L"(\u0446\u0435 \u0437\u043d\u0430\u0447\u043d\u043e \u0441\u043f\u043e\u0432\u0456\u043b\u044c\u043d\u0438\u0442\u044c \u0440\u043e\u0431\u043e\u0442\u0443 - \u0443 \u0440\u0430\u0437\u0456 \u043f\u043e\u043c\u0438\u043b\u043e\u043a \u0431\u0443\u0434\u0443\u0442\u044c \u0441\u0442\u0432\u043e\u0440\u0435\u043d\u0456 \u0436\u0443\u0440\u043d\u0430\u043b\u0438 \u043f\u043e\u043c\u0438\u043b\u043e\u043a)"),
-        Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION);
-    ShowPrecalculatedFilesStatus(answer == IDYES, nullptr);
 }
 
 void OnShowPositionIdCommand(const TCommandContext&)

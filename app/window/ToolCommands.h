@@ -15,7 +15,6 @@ void OnHeuristicsSolveCommand(const TCommandContext& context);    // 677, 679
 void OnSolveMainVariantCommand(const TCommandContext& context);   // 164, 680
 void OnThreadLineSkipCommand(const TCommandContext& context);     // 255, 256, 257
 void OnProblemTypeCommand(const TCommandContext& context);        // 195, 196
-void OnPrecalcFilesStatusCommand(const TCommandContext& context); // 189, 199
 void OnShowPositionIdCommand(const TCommandContext& context);     // 183
 void OnHeuristicsVerdictCommand(const TCommandContext& context);  // 695
 void OnSortIndicationsCommand(const TCommandContext& context);    // 171

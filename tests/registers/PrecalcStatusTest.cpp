@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "solving/PrecalcFilesStatus.h"
 #include "tests/registers/PrecalcTestSupport.h"
@@ -65,6 +67,79 @@ TEST_F(PrecalcStatusFiles, MissingTypesPerCategory)
               "List of missing precalculated data for positions with 3 pieces without pawns:\nR; Q\n\n"
               "Should program look for missing precalculated data for positions with more pieces?");
     EXPECT_EQ(FormatMissingPrecalcList(7, true, {"QRBNP"}), "List of missing precalculated data for positions with 7 pieces with pawns:\nQRBNP");
+}
+
+struct TStatusRunLog {
+    std::vector<std::string> Lines;
+    std::vector<std::string> Shown;  // "men/with or without pawns: names"
+    TPrecalcStatusCallbacks Callbacks(bool bGoOn, bool bStopChecks)
+    {
+        TPrecalcStatusCallbacks callbacks;
+        callbacks.Log = [this](const std::string& line) { Lines.push_back(line); };
+        callbacks.ShowMissing = [this, bGoOn](int men, bool pawns, const std::vector<std::string>& missing, bool) {
+            std::string text = std::to_string(men) + (pawns ? "p:" : ":");
+            for (const std::string& name : missing) text += " " + name;
+            Shown.push_back(text);
+            return bGoOn;
+        };
+        callbacks.CheckType = [bStopChecks](const std::string& name) {
+            std::atomic<bool> stop{bStopChecks};
+            return CheckPrecalcTypeData(name, &stop, nullptr);
+        };
+        return callbacks;
+    }
+};
+
+using PrecalcStatusRun = TPrecalcFixture;
+
+TEST_F(PrecalcStatusRun, ListsAndChecksEveryPresentTypeFromTheResumeType)
+{
+    WriteGenerated("Q");
+    WriteGenerated("R");
+    // Mates in three of the rook's table written as mates in one: the check must find them.
+    const TGeneratedTable& table = *SharedGenerator().Find("R");
+    std::vector<u8> bytes;
+    {
+        std::ifstream in(PlainPath("R"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(bytes.size(), table.White.size());
+    int corrupted = 0;
+    for (size_t i = 1; i < bytes.size() && corrupted < 40; i += 97)
+        if (table.White[i] == 3) bytes[i] = 1, ++corrupted;
+    ASSERT_GT(corrupted, 5);
+    WriteFile(PlainPath("R"), bytes);
+
+    TStatusRunLog plain;
+    EXPECT_FALSE(RunPrecalcFilesStatus(false, "", plain.Callbacks(false, false))) << "No to the first list";
+    EXPECT_TRUE(plain.Lines.empty());
+    EXPECT_EQ(plain.Shown, (std::vector<std::string>{"3p: P"})) << "no list for a category without a missing type";
+
+    TStatusRunLog all;
+    EXPECT_FALSE(RunPrecalcFilesStatus(true, "", all.Callbacks(false, false)));
+    ASSERT_EQ(all.Lines.size(), 4u);
+    EXPECT_EQ(all.Lines[0], "Starting verification of precalculated data for position type Q");
+    EXPECT_EQ(all.Lines[1], "Verification of precalculated data for position type Q complete - all OK");
+    EXPECT_EQ(all.Lines[2], "Starting verification of precalculated data for position type R");
+    EXPECT_EQ(all.Lines[3].rfind("Verification of precalculated data for position type R complete: ", 0), 0u) << all.Lines[3];
+    EXPECT_NE(all.Lines[3].find(" failure(s) detected"), std::string::npos) << all.Lines[3];
+
+    TStatusRunLog resumed;
+    RunPrecalcFilesStatus(true, "R", resumed.Callbacks(false, false));
+    ASSERT_EQ(resumed.Lines.size(), 2u) << "nothing checked before R";
+    EXPECT_EQ(resumed.Lines[0], "Starting verification of precalculated data for position type R");
+
+    TStatusRunLog stopped;
+    EXPECT_FALSE(RunPrecalcFilesStatus(true, "", stopped.Callbacks(true, true)));
+    ASSERT_EQ(stopped.Lines.size(), 2u) << "a stop ends the command";
+    EXPECT_EQ(stopped.Lines[1], "Verification of precalculated data for position type Q complete - all OK but stopped by user.");
+    EXPECT_TRUE(stopped.Shown.empty());
+}
+
+TEST(PrecalcStatus, TypeNameOfABoard)
+{
+    TChessboard board = BoardOfFields(BoardFromPlacement("k7/pp6/8/8/8/8/1R6/KQ1n4").Fields);
+    EXPECT_EQ(GetPositionTypeName(board), "QRnpp");
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+// The status command of the precalculated files: the types missing per category, and on request the check
+// of every present type's data against the engine's moves, each line written to the program log.
+#pragma once
+#include <windows.h>
+
+#include "core/Chessboard.h"
+
+// The question before the plain status command: whether the data are to be checked too.
+bool AskPrecalcFilesVerification(HWND owner);
+// GUI thread. With bVerify every present type is checked, from the type of `resume` on when one is given.
+// Each check runs on a thread of its own behind a progress window whose Stop ends the command.
+void ShowPrecalcFilesStatus(HWND owner, bool bVerify, const TChessboard* resume);

@@ -1,0 +1,217 @@
+// End-to-end test of the precalculated data in the window: tables of two small types are generated into the
+// program's "Precalc" folder (the rook's one with entries spoiled on purpose), the status command of the
+// files lists the missing types and checks the present ones into the program log, its resumed form checks
+// only from the displayed position's type on, and the position details list shows the moves of a position of
+// a generated type with the values the data give.
+// Usage: PrecalcGuiDriver <Karvenlode.exe> <screenshot.bmp>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/window/CommandIds.h"
+#include "bench/PrecalcGenerator.h"
+#include "tests/gui/GuiDriverTools.h"
+
+namespace {
+
+const wchar_t kMissingThreeWithPawns[] =
+    L"List of missing precalculated data for positions with 3 pieces with pawns:\nP\n\n"
+    L"Should program look for missing precalculated data for positions with more pieces?";
+
+bool GenerateTables(const std::wstring& folder)
+{
+    TPrecalcGenerator generator;
+    std::string error;
+    CreateDirectoryW((folder + L"\\Precalc").c_str(), nullptr);
+    for (const char* type : {"Q", "R"}) {
+        const std::wstring path = folder + L"\\Precalc\\" + std::wstring(type, type + 1) + L".precalc";
+        if (!generator.Generate(type, error) || !generator.WritePlainFile(type, path, error)) {
+            std::printf("      generating %s: %s\n", type, error.c_str());
+            return false;
+        }
+    }
+    // Mates in three of the rook's table turned into mates in one: the check must report them.
+    const std::wstring rook = folder + L"\\Precalc\\R.precalc";
+    std::string bytes = ReadFileText(rook);
+    const TGeneratedTable& table = *generator.Find("R");
+    int spoiled = 0;
+    for (size_t i = 1; i < bytes.size() && i < table.White.size() && spoiled < 40; i += 97)
+        if (table.White[i] == 3) bytes[i] = 1, ++spoiled;
+    return spoiled > 5 && WriteFileText(rook, bytes);
+}
+
+std::string ProblemFile(const char* fen, int moves)
+{
+    return "UTF-8\n\n1 #" + std::to_string(moves) + "\n{\n\tDescription: Precalculated\n\tFEN: " + fen + "\n}\n";
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Answers the status command's lists with No after checking the first one; the log must then hold the
+// lines of the checks the run made.
+void AnswerFirstMissingList(HWND window, DWORD processId)
+{
+    const HWND list = WaitForOwnedDialog(processId, window, 120000);
+    Check(list != nullptr, "the list of missing types is shown");
+    if (!list) return;
+    const std::wstring text = MessageBoxText(list);
+    Check(text == kMissingThreeWithPawns, "the first list names the one missing type of 3 men with pawns");
+    if (text != kMissingThreeWithPawns) std::printf("      shown: %ls\n", text.c_str());
+    Check(WindowText(list) == L"Information", "the list's caption");
+    Check(AnswerDialog(list, IDNO), "No ends the command");
+}
+
+void CheckStatusCommand(HWND window, DWORD processId, const std::wstring& folder)
+{
+    PostMessageW(window, WM_COMMAND, CMD_PRECALC_FILES_STATUS, 0);
+    const HWND question = WaitForOwnedDialog(processId, window, 10000);
+    Check(question != nullptr, "the status command asks whether to check the data");
+    if (!question) return;
+    Check(MessageBoxText(question).find(L"Should correctness of data be verified?") == 0, "the question's text");
+    Check(AnswerDialog(question, IDYES), "Yes checks the data");
+    AnswerFirstMissingList(window, processId);
+    const std::string log = ReadFileText(folder + L"\\Wendmoor.log");
+    Check(CountOf(log, "Starting verification of precalculated data for position type ") == 2, "both types checked");
+    Check(CountOf(log, "Verification of precalculated data for position type Q complete - all OK") == 1,
+          "the queen's data are sound");
+    Check(CountOf(log, "Verification of precalculated data for position type R complete: ") == 1 &&
+              CountOf(log, " failure(s) detected") == 1,
+          "the spoiled entries of the rook's data are found");
+}
+
+void CheckResumedStatusCommand(HWND window, DWORD processId, const std::wstring& folder)
+{
+    const size_t before = ReadFileText(folder + L"\\Wendmoor.log").size();
+    PostMessageW(window, WM_COMMAND, CMD_PRECALC_FILES_STATUS_RESUME, 0);
+    AnswerFirstMissingList(window, processId);
+    const std::string log = ReadFileText(folder + L"\\Wendmoor.log").substr(before);
+    Check(CountOf(log, "Starting verification of precalculated data for position type R") == 1 &&
+              CountOf(log, "Starting verification") == 1,
+          "resumed at the displayed position's type R: the queen's data are not checked again");
+}
+
+// The text of a cell as the window draws it, drawn here the same way and compared pixel by pixel.
+bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF colour)
+{
+    const int column = index / 21, row = index % 21;
+    const RECT cell{440 + 96 * column, 130 + 16 * row, 535 + 96 * column, 145 + 16 * row};
+    const int width = cell.right - cell.left, height = cell.bottom - cell.top;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    RECT all{0, 0, width, height};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &all, white);
+    DeleteObject(white);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    DrawTextA(dc, text, -1, &all, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    GdiFlush();
+    int differing = 0, inked = 0;
+    const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t expected = pixels[y * width + x] & 0xFFFFFF;
+            if (expected != 0xFFFFFF) ++inked;
+            if (cell.left + x < shot.Width() && cell.top + y < shot.Height() &&
+                shot.At(cell.left + x, cell.top + y) != expected)
+                ++differing;
+        }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    if (differing) std::printf("      cell %d \"%s\": %d of %d pixels differ\n", index, text, differing, width * height);
+    return inked > 20 && differing == 0;
+}
+
+void CheckPositionDetails(HWND window, const std::wstring& screenshot)
+{
+    PostMessageW(window, WM_COMMAND, CMD_FIRST_PROBLEM, 0);
+    Sleep(2000);
+    InvalidateRect(window, nullptr, FALSE);
+    Sleep(1000);
+    TClientShot shot;
+    Check(shot.Take(window), "picture of the window");
+    shot.SaveBmp(screenshot);
+    const COLORREF inTime = RGB(42, 171, 10), tooLong = RGB(51, 63, 138), drawn = RGB(252, 173, 3);
+    // Mate in two: four moves mate at once, fifteen in two, six only in three; two stalemate.
+    const struct {
+        int index;
+        const char* text;
+        COLORREF colour;
+    } cells[] = {{0, "Qh7-a7 #1", inTime}, {3, "Qh7-h8 #1", inTime},  {4, "Kb6-a6 #2", inTime},
+                 {18, "Qh7-g7 #2", inTime}, {19, "Kb6-a5 #3", tooLong}, {25, "Qh7-h2 Draw", drawn},
+                 {26, "Qh7-c7 Draw", drawn}};
+    for (const auto& cell : cells) {
+        const std::string what = std::string("details list shows \"") + cell.text + "\"";
+        Check(CellShows(shot, cell.index, cell.text, cell.colour), what.c_str());
+    }
+}
+
+void RemoveProgramFolder(const std::wstring& folder)
+{
+    for (const wchar_t* name : {L"\\Precalc\\Q.precalc", L"\\Precalc\\R.precalc", L"\\Wendmoor.log", L"\\options.ini",
+                                L"\\queen.cp", L"\\rook.cp"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW((folder + L"\\Precalc").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::printf("usage: PrecalcGuiDriver <Karvenlode.exe> <screenshot.bmp>\n");
+        return 2;
+    }
+    const std::wstring program = ToWindowsPath(argv[1]);
+    const std::wstring screenshot = ToWindowsPath(argv[2]);
+    const std::wstring folder = MakeProgramFolder(L"kvprecalcgui");
+    Check(GenerateTables(folder), "tables of Q and R generated");
+    // A closed loopback port: the tablebase must not answer instead of the precalculated data.
+    WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
+                                             "TablebaseService=http://127.0.0.1:9\r\n");
+    WriteFileText(folder + L"\\queen.cp", ProblemFile("k7/7Q/1K6/8/8/8/8/8", 2));
+    WriteFileText(folder + L"\\rook.cp", ProblemFile("8/8/8/8/8/8/6R1/3K1k2", 5));
+
+    {
+        TProgramRun run(program, folder, L"queen.cp");
+        if (run.Window()) {
+            SetForegroundWindow(run.Window());
+            CheckPositionDetails(run.Window(), screenshot);
+            CheckStatusCommand(run.Window(), run.ProcessId(), folder);
+        }
+    }
+    {
+        TProgramRun run(program, folder, L"rook.cp");
+        if (run.Window()) {
+            SetForegroundWindow(run.Window());
+            PostMessageW(run.Window(), WM_COMMAND, CMD_FIRST_PROBLEM, 0);
+            Sleep(1000);
+            CheckResumedStatusCommand(run.Window(), run.ProcessId(), folder);
+        }
+    }
+
+    RemoveProgramFolder(folder);
+    std::printf("%d failure(s)\n", Failures);
+    return Failures == 0 ? 0 : 1;
+}
