@@ -249,13 +249,19 @@ bool IsSolveThreadAlive(int32_t problemId) { return ReapSolveThread(problemId); 
 
 void JoinAllSolveThreads()
 {
-    for (auto it = SolveThreads.begin(); it != SolveThreads.end(); it = SolveThreads.erase(it)) {
-        // The thread may wait for nothing of the window, but the window keeps answering meanwhile.
-        while (!it->second.Thread->Join(20)) {
-            // A question the thread opens while it winds down is answered too.
-            CancelQuestions();
-            if (Hooks.PumpMessages) Hooks.PumpMessages();
+    // The messages dispatched while a thread winds down may forget threads that have ended (a menu refresh
+    // asks whether a problem's thread still runs), so no iterator is held across the pump: every round
+    // starts again from the registry.
+    while (!SolveThreads.empty()) {
+        const auto first = SolveThreads.begin();
+        if (first->second.Thread->Join(20)) {
+            SolveThreads.erase(first);
+            continue;
         }
+        // The thread may wait for nothing of the window, but the window keeps answering meanwhile; a
+        // question the thread opens while it winds down is answered too.
+        CancelQuestions();
+        if (Hooks.PumpMessages) Hooks.PumpMessages();
     }
 }
 

@@ -38,6 +38,8 @@ struct TFakeWindow {
 };
 TFakeWindow Window;
 std::atomic<bool> HoldReports{false};
+// A problem whose thread the window asks about while it pumps messages (as a menu refresh does).
+std::atomic<int> AskedDuringPump{-1};
 
 TSolvingWindowHooks FakeHooks()
 {
@@ -46,7 +48,9 @@ TSolvingWindowHooks FakeHooks()
     hooks.IsShowingStartBoard = [] { return !Window.Displayed || (Window.Current && Window.Displayed == Window.Current->StartBoard); };
     hooks.GetDisplayedBoard = [] { return Window.Displayed ? Window.Displayed : (Window.Current ? Window.Current->StartBoard : nullptr); };
     hooks.PumpMessages = [] {
-        SleepMilliseconds(2);
+        // A slow message (longer than the join's own wait) lets the thread end while the window works.
+        SleepMilliseconds(AskedDuringPump >= 0 ? 40 : 2);
+        if (AskedDuringPump >= 0) (void)IsSolveThreadAlive(AskedDuringPump);
         return !Window.bQuit;
     };
     hooks.SetBusyIndicator = [](int8_t mode) {
@@ -85,6 +89,7 @@ protected:
         Window.Clock.clear();
         Window.bQuit = false;
         HoldReports = false;
+        AskedDuringPump = -1;
         InstallSolvingWindowHooks(FakeHooks());
         m_SavedThreads = EngineSettings.ThreadsPerLevel;
         EngineSettings.ThreadsPerLevel = 1;
@@ -236,6 +241,24 @@ TEST_F(SolvingControlTest, StopAllSolversEndsEveryThreadBeforeItReturns)
     // Told to leave, the run has not shown that there is no solution: no "Not found" at the program's close.
     EXPECT_TRUE(Window.Reports[0].bStopped);
     EXPECT_TRUE(Window.Reports[0].KeyMoves.empty());
+}
+
+TEST_F(SolvingControlTest, StopAllSolversSurvivesTheWindowAskingAboutThreadsWhileItWaits)
+{
+    // The thread ends while the join pumps messages, and the window's question forgets it meanwhile.
+    TProblemContext& problem = Show(LongFen, 8);
+    StartSolving(false);
+    WaitForNodes(problem);
+    AskedDuringPump = problem.Id;
+    HoldReports = true;
+    std::thread release([] {
+        SleepMilliseconds(50);
+        HoldReports = false;
+    });
+    StopAllSolvers();
+    release.join();
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
 }
 
 TEST_F(SolvingControlTest, AnEngineErrorEndsInAnErrorReport)
