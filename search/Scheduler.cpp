@@ -14,6 +14,7 @@
 #include "search/ProgressCallback.h"
 #include "search/SearchNodeSupport.h"
 #include "search/SolveStatePolling.h"
+#include "search/WorkerThreads.h"
 
 namespace {
 
@@ -43,19 +44,6 @@ TChessboard* OutermostAncestor(TChessboard* board)
 }
 
 TSearchStateData& StateOf(const TChessboard& board) { return board.PlyStack->SearchState.Data; }
-
-// 2 KB per ply of the search root, at least 1 MiB: every ply of a line holds a node frame.
-size_t SchedulerWorkerStack(u16 rootPlies) { return std::max<size_t>((size_t)rootPlies * 2048, (size_t)1 << 20); }
-
-TThreadPriority ProblemPriority(i32 value)
-{
-    if (value <= -15) return TThreadPriority::Idle;
-    if (value <= -2) return TThreadPriority::Lowest;
-    if (value == -1) return TThreadPriority::BelowNormal;
-    if (value == 0) return TThreadPriority::Normal;
-    if (value == 1) return TThreadPriority::AboveNormal;
-    return TThreadPriority::Highest;
-}
 
 void ShiftIn(std::array<u64, 8>& times, u64 now)
 {
@@ -279,13 +267,13 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     }
     m_LiveCount.fetch_add(1, std::memory_order_acq_rel);
     GlobalLiveWorkers.fetch_add(1, std::memory_order_acq_rel);
-    const TThreadPriority base = ProblemPriority(m_Owner->Problem->ThreadPriority);
+    const TThreadPriority base = WorkerThreadPriority(m_Owner->Problem->ThreadPriority);
     const TThreadPriority priority = slot == 0 && IsOnActiveLine() ? base : LowerThreadPriority(base);
     // The worker may end before this thread marks the slot started: the slot counts as live from here.
     s.NotStarted.store(0, std::memory_order_release);
     bool started = false;
     try {
-        started = s.Thread.Start([this, slot] { RunWorker(slot); }, SchedulerWorkerStack(child.RootPliesLeft), priority);
+        started = s.Thread.Start([this, slot] { RunWorker(slot); }, WorkerStackSize(child.RootPliesLeft), priority);
     } catch (...) {
         started = false;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "registers/global/Lz4eEncoder.h"
+#include "registers/global/TemporaryFiles.h"
 #include "registers/temporary/Lz4PackedImage.h"
 #include "registers/temporary/RegisterFileUtils.h"
 
@@ -71,8 +72,7 @@ bool PackLz4eBuckets(const fs::path& path, std::FILE* source, u64 size, u16 flag
     } catch (const std::bad_alloc&) {
         return false;
     }
-    fs::path temporary = path;
-    temporary += ".part";
+    const fs::path temporary = TemporaryNameFor(path);
     std::FILE* out = OpenRegisterFile(temporary, "wb");
     if (!out) return false;
     fs::path logPath = path;
@@ -94,17 +94,11 @@ bool PackLz4eBuckets(const fs::path& path, std::FILE* source, u64 size, u16 flag
         ok = std::fseek(out, 0, SEEK_SET) == 0 && WriteAll(out, head.data(), tableEnd);
     }
     ok = std::fclose(out) == 0 && ok;
-    std::error_code error;
-    if (ok) {
-        fs::rename(temporary, path, error);
-        if (error) {
-            fs::remove(path, error);
-            fs::rename(temporary, path, error);
-        }
-        ok = !error;
+    if (!ok) {
+        DiscardTemporaryFile(temporary);
+        return false;
     }
-    if (!ok) fs::remove(temporary, error);
-    return ok;
+    return CommitTemporaryFile(temporary, path);
 }
 
 bool TLz4eBucketReader::Open(const fs::path& path, std::string& error)

@@ -11,6 +11,7 @@
 #include "registers/global/PositionIndex.h"
 #include "registers/global/PositionType.h"
 #include "registers/global/PrecalcSettings.h"
+#include "registers/global/TemporaryFiles.h"
 #include "registers/temporary/RegisterFileUtils.h"
 
 std::set<u64> MaxMateIndexSet;
@@ -167,8 +168,7 @@ fs::path BuildMaxMateIndexesFileName(const TGlobalSubregister& s)
 bool SaveMaxMateIndexes(const TGlobalSubregister& s, i16 value, const std::set<u64>& indexes)
 {
     const fs::path path = BuildMaxMateIndexesFileName(s);
-    fs::path temporary = path;
-    temporary += ".part";
+    const fs::path temporary = TemporaryNameFor(path);
     std::FILE* file = OpenRegisterFile(temporary, "wb");
     if (!file) return false;
     std::vector<u8> block(8 * CacheBlock);
@@ -183,13 +183,11 @@ bool SaveMaxMateIndexes(const TGlobalSubregister& s, i16 value, const std::set<u
         }
     }
     ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (ok) fs::rename(temporary, path, error);
-    if (!ok || error) {
-        fs::remove(temporary, error);
+    if (!ok) {
+        DiscardTemporaryFile(temporary);
         return false;
     }
-    return true;
+    return CommitTemporaryFile(temporary, path);
 }
 
 u16 LoadMaxMateIndexes(const TGlobalSubregister& s, std::set<u64>& indexes)

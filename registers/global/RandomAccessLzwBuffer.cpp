@@ -14,6 +14,7 @@
 
 #include "platform/TextUtils.h"
 #include "registers/global/LzwBucketCodec.h"
+#include "registers/global/TemporaryFiles.h"
 #include "registers/temporary/RegisterFileUtils.h"
 #include "registers/temporary/RegisterHooks.h"
 
@@ -46,33 +47,6 @@ bool SeekTo(std::FILE* file, u64 offset)
 #else
     return fseeko(file, (off_t)offset, SEEK_SET) == 0;
 #endif
-}
-
-fs::path TemporaryNameFor(const fs::path& path)
-{
-    fs::path temporary = path;
-    temporary += ".part";
-    return temporary;
-}
-
-// Puts a completely written temporary file in place of path.
-bool CommitTemporaryFile(const fs::path& temporary, const fs::path& path)
-{
-    std::error_code error, ignored;
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(path, ignored);
-        fs::rename(temporary, path, error);
-    }
-    // The clean-up must not turn a failed rename into a success.
-    if (error) fs::remove(temporary, ignored);
-    return !error;
-}
-
-void DiscardTemporaryFile(const fs::path& temporary)
-{
-    std::error_code error;
-    fs::remove(temporary, error);
 }
 
 void ShowUnpackError()

@@ -13,6 +13,7 @@
 #include "registers/global/Lz4eEncoder.h"
 #include "registers/global/PackingOffer.h"
 #include "registers/global/PrecalcFiles.h"
+#include "registers/global/TemporaryFiles.h"
 #include "registers/temporary/RegisterFileUtils.h"
 
 namespace {
@@ -45,23 +46,16 @@ bool TakeEntriesIntoMemory(TGlobalSubregister& s, u64 count)
 
 bool WriteWholeFile(const fs::path& path, const u8* data, u64 size)
 {
-    fs::path temporary = path;
-    temporary += ".part";
+    const fs::path temporary = TemporaryNameFor(path);
     std::FILE* file = OpenRegisterFile(temporary, "wb");
     if (!file) return false;
     bool ok = std::fwrite(data, 1, size, file) == size;
     ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (ok) {
-        fs::rename(temporary, path, error);
-        if (error) {
-            fs::remove(path, error);
-            fs::rename(temporary, path, error);
-        }
-        ok = !error;
+    if (!ok) {
+        DiscardTemporaryFile(temporary);
+        return false;
     }
-    if (!ok) fs::remove(temporary, error);
-    return ok;
+    return CommitTemporaryFile(temporary, path);
 }
 
 } // namespace

@@ -25,7 +25,7 @@
 #include "search/MovesLog.h"
 #include "search/ProgressCallback.h"
 #include "search/SolveStatePolling.h"
-#include "search/ffm/WorkerThreads.h"
+#include "search/WorkerThreads.h"
 
 namespace {
 

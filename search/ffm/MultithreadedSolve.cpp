@@ -24,7 +24,7 @@
 #include "search/SolveStatePolling.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/ffm/SolveWorkerThread.h"
-#include "search/ffm/WorkerThreads.h"
+#include "search/WorkerThreads.h"
 #include "core/MoveText.h"
 #include "search/LegalityFilters.h"
 
