@@ -169,26 +169,6 @@ void CancelSolveQuestions()
     for (DWORD thread : AskingThreads) EnumThreadWindows(thread, AnswerNoToQuestion, 0);
 }
 
-bool AskThreadCount(TProblemContext&, int threads)
-{
-    // Nobody watches a regression test: it takes what the engine proposes.
-    if (RegressionTestRunning) return true;
-    const std::wstring question = SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
-                                                     L"Engine wants to force a different number of threads (",
-                                                     L"Engine wants to force a different number of threads (") +
-                                  std::to_wstring(threads) +
-                                  SelectLanguageText(L"). Czy akceptujesz?", L"). Do you accept it?", L"). Do you accept it?");
-    const DWORD self = GetCurrentThreadId();
-    {
-        std::lock_guard<std::mutex> guard(AskingThreadsLock);
-        AskingThreads.push_back(self);
-    }
-    const bool bYes = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
-    std::lock_guard<std::mutex> guard(AskingThreadsLock);
-    AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
-    return bYes;
-}
-
 bool AskYesNo(const std::wstring& question)
 {
     const DWORD self = GetCurrentThreadId();
@@ -200,6 +180,18 @@ bool AskYesNo(const std::wstring& question)
     std::lock_guard<std::mutex> guard(AskingThreadsLock);
     AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
     return bYes;
+}
+
+bool AskThreadCount(TProblemContext&, int threads)
+{
+    // Nobody watches a regression test: it takes what the engine proposes.
+    if (RegressionTestRunning) return true;
+    const std::wstring question = SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
+                                                     L"Engine wants to force a different number of threads (",
+                                                     L"Engine wants to force a different number of threads (") +
+                                  std::to_wstring(threads) +
+                                  SelectLanguageText(L"). Czy akceptujesz?", L"). Do you accept it?", L"). Do you accept it?");
+    return AskYesNo(question);
 }
 
 TSolvingWindowHooks MakeHooks()
