@@ -221,3 +221,12 @@ bool WriteFileReplacing(const fs::path& path, std::string_view bytes)
     RemoveFile(temporary);
     return false;
 }
+
+bool SeekFileTo(std::FILE* file, uint64_t offset)
+{
+#ifdef _WIN32
+    return _fseeki64(file, (long long)offset, SEEK_SET) == 0;
+#else
+    return fseeko(file, (off_t)offset, SEEK_SET) == 0;
+#endif
+}

@@ -3,6 +3,8 @@
 // Relative paths are taken from the current directory, which the program treats as its program folder.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,3 +31,6 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 // Writes the bytes to a temporary file beside the target, flushes it to disk and only then renames it over the
 // target, so that a failure at any point leaves the old file as it was. True on success.
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
+
+// Moves an open file to a byte offset from its start, also beyond 2 GiB. True on success.
+bool SeekFileTo(std::FILE* file, uint64_t offset);

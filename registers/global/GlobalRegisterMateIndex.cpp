@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/Files.h"
 #include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalSubregister.h"
@@ -12,15 +13,6 @@
 #include "registers/temporary/RegisterFileUtils.h"
 
 namespace {
-
-bool SeekFile(std::FILE* file, u64 offset)
-{
-#ifdef _WIN32
-    return _fseeki64(file, (__int64)offset, SEEK_SET) == 0;
-#else
-    return fseeko(file, (off_t)offset, SEEK_SET) == 0;
-#endif
-}
 
 u16 EntryToVerdict(u32 entry, bool byteEntries)
 {
@@ -38,7 +30,7 @@ u16 ReadFromDisk(const TGlobalSubregister& s, u64 index)
     {
         TPlatformLockGuard guard(PrecalcDiskReadLock);
         std::FILE* file = s.m_pDiskFile.get();
-        read = SeekFile(file, offset) ? std::fread(bytes, 1, s.m_nEntryWidth, file) : 0;
+        read = SeekFileTo(file, offset) ? std::fread(bytes, 1, s.m_nEntryWidth, file) : 0;
     }
     if (read != s.m_nEntryWidth) return GlobalRegisterNoAnswer;
     return EntryToVerdict((u32)(bytes[0] | (bytes[1] << 8)), s.m_nEntryWidth == 1);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/TextUtils.h"
 #include "registers/global/LzwBucketCodec.h"
 #include "registers/global/TemporaryFiles.h"
@@ -38,15 +39,6 @@ u64 FileSizeOf(std::FILE* file)
     const long long size = ftello(file);
 #endif
     return size < 0 ? ~0ull : (u64)size;
-}
-
-bool SeekTo(std::FILE* file, u64 offset)
-{
-#ifdef _WIN32
-    return _fseeki64(file, (long long)offset, SEEK_SET) == 0;
-#else
-    return fseeko(file, (off_t)offset, SEEK_SET) == 0;
-#endif
 }
 
 void ShowUnpackError()
@@ -105,7 +97,7 @@ public:
         if (!file) return false;
         const u64 fileSize = FileSizeOf(file.get());
         u8 header[PackedHeaderSize];
-        if (!SeekTo(file.get(), 0) || std::fread(header, 1, PackedHeaderSize, file.get()) != PackedHeaderSize) return false;
+        if (!SeekFileTo(file.get(), 0) || std::fread(header, 1, PackedHeaderSize, file.get()) != PackedHeaderSize) return false;
         const u64 size = ReadLE64(header) & ~PackedDictionaryFlag;
         const u64 count = ReadLE64(header + 8);
         if (ReadLE32(header + 16) != BucketSize || size != fileSize) return false;
@@ -307,7 +299,7 @@ public:
             WriteLE64(head.data() + 16, BucketSize);
             WriteLE16(head.data() + 24, flags);
             for (u64 b = 0; b < buckets; ++b) WriteLE64(head.data() + PackedHeaderSize + 8 * b, offsets[b]);
-            ok = SeekTo(out, 0) && std::fwrite(head.data(), 1, tableEnd, out) == tableEnd;
+            ok = SeekFileTo(out, 0) && std::fwrite(head.data(), 1, tableEnd, out) == tableEnd;
         }
         ok = std::fclose(out) == 0 && ok;
         if (!ok) {
@@ -369,7 +361,7 @@ private:
         const u8* input = nullptr;
         if (m_DataFile) {
             TPlatformLockGuard lock(PackedBucketReadLock);
-            if (length > slot.ReadBuffer.size() || !SeekTo(m_DataFile.get(), offset) ||
+            if (length > slot.ReadBuffer.size() || !SeekFileTo(m_DataFile.get(), offset) ||
                 std::fread(slot.ReadBuffer.data(), 1, length, m_DataFile.get()) != length)
                 return 0;
             input = slot.ReadBuffer.data();

@@ -58,15 +58,6 @@ struct TBreakLoop : std::runtime_error {
 
 std::wstring Widen(const std::string& text) { return AnsiToWide(text); }
 
-bool SeekTo(std::FILE* file, u64 offset)
-{
-#ifdef _WIN32
-    return _fseeki64(file, (__int64)offset, SEEK_SET) == 0;
-#else
-    return fseeko(file, (off_t)offset, SEEK_SET) == 0;
-#endif
-}
-
 // Options, quotas and the displayed board as they were before the run, put back on every way out.
 class TRunSettings {
 public:
@@ -227,7 +218,7 @@ void AppendFailureLine(const TPrecalcCheckRun& run, const std::string& line)
 bool WriteEntry(TPrecalcCheckRun& run, u64 index, u16 moves)
 {
     std::FILE* file = run.DataFile.get();
-    if (!file || !SeekTo(file, index * run.EntryWidth)) return false;
+    if (!file || !SeekFileTo(file, index * run.EntryWidth)) return false;
     const u8 bytes[2] = {(u8)(moves & 0xFF), (u8)(moves >> 8)};
     if (std::fwrite(bytes, 1, run.EntryWidth, file) != run.EntryWidth) return false;
     return std::fflush(file) == 0;
