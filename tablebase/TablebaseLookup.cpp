@@ -56,11 +56,13 @@ void ReleaseSlot() { TablebaseRequestsInFlight.fetch_sub(1); }
 bool WaitForSlot()
 {
     for (int i = 0; i < kYieldsBeforeSleeping && TablebaseRequestsInFlight.load() != 0; ++i) std::this_thread::yield();
-    for (uint32_t waited = 0;;) {
+    // The bound is wall time: on a busy machine a sleep can last much longer than asked, and the engine
+    // must not wait for the service longer than it was told.
+    const uint64_t start = GetTickCountMs();
+    for (;;) {
         if (TablebaseRequestsInFlight.load() == 0 && ClaimSlot()) return true;
+        if (GetTickCountMs() - start >= kSlotWaitMs) return false;
         SleepMilliseconds(kSlotSleepMs);
-        waited += kSlotSleepMs;
-        if (waited >= kSlotWaitMs) return false;
     }
 }
 

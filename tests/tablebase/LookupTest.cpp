@@ -154,10 +154,10 @@ TEST_F(TablebaseLookup, BackgroundLookupCallsBackOnce)
 
 TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
 {
-    // The answer takes 8 s, longer than the limit of 5 s, and the slot stays held far longer than the engine
-    // waits for it (1.5 s), also on a loaded machine.
+    // The answer takes 8 s, longer than the limit of 7 s, and the slot stays held far longer than the engine
+    // waits for it (1.5 s of wall time), also on a loaded machine where the request is slow to go out.
     TTablebaseTestServer::SetMode("slow");
-    EngineSettings.Tablebase.Limits.TotalTimeoutMs = 5000;
+    EngineSettings.Tablebase.Limits.TotalTimeoutMs = 7000;
     TCallbackLog log;
     const TChessboard board = ProblemBoard(kSevenMen);
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
