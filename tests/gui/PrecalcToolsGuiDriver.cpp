@@ -68,6 +68,13 @@ class TTools {
 public:
     explicit TTools(TProgramRun& run) : m_Run(run) {}
     void Command(WORD id) { PostMessageW(m_Run.Window(), WM_COMMAND, id, 0); }
+    // A command that opens no message box, carried out before this returns: a posted command may still be
+    // waiting in the queue when a later step of the driver changes the clipboard it reads.
+    void CommandAndWait(WORD id)
+    {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(m_Run.Window(), WM_COMMAND, id, 0, SMTO_NORMAL, 5000, &result);
+    }
     void Sync()
     {
         DWORD_PTR result = 0;
@@ -86,8 +93,7 @@ public:
     std::string CopiedPlacement()
     {
         PutClipboardText("");
-        Command(CMD_COPY_FEN);
-        Sync();
+        CommandAndWait(CMD_COPY_FEN);
         PumpFor(300);
         return ClipboardText();
     }
@@ -197,11 +203,9 @@ int main(int argc, char** argv)
         u64 next = index + 1;
         while (PlacementOfIndex(shape, next).empty()) ++next;
         PutClipboardText("  " + std::to_string(index) + " ");
-        tools.Command(CMD_PASTE_POSITION_BY_INDEX);
-        tools.Sync();
+        tools.CommandAndWait(CMD_PASTE_POSITION_BY_INDEX);
         Check(tools.CopiedPlacement() == PlacementOfIndex(shape, index), "a pasted index shows its position");
-        tools.Command(CMD_NEXT_POSITION_OF_TYPE);
-        tools.Sync();
+        tools.CommandAndWait(CMD_NEXT_POSITION_OF_TYPE);
         Check(tools.CopiedPlacement() == PlacementOfIndex(shape, next), "the next position of the type is the next index's");
 
         PutClipboardText("12a");
