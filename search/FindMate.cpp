@@ -767,7 +767,7 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
         RaiseBoundFromChildPly();
         result = SR_REPETITION;
     }
-    if (HandOverMode < 2) {
+    if (HandOverMode < 2 && S.PerPlyWord[D] <= D) {
         if (Doubt == 0) StoreNoMate();
         else StoreDoubtful();
     }
