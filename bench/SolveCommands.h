@@ -13,6 +13,7 @@ class TProblemContext;
 struct TSolveRunOptions {
     bool bAllSolutions = false;
     int Threads = 1;  // two or more: the multithreaded solve driver with this many worker threads
+    bool bSafeMode = false;  // safe mode (the default is the options' quick mode)
     int SchedulerLevels = 0;  // levels below the split levels whose moves the worker scheduler time-slices
     std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
 };

@@ -40,6 +40,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.MaterialSearchLeafTest = nullptr;
     d.KingWalkBarredCount = 0;
     d.RegisterStoreVeto = 0;
+    d.RepetitionCuts = 0;
     d.ReplyFilterRunning = 0;
     d.DynamicUnblockRetry = 0;
     d.DoubtfulReason = 0;

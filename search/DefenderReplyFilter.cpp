@@ -151,6 +151,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Filter()
         if (const int v = ScorePass()) return v;
         if (N.RepetitionSeen) {
             if (S.PerPlyWord[D - 1] < N.MinRepetitionPly) S.PerPlyWord[D - 1] = N.MinRepetitionPly;
+            ++S.RepetitionCuts;
             return VerdictRepetition;
         }
         DemoteRepliesSafeFromCheckingMate();
@@ -244,6 +245,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
     const int distance = deepening ? steps : e - child.PliesLeft;
     if (!safe) {
         if (S.PerPlyWord[D - 1] < e) S.PerPlyWord[D - 1] = e;
+        ++S.RepetitionCuts;
         return VerdictRepetition;
     }
     if (D < CloseRepetitionPlies && (distance > CloseRepetitionDistance || deepening)) {

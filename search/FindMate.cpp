@@ -425,6 +425,7 @@ typename TFindMateNode<Mode, LogMoves>::TChildStep TFindMateNode<Mode, LogMoves>
     u16 earlier = 0;
     if (IsRepetitionOfEarlierPosition(child, D, earlier)) {
         ++Repetitions;
+        ++S.RepetitionCuts;
         S.PerPlyWord[D] = std::max(S.PerPlyWord[D], earlier);
         if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_REPETITION);
         return TChildStep::Skipped;
@@ -758,6 +759,8 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishSafeMode()
     return Doubt == 0 && B.Heur == 0 ? SR_NOMATE : SR_DOUBTFUL;
 }
 
+// A refutation resting on a repetition of a position above the node holds for this line only: such a
+// node stores nothing (the register's facts must hold for the position, whatever line reaches it).
 template <int Mode, bool LogMoves>
 TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
 {

@@ -142,10 +142,15 @@ void ReportProgress(TChessboard& b, u16 depth)
     }
 }
 
-// Stores only when no skip request cut a line below the node since it began.
-void StoreIfUncut(TChessboard& b, u16 depth, i8 result, u32 entryCuts)
+u32 RepetitionCutsOf(const TChessboard& b) { return b.PlyStack ? b.PlyStack->SearchState.Data.RepetitionCuts : 0; }
+
+// Stores only when no skip request cut a line below the node since it began, and a failure only when no
+// repetition of a position above the node refuted a line below it.
+void StoreIfUncut(TChessboard& b, u16 depth, i8 result, u32 entryCuts, u32 entryRepetitionCuts)
 {
-    if (SkipCutsOf(b) == entryCuts) StoreMoveListSolveResult(b, depth, result);
+    if (SkipCutsOf(b) != entryCuts) return;
+    if (result != 1 && RepetitionCutsOf(b) != entryRepetitionCuts) return;
+    StoreMoveListSolveResult(b, depth, result);
 }
 
 } // namespace
@@ -155,7 +160,7 @@ i8 SolveWhiteNodeForMoveList(TChessboard& b, u16 depth, TMove* move, bool prove,
     // The plies of the board bound the search: a child slot exists for every ply still to play.
     depth = std::min(depth, b.PliesLeft);
     if (depth == 0 || !b.PlyStack || !b.Problem) return 0;
-    const u32 entryCuts = SkipCutsOf(b);
+    const u32 entryCuts = SkipCutsOf(b), entryRepetitionCuts = RepetitionCutsOf(b);
     if (!IsProbeRoot(b)) {
         i8 r = 0;
         if (ProbeGlobalRegister(b, depth, r) || ProbeTemporaryRegister(b, depth, r)) {
@@ -185,11 +190,11 @@ i8 SolveWhiteNodeForMoveList(TChessboard& b, u16 depth, TMove* move, bool prove,
         else if (depth >= 2) mates = SolveBlackNodeForMoveList(c, (u16)(depth - 1), prove, child.get());
         if (!mates) continue;
         *move = moves[i];
-        if (prove) StoreIfUncut(b, depth, 1, entryCuts);
+        if (prove) StoreIfUncut(b, depth, 1, entryCuts, entryRepetitionCuts);
         if (node) node->Children.push_back(std::move(child));
         return 1;
     }
-    StoreIfUncut(b, depth, -1, entryCuts);
+    StoreIfUncut(b, depth, -1, entryCuts, entryRepetitionCuts);
     return 0;
 }
 

@@ -118,7 +118,11 @@ bool RunShortMateSearch(TChessboard& board, TShortSearch kind)
     const int known = LookUpShortMate(board, kind);
     if (known >= 0) return known == 1;
     bool uncertain = false;
+    // A repetition cut anywhere below, in this search or in the shorter searches it asks, makes a "no
+    // mate" a verdict on the line above the board, which another line must not read.
+    const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
     const bool mate = SearchShortMate(board, kind, uncertain);
+    if (!mate && board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts) uncertain = true;
     if (mate || !uncertain) StoreShortMate(board, kind, mate);
     return mate;
 }

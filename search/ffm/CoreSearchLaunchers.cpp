@@ -223,7 +223,7 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
 
     bool mate = false, failed = false, ownStop = false;
     TSearchResult best = SR_NOMATE;
-    u16 bound = 65535;
+    u16 bound = 0;
     for (TFindMateThreadParams& slot : Slots) {
         slot.Thread.Join();
         if (slot.Failed.load(std::memory_order_relaxed)) {
@@ -234,7 +234,8 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
         if (slot.RootCopy->PlyStack->SearchState.Data.OwnStop) ownStop = true;
         const TSearchResult r = (TSearchResult)slot.Result;
         if (r == SR_MATE) mate = true;
-        if (r == SR_REPETITION) bound = std::min<u16>(bound, slot.Value.load(std::memory_order_relaxed));
+        // The node's answer holds for the line up to the highest position any worker's line returned to.
+        if (r <= SR_REPETITION) bound = std::max<u16>(bound, slot.Value.load(std::memory_order_relaxed));
         best = std::min<TSearchResult>(best, r);
     }
     if (TProgressCallback hook = ProgressCallback)
@@ -243,7 +244,7 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     if (ownStop) StopOwnThread(B);
     // A worker that failed proved nothing about its moves: the node searches them all itself.
     if (failed) return IsThreadStopped(B) ? SR_NOMATE : SR_THREADSNOTRUN;
-    if (best == SR_REPETITION) S.PerPlyWord[plies - 1] = bound == 65535 ? 0 : bound;
+    if (best <= SR_REPETITION) S.PerPlyWord[plies - 1] = bound;
     return best;
 }
 
