@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,13 +171,18 @@ TFenProblem::~TFenProblem()
     if (m_Problem && m_Problem->StartBoard) m_Problem->StartBoard->Parent = nullptr;
 }
 
+std::string MateMovesError(long long n, const std::string& given)
+{
+    if (n < 1) return "Invalid stipulation: #" + given;
+    if (n > (MaxStipulationPlies + 1) / 2)
+        return "Stipulation too long: #" + given + " (at most " + std::to_string((MaxStipulationPlies + 1) / 2) + " moves)";
+    return {};
+}
+
 bool TFenProblem::SetUp(const std::string& fen, int n, std::string& error)
 {
-    if (n < 1 || 2 * n - 1 > MaxStipulationPlies) {
-        error = "Stipulation too long: #" + std::to_string(n) + " (at most " + std::to_string((MaxStipulationPlies + 1) / 2) + " moves)";
-        if (n < 1) error = "Invalid stipulation: #" + std::to_string(n);
-        return false;
-    }
+    error = MateMovesError(n, std::to_string(n));
+    if (!error.empty()) return false;
     const size_t blank = fen.find(' ');
     if (blank != std::string::npos && fen.compare(fen.find_first_not_of(' ', blank), 1, "b") == 0) {
         error = "White must be to move in a direct-mate problem";
@@ -337,18 +343,20 @@ int RunSolveFenCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     char* end = nullptr;
-    const long n = argc >= 2 ? std::strtol(argv[1], &end, 10) : 0;
+    // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
+    const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
         std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
     TFenProblem fen;
-    std::string error;
-    if (!fen.SetUp(argv[0], (int)std::max(-1L, std::min(n, 100000L)), error)) {
+    // The move count is checked against the text given, so that the message names what the user typed.
+    std::string error = MateMovesError(n, argv[1]);
+    if (!error.empty() || !fen.SetUp(argv[0], (int)n, error)) {
         TSolveRunReport report = ErrorReport(fen.Problem(), error);
         report.Id = 1;
-        report.Moves = (int)n;
+        report.Moves = (int)std::clamp<long long>(n, INT_MIN, INT_MAX);
         std::printf("%s\n", FormatSolveRunReport(report).c_str());
         return 0;
     }

@@ -48,6 +48,10 @@ private:
     std::vector<std::unique_ptr<TChessboard>> m_History;
 };
 
+// The reason a mate in n cannot be solved for its move count alone, naming the count as `given` (the text the
+// user typed); empty when the ply stack holds the stipulation.
+std::string MateMovesError(long long n, const std::string& given);
+
 // Gives the problem's temporary register its room from the memory quota of the options (taken from
 // the physical memory once, when no options file set it).
 void SetUpTemporaryRegisterForSolve(TProblemContext& problem);

@@ -184,7 +184,7 @@ bool TScheduler::IsOnActiveLine() const
             const TSlot& s = a->m_Slots[j];
             if (s.NotStarted.load(std::memory_order_acquire)) continue;
             if (s.Paused.load(std::memory_order_acquire)) return false;
-            if (IsSlotRunning(j)) break;
+            if (a->IsSlotRunning(j)) break;
         }
     }
     return true;

@@ -95,6 +95,9 @@ public:
     };
 
 private:
+    // Tests set the states of slots directly, without starting workers.
+    friend struct TSchedulerTestAccess;
+
     void Init(TChessboard& owner, TScheduler* parent, u8 preferredCount);
     TChessboard* PrepareWorkerBoard(bool first);
     bool ShouldStopBoard(const TChessboard& board) const;

@@ -167,12 +167,14 @@ bool IsBlackFigureTrappedBySearch(TChessboard& board, int square, TFieldList<23>
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateBlackFigureMoves(b, square, moves);
     std::set<int> refuters;
+    bool examined = false;
     u8 deepest = 0;
     const int whiteKing = b.WhiteKingSquare();
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyIntoProbeSlot(b);
         TMove m = moves[i];
         if (child.MakeBlackMove(&m, false) != 1) continue;
+        examined = true;
         const TRefutation r = RefuteMove(child, moves[i], guards, mateSquares, pawnMates);
         if (!r.Found) return false;
         // The king taking the figure back on its new square is no hold on it.
@@ -181,7 +183,9 @@ bool IsBlackFigureTrappedBySearch(TChessboard& board, int square, TFieldList<23>
         deepest = std::max(deepest, r.Level);
     }
     for (int sq : refuters) guards.AddUnique((u8)sq);
-    if (refuters.empty()) AppendPinnerOfFigure(b, square, guards);
+    // A short mate names no move, so its refutations add no square; the pinner holds the figure only
+    // when it had no move at all.
+    if (!examined) AppendPinnerOfFigure(b, square, guards);
     if (level && deepest > *level) *level = deepest;
     return true;
 }

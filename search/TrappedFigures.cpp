@@ -6,39 +6,11 @@
 #include "search/Attackers.h"
 #include "search/FreeMoveTest.h"
 #include "search/KingZone.h"
+#include "search/TrapAnalysis.h"
 
 namespace {
 
 // --- escape services ---
-
-// The square (f, r) is a safe way out for the black figure on (ff, fr): no white unit attacks it
-// (the figure lifted), or White's cheapest guard is no pawn and Black attacks the square with two
-// units or with one other than the figure. Otherwise the guard joins `guards`.
-bool CollectWhiteGuardOfField(const TChessboard& b, int f, int r, int ff, int fr, bool& single, TFieldList<23>& guards)
-{
-    TChessboard lifted = b;
-    lifted.Fields[MakeSquare(ff, fr)] = EMPTY;
-    lifted.FigureFieldsValid = 0;
-    u8 white[16];
-    const u8 n = lifted.ListWhiteFiguresAttackingField(f, r, white);
-    single = false;
-    if (n == 0) return true;
-    int guard = -1;
-    for (int i = 0; i < n && i < 16; ++i) {
-        const int sq = white[i] & 63;
-        if (guard < 0 || FigureValueByType[FigureType(b.Fields[sq])] < FigureValueByType[FigureType(b.Fields[guard])]) guard = sq;
-    }
-    const bool pawn = b.Fields[guard] == WPAWN;
-    single = n == 1 && !pawn;
-    if (!pawn) {
-        u8 black[16];
-        const u8 m = b.ListBlackFiguresAttackingField(f, r, black);
-        const bool other = m > 1 || (m == 1 && (black[0] & 63) != MakeSquare(ff, fr));
-        if (other) return true;
-    }
-    guards.AddUnique((u8)guard);
-    return false;
-}
 
 bool CountStraightEscapeFields(const TChessboard& b, int f, int r, int ff, int fr, bool anyWhite, TFieldList<23>& guards)
 {
@@ -49,7 +21,7 @@ bool CountStraightEscapeFields(const TChessboard& b, int f, int r, int ff, int f
             if (IsBlackFigure(code)) break;
             if (code == EMPTY && KingDistance(x, y, ff, fr) <= 1) continue;
             if (IsWhiteFigure(code) && (anyWhite ? code >= 0x44 : IsWhiteLineSlider(code))) return true;
-            bool single;
+            u8 single = 0;
             if (CollectWhiteGuardOfField(b, x, y, ff, fr, single, guards)) return true;
             if (code != EMPTY) break;
         }
@@ -297,7 +269,7 @@ bool IsBlackQueenTrapped(const TChessboard& b, int f, int r, TFieldList<23>& vis
             if (IsWhiteLineSlider(code)) return false;
             if (IsWhiteFigure(code) && CheapestPlainBlackAttacker(b, t) < 9) return false;
             if (IsBlackFigure(code)) break;
-            bool single;
+            u8 single = 0;
             if (!CollectWhiteGuardOfField(b, x, y, f, r, single, guards)) {
                 if (code != EMPTY) break;
                 continue;
@@ -326,7 +298,7 @@ bool IsBlackRookTrapped(const TChessboard& b, int f, int r, u8& counter, TFieldL
             if (!PassesFreeMoveTest<false>(b, rook, t)) break;
             if (IsWhiteFigure(code) && code >= 0x44) return false;
             if (IsBlackFigure(code)) break;
-            bool single;
+            u8 single = 0;
             if (CollectWhiteGuardOfField(b, x, y, f, r, single, guards)) {
                 ++counter;
                 const int looks[4][2] = {{s[1], s[0]}, {-s[1], -s[0]}, {s[0], s[1]}, {-s[0], -s[1]}};
@@ -358,7 +330,7 @@ bool IsBlackBishopTrapped(const TChessboard& b, int f, int r, u8& counter, TFiel
             if (!PassesFreeMoveTest<false>(b, bishop, t)) break;
             if (IsWhiteFigure(code) && code >= 0x44) return false;
             if (IsBlackFigure(code)) break;
-            bool single;
+            u8 single = 0;
             if (CollectWhiteGuardOfField(b, x, y, f, r, single, guards)) {
                 ++counter;
                 if (KingDistance(x, y, f, r) > 1 || CountDiagonalEscapeFields(b, x, y, f, r, anyWhite, guards)) return false;
@@ -379,7 +351,7 @@ bool CountDiagonalEscapeFields(const TChessboard& b, int f, int r, int ff, int f
             if (IsBlackFigure(code)) break;
             if (code == EMPTY && KingDistance(x, y, ff, fr) <= 1) continue;
             if (IsWhiteFigure(code) && (anyWhite ? code >= 0x44 : IsWhiteLineSlider(code))) return true;
-            bool single;
+            u8 single = 0;
             if (CollectWhiteGuardOfField(b, x, y, ff, fr, single, guards)) return true;
             if (single) ++counted;
             if (code != EMPTY) break;

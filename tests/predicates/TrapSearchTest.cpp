@@ -40,6 +40,32 @@ TEST(TrapSearch, FreeFigureEscapes)
     EXPECT_FALSE(IsBlackFigureTrappedBySearch(*shortBoard, Sq("b8"), guards, mateSquares, pawnMates, &level));
 }
 
+// The pinner is listed only for a figure that has no move. The pawn a6 pinned by the rook a1 can still
+// push, and a5 is answered by a mate in two (Kc7), not in one: the rook is no hold on it. The knight
+// in its place has no move, and the rook that pins it is listed.
+TEST(TrapSearch, PinnerListedOnlyForAFigureWithoutMoves)
+{
+    const struct { const char* Fen; bool PinnerListed; u8 Level; } kCases[] = {
+        {"k7/8/p1K5/8/8/8/8/R7 b - -", false, 1},
+        {"k7/8/n1K5/8/8/8/8/R7 b - -", true, 0},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen, 6);
+        TFieldList<23> guards, mateSquares, pawnMates;
+        u8 level = 0;
+        EXPECT_TRUE(IsBlackFigureTrappedBySearch(*b, Sq("a6"), guards, mateSquares, pawnMates, &level)) << c.Fen;
+        EXPECT_EQ(level, c.Level) << c.Fen;
+        EXPECT_EQ(guards.Contains(Sq("a1")), c.PinnerListed) << c.Fen;
+    }
+    // Play agrees: after a5 White has no mate in one but one in two.
+    TFenBoard pawn(kCases[0].Fen, 6);
+    ForEachLegalMove(*pawn, [&](const TMove& m, TChessboard& child) {
+        if (m.From != Sq("a6")) return;
+        EXPECT_FALSE(HasMateWithinByPlay(child, 1)) << LongAlgebraic(m);
+        EXPECT_TRUE(HasMateWithinByPlay(child, 2)) << LongAlgebraic(m);
+    });
+}
+
 TEST(TrapSearch, FiguresOfTheMate)
 {
     // Re8 mates; the rook alone guards f8.

@@ -25,6 +25,24 @@ TEST(TrappedBlackFigures, QueensAndRooks)
     EXPECT_TRUE(IsBlackFigureTrapped(*corner, Sq("a8"), true, false));   // no free neighbour at all
 }
 
+// The queen h8 can go only to g8, which the knight e7 alone holds. The queen as g8's only defender
+// leaves the square held without listing the knight; a knight pinned to its king by the rook e8 holds
+// nothing, and the queen gets out over g8.
+TEST(TrappedBlackFigures, QueenGuardsFollowTheGuardRule)
+{
+    const struct { const char* Fen; bool Trapped; } kCases[] = {
+        {"5b1q/4N1pp/8/k7/8/8/8/4K3 b - -", true},
+        {"4rb1q/4N1pp/8/k7/8/8/8/4K3 b - -", false},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        TFieldList<23> visited, guards;
+        EXPECT_EQ(IsBlackQueenTrapped(*b, 7, 7, visited, guards), c.Trapped) << c.Fen;
+        EXPECT_FALSE(guards.Contains(Sq("e7"))) << c.Fen;
+        EXPECT_EQ(visited.Contains(Sq("g8")), !c.Trapped) << c.Fen;
+    }
+}
+
 TEST(TrappedBlackFigures, DispatchAndNearTests)
 {
     TFenBoard b("rn6/pp6/8/8/8/8/8/4K2k w - -");

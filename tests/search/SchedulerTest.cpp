@@ -13,6 +13,22 @@
 #include "search/Scheduler.h"
 #include "tests/search/SearchTestSupport.h"
 
+// Puts slots of a scheduler into the states a running one would give them.
+struct TSchedulerTestAccess {
+    enum class EState { NotStarted, Running, Paused, Done };
+    static void SetSlots(TScheduler& scheduler, const std::vector<EState>& states)
+    {
+        int j = 0;
+        for (const EState state : states) {
+            TScheduler::TSlot& s = scheduler.m_Slots[j++];
+            s.NotStarted.store(state == EState::NotStarted ? 1 : 0);
+            s.Paused.store(state == EState::Paused ? 1 : 0);
+            s.Done.store(state == EState::Done ? 1 : 0);
+        }
+        scheduler.m_MoveCount.store((u8)states.size());
+    }
+};
+
 namespace {
 
 // Mates in nine (and one without): their White nodes two and four plies below the root have enough
@@ -138,6 +154,37 @@ TEST(WorkerScheduler, QuantumFollowsTheLevel)
         EXPECT_FALSE(scheduler.ShouldStop());
         scheduler.ShutDown();
         EXPECT_TRUE(scheduler.ShouldStop());
+    }
+}
+
+// A nested scheduler is on the active line when, in every ancestor, the first started slot that is not done
+// runs rather than waits paused; the ancestor's own slots decide, never those of the nested scheduler.
+TEST(WorkerScheduler, ActiveLineFollowsTheAncestorsSlots)
+{
+    using S = TSchedulerTestAccess::EState;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    p.Problem.SchedulerLevels = 3;
+    const struct {
+        std::vector<S> Parent, Child;
+        bool Active;
+    } cases[] = {
+        {{S::Running, S::Paused}, {S::NotStarted, S::NotStarted}, true},
+        {{S::Done, S::Running, S::Paused}, {}, true},
+        {{S::NotStarted, S::Paused, S::Running}, {}, false},
+        {{S::Done, S::Paused}, {S::Running, S::NotStarted}, false},
+        {{S::Running, S::Paused}, {S::Paused, S::Running}, true},
+    };
+    for (const auto& c : cases) {
+        TChessboard parentOwner = p.Root(), childOwner = p.Root();
+        childOwner.PliesLeft = (u16)(parentOwner.PliesLeft - 2);
+        TScheduler parent(parentOwner, nullptr, 0, false);
+        TScheduler child(childOwner, &parent, 0, false);
+        TSchedulerTestAccess::SetSlots(parent, c.Parent);
+        TSchedulerTestAccess::SetSlots(child, c.Child);
+        EXPECT_TRUE(parent.IsOnActiveLine());
+        EXPECT_EQ(child.IsOnActiveLine(), c.Active) << "case " << (&c - cases);
     }
 }
 

@@ -226,6 +226,30 @@ TEST(SolveDriver, BadStartPositionsGiveTheDriversMessages)
     }
 }
 
+// The developer tool's solve-fen refuses a move count out of range with a message that names the count typed.
+TEST(SolveDriver, SolveFenNamesTheMoveCountGivenInItsMessage)
+{
+    const struct { const char* Given; const char* Message; } kCases[] = {
+        {"-5", "Invalid stipulation: #-5"},
+        {"0", "Invalid stipulation: #0"},
+        {"-99999999999999999999", "Invalid stipulation: #-99999999999999999999"},
+        {"301", "Stipulation too long: #301 (at most 300 moves)"},
+        {"250000", "Stipulation too long: #250000 (at most 300 moves)"},
+        {"99999999999999999999", "Stipulation too long: #99999999999999999999 (at most 300 moves)"},
+    };
+    for (const auto& c : kCases) {
+        std::string fen = "k7/8/8/8/8/3K4/8/6Q1 w - - 0 1", given = c.Given;
+        char* argv[] = {fen.data(), given.data()};
+        testing::internal::CaptureStdout();
+        const int rc = RunSolveFenCommand(2, argv);
+        const std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rc, 0) << c.Given;
+        const size_t from = line.find(" result error "), to = line.find(" nodes ");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << line;
+        EXPECT_EQ(line.substr(from + 14, to - from - 14), c.Message) << line;
+    }
+}
+
 // A stipulation the ply stack cannot hold is refused by the driver itself instead of overrunning it.
 TEST(SolveDriver, RefusesAStipulationLongerThanThePlyStack)
 {
