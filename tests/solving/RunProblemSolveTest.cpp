@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/SolveCommands.h"
@@ -20,6 +21,7 @@
 #include "solving/control/StartPositionLookup.h"
 #include "solving/control/StoredResults.h"
 #include "tests/support/TestBoards.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
 
@@ -208,7 +210,7 @@ TEST_F(RunProblemSolveTest, TheWatcherStopsOnlyARunThatOutlivesItsBudget)
     EXPECT_FALSE(problem.SolveState.IsStopped()) << "a run that ends in time is not stopped";
     {
         TSolvingTimeWatcher watcher(problem, bHit, 50, 20);
-        for (int i = 0; i < 500 && !bHit; ++i) SleepMilliseconds(5);
+        WaitUntil([&] { return bHit.load(); });
     }
     EXPECT_TRUE(bHit);
     EXPECT_TRUE(problem.SolveState.IsStopped());
@@ -216,17 +218,26 @@ TEST_F(RunProblemSolveTest, TheWatcherStopsOnlyARunThatOutlivesItsBudget)
     EXPECT_EQ(problem.SolveState.StopRequested.load(), 0) << "not the user's stop";
 }
 
-TEST_F(RunProblemSolveTest, ABudgetOfOneSecondStopsALongRunWithinAboutAnotherSecond)
+TEST_F(RunProblemSolveTest, ABudgetOfOneSecondStopsALongRunAtOnce)
 {
     TProblemContext& problem = Problem(LongFen, 8);
     EngineSettings.SolvingTimeBudgetSeconds = 1;
-    const auto start = std::chrono::steady_clock::now();
+    // The node count when the watcher's stop is seen: the search must end within a few polls of it, far fewer
+    // nodes than it searches in a second (counted, not timed, so that a slow machine cannot fail it). Without
+    // the stop the run would go on for hours.
+    std::atomic<u64> nodesAtStop{0};
+    std::atomic<bool> bRunEnded{false};
+    std::thread observer([&] {
+        WaitUntil([&] { return problem.SolveState.IsStopped() || bRunEnded.load(); });
+        nodesAtStop = problem.NodeCounter.load();
+    });
     TRunRequest request;
     TRunOutcome outcome;
     EXPECT_TRUE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    bRunEnded = true;
+    observer.join();
     EXPECT_TRUE(outcome.bTimeBudgetHit);
-    EXPECT_LE(seconds, 20) << "the stop reaches the search at once";
+    EXPECT_LE(problem.NodeCounter.load() - nodesAtStop.load(), 100'000u) << "the stop reaches the search at once";
     // Without a budget the same kind of run is never stopped by the watcher.
     EngineSettings.SolvingTimeBudgetSeconds = 0xFFFFFFFFu;
     TProblemContext& quick = Problem(RooksFen, 1);
