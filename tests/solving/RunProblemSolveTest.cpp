@@ -246,6 +246,52 @@ TEST_F(RunProblemSolveTest, ABudgetOfOneSecondStopsALongRunAtOnce)
     EXPECT_FALSE(quick.SolveState.IsStopped());
 }
 
+// The answers of a run that declines the engine's thread count, and when the last one was given.
+std::atomic<int> ThreadQuestions{0};
+std::atomic<bool> bThreadsDeclined{false};
+std::chrono::steady_clock::time_point ThreadsDeclinedAt;
+
+TEST_F(RunProblemSolveTest, AfterADeclinedThreadCountTheTimeStartsWithTheRealSolve)
+{
+    // Two white queens beside eight pawns: the run first asks whether to go on, and the user takes a while to
+    // answer. A mate in eight on two threads: the engine's first call returns at once with a request for
+    // another thread count, which the user declines; the solve then starts afresh and is stopped once it has
+    // searched. Its time is what passed after the answer; neither the question before nor the abandoned call
+    // count.
+    TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+    problem.Threads = 2;
+    // Ends the run should the engine not ask (the test then fails on the count of questions).
+    EngineSettings.SolvingTimeBudgetSeconds = 60;
+    ThreadQuestions = 0;
+    bThreadsDeclined = false;
+    TRunRequest request;
+    request.AskToContinue = [](const std::wstring&) {
+        SleepMilliseconds(300);
+        return true;
+    };
+    request.AskThreads = [](TProblemContext&, int) {
+        ++ThreadQuestions;
+        ThreadsDeclinedAt = std::chrono::steady_clock::now();
+        bThreadsDeclined = true;
+        return false;
+    };
+    std::atomic<bool> bRunEnded{false};
+    std::thread stopper([&] {
+        WaitUntil([&] { return bThreadsDeclined.load() || bRunEnded.load(); });
+        const u64 atAnswer = problem.NodeCounter.load();
+        WaitUntil([&] { return problem.NodeCounter.load() > atAnswer || bRunEnded.load(); });
+        problem.SolveState.StopAllThreads();
+    });
+    TRunOutcome outcome;
+    RunProblemSolve(problem, request, outcome);
+    const auto end = std::chrono::steady_clock::now();
+    bRunEnded = true;
+    stopper.join();
+    ASSERT_EQ(ThreadQuestions.load(), 1);
+    const u64 sinceAnswer = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(end - ThreadsDeclinedAt).count();
+    EXPECT_LE(outcome.ElapsedMs, sinceAnswer) << "time before the answer was counted";
+}
+
 TEST_F(RunProblemSolveTest, OnlyLongRunsOfFewMenAskTheTablebase)
 {
     EXPECT_FALSE(StartPositionLookupApplies(Problem("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", 7)));
