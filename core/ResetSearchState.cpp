@@ -7,11 +7,14 @@
 void ResetSearchState(TSearchState& state, bool keep)
 {
     TSearchStateData& d = state.Data;
+    // As in TSearchState::Release: a scheduler worker's handle, or one copied from another ply stack
+    // (opened for another context number), belongs to that stack and stays open there. The check needs
+    // the context number the state had, so it comes before the reset.
+    if (d.MovesLogFile && d.SchedulerKey == 0 && d.MovesLogContext == d.ContextNumber) std::fclose(d.MovesLogFile);
+    d.MovesLogFile = nullptr;
     d.SecondBlockLimit = SecondBlockUnused;
     d.ContextNumber = 0;
     d.ThreadCap = 1;
-    if (d.MovesLogFile && d.SchedulerKey == 0) std::fclose(d.MovesLogFile);
-    d.MovesLogFile = nullptr;
     state.ResetPlyArrays();
     std::memset(d.PerPlyWord, 0, sizeof d.PerPlyWord);
     d.BlockBlackPawnsPly = -1;

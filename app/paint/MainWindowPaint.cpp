@@ -132,6 +132,7 @@ void PaintLayout(HDC dc, const RECT& client)
     for (int waited = 0; SolveStartPending && waited < 2000; ++waited) Sleep(1);
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
+    const bool bSolving = IsCurrentProblemBeingSolved();
     DrawWhiteRectangle(dc, RECT{0, 0, 640, 30});
     DrawWhiteRectangle(dc, RECT{0, 470, 640, 500});
     if (CurrentProblem) PaintTitleBar(dc, *CurrentProblem, bSettingMode);
@@ -141,7 +142,7 @@ void PaintLayout(HDC dc, const RECT& client)
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
         PaintPaletteOrTabs(dc, bSettingMode);
-        if (!bSettingMode && !IsCurrentProblemBeingSolved()) {
+        if (!bSettingMode && !bSolving) {
             TListsPaintState lists;
             lists.StipulationPlies = board->Problem ? board->Problem->StipulationPlies : board->RootPliesLeft;
             PaintMovesAndDetailsLists(dc, *board, lists);
@@ -150,7 +151,8 @@ void PaintLayout(HDC dc, const RECT& client)
         PaintHandTool(dc, bSettingMode);
     }
     PaintRegisterCount(dc, board);
-    if (bSettingMode && board) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
+    // Like the help box of position-setting mode, the frame is drawn only while no solve runs.
+    if (bSettingMode && !bSolving && board) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
     SelectObject(dc, oldFont);
 }
 

@@ -6,6 +6,8 @@
 #include "registers/global/RandomAccessPackedBuffer.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -44,6 +46,28 @@ u64 FileSizeOf(std::FILE* file)
 void ShowUnpackError()
 {
     ShowRegisterMessage(LanguageId == 0 ? L"B\u0142\u0105d rozpakowywania danych LZW" : L"Error unpacking LZW data", L"Error");
+}
+
+// The image of a buffer lives in malloc'ed memory, so that a pack can grow it in place where the system allows.
+struct TFreeDeleter {
+    void operator()(u8* block) const { std::free(block); }
+};
+using TImage = std::unique_ptr<u8[], TFreeDeleter>;
+
+// Grows the image to hold at least `needed` bytes, by half again of what it holds or more, but never beyond
+// `limit`; the bytes held keep their values, the new ones are undefined. False when memory runs out (the
+// image is then left as it was).
+bool GrowImage(TImage& image, u64& allocated, u64 needed, u64 limit)
+{
+    if (needed <= allocated) return true;
+    const u64 size = std::min(limit, std::max(needed, allocated + allocated / 2));
+    if (size < needed || size > (u64)SIZE_MAX) return false;
+    u8* grown = static_cast<u8*>(std::realloc(image.get(), (size_t)size));
+    if (!grown) return false;
+    (void)image.release();
+    image.reset(grown);
+    allocated = size;
+    return true;
 }
 
 class TOptionalLock {
@@ -104,10 +128,10 @@ public:
         const u64 buckets = count / BucketSize + (count % BucketSize != 0);
         if (buckets > 0xFFFFFFFFull || buckets > (size - PackedHeaderSize) / 8) return false;
         const u64 tableEnd = PackedHeaderSize + 8 * buckets;
-        std::unique_ptr<u8[]> image;
-        if (!bKeepOnDisk) image.reset(new (std::nothrow) u8[size]);
+        TImage image;
+        if (!bKeepOnDisk) image.reset(static_cast<u8*>(std::malloc((size_t)size)));
         const u64 held = image ? size : tableEnd;
-        if (!image) image.reset(new (std::nothrow) u8[tableEnd]);
+        if (!image) image.reset(static_cast<u8*>(std::malloc((size_t)tableEnd)));
         if (!image) return false;
         std::memcpy(image.get(), header, PackedHeaderSize);
         if (std::fread(image.get() + PackedHeaderSize, 1, held - PackedHeaderSize, file.get()) != held - PackedHeaderSize) return false;
@@ -216,26 +240,34 @@ public:
         const u64 buckets = count / BucketSize + (count % BucketSize != 0);
         if (buckets > 0xFFFFFFFFull) return false;
         const u64 perBucket = std::max<u64>(minBucketBytes, MaxCodedBucketBytes) + 8;
-        const u64 capacity = perBucket * buckets + PackedHeaderSize;
-        const u64 allocated = capacity + 8 * (buckets + 4);
-        std::unique_ptr<u8[]> image(new (std::nothrow) u8[allocated]);
-        if (!image) return false;
-        std::memset(image.get(), 0, allocated);
+        // The most the image can need: every bucket coded at its worst. The image grows with what is written
+        // instead, so that data that packs well needs little memory.
+        const u64 worstCase = perBucket * buckets + PackedHeaderSize + 8 * (buckets + 4);
         u64 end = PackedHeaderSize + 8 * buckets;
+        TImage image;
+        u64 allocated = 0;
+        if (!GrowImage(image, allocated, end, worstCase)) return false;
+        std::memset(image.get(), 0, end);
         WriteLE64(image.get() + 8, count);
         WriteLE32(image.get() + 16, BucketSize);
         const TElement* elements = static_cast<const TElement*>(source);
         for (u32 b = 0; b < buckets; ++b) {
+            if (!GrowImage(image, allocated, end + perBucket, worstCase)) return false;
+            // The coder adds its bits into zeros; what it leaves of the bucket's room stays zero.
+            std::memset(image.get() + end, 0, perBucket);
             WriteLE64(image.get() + PackedHeaderSize + 8ull * b, end);
             const u32 n = (u32)std::min<u64>(BucketSize, count - (u64)b * BucketSize);
-            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, m_EncoderIndex, image.get() + end, allocated - end,
+            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, m_EncoderIndex, image.get() + end, perBucket,
                                               elements + (u64)b * BucketSize, n);
             if (coded == 0) return false;
             end += std::max<u64>(coded, minBucketBytes);
         }
-        WriteLE64(image.get(), end);
         m_uImageSize = end;
-        if (extraBytes) m_uImageSize = std::min<u64>(end + extraBytes, allocated);
+        if (extraBytes) {
+            m_uImageSize = std::min<u64>(end + extraBytes, worstCase);
+            if (!GrowImage(image, allocated, m_uImageSize, worstCase)) return false;
+            std::memset(image.get() + end, 0, m_uImageSize - end);
+        }
         WriteLE64(image.get(), m_uImageSize);
         (void)bShrink;  // the block keeps its size; nothing reads past the size word
         m_Image = std::move(image);
@@ -246,6 +278,7 @@ public:
     }
 
     u64 GetPackedSize() const override { return m_Image ? m_uImageSize + 8 : 8; }
+    u64 GetImageCapacity() const override { return m_Image ? m_uImageAllocated : 0; }
     u64 GetMemoryUsage() const override { return m_DataFile ? 8ull * m_uBucketCount + 40 : GetPackedSize(); }
     void ResetCache() override {}
     void SetHeaderValue(u32 value) override
@@ -388,7 +421,7 @@ private:
     using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
     u64 m_uElementCount = 0;
-    std::unique_ptr<u8[]> m_Image;
+    TImage m_Image;
     u64 m_uImageAllocated = 0;
     TFileHandle m_DataFile;
     u64 m_uImageSize = 0;

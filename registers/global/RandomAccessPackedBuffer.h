@@ -37,6 +37,9 @@ public:
     virtual bool Pack(u64 count, const void* source, bool bShrink, u32 minBucketBytes, u32 extraBytes, u32 repeat) = 0;
     virtual u64 GetPackedSize() const = 0;
     virtual u64 GetMemoryUsage() const = 0;
+    // The bytes held for the image in memory (its table alone when the buckets stay on disk); a pack holds
+    // about what it wrote, not the worst case of its element count.
+    virtual u64 GetImageCapacity() const = 0;
     virtual void OnSave(const std::filesystem::path&, bool, u16) {}
     virtual void ResetCache() = 0;
     virtual void SetHeaderValue(u32 value) = 0;

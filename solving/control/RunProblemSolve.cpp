@@ -133,7 +133,14 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         const bool bAccept = request.AskThreads ? request.AskThreads(problem, threads) : true;
         dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
         if (problem.SolveState.IsStopped()) break;
-        if (bAccept) UseThreads(problem, threads);
+        if (bAccept) {
+            UseThreads(problem, threads);
+        } else {
+            // Declined: the solve starts afresh on the threads it has, and its time starts with it; the
+            // abandoned call and what came before it are not solve time.
+            start = std::chrono::steady_clock::now();
+            dialogMs = 0;
+        }
     }
     const u64 total = elapsed();
     outcome.ElapsedMs = total > dialogMs ? total - dialogMs : 0;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -288,6 +291,49 @@ TEST(PlyStack, ChildSlotHonoursSecondBlockLimit)
     EXPECT_EQ(ps.ChildSlot(5), &ps.SecondBlock[5]);
     EXPECT_EQ(ps.ChildSlot(6), &ps.Snapshots[6]);
     root.ReleasePlyStack();
+}
+
+// The reset before a solve closes the moves log only when the state owns it: a handle copied from another
+// ply stack (opened for another context number) or held by a scheduler worker stays open for its owner.
+// What was written before the reset reaches the file only through a close, so the file's contents tell
+// whether the reset closed the handle without touching a closed one.
+TEST(PlyStack, ResetClosesOnlyTheMovesLogTheStateOwns)
+{
+    const struct {
+        const char* Name;
+        u16 SchedulerKey;
+        i32 LogContext;
+        i16 Context;
+        bool bOwned;
+    } cases[] = {
+        {"own log", 0, 2, 2, true},
+        {"copied from context 1", 0, 1, 2, false},
+        {"scheduler worker", 5, 2, 2, false},
+    };
+    TTestFolder folder;
+    for (const auto& c : cases) {
+        const auto path = folder / "moves.log";
+        std::FILE* log = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(log, nullptr);
+        ASSERT_EQ(std::setvbuf(log, nullptr, _IOFBF, 1 << 16), 0);
+        std::fputs("before\n", log);
+        TSearchState state;
+        state.Data.MovesLogFile = log;
+        state.Data.MovesLogContext = c.LogContext;
+        state.Data.ContextNumber = c.Context;
+        state.Data.SchedulerKey = c.SchedulerKey;
+        ResetSearchState(state, true);
+        EXPECT_EQ(state.Data.MovesLogFile, nullptr) << c.Name;
+        if (c.bOwned) {
+            EXPECT_EQ(TTestFolder::ReadBytes(path), "before\n") << c.Name << ": the owner's log is closed";
+            continue;
+        }
+        ASSERT_EQ(TTestFolder::ReadBytes(path), "") << c.Name << ": the reset closed a log it does not own";
+        EXPECT_GE(std::fputs("after\n", log), 0) << c.Name;
+        EXPECT_EQ(std::fflush(log), 0) << c.Name;
+        EXPECT_EQ(TTestFolder::ReadBytes(path), "before\nafter\n") << c.Name;
+        EXPECT_EQ(std::fclose(log), 0) << c.Name;
+    }
 }
 
 } // namespace

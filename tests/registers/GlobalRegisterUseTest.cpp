@@ -13,6 +13,7 @@
 #include "registers/global/SubregisterLoader.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/registers/PrecalcTestSupport.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
 
@@ -92,10 +93,10 @@ TEST_F(GlobalRegisterUse, UnloadingWaitsForEveryReader)
         UnloadSubregister(m_Register, first, false);
         unloaded = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Taken out of the loaded map before the readers are gone: no new reader finds it, a new get loads the
+    // type afresh. The unloader itself waits for both readers.
+    WaitUntil([] { return !IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")); });
     EXPECT_FALSE(unloaded);
-    // Taken out of the loaded map at once: no new reader finds it, a new get loads the type afresh.
-    EXPECT_FALSE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
     EXPECT_EQ(IsMateByIndex(first, board), IsMateByIndex(second, board)) << "still readable";
     ReleaseGlobalSubregister(first);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -153,6 +153,35 @@ TEST_F(PackedBuffers, PackSaveLoadRoundTripInMemoryAndOnDisk)
     EXPECT_THROW(wrongBuckets->Update(0, 1), const char*);
 }
 
+// A pack holds about what it writes: a table of a million entries that packs to a few kilobytes never
+// allocates the worst coding of its 64 buckets (1.7 MB; 873 MB for a chunk of 2^29 entries), while a table
+// that does not pack grows its image up to that worst case and no further.
+TEST_F(PackedBuffers, PackHoldsWhatItWritesNotTheWorstCase)
+{
+    const auto worstCase = [](u64 count) {
+        const u64 buckets = (count + 16383) / 16384;
+        return buckets * (16384 * 13 / 8 + 8) + 32 + 8 * (buckets + 4);
+    };
+    const u64 count = 64 * 16384;
+    std::vector<u8> sparse(count, 0);
+    for (u64 i = 0; i < count; i += 977) sparse[i] = (u8)(1 + i % 7);
+    auto packer = CreatePackingLzwBuffer(false);
+    ASSERT_TRUE(packer->Pack(count, sparse.data(), false, 0, 0, 1));
+    const u64 image = packer->GetPackedSize() - 8;
+    EXPECT_LT(image, worstCase(count) / 20);
+    EXPECT_GE(packer->GetImageCapacity(), image);
+    EXPECT_LT(packer->GetImageCapacity(), worstCase(count) / 8) << "the pack allocated for the worst case";
+    for (u64 i = 0; i < count; i += 4099) ASSERT_EQ(packer->Get(i), sparse[i]) << i;
+
+    std::mt19937 random(5);
+    std::vector<u8> noise(3 * 16384 + 5);
+    for (u8& b : noise) b = (u8)random();
+    ASSERT_TRUE(packer->Pack(noise.size(), noise.data(), false, 0, 0, 1));
+    EXPECT_GE(packer->GetImageCapacity(), packer->GetPackedSize() - 8);
+    EXPECT_LE(packer->GetImageCapacity(), worstCase(noise.size()));
+    for (u64 i = 0; i < noise.size(); i += 101) ASSERT_EQ(packer->Get(i), noise[i]) << i;
+}
+
 TEST_F(PackedBuffers, PackFileChunksAndLargestValues)
 {
     const std::vector<u8> data = {0, 7, 3, 7, 255, 7};

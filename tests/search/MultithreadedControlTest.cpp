@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -20,19 +18,22 @@
 #include "search/ffm/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // Rook against king with no mate in thirteen: seconds of search on eight threads unless stopped; the nodes
 // of the second level have enough plies left to be split over threads.
 constexpr const char* LongSearchFen = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
 constexpr int LongSearchMoves = 13;
-constexpr auto StopReachTime = 20s;
+// Nodes the workers may still count after a pause before their next polls hold them: far more than lie
+// between two polls of eight threads, far fewer than a solve that was not held counts.
+constexpr u64 NodesAfterPause = 100'000;
 
 // A problem prepared as the solving control prepares it, solved on a thread of its own. The solve is
-// begun before the thread starts, so that no request of the test can come before it.
+// begun before the thread starts, so that no request of the test can come before it. The waits are for
+// events only: a solve that hangs leaves the test to the run's time limit. A test that ends early stops
+// the solve itself.
 class TRunningSolve {
 public:
     TRunningSolve(const char* fen, int n, int threads, bool all, u8 schedulerLevels = 0, u8 multithreadingLevels = 2)
@@ -59,21 +60,14 @@ public:
     }
     ~TRunningSolve()
     {
-        if (!WaitUntilDone(StopReachTime)) {
-            std::fprintf(stderr, "the multithreaded solve did not end\n");
-            std::abort();
-        }
+        if (!Done.load()) State().RequestStop();
         Thread.join();
     }
-    bool WaitUntilDone(std::chrono::milliseconds limit)
+    void WaitUntilDone()
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!Done.load()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+        WaitUntil([this] { return Done.load(); });
     }
+    u64 Nodes() { return Fen.Problem().NodeCounter.load(); }
     TSolveState& State() { return Fen.Problem().SolveState; }
 
     TFenProblem Fen;
@@ -109,7 +103,8 @@ void FireRandomRequestsAtSolves(u8 schedulerLevels)
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
         }
         solve.State().RequestStop();
-        ASSERT_TRUE(solve.WaitUntilDone(StopReachTime)) << "run " << runs << " after " << fired << " requests";
+        SCOPED_TRACE("run " + std::to_string(runs) + " after " + std::to_string(fired) + " requests");
+        solve.WaitUntilDone();
         EXPECT_FALSE(solve.Failed);
         EXPECT_TRUE(solve.State().IsStopped()) << "the stop was lowered";
         EXPECT_EQ(solve.Result, 0) << "rook against king has no mate in thirteen";
@@ -132,22 +127,20 @@ TEST(MultithreadedSolveControl, RandomRequestsWithSchedulerLevels)
 }
 
 // A pause of the whole solve holds every worker, the launchers' and the schedulers' threads included:
-// the node count stands still while it lasts, and the solve goes on after the resume.
+// the node count comes to a standstill while it lasts, and the solve goes on after the resume.
 void ExpectPauseHoldsEveryWorker(u8 schedulerLevels)
 {
     TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels);
-    std::this_thread::sleep_for(300ms);
+    WaitUntil([&] { return solve.Nodes() > 0; });
+    const u64 atPause = solve.Nodes();
     ASSERT_TRUE(solve.State().Pause(SS_ALL_THREADS));
-    std::this_thread::sleep_for(400ms);  // pause steps are 100 ms
-    const u64 held = solve.Fen.Problem().NodeCounter.load();
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(solve.Fen.Problem().NodeCounter.load(), held);
+    ASSERT_TRUE(WaitUntilCountStandsStill([&] { return solve.Nodes(); }, atPause, NodesAfterPause))
+        << "the solve went on while paused";
+    const u64 held = solve.Nodes();
+    EXPECT_FALSE(solve.Done.load());
     ASSERT_TRUE(solve.State().Resume());
-    // A loaded machine may take a while to run the workers again; the count must move within seconds.
-    const auto limit = std::chrono::steady_clock::now() + 5s;
-    while (solve.Fen.Problem().NodeCounter.load() == held && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_GT(solve.Fen.Problem().NodeCounter.load(), held);
+    WaitUntil([&] { return solve.Nodes() > held || solve.Done.load(); });
+    EXPECT_GT(solve.Nodes(), held);
     solve.State().RequestStop();
 }
 
@@ -160,7 +153,7 @@ TEST(MultithreadedSolveControl, SolvesEndWithTheirKeys)
 {
     for (const bool all : {false, true}) {
         TRunningSolve solve(kCorpusMates[6].Fen, kCorpusMates[6].N, 4, all);
-        ASSERT_TRUE(solve.WaitUntilDone(StopReachTime * 3));
+        solve.WaitUntilDone();
         EXPECT_EQ(solve.Result, 1);
         ASSERT_EQ(solve.Keys.Size(), 1u);
         EXPECT_EQ(MoveName(solve.Keys.Moves[0]), "d7d8");
@@ -177,7 +170,7 @@ TEST(MultithreadedSolveControl, SchedulerSolvesEndWithTheirKeys)
     for (const int threads : {1, 4}) {
         for (const bool all : {false, true}) {
             TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1);
-            ASSERT_TRUE(solve.WaitUntilDone(StopReachTime * 3));
+            solve.WaitUntilDone();
             EXPECT_FALSE(solve.Failed);
             EXPECT_EQ(solve.Result, 1);
             std::vector<std::string> keys;

@@ -2,9 +2,6 @@
 // (stop, pause, resume, requests aimed at another thread), and from the search's own progress point
 // for the skip, where the moment of the request is fixed and the order of the moves can be checked.
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "problems/ProblemRegisters.h"
@@ -13,23 +10,24 @@
 #include "search/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-// Rook against king with no mate in nine: a search that runs for minutes unless it is stopped.
-constexpr const char* LongSearchFen = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
+// The opening position has no mate in nine: a search that runs for hours unless it is stopped (rook against
+// king, which the register answers in a second or two, would end by itself).
+constexpr const char* LongSearchFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
 constexpr int LongSearchMoves = 9;
-// Far longer than any poll takes (pause steps are 100 ms), far shorter than the search.
-constexpr auto ReachTime = 5s;
+// Nodes a search may still count after a pause before its next poll holds it: far more than lie between
+// two polls, far fewer than a search that was not held counts.
+constexpr u64 NodesAfterPause = 100'000;
 
-// The whole root searched on a thread of its own. A search that never stops would leave the test
-// hanging in the join, so it ends the program instead.
+// The whole root searched on a thread of its own. The waits are for events only: a search that never
+// stops leaves the test to the run's time limit. A test that ends early stops the search itself.
 class TRunningSearch {
 public:
     explicit TRunningSearch(TChessboard& root)
-        : Thread([this, &root] {
+        : Root(root), Thread([this, &root] {
               Result = FindMate<SM_SOLVE, false>(root, true);
               Done.store(true);
           })
@@ -37,32 +35,26 @@ public:
     }
     ~TRunningSearch()
     {
-        if (!WaitUntilDone(ReachTime)) {
-            std::fprintf(stderr, "the search did not stop: giving up\n");
-            std::_Exit(1);
-        }
+        if (!Done.load()) Root.Problem->SolveState.StopAllThreads();
         Thread.join();
     }
     bool IsDone() const { return Done.load(); }
-    bool WaitUntilDone(std::chrono::milliseconds limit) const
+    void WaitUntilDone() const
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!Done.load() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
-        return Done.load();
+        WaitUntil([this] { return Done.load(); });
     }
     TSearchResult Result = SR_NOANSWER;
 
 private:
+    TChessboard& Root;
     std::atomic<bool> Done{false};
     std::thread Thread;
 };
 
-// True once the counter has moved past `from` within the limit.
-bool CounterMovesPast(const TProblemContext& problem, u64 from, std::chrono::milliseconds limit)
+// Returns once the counter has moved past `from`.
+void WaitUntilCounterMovesPast(const TProblemContext& problem, u64 from)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (problem.NodeCounter.load() <= from && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
-    return problem.NodeCounter.load() > from;
+    WaitUntil([&] { return problem.NodeCounter.load() > from; });
 }
 
 class SearchControl : public ::testing::Test {
@@ -80,11 +72,11 @@ protected:
 TEST_F(SearchControl, StopEndsTheSearchWithNoMateAndStoresNothingForTheRoot)
 {
     TRunningSearch search(P.Root());
-    ASSERT_TRUE(CounterMovesPast(P.Problem, 0, ReachTime));
-    std::this_thread::sleep_for(50ms);
+    WaitUntilCounterMovesPast(P.Problem, 0);
+    WaitUntilCounterMovesPast(P.Problem, P.Problem.NodeCounter.load());
     ASSERT_FALSE(search.IsDone());
     P.Problem.SolveState.RequestStop();
-    ASSERT_TRUE(search.WaitUntilDone(ReachTime));
+    search.WaitUntilDone();
     EXPECT_EQ(search.Result, SR_NOMATE);
     EXPECT_EQ(P.Problem.SolveState.StopRequested.load(), 1);
     // A node that leaves because of the stop has not finished its question: no verdict is stored.
@@ -94,29 +86,30 @@ TEST_F(SearchControl, StopEndsTheSearchWithNoMateAndStoresNothingForTheRoot)
 TEST_F(SearchControl, PauseHoldsTheSearchAndResumeLetsItGoOn)
 {
     TRunningSearch search(P.Root());
-    ASSERT_TRUE(CounterMovesPast(P.Problem, 0, ReachTime));
+    WaitUntilCounterMovesPast(P.Problem, 0);
+    const u64 atPause = P.Problem.NodeCounter.load();
     ASSERT_TRUE(P.Problem.SolveState.Pause(SS_ALL_THREADS));
-    std::this_thread::sleep_for(300ms);
-    const u64 paused = P.Problem.NodeCounter.load();
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(P.Problem.NodeCounter.load(), paused) << "the search went on while paused";
+    const auto count = [&] { return P.Problem.NodeCounter.load(); };
+    ASSERT_TRUE(WaitUntilCountStandsStill(count, atPause, NodesAfterPause)) << "the search went on while paused";
+    const u64 paused = count();
     EXPECT_FALSE(search.IsDone());
     // A stop reaches a paused search too, but first the resume must let it go on.
     ASSERT_TRUE(P.Problem.SolveState.Resume());
-    EXPECT_TRUE(CounterMovesPast(P.Problem, paused, ReachTime));
+    WaitUntilCounterMovesPast(P.Problem, paused);
     P.Problem.SolveState.StopAllThreads();
-    ASSERT_TRUE(search.WaitUntilDone(ReachTime));
+    search.WaitUntilDone();
     EXPECT_EQ(search.Result, SR_NOMATE);
 }
 
 TEST_F(SearchControl, StopReachesAPausedSearch)
 {
     TRunningSearch search(P.Root());
-    ASSERT_TRUE(CounterMovesPast(P.Problem, 0, ReachTime));
+    WaitUntilCounterMovesPast(P.Problem, 0);
+    const u64 atPause = P.Problem.NodeCounter.load();
     ASSERT_TRUE(P.Problem.SolveState.Pause(SS_ALL_THREADS));
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(WaitUntilCountStandsStill([&] { return P.Problem.NodeCounter.load(); }, atPause, NodesAfterPause));
     P.Problem.SolveState.RequestStop();
-    ASSERT_TRUE(search.WaitUntilDone(ReachTime));
+    search.WaitUntilDone();
     EXPECT_EQ(search.Result, SR_NOMATE);
 }
 
@@ -126,15 +119,20 @@ TEST_F(SearchControl, RequestsForAnotherThreadLeaveThisOneRunning)
 {
     const u16 other = (u16)(P.State().ContextNumber + 7);
     TRunningSearch search(P.Root());
-    ASSERT_TRUE(CounterMovesPast(P.Problem, 0, ReachTime));
+    WaitUntilCounterMovesPast(P.Problem, 0);
+    // A pause or a stop that held or ended this thread would leave the waits below to the run's time limit,
+    // or end the search before the count moved.
     ASSERT_TRUE(P.Problem.SolveState.Pause(other));
-    EXPECT_TRUE(CounterMovesPast(P.Problem, P.Problem.NodeCounter.load(), ReachTime)) << "a pause for another thread held this one";
+    const u64 atPause = P.Problem.NodeCounter.load();
+    WaitUntil([&] { return P.Problem.NodeCounter.load() > atPause + NodesAfterPause || search.IsDone(); });
+    EXPECT_FALSE(search.IsDone()) << "a pause for another thread ended this one";
     ASSERT_TRUE(P.Problem.SolveState.Resume());
     ASSERT_TRUE(P.Problem.RaiseSolveState(SS_STOP, other));
-    EXPECT_TRUE(CounterMovesPast(P.Problem, P.Problem.NodeCounter.load(), ReachTime)) << "a stop for another thread ended this one";
-    EXPECT_FALSE(search.IsDone());
+    const u64 atStop = P.Problem.NodeCounter.load();
+    WaitUntil([&] { return P.Problem.NodeCounter.load() > atStop + NodesAfterPause || search.IsDone(); });
+    EXPECT_FALSE(search.IsDone()) << "a stop for another thread ended this one";
     ASSERT_TRUE(P.Problem.RaiseSolveState(SS_STOP, SS_ALL_THREADS));
-    ASSERT_TRUE(search.WaitUntilDone(ReachTime));
+    search.WaitUntilDone();
     EXPECT_EQ(search.Result, SR_NOMATE);
 }
 

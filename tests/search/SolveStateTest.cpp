@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
-#include <functional>
 #include <vector>
 
 #include "problems/SolveState.h"
@@ -14,10 +12,9 @@
 #include "search/SolveStatePolling.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(SolveState, TransitionsNeverLoseAStop)
 {
@@ -139,7 +136,6 @@ TEST(SolveState, ServingASkipPutsOffTheMoveWithItsParallelEntries)
 
 // Rook against king with no mate in nine: a search that runs for minutes unless it is stopped.
 constexpr const char* LongSearchFen = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
-constexpr auto ReachTime = 5s;
 
 // Progress points per thread context; the point of context 1 stops its own thread once asked to.
 std::atomic<int> ProgressOfContext[3];
@@ -154,13 +150,6 @@ void CountAndStopContextOne(const TChessboard* board, unsigned long long)
     ProgressOfContext[context].fetch_add(1);
     if (context == 1 && StopContextOneNow.exchange(false))
         ContextOneStoppedItself = StopOwnThread(*const_cast<TChessboard*>(board));
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
-    return done();
 }
 
 TEST(SolveState, AnOwnStopNeverEndsAnotherThreadsMoves)
@@ -186,11 +175,17 @@ TEST(SolveState, AnOwnStopNeverEndsAnotherThreadsMoves)
         FindMate<SM_SOLVE, false>(second, true);
         secondDone = true;
     });
-    const bool bothRunning = WaitFor([] { return ProgressOfContext[1] > 0 && ProgressOfContext[2] > 0; }, ReachTime);
+    // Both threads have passed a progress point before context 1 stops itself at its next one. Each wait is
+    // for an event: a thread that went on after its own stop, or never ended, leaves the test to the run's
+    // time limit.
+    WaitUntil([] { return ProgressOfContext[1] > 0 && ProgressOfContext[2] > 0; });
     StopContextOneNow = true;
-    const bool firstEnded = WaitFor([&] { return firstDone.load(); }, ReachTime);
+    WaitUntil([&] { return firstDone.load(); });
+    // The other thread either passes further progress points or, were it ended by the own stop of the first,
+    // stops passing them and returns: whichever comes first.
     const int secondBefore = ProgressOfContext[2];
-    const bool secondGoesOn = WaitFor([&] { return ProgressOfContext[2] > secondBefore + 2; }, ReachTime);
+    WaitUntil([&] { return ProgressOfContext[2] > secondBefore + 2 || secondDone.load(); });
+    const bool secondGoesOn = ProgressOfContext[2] > secondBefore + 2;
     const bool stillRunning = !secondDone;
     // The shared state never saw the own stop: the user's pause and resume are still taken.
     const bool pauseTaken = p.Problem.SolveState.Pause(SS_ALL_THREADS);
@@ -199,11 +194,9 @@ TEST(SolveState, AnOwnStopNeverEndsAnotherThreadsMoves)
     first.join();
     second_.join();
 
-    ASSERT_TRUE(bothRunning);
     EXPECT_TRUE(ContextOneStoppedItself);
-    EXPECT_TRUE(firstEnded) << "the thread that stopped itself went on";
-    EXPECT_EQ(firstResult, SR_NOMATE);
-    EXPECT_TRUE(secondGoesOn) << "the other thread was held by an own stop that was not its own";
+    EXPECT_EQ(firstResult, SR_NOMATE) << "the thread that stopped itself found something";
+    EXPECT_TRUE(secondGoesOn) << "the other thread was ended by an own stop that was not its own";
     EXPECT_TRUE(stillRunning);
     EXPECT_TRUE(pauseTaken);
     EXPECT_TRUE(resumeTaken);

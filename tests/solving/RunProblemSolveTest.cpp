@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/SolveCommands.h"
@@ -20,6 +21,7 @@
 #include "solving/control/StartPositionLookup.h"
 #include "solving/control/StoredResults.h"
 #include "tests/support/TestBoards.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
 
@@ -208,7 +210,7 @@ TEST_F(RunProblemSolveTest, TheWatcherStopsOnlyARunThatOutlivesItsBudget)
     EXPECT_FALSE(problem.SolveState.IsStopped()) << "a run that ends in time is not stopped";
     {
         TSolvingTimeWatcher watcher(problem, bHit, 50, 20);
-        for (int i = 0; i < 500 && !bHit; ++i) SleepMilliseconds(5);
+        WaitUntil([&] { return bHit.load(); });
     }
     EXPECT_TRUE(bHit);
     EXPECT_TRUE(problem.SolveState.IsStopped());
@@ -216,23 +218,78 @@ TEST_F(RunProblemSolveTest, TheWatcherStopsOnlyARunThatOutlivesItsBudget)
     EXPECT_EQ(problem.SolveState.StopRequested.load(), 0) << "not the user's stop";
 }
 
-TEST_F(RunProblemSolveTest, ABudgetOfOneSecondStopsALongRunWithinAboutAnotherSecond)
+TEST_F(RunProblemSolveTest, ABudgetOfOneSecondStopsALongRunAtOnce)
 {
     TProblemContext& problem = Problem(LongFen, 8);
     EngineSettings.SolvingTimeBudgetSeconds = 1;
-    const auto start = std::chrono::steady_clock::now();
+    // The node count when the watcher's stop is seen: the search must end within a few polls of it, far fewer
+    // nodes than it searches in a second (counted, not timed, so that a slow machine cannot fail it). Without
+    // the stop the run would go on for hours.
+    std::atomic<u64> nodesAtStop{0};
+    std::atomic<bool> bRunEnded{false};
+    std::thread observer([&] {
+        WaitUntil([&] { return problem.SolveState.IsStopped() || bRunEnded.load(); });
+        nodesAtStop = problem.NodeCounter.load();
+    });
     TRunRequest request;
     TRunOutcome outcome;
     EXPECT_TRUE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    bRunEnded = true;
+    observer.join();
     EXPECT_TRUE(outcome.bTimeBudgetHit);
-    EXPECT_LE(seconds, 20) << "the stop reaches the search at once";
+    EXPECT_LE(problem.NodeCounter.load() - nodesAtStop.load(), 100'000u) << "the stop reaches the search at once";
     // Without a budget the same kind of run is never stopped by the watcher.
     EngineSettings.SolvingTimeBudgetSeconds = 0xFFFFFFFFu;
     TProblemContext& quick = Problem(RooksFen, 1);
     RunProblemSolve(quick, request, outcome);
     EXPECT_FALSE(outcome.bTimeBudgetHit);
     EXPECT_FALSE(quick.SolveState.IsStopped());
+}
+
+// The answers of a run that declines the engine's thread count, and when the last one was given.
+std::atomic<int> ThreadQuestions{0};
+std::atomic<bool> bThreadsDeclined{false};
+std::chrono::steady_clock::time_point ThreadsDeclinedAt;
+
+TEST_F(RunProblemSolveTest, AfterADeclinedThreadCountTheTimeStartsWithTheRealSolve)
+{
+    // Two white queens beside eight pawns: the run first asks whether to go on, and the user takes a while to
+    // answer. A mate in eight on two threads: the engine's first call returns at once with a request for
+    // another thread count, which the user declines; the solve then starts afresh and is stopped once it has
+    // searched. Its time is what passed after the answer; neither the question before nor the abandoned call
+    // count.
+    TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+    problem.Threads = 2;
+    // Ends the run should the engine not ask (the test then fails on the count of questions).
+    EngineSettings.SolvingTimeBudgetSeconds = 60;
+    ThreadQuestions = 0;
+    bThreadsDeclined = false;
+    TRunRequest request;
+    request.AskToContinue = [](const std::wstring&) {
+        SleepMilliseconds(300);
+        return true;
+    };
+    request.AskThreads = [](TProblemContext&, int) {
+        ++ThreadQuestions;
+        ThreadsDeclinedAt = std::chrono::steady_clock::now();
+        bThreadsDeclined = true;
+        return false;
+    };
+    std::atomic<bool> bRunEnded{false};
+    std::thread stopper([&] {
+        WaitUntil([&] { return bThreadsDeclined.load() || bRunEnded.load(); });
+        const u64 atAnswer = problem.NodeCounter.load();
+        WaitUntil([&] { return problem.NodeCounter.load() > atAnswer || bRunEnded.load(); });
+        problem.SolveState.StopAllThreads();
+    });
+    TRunOutcome outcome;
+    RunProblemSolve(problem, request, outcome);
+    const auto end = std::chrono::steady_clock::now();
+    bRunEnded = true;
+    stopper.join();
+    ASSERT_EQ(ThreadQuestions.load(), 1);
+    const u64 sinceAnswer = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(end - ThreadsDeclinedAt).count();
+    EXPECT_LE(outcome.ElapsedMs, sinceAnswer) << "time before the answer was counted";
 }
 
 TEST_F(RunProblemSolveTest, OnlyLongRunsOfFewMenAskTheTablebase)

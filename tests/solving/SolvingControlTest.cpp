@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "registers/temporary/ChessboardRegister.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
 
@@ -75,6 +75,9 @@ TSolvingWindowHooks FakeHooks()
 
 // Long enough never to end by itself within a test.
 constexpr const char* LongFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
+// Nodes the engine may still count after a pause before its next poll holds it: far more than lie between
+// two polls, far fewer than a search that was not held counts.
+constexpr u64 NodesAfterPause = 100'000;
 
 class SolvingControlTest : public testing::Test {
 protected:
@@ -112,17 +115,14 @@ protected:
         std::lock_guard<std::mutex> guard(Window.Lock);
         return Window.Reports.size();
     }
-    static bool WaitForReport(int seconds = 60)
+    // The waits are for events only: one that never comes leaves the test to the run's time limit.
+    static void WaitForReport()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (ReportCount() == 0)
-            if (std::chrono::steady_clock::now() > end) return false;
-            else SleepMilliseconds(10);
-        return true;
+        WaitUntil([] { return ReportCount() != 0; });
     }
     static void WaitForNodes(const TProblemContext& problem)
     {
-        for (int i = 0; i < 2000 && problem.NodeCounter.load() == 0; ++i) SleepMilliseconds(5);
+        WaitUntil([&] { return problem.NodeCounter.load() != 0; });
     }
 
     TFenProblem m_Fen;
@@ -133,7 +133,7 @@ TEST_F(SolvingControlTest, ASolveReportsItsKeyWithTimeAndLeavesTheRegistry)
 {
     TProblemContext& problem = Show("5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1", 2);
     StartSolving(true);
-    ASSERT_TRUE(WaitForReport());
+    WaitForReport();
     StopAllSolvers();
     const TSolveReport report = Window.Reports[0];
     EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
@@ -170,18 +170,17 @@ TEST_F(SolvingControlTest, PauseHoldsTheEngineAndTheClockUntilResume)
     TProblemContext& problem = Show(LongFen, 8);
     StartSolving(false);
     WaitForNodes(problem);
+    const u64 atPause = problem.NodeCounter.load();
     PauseSolving(false);
     EXPECT_EQ(problem.SolveState.GetState(), SS_PAUSE);
     EXPECT_EQ(problem.SolveState.GetTarget(), SS_ALL_THREADS);
-    SleepMilliseconds(300);
-    const u64 paused = problem.NodeCounter.load();
-    SleepMilliseconds(300);
-    EXPECT_EQ(problem.NodeCounter.load(), paused);
+    const auto count = [&] { return problem.NodeCounter.load(); };
+    ASSERT_TRUE(WaitUntilCountStandsStill(count, atPause, NodesAfterPause)) << "the engine went on while paused";
+    const u64 paused = count();
     PauseSolving(false);  // already paused for all: the clock and the indicator are not counted twice
     ResumeSolving();
     EXPECT_EQ(problem.SolveState.GetState(), SS_RUN);
-    for (int i = 0; i < 400 && problem.NodeCounter.load() == paused; ++i) SleepMilliseconds(5);
-    EXPECT_GT(problem.NodeCounter.load(), paused);
+    WaitUntil([&] { return count() > paused; });
     StopSolving();
     EXPECT_EQ(Window.Busy, (std::vector<int>{1, -1, 2, 0}));
     EXPECT_EQ(Window.Clock, (std::vector<bool>{true, false, true, false}));
@@ -215,8 +214,7 @@ TEST_F(SolvingControlTest, NoSecondThreadRunsOnAProblem)
     HoldReports = true;
     Window.bQuit = true;
     StopSolving();
-    for (int i = 0; i < 2000 && RequestStopForProblem(problem.Id, false); ++i) SleepMilliseconds(5);
-    ASSERT_FALSE(RequestStopForProblem(problem.Id, false));
+    WaitUntil([&] { return !RequestStopForProblem(problem.Id, false); });
     EXPECT_TRUE(IsSolveThreadAlive(problem.Id));
     StartSolving(false);
     EXPECT_EQ(problem.SolveState.GetState(), SS_STOP);
@@ -267,7 +265,7 @@ TEST_F(SolvingControlTest, AnEngineErrorEndsInAnErrorReport)
     // A white queen next to the black king: Black in check with White to move.
     problem.StartBoard->Fields[Sq("g7")] = WQUEEN;
     StartSolving(false);
-    ASSERT_TRUE(WaitForReport());
+    WaitForReport();
     StopAllSolvers();
     const TSolveReport& report = Window.Reports[0];
     EXPECT_TRUE(report.bError);
@@ -298,7 +296,7 @@ TEST_F(SolvingControlTest, AQuietKeyIsReportedWithItsThreat)
     // The key takes the pawn that would promote with check, and threatens mate on the back rank.
     Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
     StartSolving(false);
-    ASSERT_TRUE(WaitForReport());
+    WaitForReport();
     StopAllSolvers();
     const TSolveReport& report = Window.Reports[0];
     ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
@@ -338,7 +336,7 @@ TEST_F(SolvingControlTest, ALaterPositionWithWhiteToMoveIsSolvedForTheMovesItHas
     ASSERT_NE(afterBlack, nullptr);
     Window.Displayed = afterBlack;
     StartSolving(true);
-    ASSERT_TRUE(WaitForReport());
+    WaitForReport();
     StopAllSolvers();
     const TSolveReport& report = Window.Reports[0];
     ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);

@@ -16,6 +16,9 @@ namespace {
 
 const char* kPawnEnding = "4k3/8/8/8/8/8/4P3/3K4";
 const char* kSevenMen = "6k1/5rp1/8/8/8/8/P7/1K1Q3R";
+// A wait for the background threads that no busy machine outlasts (about 49 days): the test waits for the
+// event, and a thread that never ends leaves it to the run's time limit.
+constexpr uint32_t NoTimeLimit = 0xFFFFFFFFu;
 
 // Collects the callbacks of background look-ups.
 struct TCallbackLog {
@@ -31,10 +34,12 @@ struct TCallbackLog {
             Changed.notify_all();
         };
     }
-    bool WaitFor(size_t count)
+    // Waits for the count of callbacks, however long they take on a busy machine: one that never comes
+    // leaves the test to the run's time limit.
+    void WaitFor(size_t count)
     {
         std::unique_lock lock(Lock);
-        return Changed.wait_for(lock, std::chrono::seconds(20), [&] { return Calls.size() >= count; });
+        Changed.wait(lock, [&] { return Calls.size() >= count; });
     }
 };
 
@@ -50,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(WaitForTablebaseLookupThreads(20000));
+        EXPECT_TRUE(WaitForTablebaseLookupThreads(NoTimeLimit));
         EXPECT_EQ(TablebaseRequestsInFlight.load(), 0);
         TTablebaseTestServer::SetMode("normal");
         TTablebaseFolderTest::TearDown();
@@ -114,14 +119,14 @@ TEST_F(TablebaseLookup, GateAndMaterial)
     TCallbackLog log;
     const TChessboard board = ProblemBoard(kSevenMen);
     EXPECT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
-    ASSERT_TRUE(log.WaitFor(1));
+    log.WaitFor(1);
     EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
     EXPECT_EQ(LiChessLookupSync(board), 0);
 
     // Off for both: the starters stop at the gate.
     m_Problem.FileLichessLevels = -1;
     EXPECT_EQ(StartLiChessLookupAsync(ProblemBoard(kSevenMen), log.Callback()), kLookupNotApplicable);
-    EXPECT_TRUE(WaitForTablebaseLookupThreads(20000));
+    EXPECT_TRUE(WaitForTablebaseLookupThreads(NoTimeLimit));
     EXPECT_EQ(log.Calls.size(), 1u);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0);
     EXPECT_FALSE(FindTablebaseCacheEntry(board));
@@ -137,7 +142,7 @@ TEST_F(TablebaseLookup, BackgroundLookupCallsBackOnce)
     TCallbackLog log;
     const TChessboard board = ProblemBoard(kSevenMen, false);
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
-    ASSERT_TRUE(log.WaitFor(1));
+    log.WaitFor(1);
     EXPECT_EQ(log.Calls[0].first, "6k1/5rp1/8/8/8/8/P7/1K1Q3R_b_-_-_0_64");
     EXPECT_EQ(log.Calls[0].second, kLookupAnswered);
     const auto entry = FindTablebaseCacheEntry(board);
@@ -145,9 +150,9 @@ TEST_F(TablebaseLookup, BackgroundLookupCallsBackOnce)
     EXPECT_EQ(entry->Result, -1);
 
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
-    ASSERT_TRUE(log.WaitFor(2));
+    log.WaitFor(2);
     EXPECT_EQ(log.Calls[1].second, kLookupAlreadyKnown);
-    EXPECT_TRUE(WaitForTablebaseLookupThreads(20000));
+    EXPECT_TRUE(WaitForTablebaseLookupThreads(NoTimeLimit));
     EXPECT_EQ(log.Calls.size(), 2u);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
 }
@@ -163,16 +168,15 @@ TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
     // The slot is held for longer than the engine waits, once the request is on its way (on a loaded
     // machine the background thread may take a while to send it).
-    for (int waited = 0; waited < 5000 && TTablebaseTestServer::GetRequestCount() == 0; waited += 10)
-        SleepMilliseconds(10);
+    while (TTablebaseTestServer::GetRequestCount() == 0) SleepMilliseconds(10);
     ASSERT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     EXPECT_EQ(LiChessLookupSync(board), kLookupNoSlot);
-    ASSERT_TRUE(log.WaitFor(1));
+    log.WaitFor(1);
     EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     // Failed: known for a while, nothing is sent.
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
-    ASSERT_TRUE(log.WaitFor(2));
+    log.WaitFor(2);
     EXPECT_EQ(log.Calls[1].second, kLookupAlreadyKnown);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, -1);

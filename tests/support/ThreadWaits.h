@@ -1,0 +1,32 @@
+// Waits of the thread tests. They wait for an event or a count, never for a stretch of wall time: a slow or
+// busy machine only makes them wait longer. A wait for something that never comes is ended by the test run's
+// time limit, which reports the program as failed.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+// Returns once done() holds; done() is asked again every millisecond.
+template <class TDone>
+void WaitUntil(TDone done)
+{
+    while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Waits until a count that a pause or a hold should stop comes to a standstill: true once it stood still over
+// a whole sampling step, false once it has moved more than `allowance` past `from` (the work no pause held).
+// The threads of a search answer a pause at their next poll, within a few nodes, so a count that goes on far
+// beyond the allowance belongs to a thread that was not held, however slow the machine.
+template <class TRead>
+bool WaitUntilCountStandsStill(TRead read, uint64_t from, uint64_t allowance)
+{
+    uint64_t last = read();
+    for (;;) {
+        if (last - from > allowance) return false;
+        // Longer than a paused thread's own sleep between two looks at its state (100 ms).
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const uint64_t now = read();
+        if (now == last) return true;
+        last = now;
+    }
+}
