@@ -1,6 +1,6 @@
 // Safe checking move of a white figure: every check it reports is a legal check after which no
 // legal Black reply takes the moved figure, over random positions; and the positions of its rules.
-#include "search/SafeCheckingMove.h"
+#include "search/WhiteSafeChecks.h"
 #include "tests/predicates/BoardPredicateTestSupport.h"
 
 namespace {
