@@ -2,7 +2,7 @@
 
 #include "platform/TextUtils.h"
 #include "core/MoveText.h"
-#include "search/LegalityFilters.h"
+#include "search/predicates/LegalityFilters.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/FindMate.h"
-#include "search/FullMoveLists.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/FullMoveLists.h"
 
 namespace {
 

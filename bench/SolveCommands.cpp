@@ -31,10 +31,10 @@
 #include "problems/ProblemMap.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/Scheduler.h"
-#include "search/FoundKeyMoves.h"
-#include "search/SolveProblem.h"
-#include "search/ffm/MultithreadedSolve.h"
+#include "search/multithreading/Scheduler.h"
+#include "search/nodes/FoundKeyMoves.h"
+#include "search/nodes/SolveProblem.h"
+#include "search/threads/MultithreadedSolve.h"
 
 namespace {
 

@@ -14,12 +14,16 @@ LAYERS = [
     ["platform", "resources"],
     ["core"],
     ["problems", "registers/temporary"],
-    ["search", "registers/global", "tablebase"],
-    ["search/ffm"],
+    ["search", "search/nodes", "search/multithreading", "search/movepreparation", "search/predicates",
+     "search/probes", "search/heuristicchoice", "search/heuristictests", "search/replyfilters",
+     "search/forcedmate", "registers/global", "tablebase"],
+    ["search/threads"],
     ["solving"],
     ["app"],
     ["bench", "tests"],
 ]
+# Folders whose sub-folders must each be named above (a new sub-folder of the search gets its layer by hand).
+LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 SOURCE = re.compile(r"\.(h|hpp|cpp|inc|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -33,6 +37,18 @@ def folder_of(path):
             if best is None or len(folder) > len(best):
                 best = folder
     return best
+
+
+def unlisted_folders(root):
+    """Sub-folders of LISTED_SUBFOLDERS that LAYERS does not name."""
+    found = []
+    for top in LISTED_SUBFOLDERS:
+        for dirpath, dirs, _ in os.walk(os.path.join(root, top)):
+            for name in sorted(dirs):
+                folder = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
+                if folder not in LAYER_OF:
+                    found.append(f"{folder}/: a folder in no layer (name it in LAYERS)")
+    return found
 
 
 def check(root):
@@ -65,10 +81,11 @@ def check(root):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     problems, checked = check(os.path.abspath(root))
+    problems = unlisted_folders(os.path.abspath(root)) + problems
     for problem in problems:
         print(problem)
     if problems:
-        print(f"layer check: {len(problems)} include(s) going up a layer in {checked} files")
+        print(f"layer check: {len(problems)} problem(s) (includes going up a layer, folders in no layer) in {checked} files")
         return 1
     print(f"layer check: {checked} files, every include stays in its layer or below")
     return 0

@@ -17,7 +17,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemRegisters.h"
-#include "search/SolveProblem.h"
+#include "search/nodes/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "solving/control/WhiteThreats.h"

@@ -18,7 +18,7 @@
 #include "core/MoveText.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
-#include "search/LegalityFilters.h"
+#include "search/predicates/LegalityFilters.h"
 #include "solving/progress/PrecalculatedMoveGroups.h"
 #include "tablebase/TablebaseCache.h"
 

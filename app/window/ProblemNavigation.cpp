@@ -14,7 +14,7 @@
 #include "app/window/UnsavedChanges.h"
 #include "app/window/WindowMessages.h"
 #include "app/window/WindowUtils.h"
-#include "search/SolveProblem.h"
+#include "search/nodes/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 

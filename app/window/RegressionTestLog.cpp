@@ -7,7 +7,7 @@
 #include "core/MoveText.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
-#include "search/ProgressLine.h"
+#include "search/nodes/ProgressLine.h"
 
 namespace {
 

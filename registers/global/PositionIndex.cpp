@@ -7,8 +7,8 @@
 #include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionType.h"
-#include "search/BlockingUnitSquares.h"
-#include "search/HeuristicHooks.h"
+#include "search/heuristicchoice/BlockingUnitSquares.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
-#include "search/FoundKeyMoves.h"
-#include "search/SolveProblem.h"
+#include "search/nodes/FoundKeyMoves.h"
+#include "search/nodes/SolveProblem.h"
 #include "solving/control/SolvingTimeWatcher.h"
 
 namespace {

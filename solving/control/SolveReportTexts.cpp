@@ -6,8 +6,8 @@
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
 #include "registers/temporary/ChessboardRegister.h"
-#include "search/FullMoveLists.h"
-#include "search/LegalityFilters.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/predicates/LegalityFilters.h"
 
 std::string FormatSolveTimeText(u64 milliseconds)
 {

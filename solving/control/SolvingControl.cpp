@@ -14,7 +14,7 @@
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/ProgressCallback.h"
+#include "search/nodes/ProgressCallback.h"
 #include "solving/StatusText.h"
 #include "solving/control/PositionSolve.h"
 #include "solving/control/RunProblemSolve.h"

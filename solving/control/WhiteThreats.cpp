@@ -2,10 +2,10 @@
 
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
-#include "search/FindMate.h"
-#include "search/FullMoveLists.h"
-#include "search/HeuristicHooks.h"
-#include "search/SearchResult.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/nodes/SearchResult.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/MaxMateIndexes.h"
 #include "registers/global/PositionIndex.h"
-#include "search/HeuristicHooks.h"
-#include "search/LegalityFilters.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/predicates/LegalityFilters.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterLookups.h"
-#include "search/CaptureOfLastMovedFigure.h"
+#include "search/multithreading/CaptureOfLastMovedFigure.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 #include "tests/support/RandomPositions.h"

@@ -10,7 +10,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/PositionIndex.h"
 #include "registers/global/SubregisterLoader.h"
-#include "search/BlockingUnitSquares.h"
+#include "search/heuristicchoice/BlockingUnitSquares.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 

@@ -1,7 +1,7 @@
 // Flight squares of the kings and the classification of the black king's room.
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/BlackKingFlights.h"
+#include "search/probes/BlackKingFlights.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/ChessCoreHooks.h"
-#include "search/EndgameDrawPredicates.h"
-#include "search/HeuristicHooks.h"
-#include "search/MateInTwo.h"
+#include "search/predicates/EndgameDrawPredicates.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/nodes/MateInTwo.h"
 #include "tests/rules/RulesTestSupport.h"
 
 namespace {

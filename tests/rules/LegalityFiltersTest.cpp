@@ -3,8 +3,8 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/BlackFigureMoves.h"
-#include "search/LegalityFilters.h"
+#include "search/predicates/BlackFigureMoves.h"
+#include "search/predicates/LegalityFilters.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/IterativeDeepening.h"
-#include "search/ShortMateSearches.h"
+#include "search/nodes/IterativeDeepening.h"
+#include "search/nodes/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

@@ -7,11 +7,11 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/BlackMobility.h"
-#include "search/CandidateMoveEvaluator.h"
-#include "search/EvaluatorScoringPredicates.h"
-#include "search/PositionRepetition.h"
-#include "search/WhiteMovePreparation.h"
+#include "search/probes/BlackMobility.h"
+#include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/movepreparation/EvaluatorScoringPredicates.h"
+#include "search/nodes/PositionRepetition.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // searches of its variants and, when one fails, leaves the node on that variant.
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/SearchNodeSupport.h"
+#include "search/nodes/SearchNodeSupport.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -11,8 +11,8 @@
 #include "platform/EngineSettings.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/FindMate.h"
-#include "search/FullMoveLists.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/FullMoveLists.h"
 #include "tests/support/TestBoards.h"
 
 inline std::string MoveName(const TMove& m) { return LongAlgebraic(m); }

@@ -8,12 +8,12 @@
 #include <tuple>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/CandidateLookAheads.h"
-#include "search/CandidateMoveEvaluator.h"
-#include "search/MaterialGainSearch.h"
-#include "search/MaterialRisk.h"
-#include "search/WhiteMoveKeys.h"
-#include "search/WhiteMovePreparation.h"
+#include "search/predicates/CandidateLookAheads.h"
+#include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/predicates/MaterialGainSearch.h"
+#include "search/predicates/MaterialRisk.h"
+#include "search/movepreparation/WhiteMoveKeys.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/ffm/FindForcedMateDispatch.h"
-#include "search/FoundKeyMoves.h"
+#include "search/forcedmate/FindForcedMateDispatch.h"
+#include "search/nodes/FoundKeyMoves.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
 

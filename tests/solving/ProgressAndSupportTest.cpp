@@ -3,9 +3,9 @@
 
 #include "core/PlyStack.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/EngineSupport.h"
-#include "search/ProgressLine.h"
-#include "search/SolveDriverServices.h"
+#include "search/nodes/EngineSupport.h"
+#include "search/nodes/ProgressLine.h"
+#include "search/heuristicchoice/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/SolveProblem.h"
+#include "search/nodes/SolveProblem.h"
 #include "tests/search/SearchTestSupport.h"
 
 inline std::vector<std::string> SortedMoveNames(const std::vector<TMove>& moves)

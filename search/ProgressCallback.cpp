@@ -1,3 +1,0 @@
-#include "search/ProgressCallback.h"
-
-std::atomic<TProgressCallback> ProgressCallback{nullptr};

@@ -1,8 +1,0 @@
-#include "search/FiguresWithSafeMoves.h"
-#include "search/SafeMoveExceptions.h"
-
-// Stand-in: grants none of the exceptions yet, so it answers the plain safe-move test.
-bool HasBlackFigureSafeMoveWithExceptions(TChessboard& board, int square, bool capturesOnly)
-{
-    return HasBlackFigureSafeMove(board, square, capturesOnly);
-}

@@ -1,3 +1,0 @@
-#include "search/SearchExtensions.h"
-
-TSearchExtensions SearchExtensions{};

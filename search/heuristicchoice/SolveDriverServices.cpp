@@ -1,0 +1,29 @@
+// The move-set services of the solve driver that need no special-heuristic machinery.
+#include "search/heuristicchoice/SolveDriverServices.h"
+
+#include "core/MoveText.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/nodes/FoundKeyMoves.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+
+u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list)
+{
+    u8 kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (!list.Contains(moves[i])) moves[kept++] = moves[i];
+    return kept;
+}
+
+void ClearKeyWhiteFigureAndFindForcedMateHeuristics(TChessboard& board)
+{
+    board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+    board.HeurParams = ComputeHeurParams(board);
+}
+
+bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move)
+{
+    const TProblemContext* problem = board.Problem;
+    if (!problem || problem->ListedFirstMoves.empty()) return true;
+    return problem->ListedFirstMoves.count(FirstMoveKey(move)) != 0;
+}

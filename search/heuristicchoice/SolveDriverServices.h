@@ -1,0 +1,48 @@
+// Services of the special heuristics and the position predicates that the solve driver calls around
+// its passes: the choice of heuristics for the root, their relaxation between passes, and the small
+// move-set tests of the first moves.
+#pragma once
+#include "core/Chessboard.h"
+
+struct TKeyMoveList;
+
+// Chooses the special heuristics of the root (Heur, HeurParams, ply-stack settings) and orders and
+// filters the first moves; returns the new count. provedCount: the number of leading moves already
+// proved to mate.
+u8 SolvePosition(TChessboard& board, u8 count, TMove* moves, u8& provedCount);
+
+// How many relaxation steps TryRelaxSpecialHeuristics would take, and how many of them count as a
+// further pass; board and ply stack are left as they were.
+struct TRelaxationCounts {
+    u64 Steps = 0;
+    u64 NegativeSteps = 0;
+};
+void FinishPassAndRelaxHeuristics(TChessboard& board, TRelaxationCounts& counts, bool flag);
+
+// Relaxes the active special heuristics one step: 0 when nothing is left to relax, negative for a step
+// that also counts as a further pass.
+i8 TryRelaxSpecialHeuristics(TChessboard& board);
+
+// Removes from the moves every move the list holds (same from, to and promotion figure), keeping the
+// order of the others; returns the new count.
+u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list);
+
+// Drops SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE from the board and recomputes HeurParams.
+void ClearKeyWhiteFigureAndFindForcedMateHeuristics(TChessboard& board);
+
+// The move is in the problem's set of listed first moves, or that set is empty.
+bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move);
+
+// With the ply stack's preliminary flag and SH_FINDFORCEDMATE: the strict edge heuristics in their
+// initial-pass form (the flags before it saved in the ply stack). Defined with the FindForcedMate
+// board helpers (search/forcedmate/FindForcedMateBoardHelpers.cpp); false when nothing was changed.
+bool ApplyInitialPassEdgeHeuristics(TChessboard& board);
+
+// Swaps SH_KEEPKINGONTHEEDGE for its queen-and-bishop form when the settings and White's material ask.
+void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard& board);
+
+// Under SH_SINGLEQUEENMATE: the level search of the single-queen mate; adds the keys it proves.
+bool SolveSingleQueenMate(TChessboard& board, TKeyMoveList& keyMoves);
+
+// The black bishop on the field has moves enough to be worth keeping for one-colour play.
+bool HasBlackBishopEnoughMoves(const TChessboard& board, int field);

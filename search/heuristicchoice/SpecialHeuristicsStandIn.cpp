@@ -1,0 +1,68 @@
+// Stand-ins of the choice and relaxation of the special heuristics and of their services, not
+// built yet. Each one may only make the search slower, never change its answer.
+
+#include "core/Chessboard.h"
+#include "core/PlyStack.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/heuristicchoice/SpecialHeuristicServices.h"
+#include "search/nodes/FullMoveLists.h"
+
+// Stand-in: allows no triangle moves, so the node searches every White move.
+u8 GetZugzwangTrianglesWhiteMoves(TChessboard&, TMove*) { return 0; }
+
+// Stand-in: every White move, nothing proved.
+TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& board, TMove*, TMove* out)
+{
+    return {GenerateFullWhiteMoveList(board, out), 0};
+}
+
+// Stand-in: chooses no special heuristic (Heur and HeurParams 0) and keeps the moves as they are.
+u8 SolvePosition(TChessboard& board, u8 count, TMove*, u8& provedCount)
+{
+    board.Heur = 0;
+    board.HeurParams = 0;
+    provedCount = 0;
+    return count;
+}
+
+// Stand-in: with no heuristics chosen there is no relaxation step to count.
+void FinishPassAndRelaxHeuristics(TChessboard&, TRelaxationCounts& counts, bool) { counts = TRelaxationCounts{}; }
+
+// Stand-in: has nothing to relax, so the final pass follows at once.
+i8 TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
+
+// Stand-in: keeps SH_KEEPKINGONTHEEDGE in its ordinary form.
+void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard&) {}
+
+// Stand-in: proves nothing, so the passes search as usual.
+bool SolveSingleQueenMate(TChessboard&, TKeyMoveList&) { return false; }
+
+// Stand-in: never keeps a black bishop for one-colour play, so that simplification is not taken.
+bool HasBlackBishopEnoughMoves(const TChessboard&, int) { return false; }
+
+// Neutral stand-ins for services of the special heuristics that the chess core calls. Each one
+// never prunes: it answers "no pattern", "no change".
+
+// Does not pack any parameters yet; with no heuristics (Heur 0) the packed value is 0 anyway.
+u32 ComputeHeurParams(const TChessboard&) { return 0; }
+
+// Does not recognise the single-queen-mate pattern yet.
+bool DetectSingleQueenMate(TChessboard&) { return false; }
+
+// Does not collect the blocking units yet: both lists are left empty.
+void CollectBlockingUnitSquares(TChessboard& board)
+{
+    if (!board.PlyStack) return;
+    board.PlyStack->SearchState.Data.BlockingUnitFields.Count = 0;
+    board.PlyStack->SearchState.Data.UndefendedBlockingPawnFields.Count = 0;
+}
+
+// Does not test the key white figure by play yet: the heuristic is dropped (nothing pruned by it).
+bool CheckKeyWhiteFigureAfterBlackMove(TChessboard&, TMove*) { return false; }
+
+// Does not trace figures back to black pawns yet.
+bool IsFigureFromBlackPawn(const TChessboard&, int) { return false; }
+
+// Does not test blockades yet (big material is then never marked as covered).
+bool IsBlockadeWithoutWhiteQueen(const TChessboard&, int) { return false; }

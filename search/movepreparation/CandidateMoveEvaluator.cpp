@@ -1,0 +1,540 @@
+#include "search/movepreparation/CandidateMoveEvaluator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/probes/Attackers.h"
+#include "search/predicates/BlackFigureMoves.h"
+#include "search/predicates/CandidateLookAheads.h"
+#include "search/movepreparation/EvaluatorScoringPredicates.h"
+#include "search/probes/FiguresWithSafeMoves.h"
+#include "search/nodes/FindMate.h"
+#include "search/predicates/ForcingMateInOne.h"
+#include "search/predicates/LastMoveTests.h"
+#include "search/predicates/KingWalkServices.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/nodes/LookAheadSearches.h"
+#include "search/predicates/ShutInFigures.h"
+#include "search/probes/ForcingContinuations.h"
+#include "search/nodes/MateInTwo.h"
+#include "search/predicates/MaterialRisk.h"
+#include "search/probes/PassProbes.h"
+#include "search/nodes/PositionRepetition.h"
+#include "search/predicates/PromotionRaces.h"
+#include "search/nodes/RegisterProbe.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/TrappedFigures.h"
+#include "search/heuristictests/SpecialHeuristicTest.h"
+
+namespace {
+
+enum TEvaluatorKind { EK_SCORING, EK_SWEEPING, EK_RESCORING, EK_RESCORING_SWEEPING, EK_SOLVE };
+
+u8 Value(u8 code) { return FigureValueByType[code & 31]; }
+int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
+bool IsOfficer(u8 c) { return c == WBISHOP || c == WROOK || c == WQUEEN || c == WKNIGHT; }
+bool IsEdgeField(int f) { return SquareFile(f) == 0 || SquareFile(f) == 7 || SquareRank(f) == 0 || SquareRank(f) == 7; }
+bool IsCorner(int f) { return f == 0 || f == 7 || f == 56 || f == 63; }
+
+// Black holds the field: its king guards it uncovered, or another black figure can take there.
+bool IsFieldHeldByBlack(const TChessboard& b, int field)
+{
+    const int x = SquareFile(field), y = SquareRank(field);
+    if (KingDist(field, b.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(b, x, y)) return true;
+    u8 attacker = 0;
+    return b.FindBlackAttackerOfFieldExceptKing(x, y, &attacker);
+}
+
+bool IsPawnStepPinned(const TChessboard& b, int from, int to)
+{
+    const int dx = SquareFile(from) - b.WhiteKingFile, dy = SquareRank(from) - b.WhiteKingRank;
+    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return false;
+    const int ex = SquareFile(to) - b.WhiteKingFile, ey = SquareRank(to) - b.WhiteKingRank;
+    if (dx * ey == dy * ex && dx * ex + dy * ey > 0) return false;
+    return b.IsPinnedToWhiteKing(SquareFile(from), SquareRank(from));
+}
+
+TChessboard& CopyInto(TChessboard& slot, const TChessboard& source, TChessboard* parent)
+{
+    slot = source;
+    slot.Parent = parent;
+    return slot;
+}
+
+// Depth used for every reply of one candidate (the rules run from the most specific).
+u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TMove& m, u8 quick, bool promotionReady,
+                     bool captureBefore, int replies)
+{
+    const u8 taken = node.Fields[m.To];
+    const int pawnField = m.To;
+    u16 d = 0;
+    if (child.Fields[m.To] == WPAWN && SquareRank(m.To) == 6 && child.Fields[m.To + 8] == EMPTY) {
+        const int p8 = m.To + 8, px = SquareFile(p8), py = SquareRank(p8);
+        TChessboard lifted = child;
+        lifted.Fields[pawnField] = EMPTY;
+        lifted.FigureFieldsValid = 0;
+        const bool pawnHeld = IsFieldHeldByBlack(child, pawnField);
+        const bool promotionCovered = IsFieldAttackedByBlackExceptKingWithoutFigure(child, px, py, pawnField);
+        const bool kingAway = KingDist(p8, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhiteWithFieldEmptied(child, px, py, pawnField);
+        bool line = false;
+        const int dx = child.BlackKingFile - px, dy = child.BlackKingRank - py;
+        if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
+            line = true;
+            const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+            for (int x = px + sx, y = py + sy; x != child.BlackKingFile || y != child.BlackKingRank; x += sx, y += sy)
+                if (lifted.Fields[MakeSquare(x, y)] != EMPTY) line = false;
+        }
+        if (!pawnHeld && !promotionCovered && kingAway && line) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
+    }
+    if (d == 0 && child.WhiteQueens >= 4 && (taken == BROOK || taken == BQUEEN)) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
+    if (d == 0) {
+        if (quick) d = promotionReady ? 3 : 1;
+        else if (node.PliesLeft >= 62) d = captureBefore ? 7 : 5;
+        else if (node.PliesLeft == node.RootPliesLeft && node.RootPliesLeft >= 21 && child.BlackKingChecker < 0 && replies <= 10)
+            d = 255;
+        else if (node.PliesLeft == node.RootPliesLeft && node.RootPliesLeft >= 23 && KingDist(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 &&
+                 node.WhiteQueens + node.WhiteRooks >= 2 && node.WhiteQueens + node.BlackQueens == 0 && HasRookPairConfiguration(node) >= 2)
+            d = 7;
+        else d = 3;
+    }
+    if (taken != EMPTY && d < 5 && !child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To)) && node.PliesLeft >= 13) d += 2;
+    if (d < 5 && node.PliesLeft + 2 == node.RootPliesLeft) d += 2;
+    if (d > 3 && d != 255 && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColourMode() != 0) d = 3;
+    return d;
+}
+
+// White mates within `plies` (odd) after the reply on g: the search runs on g itself or on a copy
+// with fewer plies; a search that was stopped proves nothing.
+bool IsReplyRefutedBySearch(TChessboard& g, u16 plies)
+{
+    plies = (u16)std::min<int>(plies, g.PliesLeft);
+    if ((plies & 1) == 0) --plies;
+    TChessboard* s = &g;
+    if (g.PliesLeft != plies) {
+        s = &CopyInto(*g.PlyStack->ChildSlot(g.PliesLeft), g, g.Parent);
+        s->PliesLeft = plies;
+        auto& words = g.PlyStack->SearchState.Data.PerPlyWord;
+        words[plies] = words[g.PliesLeft];
+    }
+    if (plies == 1) return s->HasWhiteMateInOne();
+    if (plies == 3) return HasWhiteMateInTwo(*s);
+    // A search that a stop or skip cut short may answer "mate" without having proved it.
+    return FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
+}
+
+bool MateInTwoOrLess(TChessboard& g)
+{
+    if (g.PliesLeft <= 1) return g.PliesLeft == 1 && g.HasWhiteMateInOne();
+    if (g.PliesLeft == 3) return HasWhiteMateInTwo(g);
+    TChessboard& s = CopyInto(*g.PlyStack->ChildSlot(g.PliesLeft), g, g.Parent);
+    s.PliesLeft = 3;
+    return HasWhiteMateInTwo(s);
+}
+
+template <TEvaluatorKind Kind>
+i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPins, u8 testCheckingReply);
+
+// How the line lost a tempo: the child's squares stood a few plies up with Black to move there
+// (then the plies of that board), or failing that the node's parent's did (then 1).
+struct TTempo {
+    u16 Child = 0;
+    u16 Parent = 0;
+};
+
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth)
+{
+    const TChessboard* equal = nullptr;
+    const int found = FindTempoLossOfLine(board, equal);
+    if (found <= 0) return found == 0 ? 1 : 0;
+    const u16 e = equal->PliesLeft;
+    return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
+}
+
+TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMove& move, bool pass)
+{
+    TTempo t;
+    if (!node.Problem) return t;
+    const u16 fullDepth = node.Problem->StipulationPlies;
+    const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth);
+    if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth) != 0 ? 1 : 0;
+    return t;
+}
+
+// 1: the global register proves a mate in time after the reply; -1: it proves none; 0: it does not know.
+int ProbeGlobalRegisterAfterReply(const TChessboard& g)
+{
+    if (!(g.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || !g.Problem || g.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(g))
+        return 0;
+    TGlobalSubregister* sub = GetOrLoadSubregister(g);
+    if (!sub) return 0;
+    const u16 v = IsMateByIndex(sub, g);
+    ReleaseGlobalSubregister(sub);
+    if (v == GlobalRegisterNoAnswer) return 0;
+    return v != 0 && v <= g.PliesLeft ? 1 : -1;
+}
+
+// The temporary register knows a mate within g's plies (asked only in a continuation analysis).
+bool IsReplyMatedInTemporaryRegister(const TChessboard& g)
+{
+    const TProblemContext* p = g.Problem;
+    if (!p || !p->ContinuationAnalysisActive || !p->TemporaryRegister || g.RootPliesLeft <= 9) return false;
+    const TSearchStateData& s = g.PlyStack->SearchState.Data;
+    if (g.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
+    if (!IsRegisterKeyUsable(g)) return false;
+    return p->TemporaryRegister->Find(g.PliesLeft, g, g.Heur, g.HeurParams) == SR_MATE;
+}
+
+// Every escape was a pawn move that can never promote and the quiet candidate threatens nothing: when
+// Black still has a free figure and every pawn move beside its king allows a mate in one, the escaping
+// pawns, with the black pawns standing behind them, are what the per-position solve may keep blocked.
+void RecordPawnFields(TChessboard& child, TMove* replies, u8 count, TFieldList<23>& list, TWhiteMoveEvaluation& r)
+{
+    count = KeepLegalBlackMoves(child, replies, count);
+    bool free = false;
+    const int king = child.BlackKingSquare();
+    for (int i = 0; i < count; ++i) {
+        const TMove& m = replies[i];
+        if (child.Fields[m.From] != BPAWN) {
+            free = free || child.Fields[m.From] == BKING || !IsBlackFigureTrapped(child, m.From, true, false);
+            continue;
+        }
+        if (KingDist(m.From, king) > 1 && KingDist(m.To, king) > 1) continue;
+        TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+        TMove reply = m;
+        const i8 made = g.MakeBlackMove(&reply, false);
+        if (made < 0 || (made > 0 && (g.PliesLeft < 1 || !g.HasWhiteMateInOne()))) return;
+    }
+    if (!free) return;
+    r.bPawnFieldsRecorded = 1;
+    for (int i = 0; i < list.Count; ++i)
+        if (list.Fields[i] + 8 < 64 && child.Fields[list.Fields[i] + 8] == BPAWN) list.AddUnique((u8)(list.Fields[i] + 8));
+    r.pawnFields = list;
+}
+
+bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
+
+// One of two escapes took a white officer, and White still wins after it: it does not count. Only the
+// count changes: the position is not remembered as won, since the search that said so is incomplete.
+bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, TWhiteMoveEvaluation& r)
+{
+    if (!IsOfficer(child.Fields[e.To])) return false;
+    TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+    TMove reply = e;
+    if (g.MakeBlackMove(&reply, false) <= 0) return false;
+    const u16 limit = node.PliesLeft >= 30 ? 15 : 11;
+    if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return false;
+    if (IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
+    if (r.nCapturesOfWhiteFigures) --r.nCapturesOfWhiteFigures;
+    const u8 moved = child.Fields[e.From];
+    if (moved == BPAWN && r.nEscapingPawnMoves) {
+        --r.nEscapingPawnMoves;
+    } else if (moved == BKING && r.nEscapingKingMoves) {
+        --r.nEscapingKingMoves;
+        if (IsEdgeField(e.To) && !IsCorner(e.From) && r.nKingStepsToEdge) --r.nKingStepsToEdge;
+    }
+    return true;
+}
+
+// Two escapes beside a crowded black king: captures of white officers that do not save Black are
+// dropped; two king steps that leave Black's figures blocked are looked at for a forcing answer.
+u16 CorrectCrowdedKingEscapes(TChessboard& node, TChessboard& child, const TMove& e1, const TMove& e2, TWhiteMoveEvaluation& r)
+{
+    const int men = 2 + node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights + node.WhitePawns + node.BlackQueens +
+                    node.BlackRooks + node.BlackBishops + node.BlackKnights + node.BlackPawns;
+    if (!(node.PositionFlags & PF_FRESH_BOARD) || (node.NodeFlags & 0x2) || men <= 11) return 2;
+    const int king = child.BlackKingSquare();
+    int crowd = 0;
+    for (int sq = 0; sq < 64; ++sq) crowd += sq != king && KingDist(sq, king) == 1 && IsBlackFigure(child.Fields[sq]);
+    if (crowd < 2) return 2;
+    if (IsOfficer(child.Fields[e1.To]) || IsOfficer(child.Fields[e2.To])) {
+        const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
+        if (officers - CountUnblockedWhiteFigures(node) - (HasProtectedBlockedBlackPawnOnSecondRank(node) ? 1 : 0) >= 3) return 2;
+        u16 n = 2;
+        if (DropCapturingEscape(node, child, e1, e2, r)) --n;
+        if (DropCapturingEscape(node, child, e2, e1, r)) --n;
+        return n;
+    }
+    if (e1.From != king || e2.From != king || (node.Heur & SH_DONTLETFIGUREUNBLOCK)) return 2;
+    const u8 b1 = FindBlockedBlackFiguresAfterBlackMove(child, e1), b2 = FindBlockedBlackFiguresAfterBlackMove(child, e2);
+    if (b1 == 0 && b2 == 0) return 2;
+    const TMove& played = b1 <= b2 ? e1 : e2;
+    const TMove& other = b1 <= b2 ? e2 : e1;
+    TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
+    TMove reply = played;
+    if (g.MakeBlackMove(&reply, false) > 0) r.bKingMovesForcing = HasForcingWhiteContinuation(g, other.To) ? 1 : 0;
+    return 2;
+}
+
+template <TEvaluatorKind Kind>
+i16 RestartWithoutQuickReplies(TChessboard& node, TWhiteMoveEvaluation& r, bool countPins, u8 testCheckingReply)
+{
+    const TMove move = r.move;
+    r = TWhiteMoveEvaluation{};
+    r.move = move;
+    r.minKingZoneScoreAfterCapture = 32767;
+    constexpr TEvaluatorKind twin = Kind == EK_RESCORING ? EK_SCORING : Kind == EK_RESCORING_SWEEPING ? EK_SWEEPING : Kind;
+    return Evaluate<twin>(node, r, 0, countPins, testCheckingReply);
+}
+
+template <TEvaluatorKind Kind>
+i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPins, u8 testCheckingReply)
+{
+    TPlyStack& stack = *node.PlyStack;
+    const bool captureBefore = node.Parent && node.Parent->Fields[node.LastMove.To] != EMPTY;
+    TChessboard& child = CopyInto(*stack.ChildSlot(node.PliesLeft), node, &node);
+    r.child = &child;
+    TMove move = r.move;
+    const bool pass = move.From == move.To;
+    if (pass ? !MakeWhitePassMove(child) : !child.MakeWhiteMove(&move)) return -1;
+    if (child.BlackKingChecker >= 0) {
+        r.bGivesCheck = 1;
+        r.bDiscoveredOrDoubleCheck = child.BlackKingChecker == DoubleCheck || child.BlackKingChecker != r.move.To;
+    }
+    if (countPins) {
+        TFieldList<23> pins;
+        CollectPinnedWhiteFigures(child, pins);
+        r.nPinnedWhiteFigures = pins.Count;
+    }
+    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPositionOfLine(child)) {
+        r.bRepetition = 1;
+        return 127;
+    }
+    bool promotionReady = false;
+    if (!pass && child.Fields[r.move.To] == WPAWN) {
+        r.bMaterialAtRisk = GetLoneWhiteHeavyFigureLossValue(child) != 0;
+        if (SquareRank(r.move.To) == 6)
+            for (int p = 48; p < 56 && !promotionReady; ++p)
+                promotionReady = child.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(child, p);
+    } else if (!pass) {
+        AnnotateWhiteMoveMaterialRisk(node, r, r.move, child);
+    }
+
+    TMove replies[MaxMovesPerPosition];
+    u8 count = 0;
+    if (child.BlackKingChecker < 0) {
+        for (int sq = 0; sq < 64; ++sq)
+            if (IsBlackFigure(child.Fields[sq])) count = (u8)(count + GenerateBlackFigureMoves(child, sq, replies + count));
+    } else {
+        count = child.GenerateBlackCheckEvasions(replies);
+    }
+    if (node.PliesLeft == node.RootPliesLeft) count = KeepLegalBlackMoves(child, replies, count);
+    u16 depth = ChooseReplyDepth(node, child, r.move, quick, promotionReady, captureBefore, count);
+    const TTempo tempo = MeasureTempo(node, child, r.move, pass);
+    int safeFigures = -1;
+
+    const u16 rootDistance = (u16)(node.RootPliesLeft - node.PliesLeft);
+    const bool doubleStep = !pass && child.Fields[r.move.To] == WPAWN && r.move.To == r.move.From + 16;
+    const int watched = r.promotablePawnField;
+    u16 escapes = 0;
+    u8 escapeIndex[MaxMovesPerPosition];
+    bool noCapture = true;
+    TFieldList<23> pawnList;
+    const bool lastPly = child.PliesLeft == 0;
+    r.bPromotionPersists = 1;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
+        // At the last ply the reply is made only to see that it is legal: the plies must not run below 0.
+        if (lastPly) g.PliesLeft = 2;
+        TMove reply = replies[i];
+        const i8 made = g.MakeBlackMove(&reply, false);
+        if (made < 0) {
+            r.bPromotionPersists = 0;
+            ++r.nLegalReplies;
+            return (i16)(96 + escapes);
+        }
+        if (made == 0) continue;
+        ++r.nLegalReplies;
+        const bool tookMoved = replies[i].To == r.move.To && !pass;
+        if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
+        if (!lastPly) {
+            const int known = ProbeGlobalRegisterAfterReply(g);
+            if (known < 0) return (i16)(96 + escapes);
+            if (known > 0) continue;
+        }
+        const u8 taken = child.Fields[replies[i].To];
+        if (RepeatsEarlierPositionOfLine(g) || (node.Pass < 2 && CheckSpecialHeuristics<false>(g, 0) > 0)) {
+            r.bReplyGivesCheck = 1;
+            ++r.verdict;
+            return (i16)(48 + escapes);
+        }
+        bool refuted;
+        if (lastPly) {
+            refuted = false;
+        } else if (IsReplyMatedInTemporaryRegister(g)) {
+            r.bRegisterMate = 1;
+            refuted = true;
+        } else {
+            u16 replyDepth = depth;
+            if (node.PliesLeft > 16 && (tempo.Child || tempo.Parent) && stack.SearchState.Data.DeepeningNesting == 0 &&
+                g.Fields[replies[i].To] != BPAWN && depth < 7 && IsLastMovedFigureHanging(g)) {
+                if (safeFigures < 0) {
+                    // The count plays on the scratch slots: the reply is made again afterwards.
+                    safeFigures = CollectBlackFiguresWithSafeMove(child, nullptr);
+                    CopyInto(g, child, &child);
+                    TMove again = replies[i];
+                    g.MakeBlackMove(&again, false);
+                }
+                if (safeFigures <= 1) replyDepth = (u16)(7 + 2 * tempo.Parent);
+            }
+            const bool thorough = doubleStep || (replyDepth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
+                                                                (node.PliesLeft >= 23 && (node.Heur & SH_FINDFORCEDMATE) &&
+                                                                 stack.SearchState.Data.FFMThreatLevel >= 4)));
+            // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
+            const bool mateInOne = thorough && g.PliesLeft >= 3 ? HasWhiteMateInOneWithMakeMove(g) : g.HasWhiteMateInOne();
+            if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
+            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth == 255 ? 9 : replyDepth);
+            else refuted = MateInTwoOrLess(g);
+        }
+        if (refuted) {
+            if (tookMoved && KingDist(replies[i].To, node.BlackKingSquare()) > 1) ++r.nNonKingCapturesOfMovedFigure;
+            continue;
+        }
+        // An escape: sort it into the counts.
+        if (tookMoved) {
+            noCapture = false;
+            ++r.nCapturesOfMovedFigure;
+            if (KingDist(replies[i].To, node.BlackKingSquare()) > 1) ++r.nNonKingCapturesOfMovedFigure;
+        }
+        const int tx = SquareFile(replies[i].To), ty = SquareRank(replies[i].To);
+        if (replies[i].PromotionType() != 0) {
+            ++r.nEscapingPromotions;
+            if (!IsFieldAttackedByWhite(g, tx, ty) || g.IsFieldAttackedByBlack(tx, ty)) ++r.nSafeEscapingPromotions;
+        }
+        escapeIndex[escapes++] = (u8)i;
+        r.lastEscapingReply = replies[i];
+        if (tookMoved) r.minKingZoneScoreAfterCapture = std::min<i16>(r.minKingZoneScoreAfterCapture, ScoreWhiteControlAroundBlackKing(g));
+        if (depth == 255) {
+            if (!CanBlackPawnNeverPromote(g, replies[i].To, true)) depth = 3;
+            else pawnList.AddUnique(replies[i].From);
+        }
+        const u8 moved = g.Fields[replies[i].To];
+        if (moved == BPAWN) {
+            ++r.nEscapingPawnMoves;
+        } else if (moved == BKING) {
+            ++r.nEscapingKingMoves;
+            if (IsEdgeField(replies[i].To) && !IsCorner(replies[i].From)) ++r.nKingStepsToEdge;
+        } else if (r.verdict == 0) {
+            if (Value(taken) > 1 || (!IsFieldAttackedByFreeWhitePawn(g, tx, ty) && (!IsFieldAttackedByWhite(g, tx, ty) || g.IsFieldAttackedByBlack(tx, ty))))
+                r.verdict = 1;
+        }
+        if (g.WhiteKingChecker >= 0) {
+            r.bReplyGivesCheck = 1;
+            if constexpr (Kind != EK_SOLVE)
+                if (moved != BPAWN && testCheckingReply && !r.bCheckingReplySafe) r.bCheckingReplySafe = !IsLastMovedFigureHanging(g);
+        }
+        if (IsOfficer(taken)) ++r.nCapturesOfWhiteFigures;
+        if (watched != NoSquare && r.move.From != watched) {
+            if (replies[i].To == watched) {
+                r.bPromotablePawnCaptured = 1;
+            } else if (!r.bPromotablePawnStopped && moved == BKING && watched + 8 < 64 && KingDist(replies[i].To, watched + 8) <= 1 &&
+                       !IsFieldAttackedByWhite(g, SquareFile(watched + 8), SquareRank(watched + 8))) {
+                if (SquareRank(watched) != 6 || g.Fields[watched] != WPAWN || !CanWhitePawnPromoteFrom(g, watched))
+                    r.bPromotablePawnStopped = 1;
+            }
+        }
+    }
+
+    if (escapes == 0) {
+        if (r.nLegalReplies == 0 && child.BlackKingChecker >= 0) r.bMates = 1;
+    } else if (escapes == 1) {
+        const TMove& e = replies[escapeIndex[0]];
+        const u8 taken = child.Fields[e.To];
+        if (IsOfficer(taken)) {
+            noCapture = false;
+            const bool promotionCovered = r.move.PromotionType() != 0 && IsFieldAttackedByFreeWhitePawn(child, SquareFile(e.To), SquareRank(e.To));
+            const bool kingStepPaysBack = IsEdgeField(e.To) && node.Fields[e.From] == BKING &&
+                                          EvaluateBlackKingStepToField(child, SquareFile(e.To), SquareRank(e.To)) != 0;
+            if (!promotionCovered && !kingStepPaysBack) r.bMaterialAtRisk = 1;
+        }
+        if (node.Fields[r.move.To] == EMPTY && !lastPly) {
+            TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
+            TMove reply = e;
+            const i8 made = g.MakeBlackMove(&reply, false);
+            r.bReleasesBlackPawn = made == -1 ? 1 : made > 0 && DidWhiteMoveReleaseBlackPawn(g);
+        }
+    } else if (escapes == 2 && quick) {
+        return RestartWithoutQuickReplies<Kind>(node, r, countPins, testCheckingReply);
+    } else if (escapes == 2 && !lastPly) {
+        escapes = CorrectCrowdedKingEscapes(node, child, replies[escapeIndex[0]], replies[escapeIndex[1]], r);
+    }
+    if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
+    if (escapes == 0) return 0;
+    if (depth == 255 && !r.bMaterialAtRisk && !r.bGivesCheck && !pass &&
+        !CanBlackOccupyFieldWithoutMateInOne(child, SquareFile(r.move.To), SquareRank(r.move.To)) && !TestMateThreatAfterBlackPass(child))
+        RecordPawnFields(child, replies, count, pawnList, r);
+    return (i16)escapes;
+}
+
+}  // namespace
+
+bool CanWhitePawnPromoteFrom(const TChessboard& b, int p)
+{
+    TChessboard lifted = b;
+    lifted.Fields[p] = EMPTY;
+    lifted.FigureFieldsValid = 0;
+    const int file = SquareFile(p);
+    if (b.WhiteKingChecker < 0) {
+        if (b.Fields[p + 8] == EMPTY && !IsFieldHeldByBlack(lifted, p + 8) && !IsPawnStepPinned(b, p, p + 8)) return true;
+        for (int side : {-1, 1}) {
+            if ((side < 0 && file == 0) || (side > 0 && file == 7)) continue;
+            const int t = p + 8 + side;
+            if (!IsBlackFigure(b.Fields[t])) continue;
+            if (IsFieldHeldByBlack(lifted, t)) {
+                const int other = p + 2 * side;
+                if (file + 2 * side < 0 || file + 2 * side > 7 || b.Fields[other] != WPAWN) continue;
+                TChessboard both = lifted;
+                both.Fields[other] = EMPTY;
+                u8 list[40];
+                if (both.ListBlackFiguresAttackingField(SquareFile(t), SquareRank(t), list) <= 1) return true;
+            } else if (!IsPawnStepPinned(b, p, t)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const int c = b.WhiteKingChecker;
+    if (c == DoubleCheck || SquareRank(c) != 7) return false;
+    if (c != p + 7 && c != p + 9) return false;
+    if (std::abs(SquareFile(c) - file) != 1) return false;
+    return !IsFieldHeldByBlack(lifted, c) && !IsPawnStepPinned(b, p, c);
+}
+
+bool DoesWhiteMoveGiveCheck(TChessboard& b, const TMove& move)
+{
+    TChessboard& child = CopyInto(*b.PlyStack->ChildSlot(b.PliesLeft), b, &b);
+    TMove m = move;
+    if (!child.MakeWhiteMove(&m)) return false;
+    return child.BlackKingChecker >= 0;
+}
+
+i16 EvaluateWhiteCandidateMove(TChessboard& b, TWhiteMoveEvaluation& r, u8 q, bool p, u8 t) { return Evaluate<EK_SCORING>(b, r, q, p, t); }
+i16 EvaluateWhiteCandidateMoveSweepingRook(TChessboard& b, TWhiteMoveEvaluation& r, u8 q, bool p, u8 t)
+{
+    return Evaluate<EK_SWEEPING>(b, r, q, p, t);
+}
+i16 ReEvaluateWhiteCandidateMove(TChessboard& b, TWhiteMoveEvaluation& r, u8 q, bool p, u8 t) { return Evaluate<EK_RESCORING>(b, r, q, p, t); }
+i16 ReEvaluateWhiteCandidateMoveSweepingRook(TChessboard& b, TWhiteMoveEvaluation& r, u8 q, bool p, u8 t)
+{
+    return Evaluate<EK_RESCORING_SWEEPING>(b, r, q, p, t);
+}
+i16 EvaluateWhiteCandidateMoveForSolve(TChessboard& b, TWhiteMoveEvaluation& r, u8 q, bool p, u8 t) { return Evaluate<EK_SOLVE>(b, r, q, p, t); }
+
+TWhiteMoveEvaluation& MakeWhiteMoveEvaluation(TWhiteMoveEvaluation& record, const TMove& move, u8 bNodeFlag, u8 promotablePawnField)
+{
+    record = TWhiteMoveEvaluation{};
+    record.move = move;
+    record.bNodeFlag = bNodeFlag;
+    record.promotablePawnField = promotablePawnField;
+    record.minKingZoneScoreAfterCapture = 32767;
+    return record;
+}

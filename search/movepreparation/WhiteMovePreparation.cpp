@@ -1,0 +1,552 @@
+#include "search/movepreparation/WhiteMovePreparation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/CandidateLookAheads.h"
+#include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/probes/BlackMobility.h"
+#include "search/nodes/EngineSupport.h"
+#include "search/movepreparation/EvaluatorScoringPredicates.h"
+#include "search/predicates/KingZone.h"
+#include "search/predicates/MaterialRisk.h"
+#include "search/movepreparation/WhiteMoveKeys.h"
+#include "search/movepreparation/WhiteMoveStaticScoring.h"
+#include "search/probes/WhiteSafeChecks.h"
+
+namespace {
+
+constexpr u8 KeyForced = 0;
+constexpr u8 KeyLastScored = 253;
+constexpr u8 KeyQuiet = 254;
+constexpr u8 KeyRejected = 255;
+
+int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
+u8 WhitePieces(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
+u8 BlackPieces(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
+int Material(int q, int r, int b, int n, int p) { return 9 * q + 5 * r + 3 * (b + n) + p; }
+int WhiteMaterial(const TChessboard& b) { return Material(b.WhiteQueens, b.WhiteRooks, b.WhiteBishops, b.WhiteKnights, b.WhitePawns); }
+int BlackMaterial(const TChessboard& b) { return Material(b.BlackQueens, b.BlackRooks, b.BlackBishops, b.BlackKnights, b.BlackPawns); }
+bool IsCornerField(int f) { return f == 0 || f == 7 || f == 56 || f == 63; }
+
+// Capture class of a taken figure; bishop and knight count as rooks when no heavy figure is left.
+u8 CaptureClass(const TChessboard& b, u8 code)
+{
+    static constexpr u8 classes[17] = {0, 5, 1, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 2};
+    u8 c = classes[code & 31];
+    if (c == 2 && b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks == 0) c = 3;
+    return c;
+}
+u8 ValueClass(int v)
+{
+    static constexpr u8 classes[10] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4};
+    return classes[std::clamp(v, 0, 9)];
+}
+
+// The sort indications of the problem, when they can steer this node.
+struct TIndications {
+    const std::vector<SortIndication>* Current = nullptr;
+    const std::vector<SortIndication>* Any = nullptr;
+    i16 MoveNumber = 0;
+    const TSortIndicationMap* Map = nullptr;
+};
+
+bool AreIndicationsUsable(const TChessboard& b, TIndications& out)
+{
+    if (!b.Problem || b.Problem->ActiveSortIndications.empty()) return false;
+    const TSortIndicationMap& map = b.Problem->ActiveSortIndications;
+    out.Map = &map;
+    out.MoveNumber = (i16)((b.RootPliesLeft - b.PliesLeft) / 2 + 1);
+    if (map.rbegin()->first < out.MoveNumber) return false;
+    out.Current = FindSortIndicationsAtDepth(map, out.MoveNumber);
+    out.Any = FindSortIndicationsAtDepth(map, 0);
+    return out.Current || out.Any;
+}
+
+// 0 no indication matches, 1 one puts the move in front, 2 one asks for it last.
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m)
+{
+    int check = -1;
+    for (const auto* list : {ind.Current, ind.Any}) {
+        if (!list) continue;
+        for (const SortIndication& s : *list) {
+            if (s.To != m.To || (s.From != 255 && s.From != m.From)) continue;
+            if (s.Capture != 255 && s.Capture != (b.Fields[m.To] != EMPTY ? 1 : 0)) continue;
+            if (s.Figure != 0 && s.Figure != b.Fields[m.From]) continue;
+            if (s.Promotion != 0 && s.Promotion != m.PromotionType()) continue;
+            if (s.Check != 0) {
+                if (check < 0) {
+                    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+                    child = b;
+                    child.Parent = &b;
+                    TMove copy = m;
+                    check = !child.MakeWhiteMove(&copy) ? 0 : child.BlackKingChecker == DoubleCheck ? 2 : child.BlackKingChecker >= 0 ? 1 : 0;
+                }
+                if (s.Check > check) continue;
+            }
+            if (s.CheckLine && !FindSortIndicationForLine(*ind.Map, ind.MoveNumber, b)) continue;
+            return s.Negated ? 2 : 1;
+        }
+    }
+    return 0;
+}
+
+constexpr u16 NodeFlagMainLine = 0x8000;
+
+// The main-line table names this move for the node (the table of the problem; node flag 0x8000).
+bool MatchesMainLine(const TChessboard& b, const TMove& m)
+{
+    if (!(b.NodeFlags & NodeFlagMainLine) || !b.Problem || m.From > 63) return false;
+    const TProblemContext& p = *b.Problem;
+    if (p.MovePreparationTable[m.From] == EMPTY || p.MovePreparationTable[m.From] != b.Fields[m.From]) return false;
+    if (p.MovePreparationTable[64 + m.From] != m.To) return false;
+    return p.MovePreparationKingField < 0 || p.MovePreparationKingField == b.BlackKingSquare();
+}
+
+// Node data of the evaluator scoring, computed once per node.
+struct TNodeData {
+    u8 PromotablePawn = NoSquare;
+    u8 SafeCheck = 0;
+    u8 QuickReplies = 1;
+    bool CountPins = false;
+    bool TestCheckingReply = false;
+    int KingZoneIndex = 0;
+    int FreeFields = 0;
+    int WhiteMaterial = 0, BlackMaterial = 0;
+    i16 Control = 0;
+    bool PromotedRecapture = false;   // Black just took the figure White's last move promoted to
+    int KeyFigure = -1;               // the key white figure's square under SH_KEYWHITEFIGURE
+};
+
+TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
+{
+    TNodeData d;
+    TFieldList<23> pins;
+    CollectPinnedWhiteFigures(b, pins);
+    d.CountPins = pins.Count != 0;
+    for (int p = 48; p < 56 && d.PromotablePawn == NoSquare; ++p)
+        if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p)) d.PromotablePawn = (u8)p;
+    d.SafeCheck = HasWhiteSafeCheck(b, 255, 0) != 0;
+    if (b.WhiteKingChecker >= 0) {
+        bool captureEvasion = false;
+        for (int i = 0; i < count && !captureEvasion; ++i) {
+            if (b.Fields[moves[i].To] == EMPTY) continue;
+            TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+            child = b;
+            child.Parent = &b;
+            TMove m = moves[i];
+            captureEvasion = child.MakeWhiteMove(&m);
+        }
+        d.TestCheckingReply = !captureEvasion;
+    }
+    int limit = (b.Heur & SH_SWEEPINGWHITEROOK) ? 15 : 41;
+    const int officers = WhitePieces(b) + BlackPieces(b);
+    if (!(b.Heur & SH_SWEEPINGWHITEROOK) && (b.Heur & SH_FINDFORCEDMATE) && b.PlyStack->SearchState.Data.FFMThreatLevel >= 5 &&
+        officers >= 9 && b.WhiteRooks + b.WhiteQueens + b.BlackRooks + b.BlackQueens >= 4)
+        limit = 21;
+    if (b.PliesLeft > limit || d.PromotablePawn != NoSquare) d.QuickReplies = 0;
+    TFieldList<23> defenders;
+    if (d.QuickReplies && ListBlackDefendersOfBlackKingZone(b, defenders) == 0 && CountWhiteFiguresExceptPawnsControllingBlackKingZone(b) > 2)
+        d.QuickReplies = 0;
+    int attacked = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = b.BlackKingFile + dx, y = b.BlackKingRank + dy;
+            if ((dx || dy) && IsOnBoard(x, y) && IsFieldAttackedByWhite(b, x, y)) ++attacked;
+        }
+    d.KingZoneIndex = attacked + CountBlackFiguresNearBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
+                      (IsCornerField(b.BlackKingSquare()) ? 1 : 0);
+    d.FreeFields = CountBlackKingFreeFields(b);
+    d.WhiteMaterial = WhiteMaterial(b);
+    d.BlackMaterial = BlackMaterial(b);
+    d.Control = ScoreWhiteControlAroundBlackKing(b);
+    d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
+    if (b.Heur & SH_KEYWHITEFIGURE) {
+        const int key = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
+        if (key < 64 && IsWhiteFigure(b.Fields[key]) && b.Fields[key] != WKING) d.KeyFigure = key;
+    }
+    return d;
+}
+
+struct TEvaluatorScoring {
+    TChessboard& B;
+    u8 Count;
+    TMove* Moves;
+    TIndications Ind;
+    bool IndicationMode = false;
+    bool Matched = false;
+    u8 Rejected = 0;
+    u8 Forced = 0;
+    int MatingMove = -1;
+    TNodeData Data;
+
+    i16 Evaluate(TWhiteMoveEvaluation& r, u8 quick, bool rescoring)
+    {
+        const bool sweeping = (B.Heur & SH_SWEEPINGWHITEROOK) != 0;
+        if (rescoring)
+            return sweeping ? ReEvaluateWhiteCandidateMoveSweepingRook(B, r, quick, Data.CountPins, Data.TestCheckingReply)
+                            : ReEvaluateWhiteCandidateMove(B, r, quick, Data.CountPins, Data.TestCheckingReply);
+        return sweeping ? EvaluateWhiteCandidateMoveSweepingRook(B, r, quick, Data.CountPins, Data.TestCheckingReply)
+                        : EvaluateWhiteCandidateMove(B, r, quick, Data.CountPins, Data.TestCheckingReply);
+    }
+
+    // Turns an evaluation into a score (lower first); false when the key is already final.
+    bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
+    // A capture of class c (pawn 1 to king 5): cheaper when the taken figure could have got away.
+    int ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const;
+    // Under SH_KEYWHITEFIGURE the key figure may only move along its line to the black king.
+    bool LeavesKeyFigureLine(const TMove& m);
+    void KeyMove(int i);
+    u8 Run(bool& handOver);
+    // Two equal queen moves in front, near an edge: the one whose ray from the king is less guarded
+    // by Black goes first.
+    bool ShouldSwapQueenPair(u8 kept) const;
+};
+
+bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
+{
+    TMove& m = Moves[i];
+    const TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const u8 taken = B.Fields[m.To];
+    const bool inCheck = B.WhiteKingChecker >= 0;
+    if (B.Problem && B.Problem->SafeMode && r.bRepetition) {
+        m.SortKey = KeyQuiet;
+        return false;
+    }
+    if (v < 1 && r.nLegalReplies == 0 && child.BlackKingChecker < 0 &&
+        (!(B.Heur & SH_ONECOLORPLAYPOSSIBLE) || (B.OneColourMode() != 1 && B.OneColourMode() != 2))) {
+        m.SortKey = KeyQuiet;  // stalemate
+        return false;
+    }
+    if (v >= 1 && inCheck && mover != WKING && m.To != B.WhiteKingChecker) ++v;
+    if (r.bKingMovesForcing) {
+        if (v >= 2) ++Forced;
+    } else if (v < 2) {
+        ++Forced;
+        if (v == 0) {
+            if (r.bMates && MatingMove < 0) MatingMove = i;
+            u = 0;
+            return true;
+        }
+    }
+    u = v + r.nRookSweepMates;
+    if (u == 1 && r.nCapturesOfWhiteFigures > 0 && !(B.NodeFlags & NF_EARLY_SPLIT) && B.WhiteRooks + B.WhiteQueens < 2 &&
+        WhitePieces(B) < BlackPieces(B) + 2)
+        u = m.PromotionType() != 0 ? 2 : 3;
+    if (Data.PromotablePawn != NoSquare) {
+        if (r.bPromotablePawnCaptured) u *= WhitePieces(B) < 2 ? 16 : 4;
+        else if (r.bPromotablePawnStopped) u *= WhitePieces(B) < 2 ? 6 : 2;
+    }
+    u = std::max(0, u - (int)r.nRookSweepTargets);
+    int s = u - r.nEscapingPawnMoves;
+    int pawnMoves = r.nEscapingPawnMoves;
+    if (r.nEscapingPromotions) {
+        s += r.nSafeEscapingPromotions - r.nEscapingPromotions;
+        pawnMoves += (r.nEscapingPromotions - r.nSafeEscapingPromotions + 3) / 4;
+    }
+    if (!(B.Heur & SH_SWEEPINGWHITEROOK) && s > r.nEscapingKingMoves && r.verdict == 0 &&
+        !(B.WhitePawns == 0 && B.WhiteRooks == 1 && WhitePieces(B) == 1)) {
+        pawnMoves = std::min(3, pawnMoves + s - r.nEscapingKingMoves);
+        s = r.nEscapingKingMoves;
+    }
+    if (B.NodeFlags & 0x4000) {
+        u *= 4;
+    } else if ((!r.bGivesCheck || taken == EMPTY) && Data.KingZoneIndex < 8 && Data.FreeFields > 0 &&
+               (Data.WhiteMaterial + 1 < 2 * Data.BlackMaterial || WhitePieces(B) < 5)) {
+        const int t = r.nUnblockingPawnMoves - r.nKingStepsToEdge + s;
+        u = 3 * std::min(t, 4) + 3 * r.nKingStepsToEdge + pawnMoves + t;
+        if (mover == WQUEEN && taken == EMPTY && !r.bGivesCheck && IsQueenApproachToBlackKing(B, child, m.From, m.To)) u = 4 * u / 3;
+    } else {
+        u = 4 * (r.nUnblockingPawnMoves + s) - r.nKingStepsToEdge + pawnMoves;
+    }
+    if (r.bCheckingReplySafe && inCheck) u = u + u / 2 + 1;
+    const u8 c = CaptureClass(B, taken);
+    if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
+    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
+    if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
+        if (!(v == 1 && (WhitePieces(B) >= 4 || c > u))) {
+            const int L = GetLoneWhiteHeavyFigureLossValue(child);
+            const int moverValue = m.PromotionType() != 0 ? 9 : FigureValueByType[mover & 31];
+            const int moverClass = m.PromotionType() != 0 ? 4 : ValueClass(FigureValueByType[mover & 31]);
+            const int cls = std::max<int>(ValueClass(L), moverClass);
+            if (c < cls) u += 4 * std::max(L, moverValue);
+        }
+        if (taken == EMPTY && r.minKingZoneScoreAfterCapture < Data.Control - 6) u *= 2;
+    } else if (r.bMaterialRiskOffset) {
+        const int moverValue = FigureValueByType[mover & 31];
+        u = r.bMaterialAtRisk ? (u + 5 * moverValue) / 4 : u / 4;
+    }
+    if (Data.PromotedRecapture && !IsLineThroughFieldBackedByBlackSlider(B, m, B.LastMove.To)) u += 16;
+    if (m.PromotionType() != 0) {
+        const int px = SquareFile(m.To), py = SquareRank(m.To);
+        u8 attacker = 0;
+        const bool safe = !child.FindBlackAttackerOfFieldExceptKing(px, py, &attacker) &&
+                          (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, px, py));
+        if (safe && r.bGivesCheck) {
+            const int w = m.PromotionType() == FT_ROOK ? u * 3 / 4 : m.PromotionType() == FT_QUEEN ? u / 3 : u * 7 / 8;
+            if (w <= 7) u = w;
+        } else if (m.PromotionType() != FT_QUEEN) {
+            ++u;
+        }
+    }
+    if (mover == WKING && u > 1 && B.Parent && B.Parent->Parent) {
+        const TMove& previous = B.Parent->LastMove;  // White's previous move
+        if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) <= 1) u = std::max(1, u - 1);
+    } else if (B.OneColourMode() != 0 && taken == EMPTY) {
+        u += 10;
+    }
+    return true;
+}
+
+int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const
+{
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    const u8 trapped = ClassifyTrappedBlackFigure(B, m.To);
+    if (trapped > 1) return u + 1;
+    if (trapped == 1) return u;
+    const bool mobile = c == 1 || BlackPieceHasMove(B, tf, tr);
+    u = std::max(0, u - (mobile ? std::min<int>(c, 3) : std::min<int>(c, 3) / 2));
+    if (c < 2) return u;
+    if (KingDist(m.To, B.BlackKingSquare()) <= 1 && CanBlackPieceMove(B, tf, tr) && CountBlackFiguresNearBlackKing(B) <= 1) {
+        u /= c;
+        if (B.Fields[m.From] == WPAWN && tr >= 5 && !IsFileAboveFieldAttackedByBlack(child, tf, tr)) u /= 2;
+    }
+    bool lowPawn = false;
+    for (int sq = 0; sq < 16 && !lowPawn; ++sq) lowPawn = B.Fields[sq] == BPAWN;
+    if (BlackPieces(B) == 1 && !lowPawn) u /= 4;
+    return u;
+}
+
+bool TEvaluatorScoring::LeavesKeyFigureLine(const TMove& m)
+{
+    if (Data.KeyFigure < 0 || m.From != Data.KeyFigure) return false;
+    const int df = B.BlackKingFile - SquareFile(m.From), dr = B.BlackKingRank - SquareRank(m.From);
+    const bool rook = B.PlyStack->SearchState.Data.KeyWhiteFigureIsRook != 0;
+    const bool onLine = rook ? (df == 0 || dr == 0) : std::abs(df) == std::abs(dr);
+    if (!onLine) return false;
+    const int mf = df == 0 ? 0 : SquareFile(m.To) - SquareFile(m.From), mr = dr == 0 ? 0 : SquareRank(m.To) - SquareRank(m.From);
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    if (sign(mr) * sign(df) == sign(mf) * sign(dr)) return false;
+    if (HasWhiteBatteryOnBlackKingRay(B, -sign(df), -sign(dr))) return false;
+    return !(IndicationMode && MatchIndication(B, Ind, m) == 1);
+}
+
+bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
+{
+    const int king = B.BlackKingSquare(), kf = SquareFile(king), kr = SquareRank(king);
+    if (IsCornerField(king) || std::min(kf, 7 - kf) + std::min(kr, 7 - kr) >= 3) return false;
+    const TMove &a = Moves[0], &b = Moves[1];
+    if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
+    for (const TMove* m : {&a, &b})
+        if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
+    if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
+    if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhitePieces(B) != 2) return false;
+    const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
+    const int cf = std::clamp(kf, 1, 6), cr = std::clamp(kr, 1, 6);
+    int counts[2];
+    for (int i = 0; i < 2; ++i) {
+        const int tf = SquareFile(Moves[i].To), tr = SquareRank(Moves[i].To);
+        if (std::abs(tf - kf) + std::abs(tr - kr) != need) return false;
+        counts[i] = CountGuardFreeSquaresOnRay(B, cf, cr, tf - cf, tr - cr);
+    }
+    return counts[1] < counts[0];
+}
+
+void TEvaluatorScoring::KeyMove(int i)
+{
+    TMove& m = Moves[i];
+    if (LeavesKeyFigureLine(m)) {
+        // At the root the move is only put last: the key set must stay complete there.
+        if (B.PliesLeft == B.RootPliesLeft) {
+            m.SortKey = PrunedSortKey;
+        } else {
+            m.SortKey = KeyRejected;
+            ++Rejected;
+        }
+        return;
+    }
+    if (IndicationMode) {
+        const int match = MatchesMainLine(B, m) ? 1 : MatchIndication(B, Ind, m);
+        if (match != 0) {
+            Matched = true;
+            m.SortKey = match == 1 ? KeyForced : KeyLastScored;
+            TWhiteMoveEvaluation r;
+            MakeWhiteMoveEvaluation(r, m, Data.SafeCheck, Data.PromotablePawn);
+            const i16 v = Evaluate(r, Data.QuickReplies, false);
+            if (v < 0) {
+                m.SortKey = KeyRejected;
+                ++Rejected;
+            } else if (match == 1 && v < 2) {
+                ++Forced;
+            }
+            return;
+        }
+    }
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, m, Data.SafeCheck, Data.PromotablePawn);
+    const i16 v = Evaluate(r, Data.QuickReplies, false);
+    if (v < 0) {
+        m.SortKey = KeyRejected;
+        ++Rejected;
+        return;
+    }
+    int u = 0;
+    if (!Score(i, r, v, u)) return;
+    if (IndicationMode) ++u;
+    m.SortKey = ClampEvaluatorKey(u);
+}
+
+u8 TEvaluatorScoring::Run(bool& handOver)
+{
+    handOver = false;
+    IndicationMode = AreIndicationsUsable(B, Ind) || ((B.NodeFlags & NodeFlagMainLine) && B.PlyStack->SearchState.Data.MateProbeNesting == 0);
+    Data = ComputeNodeData(B, Count, Moves);
+    for (int i = 0; i < Count; ++i) KeyMove(i);
+    if (IndicationMode && !Matched)
+        for (int i = 0; i < Count; ++i) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
+    const u8 kept = (u8)(Count - Rejected);
+    // The mating move keeps the front whatever else the sort puts there.
+    TMove mating{};
+    if (MatingMove >= 0) mating = Moves[MatingMove];
+    SortMovesByUnsignedKey(Moves, Count);
+    if (kept < 2) return kept;
+    if (MatingMove >= 0 && Moves[1].SortKey == 0) {
+        for (int i = 1; i < kept && Moves[i].SortKey == 0; ++i)
+            if (Moves[i].From == mating.From && Moves[i].To == mating.To && Moves[i].Promotion == mating.Promotion) {
+                std::swap(Moves[0], Moves[i]);
+                break;
+            }
+    } else if (ShouldSwapQueenPair(kept)) {
+        std::swap(Moves[0], Moves[1]);
+    }
+    if (kept < 6) return kept;
+    if (Moves[0].SortKey > 4) {
+        const int n = GetLeadingEqualSortKeyRun(Moves, kept);
+        if (n > 5) {
+            const u8 quick = B.PliesLeft <= 41 && Data.PromotablePawn == NoSquare ? 1 : 0;
+            for (int i = 0; i < n; ++i) {
+                TWhiteMoveEvaluation r;
+                MakeWhiteMoveEvaluation(r, Moves[i], Data.SafeCheck, Data.PromotablePawn);
+                Evaluate(r, quick, true);
+                Moves[i].SortKey = r.verdict;
+            }
+            if (GetLongestEqualSortKeyRun(Moves, n) != n) SortMovesByUnsignedKey(Moves, n);
+        }
+    }
+    if (B.PliesLeft == B.RootPliesLeft && kept >= 16 && WhitePieces(B) + BlackPieces(B) <= 3 &&
+        GetLongestEqualSortKeyRun(Moves, kept) > 7 * kept / 10 && !DoesWhiteMoveGiveCheck(B, Moves[0]))
+        handOver = true;
+    return kept;
+}
+
+bool HasKeepKingOnEdgeHeuristic(const TChessboard& b) { return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0; }
+
+u8 CountWhitePawnsNearBlackKing(const TChessboard& b)
+{
+    u8 n = 0;
+    for (int f = b.BlackKingFile - 2; f <= b.BlackKingFile + 2; ++f)
+        for (int r = std::max(b.BlackKingRank - 2, 1); r <= std::min(b.BlackKingRank + 1, 6); ++r)
+            if (f >= 0 && f < 8 && b.Fields[MakeSquare(f, r)] == WPAWN) ++n;
+    return n;
+}
+
+int CountBlackFiguresAroundKing(const TChessboard& b)
+{
+    int n = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = b.BlackKingFile + dx, y = b.BlackKingRank + dy;
+            if ((dx || dy) && IsOnBoard(x, y) && IsBlackFigure(b.Fields[MakeSquare(x, y)])) ++n;
+        }
+    return n;
+}
+
+// Rule C7: White has exactly one rook or queen.
+bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
+{
+    const int minors = b.WhiteBishops + b.WhiteKnights;
+    if (minors > 1) return true;
+    const int K = KingDist(b.WhiteKingSquare(), b.BlackKingSquare());
+    const int around = CountBlackFiguresAroundKing(b);
+    const int free = CountBlackKingFreeFields(b);
+    const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
+    const u8 pawnsNear = CountWhitePawnsNearBlackKing(b);
+    if (b.WhiteRooks == 1) {
+        if (pawnsNear > 1) return true;
+        if (!edge) return K < 5 || pawnsNear > 0 || around > 1;
+        if (free >= 5) return false;
+        return free < 2 || around > std::max(free, 2) || K < 4;
+    }
+    const int blackMinors = b.BlackBishops + b.BlackKnights;
+    const bool blackHeavy = b.BlackQueens + b.BlackRooks != 0;
+    if (!edge && b.WhiteBishops == 0 && b.WhiteKnights <= 1 && blackMinors == 1 && !blackHeavy && K > 4 && pawnsNear == 0 && around == 0)
+        return false;
+    if (edge && K > 3 && blackMinors <= 1 && !blackHeavy && pawnsNear == 0 && around == 0) return false;
+    if (b.WhiteBishops != 1) return true;
+    if (!edge && K < 4) return true;
+    if (blackHeavy) return true;
+    int queen = -1;
+    for (int sq = 0; sq < 64 && queen < 0; ++sq)
+        if (b.Fields[sq] == WQUEEN) queen = sq;
+    const int need = queen >= 0 && KingDist(queen, b.BlackKingSquare()) == 2 && around == 0 ? 1 : 2;
+    return free < need;
+}
+
+// The choice loop: evaluator scoring (true) or static scoring.
+bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves)
+{
+    for (int round = 0; round < 2; ++round) {
+        if ((b.Heur & SH_FINDFORCEDMATE) && !(b.PliesLeft == b.RootPliesLeft && WhitePieces(b) <= 2)) return true;
+        const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
+        const int heavy = b.WhiteRooks + b.WhiteQueens;
+        int outcome = 0;  // 1 evaluator, -1 exit
+        if ((b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) && b.WhiteQueens == 0) outcome = -1;
+        else if (WhitePieces(b) == 0 || (b.Heur & SH_CAPTUREKNIGHT) || (b.NodeFlags & 0x8) || (b.PositionFlags & 0x1000)) outcome = -1;
+        else if ((b.NodeFlags & 0x100) && b.WhiteQueens == 0 && edge && b.WhiteRooks + b.WhiteBishops + b.WhiteKnights <= 1 &&
+                 CountBlackKingFreeFields(b) >= 2)
+            outcome = -1;
+        else if ((b.NodeFlags & 0x2) && heavy == 0 &&
+                 ((BlackPieces(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && CountBlackKingFreeFields(b) >= 3)))
+            outcome = -1;
+        else if (nearLeaves && heavy <= 1) outcome = -1;
+        else if (heavy == 1) outcome = ChooseEvaluatorWithOneHeavyFigure(b) ? 1 : -1;
+        else if (heavy == 0) outcome = b.WhiteBishops + b.WhiteKnights > 1 || CountBlackKingFreeFields(b) < 3 ? 1 : -1;
+        else outcome = 1;
+        if (outcome > 0) return true;
+        const bool promotedHeavy = b.Parent && (b.LastMove.PromotionType() & FT_ROOK) && (b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) &&
+                                   heavy == 0 && !IsFieldAttackedByWhite(b, SquareFile(b.LastMove.To), SquareRank(b.LastMove.To));
+        if (!promotedHeavy) return false;
+        b.NodeFlags &= (u16)~0x4;
+    }
+    return false;
+}
+
+}  // namespace
+
+u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedCount, u8* schedulerHint, bool checksFirst,
+                        u8* retryRequest)
+{
+    if (provedCount) *provedCount = 0;
+    if (schedulerHint) *schedulerHint = 0;
+    // This preparation never arms the blocked-figures heuristic itself, so it never asks for the re-run.
+    if (retryRequest) *retryRequest = 0;
+    if (count == 0 || !board.PlyStack || board.PliesLeft < 1) return count;
+    u8 result;
+    if (ChooseEvaluatorScoring(board, checksFirst)) {
+        TEvaluatorScoring scoring{board, count, moves, {}, false, false, 0, 0, -1, {}};
+        bool handOver = false;
+        result = scoring.Run(handOver);
+        if (schedulerHint) *schedulerHint = scoring.Forced;
+        if (handOver) result = ScoreWhiteMovesStatically(board, result, moves);
+    } else {
+        result = ScoreWhiteMovesStatically(board, count, moves);
+    }
+    if ((board.Heur & SH_SKIPWORSTWHITEMOVES) && result > 24) result = (u8)std::max(25, result * 4 / 5);
+    return result;
+}

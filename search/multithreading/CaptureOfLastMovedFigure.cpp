@@ -1,0 +1,42 @@
+#include "search/multithreading/CaptureOfLastMovedFigure.h"
+
+#include "core/PlyStack.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/probes/GlobalRegisterReplyProbes.h"
+#include "search/predicates/LegalityFilters.h"
+
+u8 ListLegalWhiteMovesToField(const TChessboard& board, int square, TMove* out)
+{
+    TMove all[MaxMovesPerPosition];
+    const u8 legal = KeepLegalWhiteMoves(board, all, GenerateFullWhiteMoveList(board, all));
+    u8 count = 0;
+    for (u8 i = 0; i < legal; ++i) {
+        const TMove move = all[i];
+        if (move.To != square) continue;
+        // One entry per pawn arrival: the knight promotion stands for all four.
+        if (move.PromotionType() != 0 && move.PromotionType() != FT_KNIGHT) continue;
+        out[count++] = move;
+    }
+    return count;
+}
+
+bool HasGlobalRegisterMateByCapturingLastMovedFigure(TChessboard& board)
+{
+    if (board.PliesLeft == 1 || !board.PlyStack) return false;
+    const u8 white = (u8)(board.WhiteQueens + board.WhiteRooks + board.WhiteBishops + board.WhiteKnights +
+                          board.WhitePawns + 1);
+    const u8 black = (u8)(board.BlackQueens + board.BlackRooks + board.BlackBishops + board.BlackKnights +
+                          board.BlackPawns + 1);
+    if (white + black > 7) return false;
+    TMove captures[MaxMovesPerPosition];
+    const u8 count = ListLegalWhiteMovesToField(board, board.LastMove.To & 63, captures);
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        TMove move = captures[i];
+        if (!child.MakeWhiteMove(&move)) continue;  // refused (an active heuristic, say): try the next capture
+        if (ProbeBlackRepliesInGlobalRegister(child) > 0) return true;
+    }
+    return false;
+}

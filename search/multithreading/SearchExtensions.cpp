@@ -1,0 +1,3 @@
+#include "search/multithreading/SearchExtensions.h"
+
+TSearchExtensions SearchExtensions{};

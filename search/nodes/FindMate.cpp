@@ -1,0 +1,791 @@
+// FindMate: the White-to-move node of the core search.
+//
+// Around its move loop it uses every shortcut the engine has (global and temporary register, mate in
+// one at the last ply, strict-edge re-search, one-colour verification, special-heuristic move lists,
+// thread splitting) and stores its own result when the position allows it.
+#include "search/nodes/RegisterProbe.h"
+#include "search/nodes/FindMate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/predicates/BlackFigureMoves.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/nodes/KeyMoveRing.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/nodes/MoveLevelHeuristicTests.h"
+#include "search/predicates/PositionPredicateServices.h"
+#include "search/nodes/PositionRepetition.h"
+#include "search/nodes/SearchNodeSupport.h"
+#include "search/nodes/ShortMateSearches.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "search/heuristicchoice/SpecialHeuristicServices.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/multithreading/SearchExtensions.h"
+#include "search/multithreading/MovesLog.h"
+#include "search/nodes/ProgressCallback.h"
+#include "search/multithreading/Scheduler.h"
+
+namespace {
+
+// Heuristics that replace White's ordinary move list.
+constexpr u32 SpecialListMask = SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
+// Heuristics under which a checks-first list is generated figure by figure.
+constexpr u32 IncrementalListMask = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;
+static_assert(SpecialListMask == 0x88400018u && IncrementalListMask == 0x800C4u);
+
+// Node flags the search reads: set by the White move preparation, and the early level split.
+constexpr u16 NodeFlagPrepared = 0x2;
+
+// The global register is probed inside a deepening only near its root, or after a recent exchange.
+constexpr int GlobalProbeRootDistance = 14;
+constexpr int GlobalProbeRecentMoves = 13;
+
+
+int CountOfficers(const TChessboard& b)
+{
+    return b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks + b.WhiteBishops + b.BlackBishops + b.WhiteKnights +
+           b.BlackKnights;
+}
+
+// One of the last moves of the line promoted or took a figure other than a pawn.
+bool WasFigureExchangedRecently(const TChessboard& board)
+{
+    const TChessboard* b = &board;
+    for (int k = 0; k < GlobalProbeRecentMoves && b->Parent; ++k, b = b->Parent) {
+        const TMove& m = b->LastMove;
+        if (m.PromotionType() != 0) return true;
+        if (m.To < 64 && FigureType(b->Parent->Fields[m.To]) > FT_PAWN) return true;
+    }
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+class TFindMateNode {
+public:
+    TFindMateNode(TChessboard& board, bool useTemporaryRegister)
+        : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
+          UseTemporaryRegister(useTemporaryRegister),
+          EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed))
+    {
+        TakeHandedOverMoves();
+    }
+
+    TSearchResult Run();
+
+private:
+    void TakeHandedOverMoves();
+    bool ProbeGlobalRegister(TSearchResult& result);
+    bool ShouldProbeGlobalRegister(const TGlobalSubregister* sub) const;
+    bool ProbeTemporaryRegister(TSearchResult& result);
+    bool PassProgressPoint();
+    bool BuildFirstBatch(TSearchResult& result);
+    bool BuildOrdinaryList(TSearchResult& result);
+    bool IsSeaSnakeReleasedByPawnCapture() const;
+    bool GenerateNextBatch();
+    bool SplitOverThreads(TSearchResult& result);
+    bool SearchBatch(TSearchResult& result);
+    enum class TChildStep { Ready, Skipped, Decided };
+    TChildStep PrepareChild(int& i, bool reorder, TSearchResult& result);
+    bool ShouldUseScheduler() const;
+    TScheduler* CreateScheduler();
+    bool SearchBatchWithScheduler(TSearchResult& result);
+    bool SearchOwnMove(int i, TSearchResult& result);
+    bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves, TSearchResult& result);
+    void CountChildResult(TSearchResult r);
+    bool IsKingRecedingMove(const TMove& m) const;
+    TSearchResult SearchChild(TChessboard& child);
+    TSearchResult RecordMate(const TMove& m);
+    TSearchResult FinishNode(bool& retry);
+    TSearchResult FinishSafeMode();
+    TSearchResult FinishQuickMode();
+    bool IsStorable() const;
+    void StoreNoMate();
+    void StoreDoubtful();
+    void ClearHeuristic(u32 bit);
+    void RaiseBoundFromChildPly();
+
+    TChessboard& B;
+    TProblemContext& Problem;
+    TSearchStateData& S;
+    const u16 D;
+    const bool UseTemporaryRegister;
+    const u32 EntrySkipCuts;
+    TMove Moves[WhiteMoveListCapacity];
+    u8 Count = 0;
+    u8 PreparedCount = 0;
+    u8 Cursor = 0;
+    bool Incremental = false;
+    bool MoreBatches = false;
+    u8 HandOverMode = 0;  // the hand-over taken from the ply stack (0 none)
+    u8 UnblockRetry = 0;
+    u8 SchedulerHint = 0;
+    int Doubt = 0;
+    int Repetitions = 0;
+};
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::Run()
+{
+    // A board without plies has no slot below it to build a child in.
+    if (D == 0) return SR_NOMATE;
+    TSearchResult result;
+    if (ProbeGlobalRegister(result)) return result;
+    if (UseTemporaryRegister && ProbeTemporaryRegister(result)) return result;
+    if (D < 4) Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+    if (D == 1) return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
+    if (D > 16 && B.RootPliesLeft - D < 10 && !((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) &&
+        B.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdge(B)) {
+        result = RunFindMateWithKeepKingOnTheEdge<Mode, LogMoves>(B);
+        if (result > 0) return result;
+    }
+    if (D % 16 == 9 && (D == 9 || B.RootPliesLeft - D > 8) && !PassProgressPoint()) return SR_NOMATE;
+    const u8 oneColour = B.OneColourMode();
+    if ((oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
+        CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B))
+        return SR_MATE;
+    if (BuildFirstBatch(result)) return result;
+    for (;;) {
+        if (SplitOverThreads(result)) return result;
+        do {
+            if (SearchBatch(result)) return result;
+        } while (GenerateNextBatch());
+        bool retry = false;
+        result = FinishNode(retry);
+        if (!retry) return result;
+        Count = PreparedCount;
+    }
+}
+
+// Moves handed over by a launcher are meant for exactly this call: they are taken off the ply stack
+// on entry, so that a node answered early (by a register, or by the mate-in-one test) leaves no stale
+// list behind for the next node of the thread.
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::TakeHandedOverMoves()
+{
+    if (S.HandOverMode == 0) return;
+    HandOverMode = S.HandOverMode;
+    S.HandOverMode = 0;
+    Count = S.HandedOverCount;
+    std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
+    PreparedCount = Count;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ShouldProbeGlobalRegister(const TGlobalSubregister* sub) const
+{
+    if (S.DeepeningNesting == 0 || IsGlobalSubregisterInMemory(sub)) return true;
+    if (B.RootPliesLeft - S.OutermostDeepeningPlies < GlobalProbeRootDistance) return true;
+    return S.AdditionalMovesAllowance > 4 && CountOfficers(B) < 2 && WasFigureExchangedRecently(B);
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ProbeGlobalRegister(TSearchResult& result)
+{
+    if (!(B.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || Problem.DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(B))
+        return false;
+    TGlobalSubregister* sub = GetOrLoadSubregister(B);
+    if (!sub) return false;
+    bool answered = false;
+    if (ShouldProbeGlobalRegister(sub)) {
+        const u16 v = IsMateByIndex(sub, B);
+        const int allowance = S.AdditionalMovesAllowance;
+        if (v != GlobalRegisterNoAnswer) {
+            answered = true;
+            result = v != 0 && v <= D ? SR_MATE : SR_NOMATE;
+            if (v > D && S.DeepeningNesting != 0 && allowance != 0 && v <= D + 2 * allowance) {
+                S.AdditionalMovesUsed = 1;
+                result = SR_MATE;
+            }
+        }
+    }
+    ReleaseGlobalSubregister(sub);
+    return answered;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ProbeTemporaryRegister(TSearchResult& result)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    if (!reg || !IsRegisterApplicable(B)) return false;
+    const int allowance = S.AdditionalMovesAllowance;
+    if (D < 3 && !(S.DeepeningNesting != 0 && allowance >= 1)) return false;
+    i8 r;
+    if (S.DeepeningNesting != 0 && allowance != 0)
+        r = reg->FindWithinDepths(D, (u16)std::max(0, D + 2 * allowance), B, B.Heur, B.HeurParams);
+    else
+        r = reg->Find(D, B, B.Heur, B.HeurParams);
+    if (r <= SR_NOANSWER || (r == SR_DOUBTFUL && B.Pass >= 2)) return false;
+    if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0 &&
+        !FindSolvedPositionInHeurMap(Problem, D, B, B.Heur, B.HeurParams))
+        return false;
+    if (r == SR_MATEWITHADDITIONALMOVES) {
+        S.AdditionalMovesUsed = 1;
+        r = SR_MATE;
+    }
+    if constexpr (LogMoves) {
+        S.DoubtfulReason = r != 0 ? (u32)-1 : 0;
+        LogNodeResultToMovesLog(B, r);
+    }
+    result = r;
+    return true;
+}
+
+// False when the node is to leave with no mate.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::PassProgressPoint()
+{
+    if (TProgressCallback hook = ProgressCallback) {
+        hook(&B, 0);
+        S.LastProgressTick = GetTickCountMs();
+    }
+    // A line under a key move that is already recorded is decided: the thread stops itself and the
+    // next poll ends the node.
+    const TKeyMoveRing* ring = Problem.FoundKeyMoveBuffer;
+    if (ring && ring->Count.load(std::memory_order_acquire) != 0 && IsMoveInShortList(ring, S.FirstMove))
+        return StopOwnThread(B);
+    return true;
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::ClearHeuristic(u32 bit)
+{
+    B.Heur &= ~bit;
+    B.HeurParams = ComputeHeurParams(B);
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::IsSeaSnakeReleasedByPawnCapture() const
+{
+    if (!B.Parent || !B.Parent->Parent || B.WhiteKingChecker >= 0) return false;
+    const int field = B.Parent->LastMove.To;
+    if (field > 63 || B.Parent->Parent->Fields[field] != BPAWN) return false;
+    for (int sq = field + 8; sq < 56; sq += 8)
+        if (B.Fields[sq] == BPAWN) return false;
+    return HasFreeListedPawnNearFile(B, field);
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::BuildFirstBatch(TSearchResult& result)
+{
+    if (HandOverMode != 0) return false;
+    const u32 heur = B.Heur;
+    if (!(heur & SpecialListMask)) return BuildOrdinaryList(result);
+    if (heur & SH_ZUGZWANGTRIANGLES) {
+        Count = GetZugzwangTrianglesWhiteMoves(B, Moves);
+        if (Count == 0) Count = GenerateFullWhiteMoveList(B, Moves);
+        else ++Doubt;
+    } else if (heur & SH_SEASNAKE) {
+        if (IsSeaSnakeReleasedByPawnCapture()) {
+            ClearHeuristic(SH_SEASNAKE);
+            return BuildOrdinaryList(result);
+        }
+        TMove scratch[WhiteMoveListCapacity];
+        const TSeaSnakeMoves snake = GenerateSeaSnakeWhiteMoves(B, scratch, Moves);
+        if (snake.MateFound) {
+            result = SR_MATE;
+            return true;
+        }
+        Count = snake.Count;
+        if (D + 2 == B.RootPliesLeft) Count = PrependEarlierListedMoves(B, Moves, Count);
+        ++Doubt;
+    } else if (heur & SH_ZUGZWANG) {
+        Count = EvaluateProblemMoveRecords(B, Moves);
+        if (Count == 0 && D <= 13) {
+            Count = GenerateFullWhiteMoveList(B, Moves);
+            ClearHeuristic(SH_ZUGZWANG);
+        } else {
+            ++Doubt;
+        }
+    } else if (heur & SH_KEYWHITEFIGURE) {
+        ++Doubt;
+        if (D <= 7 || FindPinByKeyWhiteFigure(B).Square == 255) return BuildOrdinaryList(result);
+        Count = GenerateWhiteMovesForcingReturn(B, Moves);
+    } else {
+        if (B.OneColourMode() != 0) ++Doubt;
+        return BuildOrdinaryList(result);
+    }
+    PreparedCount = Count;
+    return false;
+}
+
+// Deep nodes score and sort the whole list; shallow ones take White's figures one at a time, so that
+// an early mate saves generating the rest.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::BuildOrdinaryList(TSearchResult& result)
+{
+    const bool keepIncremental = (B.Heur & IncrementalListMask) != 0;
+    bool checksFirst;
+    bool full;
+    if (D < 9) {
+        checksFirst = D == 7 && B.WhiteQueens >= 3;
+        full = checksFirst && !keepIncremental;
+    } else {
+        checksFirst = D < 11 ||
+                      (D < 13 && !(B.NodeFlags & NF_EARLY_SPLIT) && B.WhiteRooks + B.WhiteQueens + B.BlackBishops < 4) ||
+                      ((B.NodeFlags & NodeFlagPrepared) && D == 13);
+        full = !checksFirst || !keepIncremental;
+    }
+    if (!full) {
+        Incremental = true;
+        Cursor = 0;
+        Count = 0;
+        MoreBatches = GenerateNextWhiteFigureMoves(B, Moves, Count, Cursor);
+        PreparedCount = Count;
+        return false;
+    }
+    Count = GenerateFullWhiteMoveList(B, Moves);
+    if (!(B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL)) {
+        i32 proved = 0;
+        Count = PrepareWhiteMoveList(B, Count, Moves, &proved, &SchedulerHint, checksFirst, &UnblockRetry);
+        if (proved != 0) {
+            result = SR_MATE;
+            return true;
+        }
+    }
+    if (!checksFirst && MatchesZugzwangTrianglePosition(B)) MoveZugzwangTriangleMovesToFront(B, Count, Moves);
+    PreparedCount = Count;
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::GenerateNextBatch()
+{
+    if (!Incremental || !MoreBatches) return false;
+    Count = 0;
+    MoreBatches = GenerateNextWhiteFigureMoves(B, Moves, Count, Cursor);
+    return MoreBatches;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SplitOverThreads(TSearchResult& result)
+{
+    if ((B.RootPliesLeft - D) / 2 > Problem.MultithreadingLevels - 1) return false;
+    if (S.DeepeningNesting != 0 || S.InDeepeningSearch || D == B.RootPliesLeft || HandOverMode != 0 || Count <= 1 ||
+        (Incremental && MoreBatches))
+        return false;
+    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning ||
+        Problem.DefenceAnalysisActive || Problem.ContinuationAnalysisActive)
+        return false;
+    if (D < 11 || (D < 13 && !(B.NodeFlags & NF_EARLY_SPLIT))) return false;
+    const TSearchResult r = LaunchFindMateMultithreadingLevel<Mode, LogMoves>(B, Count, Moves, UseTemporaryRegister);
+    if (r == SR_THREADSNOTRUN) return false;
+    if (r == SR_REPETITION) S.PerPlyWord[D] = S.PerPlyWord[D - 1];
+    result = r;
+    return true;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::IsKingRecedingMove(const TMove& m) const
+{
+    if (m.From != B.WhiteKingSquare() || B.Fields[m.To] != EMPTY) return false;
+    const int blackKing = B.BlackKingSquare();
+    return KingDistance(m.To, blackKing) > KingDistance(m.From, blackKing);
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::RaiseBoundFromChildPly()
+{
+    S.PerPlyWord[D] = std::max(S.PerPlyWord[D], S.PerPlyWord[D - 1]);
+}
+
+// The steps before a child is searched: the poll, the moves a heuristic skips, making the move, the
+// repetition and the move-level heuristic tests. Ready leaves the child in the node's child slot.
+template <int Mode, bool LogMoves>
+typename TFindMateNode<Mode, LogMoves>::TChildStep TFindMateNode<Mode, LogMoves>::PrepareChild(int& i, bool reorder,
+                                                                                              TSearchResult& result)
+{
+    const int poll = PollSolveStateBetweenMoves(B, true, reorder, Moves, Count, i);
+    if (poll != PollGoOn) {
+        result = (TSearchResult)poll;
+        return TChildStep::Decided;
+    }
+    if ((B.Heur & SH_DONTRECEDEBLACKKING) && B.Pass == 1 && IsKingRecedingMove(Moves[i])) {
+        ++Doubt;
+        return TChildStep::Skipped;
+    }
+    TChessboard& child = *B.PlyStack->ChildSlot(D);
+    child = B;
+    child.Parent = &B;
+    if (!child.MakeWhiteMove(&Moves[i])) return TChildStep::Skipped;
+    if constexpr (LogMoves) LogMoveToMovesLog(child, Moves[i], 1);
+    u16 earlier = 0;
+    if (IsRepetitionOfEarlierPosition(child, D, earlier)) {
+        ++Repetitions;
+        ++S.RepetitionCuts;
+        S.PerPlyWord[D] = std::max(S.PerPlyWord[D], earlier);
+        if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_REPETITION);
+        return TChildStep::Skipped;
+    }
+    u32 reason = 0;
+    if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        ++Doubt;
+        if constexpr (LogMoves) {
+            S.DoubtfulReason = reason;
+            LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+        }
+        return TChildStep::Skipped;
+    }
+    S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
+    return TChildStep::Ready;
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::CountChildResult(TSearchResult r)
+{
+    if (r == SR_DOUBTFUL) {
+        ++Doubt;
+    } else if (r <= SR_REPETITION) {
+        RaiseBoundFromChildPly();
+        ++Repetitions;
+    }
+}
+
+// True when the node is decided (result set).
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
+{
+    PublishMoveList(S, D, Moves, Count);
+    if (ShouldUseScheduler()) return SearchBatchWithScheduler(result);
+    for (int i = 0; i < Count; ++i) {
+        const TChildStep step = PrepareChild(i, true, result);
+        if (step == TChildStep::Decided) return true;
+        if (step == TChildStep::Skipped) continue;
+        TChessboard& child = *B.PlyStack->ChildSlot(D);
+        const TSearchResult r = SearchChild(child);
+        if (r > 0) {
+            if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_MATE);
+            result = RecordMate(Moves[i]);
+            return true;
+        }
+        CountChildResult(r);
+    }
+    return false;
+}
+
+// The scheduler works on the levels just below the multithreading levels, on whole move lists of the
+// plain solving search; the searches that keep state of their own in the thread's search record (the
+// deepening, the reply filters, the moves log, the analyses) search their moves themselves.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
+{
+    const int levels = Problem.SchedulerLevels;
+    if (LogMoves || levels == 0 || Count < 2 || HandOverMode != 0 || (Incremental && MoreBatches)) return false;
+    if (!(D >= 17 || ((D == 15 || D == 16) && !(B.NodeFlags & NodeFlagPrepared)))) return false;
+    const int d = B.RootPliesLeft - D;
+    const int m = Problem.MultithreadingLevels;
+    if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
+    if ((B.Heur & SH_SINGLEQUEENMATE) && !Problem.SafeMode) return false;
+    if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning) return false;
+    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
+        Problem.ContinuationAnalysisActive)
+        return false;
+    // Workers copy the child out of the node's slot of the ply stack.
+    return S.SecondBlockLimit == SecondBlockUnused && D < PlyStackSlots;
+}
+
+// Null when the node searches its moves itself: a stop, or the thread holds as many schedulers as it may.
+template <int Mode, bool LogMoves>
+TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler()
+{
+    TSearchState& state = B.PlyStack->SearchState;
+    TScheduler* parent = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(state.Lock);
+        if (state.LevelEntries.size() >= MaxSchedulersPerThread || state.LevelEntries.count(D)) return nullptr;
+        const auto above = state.LevelEntries.upper_bound(D);
+        if (above != state.LevelEntries.end()) parent = reinterpret_cast<TScheduler*>(above->second);
+    }
+    const int d = B.RootPliesLeft - D;
+    const int m = Problem.MultithreadingLevels, levels = Problem.SchedulerLevels;
+    TScheduler* scheduler;
+    try {
+        if (d > (m + levels) * 2 - 2 && SchedulerHint > 1)
+            scheduler = new TScheduler(B, parent, SchedulerHint, LogMoves, SchedulerHint);
+        else
+            scheduler = new TScheduler(B, parent, SchedulerHint, LogMoves);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    try {
+        std::lock_guard<std::mutex> guard(state.Lock);
+        state.LevelEntries[D] = reinterpret_cast<u64>(scheduler);
+    } catch (const std::bad_alloc&) {
+        delete scheduler;
+        return nullptr;
+    }
+    return scheduler;
+}
+
+// Searches move i of the list on the node's own thread (a worker that could not start or that failed).
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SearchOwnMove(int i, TSearchResult& result)
+{
+    TChessboard& child = *B.PlyStack->ChildSlot(D);
+    child = B;
+    child.Parent = &B;
+    if (!child.MakeWhiteMove(&Moves[i])) return false;
+    S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
+    const TSearchResult r = SearchChild(child);
+    if (r > 0) {
+        result = RecordMate(Moves[i]);
+        return true;
+    }
+    CountChildResult(r);
+    return false;
+}
+
+// True when the node is decided (result set). A worker that failed proves nothing: its move goes to the
+// list that the node searches itself.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves,
+                                                   TSearchResult& result)
+{
+    if (r == SchedulerResultPending) return false;
+    if (scheduler.SlotStoppedItself(slot)) {
+        // The line is decided elsewhere: the node leaves as its worker did.
+        StopOwnThread(B);
+        result = SR_NOMATE;
+        return true;
+    }
+    if (scheduler.SlotFailed(slot)) {
+        ownMoves.push_back(slot);
+        return false;
+    }
+    if (const u8 mating = scheduler.MatingSlot()) {
+        result = RecordMate(Moves[r == SR_MATE ? slot : mating - 1]);
+        return true;
+    }
+    const TSearchResult value = (TSearchResult)r;
+    if (value == SR_DOUBTFUL) {
+        ++Doubt;
+    } else if (value <= SR_REPETITION) {
+        S.PerPlyWord[D] = std::max(S.PerPlyWord[D], scheduler.SlotRepetitionValue(slot));
+        ++Repetitions;
+    }
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& result)
+{
+    // A worker held or stopped by a scheduler above does not start workers of its own.
+    for (;;) {
+        const u8 level = LoadStopLevel(S);
+        if (level >= 2) {
+            result = SR_NOMATE;
+            return true;
+        }
+        if (level == 0) break;
+        SleepMilliseconds(10);
+    }
+    TScheduler* created = CreateScheduler();
+    if (!created) {
+        // The thread searches the list as any node does.
+        for (int i = 0; i < Count; ++i) {
+            const TChildStep step = PrepareChild(i, true, result);
+            if (step == TChildStep::Decided) return true;
+            if (step == TChildStep::Skipped) continue;
+            if (SearchOwnMove(i, result)) return true;
+        }
+        return false;
+    }
+    // Every path out of the node stops and joins the workers before the boards they read can change.
+    std::unique_ptr<TScheduler> scheduler(created);
+    std::vector<int> ownMoves;
+    const auto leave = [&] {
+        result = SR_NOMATE;
+        return true;
+    };
+    u8 lastWait = 0;
+    const auto waitOn = [&](u8 slot, bool stopTest) -> int {
+        const u8 r = lastWait = scheduler->WaitForWorkerResult(slot);
+        if (stopTest && scheduler->ShouldStop()) return -1;
+        return TakeSlotResult(*scheduler, slot, r, ownMoves, result) ? 1 : 0;
+    };
+    bool startFailed = false;
+    const int scheduled = std::min<int>(Count, SchedulerSlotCount);
+    for (int i = 0; i < Count; ++i) {
+        const TChildStep step = PrepareChild(i, false, result);
+        if (step == TChildStep::Decided) return true;
+        if (step == TChildStep::Skipped) continue;
+        // Moves beyond the slots, or after all starts failed with nothing live: the node's own search.
+        if (i >= scheduled) {
+            if (SearchOwnMove(i, result)) return true;
+            continue;
+        }
+        TChessboard& child = *B.PlyStack->ChildSlot(D);
+        bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
+        for (int retry = 0; !started && retry < 3; ++retry) {
+            if (scheduler->ShouldStop()) return leave();
+            if (Problem.TemporaryRegister) EmptySomeDataWhenRegisterFull(*Problem.TemporaryRegister, 1);
+            started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
+        }
+        if (!started) {
+            if (scheduler->ShouldStop()) return leave();
+            if (scheduler->LiveCount() == 0 && scheduler->FindFirstLiveSlot() < 0) {
+                if (SearchOwnMove(i, result)) return true;
+                continue;
+            }
+            // Room comes back as the live workers end: wait for them, then try this move again.
+            startFailed = true;
+            scheduler->DisableSwitching();
+            for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
+                const int w = waitOn((u8)slot, true);
+                if (w < 0) return leave();
+                if (w > 0) return true;
+            }
+            --i;
+            continue;
+        }
+        const int w = waitOn((u8)i, true);
+        if (w < 0) return leave();
+        if (w > 0) return true;
+        if (lastWait == SchedulerResultPending) {
+            const bool allow = i != scheduled - 1 && !startFailed;
+            for (u16 slot; (slot = scheduler->PickSlotToRun(allow)) != NoSlotToRun;) {
+                const int r = waitOn((u8)slot, true);
+                if (r < 0) return leave();
+                if (r > 0) return true;
+            }
+        }
+    }
+    for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
+        // A scheduler stopped from above only collects what its stopped workers leave.
+        const bool stopping = scheduler->ShouldStop();
+        const int r = waitOn((u8)slot, false);
+        if (r > 0) return true;
+        if (stopping) return leave();
+    }
+    scheduler->ShutDown();
+    for (const int i : ownMoves) {
+        if (IsThreadStopped(B)) return leave();
+        if (SearchOwnMove(i, result)) return true;
+    }
+    return false;
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::SearchChild(TChessboard& child)
+{
+    if (D >= 17 && B.RootPliesLeft - D <= 9 && !((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) &&
+        child.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdgeAfterWhiteMove(child))
+        return SearchDefenderRepliesWithEdgeRetry<LogMoves>(child);
+    return SearchDefenderReplies<Mode, LogMoves>(child);
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
+{
+    if (B.Heur & SH_ZUGZWANGTRIANGLES) S.ZugzwangTriangleMatingMove = m;
+    if (B.Parent && B.LastMove.PromotionType() != 0) S.PromotionCaptureFlag = m.To == B.LastMove.To ? 1 : 0;
+    if (IsStorable() && Problem.TemporaryRegister->MakeRoomForEntry()) {
+        const u16 plies = S.AdditionalMovesUsed ? (u16)(D + 2 * std::max<int>(0, S.AdditionalMovesAllowance)) : D;
+        Problem.TemporaryRegister->InsertEntry(plies, B, true);
+    }
+    return SR_MATE;
+}
+
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::IsStorable() const
+{
+    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
+    if (D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
+    // A line below this node was cut short by a skip request: the answer is no verdict on the position.
+    if (Problem.SolveState.SkipCuts.load(std::memory_order_relaxed) != EntrySkipCuts) return false;
+    return IsRegisterApplicable(B);
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::StoreNoMate()
+{
+    if (IsStorable() && Problem.TemporaryRegister->MakeRoomForEntry()) Problem.TemporaryRegister->InsertEntry(D, B, false);
+}
+
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::StoreDoubtful()
+{
+    if (IsStorable()) Problem.TemporaryRegister->Add(D, B, B.Heur, B.HeurParams);
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::FinishNode(bool& retry)
+{
+    retry = false;
+    if (IsThreadCalledBack(B)) return SR_NOMATE;
+    const TSearchResult result = Problem.SafeMode ? FinishSafeMode() : FinishQuickMode();
+    if (!Problem.SafeMode && UnblockRetry && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+        UnblockRetry = 0;
+        ClearHeuristic(SH_DONTLETFIGUREUNBLOCK);
+        retry = true;
+        return result;
+    }
+    if constexpr (LogMoves) LogNodeResultToMovesLog(B, result);
+    return result;
+}
+
+// Safe mode stores nothing while a repetition reaches above the node, and never calls a node under
+// special heuristics refuted.
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::FinishSafeMode()
+{
+    const u16 bound = S.PerPlyWord[D];
+    if (bound > D) {
+        RaiseBoundFromChildPly();
+        return SR_REPETITION;
+    }
+    if (Doubt == 0 && bound == 0) {
+        if (HandOverMode < 2) StoreNoMate();
+        return SR_NOMATE;
+    }
+    if (HandOverMode < 2) {
+        if (B.Heur != 0) StoreDoubtful();
+        else if (Doubt == 0) StoreNoMate();
+    }
+    return Doubt == 0 && B.Heur == 0 ? SR_NOMATE : SR_DOUBTFUL;
+}
+
+// A refutation resting on a repetition of a position above the node holds for this line only: such a
+// node stores nothing (the register's facts must hold for the position, whatever line reaches it).
+template <int Mode, bool LogMoves>
+TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
+{
+    TSearchResult result = Doubt != 0 ? SR_DOUBTFUL : SR_NOMATE;
+    if (Repetitions != 0) {
+        if (B.Pass <= 1) ++Doubt;
+        RaiseBoundFromChildPly();
+        result = SR_REPETITION;
+    }
+    if (HandOverMode < 2 && S.PerPlyWord[D] <= D) {
+        if (Doubt == 0) StoreNoMate();
+        else StoreDoubtful();
+    }
+    return result;
+}
+
+} // namespace
+
+template <int Mode, bool LogMoves>
+TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
+{
+    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own nodes");
+    TFindMateNode<Mode, LogMoves> node(board, useTemporaryRegister);
+    return node.Run();
+}
+
+template TSearchResult FindMate<SM_SOLVE, false>(TChessboard&, bool);
+template TSearchResult FindMate<SM_SOLVE, true>(TChessboard&, bool);

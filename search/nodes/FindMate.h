@@ -1,0 +1,30 @@
+// The core mate search: FindMate for a position with White to move and SearchDefenderReplies for a
+// position with Black to move. Each makes its moves on copies in the ply stack's slot of its ply and
+// asks the other about the child, until the plies run out; no board is ever unmade.
+//
+// Both are templates over the search mode (TSearchMode) and the moves log; the ordinary solving
+// mode SM_SOLVE is built here, each with its logging twin.
+#pragma once
+#include "core/Chessboard.h"
+#include "search/nodes/SearchResult.h"
+
+// Board with White to move and odd plies still to search: SR_MATE when White forces mate within
+// them, else SR_NOMATE, SR_DOUBTFUL or SR_REPETITION (the repetition bound left in the board's ply).
+// useTemporaryRegister false skips the register look-up of the node itself.
+template <int Mode, bool LogMoves>
+TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister);
+
+// Board with Black to move: SR_MATE when every legal reply is mated (or Black is checkmated), else
+// SR_NOMATE, SR_DOUBTFUL, SR_NOANSWER or SR_REPETITION as the children report.
+template <int Mode, bool LogMoves>
+TSearchResult SearchDefenderReplies(TChessboard& board);
+
+// Runs the defender node under the strict SH_KEEPKINGONTHEEDGE first; only a mate of that run
+// stands, any other outcome gives way to a second, unrestricted run.
+template <bool LogMoves>
+TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board);
+
+// Room of a node's move list; White's generators stay well below it in any legal position.
+constexpr int WhiteMoveListCapacity = 286;
+// Room of a defender node's reply list: the generators' bound plus the pass reply of one-colour play.
+constexpr int ReplyListCapacity = MaxMovesPerPosition + 2;

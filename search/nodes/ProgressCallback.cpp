@@ -1,0 +1,3 @@
+#include "search/nodes/ProgressCallback.h"
+
+std::atomic<TProgressCallback> ProgressCallback{nullptr};

@@ -1,0 +1,35 @@
+// Small routines the core search node calls: look-ups in the key-move ring and the heuristic-position
+// map, the strict-edge tests and run, the one-colour verification, and two move-list builders of
+// special heuristics.
+#pragma once
+#include "core/Chessboard.h"
+#include "search/nodes/SearchResult.h"
+
+class TProblemContext;
+struct TKeyMoveRing;
+
+// One of the ring's published moves has the move's from, to and promotion figure (the sort key and
+// the marks of the promotion byte are not compared). False for a null ring.
+bool IsMoveInShortList(const TKeyMoveRing* ring, const TMove& move);
+// The position is in the problem's heuristic-position map under (heur, heurParams); its recorded node
+// count is then added to the node counter. Never throws: a failed allocation counts and gives false.
+bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16 plies, const TChessboard& board, u32 heur, u32 heurParams);
+// Look-ups that could not allocate memory, over the whole process.
+u64 GetAllocationFailureCount();
+// Counts one allocation failure that a caller absorbed instead of passing it on.
+void CountAllocationFailure();
+
+// Black's last move drove his king from an inner field to the edge in a minor-piece ending.
+bool IsBlackKingDrivenToEdge(const TChessboard& board);
+bool IsBlackKingDrivenToEdgeAfterWhiteMove(const TChessboard& child);
+// The node searched once more under the strict SH_KEEPKINGONTHEEDGE: its result when positive, else 0.
+template <int Mode, bool LogMoves>
+TSearchResult RunFindMateWithKeepKingOnTheEdge(TChessboard& board);
+// One-colour mode: every placement of the lifted black bishop on its colour is mated.
+template <int Mode, bool LogMoves>
+bool CheckFindMateWithExtraBlackBishop(TChessboard& board);
+// Puts the problem's earlier listed moves that White can play and that are not yet among the first
+// `count` in front of the list; returns the new count.
+u8 PrependEarlierListedMoves(TChessboard& board, TMove* moves, u8 count);
+// White's moves after which Black cannot simply take back or escape (SH_KEYWHITEFIGURE); the count.
+u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out);

@@ -1,0 +1,60 @@
+// Stand-ins of the search nodes' routines that are not built yet. Each one may only make the search
+// slower, never change its answer.
+
+#include "core/PlyStack.h"
+#include "search/nodes/BlockBlackPawnsReSearch.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/nodes/LookAheadSearches.h"
+#include "search/nodes/MoveLevelHeuristicTests.h"
+#include "search/nodes/RefusedSquaresMate.h"
+#include "search/nodes/SearchNodeSupport.h"
+#include "search/nodes/SmallLookAheads.h"
+#include "search/predicates/LegalityFilters.h"
+
+// Stand-in: never sees the king driven to the edge, so no strict-edge run starts.
+bool IsBlackKingDrivenToEdge(const TChessboard&) { return false; }
+
+// Stand-in: never sees the king driven to the edge, so no edge retry runs.
+bool IsBlackKingDrivenToEdgeAfterWhiteMove(const TChessboard&) { return false; }
+
+// Stand-in: adds no moves.
+u8 PrependEarlierListedMoves(TChessboard&, TMove*, u8 count) { return count; }
+
+// Stand-in: every White move, none dropped.
+u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out) { return GenerateFullWhiteMoveList(board, out); }
+
+// Stand-in: proves nothing, so its callers search as usual.
+bool TrySearchWithBlockBlackPawnsLevel(TChessboard&, TMove*) { return false; }
+
+// Stand-in: finds no forcing line yet (the evaluator then counts the capture as an escape).
+bool LookAheadAttackerSearch(TChessboard&, u16) { return false; }
+// Stand-in: reports no blocked figure yet (the evaluator then leaves the king moves as they are).
+u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard&, const TMove&) { return 0; }
+
+// Stand-in: sets no move aside.
+bool PassesMoveLevelHeuristicTests(const TChessboard&, TChessboard&, u32*) { return true; }
+
+// Stand-in: refuses no target square yet; finds any mate in one by playing White's legal moves.
+bool HasWhiteMateInOneWithRefusedSquares(TChessboard& board)
+{
+    if (!board.PlyStack || !board.IsWhiteToMove() || board.PliesLeft < 1) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(board, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m) || child.BlackKingChecker < 0) continue;
+        TMove replies[MaxMovesPerPosition];
+        const u8 r = child.GenerateBlackCheckEvasions(replies);
+        if (KeepLegalBlackMoves(child, replies, r) > 0) continue;
+        board.PlyStack->SearchState.Data.FoundWhiteMove = moves[i];
+        return true;
+    }
+    return false;
+}
+
+// Stand-ins: no forcing moves collected and no only defence found yet (callers then try nothing).
+u8 CollectForcingWhiteMoves(TChessboard&, u8, TMove*) { return 0; }
+bool FindOnlyBlackDefenceDeep(TChessboard&, TMove*) { return false; }

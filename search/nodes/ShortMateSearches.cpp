@@ -1,0 +1,160 @@
+// The mate-in-two, -three and -four searches: the short leaves of the engine, called from every
+// level of it, so they allocate nothing and share their answers through the temporary register.
+#include "search/nodes/RegisterProbe.h"
+#include "search/nodes/ShortMateSearches.h"
+
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/nodes/SolveStatePolling.h"
+
+namespace {
+
+// The plies of each search's own question: its register entries are read and written at this depth.
+constexpr u16 MateInTwoPlies = 3;
+constexpr u16 MateInThreePlies = 5;
+constexpr u16 MateInFourPlies = 7;
+
+enum class TShortSearch { Two, Three, Four };
+
+constexpr u16 RegisterDepth(TShortSearch kind)
+{
+    return kind == TShortSearch::Two ? MateInTwoPlies : kind == TShortSearch::Three ? MateInThreePlies : MateInFourPlies;
+}
+
+
+TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return b.Problem ? b.Problem->TemporaryRegister : nullptr; }
+
+// 1 mate known within the depth, 0 no mate known within it, -1 nothing that answers.
+int LookUpShortMate(const TChessboard& board, TShortSearch kind)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || !IsRegisterApplicable(board)) return -1;
+    if (kind == TShortSearch::Two && board.PliesLeft <= 2) {
+        const TSearchStateData& s = board.PlyStack->SearchState.Data;
+        if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
+    }
+    TRegisterCounts counts;
+    bool found;
+    {
+        TSharedSpinLockGuard guard(reg->TableLock);
+        found = reg->Table.HasBuckets() &&
+                reg->Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
+    }
+    if (!found) return -1;
+    const u8 answer = AnswerFromRegisterCounts(counts, RegisterDepth(kind));
+    return answer == ProbeNoAnswer ? -1 : answer;
+}
+
+// A search cancelled from outside keeps its answer to itself, so that nothing half-finished reaches
+// the register.
+void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
+    const TSolveState& st = board.Problem->SolveState;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const u8 state = st.GetState();
+    if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
+    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0) return;
+    if (reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
+}
+
+// White must now mate in one move fewer after Black's reply.
+bool IsMatedAfterReply(TChessboard& reply, TShortSearch kind)
+{
+    switch (kind) {
+    case TShortSearch::Two: return reply.HasWhiteMateInOne();
+    case TShortSearch::Three: return HasWhiteMateInTwoClamped(reply);
+    default: return HasWhiteMateInThree(reply);
+    }
+}
+
+// Every Black reply to the child is answered; uncertain is set when the reply filter cut the node.
+bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool& uncertain)
+{
+    TMove replies[MaxMovesPerPosition];
+    int count = GenerateFullBlackMoveList(child, replies);
+    if (kind != TShortSearch::Two) {
+        count = FilterAndOrderDefenderReplies<2, false, false>(child, (u8)count, replies);
+        if (count < 0) {
+            uncertain = true;
+            return false;
+        }
+    }
+    bool replyPlayed = false;
+    TChessboard& reply = *child.PlyStack->ChildSlot(child.PliesLeft);
+    for (int i = 0; i < count; ++i) {
+        reply = child;
+        reply.Parent = &child;
+        const i8 made = reply.MakeBlackMove(&replies[i], false);
+        if (made == 0) continue;
+        if (made != 1) return false;
+        replyPlayed = true;
+        if (!IsMatedAfterReply(reply, kind)) return false;
+    }
+    // Without any reply it is mate in check and stalemate out of it.
+    return replyPlayed || child.BlackKingChecker >= 0;
+}
+
+bool SearchShortMate(TChessboard& board, TShortSearch kind, bool& uncertain)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateFullWhiteMoveList(board, moves);
+    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+    for (int i = 0; i < count; ++i) {
+        child = board;
+        child.Parent = &board;
+        if (!child.MakeWhiteMove(&moves[i])) continue;
+        if (AreAllRepliesMated(child, kind, uncertain)) return true;
+    }
+    return false;
+}
+
+bool RunShortMateSearch(TChessboard& board, TShortSearch kind)
+{
+    const int known = LookUpShortMate(board, kind);
+    if (known >= 0) return known == 1;
+    bool uncertain = false;
+    // A repetition cut anywhere below, in this search or in the shorter searches it asks, makes a "no
+    // mate" a verdict on the line above the board, which another line must not read.
+    const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
+    const bool mate = SearchShortMate(board, kind, uncertain);
+    if (!mate && board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts) uncertain = true;
+    if (mate || !uncertain) StoreShortMate(board, kind, mate);
+    return mate;
+}
+
+} // namespace
+
+bool HasWhiteMateInTwoSearch(TChessboard& board)
+{
+    // Fewer than two plies leave no slots for the two moves below the board.
+    if (board.PliesLeft < 2) return board.PliesLeft == 1 && board.HasWhiteMateInOne();
+    return RunShortMateSearch(board, TShortSearch::Two);
+}
+
+bool HasWhiteMateInTwoClamped(TChessboard& board)
+{
+    if (board.PliesLeft == 1) return board.HasWhiteMateInOne();
+    if (board.PliesLeft != 4) return HasWhiteMateInTwoSearch(board);
+    // The stand-in keeps the board's parent, so the line above it is that of the board.
+    TChessboard& standIn = *board.PlyStack->ChildSlot(4);
+    standIn = board;
+    standIn.PliesLeft = 3;
+    return HasWhiteMateInTwoSearch(standIn);
+}
+
+bool HasWhiteMateInThree(TChessboard& board)
+{
+    if (board.PliesLeft < MateInThreePlies) return HasWhiteMateInTwoClamped(board);
+    return RunShortMateSearch(board, TShortSearch::Three);
+}
+
+bool HasWhiteMateInFour(TChessboard& board)
+{
+    if (board.PliesLeft < MateInFourPlies) return HasWhiteMateInThree(board);
+    return RunShortMateSearch(board, TShortSearch::Four);
+}

@@ -1,0 +1,223 @@
+#include "search/predicates/CandidateLookAheads.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "search/probes/Attackers.h"
+#include "search/predicates/BlackFigureMoves.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/nodes/MateInTwo.h"
+#include "search/probes/PassProbes.h"
+#include "search/nodes/PositionRepetition.h"
+
+namespace {
+
+int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
+
+TChessboard& WorkCopy(TChessboard& b)
+{
+    TChessboard& copy = *b.PlyStack->ChildSlot(b.PliesLeft);
+    copy = b;
+    copy.Parent = &b;
+    return copy;
+}
+
+// A king step that leaves a line to the black king on which a white slider stands behind it.
+bool DoesKingStepDiscoverCheck(const TChessboard& b, const TMove& m)
+{
+    const int bk = b.BlackKingSquare();
+    const int dx = SquareFile(m.From) - SquareFile(bk), dy = SquareRank(m.From) - SquareRank(bk);
+    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return false;
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    for (int x = SquareFile(bk) + sx, y = SquareRank(bk) + sy; MakeSquare(x, y) != m.From; x += sx, y += sy)
+        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+    const int mx = SquareFile(m.To) - SquareFile(m.From), my = SquareRank(m.To) - SquareRank(m.From);
+    if (mx * sy == my * sx) return false;  // stays on the line
+    const bool diagonal = sx != 0 && sy != 0;
+    for (int x = SquareFile(m.From) + sx, y = SquareRank(m.From) + sy; IsOnBoard(x, y); x += sx, y += sy) {
+        const u8 c = b.Fields[MakeSquare(x, y)];
+        if (c == EMPTY) continue;
+        return diagonal ? IsWhiteDiagonalSlider(c) : IsWhiteLineSlider(c);
+    }
+    return false;
+}
+
+bool IsEdgeField(int f) { return f < 9 || f > 54 || SquareFile(f) == 0 || SquareFile(f) == 7; }
+
+}  // namespace
+
+u8 CountSafeWhiteMoves(TChessboard& b, u8 passOn, u8 unused)
+{
+    if (!b.IsWhiteToMove()) {
+        if (b.WhiteKingChecker >= 0 || b.PliesLeft == 0 || !b.PlyStack) return 0;
+        TChessboard* passed = MakeBlackPassChild(b);
+        if (!passed) return 0;
+        return CountSafeWhiteMoves(*passed, passOn, unused);
+    }
+    TMove moves[MaxMovesPerPosition];
+    u8 n = GenerateFullWhiteMoveList(b, moves);
+    n = KeepLegalWhiteMoves(b, moves, n);
+    u8 count = 0;
+    TChessboard lifted = b;
+    for (int i = 0; i < n; ++i) {
+        const TMove& m = moves[i];
+        const u8 code = b.Fields[m.From];
+        if (code == WKING && KingDist(m.From, m.To) == 1 && !DoesKingStepDiscoverCheck(b, m)) continue;
+        lifted.Fields[m.From] = EMPTY;
+        const bool attacked = lifted.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To));
+        lifted.Fields[m.From] = code;
+        if (!attacked) ++count;
+    }
+    return count;
+}
+
+i16 ScoreWhiteControlAroundBlackKing(TChessboard& b)
+{
+    i16 score = CountSafeWhiteMoves(b, 255, 0);
+    const int bk = b.BlackKingSquare();
+    u8 white[40], black[40];
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int x = b.BlackKingFile + dx, y = b.BlackKingRank + dy;
+            if ((dx == 0 && dy == 0) || !IsOnBoard(x, y)) continue;
+            if (KingDist(MakeSquare(x, y), bk) == 2) {
+                score += ListWhiteFiguresAttackingFieldLegal(b, x, y, white);
+                score -= b.ListBlackFiguresAttackingFieldExceptKing(x, y, black);
+                continue;
+            }
+            const u8 w = b.ListWhiteFiguresAttackingField(x, y, white);
+            const u8 k = ListBlackFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, x, y, black);
+            for (int i = 0; i < w; ++i)
+                score += b.Fields[white[i] & 63] == WQUEEN ? 3 : white[i] < 64 ? 2 : 1;
+            if (IsBlackFigure(b.Fields[MakeSquare(x, y)]) && w >= 2 && k == 0) ++score;
+            for (int i = 0; i < k; ++i) score -= black[i] < 64 ? 2 : 1;
+        }
+    return score;
+}
+
+void CollectPinnedWhiteFigures(const TChessboard& b, TFieldList<23>& list)
+{
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 c = b.Fields[sq];
+        if (c != WROOK && c != WBISHOP && c != WKNIGHT) continue;
+        if (b.IsWhiteFigureFrozenByPin(SquareFile(sq), SquareRank(sq))) list.AddUnique((u8)sq);
+    }
+}
+
+bool CanBlackOccupyFieldWithoutMateInOne(TChessboard& b, int file, int rank)
+{
+    u8 attacker = 0;
+    if (b.IsWhiteToMove()) {
+        if (b.WhiteKingChecker >= 0) return b.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
+        TChessboard& passed = MakeWhitePassChild(b);
+        if (&passed == &b) return false;
+        return CanBlackOccupyFieldWithoutMateInOne(passed, file, rank);
+    }
+    if (!b.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker)) return false;
+    const int from = attacker & 63, to = MakeSquare(file, rank);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateBlackFigureMoves(b, from, moves);
+    for (int i = 0; i < n; ++i) {
+        if (moves[i].To != to) continue;
+        TChessboard& copy = WorkCopy(b);
+        const i8 r = copy.MakeBlackMove(&moves[i], false);
+        if (r < 0) return true;
+        if (r > 0 && (copy.PliesLeft == 0 || !copy.HasWhiteMateInOne())) return true;
+    }
+    return false;
+}
+
+bool DidBlackMinorFigureEscapeCrampedField(const TChessboard& b)
+{
+    const int from = b.LastMove.From, to = b.LastMove.To;
+    if (!IsEdgeField(from) || IsEdgeField(to) || !b.Parent) return false;
+    const u8 c = b.Fields[to];
+    if (c != BBISHOP && c != BKNIGHT) return false;
+    if (b.Parent->IsFieldAttackedByBlack(SquareFile(from), SquareRank(from))) return false;
+    if (!b.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
+    if (c == BKNIGHT) return true;
+    auto openSteps = [](const TChessboard& board, int field) {
+        int n = 0;
+        for (int dx : {-1, 1})
+            for (int dy : {-1, 1}) {
+                const int x = SquareFile(field) + dx, y = SquareRank(field) + dy;
+                if (IsOnBoard(x, y) && !IsBlackFigure(board.Fields[MakeSquare(x, y)])) ++n;
+            }
+        return n;
+    };
+    return openSteps(*b.Parent, from) == 1 && openSteps(b, to) > 1;
+}
+
+bool CanBlackReachFieldWithFigureRemoved(const TChessboard& b, int file, int rank, int liftedField)
+{
+    TChessboard lifted = b;
+    lifted.Fields[liftedField] = EMPTY;
+    lifted.FigureFieldsValid = 0;
+    if (KingDist(MakeSquare(file, rank), lifted.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(lifted, file, rank))
+        return true;
+    u8 attacker = 0;
+    return lifted.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
+}
+
+bool HasBlackPawnNearLowBlackKing(const TChessboard& b)
+{
+    if (b.BlackKingRank > 3) return false;
+    const int bk = b.BlackKingSquare();
+    for (int sq = 0; sq < 64; ++sq) {
+        if (b.Fields[sq] != BPAWN) continue;
+        if (sq >= 24) return false;
+        const int d = KingDist(sq, bk);
+        if (d <= 1) return true;
+        if (d == 2 && sq <= 15 &&
+            (b.IsFieldAttackedByBlack(SquareFile(sq), SquareRank(sq)) || !IsFieldAttackedByWhite(b, SquareFile(sq), SquareRank(sq))))
+            return true;
+    }
+    return false;
+}
+
+void LookAheadForWhiteCandidateMove(TChessboard& b, std::vector<std::array<u8, 64>>& positions, bool mateInOneOnly)
+{
+    if (b.PliesLeft <= 1 || !b.PlyStack) return;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = b.WhiteKingChecker >= 0 ? b.GenerateWhiteCheckEvasions(moves) : GenerateFullWhiteMoveList(b, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = WorkCopy(b);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        TMove replies[MaxMovesPerPosition];
+        const u8 k = child.BlackKingChecker >= 0 ? child.GenerateBlackCheckEvasions(replies) : GenerateFullBlackMoveList(child, replies);
+        int escapes = 0, remembered = -1;
+        for (int j = 0; j < k && escapes < 2; ++j) {
+            TChessboard& g = WorkCopy(child);
+            TMove r = replies[j];
+            const i8 res = g.MakeBlackMove(&r, false);
+            if (res < 0) {
+                ++escapes;
+                continue;
+            }
+            if (res == 0) continue;
+            bool mated;
+            if (mateInOneOnly || g.PliesLeft <= 1) mated = g.PliesLeft >= 1 && g.HasWhiteMateInOne();
+            else if (g.PliesLeft <= 3) mated = HasWhiteMateInTwo(g);
+            else {
+                TChessboard& capped = WorkCopy(g);
+                capped.Parent = g.Parent;
+                capped.PliesLeft = 3;
+                mated = HasWhiteMateInTwo(capped);
+            }
+            if (!mated) ++escapes, remembered = j;
+        }
+        if (escapes != 1 || remembered < 0) continue;
+        TChessboard& g = WorkCopy(child);
+        TMove r = replies[remembered];
+        if (g.MakeBlackMove(&r, false) <= 0) continue;
+        // A position is only worth keeping when its squares tell its whole state.
+        if (!HasNoCastlingOrEnPassantRights(g)) continue;
+        std::array<u8, 64> squares;
+        std::copy(g.Fields, g.Fields + 64, squares.begin());
+        positions.push_back(squares);
+    }
+}

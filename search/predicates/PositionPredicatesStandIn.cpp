@@ -1,0 +1,51 @@
+// Stand-ins of the position predicates that are not built yet. Each one may only make the search
+// slower, never change its answer.
+
+#include "search/predicates/CandidateLookAheads.h"
+#include "search/predicates/KingZoneProximity.h"
+#include "search/predicates/PositionPredicateServices.h"
+
+// Stand-in: reports the knights as not guarding, so the one-colour verification never runs.
+bool DoWhiteKnightsGuardFieldsNearBlackKing(const TChessboard&) { return false; }
+
+// Stand-in: reports no free approach, so the one-colour simplification is never taken.
+bool DoWhiteKnightsHaveFreeApproachToBlackKing(const TChessboard&) { return false; }
+
+// Stand-in: reports the pawns as not fixed, so the one-colour simplification is never taken.
+bool ArePawnsFixedForOneColourPlay(const TChessboard&, int) { return false; }
+
+// Stand-in: never lets a black bishop be lifted off.
+bool IsBlackBishopSeparableFromKing(const TChessboard&, int) { return false; }
+
+// Stand-in: reports the watched figures as released, so the unblock retry never runs.
+bool AreDontLetFigureUnblockFiguresStillBlocked(const TChessboard&) { return false; }
+
+// Stand-in: keeps no zugzwang-triangle record yet.
+bool MatchesZugzwangTrianglePosition(const TChessboard&) { return false; }
+
+// Stand-in: leaves the order as it is.
+void MoveZugzwangTriangleMovesToFront(TChessboard&, u8, TMove*) {}
+
+// Stand-in: keeps no listed pawn fields yet.
+bool HasFreeListedPawnNearFile(const TChessboard&, int) { return false; }
+
+// Stand-in: reads no move records yet.
+u8 EvaluateProblemMoveRecords(TChessboard&, TMove*) { return 0; }
+
+// Stand-in: proves nothing, so the node searches.
+bool FindQuickerMateWithAdditionalMoves(TChessboard&) { return false; }
+
+// Stand-in: reports the figure as immobile, so no queen target field is set.
+bool CanWhiteFigureMove(const TChessboard&, int, u8) { return false; }
+
+// Stand-in: never claims a released pawn (the blocked-figures probes it needs are not built yet).
+bool DidWhiteMoveReleaseBlackPawn(TChessboard&) { return false; }
+
+// Stand-in: scans the rectangle square by square (no counter shortcut for a single pawn yet).
+bool HasWhitePawnInArea(const TChessboard& board, int fileLo, int rankLo, int fileHi, int rankHi)
+{
+    for (int f = fileLo < 0 ? 0 : fileLo; f <= fileHi && f < 8; ++f)
+        for (int r = rankLo < 0 ? 0 : rankLo; r <= rankHi && r < 8; ++r)
+            if (board.Fields[MakeSquare(f, r)] == WPAWN) return true;
+    return false;
+}

@@ -1,0 +1,20 @@
+#include "search/predicates/WhiteOtherFigureMoves.h"
+
+#include "search/nodes/FullMoveLists.h"
+#include "search/predicates/LegalityFilters.h"
+
+u8 GenerateWhiteLegalMovesOfOtherFigures(const TChessboard& board, int file, int rank, TMove* out)
+{
+    const int skipped = IsOnBoard(file, rank) ? MakeSquare(file, rank) : -1;
+    const u8 n = GenerateFullWhiteMoveList(board, out);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (out[i].From != skipped) out[kept++] = out[i];
+    return KeepLegalWhiteMoves(board, out, kept);
+}
+
+bool HasWhiteLegalMoveWithOtherFigure(const TChessboard& board, int file, int rank, u8)
+{
+    TMove moves[MaxMovesPerPosition];
+    return GenerateWhiteLegalMovesOfOtherFigures(board, file, rank, moves) != 0;
+}

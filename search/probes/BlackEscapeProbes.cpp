@@ -1,0 +1,276 @@
+// Black escape probes.
+#include "search/probes/BlackEscapeProbes.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "search/probes/ChecksOnlyMate.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/nodes/MateInTwo.h"
+#include "search/probes/PassProbes.h"
+#include "search/probes/ProbeCopies.h"
+#include "search/heuristictests/RegisterBackedMates.h"
+#include "search/nodes/ShortMateSearches.h"
+#include "search/probes/StaticExchange.h"
+#include "search/probes/WhiteCaptures.h"
+
+namespace {
+
+// The question asked on a copy of the child with `plies` plies, whose parent is the board before
+// the reply, so that a long board does not make a short test search deep.
+template <typename Test>
+bool AskCapped(TChessboard& child, u16 plies, Test test)
+{
+    TChessboard& capped = *child.PlyStack->ChildSlot(child.PliesLeft);
+    if (&capped != &child) capped = child;
+    capped.PliesLeft = plies;
+    capped.Parent = child.Parent;
+    return test(capped);
+}
+
+enum class TMateTest { WithinThree, InOne, None };
+
+struct TCensusRule {
+    bool King;       // the king is examined too
+    TMateTest Test;
+    u8 Cap;
+};
+
+bool IsExamined(u8 code, bool withKing)
+{
+    if (!IsBlackFigure(code) || FigureType(code) == FT_PAWN) return false;
+    return withKing || FigureType(code) != FT_KING;
+}
+
+bool ChildAvoidsMate(TChessboard& child, TMateTest test)
+{
+    switch (test) {
+    case TMateTest::WithinThree: return !HasWhiteMateWithinThreePlies(child);
+    case TMateTest::InOne: return !child.HasWhiteMateInOne();
+    default: return true;
+    }
+}
+
+bool FigureCounts(TChessboard& board, int sq, bool passMode, TMateTest test)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = KeepLegalBlackMoves(board, moves, GenerateBlackFigureMoves(board, sq, moves));
+    if (count == 0) return false;
+    if (passMode || test == TMateTest::None) return true;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove move = moves[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0 || ChildAvoidsMate(child, test)) return true;
+    }
+    return false;
+}
+
+u8 Census(TChessboard& board, const TCensusRule& rule)
+{
+    if (!board.PlyStack) return 0;
+    if (board.IsWhiteToMove()) {
+        if (board.PliesLeft < 2) return 0;
+        return Census(MakeWhitePassChild(board), rule);
+    }
+    // Without plies a reply would count them below zero.
+    if (board.PliesLeft == 0) return 0;
+    const bool passMode = IsInPassMode(board);
+    u8 count = 0;
+    for (int sq = 0; sq < 64 && count < rule.Cap; ++sq) {
+        if (!IsExamined(board.Fields[sq], rule.King)) continue;
+        const bool counts = (passMode && sq == board.Parent->WhiteKingChecker) || FigureCounts(board, sq, passMode, rule.Test);
+        if (counts) ++count;
+    }
+    return count;
+}
+
+enum class TEscapeExtra { None, ChecksSearch, Deep, Exchange };
+
+bool IsReplyMated(TChessboard& child, TEscapeExtra extra)
+{
+    if (HasWhiteMateWithinFivePlies(child)) return true;
+    switch (extra) {
+    case TEscapeExtra::ChecksSearch: return SearchChecksOnlyMate(child, 7);
+    case TEscapeExtra::Deep: return HasWhiteMateInFour(child) || SearchChecksOnlyMate(child, 7);
+    case TEscapeExtra::Exchange: return StaticExchangeOfLastBlackMove(child);
+    default: return false;
+    }
+}
+
+// Counts escapes up to two: -1 for a reply after which White cannot mate, else 0, 1 or 2.
+int CountEscapes(TChessboard& board, TMove& escape, TEscapeExtra extra, int& legal)
+{
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, replies);
+    int escapes = 0;
+    legal = 0;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove move = replies[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0) return -1;
+        ++legal;
+        if (IsReplyMated(child, extra)) continue;
+        escape = replies[i];
+        if (++escapes > 1) return escapes;
+    }
+    return escapes;
+}
+
+u8 EscapeCode(TChessboard& board, TMove& escape, TEscapeExtra extra)
+{
+    // Without plies a reply would count them below zero: no verdict.
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return EC_NONE_OR_MANY;
+    int legal = 0;
+    const int escapes = CountEscapes(board, escape, extra, legal);
+    if (escapes == 1) return EC_ONE;
+    if (escapes == 0 && board.BlackKingChecker >= 0) return EC_MATED;
+    return EC_NONE_OR_MANY;
+}
+
+bool IsPawnPush(const TChessboard& board, const TMove& m)
+{
+    return board.Fields[m.To] == EMPTY && !(FigureType(board.Fields[m.From]) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To));
+}
+
+} // namespace
+
+bool HasWhiteMateWithinThreePlies(TChessboard& child)
+{
+    if (child.PliesLeft < 1) return false;
+    if (child.PliesLeft == 1) return child.HasWhiteMateInOne();
+    if (child.PliesLeft <= 3) return HasWhiteMateInTwo(child);
+    return AskCapped(child, 3, [](TChessboard& b) { return HasWhiteMateInTwo(b); });
+}
+
+bool HasWhiteMateWithinFivePlies(TChessboard& child)
+{
+    if (child.PliesLeft < 1) return false;
+    if (child.HasWhiteMateInOne()) return true;
+    if (child.PliesLeft == 1) return false;
+    if (child.PliesLeft <= 5) return HasWhiteMateInTwoExtended(child);
+    return AskCapped(child, 5, [](TChessboard& b) { return HasWhiteMateInTwoExtended(b); });
+}
+
+u8 HasBlackFigureMoveAvoidingMate(TChessboard& board) { return Census(board, {true, TMateTest::WithinThree, 1}); }
+u8 HasBlackFigureMoveAvoidingMateInOne(TChessboard& board) { return Census(board, {true, TMateTest::InOne, 1}); }
+u8 HasBlackPieceMoveAvoidingMateInOne(TChessboard& board) { return Census(board, {false, TMateTest::InOne, 1}); }
+u8 CountBlackFiguresAvoidingMateInOneUpToTwo(TChessboard& board) { return Census(board, {true, TMateTest::InOne, 2}); }
+u8 CountBlackPiecesAvoidingMateInOne(TChessboard& board) { return Census(board, {false, TMateTest::InOne, 127}); }
+u8 CountMobileBlackPiecesUpToTwo(TChessboard& board) { return Census(board, {false, TMateTest::None, 2}); }
+
+u8 CountBlackEscapesFromMateThreat(TChessboard& board, TMove& escape) { return EscapeCode(board, escape, TEscapeExtra::None); }
+u8 CountBlackEscapesFromMateThreatWithChecksSearch(TChessboard& board, TMove& escape)
+{
+    return EscapeCode(board, escape, TEscapeExtra::ChecksSearch);
+}
+u8 CountBlackEscapesFromMateThreatDeep(TChessboard& board, TMove& escape) { return EscapeCode(board, escape, TEscapeExtra::Deep); }
+
+u8 HasSingleSafeBlackEscapeFromMateThreat(TChessboard& board, TMove& escape)
+{
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return 0;
+    int legal = 0;
+    return CountEscapes(board, escape, TEscapeExtra::Exchange, legal) == 1 ? 1 : 0;
+}
+
+bool DoAllBlackRepliesAllowMate(TChessboard& board)
+{
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return false;
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, replies);
+    int legal = 0;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove move = replies[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0) return false;
+        ++legal;
+        if (!HasWhiteMateWithinThreePlies(child)) return false;
+    }
+    return legal > 0 || board.BlackKingChecker >= 0;
+}
+
+bool HasBlackFigureOnFieldMoveAvoidingMateInOne(TChessboard& board, int square, bool skipPawnPushes)
+{
+    if (!board.PlyStack || board.PliesLeft == 0) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackFigureMoves(board, square, moves);
+    for (int i = 0; i < count; ++i) {
+        if (skipPawnPushes && IsPawnPush(board, moves[i])) continue;
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove move = moves[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0 || !child.HasWhiteMateInOne()) return true;
+    }
+    return false;
+}
+
+u8 DoesBlackFigureKeepEscape(TChessboard& board, int square)
+{
+    if (!board.PlyStack) return 0;
+    if (!board.IsWhiteToMove()) return HasBlackFigureOnFieldMoveAvoidingMateInOne(board, square, false) ? 1 : 0;
+    if (board.PliesLeft < 2) return 0;
+    if (board.WhiteKingChecker < 0)
+        return HasBlackFigureOnFieldMoveAvoidingMateInOne(MakeWhitePassChild(board), square, false) ? 1 : 0;
+    TMove evasions[MaxMovesPerPosition];
+    const u8 count = board.GenerateWhiteCheckEvasions(evasions);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove move = evasions[i];
+        if (!child.MakeWhiteMove(&move)) continue;
+        if (evasions[i].To == square) return 0;
+        if (!HasBlackFigureOnFieldMoveAvoidingMateInOne(child, square, false)) return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+bool CanBlackRetake(const TChessboard& child, int target)
+{
+    const int f = SquareFile(target), r = SquareRank(target);
+    if (KingDistance(child.BlackKingFile, child.BlackKingRank, f, r) <= 1 && !IsFieldAttackedByWhite(child, f, r)) return true;
+    u8 attacker = 0;
+    return child.FindBlackAttackerOfFieldExceptKing(f, r, &attacker);
+}
+
+bool AreAllRepliesMatedInFour(TChessboard& child)
+{
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(child, replies);
+    bool anyLegal = false;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TMove move = replies[i];
+        const i8 made = grandchild.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        anyLegal = true;
+        if (made < 0 || grandchild.PliesLeft < 1 || !HasWhiteMateInFour(grandchild)) return false;
+    }
+    return anyLegal || child.BlackKingChecker >= 0;
+}
+
+} // namespace
+
+bool FindWhiteCaptureForcingMate(TChessboard& board)
+{
+    if (!board.PlyStack || !board.IsWhiteToMove() || board.PliesLeft < 2) return false;
+    TMove captures[MaxMovesPerPosition];
+    int count = 0;
+    for (int sq = 0; sq < 64 && count < 200; ++sq)
+        if (IsWhiteFigure(board.Fields[sq])) count += GenerateWhiteFigureCaptures(board, sq, captures + count);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove move = captures[i];
+        if (!child.MakeWhiteMove(&move)) continue;
+        if (CanBlackRetake(child, captures[i].To)) continue;
+        if (!AreAllRepliesMatedInFour(child)) continue;
+        board.PlyStack->SearchState.Data.FoundWhiteMove = captures[i];
+        return true;
+    }
+    return false;
+}

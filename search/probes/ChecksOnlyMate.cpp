@@ -1,0 +1,188 @@
+// The checks-only mate search and its single-defence counters.
+#include "search/probes/ChecksOnlyMate.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/probes/FiguresBearingOnField.h"
+#include "search/nodes/FullMoveLists.h"
+
+namespace {
+
+// Depths are odd for White to move; each check and its defence take two plies, so the line is at
+// most bound / 2 + 1 White moves deep.
+constexpr u16 LastWhitePly = 1;
+
+TChessboard& CopyIntoChildSlot(TChessboard& board)
+{
+    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+    if (&child != &board) child = board;
+    child.Parent = &board;
+    return child;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// A check Black can simply take: by a figure other than the king, or by the king when nothing
+// else guards the checker.
+bool CanBlackTakeChecker(const TChessboard& board, const TMove& m, int king)
+{
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    u8 attacker;
+    if (board.FindBlackAttackerOfFieldWithoutFigure(tf, tr, &attacker, m.From)) return true;
+    if (std::max(std::abs(tf - SquareFile(king)), std::abs(tr - SquareRank(king))) != 1) return false;
+    TChessboard probe = board;
+    probe.Fields[m.From] = EMPTY;
+    probe.Fields[king] = EMPTY;
+    return !probe.IsFieldAttackedByWhiteByScan(tf, tr);
+}
+
+// Checks that cannot lead anywhere are dropped before any move is made.
+bool PassesCheckFilters(const TChessboard& board, const TMove& m)
+{
+    const int king = board.BlackKingSquare();
+    int dx = 0, dy = 0;
+    const int slider = FindWhiteSliderBehindOnBlackKingLine(board, m.From, king, dx, dy);
+    // A mover staying on its line to the king opens nothing: it is the checker, if any.
+    if (slider < 0 || IsMoveAlongDirection(m, dx, dy)) return !CanBlackTakeChecker(board, m, king);
+    TChessboard probe = board;
+    u8 mover = probe.Fields[m.From];
+    if (mover == WPAWN && SquareRank(m.To) == 7) mover = WQUEEN;
+    probe.Fields[m.From] = EMPTY;
+    probe.Fields[m.To] = mover;
+    return !probe.IsFieldAttackedByBlackExceptKing(SquareFile(slider), SquareRank(slider));
+}
+
+template <bool Thorough>
+bool TryCheckingMoves(TChessboard& board, u16 depth);
+
+template <bool Thorough>
+bool StepSearch(TChessboard& board, u16 depth)
+{
+    if (board.HasWhiteMateInOne()) return true;
+    return TryCheckingMoves<Thorough>(board, depth);
+}
+
+template <bool Thorough>
+u8 CountDefences(TChessboard& child, TMove& defence)
+{
+    const bool inCheck = child.BlackKingChecker >= 0;
+    if (Thorough)
+        return inCheck ? FindOnlyBlackReplyAvoidingMateInOne(child, defence)
+                       : (u8)(HasOnlyOneBlackReplyAvoidingMateInOne(child, defence) ? OD_ONE : OD_NONE);
+    return inCheck ? FindOnlyBlackDefenceExceptToField(child, defence, -1)
+                   : (u8)(FindOnlyBlackDefence(child, defence) ? OD_ONE : OD_NONE);
+}
+
+template <bool Thorough>
+bool TryCheckingMove(TChessboard& board, TMove m, u16 depth)
+{
+    if (!PassesCheckFilters(board, m)) return false;
+    TChessboard& child = CopyIntoChildSlot(board);
+    if (!child.MakeWhiteMove(&m)) return false;
+    TMove defence{};
+    const u8 code = CountDefences<Thorough>(child, defence);
+    if (code == OD_MATED) return true;
+    if (code != OD_ONE || defence.To == m.To) return false;
+    TChessboard& grandchild = CopyIntoChildSlot(child);
+    if (grandchild.MakeBlackMove(&defence, false) <= 0) return false;
+    return StepSearch<Thorough>(grandchild, (u16)(depth - 2));
+}
+
+template <bool Thorough>
+bool TryCheckingMoves(TChessboard& board, u16 depth)
+{
+    depth = std::min(depth, board.PliesLeft);
+    // Even or spent depths end here too, so no line outlives the board's plies.
+    if (depth <= LastWhitePly || !board.PlyStack || !board.IsWhiteToMove()) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = board.GenerateWhiteMovesWithCastling(moves);
+    for (int i = 0; i < n; ++i)
+        if (TryCheckingMove<Thorough>(board, moves[i], depth)) return true;
+    return false;
+}
+
+// The counters' common walk over Black's replies.
+template <bool FreeFieldShortcut, bool EveryReplyTested>
+u8 CountOnlyDefence(TChessboard& board, TMove& defence, i8 excludedField)
+{
+    if (!board.PlyStack) return OD_NONE;
+    const bool inCheck = board.BlackKingChecker >= 0;
+    if (FreeFieldShortcut) {
+        TChessboard lifted = board;
+        lifted.Fields[board.BlackKingSquare()] = EMPTY;
+        if (CountBlackKingFreeFields(lifted) > (excludedField >= 0 ? 2 : 1)) return OD_NONE;
+    }
+    TMove replies[MaxMovesPerPosition];
+    const u8 n = GenerateFullBlackMoveList(board, replies);
+    if (n == 0) return inCheck ? OD_MATED : OD_NONE;
+    const int king = board.BlackKingSquare();
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        TMove reply = replies[i];
+        if (reply.To == (u8)excludedField) continue;
+        TChessboard& child = CopyIntoChildSlot(board);
+        const i8 made = child.MakeBlackMove(&reply, false);
+        if (made == 0) continue;
+        if (made < 0) return OD_NONE;
+        const bool tested = EveryReplyTested || (inCheck && reply.To != (u8)board.BlackKingChecker && reply.From != king);
+        if (tested && child.PliesLeft > 0 && child.HasWhiteMateInOne()) continue;
+        defence = replies[i];
+        if (++count > 1) return OD_NONE;
+    }
+    if (count == 1) return OD_ONE;
+    return inCheck ? OD_MATED : OD_NONE;
+}
+
+} // namespace
+
+int FindWhiteSliderBehindOnBlackKingLine(const TChessboard& board, int from, int king, int& dx, int& dy)
+{
+    const int ff = SquareFile(from), fr = SquareRank(from), kf = SquareFile(king), kr = SquareRank(king);
+    const int df = ff - kf, dr = fr - kr;
+    if (df != 0 && dr != 0 && df != dr && df != -dr) return -2;  // not on a line with the king
+    dx = Sign(df);
+    dy = Sign(dr);
+    for (int f = kf + dx, r = kr + dy; f != ff || r != fr; f += dx, r += dy)
+        if (board.Fields[MakeSquare(f, r)] != EMPTY) return -2;  // blocked before the mover
+    const bool diagonal = dx != 0 && dy != 0;
+    for (int f = ff + dx, r = fr + dy; (unsigned)f < 8 && (unsigned)r < 8; f += dx, r += dy) {
+        const u8 code = board.Fields[MakeSquare(f, r)];
+        if (code == EMPTY) continue;
+        const bool slides = code == WQUEEN || (diagonal ? code == WBISHOP : code == WROOK);
+        return slides ? MakeSquare(f, r) : -2;
+    }
+    return -2;
+}
+
+bool SearchChecksOnlyMate(TChessboard& board, u16 bound)
+{
+    return TryCheckingMoves<false>(board, bound);
+}
+
+bool SearchChecksOnlyMateStep(TChessboard& board, u16 depth) { return StepSearch<false>(board, depth); }
+
+bool SearchChecksOnlyMateThoroughStep(TChessboard& board, u16 depth) { return StepSearch<true>(board, depth); }
+
+u8 FindOnlyBlackDefenceExceptToField(TChessboard& board, TMove& defence, i8 excludedField)
+{
+    return CountOnlyDefence<true, false>(board, defence, excludedField);
+}
+
+bool FindOnlyBlackDefence(TChessboard& board, TMove& defence)
+{
+    return CountOnlyDefence<true, false>(board, defence, -1) == OD_ONE;
+}
+
+u8 FindOnlyBlackReplyAvoidingMateInOne(TChessboard& board, TMove& defence)
+{
+    return CountOnlyDefence<false, true>(board, defence, -1);
+}
+
+bool HasOnlyOneBlackReplyAvoidingMateInOne(TChessboard& board, TMove& defence)
+{
+    return CountOnlyDefence<false, true>(board, defence, -1) == OD_ONE;
+}

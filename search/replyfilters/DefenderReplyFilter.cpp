@@ -1,0 +1,441 @@
+// The defender reply filter: plays every black reply on a copy, recognises the replies that decide
+// the node at once, scores the others so that the most dangerous defences come first, and tells the
+// node how many replies it has to search.
+//
+// Only illegal replies ever get the pruning key, so the kept prefix is exactly the set of legal
+// replies; the node's verdicts come from exact tests (White checkmated, White unable to stop Black's
+// mating checks, a repeated position).
+#include <algorithm>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegister.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/probes/BlackPawnCaptureEvaluation.h"
+#include "search/predicates/BlackReplyScoring.h"
+#include "search/replyfilters/CheckParrying.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/replyfilters/KingZoneMeasures.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/predicates/MaterialGainSearch.h"
+#include "search/nodes/PositionRepetition.h"
+#include "search/replyfilters/ReducedReplyFilter.h"
+#include "search/predicates/ReplyFilterLookAheads.h"
+#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/replyfilters/ReplyFilterProbeTriggers.h"
+#include "search/replyfilters/ReplyFilterServices.h"
+#include "search/heuristictests/SpecialHeuristicTest.h"
+#include "search/nodes/SolveStatePolling.h"
+
+namespace {
+
+constexpr int VerdictDoubtful = -1;
+constexpr int VerdictNoMate = -2;
+constexpr int VerdictRepetition = -3;
+constexpr i8 FirstKey = -128;
+// Plies from which the deeper check verdicts and the checking-mate demotion pay for themselves.
+constexpr u16 CheckVerdictPlies = 17;
+constexpr u16 MateInTwoVerdictPlies = 29;
+constexpr u16 SafeModeRepetitionPlies = 13;
+constexpr u16 CloseRepetitionPlies = 16;
+constexpr int CloseRepetitionDistance = 4;
+constexpr u16 DemotionPlies = 17;
+constexpr int DemotionStep = 5;
+constexpr u16 EdgeDemotionPlies = 12;
+
+i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
+
+// The child board of a reply: a copy of the node in the ply stack's slot of the node's ply.
+TChessboard& MakeChild(TChessboard& board)
+{
+    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+    child = board;
+    child.Parent = &board;
+    return child;
+}
+
+// White, in check after the reply, has no legal move at all. The parry test answers without
+// generating moves; it is confirmed here by White's legal evasions, so that only a real mate of
+// White decides the node.
+bool IsWhiteCheckmated(TChessboard& child)
+{
+    if (CanWhiteParryBlackCheck(child)) return false;
+    TMove evasions[MaxMovesPerPosition];
+    const int n = child.GenerateWhiteCheckEvasions(evasions);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& copy = *child.PlyStack->ChildSlot(child.PliesLeft);
+        copy = child;
+        copy.Parent = &child;
+        copy.Heur = 0;
+        if (copy.MakeWhiteMove(&evasions[i])) return false;
+    }
+    return true;
+}
+
+// Ties keep the list order, so every build orders equal keys alike.
+void SortByKey(TMove* moves, u8 count)
+{
+    std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) { return KeyOf(a) < KeyOf(b); });
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+class TReplyFilter {
+public:
+    TReplyFilter(TChessboard& board, u8 count, TMove* moves)
+        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft),
+          EntryHeur(board.Heur), EntryHeurParams(board.HeurParams),
+          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0)
+    {
+        N.Reduced = Reduced;
+    }
+
+    int Run()
+    {
+        const u8 saved = S.ReplyFilterRunning;
+        S.ReplyFilterRunning = 1;
+        const u32 entryHeur = B.Heur, entryParams = B.HeurParams;
+        if (Narrowed) {
+            B.Heur = SH_FINDFORCEDMATE;
+            B.HeurParams = ComputeHeurParams(B);
+        }
+        const int r = Filter();
+        // The caller finds its heuristics as it left them, whatever the exit.
+        B.Heur = entryHeur;
+        B.HeurParams = entryParams;
+        S.ReplyFilterRunning = saved;
+        return r;
+    }
+
+private:
+    // The short searches' filter (mode 2): no depth-gated rule, no check verdict, no probe.
+    static constexpr bool Reduced = Mode == 2;
+    int Filter();
+    bool FailsPartialHeuristicsTest(TChessboard& child, const TMove& reply);
+    // A verdict, or 0 to go on; index advances through the list.
+    int ScorePass();
+    int ScoreReply(int i);
+    int TestRepetition(TChessboard& child, int i, bool& skipReply);
+    int TestCheckVerdicts(TChessboard& child);
+    void DemoteRepliesSafeFromCheckingMate();
+    bool TakeSecondPass();
+    int KeptCount() const;
+    int ProbeKeptReplies(int kept);
+    bool ShouldProbeNearNode() const;
+    int ProbeVerdict(i8 r);
+    int ProbeCapturesAndPromotions(int kept);
+    bool ShouldForceProbes() const;
+
+    TChessboard& B;
+    TSearchStateData& S;
+    TProblemContext& Problem;
+    const u8 Count;
+    TMove* const Moves;
+    const u16 D;
+    // Without the heuristics test a FindForcedMate board is filtered under SH_FINDFORCEDMATE alone;
+    // the entry words serve the partial test.
+    const u32 EntryHeur, EntryHeurParams;
+    const bool Narrowed;
+    TReplyFilterNode N;
+};
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Filter()
+{
+    AnalyseReplyFilterNode(N, B);
+    for (;;) {
+        StartReplyFilterPass(N);
+        if (const int v = ScorePass()) return v;
+        if (N.RepetitionSeen) {
+            if (S.PerPlyWord[D - 1] < N.MinRepetitionPly) S.PerPlyWord[D - 1] = N.MinRepetitionPly;
+            ++S.RepetitionCuts;
+            return VerdictRepetition;
+        }
+        DemoteRepliesSafeFromCheckingMate();
+        SortByKey(Moves, Count);
+        if (!TakeSecondPass()) break;
+    }
+    const int kept = KeptCount();
+    if (kept == 0) return 0;
+    return ProbeKeptReplies(kept);
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScorePass()
+{
+    for (int i = 0; i < Count; ++i)
+        if (const int v = ScoreReply(i)) return v;
+    return 0;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
+{
+    TMove& reply = Moves[i];
+    TChessboard& child = MakeChild(B);
+    const i8 made = child.MakeBlackMove(&reply, false);
+    if (made == 0) {
+        reply.SortKey = PrunedSortKey;
+        return 0;
+    }
+    if (made < 0) {
+        // Swapped rather than copied, so the list stays a reordering of the caller's replies.
+        std::swap(Moves[0], Moves[i]);
+        return 1;
+    }
+    bool skipReply = false;
+    if (const int v = TestRepetition(child, i, skipReply)) return v;
+    if (skipReply) return 0;
+    if (const int v = TestCheckVerdicts(child)) return v;
+    TReplyScore score;
+    score.Reply = &reply;
+    score.Child = &child;
+    score.MovingFigure = B.Fields[reply.From];
+    score.CapturedType = FigureType(B.Fields[reply.To]);
+    if (VerifyHeuristics && B.Pass < 2) {
+        const int r = CheckSpecialHeuristics<LogMoves>(child, 0);
+        if (r > 0) {
+            if (r == 3) S.PerPlyWord[D] = S.PerPlyWord[D - 1];
+            return -r;
+        }
+        if (r < 0) score.Main = score.Fine = -2;
+    }
+    if (!VerifyHeuristics && FailsPartialHeuristicsTest(child, reply)) return VerdictDoubtful;
+    if (N.RepetitionSeen) return 0;
+    if (score.MovingFigure == BKING) ++N.KingReplyCount;
+    ScoreReplyByKingZoneAndCheckRules(N, score);
+    reply.SortKey = SortKeyOf(score.Main, score.Fine);
+    return 0;
+}
+
+// Of the entry heuristics only the black king's enclosure is tested, with the watched figures
+// following the reply, and only in the first pass of the partially verified group.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(TChessboard& child, const TMove& reply)
+{
+    if (!Narrowed || B.Pass > 1 || S.VerifyHeuristics != 255 || S.CustomThreatLevel != 0) return false;
+    const u32 narrowedParams = child.HeurParams;
+    child.Heur = EntryHeur;
+    child.HeurParams = EntryHeurParams;
+    if (EntryHeur & SH_DONTLETFIGUREUNBLOCK)
+        for (int i = 0; i < S.UnblockCount && i < 8; ++i)
+            if (child.DontLetFigureUnblock[i] == reply.From) {
+                child.DontLetFigureUnblock[i] = reply.To;
+                break;
+            }
+    const bool violates = ViolatesAssertBlackKingSurrounded(child);
+    child.Heur = SH_FINDFORCEDMATE;
+    child.HeurParams = narrowedParams;
+    return violates;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, bool& skipReply)
+{
+    const bool safe = Problem.SafeMode != 0;
+    if (safe && D <= SafeModeRepetitionPlies) return 0;
+    int steps = 0;
+    const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps);
+    if (!earlier) return 0;
+    const u16 e = earlier->PliesLeft;
+    const bool deepening = S.DeepeningNesting != 0;
+    const int distance = deepening ? steps : e - child.PliesLeft;
+    if (!safe) {
+        if (S.PerPlyWord[D - 1] < e) S.PerPlyWord[D - 1] = e;
+        ++S.RepetitionCuts;
+        return VerdictRepetition;
+    }
+    if (D < CloseRepetitionPlies && (distance > CloseRepetitionDistance || deepening)) {
+        int furtherSteps = 0;
+        if (!FindRepeatedPositionOfLine(*earlier, furtherSteps)) return 0;
+    }
+    skipReply = true;
+    if (distance < 5) {
+        N.RepetitionSeen = true;
+        if (e < N.MinRepetitionPly) N.MinRepetitionPly = e;
+    } else {
+        Moves[i].SortKey = (u8)FirstKey;
+    }
+    return 0;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestCheckVerdicts(TChessboard& child)
+{
+    const int checker = child.WhiteKingChecker;
+    if (checker < 0 || N.Near14) return 0;
+    if (IsWhiteCheckmated(child)) return VerdictNoMate;
+    if (D < CheckVerdictPlies) return 0;
+    const bool doubleCheck = checker == DoubleCheck;
+    const bool closeQueen = !doubleCheck && child.Fields[checker] == BQUEEN && KingDistance(checker, child.WhiteKingSquare()) <= 2;
+    const u8 freeFields = CountWhiteKingFreeFields(B);
+    if (!doubleCheck && !closeQueen && freeFields > 3) return 0;
+    const bool captured = B.Fields[child.LastMove.To] != EMPTY;
+    if (!doubleCheck && !captured && CanWhiteCaptureOnField(child, SquareFile(checker), SquareRank(checker))) return 0;
+    if (!HasWhiteMoveStoppingBlackChecks(child)) return VerdictNoMate;
+    if (D >= MateInTwoVerdictPlies && freeFields <= 2 && !HasWhiteMoveAvoidingBlackMateInTwo(child)) return VerdictNoMate;
+    return 0;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::DemoteRepliesSafeFromCheckingMate()
+{
+    if (N.Near14 || D < DemotionPlies || N.ShortProbeFailed || S.MateProbeNesting != 0) return;
+    if (B.BlackKingChecker < 0 || N.BlackKingFreeFields < 2) return;
+    for (int i = 0; i < Count; ++i) {
+        if (Moves[i].SortKey == PrunedSortKey) continue;
+        TChessboard& child = MakeChild(B);
+        TMove reply = Moves[i];
+        if (child.MakeBlackMove(&reply, false) <= 0) continue;
+        if (IsBlackSafeFromShortMate(child, 3) != 1) continue;
+        const int key = KeyOf(Moves[i]) - DemotionStep;
+        Moves[i].SortKey = (u8)(i8)(key < -128 ? -128 : key);
+    }
+}
+
+// True when the list is to be scored once more in its sorted order.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TakeSecondPass()
+{
+    const auto demoteBesideKing = [&] {
+        if (D >= EdgeDemotionPlies && Count != 0 && B.Fields[Moves[0].From] == BROOK) DemoteMovesBesideWhiteKingOnEdge(B, Moves, Count);
+    };
+    if (N.SecondPass) {
+        demoteBesideKing();
+        return false;
+    }
+    if (N.KingReplyCount != 0 || B.BlackKingChecker >= 0 || Count == 0 || !DoAllRemainingMovesUseOneNonPawnFigure(B, Moves, Count))
+        return false;
+    const int f = Moves[0].From;
+    if (KingDistance(f, B.BlackKingSquare()) == 1 && !IsFieldAttackedByWhite(B, SquareFile(f), SquareRank(f))) {
+        demoteBesideKing();
+        return false;
+    }
+    N.SecondPass = 1;
+    N.WhiteFigureCount = (u8)(B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights);
+    return true;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::KeptCount() const
+{
+    for (int i = Count - 1; i >= 0; --i)
+        if (Moves[i].SortKey != PrunedSortKey) return i + 1;
+    return 0;
+}
+
+// Near the leaves the probes of the kept replies run only after a recent promotion or a capture of
+// an officer, where a short mate is likely.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldProbeNearNode() const
+{
+    if (D <= 11) return false;
+    if (B.RootPliesLeft - D <= 9) return true;
+    const int officers = B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights + B.BlackQueens + B.BlackRooks +
+                         B.BlackBishops + B.BlackKnights;
+    if (officers > 1) return false;
+    const TChessboard* x = &B;
+    for (int step = 0; step < 9 && x->Parent; ++step, x = x->Parent) {
+        const TMove& m = x->LastMove;
+        if (m.From > 63 || m.To > 63) continue;
+        const u8 taken = FigureType(x->Parent->Fields[m.To]);
+        if (m.PromotionType() != 0 || taken == FT_BISHOP || taken == FT_ROOK || taken == FT_QUEEN || taken == FT_KNIGHT) return true;
+    }
+    return false;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeVerdict(i8 r)
+{
+    if (r == 3) {
+        const TSolveState& st = Problem.SolveState;
+        if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S))) return VerdictRepetition;
+        S.PerPlyWord[D] = S.PerPlyWord[D - 1];
+    }
+    return -r;
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
+{
+    if (!VerifyHeuristics || B.Heur == 0 || B.Pass >= 2) return kept;
+    if (N.Near14 && !ShouldProbeNearNode()) return kept;
+    if (B.RootPliesLeft < 12 || D < 10 || S.DeepeningNesting != 0 || S.MateProbeNesting != 0) return kept;
+    if ((B.Heur & SH_ONECOLORPLAYPOSSIBLE) && (B.OneColourMode() == 1 || B.OneColourMode() == 2)) return kept;
+    S.ProbeBudget = 0;
+    for (int i = 1; i < kept; ++i) {
+        TChessboard& child = MakeChild(B);
+        TMove reply = Moves[i];
+        if (child.MakeBlackMove(&reply, false) <= 0) continue;
+        if (const i8 r = FindMateWithinPlyBudget(child)) return ProbeVerdict(r);
+    }
+    return ProbeCapturesAndPromotions(kept);
+}
+
+// Right after material fell or a pawn promoted, every kept reply is probed: short mates are likely.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
+{
+    const int blackMinors = B.BlackBishops + B.BlackKnights, allMinors = blackMinors + B.WhiteBishops + B.WhiteKnights;
+    const int blackHeavy = B.BlackQueens + B.BlackRooks;
+    if (B.RootPliesLeft - D < 9 && B.WhiteQueens + B.WhiteRooks == 0 && (blackHeavy == 0 || (blackHeavy == 1 && allMinors < 7)))
+        return true;
+    const bool assertCase = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED);
+    const TChessboard* parent = B.Parent;  // made by Black's previous move
+    if (CapturedOfficerOrPawnBesideKing(parent, assertCase)) return true;
+    if (parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
+    // One move earlier: Black took an officer and White's answer gave check.
+    const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
+    if (CapturedOfficerOrPawnBesideKing(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;
+    return IsAdvancedBlackPawnDangerous(B);
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
+{
+    constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
+    if (D < 14 || (B.Heur & Excluded)) return kept;
+    if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
+    const bool force = ShouldForceProbes();
+    const int cap = (D < 21 || (B.Heur & SH_FINDFORCEDMATE)) ? 6 : 8;
+    // The depths the first stage searched already are not searched again.
+    const int first = S.ProbeBudget + 2;
+    if (first > cap) return kept;
+    for (int i = first == cap ? 1 : 0; i < kept; ++i) {
+        TChessboard& child = MakeChild(B);
+        TMove reply = Moves[i];
+        const u8 moved = B.Fields[reply.From];
+        if (child.MakeBlackMove(&reply, false) <= 0) continue;
+        bool probe = force || IsOfficerType(FigureType(B.Fields[reply.To])) || reply.PromotionType() != 0 ||
+                     IsLastMoveToDontLetFigureUnblockField(child);
+        if (!probe && moved == BPAWN)
+            probe = EvaluateBlackPawnCaptureOnField(child, (u8)SquareFile(reply.To), (i8)SquareRank(reply.To)) != 0;
+        if (!probe && moved == BKING && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED))
+            probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
+        if (!probe) continue;
+        if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
+        if (const i8 r = FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true)) return ProbeVerdict(r);
+    }
+    return kept;
+}
+
+} // namespace
+
+template <int Mode, bool WithHeuristicsTest, bool LogMoves>
+int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
+{
+    if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
+    return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
+}
+
+int FilterAndOrderReducedReplies(TChessboard& board, u8 count, TMove* replies)
+{
+    return FilterAndOrderDefenderReplies<2, false, false>(board, count, replies);
+}
+
+template int FilterAndOrderDefenderReplies<0, true, false>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderReplies<0, true, true>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderReplies<2, false, false>(TChessboard&, u8, TMove*);

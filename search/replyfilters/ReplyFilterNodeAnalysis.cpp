@@ -1,0 +1,167 @@
+// The defender reply filter's analysis of its node, made once before the replies are scored.
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/probes/Attackers.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/CheckGiving.h"
+#include "search/predicates/PromotionRaces.h"
+#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/predicates/WhiteOtherFigureMoves.h"
+
+namespace {
+
+bool MayBlackPawnMove(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, false, from, to); }
+
+// A rank-2 black pawn runs when White can take on none of its promotion squares.
+bool DoesSecondRankPawnRun(TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    const int checker = b.BlackKingChecker;
+    if (checker >= 0) {
+        if (checker >= 64 || SquareRank(checker) != 0 || AbsInt(SquareFile(checker) - f) != 1) return false;
+        b.Fields[s] = EMPTY;
+        const bool covered = CanWhiteCaptureOnField(b, SquareFile(checker), 0);
+        b.Fields[s] = BPAWN;
+        return !covered && MayBlackPawnMove(b, s, checker);
+    }
+    b.Fields[s] = EMPTY;
+    const bool pushFree = b.Fields[s - 8] == EMPTY && !CanWhiteCaptureOnField(b, f, 0);
+    b.Fields[s] = BPAWN;
+    if (pushFree && MayBlackPawnMove(b, s, s - 8)) return true;
+    b.Fields[s] = EMPTY;
+    int capture = -1;
+    if (f > 0 && IsWhiteFigure(b.Fields[s - 9]) && !CanWhiteCaptureOnField(b, f - 1, 0)) capture = s - 9;
+    else if (f < 7 && IsWhiteFigure(b.Fields[s - 7]) && !CanWhiteCaptureOnField(b, f + 1, 0)) capture = s - 7;
+    b.Fields[s] = BPAWN;
+    return capture >= 0 && MayBlackPawnMove(b, s, capture);
+}
+
+// Beside a white king on the first rank, a third-rank pawn runs when Black covers both squares of
+// its path and no white figure but the king reaches either.
+bool DoesThirdRankPawnRunBesideKing(TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    b.Fields[s] = EMPTY;
+    u8 attacker = 0;
+    const bool covered = b.IsFieldAttackedByBlack(f, 1) && b.IsFieldAttackedByBlack(f, 0) &&
+                         !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 1, &attacker) &&
+                         !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 0, &attacker);
+    b.Fields[s] = BPAWN;
+    return covered && MayBlackPawnMove(b, s, s - 8);
+}
+
+// A third-rank pawn whose step (or capture) to the second rank lands on a square White does not
+// attack, after which White can neither stop it on the first rank, nor move at all, nor check.
+bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    int files[3], n = 0;
+    if (f > 0 && IsWhiteFigure(b.Fields[MakeSquare(f - 1, 1)]) && b.Fields[MakeSquare(f - 1, 0)] == EMPTY) files[n++] = f - 1;
+    if (f < 7 && IsWhiteFigure(b.Fields[MakeSquare(f + 1, 1)]) && b.Fields[MakeSquare(f + 1, 0)] == EMPTY) files[n++] = f + 1;
+    if (b.Fields[MakeSquare(f, 1)] == EMPTY && b.Fields[MakeSquare(f, 0)] == EMPTY) files[n++] = f;
+    for (int i = 0; i < n; ++i) {
+        const int c = files[i];
+        if (IsFieldAttackedByWhite(b, c, 1)) continue;
+        TChessboard& copy = *b.PlyStack->ChildSlot(b.PliesLeft);
+        copy = b;
+        copy.Parent = &b;
+        TMove step{(u8)s, (u8)MakeSquare(c, 1), 0, 0};
+        if (copy.MakeBlackMove(&step, false) == 0) continue;
+        if (IsFieldAttackedByWhite(copy, c, 0) || HasWhiteLegalMoveWithOtherFigure(copy, c, 0) || CanWhiteGiveCheck(copy)) continue;
+        return true;
+    }
+    return false;
+}
+
+bool DoesThirdRankPawnRun(TChessboard& b, int s)
+{
+    const int f = SquareFile(s);
+    const bool kingBeside = b.WhiteKingRank == 0 && AbsInt(b.WhiteKingFile - f) == 1;
+    if (kingBeside && DoesThirdRankPawnRunBesideKing(b, s)) return true;
+    return DoesThirdRankPawnStepRun(b, s);
+}
+
+i8 ComputeEdgeCode(const TChessboard& b)
+{
+    const int e = b.BlackKingEdgeDistance();
+    const int bk = b.BlackKingSquare();
+    const int corner = (bk == 0 || bk == 7 || bk == 56 || bk == 63) ? 1 : 0;
+    if (e != 0) return (i8)(1 - e);
+    if (b.NodeFlags & 0x0008) return (i8)(2 * corner + 1);
+    if (b.NodeFlags & 0x0002) return (i8)(8 * corner + 12);
+    return (i8)(4 * (corner + 1));
+}
+
+int MaterialSum(int minors, int queens, int rooks, int pawns) { return 3 * minors + 9 * queens + 5 * rooks + pawns; }
+
+} // namespace
+
+int FigureRank(u8 code)
+{
+    switch (FigureType(code)) {
+    case FT_KING: return 5;
+    case FT_QUEEN: return 4;
+    case FT_ROOK: return 3;
+    case FT_BISHOP:
+    case FT_KNIGHT: return 2;
+    case FT_PAWN: return 1;
+    default: return 0;
+    }
+}
+
+int FigureRankMinorAsThree(const TChessboard& b, const TReplyFilterNode& node, u8 code, bool withoutRunner)
+{
+    const int rank = FigureRank(code);
+    if (rank != 2 || b.WhiteRooks + b.WhiteQueens + b.BlackRooks + b.BlackQueens != 0) return rank;
+    if (withoutRunner && node.HasRunningBlackPawn) return rank;
+    return 3;
+}
+
+u8 FindRunningBlackPawn(TChessboard& b)
+{
+    for (int s = 8; s < 16; ++s)
+        if (b.Fields[s] == BPAWN && DoesSecondRankPawnRun(b, s)) return (u8)s;
+    if (b.BlackKingChecker >= 0) return FindRunningBlackPawnOnSecondRank(b);
+    if (b.PliesLeft <= 1 || !b.PlyStack) return NoSquare;
+    for (int s = 16; s < 24; ++s)
+        if (b.Fields[s] == BPAWN && DoesThirdRankPawnRun(b, s)) return (u8)s;
+    return NoSquare;
+}
+
+void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
+{
+    node.Board = &b;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const bool nested = s.MateProbeNesting != 0;
+    node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
+    node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
+    node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);
+    node.BlackFigureCount = (u8)(b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
+    node.RunningBlackPawnSquare = node.Near8 ? NoSquare : FindRunningBlackPawn(b);
+    node.HasRunningBlackPawn = node.RunningBlackPawnSquare < 128;
+}
+
+void StartReplyFilterPass(TReplyFilterNode& node)
+{
+    const TChessboard& b = *node.Board;
+    node.KingReplyCount = 0;
+    node.EnPriseFromSquare = NoSquare;
+    node.FromSquareEnPrise = 0;
+    node.RepetitionSeen = false;
+    node.MinRepetitionPly = 599;
+    node.ShortProbeFailed = false;
+    node.EdgeCode = ComputeEdgeCode(b);
+    node.WhiteLineFigureCount = (u8)(b.WhiteQueens + b.WhiteBishops + b.WhiteRooks);
+    const int white = MaterialSum(b.WhiteBishops + b.WhiteKnights, b.WhiteQueens, b.WhiteRooks, b.WhitePawns);
+    const int black = MaterialSum(b.BlackBishops + b.BlackKnights, b.BlackQueens, b.BlackRooks, b.BlackPawns);
+    node.BlackMaterialDominant = (b.NodeFlags & 0x0100) != 0 || 2 * white - 2 <= black;
+    if (!node.Near8) {
+        TChessboard lifted = b;
+        lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+        node.BlackKingFreeFields = CountBlackKingFreeFields(lifted);
+    } else {
+        node.BlackKingFreeFields = 0;
+    }
+}

@@ -1,0 +1,261 @@
+// The launchers of the core search's multithreading levels: a node's moves dealt round-robin to worker
+// threads, each with a copy of the node in a ply stack of its own.
+//
+// Stops between the launcher and its workers go through each worker's own stop level, never through the
+// problem's shared solve state: a mate in one worker, or a stop of the launching thread (from outside,
+// from a launcher above it, or its own stop), sets the stop level of every worker still running. A worker
+// launched in turn polls its thread the same way, so a stop reaches the whole subtree, and the user's
+// stop, pause and skip requests stay in the shared state untouched by the launchers.
+#include "search/threads/FindMateLaunchers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "core/PlyStack.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "search/nodes/FindMate.h"
+#include "search/multithreading/MovesLog.h"
+#include "search/nodes/ProgressCallback.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "search/multithreading/WorkerThreads.h"
+
+namespace {
+
+constexpr int MaxLauncherThreads = 64;
+// Context numbers are 16-bit and 65535 addresses every thread: a level whose numbers would pass this
+// is searched by the node itself, so that two threads never share a number.
+constexpr u64 HighestContextNumber = 32767;
+
+enum : u8 { SlotFinished = 0, SlotRunning = 1, SlotCancelled = 254, SlotCreated = 255 };
+
+struct TFindMateThreadParams {
+    std::unique_ptr<TChessboard> RootCopy;
+    TChessboard* Board = nullptr;
+    u8 Result = SlotNotRun;
+    std::atomic<u16> Value{0};
+    std::atomic<u8> State{SlotCreated};
+    std::atomic<bool> Failed{false};
+    u8 LogMoves = 0;
+    u32 Mode = SM_SOLVE;
+    u16 ContextNumber = 65535;
+    u8 MoveCount = 0;
+    TMove Moves[256];
+    TPlatformThread Thread;
+
+    ~TFindMateThreadParams()
+    {
+        // The thread reads the slot: it ends before the slot and its boards go.
+        if (Thread.IsStarted()) Thread.Join();
+        if (RootCopy) RootCopy->ReleasePlyStack();
+    }
+};
+
+TChessboard* OutermostAncestor(TChessboard* board)
+{
+    while (board->Parent) board = board->Parent;
+    return board;
+}
+
+template <int Mode, bool LogMoves>
+void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
+{
+    while (slot.State.load(std::memory_order_acquire) == SlotCreated) std::this_thread::yield();
+    if (slot.State.load(std::memory_order_acquire) == SlotCancelled) return;
+    TChessboard& board = *slot.Board;
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    TSearchResult result = SR_NOMATE;
+    try {
+        if constexpr (LogMoves) {
+            // Every worker writes a file of its own: the launcher's handle stays with the launcher.
+            if (d.MovesLogFile) OpenMovesLog(board.PlyStack->SearchState);
+        }
+        d.HandOverMode = 2;
+        d.HandedOverCount = slot.MoveCount;
+        d.HandedOverMoves = slot.Moves;
+        d.RootBoard = OutermostAncestor(&board);
+        result = FindMate<Mode, LogMoves>(board, true);
+    } catch (...) {
+        slot.Failed.store(true, std::memory_order_relaxed);
+    }
+    slot.Value.store(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
+    slot.Result = (u8)result;
+    slot.State.store(SlotFinished, std::memory_order_release);
+}
+
+// Context number of the first worker of a node: the numbers of each level follow those of the level
+// above, each thread of it owning a block of thread-cap numbers (whatever number of threads its node
+// starts, so that the blocks of two nodes never overlap). 0 when they would not fit.
+u64 ChildThreadIndexBase(const TChessboard& board, u16 threads)
+{
+    const TSearchStateData& d = board.PlyStack->SearchState.Data;
+    const u64 n = (u16)d.ContextNumber;
+    const u64 a = std::max<u64>(1, d.ThreadCap);
+    const u64 c = a;
+    const int level = (board.RootPliesLeft - board.PliesLeft) / 2;
+    u64 p = a, u = 0;
+    for (int k = 1; k < level; ++k) {
+        u = p;
+        p *= c + 1;
+        if (p > HighestContextNumber) return 0;
+    }
+    if (n < u) return 0;
+    const u64 base = (n - u) * c + p;
+    if (base == 0 || base + threads - 1 > HighestContextNumber) return 0;
+    return base;
+}
+
+template <int Mode, bool LogMoves>
+class TCoreSearchLauncher {
+public:
+    TCoreSearchLauncher(TChessboard& board, u8 count, TMove* moves)
+        : B(board), S(board.PlyStack->SearchState.Data), Count(count), Moves(moves)
+    {
+    }
+    ~TCoreSearchLauncher()
+    {
+        for (TFindMateThreadParams& slot : Slots) {
+            u8 created = SlotCreated;
+            slot.State.compare_exchange_strong(created, SlotCancelled);
+        }
+        StopAll();
+    }
+
+    TSearchResult Run();
+
+private:
+    bool CreateSlots(u16 threads, u64 base);
+    void StopAll()
+    {
+        for (TFindMateThreadParams& slot : Slots)
+            if (slot.RootCopy && slot.State.load(std::memory_order_acquire) != SlotFinished)
+                slot.RootCopy->PlyStack->SearchState.Data.StopLevel.store(2, std::memory_order_release);
+    }
+    void Collect();
+
+    TChessboard& B;
+    TSearchStateData& S;
+    const u8 Count;
+    TMove* Moves;
+    std::deque<TFindMateThreadParams> Slots;
+};
+
+template <int Mode, bool LogMoves>
+bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
+{
+    const u16 plies = B.PliesLeft;
+    try {
+        for (u16 t = 0; t < threads; ++t) {
+            TFindMateThreadParams& slot = Slots.emplace_back();
+            slot.RootCopy = std::make_unique<TChessboard>(*S.RootBoard);
+            slot.RootCopy->PlyStack = nullptr;
+            TPlyStack* clone = ClonePlyStack(*B.PlyStack, slot.RootCopy.get());
+            slot.RootCopy->PlyStack = clone;
+            TSearchStateData& cd = clone->SearchState.Data;
+            cd.ContextNumber = (i16)(base + t);
+            cd.StopLevel.store(0, std::memory_order_relaxed);
+            cd.CancelCount.store(0, std::memory_order_relaxed);
+            cd.OwnStop = 0;
+            cd.HandOverMode = 0;
+            slot.ContextNumber = (u16)(base + t);
+            slot.Board = &clone->Snapshots[plies + 1];
+            slot.LogMoves = LogMoves;
+            slot.Mode = Mode;
+            for (int m = t; m < Count; m += threads) slot.Moves[slot.MoveCount++] = Moves[m];
+        }
+        const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
+        const size_t stack = WorkerStackSize(B.RootPliesLeft);
+        for (TFindMateThreadParams& slot : Slots) {
+            TFindMateThreadParams* p = &slot;
+            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProc<Mode, LogMoves>(*p); }, stack, priority))
+                throw std::bad_alloc();
+        }
+    } catch (...) {
+        for (TFindMateThreadParams& slot : Slots) slot.State.store(SlotCancelled, std::memory_order_release);
+        Slots.clear();
+        return false;
+    }
+    return true;
+}
+
+template <int Mode, bool LogMoves>
+void TCoreSearchLauncher<Mode, LogMoves>::Collect()
+{
+    bool stopped = false;
+    for (;;) {
+        bool running = false;
+        bool mate = false;
+        for (TFindMateThreadParams& slot : Slots) {
+            if (slot.State.load(std::memory_order_acquire) != SlotFinished) running = true;
+            else if (slot.Result == SR_MATE && !slot.Failed.load(std::memory_order_relaxed)) mate = true;
+        }
+        if (!running) return;
+        // A mate decides the node; a stop of the launching thread reaches its workers.
+        if (!stopped && (mate || IsThreadStopped(B))) {
+            StopAll();
+            stopped = true;
+        }
+        SleepMilliseconds(1);
+    }
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
+{
+    if (Count == 0 || IsThreadStopped(B)) return SR_NOMATE;
+    const u16 plies = B.PliesLeft;
+    // The workers copy the node out of its slot of the ply stack; a node built elsewhere stays here.
+    if (plies + 1 >= PlyStackSlots || &B != &B.PlyStack->Snapshots[plies + 1] || !S.RootBoard) return SR_THREADSNOTRUN;
+    u16 threads = (u16)std::min<int>({(int)Count, (int)S.ThreadCap, MaxLauncherThreads});
+    if (threads < 2) return SR_THREADSNOTRUN;
+    const u64 base = ChildThreadIndexBase(B, threads);
+    if (base == 0) return SR_THREADSNOTRUN;
+    if (!CreateSlots(threads, base)) return SR_THREADSNOTRUN;
+    for (TFindMateThreadParams& slot : Slots) slot.State.store(SlotRunning, std::memory_order_release);
+    Collect();
+
+    bool mate = false, failed = false, ownStop = false;
+    TSearchResult best = SR_NOMATE;
+    u16 bound = 0;
+    for (TFindMateThreadParams& slot : Slots) {
+        slot.Thread.Join();
+        if (slot.Failed.load(std::memory_order_relaxed)) {
+            failed = true;
+            continue;
+        }
+        // A worker whose line was decided stopped itself: the line is the node's line too.
+        if (slot.RootCopy->PlyStack->SearchState.Data.OwnStop) ownStop = true;
+        const TSearchResult r = (TSearchResult)slot.Result;
+        if (r == SR_MATE) mate = true;
+        // The node's answer holds for the line up to the highest position any worker's line returned to.
+        if (r <= SR_REPETITION) bound = std::max<u16>(bound, slot.Value.load(std::memory_order_relaxed));
+        best = std::min<TSearchResult>(best, r);
+    }
+    if (TProgressCallback hook = ProgressCallback)
+        for (TFindMateThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack);
+    if (mate) return SR_MATE;
+    if (ownStop) StopOwnThread(B);
+    // A worker that failed proved nothing about its moves: the node searches them all itself.
+    if (failed) return IsThreadStopped(B) ? SR_NOMATE : SR_THREADSNOTRUN;
+    if (best <= SR_REPETITION) S.PerPlyWord[plies - 1] = bound;
+    return best;
+}
+
+} // namespace
+
+template <int Mode, bool LogMoves>
+TSearchResult FindMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, bool)
+{
+    TCoreSearchLauncher<Mode, LogMoves> launcher(board, count, moves);
+    return launcher.Run();
+}
+
+template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, false>(TChessboard&, u8, TMove*, bool);
+template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, true>(TChessboard&, u8, TMove*, bool);

@@ -1,0 +1,388 @@
+#include "search/threads/MultithreadedSolve.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <set>
+
+#include "core/ChessException.h"
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/nodes/BlockBlackPawnsReSearch.h"
+#include "search/nodes/EngineSupport.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/nodes/ProgressCallback.h"
+#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/nodes/SolveProblem.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/threads/SolveWorkerThread.h"
+#include "search/multithreading/WorkerThreads.h"
+#include "core/MoveText.h"
+#include "search/predicates/LegalityFilters.h"
+
+namespace {
+
+constexpr int MaxWorkerThreads = 64;
+constexpr u32 ProgressSliceMs = 1000;
+constexpr u32 PollMs = 10;
+
+std::atomic<bool> MirroredRun{false};
+std::atomic<int> ProgressSeconds{0};
+
+u32 MoveAsU32(const TMove& m)
+{
+    u32 v;
+    std::memcpy(&v, &m, sizeof v);
+    return v;
+}
+
+void WriteProgressLine(const TProblemContext& problem)
+{
+    const int seconds = ProgressSeconds.fetch_add(1) + 1;
+    std::fprintf(stderr, "%d%s... %d sec(s)...     \r", (int)problem.Id, MirroredRun.load() ? "(m)" : "", seconds);
+    std::fflush(stderr);
+}
+
+bool IsSameKeyMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
+
+template <bool LogMoves, bool Alt>
+class TMultithreadedSolveDriver {
+public:
+    TMultithreadedSolveDriver(TChessboard& root, u16 plies, TKeyMoveList* keys, bool allowSuggestion)
+        : B(root), P(*root.Problem), S(root.PlyStack->SearchState.Data), Plies(plies), Keys(keys), AllowSuggestion(allowSuggestion)
+    {
+    }
+
+    i8 Run();
+
+private:
+    void SetUpSolve();
+    bool PrepareFirstMoves(i8& result);
+    bool TakeKeys(u8 count, i8& result);
+    bool SuggestThreadCount(i8& result);
+    bool TryBlockedPawnsSearch(i8& result);
+    bool StopsOnKeyCount() const;
+    bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
+    void ReportKey(const TMove& m);
+    i8 RunWorkers();
+    void StartWorkers(u16 threads);
+    void Wait();
+    bool AnyWorkerFoundKey() const;
+    void StopWorkers();
+    i8 GatherKeys();
+
+    TChessboard& B;
+    TProblemContext& P;
+    TSearchStateData& S;
+    const u16 Plies;
+    TKeyMoveList* Keys;
+    const bool AllowSuggestion;
+    TMove Moves[WhiteMoveListCapacity];
+    u8 Count = 0;
+    i8 Found = 0;
+    TSolveJobs Jobs;
+    std::deque<TSolverThreadContext> Contexts;
+};
+
+template <bool LogMoves, bool Alt>
+i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
+{
+    CheckStipulationPlies(Plies);
+    SetUpSolve();
+    Count = GenerateFullWhiteMoveList(B, Moves);
+    if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
+    B.Pass = 1;
+    i8 result = 0;
+    if (Plies > 3 && PrepareFirstMoves(result)) return result;
+    P.ProgressPercent.store(0.0f);
+    if (TProgressCallback hook = ProgressCallback) {
+        hook(&B, 0);
+        S.LastProgressTick = GetTickCountMs();
+    }
+    if (Count == 0 || P.SolveState.IsStopped()) return Found;
+    result = RunWorkers();
+    if (P.SolutionFoundCallback) P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);
+    return result;
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
+{
+    // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
+    P.SolveState.ResetToRunIfNotStopped();
+    const bool atRoot = B.PliesLeft == B.RootPliesLeft;
+    if (atRoot) {
+        if (!P.ContinuationAnalysisActive) ResetSearchState(B.PlyStack->SearchState, true);
+        S.RootBoard = &B;
+    }
+    TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    if (reg && EngineSettings.ClearRegisterOnStartSolving) reg->Clear(0, false);
+    const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
+    if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
+    P.ClearFoundKeyMoves();
+    B.PliesLeft = Plies;
+    if (atRoot) B.RootPliesLeft = Plies;
+    P.InsertPositionIntoRegister(B);
+    P.FinishedThreads = 0;
+    P.ProgressUnitsDone.store(0);
+    S.ContextNumber = 0;
+    S.ThreadCap = 1;
+    ProgressSeconds.store(0);
+    B.UpdateGlobalRegisterCoverage();
+}
+
+// True when the solve ends here (result set).
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
+{
+    u8 proved = 0;
+    Count = SolvePosition(B, Count, Moves, proved);
+    TRelaxationCounts relaxation;
+    FinishPassAndRelaxHeuristics(B, relaxation, false);
+    P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
+    if (TakeKeys(proved, result)) return true;
+    if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
+        result = SP_REQUIRED_HEURISTICS_MISSING;
+        return true;
+    }
+    if (Keys) {
+        const size_t before = Keys->Size();
+        if (SolveSingleQueenMate(B, *Keys) && Keys->Size() > before) {
+            Found = SP_KEY_FOUND;
+            if (IsSingleSolution() || StopsOnKeyCount()) {
+                result = SP_KEY_FOUND;
+                return true;
+            }
+            for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i]);
+            Count = RemoveListedMoves(Count, Moves, *Keys);
+        }
+    }
+    if (SuggestThreadCount(result)) return true;
+    P.SolveStartTick = GetTickCountMs();
+    S.PassHeur = B.Heur;
+    ApplyInitialPassEdgeHeuristics(B);
+    S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
+    PublishMoveList(S, B.PliesLeft, Moves, Count);
+    return TryBlockedPawnsSearch(result);
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::TakeKeys(u8 proved, i8& result)
+{
+    if (proved == 0 || !Keys) return false;
+    for (int i = 0; i < proved; ++i) Keys->Add(Moves[i]);
+    Found = SP_KEY_FOUND;
+    if (IsSingleSolution() || StopsOnKeyCount()) {
+        result = SP_KEY_FOUND;
+        return true;
+    }
+    for (const TMove& m : Keys->Moves) ReportKey(m);
+    Count = RemoveListedMoves(Count, Moves, *Keys);
+    return false;
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::ReportKey(const TMove& m)
+{
+    if (!P.SolutionFoundCallback) return;
+    char text[8];
+    const u8 figure = B.Fields[m.From];
+    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
+    Move2String(m, text, figure, B.Fields[m.To] != EMPTY || enPassant);
+    P.RecordFoundKeyMove(m);
+    P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, nullptr);
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::StopsOnKeyCount() const
+{
+    const size_t n = Keys ? Keys->Size() : 0;
+    return ((P.OptionFlags & PO_STOPONDUAL) && n >= 2) || ((P.OptionFlags & PO_STOPON3SOL) && n >= 3);
+}
+
+// A long problem whose open moves do not suit the configured thread count asks for another one once.
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::SuggestThreadCount(i8& result)
+{
+    if (Plies < 14 || !AllowSuggestion || S.ThreadCountRequestBlocking || P.ThreadCountRequested) return false;
+    u32 marked = CountFlaggedMoves(Count, Moves);
+    const u32 threatening = CountMovesThreateningMate(B, Count, Moves);
+    if (threatening > marked) marked += 2 * (threatening - marked) / 3;
+    const u32 t = std::max<u32>(1, P.Threads);
+    const u32 n = Count;
+    const u32 cores = std::max<u32>(1, GetPhysicalCoreCount());
+    u32 proposal = 0;
+    if (t < n && n <= 2 * t && 2 * cores > t) proposal = std::min({2 * t, n, 2 * cores, 127u});
+    else if (marked > t) proposal = std::min({marked, std::min(2 * t, 255u), 127u});
+    else if (marked == 0 && n > 8 * t) proposal = std::min(t + t / 2, 127u);
+    if (proposal == 0) return false;
+    P.ThreadCountRequested = 1;
+    result = (i8)-(int)proposal;
+    return true;
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
+{
+    if (Plies < 21 || !Keys) return false;
+    TMove found{0, 0, 0, 0};
+    const bool mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
+    if (mate) {
+        const TMove slot = S.ZugzwangTriangleMatingMove;
+        Keys->Add(slot.From != slot.To ? slot : found);
+        Found = SP_KEY_FOUND;
+        if (IsSingleSolution()) {
+            result = SP_KEY_FOUND;
+            return true;
+        }
+        Count = RemoveListedMoves(Count, Moves, *Keys);
+    }
+    if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)B.PlyStack);
+    return false;
+}
+
+template <bool LogMoves, bool Alt>
+i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
+{
+    const u16 threads = (u16)std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
+    if (threads <= 1) P.MultithreadingLevels = 1;
+    // Without special heuristics the heuristic pass would search exactly what the final pass searches.
+    if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
+    Jobs.Reset(Moves, Count);
+    S.JobVectors[0] = Jobs.Results.data();
+    S.JobVectors[1] = Jobs.Takers.data();
+    S.JobVectors[2] = Jobs.Levels.data();
+    StartWorkers(threads);
+    Wait();
+    S.JobVectors[0] = S.JobVectors[1] = S.JobVectors[2] = nullptr;
+    return GatherKeys();
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::StartWorkers(u16 threads)
+{
+    for (u16 i = 0; i < threads; ++i) {
+        TSolverThreadContext& c = Contexts.emplace_back();
+        try {
+            InitSolverThreadContext(c, B, Jobs, i, threads);
+        } catch (...) {
+            // No thread runs yet: the contexts built so far go with the list.
+            Contexts.clear();
+            throw ChessException("Out of memory.");
+        }
+        PublishMoveList(c.Board->PlyStack->SearchState.Data, B.PliesLeft, Jobs.Moves.data(), Count);
+    }
+    const size_t stack = WorkerStackSize(B.RootPliesLeft);
+    const TThreadPriority priority = WorkerThreadPriority(P.ThreadPriority);
+    size_t started = 0;
+    for (TSolverThreadContext& c : Contexts) {
+        TSolverThreadContext* p = &c;
+        if (c.Thread.Start([p] { SolveMultithreadedWorkerThreadProc(*p); }, stack, priority)) ++started;
+        else c.Result.store(WorkerEnded);  // a thread that cannot start ends without a result
+    }
+    // Not one thread could start: the first worker's jobs are searched on this thread.
+    if (started == 0) {
+        Contexts.front().Result.store(WorkerRunning);
+        SolveMultithreadedWorkerThreadProc(Contexts.front());
+    }
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::AnyWorkerFoundKey() const
+{
+    for (const TSolverThreadContext& c : Contexts)
+        if (c.Result.load() == WorkerFoundKey) return true;
+    return false;
+}
+
+// The other workers of a single-solution solve end their searches through their own stop levels: the
+// problem's solve state, which the user's requests use, stays as it is.
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::StopWorkers()
+{
+    for (TSolverThreadContext& c : Contexts) c.Board->PlyStack->SearchState.Data.StopLevel.store(2, std::memory_order_release);
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::Wait()
+{
+    const bool single = !(P.SolvingMode & SMF_ALLSOLUTIONS);
+    bool stopped = false;
+    u64 sliceStart = GetTickCountMs();
+    for (;;) {
+        TSolverThreadContext* running = nullptr;
+        for (TSolverThreadContext& c : Contexts)
+            if (c.Thread.IsStarted() && !c.Thread.Join(0)) {
+                running = &c;
+                break;
+            }
+        if (!running) break;
+        if (single && !stopped && AnyWorkerFoundKey()) {
+            StopWorkers();
+            stopped = true;
+        }
+        running->Thread.Join(PollMs);
+        if (GetTickCountMs() - sliceStart >= ProgressSliceMs) {
+            sliceStart = GetTickCountMs();
+            if constexpr (!Alt) WriteProgressLine(P);
+        }
+    }
+}
+
+template <bool LogMoves, bool Alt>
+i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
+{
+    std::exception_ptr error;
+    bool found = false;
+    std::vector<TMove> gathered;
+    const bool single = !(P.SolvingMode & SMF_ALLSOLUTIONS);
+    for (TSolverThreadContext& c : Contexts) {
+        if (c.Error && !error) error = c.Error;
+        if (c.Result.load() != WorkerFoundKey && c.Found.Empty()) continue;
+        for (const TMove& m : c.Found.Moves) {
+            if (std::any_of(gathered.begin(), gathered.end(), [&](const TMove& g) { return IsSameKeyMove(g, m); })) continue;
+            gathered.push_back(m);
+            found = true;
+            if (single) break;
+        }
+        if (single && found) break;
+    }
+    Contexts.clear();
+    // A worker that failed left its move unsearched: "no key" would be a false answer. A key found by
+    // the others stands in a single-solution solve; every other outcome is the worker's error.
+    if (error && !(single && found)) std::rethrow_exception(error);
+    if (Keys)
+        for (const TMove& m : gathered) Keys->Add(m);
+    return found ? (i8)SP_KEY_FOUND : Found;
+}
+
+} // namespace
+
+void SetMultithreadedProgressMirrored(bool mirrored) { MirroredRun.store(mirrored); }
+
+template <bool LogMoves>
+i8 SolveMultithreaded(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool bAllowThreadSuggestion)
+{
+    TMultithreadedSolveDriver<LogMoves, false> driver(*root, plies, keyMoves, bAllowThreadSuggestion);
+    return driver.Run();
+}
+
+template <bool LogMoves>
+i8 SolveMultithreadedAlt(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool bAllowThreadSuggestion)
+{
+    TMultithreadedSolveDriver<LogMoves, true> driver(*root, plies, keyMoves, bAllowThreadSuggestion);
+    return driver.Run();
+}
+
+template i8 SolveMultithreaded<false>(TChessboard*, u16, TKeyMoveList*, bool);
+template i8 SolveMultithreaded<true>(TChessboard*, u16, TKeyMoveList*, bool);
+template i8 SolveMultithreadedAlt<false>(TChessboard*, u16, TKeyMoveList*, bool);
+template i8 SolveMultithreadedAlt<true>(TChessboard*, u16, TKeyMoveList*, bool);

@@ -1,0 +1,187 @@
+// What a black reply attacks, pins and reaches: the positions that show each question's rules, and
+// the demotion of replies beside a white king on the edge.
+#include <array>
+
+#include "search/predicates/BlackReplyScoring.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+struct TSquareCase {
+    const char* Fen;
+    const char* Square;
+    bool Expected;
+    const char* Why;
+};
+
+TEST(BlackReplyScoring, AttacksOnWhiteFigures)
+{
+    const TSquareCase nearKing[] = {
+        {"8/8/8/4k3/8/2N5/2P5/2r3K1 w - - 0 1", "c1", true, "the rook sees past the pawn to the knight two steps from the king"},
+        {"8/8/8/4k3/8/8/2P5/2r3K1 w - - 0 1", "c1", false, "the pawn and the king stand too far from the black king"},
+        {"8/8/8/8/3k4/8/8/N1r1K3 w - - 0 1", "c1", false, "the knight on a1 is three steps from the king"},
+    };
+    for (const TSquareCase& c : nearKing) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(DoesBlackFigureAttackWhiteFigureNearBlackKing(*b, Sq(c.Square)), c.Expected) << c.Why;
+    }
+    const TSquareCase officers[] = {
+        {"8/8/8/3k4/8/2n5/P3P3/b3K3 w - - 0 1", "c3", false, "knight jumps hold only pawns and a black bishop"},
+        {"8/8/8/3k4/8/2n5/P3B3/4K3 w - - 0 1", "c3", true, "the knight attacks the bishop on e2"},
+        {"8/8/8/3k4/8/8/4P3/r3KN2 w - - 0 1", "a1", true, "the rook's walk passes over the white king"},
+    };
+    for (const TSquareCase& c : officers) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(DoesBlackFigureAttackWhiteNonPawnFigure(*b, Sq(c.Square)), c.Expected) << c.Why;
+    }
+}
+
+TEST(BlackReplyScoring, KnightForksAndQueenOrRook)
+{
+    // The knight on e5 checks from d3 (White does not cover d3) and forks b2 from there.
+    TFenBoard fork("4k3/8/8/4n3/8/8/1R6/4K3 w - - 0 1");
+    EXPECT_TRUE(CanBlackKnightForkKingAndField(*fork, Sq("b2")));
+    EXPECT_FALSE(CanBlackKnightForkKingAndField(*fork, Sq("a1"))) << "no checking square of the knight forks a1";
+    EXPECT_FALSE(CanBlackKnightForkKingAndField(*fork, Sq("b1"))) << "three files away on the king's rank: an odd sum";
+    TFenBoard covered("4k3/8/8/4n3/8/8/1RP5/4K3 w - - 0 1");
+    EXPECT_FALSE(CanBlackKnightForkKingAndField(*covered, Sq("b2"))) << "the pawn on c2 covers d3";
+    TFenBoard queen("4k3/8/8/8/8/8/R7/Q3K3 w - - 0 1");
+    EXPECT_EQ(GetWhiteQueenOrRookField(*queen), Sq("a1"));
+    TFenBoard rook("4k3/8/8/8/8/8/R7/4K3 w - - 0 1");
+    EXPECT_EQ(GetWhiteQueenOrRookField(*rook), Sq("a2"));
+}
+
+TEST(BlackReplyScoring, WonFiguresAndSliderLinesIntoTheZone)
+{
+    TFenBoard both("4k3/8/3q1r2/8/4N3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(FindBestBlackFigureWonByWhiteFigure(*both, Sq("e4")), Sq("d6")) << "the queen before the rook";
+    TFenBoard held("4k3/8/1p6/2p5/4N3/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(FindBestBlackFigureWonByWhiteFigure(*held, Sq("e4")), NoSquare) << "a protected pawn is not won";
+
+    TFenBoard rook("8/8/8/8/r3k3/8/8/K7 w - - 0 1");
+    EXPECT_EQ(CollectKingZoneFieldsAttackedBySlider(*rook, Sq("e4"), Sq("a4")), 2) << "d4, then e4 ends the walk";
+    TFenBoard bishop("8/8/8/8/4k3/8/8/b6K w - - 0 1");
+    EXPECT_EQ(CollectKingZoneFieldsAttackedBySlider(*bishop, Sq("e4"), Sq("a1")), 2) << "d4 and e5 on the long diagonal";
+}
+
+TEST(BlackReplyScoring, PinByTheLastMove)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        bool Pins;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/b7/8/8/3N4/4K3 b - - 0 1", "a5b4", true},   // the bishop pins the knight
+        {"4k3/8/8/b7/8/8/3B4/4K3 b - - 0 1", "a5b4", false},  // a bishop on the line is not pinned by it
+        {"4k3/8/8/r7/8/8/8/4K2N b - - 0 1", "a5a1", false},   // nothing between the rook and the king
+        {"4k3/8/8/r7/8/8/8/N3K3 b - - 0 1", "a5a2", false},   // not on the king's line
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        ExpectSetUp(position, c.Fen, 10);
+        TChessboard& root = position.Root();
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        const std::string m = c.Move;
+        ASSERT_TRUE(MakeMoveAsChess(root, child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0}));
+        EXPECT_EQ(DoesLastBlackMovePinWhiteFigure(child), c.Pins) << c.Fen << " " << c.Move;
+    }
+}
+
+TEST(BlackReplyScoring, PawnsAndTheWhiteKingZone)
+{
+    TFenBoard pawns("4k3/8/8/8/p7/8/7p/4K3 w - - 0 1");
+    EXPECT_EQ(CountAdvancedBlackPawns(*pawns, false), 1) << "h2 counts, a4 lies beyond";
+    TFenBoard third("4k3/8/8/8/8/p7/7p/4K3 w - - 0 1");
+    EXPECT_EQ(CountAdvancedBlackPawns(*third, false), 1);
+    EXPECT_EQ(CountAdvancedBlackPawns(*third, true), 2);
+
+    struct TZoneCase {
+        const char* Fen;
+        const char* Square;
+        bool Reaches;
+    };
+    const TZoneCase cases[] = {
+        {"4k3/8/8/8/8/4K3/8/8 w - - 0 1", "g5", true},        // empty square two ranks above, two files aside
+        {"4k3/8/8/8/8/4K3/8/8 w - - 0 1", "e2", false},       // below the king's rank
+        {"8/8/8/6k1/8/4K3/8/8 w - - 0 1", "g5", true},        // the black king two steps away
+        {"8/8/8/8/6n1/4K3/8/7k w - - 0 1", "g4", true},       // a knight two files aside
+        {"7r/8/8/8/8/4K3/8/7k w - - 0 1", "h8", false},       // a rook three files and five ranks away
+        {"8/8/8/8/8/4K2r/8/7k w - - 0 1", "h3", true},        // along its rank up to the king's file
+        {"k7/8/8/8/8/4K1Nr/8/8 w - - 0 1", "h3", false},      // the knight on g3 blocks that walk
+        {"8/8/8/b7/8/4K3/8/7k w - - 0 1", "a5", true},        // the diagonal a5-d2 ends next to the king
+        {"8/8/8/b7/1P6/4K3/8/7k w - - 0 1", "a5", false},     // the pawn on b4 blocks it
+    };
+    for (const TZoneCase& c : cases) {
+        TFenBoard b(c.Fen);
+        const int s = Sq(c.Square);
+        EXPECT_EQ(DoesBlackFigureReachWhiteKingZone(*b, SquareFile(s), SquareRank(s)), c.Reaches) << c.Fen << " " << c.Square;
+    }
+}
+
+TEST(BlackReplyScoring, DemotionBesideTheWhiteKingOnTheEdge)
+{
+    TFenBoard b("4k3/8/8/8/8/8/2r5/K7 w - - 0 1");
+    // Replies of the rook on c2 and one of another figure, as the filter leaves them sorted.
+    TMove moves[4] = {{Sq("c2"), Sq("c3"), 0, 0}, {Sq("c2"), Sq("b1"), 0, 0}, {Sq("e8"), Sq("e7"), 0, 1}, {Sq("c2"), Sq("c1"), 0, 2}};
+    ASSERT_TRUE(DoAllRemainingMovesUseOneNonPawnFigure(*b, moves, 2));
+    ASSERT_FALSE(DoAllRemainingMovesUseOneNonPawnFigure(*b, moves, 3));
+    DemoteMovesBesideWhiteKingOnEdge(*b, moves, 4);
+    EXPECT_EQ(moves[0].To, Sq("b1"));
+    EXPECT_EQ((i8)moves[0].SortKey, -18) << "b1 lies beside the king on the a-file ring";
+    EXPECT_EQ(moves[1].To, Sq("c3")) << "equal keys keep their order";
+}
+
+TEST(BlackReplyScoring, ConfinedMovedFigure)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        bool Safe;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/8/8/8/r7/4K3 b - - 0 1", "a2a5", false},          // two open lines: not confined
+        {"1rk5/pp6/8/8/8/8/8/4K3 b - - 0 1", "b8a8", true},         // shut in, but b8 stays a safe square
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        ExpectSetUp(position, c.Fen, 10);
+        TChessboard& root = position.Root();
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        const std::string m = c.Move;
+        const TMove move{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0};
+        ASSERT_TRUE(MakeMoveAsChess(root, child, move)) << c.Fen;
+        EXPECT_EQ(IsConfinedMovedBlackFigureSafe(child, move), c.Safe) << c.Fen << " " << c.Move;
+    }
+}
+
+TEST(BlackReplyScoring, KingDistancesAndWalks)
+{
+    TFenBoard b("8/8/8/8/3k4/8/8/K7 w - - 0 1");
+    struct TCase {
+        const char* Square;
+        int Rating;
+    };
+    const TCase cases[] = {
+        {"d4", -1},  // on the square
+        {"d2", 0},   // same file, below
+        {"d6", 24},  // two ranks above the king
+        {"f3", 6},   // max(|7 - 3|, 2) + 2
+        {"a1", 7},   // max(4, 3) + 3
+    };
+    for (const TCase& c : cases) {
+        const int s = Sq(c.Square);
+        EXPECT_EQ(RateBlackKingDistanceToField(*b, SquareFile(s), SquareRank(s)), c.Rating) << c.Square;
+    }
+    TFenBoard high("8/3k4/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_EQ(RateBlackKingDistanceToField(*high, 4, 5), 0) << "a king on the seventh rank one file aside";
+
+    TFenBoard boxed("7k/5Q2/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_FALSE(CanBlackKingWalkToRoomyField(*boxed, 2, 7, 7)) << "the queen shuts the corner";
+    TFenBoard open("7k/8/8/8/8/8/8/K7 w - - 0 1");
+    EXPECT_TRUE(CanBlackKingWalkToRoomyField(*open, 1, 7, 7));
+    EXPECT_EQ(CountBlackKingFreeFieldsAfterMove(*boxed, std::array<TMove, 1>{TMove{Sq("f7"), Sq("g6"), 0, 0}}.data()), 0)
+        << "Qg6 leaves the king no square";
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// White's answers to black checks: the parry test against White's legal moves over random checks,
+// and the positions that show interposition, en passant, pins and the exposed figure behind the king.
+#include "search/replyfilters/CheckParrying.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+TEST(CanWhiteParryBlackCheck, AgreesWithWhitesLegalMovesOnRandomChecks)
+{
+    std::mt19937 random(2210);
+    const char* materials[] = {"q", "rr", "qbn", "rbP", "qrNB", "rnnpP", "qBRp", "bbnQPp"};
+    int checks = 0, mates = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 2000; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 9));
+            TChessboard& b = position.Root();
+            if (b.WhiteKingChecker < 0) continue;
+            ++checks;
+            const bool legal = !ListLegalMoves(b).empty();
+            if (!legal) ++mates;
+            ASSERT_EQ(CanWhiteParryBlackCheck(b), legal) << FieldsText(b);
+        }
+    EXPECT_GT(checks, 1000);
+    EXPECT_GT(mates, 20);
+}
+
+struct TParryCase {
+    const char* Fen;
+    bool Parried;
+    const char* Why;
+};
+
+TEST(CanWhiteParryBlackCheck, Positions)
+{
+    const TParryCase cases[] = {
+        {"k7/8/8/8/8/4Q3/5nPP/r6K w - - 0 1", false, "double check, no flight, though the queen attacks one checker"},
+        {"4k3/8/8/8/8/4n3/6q1/7K w - - 0 1", false, "protected queen next to the king, attacked by the king alone"},
+        {"4k3/6R1/8/8/8/4n3/6q1/7K w - - 0 1", true, "the rook takes the queen"},
+        {"4k3/8/8/8/8/8/5nPP/r5BK w - - 0 1", false, "the only capturer of the knight is pinned along the first rank"},
+        {"6k1/8/8/8/8/2N5/5PPP/r5K1 w - - 0 1", true, "the knight interposes on b1 or d1"},
+        {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", false, "back-rank mate"},
+    };
+    for (const TParryCase& c : cases) {
+        TFenBoard b(c.Fen);
+        ASSERT_GE(b->WhiteKingChecker, 0) << c.Fen;
+        EXPECT_EQ(CanWhiteParryBlackCheck(*b), c.Parried) << c.Why << ": " << c.Fen;
+        EXPECT_EQ(CanWhiteParryBlackCheck(*b), !ListLegalMoves(*b).empty()) << c.Fen;
+    }
+}
+
+TEST(CanWhiteParryBlackCheck, EnPassantCaptureOfTheCheckingPawn)
+{
+    // e7-e5 checks the king on d4; every flight is covered and only d5xe6 e.p. answers.
+    const std::string before = "8/4p3/2r5/3P1r2/2nK4/1r6/5n2/k7 b - - 0 1";
+    TBenchPosition position;
+    ExpectSetUp(position, before, 10);
+    TChessboard& root = position.Root();
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(root, child, TMove{Sq("e7"), Sq("e5"), 0, 0}));
+    ASSERT_EQ(child.WhiteKingChecker, Sq("e5"));
+    EXPECT_EQ(CanWhiteParryBlackCheck(child), !ListLegalMoves(child).empty());
+    EXPECT_TRUE(CanWhiteParryBlackCheck(child));
+    TMove captures[8];
+    const u8 n = GenerateWhitePawnCapturesOfChecker(child, SquareFile(Sq("d5")), SquareRank(Sq("d5")), captures);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(captures[0].To, Sq("e6"));
+
+    // A black rook on d8 pins the d5 pawn to the king on d4: no capture, no parry.
+    TBenchPosition pinned;
+    ExpectSetUp(pinned, "3r4/4p3/2r5/3P1r2/2nK4/1r6/5n2/k7 b - - 0 1", 10);
+    TChessboard& proot = pinned.Root();
+    TChessboard& pchild = *proot.PlyStack->ChildSlot(proot.PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(proot, pchild, TMove{Sq("e7"), Sq("e5"), 0, 0}));
+    EXPECT_EQ(CanWhiteParryBlackCheck(pchild), !ListLegalMoves(pchild).empty());
+    EXPECT_EQ(GenerateWhitePawnCapturesOfChecker(pchild, SquareFile(Sq("d5")), SquareRank(Sq("d5")), captures), 0);
+}
+
+TEST(CheckLines, InterpositionAndTheFigureBehindTheKing)
+{
+    struct TLineCase {
+        const char* Fen;
+        bool Interpose;
+        const char* Behind;  // "-" none
+    };
+    const TLineCase cases[] = {
+        {"4k3/8/8/8/8/8/8/r3K2Q w - - 0 1", false, "h1"},   // a queen behind the king on the first rank
+        {"4k3/8/8/8/8/2N5/8/r3K2Q w - - 0 1", true, "h1"},  // the knight can block on b1 or d1
+        {"4k3/b7/8/8/3K4/4P3/8/8 w - - 0 1", false, "-"},   // a pawn behind is never exposed
+        {"4k3/8/8/8/8/8/8/r3K1RR w - - 0 1", false, "-"},   // one of two rooks, and protected
+        {"4k3/8/8/8/8/8/8/r3K1R1 w - - 0 1", false, "g1"},  // White's last rook, as valuable as the checker
+        {"4k3/8/8/8/8/8/8/r3K1B1 w - - 0 1", false, "g1"},  // a cheaper figure, unprotected
+        {"4k3/8/8/8/8/8/8/r3KB1R w - - 0 1", false, "-"},   // a cheaper figure, protected by the rook
+    };
+    for (const TLineCase& c : cases) {
+        TFenBoard b(c.Fen);
+        ASSERT_GE(b->WhiteKingChecker, 0) << c.Fen;
+        EXPECT_EQ(CanWhiteInterposeOnCheckLine(*b), c.Interpose) << c.Fen;
+        const u8 behind = GetSquareBehindWhiteKingOnCheckLine(*b);
+        EXPECT_EQ(behind == NoSquare ? std::string("-") : SquareName(behind), c.Behind) << c.Fen;
+    }
+}
+
+TEST(FindWhiteFigureMovingToField, PawnSteps)
+{
+    u8 pair[2];
+    TFenBoard open("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    ASSERT_EQ(FindWhiteFigureMovingToField(*open, 4, 3, pair), 1);
+    EXPECT_EQ(MakeSquare(pair[0], pair[1]), Sq("e2"));
+    TFenBoard blocked("4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1");
+    EXPECT_EQ(FindWhiteFigureMovingToField(*blocked, 4, 3, pair), 0);
+}
+
+TEST(GenerateWhitePawnCapturesOfChecker, PromotionsOnTheLastRank)
+{
+    TFenBoard b("6r1/5P2/8/8/8/8/8/k5K1 w - - 0 1");
+    ASSERT_EQ(b->WhiteKingChecker, Sq("g8"));
+    TMove moves[8];
+    ASSERT_EQ(GenerateWhitePawnCapturesOfChecker(*b, 5, 6, moves), 4);
+    const u8 order[4] = {FT_QUEEN, FT_ROOK, FT_BISHOP, FT_KNIGHT};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(moves[i].From, Sq("f7"));
+        EXPECT_EQ(moves[i].To, Sq("g8"));
+        EXPECT_EQ(moves[i].PromotionType(), order[i]);
+    }
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// Mate in one or a forcing check: against the mate in one at one ply, against exhaustive play at
+// three, and on the positions that show what counts as forcing and what is recorded.
+#include "search/predicates/ForcingMateInOne.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+TEST(ForcingMateInOne, OnePlyLeftIsTheMateInOneQuestion)
+{
+    std::mt19937 random(172);
+    const char* materials[] = {"Q", "R", "RB", "QNp", "RRpp", "BNp", "QRbn", "PPp"};
+    int mates = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 200; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 1));
+            TChessboard& b = position.Root();
+            const bool expected = b.HasWhiteMateInOne();
+            mates += expected;
+            ASSERT_EQ(HasWhiteMateInOneWithMakeMove(b), expected) << FieldsText(b);
+            ASSERT_EQ(FindWhiteMateInOneVariant(b), expected) << FieldsText(b);
+        }
+    EXPECT_GT(mates, 30);
+}
+
+TEST(ForcingMateInOne, AForcingCheckIsAMateInTwo)
+{
+    std::mt19937 random(1721);
+    const char* materials[] = {"QR", "RR", "QB", "QNp", "RRpp", "QBn"};
+    int forcing = 0, withoutMate = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 60; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 3));
+            TChessboard& b = position.Root();
+            if (!HasWhiteMateInOneWithMakeMove(b)) continue;
+            ++forcing;
+            EXPECT_TRUE(HasMateWithinByPlay(WithPlies(b, 5)->Root(), 2)) << FieldsText(b);
+            ASSERT_TRUE(FindWhiteMateInOneVariant(b));
+            const TMove m = b.PlyStack->SearchState.Data.MateInOneMove;
+            // The recorded move is a check; when it does not mate, its checker cannot be taken.
+            TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+            ASSERT_TRUE(MakeMoveAsChess(b, *child, m)) << FieldsText(b);
+            ASSERT_GE(child->BlackKingChecker, 0) << FieldsText(b);
+            const std::vector<TMove> replies = ListLegalMoves(*child);
+            if (replies.empty()) continue;
+            ++withoutMate;
+            for (const TMove& r : replies) EXPECT_TRUE(r.To != m.To) << "the checker can be taken in " << FieldsText(b);
+        }
+    EXPECT_GT(forcing, 20);
+    EXPECT_GT(withoutMate, 0);
+}
+
+TEST(ForcingMateInOne, MateInOneMoveKeptAfterAFalseAnswer)
+{
+    TFenBoard none("7k/8/8/8/8/8/8/6K1 w - -", 3);
+    none->PlyStack->SearchState.Data.MateInOneMove = TMove{Sq("d1"), Sq("d8"), 0, 0};
+    EXPECT_FALSE(FindWhiteMateInOneVariant(*none));
+    EXPECT_EQ(none->PlyStack->SearchState.Data.MateInOneMove.To, Sq("d8"));
+}
+
+} // namespace

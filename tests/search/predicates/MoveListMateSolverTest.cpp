@@ -1,0 +1,258 @@
+// The move-list mate solver against plain exhaustive play on seeded random positions, its solution tree,
+// and what it leaves in the temporary register.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "core/SolutionTree.h"
+#include "core/SpecialHeuristicNames.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/predicates/MoveListMateSolver.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/RandomPositions.h"
+
+namespace {
+
+// A problem whose root comes from the random sampler; `plies` odd.
+bool SetUpRandomProblem(TSearchProblem& p, std::mt19937& random, const std::string& men, int plies)
+{
+    if (!SetUpRandomPosition(p.Position, random, men, plies)) return false;
+    p.Problem.SetStipulation((i16)((plies + 1) / 2));
+    p.Problem.SafeMode = 1;
+    p.Problem.MultithreadingLevels = 0;
+    p.Problem.SchedulerLevels = 0;
+    p.Root().Problem = &p.Problem;
+    return true;
+}
+
+constexpr TMove NoMove{255, 255, 0, 0};
+
+struct TSampleCounts {
+    int Positions = 0;
+    int ExactMates = 0;
+    int SolverMates = 0;
+};
+
+// Every mate the solver reports in exact mode is one that plain play confirms, and so is the first move
+// it names; positions without a black knight lose no mate.
+void CompareWithExhaustivePlay(const std::string& men, int plies, int samples, unsigned seed, TSampleCounts& counts)
+{
+    std::mt19937 random(seed);
+    for (int k = 0; k < samples; ++k) {
+        TSearchProblem p;
+        ASSERT_TRUE(SetUpRandomProblem(p, random, men, plies)) << men;
+        const TChessboard start = p.Root();
+        const bool exact = DoesWhiteMateByExhaustivePlay(p.Root());
+        p.Root() = start;
+        TMove move = NoMove;
+        const i8 r = SolveWhiteNodeForMoveList(p.Root(), (u16)plies, &move, true, nullptr);
+        const std::string where = FieldsText(start) + " plies " + std::to_string(plies);
+        ++counts.Positions;
+        counts.ExactMates += exact ? 1 : 0;
+        counts.SolverMates += r == 1 ? 1 : 0;
+        ASSERT_TRUE(r == 0 || r == 1) << where;
+        if (r == 1) {
+            EXPECT_TRUE(exact) << where;
+            p.Root() = start;
+            if (move.From != NoMove.From) {
+                EXPECT_TRUE(p.MatesByExhaustivePlay(move)) << where << " " << MoveName(move);
+            }
+        }
+        if (exact && start.BlackKnights == 0) {
+            EXPECT_EQ(r, 1) << where;
+        }
+    }
+}
+
+} // namespace
+
+TEST(MoveListMateSolver, ExactModeMatesAreConfirmedByPlainPlay)
+{
+    TSampleCounts counts;
+    CompareWithExhaustivePlay("Qn", 1, 120, 11, counts);
+    CompareWithExhaustivePlay("Rnp", 1, 120, 12, counts);
+    CompareWithExhaustivePlay("QRn", 3, 60, 13, counts);
+    CompareWithExhaustivePlay("RBnp", 3, 60, 14, counts);
+    CompareWithExhaustivePlay("QNn", 3, 60, 15, counts);
+    CompareWithExhaustivePlay("QR", 3, 40, 16, counts);
+    EXPECT_GT(counts.SolverMates, 20);
+    EXPECT_GT(counts.ExactMates, counts.Positions / 10);
+}
+
+// Heuristic mode: each branch of the knight-capture shortcut on one position.
+TEST(MoveListMateSolver, KnightCaptureShortcutBranches)
+{
+    struct TCase {
+        const char* Fen;
+        bool Prove;
+        i8 Expected;
+        const char* Move;  // the first move written, "" when none
+    };
+    const TCase cases[] = {
+        // Rxg2 takes the knight; the black king in the corner then has no flight square: a heuristic
+        // mate at depth 1, though it is stalemate.
+        {"7k/8/7K/8/8/8/6n1/6R1 w - - 0 1", false, 1, "g1g2"},
+        // The same in exact mode asks the plain search, which finds no mate.
+        {"7k/8/7K/8/8/8/6n1/6R1 w - - 0 1", true, 0, ""},
+        // Rxh5 would leave the king no flight square, but the pawn on g6 takes back: never tried.
+        {"7k/5K2/6p1/7n/8/8/4B3/7R w - - 0 1", false, 0, ""},
+        // A mate in one is found by the pre-test: no move written.
+        {"6k1/8/6K1/8/8/8/8/R7 w - - 0 1", true, 1, ""},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 1, error)) << error;
+        TMove move = NoMove;
+        EXPECT_EQ(SolveWhiteNodeForMoveList(p.Root(), 1, &move, c.Prove, nullptr), c.Expected) << c.Fen << " prove " << c.Prove;
+        EXPECT_EQ(move.From == NoMove.From ? std::string() : MoveName(move), std::string(c.Move)) << c.Fen;
+    }
+}
+
+TEST(MoveListMateSolver, BlackNodeWithoutRepliesIsMateOnlyInCheck)
+{
+    TSearchProblem mated, stalemated;
+    std::string error;
+    ASSERT_TRUE(mated.SetUp("R5k1/8/6K1/8/8/8/8/8 b - - 0 1", 1, error)) << error;
+    ASSERT_TRUE(stalemated.SetUp("7k/8/6QK/8/8/8/8/8 b - - 0 1", 1, error)) << error;
+    mated.Root().PliesLeft = stalemated.Root().PliesLeft = 2;
+    EXPECT_TRUE(SolveBlackNodeForMoveList(mated.Root(), 2, true, nullptr));
+    EXPECT_FALSE(SolveBlackNodeForMoveList(stalemated.Root(), 2, true, nullptr));
+}
+
+TEST(MoveListMateSolver, SolutionTreeHoldsTheKeyAndEveryReply)
+{
+    // Mate in two: 1.Rb7 (the king shut in on the eighth rank) then Ra1/Rb8 mates; the knight cannot help.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/8/5K2/8/8/8/1R6/R6n w - - 0 1", 2, error)) << error;
+    const TChessboard start = p.Root();
+    TSolutionNode root;
+    TMove move = NoMove;
+    ASSERT_EQ(SolveWhiteNodeForMoveList(p.Root(), 3, &move, true, &root), 1);
+    ASSERT_EQ(root.Children.size(), 1u);
+    const TSolutionNode& key = *root.Children[0];
+    EXPECT_EQ(key.From, move.From);
+    EXPECT_EQ(key.To, move.To);
+    p.Root() = start;
+    EXPECT_TRUE(p.MatesByExhaustivePlay(move)) << MoveName(move);
+    EXPECT_FALSE(key.Children.empty());
+    // A reply answered by the mate-in-one test keeps no child; one answered by a move keeps that move.
+    for (const auto& reply : key.Children) EXPECT_LE(reply->Children.size(), 1u) << (int)reply->From << "-" << (int)reply->To;
+}
+
+// The register holds after a probe only what is true: a mate where plain play confirms one at the
+// register's depth, and a failed probe only as a doubtful result within the depth searched.
+TEST(MoveListSolverStore, ProbeResultsMatchPlainPlay)
+{
+    std::mt19937 random(21);
+    int mates = 0, failures = 0;
+    for (int k = 0; k < 40; ++k) {
+        TSearchProblem p;
+        ASSERT_TRUE(SetUpRandomProblem(p, random, "QRn", 11));
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        reg.SetBucketCount(SmallRegisterBucketCount, false);
+        reg.Capacity.store(100000);
+        TChessboard& root = p.Root();
+        root.Heur |= SH_CAPTUREKNIGHT;
+        const TChessboard start = root;
+        TMove move = NoMove;
+        const i8 r = SolveWhiteNodeForMoveList(root, 3, &move, true, nullptr);
+        const i8 stored = reg.Find(11, start, start.Heur, start.HeurParams);
+        root = start;
+        root.PliesLeft = 3;
+        const bool mateInTwo = DoesWhiteMateByExhaustivePlay(root);
+        if (r == 1) {
+            ++mates;
+            EXPECT_TRUE(mateInTwo) << FieldsText(start);
+            // A mate of the pre-test is neither written out nor stored; one of the move loop is stored.
+            EXPECT_EQ(stored, move.From == NoMove.From ? TR_NO_ANSWER : TR_MATE) << FieldsText(start);
+        } else {
+            ++failures;
+            EXPECT_EQ(stored, TR_NO_ANSWER) << "a three-ply probe answers for 11 plies: " << FieldsText(start);
+            EXPECT_EQ(reg.Find(3, start, start.Heur, start.HeurParams), TR_DOUBTFUL) << FieldsText(start);
+        }
+    }
+    EXPECT_GT(mates, 0);
+    EXPECT_GT(failures, 0);
+}
+
+TEST(MoveListSolverStore, GuardsTable)
+{
+    struct TCase {
+        const char* Name;
+        int RootPlies;
+        int Plies;
+        u8 OneColour;
+        bool StopAll;
+        bool Veto;
+        i8 Result;
+        i8 ExpectedMain;      // Find at the node's plies without heuristics
+        i8 ExpectedDoubtful;  // Find at the depth (3) under the board's heuristics
+    };
+    const TCase cases[] = {
+        {"mate stored within the depth", 11, 11, 0, false, false, 1, TR_MATE, TR_MATE},
+        {"no mate only as doubtful within the depth", 11, 11, 0, false, false, -1, TR_NO_ANSWER, TR_DOUBTFUL},
+        {"short problem", 9, 9, 0, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
+        {"one-colour play", 11, 11, 1, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
+        {"marked root of one-colour play", 11, 11, 3, false, false, 1, TR_MATE, TR_MATE},
+        {"stop for all threads", 11, 11, 0, true, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
+        {"results vetoed", 11, 11, 0, false, true, -1, TR_NO_ANSWER, TR_NO_ANSWER},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", (c.RootPlies + 1) / 2, error)) << error;
+        TChessboard& b = p.Root();
+        b.PliesLeft = (u16)c.Plies;
+        b.Heur |= SH_CAPTUREKNIGHT;
+        b.ModeFlags = (u8)((b.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | c.OneColour);
+        if (c.StopAll) {
+            p.Problem.SolveState.Target.store(65535);
+            p.Problem.SolveState.State.store(3);
+        }
+        p.State().RegisterStoreVeto = c.Veto ? 1 : 0;
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        reg.SetBucketCount(SmallRegisterBucketCount, false);
+        reg.Capacity.store(100000);
+        StoreMoveListSolveResult(b, 3, c.Result);
+        EXPECT_EQ(reg.Find((u16)c.Plies, b, 0, 0), c.ExpectedMain) << c.Name;
+        EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), c.ExpectedDoubtful) << c.Name;
+    }
+}
+
+TEST(MoveListSolverStore, EligibilityFollowsEnPassantAndCastlingRights)
+{
+    struct TCase {
+        const char* Name;
+        const char* Fen;
+        std::vector<TMove> Line;  // alternating moves from the side to move
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {"double step beside a white pawn", "4k3/3p4/8/4P3/8/8/Q7/4K3 b - - 0 1", {{Sq("d7"), Sq("d5"), 0, 0}}, false},
+        {"double step with a pawn only across the board edge", "4k3/7p/8/P7/8/8/Q7/4K3 b - - 0 1", {{Sq("h7"), Sq("h5"), 0, 0}}, true},
+        {"rook went away and came back", "4k3/8/8/8/8/8/Q7/R3K2R w KQ - 0 1",
+         {{Sq("h1"), Sq("h2"), 0, 0}, {Sq("e8"), Sq("d8"), 0, 0}, {Sq("h2"), Sq("h1"), 0, 0}, {Sq("d8"), Sq("e8"), 0, 0}}, false},
+        {"king walk without rooks in the corners", "4k3/8/8/8/8/8/Q7/4K3 w - - 0 1",
+         {{Sq("e1"), Sq("e2"), 0, 0}, {Sq("e8"), Sq("d8"), 0, 0}, {Sq("e2"), Sq("e1"), 0, 0}, {Sq("d8"), Sq("e8"), 0, 0}}, true},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        const bool whiteFirst = std::string(c.Fen).find(" w ") != std::string::npos;
+        ASSERT_TRUE(p.Position.SetUp(c.Fen, whiteFirst ? 11 : 12, error)) << error;
+        p.Root().Problem = &p.Problem;
+        TChessboard* b = &p.Root();
+        for (TMove m : c.Line) {
+            TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
+            child = *b;
+            child.Parent = b;
+            const bool made = b->IsWhiteToMove() ? child.MakeWhiteMove(&m) : child.MakeBlackMove(&m, false) == 1;
+            ASSERT_TRUE(made) << c.Name << " " << MoveName(m);
+            b = &child;
+        }
+        EXPECT_EQ(IsEligibleForTemporaryRegister(*b), c.Expected) << c.Name;
+    }
+}

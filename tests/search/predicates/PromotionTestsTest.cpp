@@ -1,0 +1,174 @@
+// White's promotion tests of the move preparation and the promotion-guard and edge predicates: the
+// figure-takes-pawn test against Black's legal moves on sampled positions, the rest by tables.
+#include <cstring>
+
+#include "search/predicates/PromotionForcing.h"
+#include "search/predicates/PromotionGuards.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/PlainBoards.h"
+
+namespace {
+
+TEST(WhitePromotionAtOnce, PushesCapturesAndChecks)
+{
+    struct Case {
+        const char* fen;
+        bool passes;
+    };
+    const Case cases[] = {
+        // g7 with g8 next to the king on h8 and not guarded: no; a knight on e7 guards g8: yes.
+        {"7k/6P1/8/8/8/8/8/K7 w - -", false},
+        {"7k/4N1P1/8/8/8/8/8/K7 w - -", true},
+        // A rook on the 8th rank takes the new queen.
+        {"r6k/3P4/8/8/8/8/8/K7 w - -", false},
+        // Capture to the left onto a safe square.
+        {"2r4k/3P4/8/8/8/8/8/K7 w - -", true},
+        // Pinned along the diagonal by the bishop on g4 to the king on a4? the pawn on c6.. (d7, king on
+        // a4, bishop on g...): the pawn on d7 pinned on the rank by the rook on h7 cannot push.
+        {"7k/K2P3r/8/8/8/8/8/8 w - -", false},
+        // b7 and d7 against a rook on c8 guarded once by the bishop on a6: supported capture passes.
+        {"2r4k/1P1P4/b7/8/8/8/8/K7 w - -", true},
+        // A second black guard of c8 (the knight on e7): no.
+        {"2r4k/1P1Pn3/b7/8/8/8/8/K7 w - -", false},
+        // White in check by the rook on c8: the b7 pawn takes the checker safely.
+        {"2r4k/1P6/8/8/8/8/8/2K5 w - -", true},
+        // Double check: nothing passes.
+        {"7k/1P6/8/8/8/8/1n6/r1K5 w - -", false},
+    };
+    for (const Case& c : cases) {
+        TChessboard b = PlainBoard(c.fen);
+        EXPECT_EQ(c.passes, CanWhitePawnPromoteAtOnce(b)) << c.fen;
+    }
+}
+
+TEST(WhitePromotionAdvance, SixthRankPawns)
+{
+    // The e6 pawn steps to e7 with e8 out of reach of the king on a8 while Black has no move left and
+    // no check: true. A pawn already on the 7th rank is not this test's business.
+    TFenBoard run("k7/1R6/2K1P3/8/8/8/8/8 w - -", 7);
+    EXPECT_TRUE(CanWhitePawnAdvanceToPromotion(*run));
+    TFenBoard seventh("7k/P7/8/8/8/8/8/K7 w - -", 7);
+    EXPECT_FALSE(CanWhitePawnAdvanceToPromotion(*seventh));
+    // Black has a free knight move: no.
+    TFenBoard knight("k7/1R6/2K1P3/8/8/8/8/7n w - -", 7);
+    EXPECT_FALSE(CanWhitePawnAdvanceToPromotion(*knight));
+    // One ply left: no.
+    TFenBoard last("k7/1R6/2K1P3/8/8/8/8/8 w - -", 1);
+    EXPECT_FALSE(CanWhitePawnAdvanceToPromotion(*last));
+    // The black king on d8 beside the file: e7 and e8 both guarded by White (the rook on the 7th
+    // rank and the bishop on a4? the queen on b5 covers e8) and no black figure: true.
+    TFenBoard escort("3k4/R7/4P3/1Q6/8/8/8/K7 w - -", 7);
+    EXPECT_TRUE(CanWhitePawnAdvanceToPromotion(*escort));
+}
+
+TEST(WhitePromotionForcing, BlackRepliesAndLiftedFigures)
+{
+    // Black mated: all replies allow promotion (vacuously); stalemate: no. CanWhiteForcePromotion is
+    // false in both.
+    TFenBoard mated("k7/1Q6/1K6/8/8/8/7P/8 b - -", 6);
+    EXPECT_TRUE(DoAllBlackRepliesAllowWhitePromotion(*mated));
+    EXPECT_FALSE(CanWhiteForcePromotion(*mated));
+    TFenBoard stalemate("k7/2Q5/1K6/8/8/8/7P/8 b - -", 6);
+    EXPECT_FALSE(DoAllBlackRepliesAllowWhitePromotion(*stalemate));
+    EXPECT_FALSE(CanWhiteForcePromotion(*stalemate));
+    // Every king move leaves the g7 pawn a safe promotion.
+    TFenBoard queening("k7/6P1/8/8/8/8/8/K7 b - -", 6);
+    EXPECT_TRUE(DoAllBlackRepliesAllowWhitePromotion(*queening));
+    // The rook can go to the 8th rank: no.
+    TFenBoard rook("k7/6P1/8/8/8/8/r7/7K b - -", 6);
+    EXPECT_FALSE(DoAllBlackRepliesAllowWhitePromotion(*rook));
+
+    // Lifting the black rook that screened the king from the queen, White to move: not a legal
+    // position; the board is unchanged afterwards.
+    TFenBoard screen("k7/r7/8/Q7/8/8/6P1/7K w - -", 7);
+    const TChessboard before = *screen;
+    EXPECT_FALSE(CanWhiteForcePromotionWithoutFigure(*screen, Sq("a7")));
+    EXPECT_EQ(0, std::memcmp(&before, &*screen, sizeof before));
+    // Lifting the rook that guards g8: the g7 pawn promotes at once.
+    TFenBoard guard("k5r1/6P1/8/8/8/8/8/K7 w - -", 7);
+    EXPECT_FALSE(CanWhiteForcePromotion(*guard));
+    EXPECT_TRUE(CanWhiteForcePromotionWithoutFigure(*guard, Sq("g8")));
+    // Lifting a black checker: White is no longer in check.
+    TFenBoard checker("k7/6P1/8/8/8/8/8/r3K3 w - -", 7);
+    EXPECT_TRUE(CanWhiteForcePromotionWithoutFigure(*checker, Sq("a1")));
+}
+
+// Black, to move and not in check, takes a white pawn on the 7th rank with the figure on `from`.
+bool TakesSeventhRankPawnByPlay(TChessboard& b, int from)
+{
+    for (const TMove& m : ListLegalMoves(b))
+        if (m.From == from && m.To >= 48 && m.To < 56 && b.Fields[m.To] == WPAWN) return true;
+    return false;
+}
+
+TEST(PromotionGuards, FigureTakesSeventhRankPawnAgreesWithPlay)
+{
+    std::mt19937 random(6158);
+    int takes = 0, compared = 0;
+    const char* materials[] = {"PPPrbnq", "PPPPrrbn", "PPRqnb"};
+    for (const char* men : materials)
+        for (int i = 0; i < 300; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 4));
+            TChessboard& b = position.Root();
+            if (b.BlackKingChecker >= 0) continue;
+            for (int sq = 0; sq < 64; ++sq) {
+                if (!IsBlackFigure(b.Fields[sq]) || b.Fields[sq] == BPAWN) continue;
+                const bool plain = TakesSeventhRankPawnByPlay(b, sq);
+                EXPECT_EQ(plain, CanBlackFigureTakeWhitePawnOnSeventh(b, sq)) << FieldsText(b) << " from " << sq;
+                takes += plain;
+                ++compared;
+            }
+        }
+    EXPECT_GT(compared, 3000);
+    EXPECT_GT(takes, 100);
+}
+
+TEST(PromotionGuards, GuardingThePromotionSquare)
+{
+    // The rook on a1 can go to the 8th rank (a8) and guard b8.
+    EXPECT_TRUE(CanBlackFigureGuardWhitePromotionField(PlainBoard("7k/1P6/8/8/8/8/8/r5K1 b - -"), Sq("a1")));
+    // b8 already guarded by the bishop on e5: the rook is not needed there.
+    EXPECT_FALSE(CanBlackFigureGuardWhitePromotionField(PlainBoard("7k/1P6/8/4b3/8/8/8/r5K1 b - -"), Sq("a1")));
+    // Promotion square next to the unprotected black king: that pawn is skipped.
+    EXPECT_FALSE(CanBlackFigureGuardWhitePromotionField(PlainBoard("2k5/1P6/8/8/8/8/8/r5K1 b - -"), Sq("a1")));
+    // A black pawn never counts.
+    EXPECT_FALSE(CanBlackFigureGuardWhitePromotionField(PlainBoard("7k/1P6/8/8/8/8/p7/6K1 b - -"), Sq("a2")));
+}
+
+TEST(PromotionGuards, BlackKingEdgeClasses)
+{
+    struct Case {
+        const char* fen;
+        u8 code;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/8/8/k5K1 w - -", 255}, {"8/8/8/8/8/8/8/3k2K1 w - -", 0}, {"8/8/8/3k4/8/8/8/6K1 w - -", 255},
+        {"8/8/8/k7/8/8/8/6K1 w - -", 1},   {"8/8/8/7k/8/8/8/K7 w - -", 3},   {"3k4/8/8/8/8/8/8/6K1 w - -", 2},
+        {"8/8/8/8/8/8/1k6/6K1 w - -", 255}, {"8/8/8/8/8/1k6/8/6K1 w - -", 1}, {"8/8/8/8/6k1/8/8/K7 w - -", 3},
+        {"8/8/8/8/8/8/3k4/6K1 w - -", 0},  {"8/3k4/8/8/8/8/8/6K1 w - -", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.code, ClassifyBlackKingEdgePosition(PlainBoard(c.fen))) << c.fen;
+}
+
+TEST(PromotionGuards, BishopCatchesPawn)
+{
+    // Black to move, the bishop already on the promotion square's colour target: caught.
+    EXPECT_TRUE(CanBlackBishopCatchWhitePawn(PlainBoard("1b5k/8/8/1P6/8/8/8/6K1 b - -"), Sq("b8"), 1, 4));
+    // Black to move, the bishop shut in on a1 by its own pawn on b2: not in time. Behind a white pawn
+    // instead it takes the pawn and goes on: in time.
+    EXPECT_FALSE(CanBlackBishopCatchWhitePawn(PlainBoard("7k/8/1P6/8/8/8/1p6/b5K1 b - -"), Sq("a1"), 1, 5));
+    EXPECT_TRUE(CanBlackBishopCatchWhitePawn(PlainBoard("7k/8/1P6/8/8/8/1P6/b5K1 b - -"), Sq("a1"), 1, 5));
+    // Pawn on the 6th, White to move, b8 covered by the bishop on e5: caught.
+    EXPECT_TRUE(CanBlackBishopCatchWhitePawn(PlainBoard("7k/8/1P6/4b3/8/8/8/K7 w - -"), Sq("e5"), 1, 5));
+    // Pawn on the 7th, White to move, the bishop on the promotion diagonal (f4 - b8): caught.
+    EXPECT_TRUE(CanBlackBishopCatchWhitePawn(PlainBoard("7k/1P6/8/8/5b2/8/8/K7 w - -"), Sq("f4"), 1, 6));
+    // The bishop blocked from b8 by a white piece on d6: not caught.
+    EXPECT_FALSE(CanBlackBishopCatchWhitePawn(PlainBoard("7k/1P6/3N4/8/5b2/8/8/K7 w - -"), Sq("f4"), 1, 6));
+    // The pawn can take a loose black figure on c8 instead: not caught.
+    EXPECT_FALSE(CanBlackBishopCatchWhitePawn(PlainBoard("2n4k/1P6/8/8/5b2/8/8/K7 w - -"), Sq("f4"), 1, 6));
+    // The bishop on the pawn's file above it: caught.
+    EXPECT_TRUE(CanBlackBishopCatchWhitePawn(PlainBoard("7k/1b6/8/8/1P6/8/8/K7 b - -"), Sq("b7"), 1, 3));
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The queen-against-rook look-aheads and Black's counterplay after a white move: the move keys
+// against exhaustive play on sampled positions, reported wins checked by play, the rest by tables.
+#include "search/predicates/BlackCounterplay.h"
+#include "search/predicates/QueenAgainstRook.h"
+#include "search/predicates/QueenRookLookAheads.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/predicates/WhiteMoveListThreats.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/PlainBoards.h"
+#include "tests/support/PlayAnswers.h"
+
+namespace {
+
+bool IsMateByPlay(TChessboard& parent, const TMove& m)
+{
+    TChessboard* child = parent.PlyStack->ChildSlot(parent.PliesLeft);
+    if (!MakeMoveAsChess(parent, *child, m)) return false;
+    return child->BlackKingChecker >= 0 && ListLegalMoves(*child).empty();
+}
+
+TEST(QueenRookMoveKeys, MatesFirstRefusedLast)
+{
+    std::mt19937 random(6152);
+    int mates = 0, lists = 0;
+    for (int i = 0; i < 400; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, i % 2 ? "QRr" : "QBrp", 5));
+        TChessboard& b = position.Root();
+        TMove moves[MaxMovesPerPosition]{};
+        const u8 n = GenerateFullWhiteMoveList(b, moves);
+        const size_t legal = ListLegalMoves(b).size();
+        const u8 counted = KeyWhiteMovesByMateCheckAndRookCapture(b, moves, n);
+        EXPECT_EQ(counted, legal) << FieldsText(b);
+        for (int k = 0; k < n; ++k) {
+            if (k > 0) {
+                EXPECT_LE((i8)moves[k - 1].SortKey, (i8)moves[k].SortKey) << FieldsText(b);
+            }
+            if (k >= counted) {
+                EXPECT_EQ(moves[k].SortKey, PrunedSortKey) << FieldsText(b);
+                continue;
+            }
+            const bool mate = IsMateByPlay(b, moves[k]);
+            EXPECT_EQ(mate, moves[k].SortKey == 128) << FieldsText(b) << " " << LongAlgebraic(moves[k]);
+            mates += mate;
+            // A key for a rook capture only on a black rook's square.
+            if (moves[k].SortKey == 192) {
+                EXPECT_EQ(b.Fields[moves[k].To], BROOK);
+            }
+        }
+        ++lists;
+    }
+    EXPECT_GT(mates, 20);
+    TFenBoard any("k7/8/8/8/8/8/8/K7 w - -", 5);
+    EXPECT_EQ(KeyWhiteMovesByMateCheckAndRookCapture(*any, nullptr, 0), 0);
+}
+
+// After the white move, no legal black reply takes a white queen.
+bool QueenSurvivesEveryReply(TChessboard& b, const TMove& m)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    if (!MakeMoveAsChess(b, *child, m)) return false;
+    for (const TMove& reply : ListLegalMoves(*child))
+        if (child->Fields[reply.To] == WQUEEN) return false;
+    return true;
+}
+
+bool HasBlackRook(const TChessboard& b)
+{
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.Fields[sq] == BROOK) return true;
+    return false;
+}
+
+// White to move wins the rook (or mates) within `moves` moves by plain play: no rook left, a mate, a
+// capture of the rook after which no reply takes the queen, or a move after which every legal reply
+// leads to such a win one move less deep.
+bool WinsRookByPlay(TChessboard& b, int moves)
+{
+    if (!HasBlackRook(b)) return true;
+    for (const TMove& m : ListLegalMoves(b)) {
+        if (IsMateByPlay(b, m)) return true;
+        if (b.Fields[m.To] == BROOK && QueenSurvivesEveryReply(b, m)) return true;
+    }
+    if (moves <= 1) return false;
+    for (const TMove& m : ListLegalMoves(b)) {
+        TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+        if (!MakeMoveAsChess(b, *child, m)) continue;
+        const std::vector<TMove> replies = ListLegalMoves(*child);
+        if (replies.empty()) continue;
+        bool all = true;
+        for (const TMove& r : replies) {
+            TChessboard* grandchild = child->PlyStack->ChildSlot(child->PliesLeft);
+            if (!MakeMoveAsChess(*child, *grandchild, r) || !WinsRookByPlay(*grandchild, moves - 1)) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+// The reported move, followed by any legal reply, leaves a win within one White move less.
+bool ReportedMoveWinsByPlay(TChessboard& b, const TMove& m, int moves)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    if (!MakeMoveAsChess(b, *child, m)) return false;
+    if (b.Fields[m.To] == BROOK && QueenSurvivesEveryReply(b, m)) return true;
+    const std::vector<TMove> replies = ListLegalMoves(*child);
+    if (replies.empty()) return child->BlackKingChecker >= 0;
+    for (const TMove& r : replies) {
+        TChessboard* grandchild = child->PlyStack->ChildSlot(child->PliesLeft);
+        if (!MakeMoveAsChess(*child, *grandchild, r) || !WinsRookByPlay(*grandchild, moves - 1)) return false;
+    }
+    return true;
+}
+
+TEST(QueenAgainstRook, ReportedWinsHoldInPlay)
+{
+    std::mt19937 random(61521);
+    int wins = 0, captures = 0;
+    for (int i = 0; i < 400 && wins < 40; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, "Qr", 11));
+        TChessboard& b = position.Root();
+        TMove move{};
+        if (!CanWhiteQueenBeatBlackRookWithin(b, 3, &move)) continue;
+        if (move.From == move.To) continue;
+        ++wins;
+        captures += b.Fields[move.To] == BROOK;
+        EXPECT_TRUE(ReportedMoveWinsByPlay(b, move, 3)) << FieldsText(b) << " " << LongAlgebraic(move);
+        u32 packed = 0;
+        const u16 depth = FindQueenAgainstRookWinDepth(b, packed, 3);
+        EXPECT_GE(depth, 1);
+        EXPECT_LE(depth, 3);
+        if (depth == 1) {
+            EXPECT_TRUE(WinsRookByPlay(b, 1)) << FieldsText(b);
+        }
+    }
+    EXPECT_GT(wins, 10);
+    EXPECT_GT(wins, captures);
+}
+
+TEST(QueenAgainstRook, ImmediateAnswers)
+{
+    // Depth 1: no black rook: won; a lone rook White can go to safely: won; a rook and a queen: not.
+    TFenBoard bare("6k1/8/8/8/8/8/8/Q1K5 w - -", 5);
+    EXPECT_TRUE(CanWhiteQueenBeatBlackRookWithin(*bare, 1, nullptr));
+    TFenBoard hanging("6k1/8/8/3r4/8/8/Q7/2K5 w - -", 5);
+    EXPECT_TRUE(CanWhiteQueenBeatBlackRookWithin(*hanging, 1, nullptr));
+    TFenBoard guarded("6k1/8/2p5/3r4/8/8/Q7/2K5 w - -", 5);
+    EXPECT_FALSE(CanWhiteQueenBeatBlackRookWithin(*guarded, 1, nullptr));
+    TFenBoard queen("6k1/7q/8/3r4/8/8/Q7/2K5 w - -", 5);
+    EXPECT_FALSE(CanWhiteQueenBeatBlackRookWithin(*queen, 1, nullptr));
+    // No white queen: never.
+    TFenBoard noQueen("6k1/8/8/3r4/8/8/R7/2K5 w - -", 5);
+    EXPECT_FALSE(CanWhiteQueenBeatBlackRookWithin(*noQueen, 1, nullptr));
+    // The depth search reports depth 1 here, and its move is cleared.
+    u32 packed = 12345;
+    EXPECT_EQ(FindQueenAgainstRookWinDepth(*hanging, packed, 4), 1);
+    EXPECT_EQ(packed, 0u);
+    EXPECT_EQ(FindQueenAgainstRookWinDepth(*guarded, packed, 0), 0);
+}
+
+TEST(QueenAgainstRook, BlackNodeEnds)
+{
+    // Mated: every reply (none) loses; stalemated: not.
+    TFenBoard mated("k7/1Q6/1K6/8/8/8/8/7r b - -", 6);
+    EXPECT_TRUE(DoAllBlackRepliesLoseWithinDepth(*mated, 2));
+    TFenBoard stalemate("k7/2Q5/1K6/8/8/8/8/8 b - -", 6);
+    EXPECT_FALSE(DoAllBlackRepliesLoseWithinDepth(*stalemate, 2));
+
+    // The noted target: a mate does not count when the last white move ended elsewhere.
+    TFenBoard parent("k7/8/1K6/8/8/8/8/2Q5 w - -", 7);
+    TChessboard* child = parent->PlyStack->ChildSlot(parent->PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(*parent, *child, TMove{Sq("c1"), Sq("c7"), 0, 0}));
+    child->PlyStack->SearchState.Data.TargetField = (i8)Sq("c8");
+    EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*child));
+    child->PlyStack->SearchState.Data.TargetField = -1;
+    EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*child));
+    // Ending on the noted square: Black's only king moves (a8-b8? b8 is covered; a8 has none) - the
+    // king is stalemated after Qc7, no move: true.
+    child->PlyStack->SearchState.Data.TargetField = (i8)Sq("c7");
+    EXPECT_TRUE(DoAllRepliesToTargetMoveAllowShortMate(*child));
+    // After Qc1-c5 the king's only reply Kb8 allows Qf8 mate.
+    TChessboard* second = parent->PlyStack->ChildSlot(parent->PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(*parent, *second, TMove{Sq("c1"), Sq("c5"), 0, 0}));
+    second->PlyStack->SearchState.Data.TargetField = (i8)Sq("c5");
+    EXPECT_TRUE(DoAllRepliesToTargetMoveAllowShortMate(*second));
+    // A black rook that can go anywhere: some reply escapes.
+    TFenBoard rookParent("k7/8/1K6/8/8/8/8/2Q4r w - -", 7);
+    TChessboard* third = rookParent->PlyStack->ChildSlot(rookParent->PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(*rookParent, *third, TMove{Sq("c1"), Sq("c5"), 0, 0}));
+    third->PlyStack->SearchState.Data.TargetField = (i8)Sq("c5");
+    EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*third));
+}
+
+TEST(BlackCounterplay, StoppedOrNot)
+{
+    // No rook, no pawn on the 2nd rank, the queen not hanging: stopped, in check or not.
+    TFenBoard quiet("k7/8/8/8/8/8/8/1Q2K3 b - -", 6);
+    EXPECT_TRUE(IsBlackCounterplayStopped(*quiet));
+    TFenBoard checked("k7/8/8/8/Q7/8/8/4K3 b - -", 6);
+    EXPECT_TRUE(IsBlackCounterplayStopped(*checked));
+    // The b2 pawn takes the rook on a1 and promotes: Black not in check keeps its counterplay.
+    TFenBoard pawn("k7/8/8/8/8/8/1p6/R3K1Q1 b - -", 6);
+    EXPECT_FALSE(IsBlackCounterplayStopped(*pawn));
+    // A queen next to the king without cover: counterplay, and no check: not stopped.
+    TFenBoard loose("k7/1Q6/8/8/8/8/8/4K3 b - -", 6);
+    EXPECT_FALSE(IsBlackCounterplayStopped(*loose));
+    // Mate is the end of all counterplay.
+    TFenBoard mated("k6r/1Q6/1K6/8/8/8/8/8 b - -", 6);
+    EXPECT_TRUE(IsBlackCounterplayStopped(*mated));
+    // A rook and no check: not stopped.
+    TFenBoard rook("k6r/8/8/8/8/8/8/1Q2K3 b - -", 6);
+    EXPECT_FALSE(IsBlackCounterplayStopped(*rook));
+
+    // The rook on h2 can run: not every reply loses it.
+    TFenBoard run("k7/8/8/8/8/8/7r/1Q2K3 b - -", 6);
+    EXPECT_FALSE(CanWhiteWinBlackRookAfterAnyReply(*run, Sq("h2")));
+    // Black in check along the a-file: the only reply Kb7 defends the rook on b8, so it is not won.
+    TFenBoard defended("kr6/8/8/8/8/8/8/Q3K3 b - -", 6);
+    EXPECT_FALSE(CanWhiteWinBlackRookAfterAnyReply(*defended, Sq("b8")));
+    // No legal reply: true only in check.
+    TFenBoard stale("k7/2Q5/1K6/8/8/8/8/8 b - -", 6);
+    EXPECT_FALSE(CanWhiteWinBlackRookAfterAnyReply(*stale, Sq("h1")));
+}
+
+TEST(BlackCounterplay, PawnsComingToAttackASquare)
+{
+    struct Case {
+        const char* fen;
+        const char* field;
+        bool comes;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/2p5/8/8/8/4K3 b - -", "d3", true},   // c5-c4 attacks d3
+        {"4k3/8/8/2p5/2P5/8/8/4K3 b - -", "d3", false}, // blocked
+        {"4k3/2p5/8/8/8/8/8/4K3 b - -", "d4", true},    // c7-c5 from the first rank, rank index 3
+        {"4k3/2p5/2P5/8/8/8/8/4K3 b - -", "d4", false}, // the double step blocked
+        {"4k3/2p5/8/8/8/8/8/4K3 b - -", "d3", false},   // too far
+        {"4k3/8/8/8/8/8/8/4K3 b - -", "d6", false},     // rank 5 or more: never
+        // Pinned on the diagonal by the bishop on a3 to the king on e7: cannot step.
+        {"8/4k3/8/2p5/8/B7/8/4K3 b - -", "d3", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.comes, CanBlackPawnComeToAttackField(PlainBoard(c.fen), Sq(c.field))) << c.fen;
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// The board tests the reply filter asks of a reply: the threat against a first-rank square, White's
+// quiet safe check after a black pass, what White may win, the lines a reply opens, the running
+// third-rank pawn and the triggers of the kept-reply probes.
+#include "search/predicates/BlackReplyScoring.h"
+#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/replyfilters/ReplyFilterProbeTriggers.h"
+#include "search/replyfilters/ReplyFilterServices.h"
+#include "search/predicates/WhiteOtherFigureMoves.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+TMove MoveOf(const char* text) { return TMove{Sq(text), Sq(text + 2), 0, 0}; }
+
+// The board after the move (Black's) in the root's child slot.
+TChessboard& Play(TChessboard& root, const char* move)
+{
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    EXPECT_TRUE(MakeMoveAsChess(root, child, MoveOf(move))) << move;
+    return child;
+}
+
+TEST(ClassifyBlackThreatAgainstField, Table)
+{
+    struct TCase {
+        const char* Fen;
+        const char* File;
+        u8 Mode;
+        u8 Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/8/8/8/1p6/R1N1K2Q w - - 0 1", "b", 1, BlackThreatAnswered, "every promotion is met by the same checks"},
+        {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 1, BlackThreatUnstoppable, "White has no check and no pin at all"},
+        {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 0, BlackThreatNone, "mode 0 does not look at the pawn"},
+        {"4k3/8/8/8/8/8/8/R1N1K2Q w - - 0 1", "b", 1, BlackThreatNone, "no pawn above the square"},
+        {"k4r2/8/8/2b5/8/7p/7P/5N1K w - - 0 1", "f", 0, BlackThreatUnclear, "the knight falls and White cannot move anything else"},
+        {"k4r2/8/8/2b5/8/7p/P6P/5N1K w - - 0 1", "f", 0, BlackThreatNone, "the a-pawn still moves"},
+        {"k4r2/8/8/8/8/7p/7P/5N1K w - - 0 1", "f", 0, BlackThreatNone, "without the bishop the king steps to g1"},
+        {"k7/8/8/2b5/8/7p/7P/5N1K w - - 0 1", "f", 0, BlackThreatNone, "nothing black reaches the knight"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        const TChessboard before = *b;
+        EXPECT_EQ(ClassifyBlackThreatAgainstField(*b, c.File[0] - 'a', c.Mode), c.Expected) << c.Fen << ": " << c.Why;
+        EXPECT_EQ(0, memcmp(&before, &*b, sizeof before)) << c.Fen;
+    }
+}
+
+// A pawn that may not leave its pin line has no promotion to judge.
+TEST(ClassifyBlackThreatAgainstField, PinnedPawnHasNoOption)
+{
+    TFenBoard pinned("8/8/8/8/1k6/8/1p6/NRN3K1 w - - 0 1");
+    EXPECT_EQ(ClassifyBlackThreatAgainstField(*pinned, 1, 1), BlackThreatNone) << "the rook on b1 holds the pawn on the b-file";
+    TFenBoard free("8/8/8/8/k7/8/1p6/NRN3K1 w - - 0 1");
+    EXPECT_NE(ClassifyBlackThreatAgainstField(*free, 1, 1), BlackThreatNone) << "both captures promote";
+}
+
+TEST(WhiteOtherFigureMoves, AgreesWithPlainPlay)
+{
+    std::mt19937 random(5381);
+    const char* materials[] = {"N", "RB", "Qp", "Bpp", "Rpp"};
+    int none = 0, some = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 150; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 3));
+            TChessboard& b = position.Root();
+            if (!b.IsWhiteToMove()) continue;
+            const std::vector<TMove> legal = ListLegalMoves(b);
+            for (int sq = 0; sq < 64; ++sq) {
+                if (!IsWhiteFigure(b.Fields[sq])) continue;
+                const bool plain = std::any_of(legal.begin(), legal.end(), [&](const TMove& m) { return m.From != sq; });
+                const bool answer = HasWhiteLegalMoveWithOtherFigure(b, SquareFile(sq), SquareRank(sq));
+                EXPECT_EQ(answer, plain) << FieldsText(b) << " without " << SquareName(sq);
+                ++(answer ? some : none);
+            }
+        }
+    EXPECT_GT(some, 100);
+    EXPECT_GT(none, 10);
+}
+
+TEST(SearchWhiteMovesWithBlackPassingLegal, SquaresGuardedByTheKingCount)
+{
+    // Rh1-h8+ lands beside nothing; Rd1-d7+ lands where only the black king guards.
+    TFenBoard free("4k3/8/8/8/8/8/8/4K2R w - - 0 1");
+    EXPECT_TRUE(SearchWhiteMovesWithBlackPassingLegal(*free));
+    TFenBoard guarded("8/4k3/8/8/8/8/8/3RK3 w - - 0 1");
+    EXPECT_FALSE(SearchWhiteMovesWithBlackPassingLegal(*guarded)) << "Rd7+ and Re1-? : every check lands on a guarded square";
+    EXPECT_FALSE(SearchWhiteMovesWithBlackPassing(*guarded)) << "the first method rejects the unguarded square beside the king too";
+    // Black to move and not in check passes first.
+    TFenBoard pass("4k3/8/8/8/8/8/8/4K2R b - - 0 1", 10);
+    EXPECT_TRUE(SearchWhiteMovesWithBlackPassingLegal(*pass));
+    TFenBoard checked("4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", 10);
+    EXPECT_FALSE(SearchWhiteMovesWithBlackPassingLegal(*checked)) << "Black in check cannot pass";
+    EXPECT_EQ(ProbeWhiteMovesWithShortSearch(*free), HasWhiteSafeCheck(*free) != 0);
+}
+
+TEST(RateWinnableBlackFiguresOnFieldList, Table)
+{
+    struct TCase {
+        const char* Fen;
+        std::vector<const char*> Squares;
+        std::vector<u8> Flags;
+        u8 ExtraHeavy;
+        int Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/8/4p3/3r4/8/8/8/4K3 w - - 0 1", {"d5"}, {0}, 0, -3, "a protected rook and nothing to win"},
+        {"4k3/8/8/3r4/8/8/8/4K3 w - - 0 1", {"d5"}, {0}, 0, 3, "an unprotected rook"},
+        {"4k3/8/8/3n4/8/8/8/4K3 w - - 0 1", {"d5"}, {0}, 0, 3, "a knight counts as a rook without heavy figures"},
+        {"4k3/8/8/3n4/8/8/8/4K3 w - - 0 1", {"d5"}, {0}, 1, 2, "unless extra heavy material is announced"},
+        {"4k3/8/4p3/3r4/8/6n1/8/4K3 w - - 0 1", {"d5", "g3"}, {0, 0}, 0, -1, "a loose knight (2 beside a rook) against a kept rook (3)"},
+        {"4k3/8/4p3/3q4/8/6n1/8/4K3 w - - 0 1", {"d5", "g3"}, {0, 0}, 0, -2, "the kept queen outweighs the loose knight"},
+        {"4k3/8/8/3b4/2P5/8/8/4K3 w - - 0 1", {"d5"}, {1}, 0, 3, "flagged: a free white pawn takes the bishop"},
+        {"4k3/8/8/3b4/8/8/8/4K3 w - - 0 1", {"d5"}, {1}, 0, 0, "flagged: nothing takes it"},
+        {"4k3/8/8/3q4/8/4N3/8/4K3 w - - 0 1", {"d5"}, {1}, 0, 5, "flagged: a knight hits the queen"},
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", {"e2"}, {0}, 0, 3, "White in check takes the unguarded checker"},
+        {"4k3/8/8/8/8/3b4/4r3/4K3 w - - 0 1", {"e2"}, {0}, 0, 0, "the bishop guards it: nothing, and in check nothing counts as kept"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", {"d5"}, {0}, 0, 0, "empty squares are skipped"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        std::vector<u8> squares;
+        for (const char* s : c.Squares) squares.push_back(Sq(s));
+        EXPECT_EQ(RateWinnableBlackFiguresOnFieldList(*b, (u8)squares.size(), squares.data(), c.Flags.data(), c.ExtraHeavy), c.Expected)
+            << c.Fen << ": " << c.Why;
+    }
+}
+
+TEST(CountWhiteLinesOpenedByLastMove, VacatedSquareAndEnPassant)
+{
+    u8 targets[16], sliders[16];
+    TFenBoard queen("4k3/q7/8/8/n7/8/8/R3K3 b - - 0 1", 10);
+    const u8 n = CountWhiteLinesOpenedByLastMove(Play(*queen, "a4c5"), targets, sliders);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(targets[0], Sq("a7"));
+    EXPECT_EQ(sliders[0], Sq("a1"));
+    TFenBoard pawn("4k3/p7/8/8/n7/8/8/R3K3 b - - 0 1", 10);
+    EXPECT_EQ(CountWhiteLinesOpenedByLastMove(Play(*pawn, "a4c5"), targets, sliders), 0) << "a pawn behind the line is no prize";
+    TFenBoard guarded("4k3/1p6/b7/8/n7/8/8/R3K3 b - - 0 1", 10);
+    EXPECT_EQ(CountWhiteLinesOpenedByLastMove(Play(*guarded, "a4c5"), targets, sliders), 0) << "a guarded bishop is not won by a rook";
+    // e4xd3 en passant opens the fourth rank through e4 and d4.
+    TFenBoard passant("4k3/8/8/8/b2Pp2R/8/8/4K3 b - d3 0 1", 10);
+    ASSERT_EQ(CountWhiteLinesOpenedByLastMove(Play(*passant, "e4d3"), targets, sliders), 2);
+    EXPECT_EQ(targets[0], Sq("a4"));
+    EXPECT_EQ(targets[1], Sq("a4"));
+    EXPECT_EQ(sliders[1], Sq("h4"));
+}
+
+TEST(FindRunningBlackPawn, ThirdRankPawns)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Runner;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/8/2p5/3k4/1K6 b - - 0 1", "c3", "the black king covers c2 and c1 beside the white king"},
+        {"8/8/8/8/8/2p5/3k4/1K5R b - - 0 1", nullptr, "the rook reaches c1"},
+        {"8/8/8/8/8/2p5/8/1K5k b - - 0 1", nullptr, "c2 is not covered, and the white king takes a step there"},
+        {"8/8/8/8/8/7k/2p5/K7 b - - 0 1", "c2", "a second-rank pawn comes first"},
+        {"8/8/8/8/8/8/8/k1K5 b - - 0 1", nullptr, "no pawn"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 16);
+        const TChessboard before = *b;
+        EXPECT_EQ(FindRunningBlackPawn(*b), c.Runner ? Sq(c.Runner) : NoSquare) << c.Fen << ": " << c.Why;
+        EXPECT_EQ(0, memcmp(&before, &*b, sizeof before)) << c.Fen;
+    }
+}
+
+TEST(ReplyFilterProbeTriggers, CapturesOfTheLastMoves)
+{
+    TFenBoard officer("4k3/8/8/8/8/8/1r6/1N2K3 b - - 0 1", 10);
+    TChessboard& tookKnight = Play(*officer, "b2b1");
+    EXPECT_TRUE(CapturedOfficer(&tookKnight));
+    EXPECT_FALSE(CapturedPawnBesideFreeKing(&tookKnight));
+
+    // The black king takes a pawn beside itself and keeps free squares around.
+    TFenBoard pawn("8/8/8/8/3k4/3P4/8/6K1 b - - 0 1", 10);
+    TChessboard& tookPawn = Play(*pawn, "d4d3");
+    EXPECT_FALSE(CapturedOfficer(&tookPawn));
+    EXPECT_TRUE(CapturedPawnBesideFreeKing(&tookPawn));
+    EXPECT_TRUE(CapturedOfficerOrPawnBesideKing(&tookPawn, true));
+    EXPECT_FALSE(CapturedOfficerOrPawnBesideKing(&tookPawn, false));
+    // Far from the king the pawn capture does not count.
+    TFenBoard far("k7/8/8/5r2/8/5P2/8/6K1 b - - 0 1", 10);
+    EXPECT_FALSE(CapturedPawnBesideFreeKing(&Play(*far, "f5f3")));
+    TFenBoard quiet("8/8/8/8/3k4/8/8/6K1 b - - 0 1", 10);
+    EXPECT_FALSE(CapturedOfficerOrPawnBesideKing(&Play(*quiet, "d4d3"), true));
+}
+
+TEST(ReplyFilterProbeTriggers, AdvancedBlackPawn)
+{
+    // Black plays c3-c2; after White's quiet answer the node asks about the pawn.
+    TFenBoard b("8/8/8/8/8/2p5/8/K6k b - - 0 1", 12);
+    TChessboard& afterPawn = Play(*b, "c3c2");
+    TChessboard& node = *afterPawn.PlyStack->ChildSlot(afterPawn.PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(afterPawn, node, MoveOf("a1a2")));
+    EXPECT_TRUE(IsAdvancedBlackPawnDangerous(node)) << "the pawn on c2 runs";
+    // With the white king beside it, the pawn is taken: it no longer stands there.
+    TFenBoard beside("8/8/8/8/8/2p5/8/1K5k b - - 0 1", 12);
+    TChessboard& stepped = Play(*beside, "c3c2");
+    TChessboard& taken = *stepped.PlyStack->ChildSlot(stepped.PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(stepped, taken, MoveOf("b1c2")));
+    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(taken));
+    // A king move of Black's is no pawn advance.
+    TFenBoard king("8/8/8/8/8/2p5/8/K6k b - - 0 1", 12);
+    TChessboard& kingMoved = Play(*king, "h1g2");
+    TChessboard& node3 = *kingMoved.PlyStack->ChildSlot(kingMoved.PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(kingMoved, node3, MoveOf("a1a2")));
+    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(node3));
+}
+
+} // namespace

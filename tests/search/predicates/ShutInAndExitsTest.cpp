@@ -1,0 +1,94 @@
+// Shut-in white figures, blocked black pawns, queen danger, pins of white sliders and the exits of
+// black rooks and queens, on the positions that show their rules.
+#include "search/predicates/HeavyFigureExits.h"
+#include "search/predicates/ShutInFigures.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+TEST(CountShutInWhiteFigures, Branches)
+{
+    // The knight a1 jumps only to b3 and c2, white pawns blocked by black pawns.
+    TFenBoard knight("7k/8/8/8/1p6/1Pp5/2P5/N6K w - -");
+    EXPECT_EQ(CountShutInWhiteFigures(*knight), 1);
+    // One of those pawns can take (d3 holds a black figure): the knight is not shut in.
+    TFenBoard free("7k/8/8/8/1p6/1Ppn4/2P5/N6K w - -");
+    EXPECT_EQ(CountShutInWhiteFigures(*free), 0);
+    // A bishop in a pocket behind stuck pawns; and one with an open diagonal.
+    TFenBoard bishop("7k/8/8/8/8/1p6/1P6/B6K w - -");
+    EXPECT_EQ(CountShutInWhiteFigures(*bishop), 1);
+    TFenBoard open("6k1/8/8/8/8/8/1B6/7K w - -");
+    EXPECT_EQ(CountShutInWhiteFigures(*open), 0);
+    TFenBoard queen("7k/8/8/8/8/1p6/1P6/Q6K w - -");
+    EXPECT_EQ(CountShutInWhiteFigures(*queen), 0);   // queens never count
+}
+
+TEST(HasProtectedBlockedBlackPawnOnSecondRank, Branches)
+{
+    TFenBoard held("7k/8/8/8/8/p7/1p6/1R5K w - -");
+    EXPECT_TRUE(HasProtectedBlockedBlackPawnOnSecondRank(*held));
+    // The a3 pawn pinned along the a-file against the king on a7... it could still take? no: the
+    // pin runs along the file and the capture leaves it.
+    TFenBoard pinned("8/k7/8/8/8/p7/1p6/RR5K w - -");
+    EXPECT_FALSE(HasProtectedBlockedBlackPawnOnSecondRank(*pinned));
+    TFenBoard noProtector("7k/8/8/8/8/8/1p6/1R5K w - -");
+    EXPECT_FALSE(HasProtectedBlockedBlackPawnOnSecondRank(*noProtector));
+}
+
+TEST(IsWhiteQueenEndangered, Branches)
+{
+    u8 flag = 9;
+    // Unattacked queen with White in check: 0.
+    TFenBoard check("4r2k/8/8/8/8/8/Q7/4K3 w - -");
+    EXPECT_EQ(IsWhiteQueenEndangered(*check, flag), 0);
+    EXPECT_EQ(flag, 0);
+    // Attacked (by the knight c1) in double check: 1.
+    TFenBoard twice("4r2k/8/8/8/1b6/8/Q7/2n1K3 w - -");
+    ASSERT_EQ(twice->WhiteKingChecker, DoubleCheck);
+    EXPECT_EQ(IsWhiteQueenEndangered(*twice, flag), 1);
+    // Attacked in the corner, both its squares b1 and c1 taken by black figures: endangered.
+    TFenBoard trapped("7k/8/8/8/8/nn2b3/PP6/Q2K4 w - -");
+    EXPECT_EQ(IsWhiteQueenEndangered(*trapped, flag), 1);
+    TFenBoard safe("7k/8/8/8/Q6r/8/8/4K3 w - -");   // attacked along the rank but free to go
+    EXPECT_EQ(IsWhiteQueenEndangered(*safe, flag), 0);
+}
+
+TEST(FindBlackFigurePinnedByWhiteFigure, Branches)
+{
+    TFenBoard bishop("4k3/8/4b3/8/8/8/8/4R1K1 w - -");
+    EXPECT_EQ(FindBlackFigurePinnedByWhiteFigure(*bishop, Sq("e1")), Sq("e6"));
+    TFenBoard rook("4k3/8/4r3/8/8/8/8/4R1K1 w - -");
+    EXPECT_EQ(FindBlackFigurePinnedByWhiteFigure(*rook, Sq("e1")), 0);
+    TFenBoard two("4k3/4n3/4b3/8/8/8/8/4R1K1 w - -");
+    EXPECT_EQ(FindBlackFigurePinnedByWhiteFigure(*two, Sq("e1")), 0);
+    TFenBoard offLine("4k3/8/4b3/8/8/8/8/3R2K1 w - -");
+    EXPECT_EQ(FindBlackFigurePinnedByWhiteFigure(*offLine, Sq("d1")), 0);
+    TFenBoard knightOnDiagonal("7k/8/5n2/8/8/8/8/B5K1 w - -");   // g7 empty between the knight and the king
+    EXPECT_EQ(FindBlackFigurePinnedByWhiteFigure(*knightOnDiagonal, Sq("a1")), Sq("f6"));
+    TFenBoard knightPinned("7k/6n1/8/8/8/8/8/B5K1 w - -");
+    EXPECT_EQ(FindBlackFigurePinnedByWhiteFigure(*knightPinned, Sq("a1")), Sq("g7"));
+}
+
+TEST(HeavyFigureExits, Branches)
+{
+    // Every neighbour holds a black figure: no way out.
+    TFenBoard queen("7k/8/8/2ppp3/2pqp3/2ppp3/8/K7 b - -");
+    EXPECT_EQ(CountBlackQueenEscapeRoutes(*queen, Sq("d4")), 0);
+    TFenBoard rook("7k/8/8/3p4/2prp3/3p4/8/K7 b - -");
+    EXPECT_EQ(CountBlackRookEscapeRoutes(*rook, Sq("d4")), 0);
+    // Next to an undefended white rook: that direction counts at once.
+    TFenBoard capture("7k/8/8/3p4/2prR3/3p4/8/K7 b - -");
+    EXPECT_EQ(CountBlackRookEscapeRoutes(*capture, Sq("d4")), 1);
+    // An open queen has all eight directions.
+    TFenBoard open("7k/8/8/8/3q4/8/8/1K6 b - -");
+    EXPECT_EQ(CountBlackQueenEscapeRoutes(*open, Sq("d4")), 8);
+
+    TFieldList<23> list;
+    list.AddUnique(Sq("h8"));
+    TFenBoard corner("rq5k/r7/8/8/8/8/8/7K b - -");
+    EXPECT_EQ(ListBlackRooksAndQueensAroundField(*corner, 0, 7, list), 2);   // b8 and a7, not a8 itself
+    EXPECT_EQ(list.Fields[0], Sq("b8"));
+    EXPECT_EQ(list.Fields[1], Sq("a7"));
+}
+
+} // namespace

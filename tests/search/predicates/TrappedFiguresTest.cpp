@@ -1,0 +1,89 @@
+// Trapped black figures and immobile white figures on the positions that show their rules.
+#include "search/predicates/TrappedFigures.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+TEST(TrappedBlackFigures, QueensAndRooks)
+{
+    TFieldList<23> visited, guards;
+    TFenBoard hemmed("6rq/6pp/8/8/8/8/8/K6k w - -");
+    EXPECT_TRUE(IsBlackQueenTrapped(*hemmed, 7, 7, visited, guards));
+    EXPECT_TRUE(visited.Contains(Sq("h8")));
+    EXPECT_TRUE(IsBlackFigureTrapped(*hemmed, Sq("h8"), true, true));
+    TFieldList<23> v2, g2;
+    TFenBoard open("7q/6p1/8/8/8/8/8/K6k w - -");   // the h-file is open
+    EXPECT_FALSE(IsBlackQueenTrapped(*open, 7, 7, v2, g2));
+
+    u8 counter = 0;
+    TFieldList<23> g3;
+    TFenBoard heavy("r7/8/8/8/8/8/8/Q3K2k w - -");   // the white queen on the open a-file
+    EXPECT_FALSE(IsBlackRookTrapped(*heavy, 0, 7, counter, g3));
+    TFenBoard corner("rn6/pp6/8/8/8/8/8/4K2k w - -");
+    TFieldList<23> g4;
+    EXPECT_TRUE(IsBlackRookTrapped(*corner, 0, 7, counter, g4));
+    EXPECT_TRUE(IsBlackFigureTrapped(*corner, Sq("a8"), true, false));   // no free neighbour at all
+}
+
+// The queen h8 can go only to g8, which the knight e7 alone holds. The queen as g8's only defender
+// leaves the square held without listing the knight; a knight pinned to its king by the rook e8 holds
+// nothing, and the queen gets out over g8.
+TEST(TrappedBlackFigures, QueenGuardsFollowTheGuardRule)
+{
+    const struct { const char* Fen; bool Trapped; } kCases[] = {
+        {"5b1q/4N1pp/8/k7/8/8/8/4K3 b - -", true},
+        {"4rb1q/4N1pp/8/k7/8/8/8/4K3 b - -", false},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        TFieldList<23> visited, guards;
+        EXPECT_EQ(IsBlackQueenTrapped(*b, 7, 7, visited, guards), c.Trapped) << c.Fen;
+        EXPECT_FALSE(guards.Contains(Sq("e7"))) << c.Fen;
+        EXPECT_EQ(visited.Contains(Sq("g8")), !c.Trapped) << c.Fen;
+    }
+}
+
+TEST(TrappedBlackFigures, DispatchAndNearTests)
+{
+    TFenBoard b("rn6/pp6/8/8/8/8/8/4K2k w - -");
+    EXPECT_FALSE(IsBlackFigureTrapped(*b, Sq("c3"), true, true));   // empty
+    EXPECT_FALSE(IsBlackFigureTrapped(*b, Sq("e1"), true, true));   // white
+    // The knight b8: a6 and c6 empty, d7 empty: not held.
+    EXPECT_FALSE(IsBlackFigureTrapped(*b, Sq("b8"), true, true));
+    TFenBoard knight("n7/2p5/1p6/8/8/8/8/4K2k w - -");
+    EXPECT_TRUE(IsBlackFigureTrapped(*knight, Sq("a8"), true, true));
+    // A free neighbour without recursion: not trapped.
+    TFenBoard free("r7/8/8/8/8/8/8/4K2k w - -");
+    EXPECT_FALSE(IsBlackFigureTrapped(*free, Sq("a8"), true, false));
+}
+
+TEST(TrappedBlackFigures, CountsAnswerFromTheRootCache)
+{
+    TFenBoard b("rn6/pp6/8/8/8/8/8/4K2k w - -");
+    auto& d = b->PlyStack->SearchState.Data;
+    d.TrappedRookCount = 3;   // at the root the cache is the answer, no test is run
+    EXPECT_EQ(CountTrappedBlackRooks(*b), 3);
+    d.TrappedRookCount = 0;
+    EXPECT_EQ(CountTrappedBlackRooks(*b), 0);
+    // Below the root: the listed figures are traced and tested.
+    d.TrappedRookCount = 1;
+    d.UnblockCount = 1;
+    d.UnblockCurrentFields[0] = Sq("a8");
+    d.RootBoard = &*b;   // the figures as they stood at the root
+    b->PliesLeft = (u16)(b->RootPliesLeft - 2);
+    EXPECT_EQ(CountTrappedBlackRooks(*b), 1);
+    EXPECT_EQ(CountTrappedBlackQueens(*b), 0);
+}
+
+TEST(ImmobileWhiteFigures, Knights)
+{
+    // Both jump squares of the knight a1 hold white units other than the king.
+    TFenBoard held("7k/8/8/8/8/1P6/2P5/N3K3 w - -");
+    EXPECT_TRUE(IsWhiteFigureImmobile(*held, Sq("a1")));
+    EXPECT_EQ(CountImmobileWhiteFigures(*held), 1);
+    TFenBoard free("7k/8/8/8/8/1P6/8/N3K3 w - -");
+    EXPECT_FALSE(IsWhiteFigureImmobile(*free, Sq("a1")));
+    EXPECT_FALSE(IsWhiteFigureImmobile(*free, Sq("b3")));   // a pawn is not a figure here
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// Black escape probes: the census members and the escape counters against plain play on sampled
+// positions, and a table of the branches the sampling rarely meets (pass mode, stalemate, mate, a
+// figure White can take away).
+#include <algorithm>
+
+#include "search/probes/BlackEscapeProbes.h"
+#include "tests/search/LinePlayTestSupport.h"
+
+namespace {
+
+bool IsPiece(u8 code) { return IsBlackFigure(code) && FigureType(code) != FT_KING && FigureType(code) != FT_PAWN; }
+bool IsKingOrPiece(u8 code) { return IsBlackFigure(code) && FigureType(code) != FT_PAWN; }
+
+// Per black figure: has a legal move at all, and has one after which White has no mate in one.
+struct TFigureEscapes {
+    int Mobile = 0, MobileKingOrPiece = 0;
+    int PiecesAvoiding = 0, FiguresAvoiding = 0;
+};
+
+TFigureEscapes EscapesByPlay(TChessboard& b)
+{
+    TFigureEscapes e;
+    const std::vector<TMove> legal = ListLegalMoves(b);
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 code = b.Fields[sq];
+        if (!IsKingOrPiece(code)) continue;
+        bool mobile = false, avoids = false;
+        for (const TMove& m : legal) {
+            if (m.From != sq) continue;
+            mobile = true;
+            TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+            if (MakeMoveAsChess(b, *child, m) && !HasMateInOneByPlay(*child)) avoids = true;
+        }
+        if (IsPiece(code) && mobile) ++e.Mobile;
+        if (IsPiece(code) && avoids) ++e.PiecesAvoiding;
+        if (avoids) ++e.FiguresAvoiding;
+    }
+    return e;
+}
+
+TEST(BlackEscapeProbes, CensusAgainstPlainPlay)
+{
+    std::mt19937 random(2142);
+    const char* materials[] = {"QRrn", "QBbn", "RRqb", "QNrp", "RBnnp", "QRbp"};
+    int counted = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 60; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 4));
+            TChessboard& b = position.Root();
+            const TChessboard before = b;
+            const TFigureEscapes plain = EscapesByPlay(b);
+            EXPECT_EQ(CountBlackPiecesAvoidingMateInOne(b), plain.PiecesAvoiding) << FieldsText(b);
+            EXPECT_EQ(HasBlackPieceMoveAvoidingMateInOne(b), std::min(plain.PiecesAvoiding, 1)) << FieldsText(b);
+            EXPECT_EQ(HasBlackFigureMoveAvoidingMateInOne(b), std::min(plain.FiguresAvoiding, 1)) << FieldsText(b);
+            EXPECT_EQ(CountBlackFiguresAvoidingMateInOneUpToTwo(b), std::min(plain.FiguresAvoiding, 2)) << FieldsText(b);
+            EXPECT_EQ(CountMobileBlackPiecesUpToTwo(b), std::min(plain.Mobile, 2)) << FieldsText(b);
+            ASSERT_EQ(0, memcmp(&before, &b, sizeof b)) << "the board was changed: " << FieldsText(b);
+            counted += plain.PiecesAvoiding;
+        }
+    EXPECT_GT(counted, 300);
+}
+
+// The escape counters and the all-mated test against plain play: an escape is a legal reply after
+// which White has no mate within two moves.
+TEST(BlackEscapeProbes, EscapeCountersAgainstPlainPlay)
+{
+    std::mt19937 random(21421);
+    const char* materials[] = {"QR", "RR", "QB", "QRp", "RBr"};
+    int single = 0, mated = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 40; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 6));
+            TChessboard& b = position.Root();
+            const std::vector<TMove> escapes = RepliesAvoidingMateByPlay(b, 2);
+            const bool inCheck = b.BlackKingChecker >= 0;
+            TMove out{0, 0, 0, 0};
+            const u8 code = CountBlackEscapesFromMateThreat(b, out);
+            if (escapes.size() == 1) {
+                ++single;
+                EXPECT_EQ(code, EC_ONE) << FieldsText(b);
+                EXPECT_EQ(LongAlgebraic(out), LongAlgebraic(escapes[0])) << FieldsText(b);
+            } else if (escapes.empty()) {
+                EXPECT_EQ(code, inCheck ? EC_MATED : EC_NONE_OR_MANY) << FieldsText(b);
+            } else {
+                EXPECT_EQ(code, EC_NONE_OR_MANY) << FieldsText(b);
+            }
+            const bool allMated = escapes.empty() && (inCheck || !ListLegalMoves(b).empty());
+            mated += allMated;
+            EXPECT_EQ(DoAllBlackRepliesAllowMate(b), allMated) << FieldsText(b);
+        }
+    EXPECT_GT(single, 5);
+    EXPECT_GT(mated, 3);
+}
+
+// A capture the search reports forces mate: with three plies, the mate after each reply is a mate in
+// one, so the whole line is a mate in two by plain play.
+TEST(BlackEscapeProbes, CaptureForcingMateIsConfirmedByPlay)
+{
+    std::mt19937 random(21422);
+    const char* materials[] = {"QRn", "RRb", "QBp", "QRrp", "RNbp"};
+    int found = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 150; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 3));
+            TChessboard& b = position.Root();
+            TMove& record = b.PlyStack->SearchState.Data.FoundWhiteMove;
+            record = TMove{77, 77, 0, 0};
+            if (!FindWhiteCaptureForcingMate(b)) {
+                EXPECT_EQ(record.From, 77) << "a failed search wrote its record: " << FieldsText(b);
+                continue;
+            }
+            ++found;
+            EXPECT_TRUE(IsBlackFigure(b.Fields[record.To])) << FieldsText(b);
+            auto roomy = WithPlies(b, 5);
+            EXPECT_TRUE(HasMateWithinByPlay(roomy->Root(), 2)) << FieldsText(b);
+        }
+    EXPECT_GT(found, 3);
+}
+
+TEST(BlackEscapeProbes, EdgeCases)
+{
+    TMove out{0, 0, 0, 0};
+    // Stalemate: no escape and no check, and not all replies mated.
+    TFenBoard stalemate("k7/2Q5/1K6/8/8/8/8/8 b - -", 6);
+    EXPECT_EQ(CountBlackEscapesFromMateThreat(*stalemate, out), EC_NONE_OR_MANY);
+    EXPECT_FALSE(DoAllBlackRepliesAllowMate(*stalemate));
+    // Checkmate.
+    TFenBoard mate("k7/1Q6/1K6/8/8/8/8/8 b - -", 6);
+    EXPECT_EQ(CountBlackEscapesFromMateThreat(*mate, out), EC_MATED);
+    EXPECT_EQ(CountBlackEscapesFromMateThreatDeep(*mate, out), EC_MATED);
+    EXPECT_TRUE(DoAllBlackRepliesAllowMate(*mate));
+    // Not in check, the only reply Kg8 runs into Ra8 mate: 0, not 2.
+    TFenBoard squeezed("7k/8/6K1/8/8/8/8/R7 b - -", 6);
+    EXPECT_EQ(CountBlackEscapesFromMateThreat(*squeezed, out), EC_NONE_OR_MANY);
+    EXPECT_EQ(CountBlackEscapesFromMateThreatWithChecksSearch(*squeezed, out), EC_NONE_OR_MANY);
+    EXPECT_TRUE(DoAllBlackRepliesAllowMate(*squeezed));
+}
+
+TEST(BlackEscapeProbes, CensusInPassModeAndFigureKinds)
+{
+    // White in check passes: the black rook giving the check counts without its moves.
+    TFenBoard checked("4r2k/6pp/8/8/8/8/8/Q3K3 w - -", 5);
+    EXPECT_EQ(HasBlackPieceMoveAvoidingMateInOne(*checked), 1);
+    EXPECT_EQ(CountMobileBlackPiecesUpToTwo(*checked), 1);
+    // Only king and pawns: pieces never count, the king does.
+    TFenBoard bare("7k/6p1/8/8/8/8/8/K7 b - -", 4);
+    EXPECT_EQ(CountBlackPiecesAvoidingMateInOne(*bare), 0);
+    EXPECT_EQ(CountMobileBlackPiecesUpToTwo(*bare), 0);
+    EXPECT_EQ(HasBlackFigureMoveAvoidingMate(*bare), 1);
+}
+
+TEST(BlackEscapeProbes, FigureKeepsEscape)
+{
+    // White in check by the rook next to the king: the evasion Kxe2 takes the figure away.
+    TFenBoard takes("7k/8/8/8/8/Q7/4r3/4K3 w - -", 5);
+    EXPECT_EQ(DoesBlackFigureKeepEscape(*takes, Sq("e2")), 0);
+    // White checkmated: nothing can take the escape away.
+    TFenBoard mated("8/8/8/8/8/7k/6q1/7K w - -", 5);
+    EXPECT_EQ(DoesBlackFigureKeepEscape(*mated, Sq("g2")), 1);
+    // White not in check: after a pass the black knight has moves that avoid mate in one.
+    TFenBoard quiet("7k/8/8/8/3n4/8/8/K5R1 w - -", 5);
+    EXPECT_EQ(DoesBlackFigureKeepEscape(*quiet, Sq("d4")), 1);
+    // Black to move in check from the rook: none of the knight's captures parries it.
+    TFenBoard stuck("7k/8/8/8/8/1P6/2P5/n1K4R b - -", 4);
+    EXPECT_EQ(DoesBlackFigureKeepEscape(*stuck, Sq("a1")), 0);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+// The queen manoeuvre search: a table of its successes and failures, and the proof tree it keeps.
+#include <cstring>
+
+#include "problems/ProblemContext.h"
+#include "search/probes/QueenManoeuvreSearch.h"
+#include "tests/search/LinePlayTestSupport.h"
+
+namespace {
+
+TEST(QueenManoeuvre, TargetAlreadyReached)
+{
+    TFenBoard b("7k/8/8/8/8/8/8/K2Q4 w - -", 5);
+    TMoveTreeList tree;
+    EXPECT_TRUE(SearchQueenManoeuvreToPosition(*b, 1, tree, b->Fields, 0, 0));
+    EXPECT_TRUE(tree.empty());
+}
+
+TEST(QueenManoeuvre, DepthOneWinsTheQueenOrForcesTheTarget)
+{
+    u8 elsewhere[64] = {};
+    TMoveTreeList tree;
+    // Qxd8: the black queen taken with the white queen safe.
+    TFenBoard wins("3q3k/8/8/8/8/8/8/K2Q4 w - -", 5);
+    EXPECT_TRUE(SearchQueenManoeuvreToPosition(*wins, 1, tree, elsewhere, 0, 0));
+    // Taken next to the black king without a guard: no win.
+    TFenBoard hanging("6qk/8/8/8/8/8/8/K5Q1 w - -", 5);
+    EXPECT_FALSE(SearchQueenManoeuvreToPosition(*hanging, 1, tree, elsewhere, 0, 0));
+    // Qb8+ Kxb8 is forced, and the position after it is the target.
+    TFenBoard check("k7/8/1K6/8/8/8/7Q/7R w - -", 5);
+    TChessboard* after = PlayLine(*check, {"h2b8", "a8b8"});
+    ASSERT_NE(after, nullptr);
+    u8 target[64];
+    std::memcpy(target, after->Fields, 64);
+    EXPECT_TRUE(SearchQueenManoeuvreToPosition(*check, 1, tree, target, 0, 0));
+    // Another target: the queen has no way to it at depth one.
+    EXPECT_FALSE(SearchQueenManoeuvreToPosition(*check, 1, tree, elsewhere, 0, 0));
+    EXPECT_TRUE(tree.empty()) << "failed lines leave no node";
+}
+
+TEST(QueenManoeuvre, BlackWithoutRepliesCountsForWhite)
+{
+    u8 elsewhere[64] = {};
+    TMoveTreeList tree;
+    TFenBoard stalemate("k7/2Q5/1K6/8/8/8/8/8 b - -", 6);
+    EXPECT_TRUE(SearchQueenManoeuvreToPosition(*stalemate, 2, tree, elsewhere, 0, 0));
+    // With replies left and no further White move in the depth, Black holds.
+    TFenBoard free("7k/8/8/8/8/8/8/K2Q4 b - -", 6);
+    EXPECT_FALSE(SearchQueenManoeuvreToPosition(*free, 2, tree, elsewhere, 0, 0));
+    // The depth must name the side to move.
+    EXPECT_FALSE(SearchQueenManoeuvreToPosition(*stalemate, 3, tree, elsewhere, 0, 0));
+}
+
+TEST(QueenManoeuvre, ProofTreeKeepsTheWinningLine)
+{
+    TProblemContext problem;
+    problem.StipulationPlies = 7;
+    // The black king is boxed in: whatever it does, White mates next move; the tree keeps one White
+    // move, and its answered replies are the ones not refuted at once.
+    TFenBoard b("k7/8/1K6/8/8/8/7Q/7R w - -", 7);
+    b->Problem = &problem;
+    u8 elsewhere[64] = {};
+    TMoveTreeList tree;
+    ASSERT_TRUE(SearchQueenManoeuvreToPosition(*b, 3, tree, elsewhere, 0, 0));
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(b->Fields[tree[0].Move.From], WQUEEN);
+}
+
+TEST(QueenManoeuvre, TreeNodesAppendAndRemoveByMove)
+{
+    TMoveTreeList list;
+    AppendMoveTreeNode(list, TMove{1, 2, 0, 0});
+    TMoveTreeList& replies = AppendMoveTreeNode(list, TMove{3, 4, 0, 0});
+    AppendMoveTreeNode(replies, TMove{5, 6, 0, 0});
+    AppendMoveTreeNode(list, TMove{1, 2, 12, 0});
+    RemoveMoveTreeNode(list, TMove{1, 2, 4, 0});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Move.From, 3);
+    EXPECT_EQ(list[0].Replies.size(), 1u);
+    EXPECT_EQ(list[1].Move.Promotion, 12) << "only the first node with the same squares goes";
+}
+
+} // namespace

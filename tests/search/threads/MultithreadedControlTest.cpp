@@ -1,0 +1,190 @@
+// Stop, pause, resume and skip requests fired at random from another thread while the multithreaded solve
+// driver runs eight workers with a multithreading level below the first moves: no request hangs the solve,
+// and the stop that closes each run always ends it. Also run under ThreadSanitizer.
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "bench/SolveCommands.h"
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "problems/SolveState.h"
+#include "search/multithreading/Scheduler.h"
+#include "search/nodes/SolveProblem.h"
+#include "search/threads/MultithreadedSolve.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
+#include "tests/support/ThreadWaits.h"
+
+namespace {
+
+// Rook against king with no mate in thirteen: seconds of search on eight threads unless stopped; the nodes
+// of the second level have enough plies left to be split over threads.
+constexpr const char* LongSearchFen = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
+constexpr int LongSearchMoves = 13;
+// Nodes the workers may still count after a pause before their next polls hold them: far more than lie
+// between two polls of eight threads, far fewer than a solve that was not held counts.
+constexpr u64 NodesAfterPause = 100'000;
+
+// A problem prepared as the solving control prepares it, solved on a thread of its own. The solve is
+// begun before the thread starts, so that no request of the test can come before it. The waits are for
+// events only: a solve that hangs leaves the test to the run's time limit. A test that ends early stops
+// the solve itself.
+class TRunningSolve {
+public:
+    TRunningSolve(const char* fen, int n, int threads, bool all, u8 schedulerLevels = 0, u8 multithreadingLevels = 2)
+    {
+        std::string error;
+        EXPECT_TRUE(Fen.SetUp(fen, n, error)) << error;
+        TProblemContext& p = Fen.Problem();
+        CheckStartPositionForTask(*p.StartBoard, p.Plies, true, nullptr);
+        SetUpTemporaryRegisterForSolve(p);
+        p.SolvingMode = all ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        p.Threads = (u8)threads;
+        p.MultithreadingLevels = multithreadingLevels;
+        p.SchedulerLevels = schedulerLevels;
+        p.SolveState.BeginSolve();
+        Thread = std::thread([this] {
+            TProblemContext& problem = Fen.Problem();
+            try {
+                Result = SolveMultithreaded<false>(problem.StartBoard, problem.Plies, &Keys, false);
+            } catch (...) {
+                Failed = true;
+            }
+            Done.store(true);
+        });
+    }
+    ~TRunningSolve()
+    {
+        if (!Done.load()) State().RequestStop();
+        Thread.join();
+    }
+    void WaitUntilDone()
+    {
+        WaitUntil([this] { return Done.load(); });
+    }
+    u64 Nodes() { return Fen.Problem().NodeCounter.load(); }
+    TSolveState& State() { return Fen.Problem().SolveState; }
+
+    TFenProblem Fen;
+    TKeyMoveList Keys;
+    i8 Result = -1;
+    bool Failed = false;
+    std::atomic<bool> Done{false};
+    std::thread Thread;
+};
+
+void FireRandomRequest(TSolveState& state, std::mt19937& rng)
+{
+    const int kind = (int)(rng() % 4);
+    const u16 target = rng() % 3 == 0 ? SS_ALL_THREADS : (u16)(rng() % 80);
+    switch (kind) {
+    case 0: state.Pause(target); break;
+    case 1: state.Resume(); break;
+    case 2: state.RequestSkip(target, (u16)(1 + rng() % (2 * LongSearchMoves)), (u8)(rng() % 3)); break;
+    default: state.Resume(); break;
+    }
+}
+
+void FireRandomRequestsAtSolves(u8 schedulerLevels)
+{
+    std::mt19937 rng(20261217);
+    int fired = 0;
+    int runs = 0;
+    while (fired < 1000) {
+        TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels);
+        const int burst = 100 + (int)(rng() % 150);
+        for (int k = 0; k < burst && fired < 1000 && !solve.Done.load(); ++k, ++fired) {
+            FireRandomRequest(solve.State(), rng);
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
+        }
+        solve.State().RequestStop();
+        SCOPED_TRACE("run " + std::to_string(runs) + " after " + std::to_string(fired) + " requests");
+        solve.WaitUntilDone();
+        EXPECT_FALSE(solve.Failed);
+        EXPECT_TRUE(solve.State().IsStopped()) << "the stop was lowered";
+        EXPECT_EQ(solve.Result, 0) << "rook against king has no mate in thirteen";
+        EXPECT_TRUE(solve.Keys.Empty());
+        ++runs;
+    }
+    EXPECT_GE(runs, 4);
+}
+
+TEST(MultithreadedSolveControl, RandomRequestsNeitherHangNorLoseTheStop) { FireRandomRequestsAtSolves(0); }
+
+// The same with the worker scheduler on the levels below the split levels: its paused and running
+// workers answer every request, and a stop ends the whole tree of schedulers.
+TEST(MultithreadedSolveControl, RandomRequestsWithSchedulerLevels)
+{
+    const u64 started = SchedulerWorkersStarted();
+    FireRandomRequestsAtSolves(3);
+    EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+    EXPECT_EQ(LiveSchedulerWorkers(), 0u);
+}
+
+// A pause of the whole solve holds every worker, the launchers' and the schedulers' threads included:
+// the node count comes to a standstill while it lasts, and the solve goes on after the resume.
+void ExpectPauseHoldsEveryWorker(u8 schedulerLevels)
+{
+    TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels);
+    WaitUntil([&] { return solve.Nodes() > 0; });
+    const u64 atPause = solve.Nodes();
+    ASSERT_TRUE(solve.State().Pause(SS_ALL_THREADS));
+    ASSERT_TRUE(WaitUntilCountStandsStill([&] { return solve.Nodes(); }, atPause, NodesAfterPause))
+        << "the solve went on while paused";
+    const u64 held = solve.Nodes();
+    EXPECT_FALSE(solve.Done.load());
+    ASSERT_TRUE(solve.State().Resume());
+    WaitUntil([&] { return solve.Nodes() > held || solve.Done.load(); });
+    EXPECT_GT(solve.Nodes(), held);
+    solve.State().RequestStop();
+}
+
+TEST(MultithreadedSolveControl, PauseHoldsEveryWorker) { ExpectPauseHoldsEveryWorker(0); }
+TEST(MultithreadedSolveControl, PauseHoldsEverySchedulerWorker) { ExpectPauseHoldsEveryWorker(3); }
+
+// Solves that end by themselves, with the launchers' level on, for the thread sanitizer: single and
+// all solutions.
+TEST(MultithreadedSolveControl, SolvesEndWithTheirKeys)
+{
+    for (const bool all : {false, true}) {
+        TRunningSolve solve(kCorpusMates[6].Fen, kCorpusMates[6].N, 4, all);
+        solve.WaitUntilDone();
+        EXPECT_EQ(solve.Result, 1);
+        ASSERT_EQ(solve.Keys.Size(), 1u);
+        EXPECT_EQ(MoveName(solve.Keys.Moves[0]), "d7d8");
+    }
+}
+
+} // namespace
+
+// A mate in nine whose nodes two plies below the root time-slice their moves: one and four threads, both
+// solving modes, end by themselves with a key of the plain search.
+TEST(MultithreadedSolveControl, SchedulerSolvesEndWithTheirKeys)
+{
+    const u64 started = SchedulerWorkersStarted();
+    for (const int threads : {1, 4}) {
+        for (const bool all : {false, true}) {
+            TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1);
+            solve.WaitUntilDone();
+            EXPECT_FALSE(solve.Failed);
+            EXPECT_EQ(solve.Result, 1);
+            std::vector<std::string> keys;
+            for (size_t k = 0; k < solve.Keys.Size(); ++k) keys.push_back(MoveName(solve.Keys.Moves[k]));
+            std::sort(keys.begin(), keys.end());
+            const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1",
+                                                    "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3",
+                                                    "g1g4", "g1g5", "g1g6", "g1g8", "g1h1"};
+            if (all) {
+                EXPECT_EQ(keys, expected) << threads << " threads";
+            } else {
+                EXPECT_EQ(keys.size(), 1u) << threads << " threads";
+            }
+        }
+    }
+    EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+}

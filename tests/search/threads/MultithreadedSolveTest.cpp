@@ -1,0 +1,164 @@
+// The multithreaded solve driver and the core-search launchers against the corpus key sets: one, two and
+// eight threads find exactly the keys (all solutions) or one of them (single solution); the launcher that
+// deals a node's moves to threads answers as the node searched alone.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/SolveCommands.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/threads/FindMateLaunchers.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
+
+namespace {
+
+std::vector<std::string> SolveKeys(const TMateCase& c, int threads, bool all, std::string& result, int schedulerLevels)
+{
+    TFenProblem fen;
+    std::string error;
+    EXPECT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
+    TSolveRunOptions options;
+    options.Threads = threads;
+    options.bAllSolutions = all;
+    options.SchedulerLevels = schedulerLevels;
+    const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
+    result = report.Result + " " + report.Error;
+    std::vector<std::string> keys;
+    for (const TMove& m : report.KeyMoves) keys.push_back(MoveName(m));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+struct TThreadCase {
+    int Threads;
+    bool All;
+    int SchedulerLevels = 0;
+};
+
+class MultithreadedCorpus : public ::testing::TestWithParam<TThreadCase> {};
+
+TEST_P(MultithreadedCorpus, FindsTheCorpusKeys)
+{
+    const TThreadCase t = GetParam();
+    for (const TMateCase& c : kCorpusMates) {
+        std::string result;
+        const std::vector<std::string> keys = SolveKeys(c, t.Threads, t.All, result, t.SchedulerLevels);
+        const std::vector<std::string> expected = SplitWords(c.Keys);
+        if (t.All) {
+            EXPECT_EQ(keys, expected) << c.Fen << " with " << t.Threads << " threads: " << result;
+        } else if (expected.empty()) {
+            EXPECT_TRUE(keys.empty()) << c.Fen << ": " << result;
+        } else {
+            ASSERT_EQ(keys.size(), 1u) << c.Fen << " with " << t.Threads << " threads: " << result;
+            EXPECT_NE(std::find(expected.begin(), expected.end(), keys[0]), expected.end()) << c.Fen << ": " << keys[0];
+        }
+        EXPECT_EQ(result.substr(0, 4), expected.empty() ? "noma" : "mate") << c.Fen << ": " << result;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
+                         ::testing::Values(TThreadCase{1, true}, TThreadCase{2, true}, TThreadCase{8, true}, TThreadCase{1, false},
+                                           TThreadCase{2, false}, TThreadCase{8, false}, TThreadCase{1, true, 3},
+                                           TThreadCase{2, true, 3}, TThreadCase{8, true, 3}),
+                         [](const ::testing::TestParamInfo<TThreadCase>& info) {
+                             return std::to_string(info.param.Threads) + "_threads_" + (info.param.All ? "all" : "single") +
+                                    (info.param.SchedulerLevels ? "_scheduler" : "");
+                         });
+
+// The launcher's answer for a White node equals the node's own search: on the nodes two plies below the
+// root of mates in three and four, after every first move and every Black reply, with 2 and 5 threads.
+TEST(CoreSearchLauncher, AnswersAsTheNodeSearchedAlone)
+{
+    const TMateCase cases[] = {kCorpusMates[5], kCorpusMates[6], kCorpusMates[1], kCorpusMates[3]};
+    int compared = 0;
+    for (const TMateCase& c : cases) {
+        for (const int threads : {2, 5}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+            TChessboard& root = p.Root();
+            p.State().ThreadCap = (u8)threads;
+            p.State().RootBoard = &root;
+            for (const TMove& first : p.LegalFirstMoves()) {
+                TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+                child = root;
+                child.Parent = &root;
+                TMove m = first;
+                ASSERT_TRUE(child.MakeWhiteMove(&m));
+                TMove replies[MaxMovesPerPosition];
+                const u8 count = GenerateFullBlackMoveList(child, replies);
+                for (int r = 0; r < count && r < 6; ++r) {
+                    TChessboard& node = *root.PlyStack->ChildSlot(child.PliesLeft);
+                    node = child;
+                    node.Parent = &child;
+                    TMove reply = replies[r];
+                    if (node.MakeBlackMove(&reply, false) <= 0) continue;
+                    const TChessboard saved = node;
+                    p.Problem.TemporaryRegister->Clear(0, false);
+                    const TSearchResult alone = FindMate<SM_SOLVE, false>(node, false);
+                    node = saved;
+                    TMove moves[MaxMovesPerPosition];
+                    const u8 n = GenerateFullWhiteMoveList(node, moves);
+                    p.Problem.TemporaryRegister->Clear(0, false);
+                    const TSearchResult split = FindMateMultithreadingLevel<SM_SOLVE, false>(node, n, moves, true);
+                    ASSERT_NE(split, SR_THREADSNOTRUN) << c.Fen;
+                    EXPECT_EQ(split > 0, alone > 0) << c.Fen << " after " << MoveName(first) << " " << MoveName(replies[r]);
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+// A launcher with a single thread to give, or none to search, starts nothing.
+TEST(CoreSearchLauncher, StartsNoThreadForOneThreadOrNoMove)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(kCorpusMates[5].Fen, kCorpusMates[5].N, error)) << error;
+    TChessboard& root = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(root, moves);
+    p.State().ThreadCap = 1;
+    EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(root, n, moves, true)), SR_THREADSNOTRUN);
+    p.State().ThreadCap = 4;
+    EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(root, 0, moves, true)), SR_NOMATE);
+}
+
+// Context numbers never wrap into each other: a node whose workers' numbers would pass the 16-bit range
+// starts no thread and searches its moves itself.
+TEST(CoreSearchLauncher, StartsNoThreadWhenContextNumbersRunOut)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(kCorpusMates[5].Fen, kCorpusMates[5].N, error)) << error;
+    TChessboard& root = p.Root();
+    p.State().RootBoard = &root;
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove first = p.LegalFirstMoves().front();
+    ASSERT_TRUE(child.MakeWhiteMove(&first));
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateFullBlackMoveList(child, replies);
+    TChessboard& node = *root.PlyStack->ChildSlot(child.PliesLeft);
+    for (int r = 0; r < count; ++r) {
+        node = child;
+        node.Parent = &child;
+        TMove reply = replies[r];
+        if (node.MakeBlackMove(&reply, false) > 0) break;
+    }
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(node, moves);
+    ASSERT_GT(n, 1);
+    p.State().ThreadCap = 8;
+    p.State().ContextNumber = 32000;
+    EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(node, n, moves, true)), SR_THREADSNOTRUN);
+    p.State().ContextNumber = 3;
+    EXPECT_NE((FindMateMultithreadingLevel<SM_SOLVE, false>(node, n, moves, true)), SR_THREADSNOTRUN);
+}
+
+} // namespace
