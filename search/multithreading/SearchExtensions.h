@@ -1,10 +1,9 @@
-// The routines of the layer above the search (search/threads) that the search nodes and the solve driver call:
-// the launchers that deal a node's moves to worker threads, and the FindForcedMate pass roots.
+// The routines of the layer above the search (search/threads) that the search nodes call: the launchers that
+// deal a node's moves to worker threads.
 //
 // search/threads installs them before the program entry (its install source is compiled into every program that
 // links it). While an entry is null the search answers as if the layer had nothing to offer: no thread was
-// started (the node searches its moves itself), and a pass proves nothing (the move stays doubtful) - slower,
-// never a different answer.
+// started, and the node searches its moves itself - slower, never a different answer.
 #pragma once
 #include <atomic>
 
@@ -16,12 +15,9 @@ constexpr int SearchModeCount = 3;  // SM_SOLVE, SM_DEFENCEROOT, SM_DEFENCE
 // (board, move count, moves, register flag): 1 when a worker found a mate, else the smallest worker result;
 // SR_THREADSNOTRUN when no thread started.
 using TFindMateLauncher = TSearchResult (*)(TChessboard& board, u8 count, TMove* moves, bool flag);
-// Runs the pass root the ply stack chooses, with the full depth; true when it proves mate.
-using TFindForcedMatePassDispatch = bool (*)(TChessboard& board);
 
 struct TSearchExtensions {
     std::atomic<TFindMateLauncher> FindMateLaunchers[SearchModeCount][2];  // [mode][moves log]
-    std::atomic<TFindForcedMatePassDispatch> FindForcedMatePass[2];        // [moves log]
 };
 
 extern TSearchExtensions SearchExtensions;
@@ -32,11 +28,4 @@ inline TSearchResult LaunchFindMateMultithreadingLevel(TChessboard& board, u8 co
     const TFindMateLauncher launcher = SearchExtensions.FindMateLaunchers[Mode][LogMoves].load(std::memory_order_relaxed);
     if (!launcher) return SR_THREADSNOTRUN;
     return launcher(board, count, moves, flag);
-}
-
-template <bool LogMoves>
-inline bool RunFindForcedMatePassRoot(TChessboard& board)
-{
-    const TFindForcedMatePassDispatch pass = SearchExtensions.FindForcedMatePass[LogMoves].load(std::memory_order_relaxed);
-    return pass && pass(board);
 }

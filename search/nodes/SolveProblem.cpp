@@ -14,7 +14,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/BlockBlackPawnsReSearch.h"
-#include "search/multithreading/SearchExtensions.h"
+#include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
@@ -500,7 +500,7 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
     S.MoveIndex[RootPly()] = S.ReplyIndex[RootPly()] = (u8)i;
     const u32 heur = B.Heur, heurParams = B.HeurParams;
     ReplaceKeepKingOnTheEdgeForQueenAndBishop(B);
-    const bool mate = RunFindForcedMatePassRoot<LogMoves>(B);
+    const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
     B.Heur = heur;
     B.HeurParams = heurParams;
     if (mate) {

@@ -1,8 +1,7 @@
-// Installs this layer's launchers and pass dispatch into the search before the program entry. Listed as an
+// Installs this layer's launchers into the search before the program entry. Listed as an
 // INTERFACE source of kvthreads, so it is compiled into every program that links the layer and cannot be dropped
 // by the linker the way an unreferenced object of a static library would be.
 #include "search/multithreading/SearchExtensions.h"
-#include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/threads/FindMateLaunchers.h"
 
 namespace {
@@ -10,8 +9,6 @@ namespace {
 const bool Installed = [] {
     SearchExtensions.FindMateLaunchers[SM_SOLVE][0] = &FindMateMultithreadingLevel<SM_SOLVE, false>;
     SearchExtensions.FindMateLaunchers[SM_SOLVE][1] = &FindMateMultithreadingLevel<SM_SOLVE, true>;
-    SearchExtensions.FindForcedMatePass[0] = &DispatchFindForcedMatePass<false>;
-    SearchExtensions.FindForcedMatePass[1] = &DispatchFindForcedMatePass<true>;
     return true;
 }();
 

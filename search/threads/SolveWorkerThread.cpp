@@ -7,12 +7,12 @@
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/nodes/FindMate.h"
 #include "search/multithreading/FirstMoveCutTests.h"
 #include "search/nodes/MoveLevelHeuristicTests.h"
 #include "search/multithreading/MovesLog.h"
 #include "search/nodes/ProgressCallback.h"
-#include "search/multithreading/SearchExtensions.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "core/SpecialHeuristicNames.h"
@@ -242,7 +242,7 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
         S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
         const u32 heur = B.Heur, heurParams = B.HeurParams;
         ReplaceKeepKingOnTheEdgeForQueenAndBishop(B);
-        const bool mate = RunFindForcedMatePassRoot<LogMoves>(B);
+        const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
         B.Heur = heur;
         B.HeurParams = heurParams;
         return mate ? (i8)SR_MATE : PassResult();
