@@ -23,7 +23,8 @@ bool WaitUntilCountStandsStill(TRead read, uint64_t from, uint64_t allowance)
     uint64_t last = read();
     for (;;) {
         if (last - from > allowance) return false;
-        // Longer than a paused thread's own sleep between two looks at its state (100 ms).
+        // A running search counts thousands of nodes in a step; a slow machine may only make the count stand
+        // still early, which proves nothing either way but fails nothing.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const uint64_t now = read();
         if (now == last) return true;
