@@ -87,12 +87,14 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// Reads [--all] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] from argv[first..argc); false on anything else.
+// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] from argv[first..argc); false on anything else.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--all") == 0) {
             options.bAllSolutions = true;
+        } else if (std::strcmp(argv[i], "--safe") == 0) {
+            options.bSafeMode = true;
         } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
             options.PrecalcFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], options.Threads)) {
@@ -247,6 +249,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
         SetUpTemporaryRegisterForSolve(problem);
         problem.SolvingMode = options.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        if (options.bSafeMode) problem.SafeMode = 1;
         // Several threads share out the first moves; the levels below are searched by each thread alone.
         problem.Threads = (u8)std::clamp(options.Threads, 1, 64);
         problem.MultithreadingLevels = options.Threads > 1 ? 1 : 0;
@@ -305,7 +308,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -336,7 +339,7 @@ int RunSolveFenCommand(int argc, char** argv)
     char* end = nullptr;
     const long n = argc >= 2 ? std::strtol(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

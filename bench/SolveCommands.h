@@ -15,6 +15,7 @@ struct TSolveRunOptions {
     int Threads = 1;  // two or more: the multithreaded solve driver with this many worker threads
     int SchedulerLevels = 0;  // levels below the split levels whose moves the worker scheduler time-slices
     std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
+    bool bSafeMode = false;     // solve in safe mode (else in the problem's own mode: quick mode unless the options say not)
 };
 
 struct TSolveRunReport {
@@ -55,7 +56,7 @@ void SetUpTemporaryRegisterForSolve(TProblemContext& problem);
 TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options);
 std::string FormatSolveRunReport(const TSolveRunReport& report);
 
-// kvbench solve <file.cp> [--all] [--threads N] [--precalc FOLDER]
+// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]
 int RunSolveFileCommand(int argc, char** argv);
-// kvbench solve-fen "<FEN>" <n> [--all] [--threads N] [--precalc FOLDER]
+// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]
 int RunSolveFenCommand(int argc, char** argv);
