@@ -60,7 +60,7 @@ void SetUpTemporaryRegisterForSolve(TProblemContext& problem);
 TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options);
 std::string FormatSolveRunReport(const TSolveRunReport& report);
 
-// kvbench solve <file.cp> [--all] [--threads N] [--precalc FOLDER]
+// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]
 int RunSolveFileCommand(int argc, char** argv);
-// kvbench solve-fen "<FEN>" <n> [--all] [--threads N] [--precalc FOLDER]
+// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]
 int RunSolveFenCommand(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include "search/nodes/PositionRepetition.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/PlyStack.h"
@@ -58,12 +59,24 @@ const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizo
     }
 }
 
+// The plies of the earliest position a line may return to with its verdict sound. A return refutes the
+// line only for the position it returned to: if White mates from there at all, White mates without
+// coming back to it. That says nothing about the first moves of the search root: a first move is a key
+// when it mates in the moves left, whether or not a defence goes back to the root position. So the root
+// (and any position of the game before it) never counts, and every key of an all-solutions solve stays.
+u16 RepetitionHorizon(const TChessboard& board)
+{
+    const u16 stipulation = board.Problem->StipulationPlies;
+    const u16 belowRoot = board.RootPliesLeft > 0 ? (u16)(board.RootPliesLeft - 1) : 0;
+    return std::min(stipulation, belowRoot);
+}
+
 } // namespace
 
 bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies)
 {
     const TProblemContext& problem = *child.Problem;
-    const u16 horizon = problem.StipulationPlies;
+    const u16 horizon = RepetitionHorizon(child);
     int steps = 0;
     const TChessboard* earlier = FindEarlierEqualPosition(child, horizon, steps);
     if (!earlier) return false;
@@ -82,12 +95,12 @@ bool RepeatsEarlierPositionOfLine(const TChessboard& child)
 {
     if (!child.Problem) return false;
     int steps = 0;
-    return FindEarlierEqualPosition(child, child.Problem->StipulationPlies, steps) != nullptr;
+    return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps) != nullptr;
 }
 
 const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& steps)
 {
-    return FindEarlierEqualPosition(child, child.Problem->StipulationPlies, steps);
+    return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps);
 }
 
 int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal)

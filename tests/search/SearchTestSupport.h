@@ -19,8 +19,11 @@ inline std::string MoveName(const TMove& m) { return LongAlgebraic(m); }
 
 // Plain exhaustive play, the reference the search is checked against: every White move against every
 // legal Black reply down to the last ply, with no register, no pruning and none of the search's
-// shortcuts (not even its mate-in-one test); only the move makers' rules are shared. `board` has White
-// to move; true when White forces mate within its plies.
+// shortcuts (not even its mate-in-one test); only the move makers' rules are shared, through their plain
+// forms (the window's), which refuse no legal move and call no position a draw. The search's forms also
+// turn down some captures after which light material cannot mate, and stop at a Black reply after which
+// White cannot mate (answering -1 before the board is finished): judgements of the search's own.
+// `board` has White to move; true when White forces mate within its plies.
 inline bool IsMatedByExhaustivePlay(TChessboard& board);
 
 inline bool DoesWhiteMateByExhaustivePlay(TChessboard& board)
@@ -32,7 +35,7 @@ inline bool DoesWhiteMateByExhaustivePlay(TChessboard& board)
         child = board;
         child.Parent = &board;
         TMove m = moves[i];
-        if (child.MakeWhiteMove(&m) && IsMatedByExhaustivePlay(child)) return true;
+        if (child.MakeWhiteMoveForGUI(&m) && IsMatedByExhaustivePlay(child)) return true;
     }
     return false;
 }
@@ -50,7 +53,7 @@ inline bool IsMatedByExhaustivePlay(TChessboard& board)
         // At the last ply the reply is made only to see that it is legal; the plies must not run below 0.
         if (board.PliesLeft == 0) child.PliesLeft = 2;
         TMove m = replies[i];
-        if (child.MakeBlackMove(&m, false) == 0) continue;
+        if (child.MakeBlackMoveForGUIVariant(&m) == 0) continue;
         anyReply = true;
         if (board.PliesLeft == 0 || !DoesWhiteMateByExhaustivePlay(child)) return false;
     }
@@ -106,7 +109,7 @@ public:
         TChessboard& child = *Root().PlyStack->ChildSlot(Root().PliesLeft);
         child = Root();
         child.Parent = &Root();
-        return child.MakeWhiteMove(&move) && IsMatedByExhaustivePlay(child);
+        return child.MakeWhiteMoveForGUI(&move) && IsMatedByExhaustivePlay(child);
     }
 
     template <bool LogMoves = false>

@@ -1,0 +1,95 @@
+// Key sets of long mates, solved all-solutions by the solve driver as `kvbench solve-fen ... --all`
+// solves them: the mates in six that quick mode once reported unsolved, in quick and safe mode on one and
+// eight threads, with the register checked after the quick solves; every mate in five and six of the
+// key-set fixture in quick mode on one thread; and a large sample of random positions against exhaustive
+// play. Minutes of work, so the program is labelled slow (CTest runs it in shares, see CMakeLists.txt).
+#include <set>
+
+#include "tests/search/QuickKeySets.h"
+#include "tests/search/RepetitionKeySetTest.h"
+
+namespace {
+
+struct TRepetitionRun {
+    int Case;
+    TSolveMode Mode;
+    int Threads;
+};
+
+std::string ThreadsText(int threads) { return std::to_string(threads) + (threads == 1 ? " thread" : " threads"); }
+
+void PrintTo(const TRepetitionRun& run, std::ostream* out)
+{
+    *out << kRepetitionMates[run.Case].Fen << ", " << ModeName(run.Mode) << " mode, " << ThreadsText(run.Threads);
+}
+
+class RepetitionMates : public ::testing::TestWithParam<TRepetitionRun> {};
+
+// Exactly the key; after a quick-mode solve, the register's "no mate" answers about the positions one and
+// two moves down are facts (the fault left one false one after the key and a reply).
+TEST_P(RepetitionMates, AllSolutionsFindExactlyTheKey)
+{
+    const TRepetitionRun run = GetParam();
+    const TMateCase& c = kRepetitionMates[run.Case];
+    TFenProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp(c.Fen, c.N, error)) << error;
+    const TKeySetSolve solve = SolveProblemKeySet(problem.Problem(), run.Mode, run.Threads);
+    EXPECT_EQ(solve.Keys, SplitWords(c.Keys)) << c.Fen << " #" << c.N << " " << ModeName(run.Mode) << " mode, " << ThreadsText(run.Threads)
+                                              << ": " << solve.Result << ", keys " << JoinWords(solve.Keys);
+    EXPECT_EQ(solve.Result, "mate") << c.Fen;
+    if (run.Mode == TSolveMode::Quick) {
+        EXPECT_GT(ExpectRegisterNoMatesAreFacts(problem.Problem(), c.Fen, c.N), 0);
+    }
+}
+
+std::vector<TRepetitionRun> RepetitionRuns()
+{
+    std::vector<TRepetitionRun> runs;
+    for (int c = 0; c < (int)std::size(kRepetitionMates); ++c)
+        for (const TSolveMode mode : {TSolveMode::Quick, TSolveMode::Safe})
+            for (const int threads : {1, 8}) runs.push_back({c, mode, threads});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RepetitionMates, ::testing::ValuesIn(RepetitionRuns()),
+                         [](const ::testing::TestParamInfo<TRepetitionRun>& info) {
+                             return SplitWords(kRepetitionMates[info.param.Case].Keys)[0] + "_" + ModeName(info.param.Mode) +
+                                    "_" + std::to_string(info.param.Threads) + (info.param.Threads == 1 ? "_thread" : "_threads");
+                         });
+
+// The key-set fixture: 80 mates in five and six from games and studies, with every key.
+constexpr int kFixtureCases = 80;
+
+const std::vector<TKeySetCase>& FixtureCases()
+{
+    static const std::vector<TKeySetCase> cases = ReadKeySetFile(FixturePath("more-direct-mates.tsv"));
+    return cases;
+}
+
+TEST(KeySetFixture, HoldsEveryCaseOfTheOrdinaryTable)
+{
+    ASSERT_EQ((int)FixtureCases().size(), kFixtureCases);
+    std::set<std::string> lines;
+    for (const TKeySetCase& c : FixtureCases()) lines.insert(c.Fen + " #" + std::to_string(c.N) + " " + JoinWords(c.Keys));
+    for (const TMateCase& c : kQuickKeySets)
+        EXPECT_EQ(lines.count(std::string(c.Fen) + " #" + std::to_string(c.N) + " " + JoinWords(SplitWords(c.Keys))), 1u) << c.Fen;
+}
+
+class KeySetFile : public ::testing::TestWithParam<int> {};
+
+TEST_P(KeySetFile, QuickModeFindsExactlyTheKeys)
+{
+    ASSERT_LT(GetParam(), (int)FixtureCases().size());
+    const TKeySetCase& c = FixtureCases()[GetParam()];
+    const TKeySetSolve solve = SolveKeySet(c.Fen, c.N, TSolveMode::Quick, 1);
+    EXPECT_EQ(solve.Keys, c.Keys) << c.Fen << " #" << c.N << " (" << c.Source << "): " << solve.Result << ", keys "
+                                  << JoinWords(solve.Keys) << ", expected " << JoinWords(c.Keys) << ", " << solve.Milliseconds << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(MoreDirectMates, KeySetFile, ::testing::Range(0, kFixtureCases),
+                         [](const ::testing::TestParamInfo<int>& info) { return "case_" + std::to_string(info.param + 1); });
+
+TEST(RandomRepetitionPositions, SolvesAgreeWithExhaustivePlay) { CompareRandomPositionsWithExhaustivePlay(20271217u, 800, {2, 3, 4, 4}); }
+
+} // namespace

@@ -1,0 +1,190 @@
+// The checks shared by the ordinary and the slow key-set programs: the mates in six that quick mode once
+// missed, the register after a quick-mode solve, and the comparison of the solve driver and the core search
+// with exhaustive play on small positions, fixed and seeded random.
+#pragma once
+#include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <ostream>
+
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "tests/search/KeySetTestSupport.h"
+#include "tests/support/CorpusMates.h"
+
+// Mates in six that an all-solutions solve in quick mode once reported as unsolved: a node refuted only
+// by a repetition of a position above it was registered as "no mate" and read as a fact in other lines.
+inline constexpr TMateCase kRepetitionMates[] = {
+    {"r7/4b3/b4p2/1p6/2p1B3/8/p3K1R1/B6k w - - 0 1", 6, "g2f2"},
+    {"8/2Np4/p1pP2B1/4B2p/K1kP1pp1/2p4r/2P2r1N/7b w - - 0 1", 6, "c7a8"},
+    {"3B4/K1p2p2/2Pp1P2/3Pkq2/pN1R4/P3P1N1/8/1B6 w - - 0 1", 6, "b1e4"},
+};
+
+// Mates in four of a few men with keys whose every mate lets Black go back to the root position: quick mode
+// once missed them (a return to the root was taken for a refutation of the first move). Found among random positions like those below; their key sets come from exhaustive
+// play.
+struct TSmallMate {
+    const char* Fen;
+    int N;
+};
+inline void PrintTo(const TSmallMate& c, std::ostream* out) { *out << c.Fen << " #" << c.N; }
+
+inline constexpr TSmallMate kSmallRepetitionMates[] = {
+    {"2K5/k7/8/6R1/3R4/8/8/8 w - - 0 1", 4},
+    {"3k4/5R2/8/5K2/8/1R6/8/8 w - - 0 1", 4},
+    {"3R4/5Kp1/7k/R7/8/8/8/8 w - - 0 1", 4},
+    {"5k2/3Q4/2N5/6K1/8/8/8/8 w - - 0 1", 4},
+    {"7k/4K3/8/5QnN/8/8/8/8 w - - 0 1", 4},
+    {"8/8/8/8/8/K3P3/1n2Q3/k7 w - - 0 1", 4},
+    {"2Knk3/8/2pB4/8/8/8/5Q2/8 w - - 0 1", 4},
+    {"8/8/8/8/8/2P2KR1/7k/8 w - - 0 1", 4},
+    {"8/8/k1K5/8/8/2R5/2N5/8 w - - 0 1", 4},
+    {"8/7B/8/8/2RN4/6K1/8/7k w - - 0 1", 4},
+};
+
+// The keys of exhaustive play, and those of exhaustive play with quick mode's repetition cut.
+struct TReferenceKeys {
+    std::vector<std::string> All;
+    std::vector<std::string> WithoutRepetitions;
+};
+
+inline TReferenceKeys ReferenceKeys(const std::string& fen, int n) { return {ExhaustiveKeys(fen, n), RepetitionCutKeys(fen, n)}; }
+
+inline bool Includes(const std::vector<std::string>& outer, const std::vector<std::string>& inner)
+{
+    return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
+}
+
+// Both modes find exactly the keys of exhaustive play: also the keys whose every mate lets Black go back to
+// the root position (a return to the root refutes no first move).
+inline void ExpectKeys(const std::vector<std::string>& got, TSolveMode mode, const TReferenceKeys& reference, const std::string& fen,
+                       int n, const std::string& how)
+{
+    const std::string text = fen + " #" + std::to_string(n) + ", " + ModeName(mode) + " mode, " + how + ": keys " + JoinWords(got) +
+                             "; exhaustive play " + JoinWords(reference.All) + "; without repetitions " +
+                             JoinWords(reference.WithoutRepetitions);
+    EXPECT_TRUE(got == reference.All) << text;
+}
+
+// The core search in quick mode's final stage: every first move searched on its own, all over one
+// register (as a solve does).
+inline std::vector<std::string> QuickCoreSearchKeys(const std::string& fen, int n)
+{
+    TSearchProblem p;
+    std::string error;
+    if (!p.SetUp(fen, n, error)) {
+        ADD_FAILURE() << fen << ": " << error;
+        return {};
+    }
+    p.Problem.SafeMode = 0;
+    p.Root().Pass = 2;
+    SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
+    p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
+    std::vector<std::string> mates;
+    for (const TMove& move : p.LegalFirstMoves())
+        if (p.FindMateWithFirstMove(move) == SR_MATE) mates.push_back(MoveName(move));
+    std::sort(mates.begin(), mates.end());
+    return mates;
+}
+
+// The solve driver in both modes, each problem on a register of its own, on each of `threads`, and the
+// quick-mode core search over one register, against the reference keys.
+inline void ExpectSolvesAgreeWithExhaustivePlay(const std::string& fen, int n, const TReferenceKeys& reference,
+                                                std::initializer_list<int> threads)
+{
+    for (const int t : threads)
+        for (const TSolveMode mode : {TSolveMode::Quick, TSolveMode::Safe})
+            ExpectKeys(SolveKeySet(fen, n, mode, t).Keys, mode, reference, fen, n, std::to_string(t) + (t == 1 ? " thread" : " threads"));
+    ExpectKeys(QuickCoreSearchKeys(fen, n), TSolveMode::Quick, reference, fen, n, "core search, first moves one by one");
+}
+
+// True when a fresh solve of the position (quick mode, one solution, a problem object of its own, so no
+// line above it) finds a mate in n.
+inline bool FreshQuickSolveMates(const std::string& fen, int n)
+{
+    TFenProblem problem;
+    std::string error;
+    if (!problem.SetUp(fen, n, error)) {
+        ADD_FAILURE() << fen << ": " << error;
+        return false;
+    }
+    problem.Problem().SafeMode = 0;
+    TSolveRunOptions options;
+    options.bAllSolutions = false;
+    return !SolveProblemForBench(problem.Problem(), options).KeyMoves.empty();
+}
+
+// After a quick-mode solve, every "no mate" the register gives about the White-to-move positions one and
+// two moves below the root, at the plies they have there, is a fact about the position: a fresh quick-mode
+// solve of it finds no mate either. A verdict that rests on a repetition of a position above it holds only
+// in its own line and must not be in the register. (A stored mate rests on no line: a cut only ever takes
+// moves from White.) Returns the number of answers checked.
+inline int ExpectRegisterNoMatesAreFacts(const TProblemContext& problem, const std::string& fen, int n)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = problem.TemporaryRegister;
+    TSearchProblem p;
+    std::string error;
+    if (!reg || !p.SetUp(fen, n, error)) {
+        ADD_FAILURE() << fen << ": " << error;
+        return 0;
+    }
+    int checked = 0;
+    // White to move at `board`: the positions after each White move and Black reply, `levels` moves deep.
+    auto walk = [&](auto& self, TChessboard& board, int levels, const std::string& line) -> void {
+        if (levels == 0 || board.PliesLeft < 3) return;
+        TMove moves[MaxMovesPerPosition];
+        const u8 count = GenerateFullWhiteMoveList(board, moves);
+        for (int i = 0; i < count; ++i) {
+            TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+            child = board;
+            child.Parent = &board;
+            TMove m = moves[i];
+            if (!child.MakeWhiteMoveForGUI(&m)) continue;
+            TMove replies[MaxMovesPerPosition];
+            const u8 replyCount = GenerateFullBlackMoveList(child, replies);
+            for (int r = 0; r < replyCount; ++r) {
+                TChessboard& below = *child.PlyStack->ChildSlot(child.PliesLeft);
+                below = child;
+                below.Parent = &child;
+                TMove reply = replies[r];
+                if (below.MakeBlackMoveForGUIVariant(&reply) <= 0) continue;
+                const std::string belowLine = line + " " + MoveName(moves[i]) + " " + MoveName(replies[r]);
+                if (reg->Find(below.PliesLeft, below, 0, 0) == TR_NO_MATE) {
+                    ++checked;
+                    const std::string belowFen = WhiteToMoveFen(below);
+                    EXPECT_FALSE(FreshQuickSolveMates(belowFen, (below.PliesLeft + 1) / 2))
+                        << "the register says no mate in " << below.PliesLeft << " plies after" << belowLine << " (" << fen << " #" << n
+                        << "), a solve of " << belowFen << " alone finds one";
+                }
+                self(self, below, levels - 1, belowLine);
+            }
+        }
+    };
+    walk(walk, p.Root(), 2, "");
+    return checked;
+}
+
+// Compares, on `count` random positions from `seed` (mates in n drawn from `moves`), the keys of plain
+// exhaustive play and of exhaustive play with the repetition cut with those of the solve driver in both
+// modes and of the quick-mode core search. (Below ten plies the search neither reads nor writes the
+// register, so these mates test the search's rules; the register is tested on the long mates.)
+inline void CompareRandomPositionsWithExhaustivePlay(unsigned seed, int count, std::initializer_list<int> moves)
+{
+    TRepetitionPositions positions(seed);
+    const std::vector<int> choices(moves);
+    int withKeys = 0, throughRepetitions = 0, byN[8] = {};
+    for (int i = 0; i < count; ++i) {
+        const std::string fen = positions.Next();
+        const int n = choices[positions.Uniform(choices.size())];
+        ++byN[n];
+        const TReferenceKeys reference = ReferenceKeys(fen, n);
+        if (!reference.All.empty()) ++withKeys;
+        if (reference.All != reference.WithoutRepetitions) ++throughRepetitions;
+        ExpectSolvesAgreeWithExhaustivePlay(fen, n, reference, {1});
+    }
+    std::printf("%d random positions (mates in 2: %d, 3: %d, 4: %d), %d with keys, %d with keys that mate only through "
+                "repetitions\n",
+                count, byN[2], byN[3], byN[4], withKeys, throughRepetitions);
+    // The sample is no sample when hardly any position has a mate.
+    EXPECT_GE(withKeys * 5, count);
+}
