@@ -7,6 +7,7 @@
 
 #include "tests/search/QuickKeySets.h"
 #include "tests/search/RepetitionKeySetTest.h"
+#include "tests/support/RegisterAudit.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ void PrintTo(const TRepetitionRun& run, std::ostream* out)
 
 class RepetitionMates : public ::testing::TestWithParam<TRepetitionRun> {};
 
-// Exactly the key; after a quick-mode solve, the register's "no mate" answers about the positions one and
-// two moves down are facts (the fault left one false one after the key and a reply).
+// Exactly the key; after a solve on one thread, the register of solved sub-problems holds only facts.
 TEST_P(RepetitionMates, AllSolutionsFindExactlyTheKey)
 {
     const TRepetitionRun run = GetParam();
@@ -38,8 +38,14 @@ TEST_P(RepetitionMates, AllSolutionsFindExactlyTheKey)
     EXPECT_EQ(solve.Keys, SplitWords(c.Keys)) << c.Fen << " #" << c.N << " " << ModeName(run.Mode) << " mode, " << ThreadsText(run.Threads)
                                               << ": " << solve.Result << ", keys " << JoinWords(solve.Keys);
     EXPECT_EQ(solve.Result, "mate") << c.Fen;
-    if (run.Mode == TSolveMode::Quick) {
-        EXPECT_GT(ExpectRegisterNoMatesAreFacts(problem.Problem(), c.Fen, c.N), 0);
+    // Every fact of up to five plies left in the register holds for its position (hundreds of thousands;
+    // a line-dependent "no mate" of a White node lies two plies below the position it returned to, so a
+    // mate in six has them at five plies too: before the mend, 20 here in the first position).
+    if (run.Threads == 1 && problem.Problem().TemporaryRegister) {
+        const TRegisterAuditReport audit = AuditTemporaryRegister(*problem.Problem().TemporaryRegister, 5);
+        EXPECT_GT(audit.Checked, 0u);
+        EXPECT_TRUE(audit.Wrong.empty()) << audit.Wrong.size() << " of " << audit.Checked << " facts are wrong:\n"
+                                         << DescribeFindings(audit);
     }
 }
 

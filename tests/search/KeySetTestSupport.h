@@ -261,30 +261,6 @@ inline std::vector<std::string> RepetitionCutKeys(const std::string& fen, int n)
     return keys;
 }
 
-// The FEN letter of a board's man, 0 for an empty square.
-inline char FenLetter(u8 code)
-{
-    char letter = 0;
-    switch (FigureType(code)) {
-    case FT_KING: letter = 'k'; break;
-    case FT_QUEEN: letter = 'q'; break;
-    case FT_ROOK: letter = 'r'; break;
-    case FT_BISHOP: letter = 'b'; break;
-    case FT_KNIGHT: letter = 'n'; break;
-    case FT_PAWN: letter = 'p'; break;
-    default: return 0;
-    }
-    return IsWhiteFigure(code) ? (char)(letter - 'a' + 'A') : letter;
-}
-
-// The position of a board with White to move as FEN (no castling, no en passant).
-inline std::string WhiteToMoveFen(const TChessboard& board)
-{
-    char letters[64] = {};
-    for (int sq = 0; sq < 64; ++sq) letters[SquareFile(sq) + 8 * SquareRank(sq)] = FenLetter(board.Fields[sq]);
-    return PlacementText(letters) + " w - - 0 1";
-}
-
 // Seeded random positions with White to move in which lines can repeat: the black king on or next to
 // an edge, a white king and two or three white men, sometimes a black man that can shuttle. Legal: the
 // position set-up accepts it (kings apart, Black not in check) and Black has a move.
