@@ -184,35 +184,51 @@ TEST(ReplyFilter, Positions)
     }
 }
 
-TEST(ReplyFilter, AReplyBackToTheRootPositionIsARepetition)
+// A reply back to a position of the line is a repetition, but a reply back to the root position is none:
+// the first move under test is a key when it mates in the moves left, whether or not Black may go back to
+// the root on the way.
+TEST(ReplyFilter, AReplyBackToAPositionBelowTheRootIsARepetitionAndBackToTheRootNone)
 {
-    // 1.Ra2 Kg8 2.Ra1: the reply Kh8 returns to the root position, four plies up the line.
-    for (const int safe : {0, 1}) {
-        TFilterNode root;
-        ASSERT_TRUE(root.SetUp("7k/8/8/8/8/8/8/R3K3 w - - 0 1", 15));
-        root.Problem.SafeMode = (u8)safe;
-        TChessboard* b = &root.Root();
-        for (const char* text : {"a1a2", "h8g8", "a2a1"}) {
-            TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
-            const std::string m = text;
-            ASSERT_TRUE(MakeMoveAsChess(*b, *child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0}));
-            b = child;
+    struct TCase {
+        int Plies;
+        std::vector<const char*> Line;
+        int Quick;     // the filter's answer in quick mode
+        u16 Bound;     // the repetition bound it leaves in quick mode
+        const char* Why;
+    };
+    const TCase cases[] = {
+        // 1.Ra2 Kg8 2.Ra1: Kh8 returns to the root position, four plies up.
+        {15, {"a1a2", "h8g8", "a2a1"}, 3, 0, "back to the root"},
+        // 1.Ra2 Kg8 2.Ra1 Kh8 3.Ra2 Kg8 4.Ra1: Kh8 returns to the position after 2...Kh8, below the root.
+        {19, {"a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1"}, -3, 15, "back to a position below the root"},
+    };
+    for (const TCase& c : cases)
+        for (const int safe : {0, 1}) {
+            TFilterNode root;
+            ASSERT_TRUE(root.SetUp("7k/8/8/8/8/8/8/R3K3 w - - 0 1", c.Plies));
+            root.Problem.SafeMode = (u8)safe;
+            TChessboard* b = &root.Root();
+            for (const char* text : c.Line) {
+                TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
+                const std::string m = text;
+                ASSERT_TRUE(MakeMoveAsChess(*b, *child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0}));
+                b = child;
+            }
+            TChessboard& node = *b;
+            ASSERT_EQ(node.PliesLeft, 12);
+            node.Heur = 0;
+            TSearchStateData& s = node.PlyStack->SearchState.Data;
+            s.PerPlyWord[node.PliesLeft - 1] = 0;
+            std::vector<TMove> moves = ParseMoves("g8f8 g8h8 g8g7");
+            const int r = FilterAndOrderDefenderReplies<0, true, false>(node, (u8)moves.size(), moves.data());
+            if (safe) {
+                // Safe mode searches short lines through: no verdict below fourteen plies.
+                EXPECT_EQ(r, 3) << c.Why;
+            } else {
+                EXPECT_EQ(r, c.Quick) << c.Why;
+                EXPECT_EQ(s.PerPlyWord[node.PliesLeft - 1], c.Bound) << c.Why << ": the bound names the repeated position's plies";
+            }
         }
-        TChessboard& node = *b;
-        ASSERT_EQ(node.PliesLeft, 12);
-        node.Heur = 0;
-        TSearchStateData& s = node.PlyStack->SearchState.Data;
-        s.PerPlyWord[node.PliesLeft - 1] = 0;
-        std::vector<TMove> moves = ParseMoves("g8f8 g8h8 g8g7");
-        const int r = FilterAndOrderDefenderReplies<0, true, false>(node, (u8)moves.size(), moves.data());
-        if (safe) {
-            // Safe mode searches short lines through: no verdict below fourteen plies.
-            EXPECT_EQ(r, 3);
-        } else {
-            EXPECT_EQ(r, -3);
-            EXPECT_EQ(s.PerPlyWord[node.PliesLeft - 1], 15) << "the bound names the repeated position's plies";
-        }
-    }
 }
 
 TEST(ReplyFilter, ChecksComeFirstAndEqualKeysKeepTheirOrder)
