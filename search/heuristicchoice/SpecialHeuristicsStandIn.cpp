@@ -1,9 +1,11 @@
 // Stand-ins of the choice and relaxation of the special heuristics and of their services, not
 // built yet. Each one may only make the search slower, never change its answer.
 
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/PinGuard.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
@@ -66,3 +68,12 @@ bool IsFigureFromBlackPawn(const TChessboard&, int) { return false; }
 
 // Does not test blockades yet (big material is then never marked as covered).
 bool IsBlockadeWithoutWhiteQueen(const TChessboard&, int) { return false; }
+
+// Stand-in: the core's pin test for the move, without the guard's shortcuts (same answers, slower).
+bool IsMoveBlockedByPin(const TChessboard& board, int from, int, int to, bool white)
+{
+    return IsPinnedForCapture(board, white, from, to);
+}
+
+// Stand-in: reports a black pawn above in every case, so no test that needs the file free prunes yet.
+bool IsBlackPawnAboveOnFile(const TChessboard&, int, int) { return true; }

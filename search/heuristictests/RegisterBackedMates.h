@@ -1,6 +1,33 @@
-// Short mate searches of the special-heuristics tests that keep their results in the temporary register.
+// Short mate searches of the special-heuristics position test that share their answers through the
+// temporary register. White is to move on a board made on the ply stack; every child is built in the
+// ply stack's snapshots, so the board is never changed.
+//
+// What they store: a result proved with no special heuristic in force (Heur 0) goes into the register's
+// own table as a fact. A "no mate" is such a fact only when every step it rests on is exact: the full
+// move lists of both sides, the core mate-in-one test, and make-move refusing only illegal moves. A Black
+// reply that make-move answers with -1 (White can no longer mate: the draw tests of light material, which
+// are judgements, not proofs) refutes a first move without a proof, so a "no mate" that rests on one is
+// kept out of the table. A result under special heuristics (Heur not 0) holds only for them (make-move
+// refuses some legal moves under them) and goes into the sub-register of its (Heur, HeurParams) alone.
 #pragma once
 #include "core/Chessboard.h"
 
-// White (to move) mates within two moves, castling checks included.
+// A mate in two whose first move gives check (castling too when the castled rook checks), looked up in
+// and stored into the register at 3 plies. A failure is not stored (quiet first moves are not tried).
+bool HasWhiteMateInTwoWithCastling(TChessboard& board);
+// A mate in two over all White moves, extended to three moves where White's second move is a check that
+// leaves Black at most two legal replies. Looked up at 5 plies; a mate is stored at 5 plies when an
+// extension was used, else at 3; a failure is stored as "no mate within 3 plies".
 bool HasWhiteMateInTwoExtended(TChessboard& board);
+// The same search with the first moves restricted to checks, White king steps to king distance 2 of the
+// black king, and captures of black officers that bear on the black king's zone. A failure is not stored.
+bool HasWhiteMateInThreeByForcingMoves(TChessboard& board);
+// A forcing line of safe checks in which Black never has more than one reply that escapes an immediate
+// mate, within `depthLimit` plies (never more than the board's plies). Nothing is stored.
+bool HasWhiteMateWithSingleEscapes(TChessboard& board, u16 depthLimit);
+
+// The SH_ASSERTBLACKKINGSURROUNDED test of the logging defender reply filter, on the board after a Black
+// reply (White to move): true refuses the position (no mate in two although the black king and its
+// predecessor had at least five free fields each); it then sets the ply stack's LastPruneReason.
+template <bool LogMoves>
+bool CheckAssertBlackKingSurrounded(TChessboard& board);

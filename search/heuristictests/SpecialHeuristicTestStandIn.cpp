@@ -2,7 +2,7 @@
 // only make the search slower, never change its answer.
 
 #include "search/heuristictests/MateInThreeCandidates.h"
-#include "search/heuristictests/RegisterBackedMates.h"
+#include "search/heuristictests/PositionTestPredicates.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/nodes/MateInTwo.h"
 #include "search/nodes/ShortMateSearches.h"
@@ -21,5 +21,11 @@ template i8 CheckSpecialHeuristics<true>(TChessboard&, int);
 // Stand-in: no candidate selection yet; the plain fixed-depth search over all of White's moves.
 bool HasWhiteMateInThreeWithCandidatesNoLookup(TChessboard& board) { return HasWhiteMateInThree(board); }
 
-// Stand-in: answers by the plain two-move search and does not store the answer in the register yet.
-bool HasWhiteMateInTwoExtended(TChessboard& board) { return HasWhiteMateInTwo(board); }
+
+// Stand-ins of the counts near the black king: they report the black king crowded by black units and
+// White pawns, so no test that needs an empty neighbourhood prunes yet.
+int CountBlackUnitsNearBlackKing(const TChessboard&) { return 24; }
+u8 CountWhitePawnsNearBlackKingWide(const TChessboard&) { return 255; }
+u8 CountWhitePawnsNearBlackKing(const TChessboard&) { return 255; }
+// Stand-in: no free field on the ring, so no test that needs room around the black king prunes yet.
+u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard&, int) { return 0; }

@@ -56,43 +56,64 @@ bool PassesCheckFilters(const TChessboard& board, const TMove& m)
     return !probe.IsFieldAttackedByBlackExceptKing(SquareFile(slider), SquareRank(slider));
 }
 
-template <bool Thorough>
+// The members of the forcing-line family differ in which moves they try, how they count Black's
+// defences and whether a sacrifice may be followed (see TForcingLine).
+constexpr bool UsesCheckFilter(TForcingLine kind) { return kind != TForcingLine::OnlyDefence; }
+constexpr bool CountsEscapesFromMateInOne(TForcingLine kind) { return kind == TForcingLine::SingleEscapes; }
+
+template <TForcingLine Kind>
 bool TryCheckingMoves(TChessboard& board, u16 depth);
 
-template <bool Thorough>
+template <TForcingLine Kind>
 bool StepSearch(TChessboard& board, u16 depth)
 {
     if (board.HasWhiteMateInOne()) return true;
-    return TryCheckingMoves<Thorough>(board, depth);
+    return TryCheckingMoves<Kind>(board, depth);
 }
 
-template <bool Thorough>
+template <TForcingLine Kind>
 u8 CountDefences(TChessboard& child, TMove& defence)
 {
     const bool inCheck = child.BlackKingChecker >= 0;
-    if (Thorough)
+    if (CountsEscapesFromMateInOne(Kind))
         return inCheck ? FindOnlyBlackReplyAvoidingMateInOne(child, defence)
                        : (u8)(HasOnlyOneBlackReplyAvoidingMateInOne(child, defence) ? OD_ONE : OD_NONE);
     return inCheck ? FindOnlyBlackDefenceExceptToField(child, defence, -1)
                    : (u8)(FindOnlyBlackDefence(child, defence) ? OD_ONE : OD_NONE);
 }
 
-template <bool Thorough>
+// A capture by a white figure that the filter found unsafe may still be played when White keeps a
+// queen besides the mover and the black king has at most one free field.
+bool IsAdmittedSacrifice(const TChessboard& board, const TMove& m)
+{
+    if (board.WhiteQueens == 0 || board.Fields[m.To] == EMPTY) return false;
+    if (board.Fields[m.From] == WQUEEN && board.WhiteQueens < 2) return false;
+    TChessboard lifted = board;
+    lifted.Fields[board.BlackKingSquare()] = EMPTY;
+    return CountBlackKingFreeFields(lifted) <= 1;
+}
+
+template <TForcingLine Kind>
 bool TryCheckingMove(TChessboard& board, TMove m, u16 depth)
 {
-    if (!PassesCheckFilters(board, m)) return false;
+    bool sacrifice = false;
+    if (UsesCheckFilter(Kind) && !PassesCheckFilters(board, m)) {
+        if (Kind != TForcingLine::Sacrifices || !IsAdmittedSacrifice(board, m)) return false;
+        sacrifice = true;
+    }
     TChessboard& child = CopyIntoChildSlot(board);
     if (!child.MakeWhiteMove(&m)) return false;
     TMove defence{};
-    const u8 code = CountDefences<Thorough>(child, defence);
+    const u8 code = CountDefences<Kind>(child, defence);
     if (code == OD_MATED) return true;
-    if (code != OD_ONE || defence.To == m.To) return false;
+    if (code != OD_ONE) return false;
+    if (UsesCheckFilter(Kind) && defence.To == m.To && !sacrifice) return false;
     TChessboard& grandchild = CopyIntoChildSlot(child);
     if (grandchild.MakeBlackMove(&defence, false) <= 0) return false;
-    return StepSearch<Thorough>(grandchild, (u16)(depth - 2));
+    return StepSearch<Kind>(grandchild, (u16)(depth - 2));
 }
 
-template <bool Thorough>
+template <TForcingLine Kind>
 bool TryCheckingMoves(TChessboard& board, u16 depth)
 {
     depth = std::min(depth, board.PliesLeft);
@@ -101,8 +122,14 @@ bool TryCheckingMoves(TChessboard& board, u16 depth)
     TMove moves[MaxMovesPerPosition];
     const u8 n = board.GenerateWhiteMovesWithCastling(moves);
     for (int i = 0; i < n; ++i)
-        if (TryCheckingMove<Thorough>(board, moves[i], depth)) return true;
+        if (TryCheckingMove<Kind>(board, moves[i], depth)) return true;
     return false;
+}
+
+template <TForcingLine Kind>
+bool SearchForcingLine(TChessboard& board, u16 depth, bool mateInOneFirst)
+{
+    return mateInOneFirst ? StepSearch<Kind>(board, depth) : TryCheckingMoves<Kind>(board, depth);
 }
 
 // The counters' common walk over Black's replies.
@@ -160,12 +187,26 @@ int FindWhiteSliderBehindOnBlackKingLine(const TChessboard& board, int from, int
 
 bool SearchChecksOnlyMate(TChessboard& board, u16 bound)
 {
-    return TryCheckingMoves<false>(board, bound);
+    return TryCheckingMoves<TForcingLine::ChecksOnly>(board, bound);
 }
 
-bool SearchChecksOnlyMateStep(TChessboard& board, u16 depth) { return StepSearch<false>(board, depth); }
+bool SearchChecksOnlyMateStep(TChessboard& board, u16 depth) { return StepSearch<TForcingLine::ChecksOnly>(board, depth); }
 
-bool SearchChecksOnlyMateThoroughStep(TChessboard& board, u16 depth) { return StepSearch<true>(board, depth); }
+bool SearchChecksOnlyMateThoroughStep(TChessboard& board, u16 depth)
+{
+    return StepSearch<TForcingLine::SingleEscapes>(board, depth);
+}
+
+bool SearchForcingLineMate(TChessboard& board, u16 depth, TForcingLine kind, bool mateInOneFirst)
+{
+    switch (kind) {
+    case TForcingLine::ChecksOnly: return SearchForcingLine<TForcingLine::ChecksOnly>(board, depth, mateInOneFirst);
+    case TForcingLine::SingleEscapes: return SearchForcingLine<TForcingLine::SingleEscapes>(board, depth, mateInOneFirst);
+    case TForcingLine::Sacrifices: return SearchForcingLine<TForcingLine::Sacrifices>(board, depth, mateInOneFirst);
+    case TForcingLine::OnlyDefence: return SearchForcingLine<TForcingLine::OnlyDefence>(board, depth, mateInOneFirst);
+    }
+    return false;
+}
 
 u8 FindOnlyBlackDefenceExceptToField(TChessboard& board, TMove& defence, i8 excludedField)
 {

@@ -18,6 +18,20 @@ enum TOnlyDefence : u8 {
     OD_MATED = 2,  // no defence while in check (every reply mated, or running into a mate in one)
 };
 
+// The members of the forcing-line family: White gives check (through a filter that drops checks Black
+// can simply take, or that uncover a checker Black can take), Black has a single defence, and the line
+// goes on from there.
+enum class TForcingLine : u8 {
+    ChecksOnly,     // the single defence may not take the checking figure
+    SingleEscapes,  // a defence is a reply after which White has no mate in one
+    Sacrifices,     // as ChecksOnly, but a capture the filter refuses is played when White keeps a queen
+                    // and the black king has at most one free field, and then the checker may be taken
+    OnlyDefence,    // every checking move, no filter; the defence may take the checker
+};
+// The family's search: with `mateInOneFirst` the recursive step (a mate in one answers at once), else
+// the entry. Depth min(depth, plies); a line ends without mate at 1 ply.
+bool SearchForcingLineMate(TChessboard& board, u16 depth, TForcingLine kind, bool mateInOneFirst);
+
 // White (to move) forces mate by checks alone, each leaving Black one defence, within `bound` plies
 // (never more than the board's plies). Callers have already tested mate in one.
 bool SearchChecksOnlyMate(TChessboard& board, u16 bound);

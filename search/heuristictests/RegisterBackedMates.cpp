@@ -1,0 +1,251 @@
+// The register-backed short mate searches of the position test.
+#include "search/heuristictests/RegisterBackedMates.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/nodes/FullMoveLists.h"
+#include "search/nodes/RegisterProbe.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/probes/ChecksOnlyMate.h"
+#include "search/probes/KingZoneGeometry.h"
+#include "search/probes/WhiteCaptures.h"
+
+namespace {
+
+// Register depths of the questions: a mate in two, and the extension's mate in three.
+constexpr u16 TwoMovePlies = 3;
+constexpr u16 ThreeMovePlies = 5;
+
+TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return b.Problem ? b.Problem->TemporaryRegister : nullptr; }
+
+TChessboard& CopyIntoChildSlot(TChessboard& board)
+{
+    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+    child = board;
+    child.Parent = &board;
+    return child;
+}
+
+// 1 a mate within `limit` plies is known, 0 no mate within `limit` plies is known, -1 nothing that answers.
+int ProbeRegister(const TChessboard& board, u16 limit)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || !board.PlyStack || !IsProblemLongEnoughForRegister(board)) return -1;
+    if (board.PliesLeft < 3) {
+        const TSearchStateData& s = board.PlyStack->SearchState.Data;
+        if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
+    }
+    if (!IsRegisterKeyUsable(board)) return -1;
+    TRegisterCounts counts;
+    bool found;
+    {
+        TSharedSpinLockGuard guard(reg->TableLock);
+        found = reg->Table.HasBuckets() &&
+                reg->Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
+    }
+    if (!found) return -1;
+    const u8 answer = AnswerFromRegisterCounts(counts, limit);
+    return answer == ProbeNoAnswer ? -1 : answer;
+}
+
+// Stores a result for `depth` plies. `exact`: every step of the search was a proof (see the header); a
+// result under special heuristics goes to their sub-register whatever `exact` says, and an inexact one
+// without heuristics is not stored at all.
+void StoreResult(const TChessboard& board, u16 depth, bool isMate, bool exact)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || !board.PlyStack || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
+    if (reg->Capacity.load(std::memory_order_relaxed) == 0) return;
+    if (IsThreadCalledBack(board) || LoadCancelCount(board.PlyStack->SearchState.Data) != 0) return;
+    if (board.Heur != 0) {
+        reg->AddWithFlag(depth, board, board.Heur, board.HeurParams, isMate ? 0 : 1);
+        return;
+    }
+    if (!exact) return;
+    if (reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, isMate);
+}
+
+u8 GenerateBlackReplies(const TChessboard& board, TMove* out) { return GenerateFullBlackMoveList(board, out); }
+
+// White's second move of the extension: a check after which Black has at most two legal replies, each
+// running into a mate in one. `grandchild` has Black's reply made, White to move.
+bool IsReplyAnsweredByForcingCheck(TChessboard& grandchild)
+{
+    TMove checks[MaxMovesPerPosition];
+    const u8 n = grandchild.GenerateWhiteMovesWithCastling(checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& next = CopyIntoChildSlot(grandchild);
+        TMove m = checks[i];
+        if (!next.MakeWhiteMove(&m) || next.BlackKingChecker < 0) continue;
+        TMove replies[MaxMovesPerPosition];
+        u8 count = GenerateBlackReplies(next, replies);
+        count = KeepLegalBlackMoves(next, replies, count);
+        if (count >= 3) continue;
+        if (count == 0) return true;  // in check: mate (stalemate cannot happen after a check)
+        bool answered = true;
+        for (int j = 0; j < count && answered; ++j) {
+            TChessboard& after = CopyIntoChildSlot(next);
+            TMove r = replies[j];
+            answered = after.MakeBlackMove(&r, false) > 0 && after.HasWhiteMateInOne();
+        }
+        if (answered) return true;
+    }
+    return false;
+}
+
+enum class TCandidates { Checks, AllMoves, ForcingMoves };
+
+struct TMateSearchOutcome {
+    bool Mate = false;
+    bool Extended = false;  // the mate used the extension
+    bool Exact = true;      // a failure rests only on proofs
+};
+
+// One candidate's play: every Black reply is answered by a mate in one or, with `extend`, by the
+// extension. `extended` is set when the extension was tried; `exact` is cleared when a -1 of make-move
+// refuted the candidate.
+bool IsCandidateMating(TChessboard& child, bool extend, bool& extended, bool& exact)
+{
+    TMove replies[MaxMovesPerPosition];
+    const u8 n = GenerateBlackReplies(child, replies);
+    bool anyReply = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& grandchild = CopyIntoChildSlot(child);
+        TMove r = replies[i];
+        const i8 made = grandchild.MakeBlackMove(&r, false);
+        if (made == 0) continue;
+        anyReply = true;
+        if (made != 1) {
+            exact = false;
+            return false;
+        }
+        if (grandchild.HasWhiteMateInOne()) continue;
+        if (!extend || grandchild.PliesLeft <= 1) return false;
+        extended = true;
+        if (!IsReplyAnsweredByForcingCheck(grandchild)) return false;
+    }
+    // No legal reply: mate when in check, stalemate (no mate) otherwise.
+    return anyReply || child.BlackKingChecker >= 0;
+}
+
+u8 CollectCandidates(const TChessboard& board, TCandidates kind, TMove* out)
+{
+    if (kind == TCandidates::Checks) return board.GenerateWhiteMovesWithCastling(out);
+    if (kind == TCandidates::AllMoves) return GenerateFullWhiteMoveList(board, out);
+    u8 n = board.GenerateWhiteMovesWithCastling(out);
+    const int wk = board.WhiteKingSquare(), bk = board.BlackKingSquare();
+    if (KingDistance(SquareFile(wk), SquareRank(wk), SquareFile(bk), SquareRank(bk)) <= 2) {
+        TMove kingMoves[MaxMovesPerPosition];
+        const u8 k = board.GenerateWhiteKingMoves(SquareFile(wk), SquareRank(wk), kingMoves);
+        for (int i = 0; i < k && n < MaxMovesPerPosition; ++i)
+            if (KingDistance(SquareFile(kingMoves[i].To), SquareRank(kingMoves[i].To), SquareFile(bk), SquareRank(bk)) == 2)
+                out[n++] = kingMoves[i];
+    }
+    for (int sq = 0; sq < 64; ++sq) {
+        if (!IsWhiteFigure(board.Fields[sq])) continue;
+        TMove captures[MaxMovesPerPosition];
+        const u8 c = GenerateWhiteFigureCaptures(board, sq, captures);
+        for (int i = 0; i < c && n < MaxMovesPerPosition; ++i) {
+            const u8 taken = board.Fields[captures[i].To];
+            const u8 type = FigureType(taken);
+            if (!IsBlackFigure(taken) || type == FT_PAWN || type == FT_KING) continue;
+            if (CanFigureReachBlackKingZone(board, SquareFile(captures[i].To), SquareRank(captures[i].To))) out[n++] = captures[i];
+        }
+    }
+    return n;
+}
+
+TMateSearchOutcome SearchCandidates(TChessboard& board, TCandidates kind, bool extend)
+{
+    TMateSearchOutcome outcome;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = CollectCandidates(board, kind, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        bool extended = false;
+        if (IsCandidateMating(child, extend, extended, outcome.Exact)) {
+            outcome.Mate = true;
+            outcome.Extended = extended;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+bool RunExtendedSearch(TChessboard& board, TCandidates kind, bool storeFailure)
+{
+    if (!board.PlyStack) return false;
+    const int known = ProbeRegister(board, ThreeMovePlies);
+    if (known >= 0) return known == 1;
+    const TMateSearchOutcome outcome = SearchCandidates(board, kind, true);
+    if (outcome.Mate) {
+        StoreResult(board, outcome.Extended ? ThreeMovePlies : TwoMovePlies, true, true);
+        return true;
+    }
+    // The extension only ever adds mates, so a failure is "no mate in two", whatever the extension saw.
+    if (storeFailure) StoreResult(board, TwoMovePlies, false, outcome.Exact);
+    return false;
+}
+
+} // namespace
+
+bool HasWhiteMateInTwoWithCastling(TChessboard& board)
+{
+    if (!board.PlyStack) return false;
+    const int known = ProbeRegister(board, TwoMovePlies);
+    if (known >= 0) return known == 1;
+    if (!SearchCandidates(board, TCandidates::Checks, false).Mate) return false;
+    StoreResult(board, TwoMovePlies, true, true);
+    return true;
+}
+
+bool HasWhiteMateInTwoExtended(TChessboard& board) { return RunExtendedSearch(board, TCandidates::AllMoves, true); }
+
+bool HasWhiteMateInThreeByForcingMoves(TChessboard& board)
+{
+    return RunExtendedSearch(board, TCandidates::ForcingMoves, false);
+}
+
+bool HasWhiteMateWithSingleEscapes(TChessboard& board, u16 depthLimit)
+{
+    return SearchForcingLineMate(board, depthLimit, TForcingLine::SingleEscapes, false);
+}
+
+template <bool LogMoves>
+bool CheckAssertBlackKingSurrounded(TChessboard& board)
+{
+    if (!(board.Heur & SH_ASSERTBLACKKINGSURROUNDED) || !board.PlyStack) return false;
+    auto freeFields = [](TChessboard& b) {
+        const int king = b.BlackKingSquare();
+        b.Fields[king] = EMPTY;
+        const int n = CountBlackKingFreeFields(b);
+        b.Fields[king] = BKING;
+        return n;
+    };
+    if (freeFields(board) < 5) return false;
+    if (board.Parent && freeFields(*board.Parent) < 5) return false;
+    bool mate;
+    if (board.PliesLeft <= 1) {
+        mate = board.HasWhiteMateInOne();
+    } else if (board.PliesLeft <= 3) {
+        mate = HasWhiteMateInTwoWithCastling(board);
+    } else {
+        TChessboard& copy = *board.PlyStack->ChildSlot(board.PliesLeft);
+        copy = board;
+        copy.PliesLeft = 3;
+        mate = HasWhiteMateInTwoWithCastling(copy);
+    }
+    if (mate) return false;
+    board.PlyStack->SearchState.Data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
+    return true;
+}
+
+template bool CheckAssertBlackKingSurrounded<true>(TChessboard&);
+template bool CheckAssertBlackKingSurrounded<false>(TChessboard&);

@@ -1,0 +1,110 @@
+// The SH_3MOVESTOMATE section and the check on the White king.
+#include "search/heuristictests/ThreeMovesToMate.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "search/heuristicchoice/PinGuard.h"
+#include "search/heuristictests/CheckParryPredicates.h"
+#include "search/heuristictests/PositionTestPredicates.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/PromotionRaces.h"
+#include "search/probes/BlackKingFlights.h"
+
+namespace {
+
+// Free fields of the black king with the king lifted, so that fields behind it on a White line count
+// as attacked.
+int FreeFieldsWithKingLifted(TChessboard& board)
+{
+    const int king = board.BlackKingSquare();
+    const u8 code = board.Fields[king];
+    board.Fields[king] = EMPTY;
+    const int n = CountBlackKingFreeFields(board);
+    board.Fields[king] = code;
+    return n;
+}
+
+// Black units on the eight fields next to the black king.
+int BlackUnitsNextToBlackKing(const TChessboard& board)
+{
+    int n = 0;
+    for (int x = board.BlackKingFile - 1; x <= board.BlackKingFile + 1; ++x)
+        for (int y = board.BlackKingRank - 1; y <= board.BlackKingRank + 1; ++y)
+            if (IsOnBoard(x, y) && (x != board.BlackKingFile || y != board.BlackKingRank) &&
+                IsBlackFigure(board.Fields[MakeSquare(x, y)]))
+                ++n;
+    return n;
+}
+
+int MenOnBoard(const TChessboard& b)
+{
+    int men = 2;
+    for (int i = 0; i < 10; ++i) men += b.FigureCounts()[i];
+    return men;
+}
+
+// Step A: at five plies, a black king with room enough here and one move earlier.
+bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
+{
+    if (!board.FigureFieldsValid || board.PliesLeft != 5 || heavy > 1) return false;
+    for (int sq = 56 - 8 * k; sq <= 55; ++sq)
+        if (sq >= 0 && board.Fields[sq] == WPAWN) return false;
+    int t, tp;
+    if (heavy == 1) {
+        if (e >= 2) t = 6, tp = 6;
+        else if (e == 1 && board.WhiteQueens == 0) t = 7, tp = 6;
+        else return false;
+    } else {
+        if (e >= 2) t = 5, tp = 5;
+        else if (e == 1) t = 6, tp = 5;
+        else return false;
+    }
+    if (FreeFieldsWithKingLifted(board) < t || !board.Parent) return false;
+    return FreeFieldsWithKingLifted(*board.Parent) >= tp;
+}
+
+// Step B: the kings too far apart for the moves left.
+bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
+{
+    if (board.PliesLeft >= 15 || heavy > 1) return false;
+    const int minors = board.WhiteBishops + board.WhiteKnights;
+    const int d = KingDistance(board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank);
+    if (minors > 0 && (heavy > 0 || minors > 2)) {
+        if (board.PliesLeft < 9 && minors == 1 && k <= d - 2 && k <= e && BlackUnitsNextToBlackKing(board) == 0 &&
+            k <= GetMinWhitePawnPromotionDistance(board))
+            return CountBlackUnitsNearBlackKing(board) < 2;
+        return false;
+    }
+    const TChessboard* x = nullptr;
+    if (board.PlyStack) {
+        const TSearchStateData& s = board.PlyStack->SearchState.Data;
+        if (s.DeepeningNesting != 0 && s.OutermostDeepeningBoard) x = s.OutermostDeepeningBoard->Parent;
+    }
+    if (x && x->RootPliesLeft <= x->PliesLeft + 5 && MenOnBoard(board) <= 7) return false;
+    if (e == 0) {
+        if (minors + heavy >= 2 || k + 2 > d) return false;
+        if (x && x->PliesLeft + 7 >= x->RootPliesLeft) return false;
+        if (CountBlackUnitsNearBlackKing(board) != 0 || IsBlackPawnAboveOnFile(board, board.BlackKingFile, board.BlackKingRank) ||
+            CountWhitePawnsNearBlackKingWide(board) != 0)
+            return false;
+        return board.WhitePawns == 0 || k + 1 < GetMinWhitePawnPromotionDistance(board);
+    }
+    return BlackUnitsNextToBlackKing(board) <= 1 && CountWhitePawnsNearBlackKing(board) <= 1 &&
+           FreeFieldsWithKingLifted(board) >= 5 && CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 &&
+           k <= d + e - 2 && (board.WhitePawns == 0 || GetMinWhitePawnPromotionDistance(board) + 3 > k);
+}
+
+} // namespace
+
+bool IsThreeMovesToMateBroken(TChessboard& board)
+{
+    const int k = (board.PliesLeft + 1) / 2;
+    const int heavy = board.WhiteQueens + board.WhiteRooks;
+    const int e = board.BlackKingEdgeDistance();
+    return IsPrunedByFreeFields(board, k, heavy, e) || IsPrunedByDistance(board, k, heavy, e);
+}
+
+bool IsWhiteKingCheckUnanswerable(const TChessboard& board)
+{
+    return board.WhiteKingChecker >= 0 && !WhiteKingHasFlightSquare(board) && !CanWhiteParryCheckWithoutKingMove(board);
+}

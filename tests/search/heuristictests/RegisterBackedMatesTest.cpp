@@ -1,0 +1,187 @@
+// The register-backed short mate searches and the forcing-line searches of the position test, against
+// the exact search on a seeded set of legal positions: every mate they report is one the exact search
+// finds, every failure of the mate in two is confirmed by plain play, and every fact they wrote to the
+// register's own table is re-checked by a fresh exact search. Results under special heuristics stay in
+// their sub-register, and a "no mate" that rests on make-move's judgement that White can no longer mate
+// (-1) is no fact of the register.
+#include <random>
+
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/heuristictests/ForcingLineMates.h"
+#include "search/heuristictests/RegisterBackedMates.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/PlacementText.h"
+#include "tests/support/RegisterAudit.h"
+
+namespace {
+
+// Stipulation of the set-up problems: long enough (11 plies) for the register to be used.
+constexpr int kProblemMoves = 6;
+
+void EnableRegister(TSearchProblem& p)
+{
+    SetTemporaryRegisterBucketCount(p.Problem, 1u << 14);
+    p.Problem.TemporaryRegister->SetMemoryBudget(32ull << 20);
+}
+
+// A copy of the root with `plies` left, in the root's child slot, as the position test's callers make.
+TChessboard& ShortCopy(TSearchProblem& p, u16 plies)
+{
+    TChessboard& copy = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+    copy = p.Root();
+    copy.PliesLeft = plies;
+    return copy;
+}
+
+// White-to-move positions with strong White material and a few black men: mates in two and three are
+// common among them. Kept only when the position set-up accepts them.
+std::vector<std::string> SeededPositions(unsigned seed, int count)
+{
+    static const char* const kWhite[] = {"QR", "QB", "RRN", "QN", "RBN", "QRB", "RR", "QBP"};
+    static const char* const kBlack[] = {"p", "pp", "n", "bp", "r", "", "ppn", "q"};
+    std::mt19937 random(seed);
+    std::vector<std::string> fens;
+    TSearchProblem probe;
+    while ((int)fens.size() < count) {
+        char squares[64] = {};
+        auto place = [&](char letter) {
+            for (;;) {
+                const int sq = (int)(random() % 64);
+                if (squares[sq] || ((letter == 'p' || letter == 'P') && (sq < 8 || sq >= 56))) continue;
+                squares[sq] = letter;
+                return;
+            }
+        };
+        place('K');
+        place('k');
+        for (const char* c = kWhite[random() % 8]; *c; ++c) place(*c);
+        for (const char* c = kBlack[random() % 8]; *c; ++c) place(*c);
+        const std::string fen = PlacementText(squares) + " w - - 0 1";
+        std::string error;
+        if (probe.SetUp(fen, kProblemMoves, error)) fens.push_back(fen);
+    }
+    return fens;
+}
+
+bool ExactSearchMates(const std::string& fen, u16 plies)
+{
+    TSearchProblem p;
+    bool usable = false;
+    const bool mates = FreshSearchMates(p, fen, plies, usable);
+    EXPECT_TRUE(usable) << fen;
+    return mates;
+}
+
+bool PlainPlayMatesInTwo(TSearchProblem& p)
+{
+    return DoesWhiteMateByExhaustivePlay(ShortCopy(p, 3));
+}
+
+TEST(RegisterBackedMates, AgreeWithTheExactSearchOnSeededPositions)
+{
+    int mates = 0, failures = 0;
+    std::vector<std::string> sharedRegisterFens;
+    TSearchProblem shared;  // one register for every position, audited at the end
+    std::string error;
+    for (const std::string& fen : SeededPositions(3016, 300)) {
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
+        EnableRegister(p);
+        const bool plainTwo = PlainPlayMatesInTwo(p);
+
+        const bool extended = HasWhiteMateInTwoExtended(ShortCopy(p, 5));
+        if (extended) {
+            ++mates;
+            EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": mate in two, extended";
+        } else {
+            ++failures;
+            EXPECT_FALSE(plainTwo) << fen << ": the mate in two was missed";
+        }
+        // Asked again, the register answers the same.
+        EXPECT_EQ(HasWhiteMateInTwoExtended(ShortCopy(p, 5)), extended) << fen;
+        if (plainTwo) EXPECT_TRUE(extended) << fen;
+
+        const bool checking = HasWhiteMateInTwoWithCastling(ShortCopy(p, 3));
+        if (checking) EXPECT_TRUE(plainTwo) << fen << ": checking mate in two";
+        if (HasWhiteMateInThreeByForcingMoves(ShortCopy(p, 5))) EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": forcing moves";
+        if (HasWhiteMateWithSingleEscapes(ShortCopy(p, 7), 7)) EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": single escapes";
+        if (SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 7))) EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": sacrifices";
+        if (SearchOnlyDefenceMate(ShortCopy(p, 5))) EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": only defence";
+
+        const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 5);
+        EXPECT_TRUE(audit.Wrong.empty()) << fen << "\n" << DescribeFindings(audit);
+        EXPECT_EQ(p.Problem.TemporaryRegister->GetDoubtfulElementsCount(), 0u) << fen;
+    }
+    // The set is a test of both answers.
+    EXPECT_GT(mates, 20);
+    EXPECT_GT(failures, 20);
+}
+
+u32 OwnEntries(TSearchProblem& p) { return p.Problem.TemporaryRegister->TableCount.load(); }
+
+// Under special heuristics a result holds only for them: it goes to their sub-register, never to the
+// register's own table.
+TEST(RegisterBackedMates, HeuristicResultsStayInTheirSubRegister)
+{
+    // No mate in two: the lone rook needs longer.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", kProblemMoves, error)) << error;
+    EnableRegister(p);
+    TChessboard& copy = ShortCopy(p, 5);
+    copy.Heur = 0x200000;
+    copy.HeurParams = 7;
+    EXPECT_FALSE(HasWhiteMateInTwoExtended(copy));
+    EXPECT_EQ(OwnEntries(p), 0u);
+    EXPECT_GT(p.Problem.TemporaryRegister->GetDoubtfulElementsCount(), 0u);
+    // Without heuristics the same failure is a fact.
+    TChessboard& plain = ShortCopy(p, 5);
+    EXPECT_FALSE(HasWhiteMateInTwoExtended(plain));
+    EXPECT_EQ(OwnEntries(p), 1u);
+    EXPECT_EQ(p.Problem.TemporaryRegister->Find(3, plain, 0, 0), TR_NO_MATE);
+}
+
+// A Black reply that make-move answers with -1 (bishop alone, no black man next to the black king: White
+// "can no longer mate") refutes first moves by judgement, not by proof: the failure is no fact.
+TEST(RegisterBackedMates, NoMateRestingOnADrawJudgementIsNotStored)
+{
+    TSearchProblem p;
+    std::string error;
+    // Rxd2 is Black's first reply to every White move that leaves the queen on d2.
+    ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/K7/3Q4/3r1B2 w - - 0 1", kProblemMoves, error)) << error;
+    EnableRegister(p);
+    ASSERT_FALSE(PlainPlayMatesInTwo(p));
+    ASSERT_FALSE(ExactSearchMates("8/8/8/4k3/8/K7/3Q4/3r1B2 w - - 0 1", 5));
+    EXPECT_FALSE(HasWhiteMateInTwoExtended(ShortCopy(p, 5)));
+    EXPECT_EQ(OwnEntries(p), 0u);
+    EXPECT_EQ(p.Problem.TemporaryRegister->GetDoubtfulElementsCount(), 0u);
+}
+
+// The searches read and write the register only where it may speak for the position.
+TEST(RegisterBackedMates, ShortStipulationsLeaveTheRegisterAlone)
+{
+    TSearchProblem p;
+    std::string error;
+    // Rh8 mates at once; the stipulation of four moves has only 7 root plies.
+    ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", 4, error)) << error;
+    EnableRegister(p);
+    EXPECT_TRUE(HasWhiteMateInTwoExtended(ShortCopy(p, 5)));
+    EXPECT_EQ(OwnEntries(p), 0u);
+}
+
+TEST(RegisterBackedMates, OnePlyLeftGivesNoForcingLine)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", kProblemMoves, error)) << error;
+    EXPECT_FALSE(SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 1)));
+    EXPECT_FALSE(SearchOnlyDefenceMate(ShortCopy(p, 1)));
+    EXPECT_FALSE(HasWhiteMateWithSingleEscapes(ShortCopy(p, 1), 7));
+    // The step members try the mate in one first.
+    EXPECT_TRUE(SearchChecksOnlyMateWithSacrificesStep(ShortCopy(p, 1), 7));
+    EXPECT_TRUE(SearchOnlyDefenceMateStep(ShortCopy(p, 1), 5));
+    EXPECT_TRUE(SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 3)));
+}
+
+} // namespace
