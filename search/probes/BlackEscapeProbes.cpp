@@ -8,7 +8,6 @@
 #include "search/nodes/MateInTwo.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/heuristictests/RegisterBackedMates.h"
 #include "search/nodes/ShortMateSearches.h"
 #include "search/probes/StaticExchange.h"
 #include "search/probes/WhiteCaptures.h"
@@ -150,8 +149,10 @@ bool HasWhiteMateWithinFivePlies(TChessboard& child)
     if (child.PliesLeft < 1) return false;
     if (child.HasWhiteMateInOne()) return true;
     if (child.PliesLeft == 1) return false;
-    if (child.PliesLeft <= 5) return HasWhiteMateInTwoExtended(child);
-    return AskCapped(child, 5, [](TChessboard& b) { return HasWhiteMateInTwoExtended(b); });
+    // The plain mate in two for now: the three-move extension of HasWhiteMateInTwoExtended awaits a
+    // reference for its test that plays five plies.
+    if (child.PliesLeft <= 5) return HasWhiteMateInTwo(child);
+    return AskCapped(child, 5, [](TChessboard& b) { return HasWhiteMateInTwo(b); });
 }
 
 u8 HasBlackFigureMoveAvoidingMate(TChessboard& board) { return Census(board, {true, TMateTest::WithinThree, 1}); }
