@@ -130,8 +130,9 @@ u8 TChessboard::GenerateBlackKingMovesLeavingWhiteKingLine(int file, int rank, T
         if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
         Put(out, from, MakeSquare(x, y));
     }
-    // Castling runs along the eighth rank: it leaves every line but that rank.
-    if (from == 60 && sr != 0) PutBlackCastlings(*this, out);
+    // From e8 only a line along the eighth rank can be uncovered: castling takes the king off it
+    // when the white king stands on that rank with nothing between, and the rook then checks.
+    if (from == 60 && WhiteKingRank == 7 && IsLineBetweenEmpty(Fields, 4, 7, WhiteKingFile, 7)) PutBlackCastlings(*this, out);
     return (u8)(out - start);
 }
 

@@ -49,8 +49,9 @@ u8 TChessboard::GenerateWhiteKingMovesLeavingBlackKingLine(int file, int rank, T
         if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;
         Put(out, from, MakeSquare(x, y));
     }
-    // Castling runs along the first rank: it leaves every line but that rank.
-    if (from == 4 && !(sr == 0)) PutWhiteCastlings(*this, out);
+    // From e1 only a line along the first rank can be uncovered: castling takes the king off it
+    // when the black king stands on that rank with nothing between, and the rook then checks.
+    if (from == 4 && BlackKingRank == 0 && IsLineBetweenEmpty(Fields, 4, 0, BlackKingFile, 0)) PutWhiteCastlings(*this, out);
     return (u8)(out - start);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemRegisters.h"
+#include "search/movepreparation/StalemateTests.h"
 #include "search/nodes/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
@@ -43,20 +44,6 @@ void TakeBackToRoot()
         TakeBackMove(true, !bParentAtRoot);
         if (DisplayedChessboard == before) break;  // nothing more can be taken back
     }
-}
-
-// Black to move, not in check, and no legal move.
-bool IsBlackStalemated(const TChessboard& board)
-{
-    if (board.IsWhiteToMove() || board.BlackKingChecker >= 0) return false;
-    TMove moves[MaxMovesPerPosition];
-    for (int square = 0; square < 64; ++square) {
-        if (!IsBlackFigure(board.Fields[square])) continue;
-        const int count = GenerateBlackFigureMoves(board, square, moves);
-        for (int i = 0; i < count; ++i)
-            if (IsMoveLegal(board, moves[i])) return false;
-    }
-    return true;
 }
 
 bool RefuseWhileBusy()

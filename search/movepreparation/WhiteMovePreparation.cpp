@@ -10,6 +10,7 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/CandidateLookAheads.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/movepreparation/BlackFigureMobility.h"
 #include "search/probes/BlackMobility.h"
 #include "search/nodes/EngineSupport.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
@@ -313,7 +314,7 @@ int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8
     const bool mobile = c == 1 || BlackPieceHasMove(B, tf, tr);
     u = std::max(0, u - (mobile ? std::min<int>(c, 3) : std::min<int>(c, 3) / 2));
     if (c < 2) return u;
-    if (KingDist(m.To, B.BlackKingSquare()) <= 1 && CanBlackPieceMove(B, tf, tr) && CountBlackFiguresNearBlackKing(B) <= 1) {
+    if (KingDist(m.To, B.BlackKingSquare()) <= 1 && B.CanBlackPieceMove(tf, tr) && CountBlackFiguresNearBlackKing(B) <= 1) {
         u /= c;
         if (B.Fields[m.From] == WPAWN && tr >= 5 && !IsFileAboveFieldAttackedByBlack(child, tf, tr)) u /= 2;
     }

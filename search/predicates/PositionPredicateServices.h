@@ -35,3 +35,7 @@ TKeyFigurePin FindPinByKeyWhiteFigure(const TChessboard& board);
 bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 // The white figure on the field has a legal move.
 bool CanWhiteFigureMove(const TChessboard& board, int field, u8 flag);
+
+// The white figure on the square is the sole guard that keeps a black pawn on its second rank from
+// promoting: it reaches and holds every promotion field of that pawn.
+bool CanWhiteFigureStopBlackPromotion(TChessboard& board, int field);

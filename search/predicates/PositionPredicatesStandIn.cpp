@@ -49,3 +49,6 @@ bool HasWhitePawnInArea(const TChessboard& board, int fileLo, int rankLo, int fi
             if (board.Fields[MakeSquare(f, r)] == WPAWN) return true;
     return false;
 }
+
+// Stand-in: never credits a figure with stopping a promotion, so a pawn capture earns no allowance.
+bool CanWhiteFigureStopBlackPromotion(TChessboard&, int) { return false; }

@@ -157,16 +157,6 @@ u8 CountMobileBlackFiguresNoPawnPushes(const TChessboard& board, bool allowPawnP
     return CountMobile(board, allowPawnPushes, nullptr, [](u8) { return true; });
 }
 
-bool BlackPieceHasMove(const TChessboard& board, int file, int rank)
-{
-    if (!IsOnBoard(file, rank) || !IsBlackFigure(board.Fields[MakeSquare(file, rank)])) return false;
-    const TBlackToMove view(board);
-    const int sq = MakeSquare(file, rank);
-    return sq == PassModeChecker(*view.Board) || HasLegalMove(*view.Board, sq, true);
-}
-
-bool CanBlackPieceMove(const TChessboard& board, int file, int rank) { return BlackPieceHasMove(board, file, rank); }
-
 u8 HasBlackFigureLegalMove(const TChessboard& board)
 {
     const TBlackToMove view(board);

@@ -21,10 +21,6 @@ struct TDontLetFigureUnblockList {
 u8 CountMobileBlackFigures(const TChessboard& board, TFieldList<23>* list = nullptr);
 // The same count; with allowPawnPushes false a pawn's quiet moves do not count.
 u8 CountMobileBlackFiguresNoPawnPushes(const TChessboard& board, bool allowPawnPushes);
-// The black figure on (file, rank) has a legal move; false for an empty square or a white figure.
-bool BlackPieceHasMove(const TChessboard& board, int file, int rank);
-// The same question as BlackPieceHasMove, asked by the callers that name it so.
-bool CanBlackPieceMove(const TChessboard& board, int file, int rank);
 // A black bishop, rook, queen or knight has a legal move: 1, else 0.
 u8 HasBlackFigureLegalMove(const TChessboard& board);
 // How much the black move from S to D frees the listed figures: 0 not at all, 1 a little, 2 clearly.

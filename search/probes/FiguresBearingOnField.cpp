@@ -4,6 +4,7 @@
 #include "search/probes/FiguresBearingOnField.h"
 
 #include "core/AttacksInternal.h"
+#include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/LegalityFilters.h"
 
@@ -95,19 +96,6 @@ struct TMoveSink {
     }
 };
 
-// Common neighbours of two squares at king distance 2, in file-major order around `a`.
-int CommonNeighbours(int a, int b, int out[3])
-{
-    int n = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = SquareFile(a) + df, r = SquareRank(a) + dr;
-            if ((df || dr) && IsOnBoard(f, r) && KingDistance(f, r, SquareFile(b), SquareRank(b)) == 1 && n < 3)
-                out[n++] = MakeSquare(f, r);
-        }
-    return n;
-}
-
 template <bool White>
 class TBearing {
 public:
@@ -162,11 +150,13 @@ private:
     bool King()
     {
         if (KingDistance(S, T) == 2) {
-            int common[3];
-            const int n = CommonNeighbours(S, T, common);
+            TFieldList<23> common;
+            CollectCommonNeighbourFields((i8)S, (i8)T, common);
             // Tested with the king on its square: the predicate does not look at a check on its own king.
-            for (int i = 0; i < n; ++i)
-                if (!Own(B.Fields[common[i]]) && !EnemyAttacks(B, common[i]) && Sink.Put(S, common[i])) return true;
+            for (int i = 0; i < common.Count; ++i) {
+                const int c = common.Fields[i];
+                if (!Own(B.Fields[c]) && !EnemyAttacks(B, c) && Sink.Put(S, c)) return true;
+            }
         }
         return Castlings();
     }

@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/movepreparation/FieldGeometry.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/predicates/FreeMoveTest.h"
@@ -315,14 +316,6 @@ u8 ListWhiteKingStepsForPromotionSquare(const TChessboard& b, int qf, int qr, TM
     return count;
 }
 
-u8 CollectCommonNeighbourFields(int a, int b, u8* out)
-{
-    u8 count = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (KingDistance(sq, a) == 1 && KingDistance(sq, b) == 1) out[count++] = (u8)sq;
-    return count;
-}
-
 u8 ListWhiteAnswersToBlackPromotion(TChessboard& b, int pf, int pr, int qf, int qr, TMove* out)
 {
     return ListAnswers(b, pf, pr, qf, qr, out, true);
@@ -340,13 +333,13 @@ u8 ListWhiteAnswersToBlackPromotionInCheck(TChessboard& b, int pf, int pr, int q
         if (child.MakeWhiteMove(&step) && CountBlackChecksNotAnsweredByCapture(child, false) == 0)
             Append(out, count, TMove{(u8)king, (u8)q, 0, 0}, PROMOTION_ANSWER);
     } else if (toQ == 2) {
-        u8 common[8];
-        const u8 n = CollectCommonNeighbourFields(king, q, common);
+        TFieldList<23> common;
+        CollectCommonNeighbourFields((i8)king, (i8)q, common);
         const TChessboard noPawn = Lifted(b, pawn);
-        for (int i = 0; i < n; ++i) {
-            if (!IsKingStepSafe(b, common[i])) continue;
+        for (int i = 0; i < common.Count; ++i) {
+            if (!IsKingStepSafe(b, common.Fields[i])) continue;
             if (noPawn.IsFieldAttackedByBlackExceptKing(qf, qr) || IsBlackKingNext(b, q)) continue;
-            Append(out, count, TMove{(u8)king, common[i], 0, 0}, PROMOTION_ANSWER);
+            Append(out, count, TMove{(u8)king, common.Fields[i], 0, 0}, PROMOTION_ANSWER);
         }
     }
     if (b.WhiteKingChecker != DoubleCheck) {

@@ -36,5 +36,3 @@ bool CanWhiteMoveMeetPromotion(const TChessboard& board, const TMove& move, int 
 bool IsWhiteMoveRefutedByPromotion(TChessboard& board, const TMove& move, int pawn, int promotion);
 // Legal king steps to squares next to the promotion square that Black does not attack.
 u8 ListWhiteKingStepsForPromotionSquare(const TChessboard& board, int qf, int qr, TMove* out);
-// The squares next to both of two squares two king steps apart.
-u8 CollectCommonNeighbourFields(int a, int b, u8* out);

@@ -59,6 +59,40 @@ TEST(CheckingMoves, ListExactlyTheChecksOfBothSides)
     std::printf("nodes %d, checking moves %d\n", nodes, checks);
 }
 
+// Castling uncovers a check along the back rank when the other king stands on it: the king leaves the
+// line and the rook lands between the kings. Every checking move is listed, and nothing else.
+TEST(CheckingMoves, CastlingUncoversTheBackRank)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Castling;
+    } cases[] = {
+        {"1K2k2r/8/8/8/8/8/8/8 b k - 0 1", "e8g8"},
+        {"r3k1K1/8/8/8/8/8/8/8 b q - 0 1", "e8c8"},
+        {"8/8/8/8/8/8/8/1k2K2R w K - 0 1", "e1g1"},
+        {"8/8/8/8/8/8/8/R3K1k1 w Q - 0 1", "e1c1"},
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp(c.Fen, 9, error)) << error;
+        TChessboard& b = position.Root();
+        const bool white = b.IsWhiteToMove();
+        TMove list[MaxMovesPerPosition];
+        const u8 n = white ? b.GenerateWhiteMovesWithCastling(list) : b.GenerateBlackMovesWithCastling(list);
+        std::set<int> listed;
+        for (int i = 0; i < n; ++i) listed.insert(Key(list[i]));
+        const int castling = Key(TMove{Sq(c.Castling), Sq(c.Castling + 2), 0, 0});
+        bool played = false;
+        ForEachLegalChild(b, [&](const TMove& m, TChessboard& child) {
+            const bool check = white ? child.BlackKingChecker >= 0 : child.WhiteKingChecker >= 0;
+            EXPECT_EQ(listed.count(Key(m)) == 1, check) << c.Fen << ": " << MoveText(m);
+            played |= Key(m) == castling && check;
+        });
+        EXPECT_TRUE(played) << c.Fen << ": " << c.Castling << " is a legal check";
+    }
+}
+
 // The legal-move test of one black figure (pins only: Black not in check) against the legal moves.
 TEST(CheckingMoves, CanBlackPieceMoveAgreesWithLegalMoves)
 {

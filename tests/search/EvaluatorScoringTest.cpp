@@ -7,6 +7,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/movepreparation/BlackFigureMobility.h"
 #include "search/probes/BlackMobility.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
@@ -105,12 +106,15 @@ TEST(EvaluatorScoringPredicates, GuardFreeRaysAndRookPairs)
 TEST(EvaluatorScoringPredicates, BlackPieceMobility)
 {
     TSearchProblem p;
-    // The knight on e7 is pinned against its king by the rook on e1; the bishop on a8 is free.
+    // The knight on e7 is pinned against its king by the rook on e1; the bishop on a8 is free. The
+    // scoring asks both the geometric test (free jump fields) and the legal one (the pin holds it).
     TChessboard& b = SetUpOrFail(p, "b3k3/4n3/8/8/8/8/8/K3R3 w - - 0 1", 2);
-    EXPECT_FALSE(BlackPieceHasMove(b, 4, 6));
+    EXPECT_TRUE(BlackPieceHasMove(b, 4, 6));
+    EXPECT_FALSE(b.CanBlackPieceMove(4, 6));
     EXPECT_TRUE(BlackPieceHasMove(b, 0, 7));
+    EXPECT_TRUE(b.CanBlackPieceMove(0, 7));
     EXPECT_FALSE(BlackPieceHasMove(b, 4, 0)) << "a white figure";
-    EXPECT_FALSE(CanBlackPieceMove(b, 3, 3)) << "an empty square";
+    EXPECT_FALSE(b.CanBlackPieceMove(3, 3)) << "an empty square";
 }
 
 // A line on the heap, played from the root with the moves given.

@@ -1,0 +1,132 @@
+// White moves that restrict Black: the candidate collectors of the forced-mate passes.
+#include "search/probes/WhiteMovesRestrictingBlack.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "search/movepreparation/HangingFigures.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/predicates/BlackFigureMoves.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/PositionPredicateServices.h"
+#include "search/probes/Attackers.h"
+#include "search/probes/PassProbes.h"
+#include "search/probes/ProbeCopies.h"
+
+namespace {
+
+constexpr int ListCapacity = 255;
+
+bool IsListed(const TMove* list, int count, const TMove& m)
+{
+    for (int i = 0; i < count; ++i)
+        if (list[i].From == m.From && list[i].To == m.To && list[i].PromotionType() == m.PromotionType()) return true;
+    return false;
+}
+
+int Material(const TChessboard& b, bool white)
+{
+    return white ? b.WhitePawns + 3 * (b.WhiteKnights + b.WhiteBishops) + 5 * b.WhiteRooks + 9 * b.WhiteQueens
+                 : b.BlackPawns + 3 * (b.BlackKnights + b.BlackBishops) + 5 * b.BlackRooks + 9 * b.BlackQueens;
+}
+
+int BlackPieces(const TChessboard& b)
+{
+    int n = 0;
+    for (int sq = 0; sq < 64; ++sq) n += b.Fields[sq] >= BBISHOP;
+    return n;
+}
+
+// Black can take the figure that has just arrived on `to`.
+bool CanBeTakenBack(const TChessboard& child, int to)
+{
+    const int f = SquareFile(to), r = SquareRank(to);
+    if (child.BlackKingFile >= 0 && KingDistance(f, r, child.BlackKingFile, child.BlackKingRank) == 1 && !IsFieldAttackedByWhite(child, f, r))
+        return true;
+    u8 taker = 0;
+    return child.FindBlackAttackerOfFieldExceptKing(f, r, &taker);
+}
+
+bool CanWhiteTakeBlackQueen(const TChessboard& b)
+{
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.Fields[sq] == BQUEEN && CanWhiteCaptureOnField(b, SquareFile(sq), SquareRank(sq))) return true;
+    return false;
+}
+
+bool ThreatensMate(const TChessboard& board, TChessboard& child, const TMove& m, u8 taken)
+{
+    bool twoMoves = false;
+    if (taken != EMPTY && (board.WhiteRooks || board.WhiteQueens) && BlackPieces(board) <= 4) {
+        if (!(FigureValue(taken) < 4 && CanWhiteTakeBlackQueen(board))) twoMoves = !CanBeTakenBack(child, m.To);
+    }
+    return twoMoves ? IsMateInTwoThreatAfterBlackPass(child) : IsMateThreatAfterBlackPass(child);
+}
+
+bool PassesSqueeze(TChessboard& child, const TMove& m, u8 taken)
+{
+    if (child.PliesLeft <= 2 || Material(child, true) <= Material(child, false) || child.BlackKingFile < 0) return false;
+    TChessboard lifted = child;
+    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+    const int free = CountBlackKingFreeFields(lifted);
+    int allowance = taken == EMPTY ? 0 : 1;
+    if (taken == BPAWN && !CanWhiteFigureStopBlackPromotion(child, m.To)) allowance = 0;
+    if (free > allowance || FindHangingWhiteFigure(child) != 255) return false;
+    return HasBlackSafeMove(child, true) == (free != 0);
+}
+
+u8 Collect(TChessboard& board, u8 count, TMove* list, bool takeAtOnce)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 generated = GenerateWhiteReplies(board, moves);
+    int n = count;
+    for (int i = 0; i < generated && n < ListCapacity; ++i) {
+        TMove m = moves[i];
+        if (IsListed(list, count, m)) continue;
+        const u8 taken = board.Fields[m.To];
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove made = m;
+        if (!child.MakeWhiteMove(&made)) continue;
+        const bool check = child.BlackKingChecker >= 0;
+        bool take = false;
+        if (takeAtOnce) {
+            take = check || HasBlackExactlyOneLegalMove(child) ||
+                   (taken != EMPTY && child.Fields[m.To] != WPAWN && IsFieldBetweenBlackKingAndWhiteSlider(child, m.To));
+        }
+        if (!take && !check) take = ThreatensMate(board, child, m, taken);
+        if (!take && !(takeAtOnce && check)) take = PassesSqueeze(child, m, taken);
+        if (take) list[n++] = m;
+    }
+    return (u8)n;
+}
+
+} // namespace
+
+u8 CollectWhiteMovesRestrictingBlack(TChessboard& board, u8 count, TMove* list) { return Collect(board, count, list, true); }
+
+u8 CollectWhiteMovesRestrictingBlack2(TChessboard& board, u8 count, TMove* list) { return Collect(board, count, list, false); }
+
+u8 CollectWhiteMovesRestrictingBlackForQuickerMate(TChessboard& board, u8 count, TMove* list)
+{
+    return Collect(board, count, list, false);
+}
+
+u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 count, TMove* list)
+{
+    if (square > 63) return count;
+    if (board.WhiteKingChecker >= 0 && board.WhiteKingChecker != (i8)square) return count;
+    u8 figures[32];
+    const u8 k = ListWhiteFiguresAttackingFieldLegal(board, SquareFile(square), SquareRank(square), figures);
+    int n = count;
+    for (int i = 0; i < k && n < ListCapacity; ++i) {
+        const int from = figures[i] & 63;
+        const u8 code = board.Fields[from];
+        TMove m{(u8)from, square, (u8)(code == WPAWN && square >= 56 ? FT_QUEEN : 0), 0};
+        if (IsListed(list, count, m)) continue;
+        TChessboard& child = CopyIntoProbeSlot(board);
+        TMove made = m;
+        if (!child.MakeWhiteMove(&made)) continue;
+        if (code != WKING && code != WPAWN && CanBeTakenBack(child, square)) continue;
+        if (IsMateInTwoThreatAfterBlackPass(child)) list[n++] = m;
+    }
+    return (u8)n;
+}

@@ -1,0 +1,22 @@
+// Collectors of White candidate moves that tie Black down: checks, moves that leave Black a single
+// legal move, moves that threaten mate, and quiet moves that leave a materially weaker Black without
+// a free king field and without a safe move.
+//
+// Each appends to the caller's list, after its first `count` entries, the moves that pass and returns
+// the new count. A move equal to one of those first entries (from, to, promotion type) is not tried
+// again. The list holds at most 255 moves: once it is full nothing more is appended (the count never
+// wraps). Moves are tried in the board's child slot; the board itself is not changed.
+#pragma once
+#include "core/Chessboard.h"
+
+// Checks, single-reply moves and captures that stand on a white slider's line to the black king are
+// taken at once; the other moves by the mate threat after a black pass, then by the squeeze test.
+u8 CollectWhiteMovesRestrictingBlack(TChessboard& board, u8 count, TMove* list);
+// No move is taken at once: checks go straight to the squeeze test, the other moves through the
+// threat test and then the squeeze test.
+u8 CollectWhiteMovesRestrictingBlack2(TChessboard& board, u8 count, TMove* list);
+u8 CollectWhiteMovesRestrictingBlackForQuickerMate(TChessboard& board, u8 count, TMove* list);
+// White's legal captures or steps onto the square (a pawn reaching the last rank as a queen) that
+// cannot be taken back (king and pawn moves excepted) and threaten mate in one or two after a black
+// pass. With White in check only when the checking figure stands on the square.
+u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 count, TMove* list);
