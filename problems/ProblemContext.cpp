@@ -211,6 +211,7 @@ void TProblemContext::CopyFrom(const TProblemContext& source)
     if (ProbeLog) std::fclose(ProbeLog);
     ProbeLog = nullptr;
     NodeCounter.store(0);
+    DefenceNodeCounter.store(0);
     StampCounter.store(0);
     SetTemporaryRegisterBucketCount(*this, StartBoard->RootPliesLeft < 15 ? 16384u : 524288u);
 }

@@ -184,6 +184,8 @@ public:
     // Every search thread adds to the node counter, and every node polls the solve state: each has a
     // cache line of its own, or the threads of a solve would take the line from each other at every node.
     alignas(64) std::atomic<u64> NodeCounter{0};
+    // Nodes of the best-defence analysis (its White and Black nodes of modes 1 and 2).
+    std::atomic<u64> DefenceNodeCounter{0};
     alignas(64) std::atomic<u64> StampCounter{0};
     u64 MoveStampsA[300] = {};
     u64 MoveStampsB[300] = {};

@@ -170,22 +170,3 @@ bool IsQueenApproachToBlackKing(const TChessboard& node, const TChessboard& chil
     const int tf = SquareFile(to), tr = SquareRank(to);
     return !(CanWhiteSafelyMoveToField(child, tf, tr) && !CanWhiteSafelyMoveToField(node, tf, tr));
 }
-
-u8 HasRookPairConfiguration(const TChessboard& board)
-{
-    const int kf = board.BlackKingFile, kr = board.BlackKingRank;
-    u8 count = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (board.Fields[sq] != WROOK) continue;
-        const int f = SquareFile(sq), r = SquareRank(sq), df = AbsInt(f - kf), dr = AbsInt(r - kr);
-        if (df < 2) {
-            // Up or down the rook's file to the rank next to the king, on the rook's side.
-            const int target = kr + Sign(r - kr);
-            count += dr < 3 || IsLineBetweenEmpty(board.Fields, f, r, f, target);
-        } else if (dr < 2) {
-            const int target = kf + Sign(f - kf);
-            count += df <= 2 || IsLineBetweenEmpty(board.Fields, f, r, target, r);
-        }
-    }
-    return count;
-}

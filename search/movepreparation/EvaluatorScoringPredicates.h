@@ -3,6 +3,7 @@
 // king and the guard-free squares of a ray. They read the boards they are given and change nothing.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/nodes/CandidateEvaluatorProbes.h"
 
 // A black bishop or rook on the square that cannot get away: 0 free (or any other figure), 1 shut
 // in, 2 a shut-in bishop on the first rank whose pawn wall White's king can reach.
@@ -20,6 +21,3 @@ u8 CountGuardFreeSquaresOnRay(const TChessboard& board, int file, int rank, int 
 // The quiet queen move from `from` to `to` (made on `child`) brings the queen to the black king's
 // neighbourhood from a post that reached it already: such a move is worth less than it looks.
 bool IsQueenApproachToBlackKing(const TChessboard& node, const TChessboard& child, int from, int to);
-// White rooks that hold a line next to the black king: on or beside its file within two ranks, or
-// with a free way along the file to the rank next to the king; the same for ranks.
-u8 HasRookPairConfiguration(const TChessboard& board);

@@ -220,6 +220,12 @@ u32 PromotedFigureCut(const TCutContext& x)
 {
     TChessboard& c = x.C;
     const TMove& black = x.P.LastMove;
+    // The figure list of SH_DONTLETFIGUREUNBLOCK: the child's own list against the root squares the ply
+    // stack keeps for the same entries. A listed figure that stands elsewhere than at the root has got out.
+    if (x.S.PromotedFiguresStrict && x.G && (c.Heur & SH_DONTLETFIGUREUNBLOCK))
+        for (int i = 0; i < x.S.UnblockCount && i < 8; ++i)
+            if (c.DontLetFigureUnblock[i] != NoSquare && c.DontLetFigureUnblock[i] != x.S.UnblockRootFields[i])
+                return SH_DONTLETFIGUREUNBLOCK;
     if (x.S.PromotedFiguresStrict && (c.PositionFlags & PF_BLACK_PROMOTIONS_MASK) != 0 && x.G) {
         const u8 mover = x.P.Fields[black.To];
         const bool wasPawn = x.G->Fields[black.From] == BPAWN;

@@ -14,6 +14,15 @@ bool IsMoveInShortList(const TKeyMoveRing* ring, const TMove& move);
 // The position is in the problem's heuristic-position map under (heur, heurParams); its recorded node
 // count is then added to the node counter. Never throws: a failed allocation counts and gives false.
 bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16 plies, const TChessboard& board, u32 heur, u32 heurParams);
+// The same look-up for the nodes of the best-defence analysis: a hit adds the recorded count to the node
+// counter and to the defence node counter.
+bool LookupSolvedPositionInHeurMap(TProblemContext& problem, u16 plies, const TChessboard& board, u32 heur, u32 heurParams);
+// Records that solving the position under (heur, heurParams) cost `count` defence nodes; (0, 0) for plain
+// mate and no-mate results. A count of 0 records nothing; a position recorded again keeps the later count.
+// Never throws: a failed allocation counts and records nothing.
+void InsertHeuristicPosition(TProblemContext& problem, u16 plies, const TChessboard& board, u32 heur, u32 heurParams, u64 count);
+// Empties the map: every look-up answers false until positions are recorded again.
+void ClearHeuristicPositions(TProblemContext& problem);
 // Look-ups that could not allocate memory, over the whole process.
 u64 GetAllocationFailureCount();
 // Counts one allocation failure that a caller absorbed instead of passing it on.

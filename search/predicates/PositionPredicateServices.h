@@ -12,8 +12,6 @@ bool DoWhiteKnightsHaveFreeApproachToBlackKing(const TChessboard& board);
 bool ArePawnsFixedForOneColourPlay(const TChessboard& board, int colour);
 // The black bishop on the field may be lifted off the board for one-colour play.
 bool IsBlackBishopSeparableFromKing(const TChessboard& board, int field);
-// The figures SH_DONTLETFIGUREUNBLOCK watches are still blocked after the last move.
-bool AreDontLetFigureUnblockFiguresStillBlocked(const TChessboard& board);
 // The zugzwang-triangle record of the ply stack is active and the board matches its reference.
 bool MatchesZugzwangTrianglePosition(const TChessboard& board);
 // Moves the moves allowed by SH_ZUGZWANGTRIANGLES to the front.

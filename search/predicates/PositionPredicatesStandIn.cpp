@@ -17,9 +17,6 @@ bool ArePawnsFixedForOneColourPlay(const TChessboard&, int) { return false; }
 // Stand-in: never lets a black bishop be lifted off.
 bool IsBlackBishopSeparableFromKing(const TChessboard&, int) { return false; }
 
-// Stand-in: reports the watched figures as released, so the unblock retry never runs.
-bool AreDontLetFigureUnblockFiguresStillBlocked(const TChessboard&) { return false; }
-
 // Stand-in: keeps no zugzwang-triangle record yet.
 bool MatchesZugzwangTrianglePosition(const TChessboard&) { return false; }
 

@@ -131,4 +131,54 @@ TEST(FirstMoveCuts, PinnedBlackFigureOnTheRookRank)
     EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), -1) << "off the king's rank and diagonals";
 }
 
+// Group D with "Don't let promoted" strict: after a marked Black move, a figure of the SH_DONTLETFIGUREUNBLOCK
+// list that stands elsewhere (by the child's own list) than at the root (by the ply stack's root squares)
+// cuts the move. The eight-square list is the board's DontLetFigureUnblock, entry for entry with the ply
+// stack's root squares of the list.
+TEST(FirstMoveCuts, UnblockListFigureAwayFromItsRootSquare)
+{
+    TBenchPosition position;
+    std::string error;
+    ASSERT_TRUE(position.SetUp("k7/8/8/8/8/8/n7/4K2R b - - 0 1", 4, error)) << error;
+    TChessboard& g = position.Root();
+    TSearchStateData& s = g.PlyStack->SearchState.Data;
+    struct TCase {
+        bool Marked, Strict;
+        u8 Listed;
+        bool Cut;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {true, true, Sq("c3"), true, "the listed knight has left a2"},
+        {true, true, Sq("a2"), false, "the listed figure stands on its root square"},
+        {true, true, NoSquare, false, "an empty slot"},
+        {true, false, Sq("c3"), false, "not strict"},
+        {false, true, Sq("c3"), false, "Black's move not marked"},
+    };
+    for (const TCase& c : cases) {
+        TChessboard& p = *g.PlyStack->ChildSlot(g.PliesLeft);
+        p = g;
+        p.Parent = &g;
+        TMove black{Sq("a2"), Sq("c3"), (u8)(c.Marked ? 0x80 : 0), 0};
+        ASSERT_EQ(p.MakeBlackMove(&black, false), 1);
+        p.Pass = 1;
+        p.Heur = SH_DONTLETFIGUREUNBLOCK;
+        TChessboard& child = *p.PlyStack->ChildSlot(p.PliesLeft);
+        child = p;
+        child.Parent = &p;
+        TMove white{Sq("e1"), Sq("f2"), 0, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&white));
+        child.Heur = SH_DONTLETFIGUREUNBLOCK;
+        s.PromotedFiguresStrict = c.Strict ? 1 : 0;
+        s.UnblockCount = 1;
+        s.UnblockRootFields[0] = Sq("a2");
+        child.DontLetFigureUnblock[0] = c.Listed;
+        u32 reason = 0;
+        EXPECT_EQ(IsFirstMoveCut(child, &reason), c.Cut) << c.Why;
+        if (c.Cut) EXPECT_EQ(reason, (u32)SH_DONTLETFIGUREUNBLOCK) << c.Why;
+    }
+    s.PromotedFiguresStrict = 0;
+    s.UnblockCount = 0;
+}
+
 } // namespace
