@@ -7,7 +7,6 @@
 #include "search/nodes/LookAheadSearches.h"
 #include "search/nodes/MoveLevelHeuristicTests.h"
 #include "search/nodes/SearchNodeSupport.h"
-#include "search/nodes/SmallLookAheads.h"
 #include "search/predicates/LegalityFilters.h"
 
 // Stand-in: never sees the king driven to the edge, so no strict-edge run starts.
@@ -32,7 +31,3 @@ u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard&, const TMove&) { return 0;
 
 // Stand-in: sets no move aside.
 bool PassesMoveLevelHeuristicTests(const TChessboard&, TChessboard&, u32*) { return true; }
-
-// Stand-ins: no forcing moves collected and no only defence found yet (callers then try nothing).
-u8 CollectForcingWhiteMoves(TChessboard&, u8, TMove*) { return 0; }
-bool FindOnlyBlackDefenceDeep(TChessboard&, TMove*) { return false; }

@@ -49,3 +49,6 @@ bool HasWhitePawnInArea(const TChessboard& board, int fileLo, int rankLo, int fi
             if (board.Fields[MakeSquare(f, r)] == WPAWN) return true;
     return false;
 }
+
+// Stand-in: never sees a figure stop the promotion, so no capture earns the look-aheads' allowance.
+bool CanWhiteFigureStopBlackPromotion(TChessboard&, int) { return false; }
