@@ -124,8 +124,8 @@ namespace {
 // The candidates of one position, tried in square order until one mates.
 class TMateInOneSearch {
 public:
-    explicit TMateInOneSearch(TChessboard& b)
-        : B(b), Kf(b.BlackKingFile), Kr(b.BlackKingRank)
+    TMateInOneSearch(TChessboard& b, TMove* found)
+        : B(b), Found(found), Kf(b.BlackKingFile), Kr(b.BlackKingRank)
     {
     }
 
@@ -133,7 +133,29 @@ public:
 
 private:
     TChessboard& B;
+    TMove* Found;  // the mating move goes here when set
     int Kf, Kr;
+
+    bool Hit(int from, int to, u8 promotion)
+    {
+        if (Found) *Found = TMove{(u8)from, (u8)to, promotion, 0};
+        return true;
+    }
+    bool HitRecord(const TMove& move)
+    {
+        if (Found) *Found = move;
+        return true;
+    }
+    // The candidate testers of the core, recording the move when it mates.
+    bool Mates(int from, int to, u8 promotion = 0)
+    {
+        return B.DoesWhitePromotionMate(from, to, promotion) && Hit(from, to, promotion);
+    }
+    bool MatesInPlace(int from, int to)
+    {
+        return B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)) &&
+               Hit(from, to, 0);
+    }
 
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
     bool PathToKingEmpty(int f, int r, int vacated = -1) const;
@@ -162,11 +184,11 @@ bool TMateInOneSearch::Castlings()
     if (B.WhiteKingChecker >= 0) return false;
     if (Kf == 5 && B.Fields[7] == WROOK && B.Fields[5] == EMPTY && B.Fields[6] == EMPTY && PathToKingEmpty(5, 0) &&
         B.HasWhiteCastlingRight(true) && !B.IsFieldAttackedByBlack(6, 0) && !B.IsFieldAttackedByBlack(5, 0) &&
-        B.DoesWhiteMoveFromE1Mate(6))
+        Mates(4, 6))
         return true;
     return Kf == 3 && B.Fields[0] == WROOK && B.Fields[1] == EMPTY && B.Fields[2] == EMPTY && B.Fields[3] == EMPTY &&
            PathToKingEmpty(3, 0) && B.HasWhiteCastlingRight(false) && !B.IsFieldAttackedByBlack(3, 0) &&
-           !B.IsFieldAttackedByBlack(2, 0) && B.DoesWhiteMoveFromE1Mate(2);
+           !B.IsFieldAttackedByBlack(2, 0) && Mates(4, 2);
 }
 
 bool TMateInOneSearch::PromotionChecks(int from, int to)
@@ -175,10 +197,10 @@ bool TMateInOneSearch::PromotionChecks(int from, int to)
     const int tf = SquareFile(to), tr = SquareRank(to);
     const bool onLine = (Kr == tr || Kf == tf) && PathToKingEmpty(tf, tr, from);
     const bool onDiagonal = Kf != tf && AbsInt(Kf - tf) == AbsInt(Kr - tr) && PathToKingEmpty(tf, tr, from);
-    if ((onLine || onDiagonal) && B.DoesWhitePromotionMate(from, to, FT_QUEEN)) return true;
-    if (onLine && B.DoesWhitePromotionMate(from, to, FT_ROOK)) return true;
-    if (onDiagonal && B.DoesWhitePromotionMate(from, to, FT_BISHOP)) return true;
-    return AbsInt(Kf - tf) * AbsInt(Kr - tr) == 2 && B.DoesWhitePromotionMate(from, to, FT_KNIGHT);
+    if ((onLine || onDiagonal) && Mates(from, to, FT_QUEEN)) return true;
+    if (onLine && Mates(from, to, FT_ROOK)) return true;
+    if (onDiagonal && Mates(from, to, FT_BISHOP)) return true;
+    return AbsInt(Kf - tf) * AbsInt(Kr - tr) == 2 && Mates(from, to, FT_KNIGHT);
 }
 
 bool TMateInOneSearch::PawnChecks(int f, int r)
@@ -190,29 +212,29 @@ bool TMateInOneSearch::PawnChecks(int f, int r)
             const int tf = f + side;
             if (tf < 0 || tf > 7 || !LastMoveWasBlackDoubleStep(sq + side)) continue;
             const bool lineOpens = (Kf != tf && AbsInt(Kf - tf) == AbsInt(Kr - 4)) || Kr == 4;
-            if (lineOpens && B.DoesWhiteFileRankMoveMate(f, 4, tf, 5)) return true;
+            if (lineOpens && Mates(sq, MakeSquare(tf, 5))) return true;
         }
     }
     if (Kr == r + 2) {
         if (AbsInt(Kf - f) == 1) {
-            if (B.Fields[sq + 8] == EMPTY && B.DoesWhiteMoveMate(sq, sq + 8)) return true;
+            if (B.Fields[sq + 8] == EMPTY && Mates(sq, sq + 8)) return true;
         } else if (Kf == f) {
-            if (f > 0 && IsBlackFigure(B.Fields[sq + 7]) && B.DoesWhiteMoveMate(sq, sq + 7)) return true;
-            if (f < 7 && IsBlackFigure(B.Fields[sq + 9]) && B.DoesWhiteMoveMate(sq, sq + 9)) return true;
+            if (f > 0 && IsBlackFigure(B.Fields[sq + 7]) && Mates(sq, sq + 7)) return true;
+            if (f < 7 && IsBlackFigure(B.Fields[sq + 9]) && Mates(sq, sq + 9)) return true;
         }
         if (AbsInt(Kf - f) == 2) {
             const int mid = sq + 8 + Sign(Kf - f);
-            if (IsBlackFigure(B.Fields[mid]) && B.DoesWhiteFileRankMoveMate(f, r, SquareFile(mid), r + 1)) return true;
+            if (IsBlackFigure(B.Fields[mid]) && Mates(sq, MakeSquare(SquareFile(mid), r + 1))) return true;
         }
         if (r == 4) {
-            if (f < 7 && (Kf == f || Kf == f + 2) && LastMoveWasBlackDoubleStep(sq + 1) && B.DoesWhiteMoveMate(sq, sq + 9))
+            if (f < 7 && (Kf == f || Kf == f + 2) && LastMoveWasBlackDoubleStep(sq + 1) && Mates(sq, sq + 9))
                 return true;
-            if (f > 0 && (Kf == f || Kf == f - 2) && LastMoveWasBlackDoubleStep(sq - 1) && B.DoesWhiteMoveMate(sq, sq + 7))
+            if (f > 0 && (Kf == f || Kf == f - 2) && LastMoveWasBlackDoubleStep(sq - 1) && Mates(sq, sq + 7))
                 return true;
         }
     }
     if (Kr == 4 && r == 1 && AbsInt(Kf - f) == 1 && B.Fields[sq + 8] == EMPTY && B.Fields[sq + 16] == EMPTY &&
-        B.DoesWhiteMoveMate(sq, sq + 16))
+        Mates(sq, sq + 16))
         return true;
     if (r == 6) {
         if (B.Fields[sq + 8] == EMPTY && PromotionChecks(sq, sq + 8)) return true;
@@ -228,7 +250,7 @@ bool TMateInOneSearch::KnightChecks(int f, int r)
     const int n = KnightCheckingJumps(f, r, Kf, Kr, t);
     for (int i = 0; i < n; ++i) {
         const int x = t[i][0], y = t[i][1];
-        if (IsOnBoard(x, y) && !IsWhiteFigure(At(x, y)) && B.DoesWhiteKnightMoveMate(f, r, x, y)) return true;
+        if (IsOnBoard(x, y) && !IsWhiteFigure(At(x, y)) && MatesInPlace(MakeSquare(f, r), MakeSquare(x, y))) return true;
     }
     return false;
 }
@@ -240,7 +262,7 @@ bool TMateInOneSearch::BishopChecks(int f, int r)
         const int sf = Sign(Kf - f), sr = Sign(Kr - r);
         int x = f + sf, y = r + sr;
         while ((x != Kf || y != Kr) && At(x, y) == EMPTY) x += sf, y += sr;
-        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return B.DoesWhiteBishopMoveMate(f, r, x, y);
+        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return MatesInPlace(MakeSquare(f, r), MakeSquare(x, y));
         return false;
     }
     int rays[2][2];
@@ -250,7 +272,7 @@ bool TMateInOneSearch::BishopChecks(int f, int r)
             const u8 code = At(x, y);
             if (IsWhiteFigure(code)) break;
             if (x != Kf && AbsInt(Kf - x) == AbsInt(Kr - y)) {
-                if (PathToKingEmpty(x, y) && B.DoesWhiteBishopMoveMate(f, r, x, y)) return true;
+                if (PathToKingEmpty(x, y) && MatesInPlace(MakeSquare(f, r), MakeSquare(x, y))) return true;
                 break;
             }
             if (code != EMPTY) break;
@@ -265,14 +287,14 @@ bool TMateInOneSearch::RookChecks(int f, int r)
         const int sf = Sign(Kf - f), sr = Sign(Kr - r);
         int x = f + sf, y = r + sr;
         while ((x != Kf || y != Kr) && At(x, y) == EMPTY) x += sf, y += sr;
-        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return B.DoesWhiteRookMoveMate(f, r, x, y);
+        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return MatesInPlace(MakeSquare(f, r), MakeSquare(x, y));
         return false;
     }
     const int targets[2][2] = {{f, Kr}, {Kf, r}};
     for (const auto& t : targets) {
         const int tf = t[0], tr = t[1];
         if (IsWhiteFigure(At(tf, tr)) || !IsBetweenEmpty(B, f, r, tf, tr) || !PathToKingEmpty(tf, tr)) continue;
-        if (B.DoesWhiteRookMoveMate(f, r, tf, tr)) return true;
+        if (MatesInPlace(MakeSquare(f, r), MakeSquare(tf, tr))) return true;
     }
     return false;
 }
@@ -289,7 +311,7 @@ bool TMateInOneSearch::QueenChecks(int f, int r)
         for (int x = f + sf, y = r + sr; x != Kf || y != Kr; x += sf, y += sr)
             if (At(x, y) != EMPTY) ++blockers, blocker = MakeSquare(x, y);
         if (blockers == 1 && IsBlackFigure(B.Fields[blocker]) && !IsMoveOffPinLine(B, q, blocker) &&
-            B.DoesWhiteMoveMate(q, blocker))
+            Mates(q, blocker))
             return true;
     }
     const u8* list = SquareRelationLists + (entry & 0x7FFF);
@@ -315,7 +337,7 @@ bool TMateInOneSearch::QueenChecks(int f, int r)
             if (code != EMPTY) rayEnded = true;
             continue;
         }
-        if (B.DoesWhiteMoveMate(q, t)) return true;
+        if (Mates(q, t)) return true;
         if (code != EMPTY) rayEnded = true;
     }
     return false;
@@ -351,7 +373,7 @@ bool TMateInOneSearch::DiscoveredChecks(int f, int r)
     default: break;
     }
     for (int i = 0; i < n; ++i)
-        if (B.DoesWhitePromotionMate(moves[i].From, moves[i].To, moves[i].PromotionType())) return true;
+        if (B.DoesWhitePromotionMate(moves[i].From, moves[i].To, moves[i].PromotionType())) return HitRecord(moves[i]);
     return false;
 }
 
@@ -389,13 +411,18 @@ bool TMateInOneSearch::Run(bool directChecks)
 
 } // namespace
 
-bool TChessboard::HasWhiteMateInOne()
+bool TChessboard::HasWhiteMateInOne() { return FindWhiteMateInOne(nullptr); }
+
+bool TChessboard::FindWhiteMateInOne(TMove* mating)
 {
     if (WhiteKingChecker >= 0) {
         TMove evasions[MaxMovesPerPosition];
         const u8 n = GenerateWhiteCheckEvasions(evasions);
         for (int i = 0; i < n; ++i)
-            if (DoesWhitePromotionMate(evasions[i].From, evasions[i].To, evasions[i].PromotionType())) return true;
+            if (DoesWhitePromotionMate(evasions[i].From, evasions[i].To, evasions[i].PromotionType())) {
+                if (mating) *mating = evasions[i];
+                return true;
+            }
         return false;
     }
     bool directChecks = true;
@@ -421,5 +448,5 @@ bool TChessboard::HasWhiteMateInOne()
             }
         }
     }
-    return TMateInOneSearch(*this).Run(directChecks);
+    return TMateInOneSearch(*this, mating).Run(directChecks);
 }

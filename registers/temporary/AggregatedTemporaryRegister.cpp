@@ -88,6 +88,17 @@ i32 TAggregatedTemporaryChessboardRegister::FindQuickestMate(u16 n, const u8* po
     return best;
 }
 
+bool TAggregatedTemporaryChessboardRegister::HasHeuristicMateInDepthRange(u16 n, u16 bound, const TChessboard& board,
+                                                                          u32 heur, u32 heurParams) const
+{
+    TSharedSpinLockGuard guard(Lock);
+    const TSubRegister* sub = FindSubRegister(MakeHeuristicsKey(heur, heurParams));
+    if (!sub) return false;
+    const u32 hash = ChessboardHash(board.Fields);
+    // The mate must also lie within n: a longer one proves nothing about the plies remaining.
+    return sub->FindInDepthRangeVariant(n, bound, board.Fields, hash) == 1 && sub->FindMovesMate(n, board.Fields, hash) == 1;
+}
+
 void TAggregatedTemporaryChessboardRegister::Add(u16 n, const TChessboard& board, u32 heur, u32 heurParams)
 {
     AddWithFlag(n, board.Fields, heur, heurParams, 1);

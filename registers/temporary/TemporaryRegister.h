@@ -133,6 +133,9 @@ public:
     i32 FindQuickestMate(u16 n, const TChessboard& board, u32 heur, u32 heurParams) const;
     i32 FindQuickestMate(u16 n, const u8* position, u32 heur, u32 heurParams) const;
 
+    // The depth-limited probes' look-up of the sub-register of (heur, heurParams): a mate stored there of at
+    // least `bound` plies, longer than any stored no-mate below n, and itself within n plies.
+    bool HasHeuristicMateInDepthRange(u16 n, u16 bound, const TChessboard& board, u32 heur, u32 heurParams) const;
     // No mate within n plies under these heuristics.
     void Add(u16 n, const TChessboard& board, u32 heur, u32 heurParams);
     void Add(u16 n, const u8* position, u32 heur, u32 heurParams);

@@ -29,6 +29,7 @@
 #include "search/nodes/MoveLevelHeuristicTests.h"
 #include "search/predicates/PositionPredicateServices.h"
 #include "search/nodes/PositionRepetition.h"
+#include "search/nodes/RefusedSquaresMate.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/nodes/ShortMateSearches.h"
 #include "search/nodes/SolveStatePolling.h"
@@ -76,9 +77,9 @@ bool WasFigureExchangedRecently(const TChessboard& board)
 template <int Mode, bool LogMoves>
 class TFindMateNode {
 public:
-    TFindMateNode(TChessboard& board, bool useTemporaryRegister)
+    TFindMateNode(TChessboard& board, bool useTemporaryRegister, bool registerFree = false)
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
-          UseTemporaryRegister(useTemporaryRegister),
+          UseTemporaryRegister(useTemporaryRegister), RegisterFree(registerFree),
           EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed))
     {
         TakeHandedOverMoves();
@@ -123,6 +124,9 @@ private:
     TSearchStateData& S;
     const u16 D;
     const bool UseTemporaryRegister;
+    // The register-free node: no look-up of its own position, no one-colour verification, and the mating
+    // move left in the ply stack's LastMatingMove.
+    const bool RegisterFree;
     const u32 EntrySkipCuts;
     TMove Moves[WhiteMoveListCapacity];
     u8 Count = 0;
@@ -143,10 +147,15 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     // A board without plies has no slot below it to build a child in.
     if (D == 0) return SR_NOMATE;
     TSearchResult result;
-    if (ProbeGlobalRegister(result)) return result;
-    if (UseTemporaryRegister && ProbeTemporaryRegister(result)) return result;
+    if (!RegisterFree) {
+        if (ProbeGlobalRegister(result)) return result;
+        if (UseTemporaryRegister && ProbeTemporaryRegister(result)) return result;
+    }
     if (D < 4) Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
-    if (D == 1) return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
+    if (D == 1) {
+        if (RegisterFree) return HasWhiteMateInOneWithRefusedSquares(B) ? SR_MATE : SR_NOMATE;
+        return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
+    }
     if (D > 16 && B.RootPliesLeft - D < 10 && !((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) &&
         B.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdge(B)) {
         result = RunFindMateWithKeepKingOnTheEdge<Mode, LogMoves>(B);
@@ -154,7 +163,7 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     }
     if (D % 16 == 9 && (D == 9 || B.RootPliesLeft - D > 8) && !PassProgressPoint()) return SR_NOMATE;
     const u8 oneColour = B.OneColourMode();
-    if ((oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
+    if (!RegisterFree && (oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
         CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B))
         return SR_MATE;
     if (BuildFirstBatch(result)) return result;
@@ -696,6 +705,7 @@ TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
         const u16 plies = S.AdditionalMovesUsed ? (u16)(D + 2 * std::max<int>(0, S.AdditionalMovesAllowance)) : D;
         Problem.TemporaryRegister->InsertEntry(plies, B, true);
     }
+    if (RegisterFree) S.LastMatingMove = m;
     return SR_MATE;
 }
 
@@ -787,5 +797,14 @@ TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
     return node.Run();
 }
 
+template <int Mode>
+TSearchResult FindMateNoRegister(TChessboard& board, bool)
+{
+    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own register-free nodes");
+    TFindMateNode<Mode, false> node(board, true, true);
+    return node.Run();
+}
+
+template TSearchResult FindMateNoRegister<SM_SOLVE>(TChessboard&, bool);
 template TSearchResult FindMate<SM_SOLVE, false>(TChessboard&, bool);
 template TSearchResult FindMate<SM_SOLVE, true>(TChessboard&, bool);

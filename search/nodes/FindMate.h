@@ -14,6 +14,13 @@
 template <int Mode, bool LogMoves>
 TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister);
 
+// The same node without looking up its own position in any register (the nodes below it do), without the
+// one-colour verification, and with the mate-in-one test that records its move: when its own move loop
+// (or that test) proves the mate, the mating move is left in the ply stack's LastMatingMove. The bool
+// has no effect (callers pass true).
+template <int Mode>
+TSearchResult FindMateNoRegister(TChessboard& board, bool);
+
 // Board with Black to move: SR_MATE when every legal reply is mated (or Black is checkmated), else
 // SR_NOMATE, SR_DOUBTFUL, SR_NOANSWER or SR_REPETITION as the children report.
 template <int Mode, bool LogMoves>

@@ -6,9 +6,7 @@
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/LookAheadSearches.h"
 #include "search/nodes/MoveLevelHeuristicTests.h"
-#include "search/nodes/RefusedSquaresMate.h"
 #include "search/nodes/SearchNodeSupport.h"
-#include "search/nodes/SmallLookAheads.h"
 #include "search/predicates/LegalityFilters.h"
 
 // Stand-in: never sees the king driven to the edge, so no strict-edge run starts.
@@ -33,28 +31,3 @@ u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard&, const TMove&) { return 0;
 
 // Stand-in: sets no move aside.
 bool PassesMoveLevelHeuristicTests(const TChessboard&, TChessboard&, u32*) { return true; }
-
-// Stand-in: refuses no target square yet; finds any mate in one by playing White's legal moves.
-bool HasWhiteMateInOneWithRefusedSquares(TChessboard& board)
-{
-    if (!board.PlyStack || !board.IsWhiteToMove() || board.PliesLeft < 1) return false;
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateFullWhiteMoveList(board, moves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-        child = board;
-        child.Parent = &board;
-        TMove m = moves[i];
-        if (!child.MakeWhiteMove(&m) || child.BlackKingChecker < 0) continue;
-        TMove replies[MaxMovesPerPosition];
-        const u8 r = child.GenerateBlackCheckEvasions(replies);
-        if (KeepLegalBlackMoves(child, replies, r) > 0) continue;
-        board.PlyStack->SearchState.Data.FoundWhiteMove = moves[i];
-        return true;
-    }
-    return false;
-}
-
-// Stand-ins: no forcing moves collected and no only defence found yet (callers then try nothing).
-u8 CollectForcingWhiteMoves(TChessboard&, u8, TMove*) { return 0; }
-bool FindOnlyBlackDefenceDeep(TChessboard&, TMove*) { return false; }

@@ -21,6 +21,10 @@ bool HasFreeListedPawnNearFile(const TChessboard& board, int field);
 // White moves taken from the problem's move records; returns the count.
 u8 EvaluateProblemMoveRecords(TChessboard& board, TMove* out);
 
+// The white figure on the square can reach and hold every promotion square of some black pawn on its
+// second rank.
+bool CanWhiteFigureStopBlackPromotion(TChessboard& board, int square);
+
 struct TKeyFigurePin {
     u8 Square;  // 255: no pin
     u8 Flag;

@@ -100,7 +100,7 @@ bool CanReachWhiteKingWalkPosition(TChessboard& board, u8 depth)
         TChessboard& child = CopyIntoProbeSlot(board);
         if (!child.MakeWhiteMove(&m)) continue;
         TMove defence{};
-        const bool only = depth < 2 ? FindOnlyBlackDefence(child, defence) : FindOnlyBlackDefenceDeep(child, &defence);
+        const bool only = depth < 2 ? FindOnlyBlackDefence(child, defence) : FindOnlyBlackDefenceAgainstMateInTwo(child, defence);
         if (!only) continue;
         TChessboard& grandchild = CopyIntoProbeSlot(child);
         if (grandchild.MakeBlackMove(&defence, false) <= 0) continue;

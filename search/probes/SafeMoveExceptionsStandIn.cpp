@@ -1,4 +1,5 @@
 #include "search/probes/FiguresWithSafeMoves.h"
+#include "search/probes/KnownMateProbe.h"
 #include "search/probes/SafeMoveExceptions.h"
 #include "search/probes/WhiteLineFigures.h"
 
@@ -13,3 +14,6 @@ bool AreWhiteFiguresOnLineImmobile(const TChessboard&, int, int, int, int) { ret
 
 // Stand-in: never sees the black queen facing White's last move, so no hanging figure is excused.
 bool IsBlackQueenFacingLastWhiteMove(const TChessboard&) { return false; }
+
+// Stand-in: knows nothing, so the caller searches the position itself.
+u8 ProbeKnownMateResult(TChessboard&, u16) { return 254; }

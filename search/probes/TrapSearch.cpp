@@ -111,7 +111,7 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
 {
     TRefutation r;
     if (HasWhiteMateInOneWithRefusedSquares(child)) {
-        const TMove mate = child.PlyStack->SearchState.Data.FoundWhiteMove;
+        const TMove mate = child.PlyStack->SearchState.Data.LastMatingMove;
         CollectWhiteFiguresOfMate(child, guards, mate);
         if (mate.To == blackMove.To) mateSquares.AddUnique(mate.To);
         if (mate.To >= 16 && (child.Fields[mate.To - 8] == WPAWN || child.Fields[mate.To - 16] == WPAWN)) pawnMates.AddUnique(mate.To);

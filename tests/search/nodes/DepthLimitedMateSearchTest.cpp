@@ -1,0 +1,86 @@
+// The depth-limited mate search pair against exact answers on seeded positions: every proof must be a
+// mate of the exact search, every refutation without doubt must be a position the exact search cannot
+// mate; anything else has to be reported as doubtful. A stop never reads as a proof.
+#include "search/nodes/DepthLimitedMateSearch.h"
+
+#include "problems/ProblemContext.h"
+#include "tests/search/nodes/LookAheadTestSupport.h"
+
+namespace {
+
+struct TTally {
+    int Proved = 0, Refuted = 0, Doubtful = 0;
+};
+
+// Depth d searches d + 1 plies: the problem is a mate in d / 2 + 1.
+void CompareWithExactSearch(unsigned seed, u16 depth, int perMaterial, bool exhaustive)
+{
+    std::mt19937 random(seed);
+    TTally t;
+    for (const char* men : LookAheadMaterials) {
+        for (int i = 0; i < perMaterial; ++i) {
+            TSearchProblem p;
+            ASSERT_TRUE(SetUpRandomProblem(p, random, men, depth / 2 + 1));
+            const std::string what = FieldsText(p.Root()) + " depth " + std::to_string(depth);
+            TChessboard copy = p.Root();
+            const u8 r = FindMateAtDepth(copy, depth);
+            const bool mate = exhaustive ? DoesWhiteMateByExhaustivePlay(p.Root())
+                                         : FindMate<SM_SOLVE, false>(p.Root(), true) == SR_MATE;
+            ASSERT_LE(r, DLS_REFUTED) << what << ": nothing stopped the search, yet it answered " << (int)r;
+            if (r == DLS_PROVED) {
+                EXPECT_TRUE(mate) << what << ": proved, but the exact search finds no mate";
+                ++t.Proved;
+            } else if (r == DLS_REFUTED) {
+                EXPECT_FALSE(mate) << what << ": refuted without doubt, but White mates";
+                ++t.Refuted;
+            } else {
+                ++t.Doubtful;
+            }
+        }
+    }
+    std::printf("depth %d: %d proved, %d refuted, %d doubtful\n", depth, t.Proved, t.Refuted, t.Doubtful);
+    EXPECT_GT(t.Proved, 0);
+    EXPECT_GT(t.Refuted, 0);
+}
+
+TEST(DepthLimitedMateSearch, AgreesWithExhaustivePlayAtDepthTwo) { CompareWithExactSearch(4170u, 2, 40, true); }
+
+TEST(DepthLimitedMateSearch, AgreesWithTheCoreSearchAtDepthFour) { CompareWithExactSearch(4171u, 4, 30, false); }
+
+// At the last Black level an escape from the mate in one refutes White's move: with no special heuristic
+// in force the heuristics test passes the position, and the escape used to be passed over.
+TEST(DepthLimitedMateSearch, EscapeAtLastBlackLevelRefutes)
+{
+    TSearchProblem q;
+    std::string error;
+    // Black's only move Kg8 leaves the rook on g1 no mate in one.
+    ASSERT_TRUE(q.SetUp("7k/8/6K1/8/8/8/8/6R1 b - -", 2, error)) << error;
+    TChessboard black = q.Root();
+    EXPECT_EQ(CheckBlackRepliesAtDepth(black, 1), DLS_REFUTED);
+    // With a rook on a1 instead, Kg8 is met by Ra8 mate: every reply is answered.
+    TSearchProblem r;
+    ASSERT_TRUE(r.SetUp("7k/8/6K1/8/8/8/8/R7 b - -", 2, error)) << error;
+    TChessboard answered = r.Root();
+    EXPECT_EQ(CheckBlackRepliesAtDepth(answered, 1), DLS_PROVED);
+}
+
+// A stop on entry of the Black node, or before White's first move, proves nothing.
+TEST(DepthLimitedMateSearch, StopIsNeverAProof)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - -", 1, error)) << error;
+    ASSERT_TRUE(DoesWhiteMateByExhaustivePlay(p.Root()));
+    p.Problem.SolveState.StopAllThreads();
+    TChessboard white = p.Root();
+    EXPECT_EQ(FindMateAtDepth(white, 2), DLS_STOPPED);
+    TChessboard& child = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+    child = p.Root();
+    child.Parent = &p.Root();
+    // 1. Kf6 is no mate in two (Kh7 escapes), so a 0 here would be a false proof.
+    TMove quiet{Sq("g6"), Sq("f6"), 0, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&quiet));
+    EXPECT_EQ(CheckBlackRepliesAtDepth(child, 1), DLS_STOPPED);
+}
+
+} // namespace
