@@ -81,33 +81,3 @@ u8 IsPromotionFieldGuardedOnce(const TChessboard& board, int field)
     if (b.ListBlackFiguresReachingField(f, 7, pairs) != 0) return 0;
     return b.ListBlackFiguresAttackingField(f, 7, pairs) == 1 ? 1 : 0;
 }
-
-i8 FindKingPath(const TChessboard&, int fromFile, int fromRank, int toFile, int toRank, const u8 walkMap[64], u8* path)
-{
-    const int from = MakeSquare(fromFile, fromRank), to = MakeSquare(toFile, toRank);
-    u8 previous[64];
-    for (u8& p : previous) p = 255;
-    u8 queue[64];
-    int head = 0, tail = 0;
-    queue[tail++] = (u8)from;
-    previous[from] = (u8)from;
-    while (head < tail && previous[to] == 255) {
-        const int sq = queue[head++];
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int f = SquareFile(sq) + df, r = SquareRank(sq) + dr;
-                if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
-                const int next = MakeSquare(f, r);
-                if (previous[next] != 255 || (next != to && walkMap[next] != 1)) continue;
-                previous[next] = (u8)sq;
-                if (tail < 64) queue[tail++] = (u8)next;
-            }
-    }
-    if (previous[to] == 255 || from == to) return 0;
-    u8 reversed[64];
-    int length = 0;
-    for (int sq = to; sq != from && length < 63; sq = previous[sq]) reversed[length++] = (u8)sq;
-    path[0] = (u8)from;
-    for (int i = 0; i < length; ++i) path[i + 1] = reversed[length - 1 - i];
-    return (i8)length;
-}

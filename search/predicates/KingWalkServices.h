@@ -1,5 +1,5 @@
 // Board questions the white king walk rests on: White's figures that are not shut in, Black's figures
-// that can still move safely, promotion squares guarded once, and a king path over a walk map.
+// that can still move safely, and promotion squares guarded once.
 #pragma once
 #include "core/Chessboard.h"
 
@@ -14,7 +14,3 @@ u8 CountSafelyMovableBlackFigures(TChessboard& board);
 // (the king, say).
 // 0 for any other square.
 u8 IsPromotionFieldGuardedOnce(const TChessboard& board, int field);
-// A shortest king path from (fromFile, fromRank) to (toFile, toRank) over squares marked 1 in the walk
-// map (the target need not be marked). Returns its length in steps (below 1 = none) and writes the
-// squares from the start into `path` (room for 64).
-i8 FindKingPath(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank, const u8 walkMap[64], u8* path);

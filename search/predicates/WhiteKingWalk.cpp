@@ -8,6 +8,7 @@
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/predicates/CheckGiving.h"
 #include "search/probes/ChecksOnlyMate.h"
+#include "search/probes/KingPathSearch.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/nodes/SmallLookAheads.h"
@@ -84,8 +85,9 @@ bool CanWhiteKingWalkToBlackKing(TChessboard& board, u8 flag)
     if (CountSafelyMovableBlackFigures(b) > 1) return false;
     u8 map[64], path[64];
     BuildWalkMap(b, map);
-    const i8 length = FindKingPath(b, b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank, map, path);
-    if (length < 1 || path[1] >= 128) return false;
+    const u8 length = FindKingPath(b, (u8)b.WhiteKingFile, (u8)b.WhiteKingRank, (u8)b.BlackKingFile, (u8)b.BlackKingRank, map,
+                                   path, 0, nullptr, NoKingWalk);
+    if ((i8)length < 1 || path[1] >= 128) return false;
     if (CanBlackCheckAfterPass(b)) return false;
     return !CanBlackPawnNextToKingEscape(b);
 }
