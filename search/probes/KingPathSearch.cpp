@@ -80,8 +80,6 @@ bool AreGuardingPawnsTaken(const TChessboard& board, int nf, int nr, const u8* w
     return true;
 }
 
-int Sign(int x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
-
 // The eight king steps in order of preference towards the target.
 void PreferredSteps(int fromFile, int fromRank, int toFile, int toRank, int steps[8][2])
 {
