@@ -1,11 +1,8 @@
-// Board questions the white king walk rests on: White's figures that are not shut in, Black's figures
-// that can still move safely, and promotion squares guarded once.
+// Board questions the white king walk rests on: Black's figures that can still move safely, and
+// promotion squares guarded once.
 #pragma once
 #include "core/Chessboard.h"
 
-// White bishops, rooks and knights that are not shut in by White's own stuck pawns (a figure counts
-// when one of its first steps is on the board and holds no white pawn that can neither push nor take).
-u8 CountUnblockedWhiteFigures(const TChessboard& board);
 // Black's bishops, rooks, queens and knights with a legal move after which White has no mate in one
 // and the moved figure is not left to a safe white capture. With White to move after a white pass.
 u8 CountSafelyMovableBlackFigures(TChessboard& board);

@@ -77,7 +77,7 @@ bool CanWhiteKingWalkToBlackKing(TChessboard& board, u8 flag)
     if (!BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank)) return false;
     if (!SearchWhiteMovesWithBlackPassing(b, 255)) return false;
     if (unblockOn && !HasMovableListedFigure(b)) return false;
-    u8 unblocked = CountUnblockedWhiteFigures(b);
+    u8 unblocked = CountShutInWhiteFigures(b);
     if (unblocked == 0) unblocked = HasProtectedBlockedBlackPawnOnSecondRank(b) ? 1 : 0;
     const int figures = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
     // Taken on 8 bits as the rule has it: more unblocked figures than figures wraps and fails.
