@@ -94,56 +94,103 @@ void PreferredSteps(int fromFile, int fromRank, int toFile, int toRank, int step
     }
 }
 
-// Steps 5 to 9 of the search: the successors of the walk's last square (entry n - 1) tried in order of
-// preference, each by `next` (the recursive search at depth n); the best walk found is left in `walk`.
-template <typename TNext>
-u8 ExpandWalk(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank, const u8* grid, u8* walk,
-              int n, const TKingExitMap* exits, u8 bound, TNext next)
-{
-    TFieldList<23> allowed;
-    const bool restricted = exits && exits->Find((u8)MakeSquare(fromFile, fromRank), allowed);
-    if (!MayWalkOn(board)) return NoKingWalk;
-    int steps[8][2];
-    PreferredSteps(fromFile, fromRank, toFile, toRank, steps);
-    u8 best[64];
-    bool improved = false;
-    for (const auto& step : steps) {
-        const int nf = fromFile + step[0], nr = fromRank + step[1];
-        if (nf < 0 || nf > 7 || nr < 0 || nr > 7) continue;
-        const int square = MakeSquare(nf, nr);
-        if (bound != NoKingWalk && n + KingDistance(nf, nr, toFile, toRank) > bound) continue;
-        if (restricted && !allowed.Contains((u8)square)) continue;
-        const u8 value = grid[square];
-        if (value == KingWalkClosed) continue;
-        if (value == KingWalkPawnGuarded && !AreGuardingPawnsTaken(board, nf, nr, walk, n)) continue;
-        if (IsInWalk(walk, n, square)) continue;
-        const u8 r = next(nf, nr, bound);
-        if ((i8)r < 0 || (bound != NoKingWalk && r >= bound)) continue;
-        bound = r;
-        std::memcpy(best, walk, r);
-        improved = true;
+// One search: the fixed arguments, and the king-step distance of every square to the target over the open
+// squares (255 squares counted open, exit maps and the walk's own squares ignored). That distance is a
+// lower bound of what any walk still needs, so a step whose walk could not end within the length limit,
+// or could not beat the bound, is left out before it is tried: the walks found are those of the plain
+// search, and a target that no walk reaches costs one sweep instead of every walk up to the limit.
+struct TKingWalkSearch {
+    const TChessboard& Board;
+    const u8* Grid;
+    u8* Walk;
+    const TKingExitMap* Exits;
+    int ToFile, ToRank;
+    int PlainLimit;     // squares a walk may hold before its last one
+    int LongestPrefix;  // the same inside an iterative deepening that cut the depth
+    u8 Distance[64];    // 255: the target cannot be reached from the square
+
+    TKingWalkSearch(const TChessboard& board, const u8* grid, u8* walk, const TKingExitMap* exits, int toFile, int toRank)
+        : Board(board), Grid(grid), Walk(walk), Exits(exits), ToFile(toFile), ToRank(toRank)
+    {
+        PlainLimit = board.PliesLeft / 2 + 1;
+        LongestPrefix = PlainLimit;
+        const TSearchStateData* s = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
+        if (s && s->DeepeningNesting != 0 && s->DepthReduction > 0) LongestPrefix = PlainLimit + s->DepthReduction;
+        std::memset(Distance, 255, sizeof(Distance));
+        const int target = MakeSquare(toFile, toRank);
+        if (grid[target] == KingWalkClosed) return;
+        int queue[64], head = 0, tail = 0;
+        queue[tail++] = target;
+        Distance[target] = 0;
+        while (head < tail) {
+            const int sq = queue[head++];
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int f = SquareFile(sq) + df, r = SquareRank(sq) + dr;
+                    if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
+                    const int next = MakeSquare(f, r);
+                    if (Distance[next] != 255 || grid[next] == KingWalkClosed) continue;
+                    Distance[next] = (u8)(Distance[sq] + 1);
+                    queue[tail++] = next;
+                }
+        }
     }
-    if (improved) std::memcpy(walk, best, bound);
-    return bound;
-}
+
+    // Steps 1 to 4 at walk entry `depth`, then the steps on.
+    u8 Search(int fromFile, int fromRank, int depth, u8 bound)
+    {
+        Walk[depth] = (u8)MakeSquare(fromFile, fromRank);
+        const int n = depth + 1;
+        if (fromFile == ToFile && fromRank == ToRank) return (u8)n;
+        if (n > PlainLimit) {
+            const TSearchStateData* s = Board.PlyStack ? &Board.PlyStack->SearchState.Data : nullptr;
+            if (!s || s->DeepeningNesting == 0 || n > PlainLimit + s->DepthReduction) return NoKingWalk;
+        }
+        if (n >= 12 && HasDetour(Walk, n, Exits)) return NoKingWalk;
+        return Expand(fromFile, fromRank, n, bound);
+    }
+
+    // Steps 5 to 9: the successors of the walk's last square (entry n - 1) tried in order of preference;
+    // the best walk found is left in the walk buffer.
+    u8 Expand(int fromFile, int fromRank, int n, u8 bound)
+    {
+        TFieldList<23> allowed;
+        const bool restricted = Exits && Exits->Find((u8)MakeSquare(fromFile, fromRank), allowed);
+        if (!MayWalkOn(Board)) return NoKingWalk;
+        int steps[8][2];
+        PreferredSteps(fromFile, fromRank, ToFile, ToRank, steps);
+        u8 best[64];
+        bool improved = false;
+        for (const auto& step : steps) {
+            const int nf = fromFile + step[0], nr = fromRank + step[1];
+            if (nf < 0 || nf > 7 || nr < 0 || nr > 7) continue;
+            const int square = MakeSquare(nf, nr);
+            if (bound != NoKingWalk && n + KingDistance(nf, nr, ToFile, ToRank) > bound) continue;
+            const int rest = Distance[square];
+            if (rest == 255 || (rest > 0 && n + rest > LongestPrefix) || (bound != NoKingWalk && n + 1 + rest >= bound)) continue;
+            if (restricted && !allowed.Contains((u8)square)) continue;
+            const u8 value = Grid[square];
+            if (value == KingWalkClosed) continue;
+            if (value == KingWalkPawnGuarded && !AreGuardingPawnsTaken(Board, nf, nr, Walk, n)) continue;
+            if (IsInWalk(Walk, n, square)) continue;
+            const u8 r = Search(nf, nr, n, bound);
+            if ((i8)r < 0 || (bound != NoKingWalk && r >= bound)) continue;
+            bound = r;
+            std::memcpy(best, Walk, r);
+            improved = true;
+        }
+        if (improved) std::memcpy(Walk, best, bound);
+        return bound;
+    }
+};
 
 } // namespace
 
 u8 FindKingPath(const TChessboard& board, u8 fromFile, u8 fromRank, u8 toFile, u8 toRank, const u8* grid, u8* walk,
                 i8 depth, const TKingExitMap* exits, u8 bound)
 {
-    walk[depth] = (u8)MakeSquare(fromFile, fromRank);
-    const int n = depth + 1;
-    if (fromFile == toFile && fromRank == toRank) return (u8)n;
-    const int limit = board.PliesLeft / 2 + 1;
-    if (n > limit) {
-        const TSearchStateData* s = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-        if (!s || s->DeepeningNesting == 0 || n > limit + s->DepthReduction) return NoKingWalk;
-    }
-    if (n >= 12 && HasDetour(walk, n, exits)) return NoKingWalk;
-    return ExpandWalk(board, fromFile, fromRank, toFile, toRank, grid, walk, n, exits, bound, [&](int nf, int nr, u8 b) {
-        return FindKingPath(board, (u8)nf, (u8)nr, toFile, toRank, grid, walk, (i8)n, exits, b);
-    });
+    TKingWalkSearch search(board, grid, walk, exits, toFile, toRank);
+    return search.Search(fromFile, fromRank, depth, bound);
 }
 
 u8 FindWhiteKingPathWithSafeFirstStep(TChessboard& board, u8 fromFile, u8 fromRank, u8 toFile, u8 toRank, const u8* grid,
@@ -151,14 +198,9 @@ u8 FindWhiteKingPathWithSafeFirstStep(TChessboard& board, u8 fromFile, u8 fromRa
 {
     const int start = MakeSquare(fromFile, fromRank);
     walk[0] = (u8)start;
-    u8 result;
-    if (fromFile == toFile && fromRank == toRank) {
-        result = 1;
-    } else {
-        result = ExpandWalk(board, fromFile, fromRank, toFile, toRank, grid, walk, 1, exits, bound, [&](int nf, int nr, u8 b) {
-            return FindKingPath(board, (u8)nf, (u8)nr, toFile, toRank, grid, walk, 1, exits, b);
-        });
-    }
+    // The top level of the walk, as FindKingPath makes it at depth 0 (its limits cannot apply there).
+    u8 result = 1;
+    if (fromFile != toFile || fromRank != toRank) result = TKingWalkSearch(board, grid, walk, exits, toFile, toRank).Expand(fromFile, fromRank, 1, bound);
     if ((i8)result < 3 || !board.PlyStack) return result;
     const u8 onStart = board.Fields[start];
     if (onStart != EMPTY && onStart != WKING) return result;
