@@ -32,6 +32,7 @@ TEST(BlockedWhiteFigures, BlockedByOwnFigures)
         {"bishop whose free square a knight covers", "8/8/8/8/8/PNP5/kB6/2B4K w - -", "b2", false, false},
         // The edge rule is for diagonal steps only: a rook's free edge square next to the black king frees it.
         {"rook beside the black king", "8/8/8/8/8/8/kPB5/1R5K w - -", "b1", false, false},
+        {"rook beside the black king, its other steps taken", "8/8/8/8/8/8/kPB5/1RB4K w - -", "b1", false, false},
         {"queen with its diagonal free", "6k1/8/8/8/8/8/P7/QB2K3 w - -", "a1", false, false},
         {"queen with every step taken", "7k/8/8/8/8/8/PP6/QB2K3 w - -", "a1", true, true},
         {"knight with every jump taken", "7k/8/8/8/8/1P6/2P5/N3K3 w - -", "a1", true, true},
