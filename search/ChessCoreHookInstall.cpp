@@ -8,6 +8,7 @@
 #include "search/predicates/EndgameDrawPredicates.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/nodes/MateInTwo.h"
+#include "search/probes/LineOfPlayTracing.h"
 
 namespace {
 

@@ -11,7 +11,5 @@ bool DetectSingleQueenMate(TChessboard& board);
 void CollectBlockingUnitSquares(TChessboard& board);
 // False when the key-white-figure heuristic no longer fits the position after a Black move.
 bool CheckKeyWhiteFigureAfterBlackMove(TChessboard& board, TMove* scratch);
-// On the board before White's move: the figure on the square came from a black pawn's square.
-bool IsFigureFromBlackPawn(const TChessboard& board, int square);
 // The blockade tests with the white queen lifted (global-register coverage of big material).
 bool IsBlockadeWithoutWhiteQueen(const TChessboard& board, int variant);

@@ -63,9 +63,6 @@ void CollectBlockingUnitSquares(TChessboard& board)
 // Does not test the key white figure by play yet: the heuristic is dropped (nothing pruned by it).
 bool CheckKeyWhiteFigureAfterBlackMove(TChessboard&, TMove*) { return false; }
 
-// Does not trace figures back to black pawns yet.
-bool IsFigureFromBlackPawn(const TChessboard&, int) { return false; }
-
 // Does not test blockades yet (big material is then never marked as covered).
 bool IsBlockadeWithoutWhiteQueen(const TChessboard&, int) { return false; }
 

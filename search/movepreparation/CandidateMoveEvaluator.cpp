@@ -258,7 +258,7 @@ u16 CorrectCrowdedKingEscapes(TChessboard& node, TChessboard& child, const TMove
     if (crowd < 2) return 2;
     if (IsOfficer(child.Fields[e1.To]) || IsOfficer(child.Fields[e2.To])) {
         const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
-        if (officers - CountUnblockedWhiteFigures(node) - (HasProtectedBlockedBlackPawnOnSecondRank(node) ? 1 : 0) >= 3) return 2;
+        if (officers - CountShutInWhiteFigures(node) - (HasProtectedBlockedBlackPawnOnSecondRank(node) ? 1 : 0) >= 3) return 2;
         u16 n = 2;
         if (DropCapturingEscape(node, child, e1, e2, r)) --n;
         if (DropCapturingEscape(node, child, e2, e1, r)) --n;

@@ -9,6 +9,7 @@
 #include "problems/ProblemContext.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackKingFlights.h"
+#include "search/probes/LineOfPlayTracing.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/probes/PassProbes.h"
 #include "search/predicates/PromotionRaces.h"
@@ -278,18 +279,6 @@ int FindPinnedBlackFigureOnLastMoveRank(const TChessboard& board, int square)
         return (line ? IsWhiteLineSlider(code) : IsWhiteDiagonalSlider(code)) ? found : -1;
     }
     return -1;
-}
-
-bool TraceFigureToBlackPawnOrigin(const TChessboard& board, int square)
-{
-    int sq = square;
-    for (const TChessboard* b = &board; b->Parent; b = b->Parent) {
-        const TMove& m = b->LastMove;
-        if (m.To != sq || m.From == m.To) continue;
-        if (b->Parent->Fields[m.From] == BPAWN) return true;
-        sq = m.From;
-    }
-    return false;
 }
 
 bool IsFirstMoveCut(TChessboard& child, u32* reasonBit)

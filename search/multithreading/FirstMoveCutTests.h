@@ -16,6 +16,3 @@ bool IsFirstMoveCut(TChessboard& child, u32* reasonBit);
 // black king's file, that stands on the black king's rank or diagonal and is pinned to the king.
 // Its square, or -1.
 int FindPinnedBlackFigureOnLastMoveRank(const TChessboard& board, int square);
-// The figure on `square` came, move by move back through the parent boards, from a square that held
-// a black pawn (it is a promoted figure).
-bool TraceFigureToBlackPawnOrigin(const TChessboard& board, int square);

@@ -6,47 +6,6 @@
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
 
-namespace {
-
-bool IsStuckWhitePawn(const TChessboard& b, int sq)
-{
-    if (b.Fields[sq] != WPAWN) return false;
-    const int f = SquareFile(sq), r = SquareRank(sq);
-    if (r < 7 && b.Fields[sq + 8] == EMPTY) return false;
-    for (int df : {-1, 1})
-        if (IsOnBoard(f + df, r + 1) && IsBlackFigure(b.Fields[MakeSquare(f + df, r + 1)])) return false;
-    return true;
-}
-
-bool HasFreeFirstStep(const TChessboard& b, int sq, const int (*steps)[2], int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const int f = SquareFile(sq) + steps[i][0], r = SquareRank(sq) + steps[i][1];
-        if (IsOnBoard(f, r) && !IsStuckWhitePawn(b, MakeSquare(f, r))) return true;
-    }
-    return false;
-}
-
-constexpr int DiagonalSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr int StraightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-constexpr int KnightSteps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-
-} // namespace
-
-u8 CountUnblockedWhiteFigures(const TChessboard& board)
-{
-    u8 n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        switch (board.Fields[sq]) {
-        case WBISHOP: n += HasFreeFirstStep(board, sq, DiagonalSteps, 4); break;
-        case WROOK: n += HasFreeFirstStep(board, sq, StraightSteps, 4); break;
-        case WKNIGHT: n += HasFreeFirstStep(board, sq, KnightSteps, 8); break;
-        default: break;
-        }
-    }
-    return n;
-}
-
 u8 CountSafelyMovableBlackFigures(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 2) return 0;
@@ -80,34 +39,4 @@ u8 IsPromotionFieldGuardedOnce(const TChessboard& board, int field)
     // A black figure that can step onto the square blocks the pawn; what is left guards it from afar.
     if (b.ListBlackFiguresReachingField(f, 7, pairs) != 0) return 0;
     return b.ListBlackFiguresAttackingField(f, 7, pairs) == 1 ? 1 : 0;
-}
-
-i8 FindKingPath(const TChessboard&, int fromFile, int fromRank, int toFile, int toRank, const u8 walkMap[64], u8* path)
-{
-    const int from = MakeSquare(fromFile, fromRank), to = MakeSquare(toFile, toRank);
-    u8 previous[64];
-    for (u8& p : previous) p = 255;
-    u8 queue[64];
-    int head = 0, tail = 0;
-    queue[tail++] = (u8)from;
-    previous[from] = (u8)from;
-    while (head < tail && previous[to] == 255) {
-        const int sq = queue[head++];
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int f = SquareFile(sq) + df, r = SquareRank(sq) + dr;
-                if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
-                const int next = MakeSquare(f, r);
-                if (previous[next] != 255 || (next != to && walkMap[next] != 1)) continue;
-                previous[next] = (u8)sq;
-                if (tail < 64) queue[tail++] = (u8)next;
-            }
-    }
-    if (previous[to] == 255 || from == to) return 0;
-    u8 reversed[64];
-    int length = 0;
-    for (int sq = to; sq != from && length < 63; sq = previous[sq]) reversed[length++] = (u8)sq;
-    path[0] = (u8)from;
-    for (int i = 0; i < length; ++i) path[i + 1] = reversed[length - 1 - i];
-    return (i8)length;
 }

@@ -1,11 +1,8 @@
-// Board questions the white king walk rests on: White's figures that are not shut in, Black's figures
-// that can still move safely, promotion squares guarded once, and a king path over a walk map.
+// Board questions the white king walk rests on: Black's figures that can still move safely, and
+// promotion squares guarded once.
 #pragma once
 #include "core/Chessboard.h"
 
-// White bishops, rooks and knights that are not shut in by White's own stuck pawns (a figure counts
-// when one of its first steps is on the board and holds no white pawn that can neither push nor take).
-u8 CountUnblockedWhiteFigures(const TChessboard& board);
 // Black's bishops, rooks, queens and knights with a legal move after which White has no mate in one
 // and the moved figure is not left to a safe white capture. With White to move after a white pass.
 u8 CountSafelyMovableBlackFigures(TChessboard& board);
@@ -14,7 +11,3 @@ u8 CountSafelyMovableBlackFigures(TChessboard& board);
 // (the king, say).
 // 0 for any other square.
 u8 IsPromotionFieldGuardedOnce(const TChessboard& board, int field);
-// A shortest king path from (fromFile, fromRank) to (toFile, toRank) over squares marked 1 in the walk
-// map (the target need not be marked). Returns its length in steps (below 1 = none) and writes the
-// squares from the start into `path` (room for 64).
-i8 FindKingPath(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank, const u8 walkMap[64], u8* path);

@@ -4,56 +4,15 @@
 #include "core/BoardQueries.h"
 #include "search/predicates/FreeMoveTest.h"
 #include "search/predicates/LegalityFilters.h"
+#include "search/probes/BlockedWhiteFigures.h"
 
 namespace {
 
-// A white pawn that cannot move: a black figure in front and none to take diagonally.
-bool IsStuckWhitePawn(const TChessboard& b, int sq)
-{
-    if (b.Fields[sq] != WPAWN || SquareRank(sq) >= 7) return false;
-    const int f = SquareFile(sq);
-    if (!IsBlackFigure(b.Fields[sq + 8])) return false;
-    if (f > 0 && IsBlackFigure(b.Fields[sq + 7])) return false;
-    if (f < 7 && IsBlackFigure(b.Fields[sq + 9])) return false;
-    return true;
-}
-
-// The slider on `from` (diagonal or straight moves) is shut in: the squares it can reach over empty
-// squares touch nothing but the edge and stuck white pawns, and they are few (a closed pocket; a
-// slider with open lines across the board is not shut in however the pawns stand).
-bool IsSliderShutIn(const TChessboard& b, int from, bool diagonal)
-{
-    constexpr int PocketLimit = 8;
-    bool seen[64] = {};
-    int queue[64], head = 0, tail = 0;
-    queue[tail++] = from;
-    seen[from] = true;
-    while (head < tail) {
-        const int sq = queue[head++];
-        for (int d = 0; d < 9; ++d) {
-            const int sx = d % 3 - 1, sy = d / 3 - 1;
-            if (d == 4 || (diagonal ? !(sx && sy) : (sx && sy))) continue;
-            const int x = SquareFile(sq) + sx, y = SquareRank(sq) + sy;
-            if (!IsOnBoard(x, y)) continue;
-            const int t = MakeSquare(x, y);
-            if (b.Fields[t] == EMPTY) {
-                if (!seen[t]) {
-                    seen[t] = true;
-                    if (tail > PocketLimit) return false;
-                    queue[tail++] = t;
-                }
-                continue;
-            }
-            if (t != from && !IsStuckWhitePawn(b, t)) return false;
-        }
-    }
-    return true;
-}
-
+// Every jump of the knight on `sq` that stays on the board leads to a blocked white pawn.
 bool IsKnightShutIn(const TChessboard& b, int sq)
 {
     for (int i = 0; i < KnightJumps.Count[sq]; ++i)
-        if (!IsStuckWhitePawn(b, sq + KnightJumps.Offsets[sq][i])) return false;
+        if (!IsBlockedWhitePawn(b, sq + KnightJumps.Offsets[sq][i])) return false;
     return true;
 }
 
@@ -79,8 +38,8 @@ u8 CountShutInWhiteFigures(const TChessboard& b)
     u8 count = 0;
     for (int sq = 0; sq < 64; ++sq) {
         switch (b.Fields[sq]) {
-        case WBISHOP: count += IsSliderShutIn(b, sq, true); break;
-        case WROOK: count += IsSliderShutIn(b, sq, false); break;
+        case WBISHOP: count += IsWhiteBishopShutIn(b, sq); break;
+        case WROOK: count += IsWhiteRookShutIn(b, sq); break;
         case WKNIGHT: count += IsKnightShutIn(b, sq); break;
         default: break;
         }

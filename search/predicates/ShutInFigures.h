@@ -4,7 +4,8 @@
 #pragma once
 #include "core/Chessboard.h"
 
-// White bishops, rooks and knights that are shut in (queens never count).
+// White bishops, rooks and knights that are shut in for good (queens never count): callers take it from
+// White's officers to count the officers in play.
 u8 CountShutInWhiteFigures(const TChessboard& board);
 // A black pawn on the second rank, protected by a black pawn that may take, with a white officer
 // right in front of it.

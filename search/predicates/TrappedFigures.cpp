@@ -4,6 +4,7 @@
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
 #include "search/probes/Attackers.h"
+#include "search/probes/BlockedWhiteFigures.h"
 #include "search/predicates/FreeMoveTest.h"
 #include "search/predicates/KingZone.h"
 #include "search/probes/TrapAnalysis.h"
@@ -125,14 +126,6 @@ bool ForEachStepOfWhiteFigure(const TChessboard& b, int field, TNeighbour neighb
 }
 
 } // namespace
-
-bool IsWhiteFigureBlockedByOwnFigures(const TChessboard& b, int field)
-{
-    return ForEachStepOfWhiteFigure(b, field, [&](int x, int y) {
-        const u8 code = b.Fields[MakeSquare(x, y)];
-        return (IsWhiteFigure(code) && code != WKING) || IsEdgeNeighbourBarred(b, field, x, y);
-    });
-}
 
 namespace {
 

@@ -30,9 +30,6 @@ bool IsBlackBishopTrapped(const TChessboard& board, int file, int rank, u8& coun
 bool CountDiagonalEscapeFields(const TChessboard& board, int file, int rank, int figureFile, int figureRank, bool anyWhite,
                                TFieldList<23>& guards);
 
-// Every step of the white bishop, rook, queen or knight on `field` runs into its own figures (or onto
-// an edge square next to the black king that only the figure itself covers).
-bool IsWhiteFigureBlockedByOwnFigures(const TChessboard& board, int field);
 // The white bishop, rook, queen or knight on `field` cannot move usefully.
 bool IsWhiteFigureImmobile(const TChessboard& board, int field);
 u8 CountImmobileWhiteFigures(const TChessboard& board);

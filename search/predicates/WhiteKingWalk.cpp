@@ -8,6 +8,7 @@
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/predicates/CheckGiving.h"
 #include "search/probes/ChecksOnlyMate.h"
+#include "search/probes/KingPathSearch.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/nodes/SmallLookAheads.h"
@@ -76,7 +77,7 @@ bool CanWhiteKingWalkToBlackKing(TChessboard& board, u8 flag)
     if (!BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank)) return false;
     if (!SearchWhiteMovesWithBlackPassing(b, 255)) return false;
     if (unblockOn && !HasMovableListedFigure(b)) return false;
-    u8 unblocked = CountUnblockedWhiteFigures(b);
+    u8 unblocked = CountShutInWhiteFigures(b);
     if (unblocked == 0) unblocked = HasProtectedBlockedBlackPawnOnSecondRank(b) ? 1 : 0;
     const int figures = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
     // Taken on 8 bits as the rule has it: more unblocked figures than figures wraps and fails.
@@ -84,8 +85,9 @@ bool CanWhiteKingWalkToBlackKing(TChessboard& board, u8 flag)
     if (CountSafelyMovableBlackFigures(b) > 1) return false;
     u8 map[64], path[64];
     BuildWalkMap(b, map);
-    const i8 length = FindKingPath(b, b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank, map, path);
-    if (length < 1 || path[1] >= 128) return false;
+    const u8 length = FindKingPath(b, (u8)b.WhiteKingFile, (u8)b.WhiteKingRank, (u8)b.BlackKingFile, (u8)b.BlackKingRank, map,
+                                   path, 0, nullptr, NoKingWalk);
+    if ((i8)length < 1 || path[1] >= 128) return false;
     if (CanBlackCheckAfterPass(b)) return false;
     return !CanBlackPawnNextToKingEscape(b);
 }

@@ -4,6 +4,7 @@
 #include "core/BoardQueries.h"
 #include "search/probes/Attackers.h"
 #include "search/predicates/TrappedFigures.h"
+#include "search/probes/BlockedWhiteFigures.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // reaches a walk position.
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/KingWalkServices.h"
+#include "search/predicates/ShutInFigures.h"
 #include "search/predicates/WhiteKingWalk.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
@@ -55,23 +56,12 @@ TEST(WhiteKingWalk, ReachingAWalkPosition)
 
 TEST(KingWalkServices, PathsAndCounts)
 {
-    u8 map[64], path[64];
-    for (u8& m : map) m = 1;
-    TChessboard b = TFenBoard("7k/8/8/8/8/8/8/K7 w - -", 9).Position.Root();
-    EXPECT_EQ(FindKingPath(b, 0, 0, 7, 7, map, path), 7);
-    EXPECT_EQ(path[0], Sq("a1"));
-    EXPECT_EQ(path[1], Sq("b2"));
-    // A wall on the c-file except c8 forces the long way round.
-    for (int r = 0; r < 7; ++r) map[MakeSquare(2, r)] = 0;
-    EXPECT_EQ(FindKingPath(b, 0, 0, 7, 0, map, path), 14);
-    map[MakeSquare(2, 7)] = 0;
-    EXPECT_LT(FindKingPath(b, 0, 0, 7, 0, map, path), 1);
-
-    // A bishop behind its own stuck pawns (b2 blocked by b3, d2 pawn stuck on d3): only a free step counts.
+    // A bishop behind its own stuck pawns (b2 blocked by b3, d2 pawn stuck on d3) is shut in; with d2 free
+    // to push it is not.
     TFenBoard bishop("7k/8/8/8/8/1p1p4/1P1P4/2B1K3 w - -", 9);
-    EXPECT_EQ(CountUnblockedWhiteFigures(*bishop), 0);
+    EXPECT_EQ(CountShutInWhiteFigures(*bishop), 1);
     TFenBoard free("7k/8/8/8/8/1p6/1P1P4/2B1K3 w - -", 9);
-    EXPECT_EQ(CountUnblockedWhiteFigures(*free), 1);
+    EXPECT_EQ(CountShutInWhiteFigures(*free), 0);
 
     // b8 empty over the b7 pawn: guarded once by the king on a7; a knight on d7 could step there.
     EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("8/kP6/8/8/8/8/8/K7 w - -", 9).Position.Root(), Sq("b8")), 1);
