@@ -4,6 +4,7 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/SeaSnakeAnalysis.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
@@ -66,3 +67,10 @@ bool IsFigureFromBlackPawn(const TChessboard&, int) { return false; }
 
 // Does not test blockades yet (big material is then never marked as covered).
 bool IsBlockadeWithoutWhiteQueen(const TChessboard&, int) { return false; }
+
+// Does not analyse the pattern yet: no sea snake, the empty record.
+TSeaSnakeRecord AnalyseSeaSnake(TChessboard&, TSeaSnakeRecord& record, u8*, std::vector<TSeaSnakeRelocationEntry>&)
+{
+    record = EmptySeaSnakeRecord();
+    return record;
+}
