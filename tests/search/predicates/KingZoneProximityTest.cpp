@@ -71,6 +71,8 @@ TEST(KingZoneProximity, ReachRuleEdges)
         {"6Q1/8/8/8/8/8/1k6/4K3 b - -", "g8", true},    // queen on a diagonal towards the king
         {"6Q1/8/8/3p4/8/8/1k6/4K3 b - -", "g8", false}, // the diagonal closed before the zone
         {"4K3/8/8/8/8/8/1k6/1n4Q1 b - -", "g1", true},  // queen along the first rank to c1; b1 not looked at
+        {"4K3/8/8/8/8/8/1k6/2n3Q1 b - -", "g1", true},  // the unit on c1, the first field next to the king, is not looked at
+        {"4K3/8/8/8/8/8/1k6/3n2Q1 b - -", "g1", false}, // one on d1 closes the way
         {"8/8/8/2N5/8/8/1k6/4K3 b - -", "c5", true},    // knight: distance 3, sum 4
         {"8/8/8/8/8/4N3/1k6/4K3 b - -", "e3", true},    // knight three files, one rank away
         {"8/8/8/4N3/8/8/1k6/4K3 b - -", "e5", false},   // three files and three ranks: sum 6
