@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "core/SeaSnakeRecord.h"
 
 constexpr int PlyStackSlots = 600;
 constexpr int SecondBlockSlots = 13;
@@ -37,6 +38,7 @@ struct TSearchStateData {
     // Fields of the move makers, mate tests and search (one fragment per topic).
 #include "core/SearchStateRules.inc"
 #include "core/SearchStateSearch.inc"
+#include "core/SearchStateHeuristics.inc"
 };
 
 class TSearchState {

@@ -60,6 +60,16 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.PreliminaryPass = 0;
     d.ThreadCountRequestBlocking = 0;
 
+    // A record preset from the heuristics dialog stays for the next solve; the lists go with any record.
+    if (!d.bSeaSnakeRecordPreset) d.SeaSnakeRecord = EmptySeaSnakeRecord();
+    d.bSeaSnakeRejected = 0;
+    d.SeaSnakeSafeFields.Count = 0;
+    d.SeaSnakeFieldsA.Count = 0;
+    d.SeaSnakeFieldsB.Count = 0;
+    d.SeaSnakeFieldsC.Count = 0;
+    d.SeaSnakeTrappedBishopPawns.Count = 0;
+    d.bCanWhitePromoteSafely = 0;
+
     if (!keep) {
         d.OwnerBoard = nullptr;
         d.RootBoard = nullptr;

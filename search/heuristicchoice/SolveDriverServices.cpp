@@ -17,8 +17,12 @@ u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list)
 
 void ClearKeyWhiteFigureAndFindForcedMateHeuristics(TChessboard& board)
 {
-    board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
-    board.HeurParams = ComputeHeurParams(board);
+    // HeurParams is recomputed only when a bit goes: a board without either keeps its parameters as set.
+    for (u32 bit : {(u32)SH_KEYWHITEFIGURE, (u32)SH_FINDFORCEDMATE}) {
+        if (!(board.Heur & bit)) continue;
+        board.Heur &= ~bit;
+        board.HeurParams = ComputeHeurParams(board);
+    }
 }
 
 bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move)

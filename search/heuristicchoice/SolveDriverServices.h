@@ -27,7 +27,8 @@ i8 TryRelaxSpecialHeuristics(TChessboard& board);
 // order of the others; returns the new count.
 u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list);
 
-// Drops SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE from the board and recomputes HeurParams.
+// Drops SH_KEYWHITEFIGURE, then SH_FINDFORCEDMATE, from the board, recomputing HeurParams after each
+// bit that was set; without either bit the board is left as it is.
 void ClearKeyWhiteFigureAndFindForcedMateHeuristics(TChessboard& board);
 
 // The move is in the problem's set of listed first moves, or that set is empty.

@@ -5,7 +5,7 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/heuristicchoice/PinGuard.h"
+#include "search/heuristicchoice/SeaSnakeAnalysis.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
@@ -66,11 +66,9 @@ bool CheckKeyWhiteFigureAfterBlackMove(TChessboard&, TMove*) { return false; }
 // Does not test blockades yet (big material is then never marked as covered).
 bool IsBlockadeWithoutWhiteQueen(const TChessboard&, int) { return false; }
 
-// Stand-in: the core's pin test for the move, without the guard's shortcuts (same answers, slower).
-bool IsMoveBlockedByPin(const TChessboard& board, int from, int, int to, bool white)
+// Does not analyse the pattern yet: no sea snake, the empty record.
+TSeaSnakeRecord AnalyseSeaSnake(TChessboard&, TSeaSnakeRecord& record, u8*, std::vector<TSeaSnakeRelocationEntry>&)
 {
-    return IsPinnedForCapture(board, white, from, to);
+    record = EmptySeaSnakeRecord();
+    return record;
 }
-
-// Stand-in: reports a black pawn above in every case, so no test that needs the file free prunes yet.
-bool IsBlackPawnAboveOnFile(const TChessboard&, int, int) { return true; }

@@ -4,7 +4,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/heuristicchoice/PinGuard.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/probes/Attackers.h"
 #include "search/replyfilters/CheckParrying.h"

@@ -21,11 +21,3 @@ template i8 CheckSpecialHeuristics<true>(TChessboard&, int);
 // Stand-in: no candidate selection yet; the plain fixed-depth search over all of White's moves.
 bool HasWhiteMateInThreeWithCandidatesNoLookup(TChessboard& board) { return HasWhiteMateInThree(board); }
 
-
-// Stand-ins of the counts near the black king: they report the black king crowded by black units and
-// White pawns, so no test that needs an empty neighbourhood prunes yet.
-int CountBlackUnitsNearBlackKing(const TChessboard&) { return 24; }
-u8 CountWhitePawnsNearBlackKingWide(const TChessboard&) { return 255; }
-u8 CountWhitePawnsNearBlackKing(const TChessboard&) { return 255; }
-// Stand-in: no free field on the ring, so no test that needs room around the black king prunes yet.
-u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard&, int) { return 0; }

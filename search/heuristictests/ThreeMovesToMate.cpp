@@ -3,7 +3,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/heuristicchoice/PinGuard.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristictests/CheckParryPredicates.h"
 #include "search/heuristictests/PositionTestPredicates.h"
 #include "search/predicates/BlackKingFreeFields.h"

@@ -14,6 +14,7 @@
 #include "search/probes/BlackMobility.h"
 #include "search/nodes/EngineSupport.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
+#include "search/heuristictests/PositionTestPredicates.h"
 #include "search/predicates/KingZone.h"
 #include "search/predicates/MaterialRisk.h"
 #include "search/movepreparation/WhiteMoveKeys.h"
@@ -447,15 +448,6 @@ u8 TEvaluatorScoring::Run(bool& handOver)
 }
 
 bool HasKeepKingOnEdgeHeuristic(const TChessboard& b) { return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0; }
-
-u8 CountWhitePawnsNearBlackKing(const TChessboard& b)
-{
-    u8 n = 0;
-    for (int f = b.BlackKingFile - 2; f <= b.BlackKingFile + 2; ++f)
-        for (int r = std::max(b.BlackKingRank - 2, 1); r <= std::min(b.BlackKingRank + 1, 6); ++r)
-            if (f >= 0 && f < 8 && b.Fields[MakeSquare(f, r)] == WPAWN) ++n;
-    return n;
-}
 
 int CountBlackFiguresAroundKing(const TChessboard& b)
 {

@@ -5,7 +5,9 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/predicates/UnblockList.h"
+#include "search/movepreparation/BlackFigureMobility.h"
 #include "search/probes/BlackMobility.h"
+#include "search/probes/LineOfPlayTracing.h"
 
 namespace {
 

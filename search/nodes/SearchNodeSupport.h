@@ -28,10 +28,6 @@ u64 GetAllocationFailureCount();
 // Counts one allocation failure that a caller absorbed instead of passing it on.
 void CountAllocationFailure();
 
-// Adds the square of a black figure to the SH_DONTLETFIGUREUNBLOCK list, switching the heuristic on: the
-// index of the new entry, or 255 when nothing was added. HeurParams is left to the caller.
-u8 AddDontLetFigureUnblockField(TChessboard& board, u8 square);
-
 // Black's last move drove his king from an inner field to the edge in a minor-piece ending.
 bool IsBlackKingDrivenToEdge(const TChessboard& board);
 bool IsBlackKingDrivenToEdgeAfterWhiteMove(const TChessboard& child);

@@ -9,9 +9,6 @@
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/predicates/LegalityFilters.h"
 
-// Stand-in: lists no figure and leaves the heuristic off (nothing is pruned for the list).
-u8 AddDontLetFigureUnblockField(TChessboard&, u8) { return 255; }
-
 // Stand-in: never sees the king driven to the edge, so no strict-edge run starts.
 bool IsBlackKingDrivenToEdge(const TChessboard&) { return false; }
 

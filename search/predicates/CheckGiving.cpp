@@ -8,6 +8,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/predicates/FreeMoveTest.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/probes/Attackers.h"
 
@@ -74,47 +75,8 @@ struct TSide {
     // The own figure on `sq` has a move off the line (dx, dy).
     bool CanMoveOffLine(int sq, int dx, int dy) const
     {
-        const u8 code = At(sq);
-        if (!Own(code)) return false;
-        const int f = SquareFile(sq), r = SquareRank(sq);
-        auto offLine = [&](int x, int y) { return !(Sign(x - f) == dx && Sign(y - r) == dy) && !(Sign(x - f) == -dx && Sign(y - r) == -dy); };
-        auto enterable = [&](int x, int y) { return IsOnBoard(x, y) && !Own(At(MakeSquare(x, y))); };
-        switch (FigureType(code)) {
-        case FT_KING: {
-            TChessboard lifted = B;
-            lifted.Fields[sq] = EMPTY;
-            for (int d = 0; d < 9; ++d) {
-                const int x = f + d % 3 - 1, y = r + d / 3 - 1;
-                if (d == 4 || !enterable(x, y) || !offLine(x, y)) continue;
-                if (W ? !lifted.IsFieldAttackedByBlack(x, y) : !lifted.IsFieldAttackedByWhiteByScan(x, y)) return true;
-            }
-            return false;
-        }
-        case FT_PAWN: {
-            const int fwd = W ? 1 : -1;
-            if (IsOnBoard(f, r + fwd) && At(MakeSquare(f, r + fwd)) == EMPTY && dx != 0 && Free(sq, MakeSquare(f, r + fwd))) return true;
-            for (int s : {-1, 1}) {
-                const int x = f + s, y = r + fwd;
-                if (IsOnBoard(x, y) && Enemy(At(MakeSquare(x, y))) && FigureType(At(MakeSquare(x, y))) != FT_KING && offLine(x, y) &&
-                    Free(sq, MakeSquare(x, y)))
-                    return true;
-            }
-            return false;
-        }
-        case FT_KNIGHT:
-            for (int i = 0; i < KnightJumps.Count[sq]; ++i) {
-                const int t = sq + KnightJumps.Offsets[sq][i];
-                if (!Own(At(t)) && Free(sq, t)) return true;
-            }
-            return false;
-        default:
-            for (int d = 0; d < 9; ++d) {
-                const int sx = d % 3 - 1, sy = d / 3 - 1;
-                if (d == 4 || !((sx && sy) ? (code & FT_BISHOP) : (code & FT_ROOK))) continue;
-                if (enterable(f + sx, r + sy) && offLine(f + sx, r + sy) && Free(sq, MakeSquare(f + sx, r + sy))) return true;
-            }
-            return false;
-        }
+        return W ? CanWhiteFigureMoveOffLine(B, SquareFile(sq), SquareRank(sq), dx, dy)
+                 : CanBlackFigureMoveOffLine(B, SquareFile(sq), SquareRank(sq), dx, dy);
     }
 
     u8 ListAttackersLegal(int sq, u8* list) const

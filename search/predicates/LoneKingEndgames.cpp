@@ -9,6 +9,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/KingZoneGeometry.h"
+#include "search/heuristictests/PositionTestPredicates.h"
 
 namespace {
 
@@ -17,28 +18,6 @@ int FirstSquareOf(const TChessboard& b, u8 code)
     for (int sq = 0; sq < 64; ++sq)
         if (b.Fields[sq] == code) return sq;
     return -1;
-}
-
-// Black units other than the king in the 5 x 5 block around the black king.
-int CountBlackUnitsNearBlackKing(const TChessboard& b)
-{
-    int count = 0;
-    for (int f = b.BlackKingFile - 2; f <= b.BlackKingFile + 2; ++f)
-        for (int r = b.BlackKingRank - 2; r <= b.BlackKingRank + 2; ++r)
-            if (IsOnBoard(f, r) && IsBlackFigure(b.Fields[MakeSquare(f, r)]) && b.Fields[MakeSquare(f, r)] != BKING) ++count;
-    return count;
-}
-
-// White pawns two files either side of the black king, from two ranks below it to one above.
-int CountWhitePawnsNearBlackKing(const TChessboard& b)
-{
-    int count = 0;
-    const int f0 = b.BlackKingFile - 2 < 0 ? 0 : b.BlackKingFile - 2, f1 = b.BlackKingFile + 2 > 7 ? 7 : b.BlackKingFile + 2;
-    const int r0 = b.BlackKingRank - 2 < 1 ? 1 : b.BlackKingRank - 2, r1 = b.BlackKingRank + 1 > 6 ? 6 : b.BlackKingRank + 1;
-    for (int f = f0; f <= f1; ++f)
-        for (int r = r0; r <= r1; ++r)
-            if (b.Fields[MakeSquare(f, r)] == WPAWN) ++count;
-    return count;
 }
 
 // A legal black defender of the square that is a figure, or a pawn whose own square is held the

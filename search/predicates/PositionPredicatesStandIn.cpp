@@ -2,7 +2,6 @@
 // slower, never change its answer.
 
 #include "search/predicates/CandidateLookAheads.h"
-#include "search/predicates/KingZoneProximity.h"
 #include "search/predicates/PositionPredicateServices.h"
 
 // Stand-in: reports the knights as not guarding, so the one-colour verification never runs.
@@ -37,15 +36,6 @@ bool CanWhiteFigureMove(const TChessboard&, int, u8) { return false; }
 
 // Stand-in: never claims a released pawn (the blocked-figures probes it needs are not built yet).
 bool DidWhiteMoveReleaseBlackPawn(TChessboard&) { return false; }
-
-// Stand-in: scans the rectangle square by square (no counter shortcut for a single pawn yet).
-bool HasWhitePawnInArea(const TChessboard& board, int fileLo, int rankLo, int fileHi, int rankHi)
-{
-    for (int f = fileLo < 0 ? 0 : fileLo; f <= fileHi && f < 8; ++f)
-        for (int r = rankLo < 0 ? 0 : rankLo; r <= rankHi && r < 8; ++r)
-            if (board.Fields[MakeSquare(f, r)] == WPAWN) return true;
-    return false;
-}
 
 // Stand-in: never credits a figure with stopping a promotion, so a pawn capture earns no allowance.
 bool CanWhiteFigureStopBlackPromotion(TChessboard&, int) { return false; }

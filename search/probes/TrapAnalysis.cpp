@@ -2,6 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/probes/Attackers.h"
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/BlockedWhiteFigures.h"
@@ -30,13 +31,6 @@ int FirstUnitOnFile(const TChessboard& b, int file, int skip)
     return 0;
 }
 
-bool HasBlackPawnAbove(const TChessboard& b, int file, int from)
-{
-    for (int r = from; r <= 6; ++r)
-        if (b.Fields[MakeSquare(file, r)] == BPAWN) return true;
-    return false;
-}
-
 enum class EStep { Stuck, Free, Next };
 
 // The white pawn on the capture square W = (wf, d) in front of the black pawn on `pawn`.
@@ -49,7 +43,7 @@ EStep JudgeWhitePawnOnCaptureSquare(const TChessboard& b, int pawn, int wf, int 
         holders.AddUnique((u8)supporter);
         return EStep::Next;
     }
-    if (!HasBlackPawnAbove(b, wf, d + 1) && !exempt.Contains((u8)w) && !b.IsFieldAttackedByBlack(SquareFile(pawn), SquareRank(pawn))) {
+    if (!IsBlackPawnAboveOnFile(b, wf, d) && !exempt.Contains((u8)w) && !b.IsFieldAttackedByBlack(SquareFile(pawn), SquareRank(pawn))) {
         holders.AddUnique((u8)w);
         return EStep::Stuck;
     }

@@ -105,13 +105,14 @@ TEST(CheckParryPredicates, MobilityAfterWhitePassThatStalematesIsOne)
     EXPECT_EQ(ClassifyBlackMobilityAfterWhiteAnswer(p.Root()), 0);
 }
 
-// Step A of SH_3MOVESTOMATE: at five plies a lone rook cannot net a central king with six free fields,
-// provided the king had six one move earlier too.
+// Step A of SH_3MOVESTOMATE: at five plies a rook cannot net a central king with six free fields,
+// provided the king had six one move earlier too. (The knight far away keeps step B, the kings'
+// distance, out of these cases.)
 TEST(ThreeMovesToMate, FreeFieldStepNeedsBothPositions)
 {
     TSearchProblem p;
     std::string error;
-    ASSERT_TRUE(p.SetUp("8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 3, error)) << error;
+    ASSERT_TRUE(p.SetUp("8/8/8/3k4/8/8/8/R3K2N w - - 0 1", 3, error)) << error;
     TChessboard& b = p.Root();
     TChessboard parent = b;
     b.Parent = &parent;
@@ -120,7 +121,7 @@ TEST(ThreeMovesToMate, FreeFieldStepNeedsBothPositions)
     ASSERT_TRUE(b.FigureFieldsValid);
     EXPECT_TRUE(IsThreeMovesToMateBroken(b));
     // A parent whose king was hemmed in (on the edge with few fields) keeps the position.
-    ASSERT_TRUE(p.SetUp("8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 3, error)) << error;
+    ASSERT_TRUE(p.SetUp("8/8/8/3k4/8/8/8/R3K2N w - - 0 1", 3, error)) << error;
     TSearchProblem q;
     ASSERT_TRUE(q.SetUp("3k4/R7/8/8/8/8/8/4K3 w - - 0 1", 3, error)) << error;
     TChessboard& c = p.Root();
@@ -128,7 +129,7 @@ TEST(ThreeMovesToMate, FreeFieldStepNeedsBothPositions)
     c.PliesLeft = 5;
     EXPECT_FALSE(IsThreeMovesToMateBroken(c));
     // A white pawn on rank 5 to 7 skips the step.
-    ASSERT_TRUE(p.SetUp("8/8/8/3k3P/8/8/8/R3K3 w - - 0 1", 3, error)) << error;
+    ASSERT_TRUE(p.SetUp("8/8/8/3k3P/8/8/8/R3K2N w - - 0 1", 3, error)) << error;
     TChessboard& d = p.Root();
     TChessboard parentD = d;
     d.Parent = &parentD;
