@@ -7,7 +7,8 @@
 #   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
 #                        tests labelled `slow` left out
 #   tsan    build-tsan/  thread sanitizer over the programs whose tests run many threads on shared objects
-#                        (platform, registers, tablebase, and the stop, pause, skip and own-stop tests of the search)
+#                        (platform, registers, tablebase, the precalculated data's register shared by threads, and the
+#                        stop, pause, skip and own-stop tests of the search)
 #   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
 #                        `slow` left out
 # A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
@@ -124,7 +125,7 @@ for stage in "${stages[@]}"; do
       fi
       stage_targets=(kvtests_platform kvtests_registers kvtests_tablebase kvtests_search_control kvtests_precalc
                      kvtests_search_threads_control)
-      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc|search_threads_control)$')
+      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc_threads|search_threads_control)$')
       run_stage tsan "$dir" native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" && rc=0 || rc=$? ;;
     win)

@@ -96,12 +96,16 @@ void ExpectSameKeys(int threads, bool all, const char* what)
     }
 }
 
-TEST(WorkerScheduler, FindsThePlainKeysOnAnyThreadCount)
+// One instance per thread count, so that the test command can run them side by side.
+class SchedulerThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(SchedulerThreads, FindsThePlainKeys)
 {
-    for (const int threads : {1, 2, 8})
-        for (const bool all : {true, false})
-            ExpectSameKeys(threads, all, all ? "all solutions" : "one solution");
+    for (const bool all : {true, false}) ExpectSameKeys(GetParam(), all, all ? "all solutions" : "one solution");
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkerScheduler, SchedulerThreads, ::testing::Values(1, 2, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 // With room for one scheduler worker in the process, every other start fails: the node waits for the
 // live worker, tries again, and searches the move itself when nothing is live.
