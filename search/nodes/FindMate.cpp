@@ -145,7 +145,10 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     TSearchResult result;
     if (ProbeGlobalRegister(result)) return result;
     if (UseTemporaryRegister && ProbeTemporaryRegister(result)) return result;
-    if (D < 4) Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+    if (D < 4) {
+        Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+        ++ThreadNodeTally;
+    }
     if (D == 1) return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
     if (D > 16 && B.RootPliesLeft - D < 10 && !((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) &&
         B.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdge(B)) {

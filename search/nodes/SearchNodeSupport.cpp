@@ -23,6 +23,8 @@ bool IsMoveInShortList(const TKeyMoveRing* ring, const TMove& move)
     return false;
 }
 
+thread_local u64 ThreadNodeTally = 0;
+
 bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16, const TChessboard& board, u32 heur, u32 heurParams)
 {
     try {
