@@ -20,8 +20,6 @@ bool MatchesZugzwangTrianglePosition(const TChessboard& board);
 void MoveZugzwangTriangleMovesToFront(TChessboard& board, u8 count, TMove* moves);
 // A test over the ply stack's listed pawn fields near the field's file (sea snake).
 bool HasFreeListedPawnNearFile(const TChessboard& board, int field);
-// White moves taken from the problem's move records; returns the count.
-u8 EvaluateProblemMoveRecords(TChessboard& board, TMove* out);
 
 struct TKeyFigurePin {
     u8 Square;  // 255: no pin

@@ -29,9 +29,6 @@ void MoveZugzwangTriangleMovesToFront(TChessboard&, u8, TMove*) {}
 // Stand-in: keeps no listed pawn fields yet.
 bool HasFreeListedPawnNearFile(const TChessboard&, int) { return false; }
 
-// Stand-in: reads no move records yet.
-u8 EvaluateProblemMoveRecords(TChessboard&, TMove*) { return 0; }
-
 // Stand-in: proves nothing, so the node searches.
 bool FindQuickerMateWithAdditionalMoves(TChessboard&) { return false; }
 
