@@ -48,6 +48,9 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.DynamicUnblockRetry = 0;
     d.DoubtfulReason = 0;
     d.HandOverMode = 0;
+    d.LevelTargetFields = 255;
+    d.LevelTargetIndex = 0;
+    d.LevelTargetMode = 255;
     // Passes of the solve driver and FindForcedMate settings. The initial level and the custom flag
     // keep their values: the heuristics dialog sets them for the next solve.
     d.KeptMove = TMove{0, 0, 0, 0};

@@ -91,6 +91,13 @@ struct TFirstMoveRecord {
 };
 using TFirstMoveMap = std::map<u32, TFirstMoveRecord>;
 
+// A position the play after a first move was seen to reach: its board and the squares listed for it.
+struct TFirstMovePositionRecord {
+    TChessboard Reference{};
+    u8 Fields[23] = {};
+    u8 Count = 0;
+};
+
 // One Black defence met by a best-defence analysis, with the work spent on it.
 struct TDefenceResult {
     u32 Move = 0;   // a TMove as its four bytes
@@ -213,6 +220,8 @@ public:
     std::map<TPositionSquares, std::vector<u8>> SeaSnakeCache;
     std::map<u8, u8> RootFigureSquares;
     std::set<u32> ListedFirstMoves;
+    // Keyed by the first move (from, to, promotion figure); written before the searches that read it start.
+    std::map<u32, TFirstMovePositionRecord> FirstMoveRecords;
     std::set<u32> DefenceAnalysisMoves;
     std::set<std::wstring> Tags;
     std::unique_ptr<TFirstMoveMap> FirstMoveMap;

@@ -4,6 +4,9 @@
 
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
 #include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionType.h"
@@ -178,8 +181,12 @@ bool Decode(const TGlobalSubregister& s, u64 index, TChessboard& board, bool paw
 }
 
 // Larger material is covered only in the blockades with a single white queen that custom types describe.
+// Positions with more men than a material type holds: the single-queen-mate pattern (recognised in the
+// search, or at a later position of the play under SH_SINGLEQUEENMATE), or a blockade at the search root.
 bool QualifiesForCustomType(const TChessboard& board)
 {
+    if (board.Problem && board.Problem->ContinuationAnalysisActive && (board.Heur & SH_SINGLEQUEENMATE)) return true;
+    if (board.PlyStack && board.PlyStack->SearchState.Data.LevelTargetMode <= 1) return true;
     if (board.PliesLeft != board.RootPliesLeft) return false;
     return IsBlockadeWithoutWhiteQueen(board, 0) || IsBlockadeWithoutWhiteQueen(board, 1);
 }

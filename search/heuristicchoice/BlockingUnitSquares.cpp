@@ -1,5 +1,9 @@
 #include "search/heuristicchoice/BlockingUnitSquares.h"
 
+#include <cstring>
+
+#include "core/PlyStack.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/probes/Attackers.h"
 
 namespace {
@@ -29,4 +33,17 @@ void CollectBlockingUnitSquares(const TChessboard& board, TFieldList<64>& fixed,
         fixed.AddUnique((u8)field);
         if (!IsFieldDefendedByBlackFigureOrPawnChain(board, SquareFile(field), SquareRank(field))) undefended.AddUnique((u8)field);
     }
+}
+
+void CollectBlockingUnitSquares(TChessboard& board)
+{
+    if (!board.PlyStack) return;
+    TFieldList<64> fixed, undefended;
+    CollectBlockingUnitSquares(board, fixed, undefended);
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    static_assert(sizeof d.BlockingUnitFields == sizeof fixed && sizeof d.UndefendedBlockingPawnFields == sizeof undefended);
+    std::memcpy(d.BlockingUnitFields.Fields, fixed.Fields, fixed.Count);
+    d.BlockingUnitFields.Count = fixed.Count;
+    std::memcpy(d.UndefendedBlockingPawnFields.Fields, undefended.Fields, undefended.Count);
+    d.UndefendedBlockingPawnFields.Count = undefended.Count;
 }

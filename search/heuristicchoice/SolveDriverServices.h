@@ -42,8 +42,5 @@ bool ApplyInitialPassEdgeHeuristics(TChessboard& board);
 // Swaps SH_KEEPKINGONTHEEDGE for its queen-and-bishop form when the settings and White's material ask.
 void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard& board);
 
-// Under SH_SINGLEQUEENMATE: the level search of the single-queen mate; adds the keys it proves.
-bool SolveSingleQueenMate(TChessboard& board, TKeyMoveList& keyMoves);
-
 // The black bishop on the field has moves enough to be worth keeping for one-colour play.
 bool HasBlackBishopEnoughMoves(const TChessboard& board, int field);

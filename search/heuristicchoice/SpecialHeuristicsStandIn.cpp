@@ -37,9 +37,6 @@ i8 TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
 // Stand-in: keeps SH_KEEPKINGONTHEEDGE in its ordinary form.
 void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard&) {}
 
-// Stand-in: proves nothing, so the passes search as usual.
-bool SolveSingleQueenMate(TChessboard&, TKeyMoveList&) { return false; }
-
 // Stand-in: never keeps a black bishop for one-colour play, so that simplification is not taken.
 bool HasBlackBishopEnoughMoves(const TChessboard&, int) { return false; }
 
@@ -48,17 +45,6 @@ bool HasBlackBishopEnoughMoves(const TChessboard&, int) { return false; }
 
 // Does not pack any parameters yet; with no heuristics (Heur 0) the packed value is 0 anyway.
 u32 ComputeHeurParams(const TChessboard&) { return 0; }
-
-// Does not recognise the single-queen-mate pattern yet.
-bool DetectSingleQueenMate(TChessboard&) { return false; }
-
-// Does not collect the blocking units yet: both lists are left empty.
-void CollectBlockingUnitSquares(TChessboard& board)
-{
-    if (!board.PlyStack) return;
-    board.PlyStack->SearchState.Data.BlockingUnitFields.Count = 0;
-    board.PlyStack->SearchState.Data.UndefendedBlockingPawnFields.Count = 0;
-}
 
 // Does not test the key white figure by play yet: the heuristic is dropped (nothing pruned by it).
 bool CheckKeyWhiteFigureAfterBlackMove(TChessboard&, TMove*) { return false; }

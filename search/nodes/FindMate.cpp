@@ -28,6 +28,7 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/nodes/MoveLevelHeuristicTests.h"
 #include "search/predicates/PositionPredicateServices.h"
+#include "search/predicates/ProblemMoveRecords.h"
 #include "search/nodes/PositionRepetition.h"
 #include "search/nodes/RefusedSquaresMate.h"
 #include "search/nodes/SearchNodeSupport.h"
@@ -151,7 +152,10 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
         if (ProbeGlobalRegister(result)) return result;
         if (UseTemporaryRegister && ProbeTemporaryRegister(result)) return result;
     }
-    if (D < 4) Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+    if (D < 4) {
+        Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+        ++ThreadNodeTally;
+    }
     if (D == 1) {
         if (RegisterFree) return HasWhiteMateInOneWithRefusedSquares(B) ? SR_MATE : SR_NOMATE;
         return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;

@@ -6,6 +6,7 @@
 #include "problems/ProblemContext.h"
 #include "search/nodes/BlockBlackPawnsReSearch.h"
 #include "search/nodes/FindMate.h"
+#include "search/nodes/SearchNodeSupport.h"
 #include "core/SpecialHeuristicNames.h"
 
 namespace {
@@ -37,6 +38,7 @@ bool DeepeningSearch(TChessboard& board)
     TProblemContext& problem = *board.Problem;
     ++s.DeepeningNesting;
     const TDeepeningEntry entry{problem.NodeCounter.load(), s.DepthReduction, s.AdditionalMovesAllowance};
+    const u64 entryTally = ThreadNodeTally;
     const int d0 = board.PliesLeft;
     const int last = std::min(MaxPlies, d0);
     const bool outermost = s.DeepeningNesting == 1;
@@ -87,6 +89,8 @@ bool DeepeningSearch(TChessboard& board)
     board.PliesLeft = (u16)d0;
     // Probe nodes are not the solve's work: every increment made meanwhile, by any thread, is dropped.
     problem.NodeCounter.exchange(entry.Nodes);
+    // The dropped nodes leave this thread's tally too, so that an enclosing probe does not take them off twice.
+    ThreadNodeTally = entryTally;
     s.DepthReduction = outermost ? 0 : entry.Reduction;
     s.AdditionalMovesAllowance = outermost ? 0 : entry.Allowance;
     --s.DeepeningNesting;

@@ -23,6 +23,8 @@ bool IsMoveInShortList(const TKeyMoveRing* ring, const TMove& move)
     return false;
 }
 
+thread_local u64 ThreadNodeTally = 0;
+
 namespace {
 
 u64 HeuristicPositionKey(u32 heur, u32 heurParams) { return (u64)heur | ((u64)heurParams << 32); }

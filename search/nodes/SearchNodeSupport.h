@@ -28,6 +28,10 @@ u64 GetAllocationFailureCount();
 // Counts one allocation failure that a caller absorbed instead of passing it on.
 void CountAllocationFailure();
 
+// The nodes this thread has added to its problems' node counters: a probe whose nodes are not the solve's
+// work takes its own share back off the shared counter, leaving the other threads' counts alone.
+extern thread_local u64 ThreadNodeTally;
+
 // Black's last move drove his king from an inner field to the edge in a minor-piece ending.
 bool IsBlackKingDrivenToEdge(const TChessboard& board);
 bool IsBlackKingDrivenToEdgeAfterWhiteMove(const TChessboard& child);

@@ -2,6 +2,8 @@
 #include "search/nodes/RegisterProbe.h"
 #include "search/nodes/SolveProblem.h"
 
+#include "search/predicates/ProblemMoveRecords.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -90,6 +92,7 @@ private:
     bool PrepareFirstMoves(i8& result);
     bool TakeProvedMoves(u8 proved, i8& result);
     bool TryBlockedPawnsSearch(i8& result);
+    bool TrySingleQueenMateLevelSearch(i8& result);
     void SetUpPasses();
     void ApplyOneColourSimplification();
     void UndoOneColourSimplification();
@@ -227,10 +230,7 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         result = SP_PREPARED_ONLY;
         return true;
     }
-    if (Keys && SolveSingleQueenMate(B, *Keys) && IsSingleSolution()) {
-        result = SP_KEY_FOUND;
-        return true;
-    }
+    if (Keys && TrySingleQueenMateLevelSearch(result)) return true;
     const u8 flagged = CountFlaggedMoves(Count, Moves);
     if (Plies > 13 && flagged > 1 && AllowThreadCountRequest && !S.ThreadCountRequestBlocking && !P.ThreadCountRequested) {
         P.ThreadCountRequested = 1;
@@ -287,6 +287,27 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
         result = SP_KEY_FOUND;
         return true;
     }
+    Count = RemoveListedMoves(Count, Moves, *Keys);
+    return false;
+}
+
+// Under SH_SINGLEQUEENMATE the level search may prove keys first; the passes then search the other moves
+// with the heuristics they had. True when the solve ends here (result set).
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::TrySingleQueenMateLevelSearch(i8& result)
+{
+    const size_t before = Keys->Size();
+    const u32 heur = B.Heur, heurParams = B.HeurParams;
+    if (!RunSingleQueenMateLevelSearch(B, *Keys)) return false;
+    B.Heur = heur;
+    B.HeurParams = heurParams;
+    if (Keys->Size() == before) return false;
+    Found = SP_KEY_FOUND;
+    if (IsSingleSolution() || StopsOnKeyCount()) {
+        result = SP_KEY_FOUND;
+        return true;
+    }
+    for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i], P.Description.c_str());
     Count = RemoveListedMoves(Count, Moves, *Keys);
     return false;
 }

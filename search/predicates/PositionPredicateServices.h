@@ -18,12 +18,6 @@ bool MatchesZugzwangTrianglePosition(const TChessboard& board);
 void MoveZugzwangTriangleMovesToFront(TChessboard& board, u8 count, TMove* moves);
 // A test over the ply stack's listed pawn fields near the field's file (sea snake).
 bool HasFreeListedPawnNearFile(const TChessboard& board, int field);
-// White moves taken from the problem's move records; returns the count.
-u8 EvaluateProblemMoveRecords(TChessboard& board, TMove* out);
-
-// The white figure on the square can reach and hold every promotion square of some black pawn on its
-// second rank.
-bool CanWhiteFigureStopBlackPromotion(TChessboard& board, int square);
 
 struct TKeyFigurePin {
     u8 Square;  // 255: no pin
@@ -38,6 +32,4 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 // The white figure on the field has a legal move.
 bool CanWhiteFigureMove(const TChessboard& board, int field, u8 flag);
 
-// The white figure on the square is the sole guard that keeps a black pawn on its second rank from
-// promoting: it reaches and holds every promotion field of that pawn.
-bool CanWhiteFigureStopBlackPromotion(TChessboard& board, int field);
+// (CanWhiteFigureStopBlackPromotion: search/predicates/FindForcedMateSliderHelpers.h)

@@ -25,9 +25,6 @@ void MoveZugzwangTriangleMovesToFront(TChessboard&, u8, TMove*) {}
 // Stand-in: keeps no listed pawn fields yet.
 bool HasFreeListedPawnNearFile(const TChessboard&, int) { return false; }
 
-// Stand-in: reads no move records yet.
-u8 EvaluateProblemMoveRecords(TChessboard&, TMove*) { return 0; }
-
 // Stand-in: proves nothing, so the node searches.
 bool FindQuickerMateWithAdditionalMoves(TChessboard&) { return false; }
 
@@ -36,6 +33,3 @@ bool CanWhiteFigureMove(const TChessboard&, int, u8) { return false; }
 
 // Stand-in: never claims a released pawn (the blocked-figures probes it needs are not built yet).
 bool DidWhiteMoveReleaseBlackPawn(TChessboard&) { return false; }
-
-// Stand-in: never credits a figure with stopping a promotion, so a pawn capture earns no allowance.
-bool CanWhiteFigureStopBlackPromotion(TChessboard&, int) { return false; }

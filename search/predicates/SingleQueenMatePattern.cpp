@@ -1,5 +1,9 @@
 #include "search/predicates/SingleQueenMatePattern.h"
 
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/SingleQueenMateFields.h"
+
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/predicates/CheckGiving.h"
@@ -165,5 +169,29 @@ bool IsSingleQueenMatePattern(TChessboard& b, u8 variant)
         }
     }
     if (b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights == 0 && b.WhitePawns == 1) return CoreTest(b, variant);
+    return false;
+}
+
+bool DetectSingleQueenMate(TChessboard& b)
+{
+    if (!b.PlyStack) return false;
+    TSearchState& state = b.PlyStack->SearchState;
+    TSearchStateData& d = state.Data;
+    if (IsSingleQueenMatePattern(b, 0)) {
+        d.LevelTargetFields = GetPackedCandidateFields(b);
+        state.List.clear();
+        if (d.LevelTargetFields != NoPackedFields) {
+            b.Heur |= SH_SINGLEQUEENMATE;
+            d.LevelTargetMode = 0;
+        }
+    }
+    if (b.Heur & SH_SINGLEQUEENMATE) return true;
+    if (IsSingleQueenMatePattern(b, 1)) {
+        state.List.clear();
+        b.Heur |= SH_SINGLEQUEENMATE;
+        d.LevelTargetMode = 1;
+        return true;
+    }
+    d.LevelTargetMode = 255;
     return false;
 }

@@ -7,6 +7,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"
 #include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/FindForcedMateSliderHelpers.h"
 #include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/PassProbes.h"

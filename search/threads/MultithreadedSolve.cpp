@@ -1,5 +1,7 @@
 #include "search/threads/MultithreadedSolve.h"
 
+#include "search/predicates/ProblemMoveRecords.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -155,7 +157,11 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     }
     if (Keys) {
         const size_t before = Keys->Size();
-        if (SolveSingleQueenMate(B, *Keys) && Keys->Size() > before) {
+        const u32 heur = B.Heur, heurParams = B.HeurParams;
+        const bool levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
+        // The passes search the other moves with the heuristics they had.
+        if (levelProved) B.Heur = heur, B.HeurParams = heurParams;
+        if (levelProved && Keys->Size() > before) {
             Found = SP_KEY_FOUND;
             if (IsSingleSolution() || StopsOnKeyCount()) {
                 result = SP_KEY_FOUND;

@@ -11,7 +11,9 @@
 #include "registers/global/PositionIndex.h"
 #include "registers/global/SubregisterLoader.h"
 #include "search/heuristicchoice/BlockingUnitSquares.h"
+#include "core/PlyStack.h"
 #include "tests/registers/PrecalcTestSupport.h"
+#include "tests/support/FenPositions.h"
 #include "tests/support/GlobalGuard.h"
 
 namespace {
@@ -153,6 +155,22 @@ TEST(CustomPositionTypes, FiveMenBesidesKingsKeepTheirMaterialKey)
     TFieldList<64> fixed, undefended;
     EXPECT_EQ(GetPositionTypeKey(board, fixed, undefended), 149130u);
     EXPECT_EQ(fixed.Count, 0);
+}
+
+// Away from the search root a large position gets its custom type only once the single-queen-mate pattern
+// was recognised on the thread (the ply stack's variant 0 or 1).
+TEST(CustomPositionTypes, SingleQueenPatternGivesTheCustomKeyBelowTheRoot)
+{
+    TFenBoard b(std::string(ExampleBoard) + " w - - 0 1", 13);
+    b->PliesLeft = 11;
+    TSearchStateData& d = b->PlyStack->SearchState.Data;
+    TFieldList<64> fixed, undefended;
+    d.LevelTargetMode = 255;
+    EXPECT_EQ(GetPositionTypeKey(*b, fixed, undefended), 0u);
+    d.LevelTargetMode = 1;
+    const u64 key = GetPositionTypeKey(*b, fixed, undefended);
+    EXPECT_EQ(key, Describe(Placement(ExampleBoard)).Key);
+    EXPECT_EQ(key & 1, 1u);
 }
 
 TEST(CustomPositionTypes, BadDefinitionsAreRefusedWithTheirReason)

@@ -1,5 +1,9 @@
 // The single-queen-mate pattern on the positions that show its routes and its core test.
 #include "search/predicates/SingleQueenMatePattern.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/SingleQueenMateFields.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -35,6 +39,28 @@ TEST(IsSingleQueenMatePattern, Routes)
     EXPECT_TRUE(IsSingleQueenMatePattern(*promotes, 0));
     TFenBoard guarded("rb6/p1p3kP/P1K5/8/8/8/8/8 w - -", 11);
     EXPECT_FALSE(IsSingleQueenMatePattern(*guarded, 0));
+}
+
+} // namespace
+
+namespace {
+
+// The detector sets SH_SINGLEQUEENMATE with its target squares and variant, and marks "no pattern".
+TEST(DetectSingleQueenMate, SetsTheHeuristicAndItsTargets)
+{
+    TFenBoard b("rb6/p1p5/P1K5/8/8/7k/8/Q7 b - -", 10);
+    b->Heur = 0;
+    EXPECT_TRUE(DetectSingleQueenMate(*b));
+    EXPECT_TRUE(b->Heur & SH_SINGLEQUEENMATE);
+    const TSearchStateData& d = b->PlyStack->SearchState.Data;
+    ASSERT_LE(d.LevelTargetMode, 1);
+    if (d.LevelTargetMode == 0) EXPECT_NE(d.LevelTargetFields, NoPackedFields);
+
+    TFenBoard free("rb6/p7/P1K5/8/8/7k/8/Q7 b - -", 10);
+    free->Heur = 0;
+    EXPECT_FALSE(DetectSingleQueenMate(*free));
+    EXPECT_EQ(free->Heur, 0u);
+    EXPECT_EQ(free->PlyStack->SearchState.Data.LevelTargetMode, 255);
 }
 
 } // namespace

@@ -1,0 +1,145 @@
+// The level search of the single-queen mate against plain exhaustive play, and what it leaves in the
+// temporary register.
+#include <gtest/gtest.h>
+
+#include "core/PlyStack.h"
+#include "problems/ProblemRegisters.h"
+#include "core/SpecialHeuristicNames.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/SingleQueenMateFields.h"
+#include "search/multithreading/SingleQueenLevelSearch.h"
+#include "search/nodes/FoundKeyMoves.h"
+#include "search/predicates/LevelSearchHelpers.h"
+#include "search/predicates/ProblemMoveRecords.h"
+#include "tests/search/KeySetTestSupport.h"
+
+namespace {
+
+struct TLevelCase {
+    const char* Fen;
+    int N;
+};
+
+// Puts the root under SH_SINGLEQUEENMATE alone, without a detected pattern (the search finds its targets).
+void ArmLevelSearch(TSearchProblem& p)
+{
+    TChessboard& root = p.Root();
+    root.Heur = SH_SINGLEQUEENMATE;
+    root.HeurParams = ComputeHeurParams(root);
+    p.State().LevelTargetMode = 255;
+    p.State().LevelTargetFields = NoPackedFields;
+    p.State().LevelTargetIndex = 0;
+}
+
+std::vector<std::string> LevelSearchKeys(const std::string& fen, int n, bool& proved)
+{
+    TSearchProblem p;
+    std::string error;
+    if (!p.SetUp(fen, n, error)) {
+        ADD_FAILURE() << fen << ": " << error;
+        return {};
+    }
+    p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
+    ArmLevelSearch(p);
+    TKeyMoveList found;
+    proved = RunSingleQueenMateLevelSearch(p.Root(), found);
+    return SortedKeys(found.Moves);
+}
+
+// Lone black king against the queen, and with more men that cannot move.
+const TLevelCase LevelCases[] = {
+    {"7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 2},
+    {"k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", 2},
+    {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 2},
+    {"8/8/8/8/8/8/5K1k/Q7 w - - 0 1", 2},
+    {"6k1/8/5K2/8/8/8/8/Q7 w - - 0 1", 3},
+    {"k7/8/2K5/8/8/8/8/7Q w - - 0 1", 3},
+    {"7k/8/8/5K2/8/8/8/1Q6 w - - 0 1", 3},
+    {"7k/7p/5K1P/8/8/8/8/Q7 w - - 0 1", 2},
+    {"k7/p7/P1K5/8/8/8/8/7Q w - - 0 1", 3},
+    {"rb6/p1p5/P1K5/1Q6/8/7P/7p/7k w - - 0 1", 2},
+    {"rb6/p1p5/P1K5/8/8/7k/8/Q7 w - - 0 1", 3},
+};
+
+TEST(SingleQueenLevelSearch, ProvesOnlyExactKeys)
+{
+    int proved = 0;
+    for (const TLevelCase& c : LevelCases) {
+        bool ok = false;
+        const std::vector<std::string> level = LevelSearchKeys(c.Fen, c.N, ok);
+        const std::vector<std::string> exact = ExhaustiveKeys(c.Fen, c.N);
+        EXPECT_EQ(ok, !level.empty()) << c.Fen;
+        for (const std::string& k : level) EXPECT_TRUE(std::binary_search(exact.begin(), exact.end(), k)) << c.Fen << ": " << k;
+        if (ok) ++proved;
+    }
+    EXPECT_GT(proved, 0);
+}
+
+void EnableRegister(TSearchProblem& p)
+{
+    SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
+    p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
+}
+
+// A White node three plies from the end of a long problem (so that it may store), with the target a1.
+TChessboard LevelNode(TSearchProblem& p)
+{
+    TChessboard b = p.Root();
+    b.PliesLeft = 3;
+    b.Heur = SH_SINGLEQUEENMATE;
+    b.HeurParams = ComputeHeurParams(b);
+    p.State().LevelTargetFields = 0xFFFFFF00u;
+    p.State().LevelTargetIndex = 0;
+    p.State().LevelTargetMode = 0;
+    return b;
+}
+
+// The queen on a1 is boxed in, and the rook mates at once: the level search, which tries the queen's
+// moves alone, finds nothing. That is no verdict: the register must not call the position "no mate"
+// (it did once, so the core search took the mate for none), only keep the finding under its heuristics.
+TEST(SingleQueenLevelSearch, StoresNoPlainNoMateFromTheQueenMovesAlone)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/PP6/QN2R3 w - - 0 1", 6, error)) << error;
+    EnableRegister(p);
+    TChessboard b = LevelNode(p);
+    EXPECT_LT(LevelSearchWithAggregatedRegister(b, 0), 1);
+    TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+    EXPECT_NE(reg.Find(3, b, 0, 0), SR_NOMATE);
+    EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), SR_DOUBTFUL);
+    TChessboard exact = p.Root();
+    exact.PliesLeft = 3;
+    EXPECT_TRUE(DoesWhiteMateByExhaustivePlay(exact));
+}
+
+// A stopped search stores nothing at all, neither as a fact nor under its heuristics.
+TEST(SingleQueenLevelSearch, StoresNothingWhenStopped)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 6, error)) << error;
+    EnableRegister(p);
+    TChessboard b = LevelNode(p);
+    p.Problem.SolveState.RequestStop();
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_NOMATE);
+    TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+    EXPECT_EQ(reg.Find(3, b, 0, 0), SR_NOANSWER);
+    EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), SR_NOANSWER);
+    EXPECT_EQ(reg.GetElementsCount(), 0u);
+}
+
+// A mate the level search proves (Qb8 mates) is a fact of the position, stored as such.
+TEST(SingleQueenLevelSearch, StoresAProvedMate)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 6, error)) << error;
+    EnableRegister(p);
+    TChessboard b = LevelNode(p);
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_MATE);
+    EXPECT_EQ(p.Problem.TemporaryRegister->Find(3, b, 0, 0), SR_MATE);
+}
+
+} // namespace
