@@ -41,16 +41,7 @@ int ProbeRegister(const TChessboard& board, u16 limit)
         if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
     }
     if (!IsRegisterKeyUsable(board)) return -1;
-    TRegisterCounts counts;
-    bool found;
-    {
-        TSharedSpinLockGuard guard(reg->TableLock);
-        found = reg->Table.HasBuckets() &&
-                reg->Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
-    }
-    if (!found) return -1;
-    const u8 answer = AnswerFromRegisterCounts(counts, limit);
-    return answer == ProbeNoAnswer ? -1 : answer;
+    return LookUpRegisterAnswer(*reg, board, limit);
 }
 
 // Stores a result for `depth` plies. `exact`: every step of the search was a proof (see the header); a

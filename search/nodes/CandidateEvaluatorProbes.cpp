@@ -19,20 +19,8 @@ constexpr u16 MaxUnrecordedRootPlies = 9;
 // is a mate (else stalemate).
 bool IsMateInTwoAfterWhiteMove(TChessboard& child)
 {
-    TMove replies[MaxMovesPerPosition];
-    const u8 n = GenerateFullBlackMoveList(child, replies);
-    bool anyReply = false;
-    TChessboard& reply = *child.PlyStack->ChildSlot(child.PliesLeft);
-    for (int j = 0; j < n; ++j) {
-        reply = child;
-        reply.Parent = &child;
-        const i8 made = reply.MakeBlackMove(&replies[j], false);
-        if (made == 0) continue;
-        if (made < 0) return false;
-        anyReply = true;
-        if (!reply.HasWhiteMateInOne()) return false;
-    }
-    return anyReply || child.BlackKingChecker >= 0;
+    bool stalemate;
+    return AreAllRepliesAnswered(child, [](TChessboard& reply) { return reply.HasWhiteMateInOne(); }, stalemate);
 }
 
 // Plain play under a special heuristic may have refused moves of either side, so only a board without

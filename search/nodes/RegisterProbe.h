@@ -4,6 +4,8 @@
 #include "core/Chessboard.h"
 #include "search/nodes/ShortMateSearches.h"
 
+class TAggregatedTemporaryChessboardRegister;
+
 // Stipulations shorter than this many plies are searched faster than the register answers them, so their
 // searches neither look up nor store.
 constexpr u16 RegisterMinRootPlies = 10;
@@ -23,3 +25,8 @@ inline bool IsRegisterApplicable(const TChessboard& board)
 {
     return IsProblemLongEnoughForRegister(board) && IsRegisterKeyUsable(board);
 }
+
+// What the register's main table knows of the position at `limit` plies: 1 a mate within them, 0 no mate
+// within them, -1 nothing that answers (no entry, or contradictory counts). The caller has asked the rules
+// above and its own depth conditions first.
+int LookUpRegisterAnswer(TAggregatedTemporaryChessboardRegister& reg, const TChessboard& board, u16 limit);

@@ -36,16 +36,7 @@ int LookUpShortMate(const TChessboard& board, TShortSearch kind)
         const TSearchStateData& s = board.PlyStack->SearchState.Data;
         if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
     }
-    TRegisterCounts counts;
-    bool found;
-    {
-        TSharedSpinLockGuard guard(reg->TableLock);
-        found = reg->Table.HasBuckets() &&
-                reg->Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
-    }
-    if (!found) return -1;
-    const u8 answer = AnswerFromRegisterCounts(counts, RegisterDepth(kind));
-    return answer == ProbeNoAnswer ? -1 : answer;
+    return LookUpRegisterAnswer(*reg, board, RegisterDepth(kind));
 }
 
 // A search cancelled from outside keeps its answer to itself, so that nothing half-finished reaches
@@ -157,4 +148,18 @@ bool HasWhiteMateInFour(TChessboard& board)
 {
     if (board.PliesLeft < MateInFourPlies) return HasWhiteMateInThree(board);
     return RunShortMateSearch(board, TShortSearch::Four);
+}
+
+int LookUpRegisterAnswer(TAggregatedTemporaryChessboardRegister& reg, const TChessboard& board, u16 limit)
+{
+    TRegisterCounts counts;
+    bool found;
+    {
+        TSharedSpinLockGuard guard(reg.TableLock);
+        found = reg.Table.HasBuckets() &&
+                reg.Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
+    }
+    if (!found) return -1;
+    const u8 answer = AnswerFromRegisterCounts(counts, limit);
+    return answer == ProbeNoAnswer ? -1 : answer;
 }
