@@ -37,6 +37,7 @@ struct TSearchStateData {
     // Fields of the move makers, mate tests and search (one fragment per topic).
 #include "core/SearchStateRules.inc"
 #include "core/SearchStateSearch.inc"
+#include "core/SearchStateHeuristics.inc"
 };
 
 class TSearchState {

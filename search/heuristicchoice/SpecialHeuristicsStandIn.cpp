@@ -44,9 +44,6 @@ bool HasBlackBishopEnoughMoves(const TChessboard&, int) { return false; }
 // Neutral stand-ins for services of the special heuristics that the chess core calls. Each one
 // never prunes: it answers "no pattern", "no change".
 
-// Does not pack any parameters yet; with no heuristics (Heur 0) the packed value is 0 anyway.
-u32 ComputeHeurParams(const TChessboard&) { return 0; }
-
 // Does not recognise the single-queen-mate pattern yet.
 bool DetectSingleQueenMate(TChessboard&) { return false; }
 
