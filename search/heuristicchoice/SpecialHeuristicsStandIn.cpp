@@ -3,6 +3,8 @@
 
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
@@ -17,20 +19,36 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& board, TMove*, TMove* out
     return {GenerateFullWhiteMoveList(board, out), 0};
 }
 
-// Stand-in: chooses no special heuristic (Heur and HeurParams 0) and keeps the moves as they are.
+// Stand-in: only chooses the heuristics (see RunSpecialHeuristicsChoiceSteps), leaves the root's node
+// flags as they are and keeps the moves as they are.
 u8 SolvePosition(TChessboard& board, u8 count, TMove*, u8& provedCount)
 {
     board.Heur = 0;
     board.HeurParams = 0;
+    ChooseSpecialHeuristics(board, count);
     provedCount = 0;
     return count;
+}
+
+// Stand-in of the choice's steps: chooses only the heuristics the problem requires (none unless a problem
+// file asks for some); no node flags.
+u16 RunSpecialHeuristicsChoiceSteps(TChessboard& board, TSpecialHeuristicsChoice&)
+{
+    board.Heur = board.Problem ? board.Problem->RequiredHeuristics : 0;
+    return 0;
 }
 
 // Stand-in: with no heuristics chosen there is no relaxation step to count.
 void FinishPassAndRelaxHeuristics(TChessboard&, TRelaxationCounts& counts, bool) { counts = TRelaxationCounts{}; }
 
-// Stand-in: has nothing to relax, so the final pass follows at once.
-i8 TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
+// Stand-in: relaxes everything at once: no heuristic is left (Heur and HeurParams 0), so the final pass
+// follows and is exact.
+i8 TryRelaxSpecialHeuristics(TChessboard& board)
+{
+    board.Heur = 0;
+    board.HeurParams = 0;
+    return 0;
+}
 
 // Stand-in: keeps SH_KEEPKINGONTHEEDGE in its ordinary form.
 void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard&) {}
