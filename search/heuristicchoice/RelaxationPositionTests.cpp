@@ -5,10 +5,12 @@
 #include <set>
 
 #include "core/BoardQueries.h"
+#include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/probes/EvaluatorBoardTests.h"
+#include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/WhitePromotionTests.h"
 
@@ -41,6 +43,28 @@ bool ReachesBesideBlackKing(TChessboard& b, int f, int r, bool alongFile)
         if (b.Fields[alongFile ? MakeSquare(f, v) : MakeSquare(v, r)] != EMPTY) break;
     }
     return false;
+}
+
+// The figure on (f, r) and the black king share a line with only empty squares between; the unit step
+// from the figure towards the king in (df, dr), and whether the first figure behind the figure (away from
+// the king) is a white slider along that line.
+bool IsOnOpenLineWithBlackKing(const TChessboard& b, int f, int r, int& df, int& dr, bool& sliderBehind)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int adf = std::abs(kf - f), adr = std::abs(kr - r);
+    if ((adf != 0 && adr != 0 && adf != adr) || (adf == 0 && adr == 0)) return false;
+    df = Sign(kf - f);
+    dr = Sign(kr - r);
+    for (int x = f + df, y = r + dr; x != kf || y != kr; x += df, y += dr)
+        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+    sliderBehind = false;
+    for (int x = f - df, y = r - dr; IsOnBoard(x, y); x -= df, y -= dr) {
+        const u8 code = b.Fields[MakeSquare(x, y)];
+        if (code == EMPTY) continue;
+        sliderBehind = df != 0 && dr != 0 ? IsWhiteDiagonalSlider(code) : IsWhiteLineSlider(code);
+        break;
+    }
+    return true;
 }
 
 } // namespace
@@ -180,4 +204,50 @@ u32 CountMobileWhiteFiguresAfterKingStep(TChessboard& board)
         }
     }
     return CountMobileWhiteFigures(board);
+}
+
+u8 CountSafeMovesOfWhiteFigure(TChessboard& board, int square)
+{
+    if (square < 0 || square >= 64 || !IsWhiteFigure(board.Fields[square]) || !board.PlyStack) return 0;
+    const u8 type = FigureType(board.Fields[square]);
+    const int f = SquareFile(square), r = SquareRank(square);
+    TMove moves[MaxMovesPerPosition];
+    int n = board.GenerateWhiteFigureMoves(square, moves);
+    int df = 0, dr = 0;
+    bool sliderBehind = false;
+    const bool onLine = IsOnOpenLineWithBlackKing(board, f, r, df, dr, sliderBehind);
+    // Moves that uncover a check from the slider behind the figure.
+    if (type != FT_QUEEN && onLine && sliderBehind) {
+        const bool diagonal = df != 0 && dr != 0;
+        TMove extra[MaxMovesPerPosition];
+        int m = 0;
+        if (type == FT_KING) m = board.GenerateWhiteKingMovesLeavingBlackKingLine(f, r, extra);
+        else if (type == FT_PAWN) m = board.GenerateWhitePawnMoves(f, r, extra);
+        else if (type == FT_BISHOP && !diagonal) m = board.GenerateBishopDiagonalMoves(square, extra);
+        else if (type == FT_ROOK && diagonal) m = board.GenerateRookLineMoves(square, extra);
+        else if (type == FT_KNIGHT) m = board.GenerateKnightMoves(f, r, extra);
+        for (int i = 0; i < m && n < MaxMovesPerPosition; ++i) {
+            bool known = false;
+            for (int j = 0; j < n && !known; ++j) known = IsSameMove(moves[j], extra[i]);
+            if (!known) moves[n++] = extra[i];
+        }
+    }
+    u8 count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (moves[i].From != square) continue;
+        const int tf = SquareFile(moves[i].To), tr = SquareRank(moves[i].To);
+        if (type == FT_KING && std::abs(tf - f) <= 1 && std::abs(tr - r) <= 1 &&
+            !(onLine && sliderBehind && !IsMoveAlongDirection(moves[i], df, dr)))
+            continue;
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        u8 attacker;
+        if (child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker)) continue;
+        if (KingDistance(tf, tr, child.BlackKingFile, child.BlackKingRank) == 1 && !IsFieldAttackedByWhite(child, tf, tr)) continue;
+        ++count;
+    }
+    return count;
 }

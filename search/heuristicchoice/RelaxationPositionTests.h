@@ -27,3 +27,7 @@ bool HasWhiteMoveWithMateThreat(TChessboard& board);
 // The white figures that can move (CountMobileWhiteFigures, search/probes/EvaluatorBoardTests.h); with White
 // in check, counted after the white king's first legal step (0 without one), as the relaxation asks.
 u32 CountMobileWhiteFiguresAfterKingStep(TChessboard& board);
+// The moves of the white figure on `square` after which it stands safe (no black figure but the king can
+// take it; next to the black king, White defends it), with the moves that uncover a check from a white slider
+// behind it counted too. The king's one-step moves count only when they uncover such a check.
+u8 CountSafeMovesOfWhiteFigure(TChessboard& board, int square);

@@ -109,6 +109,23 @@ TEST(RelaxationPositionTests, MateThreats)
     EXPECT_FALSE(HasWhiteMoveWithMateThreat(TBoard("k7/8/8/8/8/8/8/K6N w - - 0 1").B()));
 }
 
+TEST(RelaxationPositionTests, SafeMovesOfAWhiteFigure)
+{
+    // The rook a1: a2 to a8 and b1 to f1, all safe; with a black knight on c6, a5 and a7 are not.
+    TBoard lone("7k/8/8/8/8/8/8/R5K1 w - - 0 1");
+    EXPECT_EQ(CountSafeMovesOfWhiteFigure(lone.B(), Sq("a1")), 12);
+    TBoard knight("7k/8/2n5/8/8/8/8/R5K1 w - - 0 1");
+    EXPECT_EQ(CountSafeMovesOfWhiteFigure(knight.B(), Sq("a1")), 10);
+    // The knight in front of the rook on the black king's file: each of its jumps uncovers a check.
+    TBoard battery("4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1");
+    EXPECT_EQ(CountSafeMovesOfWhiteFigure(battery.B(), Sq("e4")), 8);
+    // The white king steps only off the line of a slider behind it, and only when that uncovers a check.
+    TBoard king("4k3/8/8/8/4K3/8/8/4R3 w - - 0 1");
+    EXPECT_EQ(CountSafeMovesOfWhiteFigure(king.B(), Sq("e4")), 6);  // d3 d5 f3 f5 d4 f4; not e3 or e5
+    TBoard plain("4k3/8/8/8/2K5/8/8/7R w - - 0 1");
+    EXPECT_EQ(CountSafeMovesOfWhiteFigure(plain.B(), Sq("c4")), 0);
+}
+
 // The count of mobile white figures: with White in check, after the king's first legal step; with Black to
 // move and in check, where no pass is possible, 0 at once (it never looks at the unchanged position again).
 TEST(RelaxationPositionTests, MobileWhiteFigures)
