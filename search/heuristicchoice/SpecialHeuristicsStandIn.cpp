@@ -3,7 +3,6 @@
 
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
-#include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
@@ -30,11 +29,11 @@ u8 SolvePosition(TChessboard& board, u8 count, TMove*, u8& provedCount)
     return count;
 }
 
-// Stand-in of the choice's steps: chooses only the heuristics the problem requires (none unless a problem
-// file asks for some); no node flags.
+// Stand-in of the choice's steps: chooses no heuristic (a problem that requires some is then reported as
+// such by the solve drivers; a forced set, with the required ones, replaces the choice) and no node flags.
 u16 RunSpecialHeuristicsChoiceSteps(TChessboard& board, TSpecialHeuristicsChoice&)
 {
-    board.Heur = board.Problem ? board.Problem->RequiredHeuristics : 0;
+    board.Heur = 0;
     return 0;
 }
 

@@ -55,6 +55,29 @@ TEST(ForcedHeuristics, RegisterFactsOfHeuristicPassesHold)
     EXPECT_GT(checked, 1000u);
 }
 
+// A problem's required heuristics join the forced set; without a forced set the choice (which picks none yet)
+// lacks them, and the driver says so.
+TEST(ForcedHeuristics, RequiredHeuristicsJoinTheForcedSet)
+{
+    for (const u32 forced : {0u, (u32)SH_ZUGZWANG}) {
+        TFenProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp("k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, error)) << error;
+        problem.Problem().RequiredHeuristics = SH_KEEPKINGONTHEEDGE;
+        TSolveRunOptions options;
+        options.bAllSolutions = true;
+        options.ForcedHeuristics = forced;
+        const TSolveRunReport report = SolveProblemForBench(problem.Problem(), options);
+        if (forced == 0) {
+            EXPECT_EQ(report.Result, "error");
+            EXPECT_TRUE(report.KeyMoves.empty());
+        } else {
+            EXPECT_EQ(report.Result, "mate") << report.Error;
+            EXPECT_EQ(SortedKeys(report.KeyMoves), std::vector<std::string>{"e5d3"});
+        }
+    }
+}
+
 TEST(ForcedHeuristics, NamesOnTheCommandLine)
 {
     u32 bits = 0;
