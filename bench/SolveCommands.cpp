@@ -28,6 +28,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemFileReader.h"
+#include "problems/ProblemHeader.h"
 #include "problems/ProblemMap.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
@@ -88,10 +89,19 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] from argv[first..argc); false on anything else.
+// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] from
+// argv[first..argc); false on anything else (an unknown heuristic name is reported on the standard error).
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
     for (int i = first; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--heuristics") == 0 && i + 1 < argc) {
+            std::string error;
+            if (!ParseHeuristicNames(argv[++i], options.ForcedHeuristics, error)) {
+                std::fprintf(stderr, "kvbench: %s\n", error.c_str());
+                return false;
+            }
+            continue;
+        }
         if (std::strcmp(argv[i], "--all") == 0) {
             options.bAllSolutions = true;
         } else if (std::strcmp(argv[i], "--safe") == 0) {
@@ -109,6 +119,28 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
     }
     return true;
 }
+
+} // namespace
+
+bool ParseHeuristicNames(const std::string& text, u32& heuristics, std::string& error)
+{
+    heuristics = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const i32 bit = name.empty() || name == "..." ? -1 : FindSpecialHeuristicByName(name.c_str());
+        if (bit == -1) {
+            error = "unknown special heuristic \"" + name + "\"";
+            return false;
+        }
+        heuristics |= (u32)bit;
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+namespace {
 
 TSolveRunReport ErrorReport(const TProblemContext& problem, const std::string& text)
 {
@@ -260,6 +292,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         problem.MultithreadingLevels = options.Threads > 1 ? 1 : 0;
         problem.SchedulerLevels = (u8)options.SchedulerLevels;
         if (options.bSafeMode) problem.SafeMode = 1;
+        problem.ForcedHeuristics = options.ForcedHeuristics;
         problem.SolveState.BeginSolve();
         TRingHolder ring(problem, options.bAllSolutions);
         TKeyMoveList keys;
@@ -314,7 +347,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -346,7 +379,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

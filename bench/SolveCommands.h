@@ -16,7 +16,14 @@ struct TSolveRunOptions {
     bool bSafeMode = false;  // safe mode (the default is the options' quick mode)
     int SchedulerLevels = 0;  // levels below the split levels whose moves the worker scheduler time-slices
     std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
+    // SH_ bits forced for the passes before the last, in place of the choice of heuristics (0: the choice
+    // decides); the last pass runs without heuristics.
+    u32 ForcedHeuristics = 0;
 };
+
+// The SH_ bits named in `text`, heuristic names separated by commas and matched without regard to case
+// ("SH_AREKINGSNEAR,sh_keyfield"); false with the unknown name in `error`.
+bool ParseHeuristicNames(const std::string& text, u32& heuristics, std::string& error);
 
 struct TSolveRunReport {
     int Id = 0;
@@ -60,7 +67,7 @@ void SetUpTemporaryRegisterForSolve(TProblemContext& problem);
 TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options);
 std::string FormatSolveRunReport(const TSolveRunReport& report);
 
-// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]
+// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
 int RunSolveFileCommand(int argc, char** argv);
-// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER]
+// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
 int RunSolveFenCommand(int argc, char** argv);

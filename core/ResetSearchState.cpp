@@ -62,6 +62,34 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.VerifyHeuristics = 255;
     d.PreliminaryPass = 0;
     d.ThreadCountRequestBlocking = 0;
+    // Parameters of the special heuristics, as the choice of heuristics starts from them.
+    d.bDLFUDynamic = 1;
+    d.bDLFUPending = 0;
+    d.bKeepKingAllowExceptions = 0;
+    d.bInclCorner = 0;
+    d.bExtEdgeStrict = 0;
+    d.bSaveQueenRookOption = 1;
+    d.DontLoseFiguresPawnMode = 0;
+    d.bGlobRegMissed = 0;
+    d.CornerDistance = 0;
+    for (u8& f : d.SingleQueenMateFields) f = 255;
+    d.SingleQueenMateIndex = 0;
+    d.DynRelaxCaptures = 0;
+    d.bDynRelaxExtEdgeOnly = 0;
+    d.bDynRelaxOnAdvancedPawn = 0;
+    d.DeferCheckMoves = 0;
+    d.DeferCheckDeadline = 0;
+    d.MainDiagonalBlackField = 255;
+    d.SeaSnakeApproachField = 255;
+    d.SeaSnakeTurnBackField = 255;
+    d.SeaSnakeOnlyAfterCount = 0;
+    d.ZugzwangQueenStartField = 255;
+    d.ZugzwangRookField = 255;
+    d.UnblockSavedCount = 0;
+    d.UnblockReleaseCount = 0;
+    d.BlockedBlackOfficersAtRoot = 0;
+    d.SpecialHeuristicsTestDepth = 0;
+    d.LastPruneReason = 0;
 
     // A record preset from the heuristics dialog stays for the next solve; the lists go with any record.
     if (!d.bSeaSnakeRecordPreset) d.SeaSnakeRecord = EmptySeaSnakeRecord();

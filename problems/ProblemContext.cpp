@@ -165,6 +165,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     MovePreparationValue = source.MovePreparationValue;
     std::memcpy(RelaxationState, source.RelaxationState, sizeof RelaxationState);
     RequiredHeuristics = source.RequiredHeuristics;
+    ForcedHeuristics = source.ForcedHeuristics;
     StopRelaxingHeuristics = source.StopRelaxingHeuristics;
     MoveListPrepared = source.MoveListPrepared;
     FoundKeyMoveBuffer = source.FoundKeyMoveBuffer;

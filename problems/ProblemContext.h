@@ -205,6 +205,9 @@ public:
     std::set<TPositionSquares> CandidatePositions;
     i32 ThreadPriority = -1;
     u32 RequiredHeuristics = 0;
+    // Heuristics forced for the passes before the last by a test or benchmark run (kvbench --heuristics),
+    // in place of the choice; 0: the choice decides.
+    u32 ForcedHeuristics = 0;
     u8 StartMaterial[10] = {};
     // Solver settings: taken from the options when the object is built and before each solve.
     u8 SafeMode = 1;

@@ -12,6 +12,7 @@
 #   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
 #                        `slow` left out
 # A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
+# Programs labelled `long` (sweeps of tens of CPU minutes) run only with KV_INCLUDE_LONG=1.
 # Every stage runs even after a failure; the exit status is non-zero when any stage failed. The summary gives each
 # stage's build and test time.
 set -euo pipefail
@@ -33,8 +34,14 @@ setup_s=$((SECONDS - start))
 kv_take_tree_lock
 
 ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --timeout "${KV_TEST_TIMEOUT:-600}")
-skip_slow=()
-[ "${KV_INCLUDE_SLOW:-0}" = 1 ] || skip_slow=(-LE '^slow$')
+# Labels left out: `long` (sweeps of tens of CPU minutes, run on demand with KV_INCLUDE_LONG=1) everywhere,
+# `slow` too in the sanitizer and Windows stages (KV_INCLUDE_SLOW=1 runs them there as well).
+skip_long=()
+[ "${KV_INCLUDE_LONG:-0}" = 1 ] || skip_long=(-LE '^long$')
+skip_slow=("${skip_long[@]}")
+if [ "${KV_INCLUDE_SLOW:-0}" != 1 ]; then
+  if [ "${KV_INCLUDE_LONG:-0}" = 1 ]; then skip_slow=(-LE '^slow$'); else skip_slow=(-LE '^(slow|long)$'); fi
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_error=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
@@ -101,7 +108,7 @@ fi
 for stage in "${stages[@]}"; do
   stage_start=$SECONDS
   stage_build_s=0
-  stage_ctest_args=()
+  stage_ctest_args=("${skip_long[@]}")
   stage_targets=()
   case $stage in
     native)

@@ -4,6 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
+#include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/heuristicchoice/SeaSnakeAnalysis.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
@@ -19,20 +20,36 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& board, TMove*, TMove* out
     return {GenerateFullWhiteMoveList(board, out), 0};
 }
 
-// Stand-in: chooses no special heuristic (Heur and HeurParams 0) and keeps the moves as they are.
+// Stand-in: only chooses the heuristics (see RunSpecialHeuristicsChoiceSteps), leaves the root's node
+// flags as they are and keeps the moves as they are.
 u8 SolvePosition(TChessboard& board, u8 count, TMove*, u8& provedCount)
 {
     board.Heur = 0;
     board.HeurParams = 0;
+    ChooseSpecialHeuristics(board, count);
     provedCount = 0;
     return count;
+}
+
+// Stand-in of the choice's steps: chooses no heuristic (a problem that requires some is then reported as
+// such by the solve drivers; a forced set, with the required ones, replaces the choice) and no node flags.
+u16 RunSpecialHeuristicsChoiceSteps(TChessboard& board, TSpecialHeuristicsChoice&)
+{
+    board.Heur = 0;
+    return 0;
 }
 
 // Stand-in: with no heuristics chosen there is no relaxation step to count.
 void FinishPassAndRelaxHeuristics(TChessboard&, TRelaxationCounts& counts, bool) { counts = TRelaxationCounts{}; }
 
-// Stand-in: has nothing to relax, so the final pass follows at once.
-i8 TryRelaxSpecialHeuristics(TChessboard&) { return 0; }
+// Stand-in: relaxes everything at once: no heuristic is left (Heur and HeurParams 0), so the final pass
+// follows and is exact.
+i8 TryRelaxSpecialHeuristics(TChessboard& board)
+{
+    board.Heur = 0;
+    board.HeurParams = 0;
+    return 0;
+}
 
 // Stand-in: keeps SH_KEEPKINGONTHEEDGE in its ordinary form.
 void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard&) {}
@@ -43,8 +60,6 @@ bool HasBlackBishopEnoughMoves(const TChessboard&, int) { return false; }
 // Neutral stand-ins for services of the special heuristics that the chess core calls. Each one
 // never prunes: it answers "no pattern", "no change".
 
-// Does not pack any parameters yet; with no heuristics (Heur 0) the packed value is 0 anyway.
-u32 ComputeHeurParams(const TChessboard&) { return 0; }
 
 // Does not test the key white figure by play yet: the heuristic is dropped (nothing pruned by it).
 bool CheckKeyWhiteFigureAfterBlackMove(TChessboard&, TMove*) { return false; }

@@ -150,8 +150,11 @@ i8 TSolveDriver<LogMoves>::Run()
         if (PrepareFirstMoves(result)) return result;
     }
     SetUpPasses();
+    bool furtherPass = false;
     while (B.Pass <= FinalStage) {
         if (!RunPassPrologue()) break;
+        if (furtherPass && P.PassHook) P.PassHook(P);
+        furtherPass = true;
         bool returned = false;
         RunPass(returned);
         if (returned) return Finish(ReturnValue);
@@ -409,6 +412,10 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
                 if (relaxed < 0) ++P.ProgressUnitScale;
                 S.PassHeur = B.Heur;
                 B.Pass = 1;
+            } else {
+                // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
+                B.Heur = 0;
+                B.HeurParams = 0;
             }
         }
     }
@@ -508,8 +515,10 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
         Results[i] = 1;
         return FoundKey(i);
     }
-    Results[i] = r;
-    if (r < 0) ++Doubtful;
+    // Under special heuristics a refutation is no verdict on the move: the heuristics may have pruned
+    // White's way to mate. The move stays open for a later pass.
+    Results[i] = r == SR_NOMATE && B.Heur != 0 ? (i8)SR_DOUBTFUL : r;
+    if (Results[i] < 0) ++Doubtful;
     CallProgressHook();
     return TMoveOutcome::Next;
 }

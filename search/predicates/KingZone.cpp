@@ -114,6 +114,7 @@ u8 CountWhiteFiguresNearBlackKing(const TChessboard& b)
 template u8 CountWhiteFiguresNearBlackKing<1>(const TChessboard&);
 template u8 CountWhiteFiguresNearBlackKing<2>(const TChessboard&);
 template u8 CountWhiteFiguresNearBlackKing<3>(const TChessboard&);
+template u8 CountWhiteFiguresNearBlackKing<4>(const TChessboard&);
 
 int CountBlackFiguresNearBlackKing(const TChessboard& b)
 {

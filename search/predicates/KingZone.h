@@ -4,7 +4,7 @@
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
 
-// Squares of the window of radius N (1, 2 or 3) around the black king, clipped to the board, that
+// Squares of the window of radius N (1 to 4) around the black king, clipped to the board, that
 // hold a white figure other than a pawn (the white king counts).
 template <int N>
 u8 CountWhiteFiguresNearBlackKing(const TChessboard& board);

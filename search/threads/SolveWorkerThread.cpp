@@ -134,6 +134,8 @@ bool TSolveWorker<LogMoves>::Run()
             break;
         }
         if (skipCut) EndJob(job, SR_DOUBTFUL);
+        // Under special heuristics a refutation is no verdict on the move: it stays open for a later pass.
+        else if (r == SR_NOMATE && B.Heur != 0) EndJob(job, SR_DOUBTFUL);
         else EndJob(job, r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r);
         P.UpdateProgressPercent();
     }
@@ -189,6 +191,9 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
         if (__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) continue;
         const i8 relaxed = TryRelaxSpecialHeuristics(B);
         if (relaxed == 0) {
+            // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
+            B.Heur = 0;
+            B.HeurParams = 0;
             B.Pass = FinalPass;
             bool shared;
             {

@@ -50,25 +50,31 @@ inline bool FreshSearchMates(TSearchProblem& p, const std::string& fen, u16 plie
     return FindMate<SM_SOLVE, false>(p.Root(), false) == SR_MATE;
 }
 
-// Re-checks every fact of the register's own table with at most maxPlies plies.
-inline TRegisterAuditReport AuditTemporaryRegister(const TAggregatedTemporaryChessboardRegister& reg, u16 maxPlies)
+// One fact of the register's own table (the exact results; sub-registers hold the heuristic ones).
+struct TRegisterFact {
+    TChessboardRegisterItem Position;
+    TRegisterCounts Counts;
+};
+
+// The facts the register's own table holds now.
+inline std::vector<TRegisterFact> CollectRegisterFacts(const TAggregatedTemporaryChessboardRegister& reg)
 {
-    struct TFact {
-        TChessboardRegisterItem Position;
-        TRegisterCounts Counts;
-    };
-    std::vector<TFact> facts;
-    {
-        TSharedSpinLockGuard guard(reg.TableLock);
-        reg.Table.ForEachEntry([&](const TChessboardRegisterItem& position, const TRegisterCounts& counts) {
-            facts.push_back({position, counts});
-            return true;
-        });
-    }
+    std::vector<TRegisterFact> facts;
+    TSharedSpinLockGuard guard(reg.TableLock);
+    reg.Table.ForEachEntry([&](const TChessboardRegisterItem& position, const TRegisterCounts& counts) {
+        facts.push_back({position, counts});
+        return true;
+    });
+    return facts;
+}
+
+// Re-checks the given facts with at most maxPlies plies.
+inline TRegisterAuditReport AuditRegisterFacts(const std::vector<TRegisterFact>& facts, u16 maxPlies)
+{
     TRegisterAuditReport report;
     report.Entries = facts.size();
     TSearchProblem p;
-    for (const TFact& f : facts) {
+    for (const TRegisterFact& f : facts) {
         std::string fen;
         if (!RegisterEntryFen(f.Position.Fields, fen)) continue;
         const auto check = [&](u16 plies, bool claimedMate) {
@@ -83,6 +89,12 @@ inline TRegisterAuditReport AuditTemporaryRegister(const TAggregatedTemporaryChe
         check(f.Counts.MovesMate, true);
     }
     return report;
+}
+
+// Re-checks every fact of the register's own table with at most maxPlies plies.
+inline TRegisterAuditReport AuditTemporaryRegister(const TAggregatedTemporaryChessboardRegister& reg, u16 maxPlies)
+{
+    return AuditRegisterFacts(CollectRegisterFacts(reg), maxPlies);
 }
 
 inline std::string DescribeFindings(const TRegisterAuditReport& report, size_t shown = 10)

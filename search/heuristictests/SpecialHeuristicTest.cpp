@@ -1,0 +1,101 @@
+#include "search/heuristictests/SpecialHeuristicTest.h"
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
+
+namespace {
+
+// Counts the nested position tests of the thread for as long as one test runs (the moves log is silent
+// meanwhile), on every way out.
+class TTestDepthGuard {
+public:
+    explicit TTestDepthGuard(TSearchStateData* d) : m_Data(d)
+    {
+        if (m_Data) ++m_Data->SpecialHeuristicsTestDepth;
+    }
+    ~TTestDepthGuard()
+    {
+        if (m_Data) --m_Data->SpecialHeuristicsTestDepth;
+    }
+    TTestDepthGuard(const TTestDepthGuard&) = delete;
+    TTestDepthGuard& operator=(const TTestDepthGuard&) = delete;
+
+private:
+    TSearchStateData* m_Data;
+};
+
+struct TSection {
+    u32 Bits;  // the section runs when one of them is set in Heur
+    TSectionOutcome (*Test)(TSpecialHeuristicsTestContext&);
+    u32 Reason;  // what the logging test reports for a prune (0: the bit the section named)
+};
+
+// The sections that run only with heuristics and with plies left, in their order.
+constexpr TSection kSections[] = {
+    {SH_SAVEQUEENROOK, &TestSaveQueenOrRook, SH_SAVEQUEENROOK},
+    {SH_DONTLETFIGUREUNBLOCK, &TestDontLetFigureUnblock, SH_DONTLETFIGUREUNBLOCK},
+    {SH_DONTLETPROMOTEDQUEENMOVE, &TestPromotedBlackQueen, SH_DONTLETPROMOTEDQUEENMOVE},
+    {SH_DONTLETPROMOTEDFIGUREMOVE, &TestPromotedBlackFigure, SH_DONTLETPROMOTEDFIGUREMOVE},
+    {SH_KEYLINE | SH_KEYDIAGONAL, &TestKeyLineAndDiagonal, 0},
+    {SH_DONTLETBLACKQUEENCHECKTWICE, &TestBlackQueenCheckTwice, SH_DONTLETBLACKQUEENCHECKTWICE},
+    {SH_DONTLOSEANYFIGURES, &TestLostWhiteFigures, SH_DONTLOSEANYFIGURES},
+    {SH_AREKINGSNEAR, &TestKingsNear, SH_AREKINGSNEAR},
+    {SH_KEEPKINGNEARCORNER, &TestKingNearCorner, SH_KEEPKINGNEARCORNER},
+    {SH_KEEPKINGONTHEEDGE, &TestKeepKingOnTheEdge, SH_KEEPKINGONTHEEDGE},
+    {SH_KEEPKINGWITHINEXTEDGE, &TestKeepKingWithinExtendedEdge, SH_KEEPKINGWITHINEXTEDGE},
+    {SH_ASSERTBLACKKINGSURROUNDED, &TestSurroundedBlackKing, SH_ASSERTBLACKKINGSURROUNDED},
+    {SH_CAPTUREKNIGHT, &TestCaptureKnight, SH_CAPTUREKNIGHT},
+    {SH_KEYWHITEFIGURE, &TestKeyWhiteFigure, SH_KEYWHITEFIGURE},
+    {SH_REDUCTIONTOGLOBREGPOS | SH_ZUGZWANGTRIANGLES, &TestRegisterReductionOrTriangles, SH_REDUCTIONTOGLOBREGPOS},
+    {SH_DONTLEAVEMAINDIAGONAL, &TestMainDiagonal, SH_DONTLEAVEMAINDIAGONAL},
+    {SH_SEASNAKE, &TestSeaSnake, SH_SEASNAKE},
+    {SH_SWEEPINGWHITEROOK, &TestSweepingWhiteRook, SH_SWEEPINGWHITEROOK},
+};
+
+} // namespace
+
+template <bool LogMoves>
+TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move)
+{
+    TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
+    const TTestDepthGuard depth(d);
+    TSpecialHeuristicsTestContext c{board, move};
+    const auto prune = [d](TSpecialHeuristicsVerdict verdict, i32 reason) {
+        if constexpr (LogMoves) {
+            if (d) d->LastPruneReason = reason;
+        }
+        return verdict;
+    };
+    // The tested board's Heur selects the sections; a section may change other boards' words, not this one.
+    const u32 heur = board.Heur;
+
+    if (heur & SH_3MOVESTOMATE) {
+        const TSectionOutcome o = TestThreeMovesToMate(c);
+        if (o == TSectionOutcome::Keep) return SHV_KEEP;
+        if (o == TSectionOutcome::Prune) return prune(SHV_PRUNE, (i32)SH_3MOVESTOMATE);
+    }
+    switch (TestCheckOnWhiteKing(c)) {
+    case TSectionOutcome::Keep: return SHV_KEEP;
+    case TSectionOutcome::Prune: return SHV_PRUNE;  // no reason of its own: the field keeps what it held
+    case TSectionOutcome::Continue: break;
+    }
+
+    if (heur != 0 && board.PliesLeft != 0) {
+        for (const TSection& s : kSections) {
+            if (!(heur & s.Bits)) continue;
+            c.PrunedBit = 0;
+            const TSectionOutcome o = s.Test(c);
+            if (o == TSectionOutcome::Keep) return SHV_KEEP;
+            if (o == TSectionOutcome::Prune) return prune(SHV_PRUNE, (i32)(s.Reason ? s.Reason : c.PrunedBit));
+        }
+    }
+
+    i32 reason = 0;
+    const TSpecialHeuristicsVerdict material = TestFinalMaterial(c, reason);
+    if (material > 0) return prune(material, reason);
+    return c.Undecided ? SHV_KEEP_UNDECIDED : SHV_KEEP;
+}
+
+template TSpecialHeuristicsVerdict CheckSpecialHeuristics<false>(TChessboard&, TMove*);
+template TSpecialHeuristicsVerdict CheckSpecialHeuristics<true>(TChessboard&, TMove*);
