@@ -12,6 +12,13 @@
 #include "search/nodes/MateInTwo.h"
 #include "search/probes/PassProbes.h"
 #include "search/nodes/PositionRepetition.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/predicates/MaterialRisk.h"
+#include "search/predicates/PositionPredicateServices.h"
+#include "search/probes/BlackMobility.h"
+#include "search/probes/WhiteMovesRestrictingBlack.h"
+#include "search/probes/WhiteSafeChecks.h"
 
 namespace {
 
@@ -46,6 +53,21 @@ bool DoesKingStepDiscoverCheck(const TChessboard& b, const TMove& m)
 }
 
 bool IsEdgeField(int f) { return f < 9 || f > 54 || SquareFile(f) == 0 || SquareFile(f) == 7; }
+
+// The unblock list as the mobility rating reads it: the ply stack's rows, relaxed when each board
+// keeps its own list.
+TDontLetFigureUnblockList UnblockListOf(const TChessboard& b)
+{
+    TDontLetFigureUnblockList list;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    list.Count = std::min<u8>(s.UnblockCount, 8);
+    for (int i = 0; i < list.Count; ++i) {
+        list.Squares[i] = s.UnblockCurrentFields[i];
+        list.RootSquares[i] = s.UnblockRootFields[i];
+    }
+    list.Relaxed = s.bUnblockListPerBoard ? 1 : 0;
+    return list;
+}
 
 }  // namespace
 
@@ -220,4 +242,69 @@ void LookAheadForWhiteCandidateMove(TChessboard& b, std::vector<std::array<u8, 6
         std::copy(g.Fields, g.Fields + 64, squares.begin());
         positions.push_back(squares);
     }
+}
+
+bool HasSafeRestrictingWhiteMove(TChessboard& b)
+{
+    if (!b.PlyStack || !b.IsWhiteToMove() || b.BlackKingFile < 0) return false;
+    TMove list[256];
+    const u8 n = CollectWhiteMovesRestrictingBlack2(b, 0, list);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = WorkCopy(b);
+        TMove m = list[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        const int to = list[i].To, bk = child.BlackKingSquare();
+        if (child.BlackKingChecker == 64) {
+            if (KingDist(to, bk) > 1) return true;
+            // Only the king can answer: it may not take a figure that White still covers.
+            child.Fields[bk] = EMPTY;
+            const bool covered = child.IsFieldAttackedByWhiteByScan(SquareFile(to), SquareRank(to));
+            child.Fields[bk] = BKING;
+            if (covered) return true;
+            continue;
+        }
+        const int t = child.BlackKingChecker >= 0 ? child.BlackKingChecker : to;
+        if (KingDist(t, bk) <= 1 && !IsFieldAttackedByWhite(child, SquareFile(t), SquareRank(t))) continue;
+        u8 attacker = 0;
+        if (!child.FindBlackAttackerOfFieldExceptKing(SquareFile(t), SquareRank(t), &attacker)) return true;
+    }
+    return false;
+}
+
+bool CanUnblockListFigureReachField(const TChessboard& b, int field)
+{
+    if (!b.PlyStack || field < 0 || field > 63) return false;
+    const int count = std::min<int>(b.PlyStack->SearchState.Data.UnblockCount, 8);
+    for (int i = 0; i < count; ++i) {
+        const int from = b.DontLetFigureUnblock[i];
+        if (from >= 128 || from > 63 || from == field) continue;
+        if (!CanFigureReachField(b, field, from)) continue;
+        const u8 code = b.Fields[from];
+        const bool free = IsBlackFigure(code) ? MayBlackFigureMove(b, SquareFile(from), SquareRank(from), SquareFile(field), SquareRank(field))
+                                              : !IsPinnedForCapture(b, true, from, field);
+        if (free) return true;
+    }
+    return false;
+}
+
+bool DidWhiteMoveReleaseBlackPawn(TChessboard& b)
+{
+    if (!(b.Heur & SH_DONTLETFIGUREUNBLOCK) || !b.Parent || !b.PlyStack) return false;
+    const TChessboard& p = *b.Parent;
+    const TChessboard* g = p.Parent;
+    const int whiteTo = p.LastMove.To;
+    if ((g && g->Fields[whiteTo] != EMPTY) || whiteTo == b.LastMove.To) return false;
+    if (ProbeWhiteMovesWithShortSearch(b, 255, 0) || HasSafeRestrictingWhiteMove(b)) return false;
+    const int keep = (b.Heur & SH_KEYWHITEFIGURE) ? FindPinByKeyWhiteFigure(b).Square : 255;
+    // A black figure White can win now must have been winnable before White's move as well.
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 code = b.Fields[sq];
+        if (!IsBlackFigure(code) || code == BKING || sq == keep) continue;
+        if (!CanWhiteSafelyMoveToField(b, SquareFile(sq), SquareRank(sq))) continue;
+        if (!g || g->Fields[sq] != code || !CanWhiteSafelyMoveToField(*g, SquareFile(sq), SquareRank(sq))) return false;
+    }
+    const int q = p.LastMove.From;
+    if (q >= 48 || b.Fields[q + 8] != BPAWN) return false;
+    if (CanBlackReachFieldWithFigureRemoved(b, SquareFile(q), SquareRank(q), b.LastMove.To)) return false;
+    return TestBlackFiguresMobilityOnList(b, UnblockListOf(b), q + 8, q) != 0;
 }

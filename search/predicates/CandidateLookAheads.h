@@ -26,4 +26,12 @@ bool HasBlackPawnNearLowBlackKing(const TChessboard& board);
 // after those replies are appended (only those whose castling and en-passant state the squares tell).
 void LookAheadForWhiteCandidateMove(TChessboard& board, std::vector<std::array<u8, 64>>& positions, bool mateInOneOnly);
 // White's previous move freed a black pawn in a way that keeping the listed figures blocked forbids.
+// Needs SH_DONTLETFIGUREUNBLOCK; the board is the one after Black's reply (White to move).
 bool DidWhiteMoveReleaseBlackPawn(TChessboard& board);
+// White (to move) has a move that restricts Black and whose figure Black cannot take: after a double
+// check the king cannot take it either, after a single check the checker stands safe, otherwise the
+// moved figure does (next to the black king only when White protects it).
+bool HasSafeRestrictingWhiteMove(TChessboard& board);
+// A figure of the SH_DONTLETFIGUREUNBLOCK list (other than one on the field itself) can go to the
+// field without breaking a pin to its king.
+bool CanUnblockListFigureReachField(const TChessboard& board, int field);

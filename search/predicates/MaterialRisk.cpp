@@ -23,7 +23,8 @@ int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile
 
 bool IsEdgeField(int f) { return f < 9 || f > 54 || SquareFile(f) == 0 || SquareFile(f) == 7; }
 
-// A black figure on (x, y) may go to (tx, ty) although it might be pinned to its king.
+}  // namespace
+
 bool MayBlackFigureMove(const TChessboard& b, int x, int y, int tx, int ty)
 {
     const int kx = b.BlackKingFile, ky = b.BlackKingRank;
@@ -39,6 +40,8 @@ bool MayBlackFigureMove(const TChessboard& b, int x, int y, int tx, int ty)
     if ((long)dx * ey == (long)dy * ex && (long)dx * ex + (long)dy * ey > 0) return true;  // stays on the king's line
     return !b.IsPinnedToBlackKing(x, y);
 }
+
+namespace {
 
 bool CanBlackPawnTakeOnField(const TChessboard& b, int tx, int ty)
 {

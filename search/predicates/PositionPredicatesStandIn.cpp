@@ -1,7 +1,6 @@
 // Stand-ins of the position predicates that are not built yet. Each one may only make the search
 // slower, never change its answer.
 
-#include "search/predicates/CandidateLookAheads.h"
 #include "search/predicates/PositionPredicateServices.h"
 
 // Stand-in: reports the knights as not guarding, so the one-colour verification never runs.
@@ -31,5 +30,3 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard&) { return false; }
 // Stand-in: reports the figure as immobile, so no queen target field is set.
 bool CanWhiteFigureMove(const TChessboard&, int, u8) { return false; }
 
-// Stand-in: never claims a released pawn (the blocked-figures probes it needs are not built yet).
-bool DidWhiteMoveReleaseBlackPawn(TChessboard&) { return false; }

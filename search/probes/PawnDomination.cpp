@@ -2,7 +2,9 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/predicates/AttackAndReach.h"
+#include "search/predicates/CandidateLookAheads.h"
 #include "search/predicates/KingZone.h"
 #include "search/predicates/TrappedFigures.h"
 
@@ -275,6 +277,10 @@ bool IsWhiteUnitOnFieldMobile(const TChessboard& b, int f, int r)
 {
     const int sq = MakeSquare(f, r);
     const u8 code = b.Fields[sq];
+    // Under SH_DONTLETFIGUREUNBLOCK a unit that blocks a black pawn whose field a listed figure can
+    // reach stays where it is.
+    if (r < 6 && b.Fields[sq + 8] == BPAWN && (b.Heur & SH_DONTLETFIGUREUNBLOCK) && CanUnblockListFigureReachField(b, sq + 8))
+        return false;
     if (code == WKING) return WhiteKingHasFreeNeighbourField(b);
     if (code == WPAWN) {
         if (r >= 7) return false;

@@ -1,5 +1,6 @@
 // White figures dominated by black pawns: the square test against legal pawn captures on sampled
 // positions, and tables of positions for the figure and band tests.
+#include "core/SpecialHeuristicNames.h"
 #include "search/probes/PawnDomination.h"
 #include "tests/search/PredicateTestSupport.h"
 
@@ -115,6 +116,36 @@ TEST(PawnDomination, UndominatedFiguresOfTheBestKind)
     TFenBoard minors("7k/8/8/8/8/8/8/K2NB3 w - -");
     CollectUndominatedWhiteFigures(*minors, list);
     EXPECT_EQ(list.Count, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Under SH_DONTLETFIGUREUNBLOCK a white unit under a black pawn whose square a listed figure can reach
+// stays put; with the heuristic off, or no listed figure reaching the pawn's square, it is mobile.
+TEST(PawnDomination, UnitBlockingPawnNextToListedFigure)
+{
+    struct TCase {
+        const char* Fen;
+        bool Heuristic;
+        bool Expected;
+    } cases[] = {
+        {"2b4k/3p2pp/3N4/8/8/8/8/K7 w - -", true, false},
+        {"2b4k/3p2pp/3N4/8/8/8/8/K7 w - -", false, true},
+        {"1b5k/3p2pp/3N4/8/8/8/8/K7 w - -", true, true},    // the listed bishop on b8 cannot reach d7
+    };
+    for (const TCase& c : cases) {
+        TFenBoard board(c.Fen, 7);
+        TChessboard& b = *board;
+        for (u8& f : b.DontLetFigureUnblock) f = 255;
+        const int listed = b.Fields[Sq("c8")] == BBISHOP ? Sq("c8") : Sq("b8");
+        b.DontLetFigureUnblock[0] = (u8)listed;
+        b.PlyStack->SearchState.Data.UnblockCount = 1;
+        b.PlyStack->SearchState.Data.UnblockCurrentFields[0] = (u8)listed;
+        if (c.Heuristic) b.Heur |= SH_DONTLETFIGUREUNBLOCK;
+        EXPECT_EQ(IsWhiteUnitOnFieldMobile(b, 3, 5), c.Expected) << c.Fen << (c.Heuristic ? " with" : " without") << " the heuristic";
+    }
 }
 
 }  // namespace
