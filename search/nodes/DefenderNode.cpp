@@ -21,6 +21,7 @@
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/predicates/PositionPredicateServices.h"
+#include "search/predicates/WhiteOtherFigureMoves.h"
 #include "search/predicates/UnblockList.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/nodes/ShortMateSearches.h"

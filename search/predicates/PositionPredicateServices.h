@@ -29,7 +29,6 @@ TKeyFigurePin FindPinByKeyWhiteFigure(const TChessboard& board);
 // --- second level ---
 // Its own short searches prove a mate for the position (White to move).
 bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
-// The white figure on the field has a legal move.
-bool CanWhiteFigureMove(const TChessboard& board, int field, u8 flag);
+// (CanWhiteFigureMove: search/predicates/WhiteOtherFigureMoves.h)
 
 // (CanWhiteFigureStopBlackPromotion: search/predicates/FindForcedMateSliderHelpers.h)

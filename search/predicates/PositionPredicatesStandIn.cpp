@@ -27,6 +27,4 @@ bool HasFreeListedPawnNearFile(const TChessboard&, int) { return false; }
 // Stand-in: proves nothing, so the node searches.
 bool FindQuickerMateWithAdditionalMoves(TChessboard&) { return false; }
 
-// Stand-in: reports the figure as immobile, so no queen target field is set.
-bool CanWhiteFigureMove(const TChessboard&, int, u8) { return false; }
 

@@ -18,3 +18,14 @@ bool HasWhiteLegalMoveWithOtherFigure(const TChessboard& board, int file, int ra
     TMove moves[MaxMovesPerPosition];
     return GenerateWhiteLegalMovesOfOtherFigures(board, file, rank, moves) != 0;
 }
+
+bool CanWhiteFigureMove(const TChessboard& board, int field, u8)
+{
+    if (field < 0 || field > 63 || !IsWhiteFigure(board.Fields[field])) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(board, moves);
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (moves[i].From == field) moves[kept++] = moves[i];
+    return KeepLegalWhiteMoves(board, moves, kept) != 0;
+}

@@ -56,6 +56,7 @@ TEST(ClassifyBlackThreatAgainstField, PinnedPawnHasNoOption)
     EXPECT_NE(ClassifyBlackThreatAgainstField(*free, 1, 1), BlackThreatNone) << "both captures promote";
 }
 
+// Both the moves of the other figures and those of one figure against plain play.
 TEST(WhiteOtherFigureMoves, AgreesWithPlainPlay)
 {
     std::mt19937 random(5381);
@@ -73,6 +74,8 @@ TEST(WhiteOtherFigureMoves, AgreesWithPlainPlay)
                 const bool plain = std::any_of(legal.begin(), legal.end(), [&](const TMove& m) { return m.From != sq; });
                 const bool answer = HasWhiteLegalMoveWithOtherFigure(b, SquareFile(sq), SquareRank(sq));
                 EXPECT_EQ(answer, plain) << FieldsText(b) << " without " << SquareName(sq);
+                const bool own = std::any_of(legal.begin(), legal.end(), [&](const TMove& m) { return m.From == sq; });
+                EXPECT_EQ(CanWhiteFigureMove(b, sq, 0), own) << FieldsText(b) << " moves of " << SquareName(sq);
                 ++(answer ? some : none);
             }
         }
