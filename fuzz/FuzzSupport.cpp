@@ -53,12 +53,19 @@ void FuzzSetUp()
 
 const fs::path& FuzzFolder() { return Folder(); }
 
-void WriteFuzzFile(const fs::path& path, std::string_view bytes)
+bool TryWriteFuzzFile(const fs::path& path, std::string_view bytes)
 {
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::error_code error;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), (std::streamsize)bytes.size());
-    if (!out.good()) FuzzFail("writing the input file", __FILE__, __LINE__);
+    out.close();
+    return out.good();
+}
+
+void WriteFuzzFile(const fs::path& path, std::string_view bytes)
+{
+    if (!TryWriteFuzzFile(path, bytes)) FuzzFail("writing the input file", __FILE__, __LINE__);
 }
 
 std::string ReadFuzzFile(const fs::path& path)

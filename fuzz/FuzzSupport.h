@@ -14,6 +14,8 @@ void FuzzSetUp();
 const std::filesystem::path& FuzzFolder();
 // Writes the bytes as the file (parent folders created); aborts when that fails.
 void WriteFuzzFile(const std::filesystem::path& path, std::string_view bytes);
+// The same, false when the file cannot be written (a name the file system refuses, say).
+bool TryWriteFuzzFile(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadFuzzFile(const std::filesystem::path& path);
 // Removes everything inside the scratch folder.
 void ClearFuzzFolder();

@@ -64,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The name becomes a file name: the fuzzer writes only inside its scratch folder.
     const std::filesystem::path inside = std::filesystem::absolute(table).lexically_normal().lexically_relative(FuzzFolder());
     if (inside.empty() || *inside.begin() == "..") return 0;
-    WriteFuzzFile(table, bytes.substr(std::min(end + 1, bytes.size())));
-    const u64 tableSize = std::filesystem::file_size(table);
-    if (LoadSubregister(sub, false, false)) FUZZ_CHECK(tableSize == count);
+    // A name too long for a file name has no table: the load finds none.
+    const bool written = TryWriteFuzzFile(table, bytes.substr(std::min(end + 1, bytes.size())));
+    const u64 tableSize = written ? std::filesystem::file_size(table) : 0;
+    if (LoadSubregister(sub, false, false)) FUZZ_CHECK(written && tableSize == count);
     return 0;
 }

@@ -21,12 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(allocated == nullptr);
         return 0;
     }
-    FUZZ_CHECK(stated == unpacked.size() && std::memcmp(allocated, unpacked.data(), unpacked.size()) == 0);
+    FUZZ_CHECK(stated == unpacked.size());
+    FUZZ_CHECK(unpacked.empty() || std::memcmp(allocated, unpacked.data(), unpacked.size()) == 0);
     std::free(allocated);
-    std::vector<u8> exact(stated);
-    u8* out = exact.data();
-    FUZZ_CHECK(DecodeLz4PackedImage(data, size, &out, &stated, stated));
-    FUZZ_CHECK(exact == unpacked);
+    if (stated > 0) {
+        std::vector<u8> exact(stated);
+        u8* out = exact.data();
+        FUZZ_CHECK(DecodeLz4PackedImage(data, size, &out, &stated, stated));
+        FUZZ_CHECK(exact == unpacked);
+    }
     std::vector<u8> image, back;
     FUZZ_CHECK(EncodeLz4PackedImage(unpacked.data(), unpacked.size(), image));
     FUZZ_CHECK(DecodeLz4PackedImage(image.data(), image.size(), back));
