@@ -3,7 +3,7 @@
 
 The folders are layers, bottom to top (README, "Layers"). A file may include from its own layer or below.
 A quoted include names a path from the project root ("core/Chessboard.h"); a bare name ("Foo.h") is a file of
-the including file's own folder. bench/ and tests/ stand on top and may include anything.
+the including file's own folder. bench/, tests/ and fuzz/ stand on top and may include anything.
 """
 import os
 import re
@@ -20,7 +20,7 @@ LAYERS = [
     ["search/threads"],
     ["solving"],
     ["app"],
-    ["bench", "tests"],
+    ["bench", "tests", "fuzz"],
 ]
 # Folders whose sub-folders must each be named above (a new sub-folder of the search gets its layer by hand).
 LISTED_SUBFOLDERS = ["search"]

@@ -5,7 +5,9 @@ KV_JOBS=${KV_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Debian 12 packages for both builds and for running the Windows build headless. The native tablebase client
 # speaks HTTP through libcurl (the Windows build uses WinINet); both read the answers with the header-only
-# nlohmann-json; the tablebase tests serve answers from a small Python server on the loopback address.
+# nlohmann-json; the tablebase tests serve answers from a small Python server on the loopback address. clang and its
+# runtime libraries (libFuzzer and the sanitizers, only recommended by clang, so named here) build the fuzz targets
+# (fuzz/, the test stage fuzz, bench/fuzz.sh).
 # The *-posix compiler package alone: the mingw-w64 metapackages pull the win32 thread model, which takes the
 # unsuffixed compiler names and lacks std::mutex/std::thread in GCC 12.
 KV_PACKAGES=(
@@ -15,6 +17,7 @@ KV_PACKAGES=(
   xvfb xauth imagemagick x11-apps
   libcurl4-openssl-dev nlohmann-json3-dev python3
   xboard librsvg2-bin
+  clang libclang-rt-14-dev
 )
 
 # The project's own Wine prefix, kept across runs (creating one takes about 20 s and 700 MB).

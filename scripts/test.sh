@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# scripts/test.sh [native] [asan] [tsan] [win]
+# scripts/test.sh [native] [asan] [tsan] [win] [fuzz]
 # THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), checks that no include goes
-# up a layer (scripts/check_layers.py), then runs the stages (all four without arguments), each a build and its
-# ctest run:
+# up a layer (scripts/check_layers.py), then runs the stages (all five without arguments), each a build and its
+# ctest run (the fuzz stage: its smoke run):
 #   native  build/       Release, every test
 #   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
 #                        tests labelled `slow` left out
@@ -11,6 +11,9 @@
 #                        stop, pause, skip and own-stop tests of the search)
 #   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
 #                        `slow` left out
+#   fuzz    build-fuzz/  the libFuzzer targets of fuzz/ (clang, KV_FUZZ=ON, address + undefined-behaviour
+#                        sanitizers), each run for KV_FUZZ_SECONDS (3) on its seed corpus by scripts/fuzz_run.sh;
+#                        any finding fails the stage
 # A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
 # Programs labelled `long` (sweeps of tens of CPU minutes) run only with KV_INCLUDE_LONG=1.
 # Every stage runs even after a failure; the exit status is non-zero when any stage failed. The summary gives each
@@ -19,12 +22,12 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 stages=("$@")
-((${#stages[@]})) || stages=(native asan tsan win)
+((${#stages[@]})) || stages=(native asan tsan win fuzz)
 for stage in "${stages[@]}"; do
   case $stage in
-    native|asan|tsan|win) ;;
+    native|asan|tsan|win|fuzz) ;;
     -h|--help) awk 'NR > 1 && /^#/ { print; next } NR > 1 { exit }' "$0"; exit 0 ;;
-    *) kv_fail "unknown stage: $stage (native, asan, tsan, win)" ;;
+    *) kv_fail "unknown stage: $stage (native, asan, tsan, win, fuzz)" ;;
   esac
 done
 
@@ -62,6 +65,7 @@ run_stage() {
   case $runner in
     native) ctest --test-dir "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" 2>&1 | tee "$log"; rc=${PIPESTATUS[0]} ;;
     wine) bash "$KV_ROOT/scripts/wintest.sh" "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" 2>&1 | tee "$log"; rc=${PIPESTATUS[0]} ;;
+    fuzz) bash "$KV_ROOT/scripts/fuzz_run.sh" "$dir" "${KV_FUZZ_SECONDS:-3}" "$KV_JOBS" 2>&1 | tee "$dir/fuzz.log"; rc=${PIPESTATUS[0]} ;;
   esac
   set -e
   return "$rc"
@@ -78,9 +82,19 @@ tsan_runs() {
   return "$rc"
 }
 
-# The numbers of ctest's closing line "N% tests passed, F tests failed out of T".
+# The numbers of ctest's closing line "N% tests passed, F tests failed out of T" (of the fuzz run's closing line
+# "fuzz: P passed, F failed" in build-fuzz/, whose ctest.log is its fuzz.log).
 ctest_counts() {
   local line
+  if [ "$(basename "$(dirname "$1")")" = build-fuzz ]; then
+    line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed' "$(dirname "$1")/fuzz.log" 2>/dev/null | tail -n 1) || true
+    if [ -z "$line" ]; then
+      echo "0 0"
+    else
+      sed -E 's/^fuzz: ([0-9]+) passed, ([0-9]+) failed.*/\1 \2/' <<<"$line"
+    fi
+    return
+  fi
   line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" 2>/dev/null | tail -n 1) || true
   if [ -z "$line" ]; then
     echo "0 0"
@@ -141,6 +155,14 @@ for stage in "${stages[@]}"; do
       stage_ctest_args=("${skip_slow[@]}")
       run_stage win "$dir" wine -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$KV_ROOT/cmake/mingw-w64-x86_64.cmake" && rc=0 || rc=$? ;;
+    fuzz)
+      dir=$KV_ROOT/build-fuzz
+      rm -f "$dir/fuzz.log"
+      stage_targets=(kvfuzz)
+      # -O1 -g1 as in the asan stage: quick enough to fuzz, cheap to build.
+      run_stage fuzz "$dir" fuzz -DKV_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+        && rc=0 || rc=$? ;;
   esac
   read -r passed failed < <(ctest_counts "$dir/ctest.log")
   passed_all=$((passed_all + passed))
@@ -161,8 +183,9 @@ for line in "${summary[@]}"; do
   echo "    $line"
 done
 for stage in "${stages[@]}"; do
-  case $stage in native) d=build ;; asan) d=build-asan ;; tsan) d=build-tsan ;; win) d=build-win ;; esac
+  case $stage in native) d=build ;; asan) d=build-asan ;; tsan) d=build-tsan ;; win) d=build-win ;; fuzz) d=build-fuzz ;; esac
   grep -hE 'tests passed, .* failed out of' "$KV_ROOT/$d/ctest.log" 2>/dev/null | sed "s/^/    $stage: /" || true
+  grep -hE '^fuzz: [0-9]+ passed' "$KV_ROOT/$d/fuzz.log" 2>/dev/null | sed "s/^fuzz: /    fuzz: targets /" || true
 done
 echo "total: $passed_all passed, $failed_all failed"
 exit "$status"

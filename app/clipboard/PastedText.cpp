@@ -42,14 +42,29 @@ std::string DropLeadingProblemNumber(const std::string& text)
 namespace {
 
 // The start board as it was, put back whatever a reader left on it.
+// Puts the start board back, and what an award note writes into the problem (stipulation, description and
+// prize tag), unless the paste is kept: an award note whose position is refused changes nothing.
 struct TStartBoardGuard {
     TProblemContext& Problem;
     TChessboard Saved;
+    std::wstring SavedDescription;
+    decltype(TProblemContext::Tags) SavedTags;
+    decltype(TProblemContext::Plies) SavedPlies;
+    decltype(TProblemContext::StipulationPlies) SavedStipulationPlies;
     bool bKeep = false;
-    explicit TStartBoardGuard(TProblemContext& problem) : Problem(problem), Saved(*problem.StartBoard) {}
+    explicit TStartBoardGuard(TProblemContext& problem)
+        : Problem(problem), Saved(*problem.StartBoard), SavedDescription(problem.Description), SavedTags(problem.Tags),
+          SavedPlies(problem.Plies), SavedStipulationPlies(problem.StipulationPlies)
+    {
+    }
     ~TStartBoardGuard()
     {
-        if (!bKeep) *Problem.StartBoard = Saved;
+        if (bKeep) return;
+        *Problem.StartBoard = Saved;
+        Problem.Description = SavedDescription;
+        Problem.Tags = SavedTags;
+        Problem.Plies = SavedPlies;
+        Problem.StipulationPlies = SavedStipulationPlies;
     }
 };
 

@@ -117,6 +117,32 @@ TEST(PastedText, RefusedTextChangesNothing)
     EXPECT_EQ(Paste(*p, "1. e4 e5 2. Ke1-e3"), "refused Invalid move in MakeMove() : Ke1-e3");
 }
 
+TEST(PastedText, AnAwardNoteWithoutAPlayablePositionChangesNothing)
+{
+    // The note names its authors, year, prize and stipulation, but its FEN stands in parentheses, where the
+    // award reader does not take it: the paste is refused, and the problem keeps its stipulation, description
+    // and tags (a fault the award-note fuzz target found).
+    const std::string note = "Meson: 12345 (4k3/8/8/8/8/8/8/R3K2R w - - 0 1)\nSchmidt, Hans\nDie Schwalbe 1987\n2. Preis\n#2\n";
+    auto p = ProblemFromFen(kStart, 3);
+    p->Description = L"keep";
+    p->Tags = {L"kept"};
+    EXPECT_ANY_THROW(InterpretPastedText(*p, note, true, Utf8ToWide(note)));
+    EXPECT_EQ(p->Description, L"keep");
+    EXPECT_EQ(p->Tags, (std::set<std::wstring>{L"kept"}));
+    EXPECT_EQ(p->Plies, 5);
+    EXPECT_EQ(p->StipulationPlies, 5);
+    EXPECT_EQ(p->StartBoard->PliesLeft, 5);
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+
+    // The same note with a FEN line of its own is taken whole.
+    const std::string withFen = note + "4k3/8/8/8/8/8/8/R3K2R w - - 0 1\n";
+    auto q = ProblemFromFen(kStart, 3);
+    InterpretPastedText(*q, withFen, true, Utf8ToWide(withFen));
+    EXPECT_EQ(q->Description, L"Hans Schmidt, 1987, M12345");
+    EXPECT_EQ(q->Plies, 3);
+    EXPECT_EQ(GetFENString(*q->StartBoard, true), "4k3/8/8/8/8/8/8/R3K2R");
+}
+
 TEST(PastedText, RandomBytesNeverChangeAPositionTheyDoNotName)
 {
     std::mt19937 random(15);

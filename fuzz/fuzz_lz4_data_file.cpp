@@ -1,0 +1,36 @@
+// Whole-table ".lz4" data files, loaded through LoadLz4DataFile as the register does: the stated size against
+// the type's table and the memory quota before anything is allocated, the decoded size after. The first byte
+// chooses the type (low bits) and, with bit 4, a quota too small for the table. A table that loads, packed
+// again and loaded again, is the same.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzPrecalc.h"
+#include "registers/global/SubregisterLoader.h"
+#include "registers/temporary/Lz4PackedImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzPrecalcSetUp();
+    if (size == 0) return 0;
+    if (data[0] & 0x10) EngineSettings.PrecalcMemoryQuotaBytes = 64 << 10;
+    ClearFuzzFolder();
+    const std::filesystem::path path = "in.precalc.lz4";
+    WriteFuzzFile(path, FuzzBytes(data + 1, size - 1));
+    TGlobalSubregister sub(FuzzPrecalcKey(data[0]));
+    if (!LoadLz4DataFile(sub, path)) {
+        FUZZ_CHECK(!sub.m_pData);
+        return 0;
+    }
+    FUZZ_CHECK(sub.m_pData && sub.m_uDataSize == sub.GetIndexCount() * sub.m_nEntryWidth);
+    std::vector<u8> image;
+    FUZZ_CHECK(EncodeLz4PackedImage(sub.m_pData.get(), sub.m_uDataSize, image));
+    WriteFuzzFile("again.precalc.lz4", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    TGlobalSubregister again(FuzzPrecalcKey(data[0]));
+    FUZZ_CHECK(LoadLz4DataFile(again, "again.precalc.lz4"));
+    FUZZ_CHECK(again.m_uDataSize == sub.m_uDataSize);
+    FUZZ_CHECK(std::memcmp(again.m_pData.get(), sub.m_pData.get(), sub.m_uDataSize) == 0);
+    return 0;
+}

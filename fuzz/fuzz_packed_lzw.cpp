@@ -1,0 +1,55 @@
+// ".packed.lzw" containers of precalculated data, loaded through LoadPackedSubregister as the register does:
+// the header's flags (combination index, two-byte elements, dictionary), bucket size and element count against
+// the type. The first byte chooses the type (low bits), the buckets kept on disk (bit 4) and the skipped quota
+// check (bit 5). A container that loads has the type's element count; its entries, packed again by the
+// program's own packer and loaded again, are the same.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "fuzz/FuzzPrecalc.h"
+#include "registers/global/PrecalcFiles.h"
+#include "registers/global/PrecalcPacking.h"
+#include "registers/global/SubregisterLoader.h"
+
+namespace {
+
+// Small enough to unpack and pack again on every accepted input.
+constexpr u64 RoundTripLimit = 1u << 20;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzPrecalcSetUp();
+    if (size == 0) return 0;
+    ClearFuzzFolder();
+    const std::filesystem::path path = "in.packed.lzw";
+    WriteFuzzFile(path, FuzzBytes(data + 1, size - 1));
+    TGlobalSubregister sub(FuzzPrecalcKey(data[0]));
+    if (!LoadPackedSubregister(sub, path, (data[0] & 0x10) != 0, (data[0] & 0x20) != 0)) return 0;
+    CRandomAccessPackedBufferBase* buffer = sub.GetPackedBuffer();
+    FUZZ_CHECK(buffer != nullptr);
+    const u64 count = buffer->GetElementCount();
+    FUZZ_CHECK(count == sub.GetIndexCount());
+    buffer->Get(0);
+    buffer->Get(count - 1);
+    buffer->Get(count / 2, true);
+    if (count > RoundTripLimit) return 0;
+    RandomAccessLZWBuffer::TUnpackedData unpacked = buffer->UnpackAll();
+    if (!unpacked.Data) return 0;  // a bucket that does not decode: its entries read as never computed
+    FUZZ_CHECK(unpacked.Count == count);
+    const u64 bytes = count * sub.m_nEntryWidth;
+    const std::filesystem::path plain = "again.precalc";
+    WriteFuzzFile(plain, std::string_view(reinterpret_cast<const char*>(unpacked.Data.get()), bytes));
+    std::string error;
+    FUZZ_CHECK(PackPrecalcFileLzw(sub, plain, error));
+    TGlobalSubregister again(FuzzPrecalcKey(data[0]));
+    FUZZ_CHECK(LoadPackedSubregister(again, BuildPackedFileName(plain, true), false, true));
+    FUZZ_CHECK(again.m_bCombinationIndex == sub.m_bCombinationIndex && again.m_nEntryWidth == sub.m_nEntryWidth);
+    RandomAccessLZWBuffer::TUnpackedData back = again.GetPackedBuffer()->UnpackAll();
+    FUZZ_CHECK(back.Data && back.Count == count);
+    FUZZ_CHECK(std::memcmp(back.Data.get(), unpacked.Data.get(), bytes) == 0);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// Plain data files of the global register ("Precalc/<type>.precalc"), loaded through LoadSubregister as a look-up
+// does: the header byte (pawn scheme, combination index, two-byte entries) and the size against the type's index
+// count, then memory or the open file. The first byte chooses the type (low bits), everything kept (bit 4) and
+// disk access forced (bit 5); the rest is the file. A table that loads holds exactly the type's entries.
+#include <filesystem>
+
+#include "fuzz/FuzzPrecalc.h"
+#include "registers/global/PrecalcFiles.h"
+#include "registers/global/PrecalcSettings.h"
+#include "registers/global/SubregisterLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzPrecalcSetUp();
+    if (size == 0) return 0;
+    EngineSettings.GlobalRegisterForceDiskAccess = (data[0] & 0x20) != 0;
+    ClearFuzzFolder();
+    TGlobalSubregister sub(FuzzPrecalcKey(data[0]));
+    const std::filesystem::path path = BuildPrecalcFileName(sub, PFK_PLAIN, false, false, ReadPrecalcSettings());
+    WriteFuzzFile(path, FuzzBytes(data + 1, size - 1));
+    if (!LoadSubregister(sub, (data[0] & 0x10) != 0, false)) return 0;
+    const u64 bytes = sub.GetIndexCount() * sub.m_nEntryWidth;
+    if (sub.m_b2BitEntries) FUZZ_CHECK(size - 1 == sub.GetIndexCount() / 4);
+    else if (sub.IsOnDisk()) FUZZ_CHECK(sub.m_uDiskFileSize == bytes);
+    else FUZZ_CHECK(sub.m_pData && sub.m_uDataSize == bytes);
+    return 0;
+}
