@@ -5,7 +5,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/movepreparation/WhiteMoveStaticScoring.h"
+#include "search/movepreparation/HangingFigures.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"
