@@ -46,6 +46,8 @@ inline bool FreshSearchMates(TSearchProblem& p, const std::string& fen, u16 plie
     if (!usable) return false;
     ResetSearchState(p.Root().PlyStack->SearchState, true);
     p.Problem.SafeMode = 0;
+    // The audit searches without a register: the problem's own goes (and with it what it held).
+    delete p.Problem.TemporaryRegister;
     p.Problem.TemporaryRegister = nullptr;
     return FindMate<SM_SOLVE, false>(p.Root(), false) == SR_MATE;
 }
