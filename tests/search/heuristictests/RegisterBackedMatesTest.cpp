@@ -100,14 +100,26 @@ TEST(RegisterBackedMates, AgreeWithTheExactSearchOnSeededPositions)
         }
         // Asked again, the register answers the same.
         EXPECT_EQ(HasWhiteMateInTwoExtended(ShortCopy(p, 5)), extended) << fen;
-        if (plainTwo) EXPECT_TRUE(extended) << fen;
+        if (plainTwo) {
+            EXPECT_TRUE(extended) << fen;
+        }
 
         const bool checking = HasWhiteMateInTwoWithCastling(ShortCopy(p, 3));
-        if (checking) EXPECT_TRUE(plainTwo) << fen << ": checking mate in two";
-        if (HasWhiteMateInThreeByForcingMoves(ShortCopy(p, 5))) EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": forcing moves";
-        if (HasWhiteMateWithSingleEscapes(ShortCopy(p, 7), 7)) EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": single escapes";
-        if (SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 7))) EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": sacrifices";
-        if (SearchOnlyDefenceMate(ShortCopy(p, 5))) EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": only defence";
+        if (checking) {
+            EXPECT_TRUE(plainTwo) << fen << ": checking mate in two";
+        }
+        if (HasWhiteMateInThreeByForcingMoves(ShortCopy(p, 5))) {
+            EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": forcing moves";
+        }
+        if (HasWhiteMateWithSingleEscapes(ShortCopy(p, 7), 7)) {
+            EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": single escapes";
+        }
+        if (SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 7))) {
+            EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": sacrifices";
+        }
+        if (SearchOnlyDefenceMate(ShortCopy(p, 5))) {
+            EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": only defence";
+        }
 
         const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 5);
         EXPECT_TRUE(audit.Wrong.empty()) << fen << "\n" << DescribeFindings(audit);
