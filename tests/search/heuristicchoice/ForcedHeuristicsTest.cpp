@@ -91,3 +91,23 @@ TEST(ForcedHeuristics, NamesOnTheCommandLine)
 }
 
 } // namespace
+
+namespace {
+
+// The single-queen mate: a lone black king against a queen (and more). With SH_SINGLEQUEENMATE forced the
+// queen-move level search runs first; the keys stay exactly those of the plain search, which the first two
+// cases' keys (every queen move along the h-file, the first rank and the long diagonal) make easy to see.
+constexpr TMateCase kSingleQueenCases[] = {
+    {"4k3/8/4K3/8/8/8/8/7Q w - - 0 1", 3,
+     "h1a1 h1a8 h1b1 h1b7 h1c1 h1c6 h1d1 h1d5 h1e1 h1e4 h1f1 h1f3 h1g1 h1g2 h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1h8"},
+    {"7k/8/5K2/8/8/8/8/1Q6 w - - 0 1", 2, "b1b7 b1g1 f6g6"},
+    {"8/8/8/8/8/5k2/8/4QK2 w - - 0 1", 4, "e1e5"},
+    {"8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", 5, "-"},
+};
+
+TEST(ForcedHeuristics, SingleQueenMatesKeepEveryKey)
+{
+    ExpectExactKeysWithForcedHeuristic(SH_SINGLEQUEENMATE, kSingleQueenCases, std::size(kSingleQueenCases));
+}
+
+} // namespace
