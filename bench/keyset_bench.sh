@@ -27,10 +27,10 @@ long_keys() {
     { m = $0; sub(/^[KQRBN]/, "", m); gsub(/[-:]/, "", m); print tolower(m) }' | sort | paste -sd, - | sed 's/^$/-/'
 }
 count=0 ok=0 wrong=0 timeouts=0 total_ms=0 total_nodes=0
-while IFS=$'\t' read -r fen n keys _; do
+while IFS=$'\t' read -r fen n keys _ || [ -n "$fen" ]; do
   [[ -z "$fen" || "$fen" == \#* ]] && continue
   count=$((count + 1))
-  expected=$(tr ' ' '\n' <<<"$keys" | grep -v '^-$' | sort | paste -sd, - | sed 's/^$/-/')
+  expected=$(tr ' ' '\n' <<<"$keys" | { grep -v '^-$' || true; } | sort | paste -sd, - | sed 's/^$/-/')
   start=$(date +%s%N)
   status=0
   if [ -n "${KV_TIMEOUT:-}" ]; then

@@ -14,7 +14,7 @@ fi
 total_nodes=0
 total_ms=0
 count=0
-while IFS=$'\t' read -r fen n; do
+while IFS=$'\t' read -r fen n || [ -n "$fen" ]; do
   [[ -z "$fen" || "$fen" == \#* ]] && continue
   count=$((count + 1))
   line=$("$kvbench" solve-fen "$fen" "$n" --all)

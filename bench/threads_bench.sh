@@ -16,7 +16,7 @@ field() { awk -v key="$1" '{ for (i = 1; i < NF; i++) if ($i == key) v = $(i + 1
 # The keys in sorted order: the threads find them in an order of their own.
 sorted_keys() { field keys "$1" | tr ',' '\n' | sort | paste -sd, -; }
 nodes1=0 ms1=0 nodesN=0 msN=0 count=0 differ=0
-while IFS=$'\t' read -r fen n; do
+while IFS=$'\t' read -r fen n || [ -n "$fen" ]; do
   [[ -z "$fen" || "$fen" == \#* ]] && continue
   count=$((count + 1))
   one=$("$kvbench" solve-fen "$fen" "$n" --all)
