@@ -89,5 +89,15 @@ public:
 
 TPlyStack* ClonePlyStack(const TPlyStack& source, TChessboard* newRoot);
 
+// Copies `board` into the slot in which it builds its child, with Parent set to it, so that a move can be
+// made on the copy; the board itself is not written unless it is that slot.
+inline TChessboard& CopyIntoChildSlot(TChessboard& board)
+{
+    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+    if (&child != &board) child = board;
+    child.Parent = &board;
+    return child;
+}
+
 
 inline u16 AtomicLoadU16(const u16* p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }

@@ -11,14 +11,6 @@
 
 namespace {
 
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    child = board;
-    child.Parent = &board;
-    return child;
-}
-
 // Black's legal moves up to `limit`, figure by figure in square order; the moves found go to `out`.
 int CountBlackLegalMoves(const TChessboard& board, int limit, TMove* out)
 {

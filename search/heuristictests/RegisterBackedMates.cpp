@@ -23,14 +23,6 @@ constexpr u16 ThreeMovePlies = 5;
 
 TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return b.Problem ? b.Problem->TemporaryRegister : nullptr; }
 
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    child = board;
-    child.Parent = &board;
-    return child;
-}
-
 // 1 a mate within `limit` plies is known, 0 no mate within `limit` plies is known, -1 nothing that answers.
 int ProbeRegister(const TChessboard& board, u16 limit)
 {

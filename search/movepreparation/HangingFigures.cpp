@@ -163,7 +163,7 @@ bool HasSafeWhiteCaptureWithThreat(TChessboard& board)
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
         if (!IsBlackOfficer(board.Fields[m.To])) continue;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         if (!child.MakeWhiteMove(&m)) continue;
         const int f = SquareFile(m.To), r = SquareRank(m.To);
         const bool nextToKing = KingDistance(f, r, child.BlackKingFile, child.BlackKingRank) == 1;

@@ -97,7 +97,7 @@ bool DoAllWhiteMovesToFieldStalemate(TChessboard& board, u8 field)
     const u8 n = CollectWhiteLegalMovesToField(board, field, moves);
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         if (child.MakeWhiteMove(&m) && !IsBlackStalemated(child)) return false;
     }
     return true;

@@ -60,14 +60,6 @@ bool MayStore(const TChessboard& b)
     return IsRegisterApplicable(b);
 }
 
-TChessboard& ChildOf(TChessboard& b)
-{
-    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
-    child = b;
-    child.Parent = &b;
-    return child;
-}
-
 // The global register's answer: 0 proved, 2 no mate within the plies remaining, 254 none.
 u8 ProbeGlobalRegister(TChessboard& b)
 {
@@ -139,7 +131,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     const u16 D = b.PliesLeft;
     for (int i = 0; i < count; ++i) {
         if (MustLeave(b)) return DLS_STOPPED;
-        TChessboard& child = ChildOf(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
         legalSeen = true;
@@ -216,7 +208,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
     bool legalSeen = false;
     for (int i = 0; i < count; ++i) {
         if (PollSolveStateBetweenMoves(b, false, true, replies, (u8)count, i) != PollGoOn) return DLS_STOPPED;
-        TChessboard& child = ChildOf(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = replies[i];
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;

@@ -18,19 +18,11 @@
 
 namespace {
 
-TChessboard& ChildOf(TChessboard& b)
-{
-    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
-    child = b;
-    child.Parent = &b;
-    return child;
-}
-
 // A white pass on the copy: one ply less, the last move from and to the white king's square, the check of
 // the black king (if any) forgotten.
 TChessboard& WhitePassChild(TChessboard& b)
 {
-    TChessboard& child = ChildOf(b);
+    TChessboard& child = CopyIntoChildSlot(b);
     --child.PliesLeft;
     if (child.PliesLeft < PlyStackSlots) b.PlyStack->SearchState.Data.PerPlyWord[child.PliesLeft] = 0;
     const u8 king = b.WhiteKingSquare();
@@ -52,7 +44,7 @@ bool HasSafeMove(TChessboard& b, int square)
     const u8 n = b.Fields[square] == BKING ? b.GenerateBlackKingMoves(SquareFile(square), SquareRank(square), moves)
                                            : GenerateBlackFigureMoves(b, square, moves);
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = ChildOf(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
@@ -116,7 +108,7 @@ u8 CollectForcingWhiteMoves(TChessboard& b, u8, TMove* out)
     const int blackKing = b.BlackKingSquare();
     u8 kept = 0;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = ChildOf(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         const u8 captured = b.Fields[moves[i].To];
         if (!child.MakeWhiteMove(&m)) continue;
@@ -162,7 +154,7 @@ bool FindOnlyBlackDefenceAgainstMateInTwo(TChessboard& b, TMove& defence)
     const u8 n = GenerateFullBlackMoveList(b, replies);
     int defences = 0;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = ChildOf(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = replies[i];
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;

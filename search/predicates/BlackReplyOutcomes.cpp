@@ -20,7 +20,7 @@ bool AllLegalReplies(TChessboard& board, Visit visit)
     for (int i = 0; i < n; ++i) {
         TMove m = replies[i];
         const u8 mover = board.Fields[m.From];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0 || !visit(replies[i], mover, child)) return false;

@@ -24,14 +24,6 @@ namespace {
 
 int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
 
-TChessboard& WorkCopy(TChessboard& b)
-{
-    TChessboard& copy = *b.PlyStack->ChildSlot(b.PliesLeft);
-    copy = b;
-    copy.Parent = &b;
-    return copy;
-}
-
 // A king step that leaves a line to the black king on which a white slider stands behind it.
 bool DoesKingStepDiscoverCheck(const TChessboard& b, const TMove& m)
 {
@@ -144,7 +136,7 @@ bool CanBlackOccupyFieldWithoutMateInOne(TChessboard& b, int file, int rank)
     const u8 n = GenerateBlackFigureMoves(b, from, moves);
     for (int i = 0; i < n; ++i) {
         if (moves[i].To != to) continue;
-        TChessboard& copy = WorkCopy(b);
+        TChessboard& copy = CopyIntoChildSlot(b);
         const i8 r = copy.MakeBlackMove(&moves[i], false);
         if (r < 0) return true;
         if (r > 0 && (copy.PliesLeft == 0 || !copy.HasWhiteMateInOne())) return true;
@@ -206,14 +198,14 @@ void LookAheadForWhiteCandidateMove(TChessboard& b, std::vector<std::array<u8, 6
     TMove moves[MaxMovesPerPosition];
     const u8 n = b.WhiteKingChecker >= 0 ? b.GenerateWhiteCheckEvasions(moves) : GenerateFullWhiteMoveList(b, moves);
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = WorkCopy(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
         TMove replies[MaxMovesPerPosition];
         const u8 k = child.BlackKingChecker >= 0 ? child.GenerateBlackCheckEvasions(replies) : GenerateFullBlackMoveList(child, replies);
         int escapes = 0, remembered = -1;
         for (int j = 0; j < k && escapes < 2; ++j) {
-            TChessboard& g = WorkCopy(child);
+            TChessboard& g = CopyIntoChildSlot(child);
             TMove r = replies[j];
             const i8 res = g.MakeBlackMove(&r, false);
             if (res < 0) {
@@ -225,7 +217,7 @@ void LookAheadForWhiteCandidateMove(TChessboard& b, std::vector<std::array<u8, 6
             if (mateInOneOnly || g.PliesLeft <= 1) mated = g.PliesLeft >= 1 && g.HasWhiteMateInOne();
             else if (g.PliesLeft <= 3) mated = HasWhiteMateInTwo(g);
             else {
-                TChessboard& capped = WorkCopy(g);
+                TChessboard& capped = CopyIntoChildSlot(g);
                 capped.Parent = g.Parent;
                 capped.PliesLeft = 3;
                 mated = HasWhiteMateInTwo(capped);
@@ -233,7 +225,7 @@ void LookAheadForWhiteCandidateMove(TChessboard& b, std::vector<std::array<u8, 6
             if (!mated) ++escapes, remembered = j;
         }
         if (escapes != 1 || remembered < 0) continue;
-        TChessboard& g = WorkCopy(child);
+        TChessboard& g = CopyIntoChildSlot(child);
         TMove r = replies[remembered];
         if (g.MakeBlackMove(&r, false) <= 0) continue;
         // A position is only worth keeping when its squares tell its whole state.
@@ -250,7 +242,7 @@ bool HasSafeRestrictingWhiteMove(TChessboard& b)
     TMove list[256];
     const u8 n = CollectWhiteMovesRestrictingBlack2(b, 0, list);
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = WorkCopy(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = list[i];
         if (!child.MakeWhiteMove(&m)) continue;
         const int to = list[i].To, bk = child.BlackKingSquare();

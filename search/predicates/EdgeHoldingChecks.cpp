@@ -50,7 +50,7 @@ bool BlackNode(TChessboard& b, u8 depth, u8 flag)
     for (int i = 0; i < n; ++i) {
         if (!IsInnerSquare(moves[i].To)) continue;
         TMove m = moves[i];
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0 || !CanWhiteKeepBlackKingOnEdge(child, depth, flag)) return false;
@@ -67,7 +67,7 @@ bool WhiteNode(TChessboard& b, u8 depth, u8 flag)
     const u8 n = GenerateFullWhiteMoveList(b, moves);
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         if (!child.MakeWhiteMove(&m)) continue;
         if (WinsFigureKeepingQueen(b, child, moves[i])) return true;
         if (child.BlackKingChecker >= 0 && DoAllBlackRepliesToCheckKeepKingOnEdge(child, depth, flag)) return true;

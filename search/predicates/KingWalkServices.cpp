@@ -18,7 +18,7 @@ u8 CountSafelyMovableBlackFigures(TChessboard& board)
         const int from = moves[i].From;
         if (counted[from] || FigureType(b.Fields[from]) < FT_BISHOP || b.Fields[from] == BKING) continue;
         TMove m = moves[i];
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         if (child.MakeBlackMove(&m, false) <= 0) continue;
         if (child.PliesLeft > 0 && child.HasWhiteMateInOne()) continue;
         u8 list[32];

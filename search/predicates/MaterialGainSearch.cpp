@@ -22,19 +22,11 @@ namespace {
 
 u8 Value(u8 code) { return FigureValueByType[code & 31]; }
 
-TChessboard& WorkCopy(TChessboard& b)
-{
-    TChessboard& copy = *b.PlyStack->ChildSlot(b.PliesLeft);
-    copy = b;
-    copy.Parent = &b;
-    return copy;
-}
-
 // The rating of a white promotion onto `to`: 8 when Black cannot take the new figure, else what the
 // exchange leaves (the cheapest black attacker's value less one); -1 when the pawn may not go there.
 int RateWhitePromotion(TChessboard& b, int from, int to)
 {
-    TChessboard& child = WorkCopy(b);
+    TChessboard& child = CopyIntoChildSlot(b);
     TMove m{(u8)from, (u8)to, FT_QUEEN, 0};
     if (!child.MakeWhiteMove(&m)) return -1;
     const int x = SquareFile(to), y = SquareRank(to);
@@ -101,7 +93,7 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
     const u8 n = GenerateMoves(b, moves);
     if (b.IsWhiteToMove()) {
         for (int i = 0; i < n; ++i) {
-            TChessboard& child = WorkCopy(b);
+            TChessboard& child = CopyIntoChildSlot(b);
             TMove m = moves[i];
             if (!child.MakeWhiteMove(&m)) continue;
             int gain = Value(b.Fields[moves[i].To]);
@@ -113,7 +105,7 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
     u8 listedCount = 0;
     bool made = false;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = WorkCopy(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         const i8 r = child.MakeBlackMove(&m, false);
         if (r == 0) continue;
@@ -141,7 +133,7 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
 
 u8 SearchWhiteNodeToDepth(TChessboard& b, u16 plies)
 {
-    TChessboard& copy = WorkCopy(b);
+    TChessboard& copy = CopyIntoChildSlot(b);
     copy.Parent = b.Parent;
     copy.PliesLeft = plies;
     auto& words = b.PlyStack->SearchState.Data.PerPlyWord;
@@ -164,7 +156,7 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
             if (b.PliesLeft <= 1) mateInThree = b.PliesLeft == 1 && b.HasWhiteMateInOne();
             else if (b.PliesLeft <= 3) mateInThree = HasWhiteMateInTwo(b);
             else {
-                TChessboard& capped = WorkCopy(b);
+                TChessboard& capped = CopyIntoChildSlot(b);
                 capped.Parent = b.Parent;
                 capped.PliesLeft = 3;
                 mateInThree = HasWhiteMateInTwo(capped);

@@ -86,7 +86,7 @@ bool StepLeadsToPromotion(TChessboard& board, int pawn, int target)
     if (board.IsFieldAttackedByBlack(SquareFile(target), SquareRank(target))) return false;
     const int q = target + 8;
     TMove m{(u8)pawn, (u8)target, 0, 0};
-    TChessboard& child = CopyIntoProbeSlot(board);
+    TChessboard& child = CopyIntoChildSlot(board);
     if (!child.MakeWhiteMove(&m)) return false;
     return !child.IsFieldAttackedByBlack(SquareFile(q), SquareRank(q)) &&
            !HasBlackLegalMoveWithOtherFigure(child, SquareFile(q), SquareRank(q)) && !CanBlackGiveCheck(child);

@@ -58,7 +58,7 @@ bool QueenNode(TChessboard& b, u16 depth, u16 replyDepth, TMove* winningMove)
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
         const bool takesRook = b.Fields[m.To] == BROOK;
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         if (!child.MakeWhiteMove(&m)) continue;
         bool won = takesRook && KeepsSafeQueen(child);
         if (!won) {

@@ -46,7 +46,7 @@ bool AllowsShortMate(TChessboard& child)
     if (child.HasWhiteMateInOne()) return true;
     if (child.PliesLeft >= 4) {
         // A copy of the same position with three plies: the mate in two asked without a deeper search.
-        TChessboard& capped = CopyIntoProbeSlot(child);
+        TChessboard& capped = CopyIntoChildSlot(child);
         capped.Parent = child.Parent;
         capped.PliesLeft = 3;
         return HasWhiteMateInTwo(capped);
@@ -81,7 +81,7 @@ u8 KeyWhiteMovesByMateCheckAndRookCapture(TChessboard& board, TMove* list, u8 co
     u8 legal = 0;
     for (int i = 0; i < count; ++i) {
         TMove m = list[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         if (!child.MakeWhiteMove(&m)) {
             list[i].SortKey = PrunedSortKey;
             continue;
@@ -108,7 +108,7 @@ bool DoAllBlackRepliesLoseWithinDepth(TChessboard& board, u16 depth)
     bool legal = false;
     for (int i = 0; i < n; ++i) {
         TMove m = replies[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return false;
@@ -129,7 +129,7 @@ bool DoAllRepliesToTargetMoveAllowShortMate(TChessboard& board)
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
         const bool pawn = board.Fields[m.From] == BPAWN;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return false;

@@ -14,14 +14,6 @@
 
 namespace {
 
-TChessboard& CopyIntoSlot(TChessboard& board)
-{
-    TChessboard& copy = *board.PlyStack->ChildSlot(board.PliesLeft);
-    copy = board;
-    copy.Parent = &board;
-    return copy;
-}
-
 // A pass of the side to move on a copy: one ply less, no check against the other king.
 void MakePass(TChessboard& copy, bool whitePasses)
 {
@@ -48,10 +40,10 @@ bool HasWhiteMateInTwoOrMateThreat(TChessboard& board)
     TMove moves[MaxMovesPerPosition];
     const int n = GenerateFullWhiteMoveList(board, moves);
     for (int i = 0; i < n; ++i) {
-        TChessboard& copy = CopyIntoSlot(board);
+        TChessboard& copy = CopyIntoChildSlot(board);
         if (!copy.MakeWhiteMove(&moves[i])) continue;
         if (copy.BlackKingChecker < 0) {
-            TChessboard& passed = CopyIntoSlot(copy);
+            TChessboard& passed = CopyIntoChildSlot(copy);
             MakePass(passed, false);
             if (passed.HasWhiteMateInOne()) return true;
             continue;
@@ -60,7 +52,7 @@ bool HasWhiteMateInTwoOrMateThreat(TChessboard& board)
         const int m = copy.GenerateBlackCheckEvasions(replies);
         bool allMated = true;
         for (int k = 0; k < m && allMated; ++k) {
-            TChessboard& after = CopyIntoSlot(copy);
+            TChessboard& after = CopyIntoChildSlot(copy);
             const i8 made = after.MakeBlackMove(&replies[k], false);
             if (made == 0) continue;
             allMated = made > 0 && after.HasWhiteMateInOne();
@@ -73,7 +65,7 @@ bool HasWhiteMateInTwoOrMateThreat(TChessboard& board)
 bool HasBlackMateInTwoByMirror(TChessboard& board)
 {
     if (!board.PlyStack || HasCastlingSetUp(board)) return false;
-    TChessboard& copy = CopyIntoSlot(board);
+    TChessboard& copy = CopyIntoChildSlot(board);
     copy.MirrorAndSwapColours();
     copy.PliesLeft = 3;
     if (!copy.RecomputeFromSquares(true)) return false;
@@ -92,7 +84,7 @@ bool HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& board)
     TMove moves[MaxMovesPerPosition];
     const int n = GenerateFullWhiteMoveList(board, moves);
     for (int i = 0; i < n; ++i) {
-        TChessboard& copy = CopyIntoSlot(board);
+        TChessboard& copy = CopyIntoChildSlot(board);
         if (!copy.MakeWhiteMove(&moves[i])) continue;
         if (!HasBlackMateInTwoByMirror(copy)) return true;
     }
@@ -105,13 +97,13 @@ bool HasWhiteMoveStoppingBlackChecks(TChessboard& board)
     TMove moves[MaxMovesPerPosition];
     const int n = GenerateFullWhiteMoveList(board, moves);
     for (int i = 0; i < n; ++i) {
-        TChessboard& copy = CopyIntoSlot(board);
+        TChessboard& copy = CopyIntoChildSlot(board);
         if (!copy.MakeWhiteMove(&moves[i])) continue;
         TMove replies[MaxMovesPerPosition];
         const int m = copy.GenerateBlackMovesWithCastling(replies);
         bool stops = true;
         for (int k = 0; k < m && stops; ++k) {
-            TChessboard& after = CopyIntoSlot(copy);
+            TChessboard& after = CopyIntoChildSlot(copy);
             const i8 made = after.MakeBlackMove(&replies[k], false);
             if (made == 0) continue;
             if (made < 0) stops = false;
@@ -128,7 +120,7 @@ u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll)
     if (board.IsWhiteToMove()) {
         if (board.WhiteKingChecker >= 0) return 1;
         if (board.PliesLeft == 0) return 0;
-        TChessboard& passed = CopyIntoSlot(board);
+        TChessboard& passed = CopyIntoChildSlot(board);
         MakePass(passed, true);
         return CountBlackChecksNotAnsweredByCapture(passed, countAll);
     }
@@ -136,7 +128,7 @@ u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll)
     const int m = board.GenerateBlackMovesWithCastling(replies);
     u8 count = 0;
     for (int k = 0; k < m; ++k) {
-        TChessboard& after = CopyIntoSlot(board);
+        TChessboard& after = CopyIntoChildSlot(board);
         const i8 made = after.MakeBlackMove(&replies[k], false);
         if (made == 0) continue;
         if (made < 0) {
@@ -170,7 +162,7 @@ u8 IsBlackSafeFromShortMate(TChessboard& board, int depth)
         const int n = board.GenerateWhiteMovesWithCastling(moves);
         for (int i = 0; i < n; ++i) {
             const int to = moves[i].To;
-            TChessboard& copy = CopyIntoSlot(board);
+            TChessboard& copy = CopyIntoChildSlot(board);
             if (!copy.MakeWhiteMove(&moves[i])) continue;
             const int checker = copy.BlackKingChecker;
             const int bk = copy.BlackKingSquare();
@@ -202,7 +194,7 @@ u8 IsBlackSafeFromShortMate(TChessboard& board, int depth)
     if (m == 0) return inCheck ? 0 : 1;
     bool anyMade = false;
     for (int k = 0; k < m; ++k) {
-        TChessboard& after = CopyIntoSlot(board);
+        TChessboard& after = CopyIntoChildSlot(board);
         const i8 made = after.MakeBlackMove(&replies[k], false);
         if (made == 0) continue;
         if (made < 0) return 1;

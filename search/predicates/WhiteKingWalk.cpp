@@ -99,12 +99,12 @@ bool CanReachWhiteKingWalkPosition(TChessboard& board, u8 depth)
     const u8 n = depth < 2 ? board.GenerateWhiteMovesWithCastling(moves) : CollectForcingWhiteMoves(board, 0, moves);
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         if (!child.MakeWhiteMove(&m)) continue;
         TMove defence{};
         const bool only = depth < 2 ? FindOnlyBlackDefence(child, defence) : FindOnlyBlackDefenceAgainstMateInTwo(child, defence);
         if (!only) continue;
-        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TChessboard& grandchild = CopyIntoChildSlot(child);
         if (grandchild.MakeBlackMove(&defence, false) <= 0) continue;
         if (CanWhiteKingWalkToBlackKing(grandchild, 1)) return true;
         if (depth != 0 && CanReachWhiteKingWalkPosition(grandchild, (u8)(depth - 1))) return true;

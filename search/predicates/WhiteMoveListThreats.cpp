@@ -134,7 +134,7 @@ bool CanBlackDenyFieldToWhite(TChessboard& board, int file, int rank)
     const u8 n = GenerateFullBlackMoveList(board, moves);
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made < 0) return true;
         if (made == 0) continue;
@@ -164,7 +164,7 @@ u8 GetMaxBlackKingFreeFieldsAfterBlackMove(TChessboard& board)
     u8 best = 0;
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made < 0) return 9;
         if (made == 0) continue;

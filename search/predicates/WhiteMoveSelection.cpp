@@ -17,7 +17,7 @@ constexpr u8 CheckMark = 2, PinMark = 1;
 bool IsLegalWhiteMove(TChessboard& b, const TMove& m)
 {
     TMove copy = m;
-    TChessboard& child = CopyIntoProbeSlot(b);
+    TChessboard& child = CopyIntoChildSlot(b);
     return child.MakeWhiteMove(&copy);
 }
 
@@ -79,7 +79,7 @@ bool KingEscapesTowardB(TChessboard& board, TChessboard& child, int a, int b)
             lifted.FigureFieldsValid = 0;
             if (lifted.IsFieldAttackedByWhiteByScan(f, r)) continue;
             TMove step{(u8)king, (u8)n, 0, 0};
-            TChessboard& grandchild = CopyIntoProbeSlot(child);
+            TChessboard& grandchild = CopyIntoChildSlot(child);
             const i8 made = grandchild.MakeBlackMove(&step, false);
             if (made < 0) return true;
             if (made == 0) continue;
@@ -115,7 +115,7 @@ bool IsPinningWhiteMoveRefuted(TChessboard& board, const TMove& move, int a, int
     if (!board.PlyStack || board.PliesLeft < 14 || KingDistance(a, king) != 1 || KingDistance(b, king) > 1) return false;
     if (!IsMaterialForPinRefutation(board) || UncoversLine(board, move)) return false;
     TMove m = move;
-    TChessboard& child = CopyIntoProbeSlot(board);
+    TChessboard& child = CopyIntoChildSlot(board);
     if (!child.MakeWhiteMove(&m)) return true;
     if (RepeatsEarlierPositionOfLine(child)) return true;
     if (child.BlackKingChecker >= 0) return false;

@@ -56,7 +56,7 @@ bool FigureCounts(TChessboard& board, int sq, bool passMode, TMateTest test)
     if (count == 0) return false;
     if (passMode || test == TMateTest::None) return true;
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
@@ -105,7 +105,7 @@ int CountEscapes(TChessboard& board, TMove& escape, TEscapeExtra extra, int& leg
     int escapes = 0;
     legal = 0;
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = replies[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
@@ -183,7 +183,7 @@ bool DoAllBlackRepliesAllowMate(TChessboard& board)
     const u8 count = GenerateBlackReplies(board, replies);
     int legal = 0;
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = replies[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
@@ -201,7 +201,7 @@ bool HasBlackFigureOnFieldMoveAvoidingMateInOne(TChessboard& board, int square, 
     const u8 count = GenerateBlackFigureMoves(board, square, moves);
     for (int i = 0; i < count; ++i) {
         if (skipPawnPushes && IsPawnPush(board, moves[i])) continue;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
@@ -220,7 +220,7 @@ u8 DoesBlackFigureKeepEscape(TChessboard& board, int square)
     TMove evasions[MaxMovesPerPosition];
     const u8 count = board.GenerateWhiteCheckEvasions(evasions);
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = evasions[i];
         if (!child.MakeWhiteMove(&move)) continue;
         if (evasions[i].To == square) return 0;
@@ -245,7 +245,7 @@ bool AreAllRepliesMatedInFour(TChessboard& child)
     const u8 count = GenerateBlackReplies(child, replies);
     bool anyLegal = false;
     for (int i = 0; i < count; ++i) {
-        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TChessboard& grandchild = CopyIntoChildSlot(child);
         TMove move = replies[i];
         const i8 made = grandchild.MakeBlackMove(&move, false);
         if (made == 0) continue;
@@ -265,7 +265,7 @@ bool FindWhiteCaptureForcingMate(TChessboard& board)
     for (int sq = 0; sq < 64 && count < 200; ++sq)
         if (IsWhiteFigure(board.Fields[sq])) count += GenerateWhiteFigureCaptures(board, sq, captures + count);
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = captures[i];
         if (!child.MakeWhiteMove(&move)) continue;
         if (CanBlackRetake(child, captures[i].To)) continue;

@@ -17,7 +17,7 @@ bool HasSafeMoveOfBlackFigure(TChessboard& board, int square, u8 capturesOnly)
     for (int i = 0; i < count; ++i) {
         const bool capture = board.Fields[moves[i].To] != EMPTY || (pawn && SquareFile(moves[i].To) != SquareFile(square));
         if (capturesOnly && !capture) continue;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;

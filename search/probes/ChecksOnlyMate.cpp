@@ -16,14 +16,6 @@ namespace {
 // most bound / 2 + 1 White moves deep.
 constexpr u16 LastWhitePly = 1;
 
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    if (&child != &board) child = board;
-    child.Parent = &board;
-    return child;
-}
-
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // A check Black can simply take: by a figure other than the king, or by the king when nothing

@@ -21,7 +21,7 @@ namespace {
 // A black pass on the child slot, made also while Black is in check.
 TChessboard& MakeBlackPassChildInCheck(TChessboard& board)
 {
-    TChessboard& child = CopyIntoProbeSlot(board);
+    TChessboard& child = CopyIntoChildSlot(board);
     --child.PliesLeft;
     child.LastMove.From = child.LastMove.To = child.BlackKingSquare();
     child.LastMove.Promotion = 0;
@@ -87,7 +87,7 @@ bool HasSafeBlackMove(TChessboard& b, int square, bool capturesOnly, TSafeRules 
     for (int i = 0; i < n; ++i) {
         TMove m = moves[i];
         if (capturesOnly && !(b.Fields[m.To] != EMPTY || (b.Fields[square] == BPAWN && SquareFile(m.From) != SquareFile(m.To)))) continue;
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return true;
@@ -188,7 +188,7 @@ bool IsRammedPawnMoveKept(const TChessboard& b, const TMove& m)
 
 bool IsSafeWhiteMove(TChessboard& w, const TMove& move, bool hadFlight)
 {
-    TChessboard& child = CopyIntoProbeSlot(w);
+    TChessboard& child = CopyIntoChildSlot(w);
     TMove m = move;
     if (!child.MakeWhiteMove(&m)) return false;
     if (!hadFlight && BlackKingHasFlightSquare(child, child.BlackKingFile, child.BlackKingRank)) return false;
@@ -307,7 +307,7 @@ u8 GetMinBlackSafeFiguresAfterWhiteMove(TChessboard& b)
     const u8 n = GenerateFullWhiteMoveList(b, moves);
     u8 best = start;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m) || child.BlackKingChecker >= 0) continue;
         const u8 safe = CountBlackFiguresWithSafeMoveWithExceptions(child);
@@ -333,7 +333,7 @@ u8 CollectWhiteNonPawnFiguresWithSafeMoveEvadingCheck(TChessboard& b, TFieldList
     const u8 legal = KeepLegalWhiteMoves(b, moves, b.GenerateWhiteFigureMoves(king, moves));
     if (legal == 0) return 0;
     for (int i = 0; i < legal; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
         TFieldList<64> found;

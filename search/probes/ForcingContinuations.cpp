@@ -34,7 +34,7 @@ bool DoAllRepliesLoseToSafeChecks(TChessboard& child, u16 depth)
     const u8 count = GenerateBlackReplies(child, replies);
     int legal = 0;
     for (int i = 0; i < count; ++i) {
-        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TChessboard& grandchild = CopyIntoChildSlot(child);
         TMove move = replies[i];
         const i8 made = grandchild.MakeBlackMove(&move, false);
         if (made == 0) continue;
@@ -54,7 +54,7 @@ bool HasForcingWhiteContinuation(TChessboard& board, u8 excluded)
     const u8 count = board.GenerateWhiteMovesWithCastling(moves);
     const i8 excludedField = excluded < 64 ? (i8)excluded : (i8)-1;
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
         if (!IsCheckingFigureSafe(child)) continue;
@@ -62,7 +62,7 @@ bool HasForcingWhiteContinuation(TChessboard& board, u8 excluded)
         const u8 code = FindOnlyBlackDefenceExceptToField(child, defence, excludedField);
         if (code == OD_MATED) return true;
         if (code != OD_ONE) continue;
-        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TChessboard& grandchild = CopyIntoChildSlot(child);
         if (grandchild.MakeBlackMove(&defence, false) < 1) continue;
         if (RepeatsEarlierPositionOfLine(grandchild)) continue;
         if (HasForcingWhiteContinuation(grandchild, excluded)) return true;
@@ -80,7 +80,7 @@ bool CanWhiteMateWithSafeChecksWithinDepth(TChessboard& board, u16 depth)
     TMove checks[MaxMovesPerPosition];
     const u8 count = ListSafeWhiteChecks(board, 255, checks);
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = checks[i];
         if (!child.MakeWhiteMove(&move)) continue;
         if (DoAllRepliesLoseToSafeChecks(child, depth)) return true;
@@ -91,7 +91,7 @@ bool CanWhiteMateWithSafeChecksWithinDepth(TChessboard& board, u16 depth)
 bool TestSafeCheckCoveringField(TChessboard& board, i8 field, const TMove& move)
 {
     if (!board.PlyStack || !board.IsWhiteToMove() || field < 0 || field >= 64) return false;
-    TChessboard& child = CopyIntoProbeSlot(board);
+    TChessboard& child = CopyIntoChildSlot(board);
     TMove m = move;
     if (!child.MakeWhiteMove(&m)) return false;
     if (!IsFieldAttackedByWhite(child, SquareFile(field), SquareRank(field))) return false;
@@ -102,7 +102,7 @@ bool TestSafeCheckCoveringField(TChessboard& board, i8 field, const TMove& move)
     TMove evasions[MaxMovesPerPosition];
     const u8 count = child.GenerateBlackCheckEvasions(evasions);
     for (int i = 0; i < count; ++i) {
-        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TChessboard& grandchild = CopyIntoChildSlot(child);
         TMove e = evasions[i];
         if (grandchild.MakeBlackMove(&e, false) != 0) return false;
     }
@@ -118,7 +118,7 @@ i8 CanBlackFigureOnFieldMoveSafely(TChessboard& board, u8 square)
     TMove evasions[MaxMovesPerPosition];
     const u8 count = board.GenerateWhiteCheckEvasions(evasions);
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove e = evasions[i];
         if (!child.MakeWhiteMove(&e)) continue;
         if (evasions[i].To == square) return 0;

@@ -233,7 +233,7 @@ u8 FindWhiteKingPathWithSafeFirstStep(TChessboard& board, u8 fromFile, u8 fromRa
                 mover = MakeBlackPassChild(board);
                 if (!mover) break;
             }
-            TChessboard& child = CopyIntoProbeSlot(*mover);
+            TChessboard& child = CopyIntoChildSlot(*mover);
             TMove step{(u8)start, alternatives[i], 0, 0};
             if (!child.MakeWhiteMove(&step) || CanBlackGiveCheck(child)) continue;
             walk[1] = alternatives[i];

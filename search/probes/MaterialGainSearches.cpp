@@ -55,7 +55,7 @@ bool WhiteNode(TChessboard& board, u8 depth, int threshold, int balance)
     for (int i = 0; i < count; ++i) {
         int gain = FigureValue(board.Fields[moves[i].To]);
         if (moves[i].PromotionType()) gain += FigureValue(moves[i].PromotionType()) - RuleOf(Goal).PromotionLess;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
         if (balance + gain >= threshold && balance + gain - CounterThreat(child) >= threshold && IsGoalReached<Goal>(child, gain))
@@ -79,7 +79,7 @@ bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
         const u8 taken = board.Fields[moves[i].To];
         int loss = FigureValue(taken);
         if (taken == WPAWN && SquareRank(moves[i].To) == 6) loss = RuleOf(Goal).SeventhRankPawn;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;

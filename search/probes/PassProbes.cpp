@@ -33,7 +33,7 @@ void ApplyBlackPass(TChessboard& child)
 TChessboard* BlackPassChild(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 2 || board.BlackKingChecker != -1) return nullptr;
-    TChessboard& child = CopyIntoProbeSlot(board);
+    TChessboard& child = CopyIntoChildSlot(board);
     ApplyBlackPass(child);
     return &child;
 }
@@ -57,7 +57,7 @@ bool MakeWhitePassMove(TChessboard& child)
 
 TChessboard& MakeWhitePassChild(TChessboard& board)
 {
-    TChessboard& child = CopyIntoProbeSlot(board);
+    TChessboard& child = CopyIntoChildSlot(board);
     ApplyWhitePass(child);
     return child;
 }
@@ -67,7 +67,7 @@ TChessboard* MakeBlackPassChild(TChessboard& board) { return BlackPassChild(boar
 bool TestMateThreatAfterBlackPass(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 2) return false;
-    TChessboard& child = CopyIntoProbeSlot(board);
+    TChessboard& child = CopyIntoChildSlot(board);
     if (board.BlackKingChecker < 0) ApplyBlackPass(child);
     return child.HasWhiteMateInOne();
 }
@@ -104,7 +104,7 @@ bool HasBlackFigureOnFieldSafeMove(TChessboard& board, int square, bool skipPawn
     const u8 count = GenerateBlackFigureMoves(board, square, moves);
     for (int i = 0; i < count; ++i) {
         if (skipPawnPushes && IsPawnPush(board, moves[i])) continue;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;

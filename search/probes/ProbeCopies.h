@@ -1,19 +1,10 @@
-// The copies the probes make their moves on: a board's child slot in the thread's ply stack, and the
-// short-search helpers most probes share (the reply list of a Black node, the figure values).
+// The short-search helpers most probes share: the reply lists of a node, the figure values and the visit of
+// Black's legal replies (made on the board's child slot, CopyIntoChildSlot of core/PlyStack.h).
 #pragma once
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "search/nodes/FullMoveLists.h"
-
-// Copies `board` into its child slot with Parent set to it; the given board itself is never written.
-inline TChessboard& CopyIntoProbeSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    if (&child != &board) child = board;
-    child.Parent = &board;
-    return child;
-}
 
 // Black's replies: the check evasions when in check, else every black figure's moves a1 to h8
 // (pseudo-legal; the move maker's legality test sorts them out).
@@ -50,7 +41,7 @@ inline bool EveryLegalBlackReply(TChessboard& board, bool& anyLegal, Visit visit
     const u8 n = GenerateFullBlackMoveList(board, replies);
     for (int i = 0; i < n; ++i) {
         TMove m = replies[i];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return false;

@@ -55,7 +55,7 @@ bool ChecksIntoTarget(TChessboard& child, const TTarget& target)
     if (child.BlackKingChecker < 0) return false;
     TMove evasions[MaxMovesPerPosition];
     if (KeepLegalBlackMoves(child, evasions, child.GenerateBlackCheckEvasions(evasions)) != 1) return false;
-    TChessboard& after = CopyIntoProbeSlot(child);
+    TChessboard& after = CopyIntoChildSlot(child);
     return after.MakeBlackMove(&evasions[0], false) > 0 && MatchesTarget(after, target);
 }
 
@@ -76,7 +76,7 @@ bool WhiteNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
     }
     for (int i = 0; i < count; ++i) {
         const bool takesQueen = board.Fields[moves[i].To] == BQUEEN;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
         if (takesQueen && IsQueenSafe(child, moves[i].To)) return true;
@@ -125,7 +125,7 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
     if (n == 0) return true;
     for (int i = 0; i < n; ++i) {
         if (IsReplyIgnored(board, moves[i])) continue;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;

@@ -92,7 +92,7 @@ u8 ScoreAndSort(TChessboard& x, u8 count, TMove* moves)
 {
     int legal = 0;
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(x);
+        TChessboard& child = CopyIntoChildSlot(x);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) {
@@ -141,7 +141,7 @@ bool RookWin(TChessboard& x, u16 depth)
     const u8 count = GenerateWhiteCandidates(x, moves, depth);
     for (int i = 0; i < count; ++i) {
         const bool takesRook = x.Fields[moves[i].To] == BROOK;
-        TChessboard& child = CopyIntoProbeSlot(x);
+        TChessboard& child = CopyIntoChildSlot(x);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
         bool won = false;
@@ -175,7 +175,7 @@ bool DoRepliesFail(TChessboard& child, u16 depth, u16 replyDepth)
     }
     int legal = 0;
     for (int i = 0; i < count; ++i) {
-        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TChessboard& grandchild = CopyIntoChildSlot(child);
         TMove move = replies[i];
         const i8 made = grandchild.MakeBlackMove(&move, false);
         if (made == 0) continue;
@@ -198,7 +198,7 @@ bool TargetWin(TChessboard& x, u16 depth)
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateWhiteCandidates(x, moves, depth);
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(x);
+        TChessboard& child = CopyIntoChildSlot(x);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
         bool won = IsSettledAtOnce(child);
@@ -264,7 +264,7 @@ u8 FindWhiteTargetWinWithExtension(TChessboard& x, u16 depth)
     const u8 count = GenerateWhiteCandidates(x, moves, depth);
     bool markedWon = false;
     for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(x);
+        TChessboard& child = CopyIntoChildSlot(x);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
         if (IsSettledAtOnce(child)) {

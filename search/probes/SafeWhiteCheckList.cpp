@@ -41,7 +41,7 @@ u8 ListSafeWhiteChecks(TChessboard& board, u8 from, TMove* out)
     u8 count = 0;
     for (int i = 0; i < n; ++i) {
         if ((from != 255 && moves[i].From != from) || !IsUncoveringKingStep(board, moves[i])) continue;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
         if (RepeatsEarlierPositionOfLine(child) || !IsMovedFigureSafe(child, moves[i].To)) continue;

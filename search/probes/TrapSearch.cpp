@@ -65,7 +65,7 @@ bool CaptureWins(TChessboard& grand)
     const u8 n = GenerateFullBlackMoveList(grand, replies);
     bool anyReply = false;
     for (int i = 0; i < n; ++i) {
-        TChessboard& reply = CopyIntoProbeSlot(grand);
+        TChessboard& reply = CopyIntoChildSlot(grand);
         TMove r = replies[i];
         const i8 made = reply.MakeBlackMove(&r, false);
         if (made == 0) continue;
@@ -86,7 +86,7 @@ bool FindWinningCapture(TChessboard& child, TMove& found)
         if (!IsWhiteFigure(child.Fields[sq])) continue;
         const u8 n = GenerateWhiteFigureCaptures(child, sq, captures);
         for (int i = 0; i < n; ++i) {
-            TChessboard& grand = CopyIntoProbeSlot(child);
+            TChessboard& grand = CopyIntoChildSlot(child);
             TMove m = captures[i];
             if (!grand.MakeWhiteMove(&m) || !IsCaptureWorthTrying(child, grand, captures[i])) continue;
             if (CaptureWins(grand)) {
@@ -136,7 +136,7 @@ void AppendPinnerOfFigure(const TChessboard& b, int square, TFieldList<23>& guar
 u8 CollectWhiteFiguresOfMate(TChessboard& board, TFieldList<23>& list, const TMove& mate)
 {
     if (!board.PlyStack) return 0;
-    TChessboard& after = CopyIntoProbeSlot(board);
+    TChessboard& after = CopyIntoChildSlot(board);
     TMove m = mate;
     if (!after.MakeWhiteMove(&m)) return 0;
     u8 added = 0;
@@ -171,7 +171,7 @@ bool IsBlackFigureTrappedBySearch(TChessboard& board, int square, TFieldList<23>
     u8 deepest = 0;
     const int whiteKing = b.WhiteKingSquare();
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (child.MakeBlackMove(&m, false) != 1) continue;
         examined = true;

@@ -108,7 +108,7 @@ void SortByClass(TMove* out, u8 count)
 // A fully made move (castling, en passant): class by what the child shows.
 void JudgeMadeMove(TChessboard& b, const TMove& m, int pawn, int q, bool shortMaterial, TMove* out, u8& count)
 {
-    TChessboard& child = CopyIntoProbeSlot(b);
+    TChessboard& child = CopyIntoChildSlot(b);
     TMove made = m;
     if (!child.MakeWhiteMove(&made)) return;
     TChessboard noPawn = Lifted(child, pawn);
@@ -279,14 +279,14 @@ bool IsWhiteMoveRefutedByPromotion(TChessboard& b, const TMove& move, int pawn, 
 {
     // White's move, a Black reply and White's answer need three plies.
     if (!b.PlyStack || b.PliesLeft < 3) return false;
-    TChessboard& child = CopyIntoProbeSlot(b);
+    TChessboard& child = CopyIntoChildSlot(b);
     TMove m = move;
     if (!child.MakeWhiteMove(&m)) return false;
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateFullBlackMoveList(child, replies);
     for (int i = 0; i < n; ++i) {
         if (replies[i].From == pawn) continue;
-        TChessboard& grandchild = CopyIntoProbeSlot(child);
+        TChessboard& grandchild = CopyIntoChildSlot(child);
         TMove r = replies[i];
         if (grandchild.MakeBlackMove(&r, false) <= 0) continue;
         if (grandchild.Fields[pawn] != BPAWN || IsBlackFigure(grandchild.Fields[promotion])) continue;
@@ -328,7 +328,7 @@ u8 ListWhiteAnswersToBlackPromotionInCheck(TChessboard& b, int pf, int pr, int q
     if (KingDistance(king, pawn) == 1 && IsKingStepSafe(b, pawn)) Append(out, count, TMove{(u8)king, (u8)pawn, 0, 0}, PROMOTION_ANSWER);
     const int toQ = KingDistance(king, q);
     if (toQ == 1 && IsKingStepSafe(b, q) && b.PlyStack) {
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove step{(u8)king, (u8)q, 0, 0};
         if (child.MakeWhiteMove(&step) && CountBlackChecksNotAnsweredByCapture(child, false) == 0)
             Append(out, count, TMove{(u8)king, (u8)q, 0, 0}, PROMOTION_ANSWER);

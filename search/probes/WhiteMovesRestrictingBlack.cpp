@@ -84,7 +84,7 @@ u8 Collect(TChessboard& board, u8 count, TMove* list, bool takeAtOnce)
         TMove m = moves[i];
         if (IsListed(list, count, m)) continue;
         const u8 taken = board.Fields[m.To];
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove made = m;
         if (!child.MakeWhiteMove(&made)) continue;
         const bool check = child.BlackKingChecker >= 0;
@@ -123,7 +123,7 @@ u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 c
         const u8 code = board.Fields[from];
         TMove m{(u8)from, square, (u8)(code == WPAWN && square >= 56 ? FT_QUEEN : 0), 0};
         if (IsListed(list, count, m)) continue;
-        TChessboard& child = CopyIntoProbeSlot(board);
+        TChessboard& child = CopyIntoChildSlot(board);
         TMove made = m;
         if (!child.MakeWhiteMove(&made)) continue;
         if (code != WKING && code != WPAWN && CanBeTakenBack(child, square)) continue;

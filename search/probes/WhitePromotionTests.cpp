@@ -83,7 +83,7 @@ bool TwoStepCandidateWins(TChessboard& b, int pawn, int to, bool checkTest)
 {
     const int tf = SquareFile(to);
     if (b.IsFieldAttackedByBlack(tf, 6)) return false;
-    TChessboard& child = CopyIntoProbeSlot(b);
+    TChessboard& child = CopyIntoChildSlot(b);
     TMove m{(u8)pawn, (u8)to, 0, 0};
     if (!child.MakeWhiteMove(&m)) return false;
     if (child.IsFieldAttackedByBlack(tf, 7)) return false;
@@ -124,7 +124,7 @@ bool CanPromoteAfterEveryReply(TChessboard& b, bool checkTest)
     const u8 n = GenerateFullBlackMoveList(b, moves);
     bool accepted = false;
     for (int i = 0; i < n; ++i) {
-        TChessboard& child = CopyIntoProbeSlot(b);
+        TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;

@@ -17,14 +17,6 @@ namespace {
 
 constexpr int E1 = 4;
 
-TChessboard& CopyIntoChildSlot(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    if (&child != &board) child = board;
-    child.Parent = &board;
-    return child;
-}
-
 // A king step checks only by uncovering a slider behind the king; castling is not screened.
 bool IsUsefulKingMove(const TChessboard& board, const TMove& m)
 {

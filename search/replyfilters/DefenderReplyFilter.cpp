@@ -49,15 +49,6 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
-// The child board of a reply: a copy of the node in the ply stack's slot of the node's ply.
-TChessboard& MakeChild(TChessboard& board)
-{
-    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
-    child = board;
-    child.Parent = &board;
-    return child;
-}
-
 // White, in check after the reply, has no legal move at all. The parry test answers without
 // generating moves; it is confirmed here by White's legal evasions, so that only a real mate of
 // White decides the node.
@@ -175,7 +166,7 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 {
     TMove& reply = Moves[i];
-    TChessboard& child = MakeChild(B);
+    TChessboard& child = CopyIntoChildSlot(B);
     const i8 made = child.MakeBlackMove(&reply, false);
     if (made == 0) {
         reply.SortKey = PrunedSortKey;
@@ -287,7 +278,7 @@ void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::DemoteRepliesSafeFromChecki
     if (B.BlackKingChecker < 0 || N.BlackKingFreeFields < 2) return;
     for (int i = 0; i < Count; ++i) {
         if (Moves[i].SortKey == PrunedSortKey) continue;
-        TChessboard& child = MakeChild(B);
+        TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
         if (IsBlackSafeFromShortMate(child, 3) != 1) continue;
@@ -367,7 +358,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
     if ((B.Heur & SH_ONECOLORPLAYPOSSIBLE) && (B.OneColourMode() == 1 || B.OneColourMode() == 2)) return kept;
     S.ProbeBudget = 0;
     for (int i = 1; i < kept; ++i) {
-        TChessboard& child = MakeChild(B);
+        TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
         if (const i8 r = FindMateWithinPlyBudget(child)) return ProbeVerdict(r);
@@ -405,7 +396,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
     const int first = S.ProbeBudget + 2;
     if (first > cap) return kept;
     for (int i = first == cap ? 1 : 0; i < kept; ++i) {
-        TChessboard& child = MakeChild(B);
+        TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         const u8 moved = B.Fields[reply.From];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
