@@ -53,23 +53,38 @@ void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
     if (reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
 }
 
+// No mate within the search's depth under the board's heuristics: into their sub-register, under the
+// same conditions as StoreShortMate.
+void StoreHeuristicNoMate(const TChessboard& board, TShortSearch kind)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
+    const TSolveState& st = board.Problem->SolveState;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const u8 state = st.GetState();
+    if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
+    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0) return;
+    reg->Add(RegisterDepth(kind), board, board.Heur, board.HeurParams);
+}
+
 // White must now mate in one move fewer after Black's reply.
-bool IsMatedAfterReply(TChessboard& reply, TShortSearch kind)
+bool IsMatedAfterReply(TChessboard& reply, TShortSearch kind, bool verifyHeuristics)
 {
     switch (kind) {
     case TShortSearch::Two: return reply.HasWhiteMateInOne();
     case TShortSearch::Three: return HasWhiteMateInTwoClamped(reply);
-    default: return HasWhiteMateInThree(reply);
+    default: return verifyHeuristics ? HasWhiteShortMateVerifyingHeuristics(reply, 3) : HasWhiteMateInThree(reply);
     }
 }
 
 // Every Black reply to the child is answered; uncertain is set when the reply filter cut the node.
-bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool& uncertain)
+bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuristics, bool& uncertain)
 {
     TMove replies[MaxMovesPerPosition];
     int count = GenerateFullBlackMoveList(child, replies);
     if (kind != TShortSearch::Two) {
-        count = FilterAndOrderDefenderReplies<2, false, false>(child, (u8)count, replies);
+        count = verifyHeuristics ? FilterAndOrderDefenderReplies<2, true, false>(child, (u8)count, replies)
+                                 : FilterAndOrderDefenderReplies<2, false, false>(child, (u8)count, replies);
         if (count < 0) {
             uncertain = true;
             return false;
@@ -84,13 +99,13 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool& uncertain)
         if (made == 0) continue;
         if (made != 1) return false;
         replyPlayed = true;
-        if (!IsMatedAfterReply(reply, kind)) return false;
+        if (!IsMatedAfterReply(reply, kind, verifyHeuristics)) return false;
     }
     // Without any reply it is mate in check and stalemate out of it.
     return replyPlayed || child.BlackKingChecker >= 0;
 }
 
-bool SearchShortMate(TChessboard& board, TShortSearch kind, bool& uncertain)
+bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristics, bool& uncertain)
 {
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateFullWhiteMoveList(board, moves);
@@ -99,7 +114,7 @@ bool SearchShortMate(TChessboard& board, TShortSearch kind, bool& uncertain)
         child = board;
         child.Parent = &board;
         if (!child.MakeWhiteMove(&moves[i])) continue;
-        if (AreAllRepliesMated(child, kind, uncertain)) return true;
+        if (AreAllRepliesMated(child, kind, verifyHeuristics, uncertain)) return true;
     }
     return false;
 }
@@ -112,9 +127,39 @@ bool RunShortMateSearch(TChessboard& board, TShortSearch kind)
     // A repetition cut anywhere below, in this search or in the shorter searches it asks, makes a "no
     // mate" a verdict on the line above the board, which another line must not read.
     const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
-    const bool mate = SearchShortMate(board, kind, uncertain);
+    const bool mate = SearchShortMate(board, kind, false, uncertain);
     if (!mate && board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts) uncertain = true;
     if (mate || !uncertain) StoreShortMate(board, kind, mate);
+    return mate;
+}
+
+// The reply filter tests the special heuristics only under heuristics and before the last pass; without
+// that test it keeps every reply the plain filter keeps, and the search is the exact one.
+bool DoesFilterVerifyHeuristics(const TChessboard& b) { return b.Heur != 0 && b.Pass < 2; }
+
+// The same search with the reply filter that tests the special heuristics. What it proves exactly (no
+// heuristic test made) goes to the register's own table as the plain search's answers do; under an
+// active heuristic test a mate is proved only against the replies the heuristics left and is not stored,
+// and a no-mate goes to the heuristics' sub-register only.
+bool RunShortMateSearchVerifyingHeuristics(TChessboard& board, TShortSearch kind)
+{
+    const bool heuristic = DoesFilterVerifyHeuristics(board);
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (reg && IsRegisterApplicable(board)) {
+        const i8 known = reg->Find(RegisterDepth(kind), board, board.Heur, board.HeurParams);
+        if (known == TR_MATE) return true;
+        if (known == TR_NO_MATE) return false;
+        if (known == TR_DOUBTFUL && board.Pass < 2) return false;
+    }
+    bool uncertain = false;
+    const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
+    const bool mate = SearchShortMate(board, kind, true, uncertain);
+    if (!mate && board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts) uncertain = true;
+    if (!heuristic) {
+        if (mate || !uncertain) StoreShortMate(board, kind, mate);
+    } else if (!mate && !uncertain) {
+        StoreHeuristicNoMate(board, kind);
+    }
     return mate;
 }
 
@@ -148,6 +193,13 @@ bool HasWhiteMateInFour(TChessboard& board)
 {
     if (board.PliesLeft < MateInFourPlies) return HasWhiteMateInThree(board);
     return RunShortMateSearch(board, TShortSearch::Four);
+}
+
+bool HasWhiteShortMateVerifyingHeuristics(TChessboard& board, int moves)
+{
+    if (moves >= 4 && board.PliesLeft >= MateInFourPlies) return RunShortMateSearchVerifyingHeuristics(board, TShortSearch::Four);
+    if (board.PliesLeft < MateInThreePlies) return HasWhiteMateInTwoClamped(board);
+    return RunShortMateSearchVerifyingHeuristics(board, TShortSearch::Three);
 }
 
 int LookUpRegisterAnswer(TAggregatedTemporaryChessboardRegister& reg, const TChessboard& board, u16 limit)

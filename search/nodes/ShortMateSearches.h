@@ -13,6 +13,11 @@ bool HasWhiteMateInTwoSearch(TChessboard& board);
 bool HasWhiteMateInThree(TChessboard& board);
 // Within four moves; below 7 plies still to search HasWhiteMateInThree.
 bool HasWhiteMateInFour(TChessboard& board);
+// HasWhiteMateInThree (moves 3) or HasWhiteMateInFour (moves 4) with Black's replies thinned out by the
+// reply filter that also tests the special heuristics. Without heuristics, or in the last pass, it is the
+// exact search and shares its register answers; otherwise its mates hold only against the replies the
+// heuristics leave, so they are not stored, and its no-mates go to the heuristics' sub-register.
+bool HasWhiteShortMateVerifyingHeuristics(TChessboard& board, int moves);
 // The mate-in-two question clamped to the plies still to search: mate in one at 1 ply, the two-move
 // search on a 3-ply stand-in of the board at 4 plies, else the two-move search on the board.
 bool HasWhiteMateInTwoClamped(TChessboard& board);

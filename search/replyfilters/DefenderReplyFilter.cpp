@@ -430,3 +430,4 @@ int FilterAndOrderReducedReplies(TChessboard& board, u8 count, TMove* replies)
 template int FilterAndOrderDefenderReplies<0, true, false>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<0, true, true>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<2, false, false>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderReplies<2, true, false>(TChessboard&, u8, TMove*);

@@ -1,0 +1,192 @@
+// The short mate questions with the heuristics-testing reply filter, against the exact search on a seeded
+// set of legal positions: without heuristics (or in the last pass) they answer exactly what the exact
+// search answers, and whatever they wrote to the register's own table is re-checked by a fresh exact
+// search; under heuristics before the last pass nothing of theirs enters the own table. Also the
+// conditions of their register use and the depth probes of the target-line searches.
+#include <cstring>
+#include <random>
+
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/movepreparation/HeuristicShortMates.h"
+#include "search/nodes/ShortMateSearches.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/PlacementText.h"
+#include "tests/support/RegisterAudit.h"
+
+namespace {
+
+constexpr int kProblemMoves = 6;  // 11 plies at the root: long enough for the register
+
+void EnableRegister(TSearchProblem& p)
+{
+    SetTemporaryRegisterBucketCount(p.Problem, 1u << 14);
+    p.Problem.TemporaryRegister->SetMemoryBudget(32ull << 20);
+}
+
+TChessboard& ShortCopy(TSearchProblem& p, u16 plies)
+{
+    TChessboard& copy = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+    copy = p.Root();
+    copy.PliesLeft = plies;
+    return copy;
+}
+
+std::vector<std::string> SeededPositions(unsigned seed, int count)
+{
+    static const char* const kWhite[] = {"QR", "QB", "RRN", "QN", "RBN", "QRB", "RR", "QBP"};
+    static const char* const kBlack[] = {"p", "pp", "n", "bp", "r", "", "ppn", "q"};
+    std::mt19937 random(seed);
+    std::vector<std::string> fens;
+    TSearchProblem probe;
+    while ((int)fens.size() < count) {
+        char squares[64] = {};
+        auto place = [&](char letter) {
+            for (;;) {
+                const int sq = (int)(random() % 64);
+                if (squares[sq] || ((letter == 'p' || letter == 'P') && (sq < 8 || sq >= 56))) continue;
+                squares[sq] = letter;
+                return;
+            }
+        };
+        place('K');
+        place('k');
+        for (const char* c = kWhite[random() % 8]; *c; ++c) place(*c);
+        for (const char* c = kBlack[random() % 8]; *c; ++c) place(*c);
+        const std::string fen = PlacementText(squares) + " w - - 0 1";
+        std::string error;
+        if (probe.SetUp(fen, kProblemMoves, error)) fens.push_back(fen);
+    }
+    return fens;
+}
+
+bool ExactSearchMates(const std::string& fen, u16 plies)
+{
+    TSearchProblem p;
+    bool usable = false;
+    const bool mates = FreshSearchMates(p, fen, plies, usable);
+    EXPECT_TRUE(usable) << fen;
+    return mates;
+}
+
+TEST(HeuristicShortMates, ExactWithoutHeuristicsOrInTheLastPass)
+{
+    int mates = 0, failures = 0;
+    std::string error;
+    const std::vector<std::string> fens = SeededPositions(3170, 120);
+    for (size_t i = 0; i < fens.size(); ++i) {
+        const std::string& fen = fens[i];
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
+        EnableRegister(p);
+        const bool three = HasWhiteMateInThreeWithHeuristics(ShortCopy(p, 5));
+        EXPECT_EQ(three, ExactSearchMates(fen, 5)) << fen << ": mate in three";
+        ++(three ? mates : failures);
+        EXPECT_EQ(HasWhiteMateInThreeWithHeuristics(ShortCopy(p, 5)), three) << fen << ": asked again, from the register";
+        // The last pass tests no heuristic in the filter, whatever the board's heuristics.
+        TChessboard& last = ShortCopy(p, 5);
+        last.Heur = SH_KEEPKINGONTHEEDGE;
+        last.Pass = 2;
+        EXPECT_EQ(HasWhiteMateInThreeWithHeuristics(last), three) << fen << ": last pass";
+        if (i % 4 == 0) {
+            const bool four = HasWhiteMateInFourWithHeuristics(ShortCopy(p, 7));
+            EXPECT_EQ(four, ExactSearchMates(fen, 7)) << fen << ": mate in four";
+            if (three) {
+                EXPECT_TRUE(four) << fen;
+            }
+        }
+        const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 7);
+        EXPECT_TRUE(audit.Wrong.empty()) << fen << "\n" << DescribeFindings(audit);
+    }
+    // The set tests both answers.
+    EXPECT_GT(mates, 10);
+    EXPECT_GT(failures, 10);
+}
+
+TEST(HeuristicShortMates, HeuristicResultsStayOutOfTheOwnTable)
+{
+    std::string error;
+    for (const std::string& fen : SeededPositions(3171, 60)) {
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
+        EnableRegister(p);
+        TChessboard& copy = ShortCopy(p, 5);
+        copy.Heur = SH_KEEPKINGONTHEEDGE | SH_DONTLETFIGUREUNBLOCK;
+        copy.HeurParams = 3;
+        copy.Pass = 0;
+        const TChessboard before = copy;
+        HasWhiteMateInThreeWithHeuristics(copy);
+        EXPECT_EQ(std::memcmp(&copy, &before, sizeof copy), 0) << fen << ": the board is left as it was";
+        const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 5);
+        EXPECT_TRUE(audit.Wrong.empty()) << fen << "\n" << DescribeFindings(audit);
+    }
+}
+
+TEST(HeuristicShortMates, RegisterUseConditions)
+{
+    // A mate in two for a root of 9 plies: neither looked up nor stored.
+    std::string error;
+    TSearchProblem shortRoot;
+    ASSERT_TRUE(shortRoot.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 5, error)) << error;
+    EnableRegister(shortRoot);
+    EXPECT_TRUE(HasWhiteMateInThreeWithHeuristics(ShortCopy(shortRoot, 5)));
+    EXPECT_EQ(shortRoot.Problem.TemporaryRegister->GetElementsCount(), 0u);
+
+    TSearchProblem p;
+    ASSERT_TRUE(p.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", kProblemMoves, error)) << error;
+    EnableRegister(p);
+    // A cancelled search keeps its answer to itself.
+    p.State().CancelCount.store(1);
+    EXPECT_TRUE(HasWhiteMateInThreeWithHeuristics(ShortCopy(p, 5)));
+    EXPECT_EQ(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
+    p.State().CancelCount.store(0);
+    EXPECT_TRUE(HasWhiteMateInThreeWithHeuristics(ShortCopy(p, 5)));
+    EXPECT_EQ(p.Problem.TemporaryRegister->Find(5, ShortCopy(p, 5), 0, 0), TR_MATE);
+    // A no-mate entry of the heuristics' sub-register is trusted before the last pass only.
+    TSearchProblem q;
+    ASSERT_TRUE(q.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", kProblemMoves, error)) << error;
+    EnableRegister(q);
+    TChessboard& copy = ShortCopy(q, 5);
+    copy.Heur = SH_KEEPKINGONTHEEDGE;
+    q.Problem.TemporaryRegister->Add(5, copy, copy.Heur, copy.HeurParams);
+    copy.Pass = 1;
+    EXPECT_FALSE(HasWhiteMateInThreeWithHeuristics(copy)) << "the doubtful entry answers";
+    copy.Pass = 2;
+    EXPECT_TRUE(HasWhiteMateInThreeWithHeuristics(copy)) << "the last pass searches";
+}
+
+TEST(HeuristicShortMates, AllBlackRepliesAllowMateInThree)
+{
+    struct TCase {
+        const char* Fen;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", true, "stalemate: Black has no move at all"},
+        {"k7/8/1K6/8/8/8/8/7Q b - - 0 1", true, "every king move leaves a quick mate"},
+        {"k7/8/8/8/8/8/8/K6R b - - 0 1", false, "the lone rook needs longer"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        EXPECT_EQ(DoAllBlackRepliesAllowMateInThree(p.Root()), c.Expected) << c.Why;
+    }
+}
+
+TEST(TargetLineDepth, NoTargetNoSearch)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", kProblemMoves, error)) << error;
+    p.State().TargetField = -1;
+    const TMove untouched{1, 2, 3, 4};
+    for (auto probe : {FindWhiteTargetLineDepth, FindWhiteTargetLineDepthWatchingBlackPawn, FindWhiteTargetLineDepthQueenAgainstRook}) {
+        TMove move = untouched;
+        EXPECT_EQ(probe(p.Root(), &move), 0);
+        EXPECT_EQ(std::memcmp(&move, &untouched, sizeof move), 0);
+    }
+}
+
+}  // namespace
