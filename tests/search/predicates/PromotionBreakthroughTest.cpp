@@ -1,0 +1,88 @@
+// The look-aheads of a white pawn's breakthrough to promotion: tables of hand positions.
+#include <cstring>
+
+#include "search/predicates/PromotionBreakthrough.h"
+#include "tests/support/FenPositions.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+TEST(PromotionBreakthrough, MovesToPromote)
+{
+    struct TCase {
+        const char* Fen;
+        u8 Depth;
+        u8 Expected;
+        const char* Why;
+    } cases[] = {
+        {"7k/P7/8/8/8/8/8/K7 w - - 0 1", 0, 1, "a seventh-rank pawn with an empty, unguarded promotion square"},
+        {"7k/P7/8/8/8/8/8/K7 w - - 0 1", 1, 1, "the same at depth 1"},
+        {"7k/8/8/P7/8/8/8/K7 w - - 0 1", 0, 3, "a fifth-rank pawn runs free: three moves"},
+        {"7k/8/1P6/P7/8/8/8/K7 w - - 0 1", 0, 2, "the sixth-rank pawn's run is shorter"},
+        {"7k/8/8/P7/8/8/6r1/K7 w - - 0 1", 0, NoBreakthrough, "a black rook forbids the free run"},
+        {"k7/8/8/8/8/8/8/K7 w - - 0 1", 0, NoBreakthrough, "no white pawn"},
+        {"7k/8/8/8/P7/8/8/K7 w - - 0 1", 0, NoBreakthrough, "pawns below the fifth rank are not examined"},
+        {"k7/1Q6/1K6/8/8/8/7P/8 b - - 0 1", 0, 1, "Black is mated: no evasion"},
+        {"7k/8/8/P7/8/8/8/K7 b - - 0 1", 0, 3, "Black passes first"},
+        {"7k/8/8/8/8/8/8/K7 b - - 0 1", 0, NoBreakthrough, "Black to move, White without pawns"},
+        {"1r5k/P7/8/8/8/8/8/K7 w - - 0 1", 1, 1, "the capture of the rook on b8 promotes"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        const TChessboard before = *b;
+        EXPECT_EQ(TestWhitePromotionBreakthrough(*b, c.Depth), c.Expected) << c.Why;
+        EXPECT_EQ(std::memcmp(&*b, &before, sizeof before), 0) << "the board is left as it was: " << c.Why;
+    }
+}
+
+TEST(PromotionBreakthrough, AfterWhiteKingCapture)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        u8 Expected;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/8/P7/8/8/1n6/Kb6 w - - 0 1", "b2", NoBreakthrough, "two black officers"},
+        {"7k/8/8/P7/8/8/1n6/K7 w - - 0 1", "b2", 3, "the king takes the last officer and the pawn runs"},
+        {"7k/8/8/P7/8/2p5/1n6/K7 w - - 0 1", "b2", NoBreakthrough, "the knight is defended"},
+        {"7k/8/8/P7/8/8/8/K1n5 w - - 0 1", "c1", NoBreakthrough, "the king does not stand next to the square"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(TestPromotionAfterWhiteKingCapture(*b, Sq(c.Field)), c.Expected) << c.Why;
+    }
+}
+
+TEST(PromotionBreakthrough, WinningPromotionFinalStep)
+{
+    struct TCase {
+        const char* Fen;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/8/8/8/8/P7/K7 w - - 0 1", true, "the black king is outside the pawn's square"},
+        {"7k/8/8/N7/8/8/P7/K7 w - - 0 1", true, "a white figure in front of the pawn does not block it"},
+        {"7k/8/8/1p6/8/8/P7/K7 w - - 0 1", false, "a black pawn ahead on a neighbouring file does"},
+        {"8/8/8/8/1k6/8/P7/K7 w - - 0 1", false, "the black king is inside the square"},
+        {"7k/8/8/8/8/8/P7/K5n1 w - - 0 1", false, "Black keeps an officer"},
+        {"k7/8/8/8/8/8/8/K7 w - - 0 1", false, "no white pawn"},
+        {"7k/P7/8/8/8/8/8/K7 w - - 0 1", true, "a safe promotion at once"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(HasWhiteWinningPromotion(*b), c.Expected) << c.Why;
+    }
+}
+
+TEST(PromotionBreakthrough, AdvancedPawnStopsAndForcedPromotion)
+{
+    // The square ahead of the advanced pawn is taken: stopped.
+    TFenBoard blocked("n6k/P7/8/8/8/8/8/K7 b - - 0 1");
+    EXPECT_EQ(CanBlackStopAdvancedPawn(*blocked, Sq("a7")), 1);
+    // No seventh-rank pawn: nothing to force.
+    TFenBoard noPawn("7k/8/8/8/8/8/1n6/KR6 w - - 0 1");
+    EXPECT_FALSE(CanWhiteForcePromotionAfterMove(*noPawn, Sq("b2")));
+}
+
+}  // namespace
