@@ -14,6 +14,9 @@
 #include "search/probes/BlackMobility.h"
 #include "search/nodes/EngineSupport.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
+#include "search/movepreparation/KingPressureTests.h"
+#include "search/movepreparation/MovePreparationPredicates.h"
+#include "search/movepreparation/PawnTests.h"
 #include "search/heuristictests/PositionTestPredicates.h"
 #include "search/predicates/KingZone.h"
 #include "search/predicates/MaterialRisk.h"
@@ -152,16 +155,13 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
         officers >= 9 && b.WhiteRooks + b.WhiteQueens + b.BlackRooks + b.BlackQueens >= 4)
         limit = 21;
     if (b.PliesLeft > limit || d.PromotablePawn != NoSquare) d.QuickReplies = 0;
+    if (d.QuickReplies && b.WhiteQueens != 0 && b.BlackKingRank >= 6 && KingDist(b.WhiteKingSquare(), b.BlackKingSquare()) <= 2 &&
+        HasWhitePawnReadyToPromoteNearBlackKing(b))
+        d.QuickReplies = 0;
     TFieldList<23> defenders;
     if (d.QuickReplies && ListBlackDefendersOfBlackKingZone(b, defenders) == 0 && CountWhiteFiguresExceptPawnsControllingBlackKingZone(b) > 2)
         d.QuickReplies = 0;
-    int attacked = 0;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int x = b.BlackKingFile + dx, y = b.BlackKingRank + dy;
-            if ((dx || dy) && IsOnBoard(x, y) && IsFieldAttackedByWhite(b, x, y)) ++attacked;
-        }
-    d.KingZoneIndex = attacked + CountBlackFiguresNearBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
+    d.KingZoneIndex = CountWhiteAttacksAroundBlackKing(b) + CountBlackFiguresNearBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
                       (IsCornerField(b.BlackKingSquare()) ? 1 : 0);
     d.FreeFields = CountBlackKingFreeFields(b);
     d.WhiteMaterial = WhiteMaterial(b);
@@ -425,7 +425,7 @@ u8 TEvaluatorScoring::Run(bool& handOver)
                 break;
             }
     } else if (ShouldSwapQueenPair(kept)) {
-        std::swap(Moves[0], Moves[1]);
+        SwapMoves(&Moves[0], &Moves[1]);
     }
     if (kept < 6) return kept;
     if (Moves[0].SortKey > 4) {
