@@ -7,6 +7,8 @@
 #include "problems/ProblemContext.h"
 #include "search/movepreparation/MovePreparationPredicates.h"
 #include "tests/search/PlainBoards.h"
+#include "tests/search/PredicateTestSupport.h"
+#include "tests/support/PositionSampler.h"
 #include "tests/support/FenPositions.h"
 
 namespace {
@@ -60,6 +62,53 @@ TEST(WhiteAttackersWithXRay, OnlyTheTwoTrackedKnights)
     EXPECT_EQ(n, 2);
     b.FigureFieldsValid = 0;
     EXPECT_EQ(ListWhiteFiguresAttackingFieldExceptKingWithXRay(b, 4, 3, list), 3) << "without tracked squares every knight is found";
+}
+
+// The plain entries are the white figures other than the king with a legal capture on a black figure's
+// square (White to move, not in check, so that a legal capture is one no pin forbids).
+TEST(WhiteAttackersWithXRay, PlainEntriesAgainstLegalCaptures)
+{
+    TPositionSampler sampler(5171, 16);
+    int xrays = 0, compared = 0;
+    for (int round = 0; round < 300; ++round) {
+        auto position = Position(sampler.NextFen(true, false), 9);
+        TChessboard& b = position->Root();
+        const std::vector<TMove> legal = ListLegalMoves(b);
+        for (int t = 0; t < 64; ++t) {
+            if (!IsBlackFigure(b.Fields[t]) || b.Fields[t] == BKING) continue;
+            std::set<int> takers;
+            for (const TMove& m : legal)
+                if (m.To == t && b.Fields[m.From] != WKING) takers.insert(m.From);
+            u8 list[16];
+            const u8 n = ListWhiteFiguresAttackingFieldExceptKingWithXRay(b, (i8)SquareFile(t), (u8)SquareRank(t), list);
+            std::set<int> plain;
+            for (int i = 0; i < n; ++i) {
+                if (list[i] & 128) {
+                    ++xrays;
+                    EXPECT_TRUE(IsWhiteFigure(b.Fields[list[i] & 63]) && b.Fields[list[i] & 63] != WKING) << FieldsText(b);
+                } else {
+                    plain.insert(list[i]);
+                }
+            }
+            EXPECT_EQ(plain, takers) << FieldsText(b) << " target " << SquareName(t);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 300);
+    EXPECT_GT(xrays, 0) << "the sample holds x-ray supporters";
+}
+
+// Flight squares are the black king's legal moves (no castling in the sample).
+TEST(BlackKingFlightSquares, AgainstLegalKingMoves)
+{
+    TPositionSampler sampler(5172, 14);
+    for (int round = 0; round < 300; ++round) {
+        auto position = Position(sampler.NextFen(false, true), 8);
+        TChessboard& b = position->Root();
+        int moves = 0;
+        for (const TMove& m : ListLegalMoves(b)) moves += m.From == b.BlackKingSquare();
+        for (u8 n = 0; n <= 8; ++n) EXPECT_EQ(HasBlackKingMoreFlightSquaresThan(b, n), moves > n) << FieldsText(b) << " n " << (int)n;
+    }
 }
 
 TEST(BlackKingFlightSquares, KingSquareEmptiedForTheTest)
