@@ -75,6 +75,42 @@ TEST(PromotionBreakthrough, WinningPromotionFinalStep)
     }
 }
 
+TEST(PromotionBreakthrough, FieldStaysTakeable)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"7k/7b/8/8/4N3/8/8/7K w - - 0 1", "e4", true, "no White move shuts the bishop's diagonal"},
+        {"7k/7b/8/8/4N3/8/8/5R1K w - - 0 1", "e4", false, "the rook can step between on f5"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(DoAllWhiteMovesLeaveFieldTakeable(*b, Sq(c.Field)), c.Expected) << c.Why;
+    }
+}
+
+TEST(PromotionBreakthrough, ForcedPromotionAfterCapture)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"r6k/2P5/8/3n4/8/8/8/3R3K w - - 0 1", "d5", true, "Black cannot take back on d5"},
+        {"7k/8/8/3n4/8/8/8/K2R4 w - - 0 1", "d5", false, "no seventh-rank pawn"},
+        {"1r5k/2P5/8/3n4/8/8/8/K7 w - - 0 1", "d5", false, "no White capture on d5"},
+        {"r6k/2P5/4b3/3n4/8/8/8/3R3K w - - 0 1", "d5", false, "the bishop takes back and the rook still guards c8"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(CanWhiteForcePromotionAfterMove(*b, Sq(c.Field)), c.Expected) << c.Why;
+    }
+}
+
 TEST(PromotionBreakthrough, AdvancedPawnStopsAndForcedPromotion)
 {
     // The square ahead of the advanced pawn is taken: stopped.
