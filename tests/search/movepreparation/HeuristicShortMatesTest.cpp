@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/Fen.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
@@ -173,6 +174,34 @@ TEST(HeuristicShortMates, AllBlackRepliesAllowMateInThree)
         ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
         EXPECT_EQ(DoAllBlackRepliesAllowMateInThree(p.Root()), c.Expected) << c.Why;
     }
+}
+
+// Every "all replies allow a mate" (no heuristics) is checked reply by reply with the exact search.
+TEST(HeuristicShortMates, AllRepliesAllowMateAgainstTheExactSearch)
+{
+    int confirmed = 0;
+    std::string error;
+    for (std::string fen : SeededPositions(3172, 150)) {
+        fen.replace(fen.find(" w "), 3, " b ");
+        TSearchProblem p;
+        if (!p.SetUp(fen, kProblemMoves, error)) continue;
+        EnableRegister(p);
+        TChessboard& root = p.Root();
+        if (!DoAllBlackRepliesAllowMateInThree(root)) continue;
+        TMove replies[MaxMovesPerPosition];
+        const u8 n = GenerateFullBlackMoveList(root, replies);
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+            child = root;
+            child.Parent = &root;
+            TMove m = replies[i];
+            if (!child.MakeBlackMoveForGUI(&m)) continue;
+            const std::string after = GetFENString(child, true) + " w - - 0 1";
+            EXPECT_TRUE(ExactSearchMates(after, 5)) << fen << " after " << LongAlgebraic(replies[i]);
+        }
+        ++confirmed;
+    }
+    EXPECT_GT(confirmed, 5);
 }
 
 TEST(TargetLineDepth, NoTargetNoSearch)
