@@ -108,6 +108,7 @@ TEST(HeuristicShortMates, ExactWithoutHeuristicsOrInTheLastPass)
 TEST(HeuristicShortMates, HeuristicResultsStayOutOfTheOwnTable)
 {
     std::string error;
+    int noMates = 0, doubtful = 0;
     for (const std::string& fen : SeededPositions(3171, 60)) {
         TSearchProblem p;
         ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
@@ -117,11 +118,18 @@ TEST(HeuristicShortMates, HeuristicResultsStayOutOfTheOwnTable)
         copy.HeurParams = 3;
         copy.Pass = 0;
         const TChessboard before = copy;
-        HasWhiteMateInThreeWithHeuristics(copy);
+        const bool mate = HasWhiteMateInThreeWithHeuristics(copy);
         EXPECT_EQ(std::memcmp(&copy, &before, sizeof copy), 0) << fen << ": the board is left as it was";
+        // Only the search's own answer can key this position at 5 plies: never in the own table.
+        EXPECT_EQ(p.Problem.TemporaryRegister->Find(5, copy, 0, 0), TR_NO_ANSWER) << fen;
+        if (!mate) ++noMates;
+        if (!mate && p.Problem.TemporaryRegister->Find(5, copy, copy.Heur, copy.HeurParams) == TR_DOUBTFUL) ++doubtful;
         const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 5);
         EXPECT_TRUE(audit.Wrong.empty()) << fen << "\n" << DescribeFindings(audit);
     }
+    // The no-mates went to the heuristics' sub-register.
+    EXPECT_GT(noMates, 5);
+    EXPECT_GT(doubtful, 0);
 }
 
 TEST(HeuristicShortMates, RegisterUseConditions)
