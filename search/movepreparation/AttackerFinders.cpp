@@ -125,7 +125,7 @@ bool CanBlackKeepFigureDefended(TChessboard& b, i8 s)
         for (int sq = 0; sq < 64 && count < 200; ++sq)
             if (IsBlackFigure(b.Fields[sq])) count += GenerateBlackFigureMoves(b, sq, moves + count);
     }
-    u8 list[32];
+    u8 list[64];
     for (int i = 0; i < count; ++i) {
         TChessboard& c = CopyIntoChildSlot(b);
         TMove m = moves[i];
@@ -187,7 +187,7 @@ bool CanCaptureLoneBlackFigureBeforeMove(TChessboard& b, const TMove* move)
             if (b.Fields[p] == BPAWN && MayFigureLeaveForPinLine(b, false, p, s)) return false;
         }
     }
-    u8 attackers[32];
+    u8 attackers[64];
     const u8 n = b.ListWhiteFiguresAttackingField(sf, sr, attackers);
     if (n == 0) return false;
     const bool nextToBlackKing = KingDistance(s, b.BlackKingSquare()) == 1;

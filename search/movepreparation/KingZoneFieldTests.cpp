@@ -72,7 +72,7 @@ bool HasWhiteControlledFieldInArea(const TChessboard& b, u8 a, const void*, i8 l
             const int dB = KingDistance(x, y, b.BlackKingFile, b.BlackKingRank);
             const int dW = KingDistance(x, y, b.WhiteKingFile, b.WhiteKingRank);
             if (dB <= 1 && dW > 1) {
-                u8 list[40];
+                u8 list[64];
                 const u8 n = b.ListWhiteFiguresAttackingField(x, y, list);
                 if (n < 2) continue;
                 for (int i = 0; i < n; ++i)

@@ -234,7 +234,7 @@ void ArmQueenSaving(TChessboard& b)
     if (promotion.PromotionType() != FT_QUEEN || b.LastMove.To == promotion.To) return;
     const int free = CountLiftedBlackKingFreeFields(b);
     if (free < 1 || (free == 1 && !CanAnyBlackPawnMove(b))) return;
-    u8 list[40];
+    u8 list[64];
     if (ListBlackFiguresAttackingFieldExceptKingWithXRay(b, SquareFile(promotion.To), SquareRank(promotion.To), list) != 0) return;
     b.Heur |= SH_SAVEQUEENROOK;
     b.HeurParams = ComputeHeurParams(b);

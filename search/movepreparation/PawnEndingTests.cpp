@@ -94,7 +94,7 @@ bool CanWhiteWinLastBlackFigure(TChessboard& b)
     for (int sq = 0; sq < 64 && target < 0; ++sq)
         if (b.Fields[sq] >= 0x84) target = sq;
     if (target < 0) return false;
-    u8 list[40];
+    u8 list[64];
     const u8 n = ListWhiteFiguresAttackingFieldSafeFromRecapture(b, SquareFile(target), SquareRank(target), list);
     for (int i = 0; i < n; ++i) {
         const u8 from = list[i] & 63;

@@ -57,7 +57,7 @@ void CollectBlackControlledSquaresOnTree(TChessboard& x, const TMoveTreeList& tr
         if (whiteMoves && c->BlackKingChecker < 0) {
             for (int s = 0; s < 64; ++s) {
                 if (s == k || squares.Contains((u8)s)) continue;
-                u8 list[32];
+                u8 list[64];
                 const u8 n = ListBlackFiguresAttackingFieldExceptKingMarkPinned(*c, (u8)SquareFile(s), (u8)SquareRank(s), list);
                 bool added = false;
                 for (int i = 0; i < n && !added; ++i) {
