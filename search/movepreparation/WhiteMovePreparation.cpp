@@ -22,6 +22,10 @@
 #include "search/predicates/MaterialRisk.h"
 #include "search/movepreparation/WhiteMoveKeys.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
+#include "search/movepreparation/TablebaseShortcut.h"
+#include "search/movepreparation/NodeAnalysis.h"
+#include "search/movepreparation/WhiteKingWalkSteps.h"
+#include "search/predicates/UnblockList.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {
@@ -186,6 +190,8 @@ struct TEvaluatorScoring {
     u8 Forced = 0;
     int MatingMove = -1;
     TNodeData Data;
+    const TTablebaseShortcutResult* Tablebase = nullptr;
+    const TNodeAnalysis* Analysis = nullptr;
 
     i16 Evaluate(TWhiteMoveEvaluation& r, u8 quick, bool rescoring)
     {
@@ -199,6 +205,9 @@ struct TEvaluatorScoring {
 
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
+    // In king-walk mode: checks next to the watched figures, the move that opens the walk and captures
+    // after which the king can walk go earlier.
+    void ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const;
     // A capture of class c (pawn 1 to king 5): cheaper when the taken figure could have got away.
     int ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const;
     // Under SH_KEYWHITEFIGURE the key figure may only move along its line to the black king.
@@ -267,6 +276,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     } else {
         u = 4 * (r.nUnblockingPawnMoves + s) - r.nKingStepsToEdge + pawnMoves;
     }
+    if (Analysis && (B.PositionFlags & 0x4000)) ScoreKingWalkMove(m, r, u, s);
     if (r.bCheckingReplySafe && inCheck) u = u + u / 2 + 1;
     const u8 c = CaptureClass(B, taken);
     if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
@@ -304,6 +314,24 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         u += 10;
     }
     return true;
+}
+
+void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const
+{
+    TChessboard& child = *r.child;
+    if ((B.Heur & SH_DONTLETFIGUREUNBLOCK) && child.BlackKingChecker == m.To && SquareRank(m.To) < 6 && B.Fields[m.To + 8] == BPAWN) {
+        const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+        u8 attacker = 0;
+        const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+                          (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
+        if (safe && IsFieldNextToUnblockField(B, m.To + 8)) u = 3 * u / 4;
+    }
+    if (Analysis->KingWalkFirstStep >= 0) return;
+    if (m.From == Analysis->UnblockingMove.From && m.To == Analysis->UnblockingMove.To) u /= 2;
+    if (B.Fields[m.To] != EMPTY && r.nCapturesOfMovedFigure == 0 && (i8)GetWhiteKingWalkStepToBlackKing(child) >= 0) {
+        u /= 2;
+        s = 0;
+    }
 }
 
 int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8 c, int u) const
@@ -401,6 +429,8 @@ void TEvaluatorScoring::KeyMove(int i)
     int u = 0;
     if (!Score(i, r, v, u)) return;
     if (IndicationMode) ++u;
+    // A move the tablebase keyed: the nearer its next zeroing move, the earlier it is searched.
+    if (Tablebase && Tablebase->Used && Tablebase->SavedKeys[i] != 255) u = u * ((Tablebase->SavedKeys[i] + 1) / 4);
     m.SortKey = ClampEvaluatorKey(u);
 }
 
@@ -527,12 +557,31 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
 {
     if (provedCount) *provedCount = 0;
     if (schedulerHint) *schedulerHint = 0;
-    // This preparation never arms the blocked-figures heuristic itself, so it never asks for the re-run.
     if (retryRequest) *retryRequest = 0;
     if (count == 0 || !board.PlyStack || board.PliesLeft < 1) return count;
+    u8& nesting = GetPreparationThreadState().Nesting;
+    ++nesting;
+    struct TLeave {
+        u8& Nesting;
+        ~TLeave() { --Nesting; }
+    } leave{nesting};
+    ArmQueenSaving(board);
+    TTablebaseShortcutResult tablebase;
+    count = ApplyTablebaseShortcut(board, count, moves, tablebase);
+    if (tablebase.Mates > 0) {
+        // The answer proves the mate: the mating moves stand in front.
+        if (provedCount) *provedCount = tablebase.Mates;
+        return count;
+    }
+    if (count == 0) return 0;
+    MarkWinningPromotionFlag(board);
+    TNodeAnalysis analysis;
+    AnalyseWhiteNode(board, analysis);
+    // The dynamic arming of SH_DONTLETFIGUREUNBLOCK is reported: the caller takes it off when it leaves.
+    if (retryRequest && analysis.DynamicUnblock) *retryRequest = 1;
     u8 result;
     if (ChooseEvaluatorScoring(board, checksFirst)) {
-        TEvaluatorScoring scoring{board, count, moves, {}, false, false, 0, 0, -1, {}};
+        TEvaluatorScoring scoring{board, count, moves, {}, false, false, 0, 0, -1, {}, &tablebase, &analysis};
         bool handOver = false;
         result = scoring.Run(handOver);
         if (schedulerHint) *schedulerHint = scoring.Forced;

@@ -11,6 +11,7 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/probes/PassProbes.h"
 #include "search/nodes/PositionRepetition.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
@@ -18,6 +19,53 @@
 namespace {
 
 using TTarget = std::array<u8, 64>;
+
+// The search's bound: a number of nodes shared by the whole search (nested searches, started from the move
+// preparation of one of its nodes, get a budget of their own and give the outer one back when they end),
+// and a poll of the solve's stop every few nodes. A search out of nodes or stopped answers false, which
+// no caller reads as a proof.
+struct TQueenSearchBudget {
+    u32 NodesLeft = 0;
+    u32 Spent = 0;
+    bool Exhausted = false;
+};
+thread_local TQueenSearchBudget* ActiveBudget = nullptr;
+
+bool ShouldLeave(const TChessboard& board)
+{
+    if (!board.PlyStack) return true;
+    if (board.Problem) return IsThreadCalledBack(board);
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    return LoadStopLevel(s) >= 2 || s.OwnStop;
+}
+
+// Counts one node; false when the search is to end without a proof.
+bool SpendNode(const TChessboard& board)
+{
+    TQueenSearchBudget* budget = ActiveBudget;
+    if (!budget) return true;
+    if (budget->Exhausted) return false;
+    if (budget->NodesLeft == 0 || ((budget->Spent & 255) == 0 && ShouldLeave(board))) {
+        budget->Exhausted = true;
+        return false;
+    }
+    --budget->NodesLeft;
+    ++budget->Spent;
+    return true;
+}
+
+struct TBudgetScope {
+    TQueenSearchBudget Budget;
+    TQueenSearchBudget* Outer;
+    explicit TBudgetScope(u32 nodes) : Outer(ActiveBudget)
+    {
+        Budget.NodesLeft = nodes;
+        ActiveBudget = &Budget;
+    }
+    ~TBudgetScope() { ActiveBudget = Outer; }
+    TBudgetScope(const TBudgetScope&) = delete;
+    TBudgetScope& operator=(const TBudgetScope&) = delete;
+};
 
 bool Search(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarget& target, u8 kingFlag, u8 singleReply, bool kingMovesOnly);
 
@@ -149,6 +197,7 @@ bool Search(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarget&
     // below zero (its child slot would lie outside the ply stack).
     if (!board.PlyStack || depth == 0 || board.PliesLeft == 0) return false;
     if (((depth & 1) != 0) != board.IsWhiteToMove()) return false;
+    if (!SpendNode(board)) return false;
     if (depth & 1) return WhiteNode(board, depth, replies, target, kingFlag, singleReply);
     return BlackNode(board, depth, replies, target, kingFlag, singleReply, kingMovesOnly);
 }
@@ -177,11 +226,27 @@ void RemoveMoveTreeNode(TMoveTreeList& list, const TMove& move)
 
 bool SearchQueenManoeuvreToPosition(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag, u8 singleReply)
 {
-    return target && Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, false);
+    if (!target) return false;
+    TBudgetScope scope(QueenManoeuvreNodeBudget);
+    const bool found = Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, false);
+    if (scope.Budget.Exhausted) {
+        replies.clear();
+        return false;
+    }
+    return found;
 }
 
 bool SearchQueenManoeuvreAgainstKingMoves(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag,
                                           u8 singleReply)
 {
-    return target && Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, true);
+    if (!target) return false;
+    TBudgetScope scope(QueenManoeuvreNodeBudget);
+    const bool found = Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, true);
+    if (scope.Budget.Exhausted) {
+        replies.clear();
+        return false;
+    }
+    return found;
 }
+
+u32 QueenManoeuvreNodeBudget = 200000;

@@ -19,6 +19,10 @@ TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move);
 // Removes the first node whose move has the same from- and to-square.
 void RemoveMoveTreeNode(TMoveTreeList& list, const TMove& move);
 
+// Nodes one search may visit (its proof tree never holds more); a search that runs out of them, or that the
+// solve's stop reaches, answers false and leaves `replies` empty.
+extern u32 QueenManoeuvreNodeBudget;
+
 // `depth` in plies, odd with White to move (it must agree with the board's side to move). `target`:
 // the 64 squares of the position to reach. With `singleReply` set (Black had one legal reply so far)
 // White may also try a tempo: a pass after which the queen comes back to the same position against

@@ -45,6 +45,11 @@ ANSWERS = {
         "category": "win", "dtz": 1, "dtm": 19,
         "moves": [move("g1g7", "loss", -18, -1), move("d1d5", "draw", 0, 0), move("a2a3", "loss", -30, -5)],
     },
+    # White: Ke1, Rh1 with the right to castle short; Black: Ke8. The service never lists castling.
+    "4k3/8/8/8/8/8/8/4K2R w": {
+        "category": "win", "dtz": 1, "dtm": 13,
+        "moves": [move("h1h7", "loss", -12, -1), move("h1h8", "draw", 0, 0), move("e1d1", "draw", 0, 0)],
+    },
     # Black to move in the same material.
     "6k1/5rp1/8/8/8/8/P7/1K1Q3R b": {
         "category": "loss", "dtz": -4, "dtm": -22,

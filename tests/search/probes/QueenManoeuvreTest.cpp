@@ -65,6 +65,37 @@ TEST(QueenManoeuvre, ProofTreeKeepsTheWinningLine)
     EXPECT_EQ(b->Fields[tree[0].Move.From], WQUEEN);
 }
 
+// The search is bounded: out of nodes, or stopped, it answers false and keeps no tree; the same search
+// with room and without the stop finds its proof.
+TEST(QueenManoeuvre, NodeBudgetAndStopEndTheSearchWithoutProof)
+{
+    TProblemContext problem;
+    problem.StipulationPlies = 7;
+    TFenBoard b("k7/8/1K6/8/8/8/7Q/7R w - -", 7);
+    b->Problem = &problem;
+    u8 elsewhere[64] = {};
+    const u32 saved = QueenManoeuvreNodeBudget;
+    struct TCase {
+        u32 Budget;
+        u8 StopLevel;
+        bool Found;
+        const char* Why;
+    } cases[] = {
+        {1, 0, false, "one node cannot hold the proof"},
+        {saved, 2, false, "the thread is told to leave"},
+        {saved, 0, true, "room and no stop"},
+    };
+    for (const TCase& c : cases) {
+        QueenManoeuvreNodeBudget = c.Budget;
+        b->PlyStack->SearchState.Data.StopLevel = c.StopLevel;
+        TMoveTreeList tree;
+        EXPECT_EQ(SearchQueenManoeuvreToPosition(*b, 3, tree, elsewhere, 0, 0), c.Found) << c.Why;
+        EXPECT_EQ(tree.empty(), !c.Found) << c.Why;
+    }
+    b->PlyStack->SearchState.Data.StopLevel = 0;
+    QueenManoeuvreNodeBudget = saved;
+}
+
 TEST(QueenManoeuvre, TreeNodesAppendAndRemoveByMove)
 {
     TMoveTreeList list;

@@ -1,0 +1,291 @@
+// Node analysis and dynamic heuristic arming of White's move preparation.
+#include "search/movepreparation/NodeAnalysis.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/KingFigureGaps.h"
+#include "search/movepreparation/AttackerFinders.h"
+#include "search/movepreparation/HangingFigures.h"
+#include "search/movepreparation/KingZoneFieldTests.h"
+#include "search/movepreparation/PawnEndingTests.h"
+#include "search/movepreparation/PawnMobility.h"
+#include "search/movepreparation/QueenReturnSquares.h"
+#include "search/movepreparation/RookPawnEndingProbe.h"
+#include "search/movepreparation/WhiteKingWalkSteps.h"
+#include "search/predicates/WinningPromotion.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/BlockedBlackFigures.h"
+#include "search/predicates/PositionPredicateServices.h"
+#include "search/predicates/ShutInFigures.h"
+#include "search/predicates/UnblockList.h"
+#include "search/predicates/WhiteKingWalk.h"
+#include "search/predicates/WhiteMoveListLocators.h"
+#include "search/predicates/WhiteMoveListThreats.h"
+#include "search/probes/Attackers.h"
+#include "search/probes/BlackMobility.h"
+
+namespace {
+
+constexpr u16 NodeFlagNoWinningPromotion = 0x0002;
+constexpr u16 NodeFlagPromotionTest = 0x0004;
+constexpr u16 PositionFlagDynamicUnblock = 0x0004;
+constexpr u16 PositionFlagKingWalk = 0x4000;
+
+u8 WhitePieces(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
+u8 BlackPieces(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
+int Men(const TChessboard& b) { return WhitePieces(b) + BlackPieces(b) + b.WhitePawns + b.BlackPawns; }
+
+// The black king's free squares with the king lifted (on a copy).
+int CountLiftedBlackKingFreeFields(const TChessboard& board)
+{
+    TChessboard b = board;
+    b.Fields[b.BlackKingSquare()] = EMPTY;
+    const int n = CountBlackKingFreeFields(b);
+    return n;
+}
+
+bool IsCorner(int sq) { return sq == 0 || sq == 7 || sq == 56 || sq == 63; }
+
+void KingWalkData(TChessboard& b, TNodeAnalysis& out)
+{
+    if (!(b.PositionFlags & PositionFlagKingWalk)) return;
+    const TSearchStateData& d = b.PlyStack->SearchState.Data;
+    if ((b.Heur & SH_KEYFIELD) && d.KeyField >= 0 && d.KeyField != b.BlackKingSquare()) return;
+    if (!(b.Heur & SH_DONTLETFIGUREUNBLOCK) && b.PliesLeft != b.RootPliesLeft) return;
+    const TChessboard* parent = b.Parent;
+    if (parent && (parent->Heur & SH_DONTLETFIGUREUNBLOCK) && parent->Parent) {
+        const TChessboard* grand = parent->Parent;
+        const int taken = parent->LastMove.To;
+        if (grand->Fields[taken] != EMPTY && IsBlackFigure(grand->Fields[taken])) {
+            for (int i = 0; i < 8; ++i)
+                if (grand->DontLetFigureUnblock[i] == taken) {
+                    b.PositionFlags &= (u16)~PositionFlagKingWalk;
+                    return;
+                }
+        }
+    }
+    out.KingWalkFirstStep = (i8)GetWhiteKingWalkStepToBlackKing(b);
+    if (out.KingWalkFirstStep >= 0) return;
+    u8 dominated[64];
+    const u8 n = CountWhiteFiguresDominatedByBlackPawns(b, dominated);
+    std::sort(dominated, dominated + std::min<int>(n, 64));
+    for (int i = 0; i < n && i < 64; ++i) {
+        const u8 f = dominated[i];
+        if (f > 63 || KingDistance(f, b.WhiteKingSquare()) != 1 || !CanFigureReachField(b, b.WhiteKingSquare(), f)) continue;
+        const u8 step = FindFreeFieldBetweenKingAndFigure(b, b.WhiteKingSquare(), f);
+        if (step < 64 && IsKingWalkFirstStepThroughVacatedField(b, f)) {
+            out.KingWalkFirstStep = (i8)step;
+            return;
+        }
+        u32 move = 0;
+        if (FindFigureMoveOpeningKingWalk(b, f, &move)) {
+            std::memcpy(&out.UnblockingMove, &move, sizeof move);
+            return;
+        }
+    }
+}
+
+void DisarmUnblock(TChessboard& b, bool keyFieldSet)
+{
+    TSearchStateData& d = b.PlyStack->SearchState.Data;
+    b.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
+    if (keyFieldSet) b.Heur &= ~SH_KEYFIELD;
+    GetPreparationThreadState().DynamicUnblockArmed = 0;
+    d.UnblockCount = 0;
+    std::fill(b.DontLetFigureUnblock, b.DontLetFigureUnblock + 8, (u8)255);
+    std::fill(d.UnblockCurrentFields, d.UnblockCurrentFields + 8, (u8)255);
+    b.HeurParams = ComputeHeurParams(b);
+}
+
+void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
+{
+    TSearchStateData& d = b.PlyStack->SearchState.Data;
+    if (!(b.PositionFlags & PositionFlagDynamicUnblock) || b.Pass != 1 || (b.Heur & SH_DONTLETFIGUREUNBLOCK) || !d.DynamicUnblockRetry)
+        return;
+    if (!(b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_KEYFIELD | SH_ASSERTBLACKKINGSURROUNDED))) return;
+    if (b.WhiteRooks + b.WhiteQueens > 2) return;
+    const int blackMaterial = 3 * (b.BlackBishops + b.BlackKnights) + 5 * b.BlackRooks + b.BlackPawns;
+    const int whiteMaterial = 3 * (b.WhiteBishops + b.WhiteKnights) + 9 * b.WhiteQueens + 5 * b.WhiteRooks + b.WhitePawns;
+    if (b.BlackQueens == 0 && blackMaterial <= whiteMaterial) return;
+    if (b.PliesLeft == b.RootPliesLeft || b.WhiteKingChecker >= 0 || !b.Parent) return;
+    TPreparationThreadState& own = GetPreparationThreadState();
+    if (own.Nesting != own.ReferenceNesting + 1 || d.MateProbeNesting != 0 || d.DeepeningNesting > 1) return;
+    const TChessboard* root = d.RootBoard;
+    if (!root || root->BlackKingSquare() == b.BlackKingSquare()) return;
+    if (!b.IsFieldAttackedByBlackExceptKing(b.BlackKingFile, b.BlackKingRank)) return;
+    if (CountBlackOfficersAroundBlackKing(b) <= CountBlackOfficersAroundBlackKing(*b.Parent) && !CanWhiteKingWalkToBlackKing(b, 0)) return;
+    if (CountLiftedBlackKingFreeFields(b) > 1 || HasSafeWhiteCaptureWithThreat(b)) return;
+    u8 fields[8];
+    const u8 n = FindBlockedBlackFigures(b, fields, 1);
+    if (n == 0) return;
+    bool heavy = false;
+    for (int i = 0; i < n && i < 8; ++i) heavy = heavy || b.Fields[fields[i]] == BROOK || b.Fields[fields[i]] == BQUEEN;
+    if (!(b.Fields[fields[0]] == BQUEEN || (n >= 2 && heavy))) return;
+    SetDontLetFigureUnblockFields(b, std::min<u8>(n, 8), fields);
+    out.DynamicUnblock = true;
+    own.DynamicUnblockArmed = 1;
+    bool keyFieldSet = false;
+    const TChessboard* parent = b.Parent;
+    if (parent && parent->Fields[b.LastMove.From] == BKING && !(b.Heur & SH_KEYFIELD)) {
+        const u8 watched = GetMostValuableWatchedFigureField(b);
+        if (watched < 64 && CanFigureReachField(b, b.BlackKingSquare(), watched)) {
+            b.Heur |= SH_KEYFIELD;
+            d.KeyField = (i8)b.BlackKingSquare();
+            if (b.WhiteKnights == 0) {
+                std::fill(b.DontLetFigureUnblock, b.DontLetFigureUnblock + 8, (u8)255);
+                b.DontLetFigureUnblock[0] = watched;
+                d.UnblockCurrentFields[0] = watched;
+                d.UnblockCount = 1;
+            }
+            b.HeurParams = ComputeHeurParams(b);
+            out.KeyFieldArmed = keyFieldSet = true;
+        }
+    }
+    if (CanWhiteKingWalkToBlackKing(b, 1)) {
+        b.PositionFlags |= PositionFlagKingWalk;
+        CollectQueenReturnSquares(b);
+        out.KingWalkFirstStep = (i8)GetWhiteKingWalkStepToBlackKing(b);
+        own.KingWalkSwitch = 1;
+        return;
+    }
+    if (CanReachWhiteKingWalkPosition(b, 1)) {
+        DisarmUnblock(b, keyFieldSet);
+        out.DynamicUnblock = false;
+        out.KeyFieldArmed = false;
+    }
+}
+
+void LoneQueenMode(TChessboard& b, TNodeAnalysis& out)
+{
+    if (b.WhiteQueens != 1 || b.WhiteRooks + b.WhiteBishops + b.WhiteKnights != 0) return;
+    const TSearchStateData& d = b.PlyStack->SearchState.Data;
+    if (BlackPieces(b) >= 2 || b.BlackQueens + b.BlackRooks == 1) {
+        const bool trapped = d.TrappedQueenCount + d.TrappedRookCount + d.TrappedBishopCount + d.TrappedKnightCount != 0;
+        out.LoneQueenMode = trapped && CountMobileBlackFiguresNoPawnPushes(b, false) < 2 && FindAdvanceableBlackPawn(b) != NoSquare ? 255 : 0;
+        return;
+    }
+    int around = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = b.BlackKingFile + dx, y = b.BlackKingRank + dy;
+            if ((dx || dy) && IsOnBoard(x, y) && IsBlackFigure(b.Fields[MakeSquare(x, y)])) ++around;
+        }
+    const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
+    if (around < 3 && (edge || (around < 2 && !IsCorner(b.BlackKingSquare())))) {
+        out.LoneQueenMode = 1;
+        return;
+    }
+    bool pawnNear = false, pawnHigh = false;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (b.Fields[sq] != WPAWN) continue;
+        pawnNear = pawnNear || KingDistance(sq, b.BlackKingSquare()) <= 2;
+        pawnHigh = pawnHigh || SquareRank(sq) >= 6;
+    }
+    if (KingDistance(b.WhiteKingSquare(), b.BlackKingSquare()) > 3 && !pawnNear) {
+        out.LoneQueenMode = pawnHigh ? 0 : 1;
+        return;
+    }
+    out.LoneQueenMode = b.WhitePawns == 0 && edge && around <= 3 ? 1 : 0;
+}
+
+bool QueenFileBishopPattern(const TChessboard& b)
+{
+    if (b.BlackBishops == 0 || b.WhiteQueens != 1 || b.WhitePawns + b.WhiteBishops + b.WhiteKnights + b.WhiteRooks != 0) return false;
+    if (!b.FigureFieldsValid || b.WhiteKingChecker >= 0) return false;
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank, q = b.WhiteQueenField;
+    if ((kf != 0 && kf != 7) || q < 0 || q > 63 || SquareFile(q) != kf || SquareRank(q) < kr) return false;
+    if (KingDistance(b.WhiteKingSquare(), b.BlackKingSquare()) != 2) return false;
+    int bishops = 0, last = -1;
+    for (int y = kr + 1; y < SquareRank(q); ++y) {
+        const u8 code = b.Fields[MakeSquare(kf, y)];
+        if (code == BBISHOP) {
+            ++bishops;
+            if (last < 0) last = y;
+        } else if (code != EMPTY) {
+            return false;
+        }
+    }
+    return bishops > 0 && last == kr + 1;
+}
+
+}  // namespace
+
+TPreparationThreadState& GetPreparationThreadState()
+{
+    thread_local TPreparationThreadState state;
+    return state;
+}
+
+void ArmQueenSaving(TChessboard& b)
+{
+    // Only a heuristic pass: the last pass (Heur 0) keeps every heuristic off.
+    if (b.Heur == 0 || (b.Heur & SH_SAVEQUEENROOK) || WhitePieces(b) != 1) return;
+    if (!b.Parent || !b.Parent->Parent) return;
+    const TMove& promotion = b.Parent->LastMove;
+    if (promotion.PromotionType() != FT_QUEEN || b.LastMove.To == promotion.To) return;
+    const int free = CountLiftedBlackKingFreeFields(b);
+    if (free < 1 || (free == 1 && !CanAnyBlackPawnMove(b))) return;
+    u8 list[64];
+    if (ListBlackFiguresAttackingFieldExceptKingWithXRay(b, SquareFile(promotion.To), SquareRank(promotion.To), list) != 0) return;
+    b.Heur |= SH_SAVEQUEENROOK;
+    b.HeurParams = ComputeHeurParams(b);
+}
+
+void MarkWinningPromotionFlag(TChessboard& b)
+{
+    if ((b.NodeFlags & NodeFlagNoWinningPromotion) || b.PliesLeft == b.RootPliesLeft || !b.Parent || !b.Parent->Parent) return;
+    const TChessboard& parent = *b.Parent;
+    const TChessboard& grand = *parent.Parent;
+    const u8 blackTook = parent.Fields[b.LastMove.To];
+    const u8 whiteTook = grand.Fields[parent.LastMove.To];
+    const bool blackCaptured = IsWhiteFigure(blackTook), whiteCaptured = IsBlackFigure(whiteTook);
+    if (!blackCaptured && !whiteCaptured) return;
+    const int others = Men(b);
+    if (others > 5) {
+        const u8 taken = blackCaptured && blackTook != WPAWN ? blackTook : whiteTook;
+        if (taken == EMPTY || FigureType(taken) == FT_PAWN) return;
+        if (others + 2 > 12) return;
+        if (others + 2 > 7 && (WhitePieces(b) > 2 || BlackPieces(b) > 2 || b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks != 0))
+            return;
+    }
+    if (!BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank)) return;
+    if (!HasWhiteWinningPromotion(b, true, false)) b.NodeFlags |= NodeFlagNoWinningPromotion;
+}
+
+void AnalyseWhiteNode(TChessboard& b, TNodeAnalysis& out)
+{
+    out = TNodeAnalysis{};
+    if (!b.PlyStack) return;
+    if (b.Heur & SH_KEYWHITEFIGURE) {
+        out.KeyFigureField = FindPinByKeyWhiteFigure(b).Square;
+        if (out.KeyFigureField < 64)
+            out.KeyFigureAttacked = b.IsFieldAttackedByBlack(SquareFile(out.KeyFigureField), SquareRank(out.KeyFigureField));
+    }
+    out.SafeMode = b.Problem ? b.Problem->SafeMode : 0;
+    out.MoveNumber = (i16)((b.RootPliesLeft - b.PliesLeft) / 2 + 1);
+    KingWalkData(b, out);
+    out.WhitePieces = WhitePieces(b);
+    out.BlackPieces = BlackPieces(b);
+    out.WhiteQueens = b.WhiteQueens;
+    if (b.WhiteKingChecker >= 0 && b.WhiteQueens && (b.NodeFlags & NodeFlagNoWinningPromotion) && (b.NodeFlags & NodeFlagPromotionTest)) {
+        u8 onlyByChecker = 0;
+        if (IsWhiteQueenEndangered(b, onlyByChecker)) --out.WhiteQueens;
+    }
+    // Dynamic arming belongs to heuristic passes: it switches heuristics on for the subtree.
+    if (b.Heur != 0) DynamicUnblockArming(b, out);
+    LoneQueenMode(b, out);
+    const u8 race = ClassifyBlackKingAndPawnPlay(b);
+    out.PawnRace = race == 255 ? 0 : race;
+    out.QueenFileBishop = QueenFileBishopPattern(b) && AreBlackPawnMovesHarmless(b);
+    out.OneFigureCapture = b.IsWhiteToMove() && CanWhiteWinLastBlackFigure(b);
+    out.RookAndPawn = race == 255 && IsFirstRankRookAgainstSplitPawns(b);
+}

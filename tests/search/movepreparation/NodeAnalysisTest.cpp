@@ -1,0 +1,99 @@
+// The node analysis of White's move preparation: what it switches on for the subtree, and only in
+// heuristic passes; the node values it reads.
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/movepreparation/NodeAnalysis.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/nodes/FullMoveLists.h"
+#include "tests/search/LinePlayTestSupport.h"
+#include "tests/search/PredicateTestSupport.h"
+
+namespace {
+
+// After b7-b8=Q+ and the black king's step aside, White owns only the new queen and the black king has
+// free squares: a heuristic pass arms the queen saving, the last pass (Heur 0) never does.
+TEST(NodeAnalysis, QueenSavingOnlyInHeuristicPasses)
+{
+    struct TCase {
+        u32 Heur;
+        const char* Reply;
+        bool Armed;
+        const char* Why;
+    } cases[] = {
+        {0, "h8h7", false, "the last pass keeps every heuristic off"},
+        {SH_KEEPKINGONTHEEDGE, "h8h7", true, "a heuristic pass arms it"},
+        {SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK, "h8h7", true, "already on: nothing changes"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard root("7k/1P6/8/8/8/8/8/K7 w - - 0 1", 9);
+        TChessboard* node = PlayLine(*root, {"b7b8q", c.Reply});
+        ASSERT_NE(node, nullptr);
+        node->Heur = c.Heur;
+        node->HeurParams = ComputeHeurParams(*node);
+        const u32 params = node->HeurParams;
+        ArmQueenSaving(*node);
+        EXPECT_EQ((node->Heur & SH_SAVEQUEENROOK) != 0, c.Armed) << c.Why;
+        EXPECT_EQ(node->Heur & ~SH_SAVEQUEENROOK, c.Heur & ~SH_SAVEQUEENROOK) << c.Why;
+        if (c.Heur == 0) {
+            EXPECT_EQ(node->HeurParams, params) << c.Why;
+        }
+    }
+}
+
+TEST(NodeAnalysis, QueenSavingNeedsTheUntakenPromotion)
+{
+    // A black rook guards the promotion square: nothing is armed.
+    TFenBoard guarded("r6k/1P6/8/8/8/8/8/7K w - - 0 1", 9);
+    TChessboard* node = PlayLine(*guarded, {"b7b8q", "h8h7"});
+    ASSERT_NE(node, nullptr);
+    node->Heur = SH_KEEPKINGONTHEEDGE;
+    ArmQueenSaving(*node);
+    EXPECT_EQ(node->Heur, (u32)SH_KEEPKINGONTHEEDGE) << "the rook on a8 guards b8";
+}
+
+// The whole preparation under the last pass: the problem's safe-mode byte, Heur and HeurParams are the
+// caller's, whatever the node analysis finds.
+TEST(NodeAnalysis, LastPassChangesNoSharedSetting)
+{
+    const char* fens[] = {"7k/1P6/8/8/8/8/8/K7 w - - 0 1", "4k3/8/8/8/8/7P/1p1p4/4K2R w - - 0 1", "6bk/8/8/8/8/8/8/K5Q1 w - - 0 1"};
+    for (const char* fen : fens) {
+        TFenBoard b(fen, 9);
+        TProblemContext problem;
+        problem.SafeMode = 1;
+        b->Problem = &problem;
+        b->Heur = 0;
+        const u32 params = b->HeurParams;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*b, moves);
+        u8 retry = 0;
+        PrepareWhiteMoveList(*b, n, moves, nullptr, nullptr, false, &retry);
+        EXPECT_EQ(problem.SafeMode, 1) << fen;
+        EXPECT_EQ(b->Heur, 0u) << fen;
+        EXPECT_EQ(b->HeurParams, params) << fen;
+        EXPECT_EQ(retry, 0) << fen;
+        EXPECT_EQ(GetPreparationThreadState().Nesting, 0) << "the nesting is given back on the way out";
+        b->Problem = nullptr;
+    }
+}
+
+TEST(NodeAnalysis, NodeValues)
+{
+    TFenBoard lone("7k/8/8/8/8/8/8/K5Q1 w - - 0 1", 9);
+    TNodeAnalysis a;
+    AnalyseWhiteNode(*lone, a);
+    EXPECT_EQ(a.WhitePieces, 1);
+    EXPECT_EQ(a.BlackPieces, 0);
+    EXPECT_EQ(a.WhiteQueens, 1);
+    EXPECT_EQ(a.LoneQueenMode, 1) << "a lone queen against a bare king near the edge";
+    EXPECT_EQ(a.MoveNumber, 1);
+    EXPECT_FALSE(a.DynamicUnblock);
+
+    TFenBoard rookEnding("4k3/8/8/8/8/7P/1p1p4/4K2R w - - 0 1", 9);
+    AnalyseWhiteNode(*rookEnding, a);
+    EXPECT_EQ(a.LoneQueenMode, 0);
+    EXPECT_FALSE(a.OneFigureCapture);
+}
+
+}  // namespace

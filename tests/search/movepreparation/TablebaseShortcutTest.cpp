@@ -1,0 +1,307 @@
+// The tablebase shortcut of White's move preparation, fed from the answer cache: the distances it reads,
+// the moves it drops and keeps, the mates it reports, and its gate.
+#include <set>
+
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "platform/System.h"
+#include "search/movepreparation/TablebaseShortcut.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/nodes/FullMoveLists.h"
+#include "tablebase/TablebaseCache.h"
+#include "tests/search/PlainBoards.h"
+#include "tests/search/PredicateTestSupport.h"
+#include "tests/support/PlayAnswers.h"
+
+namespace {
+
+struct TAnswerMove {
+    const char* Move;  // long algebraic
+    i8 Category;
+    u16 Dtm;
+};
+
+TLiChessMove MakeAnswerMove(const TAnswerMove& a)
+{
+    TLiChessMove m;
+    m.From = Sq(a.Move);
+    m.To = Sq(a.Move + 2);
+    m.Promotion = a.Move[4] == 'q' ? FT_QUEEN : 0;
+    m.Category = a.Category;
+    m.SetDtm(a.Dtm);
+    m.Dtz = 7;
+    return m;
+}
+
+TLiChessResult MakeAnswer(std::initializer_list<TAnswerMove> moves)
+{
+    TLiChessResult r;
+    r.Result = kLiChessWin;
+    for (const TAnswerMove& a : moves) r.Moves.push_back(MakeAnswerMove(a));
+    r.MoveCount = (i16)r.Moves.size();
+    return r;
+}
+
+constexpr u16 Dtm(int plies) { return (u16)(i16)plies; }
+
+std::multiset<std::string> Names(const TMove* moves, int count)
+{
+    std::multiset<std::string> s;
+    for (int i = 0; i < count; ++i) s.insert(LongAlgebraic(moves[i]));
+    return s;
+}
+
+// Each test starts with an empty cache and the service pointed at a closed loopback port, so that nothing
+// ever leaves the machine; the levels setting is restored afterwards.
+class TablebaseShortcut : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Settings = EngineSettings.Tablebase;
+        m_Levels = EngineSettings.LichessLevels.load();
+        EngineSettings.Tablebase.Service = THttpTarget{"http", "127.0.0.1", 9};
+        EngineSettings.LichessLevels = 1;
+        ClearTablebaseCache();
+    }
+    void TearDown() override
+    {
+        ClearTablebaseCache();
+        EngineSettings.Tablebase = m_Settings;
+        EngineSettings.LichessLevels = m_Levels;
+    }
+    static void Store(const TChessboard& board, const TLiChessResult& answer)
+    {
+        GetTablebaseCache().StoreAnswer(MakeTablebaseKey(board), answer);
+    }
+
+    TTablebaseSettings m_Settings;
+    i16 m_Levels = 1;
+};
+
+TEST_F(TablebaseShortcut, DistancesSeenFromWhite)
+{
+    struct TCase {
+        bool WhiteToMove;
+        i8 Category;
+        u16 Dtm;
+        u16 Expected;
+        const char* Why;
+    } cases[] = {
+        {true, kLiChessNoValue, kLiChessNoDtm, kTablebaseUndecided, "no value"},
+        {true, kLiChessDraw, kLiChessNoDtm, kTablebaseDraw, "a draw"},
+        {true, kLiChessLoss, kLiChessNoDtm, kTablebaseWinNoDistance, "Black loses, no distance"},
+        {true, kLiChessWin, kLiChessNoDtm, kTablebaseNoWin, "Black wins"},
+        {true, kLiChessLoss, 0, 1, "Black is mated on the board: the move mates, one ply"},
+        {true, kLiChessWin, 0, kTablebaseNoWin, "White is mated on the board"},
+        {true, kLiChessLoss, Dtm(-12), 13, "Black mated in 12 plies: 13 from the node"},
+        {true, kLiChessLoss, Dtm(-2), 3, "a mate in two moves"},
+        {true, kLiChessWin, Dtm(14), (u16)-14, "Black mates"},
+        {false, kLiChessNoValue, kLiChessNoDtm, kTablebaseUndecided, "Black to move: no value"},
+        {false, kLiChessWin, kLiChessNoDtm, kTablebaseWinNoDistance, "Black to move: White wins, no distance"},
+        {false, kLiChessLoss, kLiChessNoDtm, kTablebaseNoWin, "Black to move: White loses"},
+        {false, kLiChessWin, 0, kTablebaseWinNoDistance, "Black to move: Black is mated on the board"},
+        {false, kLiChessWin, 5, 5, "Black to move: a plain distance"},
+    };
+    for (const TCase& c : cases) {
+        TChessboard b = PlainBoard(c.WhiteToMove ? "4k3/8/8/8/8/8/8/3QK3 w - - 0 1" : "4k3/8/8/8/8/8/8/3QK3 b - - 0 1");
+        TLiChessResult answer;
+        TLiChessMove m;
+        m.From = Sq("d1");
+        m.To = Sq("d7");
+        m.Category = c.Category;
+        m.SetDtm(c.Dtm);
+        answer.Moves.push_back(m);
+        answer.MoveCount = 1;
+        TTablebaseMoveMap map;
+        ASSERT_TRUE(BuildTablebaseMoveMap(&answer, map, b));
+        ASSERT_EQ(map.size(), 1u);
+        EXPECT_EQ(map.begin()->first, c.Expected) << c.Why;
+    }
+}
+
+TEST_F(TablebaseShortcut, UnusableAnswersBuildNoMap)
+{
+    const TChessboard b = PlainBoard("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    TLiChessResult partial = MakeAnswer({{"d1d7", kLiChessLoss, Dtm(-2)}, {"d1d8", kLiChessLoss, Dtm(-4)}});
+    partial.MoveCount = 3;
+    TTablebaseMoveMap map;
+    map[0].insert(TTablebaseMoveEntry{TMove{1, 2, 0, 0}, 0});
+    const TTablebaseMoveMap before = map;
+    EXPECT_FALSE(BuildTablebaseMoveMap(nullptr, map, b));
+    EXPECT_FALSE(BuildTablebaseMoveMap(&partial, map, b)) << "counts two moves but says three";
+    const TLiChessResult failed = TLiChessResult::Failed();
+    EXPECT_FALSE(BuildTablebaseMoveMap(&failed, map, b));
+    EXPECT_EQ(map, before);
+}
+
+// The node's list after the shortcut, from answers in the cache.
+TEST_F(TablebaseShortcut, DropsOnlyWhatTheAnswerRatesAsTooSlow)
+{
+    struct TCase {
+        int Plies;
+        std::vector<TAnswerMove> Answer;
+        int ExpectedMates;
+        std::vector<const char*> Front;    // the first moves, in order
+        std::vector<const char*> Dropped;  // moves no longer in the list
+        const char* Why;
+    } cases[] = {
+        {13, {{"h1h7", kLiChessLoss, Dtm(-12)}, {"h1h8", kLiChessDraw, kLiChessNoDtm}, {"e1d1", kLiChessLoss, kLiChessNoDtm}},
+         1, {"h1h7"}, {"h1h8"}, "a mate in time: reported, in front; the unlisted castling and the undistanced win stay"},
+        {13, {{"h1h7", kLiChessLoss, Dtm(-14)}, {"h1h8", kLiChessDraw, kLiChessNoDtm}},
+         0, {}, {"h1h7", "h1h8"}, "a mate one move too late and a draw are dropped, nothing is reported"},
+        {15, {{"h1h7", kLiChessLoss, Dtm(-14)}}, 1, {"h1h7"}, {}, "15 plies fit into 15"},
+        {13, {{"h1h8", kLiChessDraw, kLiChessNoDtm}, {"h1h7", kLiChessDraw, kLiChessNoDtm}}, 0, {}, {},
+         "all listed moves drawn: no distance, the list stays whole"},
+        {13, {{"h1h7", kLiChessNoValue, kLiChessNoDtm}, {"h1h6", kLiChessLoss, Dtm(-2)}, {"h1h8", kLiChessDraw, kLiChessNoDtm}},
+         1, {"h1h6"}, {"h1h8"}, "an undecided move stays beside a mate in time"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", c.Plies);
+        ASSERT_EQ(b->PliesLeft, c.Plies);
+        b->Heur = 0;
+        std::vector<TAnswerMove> answer = c.Answer;
+        TLiChessResult r;
+        for (const TAnswerMove& a : answer) r.Moves.push_back(MakeAnswerMove(a));
+        r.MoveCount = (i16)r.Moves.size();
+        Store(*b, r);
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*b, moves);
+        const std::multiset<std::string> all = Names(moves, n);
+        ASSERT_EQ(all.count("e1g1"), 1u);
+        i32 proved = 0;
+        const u8 kept = PrepareWhiteMoveList(*b, n, moves, &proved, nullptr, false, nullptr);
+        EXPECT_EQ(proved, c.ExpectedMates) << c.Why;
+        const std::multiset<std::string> prefix = Names(moves, kept);
+        for (size_t i = 0; i < c.Front.size(); ++i) EXPECT_EQ(LongAlgebraic(moves[i]), c.Front[i]) << c.Why;
+        for (const std::string& name : all) {
+            const bool dropped = std::find_if(c.Dropped.begin(), c.Dropped.end(), [&](const char* d) { return name == d; }) != c.Dropped.end();
+            EXPECT_EQ(prefix.count(name), dropped ? 0u : 1u) << name << ": " << c.Why;
+        }
+        ClearTablebaseCache();
+    }
+}
+
+TEST_F(TablebaseShortcut, FailedPendingAndPartialAnswersChangeNothing)
+{
+    enum class TState { Failed, Pending, Partial, None };
+    for (TState state : {TState::Failed, TState::Pending, TState::Partial, TState::None}) {
+        TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 13);
+        b->Heur = 0;
+        const std::string key = MakeTablebaseKey(*b);
+        if (state == TState::Failed || state == TState::Pending) {
+            ASSERT_TRUE(GetTablebaseCache().ClaimForRequest(key, GetTickCountMs(), 0xFFFFFFFFu));
+        }
+        if (state == TState::Failed) GetTablebaseCache().MarkFailed(key, GetTickCountMs());
+        if (state == TState::Partial) {
+            TLiChessResult r = MakeAnswer({{"h1h7", kLiChessLoss, Dtm(-12)}, {"h1h8", kLiChessDraw, kLiChessNoDtm}});
+            r.MoveCount = 5;
+            Store(*b, r);
+        }
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*b, moves);
+        const std::multiset<std::string> all = Names(moves, n);
+        i32 proved = 0;
+        const u8 kept = PrepareWhiteMoveList(*b, n, moves, &proved, nullptr, false, nullptr);
+        EXPECT_EQ(proved, 0);
+        EXPECT_EQ(Names(moves, kept), all) << "state " << (int)state;
+        EXPECT_EQ(b->Heur, 0u);
+        ClearTablebaseCache();
+    }
+}
+
+TEST_F(TablebaseShortcut, GateKeepsTheListAsItWas)
+{
+    const TLiChessResult dropAll = MakeAnswer({{"h1h7", kLiChessDraw, kLiChessNoDtm}, {"h1h6", kLiChessLoss, Dtm(-20)}});
+    struct TCase {
+        const char* Fen;
+        int Plies;
+        int RootExtra;  // plies between the search root and the node
+        int Levels;
+        const char* Why;
+    } cases[] = {
+        {"4k3/ppppp3/8/8/8/8/8/4K2R w K - 0 1", 13, 0, 1, "eight men"},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 13, 2, 1, "one White move below the root with one level"},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 11, 0, 1, "fewer than 13 plies"},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 15, 2, 2, "two levels: one move below the root, with the 15 plies it needs"},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 13, 0, -1, "switched off"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, c.Plies);
+        b->Heur = 0;
+        b->RootPliesLeft = (u16)(b->PliesLeft + c.RootExtra);
+        EngineSettings.LichessLevels = (i16)c.Levels;
+        Store(*b, dropAll);
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*b, moves);
+        const std::multiset<std::string> all = Names(moves, n);
+        TTablebaseShortcutResult result;
+        const u8 kept = ApplyTablebaseShortcut(*b, n, moves, result);
+        const bool open = c.Levels == 2;
+        EXPECT_EQ(kept < n, open) << c.Why;
+        if (!open) {
+            EXPECT_EQ(Names(moves, kept), all) << c.Why;
+        }
+        ClearTablebaseCache();
+    }
+}
+
+// Answers made from exhaustive play (a mate in one: Black mated on the board; a mate in two: Black to move,
+// mated in two plies; anything else undecided): the moves reported as mates are exactly those that mate
+// within two moves, in front, and no legal move leaves the list.
+TEST_F(TablebaseShortcut, ReportedMatesAgreeWithExhaustivePlay)
+{
+    const char* fens[] = {
+        "7k/8/6K1/8/8/8/Q7/8 w - - 0 1",
+        "7k/5K2/8/8/8/8/8/1R6 w - - 0 1",
+        "k7/2K5/8/8/8/8/5P2/1R6 w - - 0 1",
+        "7k/6pp/8/8/8/8/8/3R2K1 w - - 0 1",
+        "k7/p7/2K5/8/8/8/8/3R1B2 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        TFenBoard b(fen, 13);
+        ASSERT_EQ(b->PliesLeft, 13) << fen;
+        b->Heur = 0;
+        TLiChessResult answer;
+        std::set<std::string> mating;
+        for (const TMove& m : ListLegalMoves(*b)) {
+            TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
+            ASSERT_TRUE(MakeMoveAsChess(*b, *child, m));
+            TAnswerMove a{nullptr, kLiChessNoValue, kLiChessNoDtm};
+            const std::vector<TMove> replies = ListLegalMoves(*child);
+            if (replies.empty() && child->BlackKingChecker >= 0) {
+                a.Category = kLiChessLoss;
+                a.Dtm = 0;
+            } else if (!replies.empty()) {
+                bool all = true;
+                for (const TMove& reply : replies) {
+                    TChessboard* g = child->PlyStack->ChildSlot(child->PliesLeft);
+                    all = all && MakeMoveAsChess(*child, *g, reply) && HasMateWithinByPlay(*g, 1);
+                }
+                if (all) {
+                    a.Category = kLiChessLoss;
+                    a.Dtm = Dtm(-2);
+                }
+            }
+            if (a.Category == kLiChessLoss) mating.insert(LongAlgebraic(m));
+            const std::string name = LongAlgebraic(m);
+            a.Move = name.c_str();
+            answer.Moves.push_back(MakeAnswerMove(a));
+        }
+        answer.MoveCount = (i16)answer.Moves.size();
+        Store(*b, answer);
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*b, moves);
+        const std::multiset<std::string> all = Names(moves, n);
+        i32 proved = 0;
+        const u8 kept = PrepareWhiteMoveList(*b, n, moves, &proved, nullptr, false, nullptr);
+        EXPECT_EQ(proved, (i32)mating.size()) << fen;
+        std::set<std::string> front;
+        for (int i = 0; i < proved && i < kept; ++i) front.insert(LongAlgebraic(moves[i]));
+        EXPECT_EQ(front, mating) << fen;
+        EXPECT_FALSE(mating.empty()) << fen << ": each position mates within two moves";
+        for (const std::string& name : all) EXPECT_EQ(Names(moves, kept).count(name), 1u) << fen << " " << name;
+        ClearTablebaseCache();
+    }
+}
+
+}  // namespace
