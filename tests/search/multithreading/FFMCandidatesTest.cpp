@@ -130,34 +130,40 @@ std::vector<TNamedBuilder> AllListBuilders()
 
 using TAppender = std::function<u8(TChessboard&, u8, TMove*)>;
 
+// What an appender does with checks: the threat members list every legal check, the small appenders
+// never list one.
+enum class TChecks { AllListed, NoneListed, Either };
+
 struct TNamedAppender {
     const char* Name;
     TAppender Append;
+    TChecks Checks;
 };
 
 const std::vector<TNamedAppender>& AllAppenders()
 {
     static const std::vector<TNamedAppender> appenders = {
-        {"threat yes", AppendFFMThreatCandidates<true>},
-        {"threat no", AppendFFMThreatCandidates<false>},
-        {"threat 4 yes", AppendFFMThreatCandidatesForLevel<4, true>},
-        {"threat 4 no", AppendFFMThreatCandidatesForLevel<4, false>},
-        {"threat 5 yes", AppendFFMThreatCandidatesForLevel<5, true>},
-        {"threat 5 no", AppendFFMThreatCandidatesForLevel<5, false>},
-        {"threat 7 yes", AppendFFMThreatCandidatesForLevel<7, true>},
-        {"threat 7 no", AppendFFMThreatCandidatesForLevel<7, false>},
-        {"threat 8 yes", AppendFFMThreatCandidatesForLevel<8, true>},
-        {"threat 8 no", AppendFFMThreatCandidatesForLevel<8, false>},
-        {"threat 9 yes", AppendFFMThreatCandidatesForLevel<9, true>},
-        {"threat 9 no", AppendFFMThreatCandidatesForLevel<9, false>},
-        {"root threat", AppendFFMRootThreatCandidates},
-        {"queen captures", AppendBlackQueenCaptureCandidates},
-        {"safe captures", AppendSafeCaptureCandidates},
-        {"pawn pushes", AppendPawnPushThreatCandidates},
-        {"safe bishops", AppendSafeBishopCandidates},
+        {"threat yes", AppendFFMThreatCandidates<true>, TChecks::AllListed},
+        {"threat no", AppendFFMThreatCandidates<false>, TChecks::AllListed},
+        {"threat 4 yes", AppendFFMThreatCandidatesForLevel<4, true>, TChecks::AllListed},
+        {"threat 4 no", AppendFFMThreatCandidatesForLevel<4, false>, TChecks::AllListed},
+        {"threat 5 yes", AppendFFMThreatCandidatesForLevel<5, true>, TChecks::AllListed},
+        {"threat 5 no", AppendFFMThreatCandidatesForLevel<5, false>, TChecks::AllListed},
+        {"threat 7 yes", AppendFFMThreatCandidatesForLevel<7, true>, TChecks::AllListed},
+        {"threat 7 no", AppendFFMThreatCandidatesForLevel<7, false>, TChecks::AllListed},
+        {"threat 8 yes", AppendFFMThreatCandidatesForLevel<8, true>, TChecks::AllListed},
+        {"threat 8 no", AppendFFMThreatCandidatesForLevel<8, false>, TChecks::AllListed},
+        {"threat 9 yes", AppendFFMThreatCandidatesForLevel<9, true>, TChecks::AllListed},
+        {"threat 9 no", AppendFFMThreatCandidatesForLevel<9, false>, TChecks::AllListed},
+        {"root threat", AppendFFMRootThreatCandidates, TChecks::Either},
+        {"queen captures", AppendBlackQueenCaptureCandidates, TChecks::NoneListed},
+        {"safe captures", AppendSafeCaptureCandidates, TChecks::NoneListed},
+        {"pawn pushes", AppendPawnPushThreatCandidates, TChecks::NoneListed},
+        {"safe bishops", AppendSafeBishopCandidates, TChecks::NoneListed},
         {"evasions with counter-threat",
-         [](TChessboard& b, u8 n, TMove* m) { return b.WhiteKingChecker >= 0 ? AppendCheckEvasionsWithCounterThreat(b, n, m) : n; }},
-        {"battery sliders", [](TChessboard& b, u8 n, TMove* m) { return AppendWhiteBatterySliderMoves(b, n, m); }},
+         [](TChessboard& b, u8 n, TMove* m) { return b.WhiteKingChecker >= 0 ? AppendCheckEvasionsWithCounterThreat(b, n, m) : n; },
+         TChecks::Either},
+        {"battery sliders", [](TChessboard& b, u8 n, TMove* m) { return AppendWhiteBatterySliderMoves(b, n, m); }, TChecks::Either},
     };
     return appenders;
 }
@@ -203,7 +209,8 @@ TEST(FFMCandidateLists, EveryListLegalUniqueBoundedAndTheBoardUntouched)
 }
 
 // Appenders given 0, 200, 254 and 255 entries: those stay, the count neither wraps nor passes 255,
-// nothing is written behind the list, and what is added is legal and not yet listed.
+// nothing is written behind the list, and what is added is legal and not yet listed. Given an empty
+// list, the threat members list every legal check, the small appenders none.
 TEST(FFMCandidateLists, AppendersKeepTheirEntriesAndStopAtAFullList)
 {
     for (const std::string& fen : SweepPositions()) {
@@ -211,6 +218,7 @@ TEST(FFMCandidateLists, AppendersKeepTheirEntriesAndStopAtAFullList)
         std::string error;
         ASSERT_TRUE(p.SetUp(fen, 3, error)) << fen << ": " << error;
         TChessboard& root = p.Root();
+        const std::vector<TMove> checks = LegalChecks(root);
         for (const TNamedAppender& appender : AllAppenders()) {
             for (int given : {0, 200, 254, 255}) {
                 const std::string what = fen + " " + appender.Name + " given " + std::to_string(given);
@@ -221,6 +229,15 @@ TEST(FFMCandidateLists, AppendersKeepTheirEntriesAndStopAtAFullList)
                 EXPECT_TRUE(buffer.KeepsFiller(0, given)) << what;
                 EXPECT_TRUE(buffer.KeepsFiller(std::max(n, given), Capacity + GuardEntries)) << what;
                 ExpectLegalAndUnique(root, buffer.Moves, given, std::max(n, given), what);
+                if (given != 0) continue;
+                const std::vector<TMove> listed = Listed(buffer.Moves, 0, n);
+                for (const TMove& c : checks) {
+                    if (appender.Checks == TChecks::AllListed) {
+                        EXPECT_TRUE(Contains(listed, c)) << what << ": check " << MoveName(c);
+                    } else if (appender.Checks == TChecks::NoneListed) {
+                        EXPECT_FALSE(Contains(listed, c)) << what << ": check " << MoveName(c);
+                    }
+                }
             }
         }
     }
