@@ -1,16 +1,13 @@
 #include "search/forcedmate/FindForcedMateBoardHelpers.h"
 
-#include <atomic>
-
 #include "core/PlyStack.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/multithreading/FFMCandidateGenerators.h"
 #include "search/predicates/LegalityFilters.h"
 
 namespace {
-
-std::atomic<TFFMCandidateGenerator> CandidateGenerator{nullptr};
 
 bool SameMove(const TMove& a, const TMove& b)
 {
@@ -82,8 +79,6 @@ bool IsKnightCheckCycle(const TChessboard& b, i16 fullMoves)
     }
 }
 
-void SetFFMCandidateGenerator(TFFMCandidateGenerator generator) { CandidateGenerator.store(generator); }
-
 u8 DispatchFFMCandidateGenerator(TChessboard& b, TMove* out, u8 parameter)
 {
     if (!b.PlyStack) return 0;
@@ -105,6 +100,5 @@ u8 DispatchFFMCandidateGenerator(TChessboard& b, TMove* out, u8 parameter)
         }
         return kept;
     }
-    const TFFMCandidateGenerator generator = CandidateGenerator.load();
-    return generator ? generator(b, out, level, group, parameter) : 0;
+    return SelectFFMReplyFilterGenerator(b, level, group, out, parameter != 0);
 }

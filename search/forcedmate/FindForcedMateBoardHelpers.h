@@ -10,12 +10,8 @@
 // them (Black's figures taken on the way may be missing). Every caller passes 8.
 bool IsKnightCheckCycle(const TChessboard& board, i16 fullMoves);
 
-// The candidate generator of one threat level (1-9) and heuristics group, installed by the
-// FindForcedMate layer above; `parameter` matters to levels 1 and 2 only. Returns the count.
-using TFFMCandidateGenerator = u8 (*)(TChessboard& board, TMove* out, u8 level, bool group, u8 parameter);
-void SetFFMCandidateGenerator(TFFMCandidateGenerator generator);
-
 // White's candidates of the ply stack's FFMThreatLevel: level 0 every legal move, castling included
 // (with none and two white queens, a capture of a black queen or of the checker), levels 1-9 the
-// installed generator (none installed: no candidates), above 9 none.
+// reply-filter form of the level's candidate generator in the pass's heuristics group (`parameter`, the
+// threat flag, matters to levels 1 and 2 only), above 9 none.
 u8 DispatchFFMCandidateGenerator(TChessboard& board, TMove* out, u8 parameter);

@@ -72,6 +72,7 @@ u8 AppendWhiteBatterySliderMoves(const TChessboard& b, u8 count, TMove* moves)
             if (KingDistance(e, king) <= 1 && !IsFieldAttackedByWhite(b, x, y)) continue;
             if (b.FindBlackAttackerOfFieldExceptKing(x, y, &attacker)) continue;
             const TMove m{(u8)s, (u8)e, 0, 0};
+            if (count >= 255) return count;
             if (!Listed(moves, entry, m) && !Listed(moves + entry, (u8)(count - entry), m)) moves[count++] = m;
         }
     }
@@ -82,9 +83,8 @@ u8 AppendCheckEvasionsWithCounterThreat(TChessboard& b, u8 count, TMove* moves)
 {
     TMove evasions[MaxMovesPerPosition];
     const u8 n = b.GenerateWhiteCheckEvasions(evasions);
-    const u8 entry = count;
-    for (int i = 0; i < n; ++i) {
-        if (Listed(moves, entry, evasions[i])) continue;
+    for (int i = 0; i < n && count < 255; ++i) {
+        if (Listed(moves, count, evasions[i])) continue;
         TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
         child = b;
         child.Parent = &b;

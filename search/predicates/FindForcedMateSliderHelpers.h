@@ -6,7 +6,7 @@
 
 // White not in check: moves of attacked white sliders standing behind a single white figure on a line
 // with the black king, along that line to fields Black cannot take. Appended unless already listed;
-// returns the new count.
+// returns the new count. Both appenders stop at 255 moves (the count is 8-bit).
 u8 AppendWhiteBatterySliderMoves(const TChessboard& board, u8 count, TMove* moves);
 // White in check: the evasions that give check, or after which (Black passing) a 7th-rank pawn promotes
 // with a safe check. Uses the ply stack's slots of the board's ply and the next one.

@@ -63,18 +63,6 @@ bool ThreatensMate(const TChessboard& board, TChessboard& child, const TMove& m,
     return twoMoves ? IsMateInTwoThreatAfterBlackPass(child) : IsMateThreatAfterBlackPass(child);
 }
 
-bool PassesSqueeze(TChessboard& child, const TMove& m, u8 taken)
-{
-    if (child.PliesLeft <= 2 || Material(child, true) <= Material(child, false) || child.BlackKingFile < 0) return false;
-    TChessboard lifted = child;
-    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
-    const int free = CountBlackKingFreeFields(lifted);
-    int allowance = taken == EMPTY ? 0 : 1;
-    if (taken == BPAWN && !CanWhiteFigureStopBlackPromotion(child, m.To)) allowance = 0;
-    if (free > allowance || FindHangingWhiteFigure(child) != 255) return false;
-    return HasBlackSafeMove(child, true) == (free != 0);
-}
-
 u8 Collect(TChessboard& board, u8 count, TMove* list, bool takeAtOnce)
 {
     TMove moves[MaxMovesPerPosition];
@@ -94,13 +82,25 @@ u8 Collect(TChessboard& board, u8 count, TMove* list, bool takeAtOnce)
                    (taken != EMPTY && child.Fields[m.To] != WPAWN && IsFieldBetweenBlackKingAndWhiteSlider(child, m.To));
         }
         if (!take && !check) take = ThreatensMate(board, child, m, taken);
-        if (!take && !(takeAtOnce && check)) take = PassesSqueeze(child, m, taken);
+        if (!take && !(takeAtOnce && check)) take = PassesSqueezeTest(child, m, taken);
         if (take) list[n++] = m;
     }
     return (u8)n;
 }
 
 } // namespace
+
+bool PassesSqueezeTest(TChessboard& child, const TMove& m, u8 taken)
+{
+    if (child.PliesLeft <= 2 || Material(child, true) <= Material(child, false) || child.BlackKingFile < 0) return false;
+    TChessboard lifted = child;
+    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+    const int free = CountBlackKingFreeFields(lifted);
+    int allowance = taken == EMPTY ? 0 : 1;
+    if (taken == BPAWN && !CanWhiteFigureStopBlackPromotion(child, m.To)) allowance = 0;
+    if (free > allowance || FindHangingWhiteFigure(child) != 255) return false;
+    return HasBlackSafeMove(child, true) == (free != 0);
+}
 
 u8 CollectWhiteMovesRestrictingBlack(TChessboard& board, u8 count, TMove* list) { return Collect(board, count, list, true); }
 

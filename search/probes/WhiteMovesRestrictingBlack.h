@@ -20,3 +20,8 @@ u8 CollectWhiteMovesRestrictingBlackForQuickerMate(TChessboard& board, u8 count,
 // cannot be taken back (king and pawn moves excepted) and threaten mate in one or two after a black
 // pass. With White in check only when the checking figure stands on the square.
 u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 count, TMove* list);
+// The squeeze test of a White move `move` (which took `taken`, EMPTY for none) on its child: more than
+// 2 plies left, White ahead in material, the lifted black king with no more free fields than the capture
+// allows (none for a quiet move, one for a taken figure or a pawn a white figure can still stop), no
+// white figure hanging, and Black with a safe move exactly when the king has a free field.
+bool PassesSqueezeTest(TChessboard& child, const TMove& move, u8 taken);

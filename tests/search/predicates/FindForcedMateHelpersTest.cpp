@@ -85,24 +85,19 @@ TEST(DispatchFFMCandidateGenerator, ByThreatLevel)
     EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), ListLegalMoves(*b).size());
     d.FFMThreatLevel = 10;
     EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), 0);
-    d.FFMThreatLevel = 3;
-    EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), 0);   // no generator installed
-    static u8 seenLevel, seenParameter;
-    static bool seenGroup;
-    SetFFMCandidateGenerator([](TChessboard&, TMove*, u8 level, bool group, u8 parameter) -> u8 {
-        seenLevel = level, seenGroup = group, seenParameter = parameter;
-        return 7;
-    });
-    d.VerifyHeuristics = 1;
-    EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 5), 7);
-    EXPECT_EQ(seenLevel, 3);
-    EXPECT_TRUE(seenGroup);
-    EXPECT_EQ(seenParameter, 5);
-    d.VerifyHeuristics = 0;
-    d.CustomThreatLevel = 0;
-    DispatchFFMCandidateGenerator(*b, moves, 0);
-    EXPECT_FALSE(seenGroup);
-    SetFFMCandidateGenerator(nullptr);
+    // Levels 1 and 2 of both groups answer with White's legal checks, the first step that finds any.
+    size_t checks = 0;
+    for (const TMove& m : ListLegalMoves(*b)) {
+        TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
+        checks += MakeMoveAsChess(*b, child, m) && child.BlackKingChecker >= 0;
+    }
+    ASSERT_GT(checks, 0u);
+    for (u8 group : {0, 1})
+        for (u8 level : {1, 2}) {
+            d.VerifyHeuristics = group;
+            d.FFMThreatLevel = level;
+            EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), checks) << (int)level;
+        }
 }
 
 } // namespace
