@@ -20,3 +20,14 @@ u8 CollectWhiteMovesRestrictingBlackForQuickerMate(TChessboard& board, u8 count,
 // cannot be taken back (king and pawn moves excepted) and threaten mate in one or two after a black
 // pass. With White in check only when the checking figure stands on the square.
 u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 count, TMove* list);
+
+// The rules the collectors above are made of. takeAtOnce: checks and captures standing on a white slider's
+// line to the black king are taken without further test, and checks skip the squeeze test; singleReply
+// (with takeAtOnce): so are moves that leave Black a single legal move; firstOnly: the collection ends at
+// the first move taken (the existence form).
+struct TRestrictingMoveRules {
+    bool takeAtOnce;
+    bool singleReply;
+    bool firstOnly;
+};
+u8 CollectRestrictingWhiteMoves(TChessboard& board, u8 count, TMove* list, TRestrictingMoveRules rules);
