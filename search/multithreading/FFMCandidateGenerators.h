@@ -7,6 +7,8 @@
 // for 255.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/multithreading/CandidateThreatTests.h"
+#include "search/multithreading/ThreatCandidateAppenders.h"
 
 // The full list of one level and group (Level 0 only with the group false). `threatFlag` matters to
 // levels 1 and 2 only: set, they add the threat appender's moves.

@@ -6,8 +6,8 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "search/movepreparation/StalemateTests.h"
-#include "search/multithreading/CandidateLists.h"
-#include "search/multithreading/CandidateSubGenerators.h"
+#include "search/predicates/CandidateListAppend.h"
+#include "search/multithreading/FFMCandidateAppenders.h"
 #include "search/multithreading/CandidateThreatTests.h"
 #include "search/multithreading/ThreatCandidateAppenders.h"
 #include "search/predicates/BlackKingFreeFields.h"
@@ -32,7 +32,7 @@ inline u8 LegalWhiteChecks(TChessboard& b, TMove* list)
     for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
         TMove made = moves[i];
-        if (child.MakeWhiteMove(&made) && child.BlackKingChecker >= 0) AppendCandidate(list, count, moves[i]);
+        if (child.MakeWhiteMove(&made) && child.BlackKingChecker >= 0) count = AppendCandidate(list, count, moves[i]);
     }
     return count;
 }

@@ -3,7 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/multithreading/CandidateLists.h"
+#include "search/predicates/CandidateListAppend.h"
 #include "search/multithreading/CandidateThreatTests.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"

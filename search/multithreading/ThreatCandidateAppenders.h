@@ -2,7 +2,7 @@
 // move, tries White's moves one by one on a copy in the board's child slot (the board is never changed)
 // and appends, in generation order, the moves that create a threat by its rules. All take the board,
 // the count of moves already listed and the list, and return the new count: a listed move is never
-// appended again and the list stops at 255 moves (see CandidateLists.h).
+// appended again and the list stops at 255 moves (see search/predicates/CandidateListAppend.h).
 #pragma once
 #include "core/Chessboard.h"
 

@@ -4,6 +4,14 @@
 #include "core/Chessboard.h"
 
 // White (to move) forces mate within min(plies left, 2n - 1) plies with attacking moves only.
+// Candidates of the checks level (the higher levels when the line repeats); Black's replies as the full
+// reply filter keeps them.
 bool LookAheadAttackerSearch(TChessboard& board, u16 moves);
+// The same one level higher: candidates that threaten mate in one.
+bool LookAheadThreatSearch(TChessboard& board, u16 moves);
+// The look-ahead of the special-heuristics test: the threat candidates of the group that does not verify
+// heuristics, the reply filter without the heuristics test, the register asked first, and at most four
+// further moves after a queen move while few black officers stand off the edge.
+bool HeuristicSubtestThreatSearch(TChessboard& board, u16 moves);
 // The black figures that stay blocked after the black move (made on a snapshot); 0 none.
 u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard& board, const TMove& move);

@@ -7,6 +7,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"
 #include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/CandidateListAppend.h"
 #include "search/predicates/FindForcedMateSliderHelpers.h"
 #include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/Attackers.h"
@@ -14,15 +15,6 @@
 #include "search/probes/ProbeCopies.h"
 
 namespace {
-
-constexpr int ListCapacity = 255;
-
-bool IsListed(const TMove* list, int count, const TMove& m)
-{
-    for (int i = 0; i < count; ++i)
-        if (list[i].From == m.From && list[i].To == m.To && list[i].PromotionType() == m.PromotionType()) return true;
-    return false;
-}
 
 int Material(const TChessboard& b, bool white)
 {
@@ -63,31 +55,6 @@ bool ThreatensMate(const TChessboard& board, TChessboard& child, const TMove& m,
     return twoMoves ? IsMateInTwoThreatAfterBlackPass(child) : IsMateThreatAfterBlackPass(child);
 }
 
-u8 Collect(TChessboard& board, u8 count, TMove* list, bool takeAtOnce)
-{
-    TMove moves[MaxMovesPerPosition];
-    const u8 generated = GenerateWhiteReplies(board, moves);
-    int n = count;
-    for (int i = 0; i < generated && n < ListCapacity; ++i) {
-        TMove m = moves[i];
-        if (IsListed(list, count, m)) continue;
-        const u8 taken = board.Fields[m.To];
-        TChessboard& child = CopyIntoChildSlot(board);
-        TMove made = m;
-        if (!child.MakeWhiteMove(&made)) continue;
-        const bool check = child.BlackKingChecker >= 0;
-        bool take = false;
-        if (takeAtOnce) {
-            take = check || HasBlackExactlyOneLegalMove(child) ||
-                   (taken != EMPTY && child.Fields[m.To] != WPAWN && IsFieldBetweenBlackKingAndWhiteSlider(child, m.To));
-        }
-        if (!take && !check) take = ThreatensMate(board, child, m, taken);
-        if (!take && !(takeAtOnce && check)) take = PassesSqueezeTest(child, m, taken);
-        if (take) list[n++] = m;
-    }
-    return (u8)n;
-}
-
 } // namespace
 
 bool PassesSqueezeTest(TChessboard& child, const TMove& m, u8 taken)
@@ -101,6 +68,44 @@ bool PassesSqueezeTest(TChessboard& child, const TMove& m, u8 taken)
     if (free > allowance || FindHangingWhiteFigure(child) != 255) return false;
     return HasBlackSafeMove(child, true) == (free != 0);
 }
+
+
+u8 CollectRestrictingWhiteMoves(TChessboard& board, u8 count, TMove* list, TRestrictingMoveRules rules)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 generated = GenerateWhiteReplies(board, moves);
+    u8 n = count;
+    for (int i = 0; i < generated && n < CandidateListCapacity; ++i) {
+        TMove m = moves[i];
+        if (IsCandidateListed(list, count, m)) continue;
+        const u8 taken = board.Fields[m.To];
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove made = m;
+        if (!child.MakeWhiteMove(&made)) continue;
+        const bool check = child.BlackKingChecker >= 0;
+        bool take = false;
+        if (rules.takeAtOnce) {
+            take = check || (rules.singleReply && HasBlackExactlyOneLegalMove(child)) ||
+                   (taken != EMPTY && child.Fields[m.To] != WPAWN && IsFieldBetweenBlackKingAndWhiteSlider(child, m.To));
+        }
+        if (!take && !check) take = ThreatensMate(board, child, m, taken);
+        if (!take && !(rules.takeAtOnce && check)) take = PassesSqueezeTest(child, m, taken);
+        if (!take) continue;
+        const u8 before = n;
+        n = AppendCandidate(list, n, m);
+        if (rules.firstOnly && n != before) break;
+    }
+    return n;
+}
+
+namespace {
+
+u8 Collect(TChessboard& board, u8 count, TMove* list, bool takeAtOnce)
+{
+    return CollectRestrictingWhiteMoves(board, count, list, TRestrictingMoveRules{takeAtOnce, takeAtOnce, false});
+}
+
+} // namespace
 
 u8 CollectWhiteMovesRestrictingBlack(TChessboard& board, u8 count, TMove* list) { return Collect(board, count, list, true); }
 
@@ -118,16 +123,16 @@ u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 c
     u8 figures[32];
     const u8 k = ListWhiteFiguresAttackingFieldLegal(board, SquareFile(square), SquareRank(square), figures);
     int n = count;
-    for (int i = 0; i < k && n < ListCapacity; ++i) {
+    for (int i = 0; i < k && n < CandidateListCapacity; ++i) {
         const int from = figures[i] & 63;
         const u8 code = board.Fields[from];
         TMove m{(u8)from, square, (u8)(code == WPAWN && square >= 56 ? FT_QUEEN : 0), 0};
-        if (IsListed(list, count, m)) continue;
+        if (IsCandidateListed(list, count, m)) continue;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove made = m;
         if (!child.MakeWhiteMove(&made)) continue;
         if (code != WKING && code != WPAWN && CanBeTakenBack(child, square)) continue;
-        if (IsMateInTwoThreatAfterBlackPass(child)) list[n++] = m;
+        if (IsMateInTwoThreatAfterBlackPass(child)) n = AppendCandidate(list, (u8)n, m);
     }
     return (u8)n;
 }

@@ -20,8 +20,20 @@ u8 CollectWhiteMovesRestrictingBlackForQuickerMate(TChessboard& board, u8 count,
 // cannot be taken back (king and pawn moves excepted) and threaten mate in one or two after a black
 // pass. With White in check only when the checking figure stands on the square.
 u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 count, TMove* list);
+
 // The squeeze test of a White move `move` (which took `taken`, EMPTY for none) on its child: more than
 // 2 plies left, White ahead in material, the lifted black king with no more free fields than the capture
 // allows (none for a quiet move, one for a taken figure or a pawn a white figure can still stop), no
 // white figure hanging, and Black with a safe move exactly when the king has a free field.
 bool PassesSqueezeTest(TChessboard& child, const TMove& move, u8 taken);
+
+// The rules the collectors above are made of. takeAtOnce: checks and captures standing on a white slider's
+// line to the black king are taken without further test, and checks skip the squeeze test; singleReply
+// (with takeAtOnce): so are moves that leave Black a single legal move; firstOnly: the collection ends at
+// the first move taken (the existence form).
+struct TRestrictingMoveRules {
+    bool takeAtOnce;
+    bool singleReply;
+    bool firstOnly;
+};
+u8 CollectRestrictingWhiteMoves(TChessboard& board, u8 count, TMove* list, TRestrictingMoveRules rules);

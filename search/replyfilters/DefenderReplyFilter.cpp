@@ -427,6 +427,7 @@ int FilterAndOrderReducedReplies(TChessboard& board, u8 count, TMove* replies)
     return FilterAndOrderDefenderReplies<2, false, false>(board, count, replies);
 }
 
+template int FilterAndOrderDefenderReplies<0, false, false>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<0, true, false>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<0, true, true>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<2, false, false>(TChessboard&, u8, TMove*);

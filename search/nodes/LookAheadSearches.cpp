@@ -1,0 +1,280 @@
+// The forcing look-aheads: White plays attacking candidates of the FindForcedMate threat levels only,
+// Black the replies the reply filter keeps, so a true answer is a forcing mate under the board's
+// heuristics and a false one proves nothing. Every position goes into the ply stack's slots.
+#include "search/nodes/LookAheadSearches.h"
+
+#include <algorithm>
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/forcedmate/FindForcedMateBoardHelpers.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/multithreading/FFMCandidateGenerators.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/ForcedMateStepPredicates.h"
+#include "search/nodes/IterativeDeepening.h"
+#include "search/nodes/PositionRepetition.h"
+#include "search/nodes/ProgressCallback.h"
+#include "search/nodes/RegisterProbe.h"
+#include "search/nodes/ShortMateSearches.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/CandidateListAppend.h"
+#include "search/predicates/ThreadNumbering.h"
+#include "search/predicates/UnblockList.h"
+#include "search/probes/ProbeCopies.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+
+namespace {
+
+enum class TLookAhead { Attacker, Threat, HeuristicSubtest };
+
+TSearchStateData& StateOf(const TChessboard& b) { return b.PlyStack->SearchState.Data; }
+
+bool Search(TChessboard& board, u16 moves, TLookAhead kind);
+
+// A mate the look-ahead found holds under the board's heuristics (White played only candidates, Black only
+// the replies the filter kept): it goes into their sub-register, never as a fact of the position, and not
+// at all without heuristics or when the thread is being called back.
+void StoreLookAheadMate(const TChessboard& b, u16 depth)
+{
+    TAggregatedTemporaryChessboardRegister* reg = b.Problem ? b.Problem->TemporaryRegister : nullptr;
+    if (!reg || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return;
+    const TSearchStateData& s = StateOf(b);
+    if (IsThreadCalledBack(b) || LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.RegisterStoreVeto) return;
+    if (s.AdditionalMovesUsed && s.AdditionalMovesAllowance > 0) depth = (u16)(depth + 2 * s.AdditionalMovesAllowance);
+    reg->AddWithFlag(depth, b, b.Heur, b.HeurParams, 0);
+}
+
+// Short cases: the mate in one, and at three plies the depth-clamped mate in two.
+bool ShortCase(TChessboard& b, int p)
+{
+    if (b.HasWhiteMateInOne()) return true;
+    return p == 3 && HasWhiteMateInTwoClamped(b);
+}
+
+// The quick deepening check with SH_FINDFORCEDMATE off; d receives its depth.
+bool QuickMateCheck(TChessboard& b, int plies, int limit, int& d)
+{
+    const u32 heur = b.Heur, params = b.HeurParams;
+    b.Heur &= ~(u32)SH_FINDFORCEDMATE;
+    if (StateOf(b).CustomThreatLevel) b.Heur &= ~(u32)SH_ASSERTBLACKKINGSURROUNDED;
+    b.HeurParams = ComputeHeurParams(b);
+    bool mate;
+    if (limit <= 15) {
+        d = std::min({plies, limit - 2, 11});
+        mate = DispatchSearchVariant(b, (i16)d);
+    } else if (plies == 11) {
+        d = 11;
+        mate = DeepeningSearch<11>(b);
+    } else {
+        d = std::min(7, plies);
+        mate = DeepeningSearch<7>(b);
+    }
+    b.Heur = heur;
+    b.HeurParams = params;
+    return mate;
+}
+
+// A skip aimed at a deeper level is withdrawn after each recursive call.
+void WithdrawDeeperSkip(const TChessboard& b)
+{
+    TSolveState& st = b.Problem->SolveState;
+    if (st.GetState() != SS_SKIPMOVE) return;
+    const u16 target = st.GetTarget();
+    const bool ours = target == SS_ALL_THREADS || target == ContextNumberOf(StateOf(b)) || IsChildThreadIndex(b, (i16)target);
+    if (ours && st.SkipDepth.load(std::memory_order_acquire) < b.PliesLeft) st.RestoreAfterSkip();
+}
+
+int CountBlackOfficers(const TChessboard& g) { return g.BlackQueens + g.BlackRooks + g.BlackBishops + g.BlackKnights; }
+
+// After a failed look-ahead below a candidate that won material: White's technical win is tried with the
+// core search on G (White to move). True when it mates.
+bool TechnicalWinAfterReply(const TChessboard& board, const TChessboard& child, TChessboard& g, const TMove& candidate)
+{
+    if (g.PliesLeft < 2) return false;
+    const bool queenTaken = board.Fields[candidate.To] == BQUEEN && g.BlackQueens == 0;
+    if (!queenTaken && !DidCaptureLeaveBlackFiguresTrapped(child)) return false;
+    if (g.WhiteQueens + g.WhiteRooks == 0) return false;
+    const int near = KingDistance(g.WhiteKingFile, g.WhiteKingRank, g.BlackKingFile, g.BlackKingRank) < 4 ? 1 : 0;
+    if (g.WhiteQueens + g.WhiteRooks + g.WhiteBishops + g.WhiteKnights + near < 3) return false;
+    const int officers = CountBlackOfficers(g);
+    if (officers > 1 || (officers == 1 && HasAnyBlackFigureMove(g))) return false;
+
+    g.Heur &= ~(u32)SH_FINDFORCEDMATE;
+    if (g.WhiteQueens + g.WhiteRooks >= 2 && board.PliesLeft > 13) g.Heur |= SH_SKIPWORSTWHITEMOVES;
+    g.HeurParams = ComputeHeurParams(g);
+    if (FindMate<SM_SOLVE, false>(g, true) == SR_MATE) return true;
+    constexpr u32 EdgeBits = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+    if (!(g.Heur & EdgeBits)) return false;
+    g.Heur = (g.Heur & ~EdgeBits) | SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDFIGUREMOVE;
+    u8 added = 255;
+    for (int sq = 0; sq < 64 && officers == 1 && added == 255; ++sq)
+        if (IsBlackFigure(g.Fields[sq]) && g.Fields[sq] >= BBISHOP) {
+            added = AddDontLetFigureUnblockField(g, (u8)sq);
+            break;
+        }
+    g.HeurParams = ComputeHeurParams(g);
+    const bool mate = FindMate<SM_SOLVE, false>(g, true) == SR_MATE;
+    if (added < 8) RemoveDontLetFigureUnblockField(g, added, nullptr);
+    return mate;
+}
+
+u8 GenerateCandidates(TChessboard& b, TLookAhead kind, bool lineRepeated, bool grandparentRepeated, bool knightCycle, TMove* list)
+{
+    switch (kind) {
+    case TLookAhead::Attacker:
+        if (lineRepeated) return SelectFFMCandidateGenerator<true>(b, 4, list, false);
+        if (grandparentRepeated) return SelectFFMCandidateGenerator<true>(b, 3, list, false);
+        return GenerateFFMCandidates<2, true>(b, list, knightCycle);
+    case TLookAhead::Threat:
+        if (lineRepeated) return SelectFFMCandidateGenerator<true>(b, 5, list, false);
+        if (grandparentRepeated) return SelectFFMCandidateGenerator<true>(b, 4, list, false);
+        return GenerateFFMCandidates<3, true>(b, list, false);
+    default:
+        if (lineRepeated) return SelectFFMCandidateGenerator<false>(b, 5, list, false);
+        if (grandparentRepeated) return SelectFFMCandidateGenerator<false>(b, 4, list, false);
+        return GenerateFFMCandidates<3, false>(b, list, 0);
+    }
+}
+
+// The register probe of the heuristic sub-test search: 1 mate, 0 no mate, -1 search.
+int ProbeRegisterForSubtest(const TChessboard& b, u16 depth)
+{
+    TAggregatedTemporaryChessboardRegister* reg = b.Problem ? b.Problem->TemporaryRegister : nullptr;
+    if (!reg || !IsRegisterApplicable(b)) return -1;
+    const i8 r = reg->Find(depth, b, b.Heur, b.HeurParams);
+    if (r == TR_MATE) return 1;
+    if (r == TR_NO_MATE) return 0;
+    if (r == TR_DOUBTFUL) return b.Pass >= 2 || !(b.Heur & SH_FINDFORCEDMATE) ? -1 : 0;
+    return -1;
+}
+
+bool Search(TChessboard& b, u16 moves, TLookAhead kind)
+{
+    if (!b.PlyStack || !b.Problem || moves == 0) return false;
+    TSearchStateData& s = StateOf(b);
+    const int plies = b.PliesLeft, limit = 2 * moves - 1;
+    const int depth = std::min(plies, limit);
+    if (plies < 4 || limit < 4) return ShortCase(b, depth);
+
+    if (kind == TLookAhead::HeuristicSubtest) {
+        const int known = ProbeRegisterForSubtest(b, (u16)depth);
+        if (known >= 0) return known == 1;
+    }
+
+    const int played = b.RootPliesLeft - plies;
+    bool lineRepeated = false, grandparentRepeated = false;
+    if (plies > 12) {
+        lineRepeated = IsRepeatedOnPlyStack(b);
+        if (!lineRepeated && played > 5 && b.Parent && b.Parent->Parent) grandparentRepeated = IsRepeatedOnPlyStack(*b.Parent->Parent);
+    }
+
+    if (kind != TLookAhead::HeuristicSubtest) {
+        if (plies % 32 == 11 && (plies == 11 || played > 10)) {
+            if (const TProgressCallback callback = ProgressCallback.load()) {
+                callback(&b, 0);
+                s.LastProgressTick = GetTickCountMs();
+            }
+        }
+        int d = 0;
+        if (QuickMateCheck(b, plies, limit, d)) {
+            StoreLookAheadMate(b, (u16)std::min(plies, d));
+            return true;
+        }
+    }
+
+    const bool knightCycle = kind == TLookAhead::Attacker && IsKnightCheckCycle(b, 8);
+    TMove list[CandidateListCapacity + 1];
+    u8 count = GenerateCandidates(b, kind, lineRepeated, grandparentRepeated, knightCycle, list);
+    if (kind != TLookAhead::HeuristicSubtest) {
+        if (depth > 12 && count > 0) {
+            i32 proved = 0;
+            count = PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
+            if (proved != 0) return true;
+        }
+        PublishMoveList(s, (u16)plies, list, count);
+    }
+    if (count == 0) return false;
+
+    for (int i = 0; i < count; ++i) {
+        if (WaitWhileThreadHeld(b) != PollGoOn) return false;
+        const int poll = PollSolveStateBetweenMoves(b, true, true, list, count, i);
+        if (poll != PollGoOn) return poll == SR_MATE;
+
+        const TMove candidate = list[i];
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove made = candidate;
+        if (!child.MakeWhiteMove(&made)) continue;
+        if (kind != TLookAhead::HeuristicSubtest) s.MoveIndex[plies] = (u8)i;
+        if (RepeatsEarlierPositionOfLine(child)) continue;
+        if (child.BlackKingChecker >= 0 && !child.CanBlackParryCheck()) {
+            StoreLookAheadMate(b, (u16)depth);
+            return true;
+        }
+
+        TMove replies[MaxMovesPerPosition];
+        int replyCount = GenerateBlackReplies(child, replies);
+        if (replyCount > 1 && plies > 3) {
+            replyCount = kind == TLookAhead::HeuristicSubtest
+                             ? FilterAndOrderDefenderReplies<0, false, false>(child, (u8)replyCount, replies)
+                             : FilterAndOrderDefenderReplies<0, true, false>(child, (u8)replyCount, replies);
+            if (replyCount < 0) continue;
+        }
+        if (kind != TLookAhead::HeuristicSubtest) PublishMoveList(s, child.PliesLeft, replies, (u8)replyCount);
+
+        const bool queenMove = child.Fields[candidate.To] == WQUEEN;
+        const u16 deeper = kind == TLookAhead::HeuristicSubtest && queenMove && CountUnlistedBlackFiguresOffEdge(child) < 3
+                               ? (u16)std::min<int>(moves - 1, 4)
+                               : (u16)(moves - 1);
+        bool failed = false, acceptedAtOnce = false;
+        int playedReplies = 0;
+        for (int j = 0; j < replyCount && !failed && !acceptedAtOnce; ++j) {
+            TChessboard& g = CopyIntoChildSlot(child);
+            TMove reply = replies[j];
+            const i8 r = g.MakeBlackMove(&reply, false);
+            if (r == 0) continue;
+            if (r < 0) {
+                failed = true;
+                break;
+            }
+            ++playedReplies;
+            if (kind != TLookAhead::HeuristicSubtest) s.MoveIndex[child.PliesLeft] = (u8)j;
+            if (RepeatsEarlierPositionOfLine(g)) {
+                failed = true;
+                break;
+            }
+            bool mates = Search(g, deeper, kind);
+            if (!mates && knightCycle) {
+                const u8 level = s.FFMThreatLevel;
+                s.FFMThreatLevel = 3;
+                g.HeurParams = ComputeHeurParams(g);
+                mates = Search(g, deeper, TLookAhead::Threat);
+                s.FFMThreatLevel = level;
+            }
+            WithdrawDeeperSkip(b);
+            if (mates) continue;
+            if (TechnicalWinAfterReply(b, child, g, candidate)) acceptedAtOnce = true;
+            else failed = true;
+        }
+        if (failed) continue;
+        if (acceptedAtOnce || child.BlackKingChecker >= 0 || playedReplies > 0) {
+            // A candidate taken on the strength of one reply is kept out of the register.
+            if (!acceptedAtOnce) StoreLookAheadMate(b, (u16)depth);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool LookAheadAttackerSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::Attacker); }
+
+bool LookAheadThreatSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::Threat); }
+
+bool HeuristicSubtestThreatSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::HeuristicSubtest); }

@@ -1,0 +1,268 @@
+// The candidate appenders of the forced-mate passes: on seeded positions (many queens and pawns about to
+// promote among them) every appender adds only legal moves, never one twice, never past the list's room
+// and never over the entries it was given; hand positions for the rules of the pawn builders and the
+// capture appenders.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/multithreading/FFMCandidateAppenders.h"
+#include "search/predicates/CandidateListAppend.h"
+#include "search/predicates/FFMPawnCandidates.h"
+#include "search/probes/WhiteMovesRestrictingBlack.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/RandomPositions.h"
+
+namespace {
+
+using TAppender = std::function<u8(TChessboard&, u8, TMove*)>;
+
+struct TNamedAppender {
+    const char* Name;
+    TAppender Append;
+};
+
+const std::vector<TNamedAppender>& Appenders()
+{
+    static const std::vector<TNamedAppender> all = {
+        {"SeventhRankPawns", AppendWhiteSeventhRankPawnCandidates},
+        {"SixthRankPawns", AppendWhiteSixthRankPawnCandidates},
+        {"Exceptions", AppendFFMExceptionCandidates},
+        {"FirstException", FindFirstFFMExceptionCandidate},
+        {"FirstRestricting", FindFirstMoveRestrictingBlack},
+        {"Restricting", CollectWhiteMovesRestrictingBlack},
+        {"Restricting2", CollectWhiteMovesRestrictingBlack2},
+        {"NearKingCaptures", AppendCapturesNearBlackKing},
+        {"LoneQueenCaptures", AppendCapturesOfLoneBlackQueen},
+        {"PawnRuns3", AppendPawnAdvancesAfterQueenCapture<3>},
+        {"PawnRuns5", AppendPawnAdvancesAfterQueenCapture<5>},
+        {"PawnRuns9", AppendPawnAdvancesAfterQueenCapture<9>},
+        {"FirstSafeCapture", FindFirstSafeCaptureCandidate},
+        {"FirstThreat", FindFirstFFMThreatCandidate<true>},
+        {"FirstThreatLevel7", FindFirstFFMThreatCandidateForLevel<7, false>},
+    };
+    return all;
+}
+
+// White's legal moves (the move maker's plain form accepts them), compared as candidates.
+std::vector<TMove> LegalWhiteMoves(TChessboard& b)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    std::vector<TMove> legal;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+        child = b;
+        child.Parent = &b;
+        TMove m = moves[i];
+        if (child.MakeWhiteMoveForGUI(&m)) legal.push_back(moves[i]);
+    }
+    return legal;
+}
+
+bool IsLegal(const std::vector<TMove>& legal, const TMove& m)
+{
+    for (const TMove& l : legal)
+        if (IsSameCandidate(l, m)) return true;
+    return false;
+}
+
+// Distinct filler moves no position here can play (from == to on squares 0-63, promotion types 0-3).
+void FillWithUnplayableMoves(TMove* list, int count)
+{
+    for (int i = 0; i < count; ++i) list[i] = TMove{(u8)(i % 64), (u8)(i % 64), (u8)(i / 64), 0};
+}
+
+void CheckAppender(const TNamedAppender& a, TChessboard& b, const std::string& where)
+{
+    SCOPED_TRACE(std::string(a.Name) + " on " + where);
+    const std::vector<TMove> legal = LegalWhiteMoves(b);
+    const TChessboard before = b;
+    // From an empty list.
+    TMove list[CandidateListCapacity + 1];
+    std::memset(list, 0xEE, sizeof list);
+    const u8 n = a.Append(b, 0, list);
+    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << "board changed";
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(IsLegal(legal, list[i])) << MoveName(list[i]) << " is not legal";
+        for (int k = 0; k < i; ++k) EXPECT_FALSE(IsSameCandidate(list[i], list[k])) << MoveName(list[i]) << " twice";
+    }
+    // Given its own output again, a full appender adds nothing; a first-found form at most one move more.
+    const bool firstFound = std::string(a.Name).rfind("First", 0) == 0;
+    if (firstFound) {
+        EXPECT_LE(n, 1);
+        EXPECT_LE(a.Append(b, n, list), n + 1);
+    } else {
+        EXPECT_EQ(a.Append(b, n, list), n);
+    }
+    // Behind given entries: those stay, and nothing passes the room of the list.
+    for (int given : {1, 200, CandidateListCapacity - 1, CandidateListCapacity}) {
+        TMove full[CandidateListCapacity + 1];
+        FillWithUnplayableMoves(full, given);
+        full[CandidateListCapacity] = TMove{0xAB, 0xCD, 0xEF, 0x12};
+        TMove copy[CandidateListCapacity + 1];
+        std::memcpy(copy, full, sizeof full);
+        const u8 m = a.Append(b, (u8)given, full);
+        EXPECT_GE(m, given);
+        EXPECT_LE(m, CandidateListCapacity);
+        EXPECT_EQ(std::memcmp(copy, full, sizeof(TMove) * given), 0) << "given entries changed";
+        EXPECT_EQ(full[CandidateListCapacity].From, 0xAB) << "written past the list";
+        for (int i = given; i < m; ++i) EXPECT_TRUE(IsLegal(legal, full[i]));
+    }
+}
+
+TEST(FFMCandidateAppenders, SeededPositionsGiveLegalDistinctBoundedMoves)
+{
+    // Heavy material, pawns on the sixth and seventh ranks, and several queens of either side.
+    const char* const materials[] = {"QQQQQrbn", "QQQPPPPrq", "PPPPPPPPqr", "QRBNPPPPqrbnpp", "RRPPPqbn", "QQqqrrBBNN"};
+    std::mt19937 random(20261217);
+    int checked = 0;
+    for (const char* men : materials) {
+        for (int sample = 0; sample < 6; ++sample) {
+            TSearchProblem p;
+            p.Problem.SetStipulation(6);
+            if (!SetUpRandomPosition(p.Position, random, men, 11)) continue;
+            p.Root().Problem = &p.Problem;
+            for (const TNamedAppender& a : Appenders()) CheckAppender(a, p.Root(), std::string(men) + "#" + std::to_string(sample));
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// A full list takes nothing more and its count does not wrap.
+TEST(CandidateListAppend, BoundAndDuplicates)
+{
+    TMove list[CandidateListCapacity + 1];
+    FillWithUnplayableMoves(list, CandidateListCapacity);
+    EXPECT_EQ(AppendCandidate(list, CandidateListCapacity, TMove{8, 16, 0, 0}), CandidateListCapacity);
+    EXPECT_EQ(AppendCandidate(list, 3, list[1]), 3);
+    // The sort key and the marks of the promotion byte do not make another candidate.
+    EXPECT_EQ(AppendCandidate(list, 3, TMove{list[2].From, list[2].To, (u8)(list[2].Promotion | KeepMark), 99}), 3);
+    EXPECT_EQ(AppendCandidate(list, 3, TMove{8, 16, 0, 7}), 4);
+    EXPECT_EQ(list[3].SortKey, 0);
+}
+
+struct TPawnCase {
+    const char* Fen;
+    const char* Builder;   // "7th" or "6th"
+    std::vector<std::string> Expected;
+};
+
+std::vector<std::string> Names(const TMove* list, int n)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(MoveName(list[i]));
+    return names;
+}
+
+TEST(FFMPawnCandidates, Rules)
+{
+    const TPawnCase cases[] = {
+        // A promotion square a rook guards is still a candidate.
+        {"r6k/1P6/8/8/8/8/8/K7 w - -", "7th", {"b7b8q", "b7a8q"}},
+        // A black queen with fewer than three moves guarding the square drops the move: the push and the
+        // capture of the knight go, the capture of the queen (guarded by a rook only) stays.
+        {"q1n4k/rP6/p7/8/8/8/8/K7 w - -", "7th", {"b7a8q"}},
+        // Pinned on a diagonal the pawn may only take along it; unpinned on the king's file it pushes.
+        {"3b3k/4P3/8/8/7K/8/8/8 w - -", "7th", {"e7d8q"}},
+        {"5b1k/4P3/8/2K5/8/8/8/8 w - -", "7th", {"e7f8q"}},
+        {"7k/4P3/8/8/8/8/8/4K3 w - -", "7th", {"e7e8q"}},
+        // Double check: nothing.
+        {"7k/1P6/8/8/8/8/r7/K5q1 w - -", "7th", {}},
+        // The sixth-rank push after which b8=Q would check along the rank; next to the king only when guarded.
+        {"k7/8/1P6/8/8/8/8/7K w - -", "6th", {}},
+        {"k7/8/1P6/8/8/8/8/1R5K w - -", "6th", {"b6b7"}},
+        {"4k3/8/1P6/8/8/8/8/7K w - -", "6th", {"b6b7"}},
+        // The rook guards b7, so no push; taking the rook brings the pawn to a7, from where a8=Q checks.
+        {"4k3/r7/1P6/8/8/8/8/7K w - -", "6th", {"b6a7"}},
+        // A bishop guards b7 and the capture square is empty: nothing.
+        {"4k3/8/1P6/8/4b3/8/8/7K w - -", "6th", {}},
+    };
+    for (const TPawnCase& c : cases) {
+        SCOPED_TRACE(c.Fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        TMove list[CandidateListCapacity + 1];
+        const bool seventh = std::string(c.Builder) == "7th";
+        const u8 n = seventh ? AppendWhiteSeventhRankPawnCandidates(p.Root(), 0, list) : AppendWhiteSixthRankPawnCandidates(p.Root(), 0, list);
+        EXPECT_EQ(Names(list, n), c.Expected);
+        // Twice appends nothing.
+        EXPECT_EQ(seventh ? AppendWhiteSeventhRankPawnCandidates(p.Root(), n, list) : AppendWhiteSixthRankPawnCandidates(p.Root(), n, list), n);
+    }
+}
+
+TEST(FFMCandidateAppenders, LoneQueenCapturesOnlyWithoutRookOrSecondQueen)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"7k/8/8/3q4/8/8/3R4/K2Q4 w - -", 1},    // the rook takes on d5 (the queen behind it cannot)
+        {"7k/8/8/3q4/8/8/3R4/K2Q2q1 w - -", 0},  // two black queens
+        {"7k/r7/8/3q4/8/8/3R4/K2Q4 w - -", 0},   // queen and rook
+    };
+    for (const auto& [fen, expected] : cases) {
+        SCOPED_TRACE(fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 3, error)) << error;
+        TMove list[CandidateListCapacity + 1];
+        EXPECT_EQ(AppendCapturesOfLoneBlackQueen(p.Root(), 0, list), expected);
+    }
+}
+
+TEST(FFMCandidateAppenders, NearKingCapturesOfUndefendedDefenders)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        // An undefended rook three files from the king on its rank.
+        {"4r2k/8/8/8/8/8/8/K3R3 w - -", {"e1e8"}},
+        // The same rook guarded by the king is no target.
+        {"6rk/8/8/8/8/8/8/K5R1 w - -", {}},
+        // A knight three files away is too far.
+        {"4n2k/8/8/8/8/8/8/K3R3 w - -", {}},
+    };
+    for (const auto& [fen, expected] : cases) {
+        SCOPED_TRACE(fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 9, error)) << error;
+        TMove list[CandidateListCapacity + 1];
+        EXPECT_EQ(Names(list, AppendCapturesNearBlackKing(p.Root(), 0, list)), expected);
+    }
+}
+
+TEST(FFMCandidateAppenders, PawnRunsNeedFourPlies)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/1P6/8/8/8/8/8/K5R1 w - -", 2, error)) << error;   // 3 plies
+    TMove list[CandidateListCapacity + 1];
+    EXPECT_EQ(AppendPawnAdvancesAfterQueenCapture<3>(p.Root(), 0, list), 0);
+}
+
+// The first-found form adds exactly the first move of its counterpart.
+TEST(FFMCandidateAppenders, FirstFoundFormTakesTheFirstMove)
+{
+    std::mt19937 random(7);
+    int compared = 0;
+    for (int sample = 0; sample < 40; ++sample) {
+        TSearchProblem p;
+        p.Problem.SetStipulation(3);
+        if (!SetUpRandomPosition(p.Position, random, "QRNPPrbp", 5)) continue;
+        p.Root().Problem = &p.Problem;
+        TMove full[CandidateListCapacity + 1], first[CandidateListCapacity + 1];
+        const u8 n = AppendFFMExceptionCandidates(p.Root(), 0, full);
+        const u8 f = FindFirstFFMExceptionCandidate(p.Root(), 0, first);
+        EXPECT_EQ(f, n > 0 ? 1 : 0);
+        if (n > 0 && f == 1) {
+            EXPECT_TRUE(IsSameCandidate(first[0], full[0]));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+} // namespace
