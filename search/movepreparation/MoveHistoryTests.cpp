@@ -70,6 +70,9 @@ bool CanBlackReachFieldWithin(TChessboard& b, u8 field, u16 plies)
         if (plies == 0) return false;
         --plies;
     }
+    // The look-ahead builds its positions in the slots of the next two plies; below them there is
+    // no slot left, and only the immediate answer is given.
+    if (plies > 1 && b.PliesLeft < 2) plies = 1;
     const int ff = SquareFile(field), fr = SquareRank(field);
     if (plies == 1) {
         if (std::max(std::abs(b.BlackKingFile - ff), std::abs(b.BlackKingRank - fr)) == 1 && !IsFieldAttackedByWhite(b, ff, fr))

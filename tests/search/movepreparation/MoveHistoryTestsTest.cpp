@@ -110,6 +110,16 @@ TEST(MoveHistoryTests, EvenPlyCountsAnswerAsTheOddCountBelow)
     }
 }
 
+// Without ply-stack slots below the board the look-ahead gives the immediate answer only.
+TEST(MoveHistoryTests, NoLookAheadBelowTheLastSlots)
+{
+    TFenBoard b("1r2k3/8/8/8/7P/8/8/N6K b - - 0 1", 2);
+    ASSERT_EQ(b->PliesLeft, 2);
+    EXPECT_TRUE(CanBlackReachFieldWithin(*b, Sq("a1"), 3)) << "two plies still give the slots of the look-ahead";
+    b->PliesLeft = 0;
+    EXPECT_EQ(CanBlackReachFieldWithin(*b, Sq("a1"), 3), CanBlackReachFieldWithin(*b, Sq("a1"), 1));
+}
+
 TEST(MoveHistoryTests, RecentlyMovedBlackOfficer)
 {
     const char* fen = "1r2k3/8/8/8/8/8/1R6/K7 w - - 0 1";
