@@ -153,8 +153,13 @@ bool MayGoForPawn(TChessboard& b, int p)
 
 }  // namespace
 
+// The capture analysis plays up to three plies and a mate-in-one test below them in the ply stack's
+// slots; nearer the leaves there are not enough slots, and no pawn is named.
+constexpr u16 MinPliesForAnalysis = 4;
+
 u8 GetSweepingRookPawnAboveField(TChessboard& b, u8 field)
 {
+    if (!b.PlyStack || b.PliesLeft < MinPliesForAnalysis) return 0;
     int p = field + 8;
     while (p <= 55 && b.Fields[p] == EMPTY) p += 8;
     if (p > 55 || b.Fields[p] != BPAWN || b.WhiteRooks == 0) return 0;
@@ -164,7 +169,7 @@ u8 GetSweepingRookPawnAboveField(TChessboard& b, u8 field)
 
 i8 FindSweepingRookPawnTarget(TChessboard& b)
 {
-    if (b.WhiteRooks == 0) return 0;
+    if (b.WhiteRooks == 0 || !b.PlyStack || b.PliesLeft < MinPliesForAnalysis) return 0;
     if (!b.FigureFieldsValid || b.WhiteRookFields[0] < 0 || b.Fields[b.WhiteRookFields[0]] != WROOK) {
         int r = -1;
         for (int s = 0; s < 64 && r < 0; ++s)

@@ -110,6 +110,18 @@ TEST(SweepingRookPlan, PawnTargets)
     }
 }
 
+// Near the leaves the look-aheads have no room in the ply stack: no plan.
+TEST(SweepingRookPlan, NoPlanNearTheLeaves)
+{
+    for (int plies : {1, 3}) {
+        TFenBoard b("7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", plies);
+        EXPECT_EQ(FindSweepingRookPawnTarget(*b), 0) << plies;
+        EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("d1")), 0) << plies;
+    }
+    TFenBoard b("7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 5);
+    EXPECT_EQ(FindSweepingRookPawnTarget(*b), -Sq("d5")) << "five plies are enough";
+}
+
 TEST(SweepingRookPlan, PawnAboveField)
 {
     struct TCase {
