@@ -170,13 +170,15 @@ u8 GetSweepingRookPawnAboveField(TChessboard& b, u8 field)
 i8 FindSweepingRookPawnTarget(TChessboard& b)
 {
     if (b.WhiteRooks == 0 || !b.PlyStack || b.PliesLeft < MinPliesForAnalysis) return 0;
-    if (!b.FigureFieldsValid || b.WhiteRookFields[0] < 0 || b.Fields[b.WhiteRookFields[0]] != WROOK) {
-        int r = -1;
-        for (int s = 0; s < 64 && r < 0; ++s)
-            if (b.Fields[s] == WROOK) r = s;
-        b.WhiteRookFields[0] = (i8)r;
+    if (!b.FigureFieldsValid) {
+        int first = -1;
+        for (int s = 0; s < 64 && first < 0; ++s)
+            if (b.Fields[s] == WROOK) first = s;
+        b.WhiteRookFields[0] = (i8)first;
     }
-    const int r = b.WhiteRookFields[0];
+    // A tracked field that names no white rook (a child position not kept up to date) is not written
+    // over while the tracking counts as valid: the rook is only looked up for this plan.
+    const int r = CurrentRookField(b);
     if (r < 0) return 0;
     int list[8], n = 0;
     u8 files = 0;

@@ -160,6 +160,9 @@ TEST(SweepingRookPlan, StaleRookFieldLeavesTheBoardAsFound)
         EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("d1")), expected) << stale;
         EXPECT_EQ(0, std::memcmp(before.Fields, b->Fields, 64)) << "a rook put back on " << stale;
         EXPECT_EQ(0, std::memcmp(&before.WhiteQueens, &b->WhiteQueens, 18)) << "counters and tracked fields, " << stale;
+        EXPECT_EQ(FindSweepingRookPawnTarget(*b), FindSweepingRookPawnTarget(*fresh)) << stale;
+        EXPECT_EQ(0, std::memcmp(before.Fields, b->Fields, 64)) << "a rook put back on " << stale;
+        EXPECT_EQ(b->WhiteRookFields[0], (i8)Sq(stale)) << "valid tracking is not written over";
     }
 }
 
