@@ -132,7 +132,8 @@ TCapture Capture(TChessboard& b, int p)
     b.Fields[p] = WROOK;
     --b.BlackPawns;
     b.WhiteRookFields[0] = (i8)p;
-    if (b.WhiteRooks > 1 && savedRooks[1] == r) b.WhiteRookFields[1] = savedRooks[0];
+    // Tracking that did not name the rook is not trusted during the analysis: the tests scan the squares.
+    if (savedRooks[0] != r) b.FigureFieldsValid = 0;
     const TCapture result = AnalyseCapturePosition(b, p);
     b.Fields[p] = BPAWN;
     b.Fields[r] = WROOK;
