@@ -32,3 +32,7 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 // (CanWhiteFigureMove: search/predicates/WhiteOtherFigureMoves.h)
 
 // (CanWhiteFigureStopBlackPromotion: search/predicates/FindForcedMateSliderHelpers.h)
+
+// The black bishop on `bishop` (255 none) stands in front of the white pawn on (file, rank) or reaches
+// a square of its path in time.
+bool CanBlackBishopStopWhitePawn(const TChessboard& board, u8 bishop, i8 file, i8 rank);

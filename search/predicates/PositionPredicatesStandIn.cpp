@@ -28,3 +28,5 @@ bool HasFreeListedPawnNearFile(const TChessboard&, int) { return false; }
 bool FindQuickerMateWithAdditionalMoves(TChessboard&) { return false; }
 
 
+// Stand-in: lets the bishop stop every pawn, so no pawn counts as a free runner against a bishop.
+bool CanBlackBishopStopWhitePawn(const TChessboard&, u8, i8, i8) { return true; }

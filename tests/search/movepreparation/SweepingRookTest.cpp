@@ -1,0 +1,169 @@
+// The sweeping rook's plan and the look-aheads it runs: tables of hand positions, and the board left as
+// it was found, also when the tracked rook field is stale.
+#include <cstring>
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/movepreparation/SweepingRookLookAheads.h"
+#include "search/movepreparation/SweepingRookPlan.h"
+#include "tests/search/PlainBoards.h"
+#include "tests/search/PredicateTestSupport.h"
+
+namespace {
+
+TEST(SweepingRookLookAheads, EscapeFromMatingPlan)
+{
+    struct TCase {
+        const char* Fen;
+        const char* MateField;
+        i8 MoveField;
+        bool Escape;
+        const char* Why;
+    } cases[] = {
+        // The pawn's a3-a2 is generated first; the rook on h8 covers h2 after any move.
+        {"k6r/8/8/8/8/p7/8/K2Q4 b - - 0 1", "h2", -1, true, "the first legal reply leaves the rook covering h2"},
+        {"k6r/8/8/8/8/p7/8/K2Q4 b - - 0 1", "h2", (i8)Sq("a2"), false, "a reply onto the move field met first ends the search"},
+        {"k7/8/8/8/8/p7/8/K2Q4 b - - 0 1", "h2", -1, false, "nothing covers h2 and no approach is found"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 10);
+        EXPECT_EQ(CanBlackEscapeMatingPlan(*b, Sq(c.MateField), c.MoveField), c.Escape) << c.Why;
+    }
+}
+
+TEST(SweepingRookLookAheads, MateThreatAfterBlackPass)
+{
+    struct TCase {
+        const char* Fen;
+        bool Threat;
+        const char* MateTo;  // nullptr: not checked
+        const char* Why;
+    } cases[] = {
+        {"7k/8/6K1/8/8/8/8/1Q6 b - - 0 1", true, "b8", "Qb8 mates after a pass"},
+        {"7k/8/8/8/8/8/8/KQ6 b - - 0 1", false, nullptr, "no mate in one after a pass"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 10);
+        const TChessboard before = *b;
+        EXPECT_EQ(HasWhiteMateInOneAfterBlackPass(*b), c.Threat) << c.Why;
+        if (c.MateTo) {
+            EXPECT_EQ(b->PlyStack->SearchState.Data.LastMatingMove.To, Sq(c.MateTo)) << c.Why;
+        }
+        EXPECT_EQ(0, std::memcmp(before.Fields, b->Fields, 64)) << c.Why;
+    }
+}
+
+TEST(SweepingRookLookAheads, GuardFieldSafely)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Guard;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/8/7r/8/8/Q7/K7 b - - 0 1", "d4", true, "the rook goes to h4 and guards d4 along the rank"},
+        {"7k/8/8/8/8/8/Q7/K7 b - - 0 1", "d4", false, "the king alone is too far"},
+        {"7k/8/8/8/8/8/Q7/K7 b - - 0 1", "g6", true, "the king steps next to g6"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 10);
+        EXPECT_EQ(CanBlackGuardFieldSafely(*b, (i8)Sq(c.Field)), c.Guard) << c.Why;
+    }
+}
+
+TEST(SweepingRookLookAheads, PromotionFieldGuardedNearAdvancedPawn)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Guarded;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/8/8/8/2p5/p7/7K w - - 0 1", "h1", true, "a2 is low, c3 stands beside b1, which a2 takes on"},
+        {"k7/8/8/8/8/2p5/p7/7K w - - 0 1", "a1", true, "a2 is on the field's file: the next pawn, c3, is low enough"},
+        {"k7/8/8/8/8/8/p7/7K w - - 0 1", "a1", false, "the only black pawn is on the field's file"},
+        {"k7/8/8/8/8/8/8/7K w - - 0 1", "a1", false, "no black pawn"},
+        {"k7/8/8/8/2p5/8/p7/7K w - - 0 1", "h1", false, "no black pawn on the third rank"},
+        {"k7/8/8/8/2p5/8/8/7K w - - 0 1", "h1", false, "the lowest pawn stands on the fourth rank"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(IsPromotionFieldGuardedNearAdvancedPawn(PlainBoard(c.Fen), Sq(c.Field)), c.Guarded) << c.Why;
+}
+
+TEST(SweepingRookPlan, PawnTargets)
+{
+    struct TCase {
+        const char* Fen;
+        int Expected;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/8/8/8/8/p1p5/K6R w - - 0 1", 0, "two black pawns on the second rank: no plan"},
+        {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", -Sq("d5"), "the only pawn stands on the rook's file: take it"},
+        {"7k/8/4p3/3p4/8/8/8/K2R4 w - - 0 1", Sq("e6"), "d5 is defended: go to e1 and attack e6 from below"},
+        {"7k/8/8/8/8/8/8/K2R4 w - - 0 1", 0, "no black pawn"},
+        {"7k/8/8/3p4/8/8/8/K7 w - - 0 1", 0, "no white rook"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 9);
+        const TChessboard before = *b;
+        EXPECT_EQ(FindSweepingRookPawnTarget(*b), c.Expected) << c.Why;
+        EXPECT_EQ(0, std::memcmp(before.Fields, b->Fields, 64)) << c.Why;
+    }
+}
+
+// Near the leaves the look-aheads have no room in the ply stack: no plan.
+TEST(SweepingRookPlan, NoPlanNearTheLeaves)
+{
+    for (int plies : {1, 3}) {
+        TFenBoard b("7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", plies);
+        EXPECT_EQ(FindSweepingRookPawnTarget(*b), 0) << plies;
+        EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("d1")), 0) << plies;
+    }
+    TFenBoard b("7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 5);
+    EXPECT_EQ(FindSweepingRookPawnTarget(*b), -Sq("d5")) << "five plies are enough";
+}
+
+TEST(SweepingRookPlan, PawnAboveField)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        const char* Pawn;  // nullptr: 0
+        const char* Why;
+    } cases[] = {
+        {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", "d1", "d5", "a free pawn above the rook"},
+        {"7k/8/8/3N4/8/8/8/K2R4 w - - 0 1", "d1", nullptr, "a white figure above"},
+        {"7k/8/8/3n4/8/8/8/K2R4 w - - 0 1", "d1", nullptr, "a black figure other than a pawn"},
+        {"7k/8/8/8/8/8/8/K2R4 w - - 0 1", "d1", nullptr, "nothing above up to the seventh rank"},
+        {"7k/8/4p3/3p4/8/8/8/K2R4 w - - 0 1", "d1", nullptr, "the pawn is defended"},
+        // Black to move in check from the rook on a1: the capture analysis answers at once.
+        {"k7/8/8/3p4/8/5K2/7p/R2R4 b - - 0 1", "d1", "d5", "Black in check: accepted without analysis"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, c.Fen[std::strlen(c.Fen) - 9] == 'b' ? 10 : 9);
+        EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq(c.Field)), c.Pawn ? Sq(c.Pawn) : 0) << c.Why;
+    }
+}
+
+// The capture analysis takes the rook from its tracked field and puts it back there. A tracked field a
+// child position did not keep up to date named a square the rook had left, and the rook came back on
+// that square; the rook is now looked up on the squares, and the board is left exactly as it was.
+TEST(SweepingRookPlan, StaleRookFieldLeavesTheBoardAsFound)
+{
+    // The pawn on h2 wins the race, so the pawn on d5 goes through the capture analysis.
+    const char* fen = "k7/8/8/3p4/8/5K2/7p/3R4 w - - 0 1";
+    TFenBoard fresh(fen, 9);
+    const u8 expected = GetSweepingRookPawnAboveField(*fresh, Sq("d1"));
+    for (const char* stale : {"b4", "f3", "h2"}) {
+        TFenBoard b(fen, 9);
+        b->WhiteRookFields[0] = (i8)Sq(stale);
+        const TChessboard before = *b;
+        EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("d1")), expected) << stale;
+        EXPECT_EQ(0, std::memcmp(before.Fields, b->Fields, 64)) << "a rook put back on " << stale;
+        EXPECT_EQ(0, std::memcmp(&before.WhiteQueens, &b->WhiteQueens, 18)) << "counters and tracked fields, " << stale;
+        EXPECT_EQ(FindSweepingRookPawnTarget(*b), FindSweepingRookPawnTarget(*fresh)) << stale;
+        EXPECT_EQ(0, std::memcmp(before.Fields, b->Fields, 64)) << "a rook put back on " << stale;
+        EXPECT_EQ(b->WhiteRookFields[0], (i8)Sq(stale)) << "valid tracking is not written over";
+    }
+}
+
+}  // namespace
