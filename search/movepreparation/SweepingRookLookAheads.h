@@ -29,7 +29,3 @@ bool CanBlackGuardFieldSafely(TChessboard& board, i8 field);
 // black pawn on the third rank beside a first-rank square that a black figure other than the king
 // can take on.
 bool IsPromotionFieldGuardedNearAdvancedPawn(const TChessboard& board, u8 field);
-// Look-ahead tests of the sweeping white rook.
-// Black's moves that bring a figure next to (or onto a square bearing on) the target, the excluded square's
-// figure left out (-1 none); returns the number of moves appended to `out`.
-u8 CollectBlackApproachMovesToField(const TChessboard& board, u8 file, u8 rank, TMove* out, i8 excluded);
