@@ -250,6 +250,30 @@ TEST(QuickMateTests, PromotedFigureTestIsFalseAtTheRoot)
     EXPECT_FALSE(IsFigureFromBlackPawnBounded(p.Root(), 7));
 }
 
+// A queen promoted by Black's last move is recognised; the king beside it, which never was a pawn, not.
+TEST(QuickMateTests, PromotedFigureOfTheLine)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/8/8/8/8/1p6/7K w - - 0 1", kProblemMoves, error)) << error;
+    TChessboard& child = CopyIntoChildSlot(p.Root());
+    TMove wait{7, 15, 0, 0};  // Kh1-h2
+    ASSERT_TRUE(child.MakeWhiteMove(&wait));
+    TChessboard& grandchild = CopyIntoChildSlot(child);
+    TMove promotion{9, 1, 12, 0};  // b2-b1=Q
+    ASSERT_EQ(grandchild.MakeBlackMove(&promotion, false), 1);
+    EXPECT_TRUE(IsFigureFromBlackPawnBounded(grandchild, 1));
+    EXPECT_FALSE(IsFigureFromBlackPawnBounded(grandchild, 56));
+    // Two moves later the queen (moved on to b3) is still the promoted pawn.
+    TChessboard& next = CopyIntoChildSlot(grandchild);
+    TMove back{15, 22, 0, 0};  // Kh2-g3
+    ASSERT_TRUE(next.MakeWhiteMove(&back));
+    TChessboard& after = CopyIntoChildSlot(next);
+    TMove queen{1, 17, 0, 0};  // Qb1-b3
+    ASSERT_EQ(after.MakeBlackMove(&queen, false), 1);
+    EXPECT_TRUE(IsFigureFromBlackPawnBounded(after, 17));
+}
+
 // The check that forces the last move back: a check that mates at once is accepted; a check that Black
 // answers by moving anywhere else is not; without a check nothing is found. The position is reached by a
 // White waiting move and Black's last move, so that the line has its last move.
