@@ -76,6 +76,8 @@ TEST(QuickMateTests, AgreeWithTheExactSearchOnSeededPositions)
 {
     std::string error;
     int mates[std::size(kQuickTests)] = {}, failures[std::size(kQuickTests)] = {};
+    size_t factsChecked = 0;
+    int longerMates = 0;  // mates the candidate search found that are no mates in two
     for (const std::string& fen : SeededPositions(4127, 400)) {
         TSearchProblem p;
         ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
@@ -88,6 +90,7 @@ TEST(QuickMateTests, AgreeWithTheExactSearchOnSeededPositions)
             const bool mate = q.Run(ShortCopy(p, q.Plies));
             if (mate) {
                 ++mates[t];
+                if (t == 0 && !exactTwo) ++longerMates;
                 if (exactDeeper[q.Plies] < 0) exactDeeper[q.Plies] = ExactSearchMates(fen, q.Plies) ? 1 : 0;
                 EXPECT_EQ(exactDeeper[q.Plies], 1) << fen << ": " << q.Name << " reports a mate";
             } else {
@@ -102,10 +105,15 @@ TEST(QuickMateTests, AgreeWithTheExactSearchOnSeededPositions)
                 EXPECT_TRUE(child.MakeWhiteMoveForGUI(&first)) << fen;
             }
         }
-        const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 7);
+        // Every fact written, the mates within 9 plies of the candidate search included.
+        const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 9);
+        factsChecked += audit.Checked;
         EXPECT_TRUE(audit.Wrong.empty()) << fen << "\n" << DescribeFindings(audit);
         if (HasFailure()) return;
     }
+    EXPECT_GT(factsChecked, 300u);
+    EXPECT_GT(longerMates, 5);
+    std::printf("register facts re-checked: %zu, longer mates of the candidate search: %d\n", factsChecked, longerMates);
     // The set is a test of both answers of each search.
     for (size_t t = 0; t < std::size(kQuickTests); ++t) {
         std::printf("%-32s mates %3d, failures %3d\n", kQuickTests[t].Name, mates[t], failures[t]);
