@@ -225,6 +225,73 @@ TEST(QuickMateTests, ForcingCheckFollowsOnlyQuietSingleReplies)
     }
 }
 
+// What a register entry of the position answers before any search: a known mate within the search's
+// depth, or a known "no mate" at least as deep as it (the probes against an unblocking move take only
+// mates from the register, since their answer 2 needs the search). Rh8 mates at once, so an answer of
+// false can come only from the entry.
+TEST(QuickMateTests, RegisterEntriesAnswerByDepth)
+{
+    struct TCase {
+        u16 NoMatePlies;
+        const char* Name;
+        u16 Plies;
+        bool (*Run)(TChessboard&);
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {9, "candidates", 7, HasWhiteMateInThreeWithCandidates, false},
+        {7, "candidates", 7, HasWhiteMateInThreeWithCandidates, true},
+        {9, "candidates without look-up", 7, HasWhiteMateInThreeWithCandidatesNoLookup, true},
+        {5, "restricted", 5, HasWhiteMateInThreeRestricted, false},
+        {3, "restricted", 5, HasWhiteMateInThreeRestricted, true},
+        {3, "forcing check", 3, HasWhiteMateInTwoByForcingCheck, false},
+        {5, "against unblock, two", 3, UnblockTwo, true},
+        {5, "against unblock, three", 5, UnblockThree, true},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", kProblemMoves, error)) << error;
+        EnableRegister(p);
+        TChessboard& copy = ShortCopy(p, c.Plies);
+        // A wrong entry on purpose: it shows whether the look-up or the search answered.
+        ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(c.NoMatePlies, copy, false));
+        EXPECT_EQ(c.Run(ShortCopy(p, c.Plies)), c.Expected) << c.Name << ", no mate within " << c.NoMatePlies;
+    }
+}
+
+// The guard of a watched figure: with one watched figure, or the others out of reach, no other figure
+// stands in for it, and a figure back at its root field without a check on the white king is no defence.
+TEST(QuickMateTests, UnblockGuardWithoutNeighbours)
+{
+    struct TCase {
+        const char* Fen;
+        u8 Squares[2];  // the watched figures' squares (255: taken), also their root fields
+        u8 Count;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/3r4/8/8/8/K7 w - - 0 1", {35, 255}, 1},   // one rook on d5
+        {"k7/8/8/3r4/8/8/8/K7 w - - 0 1", {255, 255}, 1},  // the rook taken
+        {"k7/8/8/3r4/8/8/7q/K7 w - - 0 1", {35, 15}, 2},   // a queen on h2, far from d5
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        TChessboard& b = p.Root();
+        TSearchStateData& d = b.PlyStack->SearchState.Data;
+        std::fill(std::begin(b.DontLetFigureUnblock), std::end(b.DontLetFigureUnblock), (u8)255);
+        d.UnblockCount = c.Count;
+        for (int i = 0; i < 2; ++i) {
+            b.DontLetFigureUnblock[i] = c.Squares[i];
+            d.UnblockRootFields[i] = c.Squares[i] == 255 ? 35 : c.Squares[i];
+        }
+        EXPECT_FALSE(HasHigherUnblockListFigureNear(b, 0)) << c.Fen;
+        EXPECT_FALSE(HasEqualOrHigherUnblockListFigureNear(b, 0)) << c.Fen;
+        EXPECT_FALSE(CheckUnblockListEntry(b, 0)) << c.Fen;
+    }
+}
+
 TEST(QuickMateTests, BlackDefendersAroundTheKing)
 {
     struct TCase {
