@@ -14,6 +14,17 @@
 //     figure not simply taken, king steps only uncovering)    (search/probes/SafeWhiteCheckList.h)
 //   every Black reply to a check is mated within two moves  DoAllBlackRepliesAllowMate (BlackEscapeProbes.h)
 //   the checking mate in three of the trap analysis         HasWhiteCheckingMateInThree (RegisterBackedMates.h)
+//
+// The sections of the position test know several of these tests by other names; they call the ones here:
+//   HasWhiteMateInTwoGuardedRegistered           HasWhiteMateInTwoAgainstUnblock(board, entry)
+//   HasWhiteCheckingMateInTwoGuardedRegistered   HasWhiteMateInTwoByForcingCheckAgainstUnblock(board, entry)
+//   HasWhiteMateInThreeGuardedRegistered         HasWhiteMateInThreeAgainstUnblock(board, entry)
+//     (entry: the index of the watched figure whose move is being judged, which the section records)
+//   HasWhiteCheckingMateInTwoRegistered          HasWhiteMateInTwoByForcingCheck
+//   HasWhiteMateInThreeRegistered                HasWhiteMateInThreeRestricted
+//   HasWhiteMateInThreeWithCandidates            the same name
+//   IsPromotedBlackFigure                        IsFigureFromBlackPawnBounded
+//   CountBlackOfficerGuardsNextToBlackKing       CountBlackDefendersAroundKing
 #pragma once
 #include "search/heuristictests/CheckForcingReturn.h"
 #include "search/heuristictests/ForcingLineMates.h"
