@@ -8,13 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "search/heuristictests/CheckForcingReturn.h"
-#include "search/heuristictests/ForcingMateInTwo.h"
-#include "search/heuristictests/KingGuardTests.h"
-#include "search/heuristictests/MateInThreeCandidates.h"
-#include "search/heuristictests/RegisterBackedMates.h"
-#include "search/heuristictests/RestrictedMateProbes.h"
-#include "search/heuristictests/UnblockMateProbes.h"
+#include "search/heuristictests/QuickMateTests.h"
 #include "tests/search/heuristictests/SeededMatePositions.h"
 
 namespace {
