@@ -286,6 +286,31 @@ TEST(QuickMateTests, UnblockGuardWithoutNeighbours)
     }
 }
 
+// The forcing mate in two: a direct check counts when it mates at once (with one ply left too); White
+// with king and pawns only, against a black king off the edge with a free square, gives up at once.
+TEST(QuickMateTests, ForcingMateInTwoEdges)
+{
+    struct TCase {
+        const char* Fen;
+        u16 Plies;
+        bool Mate;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 3, true, "Rh8 mates at once"},
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 1, true, "Rh8 mates at once, one ply left"},
+        {"8/8/3k4/8/3P4/3K4/8/8 w - - 0 1", 3, false, "king and pawn against a free king"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 3, false, "a lone rook has no forcing mate"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        EXPECT_EQ(HasWhiteForcingMateInTwo(ShortCopy(p, c.Plies)), c.Mate) << c.Why;
+        if (c.Mate) EXPECT_TRUE(ExactSearchMates(c.Fen, c.Plies)) << c.Why;
+    }
+}
+
 TEST(QuickMateTests, BlackDefendersAroundTheKing)
 {
     struct TCase {
