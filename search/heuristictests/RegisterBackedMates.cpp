@@ -1,5 +1,6 @@
 // The register-backed short mate searches of the position test.
 #include "search/heuristictests/RegisterBackedMates.h"
+#include "search/heuristictests/ShortMateRegister.h"
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
@@ -20,38 +21,6 @@ namespace {
 // Register depths of the questions: a mate in two, and the extension's mate in three.
 constexpr u16 TwoMovePlies = 3;
 constexpr u16 ThreeMovePlies = 5;
-
-TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return b.Problem ? b.Problem->TemporaryRegister : nullptr; }
-
-// 1 a mate within `limit` plies is known, 0 no mate within `limit` plies is known, -1 nothing that answers.
-int ProbeRegister(const TChessboard& board, u16 limit)
-{
-    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
-    if (!reg || !board.PlyStack || !IsProblemLongEnoughForRegister(board)) return -1;
-    if (board.PliesLeft < 3) {
-        const TSearchStateData& s = board.PlyStack->SearchState.Data;
-        if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
-    }
-    if (!IsRegisterKeyUsable(board)) return -1;
-    return LookUpRegisterAnswer(*reg, board, limit);
-}
-
-// Stores a result for `depth` plies. `exact`: every step of the search was a proof (see the header); a
-// result under special heuristics goes to their sub-register whatever `exact` says, and an inexact one
-// without heuristics is not stored at all.
-void StoreResult(const TChessboard& board, u16 depth, bool isMate, bool exact)
-{
-    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
-    if (!reg || !board.PlyStack || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
-    if (reg->Capacity.load(std::memory_order_relaxed) == 0) return;
-    if (IsThreadCalledBack(board) || LoadCancelCount(board.PlyStack->SearchState.Data) != 0) return;
-    if (board.Heur != 0) {
-        reg->AddWithFlag(depth, board, board.Heur, board.HeurParams, isMate ? 0 : 1);
-        return;
-    }
-    if (!exact) return;
-    if (reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, isMate);
-}
 
 u8 GenerateBlackReplies(const TChessboard& board, TMove* out) { return GenerateFullBlackMoveList(board, out); }
 
@@ -87,6 +56,7 @@ struct TMateSearchOutcome {
     bool Mate = false;
     bool Extended = false;  // the mate used the extension
     bool Exact = true;      // a failure rests only on proofs
+    TMove FirstMove{};      // the mating first move
 };
 
 // One candidate's play: every Black reply is answered by a mate in one or, with `extend`, by the
@@ -156,24 +126,28 @@ TMateSearchOutcome SearchCandidates(TChessboard& board, TCandidates kind, bool e
         if (IsCandidateMating(child, extend, extended, outcome.Exact)) {
             outcome.Mate = true;
             outcome.Extended = extended;
+            outcome.FirstMove = moves[i];
             return outcome;
         }
     }
     return outcome;
 }
 
-bool RunExtendedSearch(TChessboard& board, TCandidates kind, bool storeFailure)
+bool RunExtendedSearch(TChessboard& board, TCandidates kind, bool storeFailure, bool lookUp = true, bool recordMove = false)
 {
     if (!board.PlyStack) return false;
-    const int known = ProbeRegister(board, ThreeMovePlies);
-    if (known >= 0) return known == 1;
+    if (lookUp) {
+        const int known = ProbeShortMateRegister(board, ThreeMovePlies);
+        if (known >= 0) return known == 1;
+    }
     const TMateSearchOutcome outcome = SearchCandidates(board, kind, true);
     if (outcome.Mate) {
-        StoreResult(board, outcome.Extended ? ThreeMovePlies : TwoMovePlies, true, true);
+        if (recordMove) board.PlyStack->SearchState.Data.MateInOneMove = outcome.FirstMove;
+        StoreShortMateResult(board, outcome.Extended ? ThreeMovePlies : TwoMovePlies, true, true);
         return true;
     }
     // The extension only ever adds mates, so a failure is "no mate in two", whatever the extension saw.
-    if (storeFailure) StoreResult(board, TwoMovePlies, false, outcome.Exact);
+    if (storeFailure) StoreShortMateResult(board, TwoMovePlies, false, outcome.Exact);
     return false;
 }
 
@@ -182,14 +156,19 @@ bool RunExtendedSearch(TChessboard& board, TCandidates kind, bool storeFailure)
 bool HasWhiteMateInTwoWithCastling(TChessboard& board)
 {
     if (!board.PlyStack) return false;
-    const int known = ProbeRegister(board, TwoMovePlies);
+    const int known = ProbeShortMateRegister(board, TwoMovePlies);
     if (known >= 0) return known == 1;
     if (!SearchCandidates(board, TCandidates::Checks, false).Mate) return false;
-    StoreResult(board, TwoMovePlies, true, true);
+    StoreShortMateResult(board, TwoMovePlies, true, true);
     return true;
 }
 
 bool HasWhiteMateInTwoExtended(TChessboard& board) { return RunExtendedSearch(board, TCandidates::AllMoves, true); }
+
+bool HasWhiteCheckingMateInThree(TChessboard& board)
+{
+    return RunExtendedSearch(board, TCandidates::AllMoves, true, false, true);
+}
 
 bool HasWhiteMateInThreeByForcingMoves(TChessboard& board)
 {

@@ -2,13 +2,8 @@
 // temporary register. White is to move on a board made on the ply stack; every child is built in the
 // ply stack's snapshots, so the board is never changed.
 //
-// What they store: a result proved with no special heuristic in force (Heur 0) goes into the register's
-// own table as a fact. A "no mate" is such a fact only when every step it rests on is exact: the full
-// move lists of both sides, the core mate-in-one test, and make-move refusing only illegal moves. A Black
-// reply that make-move answers with -1 (White can no longer mate: the draw tests of light material, which
-// are judgements, not proofs) refutes a first move without a proof, so a "no mate" that rests on one is
-// kept out of the table. A result under special heuristics (Heur not 0) holds only for them (make-move
-// refuses some legal moves under them) and goes into the sub-register of its (Heur, HeurParams) alone.
+// What they store: see ShortMateRegister.h (facts only from exact searches without special heuristics,
+// everything else as doubtful in the sub-register of the board's heuristics).
 #pragma once
 #include "core/Chessboard.h"
 
@@ -19,6 +14,10 @@ bool HasWhiteMateInTwoWithCastling(TChessboard& board);
 // leaves Black at most two legal replies. Looked up at 5 plies; a mate is stored at 5 plies when an
 // extension was used, else at 3; a failure is stored as "no mate within 3 plies".
 bool HasWhiteMateInTwoExtended(TChessboard& board);
+// The same search without the look-up at the start, under the name the trap analysis asks for it (a
+// mate in three whose second White move is a check leaving at most two legal replies); on true the
+// mating first move is left in the ply stack's MateInOneMove. Stores as the search above.
+bool HasWhiteCheckingMateInThree(TChessboard& board);
 // The same search with the first moves restricted to checks, White king steps to king distance 2 of the
 // black king, and captures of black officers that bear on the black king's zone. A failure is not stored.
 bool HasWhiteMateInThreeByForcingMoves(TChessboard& board);

@@ -29,9 +29,9 @@ bool DoesWhiteMoveMateOrForceMate(TChessboard& b, TMove move)
     return DoAllBlackMovesAllowMateInOne(*child);
 }
 
-// The pre-test of the mate in one: with thin White material and the black king off the edge, enough
-// uncovered squares around the king rule every check out (0), or all but discovered ones (1); 2: try all.
-int PreTest(TChessboard& b)
+} // namespace
+
+int PreTestWhiteChecksByFreeFields(TChessboard& b)
 {
     if (b.WhiteQueens != 0 || (b.NodeFlags & NF_EARLY_SPLIT) || !b.FigureFieldsValid ||
         b.WhiteRooks + b.WhiteBishops + b.WhiteKnights > 1 || IsEdgeSquare(b.BlackKingFile, b.BlackKingRank))
@@ -49,6 +49,8 @@ int PreTest(TChessboard& b)
     if (n >= 4 || (n == 3 && !threeOnOneRank)) return 0;
     return n == 3 ? 1 : 2;
 }
+
+namespace {
 
 // A knight, bishop, rook or queen move whose only check is the moved figure's own (no line opened
 // behind it): the candidates the pre-test rules out when only discovered checks can still mate.
@@ -73,7 +75,7 @@ bool Search(TChessboard& b, TMove* found)
     if (b.WhiteKingChecker >= 0) {
         n = b.GenerateWhiteCheckEvasions(moves);
     } else {
-        const int pre = PreTest(b);
+        const int pre = PreTestWhiteChecksByFreeFields(b);
         if (pre == 0) return false;
         directChecks = pre == 2;
         n = b.GenerateWhiteMovesWithCastling(moves);

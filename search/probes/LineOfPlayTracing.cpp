@@ -11,9 +11,9 @@ namespace {
 
 bool IsSearchRoot(const TChessboard& board) { return board.PliesLeft == board.RootPliesLeft; }
 
-// The walk of IsFigureFromBlackPawn: the board on which the figure now on `square` stood as a black pawn
-// and made its move, or null.
-const TChessboard* FindBlackPawnMoveBoard(const TChessboard& board, int square)
+} // namespace
+
+const TChessboard* FindBlackPawnMoveBoard(const TChessboard& board, int square, int maxSteps)
 {
     if (IsSearchRoot(board) && (!board.Parent || !board.Problem || !board.Problem->ContinuationAnalysisActive)) return nullptr;
     if (!board.Parent) return nullptr;
@@ -22,7 +22,9 @@ const TChessboard* FindBlackPawnMoveBoard(const TChessboard& board, int square)
         s = board.LastMove.From;
         if (board.Parent->Fields[s] == BPAWN) return board.Parent;
     }
+    int steps = 0;
     for (const TChessboard* b = board.Parent; b;) {
+        if (maxSteps >= 0 && steps++ >= maxSteps) return nullptr;
         const TChessboard* p = b->Parent;
         if (!p) return nullptr;
         if (p->LastMove.To == s) {
@@ -33,8 +35,6 @@ const TChessboard* FindBlackPawnMoveBoard(const TChessboard& board, int square)
     }
     return nullptr;
 }
-
-} // namespace
 
 bool IsFigureFromBlackPawn(const TChessboard& board, int square) { return FindBlackPawnMoveBoard(board, square) != nullptr; }
 

@@ -9,6 +9,10 @@
 // the board's last move are followed, two plies at a time. On the search root the chain above it is
 // followed only in the analysis of a later position (the problem's continuation analysis).
 bool IsFigureFromBlackPawn(const TChessboard& board, int square);
+// The walk behind it: the board on which the figure now on `square` stood as a black pawn and made its
+// move, or null. The board's own last move is looked at first, then every second board above it, at
+// most `maxSteps` of them (negative: no bound).
+const TChessboard* FindBlackPawnMoveBoard(const TChessboard& board, int square, int maxSteps = -1);
 // The same, except that a pawn move made right after White took a black queen, when Black's move
 // before that was quiet, does not count.
 bool TraceFigureToBlackPawnOrigin(const TChessboard& board, int square);

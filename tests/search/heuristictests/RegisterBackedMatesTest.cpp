@@ -13,65 +13,9 @@
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"
+#include "tests/search/heuristictests/SeededMatePositions.h"
 
 namespace {
-
-// Stipulation of the set-up problems: long enough (11 plies) for the register to be used.
-constexpr int kProblemMoves = 6;
-
-void EnableRegister(TSearchProblem& p)
-{
-    SetTemporaryRegisterBucketCount(p.Problem, 1u << 14);
-    p.Problem.TemporaryRegister->SetMemoryBudget(32ull << 20);
-}
-
-// A copy of the root with `plies` left, in the root's child slot, as the position test's callers make.
-TChessboard& ShortCopy(TSearchProblem& p, u16 plies)
-{
-    TChessboard& copy = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
-    copy = p.Root();
-    copy.PliesLeft = plies;
-    return copy;
-}
-
-// White-to-move positions with strong White material and a few black men: mates in two and three are
-// common among them. Kept only when the position set-up accepts them.
-std::vector<std::string> SeededPositions(unsigned seed, int count)
-{
-    static const char* const kWhite[] = {"QR", "QB", "RRN", "QN", "RBN", "QRB", "RR", "QBP"};
-    static const char* const kBlack[] = {"p", "pp", "n", "bp", "r", "", "ppn", "q"};
-    std::mt19937 random(seed);
-    std::vector<std::string> fens;
-    TSearchProblem probe;
-    while ((int)fens.size() < count) {
-        char squares[64] = {};
-        auto place = [&](char letter) {
-            for (;;) {
-                const int sq = (int)(random() % 64);
-                if (squares[sq] || ((letter == 'p' || letter == 'P') && (sq < 8 || sq >= 56))) continue;
-                squares[sq] = letter;
-                return;
-            }
-        };
-        place('K');
-        place('k');
-        for (const char* c = kWhite[random() % 8]; *c; ++c) place(*c);
-        for (const char* c = kBlack[random() % 8]; *c; ++c) place(*c);
-        const std::string fen = PlacementText(squares) + " w - - 0 1";
-        std::string error;
-        if (probe.SetUp(fen, kProblemMoves, error)) fens.push_back(fen);
-    }
-    return fens;
-}
-
-bool ExactSearchMates(const std::string& fen, u16 plies)
-{
-    TSearchProblem p;
-    bool usable = false;
-    const bool mates = FreshSearchMates(p, fen, plies, usable);
-    EXPECT_TRUE(usable) << fen;
-    return mates;
-}
 
 bool PlainPlayMatesInTwo(TSearchProblem& p)
 {
@@ -123,7 +67,10 @@ TEST(RegisterBackedMates, AgreeWithTheExactSearchOnSeededPositions)
 
         const TRegisterAuditReport audit = AuditTemporaryRegister(*p.Problem.TemporaryRegister, 5);
         EXPECT_TRUE(audit.Wrong.empty()) << fen << "\n" << DescribeFindings(audit);
-        EXPECT_EQ(p.Problem.TemporaryRegister->GetDoubtfulElementsCount(), 0u) << fen;
+        // Without heuristics only a failure that rests on a draw judgement of make-move is kept as doubtful.
+        if (p.Problem.TemporaryRegister->GetDoubtfulElementsCount() != 0) {
+            EXPECT_FALSE(extended) << fen;
+        }
     }
     // The set is a test of both answers.
     EXPECT_GT(mates, 20);
@@ -155,7 +102,8 @@ TEST(RegisterBackedMates, HeuristicResultsStayInTheirSubRegister)
 }
 
 // A Black reply that make-move answers with -1 (bishop alone, no black man next to the black king: White
-// "can no longer mate") refutes first moves by judgement, not by proof: the failure is no fact.
+// "can no longer mate") refutes first moves by judgement, not by proof: the failure is no fact, only a
+// doubtful entry.
 TEST(RegisterBackedMates, NoMateRestingOnADrawJudgementIsNotStored)
 {
     TSearchProblem p;
@@ -167,7 +115,9 @@ TEST(RegisterBackedMates, NoMateRestingOnADrawJudgementIsNotStored)
     ASSERT_FALSE(ExactSearchMates("8/8/8/4k3/8/K7/3Q4/3r1B2 w - - 0 1", 5));
     EXPECT_FALSE(HasWhiteMateInTwoExtended(ShortCopy(p, 5)));
     EXPECT_EQ(OwnEntries(p), 0u);
-    EXPECT_EQ(p.Problem.TemporaryRegister->GetDoubtfulElementsCount(), 0u);
+    // It is kept as doubtful: the sub-register of the board's heuristics, which answers no fact.
+    EXPECT_GT(p.Problem.TemporaryRegister->GetDoubtfulElementsCount(), 0u);
+    EXPECT_NE(p.Problem.TemporaryRegister->Find(3, ShortCopy(p, 5), 0, 0), TR_NO_MATE);
 }
 
 // The searches read and write the register only where it may speak for the position.
