@@ -2,10 +2,8 @@
 // yet: their stand-ins give the answer that claims the least (MovePreparationServicesStandIn.cpp).
 #pragma once
 #include "core/Chessboard.h"
+#include "search/probes/MovePreparationProbes.h" // TestBlackPawnExchange
 
 // Appends the legal moves of the black figure on `field` that bring it where it reaches `target` with
 // its next move (for the king: steps next to the target, free and not attacked by White); the count.
 u8 GenerateBlackFigureLegalMoves(const TChessboard& board, int field, int target, TMove* out);
-// The exchange status of the black pawn on (file, rank): non-zero when it counts as lost to White or as
-// active; 0 otherwise, with *flag set in a secondary case (the caller clears it; may be null).
-u8 TestBlackPawnExchange(const TChessboard& board, u8 file, u8 rank, u8* flag);
