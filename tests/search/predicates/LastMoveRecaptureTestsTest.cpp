@@ -1,0 +1,70 @@
+// Last-move, recapture and material tests on short lines of play (each board keeps its parent chain).
+#include "search/predicates/LastMoveRecaptureTests.h"
+#include "tests/search/LinePlayTestSupport.h"
+#include "tests/search/PredicateTestSupport.h"
+
+namespace {
+
+TEST(LastMoveRecaptureTests, LastMoveChain)
+{
+    TFenBoard b("k7/8/8/8/8/8/8/K6R w - -", 7);
+    TChessboard* one = PlayLine(*b, {"h1h2"});
+    ASSERT_NE(one, nullptr);
+    EXPECT_FALSE(DoesLastMoveUndoOwnPreviousMove(*one)) << "no grandparent";
+    TChessboard* three = PlayLine(*b, {"h1h2", "a8b8", "h2h1"});
+    ASSERT_NE(three, nullptr);
+    EXPECT_TRUE(DoesLastMoveUndoOwnPreviousMove(*three));
+    TChessboard* other = PlayLine(*b, {"h1h2", "a8b8", "h2h3"});
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(DoesLastMoveUndoOwnPreviousMove(*other));
+    TChessboard* touch = PlayLine(*b, {"h1h2", "a8b8"});
+    ASSERT_NE(touch, nullptr);
+    EXPECT_TRUE(DoesLastMoveTouchRootBlackKingField(*touch)) << "the king leaves a8";
+    EXPECT_FALSE(DoesLastMoveEndOnRootBlackKingField(*touch));
+}
+
+TEST(LastMoveRecaptureTests, CheckingFigure)
+{
+    // The rook that just moved checks and the white king takes it (undefended).
+    TFenBoard b("k7/8/8/8/8/8/r7/1K6 b - -", 6);
+    TChessboard* taken = PlayLine(*b, {"a2b2"});
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(CanWhiteCaptureCheckingFigure(*taken));
+    // Defended by a black bishop, and no other white unit takes.
+    TFenBoard d("k7/8/8/8/8/b7/r7/1K6 b - -", 6);
+    TChessboard* defended = PlayLine(*d, {"a2b2"});
+    ASSERT_NE(defended, nullptr);
+    EXPECT_FALSE(CanWhiteCaptureCheckingFigure(*defended));
+    // A discovered check: the checker is not the unit that moved.
+    TFenBoard disc("k7/8/8/8/8/8/8/rn4K1 b - -", 6);
+    TChessboard* discovered = PlayLine(*disc, {"b1c3"});
+    ASSERT_NE(discovered, nullptr);
+    EXPECT_FALSE(CanWhiteCaptureCheckingFigure(*discovered));
+}
+
+TEST(LastMoveRecaptureTests, FreshPromotion)
+{
+    TFenBoard b("8/8/8/8/3k4/8/p7/4K2R b - -", 6);
+    EXPECT_EQ(HasBlackFigureOtherThanFreshPromotion(*b), 0) << "no officer";
+    TChessboard* promoted = PlayLine(*b, {"a2a1q"});
+    ASSERT_NE(promoted, nullptr);
+    EXPECT_EQ(HasBlackFigureOtherThanFreshPromotion(*promoted), 0) << "the only officer was just promoted";
+    TFenBoard root("q7/8/8/8/3k4/8/8/4K2R b - -", 6);
+    EXPECT_EQ(HasBlackFigureOtherThanFreshPromotion(*root), 1) << "at the root any officer counts";
+}
+
+TEST(LastMoveRecaptureTests, WinningTheLastMovedFigure)
+{
+    // The queen goes to d5: attacked only by the white queen, defended by the rook on d8.
+    TFenBoard rook("k2r4/8/8/8/8/8/q7/3QK3 b - -", 6);
+    TChessboard* defended = PlayLine(*rook, {"a2d5"});
+    ASSERT_NE(defended, nullptr);
+    EXPECT_FALSE(CanWhiteWinLastMovedFigure(*defended));
+    // Defended only by the black king and attacked twice: won.
+    TFenBoard king("8/8/2k5/8/4K3/8/q7/3Q4 b - -", 6);
+    TChessboard* twice = PlayLine(*king, {"a2d5"});
+    ASSERT_NE(twice, nullptr);
+    EXPECT_TRUE(CanWhiteWinLastMovedFigure(*twice)) << "the white queen and king against the black king";
+}
+
+} // namespace
