@@ -1,0 +1,152 @@
+// One-field queries of the second level.
+#include "search/predicates/FieldPawnQueries.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/FieldList.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/probes/ProbeCopies.h"
+
+namespace {
+
+bool OnBoard(int f, int r) { return (unsigned)f < 8 && (unsigned)r < 8; }
+
+// A white knight bears on the field and may leave its square (a pinned knight never may).
+bool IsFieldAttackedByFreeWhiteKnight(const TChessboard& b, int file, int rank)
+{
+    const int sq = MakeSquare(file, rank);
+    for (int i = 0; i < KnightJumps.Count[sq]; ++i) {
+        const int from = sq + KnightJumps.Offsets[sq][i];
+        if (b.Fields[from] == WKNIGHT && !IsPinnedForCapture(b, true, from, sq)) return true;
+    }
+    return false;
+}
+
+int CheapestUnmarked(const TChessboard& b, const u8* list, int n)
+{
+    int best = 99;
+    for (int i = 0; i < n; ++i)
+        if (list[i] < 64) best = std::min(best, FigureValue(b.Fields[list[i]]));
+    return best;
+}
+
+} // namespace
+
+bool CanBlackWinLastMovedWhiteUnit(const TChessboard& board)
+{
+    const int t = board.LastMove.To, from = board.LastMove.From;
+    if (board.Parent && board.Parent->Fields[t] != EMPTY) return false;
+    const int tf = SquareFile(t), tr = SquareRank(t);
+    if (tr == 3 && t - from == 16 && board.BlackPawns) {
+        bool enPassant = false;
+        for (int df : {-1, 1}) {
+            if (!OnBoard(tf + df, 3) || board.Fields[MakeSquare(tf + df, 3)] != BPAWN) continue;
+            if (!IsPinnedForCapture(board, false, MakeSquare(tf + df, 3), MakeSquare(tf, 2))) enPassant = true;
+            if (enPassant) break;
+        }
+        if (enPassant && !IsFieldAttackedByFreeWhitePawn(board, tf, 2)) {
+            if (!IsFieldAttackedByWhite(board, tf, 2)) return true;
+            if (tf >= 1 && tf <= 6 && board.Fields[MakeSquare(tf - 1, 3)] == BPAWN && board.Fields[MakeSquare(tf + 1, 3)] == BPAWN)
+                return true;
+        }
+    }
+    const bool kingNext = KingDistance(board.BlackKingFile, board.BlackKingRank, tf, tr) == 1;
+    if (!kingNext && !board.IsFieldAttackedByBlackExceptKing(tf, tr)) return false;
+    u8 defender = 0;
+    u8 black[40];
+    const bool whiteKingNext = KingDistance(board.WhiteKingFile, board.WhiteKingRank, tf, tr) == 1;
+    if (!board.FindWhiteAttackerOfFieldExceptKing(tf, tr, &defender)) {
+        if (!whiteKingNext) return true;
+        return board.ListBlackFiguresAttackingField(tf, tr, black) >= 2;
+    }
+    if (whiteKingNext) return false;
+    const u8 nb = board.ListBlackFiguresAttackingField(tf, tr, black);
+    if (nb < 2) return false;
+    return CheapestUnmarked(board, black, nb) <= FigureValue(board.Fields[defender & 63]);
+}
+
+bool IsFieldAttackedByFreeWhiteBishop(const TChessboard& board, int file, int rank)
+{
+    if (board.WhiteBishops == 0) return false;
+    const int target = MakeSquare(file, rank);
+    for (const auto& d : {std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, -1}, std::pair{1, 1}})
+        for (int x = file + d.first, y = rank + d.second; OnBoard(x, y); x += d.first, y += d.second) {
+            const u8 code = board.Fields[MakeSquare(x, y)];
+            if (code == EMPTY) continue;
+            if (code == WBISHOP && !IsPinnedForCapture(board, true, MakeSquare(x, y), target)) return true;
+            break;
+        }
+    return false;
+}
+
+bool IsFieldDeniedToWhiteByBlackPawns(const TChessboard& board, int file, int rank)
+{
+    bool covered = false;
+    if (rank < 6 && board.BlackPawns)
+        for (int df : {-1, 1}) {
+            if (!OnBoard(file + df, rank + 1) || board.Fields[MakeSquare(file + df, rank + 1)] != BPAWN) continue;
+            if (!IsPinnedForCapture(board, false, MakeSquare(file + df, rank + 1), MakeSquare(file, rank))) {
+                covered = true;
+                break;
+            }
+        }
+    if (!covered) {
+        for (int df : {-1, 1})
+            if (OnBoard(file + df, rank - 1) && IsBlackDiagonalSlider(board.Fields[MakeSquare(file + df, rank - 1)]) &&
+                FigureType(board.Fields[MakeSquare(file + df, rank - 1)]) == FT_BISHOP)
+                covered = true;
+        if (!covered) return false;
+    }
+    return !IsFieldAttackedByFreeWhitePawn(board, file, rank) && !IsFieldAttackedByFreeWhiteBishop(board, file, rank) &&
+           !IsFieldAttackedByFreeWhiteKnight(board, file, rank);
+}
+
+bool IsBlackMoveToFieldCovered(const TChessboard& board, int from, int to)
+{
+    if (IsPinnedForCapture(board, false, from, to)) return false;
+    const int tf = SquareFile(to), tr = SquareRank(to);
+    u8 white[40];
+    if (ListWhiteFiguresAttackingFieldExceptKing(board, tf, tr, white) == 0) return true;
+    u8 black[40];
+    const u8 nb = board.ListBlackFiguresAttackingFieldExceptKing(tf, tr, black);
+    for (int i = 0; i < nb; ++i)
+        if ((black[i] & 63) != from) return true;
+    return false;
+}
+
+bool HasBlackBishopOnDiagonalNeighbour(const TChessboard& board, int file, int rank)
+{
+    for (const auto& d : {std::pair{-1, -1}, std::pair{-1, 1}, std::pair{1, -1}, std::pair{1, 1}})
+        if (OnBoard(file + d.first, rank + d.second) && board.Fields[MakeSquare(file + d.first, rank + d.second)] == BBISHOP) return true;
+    return false;
+}
+
+bool CanWhiteWinFieldAfterMove(TChessboard& board, int file, int rank, int from, int to)
+{
+    bool wins;
+    {
+        TMovedFigure moved(&board, (u8)from, (u8)to, 0);
+        u8 list[40];
+        const u8 n = board.ListWhiteFiguresAttackingField(file, rank, list);
+        const bool rooksOnly = (board.Heur & SH_SWEEPINGWHITEROOK) != 0;
+        int cheapest = 99, count = 0;
+        for (int i = 0; i < n; ++i) {
+            if (list[i] >= 64) continue;
+            const u8 code = board.Fields[list[i]];
+            if (rooksOnly && code != WROOK) continue;
+            ++count;
+            cheapest = std::min(cheapest, FigureValue(code));
+        }
+        if (cheapest == 99) {
+            wins = false;
+        } else if (FigureValue(board.Fields[MakeSquare(file, rank)]) <= cheapest) {
+            u8 found;
+            wins = !board.FindBlackAttackerOfFieldExceptKing(file, rank, &found) &&
+                   !(count == 1 && KingDistance(board.BlackKingFile, board.BlackKingRank, file, rank) <= 1);
+        } else {
+            wins = true;
+        }
+    }
+    return wins;
+}
