@@ -262,6 +262,36 @@ TEST(LeafPredicates, PawnTests)
     EXPECT_FALSE(DoesBlackMoveAbandonPromotionGuard(*twoGuards, TMove{(u8)Sq("e7"), (u8)Sq("c6"), 0, 0}, Sq("g7")));
 }
 
+struct TPromotionCase {
+    const char* Fen;
+    const char* Pawn;
+    const char* Target;
+    bool Safe;
+    u8 Margin;
+    const char* What;
+};
+
+const TPromotionCase kPromotionCases[] = {
+    {"7k/8/8/8/8/8/p7/7K b - -", "a2", "a1", true, 8, "nobody takes the new queen"},
+    {"r6k/8/8/8/8/8/pK6/8 b - -", "a2", "a1", true, 8, "next to the white king, defended by the rook a8"},
+    {"7k/8/8/8/8/8/pK6/8 b - -", "a2", "a1", false, 0, "next to the white king, undefended"},
+    {"6k1/8/8/8/8/1n4K1/p7/7R b - -", "a2", "a1", true, 4, "one white rook takes, the knight retakes"},
+    {"7k/8/8/8/8/1n4K1/p7/7R b - -", "a2", "a1", false, 0, "in check from a field other than a1"},
+    {"8/8/8/8/8/1k6/1p6/NR5K b - -", "b2", "a1", false, 0, "the pinned pawn would leave its file"},
+};
+
+// The promotion gain of a black pawn, known by both names, one routine.
+TEST(LeafPredicates, BlackPromotionGain)
+{
+    for (const TPromotionCase& c : kPromotionCases) {
+        TFenBoard b(c.Fen, 6);
+        const int p = Sq(c.Pawn), t = Sq(c.Target);
+        const TPawnMoveGain g = EvaluateBlackPawnMoveGain(*b, SquareFile(p), SquareRank(p), SquareFile(t), SquareRank(t));
+        EXPECT_EQ(g.Worthwhile, c.Safe) << c.What;
+        EXPECT_EQ(g.Gain, c.Margin) << c.What;
+    }
+}
+
 struct TQueenLineCase {
     const char* Fen;
     const char* Target;
