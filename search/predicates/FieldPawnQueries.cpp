@@ -1,6 +1,8 @@
 // One-field queries of the second level.
 #include "search/predicates/FieldPawnQueries.h"
 
+#include <cstring>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
@@ -149,4 +151,24 @@ bool CanWhiteWinFieldAfterMove(TChessboard& board, int file, int rank, int from,
         }
     }
     return wins;
+}
+
+bool CanWhiteOfficerTakeOnField(const TChessboard& board, int file, int rank)
+{
+    const u8 code = board.Fields[MakeSquare(file, rank)];
+    if (IsWhiteFigure(code)) return false;
+    auto isOfficer = [&](int sq) { return board.Fields[sq] >= WBISHOP && IsWhiteFigure(board.Fields[sq]); };
+    if (code == EMPTY) {
+        u8 pairs[32];
+        std::memset(pairs, 255, sizeof pairs);
+        const u8 n = board.ListWhiteFiguresReachingField(file, rank, pairs);
+        for (int i = 0; i < n; ++i)
+            if (isOfficer(MakeSquare(pairs[2 * i], pairs[2 * i + 1]))) return true;
+        return false;
+    }
+    u8 list[40];
+    const u8 n = ListWhiteFiguresAttackingFieldExceptKing(board, file, rank, list);
+    for (int i = 0; i < n; ++i)
+        if (isOfficer(list[i] & 63)) return true;
+    return false;  // the white king, even when it may take, is no officer
 }

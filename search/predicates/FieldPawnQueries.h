@@ -24,3 +24,6 @@ bool HasBlackBishopOnDiagonalNeighbour(const TChessboard& board, int file, int r
 // With the move from `from` to `to` made on the board for the test (restored before the answer), White's
 // cheapest attacker of the field wins the unit standing there.
 bool CanWhiteWinFieldAfterMove(TChessboard& board, int file, int rank, int from, int to);
+// An empty field a white knight, bishop, rook or queen can reach; or a black unit that one of them can
+// take (with the white king counted when it could take safely). False on a white unit.
+bool CanWhiteOfficerTakeOnField(const TChessboard& board, int file, int rank);

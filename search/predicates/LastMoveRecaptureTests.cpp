@@ -79,6 +79,17 @@ bool CanWhiteRecaptureWithLikeFigure(const TChessboard& board)
     return false;
 }
 
+bool CannotWhiteRecaptureOnTakenPinnedFigure(const TChessboard& board)
+{
+    const int t = board.LastMove.To, tf = SquareFile(t), tr = SquareRank(t);
+    if (!board.Parent || !board.Parent->IsWhiteFigureFrozenByPin(tf, tr)) return true;
+    u8 list[40];
+    const u8 n = board.ListWhiteFiguresAttackingField(tf, tr, list);
+    if (n == 0) return true;
+    if (n >= 2 || board.Fields[list[0] & 63] != WKING) return false;
+    return board.IsFieldAttackedByBlack(tf, tr);
+}
+
 bool CanWhiteCaptureCheckingFigure(TChessboard& board)
 {
     const i8 checker = board.WhiteKingChecker;

@@ -12,6 +12,9 @@ bool DoesLastMoveEndOnRootBlackKingField(const TChessboard& board);
 // After a black capture: White, not in check, retakes safely with a figure of the kind taken (a
 // seventh-rank pawn matches every kind), the taken unit having stood near the black king.
 bool CanWhiteRecaptureWithLikeFigure(const TChessboard& board);
+// After a black capture on LastMove.To of a white unit that was frozen by a pin: false when White can
+// retake with two units, or with one that is not the king, or with the king on an undefended field.
+bool CannotWhiteRecaptureOnTakenPinnedFigure(const TChessboard& board);
 // The unit that just moved gives the only check, and White can take it (the king only when it is
 // undefended).
 bool CanWhiteCaptureCheckingFigure(TChessboard& board);

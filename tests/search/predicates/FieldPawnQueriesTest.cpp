@@ -74,4 +74,26 @@ TEST(FieldPawnQueries, BlackMoveToCoveredField)
     EXPECT_FALSE(IsBlackMoveToFieldCovered(*b, Sq("a2"), Sq("e2"))) << "e2: the rook e1 bears on it, nothing covers";
 }
 
+TEST(FieldPawnQueries, OfficerTakesOnField)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Takes;
+        const char* What;
+    } cases[] = {
+        {"k7/8/8/8/8/8/3N4/K7 w - -", "e4", true, "an empty field the knight reaches"},
+        {"k7/8/8/8/8/8/4P3/K7 w - -", "e4", false, "only a pawn reaches it"},
+        {"k7/8/8/3p4/8/8/8/K5B1 w - -", "d5", false, "the bishop g1 does not bear on d5"},
+        {"k7/8/8/3p4/8/8/6B1/K7 w - -", "d5", true, "the bishop g2 takes the pawn"},
+        {"k7/8/8/8/8/8/1p6/K7 w - -", "b2", false, "only the king could take"},
+        {"k7/8/8/8/8/8/3N4/K7 w - -", "d2", false, "a white unit stands there"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        const int t = Sq(c.Field);
+        EXPECT_EQ(CanWhiteOfficerTakeOnField(*b, SquareFile(t), SquareRank(t)), c.Takes) << c.What;
+    }
+}
+
 } // namespace

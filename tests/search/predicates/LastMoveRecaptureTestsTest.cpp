@@ -42,6 +42,25 @@ TEST(LastMoveRecaptureTests, CheckingFigure)
     EXPECT_FALSE(CanWhiteCaptureCheckingFigure(*discovered));
 }
 
+TEST(LastMoveRecaptureTests, RecaptureOnPinnedFigure)
+{
+    // The knight d2 is frozen by the bishop b4's pin against the king e1; Black takes it with the rook.
+    TFenBoard frozen("k2r4/8/8/8/1b6/8/3N4/4K3 b - -", 6);
+    TChessboard* taken = PlayLine(*frozen, {"d8d2"});
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(CannotWhiteRecaptureOnTakenPinnedFigure(*taken)) << "the king may not take: the bishop covers d2";
+    // A queen retakes beside the king: White can answer.
+    TFenBoard queen("k2r4/8/8/8/1b6/8/3N4/3QK3 b - -", 6);
+    TChessboard* retaken = PlayLine(*queen, {"d8d2"});
+    ASSERT_NE(retaken, nullptr);
+    EXPECT_FALSE(CannotWhiteRecaptureOnTakenPinnedFigure(*retaken));
+    // The same with the king's field free: the king retakes on the undefended field.
+    TFenBoard free("k2r4/8/8/8/8/8/3N4/4K3 b - -", 6);
+    TChessboard* loose = PlayLine(*free, {"d8d2"});
+    ASSERT_NE(loose, nullptr);
+    EXPECT_TRUE(CannotWhiteRecaptureOnTakenPinnedFigure(*loose)) << "the knight was not frozen";
+}
+
 TEST(LastMoveRecaptureTests, FreshPromotion)
 {
     TFenBoard b("8/8/8/8/3k4/8/p7/4K2R b - -", 6);
