@@ -172,3 +172,45 @@ bool CanWhiteOfficerTakeOnField(const TChessboard& board, int file, int rank)
         if (isOfficer(list[i] & 63)) return true;
     return false;  // the white king, even when it may take, is no officer
 }
+
+u8 CollectSoleGuardsOfBlackKingZone(TChessboard& board, TFieldList<23>& guards, const TMove& move)
+{
+    if (!board.PlyStack || board.PliesLeft == 0) return 0;
+    TChessboard& child = CopyIntoChildSlot(board);
+    TMove m = move;
+    if (!child.MakeWhiteMove(&m)) return 0;
+    u8 flag = 1;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = board.BlackKingFile + df, r = board.BlackKingRank + dr;
+                if (!OnBoard(f, r) || IsBlackFigure(board.Fields[MakeSquare(f, r)])) continue;
+                u8 list[40];
+                const u8 n = board.ListWhiteFiguresAttackingField(f, r, list);
+                if (n == 1) {
+                    guards.AddUnique((u8)(list[0] & 63));
+                    continue;
+                }
+                TFieldList<23> fresh;
+                for (int i = 0; i < n; ++i)
+                    if (!guards.Contains((u8)(list[i] & 63))) fresh.AddUnique((u8)(list[i] & 63));
+                if (fresh.Count == 1) guards.AddUnique(fresh.Fields[0]);
+                else if (pass == 1) flag = 0;
+            }
+    if (child.BlackKingChecker != 64) {
+        const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+        u8 list[40];
+        const u8 n = ListBlackFiguresAttackingFieldWithXRayMarkPinned(child, tf, tr, list);
+        for (int i = 0; i < n; ++i) {
+            if (!(list[i] & 64)) continue;
+            const int sq = list[i] & 63;
+            const int sf = Sign(SquareFile(sq) - child.BlackKingFile), sr = Sign(SquareRank(sq) - child.BlackKingRank);
+            for (int x = SquareFile(sq) + sf, y = SquareRank(sq) + sr; OnBoard(x, y) && (sf || sr); x += sf, y += sr)
+                if (child.Fields[MakeSquare(x, y)] != EMPTY) {
+                    guards.AddUnique((u8)MakeSquare(x, y));
+                    break;
+                }
+        }
+    }
+    return flag;
+}

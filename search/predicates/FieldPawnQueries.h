@@ -8,6 +8,7 @@
 // IsBlackBishopDiagonallyAdjacent.
 #pragma once
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 
 // Black to move: Black wins the white unit on LastMove.To (not after a capture), en passant included.
 bool CanBlackWinLastMovedWhiteUnit(const TChessboard& board);
@@ -27,3 +28,7 @@ bool CanWhiteWinFieldAfterMove(TChessboard& board, int file, int rank, int from,
 // An empty field a white knight, bishop, rook or queen can reach; or a black unit that one of them can
 // take (with the white king counted when it could take safely). False on a white unit.
 bool CanWhiteOfficerTakeOnField(const TChessboard& board, int file, int rank);
+// The white units that alone guard a field of the black king's zone go to `guards`, and after `move`
+// (a legal white move, made on the ply stack's work slot) the pinners of black figures pinned while they
+// bear on its target field too. 1 when every free zone field has a sole guard, 0 otherwise.
+u8 CollectSoleGuardsOfBlackKingZone(TChessboard& board, TFieldList<23>& guards, const TMove& move);

@@ -74,6 +74,31 @@ TEST(FieldPawnQueries, BlackMoveToCoveredField)
     EXPECT_FALSE(IsBlackMoveToFieldCovered(*b, Sq("a2"), Sq("e2"))) << "e2: the rook e1 bears on it, nothing covers";
 }
 
+TEST(FieldPawnQueries, SoleGuardsOfTheBlackKingZone)
+{
+    const TMove kingStep{(u8)Sq("a1"), (u8)Sq("a2"), 0, 0};
+    TFenBoard open("7k/8/8/8/8/8/8/K5R1 w - -", 5);
+    TFieldList<23> guards;
+    EXPECT_EQ(CollectSoleGuardsOfBlackKingZone(*open, guards, kingStep), 0) << "h7 has no guard";
+    EXPECT_EQ(guards.Count, 1);
+    EXPECT_TRUE(guards.Contains((u8)Sq("g1")));
+
+    // g7 has two guards: the second pass finds none of them new, which clears the flag.
+    TFenBoard doubled("7k/R7/8/8/8/8/8/K5R1 w - -", 5);
+    TFieldList<23> two;
+    EXPECT_EQ(CollectSoleGuardsOfBlackKingZone(*doubled, two, kingStep), 0);
+    EXPECT_EQ(two.Count, 2);
+    EXPECT_TRUE(two.Contains((u8)Sq("a7")));
+
+    const TMove otherKingStep{(u8)Sq("h1"), (u8)Sq("h2"), 0, 0};
+    TFenBoard held("k7/8/8/2B5/8/8/8/1R5K w - -", 5);
+    TFieldList<23> sole;
+    EXPECT_EQ(CollectSoleGuardsOfBlackKingZone(*held, sole, otherKingStep), 1) << "each zone field has one guard";
+    EXPECT_EQ(sole.Count, 2);
+    EXPECT_TRUE(sole.Contains((u8)Sq("c5")));
+    EXPECT_TRUE(sole.Contains((u8)Sq("b1")));
+}
+
 TEST(FieldPawnQueries, OfficerTakesOnField)
 {
     struct TCase {
