@@ -11,6 +11,7 @@
 #include "search/probes/BlackFigureMobility.h"
 #include "search/probes/FiguresWithSafeMoves.h"
 #include "tests/search/PredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 #include "tests/support/RandomPositions.h"
 
@@ -163,6 +164,26 @@ TEST(LeafPredicates, SafeBlackMoves)
     // Ra2 keeps the king boxed in (its one step walks into Ra8 mate) and risks nothing.
     TFenBoard quiet("7k/8/6K1/8/8/8/8/R7 w - -", 5);
     EXPECT_FALSE(HasWhiteNoSafeConfiningMove(*quiet));
+}
+
+TEST(LeafPredicates, BlackReplyPassingProbe)
+{
+    struct TCase {
+        const char* Fen;
+        bool Passes;
+        const char* What;
+    } cases[] = {
+        {"k7/8/8/8/8/8/8/r3R2K b - -", true, "taking the last rook ends White's chances"},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - -", false, "no reply at all"},
+        {"7k/8/6K1/8/8/8/8/R7 b - -", false, "Kg8 allows Ra8 mate at once: left to the mate-in-one pre-test"},
+        {"7k/8/5K2/8/8/8/8/R7 b - -", true, "Kh7 allows Kf7 and Rh1 mate: the deepening search finds it"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;  // the probe's searches read the problem of the board
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << c.Fen << ": " << error;
+        EXPECT_EQ(HasBlackReplyPassingProbe(p.Root()), c.Passes) << c.What;
+    }
 }
 
 // The excused loss: the rook goes to a field where White could take it, but every white answer either

@@ -61,6 +61,31 @@ TEST(LastMoveRecaptureTests, RecaptureOnPinnedFigure)
     EXPECT_TRUE(CannotWhiteRecaptureOnTakenPinnedFigure(*loose)) << "the knight was not frozen";
 }
 
+TEST(LastMoveRecaptureTests, QueenCornerPatternAndRepeatedChecks)
+{
+    struct TCase {
+        const char* Fen;
+        bool Matches;
+        const char* What;
+    } cases[] = {
+        {"8/5QPk/8/5K2/8/8/8/8 b - -", true, "h7 pattern"},
+        {"8/kPQ5/8/2K5/8/8/8/8 b - -", true, "the mirror on the a-file side"},
+        {"6n1/5QPk/8/5K2/8/8/8/8 b - -", false, "g8 taken"},
+        {"8/5QPk/8/8/8/8/8/K7 b - -", false, "the white king is far from g6"},
+        {"8/r4QPk/8/5K2/8/8/8/8 b - -", false, "a black rook bears on f7"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 6);
+        EXPECT_EQ(MatchesQueenPawnCornerPattern(*b), c.Matches) << c.What;
+    }
+    TFenBoard chain("k7/8/8/8/8/8/q7/4K3 b - -", 6);
+    TChessboard* check = PlayLine(*chain, {"a2a1"});
+    ASSERT_NE(check, nullptr);
+    ASSERT_GE(check->WhiteKingChecker, 0);
+    EXPECT_FALSE(HasBlackQueenGivenRepeatedChecks(*check, 4)) << "the chain of boards is too short";
+    EXPECT_TRUE(HasBlackQueenGivenRepeatedChecks(*check, 1)) << "one check asks nothing of the chain";
+}
+
 TEST(LastMoveRecaptureTests, FreshPromotion)
 {
     TFenBoard b("8/8/8/8/3k4/8/p7/4K2R b - -", 6);
