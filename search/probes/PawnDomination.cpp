@@ -1,5 +1,6 @@
 #include "search/probes/PawnDomination.h"
 
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
@@ -7,6 +8,7 @@
 #include "search/predicates/CandidateLookAheads.h"
 #include "search/predicates/KingZone.h"
 #include "search/predicates/TrappedFigures.h"
+#include "search/predicates/WhiteUnitSafeMove.h"
 
 namespace {
 
@@ -277,18 +279,20 @@ bool IsWhiteUnitOnFieldMobile(const TChessboard& b, int f, int r)
 {
     const int sq = MakeSquare(f, r);
     const u8 code = b.Fields[sq];
-    // Under SH_DONTLETFIGUREUNBLOCK a unit that blocks a black pawn whose field a listed figure can
-    // reach stays where it is.
-    if (r < 6 && b.Fields[sq + 8] == BPAWN && (b.Heur & SH_DONTLETFIGUREUNBLOCK) && CanUnblockListFigureReachField(b, sq + 8))
-        return false;
-    if (code == WKING) return WhiteKingHasFreeNeighbourField(b);
-    if (code == WPAWN) {
-        if (r >= 7) return false;
-        TMove moves[MaxMovesPerPosition];
-        const u8 n = b.GenerateWhiteFigureMoves(sq, moves);
-        for (int i = 0; i < n; ++i)
-            if (!IsPinnedForCapture(b, true, sq, moves[i].To)) return true;
-        return false;
+    if (r < 6 && b.Fields[sq + 8] == BPAWN) {
+        // Under SH_DONTLETFIGUREUNBLOCK a unit that blocks a black pawn whose field a listed figure can
+        // reach stays where it is.
+        if ((b.Heur & SH_DONTLETFIGUREUNBLOCK) && CanUnblockListFigureReachField(b, sq + 8)) return false;
+        // Nor does one whose blocked pawn is guarded by a trapped black figure.
+        u8 guards[32];
+        const u8 n = b.ListBlackFiguresAttackingFieldExceptKing(f, r + 1, guards);
+        for (int i = 0; i < n; ++i) {
+            const int g = guards[i] & 63;
+            const u8 t = FigureType(b.Fields[g]);
+            if (t != FT_PAWN && t != FT_KING && IsBlackFigureTrapped(b, g, true, true)) return false;
+        }
     }
-    return IsWhiteFigure(code) && !IsWhiteFigureImmobile(b, sq);
+    if (code == WKING) return WhiteKingHasFreeNeighbourField(b);
+    TChessboard copy = b;
+    return HasWhiteUnitSafeMove(copy, sq);
 }

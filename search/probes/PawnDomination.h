@@ -22,6 +22,7 @@ void CollectUndominatedWhiteFigures(const TChessboard& board, TFieldList<64>& li
 
 // The black pawn is defended by a pawn or bishop and no white pawn, bishop or free knight attacks it.
 bool IsBlackPawnFirm(const TChessboard& board, int file, int rank);
-// The white unit can still be used: the king has a flight, another figure is not immobile, a pawn
-// has a move; not a unit under SH_DONTLETFIGUREUNBLOCK whose blocked black pawn a listed figure can reach.
+// The white unit can still be used: the king has a flight, another unit a safe move
+// (HasWhiteUnitSafeMove); not a unit under SH_DONTLETFIGUREUNBLOCK whose blocked black pawn a listed
+// figure can reach, nor one whose blocked black pawn a trapped black figure guards.
 bool IsWhiteUnitOnFieldMobile(const TChessboard& board, int file, int rank);

@@ -70,20 +70,26 @@ bool TestBlackPawnNearPromotion(const TChessboard& board, int attacker, int targ
 TPawnMoveGain EvaluateBlackPawnMoveGain(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank)
 {
     const int from = MakeSquare(fromFile, fromRank), to = MakeSquare(toFile, toRank);
-    if (board.BlackKingChecker >= 0 || IsPinnedForCapture(board, false, from, to)) return {false, 0};
-    TChessboard after = board;
-    after.Fields[to] = BQUEEN;
-    after.Fields[from] = EMPTY;
-    if (!after.RecomputeFromSquares(false)) return {false, 0};
-    u8 found = 0;
-    const bool defended = after.IsFieldAttackedByBlack(toFile, toRank);
-    const bool kingTakes = KingDistance(after.WhiteKingFile, after.WhiteKingRank, toFile, toRank) <= 1 && !defended;
-    if (!kingTakes && !after.FindWhiteAttackerOfFieldExceptKing(toFile, toRank, &found)) return {true, 8};
-    if (!defended) return {false, 0};
-    u8 list[17];
-    const u8 n = ListWhiteFiguresAttackingFieldExceptKing(after, toFile, toRank, list);
-    int cheapest = 10;
-    for (int i = 0; i < n; ++i) cheapest = std::min(cheapest, FigureValue(after.Fields[list[i] & 63]));
-    const int gain = cheapest - 1;
-    return {gain > 0, (u8)std::max(gain, 0)};
+    if (board.BlackKingChecker >= 0 && board.BlackKingChecker != to) return {false, 0};
+    if (IsPinnedForCapture(board, false, from, to)) return {false, 0};
+    TChessboard lifted = board;
+    lifted.Fields[from] = EMPTY;
+    u8 w = 0;
+    const bool taker = lifted.FindWhiteAttackerOfFieldExceptKing(toFile, toRank, &w);
+    const bool king = KingDistance(lifted.WhiteKingFile, lifted.WhiteKingRank, toFile, toRank) == 1;
+    if (!taker && (!king || lifted.IsFieldAttackedByBlack(toFile, toRank))) return {true, 8};
+    if (!taker) return {false, 0};  // the white king alone takes on an undefended field
+    u8 defenders[40];
+    const u8 n = lifted.ListBlackFiguresAttackingFieldExceptKing(toFile, toRank, defenders);
+    const int takerValue = FigureValue(lifted.Fields[w & 63]);
+    if (!king) {
+        if (n == 0 && KingDistance(lifted.BlackKingFile, lifted.BlackKingRank, toFile, toRank) != 1) return {false, 0};
+        return {true, (u8)(takerValue - 1)};
+    }
+    if (n == 0) return {false, 0};
+    int cheapest = 99;
+    for (int i = 0; i < n; ++i)
+        if (defenders[i] < 64 && FigureValue(lifted.Fields[defenders[i]]) < cheapest) cheapest = FigureValue(lifted.Fields[defenders[i]]);
+    if (cheapest == 99 || takerValue <= cheapest) return {false, 0};
+    return {true, (u8)(takerValue - cheapest - 1)};
 }

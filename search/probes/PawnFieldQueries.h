@@ -18,7 +18,8 @@ struct TPawnMoveGain {
     bool Worthwhile;
     u8 Gain;
 };
-// A black pawn's move onto the first rank: not worthwhile when a check or a pin rules it out; gain 8
-// when White cannot take the new queen; else the exchange on the square (White's cheapest taker
-// against the queen, worthwhile only when Black defends the square and comes out ahead of the pawn).
+// A black pawn's move onto the first rank (also known as EvaluateBlackPromotionGain): not worthwhile
+// when a check from elsewhere or a pin rules it out; 8 when no white figure but the king can take the
+// new queen and the king cannot either; with one white taker that Black answers, the taker's value less
+// the pawn; with the taker and the white king against Black's defenders, the exchange balance.
 TPawnMoveGain EvaluateBlackPawnMoveGain(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);

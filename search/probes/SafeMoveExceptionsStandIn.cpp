@@ -1,13 +1,5 @@
-#include "search/probes/FiguresWithSafeMoves.h"
 #include "search/probes/KnownMateProbe.h"
-#include "search/probes/SafeMoveExceptions.h"
 #include "search/probes/WhiteLineFigures.h"
-
-// Stand-in: grants none of the exceptions yet, so it answers the plain safe-move test.
-bool HasBlackFigureSafeMoveWithExceptions(TChessboard& board, int square, bool capturesOnly)
-{
-    return HasBlackFigureSafeMove(board, square, capturesOnly);
-}
 
 // Stand-in: never finds the line's figures immobile, so the reach tests take no shortcut over it.
 bool AreWhiteFiguresOnLineImmobile(const TChessboard&, int, int, int, int) { return false; }

@@ -2,6 +2,15 @@
 // figure could flee to, whether a way out along the lines exists, whether a black pawn is stuck on
 // its file. The callers pass square lists in which the holding white units are recorded, so they
 // can tell which white figures are tied to the trap.
+//
+// Other names of these routines (a caller that knows one by its other name calls the routine listed here):
+//   routine                                   other name
+//   PickCheapestUsableWhiteGuard              PickCheapestUsableWhiteAttacker
+//   CollectWhiteGuardOfField                  IsFieldUnheldByWhiteRecordGuard
+//   CanTrappedFigureEscapeAlongLines(false)   HasUnheldFieldOnStraightLines (the single-attacker flag kept
+//                                             per field here)
+//   IsFieldFreeOfWhiteGuard                   IsFieldUnheldByWhite (search/probes/RookTraps.h)
+//   FindUnlistedSupportingWhitePawn           FindUnlistedWhitePawnGuardingField
 #pragma once
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
