@@ -89,7 +89,7 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] from
+// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--offline] from
 // argv[first..argc); false on anything else (an unknown heuristic name is reported on the standard error).
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
@@ -106,6 +106,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             options.bAllSolutions = true;
         } else if (std::strcmp(argv[i], "--safe") == 0) {
             options.bSafeMode = true;
+        } else if (std::strcmp(argv[i], "--offline") == 0) {
+            EngineSettings.LichessLevels = -1;
         } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
             options.PrecalcFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], options.Threads)) {

@@ -25,9 +25,11 @@ public:
     static int GetRequestCount() { return std::stoi(Control("/count")); }
     static std::string GetLastFen() { return Control("/last"); }
 
-    // Points the tablebase client's settings at the server, with short bounds.
+    // Points the tablebase client's settings at the server, with short bounds, and switches the look-ups
+    // on (the test programs start offline).
     static void UseForTablebase()
     {
+        EngineSettings.LichessLevels = 1;
         EngineSettings.Tablebase.Service = GetTarget();
         EngineSettings.Tablebase.Limits = THttpLimits{2000, 2000, 256 * 1024};
     }
