@@ -26,8 +26,6 @@ bool TrySearchWithBlockBlackPawnsLevel(TChessboard&, TMove*) { return false; }
 
 // Stand-in: finds no forcing line yet (the evaluator then counts the capture as an escape).
 bool LookAheadAttackerSearch(TChessboard&, u16) { return false; }
-// Stand-in: reports no blocked figure yet (the evaluator then leaves the king moves as they are).
-u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard&, const TMove&) { return 0; }
 
 // Stand-in: sets no move aside.
 bool PassesMoveLevelHeuristicTests(const TChessboard&, TChessboard&, u32*) { return true; }
