@@ -7,3 +7,5 @@
 i8 CountBlackFiguresEscapingMateInOne(TChessboard& board);
 // CountBlackFiguresEscapingMateInOne stopped at the first such figure.
 bool HasMobileBlackFigure(TChessboard& board);
+// A black figure other than king and pawns has a move after which it is safe (heuristic choice).
+bool HasBlackFigureWithSafeMove(TChessboard& board);

@@ -8,3 +8,6 @@ i8 CountBlackFiguresEscapingMateInOne(TChessboard&) { return 127; }
 
 // Stand-in: reports a mobile figure.
 bool HasMobileBlackFigure(TChessboard&) { return true; }
+
+// Stand-in: reports a figure with a safe move, so no pawn structure counts as held by a bishop.
+bool HasBlackFigureWithSafeMove(TChessboard&) { return true; }
