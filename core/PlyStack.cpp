@@ -15,6 +15,7 @@ void TSearchState::Init()
     std::memset(static_cast<void*>(&Data), 0, sizeof Data);
     Data.SecondBlockLimit = SecondBlockUnused;
     Data.ThreadCap = 1;
+    Data.ZugzwangTriangles = TZugzwangTriangleRecord{};
     ResetSearchState(*this, false);
 }
 

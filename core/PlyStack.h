@@ -13,6 +13,7 @@
 
 #include "core/Chessboard.h"
 #include "core/SeaSnakeRecord.h"
+#include "core/ZugzwangTriangleRecord.h"
 
 constexpr int PlyStackSlots = 600;
 constexpr int SecondBlockSlots = 13;

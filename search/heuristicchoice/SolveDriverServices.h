@@ -39,8 +39,5 @@ bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move);
 // board helpers (search/forcedmate/FindForcedMateBoardHelpers.cpp); false when nothing was changed.
 bool ApplyInitialPassEdgeHeuristics(TChessboard& board);
 
-// Swaps SH_KEEPKINGONTHEEDGE for its queen-and-bishop form when the settings and White's material ask.
-void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard& board);
-
-// The black bishop on the field has moves enough to be worth keeping for one-colour play.
-bool HasBlackBishopEnoughMoves(const TChessboard& board, int field);
+// (ReplaceKeepKingOnTheEdgeForQueenAndBishop: search/predicates/SolveDriverHelpers.h; HasBlackBishopEnoughMoves:
+// search/predicates/OneColourPlay.h)

@@ -51,12 +51,6 @@ i8 TryRelaxSpecialHeuristics(TChessboard& board)
     return 0;
 }
 
-// Stand-in: keeps SH_KEEPKINGONTHEEDGE in its ordinary form.
-void ReplaceKeepKingOnTheEdgeForQueenAndBishop(TChessboard&) {}
-
-// Stand-in: never keeps a black bishop for one-colour play, so that simplification is not taken.
-bool HasBlackBishopEnoughMoves(const TChessboard&, int) { return false; }
-
 // Neutral stand-ins for services of the special heuristics that the chess core calls. Each one
 // never prunes: it answers "no pattern", "no change".
 

@@ -20,6 +20,7 @@
 #include "search/predicates/KingWalkServices.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/nodes/LookAheadSearches.h"
+#include "search/predicates/BlockedBlackFigures.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/probes/ForcingContinuations.h"
 #include "search/nodes/MateInTwo.h"
@@ -70,6 +71,21 @@ TChessboard& CopyInto(TChessboard& slot, const TChessboard& source, TChessboard*
     return slot;
 }
 
+} // namespace
+
+bool IsDontLetFigureUnblockCandidate(const TChessboard& board, int field)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const int k = s.UnblockCount < 8 ? s.UnblockCount : 8;
+    for (int i = 0; i < k; ++i) {
+        if (board.DontLetFigureUnblock[i] != field) continue;
+        for (int j = 0; j < s.UnblockCandidateCount && j < (int)sizeof s.UnblockCandidateFields; ++j)
+            if (s.UnblockCandidateFields[j] == s.UnblockCurrentFields[i]) return true;
+        return false;
+    }
+    return false;
+}
+
 // Depth used for every reply of one candidate (the rules run from the most specific).
 u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TMove& m, u8 quick, bool promotionReady,
                      bool captureBefore, int replies)
@@ -96,6 +112,14 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
         if (!pawnHeld && !promotionCovered && kingAway && line) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
     }
     if (d == 0 && child.WhiteQueens >= 4 && (taken == BROOK || taken == BQUEEN)) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
+    // A listed black figure offered to the unblock list by the heuristic choice is taken: its replies deserve a
+    // deeper look.
+    if (d == 0 && (taken == BBISHOP || taken == BROOK || taken == BQUEEN || taken == BKNIGHT) &&
+        KingDist(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 &&
+        node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights <= 2 &&
+        node.PlyStack->SearchState.Data.UnblockCandidateCount != 0 && IsDontLetFigureUnblockCandidate(node, m.To) &&
+        !IsFieldHeldByBlack(child, m.To))
+        d = 7;
     if (d == 0) {
         if (quick) d = promotionReady ? 3 : 1;
         else if (node.PliesLeft >= 62) d = captureBefore ? 7 : 5;
@@ -111,6 +135,9 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
     if (d > 3 && d != 255 && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColourMode() != 0) d = 3;
     return d;
 }
+
+namespace {
+
 
 // White mates within `plies` (odd) after the reply on g: the search runs on g itself or on a copy
 // with fewer plies; a search that was stopped proves nothing.

@@ -19,6 +19,12 @@ i16 ReEvaluateWhiteCandidateMoveSweepingRook(TChessboard& board, TWhiteMoveEvalu
 i16 EvaluateWhiteCandidateMoveForSolve(TChessboard& board, TWhiteMoveEvaluation& record, u8 bQuickReplies,
                                        bool bCountPins, u8 bTestCheckingReply);
 
+// The figure on `field` is in the SH_DONTLETFIGUREUNBLOCK list (the board's part) and its entry is one of the
+// candidates the heuristic choice offered to the list.
+bool IsDontLetFigureUnblockCandidate(const TChessboard& board, int field);
+// The depth to which the evaluator answers every Black reply to the move `m` (child: the position after it).
+u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TMove& m, u8 quick, bool promotionReady,
+                     bool captureBefore, int replies);
 // A white pawn on the seventh rank (field p) can promote in the board: by its push or a capture
 // that Black cannot simply answer, or, in check, by taking the checker on the eighth rank.
 bool CanWhitePawnPromoteFrom(const TChessboard& board, int p);

@@ -28,6 +28,7 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/nodes/MoveLevelHeuristicTests.h"
 #include "search/predicates/PositionPredicateServices.h"
+#include "search/predicates/SolveDriverHelpers.h"
 #include "search/predicates/ProblemMoveRecords.h"
 #include "search/nodes/PositionRepetition.h"
 #include "search/nodes/RefusedSquaresMate.h"

@@ -13,5 +13,4 @@ bool LookAheadThreatSearch(TChessboard& board, u16 moves);
 // heuristics, the reply filter without the heuristics test, the register asked first, and at most four
 // further moves after a queen move while few black officers stand off the edge.
 bool HeuristicSubtestThreatSearch(TChessboard& board, u16 moves);
-// The black figures that stay blocked after the black move (made on a snapshot); 0 none.
-u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard& board, const TMove& move);
+// (FindBlockedBlackFiguresAfterBlackMove: search/predicates/BlockedBlackFigures.h)

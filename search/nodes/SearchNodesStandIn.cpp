@@ -24,8 +24,6 @@ u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out) { return Gene
 // Stand-in: proves nothing, so its callers search as usual.
 bool TrySearchWithBlockBlackPawnsLevel(TChessboard&, TMove*) { return false; }
 
-// Stand-in: reports no blocked figure yet (the evaluator then leaves the king moves as they are).
-u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard&, const TMove&) { return 0; }
 
 // Stand-in: sets no move aside.
 bool PassesMoveLevelHeuristicTests(const TChessboard&, TChessboard&, u32*) { return true; }

@@ -12,12 +12,12 @@ bool DoWhiteKnightsHaveFreeApproachToBlackKing(const TChessboard& board);
 bool ArePawnsFixedForOneColourPlay(const TChessboard& board, int colour);
 // The black bishop on the field may be lifted off the board for one-colour play.
 bool IsBlackBishopSeparableFromKing(const TChessboard& board, int field);
-// The zugzwang-triangle record of the ply stack is active and the board matches its reference.
+// The zugzwang-triangle record of the ply stack is active and the board matches its reference
+// (search/predicates/ZugzwangTriangles.cpp).
 bool MatchesZugzwangTrianglePosition(const TChessboard& board);
 // Moves the moves allowed by SH_ZUGZWANGTRIANGLES to the front.
 void MoveZugzwangTriangleMovesToFront(TChessboard& board, u8 count, TMove* moves);
-// A test over the ply stack's listed pawn fields near the field's file (sea snake).
-bool HasFreeListedPawnNearFile(const TChessboard& board, int field);
+// (HasFreeListedPawnNearFile: search/predicates/SolveDriverHelpers.h)
 
 struct TKeyFigurePin {
     u8 Square;  // 255: no pin

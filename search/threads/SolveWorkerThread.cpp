@@ -14,6 +14,7 @@
 #include "search/multithreading/MovesLog.h"
 #include "search/nodes/ProgressCallback.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/predicates/SolveDriverHelpers.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"

@@ -1,0 +1,4 @@
+#include "search/predicates/PositionPredicateServices.h"
+
+// Stand-in: lets the bishop stop every pawn, so no pawn counts as a free runner against a bishop.
+bool CanBlackBishopStopWhitePawn(const TChessboard&, u8, i8, i8) { return true; }

@@ -1,0 +1,58 @@
+// The reply depth of the candidate evaluator when White takes a black figure that the heuristic choice
+// offered to the SH_DONTLETFIGUREUNBLOCK list, and the candidate test it rests on.
+#include "core/PlyStack.h"
+#include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+TSearchStateData& State(TChessboard& b) { return b.PlyStack->SearchState.Data; }
+
+// Lists `listed` (one entry) and offers `candidate` (none when null) as the heuristic choice does.
+void SetUpList(TChessboard& b, const char* listed, const char* candidate)
+{
+    State(b).UnblockCount = 1;
+    State(b).UnblockCurrentFields[0] = Sq(listed);
+    b.DontLetFigureUnblock[0] = Sq(listed);
+    State(b).UnblockCandidateCount = 0;
+    if (candidate) {
+        State(b).UnblockCandidateFields[0] = Sq(candidate);
+        State(b).UnblockCandidateCount = 1;
+    }
+}
+
+TEST(ReplyDepth, TakingAnOfferedListedFigure)
+{
+    const struct { const char* Fen; const char* Listed; const char* Candidate; u16 Expected; const char* What; } kCases[] = {
+        {"8/7r/8/8/7Q/8/2k5/K7 w - -", "h7", "h7", 7, "the offered rook taken"},
+        {"8/7r/8/8/7Q/8/2k5/K7 w - -", "h7", nullptr, 3, "no candidates"},
+        {"8/7r/8/8/7Q/8/2k5/K7 w - -", "h7", "g7", 3, "the rook not offered"},
+        {"8/7r/8/8/7Q/8/2k5/K7 w - -", "g7", "h7", 3, "the rook not listed"},
+        {"8/7r/8/8/7Q/8/3k4/K7 w - -", "h7", "h7", 3, "the kings three steps apart"},
+        {"6b1/7r/8/8/7Q/8/2k5/K7 w - -", "h7", "h7", 3, "the queen held by the bishop on h7"},
+        {"8/7r/8/8/7Q/8/2k5/K4RR1 w - -", "h7", "h7", 3, "three white officers"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        SetUpList(*b, c.Listed, c.Candidate);
+        const TMove move{Sq("h4"), Sq("h7"), 0, 0};
+        TChessboard& child = CopyIntoChildSlot(*b);
+        TMove m = move;
+        ASSERT_TRUE(child.MakeWhiteMove(&m)) << c.Fen;
+        EXPECT_EQ(ChooseReplyDepth(*b, child, move, 0, false, false, 10), c.Expected) << c.What;
+    }
+}
+
+TEST(ReplyDepth, UnblockCandidateTest)
+{
+    TFenBoard b("8/7r/8/8/7Q/8/2k5/K7 w - -");
+    SetUpList(*b, "h7", "h7");
+    EXPECT_TRUE(IsDontLetFigureUnblockCandidate(*b, Sq("h7")));
+    EXPECT_FALSE(IsDontLetFigureUnblockCandidate(*b, Sq("g7")));
+    State(*b).UnblockCount = 0;
+    EXPECT_FALSE(IsDontLetFigureUnblockCandidate(*b, Sq("h7"))) << "an empty list";
+    SetUpList(*b, "h7", nullptr);
+    EXPECT_FALSE(IsDontLetFigureUnblockCandidate(*b, Sq("h7"))) << "no candidates";
+}
+
+} // namespace

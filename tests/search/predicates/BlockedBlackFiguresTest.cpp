@@ -1,0 +1,146 @@
+// The blocked black figures of SH_DONTLETFIGUREUNBLOCK and the candidates proposed for its list, on the
+// positions that show their rules.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "search/predicates/BlockedBlackFigures.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+namespace {
+
+TSearchStateData& State(TChessboard& b) { return b.PlyStack->SearchState.Data; }
+
+std::vector<std::string> Names(const u8* list, int n)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(SquareName(list[i]));
+    return names;
+}
+
+TEST(BlockedBlackFigures, NoOfficersNoneBlocked)
+{
+    TFenBoard b("7k/pppp4/8/8/8/8/8/KQ6 w - -");
+    State(*b).TrappedRookCount = 3;
+    u8 out[8];
+    EXPECT_EQ(FindBlockedBlackFigures(*b, out, 0), 0);
+    EXPECT_EQ(State(*b).TrappedQueenCount + State(*b).TrappedRookCount + State(*b).TrappedBishopCount + State(*b).TrappedKnightCount, 0);
+    EXPECT_EQ(State(*b).UnfixedOfficerCount, 0);
+    EXPECT_EQ(State(*b).bBlockedFiguresAtRoot, 1);
+}
+
+TEST(BlockedBlackFigures, RookHemmedInByItsOwnMen)
+{
+    TFenBoard b("rk6/p7/8/8/8/8/8/K6Q w - -");
+    u8 out[8];
+    const u8 n = FindBlockedBlackFigures(*b, out, 0);
+    EXPECT_EQ(Names(out, n), std::vector<std::string>{"a8"});
+    EXPECT_EQ(State(*b).TrappedRookCount, 1);
+    EXPECT_EQ(State(*b).FixedBlackFigureCount, 1);
+    EXPECT_EQ(State(*b).FixedBlackFigureFields[0], Sq("a8"));
+    EXPECT_EQ(State(*b).UnfixedOfficerCount, 0);
+}
+
+// Three locked-in figures passed over twice (a free black queen stands by): each is fixed once, and the
+// unfixed officers (four less three) do not wrap below zero.
+TEST(BlockedBlackFigures, FixedFiguresAreCountedOnce)
+{
+    TFenBoard b("rb4kr/p1p4p/8/8/3q4/8/8/4Q2K w - -");
+    u8 out[8];
+    const u8 n = FindBlockedBlackFigures(*b, out, 0);
+    EXPECT_EQ(n, 0);
+    const TSearchStateData& s = State(*b);
+    ASSERT_EQ(s.FixedBlackFigureCount, 3);
+    std::vector<u8> fixed(s.FixedBlackFigureFields, s.FixedBlackFigureFields + 3);
+    std::sort(fixed.begin(), fixed.end());
+    EXPECT_EQ(Names(fixed.data(), 3), (std::vector<std::string>{"a8", "b8", "h8"}));
+    EXPECT_EQ(s.UnfixedOfficerCount, 1);
+    EXPECT_EQ(s.TrappedQueenCount, 0);
+}
+
+TEST(BlockedBlackFigures, AfterARefusedBlackMoveNothingChanges)
+{
+    TFenBoard b("rk6/p7/8/8/8/8/8/K6Q b - -", 8);
+    State(*b).UnblockCount = 2;
+    State(*b).UnblockCurrentFields[0] = Sq("a8");
+    State(*b).UnblockCurrentFields[1] = Sq("a7");
+    State(*b).UnblockRootFields[0] = Sq("a8");
+    const u8 count = State(*b).UnblockCount;
+    u8 current[sizeof State(*b).UnblockCurrentFields], root[sizeof State(*b).UnblockRootFields];
+    std::memcpy(current, State(*b).UnblockCurrentFields, sizeof current);
+    std::memcpy(root, State(*b).UnblockRootFields, sizeof root);
+    const TMove illegal{Sq("b8"), Sq("b7"), 0, 0};   // into the queen's diagonal
+    EXPECT_EQ(FindBlockedBlackFiguresAfterBlackMove(*b, illegal), 0);
+    const TMove legal{Sq("b8"), Sq("c8"), 0, 0};
+    FindBlockedBlackFiguresAfterBlackMove(*b, legal);
+    EXPECT_EQ(State(*b).UnblockCount, count);
+    EXPECT_EQ(std::memcmp(State(*b).UnblockCurrentFields, current, sizeof current), 0);
+    EXPECT_EQ(std::memcmp(State(*b).UnblockRootFields, root, sizeof root), 0);
+}
+
+TEST(BlockedBlackFigures, RookBoxedIn)
+{
+    const struct { const char* Fen; const char* Rook; bool Expected; } kCases[] = {
+        {"7k/8/8/8/3p4/3r4/3p4/K7 w - -", "d3", true},      // a black figure above: true at once
+        {"1nrn4/2p5/8/8/8/8/8/k6K w - -", "c8", true},      // on the last rank every neighbour black
+        {"1nr1n3/2p5/8/8/8/8/8/k6K w - -", "c8", true},     // one empty neighbour, black beyond it
+        {"1nr5/2p5/8/8/8/8/8/k6K w - -", "c8", true},       // one empty neighbour, open beyond it but on the edge
+        {"2r5/2p5/8/8/8/8/8/k6K w - -", "c8", false},       // two empty neighbours
+        {"1rn5/1p6/8/8/8/8/8/k6K w - -", "b8", true},       // only a8 empty, on the edge
+        {"1nrN4/2p5/8/8/8/8/8/k6K w - -", "c8", false},     // a white neighbour
+        {"8/6pr/7p/8/8/8/8/k6K w - -", "h7", true},         // only h8 empty above, on the last rank
+        {"7k/8/8/8/8/2prp3/3p4/K7 w - -", "d3", false},     // only d4 empty above, open beyond it
+        {"7k/8/8/3p4/8/2prp3/3p4/K7 w - -", "d3", true},    // only d4 empty above, black beyond it
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(IsBlackRookBoxedIn(*b, SquareFile(Sq(c.Rook)), SquareRank(Sq(c.Rook))), c.Expected) << c.Fen;
+    }
+}
+
+TEST(UnblockCandidates, PawnBetweenFields)
+{
+    const struct { const char* Fen; const char* From; const char* To; u8 Expected; } kCases[] = {
+        {"7k/8/8/8/P7/8/8/7K w - -", "a1", "a8", 1},
+        {"7k/8/8/8/p7/8/8/7K w - -", "a1", "a8", 1},   // either colour
+        {"7k/8/8/8/n7/8/8/7K w - -", "a1", "a8", 0},
+        {"7k/8/8/8/8/8/8/7K w - -", "a1", "a8", 0},
+        {"7k/8/8/3P4/8/8/8/7K w - -", "g8", "a2", 1},  // on the diagonal
+        {"7k/8/8/8/8/P7/8/7K w - -", "a2", "a4", 1},
+        {"7k/8/8/8/8/P7/8/7K w - -", "a1", "a2", 0},   // neighbours: nothing between
+        {"7k/8/8/8/8/8/8/7K w - -", "c2", "a1", 0},    // not on one line: the walk stops at the edge
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(IsPawnBetweenFields(*b, SquareFile(Sq(c.From)), SquareRank(Sq(c.From)), SquareFile(Sq(c.To)), SquareRank(Sq(c.To))),
+                  c.Expected)
+            << c.Fen << " " << c.From << "-" << c.To;
+    }
+}
+
+// Candidates from the position alone (the root's counts set as the blocked-figure analysis leaves them).
+std::vector<std::string> Candidates(const char* fen, u8 listed, u8 unfixed)
+{
+    TFenBoard b(fen);
+    TSearchStateData& s = State(*b);
+    s.UnblockCount = listed;
+    s.UnfixedOfficerCount = unfixed;
+    s.FixedBlackFigureCount = 0;
+    CollectUnblockCandidates(*b, nullptr, 0);
+    return Names(s.UnblockCandidateFields, s.UnblockCandidateCount);
+}
+
+TEST(UnblockCandidates, ProposedFigures)
+{
+    // Four black queens and rooks with five figures listed: three more fit.
+    EXPECT_EQ(Candidates("qq4rr/8/8/8/8/3k4/3p4/Q4K2 w - -", 5, 4), (std::vector<std::string>{"a8", "b8", "g8"}));
+    EXPECT_EQ(Candidates("qq4rr/8/8/8/8/3k4/3p4/Q4K2 w - -", 0, 4), (std::vector<std::string>{"a8", "b8", "g8", "h8"}));
+    // The bishop aims at the king's escape a2, and the king's way from there to a1 is free: not proposed.
+    EXPECT_EQ(Candidates("2qr1rb1/8/8/8/8/k7/1p6/4K2Q w - -", 0, 4), (std::vector<std::string>{"c8", "d8", "f8"}));
+    // A pawn on the bishop's diagonal: proposed.
+    EXPECT_EQ(Candidates("2qr1rb1/8/4p3/8/8/k7/1p6/4K2Q w - -", 0, 4), (std::vector<std::string>{"c8", "d8", "f8", "g8"}));
+    // White with two officers, kings three apart: nothing beyond the first steps.
+    EXPECT_TRUE(Candidates("qq4rr/8/8/8/8/3k4/3p4/QR1K4 w - -", 0, 4).empty());
+}
+
+} // namespace
