@@ -176,4 +176,23 @@ TEST(FieldPawnQueries, UnlistedWhitePawnGuardingField)
     }
 }
 
+TEST(FieldPawnQueries, FieldAttackedByBlockedWhiteFigure)
+{
+    // The knight b1 bears on the pawn d2 and every step of it is taken by a white pawn.
+    struct TCase {
+        const char* Fen;
+        bool Attacked;
+        const char* What;
+    } cases[] = {
+        {"7k/8/8/8/8/P1P5/3P4/KN6 w - -", true, "the knight b1 is blocked by its own pawns"},
+        {"7k/8/8/8/8/P1P5/3P4/KN1r4 w - -", false, "the knight is pinned by the rook d1: a marked attacker"},
+        {"7k/8/8/8/8/P7/3P4/KN6 w - -", false, "c3 is free: the knight is not blocked"},
+        {"7k/8/8/8/8/P1P5/3P4/K1B5 w - -", false, "the bishop c1 steps to b2"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        EXPECT_EQ(IsFieldAttackedByBlockedWhiteFigure(*b, 3, 1), c.Attacked) << c.What;
+    }
+}
+
 } // namespace
