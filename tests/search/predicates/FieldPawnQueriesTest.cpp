@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "search/predicates/FieldPawnQueries.h"
+#include "search/predicates/LastMoveTests.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/TrapAnalysis.h"
 #include "tests/search/LinePlayTestSupport.h"
@@ -192,6 +193,28 @@ TEST(FieldPawnQueries, FieldAttackedByBlockedWhiteFigure)
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, 5);
         EXPECT_EQ(IsFieldAttackedByBlockedWhiteFigure(*b, 3, 1), c.Attacked) << c.What;
+    }
+}
+
+TEST(FieldPawnQueries, BlackQueenOnLastMoveDiagonal)
+{
+    // Black's last move left a field on the queen's diagonal; the rook d1 may take the queen d4.
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        bool Exposed;
+        const char* What;
+    } cases[] = {
+        {"k7/8/8/4p3/3q4/8/8/3R3K b - -", "e5e4", true, "e5 shares the diagonal and the queen is loose"},
+        {"k7/7p/8/8/3q4/8/8/3R3K b - -", "h7h6", false, "h7 is off the queen's diagonals"},
+        {"k7/8/8/2p1p3/3q4/8/8/3R3K b - -", "e5e4", false, "the pawn c5 guards the queen"},
+        {"k7/8/8/4p3/3q4/8/8/q2R3K b - -", "e5e4", false, "two black queens"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 6);
+        TChessboard* child = PlayLine(*b, {c.Move});
+        ASSERT_NE(child, nullptr) << c.What;
+        EXPECT_EQ(IsBlackQueenOnLastMoveDiagonal(*child), c.Exposed) << c.What;
     }
 }
 
