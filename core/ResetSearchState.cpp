@@ -87,6 +87,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.ZugzwangRookField = 255;
     d.UnblockSavedCount = 0;
     d.UnblockReleaseCount = 0;
+    d.UnblockHiddenHeavyCount = 0;
     d.BlockedBlackOfficersAtRoot = 0;
     d.SpecialHeuristicsTestDepth = 0;
     d.LastPruneReason = 0;

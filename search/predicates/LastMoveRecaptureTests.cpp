@@ -8,6 +8,7 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/KingZoneGeometry.h"
+#include "search/probes/PawnPromotionRace.h"
 #include "search/probes/ProbeCopies.h"
 
 namespace {
@@ -81,6 +82,7 @@ bool CanWhiteRecaptureWithLikeFigure(const TChessboard& board)
 
 bool CannotWhiteRecaptureOnTakenPinnedFigure(const TChessboard& board)
 {
+    if (board.PlyStack && board.PlyStack->SearchState.Data.bSkipPinnedRecaptureTest) return true;
     const int t = board.LastMove.To, tf = SquareFile(t), tr = SquareRank(t);
     if (!board.Parent || !board.Parent->IsWhiteFigureFrozenByPin(tf, tr)) return true;
     u8 list[40];
@@ -173,4 +175,28 @@ bool IsBlackKingConfinedInQueenOrPawnEnding(const TChessboard& board)
     if (free == 2) return KingDistance(board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank) <= 3 && !whiteChecked;
     if (free == 1) return !whiteChecked;
     return true;
+}
+
+bool HasUnstoppablePawnAfterSafeRecapture(const TChessboard& board, int field)
+{
+    const int blackOfficers = board.BlackQueens + board.BlackRooks + board.BlackBishops + board.BlackKnights;
+    const int whiteOfficers = board.WhiteQueens + board.WhiteRooks + board.WhiteBishops + board.WhiteKnights;
+    if (blackOfficers > 1 || whiteOfficers == 0 || board.WhitePawns == 0) return false;
+    const int tf = SquareFile(field), tr = SquareRank(field);
+    if (!IsFieldAttackedByWhite(board, tf, tr) || board.IsFieldAttackedByBlack(tf, tr)) return false;
+    for (int sq = 0; sq < 64; ++sq)
+        if (board.Fields[sq] == WPAWN && CanWhitePawnWinPromotionRace(board, sq)) return true;
+    return false;
+}
+
+u8 CountListedBlackRooksAndQueens(const TChessboard& board)
+{
+    if (!board.PlyStack) return 0;
+    const TSearchStateData& d = board.PlyStack->SearchState.Data;
+    int count = d.UnblockHiddenHeavyCount;
+    for (int i = 0; i < d.UnblockCount && i < 8; ++i) {
+        const u8 field = board.DontLetFigureUnblock[i];
+        if (field < 64 && (board.Fields[field] & 0x88) == 0x88) ++count;
+    }
+    return (u8)count;
 }

@@ -12,7 +12,8 @@ bool DoesLastMoveEndOnRootBlackKingField(const TChessboard& board);
 // After a black capture: White, not in check, retakes safely with a figure of the kind taken (a
 // seventh-rank pawn matches every kind), the taken unit having stood near the black king.
 bool CanWhiteRecaptureWithLikeFigure(const TChessboard& board);
-// After a black capture on LastMove.To of a white unit that was frozen by a pin: false when White can
+// After a black capture on LastMove.To of a white unit that was frozen by a pin (true at once when the
+// ply stack's bSkipPinnedRecaptureTest is set): false when White can
 // retake with two units, or with one that is not the king, or with the king on an undefended field.
 bool CannotWhiteRecaptureOnTakenPinnedFigure(const TChessboard& board);
 // The unit that just moved gives the only check, and White can take it (the king only when it is
@@ -31,3 +32,9 @@ u8 HasBlackFigureOtherThanFreshPromotion(const TChessboard& board);
 // In a lone-queen or lone-pawn ending for White, against black queen and pawns: the black king has
 // little room (true), or the test does not apply (true).
 bool IsBlackKingConfinedInQueenOrPawnEnding(const TChessboard& board);
+// With at most one black officer and at least one white officer, White holds the field (attacked by White,
+// not by Black) and a white pawn, the first in square order, wins its promotion race.
+bool HasUnstoppablePawnAfterSafeRecapture(const TChessboard& board, int field);
+// Black rooks and queens on the listed squares of the board's SH_DONTLETFIGUREUNBLOCK list (as many entries
+// as the ply stack counts), plus those hidden from the list while one listed figure is tried alone.
+u8 CountListedBlackRooksAndQueens(const TChessboard& board);

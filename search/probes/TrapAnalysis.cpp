@@ -173,10 +173,11 @@ int FindUnlistedSupportingWhitePawn(const TChessboard& b, int file, int rank, co
 
 bool IsFieldAttackedByBlockedWhiteFigure(const TChessboard& b, int file, int rank)
 {
-    u8 list[16];
+    u8 list[40];
     const u8 n = b.ListWhiteFiguresAttackingField(file, rank, list);
-    for (int i = 0; i < n && i < 16; ++i) {
-        const int sq = list[i] & 63;
+    for (int i = 0; i < n; ++i) {
+        if (list[i] >= 64) continue;   // pinned or behind another attacker
+        const int sq = list[i];
         const u8 code = b.Fields[sq];
         if (code != WKING && code != WPAWN && IsWhiteFigureBlockedByOwnFigures(b, sq)) return true;
     }

@@ -1,8 +1,12 @@
 // One-field queries of the second level by hand positions at the rules' edges; the test that moves a
 // unit for a moment leaves the board as it was.
 #include <cstring>
+#include <vector>
 
 #include "search/predicates/FieldPawnQueries.h"
+#include "search/predicates/LastMoveTests.h"
+#include "search/probes/PawnFieldQueries.h"
+#include "search/probes/TrapAnalysis.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
 
@@ -118,6 +122,99 @@ TEST(FieldPawnQueries, OfficerTakesOnField)
         TFenBoard b(c.Fen, 5);
         const int t = Sq(c.Field);
         EXPECT_EQ(CanWhiteOfficerTakeOnField(*b, SquareFile(t), SquareRank(t)), c.Takes) << c.What;
+    }
+}
+
+TEST(FieldPawnQueries, FieldGuardedByWhitePawn)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;   // Black's move before the question, or null
+        const char* Field;
+        bool Guarded;
+        const char* What;
+    } cases[] = {
+        {"k7/4p3/8/3P4/8/8/8/K7 b - -", "e7e5", "e5", true, "d5 takes the double-stepped pawn en passant"},
+        {"k7/8/4p3/3P4/8/8/8/K7 b - -", "e6e5", "e5", false, "after a single step there is no en passant"},
+        {"k7/8/4p3/3P4/5P2/8/8/K7 b - -", "e6e5", "e5", true, "f4 guards e5"},
+        {"k7/8/8/8/8/3p4/2P5/K7 w - -", nullptr, "d3", true, "c2 takes on d3"},
+        {"k7/8/8/8/8/3p4/2P5/K6r w - -", nullptr, "d3", false, "White is in check from another field"},
+        {"k7/8/8/8/8/3b4/2P5/1K6 w - -", nullptr, "d3", true, "the pinned pawn takes its pinner"},
+        {"k7/8/8/8/8/3p4/2P3r1/2K5 w - -", nullptr, "d3", true, "the rook g2 bears on the pawn but pins nothing"},
+        {"k7/8/8/8/8/3p4/2P5/3K4 w - -", nullptr, "d3", true, "c2 takes next to its king"},
+        {"k7/2r5/8/8/8/3p4/2P5/2K5 w - -", nullptr, "d3", false, "the c-pawn is pinned on its file"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, c.Move ? 6 : 5);
+        TChessboard* board = c.Move ? PlayLine(*b, {c.Move}) : &*b;
+        ASSERT_NE(board, nullptr) << c.What;
+        EXPECT_EQ(TestFieldGuardedByWhitePawn(*board, Sq(c.Field)), c.Guarded) << c.What;
+    }
+}
+
+TEST(FieldPawnQueries, UnlistedWhitePawnGuardingField)
+{
+    // FindUnlistedWhitePawnGuardingField under its name in the trap analysis.
+    TFenBoard b("k7/8/8/8/8/3P1P2/8/K7 w - -", 5);
+    struct TCase {
+        std::vector<const char*> Listed;
+        const char* Field;
+        int Expected;   // -1 none
+        const char* What;
+    } cases[] = {
+        {{}, "e4", Sq("d3"), "the left-hand pawn first"},
+        {{"d3"}, "e4", Sq("f3"), "the right-hand pawn when the left one is listed"},
+        {{"d3", "f3"}, "e4", -1, "both listed"},
+        {{}, "g4", Sq("f3"), "only the left-hand pawn stands there"},
+        {{}, "e3", -1, "no pawn below"},
+        {{}, "e1", -1, "the first rank"},
+    };
+    for (const TCase& c : cases) {
+        TFieldList<23> listed;
+        for (const char* f : c.Listed) listed.AddUnique((u8)Sq(f));
+        const int t = Sq(c.Field);
+        EXPECT_EQ(FindUnlistedSupportingWhitePawn(*b, SquareFile(t), SquareRank(t), listed), c.Expected) << c.What;
+    }
+}
+
+TEST(FieldPawnQueries, FieldAttackedByBlockedWhiteFigure)
+{
+    // The knight b1 bears on the pawn d2 and every step of it is taken by a white pawn.
+    struct TCase {
+        const char* Fen;
+        bool Attacked;
+        const char* What;
+    } cases[] = {
+        {"7k/8/8/8/8/P1P5/3P4/KN6 w - -", true, "the knight b1 is blocked by its own pawns"},
+        {"7k/8/8/8/8/P1P5/3P4/KN1r4 w - -", false, "the knight is pinned by the rook d1: a marked attacker"},
+        {"7k/8/8/8/8/P7/3P4/KN6 w - -", false, "c3 is free: the knight is not blocked"},
+        {"7k/8/8/8/8/P1P5/3P4/K1B5 w - -", false, "the bishop c1 steps to b2"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        EXPECT_EQ(IsFieldAttackedByBlockedWhiteFigure(*b, 3, 1), c.Attacked) << c.What;
+    }
+}
+
+TEST(FieldPawnQueries, BlackQueenOnLastMoveDiagonal)
+{
+    // Black's last move left a field on the queen's diagonal; the rook d1 may take the queen d4.
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        bool Exposed;
+        const char* What;
+    } cases[] = {
+        {"k7/8/8/4p3/3q4/8/8/3R3K b - -", "e5e4", true, "e5 shares the diagonal and the queen is loose"},
+        {"k7/7p/8/8/3q4/8/8/3R3K b - -", "h7h6", false, "h7 is off the queen's diagonals"},
+        {"k7/8/8/2p1p3/3q4/8/8/3R3K b - -", "e5e4", false, "the pawn c5 guards the queen"},
+        {"k7/8/8/4p3/3q4/8/8/q2R3K b - -", "e5e4", false, "two black queens"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 6);
+        TChessboard* child = PlayLine(*b, {c.Move});
+        ASSERT_NE(child, nullptr) << c.What;
+        EXPECT_EQ(IsBlackQueenOnLastMoveDiagonal(*child), c.Exposed) << c.What;
     }
 }
 
