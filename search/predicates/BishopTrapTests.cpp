@@ -1,9 +1,20 @@
 #include "search/predicates/BishopTrapTests.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
+#include "core/ChessCoreHooks.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/probes/Attackers.h"
+#include "search/probes/BlackEscapeProbes.h"
+#include "search/probes/WhiteKingProbes.h"
+#include "search/probes/WinningCapture.h"
 
 namespace {
 
@@ -23,6 +34,18 @@ bool PawnCaptureFieldHoldsWhite(const TChessboard& b, int f, int r)
 }
 
 bool PawnFrontOccupied(const TChessboard& b, int f, int r) { return r > 0 && b.Fields[MakeSquare(f, r - 1)] != EMPTY; }
+
+// White mates at once: in one with one ply left, in two with two or three, in two with more (on a copy
+// set to three plies).
+bool WhiteMatesSoon(TChessboard& b)
+{
+    if (b.PliesLeft < 1) return false;
+    if (b.PliesLeft == 1) return b.HasWhiteMateInOne();
+    if (b.PliesLeft <= 3) return CoreHook::HasWhiteMateInTwo(b);
+    TChessboard copy = b;
+    copy.PliesLeft = 3;
+    return CoreHook::HasWhiteMateInTwo(copy);
+}
 
 } // namespace
 
@@ -110,5 +133,81 @@ bool IsFieldSafeForBlackFigure(const TChessboard& b, int x, int y, const TFieldL
             return false;
         }
     }
+    return true;
+}
+
+namespace {
+
+// The bishop from `s` tried on `field`: whether the field is one it can still go to.
+bool IsUsableLandingField(TChessboard& b, int s, int field, TFieldList<23>& a)
+{
+    const int f = SquareFile(field), r = SquareRank(field);
+    // The bishop tried on the field, on a copy of the board.
+    TChessboard t = b;
+    AttackScan::LiftFigure(t, s);
+    if (IsWhiteFigure(t.Fields[field])) AttackScan::LiftFigure(t, field);
+    t.PutFigure(field, BBISHOP);
+    if (KingDistance(t.WhiteKingSquare(), field) <= 1) StepWhiteKingAwayFromField(t, f, r);
+    if ((t.Heur & SH_DONTLETFIGUREUNBLOCK) && std::find(t.DontLetFigureUnblock, t.DontLetFigureUnblock + 8, (u8)s) != t.DontLetFigureUnblock + 8) {
+        t.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
+        t.HeurParams = ComputeHeurParams(t);
+    }
+    if (!IsFieldAttackedByWhite(t, t.BlackKingFile, t.BlackKingRank)) {
+        u8 list[17];
+        const u8 n = ListBlackFiguresAttackingFieldMarkPinned(t, t.WhiteKingFile, t.WhiteKingRank, list);
+        if (n > 0 && !StepWhiteKingToSafeField(t)) t.WhiteKingChecker = (i8)(n == 1 ? (list[0] & 63) : 64);
+        if (WhiteMatesSoon(t)) return false;
+    }
+    // A winning White capture that the bishop guards against from its own field but not from this one.
+    TChessboard w = t;
+    const bool pass = !w.IsWhiteToMove() && w.BlackKingChecker < 0 && w.MakeBlackPassMoveInPlace();
+    TMove capture{};
+    if ((w.IsWhiteToMove() || pass) && FindWinningWhiteCapture(w, &capture) && capture.To != field && CanFigureReachField(b, capture.To, s) &&
+        !CanFigureReachField(t, capture.To, field)) {
+        a.AddUnique(capture.From);
+        return false;
+    }
+    // A white rook or queen below the pawn under the field could take the bishop's place there with a mate.
+    if (r > 1 && b.Fields[MakeSquare(f, r - 1)] == WPAWN) {
+        int y = r - 2;
+        while (y >= 0 && b.Fields[MakeSquare(f, y)] == EMPTY) --y;
+        const int heavyField = y >= 0 ? MakeSquare(f, y) : -1;
+        const u8 heavy = heavyField >= 0 ? b.Fields[heavyField] : (u8)EMPTY;
+        if (heavy == WROOK || heavy == WQUEEN) {
+            TChessboard u = b;
+            AttackScan::LiftFigure(u, heavyField);
+            if (IsWhiteFigure(u.Fields[field])) AttackScan::LiftFigure(u, field);
+            u.PutFigure(field, (TFigureCode)heavy);
+            AttackScan::LiftFigure(u, s);
+            AttackScan::LiftFigure(u, MakeSquare(f, r - 1));
+            if (!u.IsFieldAttackedByBlackExceptKing(u.WhiteKingFile, u.WhiteKingRank) && !IsFieldAttackedByWhite(u, u.BlackKingFile, u.BlackKingRank) &&
+                DoAllBlackRepliesAllowMate(u))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsBlackBishopHeldOnBoard(TChessboard& b, int s, TFieldList<23>& x, TFieldList<23>& a, TFieldList<23>& c, const TFieldList<23>& d,
+                              const TFieldList<64>& held)
+{
+    if (WhiteMatesSoon(b)) return false;
+    x.AddUnique((u8)s);
+    const int sf = SquareFile(s), sr = SquareRank(s);
+    for (const int df : {-1, 1})
+        for (const int dr : {-1, 1})
+            for (int f = sf + df, r = sr + dr; IsOnBoard(f, r); f += df, r += dr) {
+                const int field = MakeSquare(f, r);
+                const u8 code = b.Fields[field];
+                if (IsBlackFigure(code)) break;
+                if (d.Contains((u8)field)) continue;
+                if (IsFieldSafeForBlackFigure(b, f, r, a, c, held) && IsUsableLandingField(b, s, field, a)) {
+                    x.AddUnique((u8)field);
+                    if (x.Count > 2) return false;
+                }
+                if (IsWhiteFigure(code)) break;
+            }
     return true;
 }

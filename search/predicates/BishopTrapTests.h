@@ -18,3 +18,10 @@ bool CanWhiteFigureCloseLine(const TChessboard& board, int wf, int wr, int tf, i
 // The white line figure on (wf, wr), taking on (ff, fr), would give check to the black king along the same
 // line (a bishop or queen along a diagonal, a rook along a file or rank).
 bool WouldCaptureOnFieldCheckBlackKing(const TChessboard& board, int ff, int fr, int wf, int wr);
+// The black bishop on `bishop` is held: tried on every field along its diagonals (the walk passes over the
+// fields on `passed`, D), at most one field besides its own is left for it. `fields` (X) receives its own
+// field and the fields it can go to; `reached` (A) may gain the field of a white capturer the bishop now
+// guards against, `attackers` (C) the white attackers the field-safety test notes; `held` is B. False at
+// once when White mates. The board is restored.
+bool IsBlackBishopHeldOnBoard(TChessboard& board, int bishop, TFieldList<23>& fields, TFieldList<23>& reached, TFieldList<23>& attackers,
+                              const TFieldList<23>& passed, const TFieldList<64>& held);

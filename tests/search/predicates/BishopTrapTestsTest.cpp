@@ -3,6 +3,8 @@
 #include "search/predicates/BishopTrapTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
+#include <cstring>
+
 namespace {
 
 TEST(BishopTrapTests, CaptureOnFieldChecksAlongTheLine)
@@ -77,6 +79,27 @@ TEST(BishopTrapTests, FieldSafeForBlackFigure)
         if (c.NotedAttacker) {
             EXPECT_EQ(attackers.Fields[0], Sq(c.NotedAttacker)) << c.What;
         }
+    }
+}
+
+TEST(BishopTrapTests, BishopHeldOnBoard)
+{
+    const struct { const char* Fen; const char* Bishop; bool Expected; int Fields; const char* What; } kCases[] = {
+        {"b1k5/1p6/8/8/8/8/8/N3K3 w - -", "a8", true, 1, "its only diagonal neighbour holds a black pawn"},
+        {"k7/8/1K6/8/8/8/4b2Q/8 w - -", "e2", false, 0, "White mates at once: no field is tried"},
+        {"7k/8/8/3b4/8/8/8/K7 w - -", "d5", false, 3, "a second free landing field sets it free"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        TFieldList<23> x, a, attackers, passed;
+        TFieldList<64> held;
+        const TChessboard before = *b;
+        EXPECT_EQ(IsBlackBishopHeldOnBoard(*b, Sq(c.Bishop), x, a, attackers, passed, held), c.Expected) << c.What;
+        EXPECT_EQ(x.Count, c.Fields) << c.What;
+        if (x.Count > 0) {
+            EXPECT_EQ(x.Fields[0], Sq(c.Bishop)) << c.What;
+        }
+        EXPECT_EQ(std::memcmp(before.Fields, b->Fields, 64), 0) << c.What << ": the board was changed";
     }
 }
 
