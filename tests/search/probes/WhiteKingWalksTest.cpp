@@ -1,6 +1,9 @@
 // The ordering of the white king's candidate steps and the safe junction square away from the black king.
 #include "search/probes/WhiteKingWalks.h"
 
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+
 #include <algorithm>
 
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -80,6 +83,26 @@ TEST(WhiteKingWalks, DepthFirstWalks)
             EXPECT_EQ(w.Walk[6], Sq("e7"));
             EXPECT_EQ(w.Walk[7], Sq("e8"));
         }
+    }
+}
+
+// A stop aimed at this thread (or at all threads) ends the walk without a walk; a stop of another thread
+// does not.
+TEST(WhiteKingWalks, DepthFirstWalkStops)
+{
+    const struct { u16 Target; bool Found; const char* What; } kCases[] = {
+        {SS_ALL_THREADS, false, "a stop of all threads"},
+        {1234, true, "a stop of another thread"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b("k7/8/8/8/8/8/8/4K3 w - -");
+        TProblemContext problem;
+        b->Problem = &problem;
+        b->PlyStack->SearchState.Data.ContextNumber = 7;
+        problem.SolveState.Raise(SS_STOP, c.Target);
+        TWalkBuffers w(Sq("e1"));
+        EXPECT_EQ(FindWhiteKingPathDepthFirst(*b, 1, w.Walk, (u8)Sq("e1"), (u8)Sq("e8"), w.Cache, w.States), c.Found) << c.What;
+        b->Problem = nullptr;
     }
 }
 
