@@ -237,6 +237,12 @@ void TProblemContext::ApplySolverSettings()
     ApplyFileSchedulerLevels();
 }
 
+void TProblemContext::SetSafeModeForSolve()
+{
+    const bool requested = SafeModeRequested.exchange(0) != 0;
+    SafeMode = (!EngineSettings.QuickMode || (OptionFlags & PO_SAFEMODE) || requested) ? 1 : 0;
+}
+
 void TProblemContext::ApplyFileSchedulerLevels()
 {
     if (FileSchedulerLevels < 0) return;

@@ -211,6 +211,9 @@ public:
     u8 StartMaterial[10] = {};
     // Solver settings: taken from the options when the object is built and before each solve.
     u8 SafeMode = 1;
+    // Set during a quick-mode solve when a position turns up that the special heuristics cannot be trusted
+    // with; the solve goes on in the mode it started in, and the next solve starts in safe mode.
+    std::atomic<u8> SafeModeRequested{0};
     u8 SchedulerLevels = 0;
     u8 CustomScheduler = 0;
     u8 DefenceAnalysisActive = 0;
@@ -295,6 +298,9 @@ public:
 
     // Solver settings from the options, then the header's scheduler levels over them.
     void ApplySolverSettings();
+    // The mode of a solve, taken at its start: safe unless quick mode is on, the problem's own SAFEMODE
+    // option is not set and no earlier solve asked for safe mode (that request is used up here).
+    void SetSafeModeForSolve();
     // A FileSchedulerLevels of 0 or more replaces SchedulerLevels; 0 also turns CustomScheduler off.
     void ApplyFileSchedulerLevels();
 

@@ -62,7 +62,7 @@ TSolveResult RunPositionSolve(TProblemContext& problem, TChessboard& board, TRun
     if (!IsLaterPositionWithWhiteToMove(problem, &board)) throw std::string("No White move is left to search in this position");
     const auto start = std::chrono::steady_clock::now();
     PrepareTemporaryRegisterForRun(problem);
-    problem.SafeMode = (!EngineSettings.QuickMode || (problem.OptionFlags & PO_SAFEMODE)) ? 1 : 0;
+    problem.SetSafeModeForSolve();
     const u16 plies = board.PliesLeft;
     TPositionRunGuard guard(problem, board);
     TKeyMoveList keys;

@@ -88,7 +88,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         outcome.bNotSearched = true;
         return TSolveResult{};
     }
-    problem.SafeMode = (!EngineSettings.QuickMode || (problem.OptionFlags & PO_SAFEMODE)) ? 1 : 0;
+    problem.SetSafeModeForSolve();
     // A count the file gives is the problem's own; the engine may not propose another.
     const bool bFileThreads = problem.FileThreads != 255;
     UseThreads(problem, bFileThreads ? (problem.FileThreads == 0 ? 1 : problem.FileThreads) : problem.Threads);

@@ -1,6 +1,7 @@
 // The safety of the key white figure and the reach of White's heavy figures, on the positions that show
 // each rule.
 #include "search/predicates/KeyWhiteFigureChoice.h"
+#include "core/SpecialHeuristicNames.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -28,6 +29,65 @@ TEST(KeyWhiteFigureChoice, KeyFigureSafety)
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen);
         EXPECT_EQ(IsKeyWhiteFigureSafe(*b, Sq(c.Key), Sq(c.Blocked)), c.Expected) << c.What;
+    }
+}
+
+// The first white rook or bishop that holds one black figure on its line to the black king (at most one
+// white knight between) and stands safe is chosen; the heuristic and its three fields are set then only.
+TEST(KeyWhiteFigureChoice, ChoosesTheFigureHoldingABlackFigure)
+{
+    const struct { const char* Fen; const char* Key; const char* Blocked; bool Rook; const char* What; } kCases[] = {
+        {"k7/n7/8/8/8/8/4K3/R7 w - -", "a1", "a7", true, "a rook on the king's file holding a knight"},
+        {"k7/b7/8/8/8/8/4K3/R7 w - -", "a1", "a7", true, "a rook holding a bishop"},
+        {"k7/n7/N7/8/8/8/4K3/R7 w - -", "a1", "a7", true, "one white knight between is allowed"},
+        {"k7/1r6/8/8/8/8/6B1/4K3 w - -", "g2", "b7", false, "a bishop holding a rook on the king's diagonal"},
+        {"k7/n7/N7/N7/8/8/4K3/R7 w - -", nullptr, nullptr, false, "two white knights between: rejected"},
+        {"k7/r7/8/8/8/8/4K3/R7 w - -", nullptr, nullptr, false, "a rook cannot hold a black rook"},
+        {"kR6/8/8/8/8/8/4K3/8 b - -", nullptr, nullptr, false, "a rook next to the black king"},
+        {"k7/n7/8/8/8/7Q/4K3/R7 w - -", nullptr, nullptr, false, "White has a queen and no black pawn is near a low king"},
+        {"k7/n7/8/7r/8/8/4K3/R7 w - -", nullptr, nullptr, false, "a rook while Black has a free rook"},
+        {"k7/1n6/8/7r/8/8/6B1/4K3 w - -", nullptr, nullptr, false, "a bishop holding a knight while Black has a free rook"},
+        {"k7/n7/8/8/8/8/4K3/R6r w - -", nullptr, nullptr, false, "the rook is not safe: Black takes it without a mate"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        TSearchStateData& d = b->PlyStack->SearchState.Data;
+        d.KeyWhiteFigureField = d.KeyBlockedFigureField = 99;
+        d.KeyWhiteFigureIsRook = 7;
+        const u32 heur = b->Heur;
+        const bool chosen = ChooseKeyWhiteFigure(*b);
+        EXPECT_EQ(chosen, c.Key != nullptr) << c.What;
+        if (c.Key) {
+            EXPECT_EQ(b->Heur, heur | SH_KEYWHITEFIGURE) << c.What;
+            EXPECT_EQ(d.KeyWhiteFigureField, Sq(c.Key)) << c.What;
+            EXPECT_EQ(d.KeyBlockedFigureField, Sq(c.Blocked)) << c.What;
+            EXPECT_EQ(d.KeyWhiteFigureIsRook, c.Rook ? 1 : 0) << c.What;
+        } else {
+            EXPECT_EQ(b->Heur, heur) << c.What;
+            EXPECT_EQ(d.KeyWhiteFigureField, 99) << c.What;
+            EXPECT_EQ(d.KeyBlockedFigureField, 99) << c.What;
+            EXPECT_EQ(d.KeyWhiteFigureIsRook, 7) << c.What;
+        }
+    }
+}
+
+// Without a forced exchange line the count is 255, and Heur and HeurParams are as before in every case.
+TEST(KeyWhiteFigureChoice, ExchangeLineLeavesHeuristicsAsTheyWere)
+{
+    const struct { const char* Fen; int Plies; const char* What; } kCases[] = {
+        {"k7/n7/8/8/8/8/4K3/R7 w - -", 1, "one ply left"},
+        {"k7/p7/8/8/8/8/4K3/R7 w - -", 9, "Black has no officer"},
+        {"k7/n7/8/8/8/P7/4K3/8 w - -", 9, "White has no officer"},
+        {"k7/8/8/3r4/8/8/4K3/3R4 w - -", 9, "one attacker of Black's only officer"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen, c.Plies);
+        b->Heur = SH_KEYWHITEFIGURE;
+        b->HeurParams = 0x1234;
+        EXPECT_EQ(FindForcedExchangeLine(*b), nullptr) << c.What;
+        EXPECT_EQ(CountBlackKingFreeFieldsAfterExchangeLine(*b), 255) << c.What;
+        EXPECT_EQ(b->Heur, (u32)SH_KEYWHITEFIGURE) << c.What;
+        EXPECT_EQ(b->HeurParams, 0x1234u) << c.What;
     }
 }
 

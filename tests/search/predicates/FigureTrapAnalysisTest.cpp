@@ -1,0 +1,49 @@
+// The figure-trap analysis record: the early return on a free black king, the first mode that fails on a
+// black figure that is not held, and the collecting mode that lists such figures but never the kept one.
+#include "search/predicates/FigureTrapAnalysis.h"
+
+#include "core/PlyStack.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+
+#include <cstring>
+
+namespace {
+
+TEST(FigureTrapAnalysis, Record)
+{
+    const struct {
+        const char* Fen;
+        const char* Kept;  // the kept root record's trap field: collecting mode; nullptr: the first mode
+        int FreeCount;     // -1: the free list in the ply stack is not written
+        const char* What;
+    } kCases[] = {
+        {"7k/8/8/8/8/8/8/K7 w - -", nullptr, -1, "the black king has a flight field: nothing is done"},
+        {"k7/n1K5/8/8/8/8/8/8 w - -", nullptr, -1, "a knight with a free jump fails the first mode"},
+        {"k7/n1K5/8/8/8/8/8/8 w - -", "h1", 1, "collecting mode lists the free knight"},
+        {"k7/n1K5/8/8/8/8/8/8 w - -", "a7", 0, "the figure of the kept record is never listed"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        TSearchStateData& d = b->PlyStack->SearchState.Data;
+        d.SeaSnakeFreeFigureCount = 77;
+        d.SeaSnakeRecord = EmptySeaSnakeRecord();
+        if (c.Kept) d.SeaSnakeRecord.PendulumField2 = (u8)Sq(c.Kept);
+        TSeaSnakeRecord record;
+        TFigureTrapLists lists;
+        const TChessboard before = *b;
+        FillFigureTrapAnalysisRecord(*b, record, 9, lists);
+        EXPECT_EQ(record.PendulumField2, c.Kept ? Sq(c.Kept) : NoSquare) << c.What;
+        EXPECT_EQ(lists.B.Count, 0) << c.What;
+        if (c.FreeCount < 0) {
+            EXPECT_EQ(d.SeaSnakeFreeFigureCount, 77) << c.What;
+        } else {
+            ASSERT_EQ(d.SeaSnakeFreeFigureCount, c.FreeCount) << c.What;
+            if (c.FreeCount) {
+                EXPECT_EQ(d.SeaSnakeFreeFigureFields[0], Sq("a7")) << c.What;
+            }
+        }
+        EXPECT_EQ(std::memcmp(before.Fields, b->Fields, 64), 0) << c.What;
+    }
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+// The safe-mode decision: the position types it sends to safe mode, and that a decision taken during a
+// solve leaves that solve's mode alone and applies from the next solve.
+#include "search/predicates/SafeModeDecision.h"
+
+#include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+struct TQuickProblem : TSearchProblem {
+    TQuickProblem(const char* fen, int moves, u32 heur)
+    {
+        std::string error;
+        EXPECT_TRUE(SetUp(fen, moves, error)) << fen << ": " << error;
+        Problem.SafeMode = 0;
+        Root().Heur = heur;
+    }
+};
+
+TEST(SafeModeDecision, PositionTypes)
+{
+    const struct { const char* Fen; int Moves; u32 Heur; u8 PawnOnly; bool Expected; const char* What; } kCases[] = {
+        {"7k/8/1p6/8/8/8/8/R3K3 w - -", 7, SH_SWEEPINGWHITEROOK, 0, true, "the sweeping rook heuristic"},
+        {"7k/8/1p6/8/8/8/8/R3K3 w - -", 6, SH_SWEEPINGWHITEROOK, 0, false, "fewer than 13 plies left"},
+        {"7k/8/8/8/8/8/1n6/R3K3 w - -", 7, 0, 0, true, "Black has one officer and no pawn"},
+        {"7k/8/8/8/8/1n6/P7/4K3 w - -", 7, SH_SWEEPINGWHITEROOK, 0, false, "White has one pawn and no officer"},
+        {"7k/8/1p6/1p6/1p6/8/8/R3K3 w - -", 7, 0, 1, false, "pawn test: a free pawn with two black pawns behind it"},
+        {"7k/8/1p6/1P6/1p6/8/8/R3K3 w - -", 7, 0, 1, true, "pawn test: a white pawn between the first two"},
+        {"7k/8/1p6/1p6/1p6/8/8/R3K3 w - -", 7, SH_SEASNAKE, 0, false, "the sea-snake heuristic runs the pawn test"},
+        {"7k/8/8/8/8/1p6/8/R3K3 w - -", 7, SH_SEASNAKE, 0, true, "pawn test: a lone free pawn"},
+        {"7k/8/5K2/8/8/8/8/1Q6 w - -", 7, 0, 0, true, "a flight field and a mate in two whose defences give no check"},
+    };
+    for (const auto& c : kCases) {
+        TQuickProblem p(c.Fen, c.Moves, c.Heur);
+        EXPECT_EQ(DecideSafeMode(p.Root(), c.PawnOnly, nullptr), c.Expected) << c.What;
+        EXPECT_EQ(p.Problem.SafeModeRequested.load(), c.Expected ? 1 : 0) << c.What;
+        EXPECT_EQ(p.Problem.SafeMode, 0) << c.What;
+    }
+}
+
+TEST(SafeModeDecision, NothingToDecideInSafeModeOrWithFreeSeaSnakeFigures)
+{
+    TQuickProblem safe("7k/8/8/8/8/8/1n6/R3K3 w - -", 7, 0);
+    safe.Problem.SafeMode = 1;
+    EXPECT_FALSE(DecideSafeMode(safe.Root(), 0, nullptr));
+    EXPECT_EQ(safe.Problem.SafeModeRequested.load(), 0);
+
+    TQuickProblem snake("7k/8/8/8/8/1p6/8/R3K3 w - -", 7, SH_SEASNAKE);
+    snake.State().SeaSnakeFreeFigureCount = 1;
+    EXPECT_FALSE(DecideSafeMode(snake.Root(), 0, nullptr));
+    EXPECT_EQ(snake.Problem.SafeModeRequested.load(), 0);
+}
+
+// The decision during a quick-mode solve does not switch that solve (its nodes read the problem's SafeMode
+// all along); the next solve starts in safe mode, and the one after that in the mode the options give.
+TEST(SafeModeDecision, AppliesFromTheNextSolve)
+{
+    const bool quick = EngineSettings.QuickMode.load();
+    EngineSettings.QuickMode = true;
+    TQuickProblem p("7k/8/8/8/8/8/1n6/R3K3 w - -", 7, 0);
+    p.Problem.OptionFlags &= ~PO_SAFEMODE;
+    p.Problem.SetSafeModeForSolve();
+    ASSERT_EQ(p.Problem.SafeMode, 0);
+    const u32 heur = p.Root().Heur, params = p.Root().HeurParams;
+    ASSERT_TRUE(DecideSafeMode(p.Root(), 0, nullptr));
+    EXPECT_EQ(p.Problem.SafeMode, 0) << "the solve under way changed its mode";
+    EXPECT_EQ(p.Root().Heur, heur);
+    EXPECT_EQ(p.Root().HeurParams, params);
+    EXPECT_FALSE(DecideSafeMode(p.Root(), 0, nullptr)) << "asked once, nothing more to switch";
+    p.Problem.SetSafeModeForSolve();
+    EXPECT_EQ(p.Problem.SafeMode, 1);
+    p.Problem.SetSafeModeForSolve();
+    EXPECT_EQ(p.Problem.SafeMode, 0);
+    EngineSettings.QuickMode = quick;
+}
+
+} // namespace
