@@ -9,7 +9,7 @@
 #include <set>
 
 #include "search/heuristictests/QuickMateTests.h"
-#include "tests/search/heuristictests/SeededMatePositions.h"
+#include "tests/search/SeededMatePositions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"
-#include "tests/search/heuristictests/SeededMatePositions.h"
+#include "tests/search/SeededMatePositions.h"
 
 namespace {
 

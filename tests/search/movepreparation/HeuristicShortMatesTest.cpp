@@ -13,63 +13,11 @@
 #include "search/movepreparation/HeuristicShortMates.h"
 #include "search/nodes/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/search/SeededMatePositions.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"
 
 namespace {
-
-constexpr int kProblemMoves = 6;  // 11 plies at the root: long enough for the register
-
-void EnableRegister(TSearchProblem& p)
-{
-    SetTemporaryRegisterBucketCount(p.Problem, 1u << 14);
-    p.Problem.TemporaryRegister->SetMemoryBudget(32ull << 20);
-}
-
-TChessboard& ShortCopy(TSearchProblem& p, u16 plies)
-{
-    TChessboard& copy = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
-    copy = p.Root();
-    copy.PliesLeft = plies;
-    return copy;
-}
-
-std::vector<std::string> SeededPositions(unsigned seed, int count)
-{
-    static const char* const kWhite[] = {"QR", "QB", "RRN", "QN", "RBN", "QRB", "RR", "QBP"};
-    static const char* const kBlack[] = {"p", "pp", "n", "bp", "r", "", "ppn", "q"};
-    std::mt19937 random(seed);
-    std::vector<std::string> fens;
-    TSearchProblem probe;
-    while ((int)fens.size() < count) {
-        char squares[64] = {};
-        auto place = [&](char letter) {
-            for (;;) {
-                const int sq = (int)(random() % 64);
-                if (squares[sq] || ((letter == 'p' || letter == 'P') && (sq < 8 || sq >= 56))) continue;
-                squares[sq] = letter;
-                return;
-            }
-        };
-        place('K');
-        place('k');
-        for (const char* c = kWhite[random() % 8]; *c; ++c) place(*c);
-        for (const char* c = kBlack[random() % 8]; *c; ++c) place(*c);
-        const std::string fen = PlacementText(squares) + " w - - 0 1";
-        std::string error;
-        if (probe.SetUp(fen, kProblemMoves, error)) fens.push_back(fen);
-    }
-    return fens;
-}
-
-bool ExactSearchMates(const std::string& fen, u16 plies)
-{
-    TSearchProblem p;
-    bool usable = false;
-    const bool mates = FreshSearchMates(p, fen, plies, usable);
-    EXPECT_TRUE(usable) << fen;
-    return mates;
-}
 
 TEST(HeuristicShortMates, ExactWithoutHeuristicsOrInTheLastPass)
 {
