@@ -16,11 +16,11 @@
 #include "search/movepreparation/HangingFigures.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
 #include "search/movepreparation/PawnEndingTests.h"
-#include "search/movepreparation/PawnMobility.h"
+#include "search/movepreparation/PawnMobilityTests.h"
 #include "search/movepreparation/QueenReturnSquares.h"
 #include "search/movepreparation/RookPawnEndingProbe.h"
 #include "search/movepreparation/WhiteKingWalkSteps.h"
-#include "search/predicates/WinningPromotion.h"
+#include "search/predicates/PromotionBreakthrough.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/BlockedBlackFigures.h"
@@ -258,7 +258,7 @@ void MarkWinningPromotionFlag(TChessboard& b)
             return;
     }
     if (!BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank)) return;
-    if (!HasWhiteWinningPromotion(b, true, false)) b.NodeFlags |= NodeFlagNoWinningPromotion;
+    if (!HasWhiteWinningPromotion(b, false)) b.NodeFlags |= NodeFlagNoWinningPromotion;
 }
 
 void AnalyseWhiteNode(TChessboard& b, TNodeAnalysis& out)

@@ -9,7 +9,7 @@
 #include "core/PlyStack.h"
 #include "search/heuristictests/PositionTestPredicates.h"
 #include "search/movepreparation/AttackerFinders.h"
-#include "search/movepreparation/PawnMobility.h"
+#include "search/movepreparation/PawnMobilityTests.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/KingZoneGeometry.h"

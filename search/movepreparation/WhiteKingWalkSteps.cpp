@@ -5,7 +5,7 @@
 
 #include "core/PlyStack.h"
 #include "search/heuristictests/PromotionFieldGuards.h"
-#include "search/movepreparation/KingMoveListFilters.h"
+#include "search/movepreparation/KingRegion.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/probes/KingPathSearch.h"
 #include "search/probes/KingWalkMaps.h"

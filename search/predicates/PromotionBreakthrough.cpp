@@ -264,7 +264,7 @@ bool CanBlackControlFieldAheadOfPawn(TChessboard& board, u8 field)
     return false;
 }
 
-bool HasWhiteWinningPromotion(TChessboard& board)
+bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule)
 {
     if (board.WhitePawns == 0) return false;
     int first = -1;
@@ -355,7 +355,7 @@ bool HasWhiteWinningPromotion(TChessboard& board)
         }
         if (inCheck && HasRunningWhitePawnOnSeventhRank(board)) return true;
     }
-    if (BlackOfficers(board) != 0) return false;
+    if (!withRunnerRule || BlackOfficers(board) != 0) return false;
     for (int s = first; s < 64; ++s) {
         if (board.Fields[s] != WPAWN) continue;
         const int f = SquareFile(s), r = SquareRank(s);

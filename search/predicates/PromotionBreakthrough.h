@@ -12,8 +12,9 @@ u8 TestWhitePromotionBreakthrough(TChessboard& board, u8 depth);
 // through; NoBreakthrough otherwise.
 u8 TestPromotionAfterWhiteKingCapture(TChessboard& board, u8 field);
 // A white pawn promotes and wins: Black to move cannot stop a safe promotion, or White to move promotes
-// safely now or after a sixth-rank pawn's step, or a pawn outside the black king's square runs free.
-bool HasWhiteWinningPromotion(TChessboard& board);
+// safely now or after a sixth-rank pawn's step, or (with `withRunnerRule`) a pawn outside the black king's
+// square runs free.
+bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule = true);
 // White to move: every White capture on `field` that Black answers there still leaves a seventh-rank
 // pawn promoting.
 bool CanWhiteForcePromotionAfterMove(TChessboard& board, u8 field);

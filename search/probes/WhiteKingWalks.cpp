@@ -6,7 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/movepreparation/KingMoveListFilters.h"
+#include "search/movepreparation/KingRegion.h"
 #include "search/movepreparation/KingWalkSteps.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/probes/FiguresBearingOnField.h"
