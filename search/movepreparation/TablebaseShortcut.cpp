@@ -144,8 +144,9 @@ u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebase
 {
     out.Used = false;
     out.Mates = 0;
-    std::memset(out.SavedKeys, 255, sizeof out.SavedKeys);
+    // Most nodes end at the gate: the saved keys are read only once an answer keyed the list.
     if (count == 0 || !PassesTablebaseGate(board)) return count;
+    std::memset(out.SavedKeys, 255, sizeof out.SavedKeys);
     const bool kingsOnly = CountTablebaseMen(board) == 2;
     bool lookUpLoaded = true;
     if (EngineSettings.MaxMemRatioForPrecalculatedData.load() != 0) {
