@@ -159,18 +159,22 @@ TEST_F(TablebaseLookup, BackgroundLookupCallsBackOnce)
 
 TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
 {
-    // The answer takes 8 s, longer than the limit of 7 s, and the slot stays held far longer than the engine
-    // waits for it (1.5 s of wall time), also on a loaded machine where the request is slow to go out.
-    TTablebaseTestServer::SetMode("slow");
-    EngineSettings.Tablebase.Limits.TotalTimeoutMs = 7000;
+    // The server holds the answer back until the test lets it go, so the slot stays held for longer than the
+    // engine waits for it (1.5 s of wall time) however slow the machine is; the answer then fails.
+    TTablebaseTestServer::SetMode("hold");
+    EngineSettings.Tablebase.Limits.TotalTimeoutMs = 600000;
     TCallbackLog log;
     const TChessboard board = ProblemBoard(kSevenMen);
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
-    // The slot is held for longer than the engine waits, once the request is on its way (on a loaded
-    // machine the background thread may take a while to send it).
+    // The request is on its way (on a loaded machine the background thread may take a while to send it).
     while (TTablebaseTestServer::GetRequestCount() == 0) SleepMilliseconds(10);
     ASSERT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     EXPECT_EQ(LiChessLookupSync(board), kLookupNoSlot);
+    {
+        std::lock_guard guard(log.Lock);
+        EXPECT_TRUE(log.Calls.empty());
+    }
+    TTablebaseTestServer::Release();
     log.WaitFor(1);
     EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
@@ -210,7 +214,10 @@ TEST_F(TablebaseLookup, FailedThreadStartIsReported)
     EXPECT_EQ(StartLiChessLookupAsync(ProblemBoard(kSevenMen), log.Callback()), kLookupThreadFailed);
     SetTablebaseThreadStarter(previous);
     EXPECT_EQ(TablebaseRequestsInFlight.load(), 0);
-    EXPECT_TRUE(log.Calls.empty());
+    {
+        std::lock_guard guard(log.Lock);
+        EXPECT_TRUE(log.Calls.empty());
+    }
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0);
     // The slot is free again: the next look-up runs.
     EXPECT_EQ(LiChessLookupSync(ProblemBoard(kSevenMen)), 0);

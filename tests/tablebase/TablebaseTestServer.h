@@ -20,8 +20,10 @@ public:
     }
     static THttpTarget GetTarget() { return THttpTarget{"http", "127.0.0.1", GetPort()}; }
 
-    // "normal", "slow", "stall", "truncated", "huge", "status500", "garbage", "badnumber", "manymoves", "deep".
+    // "normal", "slow", "hold" (until Release), "stall", "truncated", "huge", "status500", "garbage", "badnumber", "manymoves", "deep".
     static void SetMode(const std::string& mode) { Control("/control?mode=" + mode + "&reset=1"); }
+    // Lets the answers held back in mode "hold" go (they fail with status 500).
+    static void Release() { Control("/control?release=1"); }
     static int GetRequestCount() { return std::stoi(Control("/count")); }
     static std::string GetLastFen() { return Control("/last"); }
 

@@ -6,7 +6,8 @@
 
 GET /standard?fen=KEY answers in the service's JSON: the positions of ANSWERS as written there, any other position
 a draw without moves. GET /control?mode=NAME makes every later answer misbehave (see MODES); mode=normal ends
-that. GET /count gives the number of /standard requests since the last GET /control?reset=1, GET /last the last
+that. Mode "hold" keeps every answer back until GET /control?release=1 (at most HOLD_SECONDS) and then fails it
+with status 500. GET /count gives the number of /standard requests since the last GET /control?reset=1, GET /last the last
 fen asked. The server ends by itself after IDLE_SECONDS without a request, and after LIFETIME_SECONDS in any case.
 """
 import json
@@ -20,6 +21,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 IDLE_SECONDS = 300
 LIFETIME_SECONDS = 3600
+HOLD_SECONDS = 120
 
 
 def move(uci, category, dtm, dtz):
@@ -61,6 +63,7 @@ DEFAULT_ANSWER = {"category": "draw", "dtz": 0, "dtm": None, "moves": []}
 
 state = {"mode": "normal", "count": 0, "last": "", "touched": time.time()}
 state_lock = threading.Lock()
+released = threading.Event()
 
 
 def answer_for(fen):
@@ -96,6 +99,9 @@ class Handler(BaseHTTPRequestHandler):
             with state_lock:
                 if "mode" in query:
                     state["mode"] = query["mode"][0]
+                    released.clear()
+                if "release" in query:
+                    released.set()
                 if "reset" in query:
                     state["count"] = 0
                     state["last"] = ""
@@ -120,6 +126,9 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "slow":
             time.sleep(8)
             return self.send_body(200, body)
+        if mode == "hold":
+            released.wait(HOLD_SECONDS)
+            return self.send_body(500, body)
         if mode == "stall":
             self.send_response(200)
             self.send_header("Content-Length", str(len(body)))
