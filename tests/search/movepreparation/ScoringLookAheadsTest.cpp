@@ -342,4 +342,51 @@ TEST(PromotionAnswers, RepliesAndPawnCaptures)
     EXPECT_FALSE(IsPawnCaptureAnsweredByPromotion(*alone, (i8)Sq("d5")));
 }
 
+// White to move mates in one (plies 1) or two (plies 3), by plain play over all legal moves.
+bool PlainMate(TChessboard& b, int plies)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    for (const TMove& w : ListLegalMoves(b)) {
+        if (!MakeMoveAsChess(b, *child, w)) continue;
+        const std::vector<TMove> replies = ListLegalMoves(*child);
+        if (replies.empty()) {
+            if (child->BlackKingChecker >= 0) return true;
+            continue;
+        }
+        if (plies < 3) continue;
+        bool all = true;
+        TChessboard* grandchild = child->PlyStack->ChildSlot(child->PliesLeft);
+        for (const TMove& r : replies) {
+            if (!MakeMoveAsChess(*child, *grandchild, r) || !PlainMate(*grandchild, 1)) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+TEST(SafeChecks, MateInTwoAfterBlackMoveAgainstPlainPlay)
+{
+    TPositionSampler sampler(9151, 16);
+    int mates = 0, asked = 0;
+    for (int i = 0; i < 400; ++i) {
+        TFenBoard board(sampler.NextFen(false, false), 8);
+        TChessboard& b = *board;
+        const std::vector<TMove> moves = ListLegalMoves(b);
+        if (moves.empty()) continue;
+        const TMove m = moves[(size_t)i % moves.size()];
+        TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+        const bool answer = HasWhiteMateInTwoAfterBlackMove(b, m);
+        if (!MakeMoveAsChess(b, *child, m)) continue;
+        const bool plain = PlainMate(*child, 3);
+        ++asked;
+        mates += plain;
+        EXPECT_EQ(answer, plain) << FieldsText(b) << " " << LongAlgebraic(m);
+    }
+    EXPECT_GT(asked, 300);
+    EXPECT_GT(mates, 5);
+}
+
 } // namespace
