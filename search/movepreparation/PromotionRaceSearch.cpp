@@ -1,8 +1,6 @@
 // Promotion race search.
 #include "search/movepreparation/PromotionRaceSearch.h"
 
-#include <memory>
-
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "search/predicates/PromotionGuards.h"
@@ -16,7 +14,7 @@
 
 namespace {
 
-constexpr int CandidateRoom = 1024;
+constexpr int CandidateRoom = 512;
 
 int BlackOfficers(const TChessboard& b) { return b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens; }
 bool IsWhiteOfficer(u8 code) { return code == WBISHOP || code == WROOK || code == WQUEEN || code == WKNIGHT; }
@@ -129,7 +127,8 @@ u8 WhiteNode(TChessboard& board, u16 plies, TMove* record, i16 balance)
         if (balance >= 4 && BlackOfficers(board) == 0) return 1;
         if (MaterialShortcut(board, 4 - balance) == 1) return 1;
     }
-    auto c = std::make_unique<TCandidates>();
+    TCandidates candidates;
+    TCandidates* c = &candidates;
     if (board.WhiteKingChecker >= 0) {
         if (plies == 1 || !HasWhitePawnOnLastRanks(board)) return 0;
         c->Count = board.GenerateWhiteCheckEvasions(c->Moves);
