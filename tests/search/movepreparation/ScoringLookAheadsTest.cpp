@@ -389,4 +389,38 @@ TEST(SafeChecks, MateInTwoAfterBlackMoveAgainstPlainPlay)
     EXPECT_GT(mates, 5);
 }
 
+// Some legal White move checks, and no legal black reply takes the moved figure.
+bool PlainSafeCheck(TChessboard& b)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    for (const TMove& m : ListLegalMoves(b)) {
+        if (!MakeMoveAsChess(b, *child, m) || child->BlackKingChecker < 0) continue;
+        bool taken = false;
+        for (const TMove& r : ListLegalMoves(*child)) taken |= r.To == m.To;
+        if (!taken) return true;
+    }
+    return false;
+}
+
+TEST(SafeChecks, SafeCheckingMoveAgainstPlainPlay)
+{
+    TPositionSampler sampler(4409, 14);
+    int safe = 0, asked = 0;
+    for (int i = 0; i < 300; ++i) {
+        TFenBoard board(sampler.NextFen(true, true), 9);
+        TChessboard& b = *board;
+        std::vector<TMove> moves = ListLegalMoves(b);
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        s.HandedOverCount = (u8)moves.size();
+        s.HandedOverMoves = moves.data();
+        const bool answer = HasWhiteSafeCheckingMove(b);
+        const bool plain = PlainSafeCheck(b);
+        ++asked;
+        safe += plain;
+        EXPECT_EQ(answer, plain) << FieldsText(b);
+    }
+    EXPECT_GT(safe, 30);
+    EXPECT_LT(safe, asked - 30);
+}
+
 } // namespace
