@@ -1,6 +1,7 @@
 // The look-aheads of the static scoring: the pawn chase and the checking-move test against plain play on
 // seeded positions, and tables of hand positions for the chase, the material and promotion look-aheads,
 // the safe checks and the promotion answers.
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -10,6 +11,8 @@
 #include "search/movepreparation/PromotionRaceSearch.h"
 #include "search/movepreparation/SafeCheckLookAheads.h"
 #include "search/movepreparation/WhiteFigureCheckingMove.h"
+#include "search/probes/MaterialGainSearches.h"
+#include "search/probes/ProbeCopies.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {
@@ -421,6 +424,69 @@ TEST(SafeChecks, SafeCheckingMoveAgainstPlainPlay)
     }
     EXPECT_GT(safe, 30);
     EXPECT_LT(safe, asked - 30);
+}
+
+// White wins `target` within `plies` by plain play over all legal moves, with the same count of material and
+// of Black's immediate recovery as the look-ahead.
+bool PlainMaterialWin(TChessboard& b, int plies, int target, int gained)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    auto value = [](u8 code) { return FigureValue(code); };
+    auto officers = [](const TChessboard& c) { return c.BlackKnights + c.BlackBishops + c.BlackRooks + c.BlackQueens; };
+    if (b.IsWhiteToMove()) {
+        for (const TMove& m : ListLegalMoves(b)) {
+            const int total = gained + value(b.Fields[m.To]) + (m.PromotionType() ? value(m.PromotionType()) - 1 : 0);
+            if (!MakeMoveAsChess(b, *child, m)) continue;
+            if (total >= target) {
+                const int net = total - std::max<int>(GetBestBlackPromotionGain(*child), GetValueBlackCanCapture(*child));
+                if (net >= target && (officers(*child) == 0 || net >= 11)) return true;
+            }
+            if (plies > 1 && PlainMaterialWin(*child, plies - 1, target, total)) return true;
+        }
+        return false;
+    }
+    const std::vector<TMove> replies = ListLegalMoves(b);
+    if (replies.empty()) return b.BlackKingChecker >= 0;
+    for (const TMove& m : replies) {
+        const int loss = value(b.Fields[m.To]) + (m.PromotionType() ? value(m.PromotionType()) - 1 : 0);
+        if (!MakeMoveAsChess(b, *child, m) || !PlainMaterialWin(*child, plies - 1, target, gained - loss)) return false;
+    }
+    return true;
+}
+
+TEST(MaterialLookAheads, MaterialWinAgainstPlainPlay)
+{
+    TPositionSampler sampler(6271, 10);
+    int won = 0, plainWon = 0, asked = 0;
+    TMove record[MaxMovesPerPosition];
+    for (int i = 0; i < 80; ++i) {
+        TFenBoard board(sampler.NextFen(true, false), 9);
+        TChessboard& b = *board;
+        for (int target : {1, 3}) {
+            const bool answer = SearchWhiteMaterialWin(b, 3, (i16)target, 0, nullptr) == 1;
+            const bool plain = PlainMaterialWin(b, 3, target, 0);
+            ++asked;
+            won += answer;
+            plainWon += plain;
+            if (answer) {
+                EXPECT_TRUE(plain) << FieldsText(b) << " target " << target;
+            }
+            // Every recorded first move wins on its own.
+            const u8 n = SearchWhiteMaterialWin(b, 3, (i16)target, 0, record);
+            EXPECT_EQ(n > 0, answer);
+            TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+            for (int k = 0; k < n; ++k) {
+                const int gain = FigureValue(b.Fields[record[k].To]) + (record[k].PromotionType() ? FigureValue(record[k].PromotionType()) - 1 : 0);
+                ASSERT_TRUE(MakeMoveAsChess(b, *child, record[k]));
+                const int net = gain - std::max<int>(GetBestBlackPromotionGain(*child), GetValueBlackCanCapture(*child));
+                const bool atOnce = gain >= target && net >= target &&
+                                    (child->BlackKnights + child->BlackBishops + child->BlackRooks + child->BlackQueens == 0 || net >= 11);
+                EXPECT_TRUE(atOnce || PlainMaterialWin(*child, 2, target, gain)) << FieldsText(b) << " " << LongAlgebraic(record[k]);
+            }
+        }
+    }
+    EXPECT_GT(won, 15);
+    EXPECT_GE(won * 10, plainWon * 8);  // refusals of the move makers cost the look-ahead few wins
 }
 
 } // namespace
