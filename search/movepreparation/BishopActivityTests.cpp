@@ -49,6 +49,7 @@ namespace {
 template <bool Central>
 bool HasDiagonalStep(const TChessboard& board, u8 field)
 {
+    if (field > 63) return false;
     const bool white = board.Fields[field] == WBISHOP;
     const int f = SquareFile(field), r = SquareRank(field);
     constexpr int steps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};

@@ -19,6 +19,7 @@ bool IsFreeRunnerBelowOnFile(const TChessboard& board, i8 file, u8 rank)
 
 bool HasFreeRunnerAboveRank(const TChessboard& board, i8 field)
 {
+    if (field < 0 || field > 63) return false;
     for (int sq = (SquareRank(field) + 1) * 8; sq < 64; ++sq)
         if (board.Fields[sq] == WPAWN && IsWhitePawnFreeRunner(board, SquareFile(sq), SquareRank(sq))) return true;
     return false;
@@ -26,7 +27,7 @@ bool HasFreeRunnerAboveRank(const TChessboard& board, i8 field)
 
 bool HasFartherFreeRunnerOnRank(const TChessboard& board, i8 field)
 {
-    if (board.WhitePawns == 1) return false;
+    if (board.WhitePawns == 1 || field < 0 || field > 63) return false;
     const int sf = SquareFile(field), sr = SquareRank(field);
     const int own = KingDistance(board.BlackKingFile, board.BlackKingRank, sf, 7);
     for (int x = 0; x < 8; ++x) {
@@ -93,6 +94,7 @@ bool DidWhiteMoveFreePawnPath(const TChessboard& board)
 u8 RateWhiteKnightAgainstBlackPawns(const TChessboard& board, u8 knight, i8 pawn, const TFieldList<23>& first,
                                     const TFieldList<23>& second)
 {
+    if (knight > 63) return 0;
     const int kf = SquareFile(knight), kr = SquareRank(knight);
     if (board.BlackPawns > 0 && kr < 6)
         for (int df : {-1, 1}) {

@@ -76,6 +76,7 @@ TEST(FreeRunners, BelowAboveAndBeside)
     EXPECT_TRUE(HasFreeRunnerAboveRank(*runner, (i8)Sq("a3")));
     EXPECT_FALSE(HasFreeRunnerAboveRank(*runner, (i8)Sq("h4")));
     EXPECT_FALSE(HasFreeRunnerAboveRank(*runner, (i8)Sq("h8")));
+    EXPECT_FALSE(HasFreeRunnerAboveRank(*runner, -1));  // no field: nothing read before the board
     TFenBoard blocked("8/8/8/4N3/4P3/8/8/k3K3 w - -");
     EXPECT_FALSE(IsFreeRunnerBelowOnFile(*blocked, 4, 7));  // the knight is the first figure met
 
