@@ -2,6 +2,9 @@
 // table (core/ChessCoreHooks.h); search/ChessCoreHookInstall.cpp installs these.
 #pragma once
 #include "core/Chessboard.h"
+// IsBlockadeWithoutWhiteQueen: the blockade tests with the white queen lifted (global-register coverage
+// of big material).
+#include "search/probes/BlockadeTests.h"
 
 // Packs the parameters of the Heur bits of the board; stored in HeurParams after every change of Heur.
 u32 ComputeHeurParams(const TChessboard& board);
@@ -11,5 +14,3 @@ bool DetectSingleQueenMate(TChessboard& board);
 void CollectBlockingUnitSquares(TChessboard& board);
 // False when the key-white-figure heuristic no longer fits the position after a Black move.
 bool CheckKeyWhiteFigureAfterBlackMove(TChessboard& board, TMove* scratch);
-// The blockade tests with the white queen lifted (global-register coverage of big material).
-bool IsBlockadeWithoutWhiteQueen(const TChessboard& board, int variant);

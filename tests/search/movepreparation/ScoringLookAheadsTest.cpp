@@ -1,0 +1,492 @@
+// The look-aheads of the static scoring: the pawn chase and the checking-move test against plain play on
+// seeded positions, and tables of hand positions for the chase, the material and promotion look-aheads,
+// the safe checks and the promotion answers.
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "search/movepreparation/MaterialGainLookAheads.h"
+#include "search/movepreparation/PawnChaseSearch.h"
+#include "search/movepreparation/PromotionAnswers.h"
+#include "search/movepreparation/PromotionRaceSearch.h"
+#include "search/movepreparation/SafeCheckLookAheads.h"
+#include "search/movepreparation/WhiteFigureCheckingMove.h"
+#include "search/probes/MaterialGainSearches.h"
+#include "search/probes/ProbeCopies.h"
+#include "tests/search/PredicateTestSupport.h"
+
+namespace {
+
+std::string PlacementFen(const char* f, bool whiteToMove)
+{
+    std::string s;
+    for (int r = 7; r >= 0; --r) {
+        int gap = 0;
+        for (int x = 0; x < 8; ++x) {
+            const char c = f[8 * r + x];
+            if (!c) {
+                ++gap;
+                continue;
+            }
+            if (gap) s += (char)('0' + gap), gap = 0;
+            s += c;
+        }
+        if (gap) s += (char)('0' + gap);
+        if (r) s += '/';
+    }
+    return s + (whiteToMove ? " w - -" : " b - -");
+}
+
+// The chaser on `chaser`, moving alone, takes the piece followed from `pawn` so that Black cannot take back,
+// against every legal black defence, by plain play over all legal moves. `tainted` is set when a White node
+// in check is met (the chase's final capture test does not look at checks on the white king).
+bool PlainChase(TChessboard& b, int pawn, int chaser, int plies, bool& tainted)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    if (b.IsWhiteToMove()) {
+        if (b.WhiteKingChecker >= 0) tainted = true;
+        for (const TMove& m : ListLegalMoves(b)) {
+            if (m.From != chaser || !MakeMoveAsChess(b, *child, m)) continue;
+            if (m.To == pawn) {
+                bool recapture = false;
+                for (const TMove& r : ListLegalMoves(*child)) recapture |= r.To == pawn;
+                if (!recapture) return true;
+                continue;
+            }
+            if (plies > 1 && PlainChase(*child, pawn, m.To, plies - 1, tainted)) return true;
+        }
+        return false;
+    }
+    for (const TMove& m : ListLegalMoves(b)) {
+        if (m.To == chaser) return false;
+        if (!MakeMoveAsChess(b, *child, m)) continue;
+        if (!PlainChase(*child, m.From == pawn ? m.To : pawn, chaser, plies - 1, tainted)) return false;
+    }
+    return true;
+}
+
+TEST(PawnChase, NeverClaimsAPawnThatPlainPlayKeeps)
+{
+    std::mt19937 random(3517);
+    const char figures[] = "QRBN";
+    int won = 0, agreed = 0, lost = 0;
+    for (int i = 0; i < 600; ++i) {
+        char f[64] = {};
+        const int wk = (int)(random() % 64);
+        int bk;
+        do bk = (int)(random() % 64);
+        while (KingDistance(wk, bk) <= 1);
+        f[wk] = 'K', f[bk] = 'k';
+        int figure;
+        do figure = (int)(random() % 64);
+        while (f[figure]);
+        f[figure] = figures[random() % 4];
+        const int pawns = 1 + (int)(random() % 3);
+        for (int k = 0; k < pawns; ++k) {
+            const int s = 8 + (int)(random() % 48);
+            if (!f[s]) f[s] = 'p';
+        }
+        const bool whiteToMove = random() % 2 == 0;
+        TBenchPosition position;
+        std::string error;
+        if (!position.SetUp(PlacementFen(f, whiteToMove), whiteToMove ? 9 : 8, error)) continue;
+        TChessboard& b = position.Root();
+        if (whiteToMove ? b.BlackKingChecker >= 0 : b.WhiteKingChecker >= 0) continue;
+        const i8 plies = whiteToMove ? 3 : 2;
+        for (int p = 0; p < 64; ++p) {
+            if (b.Fields[p] != BPAWN) continue;
+            for (int chaser : {figure, wk}) {
+                const bool claimed = CanWhiteFigureWinBlackPawn(b, (u8)p, (u8)chaser, plies);
+                bool tainted = false;
+                const bool plain = PlainChase(b, p, chaser, plies, tainted);
+                if (tainted) continue;
+                won += claimed;
+                agreed += claimed == plain;
+                lost += !plain;
+                if (claimed) {
+                    EXPECT_TRUE(plain) << FieldsText(b) << " pawn " << SquareName(p) << " chaser " << SquareName(chaser);
+                }
+            }
+        }
+    }
+    EXPECT_GT(won, 30);
+    EXPECT_GT(lost, 30);
+    EXPECT_GT(agreed, (won + lost) / 2);
+}
+
+TEST(PawnChase, TableOfChases)
+{
+    struct TCase {
+        const char* Fen;
+        const char *Pawn, *Chaser;
+        bool Won;
+    } cases[] = {
+        {"1k6/8/8/8/R2p4/8/8/4K3 w - -", "d4", "a4", true},
+        {"1k6/8/8/8/R2p4/1n6/8/4K3 w - -", "d4", "a4", false},  // the knight on b3 takes back
+        {"8/8/8/8/R2pk3/8/8/6K1 w - -", "d4", "a4", false},     // the black king takes back
+        {"8/8/8/8/R2pk3/2K5/8/8 w - -", "d4", "a4", true},      // ... unless the white king covers d4
+        {"k7/8/8/8/3p4/8/3K4/7R w - -", "d4", "d2", true},      // Kd3 and Kxd4
+        {"8/8/8/4k3/3p4/8/3K4/7R w - -", "d4", "d2", false},    // e5 covers d4
+        {"k7/7p/8/8/3p4/8/4N3/4K3 w - -", "d4", "e2", true},
+        {"k3r3/8/8/8/3p4/8/4N3/4K3 w - -", "d4", "e2", false},  // the knight is pinned
+        {"8/7p/8/8/3p4/2B5/8/K6k w - -", "d4", "c3", true},
+        {"8/8/5b2/8/3p4/2B5/8/K6k w - -", "d4", "c3", false},   // f6 takes back
+        {"k7/8/8/8/3p4/8/8/3RK3 b - -", "d4", "d1", true},      // the pawn's push is followed
+        {"k7/8/8/8/8/3p4/2N5/4K3 b - -", "d3", "c2", false},    // the pawn takes the chaser
+        {"k7/P7/1K6/8/8/3p4/3B4/8 b - -", "d3", "d2", true},    // Black has no move
+    };
+    for (const TCase& c : cases) {
+        const bool whiteToMove = std::string(c.Fen).find(" w ") != std::string::npos;
+        TFenBoard b(c.Fen, whiteToMove ? 9 : 8);
+        const TChessboard before = *b;
+        EXPECT_EQ(CanWhiteFigureWinBlackPawn(*b, Sq(c.Pawn), Sq(c.Chaser), whiteToMove ? 3 : 2), c.Won) << c.Fen;
+        EXPECT_EQ(std::memcmp(&before, &*b, sizeof before), 0) << c.Fen;
+    }
+}
+
+TFieldList<23> ListOf(std::initializer_list<const char*> squares)
+{
+    TFieldList<23> list;
+    for (const char* s : squares) list.AddUnique(Sq(s));
+    return list;
+}
+
+TEST(PawnChase, BothPawnsAndTheChaseList)
+{
+    TFenBoard both("k7/8/8/8/8/3K4/2p1p2R/8 w - -");
+    EXPECT_TRUE(CanWhiteWinBothBlackPawns(*both, ListOf({"c2", "e2"})));
+    EXPECT_FALSE(CanWhiteWinBothBlackPawns(*both, ListOf({"c2"})));
+    TFenBoard farKnight("k6N/8/8/8/8/3K4/2p1p3/8 w - -");
+    EXPECT_FALSE(CanWhiteWinBothBlackPawns(*farKnight, ListOf({"c2", "e2"})));  // the king takes c2 only
+    TFenBoard three("k7/8/8/7p/8/3K4/2p1p2R/8 w - -");
+    EXPECT_FALSE(CanWhiteWinBothBlackPawns(*three, ListOf({"c2", "e2", "h5"})));
+
+    TFenBoard chase("k7/p7/8/1P6/8/8/2p1p3/4K3 w - -");
+    TFieldList<23> out;
+    ListBlackPawnsToChase(*chase, ListOf({"e5", "c2"}), out);
+    ASSERT_EQ(out.Count, 2);
+    EXPECT_EQ(out.Fields[0], Sq("c2"));  // listed first; e5 holds no pawn; a7 is not passed (b5)
+    EXPECT_EQ(out.Fields[1], Sq("e2"));
+}
+
+// Every legal move of the figure, made on a copy: does one of them check the black king?
+bool PlainCheck(TChessboard& b, int field)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    for (const TMove& m : ListLegalMoves(b))
+        if (m.From == field && MakeMoveAsChess(b, *child, m) && child->BlackKingChecker >= 0) return true;
+    return false;
+}
+
+TEST(CheckingMove, AgainstPlainPlayOnSampledPositions)
+{
+    TPositionSampler sampler(7723, 14);
+    int plain = 0, found = 0;
+    for (int i = 0; i < 400; ++i) {
+        TFenBoard board(sampler.NextFen(true, true), 9);
+        TChessboard& b = *board;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (!IsWhiteFigure(b.Fields[sq])) continue;
+            const bool answer = CanWhiteFigureGiveCheck(b, (u8)sq);
+            const bool exact = PlainCheck(b, sq);
+            plain += exact;
+            found += answer && exact;
+            if (answer) {
+                    EXPECT_TRUE(exact) << FieldsText(b) << " " << SquareName(sq);
+                }
+        }
+    }
+    EXPECT_GT(plain, 200);
+    EXPECT_GE(found * 100, plain * 95);  // the candidate rules foresee nearly every check
+}
+
+TEST(CheckingMove, TableOfCandidateRules)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Check;
+    } cases[] = {
+        {"5k2/8/8/8/8/8/8/4K2R w K -", "e1", true},      // castling puts the rook on the f-file
+        {"5k2/8/8/8/8/8/8/4K2R w - -", "e1", false},     // no castling right left
+        {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7", true},      // e8=Q or e8=R checks along the rank
+        {"8/2k5/8/3pP3/8/8/8/4K3 w - d6", "e5", true},   // exd6 e.p. checks c7
+        {"7k/8/8/8/8/8/8/R3K3 w - -", "a1", true},       // Ra8
+        {"7k/8/8/8/8/8/8/N3K3 w - -", "a1", false},      // the knight cannot reach a checking square
+        {"6k1/8/8/8/8/8/6N1/4K2R w - -", "g2", false},   // no line behind it
+        {"7k/8/8/8/8/8/7N/4K2R w - -", "h2", true},      // any knight move uncovers the rook
+        {"k7/8/8/8/8/8/8/4K2R b - -", "h1", true},       // after a black pass: Rh8
+    };
+    for (const TCase& c : cases) {
+        const bool whiteToMove = std::string(c.Fen).find(" w ") != std::string::npos;
+        TFenBoard b(c.Fen, whiteToMove ? 9 : 8);
+        EXPECT_EQ(CanWhiteFigureGiveCheck(*b, Sq(c.Field)), c.Check) << c.Fen;
+    }
+}
+
+bool Contains(const TMove* moves, int count, const char* from, const char* to)
+{
+    for (int i = 0; i < count; ++i)
+        if (moves[i].From == Sq(from) && moves[i].To == Sq(to)) return true;
+    return false;
+}
+
+TEST(MaterialLookAheads, WinsCountedAndRecorded)
+{
+    TMove record[MaxMovesPerPosition];
+    // A mate after White's move counts as won; a stalemate does not.
+    TFenBoard mate("k7/8/1K6/8/8/8/8/2Q5 w - -", 9);
+    const u8 n = SearchWhiteMaterialWin(*mate, 3, 1, 0, record);
+    EXPECT_TRUE(Contains(record, n, "c1", "c8"));
+    EXPECT_FALSE(Contains(record, n, "c1", "c7"));
+    EXPECT_EQ(SearchWhiteMaterialWin(*mate, 3, 1, 0, nullptr), 1);
+    TFenBoard backRank("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 9);
+    EXPECT_TRUE(Contains(record, SearchWhiteMaterialWin(*backRank, 3, 1, 0, record), "a1", "a8"));
+    // An undefended rook is won at once; a defended one is given back.
+    TFenBoard loose("k7/8/8/8/8/8/r7/R3K3 w - -", 9);
+    EXPECT_TRUE(Contains(record, SearchWhiteMaterialWin(*loose, 1, 5, 0, record), "a1", "a2"));
+    TFenBoard defended("k7/8/8/8/8/1b6/r7/R3K3 w - -", 9);
+    EXPECT_FALSE(Contains(record, SearchWhiteMaterialWin(*defended, 1, 5, 0, record), "a1", "a2"));
+    // The wrong side to move for the plies: nothing.
+    EXPECT_EQ(SearchWhiteMaterialWin(*loose, 2, 5, 0, nullptr), 0);
+
+    // A queen promotion counts 6 in the second look-ahead.
+    TFenBoard promotion("k7/4P3/8/8/8/8/8/4K3 w - -", 9);
+    EXPECT_TRUE(CanWhiteWinMaterialWithin(*promotion, 1, 6, 0));
+    EXPECT_FALSE(CanWhiteWinMaterialWithin(*promotion, 1, 7, 0));
+}
+
+TEST(MaterialLookAheads, RegainAfterEachReply)
+{
+    TFenBoard mated("R6k/6pp/8/8/8/8/8/6K1 b - -", 8);
+    EXPECT_TRUE(CanWhiteRegainMaterialAfterEachReply(*mated, 1));
+    TFenBoard quiet("k7/8/8/8/8/8/8/4K2R b - -", 8);
+    EXPECT_FALSE(CanWhiteRegainMaterialAfterEachReply(*quiet, 1));
+    TFenBoard retaken("k7/8/8/8/8/8/1r6/RN2K3 b - -", 8);  // Rxb1 comes back, the quiet rook moves do not
+    EXPECT_FALSE(CanWhiteRegainMaterialAfterEachReply(*retaken, 1));
+}
+
+TEST(PromotionRace, TopLevelAndBelow)
+{
+    TMove record[MaxMovesPerPosition];
+    TFenBoard ready("k7/4P3/8/8/8/8/8/4K3 w - -", 15);
+    EXPECT_EQ(SearchPawnPromotionWin(*ready, 9, record, 0), 0);   // promoting at once is not this search's find
+    EXPECT_EQ(SearchPawnPromotionWin(*ready, 1, nullptr, 0), 1);
+    EXPECT_EQ(SearchPawnPromotionWin(*ready, 3, nullptr, 0), 1);
+    EXPECT_EQ(SearchPawnPromotionWin(*ready, 2, nullptr, 0), 0);  // the plies name the wrong side
+    TFenBoard stalemated("k7/P7/1K6/8/8/8/8/8 b - -", 14);
+    EXPECT_EQ(SearchPawnPromotionWin(*stalemated, 2, nullptr, 0), 1);
+    // Nothing to promote: the first quiet black reply already holds.
+    TFenBoard lost("7k/8/8/8/8/8/8/r3RK2 b - -", 14);
+    EXPECT_EQ(SearchPawnPromotionWin(*lost, 2, nullptr, 0), 0);
+}
+
+TEST(SafeChecks, HandedOverMovesAndSingleReplies)
+{
+    auto handOver = [](TChessboard& b, std::vector<TMove>& moves) {
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        s.HandedOverCount = (u8)moves.size();
+        s.HandedOverMoves = moves.data();
+    };
+    std::vector<TMove> none, queenCheck{{Sq("d1"), Sq("d7"), 0, 0}};
+    TFenBoard bare("4k3/8/8/8/8/8/8/3QK3 w - -");
+    handOver(*bare, none);
+    EXPECT_FALSE(HasWhiteSafeCheckingMove(*bare));
+    handOver(*bare, queenCheck);
+    EXPECT_FALSE(HasWhiteSafeCheckingMove(*bare));  // the king takes the queen on d7
+    TFenBoard covered("4k3/8/1N6/8/8/8/8/3QK3 w - -");
+    handOver(*covered, queenCheck);
+    EXPECT_TRUE(HasWhiteSafeCheckingMove(*covered));  // b6 covers d7
+    std::vector<TMove> aside{{Sq("e2"), Sq("d2"), 0, 0}}, along{{Sq("e2"), Sq("e3"), 0, 0}};
+    TFenBoard battery("4k3/8/8/8/8/8/4K3/4R3 w - -");
+    handOver(*battery, aside);
+    EXPECT_TRUE(HasWhiteSafeCheckingMove(*battery));  // the king step uncovers the rook
+    handOver(*battery, along);
+    EXPECT_FALSE(HasWhiteSafeCheckingMove(*battery));
+
+    TFenBoard taken("3rk3/8/8/8/8/8/8/3Q2K1 b - -", 8);
+    EXPECT_FALSE(CanWhiteFigureGiveSafeCheckAfterBlackMove(*taken, Sq("d1"), TMove{Sq("d8"), Sq("d1"), 0, 0}));
+    TFenBoard backRank("6k1/1p3ppp/8/8/8/8/8/R5K1 b - -", 8);
+    EXPECT_TRUE(HasWhiteMateInTwoAfterBlackMove(*backRank, TMove{Sq("b7"), Sq("b6"), 0, 0}));
+    EXPECT_FALSE(HasWhiteMateInTwoAfterBlackMove(*backRank, TMove{Sq("g7"), Sq("g6"), 0, 0}));
+}
+
+TEST(SafeChecks, CheckDrivingTheKingToTheEdge)
+{
+    struct TCase {
+        const char* Fen;
+        bool Drives;
+    } cases[] = {
+        {"R6k/6pp/8/8/8/8/8/6K1 b - -", true},        // mate
+        {"R6k/6pp/4n3/8/8/8/8/6K1 b - -", false},     // the knight interposes
+        {"8/R3k3/8/4K3/8/8/8/8 b - -", true},         // every flight square is on the edge
+        {"8/8/8/8/8/8/8/K3k2R b - -", false},         // the king leaves the edge and no mate in four follows
+        {"4k3/8/8/8/8/8/8/4K3 b - -", false},         // no check
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 8);
+        EXPECT_EQ(DoesCheckDriveBlackKingToEdge(*b), c.Drives) << c.Fen;
+    }
+}
+
+TEST(PromotionAnswers, RepliesAndPawnCaptures)
+{
+    TFenBoard mated("R6k/6pp/8/8/8/8/8/6K1 b - -", 8);
+    EXPECT_TRUE(AreBlackRepliesAnsweredByPawnPlay(*mated));
+    EXPECT_TRUE(IsPawnCaptureAnsweredByPromotion(*mated, (i8)Sq("e4")));
+    TFenBoard stalemated("k7/P7/1K6/8/8/8/8/8 b - -", 8);
+    EXPECT_FALSE(AreBlackRepliesAnsweredByPawnPlay(*stalemated));
+    EXPECT_TRUE(IsPawnCaptureAnsweredByPromotion(*stalemated, (i8)Sq("e4")));
+    TFenBoard officer("k7/8/8/8/8/8/r7/R3K3 b - -", 8);
+    EXPECT_FALSE(AreBlackRepliesAnsweredByPawnPlay(*officer));
+    TFenBoard runner("k7/6P1/4p3/3P4/8/8/8/4K3 b - -", 8);
+    EXPECT_TRUE(IsPawnCaptureAnsweredByPromotion(*runner, (i8)Sq("d5")));  // g8 comes after exd5
+    TFenBoard alone("k7/8/4p3/3P4/8/8/8/4K3 b - -", 8);
+    EXPECT_FALSE(IsPawnCaptureAnsweredByPromotion(*alone, (i8)Sq("d5")));
+}
+
+// White to move mates in one (plies 1) or two (plies 3), by plain play over all legal moves.
+bool PlainMate(TChessboard& b, int plies)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    for (const TMove& w : ListLegalMoves(b)) {
+        if (!MakeMoveAsChess(b, *child, w)) continue;
+        const std::vector<TMove> replies = ListLegalMoves(*child);
+        if (replies.empty()) {
+            if (child->BlackKingChecker >= 0) return true;
+            continue;
+        }
+        if (plies < 3) continue;
+        bool all = true;
+        TChessboard* grandchild = child->PlyStack->ChildSlot(child->PliesLeft);
+        for (const TMove& r : replies) {
+            if (!MakeMoveAsChess(*child, *grandchild, r) || !PlainMate(*grandchild, 1)) {
+                all = false;
+                break;
+            }
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+TEST(SafeChecks, MateInTwoAfterBlackMoveAgainstPlainPlay)
+{
+    TPositionSampler sampler(9151, 16);
+    int mates = 0, asked = 0;
+    for (int i = 0; i < 400; ++i) {
+        TFenBoard board(sampler.NextFen(false, false), 8);
+        TChessboard& b = *board;
+        const std::vector<TMove> moves = ListLegalMoves(b);
+        if (moves.empty()) continue;
+        const TMove m = moves[(size_t)i % moves.size()];
+        TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+        const bool answer = HasWhiteMateInTwoAfterBlackMove(b, m);
+        if (!MakeMoveAsChess(b, *child, m)) continue;
+        const bool plain = PlainMate(*child, 3);
+        ++asked;
+        mates += plain;
+        EXPECT_EQ(answer, plain) << FieldsText(b) << " " << LongAlgebraic(m);
+    }
+    EXPECT_GT(asked, 300);
+    EXPECT_GT(mates, 5);
+}
+
+// Some legal White move checks, and no legal black reply takes the moved figure.
+bool PlainSafeCheck(TChessboard& b)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    for (const TMove& m : ListLegalMoves(b)) {
+        if (!MakeMoveAsChess(b, *child, m) || child->BlackKingChecker < 0) continue;
+        bool taken = false;
+        for (const TMove& r : ListLegalMoves(*child)) taken |= r.To == m.To;
+        if (!taken) return true;
+    }
+    return false;
+}
+
+TEST(SafeChecks, SafeCheckingMoveAgainstPlainPlay)
+{
+    TPositionSampler sampler(4409, 14);
+    int safe = 0, asked = 0;
+    for (int i = 0; i < 300; ++i) {
+        TFenBoard board(sampler.NextFen(true, true), 9);
+        TChessboard& b = *board;
+        std::vector<TMove> moves = ListLegalMoves(b);
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        s.HandedOverCount = (u8)moves.size();
+        s.HandedOverMoves = moves.data();
+        const bool answer = HasWhiteSafeCheckingMove(b);
+        const bool plain = PlainSafeCheck(b);
+        ++asked;
+        safe += plain;
+        EXPECT_EQ(answer, plain) << FieldsText(b);
+    }
+    EXPECT_GT(safe, 30);
+    EXPECT_LT(safe, asked - 30);
+}
+
+// White wins `target` within `plies` by plain play over all legal moves, with the same count of material and
+// of Black's immediate recovery as the look-ahead.
+bool PlainMaterialWin(TChessboard& b, int plies, int target, int gained)
+{
+    TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+    auto value = [](u8 code) { return FigureValue(code); };
+    auto officers = [](const TChessboard& c) { return c.BlackKnights + c.BlackBishops + c.BlackRooks + c.BlackQueens; };
+    if (b.IsWhiteToMove()) {
+        for (const TMove& m : ListLegalMoves(b)) {
+            const int total = gained + value(b.Fields[m.To]) + (m.PromotionType() ? value(m.PromotionType()) - 1 : 0);
+            if (!MakeMoveAsChess(b, *child, m)) continue;
+            if (total >= target) {
+                const int net = total - std::max<int>(GetBestBlackPromotionGain(*child), GetValueBlackCanCapture(*child));
+                if (net >= target && (officers(*child) == 0 || net >= 11)) return true;
+            }
+            if (plies > 1 && PlainMaterialWin(*child, plies - 1, target, total)) return true;
+        }
+        return false;
+    }
+    const std::vector<TMove> replies = ListLegalMoves(b);
+    if (replies.empty()) return b.BlackKingChecker >= 0;
+    for (const TMove& m : replies) {
+        const int loss = value(b.Fields[m.To]) + (m.PromotionType() ? value(m.PromotionType()) - 1 : 0);
+        if (!MakeMoveAsChess(b, *child, m) || !PlainMaterialWin(*child, plies - 1, target, gained - loss)) return false;
+    }
+    return true;
+}
+
+TEST(MaterialLookAheads, MaterialWinAgainstPlainPlay)
+{
+    TPositionSampler sampler(6271, 10);
+    int won = 0, plainWon = 0, asked = 0;
+    TMove record[MaxMovesPerPosition];
+    for (int i = 0; i < 80; ++i) {
+        TFenBoard board(sampler.NextFen(true, false), 9);
+        TChessboard& b = *board;
+        for (int target : {1, 3}) {
+            const bool answer = SearchWhiteMaterialWin(b, 3, (i16)target, 0, nullptr) == 1;
+            const bool plain = PlainMaterialWin(b, 3, target, 0);
+            ++asked;
+            won += answer;
+            plainWon += plain;
+            if (answer) {
+                EXPECT_TRUE(plain) << FieldsText(b) << " target " << target;
+            }
+            // Every recorded first move wins on its own.
+            const u8 n = SearchWhiteMaterialWin(b, 3, (i16)target, 0, record);
+            EXPECT_EQ(n > 0, answer);
+            TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+            for (int k = 0; k < n; ++k) {
+                const int gain = FigureValue(b.Fields[record[k].To]) + (record[k].PromotionType() ? FigureValue(record[k].PromotionType()) - 1 : 0);
+                ASSERT_TRUE(MakeMoveAsChess(b, *child, record[k]));
+                const int net = gain - std::max<int>(GetBestBlackPromotionGain(*child), GetValueBlackCanCapture(*child));
+                const bool atOnce = gain >= target && net >= target &&
+                                    (child->BlackKnights + child->BlackBishops + child->BlackRooks + child->BlackQueens == 0 || net >= 11);
+                EXPECT_TRUE(atOnce || PlainMaterialWin(*child, 2, target, gain)) << FieldsText(b) << " " << LongAlgebraic(record[k]);
+            }
+        }
+    }
+    EXPECT_GT(won, 15);
+    EXPECT_GE(won * 10, plainWon * 8);  // refusals of the move makers cost the look-ahead few wins
+}
+
+} // namespace
