@@ -211,7 +211,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReply
 {
     ScoreReplyByKingZoneAndCheckRules(N, score);
     if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0) return VerdictDoubtful;
-    if (score.MovingFigure == BKING) ScoreKingReplyByWhiteThreats(N, score);
+    if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
+    ScoreReplyByPawnRaceRules(N, score);
     ScoreReplyByQueenAttackRules(N, score);
     ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
     ScoreReplyByClosingRules(N, score);

@@ -57,6 +57,9 @@ struct TReplyFilterNode {
     // The most advanced white pawn (second flag word bit 0x0800) and the black king's rating of it.
     u8 MostAdvancedWhitePawn = NoSquare;
     int MostAdvancedWhitePawnRating = 0;
+    // King-zone squares a slider on a from-square reached on the node's board (255 not yet known).
+    u8 WhiteKingZoneCache[64];
+    u8 BlackKingZoneCache[64];
 };
 
 // One reply being scored: the two accumulators and what the rules read of the move.

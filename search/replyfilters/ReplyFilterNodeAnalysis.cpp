@@ -1,4 +1,6 @@
 // The defender reply filter's analysis of its node, made once before the replies are scored.
+#include <cstring>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
@@ -17,6 +19,7 @@
 #include "search/predicates/MaterialGainSearch.h"
 #include "search/replyfilters/KingZoneMeasures.h"
 #include "search/replyfilters/SafeWhitePromotion.h"
+#include "search/replyfilters/ReplyFilterRules.h"
 #include "search/predicates/WhiteOtherFigureMoves.h"
 
 namespace {
@@ -135,7 +138,7 @@ void AnalyseLoneBlackFigure(TReplyFilterNode& node, const TChessboard& b)
     node.LoneBlackFigureThreat = 2;
 }
 
-bool IsLightWhite(const TChessboard& b, int blackFigures)
+bool IsLightWhiteWith(const TChessboard& b, int blackFigures)
 {
     const int white = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
     if (white == 1 || (b.WhiteQueens + b.WhiteRooks == 0 && white == 2)) return true;
@@ -192,6 +195,11 @@ u8 FindRunningBlackPawn(TChessboard& b)
     return NoSquare;
 }
 
+bool IsLightWhite(const TChessboard& b)
+{
+    return IsLightWhiteWith(b, b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
+}
+
 void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
 {
     node.Board = &b;
@@ -208,7 +216,7 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
         node.AttackedBlackCount = (u8)ListBlackFiguresUnderWhiteAttack(b, node.AttackedBlackFields, node.AttackedBlackFlags);
     node.BlackKingCentreDistance = (!node.Near14 && (b.Heur & SH_KEEPKINGWITHINEXTEDGE)) ? GetBlackKingDistanceToCentre(b) : 0;
     AnalyseLoneBlackFigure(node, b);
-    node.LightWhite = IsLightWhite(b, node.BlackFigureCount);
+    node.LightWhite = IsLightWhiteWith(b, node.BlackFigureCount);
     node.PawnsL1.Clear();
     node.PawnsL2.Clear();
     node.PawnClassesValid = false;
@@ -230,6 +238,8 @@ void StartReplyFilterPass(TReplyFilterNode& node)
 {
     const TChessboard& b = *node.Board;
     node.KingReplyCount = 0;
+    std::memset(node.WhiteKingZoneCache, 255, sizeof node.WhiteKingZoneCache);
+    std::memset(node.BlackKingZoneCache, 255, sizeof node.BlackKingZoneCache);
     node.EnPriseFromSquare = NoSquare;
     node.FromSquareEnPrise = 0;
     node.RepetitionSeen = false;

@@ -12,6 +12,25 @@ int CountLiftedBlackKingFreeFields(const TChessboard& board);
 // without heuristics (Heur 0).
 int ScoreReplyByCaptureAndPromotionRules(TReplyFilterNode& node, TReplyScore& reply, bool mayProbe);
 
+// White's material is light on the board: one figure, two minors, or under SH_KEEPKINGONTHEEDGE
+// Black with a figure and three advanced pawns.
+bool IsLightWhite(const TChessboard& board);
+
+// Replies of the black king: its edges, free squares, a lone white pawn and its neighbourhood, then
+// the pawn-list proximity, the SH_SAVEQUEENROOK test and (under SH_FINDFORCEDMATE) the threat
+// measurement. Nothing when the reply changed the king's centre distance under its heuristic.
+void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// The pawn race: the black king's distance to the listed black pawns (king replies).
+void ScoreKingReplyByPawnListProximity(TReplyFilterNode& node, TReplyScore& reply);
+// The pawn race of every reply: whether White can still win the listed pawns; then a pawn reply's
+// own rules, or for another figure the stop-square block followed by the figure rules.
+void ScoreReplyByPawnRaceRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// Replies of a black bishop, knight, rook or queen: can White win the figure, how its mobility and
+// its reach around both kings change, and patterns of the special heuristics.
+void ScoreFigureReplyByFigureRules(TReplyFilterNode& node, TReplyScore& reply);
+
 // Replies that attack the white queen, directly or by uncovering a slider.
 void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& reply);
 

@@ -13,3 +13,8 @@ int RateThreadMoveSubset(TChessboard& board, u8 unused, bool flag);
 // (White to move, or Black not in check: Black passes first) The number of White's moves (a king
 // step only when it uncovers a slider's line to the black king) whose figure Black cannot take.
 int SearchWhiteKingLineMovesWithBlackPassing(TChessboard& board, u8 unused = 255, u8 unused2 = 0);
+// White's only queen reaches the square safely now, or gives a safe check from which it reaches the
+// square in time (the square more than two steps from the black king, or two with every square next
+// to both covered). False unless White has exactly one queen. Stores the queen's square in the
+// board's tracked queen field when the tracked fields are not valid.
+bool HasSafeWhiteMoveToField(TChessboard& board, int file, int rank);

@@ -198,3 +198,65 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
 }
 
 } // namespace
+
+namespace {
+
+enum class TRuleGroup { QueenAttack, Figure, King, PawnRace, Capture };
+
+// Each rule group on a small position where it acts: the scores it gives one reply.
+TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
+{
+    struct TCase {
+        const char* Fen;
+        u16 ExtraNodeFlags;
+        const char* Reply;
+        TRuleGroup Group;
+        int Main, Fine;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/6n1/8/8/3Q4/8/8/4K3 b - - 0 1", 0, "g7e6", TRuleGroup::QueenAttack, 0, -2,
+         "a knight attacks the queen from a square White does not reach; the queen keeps a safe line"},
+        {"4k3/6n1/8/8/3Q4/8/8/4K3 b - - 0 1", 0, "g7h5", TRuleGroup::QueenAttack, 0, 0, "no attack on the queen"},
+        {"4k3/8/8/8/8/1b6/8/N3K3 b - - 0 1", 0, "b3a4", TRuleGroup::Figure, -2, 0, "the bishop shuts in the cornered knight"},
+        {"4k3/8/8/8/8/1b6/8/N3K3 b - - 0 1", 0, "b3d1", TRuleGroup::Figure, 0, 0,
+         "shutting the knight in on d1 (-2) where the white king takes the bishop (+2)"},
+        {"8/8/8/8/8/3k4/3P4/B5KN b - - 0 1", 0x0400, "d3d2", TRuleGroup::King, -1, 0,
+         "the king takes the lone pawn while White keeps two minor figures"},
+        {"4k3/8/8/8/8/2p5/8/4K2R b - - 0 1", 0, "c3c2", TRuleGroup::PawnRace, 0, -8,
+         "a pawn steps to the second rank with neither square of its path held by White"},
+        {"4k3/8/8/8/8/2p5/8/2R1K3 b - - 0 1", 0, "c3c2", TRuleGroup::PawnRace, 0, 4,
+         "a white rook below on the file blocks the pawn (light material: +4)"},
+        {"4k3/8/8/8/8/8/P7/r2RK3 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -3, -2,
+         "taking White's only rook: its rank, and -2 for White's last heavy figure (a pawn is left)"},
+        {"4k3/7p/8/8/8/8/8/r2RK1N1 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -14, -2,
+         "the same with only a knight left to White: -11 more"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 20, error)) << c.Fen << " " << error;
+        node.Problem.SetStipulation(11);
+        TChessboard& b = node.Root();
+        b.Problem = &node.Problem;
+        b.Heur = 0;
+        b.NodeFlags |= c.ExtraNodeFlags;
+        AnalyseReplyFilterNode(node.N, b);
+        StartReplyFilterPass(node.N);
+        node.N.PawnsL1.Clear();
+        node.N.PawnsL2.Clear();
+        node.N.LightWhiteWithPawnTargets = false;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen << " " << c.Reply;
+        switch (c.Group) {
+        case TRuleGroup::QueenAttack: ScoreReplyByQueenAttackRules(node.N, node.Score); break;
+        case TRuleGroup::Figure: ScoreFigureReplyByFigureRules(node.N, node.Score); break;
+        case TRuleGroup::King: ScoreKingReplyByKingRules(node.N, node.Score); break;
+        case TRuleGroup::PawnRace: ScoreReplyByPawnRaceRules(node.N, node.Score); break;
+        case TRuleGroup::Capture: ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, true); break;
+        }
+        EXPECT_EQ(node.Score.Main, c.Main) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
+        EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
+    }
+}
+
+} // namespace
