@@ -210,6 +210,7 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score)
 {
     ScoreReplyByKingZoneAndCheckRules(N, score);
+    ScoreReplyBySpecialHeuristicRules(N, score);
     if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0) return VerdictDoubtful;
     if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
     ScoreReplyByPawnRaceRules(N, score);

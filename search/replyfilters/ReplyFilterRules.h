@@ -6,6 +6,10 @@
 // Free squares of the black king with the king lifted off its square.
 int CountLiftedBlackKingFreeFields(const TChessboard& board);
 
+// The rules of the special heuristics in force (none when Heur is 0). Sets the reply's
+// SH_DONTLETFIGUREUNBLOCK adjustment and whether it changed the black king's centre distance.
+void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& reply);
+
 // What a reply takes and promotes to, and the figure SH_DONTLEAVEMAINDIAGONAL traces. Returns 0, or
 // the short probe's mate answer (not 0) for a checking promotion of a heuristic pass: a mate found
 // there, which the filter turns into a doubtful verdict. It runs only with mayProbe and never

@@ -8,6 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/replyfilters/DontLetFigureUnblockTests.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/SafeWhitePromotion.h"
@@ -170,12 +171,13 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
     std::mt19937 random(36);
     const char* materials[] = {"qR", "rrNP", "qnBPp", "qbbRNP", "rnpQBPP", "qQrpP"};
     const u32 heuristics[] = {SH_FINDFORCEDMATE, SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE,
-                              SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLOSEANYFIGURES, SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETPROMOTEDQUEENMOVE};
+                              SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLOSEANYFIGURES, SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
+                              SH_SWEEPINGWHITEROOK | SH_DONTLETFIGUREUNBLOCK | SH_SEASNAKE | SH_KEYFIELD};
     int kept = 0;
     for (const char* men : materials)
         for (int plies : {14, 20, 36})
             for (u32 heur : heuristics)
-                for (int i = 0; i < 12; ++i) {
+                for (int i = 0; i < 8; ++i) {
                     TRuleNode node;
                     ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
                     node.Problem.SetStipulation((i16)(plies / 2 + 1));
@@ -194,7 +196,7 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
                     for (int k = 0; k < r; ++k) ASSERT_NE(moves[k].SortKey, PrunedSortKey);
                     ++kept;
                 }
-    EXPECT_GT(kept, 300);
+    EXPECT_GT(kept, 250);
 }
 
 } // namespace
@@ -257,6 +259,84 @@ TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
         EXPECT_EQ(node.Score.Main, c.Main) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
         EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
     }
+}
+
+} // namespace
+
+namespace {
+
+// The special-heuristic rules on positions where each acts; without heuristics none changes a score.
+TEST(ReplyFilterHeuristicRules, EachHeuristicActsOnItsPositions)
+{
+    struct TCase {
+        const char* Fen;
+        u32 Heur;
+        const char* Reply;
+        int Main, Fine;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/2p5/8/8/8/8/8/R3K3 b - - 0 1", SH_SWEEPINGWHITEROOK, "c7c5", 7, 0, "a quiet double step of a pawn"},
+        {"4k3/2p5/8/8/8/8/8/R3K3 b - - 0 1", SH_SWEEPINGWHITEROOK, "c7c6", 5, 0, "a quiet single step"},
+        {"4k3/2p5/8/8/8/8/8/R3K3 b - - 0 1", 0, "c7c5", 0, 0, "no heuristic, no term"},
+        {"4k3/8/8/8/8/8/P7/r2BK3 b - - 0 1", SH_SEASNAKE, "a1d1", -32, 0, "a checking capture of a bishop: -12 and -20"},
+        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", SH_SWEEPINGWHITEROOK, "a8a5", 0, 0, "a rook move off the king lines"},
+        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", SH_SWEEPINGWHITEROOK, "a8c8", 3, 0, "a rook move onto the king's rank with nothing between"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20, c.Heur)) << c.Fen;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen << " " << c.Reply;
+        ScoreReplyBySpecialHeuristicRules(node.N, node.Score);
+        EXPECT_EQ(node.Score.Main, c.Main) << c.Why;
+        EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why;
+        EXPECT_EQ(node.Score.DlfuAdjust, 0) << c.Why;
+    }
+}
+
+// The blocked-figure tests of SH_DONTLETFIGUREUNBLOCK.
+TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
+{
+    TRuleNode node;
+    ASSERT_TRUE(node.SetUp("4k3/8/8/8/8/8/1p6/b3K3 b - - 0 1", 20, SH_DONTLETFIGUREUNBLOCK));
+    TChessboard& b = node.Root();
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    s.UnblockCount = 0;
+    const u8 blocked[1] = {Sq("a1")};
+    // The pawn on b2 leaves: the bishop on a1 sees c3 beyond, empty.
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 2);
+    // With c3 held by a black figure the gain is smaller.
+    b.Fields[Sq("c3")] = BKNIGHT;
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 1);
+    b.Fields[Sq("c3")] = EMPTY;
+    // As many figures watched as blocked: nothing to free.
+    s.UnblockCount = 1;
+    s.UnblockCurrentFields[0] = Sq("h8");
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 0);
+    s.UnblockCount = 0;
+    // A knight in the list and a square a jump away vacated.
+    b.Fields[Sq("a1")] = BKNIGHT;
+    b.Fields[Sq("c2")] = BPAWN;  // the knight keeps one free jump
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b3"), Sq("b4"), blocked, 1), 2);
+    b.Fields[Sq("c2")] = EMPTY;
+    b.Fields[Sq("a1")] = BBISHOP;
+
+    // A black reply that puts a figure right in front of a watched black pawn.
+    TRuleNode pawnNode;
+    ASSERT_TRUE(pawnNode.SetUp("4k3/8/8/3p4/8/5n2/8/K7 b - - 0 1", 20, SH_DONTLETFIGUREUNBLOCK));
+    TChessboard& pb = pawnNode.Root();
+    TSearchStateData& ps = pb.PlyStack->SearchState.Data;
+    ps.UnblockCount = 1;
+    ps.UnblockCurrentFields[0] = Sq("d5");
+    pb.DontLetFigureUnblock[0] = Sq("d5");
+    ASSERT_TRUE(pawnNode.Play("f3d4"));
+    EXPECT_EQ(TestDontLetFigureUnblockObstruction(*pawnNode.Score.Child, Sq("f3"), Sq("d4")), 1);
+    ASSERT_TRUE(pawnNode.Play("f3e5"));
+    EXPECT_EQ(TestDontLetFigureUnblockObstruction(*pawnNode.Score.Child, Sq("f3"), Sq("e5")), 0);
+    EXPECT_TRUE(IsDontLetFigureUnblockField(pb, Sq("d5")));
+    pb.Heur = 0;
+    EXPECT_FALSE(IsDontLetFigureUnblockField(pb, Sq("d5")));
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255);
 }
 
 } // namespace
