@@ -27,6 +27,7 @@
 #include "search/predicates/ReplyFilterLookAheads.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterProbeTriggers.h"
+#include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/ReplyFilterServices.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/nodes/SolveStatePolling.h"
@@ -109,6 +110,7 @@ private:
     // A verdict, or 0 to go on; index advances through the list.
     int ScorePass();
     int ScoreReply(int i);
+    int ScoreReplyByRuleChain(TReplyScore& score);
     int TestRepetition(TChessboard& child, int i, bool& skipReply);
     int TestCheckVerdicts(TChessboard& child);
     void DemoteRepliesSafeFromCheckingMate();
@@ -197,8 +199,24 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     if (!VerifyHeuristics && FailsPartialHeuristicsTest(child, reply)) return VerdictDoubtful;
     if (N.RepetitionSeen) return 0;
     if (score.MovingFigure == BKING) ++N.KingReplyCount;
-    ScoreReplyByKingZoneAndCheckRules(N, score);
+    if (const int v = ScoreReplyByRuleChain(score)) return v;
     reply.SortKey = SortKeyOf(score.Main, score.Fine);
+    return 0;
+}
+
+// The scoring chain of one reply, in its order. A verdict (negative) only from the probe of a
+// checking promotion in a heuristic pass, and then never more than doubtful.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score)
+{
+    ScoreReplyByKingZoneAndCheckRules(N, score);
+    ScoreReplyBySpecialHeuristicRules(N, score);
+    if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0) return VerdictDoubtful;
+    if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
+    ScoreReplyByPawnRaceRules(N, score);
+    ScoreReplyByQueenAttackRules(N, score);
+    ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
+    ScoreReplyByClosingRules(N, score);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // What the defender reply filter knows of its node (Black to move) and of the reply it scores.
 #pragma once
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 
 // Values computed once per filter call, and at the start of every scoring pass.
 struct TReplyFilterNode {
@@ -14,6 +15,25 @@ struct TReplyFilterNode {
     u8 BlackFigureCount = 0;
     u8 RunningBlackPawnSquare = NoSquare;
     bool HasRunningBlackPawn = false;
+    // The black king's distance to the centre (under SH_KEEPKINGWITHINEXTEDGE away from the leaves).
+    u8 BlackKingCentreDistance = 0;
+    // Black's lone figure: 0 safe, 1 attacked, 2 attacked and undefended; its square.
+    u8 LoneBlackFigureThreat = 0;
+    u8 LoneBlackFigureSquare = NoSquare;
+    // Black figures White attacks with gain in view (deep nodes only), with their gain flags.
+    u8 AttackedBlackCount = 0;
+    u8 AttackedBlackFields[32];
+    u8 AttackedBlackFlags[32];
+    // The black pawns White may win (L1, with a class per entry when PawnClassesValid) and the
+    // flagged ones (L2).
+    TFieldList<23> PawnsL1, PawnsL2;
+    u8 PawnClasses[23] = {};
+    bool PawnClassesValid = false;
+    bool LightWhite = false;
+    bool LightWhiteWithPawnTargets = false;
+    // Black's moves that win material from White's single figure.
+    u8 MaterialGainMoveCount = 0;
+    TMove MaterialGainMoves[MaxMovesPerPosition];
     // per pass
     u8 SecondPass = 0;
     bool BlackMaterialDominant = false;
@@ -26,6 +46,20 @@ struct TReplyFilterNode {
     bool ShortProbeFailed = false;
     u8 EnPriseFromSquare = NoSquare;
     u8 FromSquareEnPrise = 0;
+    // White's advanceable pawn of light-material nodes, with Black's hold on its square and the next.
+    u8 AdvancedWhitePawnSquare = NoSquare;
+    bool AdvancedPawnSquareAttacked = false;
+    bool AdvancedPawnNextSquareAttacked = false;
+    // A white pawn can promote safely on the node's board.
+    bool WhitePromotes = false;
+    // The figure SH_DONTLEAVEMAINDIAGONAL traces, when it stands on a diagonal with the black king.
+    u8 DiagonalFigureSquare = NoSquare;
+    // The most advanced white pawn (second flag word bit 0x0800) and the black king's rating of it.
+    u8 MostAdvancedWhitePawn = NoSquare;
+    int MostAdvancedWhitePawnRating = 0;
+    // King-zone squares a slider on a from-square reached on the node's board (255 not yet known).
+    u8 WhiteKingZoneCache[64];
+    u8 BlackKingZoneCache[64];
 };
 
 // One reply being scored: the two accumulators and what the rules read of the move.
@@ -38,6 +72,12 @@ struct TReplyScore {
     i16 Fine = 0;
     bool DiscoveredCheck = false;
     u8 SquareBehindKing = NoSquare;
+    // Rank of the captured figure (minor as three), 0 for none.
+    u8 CapturedRank = 0;
+    // The SH_DONTLETFIGUREUNBLOCK adjustment of the reply.
+    i8 DlfuAdjust = 0;
+    // The reply changed the black king's distance to the centre: the king rules stay out.
+    bool CentreDistanceChanged = false;
 };
 
 constexpr u8 SortKeyOf(int main, int fine)

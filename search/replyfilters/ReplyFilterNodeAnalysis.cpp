@@ -1,4 +1,6 @@
 // The defender reply filter's analysis of its node, made once before the replies are scored.
+#include <cstring>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
@@ -8,6 +10,16 @@
 #include "search/predicates/CheckGiving.h"
 #include "search/predicates/PromotionRaces.h"
 #include "search/replyfilters/ReplyFilterNode.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/movepreparation/BlackPawnRaceTests.h"
+#include "search/movepreparation/CheckerQueries.h"
+#include "search/movepreparation/HangingFigures.h"
+#include "search/movepreparation/PawnTests.h"
+#include "search/predicates/BlackReplyScoring.h"
+#include "search/predicates/MaterialGainSearch.h"
+#include "search/replyfilters/KingZoneMeasures.h"
+#include "search/replyfilters/SafeWhitePromotion.h"
+#include "search/replyfilters/ReplyFilterRules.h"
 #include "search/predicates/WhiteOtherFigureMoves.h"
 
 namespace {
@@ -96,6 +108,59 @@ i8 ComputeEdgeCode(const TChessboard& b)
 
 int MaterialSum(int minors, int queens, int rooks, int pawns) { return 3 * minors + 9 * queens + 5 * rooks + pawns; }
 
+// Black's only figure (rook first, then bishop, knight, queen) and how White threatens it: 0 safe, 1
+// attacked or loose beside the white king, 2 attacked without a defender.
+void AnalyseLoneBlackFigure(TReplyFilterNode& node, const TChessboard& b)
+{
+    node.LoneBlackFigureThreat = 0;
+    node.LoneBlackFigureSquare = NoSquare;
+    if (node.BlackFigureCount != 1 || node.Near14 || node.HasRunningBlackPawn) return;
+    const u8 order[4] = {BROOK, BBISHOP, BKNIGHT, BQUEEN};
+    int s = -1;
+    for (int k = 0; k < 4 && s < 0; ++k)
+        for (int q = 0; q < 64; ++q)
+            if (b.Fields[q] == order[k]) {
+                s = q;
+                break;
+            }
+    if (s < 0) return;
+    node.LoneBlackFigureSquare = (u8)s;
+    const int f = SquareFile(s), r = SquareRank(s);
+    u8 any = 0;
+    const bool attacked = b.FindWhiteAttackerOfFieldExceptKing(f, r, &any);
+    const bool defended = b.FindBlackAttackerOfFieldExceptKing(f, r, &any);
+    const bool blackKingBeside = KingDistance(s, b.BlackKingSquare()) == 1;
+    if (!attacked && !(KingDistance(s, b.WhiteKingSquare()) == 1 && !defended && !blackKingBeside)) return;
+    node.LoneBlackFigureThreat = 1;
+    if (defended) return;
+    u8 list[32];
+    if (blackKingBeside && ListWhiteFiguresAttackingFieldWithXRay(b, f, r, list) < 2) return;
+    node.LoneBlackFigureThreat = 2;
+}
+
+bool IsLightWhiteWith(const TChessboard& b, int blackFigures)
+{
+    const int white = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
+    if (white == 1 || (b.WhiteQueens + b.WhiteRooks == 0 && white == 2)) return true;
+    return (b.Heur & SH_KEEPKINGONTHEEDGE) && blackFigures != 0 && CountAdvancedBlackPawns(b, 1) >= 3;
+}
+
+// White's single figure may be won: the black moves that win it.
+void ListMaterialGainMoves(TReplyFilterNode& node, TChessboard& b)
+{
+    node.MaterialGainMoveCount = 0;
+    if (node.Near14 || node.WhiteFigureCount != 1 || !b.PlyStack) return;
+    const int q = FindFirstWhiteFigureSquare(b);
+    if (q < 0) return;
+    const int f = SquareFile(q), r = SquareRank(q);
+    u8 any = 0;
+    if (KingDistance(q, b.BlackKingSquare()) == 1 && !IsFieldAttackedByWhite(b, f, r)) return;
+    if (b.FindBlackAttackerOfFieldExceptKing(f, r, &any)) return;
+    if (b.BlackRooks + b.BlackQueens == 0 && FindAdvanceableWhitePawnOnRank(b) != NoSquare) return;
+    const int value = FigureValueByType[FigureType(b.Fields[q]) & 31];
+    node.MaterialGainMoveCount = SearchBlackMaterialGain(b, 3, (i16)(value - 1), 0, node.MaterialGainMoves);
+}
+
 } // namespace
 
 int FigureRank(u8 code)
@@ -130,6 +195,11 @@ u8 FindRunningBlackPawn(TChessboard& b)
     return NoSquare;
 }
 
+bool IsLightWhite(const TChessboard& b)
+{
+    return IsLightWhiteWith(b, b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
+}
+
 void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
 {
     node.Board = &b;
@@ -141,12 +211,35 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
     node.BlackFigureCount = (u8)(b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
     node.RunningBlackPawnSquare = node.Near8 ? NoSquare : FindRunningBlackPawn(b);
     node.HasRunningBlackPawn = node.RunningBlackPawnSquare < 128;
+    node.AttackedBlackCount = 0;
+    if (!node.Reduced && b.PliesLeft > 33)
+        node.AttackedBlackCount = (u8)ListBlackFiguresUnderWhiteAttack(b, node.AttackedBlackFields, node.AttackedBlackFlags);
+    node.BlackKingCentreDistance = (!node.Near14 && (b.Heur & SH_KEEPKINGWITHINEXTEDGE)) ? GetBlackKingDistanceToCentre(b) : 0;
+    AnalyseLoneBlackFigure(node, b);
+    node.LightWhite = IsLightWhiteWith(b, node.BlackFigureCount);
+    node.PawnsL1.Clear();
+    node.PawnsL2.Clear();
+    node.PawnClassesValid = false;
+    if (!node.Near8 && !(b.Heur & SH_FINDFORCEDMATE)) {
+        if (!node.Near14 && node.WhiteFigureCount < 3) {
+            ListBlackPawnsByExchangeTestWithClass(b, node.PawnsL1, node.PawnClasses, node.PawnsL2);
+            node.PawnClassesValid = true;
+            if (node.LightWhite)
+                for (int i = 0; i < node.PawnsL1.Count; ++i)
+                    if (node.PawnClasses[i] == 1) node.PawnClasses[i] = 0;
+        } else {
+            ListBlackPawnsByExchangeTest(b, node.PawnsL1, nullptr, node.PawnsL2);
+        }
+    }
+    node.LightWhiteWithPawnTargets = node.LightWhite && (node.PawnsL1.Count != 0 || node.PawnsL2.Count != 0);
 }
 
 void StartReplyFilterPass(TReplyFilterNode& node)
 {
     const TChessboard& b = *node.Board;
     node.KingReplyCount = 0;
+    std::memset(node.WhiteKingZoneCache, 255, sizeof node.WhiteKingZoneCache);
+    std::memset(node.BlackKingZoneCache, 255, sizeof node.BlackKingZoneCache);
     node.EnPriseFromSquare = NoSquare;
     node.FromSquareEnPrise = 0;
     node.RepetitionSeen = false;
@@ -157,6 +250,34 @@ void StartReplyFilterPass(TReplyFilterNode& node)
     const int white = MaterialSum(b.WhiteBishops + b.WhiteKnights, b.WhiteQueens, b.WhiteRooks, b.WhitePawns);
     const int black = MaterialSum(b.BlackBishops + b.BlackKnights, b.BlackQueens, b.BlackRooks, b.BlackPawns);
     node.BlackMaterialDominant = (b.NodeFlags & 0x0100) != 0 || 2 * white - 2 <= black;
+    node.AdvancedWhitePawnSquare = NoSquare;
+    node.AdvancedPawnSquareAttacked = node.AdvancedPawnNextSquareAttacked = false;
+    if ((b.NodeFlags & 0x0008) || node.WhiteFigureCount == 0) {
+        const u8 p = FindAdvanceableWhitePawnOnRank(b);
+        if (p < 64) {
+            node.AdvancedWhitePawnSquare = p;
+            node.AdvancedPawnSquareAttacked = b.IsFieldAttackedByBlack(SquareFile(p), SquareRank(p));
+            node.AdvancedPawnNextSquareAttacked = SquareRank(p) < 7 && b.IsFieldAttackedByBlack(SquareFile(p), SquareRank(p) + 1);
+        }
+    }
+    node.WhitePromotes = HasSafeWhitePromotion(*node.Board);
+    node.DiagonalFigureSquare = NoSquare;
+    const u8 traced = b.PlyStack->SearchState.Data.MainDiagonalBlackField;
+    if ((b.Heur & SH_DONTLEAVEMAINDIAGONAL) && traced < 64) {
+        const u8 d = b.TraceFigureFromRoot(traced);
+        if (d < 64 && AbsInt(SquareFile(d) - b.BlackKingFile) == AbsInt(SquareRank(d) - b.BlackKingRank)) node.DiagonalFigureSquare = d;
+    }
+    ListMaterialGainMoves(node, *node.Board);
+    node.MostAdvancedWhitePawn = NoSquare;
+    node.MostAdvancedWhitePawnRating = 0;
+    if (b.PositionFlags & 0x0800) {
+        for (int q = 63; q >= 0; --q)
+            if (b.Fields[q] == WPAWN) {
+                node.MostAdvancedWhitePawn = (u8)q;
+                node.MostAdvancedWhitePawnRating = RateBlackKingDistanceToField(b, SquareFile(q), SquareRank(q));
+                break;
+            }
+    }
     if (!node.Near8) {
         TChessboard lifted = b;
         lifted.Fields[lifted.BlackKingSquare()] = EMPTY;

@@ -231,7 +231,7 @@ TEST(ReplyFilter, AReplyBackToAPositionBelowTheRootIsARepetitionAndBackToTheRoot
         }
 }
 
-TEST(ReplyFilter, ChecksComeFirstAndEqualKeysKeepTheirOrder)
+TEST(ReplyFilter, ChecksComeBeforeQuietRepliesAndEqualKeysKeepTheirOrder)
 {
     const char* fens[] = {"4k3/8/8/8/8/8/PPP5/RNBQK2R b - - 0 1", "1r2k3/8/8/3b4/8/8/PP6/RN2K2R b - - 0 1",
                           "4k3/2n5/8/1q6/8/8/PPP3P1/R1B1K2R b - - 0 1"};
@@ -247,18 +247,28 @@ TEST(ReplyFilter, ChecksComeFirstAndEqualKeysKeepTheirOrder)
             const int legalCount = KeepLegalBlackMoves(b, legal, n);
             const int r = FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
             ASSERT_EQ(r, legalCount) << fen;
-            // Checks ahead of quiet replies; within each group the generation order.
-            std::vector<std::string> checks, quiet, expected;
-            for (int i = 0; i < legalCount; ++i) {
-                TChessboard* child = nullptr;
-                ASSERT_GT(MakeReply(b, legal[i], child), 0);
-                (child->WhiteKingChecker >= 0 ? checks : quiet).push_back(LongAlgebraic(legal[i]));
+            // Keys ascend; equal keys keep the generation order.
+            auto generationIndex = [&](const TMove& m) {
+                for (int i = 0; i < legalCount; ++i)
+                    if (legal[i].From == m.From && legal[i].To == m.To && legal[i].Promotion == m.Promotion) return i;
+                return -1;
+            };
+            for (int i = 1; i < r; ++i) {
+                ASSERT_LE((i8)moves[i - 1].SortKey, (i8)moves[i].SortKey) << fen;
+                if (moves[i - 1].SortKey == moves[i].SortKey)
+                    EXPECT_LT(generationIndex(moves[i - 1]), generationIndex(moves[i])) << fen << " " << LongAlgebraic(moves[i]);
             }
-            std::vector<std::string> got;
-            for (int i = 0; i < r; ++i) got.push_back(LongAlgebraic(moves[i]));
-            expected = checks;
-            expected.insert(expected.end(), quiet.begin(), quiet.end());
-            EXPECT_EQ(got, expected) << fen;
+            // Every check ahead of every reply that neither checks nor captures (captures are weighed
+            // by what they take and may come first).
+            int lastCheck = -1, firstQuiet = r;
+            for (int i = 0; i < r; ++i) {
+                TChessboard* child = nullptr;
+                const bool capture = b.Fields[moves[i].To] != EMPTY;
+                ASSERT_GT(MakeReply(b, moves[i], child), 0);
+                if (child->WhiteKingChecker >= 0) lastCheck = i;
+                else if (!capture && firstQuiet == r) firstQuiet = i;
+            }
+            EXPECT_LT(lastCheck, firstQuiet) << fen << " plies " << plies;
         }
 }
 

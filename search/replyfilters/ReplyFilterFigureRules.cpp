@@ -1,0 +1,225 @@
+// Reply filter rules for replies of a black bishop, knight, rook or queen.
+#include <algorithm>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/predicates/BlackReplyScoring.h"
+#include "search/predicates/PromotionRaces.h"
+#include "search/predicates/WhiteMoveListLocators.h"
+#include "search/probes/Attackers.h"
+#include "search/replyfilters/ReplyFilterRules.h"
+
+namespace {
+
+constexpr u8 CentreDistance[8] = {3, 2, 1, 0, 0, 1, 2, 3};
+constexpr u16 DeepCheckPlies = 11;
+
+int Ring(int s) { return std::max(CentreDistance[SquareFile(s)], CentreDistance[SquareRank(s)]); }
+int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+// Truncation toward zero, as C's division.
+int DivTrunc(int a, int b) { return a / b; }
+
+bool FromSquareEnPrise(const TReplyFilterNode& node, const TReplyScore& s)
+{
+    return node.EnPriseFromSquare == s.Reply->From && node.FromSquareEnPrise != 0;
+}
+
+void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    const TChessboard& c = *s.Child;
+    const int from = s.Reply->From, to = s.Reply->To;
+    u8& wOld = node.WhiteKingZoneCache[from];
+    if (wOld == 255) wOld = CollectKingZoneFieldsAttackedBySlider(b, b.WhiteKingSquare(), from);
+    u8 oldSum = wOld, newSum = CollectKingZoneFieldsAttackedBySlider(c, c.WhiteKingSquare(), to);
+    if (node.WhiteLineFigureCount >= 3) {
+        u8& bOld = node.BlackKingZoneCache[from];
+        if (bOld == 255) bOld = CollectKingZoneFieldsAttackedBySlider(b, b.BlackKingSquare(), from);
+        oldSum = (u8)(oldSum + bOld);
+        newSum = (u8)(newSum + CollectKingZoneFieldsAttackedBySlider(c, c.BlackKingSquare(), to));
+    }
+    s.Fine += oldSum - newSum;
+}
+
+void ScoreBishop(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    const TChessboard& c = *s.Child;
+    const int from = s.Reply->From, to = s.Reply->To, tf = SquareFile(to), tr = SquareRank(to);
+    bool enPrise = false;
+    if (!(b.NodeFlags & 0x0002) && !node.Near8 && !s.DiscoveredCheck && IsFieldAttackedByWhite(c, tf, tr) &&
+        !c.IsFieldAttackedByBlack(tf, tr)) {
+        if (s.DlfuAdjust < 0) s.Fine += 1;
+        else s.Main += 2;
+        enPrise = true;
+    }
+    if ((b.Heur & SH_KEYDIAGONAL) && !enPrise && b.Problem && IsMoveOnDiagonalThroughField(to, (u16)b.Problem->HeuristicParam2))
+        s.Main -= 3;
+    if (b.NodeFlags & 0x0010) {
+        if (s.CapturedType) {
+            s.Main -= 2;
+        } else {
+            const u8 w = FindFirstWhiteFigureOnDiagonals(c, to);
+            if (w < 64 && FindFirstWhiteFigureOnDiagonals(b, from) >= 64) {
+                s.Main -= 1;
+                if (b.Fields[w] == WPAWN && w + 8 < 64 && b.Fields[w + 8] != EMPTY) s.Main -= 2;
+            }
+        }
+    }
+    if (b.WhiteKnights == 0) return;
+    u8 knights[10];
+    int count = 0;
+    if (b.FigureFieldsValid) {
+        for (int i = 0; i < 2 && i < b.WhiteKnights; ++i)
+            if (b.WhiteKnightFields[i] >= 0) knights[count++] = (u8)b.WhiteKnightFields[i];
+    } else {
+        for (int q = 0; q < 64 && count < b.WhiteKnights && count < 10; ++q)
+            if (b.Fields[q] == WKNIGHT) knights[count++] = (u8)q;
+    }
+    struct TCorner {
+        u8 Knight, A, B;
+    };
+    static constexpr TCorner corners[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
+    for (int i = 0; i < count; ++i)
+        for (const TCorner& k : corners) {
+            if (knights[i] != k.Knight) continue;
+            if (to == k.A || to == k.B) s.Main -= 2;
+            if (from == k.A || from == k.B) s.Main += 2;
+        }
+}
+
+void ScoreKnight(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    const TChessboard& c = *s.Child;
+    const int from = s.Reply->From, to = s.Reply->To;
+    if (s.CapturedType <= FT_PAWN && c.WhiteKingChecker < 0 && !FromSquareEnPrise(node, s)) {
+        s.Fine += Ring(to) - Ring(from);
+        if (b.NodeFlags & 0x0002) s.Fine -= DivTrunc(KingDistance(from, b.BlackKingSquare()) - KingDistance(to, b.BlackKingSquare()), 2);
+    }
+    if (node.WhiteFigureCount > 2 || node.BlackFigureCount < 2) return;
+    const int tf = SquareFile(to), tr = SquareRank(to);
+    static constexpr int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    for (const auto& j : jumps) {
+        const int f = tf + j[0], r = tr + j[1];
+        if (f < 0 || f > 7 || r < 0 || r > 7) continue;
+        const u8 code = c.Fields[MakeSquare(f, r)];
+        if (IsWhiteFigure(code) && (code & 0x4c) >= 0x44) s.Fine -= 1;
+    }
+}
+
+// The attacked-rook step; true when it ends the rook rule.
+bool ScoreAttackedRook(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    const int from = s.Reply->From, to = s.Reply->To, tf = SquareFile(to), tr = SquareRank(to);
+    u8 white[32], black[32];
+    const int n = c.ListWhiteFiguresAttackingField(tf, tr, white);
+    if (n == 0) return false;
+    const bool inCheck = c.WhiteKingChecker >= 0;
+    if (s.CapturedType && node.HasRunningBlackPawn && n <= 1 && white[0] == b.WhiteKingSquare() && inCheck &&
+        IsBlackPromotionUnstoppableAfterCheck(c, node.RunningBlackPawnSquare))
+        return false;
+    const int m = ListBlackFiguresAttackingFieldWithXRayMarkPinned(c, tf, tr, black);
+    if (m < n) {
+        s.Main += 3;
+        if (inCheck) {
+            s.Main += 2;
+            if (b.PliesLeft > DeepCheckPlies) s.Main += 1;
+        }
+        return true;
+    }
+    const u8 cheapest = GetCheapestAttacker(b, n, white);
+    if (cheapest >= 64) return false;
+    const u8 type = FigureType(b.Fields[cheapest]);
+    if (b.Fields[cheapest] == WPAWN) {
+        s.Main += 3;
+        return true;
+    }
+    if (!IsWhiteFigure(b.Fields[cheapest]) || (type != FT_BISHOP && type != FT_KNIGHT)) return false;
+    if (m == 0) s.Main += 1;
+    else if (!s.CapturedType) s.Fine += 2;
+    else if (KingDistance(to, b.BlackKingSquare()) <= 1) s.Fine -= 1;
+    if (b.Heur & SH_DONTLETFIGUREUNBLOCK)
+        for (int i = 0; i < 8; ++i)
+            if (b.DontLetFigureUnblock[i] == from) {
+                s.Main += 1;
+                break;
+            }
+    return true;
+}
+
+void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    const int from = s.Reply->From, to = s.Reply->To;
+    if (!node.Near8 && !s.DiscoveredCheck && ScoreAttackedRook(node, s)) return;
+    const int bk = b.BlackKingSquare();
+    if (b.NodeFlags & 0x0002) {
+        s.Main += Sign(std::min(3, KingDistance(to, bk)) - std::min(3, KingDistance(from, bk)));
+        return;
+    }
+    if ((b.Heur & SH_KEYLINE) && b.Problem && SquareFile(to) == (int)b.Problem->HeuristicParam1) {
+        s.Main -= 3;
+        return;
+    }
+    const int a = CountRookMovesFromFieldForBlack(b, from), bb = CountRookMovesFromFieldForBlack(c, to);
+    s.Fine -= DivTrunc(bb - a, 4);
+    const int wk = b.WhiteKingSquare();
+    if (SquareFile(from) == SquareFile(wk) || SquareRank(from) == SquareRank(wk)) s.Fine += 1;
+    if (SquareFile(to) == SquareFile(wk) || SquareRank(to) == SquareRank(wk)) s.Fine -= 1;
+    if (DoesRookLineFromFieldHitUnprotectedWhiteMinor(c, to)) s.Fine -= 1;
+    if (b.BlackQueens != 0) ScoreKingZoneReach(node, s);
+}
+
+void ScoreQueen(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    const int from = s.Reply->From, to = s.Reply->To, tf = SquareFile(to), tr = SquareRank(to);
+    if (!node.Near8) {
+        u8 white[32], black[32];
+        const int n = ListWhiteFiguresAttackingFieldLegal(c, tf, tr, white);
+        if (n != 0) {
+            const int m = ListBlackFiguresAttackingFieldWithXRayMarkPinned(c, tf, tr, black);
+            int u = 0;
+            for (int i = 0; i < m; ++i) u += black[i] < 64 ? 1 : 0;
+            bool lost = u == 0 || (u == 1 && n > 1 && KingDistance(to, b.BlackKingSquare()) == 1);
+            bool cheaper = false;
+            if (!lost) cheaper = IsAnyListedFigureCheaperThan(c, (u8)n, white, 8);
+            if (lost || cheaper) {
+                if (s.CapturedType == FT_QUEEN) s.Main += (b.Heur & SH_FINDFORCEDMATE) ? 1 : 4;
+                else s.Main += 5;
+                if (!cheaper && c.WhiteKingChecker >= 0) {
+                    if (b.NodeFlags & 0x0002) s.Main += 4;
+                    else s.Fine += 6;
+                }
+                return;
+            }
+        }
+    }
+    if (s.CapturedType) return;
+    const int a = CountBishopMovesFromFieldForBlack(b, from) + CountRookMovesFromFieldForBlack(b, from);
+    const int bb = CountBishopMovesFromFieldForBlack(c, to) + CountRookMovesFromFieldForBlack(c, to);
+    const int q = a <= 3 ? DivTrunc(bb - a, 4) : DivTrunc(bb - a, 6);
+    if (q != 0) s.Main -= q;
+    else if (bb > 2 * a && a < 5) s.Main -= 1;
+    ScoreKingZoneReach(node, s);
+}
+
+} // namespace
+
+void ScoreFigureReplyByFigureRules(TReplyFilterNode& node, TReplyScore& s)
+{
+    switch (s.MovingFigure) {
+    case BBISHOP: ScoreBishop(node, s); break;
+    case BKNIGHT: ScoreKnight(node, s); break;
+    case BROOK: ScoreRook(node, s); break;
+    case BQUEEN: ScoreQueen(node, s); break;
+    default: break;
+    }
+}

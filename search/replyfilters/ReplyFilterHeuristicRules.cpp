@@ -1,0 +1,178 @@
+// Reply filter rules of the special heuristics: each turns what its heuristic assumes about the
+// position into a preference among Black's replies.
+#include <algorithm>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/movepreparation/WhiteKingWalkSteps.h"
+#include "search/predicates/BlackReplyScoring.h"
+#include "search/probes/BlackMobility.h"
+#include "search/replyfilters/DontLetFigureUnblockTests.h"
+#include "search/replyfilters/KingZoneMeasures.h"
+#include "search/replyfilters/ReplyFilterRules.h"
+
+namespace {
+
+constexpr u16 CandidatePlies = 9;
+constexpr int CentreDistanceUnknown = 6;
+
+TDontLetFigureUnblockList WatchedList(const TChessboard& b)
+{
+    TDontLetFigureUnblockList list;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    list.Count = std::min<u8>(s.UnblockCount, 8);
+    for (int i = 0; i < list.Count; ++i) {
+        list.Squares[i] = s.UnblockCurrentFields[i];
+        list.RootSquares[i] = s.UnblockRootFields[i];
+    }
+    list.Relaxed = s.bUnblockListPerBoard ? 1 : 0;
+    return list;
+}
+
+void ScoreKingWalkFlag(const TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    if (!(b.PositionFlags & 0x4000) || node.Near14) return;
+    if ((i8)GetWhiteKingWalkStepToBlackKing(c) < 0) s.Main -= 4;
+    if (HasBlackPawnLostProtectionNearBlackKing(c)) s.Main += 2;
+    if (b.Heur & SH_KEYFIELD) {
+        const int from = s.Reply->From;
+        if (s.MovingFigure == BKING || IsDontLetFigureUnblockField(b, from) ||
+            (s.MovingFigure == BPAWN && KingDistance(from, b.BlackKingSquare()) <= 3))
+            s.Fine -= 6;
+    }
+}
+
+void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    const TMove& m = *s.Reply;
+    const TSearchStateData& st = b.PlyStack->SearchState.Data;
+    int adj = 0;
+    int v = TestBlackFiguresMobilityOnList(b, WatchedList(b), m.From, m.To);
+    if (v != 0) {
+        const u8 p = m.PromotionType();
+        if (p == 0 || p == FT_QUEEN) v *= 2;
+        else if (p == FT_BISHOP || p == FT_KNIGHT) v /= 2;
+        adj = -v;
+    }
+    if (b.RootPliesLeft - b.PliesLeft < CandidatePlies) adj -= TestDontLetFigureUnblockCandidate(b, m.From, m.To);
+    adj += TestDontLetFigureUnblockObstruction(c, m.From, m.To);
+    const u8* watched = st.bUnblockListPerBoard ? b.DontLetFigureUnblock : st.UnblockCurrentFields;
+    bool listed = false;
+    for (int i = 0; i < std::min<int>(st.UnblockCount, 8); ++i) listed = listed || watched[i] == m.From;
+    if (listed && IsConfinedMovedBlackFigureSafe(c, m))
+        adj -= (s.CapturedType && !IsFieldAttackedByWhite(c, SquareFile(m.To), SquareRank(m.To))) ? 3 : 2;
+    s.DlfuAdjust = (i8)std::clamp(adj, -128, 127);
+    ScoreKingWalkFlag(node, s);
+    s.Main = (i16)(s.Main + adj);
+}
+
+void ScoreSurroundedKeepingFigures(const TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    const int to = s.Reply->To;
+    if (s.MovingFigure == BKING) {
+        const int before = node.Near8 ? CountLiftedBlackKingFreeFields(b) : node.BlackKingFreeFields;
+        const int after = CountLiftedBlackKingFreeFields(c);
+        if (after > before) s.Fine -= 2;
+        else if (after == before) s.Fine -= 1;
+    } else {
+        if (DoesBlackFigureAttackWhiteNonPawnFigure(c, to)) s.Fine -= 2;
+        if (DoesBlackFigureAttackWhiteFigureNearBlackKing(c, to)) s.Fine -= 2;
+    }
+    if (s.CapturedType && KingDistance(to, c.BlackKingSquare()) <= 2) s.Main -= 2;
+}
+
+void ScoreSeaSnake(TReplyScore& s)
+{
+    // The pendulum and island terms need the sea-snake analysis's squares, which it does not hand
+    // over yet: only the check and the capture of an officer count.
+    if (s.Child->WhiteKingChecker >= 0) s.Main -= 12;
+    const u8 t = s.CapturedType;
+    if (t == FT_BISHOP || t == FT_ROOK || t == FT_QUEEN || t == FT_KNIGHT) s.Main -= 20;
+}
+
+void ScoreCentreDistance(const TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    if (node.Near14 || c.WhiteRooks + c.WhiteQueens != 0 || (b.PositionFlags & 0x0800)) return;
+    const int to = s.Reply->To, tf = SquareFile(to), tr = SquareRank(to);
+    const int d = GetBlackKingDistanceToCentreVariant(c);
+    int delta = node.BlackKingCentreDistance - d;
+    if (delta > 0 && s.MovingFigure != BKING) {
+        u8 white[32], black[32];
+        const int nw = c.ListWhiteFiguresAttackingField(tf, tr, white);
+        const int nb = ListBlackFiguresAttackingFieldWithXRayMarkPinned(c, tf, tr, black);
+        int w = 0, bl = 0, blackOnly = -1;
+        for (int i = 0; i < nw; ++i) w += (white[i] & 64) ? 0 : 1;
+        for (int i = 0; i < nb; ++i)
+            if (!(black[i] & 64)) {
+                ++bl;
+                blackOnly = black[i] & 63;
+            }
+        const bool onlyKing = bl == 1 && blackOnly == c.BlackKingSquare() && nw > 1;
+        if (w != 0 && (bl == 0 || onlyKing)) {
+            for (int i = 0; i < nw && delta != 0; ++i) {
+                if (white[i] & 64) continue;
+                const int from = white[i] & 63;
+                TChessboard& copy = CopyIntoChildSlot(c);
+                TMove take{(u8)from, (u8)to, (u8)((c.Fields[from] == WPAWN && tr == 7) ? FT_QUEEN : 0), 0};
+                if (copy.MakeWhiteMove(&take) && GetBlackKingDistanceToCentre(copy) >= node.BlackKingCentreDistance) delta = 0;
+            }
+        }
+    }
+    s.Main -= (b.NodeFlags & 0x0002) ? 2 * delta : delta;
+    s.CentreDistanceChanged = delta != 0 || node.BlackKingCentreDistance != CentreDistanceUnknown || d != CentreDistanceUnknown;
+}
+
+void ScoreSweepingRook(const TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    const TMove& m = *s.Reply;
+    if (s.MovingFigure == BPAWN) {
+        if (c.WhiteKingChecker >= 0 || s.CapturedType) return;
+        if (m.From - m.To == 16) {
+            s.Main += 7;
+        } else if (SquareRank(m.To) == 0) {
+            u8 list[32], any = 0;
+            const int n = ListWhiteFiguresAttackingFieldExceptKing(c, SquareFile(m.To), SquareRank(m.To), list);
+            bool rook = false;
+            for (int i = 0; i < n && !rook; ++i) rook = list[i] < 64 && c.Fields[list[i]] == WROOK;
+            if (rook && !FindBlackAttackerOfFieldExceptKingMarkPinned(c, SquareFile(m.To), SquareRank(m.To), &any)) s.Main += 5;
+            else s.Main -= m.PromotionType() == FT_QUEEN ? 2 : 1;
+        } else {
+            s.Main += 5;
+        }
+        return;
+    }
+    if (s.MovingFigure == BKING) return;
+    const int bk = b.BlackKingSquare();
+    const int df = SquareFile(bk) - SquareFile(m.To), dr = SquareRank(bk) - SquareRank(m.To);
+    if (df != 0 && dr != 0) return;
+    const int sf = df > 0 ? 1 : (df < 0 ? -1 : 0), sr = dr > 0 ? 1 : (dr < 0 ? -1 : 0);
+    for (int f = SquareFile(m.To) + sf, r = SquareRank(m.To) + sr; f != SquareFile(bk) || r != SquareRank(bk); f += sf, r += sr)
+        if (b.Fields[MakeSquare(f, r)] != EMPTY) return;
+    s.Main += 3;
+}
+
+} // namespace
+
+void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    const u32 heur = b.Heur;
+    if (heur == 0) return;
+    if ((heur & SH_DONTLETFIGUREUNBLOCK) && !node.Reduced && b.PliesLeft > 2) ScoreDontLetFigureUnblock(node, s);
+    if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) ScoreSurroundedKeepingFigures(node, s);
+    if (heur & SH_SEASNAKE) ScoreSeaSnake(s);
+    if (heur & SH_KEEPKINGWITHINEXTEDGE) ScoreCentreDistance(node, s);
+    if (heur & SH_SWEEPINGWHITEROOK) ScoreSweepingRook(node, s);
+}

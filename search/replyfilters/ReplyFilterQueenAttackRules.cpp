@@ -1,0 +1,143 @@
+// Reply filter rules: black replies that attack the white queen. Where White mates with a queen and
+// little else, such a reply often wins the queen and is the defence to search first.
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/predicates/BlackFigureMoves.h"
+#include "search/predicates/CheckGiving.h"
+#include "search/predicates/PromotionRaces.h"
+#include "search/probes/QueenLinesAndPawnSpans.h"
+#include "search/replyfilters/CheckParrying.h"
+#include "search/replyfilters/ReplyFilterRules.h"
+#include "search/replyfilters/SafeWhitePromotion.h"
+
+namespace {
+
+constexpr int QueenLossTerm = 7;
+
+// Every square strictly between a and b (on one line) is empty.
+bool IsLineBetweenEmpty(const TChessboard& b, int a, int c)
+{
+    const int df = SquareFile(c) - SquareFile(a), dr = SquareRank(c) - SquareRank(a);
+    const int sf = df > 0 ? 1 : (df < 0 ? -1 : 0), sr = dr > 0 ? 1 : (dr < 0 ? -1 : 0);
+    for (int f = SquareFile(a) + sf, r = SquareRank(a) + sr; f != SquareFile(c) || r != SquareRank(c); f += sf, r += sr)
+        if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
+    return true;
+}
+
+bool IsPawnStepPinned(const TChessboard& b, int from, int to) { return IsPinnedForCapture(b, true, from, to); }
+
+// A sixth-rank white pawn promotes in two moves whatever Black does.
+bool CanSixthRankPawnPromote(TChessboard& c)
+{
+    if (c.PliesLeft == 1) return false;
+    for (int p = 40; p < 48; ++p) {
+        if (c.Fields[p] != WPAWN) continue;
+        const int f = SquareFile(p);
+        if (c.BlackKingRank == 7 && AbsInt(c.BlackKingFile - f) == 1) {
+            c.Fields[p] = EMPTY;
+            u8 any = 0;
+            const bool escorted = IsFieldAttackedByWhite(c, f, 6) && IsFieldAttackedByWhite(c, f, 7) && !IsPawnStepPinned(c, p, p + 8) &&
+                                  !FindBlackAttackerOfFieldExceptKingMarkPinned(c, f, 6, &any) &&
+                                  !FindBlackAttackerOfFieldExceptKingMarkPinned(c, f, 7, &any);
+            c.Fields[p] = WPAWN;
+            if (escorted) return true;
+        }
+        int targets[3], n = 0;
+        if (f > 0 && IsBlackFigure(c.Fields[MakeSquare(f - 1, 6)]) && c.Fields[MakeSquare(f - 1, 7)] == EMPTY) targets[n++] = MakeSquare(f - 1, 7);
+        if (f < 7 && IsBlackFigure(c.Fields[MakeSquare(f + 1, 6)]) && c.Fields[MakeSquare(f + 1, 7)] == EMPTY) targets[n++] = MakeSquare(f + 1, 7);
+        if (c.Fields[p + 8] == EMPTY && c.Fields[p + 16] == EMPTY) targets[n++] = p + 16;
+        for (int i = 0; i < n; ++i) {
+            const int t = targets[i], s = t - 8;
+            if (c.IsFieldAttackedByBlack(SquareFile(s), SquareRank(s))) continue;
+            TChessboard& copy = CopyIntoChildSlot(c);
+            TMove step{(u8)p, (u8)s, 0, 0};
+            if (!copy.MakeWhiteMove(&step)) continue;
+            if (copy.IsFieldAttackedByBlack(SquareFile(t), SquareRank(t))) continue;
+            if (HasBlackLegalMoveWithOtherFigure(copy, SquareFile(t), SquareRank(t)) || CanBlackGiveCheck(copy)) continue;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The reply costs White the queen unless White keeps other mating material or a promotion.
+void ApplyQueenLossVerdict(TReplyScore& s, int q)
+{
+    TChessboard& c = *s.Child;
+    if (c.WhiteRooks != 0 || c.WhiteBishops + c.WhiteKnights > 1 || HasWhiteQueenSafeLineMove(c, q)) return;
+    if (HasSafeWhitePromotion(c)) return;
+    if (c.WhiteKingChecker >= 0) {
+        if (HasRunningWhitePawnOnSeventhRank(c)) return;
+    } else if (CanSixthRankPawnPromote(c)) {
+        return;
+    }
+    s.Main -= QueenLossTerm;
+}
+
+void ScoreDirectAttack(const TReplyFilterNode& node, TReplyScore& s, int q)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    const int to = s.Reply->To, tf = SquareFile(to), tr = SquareRank(to);
+    const int df = AbsInt(tf - SquareFile(q)), dr = AbsInt(tr - SquareRank(q));
+    bool attack = false, safe = true;
+    int checkTerm = 0;
+    switch (FigureType(s.MovingFigure)) {
+    case FT_ROOK:
+        attack = (df == 0 || dr == 0) && IsLineBetweenEmpty(c, to, q);
+        safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
+        checkTerm = 2;
+        break;
+    case FT_BISHOP:
+        attack = df == dr && df != 0 && IsLineBetweenEmpty(c, to, q);
+        safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
+        break;
+    case FT_KNIGHT:
+        attack = df * dr == 2;
+        safe = node.Near8 || !IsFieldAttackedByWhite(c, tf, tr);
+        checkTerm = 3;
+        break;
+    case FT_PAWN:
+        attack = tr == SquareRank(q) + 1 && df == 1;
+        safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
+        break;
+    default: return;
+    }
+    const bool rook = FigureType(s.MovingFigure) == FT_ROOK;
+    if (attack && safe) {
+        if (b.NodeFlags & 0x0002) s.Main -= 1;
+        else s.Fine -= 2;
+        ApplyQueenLossVerdict(s, q);
+    } else if (!(rook && (df == 0 || dr == 0))) {
+        return;
+    }
+    if (checkTerm != 0 && c.WhiteKingChecker >= 0) {
+        s.Main -= checkTerm;
+        if (c.WhiteQueens + c.WhiteRooks + c.WhiteBishops + c.WhiteKnights < 3) s.Main -= 1;
+    }
+}
+
+void ScoreDiscoveredAttack(TReplyScore& s, int q)
+{
+    TChessboard& c = *s.Child;
+    const int from = s.Child->LastMove.From;
+    if (from >= 64 || from == q || !AreOnOneLine(SquareFile(from), SquareRank(from), SquareFile(q), SquareRank(q))) return;
+    if (!IsLineBetweenEmpty(c, from, q)) return;
+    if (FindSliderUnmaskedByLastMove(c, SquareFile(q), SquareRank(q)) >= 64) return;
+    ApplyQueenLossVerdict(s, q);
+}
+
+} // namespace
+
+void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& s)
+{
+    const TChessboard& b = *node.Board;
+    TChessboard& c = *s.Child;
+    if (b.FigureFieldsValid != 1 || c.WhiteQueens != 1 || b.WhiteQueens != 1) return;
+    const int q = c.WhiteQueenField;
+    if (q < 0 || q >= 64 || c.Fields[q] != WQUEEN) return;
+    ScoreDirectAttack(node, s, q);
+    ScoreDiscoveredAttack(s, q);
+}

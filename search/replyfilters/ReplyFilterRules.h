@@ -1,0 +1,51 @@
+// The rule groups of the defender reply filter's scoring chain after the king-zone rules, in the
+// order the chain calls them. Each changes only the reply's two accumulators, unless it says so.
+#pragma once
+#include "search/replyfilters/ReplyFilterNode.h"
+
+// Free squares of the black king with the king lifted off its square.
+int CountLiftedBlackKingFreeFields(const TChessboard& board);
+
+// The rules of the special heuristics in force (none when Heur is 0). Sets the reply's
+// SH_DONTLETFIGUREUNBLOCK adjustment and whether it changed the black king's centre distance.
+void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// What a reply takes and promotes to, and the figure SH_DONTLEAVEMAINDIAGONAL traces. Returns 0, or
+// the short probe's mate answer (not 0) for a checking promotion of a heuristic pass: a mate found
+// there, which the filter turns into a doubtful verdict. It runs only with mayProbe and never
+// without heuristics (Heur 0).
+int ScoreReplyByCaptureAndPromotionRules(TReplyFilterNode& node, TReplyScore& reply, bool mayProbe);
+
+// White's material is light on the board: one figure, two minors, or under SH_KEEPKINGONTHEEDGE
+// Black with a figure and three advanced pawns.
+bool IsLightWhite(const TChessboard& board);
+
+// Replies of the black king: its edges, free squares, a lone white pawn and its neighbourhood, then
+// the pawn-list proximity, the SH_SAVEQUEENROOK test and (under SH_FINDFORCEDMATE) the threat
+// measurement. Nothing when the reply changed the king's centre distance under its heuristic.
+void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// The pawn race: the black king's distance to the listed black pawns (king replies).
+void ScoreKingReplyByPawnListProximity(TReplyFilterNode& node, TReplyScore& reply);
+// The pawn race of every reply: whether White can still win the listed pawns; then a pawn reply's
+// own rules, or for another figure the stop-square block followed by the figure rules.
+void ScoreReplyByPawnRaceRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// Replies of a black bishop, knight, rook or queen: can White win the figure, how its mobility and
+// its reach around both kings change, and patterns of the special heuristics.
+void ScoreFigureReplyByFigureRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// Replies that attack the white queen, directly or by uncovering a slider.
+void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// White's best pawn, a lost promotion, the guard of the black king on the edge, a lone black figure
+// and White's figures on lines the reply opened.
+void ScoreReplyByLatePawnEdgeAndExchangeRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// Under SH_FINDFORCEDMATE, after a reply of the black king: how much White still threatens. The
+// ply stack's hand-over fields serve as the move subset for the call and are cleared on return.
+void ScoreKingReplyByWhiteThreats(TReplyFilterNode& node, TReplyScore& reply);
+
+// The closing rules of every reply: forced-mate outlook, pinned white figures beside the white
+// king, no White answer, material-gain replies.
+void ScoreReplyByClosingRules(TReplyFilterNode& node, TReplyScore& reply);

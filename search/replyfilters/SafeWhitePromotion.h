@@ -1,0 +1,10 @@
+// Can a white seventh-rank pawn promote where Black cannot take the new figure? The reply filter asks
+// it of its node and of the boards after Black's replies.
+#pragma once
+#include "core/Chessboard.h"
+
+// A white pawn on the seventh rank has a promotion square that Black neither guards nor can take
+// back on, the move allowed by pins. In check only the capture of an eighth-rank checker counts.
+// withCheck: the new figure must also see the black king along an open line. onlyPawn: test that
+// pawn alone (NoSquare: every pawn, a7 to h7).
+bool HasSafeWhitePromotion(TChessboard& board, bool withCheck = false, u8 onlyPawn = NoSquare);

@@ -1,0 +1,342 @@
+// The rule groups of the reply filter's scoring chain on small positions where each acts, and the
+// filter's promises under heuristics: the hand-over fields point at nothing after it, and the probe of
+// a checking promotion never decides a node without heuristics.
+#include <cstring>
+#include <random>
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/replyfilters/DontLetFigureUnblockTests.h"
+#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/replyfilters/ReplyFilterRules.h"
+#include "search/replyfilters/SafeWhitePromotion.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/RandomPositions.h"
+
+namespace {
+
+struct TRuleNode {
+    TProblemContext Problem;
+    TBenchPosition Position;
+    TReplyFilterNode N;
+    TMove Reply{};
+    TReplyScore Score;
+
+    // Black to move; the node values are those of the filter's analysis.
+    bool SetUp(const std::string& fen, int plies, u32 heur = 0)
+    {
+        std::string error;
+        if (!Position.SetUp(fen, plies, error)) return false;
+        Problem.SetStipulation((i16)(plies / 2 + 1));
+        TChessboard& b = Root();
+        b.Problem = &Problem;
+        b.Heur = heur;
+        AnalyseReplyFilterNode(N, b);
+        StartReplyFilterPass(N);
+        return true;
+    }
+    TChessboard& Root() { return Position.Root(); }
+    // Plays the reply on the child slot and prepares its score; false when it is illegal.
+    bool Play(const char* text)
+    {
+        TChessboard& b = Root();
+        Reply = TMove{Sq(std::string(text, 2).c_str()), Sq(std::string(text + 2, 2).c_str()), 0, 0};
+        if (std::strlen(text) > 4) Reply.Promotion = text[4] == 'q' ? FT_QUEEN : text[4] == 'r' ? FT_ROOK : text[4] == 'b' ? FT_BISHOP : FT_KNIGHT;
+        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+        child = b;
+        child.Parent = &b;
+        if (child.MakeBlackMove(&Reply, false) <= 0) return false;
+        Score = TReplyScore{};
+        Score.Reply = &Reply;
+        Score.Child = &child;
+        Score.MovingFigure = b.Fields[Reply.From];
+        Score.CapturedType = FigureType(b.Fields[Reply.To]);
+        return true;
+    }
+};
+
+// A lone black knight on e4, defended by a pawn, whose only white attackers are a pawn pinned on the
+// d-file and the bishop behind that pawn (listed as an x-ray supporter only): no white figure can
+// take, so the lone-figure rule changes nothing. Without the pin line's pawn the bishop takes and the
+// rule weighs the exchange.
+TEST(ReplyFilterLateRules, LoneFigureWhoseOnlyAttackersArePinnedOrMaskedChangesNothing)
+{
+    struct TCase {
+        const char* Fen;
+        int Main;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"7k/3r4/8/5p2/4n3/3P4/2B5/3K4 b - - 0 1", 0, "the pawn is pinned, the bishop only backs it: no attacker"},
+        {"7k/r7/8/5p2/4n3/8/2B5/3K4 b - - 0 1", -2, "the bishop takes, the pawn retakes: the knight's rank"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20)) << c.Fen;
+        node.N.LoneBlackFigureThreat = 2;
+        node.N.LoneBlackFigureSquare = Sq("e4");
+        ASSERT_TRUE(node.Play("h8g8"));
+        ScoreReplyByLatePawnEdgeAndExchangeRules(node.N, node.Score);
+        EXPECT_EQ(node.Score.Main, c.Main) << c.Why;
+    }
+}
+
+// The threat measurement hands White's moves to the look-aheads through the ply stack's hand-over
+// fields; afterwards they point at no list, also when they held one before and when White is in check.
+TEST(ReplyFilterThreatRules, HandOverFieldsPointAtNothingAfterTheMeasurement)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Reply;
+    };
+    const TCase cases[] = {
+        {"6k1/8/6K1/8/8/8/8/R7 b - - 0 1", "g8f8"},
+        {"7k/8/8/8/8/4q3/8/K6R b - - 0 1", "h8g8"},
+        {"8/8/8/8/8/5k2/8/5K1R b - - 0 1", "f3g3"},
+        {"8/8/8/8/8/8/5kP1/1K5R b - - 0 1", "f2g2"},  // the king takes a pawn
+        {"8/8/8/8/8/1q6/2k5/K7 b - - 0 1", "c2c1"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20, SH_FINDFORCEDMATE)) << c.Fen;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen;
+        TSearchStateData& s = node.Root().PlyStack->SearchState.Data;
+        TMove stale[1] = {};
+        s.HandedOverCount = 1;
+        s.HandedOverMoves = stale;
+        ScoreKingReplyByWhiteThreats(node.N, node.Score);
+        EXPECT_EQ(s.HandedOverMoves, nullptr) << c.Fen;
+        EXPECT_EQ(s.HandedOverCount, 0) << c.Fen;
+    }
+    // Through the whole filter as well.
+    TRuleNode node;
+    ASSERT_TRUE(node.SetUp("6k1/8/6K1/8/8/8/8/R7 b - - 0 1", 20, SH_FINDFORCEDMATE));
+    TMove moves[ReplyListCapacity];
+    const u8 n = GenerateFullBlackMoveList(node.Root(), moves);
+    FilterAndOrderDefenderReplies<0, true, false>(node.Root(), n, moves);
+    EXPECT_EQ(node.Root().PlyStack->SearchState.Data.HandedOverMoves, nullptr);
+}
+
+// A checking queen promotion with the white king nearly boxed in: without heuristics (the last pass)
+// the rule never probes and only lowers the fine score, and the filter keeps exactly the legal
+// replies; in a heuristic pass the probe may run, and its answer is never more than doubtful.
+TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristics)
+{
+    const char* fens[] = {
+        "7k/1R6/8/8/8/6r1/6pK/8 b - - 0 1",
+        "7k/1R6/8/8/8/8/6pK/8 b - - 0 1",
+        "k7/8/8/8/8/8/1p5R/3K4 b - - 0 1",
+        "6k1/5ppp/8/8/8/8/6pK/R7 b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        int exact = 0;
+        for (u32 heur : {0u, (u32)SH_SAVEQUEENROOK, (u32)SH_DONTLETPROMOTEDFIGUREMOVE}) {
+            TRuleNode node;
+            ASSERT_TRUE(node.SetUp(fen, 20, heur)) << fen;
+            TChessboard& b = node.Root();
+            TMove moves[ReplyListCapacity], legal[ReplyListCapacity];
+            const u8 n = GenerateFullBlackMoveList(b, moves);
+            std::memcpy(legal, moves, sizeof(TMove) * n);
+            const int legalCount = KeepLegalBlackMoves(b, legal, n);
+            const int r = FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
+            if (heur == 0) {
+                exact = r;
+                // Kept: exactly the legal replies; or the exact verdict of a checkmated White.
+                if (r >= 0 && !(r == 1 && legalCount != 1)) EXPECT_EQ(r, legalCount) << fen;
+                EXPECT_GE(r, -2) << fen;
+            } else {
+                // The probe's answer is at most doubtful; a refutation only where the exact test gave it.
+                EXPECT_TRUE(r >= -1 || r == exact) << fen << " heuristics " << heur << " result " << r;
+            }
+        }
+    }
+    // The rule itself, without heuristics: no probe answer, the fine score lowered for the check.
+    TRuleNode node;
+    ASSERT_TRUE(node.SetUp("7k/1R6/8/8/8/6r1/6pK/8 b - - 0 1", 20, 0));
+    ASSERT_TRUE(node.Play("g2g1q"));
+    ASSERT_GE(node.Score.Child->WhiteKingChecker, 0);
+    EXPECT_EQ(ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, true), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Under heuristics the rules only order: whenever the filter keeps replies, it keeps exactly the legal
+// ones, on random positions at depths where every rule group runs.
+TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
+{
+    std::mt19937 random(36);
+    const char* materials[] = {"qR", "rrNP", "qnBPp", "qbbRNP", "rnpQBPP", "qQrpP"};
+    const u32 heuristics[] = {SH_FINDFORCEDMATE, SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE,
+                              SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLOSEANYFIGURES, SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
+                              SH_SWEEPINGWHITEROOK | SH_DONTLETFIGUREUNBLOCK | SH_SEASNAKE | SH_KEYFIELD};
+    int kept = 0;
+    for (const char* men : materials)
+        for (int plies : {14, 20, 36})
+            for (u32 heur : heuristics)
+                for (int i = 0; i < 8; ++i) {
+                    TRuleNode node;
+                    ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
+                    node.Problem.SetStipulation((i16)(plies / 2 + 1));
+                    TChessboard& b = node.Root();
+                    b.Problem = &node.Problem;
+                    b.Heur = heur;
+                    TMove moves[ReplyListCapacity], legal[ReplyListCapacity];
+                    const u8 n = GenerateFullBlackMoveList(b, moves);
+                    if (n == 0) continue;
+                    std::memcpy(legal, moves, sizeof(TMove) * n);
+                    const int legalCount = KeepLegalBlackMoves(b, legal, n);
+                    const int r = FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
+                    EXPECT_EQ(b.PlyStack->SearchState.Data.HandedOverMoves, nullptr);
+                    if (r < 0 || (r == 1 && legalCount != 1)) continue;
+                    ASSERT_EQ(r, legalCount) << FieldsText(b) << " plies " << plies << " heuristics " << heur;
+                    for (int k = 0; k < r; ++k) ASSERT_NE(moves[k].SortKey, PrunedSortKey);
+                    ++kept;
+                }
+    EXPECT_GT(kept, 250);
+}
+
+} // namespace
+
+namespace {
+
+enum class TRuleGroup { QueenAttack, Figure, King, PawnRace, Capture };
+
+// Each rule group on a small position where it acts: the scores it gives one reply.
+TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
+{
+    struct TCase {
+        const char* Fen;
+        u16 ExtraNodeFlags;
+        const char* Reply;
+        TRuleGroup Group;
+        int Main, Fine;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/6n1/8/8/3Q4/8/8/4K3 b - - 0 1", 0, "g7e6", TRuleGroup::QueenAttack, 0, -2,
+         "a knight attacks the queen from a square White does not reach; the queen keeps a safe line"},
+        {"4k3/6n1/8/8/3Q4/8/8/4K3 b - - 0 1", 0, "g7h5", TRuleGroup::QueenAttack, 0, 0, "no attack on the queen"},
+        {"4k3/8/8/8/8/1b6/8/N3K3 b - - 0 1", 0, "b3a4", TRuleGroup::Figure, -2, 0, "the bishop shuts in the cornered knight"},
+        {"4k3/8/8/8/8/1b6/8/N3K3 b - - 0 1", 0, "b3d1", TRuleGroup::Figure, 0, 0,
+         "shutting the knight in on d1 (-2) where the white king takes the bishop (+2)"},
+        {"8/8/8/8/8/3k4/3P4/B5KN b - - 0 1", 0x0400, "d3d2", TRuleGroup::King, -1, 0,
+         "the king takes the lone pawn while White keeps two minor figures"},
+        {"4k3/8/8/8/8/2p5/8/4K2R b - - 0 1", 0, "c3c2", TRuleGroup::PawnRace, 0, -8,
+         "a pawn steps to the second rank with neither square of its path held by White"},
+        {"4k3/8/8/8/8/2p5/8/2R1K3 b - - 0 1", 0, "c3c2", TRuleGroup::PawnRace, 0, 4,
+         "a white rook below on the file blocks the pawn (light material: +4)"},
+        {"4k3/8/8/8/8/8/P7/r2RK3 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -3, -2,
+         "taking White's only rook: its rank, and -2 for White's last heavy figure (a pawn is left)"},
+        {"4k3/7p/8/8/8/8/8/r2RK1N1 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -14, -2,
+         "the same with only a knight left to White: -11 more"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 20, error)) << c.Fen << " " << error;
+        node.Problem.SetStipulation(11);
+        TChessboard& b = node.Root();
+        b.Problem = &node.Problem;
+        b.Heur = 0;
+        b.NodeFlags |= c.ExtraNodeFlags;
+        AnalyseReplyFilterNode(node.N, b);
+        StartReplyFilterPass(node.N);
+        node.N.PawnsL1.Clear();
+        node.N.PawnsL2.Clear();
+        node.N.LightWhiteWithPawnTargets = false;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen << " " << c.Reply;
+        switch (c.Group) {
+        case TRuleGroup::QueenAttack: ScoreReplyByQueenAttackRules(node.N, node.Score); break;
+        case TRuleGroup::Figure: ScoreFigureReplyByFigureRules(node.N, node.Score); break;
+        case TRuleGroup::King: ScoreKingReplyByKingRules(node.N, node.Score); break;
+        case TRuleGroup::PawnRace: ScoreReplyByPawnRaceRules(node.N, node.Score); break;
+        case TRuleGroup::Capture: ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, true); break;
+        }
+        EXPECT_EQ(node.Score.Main, c.Main) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
+        EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The special-heuristic rules on positions where each acts; without heuristics none changes a score.
+TEST(ReplyFilterHeuristicRules, EachHeuristicActsOnItsPositions)
+{
+    struct TCase {
+        const char* Fen;
+        u32 Heur;
+        const char* Reply;
+        int Main, Fine;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/2p5/8/8/8/8/8/R3K3 b - - 0 1", SH_SWEEPINGWHITEROOK, "c7c5", 7, 0, "a quiet double step of a pawn"},
+        {"4k3/2p5/8/8/8/8/8/R3K3 b - - 0 1", SH_SWEEPINGWHITEROOK, "c7c6", 5, 0, "a quiet single step"},
+        {"4k3/2p5/8/8/8/8/8/R3K3 b - - 0 1", 0, "c7c5", 0, 0, "no heuristic, no term"},
+        {"4k3/8/8/8/8/8/P7/r2BK3 b - - 0 1", SH_SEASNAKE, "a1d1", -32, 0, "a checking capture of a bishop: -12 and -20"},
+        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", SH_SWEEPINGWHITEROOK, "a8a5", 0, 0, "a rook move off the king lines"},
+        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", SH_SWEEPINGWHITEROOK, "a8c8", 3, 0, "a rook move onto the king's rank with nothing between"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20, c.Heur)) << c.Fen;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen << " " << c.Reply;
+        ScoreReplyBySpecialHeuristicRules(node.N, node.Score);
+        EXPECT_EQ(node.Score.Main, c.Main) << c.Why;
+        EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why;
+        EXPECT_EQ(node.Score.DlfuAdjust, 0) << c.Why;
+    }
+}
+
+// The blocked-figure tests of SH_DONTLETFIGUREUNBLOCK.
+TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
+{
+    TRuleNode node;
+    ASSERT_TRUE(node.SetUp("4k3/8/8/8/8/8/1p6/b3K3 b - - 0 1", 20, SH_DONTLETFIGUREUNBLOCK));
+    TChessboard& b = node.Root();
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    s.UnblockCount = 0;
+    const u8 blocked[1] = {Sq("a1")};
+    // The pawn on b2 leaves: the bishop on a1 sees c3 beyond, empty.
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 2);
+    // With c3 held by a black figure the gain is smaller.
+    b.Fields[Sq("c3")] = BKNIGHT;
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 1);
+    b.Fields[Sq("c3")] = EMPTY;
+    // As many figures watched as blocked: nothing to free.
+    s.UnblockCount = 1;
+    s.UnblockCurrentFields[0] = Sq("h8");
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 0);
+    s.UnblockCount = 0;
+    // A knight in the list and a square a jump away vacated.
+    b.Fields[Sq("a1")] = BKNIGHT;
+    b.Fields[Sq("c2")] = BPAWN;  // the knight keeps one free jump
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b3"), Sq("b4"), blocked, 1), 2);
+    b.Fields[Sq("c2")] = EMPTY;
+    b.Fields[Sq("a1")] = BBISHOP;
+
+    // A black reply that puts a figure right in front of a watched black pawn.
+    TRuleNode pawnNode;
+    ASSERT_TRUE(pawnNode.SetUp("4k3/8/8/3p4/8/5n2/8/K7 b - - 0 1", 20, SH_DONTLETFIGUREUNBLOCK));
+    TChessboard& pb = pawnNode.Root();
+    TSearchStateData& ps = pb.PlyStack->SearchState.Data;
+    ps.UnblockCount = 1;
+    ps.UnblockCurrentFields[0] = Sq("d5");
+    pb.DontLetFigureUnblock[0] = Sq("d5");
+    ASSERT_TRUE(pawnNode.Play("f3d4"));
+    EXPECT_EQ(TestDontLetFigureUnblockObstruction(*pawnNode.Score.Child, Sq("f3"), Sq("d4")), 1);
+    ASSERT_TRUE(pawnNode.Play("f3e5"));
+    EXPECT_EQ(TestDontLetFigureUnblockObstruction(*pawnNode.Score.Child, Sq("f3"), Sq("e5")), 0);
+    EXPECT_TRUE(IsDontLetFigureUnblockField(pb, Sq("d5")));
+    pb.Heur = 0;
+    EXPECT_FALSE(IsDontLetFigureUnblockField(pb, Sq("d5")));
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255);
+}
+
+} // namespace
