@@ -494,10 +494,14 @@ TEST(ReplyFilterInstances, TheAnalysisReportsWhatTheFullFilterRefutesWith)
     ASSERT_TRUE(node.SetUp("r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 14));
     TChessboard& b = node.Root();
     b.Heur = 0;
+    TScratchLog log;
+    ASSERT_NE(log.File, nullptr);
     for (const TInstance& in : kInstances) {
         std::vector<TMove> moves = ParseMoves("g8f8 a8a2 a8a1 g8h8");
         node.Problem.DefenceMoves.clear();
+        log.Open(b);
         const int r = in.Run(b, (u8)moves.size(), moves.data());
+        TScratchLog::Close(b);
         if (in.Mode == 0) {
             EXPECT_EQ(r, -2) << in.Name;
         } else if (in.Mode == 2) {
