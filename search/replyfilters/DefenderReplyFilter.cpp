@@ -38,6 +38,7 @@
 #include "search/predicates/ReplyFilterLookAheads.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterProbeTriggers.h"
+#include "search/replyfilters/RepetitionBounds.h"
 #include "search/replyfilters/ReplyFilterServices.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/nodes/SolveStatePolling.h"
@@ -98,6 +99,9 @@ public:
     {
         N.Reduced = Reduced;
         N.Mode = (u8)Mode;
+        N.VerifyHeuristics = VerifyHeuristics;
+        N.LogMoves = LogMoves;
+        N.EntryHeur = EntryHeur;
     }
 
     int Run()

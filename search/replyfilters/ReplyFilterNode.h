@@ -1,16 +1,20 @@
 // What the defender reply filter knows of its node (Black to move) and of the reply it scores.
 #pragma once
 #include "core/Chessboard.h"
-#include "core/PlyStack.h"
 
 // Values computed once per filter call, and at the start of every scoring pass.
 struct TReplyFilterNode {
     TChessboard* Board = nullptr;
     // The short searches' filter: every node is taken as one near the leaves.
     bool Reduced = false;
-    // The filter's mode: 0 solving, 1 the first level of a black-defence analysis (a rule that finds a
-    // refuting reply reports it with ReportDefenceReply and lets the filter go on), 2 reduced.
+    // The filter's instance. Mode: 0 solving, 1 the first level of a black-defence analysis (a rule
+    // that finds a refuting reply reports it with ReportDefenceReply and lets the filter go on), 2
+    // reduced. Without VerifyHeuristics no probe of a rule runs, and a FindForcedMate board is filtered
+    // under SH_FINDFORCEDMATE alone, its heuristics at entry kept in EntryHeur.
     u8 Mode = 0;
+    bool VerifyHeuristics = true;
+    bool LogMoves = false;
+    u32 EntryHeur = 0;
     // once per call
     bool Near8 = false;
     bool Near14 = false;
@@ -66,12 +70,3 @@ u8 FindRunningBlackPawn(TChessboard& board);
 // The first rules of the scoring chain: the white king's zone, the running pawn, escapes of
 // attacked figures, checks, pins of dominant Black, unblocking a second-rank pawn.
 void ScoreReplyByKingZoneAndCheckRules(TReplyFilterNode& node, TReplyScore& reply);
-
-// The repetition bound of the node's ply (`plies` left) is PerPlyWord[plies - 1]: raised to `bound`
-// when lower.
-inline void RaiseRepetitionBound(TSearchStateData& s, u16 plies, u16 bound)
-{
-    if (s.PerPlyWord[plies - 1] < bound) s.PerPlyWord[plies - 1] = bound;
-}
-// The node's bound handed to the next ply: PerPlyWord[plies], inside the table for every node.
-inline void CopyRepetitionBoundToNextPly(TSearchStateData& s, u16 plies) { s.PerPlyWord[plies] = s.PerPlyWord[plies - 1]; }

@@ -17,6 +17,8 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/replyfilters/RepetitionBounds.h"
+#include "search/replyfilters/UnblockObstruction.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SeededMatePositions.h"
@@ -577,6 +579,25 @@ TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
         EXPECT_EQ(s.DoubtfulReason, logging ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u);
         EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
     }
+}
+
+// Without the heuristics test the watched list follows a watched figure that the reply moved: its
+// entry goes to the target square before the obstruction test; other entries and unused ones stay.
+TEST(ReplyFilterInstances, TheWatchedListFollowsTheMovedFigure)
+{
+    TFilterNode node;
+    ASSERT_TRUE(node.SetUp("4k3/8/2n5/8/8/8/8/R3K3 b - - 0 1", 20));
+    TChessboard& b = node.Root();
+    b.PlyStack->SearchState.Data.UnblockCount = 2;
+    const u8 watched[8] = {Sq("c6"), Sq("e8"), Sq("c6"), 255, 255, 255, 255, 255};
+    std::memcpy(b.DontLetFigureUnblock, watched, 8);
+    TChessboard* child = nullptr;
+    ASSERT_GT(MakeReply(b, TMove{Sq("c6"), Sq("d4"), 0, 0}, child), 0);
+    TrackAndTestDontLetFigureUnblockObstruction(*child, Sq("c6"), Sq("d4"));
+    EXPECT_EQ(child->DontLetFigureUnblock[0], Sq("d4"));
+    EXPECT_EQ(child->DontLetFigureUnblock[1], Sq("e8"));
+    EXPECT_EQ(child->DontLetFigureUnblock[2], Sq("c6")) << "beyond the list's count nothing changes";
+    EXPECT_EQ(b.DontLetFigureUnblock[0], Sq("c6")) << "the node's own list stays";
 }
 
 struct TReportCalls {
