@@ -162,6 +162,7 @@ public:
     u8 PresetSchedulerMode = 0;
     u8 RequestedThreads = 0;
     u8 StopRelaxingHeuristics = 0;
+    // Written by every thread of a best-defence analysis: only under DefenceMovesLock.
     std::vector<TMove> DefenceMoves;
     std::vector<bool> DefenceMoveFlags;
     std::map<u32, i64> DefenceMoveCounts;
@@ -242,6 +243,9 @@ public:
     u64 RelaxationState[19] = {};
     TSolutionFoundCallback SolutionFoundCallback = nullptr;
     TDefenceCallback DefenceCallback = nullptr;
+    // Guards DefenceMoves and DefenceMoveFlags while an analysis runs, and serialises the calls of
+    // DefenceCallback from its threads.
+    TPlatformLock DefenceMovesLock;
     TAskHeuristicsCallback AskHeuristicsCallback = nullptr;
     TPassHook PassHook = nullptr;
     // Positions solved under special heuristics: (Heur | HeurParams << 32) -> position -> node count.

@@ -149,7 +149,7 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
     if (s.DeepeningNesting != 0) return 0;
     if (skipOnMateInOne && b.HasWhiteMateInOne()) return 0;
     ++s.MateProbeNesting;
-    u8 result = 0;
+    u8 result = MateProbeNothing;
     for (u16 depth = first; depth <= last && depth + 1 <= b.PliesLeft; depth = (u16)(depth + 2)) {
         if (depth == 6) {
             bool mateInThree;
@@ -166,8 +166,8 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
         // The node runs with an odd number of plies (White to move).
         const u8 r = SearchWhiteNodeToDepth(b, (u16)(depth | 1));
         if (r == 3) break;  // stopped or skipped: nothing is proved
-        if (r != 0) {
-            result = r;
+        if (r == 1) {
+            result = MateProbeMate;
             break;
         }
     }

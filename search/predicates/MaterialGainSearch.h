@@ -8,11 +8,19 @@
 // moves that do it are written there (room for a full move list) and their number returned; without,
 // 1 for success. 0 failure.
 u8 SearchBlackMaterialGain(TChessboard& board, u8 plies, i16 threshold, i16 balance, TMove* listed);
+// The answers of the mate probes below. They have codes of their own, never a search node's result:
+// the probes prove mates only, so "nothing found" (a probe that did not run, was stopped, or found no
+// mate within its plies) says nothing about the position.
+enum : u8 {
+    MateProbeNothing = 0,
+    MateProbeMate = 1,
+};
 // The short mate probe of a reply position (White to move): a budget from the root depth, the plies
-// left and the material, then the deepening. 0: no mate found, or the probe did not run or was stopped.
+// left and the material, then the deepening: MateProbeMate for a mate within the budget, else
+// MateProbeNothing.
 u8 FindMateWithinPlyBudget(TChessboard& board);
-// The white search node at first, first + 2, ... last plies; its first proved mate (non-zero). A search
-// that a stop or skip cut short proves nothing: the answer is then 0.
+// The white search node at first, first + 2, ... last plies: MateProbeMate at its first proved mate.
+// A search that a stop or skip cut short proves nothing: the answer is then MateProbeNothing.
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
 // The white search node run on a copy of the board with `plies` plies: 1 mate, 0 none, 3 stopped.
 u8 SearchWhiteNodeToDepth(TChessboard& board, u16 plies);

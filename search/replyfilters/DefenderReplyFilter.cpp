@@ -5,6 +5,16 @@
 // Only illegal replies ever get the pruning key, so the kept prefix is exactly the set of legal
 // replies; the node's verdicts come from exact tests (White checkmated, White unable to stop Black's
 // mating checks, a repeated position).
+//
+// One template serves every caller. Mode 0 is the full filter; Mode 1 the first level of a
+// black-defence analysis, where a reply that would decide the node is reported as a refutation and
+// the filter goes on; Mode 2 the reduced filter of the short searches and the deeper analysis levels.
+// Without the heuristics test a FindForcedMate board is filtered under SH_FINDFORCEDMATE alone; with
+// LogMoves the reply behind each decision is written to the moves log.
+//
+// Repetition bounds: the bound of the node's ply (PliesLeft D) is PerPlyWord[D - 1], and a bound
+// handed to the next ply goes to PerPlyWord[D]; so the node with the most plies the table can hold
+// still writes inside it.
 #include <algorithm>
 
 #include "core/AttacksGeometry.h"
@@ -17,6 +27,7 @@
 #include "search/probes/BlackPawnCaptureEvaluation.h"
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/replyfilters/CheckParrying.h"
+#include "search/replyfilters/DefenceReplyReport.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/replyfilters/KingZoneMeasures.h"
@@ -28,9 +39,11 @@
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterProbeTriggers.h"
 #include "search/replyfilters/ReplyFilterRules.h"
+#include "search/replyfilters/RepetitionBounds.h"
 #include "search/replyfilters/ReplyFilterServices.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/multithreading/MovesLog.h"
 
 namespace {
 
@@ -76,6 +89,9 @@ void SortByKey(TMove* moves, u8 count)
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 class TReplyFilter {
+    static_assert(Mode >= 0 && Mode <= 2, "modes: 0 solving, 1 defence-analysis root, 2 reduced");
+    static_assert(Mode != 1 || VerifyHeuristics, "the defence analysis always verifies the heuristics");
+
 public:
     TReplyFilter(TChessboard& board, u8 count, TMove* moves)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft),
@@ -83,11 +99,16 @@ public:
           Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0)
     {
         N.Reduced = Reduced;
+        N.Mode = (u8)Mode;
+        N.VerifyHeuristics = VerifyHeuristics;
+        N.LogMoves = LogMoves;
+        N.EntryHeur = EntryHeur;
     }
 
     int Run()
     {
         const u8 saved = S.ReplyFilterRunning;
+        SavedFilterFlag = saved;
         S.ReplyFilterRunning = 1;
         const u32 entryHeur = B.Heur, entryParams = B.HeurParams;
         if (Narrowed) {
@@ -103,7 +124,7 @@ public:
     }
 
 private:
-    // The short searches' filter (mode 2): no depth-gated rule, no check verdict, no probe.
+    // The short searches' filter (mode 2): no depth-gated rule and no check verdict.
     static constexpr bool Reduced = Mode == 2;
     int Filter();
     bool FailsPartialHeuristicsTest(TChessboard& child, const TMove& reply);
@@ -112,15 +133,20 @@ private:
     int ScoreReply(int i);
     int ScoreReplyByRuleChain(TReplyScore& score);
     int TestRepetition(TChessboard& child, int i, bool& skipReply);
-    int TestCheckVerdicts(TChessboard& child);
+    int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
     bool TakeSecondPass();
     int KeptCount() const;
     int ProbeKeptReplies(int kept);
     bool ShouldProbeNearNode() const;
-    int ProbeVerdict(i8 r);
     int ProbeCapturesAndPromotions(int kept);
     bool ShouldForceProbes() const;
+    bool IsSkipRequestBelow(u16 plies) const;
+    // A reply that decides the node: true when the filter ends with the verdict (Modes 0 and 2);
+    // Mode 1 reports it as a refutation and goes on (false). The logging instances write its line.
+    bool Decides(TChessboard& child, const TMove& reply);
+    void LogReply(TChessboard& child);
+    void CopyRepetitionBoundUp() { CopyRepetitionBoundToNextPly(S, D); }
 
     TChessboard& B;
     TSearchStateData& S;
@@ -132,8 +158,32 @@ private:
     // the entry words serve the partial test.
     const u32 EntryHeur, EntryHeurParams;
     const bool Narrowed;
+    u8 SavedFilterFlag = 0;
     TReplyFilterNode N;
 };
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::LogReply(TChessboard& child)
+{
+    if constexpr (LogMoves) {
+        // The filter's own line is written as by its caller; searches nested in the filter stay silent.
+        const u8 running = S.ReplyFilterRunning;
+        S.ReplyFilterRunning = SavedFilterFlag;
+        LogMoveToMovesLog(child, child.LastMove, 1);
+        S.ReplyFilterRunning = running;
+    } else {
+        (void)child;
+    }
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Decides(TChessboard& child, const TMove& reply)
+{
+    if constexpr (Mode == 1) ReportDefenceReply(B, reply);
+    else (void)reply;
+    LogReply(child);
+    return Mode != 1;
+}
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Filter()
@@ -143,7 +193,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Filter()
         StartReplyFilterPass(N);
         if (const int v = ScorePass()) return v;
         if (N.RepetitionSeen) {
-            if (S.PerPlyWord[D - 1] < N.MinRepetitionPly) S.PerPlyWord[D - 1] = N.MinRepetitionPly;
+            RaiseRepetitionBound(S, D, N.MinRepetitionPly);
             ++S.RepetitionCuts;
             return VerdictRepetition;
         }
@@ -182,7 +232,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     bool skipReply = false;
     if (const int v = TestRepetition(child, i, skipReply)) return v;
     if (skipReply) return 0;
-    if (const int v = TestCheckVerdicts(child)) return v;
+    if (const int v = TestCheckVerdicts(child, reply)) return v;
     TReplyScore score;
     score.Reply = &reply;
     score.Child = &child;
@@ -191,12 +241,17 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     if (VerifyHeuristics && B.Pass < 2) {
         const int r = CheckSpecialHeuristics<LogMoves>(child, 0);
         if (r > 0) {
-            if (r == 3) S.PerPlyWord[D] = S.PerPlyWord[D - 1];
-            return -r;
+            // Mode 1 reports the reply and scores it from 0.
+            const bool decides = Decides(child, reply);
+            if (r == 3) CopyRepetitionBoundUp();
+            if (decides) return -r;
         }
         if (r < 0) score.Main = score.Fine = -2;
     }
-    if (!VerifyHeuristics && FailsPartialHeuristicsTest(child, reply)) return VerdictDoubtful;
+    if (!VerifyHeuristics && FailsPartialHeuristicsTest(child, reply)) {
+        LogReply(child);
+        return VerdictDoubtful;
+    }
     if (N.RepetitionSeen) return 0;
     if (score.MovingFigure == BKING) ++N.KingReplyCount;
     if (const int v = ScoreReplyByRuleChain(score)) return v;
@@ -235,7 +290,7 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
                 child.DontLetFigureUnblock[i] = reply.To;
                 break;
             }
-    const bool violates = ViolatesAssertBlackKingSurrounded(child);
+    const bool violates = LogMoves ? ViolatesAssertBlackKingSurroundedLogged(child) : ViolatesAssertBlackKingSurrounded(child);
     child.Heur = SH_FINDFORCEDMATE;
     child.HeurParams = narrowedParams;
     return violates;
@@ -253,7 +308,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
     const bool deepening = S.DeepeningNesting != 0;
     const int distance = deepening ? steps : e - child.PliesLeft;
     if (!safe) {
-        if (S.PerPlyWord[D - 1] < e) S.PerPlyWord[D - 1] = e;
+        if constexpr (Mode == 1) ReportDefenceReply(B, Moves[i]);
+        RaiseRepetitionBound(S, D, e);
         ++S.RepetitionCuts;
         return VerdictRepetition;
     }
@@ -263,6 +319,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
     }
     skipReply = true;
     if (distance < 5) {
+        if constexpr (Mode == 1) ReportDefenceReply(B, Moves[i]);
         N.RepetitionSeen = true;
         if (e < N.MinRepetitionPly) N.MinRepetitionPly = e;
     } else {
@@ -272,11 +329,12 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestCheckVerdicts(TChessboard& child)
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestCheckVerdicts(TChessboard& child, const TMove& reply)
 {
     const int checker = child.WhiteKingChecker;
     if (checker < 0 || N.Near14) return 0;
-    if (IsWhiteCheckmated(child)) return VerdictNoMate;
+    // Mode 1 reports a mate of White and goes on with the further tests, as for a parried check.
+    if (IsWhiteCheckmated(child) && Decides(child, reply)) return VerdictNoMate;
     if (D < CheckVerdictPlies) return 0;
     const bool doubleCheck = checker == DoubleCheck;
     const bool closeQueen = !doubleCheck && child.Fields[checker] == BQUEEN && KingDistance(checker, child.WhiteKingSquare()) <= 2;
@@ -284,8 +342,9 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestCheckVerdicts(TChessboar
     if (!doubleCheck && !closeQueen && freeFields > 3) return 0;
     const bool captured = B.Fields[child.LastMove.To] != EMPTY;
     if (!doubleCheck && !captured && CanWhiteCaptureOnField(child, SquareFile(checker), SquareRank(checker))) return 0;
-    if (!HasWhiteMoveStoppingBlackChecks(child)) return VerdictNoMate;
-    if (D >= MateInTwoVerdictPlies && freeFields <= 2 && !HasWhiteMoveAvoidingBlackMateInTwo(child)) return VerdictNoMate;
+    if (!HasWhiteMoveStoppingBlackChecks(child)) return Decides(child, reply) ? VerdictNoMate : 0;
+    if (D >= MateInTwoVerdictPlies && freeFields <= 2 && !HasWhiteMoveAvoidingBlackMateInTwo(child))
+        return Decides(child, reply) ? VerdictNoMate : 0;
     return 0;
 }
 
@@ -356,17 +415,20 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldProbeNearNode() const
     return false;
 }
 
+// A skip request for this thread that covers a probe started below `plies`: the probe was cut short.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeVerdict(i8 r)
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::IsSkipRequestBelow(u16 plies) const
 {
-    if (r == 3) {
-        const TSolveState& st = Problem.SolveState;
-        if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S))) return VerdictRepetition;
-        S.PerPlyWord[D] = S.PerPlyWord[D - 1];
-    }
-    return -r;
+    const TSolveState& st = Problem.SolveState;
+    return st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && plies < st.SkipDepth.load();
 }
 
+
+// The probes of the kept replies prove short mates only. A mate after one reply decides nothing about
+// the node, and a probe that finds none within its few plies proves nothing about a node with more
+// plies left: the probes never end the filter, never report a refutation and never change the keys,
+// the order or the count. What they prove the searches keep in the register, where the node's own
+// search finds it. The one exit is a skip request for this thread that cut a probe short.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
 {
@@ -379,7 +441,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
         TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
-        if (const i8 r = FindMateWithinPlyBudget(child)) return ProbeVerdict(r);
+        const u8 r = FindMateWithinPlyBudget(child);
+        if (r == MateProbeNothing && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return ProbeCapturesAndPromotions(kept);
 }
@@ -426,7 +489,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        if (const i8 r = FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true)) return ProbeVerdict(r);
+        const u8 r = FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true);
+        if (r == MateProbeNothing && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return kept;
 }
@@ -446,7 +510,11 @@ int FilterAndOrderReducedReplies(TChessboard& board, u8 count, TMove* replies)
 }
 
 template int FilterAndOrderDefenderReplies<0, false, false>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderReplies<0, false, true>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<0, true, false>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<0, true, true>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderReplies<1, true, false>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderReplies<1, true, true>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<2, false, false>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<2, true, false>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderReplies<2, true, true>(TChessboard&, u8, TMove*);

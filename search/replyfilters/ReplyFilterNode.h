@@ -8,6 +8,14 @@ struct TReplyFilterNode {
     TChessboard* Board = nullptr;
     // The short searches' filter: every node is taken as one near the leaves.
     bool Reduced = false;
+    // The filter's instance. Mode: 0 solving, 1 the first level of a black-defence analysis (a rule
+    // that finds a refuting reply reports it with ReportDefenceReply and lets the filter go on), 2
+    // reduced. Without VerifyHeuristics no probe of a rule runs, and a FindForcedMate board is filtered
+    // under SH_FINDFORCEDMATE alone, its heuristics at entry kept in EntryHeur.
+    u8 Mode = 0;
+    bool VerifyHeuristics = true;
+    bool LogMoves = false;
+    u32 EntryHeur = 0;
     // once per call
     bool Near8 = false;
     bool Near14 = false;

@@ -1,18 +1,27 @@
 // The defender reply filter: with no special heuristic active its kept prefix is exactly the legal
 // replies and each verdict that decides the node is confirmed by plain play; its keys stay in range,
 // checks come first and equal keys keep the generation order.
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "bench/Perft.h"
 #include "core/PlyStack.h"
+#include "search/predicates/MaterialGainSearch.h"
+#include "search/replyfilters/DefenceReplyReport.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/replyfilters/RepetitionBounds.h"
+#include "search/replyfilters/UnblockObstruction.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/search/SeededMatePositions.h"
 #include "tests/support/RandomPositions.h"
 
 namespace {
@@ -57,13 +66,22 @@ bool IsWhiteDone(TChessboard& child) { return ListLegalMoves(child).empty(); }
 
 // Plain play: some black reply mates or stalemates White at once, or leaves White only moves after
 // which Black does so (or ends White's chances by the move maker's own rule).
+bool DoesReplyRefuteWithinThreePlies(TChessboard& node, const TMove& reply);
+
 bool DoesBlackRefuteWithinThreePlies(TChessboard& node)
 {
-    for (const TMove& reply : ListLegalMoves(node)) {
+    for (const TMove& reply : ListLegalMoves(node))
+        if (DoesReplyRefuteWithinThreePlies(node, reply)) return true;
+    return false;
+}
+
+bool DoesReplyRefuteWithinThreePlies(TChessboard& node, const TMove& reply)
+{
+    {
         TChessboard* child = nullptr;
         const i8 made = MakeReply(node, reply, child);
         if (made < 0) return true;
-        if (made == 0) continue;
+        if (made == 0) return false;
         if (IsWhiteDone(*child)) return true;
         bool everyWhiteMoveLoses = true;
         for (const TMove& w : ListLegalMoves(*child)) {
@@ -83,9 +101,8 @@ bool DoesBlackRefuteWithinThreePlies(TChessboard& node)
                 break;
             }
         }
-        if (everyWhiteMoveLoses) return true;
+        return everyWhiteMoveLoses;
     }
-    return false;
 }
 
 TEST(ReplyFilter, KeepsExactlyTheLegalRepliesAndItsVerdictsHoldByPlay)
@@ -336,6 +353,392 @@ TEST(ReducedReplyFilter, HeuristicsAreNarrowedForTheCallAndRestored)
             if (group == 255) EXPECT_EQ(r, -1) << "the king walks out of a loose enclosure: " << fen;
             else EXPECT_EQ(r, legalCount) << "no partial test outside the partially verified group: " << fen;
         }
+}
+
+// Decisions where the two accounts of the filter's instances differ, and what the tests below hold:
+//
+// | question                                   | decision                                                        |
+// |--------------------------------------------|-----------------------------------------------------------------|
+// | index of a node's repetition bound         | PerPlyWord[plies - 1], handed on to PerPlyWord[plies]; reading  |
+// |                                            | it at [plies] (handed on to [plies + 1]) would write entry 600  |
+// |                                            | of the 600-entry table at the top ply                           |
+// | the probes of the kept replies             | never end the filter, in any instance (the reduced logging one  |
+// |                                            | included): they prove mates only, and a mate after one reply or |
+// |                                            | no mate within a few plies decides nothing about the node. Keys,|
+// |                                            | order and count stay; a skip request that cut a probe short     |
+// |                                            | still ends the filter with -3                                   |
+// | probe answers                              | codes of their own (MateProbeNothing, MateProbeMate), never a   |
+// |                                            | search node's result read as a verdict                          |
+// | reports and log lines of the probes        | none, as the probes give no verdict                             |
+// | analysis' filter at a check verdict        | reports the reply and goes on with the next test, scores it     |
+// | analysis' filter at a heuristics verdict   | reports, hands the repetition bound on for 3, scores from 0     |
+// | who may report                             | only the analysis' filter, and only in the second pass or with  |
+// |                                            | no heuristic active; reports are serialised by the problem's    |
+// |                                            | DefenceMovesLock (list and callback)                            |
+// | partial test of the logging twin           | the same test; a refusal also names the enclosure heuristic as  |
+// |                                            | the doubtful reason                                             |
+// | the filter's own log lines                 | written as by the caller (its in-filter flag), so filters nested|
+// |                                            | in probes stay silent                                           |
+
+// The instances of the one filter, as their callers name them.
+struct TInstance {
+    const char* Name;
+    int (*Run)(TChessboard&, u8, TMove*);
+    int Mode;
+    bool Log;
+    int (*Twin)(TChessboard&, u8, TMove*);  // the silent twin of a logging instance
+};
+const TInstance kInstances[] = {
+    {"<0,false,false>", &FilterAndOrderDefenderReplies<0, false, false>, 0, false, nullptr},
+    {"<0,false,true>", &FilterAndOrderDefenderReplies<0, false, true>, 0, true, &FilterAndOrderDefenderReplies<0, false, false>},
+    {"<0,true,false>", &FilterAndOrderDefenderReplies<0, true, false>, 0, false, nullptr},
+    {"<0,true,true>", &FilterAndOrderDefenderReplies<0, true, true>, 0, true, &FilterAndOrderDefenderReplies<0, true, false>},
+    {"<1,true,false>", &FilterAndOrderDefenderReplies<1, true, false>, 1, false, nullptr},
+    {"<1,true,true>", &FilterAndOrderDefenderReplies<1, true, true>, 1, true, &FilterAndOrderDefenderReplies<1, true, false>},
+    {"<2,false,false>", &FilterAndOrderDefenderReplies<2, false, false>, 2, false, nullptr},
+    {"<2,true,false>", &FilterAndOrderDefenderReplies<2, true, false>, 2, false, nullptr},
+    {"<2,true,true>", &FilterAndOrderDefenderReplies<2, true, true>, 2, true, &FilterAndOrderDefenderReplies<2, true, false>},
+};
+
+// A moves log on a scratch file, read back by size.
+struct TScratchLog {
+    FILE* File = std::tmpfile();
+    ~TScratchLog()
+    {
+        if (File) std::fclose(File);
+    }
+    void Open(TChessboard& b)
+    {
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        s.MovesLogFile = File;
+        s.MovesLogContext = s.ContextNumber;
+    }
+    static void Close(TChessboard& b) { b.PlyStack->SearchState.Data.MovesLogFile = nullptr; }
+    long Size()
+    {
+        std::fflush(File);
+        std::fseek(File, 0, SEEK_END);
+        return std::ftell(File);
+    }
+};
+
+// Every instance, with no special heuristic active: the kept prefix is exactly the legal replies; the
+// verdicts of Modes 0 and 2 hold by plain play; Mode 1 never ends the node but reports each refuting
+// reply, which holds by plain play too; a logging instance answers and orders as its silent twin and
+// writes a line exactly when it decides or reports.
+TEST(ReplyFilterInstances, KeepTheLegalRepliesAndTheirVerdictsHoldByPlay)
+{
+    std::mt19937 random(36);
+    const char* materials[] = {"qR", "qrRB", "rrNP", "qnBPp", "rnpQBPP", "qqrRNB"};
+    int nodes = 0, verdicts = 0, reports = 0;
+    TScratchLog log;
+    ASSERT_NE(log.File, nullptr);
+    for (const char* men : materials)
+        for (int plies : {4, 14, 18})
+            for (int i = 0; i < 120; ++i) {
+                TFilterNode node;
+                ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
+                node.Attach(plies);
+                TChessboard& b = node.Root();
+                b.Heur = 0;
+                TMove generated[ReplyListCapacity], legal[ReplyListCapacity];
+                const u8 n = GenerateFullBlackMoveList(b, generated);
+                if (n == 0) continue;
+                std::memcpy(legal, generated, sizeof(TMove) * n);
+                const int legalCount = KeepLegalBlackMoves(b, legal, n);
+                const TChessboard before = b;
+                for (const TInstance& in : kInstances) {
+                    TMove moves[ReplyListCapacity];
+                    std::memcpy(moves, generated, sizeof(TMove) * n);
+                    node.Problem.DefenceMoves.clear();
+                    node.Problem.DefenceMoveFlags.clear();
+                    if (in.Log) log.Open(b);
+                    const long sizeBefore = log.Size();
+                    const int r = in.Run(b, n, moves);
+                    const long written = log.Size() - sizeBefore;
+                    TScratchLog::Close(b);
+                    ASSERT_EQ(std::memcmp(&before, &b, sizeof b), 0) << in.Name << " " << FieldsText(b);
+                    ASSERT_EQ(MoveSet(moves, n), MoveSet(generated, n)) << in.Name << ": the list is reordered, never changed";
+                    ++nodes;
+                    if (in.Twin) {
+                        // The silent twin on the same list gives the same answer and the same order.
+                        TMove again[ReplyListCapacity];
+                        std::memcpy(again, generated, sizeof(TMove) * n);
+                        ASSERT_EQ(in.Twin(b, n, again), r) << in.Name << " " << FieldsText(b);
+                        for (int k = 0; k < n; ++k) ASSERT_EQ(LongAlgebraic(again[k]), LongAlgebraic(moves[k])) << in.Name;
+                        const bool decides = r < 0 || !node.Problem.DefenceMoves.empty();
+                        EXPECT_EQ(written > 0, decides) << in.Name << ": a line exactly for a decision " << FieldsText(b);
+                    } else {
+                        ASSERT_EQ(written, 0) << in.Name << " writes no log";
+                    }
+                    if (in.Mode == 1) {
+                        // Without heuristics every report is a fact: each reported reply refutes by play.
+                        for (const TMove& m : node.Problem.DefenceMoves)
+                            ASSERT_TRUE(DoesReplyRefuteWithinThreePlies(b, m)) << in.Name << " " << LongAlgebraic(m) << " " << FieldsText(b);
+                        reports += (int)node.Problem.DefenceMoves.size();
+                    } else {
+                        ASSERT_TRUE(node.Problem.DefenceMoves.empty()) << in.Name << ": only the analysis reports";
+                    }
+                    if (r >= 0) {
+                        TChessboard* child = nullptr;
+                        if (r == 1 && MakeReply(b, moves[0], child) < 0) continue;
+                        ASSERT_EQ(r, legalCount) << in.Name << " " << FieldsText(b) << " plies " << plies;
+                        ASSERT_EQ(MoveSet(moves, r), MoveSet(legal, legalCount)) << in.Name << " " << FieldsText(b);
+                        for (int k = r; k < n; ++k) ASSERT_EQ(moves[k].SortKey, PrunedSortKey) << in.Name;
+                        continue;
+                    }
+                    ASSERT_EQ(in.Mode, 0) << in.Name << ": only the full filter decides a node without heuristics " << FieldsText(b);
+                    ASSERT_EQ(r, -2) << in.Name << " " << FieldsText(b);
+                    ASSERT_TRUE(DoesBlackRefuteWithinThreePlies(b)) << in.Name << " " << FieldsText(b);
+                    ++verdicts;
+                }
+            }
+    EXPECT_GT(nodes, 15000);
+    EXPECT_GT(verdicts, 20);
+    EXPECT_GT(reports, 10);
+}
+
+// Where the full filter refutes a node by a checking reply, the analysis' filter reports that reply
+// and searches every legal reply.
+TEST(ReplyFilterInstances, TheAnalysisReportsWhatTheFullFilterRefutesWith)
+{
+    TFilterNode node;
+    ASSERT_TRUE(node.SetUp("r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 14));
+    TChessboard& b = node.Root();
+    b.Heur = 0;
+    TScratchLog log;
+    ASSERT_NE(log.File, nullptr);
+    for (const TInstance& in : kInstances) {
+        std::vector<TMove> moves = ParseMoves("g8f8 a8a2 a8a1 g8h8");
+        node.Problem.DefenceMoves.clear();
+        log.Open(b);
+        const int r = in.Run(b, (u8)moves.size(), moves.data());
+        TScratchLog::Close(b);
+        if (in.Mode == 0) {
+            EXPECT_EQ(r, -2) << in.Name;
+        } else if (in.Mode == 2) {
+            EXPECT_EQ(r, 4) << in.Name << ": no check verdict in the reduced filter";
+        }
+        if (in.Mode != 1) continue;
+        EXPECT_EQ(r, 4) << in.Name;
+        ASSERT_EQ(node.Problem.DefenceMoves.size(), 1u) << in.Name;
+        EXPECT_EQ(LongAlgebraic(node.Problem.DefenceMoves[0]), "a8a1") << in.Name;
+        EXPECT_FALSE(node.Problem.DefenceMoveFlags[0]) << in.Name;
+    }
+}
+
+// Under a special heuristic the probes of the kept replies run; a reply after which White mates at
+// once decides nothing about the node: every instance that probes keeps all legal replies.
+TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
+{
+    const char* fens[] = {"k7/8/8/8/8/8/8/K2Q3R b - - 0 1", "7k/8/8/8/8/8/R7/K1Q5 b - - 0 1", "k7/8/2K5/8/8/8/8/3Q3R b - - 0 1"};
+    for (const char* fen : fens)
+        for (const TInstance& in : kInstances) {
+            if (in.Run == &FilterAndOrderDefenderReplies<0, false, false> || in.Run == &FilterAndOrderDefenderReplies<0, false, true> ||
+                in.Run == &FilterAndOrderDefenderReplies<2, false, false>)
+                continue;  // no probes without the heuristics test
+            TFilterNode node;
+            ASSERT_TRUE(node.SetUp(fen, 18)) << fen;
+            TChessboard& b = node.Root();
+            ASSERT_GE(b.RootPliesLeft, 12);
+            b.Heur = SH_DONTLEAVEMAINDIAGONAL;
+            b.Pass = 1;
+            TMove moves[ReplyListCapacity], legal[ReplyListCapacity];
+            const u8 n = GenerateFullBlackMoveList(b, moves);
+            std::memcpy(legal, moves, sizeof(TMove) * n);
+            const int legalCount = KeepLegalBlackMoves(b, legal, n);
+            ASSERT_GE(legalCount, 2) << fen;
+            // Some reply after the first lets White mate within the probe's budget.
+            int probedMates = 0;
+            for (int k = 1; k < legalCount; ++k) {
+                TChessboard* child = nullptr;
+                ASSERT_GT(MakeReply(b, legal[k], child), 0);
+                probedMates += FindMateWithinPlyBudget(*child) == MateProbeMate;
+            }
+            ASSERT_GT(probedMates, 0) << fen;
+            const int r = in.Run(b, n, moves);
+            EXPECT_EQ(r, legalCount) << in.Name << " " << fen;
+            EXPECT_EQ(MoveSet(moves, legalCount), MoveSet(legal, legalCount)) << in.Name << " " << fen;
+        }
+}
+
+// The partial test of the logging twin: the same refusal, its line in the log, and the enclosure
+// heuristic named as the doubtful reason; the silent twin writes nothing and names nothing.
+TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
+{
+    TScratchLog log;
+    ASSERT_NE(log.File, nullptr);
+    for (const bool logging : {false, true}) {
+        TFilterNode node;
+        ASSERT_TRUE(node.SetUp("r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 20));
+        TChessboard& b = node.Root();
+        b.Heur = SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED;
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        s.VerifyHeuristics = 255;
+        s.CustomThreatLevel = 0;
+        s.DoubtfulReason = 0;
+        TMove moves[ReplyListCapacity];
+        const u8 n = GenerateFullBlackMoveList(b, moves);
+        log.Open(b);
+        const long before = log.Size();
+        const int r = logging ? FilterAndOrderDefenderReplies<0, false, true>(b, n, moves)
+                              : FilterAndOrderDefenderReplies<0, false, false>(b, n, moves);
+        TScratchLog::Close(b);
+        EXPECT_EQ(r, -1) << logging;
+        EXPECT_EQ(log.Size() > before, logging);
+        EXPECT_EQ(s.DoubtfulReason, logging ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u);
+        EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
+    }
+}
+
+// Without the heuristics test the watched list follows a watched figure that the reply moved: its
+// entry goes to the target square before the obstruction test; other entries and unused ones stay.
+TEST(ReplyFilterInstances, TheWatchedListFollowsTheMovedFigure)
+{
+    TFilterNode node;
+    ASSERT_TRUE(node.SetUp("4k3/8/2n5/8/8/8/8/R3K3 b - - 0 1", 20));
+    TChessboard& b = node.Root();
+    b.PlyStack->SearchState.Data.UnblockCount = 2;
+    const u8 watched[8] = {Sq("c6"), Sq("e8"), Sq("c6"), 255, 255, 255, 255, 255};
+    std::memcpy(b.DontLetFigureUnblock, watched, 8);
+    TChessboard* child = nullptr;
+    ASSERT_GT(MakeReply(b, TMove{Sq("c6"), Sq("d4"), 0, 0}, child), 0);
+    TrackAndTestDontLetFigureUnblockObstruction(*child, Sq("c6"), Sq("d4"));
+    EXPECT_EQ(child->DontLetFigureUnblock[0], Sq("d4"));
+    EXPECT_EQ(child->DontLetFigureUnblock[1], Sq("e8"));
+    EXPECT_EQ(child->DontLetFigureUnblock[2], Sq("c6")) << "beyond the list's count nothing changes";
+    EXPECT_EQ(b.DontLetFigureUnblock[0], Sq("c6")) << "the node's own list stays";
+}
+
+struct TReportCalls {
+    std::vector<std::pair<u32, std::string>> Calls;
+};
+TReportCalls* gReportCalls = nullptr;
+void RecordReport(u32 move, const char* text, u32, const wchar_t*)
+{
+    if (gReportCalls) gReportCalls->Calls.push_back({move, text});
+}
+
+TEST(DefenceReport, ReportsOnlyFactsAndListsEachReplyOnce)
+{
+    struct TCase {
+        u8 Pass;
+        u32 Heur;
+        const char* Fen;
+        TMove Reply;
+        int Reports;  // how often the reply is reported
+        const char* Text;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {1, SH_KEEPKINGONTHEEDGE, "4k3/8/8/8/8/8/8/4K2R b - - 0 1", TMove{Sq("e8"), Sq("d8"), 0, 0}, 1, "", "first pass under heuristics: closed"},
+        {1, 0, "4k3/8/8/8/8/8/8/4K2R b - - 0 1", TMove{Sq("e8"), Sq("d8"), 0, 0}, 2, "Ke8-d8", "no heuristic: open, listed once"},
+        {2, SH_KEEPKINGONTHEEDGE, "4k3/8/8/8/8/8/8/4K2R b - - 0 1", TMove{Sq("e8"), Sq("d8"), 0, 0}, 1, "Ke8-d8", "second pass: open"},
+        {2, 0, "4k3/8/8/8/8/8/p7/1R2K3 b - - 0 1", TMove{Sq("a2"), Sq("b1"), FT_QUEEN, 5}, 1, "a2:b1Q", "a promotion by capture"},
+    };
+    for (const TCase& c : cases) {
+        TFilterNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 8)) << c.Why;
+        TChessboard& b = node.Root();
+        b.Pass = c.Pass;
+        b.Heur = c.Heur;
+        TReportCalls calls;
+        gReportCalls = &calls;
+        node.Problem.DefenceCallback = &RecordReport;
+        node.Problem.DefenceMoves.push_back(c.Reply);
+        node.Problem.DefenceMoveFlags.push_back(true);
+        for (int k = 0; k < c.Reports; ++k) ReportDefenceReply(b, c.Reply);
+        gReportCalls = nullptr;
+        ASSERT_EQ(node.Problem.DefenceMoves.size(), 1u) << c.Why;
+        const bool open = c.Pass == 2 || c.Heur == 0;
+        EXPECT_EQ(IsDefenceReportOpen(b), open) << c.Why;
+        EXPECT_EQ((bool)node.Problem.DefenceMoveFlags[0], !open) << c.Why << ": a report clears the flag";
+        ASSERT_EQ(calls.Calls.size(), open ? (size_t)c.Reports : 0u) << c.Why;
+        if (!open) continue;
+        const u32 value = (u32)c.Reply.From | (u32)c.Reply.To << 8 | (u32)c.Reply.Promotion << 16 | (u32)c.Reply.SortKey << 24;
+        EXPECT_EQ(calls.Calls[0].first, value) << c.Why;
+        EXPECT_EQ(calls.Calls[0].second, c.Text) << c.Why;
+    }
+}
+
+// The threads of one analysis report to one problem: every reply is listed once and every report
+// reaches the callback.
+std::atomic<int> gInsideCallback{0};
+int gCallbackCalls = 0;
+bool gOverlap = false;
+void CountReport(u32, const char*, u32, const wchar_t*)
+{
+    if (gInsideCallback.fetch_add(1) != 0) gOverlap = true;
+    std::this_thread::yield();  // a report that lets another in meanwhile is seen
+    ++gCallbackCalls;
+    gInsideCallback.fetch_sub(1);
+}
+
+TEST(DefenceReport, ThreadsOfOneAnalysisReportOneAtATime)
+{
+    TFilterNode node;
+    ASSERT_TRUE(node.SetUp("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b - - 0 1", 8));
+    node.Root().Heur = 0;
+    node.Problem.DefenceCallback = &CountReport;
+    gCallbackCalls = 0;
+    gOverlap = false;
+    constexpr int Threads = 8, Rounds = 2000;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            TChessboard board = node.Root();
+            // All threads start reporting together.
+            ready.fetch_add(1);
+            while (ready.load() < Threads) std::this_thread::yield();
+            for (int k = 0; k < Rounds; ++k) ReportDefenceReply(board, TMove{(u8)(48 + (k + t) % 8), (u8)(40 + (k + t) % 8), 0, 0});
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(gCallbackCalls, Threads * Rounds);
+    EXPECT_FALSE(gOverlap) << "two reports reached the callback at once";
+    EXPECT_EQ(node.Problem.DefenceMoves.size(), 8u);
+    EXPECT_EQ(node.Problem.DefenceMoveFlags.size(), 8u);
+}
+
+// The repetition bound of a node is the entry below its plies, the one handed on its own: the node
+// with the most plies the table holds stays inside it.
+TEST(ReplyFilterInstances, RepetitionBoundsStayInsideTheTable)
+{
+    auto state = std::make_unique<TSearchStateData>();  // value-initialised: all zero
+    constexpr u16 top = PlyStackSlots - 1;
+    state->PerPlyWord[top - 1] = 40;
+    RaiseRepetitionBound(*state, top, 30);
+    EXPECT_EQ(state->PerPlyWord[top - 1], 40) << "a lower bound leaves it";
+    RaiseRepetitionBound(*state, top, 70);
+    EXPECT_EQ(state->PerPlyWord[top - 1], 70);
+    CopyRepetitionBoundToNextPly(*state, top);
+    EXPECT_EQ(state->PerPlyWord[top], 70);
+    state->PerPlyWord[3] = 9;
+    CopyRepetitionBoundToNextPly(*state, 4);
+    EXPECT_EQ(state->PerPlyWord[4], 9);
+}
+
+// The ply-budget mate probe answers with its own codes: a mate within the budget, else nothing. At 19
+// plies the budget is 4 (searches of three and five plies): its mates are exactly the exact search's
+// mates in three moves, mates in one aside (the probe leaves those to the node).
+TEST(ReplyFilterInstances, ThePlyBudgetProbeAnswersMateOnlyForAMate)
+{
+    int mates = 0;
+    for (const std::string& fen : SeededPositions(3611, 60)) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 10, error)) << fen;
+        ResetSearchState(p.Root().PlyStack->SearchState, true);
+        TChessboard& b = p.Root();
+        ASSERT_EQ(b.PliesLeft, 19);
+        b.Heur = 0;
+        if (b.HasWhiteMateInOne()) continue;
+        const u8 r = FindMateWithinPlyBudget(b);
+        ASSERT_TRUE(r == MateProbeNothing || r == MateProbeMate) << fen << " " << (int)r;
+        EXPECT_EQ(r == MateProbeMate, ExactSearchMates(fen, 5)) << fen;
+        mates += r == MateProbeMate;
+    }
+    EXPECT_GT(mates, 3);
 }
 
 } // namespace
