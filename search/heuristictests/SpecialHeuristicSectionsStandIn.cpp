@@ -23,6 +23,3 @@ TSectionOutcome TestRegisterReductionOrTriangles(TSpecialHeuristicsTestContext&)
 TSectionOutcome TestMainDiagonal(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestSeaSnake(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestSweepingWhiteRook(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-
-// Stand-in of the final material tests: keeps every position.
-TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext&, i32&) { return SHV_KEEP; }
