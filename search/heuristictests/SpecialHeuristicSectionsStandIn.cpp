@@ -9,20 +9,6 @@ TSectionOutcome TestSaveQueenOrRook(TSpecialHeuristicsTestContext&) { return TSe
 TSectionOutcome TestDontLetFigureUnblock(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestPromotedBlackQueen(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestPromotedBlackFigure(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestKeyLineAndDiagonal(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestBlackQueenCheckTwice(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestLostWhiteFigures(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestKingsNear(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestKingNearCorner(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestSurroundedBlackKing(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestCaptureKnight(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestKeyWhiteFigure(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestRegisterReductionOrTriangles(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestMainDiagonal(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestSeaSnake(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestSweepingWhiteRook(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-
-// Stand-in of the final material tests: keeps every position.
-TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext&, i32&) { return SHV_KEEP; }

@@ -40,6 +40,19 @@ public:
     }
 
     // The three squares of a FEN with just these men (false for any other material).
+    // White to move (Black not in check): White mates within n moves (n at most the analysed bound).
+    bool WhiteMatesWithin(int wk, int wr, int bk, int n) const
+    {
+        const unsigned char wins = m_WhiteWins[Index(wk, wr, bk)];
+        return wins != 0 && wins <= n;
+    }
+    // Black to move: Black is mated, now or within n White moves.
+    bool BlackIsMatedWithin(int wk, int wr, int bk, int n) const
+    {
+        const unsigned char loses = m_BlackLoses[Index(wk, wr, bk)];
+        return loses != Unknown && loses <= n;
+    }
+
     static bool Parse(const std::string& fen, int& wk, int& wr, int& bk)
     {
         wk = wr = bk = -1;

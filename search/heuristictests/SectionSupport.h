@@ -1,0 +1,37 @@
+// Small steps the sections of the position test share.
+#pragma once
+#include "core/AttacksGeometry.h"
+#include "core/Chessboard.h"
+#include "search/heuristictests/QuickMateSupport.h"
+#include "search/predicates/BlackKingFreeFields.h"
+
+inline int WhiteFigureCount(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
+inline int BlackFigureCount(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
+inline bool IsCornerField(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
+inline int KingsDistance(const TChessboard& b)
+{
+    return KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank);
+}
+
+// Free fields of the black king counted with the king lifted, so that fields behind it on a White line
+// count as attacked; the king is put back.
+inline int FreeFieldsOfLiftedBlackKing(TChessboard& board)
+{
+    const int king = board.BlackKingSquare();
+    const u8 code = board.Fields[king];
+    board.Fields[king] = EMPTY;
+    const int n = CountBlackKingFreeFields(board);
+    board.Fields[king] = code;
+    return n;
+}
+
+// The figure count of a side (kings included, pawns not) on the first board of the line.
+inline int StartFigureCount(const TChessboard& b, bool white)
+{
+    const TChessboard* root = b.GetChainRootBoard();
+    if (!root) root = &b;
+    return 1 + (white ? WhiteFigureCount(*root) : BlackFigureCount(*root));
+}
+
+// White (to move) mates in one, or in two on the board or on a copy with three plies left.
+inline bool HasShortWhiteMate(TChessboard& board) { return HasWhiteMateWithinTwoMoves(board); }

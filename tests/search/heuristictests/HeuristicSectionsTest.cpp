@@ -1,0 +1,154 @@
+// The heuristic sections of the position test, one table per section: a short line is played from a set-up
+// position with the section's heuristic on, and the position after the last move is tested. Each table holds
+// positions where the section acts (prune, or keep at once) and where it does not.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristictests/SpecialHeuristicTest.h"
+#include "tests/search/LinePlayTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+using TSetUp = std::function<void(TSearchProblem&)>;
+
+struct TSectionCase {
+    const char* Fen;
+    int Moves;                              // the stipulation: plies left at the root 2n - 1
+    std::initializer_list<const char*> Line;
+    TSpecialHeuristicsVerdict Expected;
+    const char* Why;
+};
+
+// Plays the line with `heur` on every board and tests the last position (logging test, so that a prune's
+// reason can be read); the reason of a prune must be `bit`.
+void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, const TSetUp& setUp = {})
+{
+    for (const TSectionCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << c.Fen << ": " << error;
+        p.Problem.SafeMode = 0;
+        if (setUp) setUp(p);
+        p.Root().Heur = heur;
+        TChessboard* board = PlayLine(p.Root(), c.Line);
+        ASSERT_NE(board, nullptr) << c.Fen;
+        for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
+        p.State().LastPruneReason = 0;
+        TMove record = board->LastMove;
+        const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, &record);
+        EXPECT_EQ((int)v, (int)c.Expected) << GetSpecialHeuristicName(bit) << " " << c.Fen << ": " << c.Why;
+        if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)bit) << c.Fen << ": " << c.Why;
+        EXPECT_EQ(board->Heur, heur);
+        EXPECT_EQ(p.State().SpecialHeuristicsTestDepth, 0);
+    }
+}
+
+TEST(HeuristicSections, KeyLine)
+{
+    ExpectVerdicts(SH_KEYLINE, SH_KEYLINE,
+                   {
+                       {"3r3k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "d8d4"}, SHV_PRUNE, "a black rook along the key file"},
+                       {"3r3k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "d8e8"}, SHV_KEEP, "a rook leaving the key file"},
+                       {"7k/8/8/8/8/8/8/KQ1R4 w - - 0 1", 4, {"d1d5"}, SHV_PRUNE, "a white rook along it as well"},
+                       {"3b3k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "d8a5"}, SHV_KEEP, "a bishop has no rook bit"},
+                   },
+                   [](TSearchProblem& p) { p.Problem.HeuristicParam1 = 3; });
+}
+
+TEST(HeuristicSections, KeyDiagonal)
+{
+    ExpectVerdicts(SH_KEYDIAGONAL, SH_KEYDIAGONAL,
+                   {
+                       {"7k/8/8/8/8/2b5/8/2Q4K w - - 0 1", 4, {"c1c2", "c3e5"}, SHV_PRUNE, "a black bishop along a1-h8"},
+                       {"7k/8/8/8/8/2b5/8/2Q4K w - - 0 1", 4, {"c1c2", "c3d2"}, SHV_KEEP, "off the key diagonal"},
+                       {"7k/8/8/8/8/2r5/8/2Q4K w - - 0 1", 4, {"c1c2", "c3c8"}, SHV_KEEP, "not along a diagonal"},
+                   },
+                   [](TSearchProblem& p) { p.Problem.HeuristicParam2 = (i16)(0 | (63 << 8)); });
+}
+
+TEST(HeuristicSections, DontLoseAnyFigures)
+{
+    ExpectVerdicts(SH_DONTLOSEANYFIGURES, SH_DONTLOSEANYFIGURES,
+                   {
+                       // Black wins the knight, keeps two figures, and its king has room: broken.
+                       {"b2r3k/8/8/3N4/8/8/Q7/6K1 w - - 0 1", 4, {"g1h1", "d8d5"}, SHV_PRUNE, "a knight lost for nothing"},
+                       // Black takes a pawn while only figures count.
+                       {"b2r3k/8/8/3P4/8/8/Q7/6K1 w - - 0 1", 4, {"g1h1", "d8d5"}, SHV_KEEP, "a pawn does not count"},
+                       // Black's reply takes nothing.
+                       {"b2r3k/8/8/3N4/8/8/Q7/6K1 w - - 0 1", 4, {"g1h1", "d8d7"}, SHV_KEEP, "nothing taken"},
+                   });
+}
+
+TEST(HeuristicSections, KingsNear)
+{
+    ExpectVerdicts(SH_AREKINGSNEAR, SH_AREKINGSNEAR,
+                   {
+                       {"8/8/8/4k3/8/8/7R/K5R1 w - - 0 1", 2, {"a1b1", "e5d5"}, SHV_PRUNE, "kings four apart with one White move left"},
+                       {"8/8/8/4k3/2K5/8/7R/6R1 w - - 0 1", 2, {"c4c3", "e5d5"}, SHV_KEEP, "kings two apart"},
+                       {"8/8/8/4k3/8/8/7R/K5R1 w - - 0 1", 5, {"a1b1", "e5d5"}, SHV_KEEP, "enough moves left to come near"},
+                   });
+}
+
+TEST(HeuristicSections, KeepKingNearCorner)
+{
+    const TSetUp corner1 = [](TSearchProblem& p) { p.State().CornerDistance = 1; };
+    ExpectVerdicts(SH_KEEPKINGNEARCORNER, SH_KEEPKINGNEARCORNER,
+                   {
+                       {"k7/8/8/8/8/8/4Q3/4K2R w - - 0 1", 4, {"e1d1", "a8b7"}, SHV_PRUNE, "b7: distances 1 + 1 above 1"},
+                       {"k7/8/8/8/8/8/4Q3/4K2R w - - 0 1", 4, {"e1d1", "a8a7"}, SHV_KEEP, "a7: 0 + 1"},
+                   },
+                   corner1);
+    ExpectVerdicts(SH_KEEPKINGNEARCORNER, SH_KEEPKINGNEARCORNER,
+                   {
+                       {"k7/8/8/8/8/8/4Q3/4K2R w - - 0 1", 4, {"e1d1", "a8b8"}, SHV_PRUNE, "0: only the corner itself"},
+                   },
+                   [](TSearchProblem& p) { p.State().CornerDistance = 0; });
+    ExpectVerdicts(SH_KEEPKINGNEARCORNER, SH_KEEPKINGNEARCORNER,
+                   {
+                       {"k7/8/8/8/8/8/4Q3/4K2R w - - 0 1", 4, {"e1d1", "a8b7"}, SHV_KEEP, "-1: the second ring too"},
+                   },
+                   [](TSearchProblem& p) { p.State().CornerDistance = -1; });
+}
+
+TEST(HeuristicSections, CaptureKnight)
+{
+    ExpectVerdicts(SH_CAPTUREKNIGHT, SH_CAPTUREKNIGHT,
+                   {
+                       {"k7/8/8/5n2/8/8/7Q/7K w - - 0 1", 6, {"h2h3", "f5d4"}, SHV_PRUNE, "the knight escapes to the middle"},
+                       {"k7/8/8/5n2/8/8/7R/7K w - - 0 1", 6, {"h2d2", "f5d4"}, SHV_KEEP, "a white rook on the knight's file"},
+                       {"k7/8/8/5n2/8/8/7Q/7K w - - 0 1", 6, {"h2h3", "f5g7"}, SHV_KEEP, "the knight stays near the edge"},
+                   });
+}
+
+TEST(HeuristicSections, KeyWhiteFigure)
+{
+    const TSetUp keyE1 = [](TSearchProblem& p) {
+        p.State().KeyWhiteFigureField = Sq("e1");
+        p.State().KeyBlockedFigureField = 255;
+    };
+    ExpectVerdicts(SH_KEYWHITEFIGURE, SH_KEYWHITEFIGURE,
+                   {
+                       {"5k2/8/8/8/1b6/8/7Q/K3R3 w - - 0 1", 4, {"h2h3", "b4e1"}, SHV_PRUNE, "Black takes the key figure"},
+                       {"5k2/8/8/8/1b6/8/7Q/K3R3 w - - 0 1", 4, {"h2h3", "b4c5"}, SHV_KEEP, "the key figure stays"},
+                       {"7k/6pp/8/8/1b6/8/1Q6/K3R3 w - - 0 1", 4, {"a1a2", "b4e1"}, SHV_KEEP, "taken, but White mates at once"},
+                   },
+                   keyE1);
+}
+
+TEST(HeuristicSections, SeaSnake)
+{
+    ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE,
+                   {
+                       {"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_PRUNE, "a black queen goes free"},
+                       {"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6e6"}, SHV_KEEP, "the queen goes where White takes it"},
+                       {"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "h8g8"}, SHV_KEEP, "no queen move"},
+                   });
+    // Inside an iterative-deepening search the section keeps every position at once.
+    ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE, {{"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_KEEP, "deepening"}},
+                   [](TSearchProblem& p) { p.State().DeepeningNesting = 1; });
+}
+
+} // namespace
