@@ -55,9 +55,6 @@ i8 TryRelaxSpecialHeuristics(TChessboard& board)
 // never prunes: it answers "no pattern", "no change".
 
 
-// Does not test the key white figure by play yet: the heuristic is dropped (nothing pruned by it).
-bool CheckKeyWhiteFigureAfterBlackMove(TChessboard&, TMove*) { return false; }
-
 // Does not test blockades yet (big material is then never marked as covered).
 bool IsBlockadeWithoutWhiteQueen(const TChessboard&, int) { return false; }
 
