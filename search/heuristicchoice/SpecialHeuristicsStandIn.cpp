@@ -55,9 +55,6 @@ i8 TryRelaxSpecialHeuristics(TChessboard& board)
 // never prunes: it answers "no pattern", "no change".
 
 
-// Does not test the key white figure by play yet: the heuristic is dropped (nothing pruned by it).
-bool CheckKeyWhiteFigureAfterBlackMove(TChessboard&, TMove*) { return false; }
-
 // Does not analyse the pattern yet: no sea snake, the empty record.
 TSeaSnakeRecord AnalyseSeaSnake(TChessboard&, TSeaSnakeRecord& record, u8*, std::vector<TSeaSnakeRelocationEntry>&)
 {

@@ -5,7 +5,6 @@
 #include "search/nodes/BlockBlackPawnsReSearch.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/LookAheadSearches.h"
-#include "search/nodes/MoveLevelHeuristicTests.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/predicates/LegalityFilters.h"
 
@@ -24,6 +23,3 @@ u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out) { return Gene
 // Stand-in: proves nothing, so its callers search as usual.
 bool TrySearchWithBlockBlackPawnsLevel(TChessboard&, TMove*) { return false; }
 
-
-// Stand-in: sets no move aside.
-bool PassesMoveLevelHeuristicTests(const TChessboard&, TChessboard&, u32*) { return true; }

@@ -1,0 +1,171 @@
+// The pawn races and promotions, the queen and king manoeuvres, the double check with few flight squares
+// and the ratings of the black king's flight squares that the position test asks, on positions where each
+// answers yes and where it answers no; the board is left as it was.
+#include <cstring>
+#include <string>
+
+#include "bench/BenchPosition.h"
+#include "core/PlyStack.h"
+#include "search/heuristictests/BlackKingFlightRatings.h"
+#include "search/heuristictests/DoubleCheckFlights.h"
+#include "search/heuristictests/PawnRacesAndPromotions.h"
+#include "search/heuristictests/QueenAndKingManoeuvres.h"
+
+namespace {
+
+int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+struct TCase {
+    const char* Fen;
+    int Plies;
+    bool Expected;
+    const char* Why;
+};
+
+template <typename Test>
+void RunCases(const TCase* cases, size_t count, Test test)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const TCase& c = cases[i];
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp(c.Fen, c.Plies, error)) << c.Fen << ": " << error;
+        TChessboard& b = position.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(test(b), c.Expected) << c.Why;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0) << "the board is left as it was: " << c.Why;
+    }
+}
+
+TEST(PawnRaces, PromotionAgainstTheBareKing)
+{
+    const TCase cases[] = {
+        {"7k/8/8/8/8/8/P7/RB2K3 w - - 0 1", 11, true, "six moves for six steps"},
+        {"7k/8/8/8/8/8/P7/RB2K3 w - - 0 1", 9, false, "five moves are too few"},
+        {"7k/8/8/8/8/8/P2n4/RB2K3 w - - 0 1", 13, true, "after Kxd2 six moves are left"},
+        {"7k/8/8/8/8/8/P2n4/RB2K3 w - - 0 1", 11, false, "after Kxd2 only five moves are left"},
+        {"7k/8/8/8/8/8/P7/R3K3 w - - 0 1", 11, false, "one officer only"},
+        {"7k/8/8/8/8/8/P1pn4/RB2K3 w - - 0 1", 13, false, "two black units"},
+    };
+    RunCases(cases, std::size(cases), [](TChessboard& b) { return CanWhiteReachPromotionAgainstBareKing(b); });
+}
+
+TEST(PawnRaces, CapturePromotionSquare)
+{
+    const TCase cases[] = {
+        {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 3, true, "no black figure holds a8"},
+        {"r3k3/1P6/8/3b4/8/8/8/4K3 w - - 0 1", 3, false, "the bishop holds a8 once the pawn is lifted"},
+        {"r3k3/1P6/8/3b4/8/8/8/3RK3 w - - 0 1", 3, true, "the rook takes the bishop"},
+    };
+    RunCases(cases, std::size(cases), [](TChessboard& b) { return IsCapturePromotionFieldSafe(b, 0, 7, Sq("b7")); });
+}
+
+TEST(PawnRaces, SafePromotionWithCheck)
+{
+    const TCase cases[] = {
+        {"7k/5P2/8/8/8/8/8/4K3 w - - 0 1", 3, true, "f8=Q checks along the rank, two squares from the king"},
+        {"8/5Pk1/8/8/8/8/8/4K3 w - - 0 1", 3, false, "the promotion square next to the king is not guarded"},
+        {"7k/8/5P2/8/8/8/8/4K3 w - - 0 1", 3, false, "no pawn on the seventh rank"},
+    };
+    RunCases(cases, std::size(cases), [](TChessboard& b) { return HasWhiteSafePromotionWithCheckOrThreat(b); });
+}
+
+TEST(PawnRaces, AdvancedBlackPawn)
+{
+    const TCase cases[] = {
+        {"4k3/8/8/4p3/3P4/8/8/4K3 w - - 0 1", 3, true, "the pushed pawn is attacked on its square without cover"},
+        {"4k3/8/5p2/4p3/3P4/8/8/K7 w - - 0 1", 3, false, "f6 covers e5 and White has nothing more"},
+        {"K6k/8/8/4p3/8/4N3/8/8 w - - 0 1", 3, true, "the knight on e3 stops the pawn"},
+        {"K6k/8/8/4p3/3p4/4N3/8/8 w - - 0 1", 3, false, "d4 can take the knight: the scan goes on past it"},
+    };
+    RunCases(cases, std::size(cases), [](TChessboard& b) {
+        b.LastMove = TMove{(u8)Sq("e7"), (u8)Sq("e5"), 0, 0};
+        const bool answer = IsAdvancedBlackPawnStopped(b);
+        b.LastMove = TMove{};
+        return answer;
+    });
+}
+
+TEST(QueenAndKing, QueenSecuresASquare)
+{
+    const TCase cases[] = {
+        {"4k3/8/3P4/8/7Q/8/8/4K3 w - - 0 1", 3, true, "Qe7+ is covered by the pawn; only the king could take"},
+        {"4k3/8/3P4/8/7Q/8/8/Q3K3 w - - 0 1", 3, false, "two queens"},
+        {"4k3/8/3P4/8/8/8/8/4K3 w - - 0 1", 3, false, "no queen"},
+    };
+    RunCases(cases, std::size(cases), [](TChessboard& b) { return CanWhiteQueenSecureField(b, 4, 6); });
+}
+
+TEST(QueenAndKing, QuietKingApproach)
+{
+    const TCase cases[] = {
+        {"7k/8/8/4K3/8/8/8/6R1 w - - 0 1", 3, true, "Kf6 leaves h7 only and Black has no check"},
+        {"4n2k/8/8/4K3/8/8/8/6R1 w - - 0 1", 3, false, "the only approach square f6 is covered by the knight"},
+        {"7k/8/8/8/3K4/8/8/6R1 w - - 0 1", 3, false, "the kings stand four apart"},
+        {"7k/8/8/4K3/8/8/8/8 w - - 0 1", 3, false, "without the rook the black king keeps two squares"},
+    };
+    RunCases(cases, std::size(cases), [](TChessboard& b) { return HasQuietWhiteKingApproach(b); });
+}
+
+TEST(DoubleCheck, FewFlightSquaresAfterADoubleCheck)
+{
+    const TCase cases[] = {
+        {"4k3/3p4/8/8/4N3/8/8/K3R3 w - - 0 1", 3, true, "Nd6++ leaves d8 and f8"},
+        {"4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1", 3, false, "every double check leaves three squares"},
+        {"4k3/3p4/8/8/8/8/4N3/K3R3 w - - 0 1", 3, false, "the knight on e2 has no check"},
+    };
+    for (bool tracked : {false, true})
+        RunCases(cases, std::size(cases), [tracked](TChessboard& b) {
+            const u8 saved = b.FigureFieldsValid;
+            if (tracked) b.RebuildWhiteFigureFields();
+            else b.FigureFieldsValid = 0;
+            const bool answer = HasWhiteDoubleCheckLeavingFewFlightFields(b, 0);
+            if (!tracked) b.FigureFieldsValid = saved;
+            return answer;
+        });
+    TBenchPosition position;
+    std::string error;
+    ASSERT_TRUE(position.SetUp("4k3/3p4/8/8/4N3/8/8/K3R3 w - - 0 1", 3, error)) << error;
+    position.Root().WhiteKingChecker = 64;
+    EXPECT_FALSE(HasWhiteDoubleCheckLeavingFewFlightFields(position.Root(), 0)) << "White in double check";
+}
+
+TEST(FlightRatings, CountsBoxesAndEdgeHalving)
+{
+    const struct {
+        const char* Fen;
+        u8 Limit;
+        u8 Mode;
+        bool EdgeHalved;
+        u8 Rating;
+        const char* Why;
+    } cases[] = {
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 0 1", 3, 255, false, 0, "no free square"},
+        {"8/8/8/3k4/8/8/8/K7 w - - 0 1", 3, 0, false, 8, "mode 0 gives the count, never lowered"},
+        {"1k6/8/8/8/8/8/8/4K3 w - - 0 1", 5, 0, false, 5, "five free squares"},
+        {"1k6/8/8/8/8/8/8/4K3 w - - 0 1", 4, 255, true, 4, "three edge squares and two inside count as four"},
+        {"8/8/8/3k4/3p4/8/8/K2R2N1 w - - 0 1", 8, 0, false, 7, "d4 is held by Black's king only: the recount lifts nothing"},
+    };
+    for (const auto& c : cases) {
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp(c.Fen, 3, error)) << c.Fen << ": " << error;
+        const TChessboard before = position.Root();
+        const u8 rating = c.EdgeHalved ? RateBlackKingFlightFieldsEdgeHalved(position.Root(), c.Limit)
+                                       : RateBlackKingFlightFields(position.Root(), c.Limit, c.Mode);
+        EXPECT_EQ(rating, c.Rating) << c.Why;
+        EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof(TChessboard)), 0) << c.Why;
+    }
+}
+
+TEST(FlightRatings, CornerBoundSquares)
+{
+    const u8 a[] = {(u8)Sq("h8"), (u8)Sq("g8"), (u8)Sq("h7"), (u8)Sq("g7")};
+    EXPECT_TRUE(AreFlightFieldsCornerBound(a, 4)) << "h8 with g8 and h7";
+    const u8 b[] = {(u8)Sq("d4"), (u8)Sq("e4"), (u8)Sq("d5"), (u8)Sq("e5")};
+    EXPECT_FALSE(AreFlightFieldsCornerBound(b, 4));
+    const u8 c[] = {(u8)Sq("g8"), (u8)Sq("f8"), (u8)Sq("g7"), (u8)Sq("f7")};
+    EXPECT_FALSE(AreFlightFieldsCornerBound(c, 4)) << "no corner";
+}
+
+} // namespace
