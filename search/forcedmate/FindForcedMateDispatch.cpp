@@ -1,34 +1,21 @@
 #include "search/forcedmate/FindForcedMateDispatch.h"
 
-#include <utility>
-
 #include "core/PlyStack.h"
 #include "search/forcedmate/FindForcedMateRoots.h"
 
-namespace {
+bool (*FindForcedMatePassOverride)(TChessboard& board) = nullptr;
 
-using TPassRoot = bool (*)(TChessboard&, i16);
+namespace {
 
 constexpr i16 FullPassDepth = 0x7FFF;
 
-// Rows by threat level; columns yes, no, partially.
-template <bool LogMoves, size_t... Level>
-constexpr auto BuildRootTable(std::index_sequence<Level...>)
+template <int Level, bool LogMoves>
+bool RunRootOfGroup(TChessboard& board, u8 group)
 {
-    struct TRow {
-        TPassRoot Roots[3];
-    };
-    struct TTable {
-        TRow Rows[sizeof...(Level)];
-    };
-    return TTable{{TRow{{&FindForcedMateRoot<(int)Level, FFM_GROUP_YES, LogMoves>, &FindForcedMateRoot<(int)Level, FFM_GROUP_NO, LogMoves>,
-                         &FindForcedMateRoot<(int)Level, FFM_GROUP_PARTIALLY, LogMoves>}}...}};
+    if (group == FFM_GROUP_YES) return FindForcedMateRoot<Level, FFM_GROUP_YES, LogMoves>(board, FullPassDepth);
+    if (group == FFM_GROUP_NO) return FindForcedMateRoot<Level, FFM_GROUP_NO, LogMoves>(board, FullPassDepth);
+    return FindForcedMateRoot<Level, FFM_GROUP_PARTIALLY, LogMoves>(board, FullPassDepth);
 }
-
-template <bool LogMoves>
-constexpr auto RootTable = BuildRootTable<LogMoves>(std::make_index_sequence<FFMMaxThreatLevel + 1>{});
-
-int GroupColumn(u8 group) { return group == FFM_GROUP_YES ? 0 : group == FFM_GROUP_NO ? 1 : 2; }
 
 } // namespace
 
@@ -42,11 +29,22 @@ u8 ChooseFindForcedMateGroup(u8 verifyHeuristics, u8 preliminary, u8 custom)
 template <bool LogMoves>
 bool DispatchFindForcedMatePass(TChessboard& board)
 {
+    if (FindForcedMatePassOverride) return FindForcedMatePassOverride(board);
     const TSearchStateData& d = board.PlyStack->SearchState.Data;
-    const u8 level = d.FFMThreatLevel;
     const u8 group = ChooseFindForcedMateGroup(d.VerifyHeuristics, d.PreliminaryPass, d.CustomThreatLevel);
-    if (level > FFMMaxThreatLevel) return false;
-    return RootTable<LogMoves>.Rows[level].Roots[GroupColumn(group)](board, FullPassDepth);
+    switch (d.FFMThreatLevel) {
+    case 0: return RunRootOfGroup<0, LogMoves>(board, group);
+    case 1: return RunRootOfGroup<1, LogMoves>(board, group);
+    case 2: return RunRootOfGroup<2, LogMoves>(board, group);
+    case 3: return RunRootOfGroup<3, LogMoves>(board, group);
+    case 4: return RunRootOfGroup<4, LogMoves>(board, group);
+    case 5: return RunRootOfGroup<5, LogMoves>(board, group);
+    case 6: return RunRootOfGroup<6, LogMoves>(board, group);
+    case 7: return RunRootOfGroup<7, LogMoves>(board, group);
+    case 8: return RunRootOfGroup<8, LogMoves>(board, group);
+    case 9: return RunRootOfGroup<9, LogMoves>(board, group);
+    default: return false;
+    }
 }
 
 template bool DispatchFindForcedMatePass<false>(TChessboard&);

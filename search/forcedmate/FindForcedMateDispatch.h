@@ -18,3 +18,6 @@ u8 ChooseFindForcedMateGroup(u8 verifyHeuristics, u8 preliminary, u8 custom);
 // and custom flags) with the full depth; false when it proves nothing or the level has no root.
 template <bool LogMoves>
 bool DispatchFindForcedMatePass(TChessboard& board);
+
+// Test hook, null in the product: when set, it answers every pass in place of the roots.
+extern bool (*FindForcedMatePassOverride)(TChessboard& board);

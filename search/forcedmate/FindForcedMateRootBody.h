@@ -1,0 +1,264 @@
+// The body of the FindForcedMate pass root, one template for every threat level and heuristics group.
+//
+// A pass root answers for one first move, the ply stack's kept move: 1 when that move, played on the
+// root board, forces mate under the rules of the pass (every legal Black reply refuted by the step of the
+// pass's level, or in a narrow endgame by the ordinary mate search), 0 when it does not, when it is no
+// candidate of the level, or when the answer cannot be trusted (a stop, a skip, an allowance mate). A 0
+// never refutes the move: the drivers leave it open for the exact last pass.
+//
+// The callees (candidate builder, reply filter, the steps, the ordinary mate search of the capture
+// fallback, the knight-cycle test and the sleep) come from the policy `TCallees`, so that the body can be
+// run on stubbed callees; FindForcedMateRoots.cpp binds the real ones.
+#pragma once
+#include <atomic>
+
+#include "core/BoardQueries.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/forcedmate/FindForcedMateRoots.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/ForcedMateStepPredicates.h"
+#include "search/nodes/PositionRepetition.h"
+#include "search/nodes/RegisterProbe.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/ThreadNumbering.h"
+#include "search/predicates/UnblockList.h"
+
+// The depth the steps of a pass run with: a bound that limits nothing of its own.
+constexpr u16 FFMStepDepth = 0x7FFE;
+// The depth of the entry step that the roots of levels 7 to 9 run on their own board first.
+constexpr u16 FFMPreCheckDepth = 0x7FFF;
+// Room of the root's reply list: every pseudo-legal reply of a legal position with a wide margin.
+constexpr int FFMRootReplyCapacity = ReplyListCapacity;
+
+// Black's replies on `child` (Black to move): the check evasions when Black is in check, else the moves of
+// every black figure by ascending square. -1 when they would not fit in `capacity` moves: the list is then
+// not to be searched at all, as a shortened list would leave replies unrefuted.
+int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity);
+
+// The depth in plies with which a proved root position may enter the register, or 0 when it may not:
+// the root's plies, unless a node of the root's search accepted a mate within the deepening allowance;
+// such a mate is longer than the root's plies and is recorded nowhere.
+u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed);
+
+// The root board's line calls for the heuristics-fallback pre-check of levels 7 to 9: White's last move
+// took a black queen that was no promoted pawn (origin asked more than 2 plies below the search root). The
+// pre-check runs when, besides, the fallback is switched on.
+bool IsFFMHeuristicsFallbackDue(const TChessboard& root);
+
+// The capture fallback's conditions on the reply board (White's kept move on `child`, `root` before it).
+bool IsFFMCaptureFallbackDue(const TChessboard& root, const TChessboard& child, const TChessboard& reply);
+
+// How the root answers the solve state before it searches the kept move.
+enum class TFFMRootPoll { Search, Leave };
+
+namespace ffm_root {
+
+inline bool IsAddressed(const TSolveState& st, u16 context)
+{
+    const u16 target = st.GetTarget();
+    return target == SS_ALL_THREADS || target == context;
+}
+
+// The poll before the kept move: a stop leaves, a pause (or a hold by the stop level) sleeps, a skip above
+// the root leaves (the put-off node is an ancestor: this root's answer is no verdict), a skip at or below
+// the root is served by putting the saved state back (only while it still is that skip).
+template <class TCallees>
+TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
+{
+    TSolveState& st = board.Problem->SolveState;
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const u16 context = ContextNumberOf(s);
+    for (;;) {
+        if (s.OwnStop) return TFFMRootPoll::Leave;
+        const u8 stopLevel = LoadStopLevel(s);
+        if (stopLevel >= 2) return TFFMRootPoll::Leave;
+        const u8 state = st.GetState();
+        const bool addressed = IsAddressed(st, context);
+        if (state >= SS_STOP && addressed) return TFFMRootPoll::Leave;
+        if (state == SS_SKIPMOVE && addressed) {
+            const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
+            if (board.PliesLeft < skipDepth) {
+                st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+                return TFFMRootPoll::Leave;
+            }
+            st.RestoreAfterSkip();
+            continue;
+        }
+        if ((state == SS_PAUSE && addressed) || stopLevel == 1) {
+            TCallees::Sleep(10);
+            continue;
+        }
+        return TFFMRootPoll::Search;
+    }
+}
+
+// After a step: a skip request that names a node below the root (of this thread or of one of its workers)
+// has been served down there; its saved state goes back, under the spin byte and only while it is still
+// that skip.
+inline void RestoreSkipServedBelow(TChessboard& board)
+{
+    TSolveState& st = board.Problem->SolveState;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (st.GetState() != SS_SKIPMOVE) return;
+    const u16 target = st.GetTarget();
+    if (target != SS_ALL_THREADS && target != ContextNumberOf(s) && !IsChildThreadIndex(board, (i16)target)) return;
+    if (st.SkipDepth.load(std::memory_order_acquire) < board.PliesLeft) st.RestoreAfterSkip();
+}
+
+// The first square, in ascending order, that holds a black queen, rook, bishop or knight; -1 when none.
+int FirstBlackOfficerSquare(const TChessboard& board);
+
+// The capture fallback: the ordinary mate search on the reply board without SH_FINDFORCEDMATE, and once
+// more with the edge heuristics exchanged. True when one of them mates.
+template <class TCallees>
+bool RunCaptureFallback(const TChessboard& root, TChessboard& reply)
+{
+    reply.Heur &= ~(u32)SH_FINDFORCEDMATE;
+    if (reply.WhiteQueens + reply.WhiteRooks >= 2 && root.PliesLeft > 13) reply.Heur |= SH_SKIPWORSTWHITEMOVES;
+    reply.HeurParams = ComputeHeurParams(reply);
+    if (TCallees::FallbackMateSearch(reply) > 0) return true;
+    constexpr u32 edgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+    if (!(reply.Heur & edgeHeuristics)) return false;
+    reply.Heur = (reply.Heur & ~edgeHeuristics) | SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDFIGUREMOVE;
+    u8 added = 255;
+    if (const int square = FirstBlackOfficerSquare(reply); square >= 0) added = AddDontLetFigureUnblockField(reply, (u8)square);
+    reply.HeurParams = ComputeHeurParams(reply);
+    const bool mate = TCallees::FallbackMateSearch(reply) > 0;
+    if (added < 128) RemoveDontLetFigureUnblockField(reply, added, nullptr);
+    return mate;
+}
+
+// The kept move searched: 1 when every reply is refuted.
+template <int Level, int Group, class TCallees>
+bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle)
+{
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    TChessboard& child = CopyIntoChildSlot(board);
+    TMove move = candidate;
+    if (!child.MakeWhiteMove(&move)) return false;
+    const bool check = child.BlackKingChecker >= 0;
+    if constexpr (Level == 0) {
+        if (!check) return false;
+    }
+    if (RepeatsEarlierPositionOfLine(child)) return false;
+
+    TMove replies[FFMRootReplyCapacity];
+    int count = 0;
+    if (check && !child.CanBlackParryCheck()) return true;  // checkmate at once
+    count = CollectFFMRootReplies(child, replies, FFMRootReplyCapacity);
+    if (count < 0) return false;
+    // The filter takes an 8-bit count; a longer list is searched whole.
+    if (count >= 2 && count <= 255 && board.PliesLeft >= 4) {
+        count = TCallees::FilterReplies(child, (u8)count, replies);
+        if (count < 0) return false;
+    }
+    const u16 childPly = child.PliesLeft;
+    PublishMoveList(s, childPly, replies, (u8)(count > 255 ? 255 : count));
+
+    int legal = 0;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& reply = CopyIntoChildSlot(child);
+        TMove r = replies[i];
+        const i8 made = reply.MakeBlackMove(&r, false);
+        if (made == 0) continue;
+        if (made < 0) return false;
+        ++legal;
+        s.MoveIndex[childPly] = s.ReplyIndex[childPly] = (u8)(i > 255 ? 255 : i);
+        if (RepeatsEarlierPositionOfLine(reply)) return false;
+
+        bool refuted = TCallees::template Step<Level, Group>(reply, FFMStepDepth);
+        if constexpr (Level <= 2) {
+            if (!refuted && knightCycle) {
+                const u8 level = s.FFMThreatLevel;
+                s.FFMThreatLevel = 3;
+                reply.HeurParams = ComputeHeurParams(reply);
+                refuted = TCallees::template Step<3, Group>(reply, FFMStepDepth);
+                s.FFMThreatLevel = level;
+            }
+        }
+        RestoreSkipServedBelow(board);
+        if (refuted) continue;
+        // An unrefuted reply: in a narrow endgame the ordinary mate search may still refute it. Its success
+        // refutes this reply only; the replies after it are searched as every other.
+        if (!IsFFMCaptureFallbackDue(board, child, reply)) return false;
+        if (!RunCaptureFallback<TCallees>(board, reply)) return false;
+    }
+    if constexpr (Level != 0) {
+        if (!check && legal == 0) return false;  // stalemate
+    }
+    return true;
+}
+
+} // namespace ffm_root
+
+// The pass root on the policy's callees. Returns 1 only for a mate proved after the kept move.
+template <int Level, int Group, class TCallees>
+bool FindForcedMateRootWith(TChessboard& board)
+{
+    static_assert(Level >= 0 && Level <= 9);
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    TProblemContext& problem = *board.Problem;
+
+    const bool handedOver = s.HandOverMode != 0;
+    s.HandOverMode = 0;
+    const u8 handedCount = s.HandedOverCount;
+    const TMove* const handedMoves = s.HandedOverMoves;
+    const TMove kept = s.KeptMove;
+
+    bool knightCycle = false;
+    if constexpr (Level <= 2) knightCycle = TCallees::KnightCycle(board);
+    if constexpr (Level >= 7) {
+        // The level-2 entry step on the root board answers for the position as a whole, whatever move
+        // mates: its answer is no verdict on the kept move. What it proves stays in the register, where the
+        // kept move's own search finds it.
+        if (IsFFMHeuristicsFallbackDue(board) && TCallees::HeuristicsFallbackEnabled(board)) (void)TCallees::template PreCheckStep<Group>(board, FFMPreCheckDepth);
+    }
+
+    TMove candidates[WhiteMoveListCapacity];
+    u8 count;
+    if (handedOver && handedMoves) {
+        count = handedCount;
+        for (int i = 0; i < count; ++i) candidates[i] = handedMoves[i];
+    } else {
+        count = TCallees::template BuildCandidates<Level, Group>(board, candidates, &kept, knightCycle);
+    }
+
+    // What may turn a proof into no verdict while the root runs: a skip cut anywhere in the solve, a mate
+    // accepted within a deepening allowance by a node of this search.
+    const u32 skipCuts = problem.SolveState.SkipCuts.load(std::memory_order_acquire);
+    const u8 allowanceUsedBefore = s.AdditionalMovesUsed;
+    s.AdditionalMovesUsed = 0;
+
+    bool mate = false;
+    for (int i = 0; i < count && !mate; ++i) {
+        if (!IsSameMove(candidates[i], kept)) continue;
+        if (ffm_root::PollBeforeKeptMove<TCallees>(board) == TFFMRootPoll::Leave) break;
+        mate = ffm_root::SearchKeptMove<Level, Group, TCallees>(board, candidates[i], knightCycle);
+    }
+
+    const bool allowanceUsed = s.AdditionalMovesUsed != 0;
+    s.AdditionalMovesUsed = (u8)(allowanceUsedBefore | s.AdditionalMovesUsed);
+    if (!mate) return false;
+    // A mate is no verdict when the search was cut short or went beyond the root's plies.
+    if (problem.SolveState.SkipCuts.load(std::memory_order_acquire) != skipCuts) return false;
+    if (IsThreadStopped(board)) return false;
+    const bool inAllowance = s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0;
+    if (allowanceUsed && !inAllowance) return false;
+
+    u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, allowanceUsed);
+    const TSolveState& st = problem.SolveState;
+    const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
+    if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||
+        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !IsRegisterKeyUsable(board))
+        depth = 0;
+    TAggregatedTemporaryChessboardRegister* reg = problem.TemporaryRegister;
+    if (depth != 0 && reg && reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, true);
+    else depth = 0;
+    if (FindForcedMateRootAuditHook) FindForcedMateRootAuditHook(board, kept, depth);
+    return true;
+}

@@ -1,0 +1,148 @@
+// The thirty pass roots without the moves log: the root body on the real callees of each threat level and
+// heuristics group.
+#include "search/forcedmate/FindForcedMateRootBody.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/MoveText.h"
+#include "platform/Threads.h"
+#include "search/forcedmate/FFMRootCandidates.h"
+#include "search/forcedmate/FindForcedMateBoardHelpers.h"
+#include "search/forcedmate/FindForcedMateStep.h"
+#include "search/probes/LineOfPlayTracing.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+
+void (*FindForcedMateRootAuditHook)(const TChessboard&, const TMove&, u16) = nullptr;
+
+namespace {
+
+// Queens, rooks, bishops and knights.
+int CountWhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
+int CountBlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
+
+} // namespace
+
+int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity)
+{
+    TMove scratch[MaxMovesPerPosition];
+    if (child.BlackKingChecker >= 0) {
+        const int n = child.GenerateBlackCheckEvasions(scratch);
+        if (n > capacity) return -1;
+        std::copy(scratch, scratch + n, out);
+        return n;
+    }
+    int count = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (!IsBlackFigure(child.Fields[sq])) continue;
+        const int n = GenerateBlackFigureMoves(child, sq, scratch);
+        if (count + n > capacity) return -1;
+        std::copy(scratch, scratch + n, out + count);
+        count += n;
+    }
+    return count;
+}
+
+u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed) { return allowanceUsed ? 0 : rootPlies; }
+
+bool IsFFMHeuristicsFallbackDue(const TChessboard& root)
+{
+    const TChessboard* parent = root.Parent;
+    if (!parent || !parent->Parent) return false;
+    const TChessboard& grandparent = *parent->Parent;
+    const u8 to = parent->LastMove.To;
+    if (to >= 64 || grandparent.Fields[to] != BQUEEN) return false;
+    return (int)root.RootPliesLeft - (int)root.PliesLeft <= 2 || !IsFigureFromBlackPawn(grandparent, to);
+}
+
+bool IsFFMCaptureFallbackDue(const TChessboard& root, const TChessboard& child, const TChessboard& reply)
+{
+    if (reply.PliesLeft <= 1) return false;
+    const u8 to = child.LastMove.To;
+    const bool tookQueen = to < 64 && root.Fields[to] == BQUEEN && child.BlackQueens == 0;
+    if (!tookQueen && !DidCaptureLeaveBlackFiguresTrapped(child)) return false;
+    if (reply.WhiteQueens + reply.WhiteRooks == 0) return false;
+    const int kingDistance = std::max(std::abs(reply.WhiteKingFile - reply.BlackKingFile), std::abs(reply.WhiteKingRank - reply.BlackKingRank));
+    if (CountWhiteOfficers(reply) + (kingDistance <= 3 ? 1 : 0) < 3) return false;
+    const int black = CountBlackOfficers(reply);
+    return black == 0 || (black == 1 && !HasAnyBlackFigureMove(reply));
+}
+
+namespace ffm_root {
+
+int FirstBlackOfficerSquare(const TChessboard& board)
+{
+    for (int sq = 0; sq < 64; ++sq) {
+        if (board.Fields[sq] >= BBISHOP) return sq;
+    }
+    return -1;
+}
+
+} // namespace ffm_root
+
+namespace {
+
+// The quicker-mate depth of the steps a root of this level calls.
+constexpr int RootStepQuickerMateDepth(int level) { return level >= 7 ? -11 : 9; }
+
+// The candidate builder of a level and group: level 0 has one for all groups.
+constexpr bool BuilderVerifies(int level, int group) { return level != 0 && group == 1; }
+
+struct TRealRootCallees {
+    template <int Level, int Group>
+    static u8 BuildCandidates(TChessboard& board, TMove* list, const TMove* kept, bool knightCycle)
+    {
+        return GenerateFFMRootCandidates<Level, BuilderVerifies(Level, Group)>(board, list, kept, knightCycle);
+    }
+    template <int Level, int Group>
+    static bool Step(TChessboard& board, u16 depth)
+    {
+        return FindForcedMateThreadLevel<Level, Group, false, true, false, RootStepQuickerMateDepth(Level)>(board, depth);
+    }
+    template <int Group>
+    static bool PreCheckStep(TChessboard& board, u16 depth)
+    {
+        return FindForcedMateThreadLevel<2, Group, false, true, false, -11>(board, depth);
+    }
+    static TSearchResult FallbackMateSearch(TChessboard& reply) { return FindMate<SM_SOLVE, false>(reply, true); }
+    static bool KnightCycle(const TChessboard& board) { return IsKnightCheckCycle(board, 8); }
+    // The search state has no heuristics-fallback switch yet: the fallback is off.
+    static bool HeuristicsFallbackEnabled(const TChessboard&) { return false; }
+    static void Sleep(u32 ms) { SleepMilliseconds(ms); }
+};
+
+// The group's filter: the special-heuristics test for group yes only. The group travels in the reply
+// board's ply stack; the instances differ only in the template argument.
+template <int Group>
+struct TRealRootCalleesOfGroup : TRealRootCallees {
+    static int FilterReplies(TChessboard& child, u8 count, TMove* replies)
+    {
+        return FilterAndOrderDefenderReplies<0, Group == 1, false>(child, count, replies);
+    }
+};
+
+} // namespace
+
+template <int ThreatLevel, int HeuristicsGroup, bool LogMoves>
+bool FindForcedMateRoot(TChessboard& board, i16)
+{
+    static_assert(!LogMoves, "the logging roots are built with the moves log");
+    return FindForcedMateRootWith<ThreatLevel, HeuristicsGroup, TRealRootCalleesOfGroup<HeuristicsGroup>>(board);
+}
+
+#define KV_FFM_ROOTS_OF_LEVEL(level)                                      \
+    template bool FindForcedMateRoot<level, 1, false>(TChessboard&, i16); \
+    template bool FindForcedMateRoot<level, 0, false>(TChessboard&, i16); \
+    template bool FindForcedMateRoot<level, 255, false>(TChessboard&, i16);
+
+KV_FFM_ROOTS_OF_LEVEL(0)
+KV_FFM_ROOTS_OF_LEVEL(1)
+KV_FFM_ROOTS_OF_LEVEL(2)
+KV_FFM_ROOTS_OF_LEVEL(3)
+KV_FFM_ROOTS_OF_LEVEL(4)
+KV_FFM_ROOTS_OF_LEVEL(5)
+KV_FFM_ROOTS_OF_LEVEL(6)
+KV_FFM_ROOTS_OF_LEVEL(7)
+KV_FFM_ROOTS_OF_LEVEL(8)
+KV_FFM_ROOTS_OF_LEVEL(9)
+#undef KV_FFM_ROOTS_OF_LEVEL

@@ -1,0 +1,341 @@
+// The pass root on stubbed callees: each row sets up one way a pass root could call a move a key that it
+// did not prove (or lose a reply, or write a false register entry), and checks the root's answer, its
+// calls and the register.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "bench/SolveCommands.h"
+#include "core/MoveText.h"
+#include "search/forcedmate/FindForcedMateRootBody.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+// What the stubs answer, and what they saw.
+struct TStubScript {
+    std::function<bool(int level, TChessboard& reply)> Step = [](int, TChessboard&) { return true; };
+    std::function<bool(TChessboard&)> PreCheck = [](TChessboard&) { return false; };
+    std::function<TSearchResult(TChessboard&)> Fallback = [](TChessboard&) { return SR_NOMATE; };
+    std::function<void()> Sleep = [] {};
+    bool KnightCycle = false;
+    bool HeuristicsFallback = true;
+    bool KeptMoveIsCandidate = true;
+    int FilterAnswer = 0;  // 0: the list as it is; otherwise the filter's answer
+    int StepCalls = 0, PreCheckCalls = 0, FallbackCalls = 0, SleepCalls = 0, FilterCalls = 0;
+};
+
+TStubScript& Script()
+{
+    static TStubScript script;
+    return script;
+}
+
+struct TStubCallees {
+    template <int Level, int Group>
+    static u8 BuildCandidates(TChessboard&, TMove* list, const TMove* kept, bool)
+    {
+        if (!Script().KeptMoveIsCandidate) return 0;
+        list[0] = *kept;
+        return 1;
+    }
+    template <int Level, int Group>
+    static bool Step(TChessboard& reply, u16)
+    {
+        ++Script().StepCalls;
+        return Script().Step(Level, reply);
+    }
+    template <int Group>
+    static bool PreCheckStep(TChessboard& board, u16)
+    {
+        ++Script().PreCheckCalls;
+        return Script().PreCheck(board);
+    }
+    static int FilterReplies(TChessboard&, u8 count, TMove*)
+    {
+        ++Script().FilterCalls;
+        return Script().FilterAnswer == 0 ? count : Script().FilterAnswer;
+    }
+    static TSearchResult FallbackMateSearch(TChessboard& reply)
+    {
+        ++Script().FallbackCalls;
+        return Script().Fallback(reply);
+    }
+    static bool KnightCycle(const TChessboard&) { return Script().KnightCycle; }
+    static bool HeuristicsFallbackEnabled(const TChessboard&) { return Script().HeuristicsFallback; }
+    static void Sleep(u32)
+    {
+        ++Script().SleepCalls;
+        Script().Sleep();
+    }
+};
+
+TMove ParseMove(const std::string& text)
+{
+    TMove m{(u8)((text[0] - 'a') + 8 * (text[1] - '1')), (u8)((text[2] - 'a') + 8 * (text[3] - '1')), 0, 0};
+    return m;
+}
+
+template <int Level, int Group = 1>
+bool RunRoot(TSearchProblem& p, const std::string& kept)
+{
+    p.State().KeptMove = ParseMove(kept);
+    return FindForcedMateRootWith<Level, Group, TStubCallees>(p.Root());
+}
+
+class FindForcedMateRootHazards : public ::testing::Test {
+protected:
+    void SetUp() override { Script() = TStubScript{}; }
+    void TearDown() override { Script() = TStubScript{}; }
+    TSearchProblem P;
+    void Load(const std::string& fen, int n)
+    {
+        std::string error;
+        ASSERT_TRUE(P.SetUp(fen, n, error)) << error;
+        P.Problem.SafeMode = 0;
+        SetUpTemporaryRegisterForSolve(P.Problem);
+        P.Problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
+    }
+};
+
+// White takes the black queen (Qd1xd5) and keeps queen and two rooks against a bare king with pawns: the
+// narrow endgame in which an unrefuted reply is handed to the ordinary mate search.
+constexpr const char* kQueenCapture = "4k3/pp6/8/3q4/8/8/7R/K2Q3R w - - 0 1";
+
+// Hazard: a success of the capture fallback ended the reply loop, so the replies after it were never
+// searched and the move counted as a key. Each reply must be refuted on its own.
+TEST_F(FindForcedMateRootHazards, CaptureFallbackSuccessRefutesOnlyItsReply)
+{
+    Load(kQueenCapture, 3);
+    struct TRow {
+        const char* Name;
+        int FallbackMates;  // the first replies the fallback mates; the others it does not
+        bool Expected;
+    } rows[] = {{"first reply only", 1, false}, {"all but the last", 1000, true}};
+    for (const TRow& row : rows) {
+        Script() = TStubScript{};
+        Script().Step = [](int, TChessboard&) { return false; };
+        const int limit = row.FallbackMates;
+        Script().Fallback = [limit](TChessboard&) { return Script().FallbackCalls <= limit ? SR_MATE : SR_NOMATE; };
+        EXPECT_EQ(RunRoot<3>(P, "d1d5"), row.Expected) << row.Name;
+        if (row.FallbackMates == 1) {
+            EXPECT_EQ(Script().FallbackCalls, 2) << row.Name << ": the second reply was never searched";
+        } else {
+            EXPECT_GT(Script().FallbackCalls, 2) << row.Name;
+        }
+    }
+}
+
+// Hazard: a skip request served by the root was taken as a proof (the root answered 1 when the put-off
+// node lay one ply above it). A skip above the root gives no verdict; one at or below it is served and
+// the kept move is still searched; a stop that comes while a step runs is never lowered by the put-back.
+TEST_F(FindForcedMateRootHazards, SkipRequestsNeverProve)
+{
+    Load(kQueenCapture, 3);
+    TSolveState& st = P.Problem.SolveState;
+    const u16 root = P.Root().PliesLeft;
+    struct TRow {
+        const char* Name;
+        u16 SkipDepth;
+        bool Expected;
+        bool Searched;
+    } rows[] = {{"one ply above", (u16)(root + 1), false, false},
+                {"two plies above", (u16)(root + 2), false, false},
+                {"at the root", root, true, true},
+                {"below the root", (u16)(root - 1), true, true}};
+    for (const TRow& row : rows) {
+        Script() = TStubScript{};
+        st.BeginSolve();
+        ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, row.SkipDepth, 1)) << row.Name;
+        EXPECT_EQ(RunRoot<3>(P, "d1d5"), row.Expected) << row.Name;
+        EXPECT_EQ(Script().StepCalls > 0, row.Searched) << row.Name;
+        if (row.Searched) EXPECT_EQ(st.GetState(), SS_RUN) << row.Name;
+    }
+    // A skip below the root served in a step, then a stop: the root's put-back leaves the stop.
+    Script() = TStubScript{};
+    st.BeginSolve();
+    Script().Step = [&st, root](int, TChessboard&) {
+        st.RequestSkip(SS_ALL_THREADS, (u16)(root - 2), 0);
+        st.RequestStop();
+        return true;
+    };
+    EXPECT_FALSE(RunRoot<3>(P, "d1d5"));
+    EXPECT_EQ(st.GetState(), SS_STOP);
+    st.BeginSolve();
+}
+
+// A pause is waited out through the platform's sleep; the root then searches the kept move.
+TEST_F(FindForcedMateRootHazards, PauseSleepsAndResumes)
+{
+    Load(kQueenCapture, 3);
+    TSolveState& st = P.Problem.SolveState;
+    st.BeginSolve();
+    ASSERT_TRUE(st.Pause(SS_ALL_THREADS));
+    Script().Sleep = [&st] {
+        if (Script().SleepCalls == 3) st.Resume();
+    };
+    EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+    EXPECT_EQ(Script().SleepCalls, 3);
+    EXPECT_GT(Script().StepCalls, 0);
+}
+
+// Hazard: the level-7 to 9 pre-check proves mate for the root position by whatever move, and the root
+// answered 1 for its kept move: every first move would become a key. Only the kept move's own search
+// counts.
+TEST_F(FindForcedMateRootHazards, PreCheckMateIsNoVerdictOnTheKeptMove)
+{
+    // The root is two plies into the line: White took the black queen (Rd1xd5), Black replied.
+    Load("4k3/pp6/8/3q4/8/8/7R/K2R3R w - - 0 1", 4);
+    TChessboard& start = P.Root();
+    TChessboard& afterWhite = *start.PlyStack->ChildSlot(start.PliesLeft);
+    afterWhite = start;
+    afterWhite.Parent = &start;
+    TMove capture = ParseMove("d1d5");
+    ASSERT_TRUE(afterWhite.MakeWhiteMove(&capture));
+    TChessboard& root = *start.PlyStack->ChildSlot(afterWhite.PliesLeft);
+    root = afterWhite;
+    root.Parent = &afterWhite;
+    TMove reply = ParseMove("a7a6");
+    ASSERT_EQ(root.MakeBlackMove(&reply, false), 1);
+    for (const bool precheck : {true, false}) {
+        Script() = TStubScript{};
+        Script().PreCheck = [precheck](TChessboard&) { return precheck; };
+        ASSERT_TRUE(IsFFMHeuristicsFallbackDue(root));
+        Script().Step = [](int, TChessboard&) { return false; };
+        P.State().KeptMove = ParseMove("h2h3");
+        EXPECT_FALSE((FindForcedMateRootWith<7, 1, TStubCallees>(root))) << "pre-check " << precheck;
+        EXPECT_EQ(Script().PreCheckCalls, 1);
+        EXPECT_GT(Script().StepCalls, 0) << "the kept move is searched whatever the pre-check found";
+    }
+    // Switched off: no pre-check.
+    Script() = TStubScript{};
+    Script().HeuristicsFallback = false;
+    (void)FindForcedMateRootWith<8, 0, TStubCallees>(root);
+    EXPECT_EQ(Script().PreCheckCalls, 0);
+}
+
+// Hazard: with the allowance-used flag set (by the search, or left over from an earlier one), the register
+// depth came out as min(p + 2A, 2A - 3), 1 for A = 2: a false mate in one entered the shared register.
+TEST_F(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
+{
+    // Mate in one (Ra1-a8) in a mate-in-six problem: deep enough for the root to record.
+    Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
+    TSearchStateData* sp = &P.State();
+    struct TRow {
+        const char* Name;
+        bool StaleFlag;
+        u8 Nesting;
+        i16 Allowance;
+        bool Expected;
+        u16 RecordedPlies;  // 0: nothing recorded
+    } rows[] = {{"stale flag, no deepening", true, 0, 2, true, 11},
+                {"stale flag in a deepening", true, 1, 2, true, 11},
+                {"no flag", false, 0, 0, true, 11}};
+    for (const TRow& row : rows) {
+        TSearchStateData& s = *sp;
+        P.Problem.TemporaryRegister->Clear(1, true);
+        Script() = TStubScript{};
+        s.AdditionalMovesUsed = row.StaleFlag ? 1 : 0;
+        s.DeepeningNesting = row.Nesting;
+        s.AdditionalMovesAllowance = row.Allowance;
+        EXPECT_EQ(RunRoot<3>(P, "a1a8"), row.Expected) << row.Name;
+        EXPECT_EQ(s.AdditionalMovesUsed, row.StaleFlag ? 1 : 0) << row.Name << ": the caller's flag is kept";
+        EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), 1), -1) << row.Name << ": no mate in one";
+        EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), row.RecordedPlies), 1) << row.Name;
+    }
+    // A node of the root's own search accepts a mate within the allowance: the mate is longer than the
+    // root's plies. Outside a deepening it is no verdict; inside one it stands for the deepening but is
+    // recorded nowhere.
+    Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
+    sp = &P.State();
+    for (const u8 nesting : {0, 1}) {
+        TSearchStateData& s = *sp;
+        P.Problem.TemporaryRegister->Clear(1, true);
+        Script() = TStubScript{};
+        Script().Step = [](int, TChessboard& reply) {
+            reply.PlyStack->SearchState.Data.AdditionalMovesUsed = 1;
+            return true;
+        };
+        s.AdditionalMovesUsed = 0;
+        s.DeepeningNesting = nesting;
+        s.AdditionalMovesAllowance = 2;
+        EXPECT_EQ(RunRoot<3>(P, "a1a7"), nesting != 0) << "nesting " << (int)nesting;
+        for (u16 n = 1; n <= 15; n += 2)
+            EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), n), -1) << "nesting " << (int)nesting << " n " << n;
+    }
+    sp->DeepeningNesting = 0;
+    sp->AdditionalMovesAllowance = 0;
+    sp->AdditionalMovesUsed = 0;
+}
+
+// Hazard: replies were appended without a capacity check and counted in 8 bits. A list that would not fit
+// is refused whole (no reply is silently dropped).
+TEST_F(FindForcedMateRootHazards, ReplyListIsNeverCutShort)
+{
+    Load("q2r1rk1/1b2bppp/p1n1pn2/1p6/8/8/8/K7 w - - 0 1", 3);
+    TChessboard& child = CopyIntoChildSlot(P.Root());
+    TMove pass = ParseMove("a1a2");
+    ASSERT_TRUE(child.MakeWhiteMove(&pass));
+    TMove replies[FFMRootReplyCapacity];
+    const int all = CollectFFMRootReplies(child, replies, FFMRootReplyCapacity);
+    ASSERT_GT(all, 30);
+    for (const int capacity : {0, 10, all - 1}) EXPECT_EQ(CollectFFMRootReplies(child, replies, capacity), -1) << capacity;
+    EXPECT_EQ(CollectFFMRootReplies(child, replies, all), all);
+}
+
+// The contract's plain cases on stubbed callees.
+TEST_F(FindForcedMateRootHazards, PlainOutcomes)
+{
+    struct TRow {
+        const char* Name;
+        const char* Fen;
+        int N;
+        const char* Kept;
+        bool Candidate;
+        bool StepMates;
+        bool Expected;
+        bool Searched;
+    } rows[] = {
+        {"not a candidate", kQueenCapture, 3, "d1d5", false, true, false, false},
+        {"every reply refuted", kQueenCapture, 3, "d1d5", true, true, true, true},
+        {"a reply unrefuted", kQueenCapture, 3, "h2h3", true, false, false, true},
+        {"checkmate at once", "4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 3, "a1a8", true, false, true, false},
+        {"stalemate", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 3, "c1c7", true, true, false, false},
+    };
+    for (const TRow& row : rows) {
+        Load(row.Fen, row.N);
+        Script() = TStubScript{};
+        Script().KeptMoveIsCandidate = row.Candidate;
+        const bool stepMates = row.StepMates;
+        Script().Step = [stepMates](int, TChessboard&) { return stepMates; };
+        EXPECT_EQ(RunRoot<3>(P, row.Kept), row.Expected) << row.Name;
+        EXPECT_EQ(Script().StepCalls > 0, row.Searched) << row.Name;
+    }
+}
+
+// Levels 3 to 6 are one algorithm: the same callee answers give the same outcome. Level 0 searches checks
+// only; the knight-cycle retry at levels 0 to 2 asks the level-3 step about a reply its own step left.
+TEST_F(FindForcedMateRootHazards, LevelDifferencesOnStubbedCallees)
+{
+    Load(kQueenCapture, 3);
+    const bool results[] = {RunRoot<3>(P, "h2h3"), RunRoot<4>(P, "h2h3"), RunRoot<5>(P, "h2h3"), RunRoot<6>(P, "h2h3"),
+                            RunRoot<3, 0>(P, "h2h3"), RunRoot<6, 255>(P, "h2h3")};
+    for (const bool r : results) EXPECT_TRUE(r);
+    Script() = TStubScript{};
+    EXPECT_FALSE(RunRoot<0>(P, "h2h3")) << "level 0 searches no quiet move";
+    EXPECT_EQ(Script().StepCalls, 0);
+    for (const bool cycle : {false, true}) {
+        Script() = TStubScript{};
+        Script().KnightCycle = cycle;
+        Script().Step = [](int level, TChessboard& reply) {
+            EXPECT_EQ(reply.PlyStack->SearchState.Data.FFMThreatLevel, level == 3 ? 3 : 2);
+            return level == 3;
+        };
+        P.State().FFMThreatLevel = 2;
+        EXPECT_EQ(RunRoot<2>(P, "h2h3"), cycle) << "knight cycle " << cycle;
+        EXPECT_EQ(P.State().FFMThreatLevel, 2);
+    }
+}
+
+} // namespace
