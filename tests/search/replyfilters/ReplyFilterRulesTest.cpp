@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "bench/Perft.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/LegalityFilters.h"
@@ -12,6 +13,7 @@
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/SafeWhitePromotion.h"
+#include "search/replyfilters/UnstoppableBlackChecks.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
 
@@ -337,6 +339,94 @@ TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
     pb.Heur = 0;
     EXPECT_FALSE(IsDontLetFigureUnblockField(pb, Sq("d5")));
     EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255);
+}
+
+} // namespace
+
+namespace {
+
+// The secure white promotion: the new figure cannot simply be taken, the pawn may make the move.
+TEST(SecureWhitePawnPromotion, Cases)
+{
+    struct TCase {
+        const char* Fen;  // White to move unless it says otherwise
+        const char* Pawn;
+        bool Secure;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/P7/8/8/8/8/8/4K2k w - - 0 1", "a7", true, "a free push"},
+        {"8/N1Pk4/8/8/8/8/8/4K3 w - - 0 1", "c7", true, "the push square next to the black king, covered by the knight"},
+        {"8/2Pk4/8/8/8/8/8/4K3 w - - 0 1", "c7", false, "the black king takes the new figure"},
+        {"1r1r4/2P1P3/8/8/8/8/8/k3K3 w - - 0 1", "c7", true, "the capture on d8, guarded once, backed by the pawn on e7"},
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7", true, "the capture of the rook on b8"},
+        {"1b6/2P5/8/8/5K2/8/8/k7 w - - 0 1", "c7", true, "pinned by the bishop: the capture on b8 stays on the line"},
+        {"1b1n4/2P5/8/8/5K2/8/8/k7 w - - 0 1", "c7", true, "pinned: the capture of the bishop is the only way"},
+        {"1bq5/2P5/8/8/5K2/8/8/k7 w - - 0 1", "c7", false, "pinned, and the bishop on b8 is guarded by the queen"},
+        {"8/8/8/8/8/8/P7/4K2k w - - 0 1", "a2", false, "not on the seventh rank"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 21, error)) << c.Fen << " " << error;
+        TChessboard& b = node.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(IsWhitePawnPromotionSecure(b, Sq(c.Pawn)), c.Secure) << c.Why << " (" << c.Fen << ")";
+        EXPECT_EQ(std::memcmp(before.Fields, b.Fields, sizeof b.Fields), 0) << "the board is unchanged";
+    }
+    TRuleNode none;
+    ASSERT_TRUE(none.SetUp("4k3/8/8/8/8/8/P7/4K3 b - - 0 1", 20));
+    EXPECT_FALSE(HasSecureWhitePawnPromotion(none.Root()));
+}
+
+// The black promotion threat of a node: a second-rank pawn that promotes where White cannot take,
+// pins respected; nothing near the leaves.
+TEST(BlackPromotionThreat, Cases)
+{
+    struct TCase {
+        const char* Fen;
+        bool LowDepth;
+        const char* Pawn;  // "-" none
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/1k6/8/1p6/7K b - - 0 1", false, "b2", "a free push"},
+        {"8/8/8/8/1k6/8/1p6/7K b - - 0 1", true, "-", "near the leaves nothing is tested"},
+        {"8/8/8/4k3/8/8/1p6/B6K b - - 0 1", false, "b2", "pinned on the diagonal: the capture of the bishop stays on it"},
+        {"8/8/8/4k3/8/8/1p6/B1R4K b - - 0 1", false, "-", "the push is pinned and the rook guards a1"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20)) << c.Fen;
+        const u8 expected = std::string(c.Pawn) == "-" ? NoSquare : Sq(c.Pawn);
+        EXPECT_EQ(FindBlackPromotionThreat(node.Root(), c.LowDepth), expected) << c.Why;
+    }
+}
+
+// Checking replies that refute: a mate of White is a hit as soon as the node is deep enough for the
+// rules, never near the leaves; the hit is confirmed by White having no legal move.
+TEST(UnstoppableBlackChecks, MateOfWhiteIsAHitAwayFromTheLeaves)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Reply;
+        bool Near14;
+        u8 Hits;
+    };
+    const TCase cases[] = {
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", false, UnstoppableCheckMatesWhite},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", true, 0},
+        {"r5k1/8/8/8/8/8/5PP1/6K1 b - - 0 1", "a8a1", false, 0},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a2", false, 0},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 14)) << c.Fen;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen;
+        const u8 hits = FindUnstoppableBlackCheck(node.Root(), *node.Score.Child, c.Near14, false);
+        EXPECT_EQ(hits & UnstoppableCheckMatesWhite, c.Hits) << c.Fen << " " << c.Reply;
+        if (hits & UnstoppableCheckMatesWhite) EXPECT_TRUE(ListLegalMoves(*node.Score.Child).empty());
+    }
 }
 
 } // namespace
