@@ -10,6 +10,7 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/DontLetFigureUnblockTests.h"
+#include "search/replyfilters/PinnedWhiteFigures.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/SafeWhitePromotion.h"
@@ -426,6 +427,54 @@ TEST(UnstoppableBlackChecks, MateOfWhiteIsAHitAwayFromTheLeaves)
         const u8 hits = FindUnstoppableBlackCheck(node.Root(), *node.Score.Child, c.Near14, false);
         EXPECT_EQ(hits & UnstoppableCheckMatesWhite, c.Hits) << c.Fen << " " << c.Reply;
         if (hits & UnstoppableCheckMatesWhite) EXPECT_TRUE(ListLegalMoves(*node.Score.Child).empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pinned white figure beside the white king, attacked twice after the reply and undefended, is lost.
+TEST(PinnedWhiteFigures, FrozenFigureBesideTheKing)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Reply;
+        int Value, Variant;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k6r/8/8/8/8/4b3/P4N2/6K1 b - - 0 1", "h8f8", 3, 3, "the knight pinned by the bishop, now attacked by the rook too"},
+        {"k6r/8/8/8/8/4b3/P4N1R/6K1 b - - 0 1", "h8f8", 0, 0, "the white rook defends the knight"},
+        {"k6r/8/8/8/8/4b3/P4N2/6K1 b - - 0 1", "h8h7", 0, 0, "the reply does not attack the knight"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20)) << c.Fen;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen;
+        EXPECT_EQ(RateWhiteFiguresNextToWhiteKing(*node.Score.Child), c.Value) << c.Why;
+        EXPECT_EQ(RateWhiteFiguresNextToWhiteKingVariant(*node.Score.Child), c.Variant) << c.Why;
+    }
+    // A defender brought in one move; a pinned one that would leave its line is none.
+    struct TDefence {
+        const char* Fen;
+        const char* Target;
+        bool Can;
+        const char* Why;
+    };
+    const TDefence defences[] = {
+        {"7k/8/8/8/8/8/5N2/R5K1 w - - 0 1", "f2", true, "the rook steps to f1"},
+        {"k7/8/8/8/8/8/5N2/6K1 w - - 0 1", "f2", false, "no other white figure"},
+        {"k7/8/8/8/2b5/8/4RN2/5K2 w - - 0 1", "f2", false, "the only other white figure is frozen by a pin"},
+        {"k7/8/8/8/8/8/5N2/B5K1 w - - 0 1", "f2", true, "the bishop goes to d4, behind the empty e3"},
+        {"k7/8/8/8/8/8/5N2/3N2K1 w - - 0 1", "f2", false, "the knight on d1 guards f2 already, but none of its jumps keeps a guard"},
+    };
+    for (const TDefence& d : defences) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(d.Fen, 21, error)) << d.Fen << " " << error;
+        const int t = Sq(d.Target);
+        EXPECT_EQ(CanWhiteBringDefenderToField(node.Root(), SquareFile(t), SquareRank(t)), d.Can) << d.Why;
     }
 }
 
