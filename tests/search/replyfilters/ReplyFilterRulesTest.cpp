@@ -15,6 +15,7 @@
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/SafeWhitePromotion.h"
 #include "search/replyfilters/UnstoppableBlackChecks.h"
+#include "search/replyfilters/WhiteMoveLookAheads.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
 
@@ -476,6 +477,52 @@ TEST(PinnedWhiteFigures, FrozenFigureBesideTheKing)
         const int t = Sq(d.Target);
         EXPECT_EQ(CanWhiteBringDefenderToField(node.Root(), SquareFile(t), SquareRank(t)), d.Can) << d.Why;
     }
+}
+
+} // namespace
+
+namespace {
+
+// White's one-ply looks through the hand-over list.
+TEST(WhiteMoveLookAheads, SubsetSearchAndRating)
+{
+    TRuleNode node;
+    std::string error;
+    // White to move: of the queen's moves only the check from a4 is safe (the king takes on d8, the
+    // capture on d6 gives no check).
+    ASSERT_TRUE(node.Position.SetUp("4k3/8/3n4/8/8/8/8/3QK1N1 w - - 0 1", 21, error)) << error;
+    TChessboard& b = node.Root();
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    TMove moves[3] = {TMove{Sq("d1"), Sq("d8"), 0, 0}, TMove{Sq("d1"), Sq("a4"), 0, 0}, TMove{Sq("d1"), Sq("d6"), 0, 0}};
+    s.HandedOverCount = 3;
+    s.HandedOverMoves = moves;
+    TMove out[3];
+    const u8 k = SearchThreadMoveSubset(b, 255, out);
+    ASSERT_EQ(k, 1);
+    EXPECT_EQ(out[0].To, Sq("a4"));
+    // The only capture takes the knight: rank 2, as White has a queen.
+    EXPECT_EQ(RateThreadMoveSubset(b, 255, false), 2);
+    s.HandedOverCount = 0;
+    s.HandedOverMoves = nullptr;
+
+    TRuleNode light;
+    ASSERT_TRUE(light.Position.SetUp("4k3/8/3n4/8/8/8/8/2B1K3 w - - 0 1", 21, error)) << error;
+    TChessboard& lb = light.Root();
+    TSearchStateData& ls = lb.PlyStack->SearchState.Data;
+    TMove take[1] = {TMove{Sq("c1"), Sq("d2"), 0, 0}};
+    ls.HandedOverCount = 1;
+    ls.HandedOverMoves = take;
+    EXPECT_EQ(RateThreadMoveSubset(lb, 255, false), 0);  // no capture
+    lb.Fields[Sq("d2")] = BKNIGHT;
+    lb.BlackKnights = 2;
+    EXPECT_EQ(RateThreadMoveSubset(lb, 255, false), 3);
+    EXPECT_EQ(RateThreadMoveSubset(lb, 255, true), 2);
+    ls.HandedOverCount = 0;
+    ls.HandedOverMoves = nullptr;
+
+    TRuleNode queens;
+    ASSERT_TRUE(queens.Position.SetUp("4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1", 21, error)) << error;
+    EXPECT_FALSE(HasSafeWhiteMoveToField(queens.Root(), 0, 6));
 }
 
 } // namespace
