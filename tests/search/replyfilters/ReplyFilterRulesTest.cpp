@@ -207,7 +207,7 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
 
 namespace {
 
-enum class TRuleGroup { QueenAttack, Figure, King, PawnRace, Capture };
+enum class TRuleGroup { QueenAttack, Figure, King, PawnRace, Capture, Late };
 
 // Each rule group on a small position where it acts: the scores it gives one reply.
 TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
@@ -233,6 +233,9 @@ TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
          "a pawn steps to the second rank with neither square of its path held by White"},
         {"4k3/8/8/8/8/2p5/8/2R1K3 b - - 0 1", 0, "c3c2", TRuleGroup::PawnRace, 0, 4,
          "a white rook below on the file blocks the pawn (light material: +4)"},
+        {"8/1P6/8/8/8/7r/k7/4K3 b - - 0 1", 0, "h3h8", TRuleGroup::Late, -8, -2,
+         "the rook takes White's safe promotion away: -4 -2 (White has no figure) -1 -1 (no queen), fine -2 (deep)"},
+        {"8/1P6/8/8/8/7r/k7/4K3 b - - 0 1", 0, "h3h4", TRuleGroup::Late, 0, 0, "the promotion stays safe"},
         {"4k3/8/8/8/8/8/P7/r2RK3 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -3, -2,
          "taking White's only rook: its rank, and -2 for White's last heavy figure (a pawn is left)"},
         {"4k3/7p/8/8/8/8/8/r2RK1N1 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -14, -2,
@@ -259,6 +262,7 @@ TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
         case TRuleGroup::King: ScoreKingReplyByKingRules(node.N, node.Score); break;
         case TRuleGroup::PawnRace: ScoreReplyByPawnRaceRules(node.N, node.Score); break;
         case TRuleGroup::Capture: ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, true); break;
+        case TRuleGroup::Late: ScoreReplyByLatePawnEdgeAndExchangeRules(node.N, node.Score); break;
         }
         EXPECT_EQ(node.Score.Main, c.Main) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
         EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
