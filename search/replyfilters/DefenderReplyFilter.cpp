@@ -40,6 +40,7 @@
 #include "search/replyfilters/ReplyFilterProbeTriggers.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/RepetitionBounds.h"
+#include "search/replyfilters/UnstoppableBlackChecks.h"
 #include "search/replyfilters/ReplyFilterServices.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/nodes/SolveStatePolling.h"
@@ -51,35 +52,15 @@ constexpr int VerdictDoubtful = -1;
 constexpr int VerdictNoMate = -2;
 constexpr int VerdictRepetition = -3;
 constexpr i8 FirstKey = -128;
-// Plies from which the deeper check verdicts and the checking-mate demotion pay for themselves.
-constexpr u16 CheckVerdictPlies = 17;
-constexpr u16 MateInTwoVerdictPlies = 29;
 constexpr u16 SafeModeRepetitionPlies = 13;
 constexpr u16 CloseRepetitionPlies = 16;
 constexpr int CloseRepetitionDistance = 4;
+// Plies from which the checking-mate demotion pays for itself.
 constexpr u16 DemotionPlies = 17;
 constexpr int DemotionStep = 5;
 constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
-
-// White, in check after the reply, has no legal move at all. The parry test answers without
-// generating moves; it is confirmed here by White's legal evasions, so that only a real mate of
-// White decides the node.
-bool IsWhiteCheckmated(TChessboard& child)
-{
-    if (CanWhiteParryBlackCheck(child)) return false;
-    TMove evasions[MaxMovesPerPosition];
-    const int n = child.GenerateWhiteCheckEvasions(evasions);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& copy = *child.PlyStack->ChildSlot(child.PliesLeft);
-        copy = child;
-        copy.Parent = &child;
-        copy.Heur = 0;
-        if (copy.MakeWhiteMove(&evasions[i])) return false;
-    }
-    return true;
-}
 
 // Ties keep the list order, so every build orders equal keys alike.
 void SortByKey(TMove* moves, u8 count)
@@ -331,20 +312,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestCheckVerdicts(TChessboard& child, const TMove& reply)
 {
-    const int checker = child.WhiteKingChecker;
-    if (checker < 0 || N.Near14) return 0;
-    // Mode 1 reports a mate of White and goes on with the further tests, as for a parried check.
-    if (IsWhiteCheckmated(child) && Decides(child, reply)) return VerdictNoMate;
-    if (D < CheckVerdictPlies) return 0;
-    const bool doubleCheck = checker == DoubleCheck;
-    const bool closeQueen = !doubleCheck && child.Fields[checker] == BQUEEN && KingDistance(checker, child.WhiteKingSquare()) <= 2;
-    const u8 freeFields = CountWhiteKingFreeFields(B);
-    if (!doubleCheck && !closeQueen && freeFields > 3) return 0;
-    const bool captured = B.Fields[child.LastMove.To] != EMPTY;
-    if (!doubleCheck && !captured && CanWhiteCaptureOnField(child, SquareFile(checker), SquareRank(checker))) return 0;
-    if (!HasWhiteMoveStoppingBlackChecks(child)) return Decides(child, reply) ? VerdictNoMate : 0;
-    if (D >= MateInTwoVerdictPlies && freeFields <= 2 && !HasWhiteMoveAvoidingBlackMateInTwo(child))
-        return Decides(child, reply) ? VerdictNoMate : 0;
+    const u8 hits = FindUnstoppableBlackCheck(B, child, N.Near14, Mode != 1);
+    if (hits == 0) return 0;
+    // Mode 1 reports each refutation and goes on with the further tests.
+    if ((hits & UnstoppableCheckMatesWhite) && Decides(child, reply)) return VerdictNoMate;
+    if ((hits & UnstoppableCheckFollowUp) && Decides(child, reply)) return VerdictNoMate;
     return 0;
 }
 

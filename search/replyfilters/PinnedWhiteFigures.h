@@ -7,3 +7,6 @@
 // none. The variant also asks for a black queen or a slider of the line's kind among the attackers.
 int RateWhiteFiguresNextToWhiteKing(TChessboard& board);
 int RateWhiteFiguresNextToWhiteKingVariant(TChessboard& board);
+// Another white figure (not the king, not one a pin freezes beside the king) can defend the square
+// with one move, pins respected.
+bool CanWhiteBringDefenderToField(const TChessboard& board, int file, int rank);

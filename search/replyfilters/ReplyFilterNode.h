@@ -104,8 +104,16 @@ int FigureRankMinorAsThree(const TChessboard& board, const TReplyFilterNode& nod
 void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& board);
 // The values of the second group (at the start of every scoring pass).
 void StartReplyFilterPass(TReplyFilterNode& node);
-// The running black pawn of the node, or NoSquare.
+// The running black pawn of the node, or NoSquare: a second-rank pawn that promotes where White
+// cannot take, else (Black in check) the board's second-rank runner, else (not in check) a
+// third-rank pawn whose step leaves White without a defence.
 u8 FindRunningBlackPawn(TChessboard& board);
+// The black promotion threat of the node: NoSquare near the leaves (lowDepth8), else the running pawn.
+u8 FindBlackPromotionThreat(TChessboard& board, bool lowDepth8);
+// Its stages: one second-rank pawn, the first such pawn, the first third-rank runner.
+bool IsBlackPawnPromotionSecure(TChessboard& board, int pawnField);
+u8 FindSecureBlackPawnPromotion(TChessboard& board);
+u8 FindBlackThirdRankRunner(TChessboard& board);
 
 // The first rules of the scoring chain: the white king's zone, the running pawn, escapes of
 // attacked figures, checks, pins of dominant Black, unblocking a second-rank pawn.

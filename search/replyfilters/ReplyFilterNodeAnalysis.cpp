@@ -26,7 +26,8 @@ namespace {
 
 bool MayBlackPawnMove(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, false, from, to); }
 
-// A rank-2 black pawn runs when White can take on none of its promotion squares.
+// A rank-2 black pawn runs when White can take on none of its promotion squares: the push first,
+// then the captures (a-side first); a target the pawn may not take for a pin is passed over.
 bool DoesSecondRankPawnRun(TChessboard& b, int s)
 {
     const int f = SquareFile(s);
@@ -38,16 +39,17 @@ bool DoesSecondRankPawnRun(TChessboard& b, int s)
         b.Fields[s] = BPAWN;
         return !covered && MayBlackPawnMove(b, s, checker);
     }
-    b.Fields[s] = EMPTY;
-    const bool pushFree = b.Fields[s - 8] == EMPTY && !CanWhiteCaptureOnField(b, f, 0);
-    b.Fields[s] = BPAWN;
-    if (pushFree && MayBlackPawnMove(b, s, s - 8)) return true;
-    b.Fields[s] = EMPTY;
-    int capture = -1;
-    if (f > 0 && IsWhiteFigure(b.Fields[s - 9]) && !CanWhiteCaptureOnField(b, f - 1, 0)) capture = s - 9;
-    else if (f < 7 && IsWhiteFigure(b.Fields[s - 7]) && !CanWhiteCaptureOnField(b, f + 1, 0)) capture = s - 7;
-    b.Fields[s] = BPAWN;
-    return capture >= 0 && MayBlackPawnMove(b, s, capture);
+    int targets[3], n = 0;
+    if (b.Fields[s - 8] == EMPTY) targets[n++] = s - 8;
+    if (f > 0 && IsWhiteFigure(b.Fields[s - 9])) targets[n++] = s - 9;
+    if (f < 7 && IsWhiteFigure(b.Fields[s - 7])) targets[n++] = s - 7;
+    for (int i = 0; i < n; ++i) {
+        b.Fields[s] = EMPTY;
+        const bool covered = CanWhiteCaptureOnField(b, SquareFile(targets[i]), 0);
+        b.Fields[s] = BPAWN;
+        if (!covered && MayBlackPawnMove(b, s, targets[i])) return true;
+    }
+    return false;
 }
 
 // Beside a white king on the first rank, a third-rank pawn runs when Black covers both squares of
@@ -184,16 +186,35 @@ int FigureRankMinorAsThree(const TChessboard& b, const TReplyFilterNode& node, u
     return 3;
 }
 
-u8 FindRunningBlackPawn(TChessboard& b)
+bool IsBlackPawnPromotionSecure(TChessboard& b, int pawnField)
+{
+    return pawnField >= 8 && pawnField < 16 && b.Fields[pawnField] == BPAWN && DoesSecondRankPawnRun(b, pawnField);
+}
+
+u8 FindSecureBlackPawnPromotion(TChessboard& b)
 {
     for (int s = 8; s < 16; ++s)
         if (b.Fields[s] == BPAWN && DoesSecondRankPawnRun(b, s)) return (u8)s;
-    if (b.BlackKingChecker >= 0) return FindRunningBlackPawnOnSecondRank(b);
+    return NoSquare;
+}
+
+u8 FindBlackThirdRankRunner(TChessboard& b)
+{
     if (b.PliesLeft <= 1 || !b.PlyStack) return NoSquare;
     for (int s = 16; s < 24; ++s)
         if (b.Fields[s] == BPAWN && DoesThirdRankPawnRun(b, s)) return (u8)s;
     return NoSquare;
 }
+
+u8 FindRunningBlackPawn(TChessboard& b)
+{
+    const u8 secure = FindSecureBlackPawnPromotion(b);
+    if (secure != NoSquare) return secure;
+    if (b.BlackKingChecker >= 0) return FindRunningBlackPawnOnSecondRank(b);
+    return FindBlackThirdRankRunner(b);
+}
+
+u8 FindBlackPromotionThreat(TChessboard& b, bool lowDepth8) { return lowDepth8 ? NoSquare : FindRunningBlackPawn(b); }
 
 bool IsLightWhite(const TChessboard& b)
 {

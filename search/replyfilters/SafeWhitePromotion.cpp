@@ -31,7 +31,8 @@ int JudgeTarget(TChessboard& b, int p, int t, bool capture, bool withCheck)
     const bool nearKing = KingDistance(t, b.BlackKingSquare()) == 1;
     const bool fails = (nearKing && !IsFieldAttackedByWhite(b, tf, tr)) || b.FindBlackAttackerOfFieldExceptKing(tf, tr, &defender);
     if (!fails) return 1;
-    if (!capture || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
+    // The capture of a checking figure has no rescue by a second pawn.
+    if (!capture || b.WhiteKingChecker >= 0 || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
     // The pawn two files further on the same rank backs the capture: without it at most one black
     // figure bears on the new square.
     const int partnerFile = 2 * tf - SquareFile(p);
@@ -80,3 +81,10 @@ bool HasSafeWhitePromotion(TChessboard& b, bool withCheck, u8 onlyPawn)
     }
     return false;
 }
+
+bool IsWhitePawnPromotionSecure(TChessboard& b, int pawnField)
+{
+    return pawnField >= 48 && pawnField < 56 && b.Fields[pawnField] == WPAWN && PawnPromotesSafely(b, pawnField, false);
+}
+
+bool HasSecureWhitePawnPromotion(TChessboard& b) { return HasSafeWhitePromotion(b); }

@@ -8,3 +8,8 @@
 // withCheck: the new figure must also see the black king along an open line. onlyPawn: test that
 // pawn alone (NoSquare: every pawn, a7 to h7).
 bool HasSafeWhitePromotion(TChessboard& board, bool withCheck = false, u8 onlyPawn = NoSquare);
+
+// The same test under the names the reply loop's rules use: one pawn on the seventh rank, and the
+// scan over all of them (a7 to h7).
+bool IsWhitePawnPromotionSecure(TChessboard& board, int pawnField);
+bool HasSecureWhitePawnPromotion(TChessboard& board);

@@ -4,14 +4,18 @@
 #include <cstring>
 #include <random>
 
+#include "bench/Perft.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/DontLetFigureUnblockTests.h"
+#include "search/replyfilters/PinnedWhiteFigures.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/SafeWhitePromotion.h"
+#include "search/replyfilters/UnstoppableBlackChecks.h"
+#include "search/replyfilters/WhiteMoveLookAheads.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
 
@@ -203,7 +207,7 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
 
 namespace {
 
-enum class TRuleGroup { QueenAttack, Figure, King, PawnRace, Capture };
+enum class TRuleGroup { QueenAttack, Figure, King, PawnRace, Capture, Late };
 
 // Each rule group on a small position where it acts: the scores it gives one reply.
 TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
@@ -229,6 +233,9 @@ TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
          "a pawn steps to the second rank with neither square of its path held by White"},
         {"4k3/8/8/8/8/2p5/8/2R1K3 b - - 0 1", 0, "c3c2", TRuleGroup::PawnRace, 0, 4,
          "a white rook below on the file blocks the pawn (light material: +4)"},
+        {"8/1P6/8/8/8/7r/k7/4K3 b - - 0 1", 0, "h3h8", TRuleGroup::Late, -8, -2,
+         "the rook takes White's safe promotion away: -4 -2 (White has no figure) -1 -1 (no queen), fine -2 (deep)"},
+        {"8/1P6/8/8/8/7r/k7/4K3 b - - 0 1", 0, "h3h4", TRuleGroup::Late, 0, 0, "the promotion stays safe"},
         {"4k3/8/8/8/8/8/P7/r2RK3 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -3, -2,
          "taking White's only rook: its rank, and -2 for White's last heavy figure (a pawn is left)"},
         {"4k3/7p/8/8/8/8/8/r2RK1N1 b - - 0 1", 0, "a1d1", TRuleGroup::Capture, -14, -2,
@@ -255,6 +262,7 @@ TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
         case TRuleGroup::King: ScoreKingReplyByKingRules(node.N, node.Score); break;
         case TRuleGroup::PawnRace: ScoreReplyByPawnRaceRules(node.N, node.Score); break;
         case TRuleGroup::Capture: ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, true); break;
+        case TRuleGroup::Late: ScoreReplyByLatePawnEdgeAndExchangeRules(node.N, node.Score); break;
         }
         EXPECT_EQ(node.Score.Main, c.Main) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
         EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why << " (" << c.Fen << " " << c.Reply << ")";
@@ -337,6 +345,188 @@ TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
     pb.Heur = 0;
     EXPECT_FALSE(IsDontLetFigureUnblockField(pb, Sq("d5")));
     EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255);
+}
+
+} // namespace
+
+namespace {
+
+// The secure white promotion: the new figure cannot simply be taken, the pawn may make the move.
+TEST(SecureWhitePawnPromotion, Cases)
+{
+    struct TCase {
+        const char* Fen;  // White to move unless it says otherwise
+        const char* Pawn;
+        bool Secure;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/P7/8/8/8/8/8/4K2k w - - 0 1", "a7", true, "a free push"},
+        {"8/N1Pk4/8/8/8/8/8/4K3 w - - 0 1", "c7", true, "the push square next to the black king, covered by the knight"},
+        {"8/2Pk4/8/8/8/8/8/4K3 w - - 0 1", "c7", false, "the black king takes the new figure"},
+        {"1r1r4/2P1P3/8/8/8/8/8/k3K3 w - - 0 1", "c7", true, "the capture on d8, guarded once, backed by the pawn on e7"},
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7", true, "the capture of the rook on b8"},
+        {"1b6/2P5/8/8/5K2/8/8/k7 w - - 0 1", "c7", true, "pinned by the bishop: the capture on b8 stays on the line"},
+        {"1b1n4/2P5/8/8/5K2/8/8/k7 w - - 0 1", "c7", true, "pinned: the capture of the bishop is the only way"},
+        {"1bq5/2P5/8/8/5K2/8/8/k7 w - - 0 1", "c7", false, "pinned, and the bishop on b8 is guarded by the queen"},
+        {"8/8/8/8/8/8/P7/4K2k w - - 0 1", "a2", false, "not on the seventh rank"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 21, error)) << c.Fen << " " << error;
+        TChessboard& b = node.Root();
+        const TChessboard before = b;
+        EXPECT_EQ(IsWhitePawnPromotionSecure(b, Sq(c.Pawn)), c.Secure) << c.Why << " (" << c.Fen << ")";
+        EXPECT_EQ(std::memcmp(before.Fields, b.Fields, sizeof b.Fields), 0) << "the board is unchanged";
+    }
+    TRuleNode none;
+    ASSERT_TRUE(none.SetUp("4k3/8/8/8/8/8/P7/4K3 b - - 0 1", 20));
+    EXPECT_FALSE(HasSecureWhitePawnPromotion(none.Root()));
+}
+
+// The black promotion threat of a node: a second-rank pawn that promotes where White cannot take,
+// pins respected; nothing near the leaves.
+TEST(BlackPromotionThreat, Cases)
+{
+    struct TCase {
+        const char* Fen;
+        bool LowDepth;
+        const char* Pawn;  // "-" none
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/1k6/8/1p6/7K b - - 0 1", false, "b2", "a free push"},
+        {"8/8/8/8/1k6/8/1p6/7K b - - 0 1", true, "-", "near the leaves nothing is tested"},
+        {"8/8/8/4k3/8/8/1p6/B6K b - - 0 1", false, "b2", "pinned on the diagonal: the capture of the bishop stays on it"},
+        {"8/8/8/4k3/8/8/1p6/B1R4K b - - 0 1", false, "-", "the push is pinned and the rook guards a1"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20)) << c.Fen;
+        const u8 expected = std::string(c.Pawn) == "-" ? NoSquare : Sq(c.Pawn);
+        EXPECT_EQ(FindBlackPromotionThreat(node.Root(), c.LowDepth), expected) << c.Why;
+    }
+}
+
+// Checking replies that refute: a mate of White is a hit as soon as the node is deep enough for the
+// rules, never near the leaves; the hit is confirmed by White having no legal move.
+TEST(UnstoppableBlackChecks, MateOfWhiteIsAHitAwayFromTheLeaves)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Reply;
+        bool Near14;
+        u8 Hits;
+    };
+    const TCase cases[] = {
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", false, UnstoppableCheckMatesWhite},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", true, 0},
+        {"r5k1/8/8/8/8/8/5PP1/6K1 b - - 0 1", "a8a1", false, 0},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a2", false, 0},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 14)) << c.Fen;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen;
+        const u8 hits = FindUnstoppableBlackCheck(node.Root(), *node.Score.Child, c.Near14, false);
+        EXPECT_EQ(hits & UnstoppableCheckMatesWhite, c.Hits) << c.Fen << " " << c.Reply;
+        if (hits & UnstoppableCheckMatesWhite) EXPECT_TRUE(ListLegalMoves(*node.Score.Child).empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A pinned white figure beside the white king, attacked twice after the reply and undefended, is lost.
+TEST(PinnedWhiteFigures, FrozenFigureBesideTheKing)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Reply;
+        int Value, Variant;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k6r/8/8/8/8/4b3/P4N2/6K1 b - - 0 1", "h8f8", 3, 3, "the knight pinned by the bishop, now attacked by the rook too"},
+        {"k6r/8/8/8/8/4b3/P4N1R/6K1 b - - 0 1", "h8f8", 0, 0, "the white rook defends the knight"},
+        {"k6r/8/8/8/8/4b3/P4N2/6K1 b - - 0 1", "h8h7", 0, 0, "the reply does not attack the knight"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20)) << c.Fen;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Fen;
+        EXPECT_EQ(RateWhiteFiguresNextToWhiteKing(*node.Score.Child), c.Value) << c.Why;
+        EXPECT_EQ(RateWhiteFiguresNextToWhiteKingVariant(*node.Score.Child), c.Variant) << c.Why;
+    }
+    // A defender brought in one move; a pinned one that would leave its line is none.
+    struct TDefence {
+        const char* Fen;
+        const char* Target;
+        bool Can;
+        const char* Why;
+    };
+    const TDefence defences[] = {
+        {"7k/8/8/8/8/8/5N2/R5K1 w - - 0 1", "f2", true, "the rook steps to f1"},
+        {"k7/8/8/8/8/8/5N2/6K1 w - - 0 1", "f2", false, "no other white figure"},
+        {"k7/8/8/8/2b5/8/4RN2/5K2 w - - 0 1", "f2", false, "the only other white figure is frozen by a pin"},
+        {"k7/8/8/8/8/8/5N2/B5K1 w - - 0 1", "f2", true, "the bishop goes to d4, behind the empty e3"},
+        {"k7/8/8/8/8/8/5N2/3N2K1 w - - 0 1", "f2", false, "the knight on d1 guards f2 already, but none of its jumps keeps a guard"},
+    };
+    for (const TDefence& d : defences) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(d.Fen, 21, error)) << d.Fen << " " << error;
+        const int t = Sq(d.Target);
+        EXPECT_EQ(CanWhiteBringDefenderToField(node.Root(), SquareFile(t), SquareRank(t)), d.Can) << d.Why;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// White's one-ply looks through the hand-over list.
+TEST(WhiteMoveLookAheads, SubsetSearchAndRating)
+{
+    TRuleNode node;
+    std::string error;
+    // White to move: of the queen's moves only the check from a4 is safe (the king takes on d8, the
+    // capture on d6 gives no check).
+    ASSERT_TRUE(node.Position.SetUp("4k3/8/3n4/8/8/8/8/3QK1N1 w - - 0 1", 21, error)) << error;
+    TChessboard& b = node.Root();
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    TMove moves[3] = {TMove{Sq("d1"), Sq("d8"), 0, 0}, TMove{Sq("d1"), Sq("a4"), 0, 0}, TMove{Sq("d1"), Sq("d6"), 0, 0}};
+    s.HandedOverCount = 3;
+    s.HandedOverMoves = moves;
+    TMove out[3];
+    const u8 k = SearchThreadMoveSubset(b, 255, out);
+    ASSERT_EQ(k, 1);
+    EXPECT_EQ(out[0].To, Sq("a4"));
+    // The only capture takes the knight: rank 2, as White has a queen.
+    EXPECT_EQ(RateThreadMoveSubset(b, 255, false), 2);
+    s.HandedOverCount = 0;
+    s.HandedOverMoves = nullptr;
+
+    TRuleNode light;
+    ASSERT_TRUE(light.Position.SetUp("4k3/8/3n4/8/8/8/8/2B1K3 w - - 0 1", 21, error)) << error;
+    TChessboard& lb = light.Root();
+    TSearchStateData& ls = lb.PlyStack->SearchState.Data;
+    TMove take[1] = {TMove{Sq("c1"), Sq("d2"), 0, 0}};
+    ls.HandedOverCount = 1;
+    ls.HandedOverMoves = take;
+    EXPECT_EQ(RateThreadMoveSubset(lb, 255, false), 0);  // no capture
+    lb.Fields[Sq("d2")] = BKNIGHT;
+    lb.BlackKnights = 2;
+    EXPECT_EQ(RateThreadMoveSubset(lb, 255, false), 3);
+    EXPECT_EQ(RateThreadMoveSubset(lb, 255, true), 2);
+    ls.HandedOverCount = 0;
+    ls.HandedOverMoves = nullptr;
+
+    TRuleNode queens;
+    ASSERT_TRUE(queens.Position.SetUp("4k3/8/8/8/8/8/8/QQ2K3 w - - 0 1", 21, error)) << error;
+    EXPECT_FALSE(HasSafeWhiteMoveToField(queens.Root(), 0, 6));
 }
 
 } // namespace
