@@ -369,6 +369,13 @@ TEST(ReducedReplyFilter, HeuristicsAreNarrowedForTheCallAndRestored)
 // |                                            | the doubtful reason                                             |
 // | the filter's own log lines                 | written as by the caller (its in-filter flag), so filters nested|
 // |                                            | in probes stay silent                                           |
+// | a rule's own probe verdict (promotion)     | one call point: the analysis' filter reports and goes on, the   |
+// |                                            | others end with the verdict; no log line                        |
+// | checking-mate safety pass                  | runs over pruned replies too: a legal reply a rule pruned comes |
+// |                                            | back at 122 when safe from a checking mate                      |
+// | walk for a recent capture near the leaves  | the root's own move counts too (at most nine moves back)        |
+// | partial test of the FindForcedMate passes  | the reply filters' enclosure test (it raises the probe nesting, |
+// |                                            | so the filters nested in it stay silent)                        |
 
 // The instances of the one filter, as their callers name them.
 struct TInstance {
