@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
@@ -397,12 +398,16 @@ const TInstance kInstances[] = {
     {"<2,true,true>", &FilterAndOrderDefenderReplies<2, true, true>, 2, true, &FilterAndOrderDefenderReplies<2, true, false>},
 };
 
-// A moves log on a scratch file, read back by size.
+// A moves log on a scratch file below the system's temporary folder, read back by size.
 struct TScratchLog {
-    FILE* File = std::tmpfile();
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("kvtests_reply_filter_log_" + std::to_string(std::random_device{}()) + ".txt");
+    FILE* File = std::fopen(Path.string().c_str(), "w+b");
     ~TScratchLog()
     {
         if (File) std::fclose(File);
+        std::error_code error;
+        std::filesystem::remove(Path, error);
     }
     void Open(TChessboard& b)
     {
