@@ -127,6 +127,10 @@ private:
     // Mode 1 reports it as a refutation and goes on (false). The logging instances write its line.
     bool Decides(TChessboard& child, const TMove& reply);
     void LogReply(TChessboard& child);
+    // The call point for a rule's own verdict on the reply (a probe inside a rule): Mode 1 reports the
+    // reply and goes on (0); the other modes end the filter with the verdict. No log line: a rule's
+    // probe is not one of the filter's decisions.
+    int RuleVerdict(const TMove& reply, int verdict);
     void CopyRepetitionBoundUp() { CopyRepetitionBoundToNextPly(S, D); }
 
     TChessboard& B;
@@ -154,6 +158,18 @@ void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::LogReply(TChessboard& child
         S.ReplyFilterRunning = running;
     } else {
         (void)child;
+    }
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::RuleVerdict(const TMove& reply, int verdict)
+{
+    if constexpr (Mode == 1) {
+        ReportDefenceReply(B, reply);
+        return 0;
+    } else {
+        (void)reply;
+        return verdict;
     }
 }
 
@@ -325,8 +341,8 @@ void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::DemoteRepliesSafeFromChecki
 {
     if (N.Near14 || D < DemotionPlies || N.ShortProbeFailed || S.MateProbeNesting != 0) return;
     if (B.BlackKingChecker < 0 || N.BlackKingFreeFields < 2) return;
+    // Pruned replies too: a legal reply that a rule pruned comes back when it is safe from a checking mate.
     for (int i = 0; i < Count; ++i) {
-        if (Moves[i].SortKey == PrunedSortKey) continue;
         TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <set>
@@ -379,6 +380,13 @@ TEST(ReducedReplyFilter, HeuristicsAreNarrowedForTheCallAndRestored)
 // |                                            | the doubtful reason                                             |
 // | the filter's own log lines                 | written as by the caller (its in-filter flag), so filters nested|
 // |                                            | in probes stay silent                                           |
+// | a rule's own probe verdict (promotion)     | one call point: the analysis' filter reports and goes on, the   |
+// |                                            | others end with the verdict; no log line                        |
+// | checking-mate safety pass                  | runs over pruned replies too: a legal reply a rule pruned comes |
+// |                                            | back at 122 when safe from a checking mate                      |
+// | walk for a recent capture near the leaves  | the root's own move counts too (at most nine moves back)        |
+// | partial test of the FindForcedMate passes  | the reply filters' enclosure test (it raises the probe nesting, |
+// |                                            | so the filters nested in it stay silent)                        |
 
 // The instances of the one filter, as their callers name them.
 struct TInstance {
@@ -400,12 +408,16 @@ const TInstance kInstances[] = {
     {"<2,true,true>", &FilterAndOrderDefenderReplies<2, true, true>, 2, true, &FilterAndOrderDefenderReplies<2, true, false>},
 };
 
-// A moves log on a scratch file, read back by size.
+// A moves log on a scratch file below the system's temporary folder, read back by size.
 struct TScratchLog {
-    FILE* File = std::tmpfile();
+    std::filesystem::path Path =
+        std::filesystem::temp_directory_path() / ("kvtests_reply_filter_log_" + std::to_string(std::random_device{}()) + ".txt");
+    FILE* File = std::fopen(Path.string().c_str(), "w+b");
     ~TScratchLog()
     {
         if (File) std::fclose(File);
+        std::error_code error;
+        std::filesystem::remove(Path, error);
     }
     void Open(TChessboard& b)
     {
@@ -422,15 +434,75 @@ struct TScratchLog {
     }
 };
 
+struct TInstanceCounts {
+    int Nodes = 0, Verdicts = 0, Reports = 0;
+};
+
 // Every instance, with no special heuristic active: the kept prefix is exactly the legal replies; the
 // verdicts of Modes 0 and 2 hold by plain play; Mode 1 never ends the node but reports each refuting
 // reply, which holds by plain play too; a logging instance answers and orders as its silent twin and
 // writes a line exactly when it decides or reports.
+void CheckInstancesOnNode(TChessboard& b, TProblemContext& problem, TScratchLog& log, TInstanceCounts& counts)
+{
+    b.Heur = 0;
+    TMove generated[ReplyListCapacity], legal[ReplyListCapacity];
+    const u8 n = GenerateFullBlackMoveList(b, generated);
+    if (n == 0) return;
+    std::memcpy(legal, generated, sizeof(TMove) * n);
+    const int legalCount = KeepLegalBlackMoves(b, legal, n);
+    const TChessboard before = b;
+    for (const TInstance& in : kInstances) {
+        TMove moves[ReplyListCapacity];
+        std::memcpy(moves, generated, sizeof(TMove) * n);
+        problem.DefenceMoves.clear();
+        problem.DefenceMoveFlags.clear();
+        if (in.Log) log.Open(b);
+        const long sizeBefore = log.Size();
+        const int r = in.Run(b, n, moves);
+        const long written = log.Size() - sizeBefore;
+        TScratchLog::Close(b);
+        ASSERT_EQ(std::memcmp(&before, &b, sizeof b), 0) << in.Name << " " << FieldsText(b);
+        ASSERT_EQ(MoveSet(moves, n), MoveSet(generated, n)) << in.Name << ": the list is reordered, never changed";
+        ++counts.Nodes;
+        if (in.Twin) {
+            // The silent twin on the same list gives the same answer and the same order.
+            TMove again[ReplyListCapacity];
+            std::memcpy(again, generated, sizeof(TMove) * n);
+            ASSERT_EQ(in.Twin(b, n, again), r) << in.Name << " " << FieldsText(b);
+            for (int k = 0; k < n; ++k) ASSERT_EQ(LongAlgebraic(again[k]), LongAlgebraic(moves[k])) << in.Name;
+            const bool decides = r < 0 || !problem.DefenceMoves.empty();
+            EXPECT_EQ(written > 0, decides) << in.Name << ": a line exactly for a decision " << FieldsText(b);
+        } else {
+            ASSERT_EQ(written, 0) << in.Name << " writes no log";
+        }
+        if (in.Mode == 1) {
+            // Without heuristics every report is a fact: each reported reply refutes by play.
+            for (const TMove& m : problem.DefenceMoves)
+                ASSERT_TRUE(DoesReplyRefuteWithinThreePlies(b, m)) << in.Name << " " << LongAlgebraic(m) << " " << FieldsText(b);
+            counts.Reports += (int)problem.DefenceMoves.size();
+        } else {
+            ASSERT_TRUE(problem.DefenceMoves.empty()) << in.Name << ": only the analysis reports";
+        }
+        if (r >= 0) {
+            TChessboard* child = nullptr;
+            if (r == 1 && MakeReply(b, moves[0], child) < 0) continue;
+            ASSERT_EQ(r, legalCount) << in.Name << " " << FieldsText(b) << " plies " << b.PliesLeft;
+            ASSERT_EQ(MoveSet(moves, r), MoveSet(legal, legalCount)) << in.Name << " " << FieldsText(b);
+            for (int k = r; k < n; ++k) ASSERT_EQ(moves[k].SortKey, PrunedSortKey) << in.Name;
+            continue;
+        }
+        ASSERT_EQ(in.Mode, 0) << in.Name << ": only the full filter decides a node without heuristics " << FieldsText(b);
+        ASSERT_EQ(r, -2) << in.Name << " " << FieldsText(b);
+        ASSERT_TRUE(DoesBlackRefuteWithinThreePlies(b)) << in.Name << " " << FieldsText(b);
+        ++counts.Verdicts;
+    }
+}
+
 TEST(ReplyFilterInstances, KeepTheLegalRepliesAndTheirVerdictsHoldByPlay)
 {
     std::mt19937 random(36);
     const char* materials[] = {"qR", "qrRB", "rrNP", "qnBPp", "rnpQBPP", "qqrRNB"};
-    int nodes = 0, verdicts = 0, reports = 0;
+    TInstanceCounts counts;
     TScratchLog log;
     ASSERT_NE(log.File, nullptr);
     for (const char* men : materials)
@@ -439,63 +511,40 @@ TEST(ReplyFilterInstances, KeepTheLegalRepliesAndTheirVerdictsHoldByPlay)
                 TFilterNode node;
                 ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
                 node.Attach(plies);
-                TChessboard& b = node.Root();
-                b.Heur = 0;
-                TMove generated[ReplyListCapacity], legal[ReplyListCapacity];
-                const u8 n = GenerateFullBlackMoveList(b, generated);
-                if (n == 0) continue;
-                std::memcpy(legal, generated, sizeof(TMove) * n);
-                const int legalCount = KeepLegalBlackMoves(b, legal, n);
-                const TChessboard before = b;
-                for (const TInstance& in : kInstances) {
-                    TMove moves[ReplyListCapacity];
-                    std::memcpy(moves, generated, sizeof(TMove) * n);
-                    node.Problem.DefenceMoves.clear();
-                    node.Problem.DefenceMoveFlags.clear();
-                    if (in.Log) log.Open(b);
-                    const long sizeBefore = log.Size();
-                    const int r = in.Run(b, n, moves);
-                    const long written = log.Size() - sizeBefore;
-                    TScratchLog::Close(b);
-                    ASSERT_EQ(std::memcmp(&before, &b, sizeof b), 0) << in.Name << " " << FieldsText(b);
-                    ASSERT_EQ(MoveSet(moves, n), MoveSet(generated, n)) << in.Name << ": the list is reordered, never changed";
-                    ++nodes;
-                    if (in.Twin) {
-                        // The silent twin on the same list gives the same answer and the same order.
-                        TMove again[ReplyListCapacity];
-                        std::memcpy(again, generated, sizeof(TMove) * n);
-                        ASSERT_EQ(in.Twin(b, n, again), r) << in.Name << " " << FieldsText(b);
-                        for (int k = 0; k < n; ++k) ASSERT_EQ(LongAlgebraic(again[k]), LongAlgebraic(moves[k])) << in.Name;
-                        const bool decides = r < 0 || !node.Problem.DefenceMoves.empty();
-                        EXPECT_EQ(written > 0, decides) << in.Name << ": a line exactly for a decision " << FieldsText(b);
-                    } else {
-                        ASSERT_EQ(written, 0) << in.Name << " writes no log";
-                    }
-                    if (in.Mode == 1) {
-                        // Without heuristics every report is a fact: each reported reply refutes by play.
-                        for (const TMove& m : node.Problem.DefenceMoves)
-                            ASSERT_TRUE(DoesReplyRefuteWithinThreePlies(b, m)) << in.Name << " " << LongAlgebraic(m) << " " << FieldsText(b);
-                        reports += (int)node.Problem.DefenceMoves.size();
-                    } else {
-                        ASSERT_TRUE(node.Problem.DefenceMoves.empty()) << in.Name << ": only the analysis reports";
-                    }
-                    if (r >= 0) {
-                        TChessboard* child = nullptr;
-                        if (r == 1 && MakeReply(b, moves[0], child) < 0) continue;
-                        ASSERT_EQ(r, legalCount) << in.Name << " " << FieldsText(b) << " plies " << plies;
-                        ASSERT_EQ(MoveSet(moves, r), MoveSet(legal, legalCount)) << in.Name << " " << FieldsText(b);
-                        for (int k = r; k < n; ++k) ASSERT_EQ(moves[k].SortKey, PrunedSortKey) << in.Name;
-                        continue;
-                    }
-                    ASSERT_EQ(in.Mode, 0) << in.Name << ": only the full filter decides a node without heuristics " << FieldsText(b);
-                    ASSERT_EQ(r, -2) << in.Name << " " << FieldsText(b);
-                    ASSERT_TRUE(DoesBlackRefuteWithinThreePlies(b)) << in.Name << " " << FieldsText(b);
-                    ++verdicts;
-                }
+                CheckInstancesOnNode(node.Root(), node.Problem, log, counts);
+                if (HasFatalFailure()) return;
             }
-    EXPECT_GT(nodes, 15000);
-    EXPECT_GT(verdicts, 20);
-    EXPECT_GT(reports, 10);
+    EXPECT_GT(counts.Nodes, 15000);
+    EXPECT_GT(counts.Verdicts, 20);
+    EXPECT_GT(counts.Reports, 10);
+}
+
+// The same on the seeded mate positions, one node per White first move, deep enough for the check
+// verdicts: lines of real play rather than random placements.
+TEST(ReplyFilterInstances, KeepTheLegalRepliesOnSeededNodes)
+{
+    TInstanceCounts counts;
+    TScratchLog log;
+    ASSERT_NE(log.File, nullptr);
+    for (const std::string& fen : SeededPositions(3620, 40)) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 10, error)) << fen;
+        p.Problem.SafeMode = 0;
+        TChessboard& root = p.Root();
+        root.Heur = 0;
+        for (const TMove& first : p.LegalFirstMoves()) {
+            TChessboard& node = *root.PlyStack->ChildSlot(root.PliesLeft);
+            node = root;
+            node.Parent = &root;
+            TMove m = first;
+            ASSERT_TRUE(node.MakeWhiteMove(&m));
+            if (node.PliesLeft < 4) continue;
+            CheckInstancesOnNode(node, p.Problem, log, counts);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(counts.Nodes, 5000);
 }
 
 // Where the full filter refutes a node by a checking reply, the analysis' filter reports that reply
