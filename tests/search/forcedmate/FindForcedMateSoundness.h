@@ -144,8 +144,9 @@ inline bool PassAtForcedLevel(TChessboard& board)
 }
 
 // All solutions in quick mode on one thread, FindForcedMate forced for the passes before the last; `pass`
-// answers every pass (PassAtForcedLevel: the real roots at the forced level and group).
-inline std::vector<std::string> SolveWithForcedFindForcedMate(const TMateCase& c, bool (*pass)(TChessboard&), std::string& result)
+// answers every pass (PassAtForcedLevel: the real roots at the forced level and group; one thread only).
+inline std::vector<std::string> SolveWithForcedFindForcedMate(const TMateCase& c, bool (*pass)(TChessboard&), std::string& result,
+                                                              int threads = 1)
 {
     TFenProblem problem;
     std::string error;
@@ -157,6 +158,7 @@ inline std::vector<std::string> SolveWithForcedFindForcedMate(const TMateCase& c
     TSolveRunOptions options;
     options.bAllSolutions = true;
     options.ForcedHeuristics = SH_FINDFORCEDMATE;
+    options.Threads = threads;
     TPassOverride override(pass);
     const TSolveRunReport report = SolveProblemForBench(problem.Problem(), options);
     result = report.Result + (report.Error.empty() ? "" : " " + report.Error);

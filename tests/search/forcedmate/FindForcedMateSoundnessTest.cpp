@@ -11,12 +11,12 @@
 
 namespace {
 
-// Mates in two and three of the corpus, and a mate in six (the register serves problems from six moves on).
+// Two mates in three of the corpus (the slow twin sweeps the whole corpus).
 std::vector<TMateCase> ShortCases()
 {
     std::vector<TMateCase> cases;
     for (const TMateCase& c : kCorpusMates)
-        if (c.N == 3 && cases.size() < 3) cases.push_back(c);
+        if (c.N == 3 && cases.size() < 2) cases.push_back(c);
     return cases;
 }
 
@@ -114,6 +114,13 @@ TEST(FindForcedMateSoundness, LastPassIsExactUnderAdversarialPasses)
             OracleCase() = &c;
             std::string result;
             EXPECT_EQ(SolveWithForcedFindForcedMate(c, pass, result), SortedExpectedKeys(c)) << c.Fen << ": " << result;
+        }
+    // The solve worker threads: their last pass is exact too.
+    for (const auto pass : {&PassAlwaysZero, &PassProvesExactKeys})
+        for (const TMateCase& c : cases) {
+            OracleCase() = &c;
+            std::string result;
+            EXPECT_EQ(SolveWithForcedFindForcedMate(c, pass, result, 2), SortedExpectedKeys(c)) << c.Fen << " on two threads: " << result;
         }
 }
 
