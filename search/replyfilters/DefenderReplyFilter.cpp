@@ -112,7 +112,7 @@ private:
     // A verdict, or 0 to go on; index advances through the list.
     int ScorePass();
     int ScoreReply(int i);
-    int ScoreReplyByRuleChain(TReplyScore& score);
+    int ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply);
     int TestRepetition(TChessboard& child, int i, bool& skipReply);
     int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
@@ -251,19 +251,21 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     }
     if (N.RepetitionSeen) return 0;
     if (score.MovingFigure == BKING) ++N.KingReplyCount;
-    if (const int v = ScoreReplyByRuleChain(score)) return v;
+    if (const int v = ScoreReplyByRuleChain(score, reply)) return v;
     reply.SortKey = SortKeyOf(score.Main, score.Fine);
     return 0;
 }
 
 // The scoring chain of one reply, in its order. A verdict (negative) only from the probe of a
-// checking promotion in a heuristic pass, and then never more than doubtful.
+// checking promotion in a heuristic pass, and then never more than doubtful (Mode 1 reports it).
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score)
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply)
 {
     ScoreReplyByKingZoneAndCheckRules(N, score);
     ScoreReplyBySpecialHeuristicRules(N, score);
-    if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0) return VerdictDoubtful;
+    // Mode 1 reports the probe's verdict and goes on scoring.
+    if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0)
+        if (const int v = RuleVerdict(reply, VerdictDoubtful)) return v;
     if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
     ScoreReplyByPawnRaceRules(N, score);
     ScoreReplyByQueenAttackRules(N, score);
