@@ -275,6 +275,13 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     return true;
 }
 
+// The problem's start board (or, without one, the first board of the line) holds a white rook.
+bool StartBoardHasWhiteRook(const TChessboard& b)
+{
+    const TChessboard* start = b.Problem && b.Problem->GetStartBoard() ? b.Problem->GetStartBoard() : b.GetChainRootBoard();
+    return start && start->WhiteRooks != 0;
+}
+
 bool TEvaluatorScoring::LandsOnUntouchedUnblockField(const TMove& m) const
 {
     if (!IsFieldInDontLetFigureUnblockList(B, (i8)m.To)) return false;
@@ -338,7 +345,7 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
     if (s != 0) {
         u += 8;
     } else if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
-               r.nEscapingPawnMoves > 0 && BlackPieces(B) > 0 && B.Problem->GetStartBoard() && B.Problem->GetStartBoard()->WhiteRooks != 0) {
+               r.nEscapingPawnMoves > 0 && BlackPieces(B) > 0 && StartBoardHasWhiteRook(B)) {
         const int free = BlackPieces(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
                          CountTrappedBlackKnights(B);
         if (free >= 2 || (free == 1 && (taken == EMPTY || taken == BPAWN))) {

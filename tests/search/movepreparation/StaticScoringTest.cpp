@@ -11,6 +11,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
 #include "search/nodes/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
@@ -247,6 +248,35 @@ TEST_F(ForcedMateProbe, FailedDepthsLeaveTheSharedRegisterAlone)
     EXPECT_EQ(reg.BucketCount, buckets);
     EXPECT_GE(reg.GetElementsCount(), entries);
     EXPECT_EQ(reg.Find(later->PliesLeft, *later, 0, 0), TR_MATE);
+}
+
+}  // namespace
+
+namespace {
+
+// A lone rook against two knights and the king boxed in by its pawns and the white king: after a waiting
+// rook move only the pawn moves escape the back-rank mate, and the evaluator finds the heuristics
+// untrustworthy. In quick mode that asks for safe mode for the next solve; the running solve keeps its mode.
+TEST(EvaluatorSafeModeRule, AsksForSafeModeWithoutSwitchingTheRunningSolve)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5Kpp/8/8/8/8/3n3n/R7 w - - 0 1", 2, error)) << error;
+    p.Problem.SafeMode = 0;
+    p.Problem.SafeModeRequested.store(0);
+    TChessboard& b = p.Root();
+    b.Heur = 0;
+    // The problem's start board is the position (the rule asks it for the white rook).
+    TChessboard* start = p.Problem.GetStartBoard();
+    ASSERT_NE(start, nullptr);
+    std::copy(std::begin(b.Fields), std::end(b.Fields), start->Fields);
+    start->RecomputeFromSquares(false);
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateFullWhiteMoveList(b, moves);
+    i32 proved = 0;
+    PrepareWhiteMoveList(b, count, moves, &proved, nullptr, false, nullptr);
+    EXPECT_EQ(p.Problem.SafeMode, 0);
+    EXPECT_EQ(p.Problem.SafeModeRequested.load(), 1);
 }
 
 }  // namespace
