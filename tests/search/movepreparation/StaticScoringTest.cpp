@@ -2,6 +2,7 @@
 // are clamped and sorted stably, and the root's forced-mate probe leaves the shared register and the
 // disk alone unless the moves log is on.
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <set>
@@ -114,6 +115,64 @@ TEST(StaticScoring, PinnedFigureMovesGoLast)
     const u8 kept = ScoreWhiteMovesStatically(b, n, moves);
     EXPECT_EQ(kept, n - illegal);
     for (int i = 0; i < n; ++i) EXPECT_EQ(i < kept, IsLegal(b, moves[i])) << LongAlgebraic(moves[i]);
+}
+
+// Plays the named moves (long algebraic) from the board; null when one is not legal there.
+TChessboard* PlayNamed(TLine& line, TChessboard& root, std::initializer_list<const char*> names)
+{
+    TChessboard* current = &root;
+    for (const char* name : names) {
+        TMove moves[MaxMovesPerPosition];
+        const bool white = current->IsWhiteToMove();
+        const u8 n = white ? GenerateFullWhiteMoveList(*current, moves) : GenerateFullBlackMoveList(*current, moves);
+        TChessboard* next = nullptr;
+        for (int i = 0; i < n && !next; ++i) {
+            if (LongAlgebraic(moves[i]) != name) continue;
+            auto b = std::make_unique<TChessboard>(*current);
+            b->Parent = current;
+            TMove m = moves[i];
+            if (white ? b->MakeWhiteMove(&m) : b->MakeBlackMove(&m, false) == 1) {
+                line.Boards.push_back(std::move(b));
+                next = line.Boards.back().get();
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+    }
+    return current;
+}
+
+// Sort indications that match no move still take their unit back from every computed key; the keys of
+// illegal moves (127) and of repeating moves (126) keep theirs, so that an illegal move never ties with a
+// legal repeating one and the cut drops only illegal moves.
+TEST(StaticScoring, UnmatchedIndicationsKeepIllegalMovesBehindRepeatingOnes)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+    p.Problem.SafeMode = 1;
+    TLine line;
+    TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+    ASSERT_NE(node, nullptr);
+    SortIndication nowhere{};
+    nowhere.To = Sq("a8");
+    nowhere.From = 255;
+    nowhere.Capture = 255;
+    p.Problem.ActiveSortIndications[3].push_back(nowhere);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*node, moves);
+    std::multiset<TMoveKey> legal;
+    for (int i = 0; i < n; ++i)
+        if (IsLegal(*node, moves[i])) legal.insert(KeyOf(moves[i]));
+    const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
+    std::multiset<TMoveKey> prefix;
+    bool repeated = false;
+    for (int i = 0; i < kept; ++i) {
+        prefix.insert(KeyOf(moves[i]));
+        repeated |= (i8)moves[i].SortKey == 126;
+    }
+    EXPECT_TRUE(repeated) << "g1-g2 repeats the position after the first move";
+    EXPECT_EQ(prefix, legal);
 }
 
 struct TKeyCase {
