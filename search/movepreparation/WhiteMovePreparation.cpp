@@ -76,6 +76,7 @@ struct TNodeData {
     int KeyFigure = -1;               // the key white figure's square under SH_KEYWHITEFIGURE
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
+    int XRayCount = 0;                // white x-ray attacks around the black king
 };
 
 TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
@@ -85,6 +86,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     CollectPinnedWhiteFigures(b, pins);
     d.CountPins = pins.Count != 0;
     d.PinnedBefore = pins.Count;
+    d.XRayCount = CountWhiteXRayAttacksAroundBlackKing(b);
     for (int sq = 0; sq < 64; ++sq)
         if (b.Fields[sq] == BPAWN) {
             d.FirstBlackPawnRank = SquareRank(sq);
@@ -365,6 +367,21 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
     // Pinned white figures freed by the move.
     if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
     if (r.bReleasesBlackPawn) u *= 4;
+    // Quiet moves of a large white force: more x-ray pressure on the black king's zone goes first.
+    if ((!(B.Heur & SH_FINDFORCEDMATE) || B.WhiteKingChecker >= 0) && !gives && WhitePieces(B) > 3 && B.WhiteRooks + B.WhiteQueens != 0) {
+        const int d = CountWhiteXRayAttacksAroundBlackKing(child) - Data.XRayCount;
+        u8 attacker = 0;
+        const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+        const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+                          (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
+        if (safe) {
+            u = d <= 0 ? u * 5 / 4 : std::max(1, u * 3 / 4);
+            if (std::abs(u) > 1) u = std::max(1, u + d - (d > 0) + (d < 0));
+        } else {
+            u = std::max(std::max(1, u / 2), u - d);
+        }
+    }
+
     if (r.bCheckingQueenHarassed) u *= 2;
     if (r.nUnblockingReplies && !(B.Heur & SH_SWEEPINGWHITEROOK)) u *= r.nUnblockingReplies + 1;
     u += r.bReplyGivesCheck;
