@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
@@ -53,6 +54,8 @@ constexpr i8 KeyRepetition = 126;
 constexpr i8 KeyNoMateProved = 125;
 constexpr i8 KeyMateProved = -127;
 constexpr i8 KeyIndicated = -128;
+// A look-ahead's record holds at most one entry per White move of the node (a u8 count).
+constexpr size_t MoveRecordCapacity = 256;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
@@ -112,7 +115,8 @@ struct TStaticNodeData {
     int KingDistance = 0, KingDistanceSum = 0;
     int PathLength = -1;
     u8 PromotionRaceCount = 0, MaterialWinCountA = 0, MaterialWinCountB = 0;
-    TMove PromotionRaceMoves[256], MaterialWinMovesA[256], MaterialWinMovesB[256];
+    // Filled only with enough plies left (the searches run near the root), so deep nodes keep their stacks small.
+    std::vector<TMove> PromotionRaceMoves, MaterialWinMovesA, MaterialWinMovesB;
     u8 RegainDepth = 3;
     u8 DominatedCount = 0;
     bool SafeCapture = false;
@@ -282,10 +286,18 @@ void TStaticScoring::ComputeNodeData()
         GetWhiteKingPathToBlackKing(B, path);
         D.PathLength = (i8)path[1];
     }
-    if (B.PliesLeft >= 15) D.PromotionRaceCount = SearchPawnPromotionWin(B, 9, D.PromotionRaceMoves, 0);
-    if (B.PliesLeft >= 13 && (B.BlackBishops + B.BlackKnights >= 2 || B.BlackQueens + B.BlackRooks != 0))
-        D.MaterialWinCountA = SearchWhiteMaterialWin(B, 5, 10, 0, D.MaterialWinMovesA);
-    if (B.PliesLeft >= 13 && BlackPieces(B) == 0) D.MaterialWinCountB = SearchWhiteMaterialWin(B, 5, 1, 0, D.MaterialWinMovesB);
+    if (B.PliesLeft >= 15) {
+        D.PromotionRaceMoves.resize(MoveRecordCapacity);
+        D.PromotionRaceCount = SearchPawnPromotionWin(B, 9, D.PromotionRaceMoves.data(), 0);
+    }
+    if (B.PliesLeft >= 13 && (B.BlackBishops + B.BlackKnights >= 2 || B.BlackQueens + B.BlackRooks != 0)) {
+        D.MaterialWinMovesA.resize(MoveRecordCapacity);
+        D.MaterialWinCountA = SearchWhiteMaterialWin(B, 5, 10, 0, D.MaterialWinMovesA.data());
+    }
+    if (B.PliesLeft >= 13 && BlackPieces(B) == 0) {
+        D.MaterialWinMovesB.resize(MoveRecordCapacity);
+        D.MaterialWinCountB = SearchWhiteMaterialWin(B, 5, 1, 0, D.MaterialWinMovesB.data());
+    }
     const bool queenPromoted = B.Parent && B.Parent->LastMove.PromotionType() == FT_QUEEN;
     D.RegainDepth = queenPromoted && CanWhiteWinMaterialWithin(B, 3, 2, 0) ? 1 : 3;
     D.DominatedCount = CountWhiteFiguresDominatedByBlackPawns(B, nullptr);
@@ -581,9 +593,9 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
             if (IsSameMove(list[i], m)) return true;
         return false;
     };
-    if (inList(D.PromotionRaceMoves, D.PromotionRaceCount)) t -= 5;
-    if (inList(D.MaterialWinMovesA, D.MaterialWinCountA)) t += (c - risk) - 9;
-    if (inList(D.MaterialWinMovesB, D.MaterialWinCountB)) t -= 2;
+    if (inList(D.PromotionRaceMoves.data(), D.PromotionRaceCount)) t -= 5;
+    if (inList(D.MaterialWinMovesA.data(), D.MaterialWinCountA)) t += (c - risk) - 9;
+    if (inList(D.MaterialWinMovesB.data(), D.MaterialWinCountB)) t -= 2;
     // Material won back after every reply.
     if (!D.SafeCapture && !queenPromotion) {
         const bool afterQueen = B.Parent && B.Parent->LastMove.PromotionType() == FT_QUEEN;
