@@ -21,11 +21,15 @@
 #include "search/predicates/KingZone.h"
 #include "search/predicates/MaterialRisk.h"
 #include "search/movepreparation/WhiteMoveKeys.h"
+#include "search/movepreparation/WhiteMoveIndications.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
 #include "search/movepreparation/TablebaseShortcut.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteKingWalkSteps.h"
 #include "search/predicates/UnblockList.h"
+#include "search/predicates/PositionPredicateServices.h"
+#include "search/predicates/TrappedFigures.h"
+#include "search/movepreparation/KingZoneFieldTests.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {
@@ -57,66 +61,6 @@ u8 ValueClass(int v)
     return classes[std::clamp(v, 0, 9)];
 }
 
-// The sort indications of the problem, when they can steer this node.
-struct TIndications {
-    const std::vector<SortIndication>* Current = nullptr;
-    const std::vector<SortIndication>* Any = nullptr;
-    i16 MoveNumber = 0;
-    const TSortIndicationMap* Map = nullptr;
-};
-
-bool AreIndicationsUsable(const TChessboard& b, TIndications& out)
-{
-    if (!b.Problem || b.Problem->ActiveSortIndications.empty()) return false;
-    const TSortIndicationMap& map = b.Problem->ActiveSortIndications;
-    out.Map = &map;
-    out.MoveNumber = (i16)((b.RootPliesLeft - b.PliesLeft) / 2 + 1);
-    if (map.rbegin()->first < out.MoveNumber) return false;
-    out.Current = FindSortIndicationsAtDepth(map, out.MoveNumber);
-    out.Any = FindSortIndicationsAtDepth(map, 0);
-    return out.Current || out.Any;
-}
-
-// 0 no indication matches, 1 one puts the move in front, 2 one asks for it last.
-int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m)
-{
-    int check = -1;
-    for (const auto* list : {ind.Current, ind.Any}) {
-        if (!list) continue;
-        for (const SortIndication& s : *list) {
-            if (s.To != m.To || (s.From != 255 && s.From != m.From)) continue;
-            if (s.Capture != 255 && s.Capture != (b.Fields[m.To] != EMPTY ? 1 : 0)) continue;
-            if (s.Figure != 0 && s.Figure != b.Fields[m.From]) continue;
-            if (s.Promotion != 0 && s.Promotion != m.PromotionType()) continue;
-            if (s.Check != 0) {
-                if (check < 0) {
-                    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
-                    child = b;
-                    child.Parent = &b;
-                    TMove copy = m;
-                    check = !child.MakeWhiteMove(&copy) ? 0 : child.BlackKingChecker == DoubleCheck ? 2 : child.BlackKingChecker >= 0 ? 1 : 0;
-                }
-                if (s.Check > check) continue;
-            }
-            if (s.CheckLine && !FindSortIndicationForLine(*ind.Map, ind.MoveNumber, b)) continue;
-            return s.Negated ? 2 : 1;
-        }
-    }
-    return 0;
-}
-
-constexpr u16 NodeFlagMainLine = 0x8000;
-
-// The main-line table names this move for the node (the table of the problem; node flag 0x8000).
-bool MatchesMainLine(const TChessboard& b, const TMove& m)
-{
-    if (!(b.NodeFlags & NodeFlagMainLine) || !b.Problem || m.From > 63) return false;
-    const TProblemContext& p = *b.Problem;
-    if (p.MovePreparationTable[m.From] == EMPTY || p.MovePreparationTable[m.From] != b.Fields[m.From]) return false;
-    if (p.MovePreparationTable[64 + m.From] != m.To) return false;
-    return p.MovePreparationKingField < 0 || p.MovePreparationKingField == b.BlackKingSquare();
-}
-
 // Node data of the evaluator scoring, computed once per node.
 struct TNodeData {
     u8 PromotablePawn = NoSquare;
@@ -130,6 +74,9 @@ struct TNodeData {
     i16 Control = 0;
     bool PromotedRecapture = false;   // Black just took the figure White's last move promoted to
     int KeyFigure = -1;               // the key white figure's square under SH_KEYWHITEFIGURE
+    int PinnedBefore = 0;             // white figures pinned at the node
+    int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
+    int XRayCount = 0;                // white x-ray attacks around the black king
 };
 
 TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
@@ -138,6 +85,13 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     TFieldList<23> pins;
     CollectPinnedWhiteFigures(b, pins);
     d.CountPins = pins.Count != 0;
+    d.PinnedBefore = pins.Count;
+    d.XRayCount = CountWhiteXRayAttacksAroundBlackKing(b);
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.Fields[sq] == BPAWN) {
+            d.FirstBlackPawnRank = SquareRank(sq);
+            break;
+        }
     for (int p = 48; p < 56 && d.PromotablePawn == NoSquare; ++p)
         if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p)) d.PromotablePawn = (u8)p;
     d.SafeCheck = HasWhiteSafeCheck(b, 255, 0) != 0;
@@ -217,6 +171,11 @@ struct TEvaluatorScoring {
     // Two equal queen moves in front, near an edge: the one whose ray from the king is less guarded
     // by Black goes first.
     bool ShouldSwapQueenPair(u8 kept) const;
+    // Captures under SH_DONTLETFIGUREUNBLOCK of a figure that could still get away go early.
+    void ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    bool LandsOnUntouchedUnblockField(const TMove& m) const;
+    // The rules of single heuristics, target fields and check patterns on the working score.
+    void ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int s, int& u);
 };
 
 bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
@@ -280,6 +239,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     if (r.bCheckingReplySafe && inCheck) u = u + u / 2 + 1;
     const u8 c = CaptureClass(B, taken);
     if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
+    if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, u);
     if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
         if (!(v == 1 && (WhitePieces(B) >= 4 || c > u))) {
@@ -313,7 +273,127 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     } else if (B.OneColourMode() != 0 && taken == EMPTY) {
         u += 10;
     }
+    ApplyHeuristicAdjustments(m, r, s, u);
     return true;
+}
+
+// The problem's start board (or, without one, the first board of the line) holds a white rook.
+bool StartBoardHasWhiteRook(const TChessboard& b)
+{
+    const TChessboard* start = b.Problem && b.Problem->GetStartBoard() ? b.Problem->GetStartBoard() : b.GetChainRootBoard();
+    return start && start->WhiteRooks != 0;
+}
+
+bool TEvaluatorScoring::LandsOnUntouchedUnblockField(const TMove& m) const
+{
+    if (!IsFieldInDontLetFigureUnblockList(B, (i8)m.To)) return false;
+    const TChessboard* root = B.GetChainRootBoard();
+    if (!root || root->Fields[m.To] != B.Fields[m.To]) return false;
+    for (const TChessboard* b = &B; b && b->Parent; b = b->Parent)
+        if (b->LastMove.To == m.To) return false;
+    return true;
+}
+
+void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    const u8 taken = B.Fields[m.To];
+    const bool mobile = taken == BPAWN || BlackPieceHasMove(B, tf, tr);
+    if (!mobile || ClassifyTrappedBlackFigure(B, m.To) != 0) return;
+    const bool gives = r.child->BlackKingChecker >= 0;
+    if (B.Fields[m.From] == WQUEEN && !gives && LandsOnUntouchedUnblockField(m) && AreBlackPiecesBlockedExceptRookAtKing(B)) return;
+    const bool inCheck = B.WhiteKingChecker >= 0;
+    if (gives) {
+        u = 1;
+        return;
+    }
+    if (u <= 2 || !(inCheck || (r.nEscapingPromotions == 0 && !r.bReplyGivesCheck))) return;
+    if (inCheck) {
+        u = 2;
+        return;
+    }
+    const bool found = HasSafeWhiteCaptureToward(B, (i8)m.To);
+    // The capture test plays on the scratch slot: the move's child is made again.
+    TChessboard& child = *r.child;
+    child = B;
+    child.Parent = &B;
+    TMove again = m;
+    child.MakeWhiteMove(&again);
+    if (!found) u = 2;
+}
+
+void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int s, int& u)
+{
+    const TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const u8 taken = B.Fields[m.To];
+    const bool gives = child.BlackKingChecker >= 0;
+    // The target field's queen moves.
+    const i8 target = B.PlyStack->SearchState.Data.TargetField;
+    if (target >= 0 && B.BlackRooks != 0 && mover == WQUEEN) {
+        const int kdTo = KingDist(m.To, B.BlackKingSquare()), kdFrom = KingDist(m.From, B.BlackKingSquare());
+        const int df = SquareFile(m.To) - SquareFile(target), dr = SquareRank(m.To) - SquareRank(target);
+        const bool onTargetLine = m.To != target && (df == 0 || dr == 0 || std::abs(df) == std::abs(dr));
+        if (gives) {
+            if (m.To == target) u += 1;
+            else if (onTargetLine) u -= kdTo <= 3 ? 3 : 2;
+        } else if (onTargetLine || m.To == target) {
+            u -= 1;
+        }
+        if (m.From == target && (taken == EMPTY || taken == BPAWN) && kdTo > kdFrom) u += 1;
+        u = std::max(u, 1);
+    }
+    // After every move: a move that leaves Black a way out goes later.
+    if (s != 0) {
+        u += 8;
+    } else if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
+               r.nEscapingPawnMoves > 0 && BlackPieces(B) > 0 && StartBoardHasWhiteRook(B)) {
+        const int free = BlackPieces(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
+                         CountTrappedBlackKnights(B);
+        if (free >= 2 || (free == 1 && (taken == EMPTY || taken == BPAWN))) {
+            // The heuristics cannot be trusted here: the next solve starts in safe mode, this one keeps its mode.
+            B.NodeFlags |= 0x0200;
+            B.Problem->SafeModeRequested.store(1);
+        }
+    }
+    // A check by a knight from the edge.
+    if (mover == WKNIGHT && u > 1 && gives && !r.bDiscoveredOrDoubleCheck &&
+        (SquareFile(m.To) == 0 || SquareFile(m.To) == 7 || SquareRank(m.To) == 0 || SquareRank(m.To) == 7))
+        u += 1;
+    // A lone rook against black pawns: moves that stay below the pawns go later.
+    if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
+        SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
+        u += 4;
+    // Pinned white figures freed by the move.
+    if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
+    if (r.bReleasesBlackPawn) u *= 4;
+    // Quiet moves of a large white force: more x-ray pressure on the black king's zone goes first.
+    if ((!(B.Heur & SH_FINDFORCEDMATE) || B.WhiteKingChecker >= 0) && !gives && WhitePieces(B) > 3 && B.WhiteRooks + B.WhiteQueens != 0) {
+        const int d = CountWhiteXRayAttacksAroundBlackKing(child) - Data.XRayCount;
+        u8 attacker = 0;
+        const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+        const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+                          (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
+        if (safe) {
+            u = d <= 0 ? u * 5 / 4 : std::max(1, u * 3 / 4);
+            if (std::abs(u) > 1) u = std::max(1, u + d - (d > 0) + (d < 0));
+        } else {
+            u = std::max(std::max(1, u / 2), u - d);
+        }
+    }
+
+    if (r.bCheckingQueenHarassed) u *= 2;
+    if (r.nUnblockingReplies && !(B.Heur & SH_SWEEPINGWHITEROOK)) u *= r.nUnblockingReplies + 1;
+    u += r.bReplyGivesCheck;
+    if (r.bPromotionPersists) {
+        u /= 2;
+    } else if (m.PromotionType() != 0) {
+        const int pf = SquareFile(m.To), pr = SquareRank(m.To);
+        u8 attacker = 0;
+        if (!child.FindBlackAttackerOfFieldExceptKing(pf, pr, &attacker) &&
+            (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, pf, pr)))
+            u /= 2;
+    }
 }
 
 void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const
@@ -585,9 +665,9 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
         bool handOver = false;
         result = scoring.Run(handOver);
         if (schedulerHint) *schedulerHint = scoring.Forced;
-        if (handOver) result = ScoreWhiteMovesStatically(board, result, moves);
+        if (handOver) result = ScoreWhiteMovesStatically(board, result, moves, &analysis, &tablebase);
     } else {
-        result = ScoreWhiteMovesStatically(board, count, moves);
+        result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
     }
     if ((board.Heur & SH_SKIPWORSTWHITEMOVES) && result > 24) result = (u8)std::max(25, result * 4 / 5);
     return result;

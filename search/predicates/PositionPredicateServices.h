@@ -36,3 +36,5 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 // The black bishop on `bishop` (255 none) stands in front of the white pawn on (file, rank) or reaches
 // a square of its path in time.
 bool CanBlackBishopStopWhitePawn(const TChessboard& board, u8 bishop, i8 file, i8 rank);
+// Every black piece is blocked, the black rook beside the black king excepted.
+bool AreBlackPiecesBlockedExceptRookAtKing(const TChessboard& board);

@@ -2,3 +2,5 @@
 
 // Stand-in: lets the bishop stop every pawn, so no pawn counts as a free runner against a bishop.
 bool CanBlackBishopStopWhitePawn(const TChessboard&, u8, i8, i8) { return true; }
+// Stand-in: never finds the pieces blocked, so the capture rule that asks it makes no exception.
+bool AreBlackPiecesBlockedExceptRookAtKing(const TChessboard&) { return false; }

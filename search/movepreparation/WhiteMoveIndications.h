@@ -1,0 +1,25 @@
+// The problem's sort indications and main-line table as both scoring methods of the White move
+// preparation read them.
+#pragma once
+#include <vector>
+
+#include "core/Chessboard.h"
+#include "problems/SortIndications.h"
+
+// The sort indications of the problem, when they can steer this node.
+struct TIndications {
+    const std::vector<SortIndication>* Current = nullptr;
+    const std::vector<SortIndication>* Any = nullptr;
+    i16 MoveNumber = 0;
+    const TSortIndicationMap* Map = nullptr;
+};
+
+constexpr u16 NodeFlagMainLine = 0x8000;
+
+bool AreIndicationsUsable(const TChessboard& b, TIndications& out);
+// 0 no indication matches, 1 one puts the move in front, 2 one asks for it last.
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m);
+// The main-line table names this move for the node (the table of the problem; node flag 0x8000).
+bool MatchesMainLine(const TChessboard& b, const TMove& m);
+// Indication mode of a node: usable indications, or the main-line table outside the mate probes.
+bool IsIndicationModeOn(const TChessboard& b, TIndications& out);

@@ -1,0 +1,341 @@
+// The static scoring of White's moves: it only reorders and cuts exactly the illegal moves, its keys
+// are clamped and sorted stably, and the root's forced-mate probe leaves the shared register and the
+// disk alone unless the moves log is on.
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/SpecialHeuristicNames.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/movepreparation/WhiteMoveStaticScoring.h"
+#include "search/nodes/FullMoveLists.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
+
+namespace {
+
+using TMoveKey = std::tuple<u8, u8, u8>;
+TMoveKey KeyOf(const TMove& m) { return {m.From, m.To, m.PromotionType()}; }
+
+bool IsLegal(TChessboard& b, const TMove& move)
+{
+    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+    child = b;
+    child.Parent = &b;
+    TMove m = move;
+    return child.MakeWhiteMove(&m);
+}
+
+// A line of random legal move pairs from a root; the boards live on the heap so that the ply stack's
+// slots stay free for the code under test.
+struct TLine {
+    std::vector<std::unique_ptr<TChessboard>> Boards;
+    TChessboard* Play(TChessboard& root, int pairs, std::mt19937& rng)
+    {
+        TChessboard* current = &root;
+        for (int ply = 0; ply < 2 * pairs; ++ply) {
+            TMove moves[MaxMovesPerPosition];
+            const bool white = current->IsWhiteToMove();
+            const u8 n = white ? GenerateFullWhiteMoveList(*current, moves) : GenerateFullBlackMoveList(*current, moves);
+            std::vector<std::unique_ptr<TChessboard>> options;
+            for (int i = 0; i < n; ++i) {
+                auto next = std::make_unique<TChessboard>(*current);
+                next->Parent = current;
+                TMove m = moves[i];
+                if (white ? next->MakeWhiteMove(&m) : next->MakeBlackMove(&m, false) == 1) options.push_back(std::move(next));
+            }
+            if (options.empty()) return nullptr;
+            Boards.push_back(std::move(options[rng() % options.size()]));
+            current = Boards.back().get();
+        }
+        return current;
+    }
+};
+
+// Every corpus root and seeded lines from it, under no heuristic and under a few that steer the rules
+// (the key figure of the one-colour play, the two rooks on the edge, the knight capture with its probe).
+TEST(StaticScoring, KeepsAPermutationAndCutsExactlyTheIllegalMoves)
+{
+    const u32 heuristics[] = {0, SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE, SH_KEEPKINGWITHINEXTEDGE, SH_CAPTUREKNIGHT};
+    int positions = 0;
+    for (const TMateCase& c : kCorpusMates) {
+        for (int seed = 0; seed < 3; ++seed) {
+            for (u32 heur : heuristics) {
+                TSearchProblem p;
+                std::string error;
+                ASSERT_TRUE(p.SetUp(c.Fen, c.N + 3, error)) << error;
+                TLine line;
+                std::mt19937 rng(77u + (unsigned)seed);
+                TChessboard* board = seed == 0 ? &p.Root() : line.Play(p.Root(), seed, rng);
+                if (!board) continue;
+                board->Heur = heur;
+                const u8 safeMode = p.Problem.SafeMode;
+                TMove moves[MaxMovesPerPosition];
+                const u8 n = GenerateFullWhiteMoveList(*board, moves);
+                std::multiset<TMoveKey> all, legal;
+                for (int i = 0; i < n; ++i) {
+                    all.insert(KeyOf(moves[i]));
+                    if (IsLegal(*board, moves[i])) legal.insert(KeyOf(moves[i]));
+                }
+                const u8 kept = ScoreWhiteMovesStatically(*board, n, moves);
+                std::multiset<TMoveKey> prefix, whole;
+                for (int i = 0; i < n; ++i) whole.insert(KeyOf(moves[i]));
+                for (int i = 0; i < kept; ++i) prefix.insert(KeyOf(moves[i]));
+                EXPECT_EQ(whole, all) << c.Fen << " seed " << seed;
+                EXPECT_EQ(prefix, legal) << c.Fen << " seed " << seed << " heur " << heur;
+                for (int i = 1; i < n; ++i) EXPECT_LE((i8)moves[i - 1].SortKey, (i8)moves[i].SortKey) << c.Fen;
+                for (int i = kept; i < n; ++i) EXPECT_EQ((i8)moves[i].SortKey, 127);
+                EXPECT_EQ(board->Heur, heur);
+                EXPECT_EQ(p.Problem.SafeMode, safeMode);
+                ++positions;
+            }
+        }
+    }
+    EXPECT_GT(positions, 100);
+}
+
+// A pinned figure's moves are generated but illegal: they go behind every legal move, and only they.
+TEST(StaticScoring, PinnedFigureMovesGoLast)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 3, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    int illegal = 0;
+    for (int i = 0; i < n; ++i) illegal += !IsLegal(b, moves[i]);
+    ASSERT_GT(illegal, 0);
+    const u8 kept = ScoreWhiteMovesStatically(b, n, moves);
+    EXPECT_EQ(kept, n - illegal);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(i < kept, IsLegal(b, moves[i])) << LongAlgebraic(moves[i]);
+}
+
+// Plays the named moves (long algebraic) from the board; null when one is not legal there.
+TChessboard* PlayNamed(TLine& line, TChessboard& root, std::initializer_list<const char*> names)
+{
+    TChessboard* current = &root;
+    for (const char* name : names) {
+        TMove moves[MaxMovesPerPosition];
+        const bool white = current->IsWhiteToMove();
+        const u8 n = white ? GenerateFullWhiteMoveList(*current, moves) : GenerateFullBlackMoveList(*current, moves);
+        TChessboard* next = nullptr;
+        for (int i = 0; i < n && !next; ++i) {
+            if (LongAlgebraic(moves[i]) != name) continue;
+            auto b = std::make_unique<TChessboard>(*current);
+            b->Parent = current;
+            TMove m = moves[i];
+            if (white ? b->MakeWhiteMove(&m) : b->MakeBlackMove(&m, false) == 1) {
+                line.Boards.push_back(std::move(b));
+                next = line.Boards.back().get();
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+    }
+    return current;
+}
+
+// Sort indications that match no move still take their unit back from every computed key; the keys of
+// illegal moves (127) and of repeating moves (126) keep theirs, so that an illegal move never ties with a
+// legal repeating one and the cut drops only illegal moves.
+TEST(StaticScoring, UnmatchedIndicationsKeepIllegalMovesBehindRepeatingOnes)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+    p.Problem.SafeMode = 1;
+    TLine line;
+    TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+    ASSERT_NE(node, nullptr);
+    SortIndication nowhere{};
+    nowhere.To = Sq("a8");
+    nowhere.From = 255;
+    nowhere.Capture = 255;
+    p.Problem.ActiveSortIndications[3].push_back(nowhere);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*node, moves);
+    std::multiset<TMoveKey> legal;
+    for (int i = 0; i < n; ++i)
+        if (IsLegal(*node, moves[i])) legal.insert(KeyOf(moves[i]));
+    const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
+    std::multiset<TMoveKey> prefix;
+    bool repeated = false;
+    for (int i = 0; i < kept; ++i) {
+        prefix.insert(KeyOf(moves[i]));
+        repeated |= (i8)moves[i].SortKey == 126;
+    }
+    EXPECT_TRUE(repeated) << "g1-g2 repeats the position after the first move";
+    EXPECT_EQ(prefix, legal);
+}
+
+struct TKeyCase {
+    int T, S, Indication;
+    u8 Saved;
+    i8 Key;
+};
+
+TEST(StaticScoring, KeysAreComposedAndClamped)
+{
+    const TKeyCase cases[] = {
+        {0, 0, 0, 255, 0},        {-3, 2, 0, 255, -10},    {-50, 0, 0, 255, -127},  // -200 clamps to -127
+        {50, 0, 0, 255, 125},     // +200 clamps to 125: 126 and 127 keep their meanings
+        {1, 1, 0, 5, 5},          // a saved key of 5 adds nothing
+        {1, 1, 0, 9, 9},          {0, 0, 1, 255, 1},       // the indication mode's unit
+        {0, 127, 1, 255, -127},  // s + the unit wraps to -128 as a signed byte, clamped
+        {31, 127, 1, 255, -4},   // the wrap comes before t is added
+        {-40, 0, 0, 0, -127},    // a saved key of 0 lowers by 5 before the clamp
+    };
+    for (const TKeyCase& c : cases)
+        EXPECT_EQ(ComposeStaticKey(c.T, c.S, c.Indication, c.Saved), c.Key) << c.T << " " << c.S << " " << c.Indication;
+}
+
+// Equal keys keep the order they came in: the sort is stable, so every build orders alike.
+TEST(StaticScoring, EqualKeysKeepTheirOrder)
+{
+    TSearchProblem p;
+    std::string error;
+    // Bare kings and a rook far away: many rook moves share a key.
+    ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/8/R3K3 w - - 0 1", 5, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    std::vector<TMoveKey> original;
+    for (int i = 0; i < n; ++i) original.push_back(KeyOf(moves[i]));
+    const u8 kept = ScoreWhiteMovesStatically(b, n, moves);
+    int ties = 0;
+    for (int i = 1; i < kept; ++i) {
+        if (moves[i - 1].SortKey != moves[i].SortKey) continue;
+        ++ties;
+        const auto a = std::find(original.begin(), original.end(), KeyOf(moves[i - 1]));
+        const auto c = std::find(original.begin(), original.end(), KeyOf(moves[i]));
+        EXPECT_LT(a, c) << LongAlgebraic(moves[i - 1]) << " " << LongAlgebraic(moves[i]);
+    }
+    EXPECT_GT(ties, 0);
+}
+
+class ForcedMateProbe : public ::testing::Test {
+protected:
+    void TearDown() override { std::remove(LogName().c_str()); }
+    std::string LogName() { return "P" + std::to_string(p.Problem.GetProblemId()) + ".log"; }
+    long LogSize()
+    {
+        FILE* f = std::fopen(LogName().c_str(), "rb");
+        if (!f) return -1;
+        std::fseek(f, 0, SEEK_END);
+        const long size = std::ftell(f);
+        std::fclose(f);
+        return size;
+    }
+    TSearchProblem p;
+};
+
+// Queen against knight at the root (the knight's moves keep Black from stalemate): the probe finds the
+// mate in two with its first move, and without the moves log it writes nothing to disk.
+TEST_F(ForcedMateProbe, FindsTheMateAndWritesNoLogWithoutMovesLogging)
+{
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
+    std::remove(LogName().c_str());
+    TChessboard& b = p.Root();
+    b.Heur = SH_CAPTUREKNIGHT;
+    TMove found{};
+    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_NE(found.From, found.To);
+    EXPECT_TRUE(IsLegal(b, found)) << LongAlgebraic(found);
+    EXPECT_EQ(LogSize(), -1);
+    EXPECT_EQ(b.PlyStack->SearchState.Data.StaticProbeActive, 0);
+}
+
+// With the moves log on the probe log is written, and it stops growing at its bound however often
+// the probe succeeds.
+TEST_F(ForcedMateProbe, LogIsWrittenOnlyWithMovesLoggingAndStaysBounded)
+{
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
+    std::remove(LogName().c_str());
+    TChessboard& b = p.Root();
+    b.Heur = SH_CAPTUREKNIGHT;
+    FILE* movesLog = std::tmpfile();
+    ASSERT_NE(movesLog, nullptr);
+    b.PlyStack->SearchState.Data.MovesLogFile = movesLog;
+    TMove found{};
+    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    const long once = LogSize();
+    ASSERT_GT(once, 0);
+    // Fill the log to its bound; further successes add nothing.
+    {
+        FILE* f = std::fopen(LogName().c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::vector<char> filler(1 << 20, 'x');
+        std::fwrite(filler.data(), 1, filler.size(), f);
+        std::fclose(f);
+    }
+    const long full = LogSize();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_EQ(LogSize(), full);
+    b.PlyStack->SearchState.Data.MovesLogFile = nullptr;
+    std::fclose(movesLog);
+}
+
+// A probe that fails at every depth leaves the shared register's size and contents alone: other threads
+// of the solve may be using it.
+TEST_F(ForcedMateProbe, FailedDepthsLeaveTheSharedRegisterAlone)
+{
+    std::string error;
+    // Rook against knight, far apart: no mate within the probe's depths.
+    ASSERT_TRUE(p.SetUp("n6k/8/8/8/8/8/8/R3K3 w - - 0 1", 6, error)) << error;
+    TChessboard& b = p.Root();
+    b.Heur = SH_CAPTUREKNIGHT;
+    TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+    reg.SetBucketCount(1u << 12, false);
+    TLine line;
+    std::mt19937 rng(5);
+    TChessboard* later = line.Play(b, 1, rng);
+    ASSERT_NE(later, nullptr);
+    ASSERT_TRUE(reg.InsertEntry(later->PliesLeft, *later, true));
+    const u32 buckets = reg.BucketCount;
+    const u32 entries = reg.GetElementsCount();
+    TMove found{};
+    EXPECT_FALSE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_EQ(reg.BucketCount, buckets);
+    EXPECT_GE(reg.GetElementsCount(), entries);
+    EXPECT_EQ(reg.Find(later->PliesLeft, *later, 0, 0), TR_MATE);
+}
+
+}  // namespace
+
+namespace {
+
+// A lone rook against two knights and the king boxed in by its pawns and the white king: after a waiting
+// rook move only the pawn moves escape the back-rank mate, and the evaluator finds the heuristics
+// untrustworthy. In quick mode that asks for safe mode for the next solve; the running solve keeps its mode.
+TEST(EvaluatorSafeModeRule, AsksForSafeModeWithoutSwitchingTheRunningSolve)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5Kpp/8/8/8/8/3n3n/R7 w - - 0 1", 2, error)) << error;
+    p.Problem.SafeMode = 0;
+    p.Problem.SafeModeRequested.store(0);
+    TChessboard& b = p.Root();
+    b.Heur = 0;
+    // The problem's start board is the position (the rule asks it for the white rook).
+    TChessboard* start = p.Problem.GetStartBoard();
+    ASSERT_NE(start, nullptr);
+    std::copy(std::begin(b.Fields), std::end(b.Fields), start->Fields);
+    start->RecomputeFromSquares(false);
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateFullWhiteMoveList(b, moves);
+    i32 proved = 0;
+    PrepareWhiteMoveList(b, count, moves, &proved, nullptr, false, nullptr);
+    EXPECT_EQ(p.Problem.SafeMode, 0);
+    EXPECT_EQ(p.Problem.SafeModeRequested.load(), 1);
+}
+
+}  // namespace
