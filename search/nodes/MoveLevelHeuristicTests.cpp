@@ -94,9 +94,9 @@ bool SweepingRookSetsAside(const TMoveContext& x)
         if (CanBlackFigureTakeOn(x.C, x.To)) return true;
         if (KingDistance(SquareFile(x.To), SquareRank(x.To), x.Bkf, x.Bkr) == 1 && !IsWhiteAttacking(x.C, x.To)) return true;
         if (x.Captured == BPAWN && HasBlackPawnUpToRank(x.C, 1)) {
-            // The pass is made on the thread's own slot, never on a board another node reads.
-            TChessboard& copy = *x.C.PlyStack->ChildSlot(x.C.PliesLeft);
-            copy = x.C;
+            // The pass is made on a copy of the test's own: the ply-stack slot below the child may hold a
+            // board that a caller still reads (the window's test of a shown line).
+            TChessboard copy = x.C;
             copy.Parent = &x.C;
             if (copy.MakeBlackPassMoveInPlace() && !copy.HasWhiteMateInOne()) return true;
         }
