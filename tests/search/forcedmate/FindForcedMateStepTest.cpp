@@ -288,6 +288,53 @@ TEST(FFMStepRecording, AllowanceMateIsStoredWithTheNodesPlies)
 }
 
 // ---------------------------------------------------------------------------------------------------
+// The skip of a White move at the node that is searching it: the put-off move is dropped (mode 0), tried
+// again after the next move (mode 1) or after all the others (other modes); the state goes back to what it
+// was before the skip. A stop for the thread ends the node with no mate and nothing stored.
+
+struct TSkipRow {
+    u8 Mode;
+    std::vector<std::string> Order;
+};
+
+class FFMStepSkip : public ::testing::TestWithParam<TSkipRow> {};
+
+TEST_P(FFMStepSkip, PutOffMoveIsTriedWhereTheModeSays)
+{
+    TStubbedCallees stubs;
+    TStepProblem t(kQueenCaptureFen, 4);
+    stubs.Values.Candidates = {t.Move("g2g3"), t.Move("g2g4"), t.Move("d1d2")};
+    std::vector<std::string> tried;
+    const u8 mode = GetParam().Mode;
+    TSolveState& st = t.P.Problem.SolveState;
+    const u16 p = t.Root().PliesLeft;
+    stubs.Values.ChildMated = [&](TChessboard& g) {
+        tried.push_back(MoveName(g.Parent->LastMove));
+        if (tried.size() == 1) EXPECT_TRUE(st.RequestSkip(SS_ALL_THREADS, p, mode));
+        return false;
+    };
+    EXPECT_FALSE(RunLevel3(t.Root()));
+    EXPECT_EQ(tried, GetParam().Order);
+    EXPECT_EQ(st.GetState(), SS_RUN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FFMStepSkip,
+                         ::testing::Values(TSkipRow{0, {"g2g3", "g2g4", "d1d2"}}, TSkipRow{1, {"g2g3", "g2g4", "g2g3", "d1d2"}},
+                                           TSkipRow{2, {"g2g3", "g2g4", "d1d2", "g2g3"}}));
+
+TEST(FFMStepSkip, StopForTheThreadEndsTheNodeWithoutStoring)
+{
+    const std::string fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    TStubbedCallees stubs;
+    TStepProblem t(fen, 6);
+    EnableRegister(t.P);
+    stubs.Values.Candidates = {t.Move("a1a8")};
+    t.P.Problem.SolveState.RequestStop();
+    EXPECT_FALSE(RunLevel3(t.Root()));
+    EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE);
+}
+
+// ---------------------------------------------------------------------------------------------------
 // One parameter apart: the steps of levels 3 to 6 differ only in their generators and launchers, so with
 // the same candidates and the same callee answers they answer alike.
 
