@@ -334,6 +334,36 @@ TEST(FFMStepSkip, StopForTheThreadEndsTheNodeWithoutStoring)
     EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE);
 }
 
+// The steps of levels 7 to 9 first search a position in which White's last move took a black queen at
+// level 2 (when the pass allows it): the level-2 step generates its candidates before the step's own do.
+int CandidateCalls = 0;
+u8 CountingCandidates(TChessboard&, TMove*)
+{
+    ++CandidateCalls;
+    return 0;
+}
+
+TEST(FFMStepHeuristicsFallback, RunsTheLevelTwoStepAfterAQueenCapture)
+{
+    for (const bool enabled : {false, true}) {
+        TStubbedCallees stubs;
+        FFMStepCallees.GenerateCandidates = &CountingCandidates;
+        TStepProblem t(kQueenCaptureFen, 5, 7);
+        t.P.State().EnableHeurFallback = enabled ? 1 : 0;
+        TMove capture = t.Move("d1d5");
+        TMove reply{};
+        for (const TMove& m : RepliesAfter(t, capture))
+            if (MoveName(m) == "a7a6") reply = m;
+        TChessboard& c = CopyIntoChildSlot(t.Root());
+        ASSERT_TRUE(c.MakeWhiteMove(&capture));
+        TChessboard& g = CopyIntoChildSlot(c);
+        ASSERT_GT(g.MakeBlackMove(&reply, false), 0);
+        CandidateCalls = 0;
+        EXPECT_FALSE((FindForcedMateThreadLevel<7, 0, false, true, false, 11>(g, kRootDepth - 1)));
+        EXPECT_EQ(CandidateCalls, enabled ? 2 : 1) << (enabled ? "fallback enabled" : "fallback disabled");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // One parameter apart: the steps of levels 3 to 6 differ only in their generators and launchers, so with
 // the same candidates and the same callee answers they answer alike.
