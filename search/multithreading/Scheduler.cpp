@@ -667,7 +667,7 @@ void TScheduler::RaiseStop()
         TChessboard* worker = m_Slots[j].WorkerBoard.load(std::memory_order_acquire);
         if (!worker || m_Slots[j].Ended.load(std::memory_order_acquire)) continue;
         TSearchState& state = worker->PlyStack->SearchState;
-        state.Data.CancelCount.fetch_add(1, std::memory_order_acq_rel);
+        RaiseCancelCount(state.Data);
         state.Data.StopLevel.store(2, std::memory_order_release);
         // The worker's own schedulers stop at once too, not only when its node next looks.
         std::lock_guard<std::mutex> guard(state.Lock);

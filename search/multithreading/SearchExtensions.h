@@ -16,8 +16,24 @@ constexpr int SearchModeCount = 3;  // SM_SOLVE, SM_DEFENCEROOT, SM_DEFENCE
 // SR_THREADSNOTRUN when no thread started.
 using TFindMateLauncher = TSearchResult (*)(TChessboard& board, u8 count, TMove* moves, bool flag);
 
+// The six values of the FindForcedMate step instance whose level is dealt to worker threads; every
+// worker runs that instance on its share of the moves.
+struct TFFMLaunchValues {
+    u8 ThreatLevel;
+    u8 VerifyHeuristics;
+    u8 LogMoves;
+    u8 UseTemporaryRegister;
+    u8 CapDepthAfterQueenMove;
+    i16 LookForQuickerMateDepth;
+};
+// (board, move count, moves, depth, instance): 1 a worker proved a mate, 0 none did (or a stop addresses
+// the thread), FFMThreadsNotStarted when no thread started.
+using TFFMLauncher = u8 (*)(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values);
+constexpr u8 FFMThreadsNotStarted = 128;
+
 struct TSearchExtensions {
     std::atomic<TFindMateLauncher> FindMateLaunchers[SearchModeCount][2];  // [mode][moves log]
+    std::atomic<TFFMLauncher> FindForcedMateLauncher;  // not installed yet: every step searches its own moves
 };
 
 extern TSearchExtensions SearchExtensions;
@@ -28,4 +44,16 @@ inline TSearchResult LaunchFindMateMultithreadingLevel(TChessboard& board, u8 co
     const TFindMateLauncher launcher = SearchExtensions.FindMateLaunchers[Mode][LogMoves].load(std::memory_order_relaxed);
     if (!launcher) return SR_THREADSNOTRUN;
     return launcher(board, count, moves, flag);
+}
+
+// The launcher of one FindForcedMate step instance: its workers run the same instance.
+template <int FFMThreatLevel, int VerifyHeuristics, bool LogMoves, bool bUseTemporaryRegister, bool bCapDepthAfterQueenMove,
+          int LookForQuickerMateDepth>
+inline u8 FindMateMultithreadingLevelFFM(TChessboard& board, u8 count, TMove* moves, u16 depth)
+{
+    const TFFMLauncher launcher = SearchExtensions.FindForcedMateLauncher.load(std::memory_order_relaxed);
+    if (!launcher) return FFMThreadsNotStarted;
+    static constexpr TFFMLaunchValues values{(u8)FFMThreatLevel, (u8)VerifyHeuristics, LogMoves, bUseTemporaryRegister,
+                                             bCapDepthAfterQueenMove, (i16)LookForQuickerMateDepth};
+    return launcher(board, count, moves, depth, values);
 }

@@ -13,6 +13,14 @@ constexpr int PollGoOn = 100;
 
 inline u8 LoadStopLevel(const TSearchStateData& s) { return s.StopLevel.load(std::memory_order_acquire); }
 inline u8 LoadCancelCount(const TSearchStateData& s) { return s.CancelCount.load(std::memory_order_acquire); }
+// A scheduler that stops a worker raises its count; the count stays at 255 from there on, so that no number
+// of stops ever brings it back to 0 (which reads as "never stopped" and would let the worker store results).
+inline void RaiseCancelCount(TSearchStateData& s)
+{
+    u8 seen = s.CancelCount.load(std::memory_order_acquire);
+    while (seen != 255 && !s.CancelCount.compare_exchange_weak(seen, (u8)(seen + 1), std::memory_order_acq_rel)) {
+    }
+}
 inline u16 ContextNumberOf(const TSearchStateData& s) { return (u16)s.ContextNumber; }
 
 // A skip or a stop addresses the thread, or its stop level says leave: the node leaves without

@@ -1,0 +1,488 @@
+// The FindForcedMate step: hazards shown with stubbed callees (each row a way the step once called a
+// position mated that was not, or stored what it had not proved), the same answers at threat levels 3 to 6
+// for the same callee answers, and the proof audit: every true answer and every register mate of real
+// passes on seeded positions re-checked by the exact search.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/BoardQueries.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/forcedmate/FindForcedMateStep.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "tests/search/SeededMatePositions.h"
+#include "tests/support/RegisterAudit.h"
+
+namespace {
+
+constexpr u16 kRootDepth = 0x7FFE;
+
+// --- the stubs, steered by the test that installs them ---
+struct TStubs {
+    std::vector<TMove> Candidates;
+    std::function<bool(TChessboard&)> ChildMated = [](TChessboard&) { return false; };
+    std::function<i8(TChessboard&)> Fallback = [](TChessboard&) { return (i8)0; };
+    std::function<bool(TChessboard&, int)> Quicker = [](TChessboard&, int) { return false; };
+    i32 TablebaseAnswer = 0;
+    int FallbackCalls = 0;
+};
+TStubs* Stubs = nullptr;
+
+u8 StubCandidates(TChessboard&, TMove* list)
+{
+    for (size_t i = 0; i < Stubs->Candidates.size(); ++i) list[i] = Stubs->Candidates[i];
+    return (u8)Stubs->Candidates.size();
+}
+u8 StubPrepare(TChessboard&, u8 count, TMove*, i32* answer)
+{
+    *answer = Stubs->TablebaseAnswer;
+    return count;
+}
+bool StubChild(TChessboard& child, u16) { return Stubs->ChildMated(child); }
+bool StubQuicker(TChessboard& board, int plies) { return Stubs->Quicker(board, plies); }
+i8 StubFallback(TChessboard& child)
+{
+    ++Stubs->FallbackCalls;
+    return Stubs->Fallback(child);
+}
+
+// Installs every stub for the life of the object and takes them out again.
+struct TStubbedCallees {
+    TStubs Values;
+    TStubbedCallees()
+    {
+        Stubs = &Values;
+        FFMStepCallees.GenerateCandidates = &StubCandidates;
+        FFMStepCallees.PrepareMoves = &StubPrepare;
+        FFMStepCallees.SearchChild = &StubChild;
+        FFMStepCallees.QuickerMate = &StubQuicker;
+        FFMStepCallees.FallbackSearch = &StubFallback;
+    }
+    ~TStubbedCallees()
+    {
+        FFMStepCallees = TFFMStepCallees{};
+        Stubs = nullptr;
+    }
+};
+
+struct TStepProblem {
+    TSearchProblem P;
+    explicit TStepProblem(const std::string& fen, int moves, int level = 3, int group = 0)
+    {
+        std::string error;
+        EXPECT_TRUE(P.SetUp(fen, moves, error)) << fen << ": " << error;
+        TSearchStateData& s = P.State();
+        s.FFMThreatLevel = (u8)level;
+        s.VerifyHeuristics = (u8)group;
+        P.Root().Heur = SH_FINDFORCEDMATE;
+        P.Root().HeurParams = ComputeHeurParams(P.Root());
+    }
+    TChessboard& Root() { return P.Root(); }
+    TMove Move(const std::string& text)
+    {
+        for (const TMove& m : P.LegalFirstMoves())
+            if (MoveName(m) == text) return m;
+        ADD_FAILURE() << "no move " << text;
+        return TMove{};
+    }
+};
+
+bool RunLevel3(TChessboard& board) { return FindForcedMateThreadLevel<3, 0, false, true, false, 9>(board, kRootDepth); }
+
+// The Black replies of the position after `move` from the root, in the order the step generates them.
+std::vector<TMove> RepliesAfter(TStepProblem& t, TMove move)
+{
+    TChessboard& c = *t.Root().PlyStack->ChildSlot(t.Root().PliesLeft);
+    c = t.Root();
+    c.Parent = &t.Root();
+    EXPECT_TRUE(c.MakeWhiteMove(&move));
+    std::vector<TMove> replies(2 * MaxMovesPerPosition);
+    int r = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsBlackFigure(c.Fields[sq])) r += GenerateBlackFigureMoves(c, sq, replies.data() + r);
+    replies.resize(r);
+    return replies;
+}
+
+bool SameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
+
+// ---------------------------------------------------------------------------------------------------
+// Hazard table: one row per fault; each row answers what the step must answer.
+
+struct THazardRow {
+    const char* Name;
+    std::function<void(TStubs&, TStepProblem&)> Arrange;
+    std::string Fen;
+    int Moves;
+    bool ExpectedAnswer;
+    std::function<void(TStubs&, TStepProblem&)> Check;
+};
+
+class FFMStepHazards : public ::testing::TestWithParam<THazardRow> {};
+
+TEST_P(FFMStepHazards, StepAnswersWhatWasProved)
+{
+    const THazardRow& row = GetParam();
+    TStubbedCallees stubs;
+    TStepProblem t(row.Fen, row.Moves);
+    row.Arrange(stubs.Values, t);
+    EXPECT_EQ(RunLevel3(t.Root()), row.ExpectedAnswer) << row.Name;
+    if (row.Check) row.Check(stubs.Values, t);
+}
+
+// White takes the black queen; Black has several replies afterwards.
+const char* const kQueenCaptureFen = "7k/pp6/8/3q4/8/8/6R1/K1BQ4 w - - 0 1";
+
+std::vector<THazardRow> HazardRows()
+{
+    std::vector<THazardRow> rows;
+    // The capture fallback mates the first reply only: the later replies must still be searched.
+    rows.push_back({"capture fallback ends the reply loop",
+                    [](TStubs& s, TStepProblem& t) {
+                        s.Candidates = {t.Move("d1d5")};
+                        s.Fallback = [&s](TChessboard&) { return (i8)(s.FallbackCalls == 1 ? 1 : 0); };
+                    },
+                    kQueenCaptureFen, 4, false,
+                    [](TStubs& s, TStepProblem&) { EXPECT_GE(s.FallbackCalls, 2) << "the second reply was never searched"; }});
+    // The same with every reply mated by the fallback: then the move mates.
+    rows.push_back({"capture fallback mates every reply",
+                    [](TStubs& s, TStepProblem& t) {
+                        s.Candidates = {t.Move("d1d5")};
+                        s.Fallback = [](TChessboard&) { return (i8)1; };
+                    },
+                    kQueenCaptureFen, 4, true, nullptr});
+    // A tablebase answer of a win without a distance: the list is cut to the winning moves, no mate is
+    // proved by it (the children all escape here).
+    rows.push_back({"tablebase win without distance",
+                    [](TStubs& s, TStepProblem& t) {
+                        s.Candidates = {t.Move("g2g3"), t.Move("d1d2")};
+                        s.TablebaseAnswer = 1;
+                    },
+                    kQueenCaptureFen, 7, false, nullptr});
+    // A mate that the quicker-mate search accepts only with the additional moves of an enclosing
+    // deepening is no mate within the node's plies; the allowance mark leaves the step as it came.
+    rows.push_back({"allowance mate inside a deepening",
+                    [](TStubs& s, TStepProblem& t) {
+                        t.P.State().DeepeningNesting = 1;
+                        s.Quicker = [](TChessboard& b, int) {
+                            b.PlyStack->SearchState.Data.AdditionalMovesUsed = 1;
+                            return true;
+                        };
+                    },
+                    kQueenCaptureFen, 7, false,
+                    [](TStubs&, TStepProblem& t) {
+                        EXPECT_EQ(t.P.State().AdditionalMovesUsed, 0) << "a stale allowance mark leaked out";
+                        t.P.State().DeepeningNesting = 0;
+                    }});
+    // A skip of Black's reply one ply above the node: the node is cut short and answers no mate, not the
+    // mate that would call the skipped reply refuted.
+    rows.push_back({"skip one ply below the skip depth",
+                    [](TStubs& s, TStepProblem& t) {
+                        s.Candidates = {t.Move("d1d5")};
+                        s.ChildMated = [](TChessboard&) { return true; };
+                        TSolveState& st = t.P.Problem.SolveState;
+                        st.SkipDepth = (u16)(t.Root().PliesLeft + 1);
+                        st.SkipMode = 0;
+                        st.SavedState = SS_RUN;
+                        st.SavedTarget = SS_ALL_THREADS;
+                        st.State = SS_SKIPMOVE;
+                        st.Target = SS_ALL_THREADS;
+                    },
+                    kQueenCaptureFen, 4, false,
+                    [](TStubs&, TStepProblem& t) {
+                        EXPECT_GE(t.P.Problem.SolveState.SkipCuts.load(), 1u);
+                        t.P.Problem.SolveState.State = SS_RUN;
+                    }});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FFMStepHazards, ::testing::ValuesIn(HazardRows()),
+                         [](const auto& info) {
+                             std::string name = info.param.Name;
+                             for (char& c : name)
+                                 if (!isalnum((unsigned char)c)) c = '_';
+                             return name;
+                         });
+
+// A position with as many Black replies as the set-up allows (nine queens and every other black officer):
+// every one of them is searched, the last generated one too. (The reply list holds every pseudo-legal move
+// of sixteen black men, and its count is not 8-bit; the filter, which counts in 8 bits, is not asked about
+// a longer list.)
+TEST(FFMStepReplies, EveryReplyOfALongListIsSearched)
+{
+    // Nine black queens, two rooks, two bishops and two knights spread over the board; the white king is
+    // walled in, and White plays a pawn.
+    const std::string fen = "q2qk2q/1r4r1/b1q2q1b/5q2/n2q2qn/3q4/PP5P/KB6 w - - 0 1";
+    TStubbedCallees stubs;
+    TStepProblem t(fen, 4);
+    const TMove quiet = t.Move("h2h3");
+    const std::vector<TMove> replies = RepliesAfter(t, quiet);
+    ASSERT_GT(replies.size(), 128u) << "the position must give Black more replies than a signed byte counts";
+    // Only the last reply escapes; every earlier one is mated.
+    TMove escape{};
+    TChessboard& probe = *t.Root().PlyStack->ChildSlot(t.Root().PliesLeft);
+    for (auto it = replies.rbegin(); it != replies.rend(); ++it) {
+        TChessboard& c = probe;
+        c = t.Root();
+        c.Parent = &t.Root();
+        TMove m = quiet;
+        ASSERT_TRUE(c.MakeWhiteMove(&m));
+        TChessboard g = c;
+        g.Parent = &c;
+        TMove r = *it;
+        if (g.MakeBlackMove(&r, false) > 0) {
+            escape = *it;
+            break;
+        }
+    }
+    stubs.Values.Candidates = {quiet};
+    stubs.Values.ChildMated = [escape](TChessboard& g) { return !SameMove(g.LastMove, escape); };
+    EXPECT_FALSE(RunLevel3(t.Root()));
+}
+
+// A worker stopped 256 times by its scheduler is still known to have been stopped: its mates are not stored.
+TEST(FFMStepRecording, SchedulerStopCountDoesNotWrap)
+{
+    TSearchStateData s{};
+    for (int i = 0; i < 256; ++i) RaiseCancelCount(s);
+    EXPECT_EQ(LoadCancelCount(s), 255);
+
+    // A mate in one at a node of a problem long enough for the register: stored when nothing stopped the
+    // thread, not stored once its scheduler has stopped it (whatever the number of stops).
+    const std::string fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    for (const int stops : {0, 256}) {
+        TStubbedCallees stubs;
+        TStepProblem t(fen, 6);
+        EnableRegister(t.P);
+        for (int i = 0; i < stops; ++i) RaiseCancelCount(t.P.State());
+        stubs.Values.Candidates = {t.Move("a1a8")};
+        EXPECT_TRUE(RunLevel3(t.Root()));
+        const i8 known = t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0);
+        EXPECT_EQ(known == TR_MATE, stops == 0) << stops << " stops";
+    }
+}
+
+// A quicker mate found with the check's own additional moves is stored with the node's plies, never with
+// the check's shorter cap.
+TEST(FFMStepRecording, AllowanceMateIsStoredWithTheNodesPlies)
+{
+    const std::string fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    TStubbedCallees stubs;
+    TStepProblem t(fen, 7);
+    EnableRegister(t.P);
+    stubs.Values.Quicker = [](TChessboard& b, int) {
+        b.PlyStack->SearchState.Data.AdditionalMovesUsed = 1;
+        return true;
+    };
+    EXPECT_TRUE(RunLevel3(t.Root()));
+    const u16 p = t.Root().PliesLeft;
+    EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(p, t.Root(), 0, 0), TR_MATE);
+    EXPECT_NE(t.P.Problem.TemporaryRegister->Find(9, t.Root(), 0, 0), TR_MATE) << "stored as a mate within 9 plies";
+    EXPECT_EQ(t.P.State().AdditionalMovesUsed, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The skip of a White move at the node that is searching it: the put-off move is dropped (mode 0), tried
+// again after the next move (mode 1) or after all the others (other modes); the state goes back to what it
+// was before the skip. A stop for the thread ends the node with no mate and nothing stored.
+
+struct TSkipRow {
+    u8 Mode;
+    std::vector<std::string> Order;
+};
+
+class FFMStepSkip : public ::testing::TestWithParam<TSkipRow> {};
+
+TEST_P(FFMStepSkip, PutOffMoveIsTriedWhereTheModeSays)
+{
+    TStubbedCallees stubs;
+    TStepProblem t(kQueenCaptureFen, 4);
+    stubs.Values.Candidates = {t.Move("g2g3"), t.Move("g2g4"), t.Move("d1d2")};
+    std::vector<std::string> tried;
+    const u8 mode = GetParam().Mode;
+    TSolveState& st = t.P.Problem.SolveState;
+    const u16 p = t.Root().PliesLeft;
+    stubs.Values.ChildMated = [&](TChessboard& g) {
+        tried.push_back(MoveName(g.Parent->LastMove));
+        if (tried.size() == 1) EXPECT_TRUE(st.RequestSkip(SS_ALL_THREADS, p, mode));
+        return false;
+    };
+    EXPECT_FALSE(RunLevel3(t.Root()));
+    EXPECT_EQ(tried, GetParam().Order);
+    EXPECT_EQ(st.GetState(), SS_RUN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FFMStepSkip,
+                         ::testing::Values(TSkipRow{0, {"g2g3", "g2g4", "d1d2"}}, TSkipRow{1, {"g2g3", "g2g4", "g2g3", "d1d2"}},
+                                           TSkipRow{2, {"g2g3", "g2g4", "d1d2", "g2g3"}}));
+
+TEST(FFMStepSkip, StopForTheThreadEndsTheNodeWithoutStoring)
+{
+    const std::string fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    TStubbedCallees stubs;
+    TStepProblem t(fen, 6);
+    EnableRegister(t.P);
+    stubs.Values.Candidates = {t.Move("a1a8")};
+    t.P.Problem.SolveState.RequestStop();
+    EXPECT_FALSE(RunLevel3(t.Root()));
+    EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE);
+}
+
+// The steps of levels 7 to 9 first search a position in which White's last move took a black queen at
+// level 2 (when the pass allows it): the level-2 step generates its candidates before the step's own do.
+int CandidateCalls = 0;
+u8 CountingCandidates(TChessboard&, TMove*)
+{
+    ++CandidateCalls;
+    return 0;
+}
+
+TEST(FFMStepHeuristicsFallback, RunsTheLevelTwoStepAfterAQueenCapture)
+{
+    for (const bool enabled : {false, true}) {
+        TStubbedCallees stubs;
+        FFMStepCallees.GenerateCandidates = &CountingCandidates;
+        TStepProblem t(kQueenCaptureFen, 5, 7);
+        t.P.State().EnableHeurFallback = enabled ? 1 : 0;
+        TMove capture = t.Move("d1d5");
+        TMove reply{};
+        for (const TMove& m : RepliesAfter(t, capture))
+            if (MoveName(m) == "a7a6") reply = m;
+        TChessboard& c = CopyIntoChildSlot(t.Root());
+        ASSERT_TRUE(c.MakeWhiteMove(&capture));
+        TChessboard& g = CopyIntoChildSlot(c);
+        ASSERT_GT(g.MakeBlackMove(&reply, false), 0);
+        CandidateCalls = 0;
+        EXPECT_FALSE((FindForcedMateThreadLevel<7, 0, false, true, false, 11>(g, kRootDepth - 1)));
+        EXPECT_EQ(CandidateCalls, enabled ? 2 : 1) << (enabled ? "fallback enabled" : "fallback disabled");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// One parameter apart: the steps of levels 3 to 6 differ only in their generators and launchers, so with
+// the same candidates and the same callee answers they answer alike.
+
+template <int Level>
+bool RunAtLevel(TChessboard& board)
+{
+    return FindForcedMateThreadLevel<Level, 0, false, true, false, 9>(board, kRootDepth);
+}
+
+TEST(FFMStepInstances, LevelsThreeToSixAnswerAlikeForTheSameCallees)
+{
+    int mated = 0;
+    for (const std::string& fen : SeededPositions(37, 24)) {
+        std::vector<bool> answers;
+        for (int level = 3; level <= 6; ++level) {
+            TStubbedCallees stubs;
+            TStepProblem t(fen, 4, level);
+            stubs.Values.Candidates = t.P.LegalFirstMoves();
+            if (stubs.Values.Candidates.size() > 255) stubs.Values.Candidates.resize(255);
+            // Whether a child is mated is a fixed rule of the child position, whatever the level.
+            stubs.Values.ChildMated = [](TChessboard& g) { return (g.Fields[0] + g.Fields[63] + g.BlackKingFile) % 3 == 0; };
+            bool a = false;
+            switch (level) {
+            case 3: a = RunAtLevel<3>(t.Root()); break;
+            case 4: a = RunAtLevel<4>(t.Root()); break;
+            case 5: a = RunAtLevel<5>(t.Root()); break;
+            default: a = RunAtLevel<6>(t.Root()); break;
+            }
+            answers.push_back(a);
+        }
+        for (size_t i = 1; i < answers.size(); ++i) EXPECT_EQ(answers[i], answers[0]) << fen << " level " << 3 + i;
+        mated += answers[0] ? 1 : 0;
+    }
+    EXPECT_GT(mated, 0) << "the rule never made a move mate: the comparison shows nothing";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Proof audit: real passes (no stub) on seeded positions and corpus mates; every true the step returns
+// and every mate it stores is checked by the exact search from that position.
+
+struct TAuditEntry {
+    u8 Fields[64];
+    int Kind;
+    u16 Plies;
+};
+std::vector<TAuditEntry>* AuditLog = nullptr;
+
+void CollectProof(const TChessboard& board, int kind, u16 plies)
+{
+    if (!AuditLog) return;
+    TAuditEntry e{};
+    std::copy(board.Fields, board.Fields + 64, e.Fields);
+    e.Kind = kind;
+    e.Plies = plies;
+    AuditLog->push_back(e);
+}
+
+struct TAuditScope {
+    std::vector<TAuditEntry> Entries;
+    TAuditScope()
+    {
+        AuditLog = &Entries;
+        FFMProofAuditHook = &CollectProof;
+    }
+    ~TAuditScope()
+    {
+        FFMProofAuditHook = nullptr;
+        AuditLog = nullptr;
+    }
+};
+
+template <int Level, int Group>
+bool RunPassStep(TStepProblem& t)
+{
+    return FindForcedMateThreadLevel<Level, Group, false, true, false, Level <= 6 ? 9 : 11>(t.Root(), kRootDepth);
+}
+
+bool RunConfiguration(int config, TStepProblem& t)
+{
+    switch (config) {
+    case 0: return RunPassStep<0, 0>(t);
+    case 1: return RunPassStep<2, 1>(t);
+    default: return RunPassStep<7, 255>(t);
+    }
+}
+constexpr int kConfigs = 3;
+constexpr int kConfigLevel[kConfigs] = {0, 2, 7};
+constexpr int kConfigGroup[kConfigs] = {0, 1, 255};
+
+TEST(FFMStepProofAudit, EveryTrueAndEveryStoredMateIsAMate)
+{
+    std::vector<std::string> fens = SeededPositions(2037, 6);
+    // A mate of the program's examples: a promotion mate in two.
+    fens.push_back("8/5P1k/5K2/8/8/8/8/8 w - - 0 1");
+    TAuditScope audit;
+    int trues = 0;
+    for (const std::string& fen : fens) {
+        for (int config = 0; config < kConfigs; ++config) {
+            TStepProblem t(fen, kProblemMoves, kConfigLevel[config], kConfigGroup[config]);
+            EnableRegister(t.P);
+            trues += RunConfiguration(config, t) ? 1 : 0;
+        }
+    }
+    int checked = 0;
+    std::vector<std::string> unconfirmed;
+    TSearchProblem exact;
+    for (const TAuditEntry& e : audit.Entries) {
+        std::string fen;
+        if (!RegisterEntryFen(e.Fields, fen) || e.Plies > 2 * kProblemMoves - 1) continue;
+        bool usable = false;
+        const bool mates = FreshSearchMates(exact, fen, e.Plies, usable);
+        if (!usable) continue;
+        ++checked;
+        if (!mates) unconfirmed.push_back(fen + (e.Kind == FFMProofRecord ? " stored" : " answered") + " within " + std::to_string(e.Plies));
+    }
+    EXPECT_GT(trues, 0);
+    EXPECT_GT(checked, 0);
+    for (const std::string& u : unconfirmed) ADD_FAILURE() << "unconfirmed mate: " << u;
+}
+
+} // namespace
