@@ -82,9 +82,6 @@ int FirstBlackOfficerSquare(const TChessboard& board)
 
 namespace {
 
-// The quicker-mate depth of the steps a root of this level calls.
-constexpr int RootStepQuickerMateDepth(int level) { return level >= 7 ? -11 : 9; }
-
 // The candidate builder of a level and group: level 0 has one for all groups.
 constexpr bool BuilderVerifies(int level, int group) { return level != 0 && group == 1; }
 
@@ -97,7 +94,7 @@ struct TRealRootCallees {
     template <int Level, int Group>
     static bool Step(TChessboard& board, u16 depth)
     {
-        return FindForcedMateThreadLevel<Level, Group, false, true, false, RootStepQuickerMateDepth(Level)>(board, depth);
+        return FindForcedMateThreadLevel<Level, Group, false, true, false, FFMRootStepQuickDepth(Level)>(board, depth);
     }
     template <int Group>
     static bool PreCheckStep(TChessboard& board, u16 depth)
@@ -106,8 +103,11 @@ struct TRealRootCallees {
     }
     static TSearchResult FallbackMateSearch(TChessboard& reply) { return FindMate<SM_SOLVE, false>(reply, true); }
     static bool KnightCycle(const TChessboard& board) { return IsKnightCheckCycle(board, 8); }
-    // The search state has no heuristics-fallback switch yet: the fallback is off.
-    static bool HeuristicsFallbackEnabled(const TChessboard&) { return false; }
+    // The search state's heuristics-fallback switch (off until the choice of heuristics sets it).
+    static bool HeuristicsFallbackEnabled(const TChessboard& board)
+    {
+        return board.PlyStack && board.PlyStack->SearchState.Data.EnableHeurFallback != 0;
+    }
     static void Sleep(u32 ms) { SleepMilliseconds(ms); }
 };
 
