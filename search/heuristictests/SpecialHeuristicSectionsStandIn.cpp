@@ -5,7 +5,6 @@
 
 TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestCheckOnWhiteKing(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestSaveQueenOrRook(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestDontLetFigureUnblock(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestPromotedBlackQueen(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestPromotedBlackFigure(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }

@@ -3,6 +3,7 @@
 // positions where the section acts (prune, or keep at once) and where it does not.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "core/SpecialHeuristicNames.h"
@@ -149,6 +150,44 @@ TEST(HeuristicSections, SeaSnake)
     // Inside an iterative-deepening search the section keeps every position at once.
     ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE, {{"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_KEEP, "deepening"}},
                    [](TSearchProblem& p) { p.State().DeepeningNesting = 1; });
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeuristicSections, SaveQueenOrRookFirstRuleSet)
+{
+    const TSetUp modeA = [](TSearchProblem& p) { p.State().bSaveQueenRookOption = 0; };
+    ExpectVerdicts(SH_SAVEQUEENROOK, SH_SAVEQUEENROOK,
+                   {
+                       {"4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 4, {"h1h2", "c4c2"}, SHV_PRUNE, "the queen taken for nothing"},
+                       {"4k3/8/8/8/2r5/8/2R5/KQ6 w - - 0 1", 4, {"b1b2", "c4c2"}, SHV_KEEP, "a rook taken while White keeps its queen"},
+                       {"6k1/5ppp/8/8/2r5/8/2Q5/K3R3 w - - 0 1", 4, {"a1b1", "c4c2"}, SHV_KEEP, "the queen taken, but White mates at once"},
+                   },
+                   modeA);
+}
+
+// With the second rule set a follow-up that has expired is cleared in the tested board only: the parent, which
+// other threads may be reading, is left as it was.
+TEST(HeuristicSections, SaveQueenOrRookWritesOnlyTheTestedBoard)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 6, error)) << error;
+    p.State().bSaveQueenRookOption = 1;
+    p.State().SaveQueenRookPlyBound = 20;
+    p.Root().Heur = SH_SAVEQUEENROOK;
+    TChessboard* board = PlayLine(p.Root(), {"h1h2", "e8d8"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b; b = b->Parent) {
+        b->Heur = SH_SAVEQUEENROOK;
+        b->PositionFlags |= PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;
+    }
+    const TChessboard parentBefore = *board->Parent;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
+    EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0);
+    EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << "the parent board was written";
 }
 
 } // namespace
