@@ -191,3 +191,39 @@ TEST(HeuristicSections, SaveQueenOrRookWritesOnlyTheTestedBoard)
 }
 
 } // namespace
+
+namespace {
+
+// A black queen promoted in the line moves on: given up unless White covers its square or still mates by
+// the short searches; the promotion itself is not judged.
+TEST(HeuristicSections, PromotedBlackQueen)
+{
+    struct TCase {
+        std::initializer_list<const char*> Line;
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {{"f1f3", "b2b1q", "h2g2", "b1b5"}, SHV_PRUNE, "the new queen goes where White does not cover it"},
+        {{"f1f3", "b2b1q", "h2g2", "b1b3"}, SHV_KEEP, "the rook covers b3"},
+        {{"f1f3", "b2b1q"}, SHV_KEEP, "the promotion itself"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
+        p.Problem.SafeMode = 0;
+        TChessboard* board = PlayLine(p.Root(), c.Line);
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) {
+            b->Heur = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
+            b->PositionFlags |= 1;  // Black has promoted
+        }
+        p.State().LastPruneReason = 0;
+        const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, nullptr);
+        EXPECT_EQ((int)v, (int)c.Expected) << c.Why;
+        if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)SH_DONTLETPROMOTEDQUEENMOVE) << c.Why;
+    }
+}
+
+} // namespace
