@@ -8,4 +8,3 @@ TSectionOutcome TestCheckOnWhiteKing(TSpecialHeuristicsTestContext&) { return TS
 TSectionOutcome TestDontLetFigureUnblock(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestSurroundedBlackKing(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }

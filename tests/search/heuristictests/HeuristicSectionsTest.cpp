@@ -227,3 +227,21 @@ TEST(HeuristicSections, PromotedBlackQueen)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HeuristicSections, SurroundedBlackKingStrict)
+{
+    const TSetUp strict = [](TSearchProblem& p) { p.State().SurroundedKingStrict = 1; };
+    ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
+                   {
+                       {"7k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "h8h7"}, SHV_PRUNE, "h7: five free fields, no mate in one"},
+                       {"7k/8/8/8/8/8/1R6/KR6 w - - 0 1", 4, {"b2g2", "h8h7"}, SHV_KEEP, "h7 with the g-file and rank 2 shut: few fields"},
+                   },
+                   strict);
+    // Without the strict form nothing is tested in this version.
+    ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
+                   {{"7k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "h8h7"}, SHV_KEEP, "not strict"}});
+}
+
+} // namespace
