@@ -6,5 +6,4 @@
 TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestCheckOnWhiteKing(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestDontLetFigureUnblock(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }

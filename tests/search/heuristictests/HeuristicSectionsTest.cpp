@@ -245,3 +245,33 @@ TEST(HeuristicSections, SurroundedBlackKingStrict)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HeuristicSections, KeepKingOnTheEdge)
+{
+    ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE,
+                   {
+                       {"5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f8f7"}, SHV_PRUNE, "the king leaves the edge"},
+                       {"5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f8e8"}, SHV_KEEP, "the king stays on the edge"},
+                   });
+    // The rule deferred for two White moves: kept, the move marked and the deadline four plies on.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, error)) << error;
+    p.State().DeferCheckMoves = 2;
+    p.State().DynRelaxCaptures = 1;
+    TChessboard* board = PlayLine(p.Root(), {"b1c1", "f8f7"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_KEEPKINGONTHEEDGE;
+    TMove record = board->LastMove;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, &record), SHV_KEEP);
+    EXPECT_NE(record.Promotion & ExceptionMark, 0);
+    EXPECT_EQ(p.State().DeferCheckDeadline, std::max(1, board->PliesLeft - 4));
+    // Without a move record nothing is marked, and the rule still gives way.
+    p.State().DeferCheckDeadline = 0;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
+    EXPECT_EQ(p.State().DeferCheckDeadline, 0);
+}
+
+} // namespace
