@@ -275,3 +275,16 @@ TEST(HeuristicSections, KeepKingOnTheEdge)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HeuristicSections, KeepKingWithinExtendedEdge)
+{
+    ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                   {
+                       {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_PRUNE, "the king reaches the centre"},
+                       {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6g6"}, SHV_KEEP, "the king stays on the second ring"},
+                   });
+}
+
+} // namespace
