@@ -39,7 +39,10 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
         p.State().LastPruneReason = 0;
         TMove record = board->LastMove;
+        // No section writes the parent: other threads may read it through their parent chains.
+        const TChessboard parentBefore = *board->Parent;
         const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, &record);
+        EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << c.Fen << ": the parent board was written";
         EXPECT_EQ((int)v, (int)c.Expected) << GetSpecialHeuristicName(bit) << " " << c.Fen << ": " << c.Why;
         if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)bit) << c.Fen << ": " << c.Why;
         EXPECT_EQ(board->Heur, heur);
@@ -285,6 +288,30 @@ TEST(HeuristicSections, KeepKingWithinExtendedEdge)
                        {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_PRUNE, "the king reaches the centre"},
                        {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6g6"}, SHV_KEEP, "the king stays on the second ring"},
                    });
+}
+
+} // namespace
+
+namespace {
+
+// A listed figure's first move of the line: kept where White attacks its new square and Black does not
+// defend it, given up where Black defends it or White does not attack it.
+TEST(HeuristicSections, DontLetFigureUnblockFirstMove)
+{
+    const TSetUp listC3 = [](TSearchProblem& p) {
+        p.State().UnblockCount = 1;
+        p.State().UnblockCurrentFields[0] = Sq("c3");
+        p.State().bUnblockListPerBoard = 0;
+        p.Root().DontLetFigureUnblock[0] = Sq("c3");
+    };
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "c3e4"}, SHV_KEEP, "to a square White attacks, undefended"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "c3b5"}, SHV_PRUNE, "to a square Black defends"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "c3d5"}, SHV_PRUNE, "to a square White does not attack"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "a6a5"}, SHV_KEEP, "an unlisted unit moves"},
+                   },
+                   listC3);
 }
 
 } // namespace
