@@ -81,7 +81,13 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
     const int e = b.BlackKingEdgeDistance();
     const int d = KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank);
     const bool proved = IsMateOutOfReachProved(b);
-    // A material prune: proved, or only a heuristic one.
+    // Without special heuristics the search is exact and only the proof prunes; with them, the rules below
+    // prune as heuristics do (SHV_PRUNE), and with the proof as a fact (SHV_PRUNE_MATERIAL).
+    if (b.Heur == 0) {
+        if (!proved) return SHV_KEEP;
+        reason = -2;
+        return SHV_PRUNE_MATERIAL;
+    }
     const auto material = [&](i32 code) {
         reason = code;
         return proved ? SHV_PRUNE_MATERIAL : SHV_PRUNE;

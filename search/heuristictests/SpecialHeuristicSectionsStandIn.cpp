@@ -5,10 +5,3 @@
 
 TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
 TSectionOutcome TestCheckOnWhiteKing(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestSaveQueenOrRook(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestDontLetFigureUnblock(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestPromotedBlackQueen(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestPromotedBlackFigure(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }
-TSectionOutcome TestSurroundedBlackKing(TSpecialHeuristicsTestContext&) { return TSectionOutcome::Continue; }

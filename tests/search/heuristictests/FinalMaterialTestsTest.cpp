@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core/AttacksGeometry.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/heuristictests/FinalMaterialTests.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "tests/search/SearchTestSupport.h"
@@ -67,13 +68,14 @@ TEST(FinalMaterialTests, RookAgainstBareKingAgreesWithRetrogradeAnalysis)
                     if (!Place(b, {{wk, WKING}, {wr, WROOK}, {bk, BKING}}, (u16)plies)) continue;
                     const int k = (plies + 1) / 2;
                     const bool mates = (plies & 1) ? oracle.WhiteMatesWithin(wk, wr, bk, k) : oracle.BlackIsMatedWithin(wk, wr, bk, plies / 2);
-                    const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<false>(b, nullptr);
-                    if (v == SHV_PRUNE_MATERIAL) ++provedPrunes;
-                    if (v == SHV_PRUNE) ++heuristicPrunes;
-                    if (mates) {
-                        ASSERT_LE(v, 0) << "K" << wk << " R" << wr << " k" << bk << " plies " << plies << ": verdict " << (int)v;
-                        ASSERT_FALSE(IsMateOutOfReachProved(b)) << "K" << wk << " R" << wr << " k" << bk << " plies " << plies;
+                    for (const u32 heur : {0u, (u32)SH_KEYLINE}) {
+                        b.Heur = heur;
+                        const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<false>(b, nullptr);
+                        if (v == SHV_PRUNE_MATERIAL) ++provedPrunes;
+                        if (v == SHV_PRUNE) ++heuristicPrunes;
+                        if (mates) ASSERT_LE(v, 0) << "K" << wk << " R" << wr << " k" << bk << " plies " << plies << " heur " << heur << ": verdict " << (int)v;
                     }
+                    if (mates) ASSERT_FALSE(IsMateOutOfReachProved(b)) << "K" << wk << " R" << wr << " k" << bk << " plies " << plies;
                 }
             }
     EXPECT_GT(provedPrunes, 100000u);
@@ -113,6 +115,7 @@ TEST(FinalMaterialTests, MinorFiguresAgainstBareKingNeverMateWhereTheTestSaysImp
             if (clash || !b.RecomputeFromSquares(true)) continue;
             b.Parent = nullptr;
             b.PliesLeft = plies;
+            b.Heur = trial % 2 ? SH_KEYLINE : 0;  // with heuristics the rules run, without them only the proof
             if ((plies & 1) && b.BlackKingChecker >= 0) continue;
             const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<false>(b, nullptr);
             if (v != SHV_PRUNE_MATERIAL) continue;
@@ -157,12 +160,18 @@ TEST(FinalMaterialTests, VerdictTwoOnlyWhereProved)
         ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
         TChessboard& b = p.Root();
         b.PliesLeft = c.Plies;
-        b.Heur = 0;
-        const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<false>(b, nullptr);
-        if (c.MayBeImpossible) {
-            EXPECT_EQ(v, SHV_PRUNE_MATERIAL) << c.Fen << " plies " << c.Plies;
-        } else {
-            EXPECT_NE(v, SHV_PRUNE_MATERIAL) << c.Fen << " plies " << c.Plies;
+        // Without heuristics and with one whose own section does nothing here (the material rules then run
+        // in full, the lone figure's rule among them).
+        for (const u32 heur : {0u, (u32)SH_KEYLINE}) {
+            b.Heur = heur;
+            const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<false>(b, nullptr);
+            if (c.MayBeImpossible) {
+                EXPECT_EQ(v, SHV_PRUNE_MATERIAL) << c.Fen << " plies " << c.Plies << " heur " << heur;
+            } else {
+                EXPECT_NE(v, SHV_PRUNE_MATERIAL) << c.Fen << " plies " << c.Plies << " heur " << heur;
+            }
+        }
+        if (!c.MayBeImpossible) {
             TChessboard copy = b;
             EXPECT_TRUE(DoesWhiteMateByExhaustivePlay(copy)) << c.Fen << " is meant to hold a mate";
         }

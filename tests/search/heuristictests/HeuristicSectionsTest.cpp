@@ -3,6 +3,7 @@
 // positions where the section acts (prune, or keep at once) and where it does not.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "core/SpecialHeuristicNames.h"
@@ -38,7 +39,10 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
         p.State().LastPruneReason = 0;
         TMove record = board->LastMove;
+        // No section writes the parent: other threads may read it through their parent chains.
+        const TChessboard parentBefore = *board->Parent;
         const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, &record);
+        EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << c.Fen << ": the parent board was written";
         EXPECT_EQ((int)v, (int)c.Expected) << GetSpecialHeuristicName(bit) << " " << c.Fen << ": " << c.Why;
         if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)bit) << c.Fen << ": " << c.Why;
         EXPECT_EQ(board->Heur, heur);
@@ -149,6 +153,165 @@ TEST(HeuristicSections, SeaSnake)
     // Inside an iterative-deepening search the section keeps every position at once.
     ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE, {{"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_KEEP, "deepening"}},
                    [](TSearchProblem& p) { p.State().DeepeningNesting = 1; });
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeuristicSections, SaveQueenOrRookFirstRuleSet)
+{
+    const TSetUp modeA = [](TSearchProblem& p) { p.State().bSaveQueenRookOption = 0; };
+    ExpectVerdicts(SH_SAVEQUEENROOK, SH_SAVEQUEENROOK,
+                   {
+                       {"4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 4, {"h1h2", "c4c2"}, SHV_PRUNE, "the queen taken for nothing"},
+                       {"4k3/8/8/8/2r5/8/2R5/KQ6 w - - 0 1", 4, {"b1b2", "c4c2"}, SHV_KEEP, "a rook taken while White keeps its queen"},
+                       {"6k1/5ppp/8/8/2r5/8/2Q5/K3R3 w - - 0 1", 4, {"a1b1", "c4c2"}, SHV_KEEP, "the queen taken, but White mates at once"},
+                   },
+                   modeA);
+}
+
+// With the second rule set a follow-up that has expired is cleared in the tested board only: the parent, which
+// other threads may be reading, is left as it was.
+TEST(HeuristicSections, SaveQueenOrRookWritesOnlyTheTestedBoard)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 6, error)) << error;
+    p.State().bSaveQueenRookOption = 1;
+    p.State().SaveQueenRookPlyBound = 20;
+    p.Root().Heur = SH_SAVEQUEENROOK;
+    TChessboard* board = PlayLine(p.Root(), {"h1h2", "e8d8"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b; b = b->Parent) {
+        b->Heur = SH_SAVEQUEENROOK;
+        b->PositionFlags |= PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;
+    }
+    const TChessboard parentBefore = *board->Parent;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
+    EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0);
+    EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << "the parent board was written";
+}
+
+} // namespace
+
+namespace {
+
+// A black queen promoted in the line moves on: given up unless White covers its square or still mates by
+// the short searches; the promotion itself is not judged.
+TEST(HeuristicSections, PromotedBlackQueen)
+{
+    struct TCase {
+        std::initializer_list<const char*> Line;
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {{"f1f3", "b2b1q", "h2g2", "b1b5"}, SHV_PRUNE, "the new queen goes where White does not cover it"},
+        {{"f1f3", "b2b1q", "h2g2", "b1b3"}, SHV_KEEP, "the rook covers b3"},
+        {{"f1f3", "b2b1q"}, SHV_KEEP, "the promotion itself"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
+        p.Problem.SafeMode = 0;
+        TChessboard* board = PlayLine(p.Root(), c.Line);
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) {
+            b->Heur = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
+            b->PositionFlags |= 1;  // Black has promoted
+        }
+        p.State().LastPruneReason = 0;
+        const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, nullptr);
+        EXPECT_EQ((int)v, (int)c.Expected) << c.Why;
+        if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)SH_DONTLETPROMOTEDQUEENMOVE) << c.Why;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeuristicSections, SurroundedBlackKingStrict)
+{
+    const TSetUp strict = [](TSearchProblem& p) { p.State().SurroundedKingStrict = 1; };
+    ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
+                   {
+                       {"7k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "h8h7"}, SHV_PRUNE, "h7: five free fields, no mate in one"},
+                       {"7k/8/8/8/8/8/1R6/KR6 w - - 0 1", 4, {"b2g2", "h8h7"}, SHV_KEEP, "h7 with the g-file and rank 2 shut: few fields"},
+                   },
+                   strict);
+    // Without the strict form nothing is tested in this version.
+    ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
+                   {{"7k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "h8h7"}, SHV_KEEP, "not strict"}});
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeuristicSections, KeepKingOnTheEdge)
+{
+    ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE,
+                   {
+                       {"5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f8f7"}, SHV_PRUNE, "the king leaves the edge"},
+                       {"5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f8e8"}, SHV_KEEP, "the king stays on the edge"},
+                   });
+    // The rule deferred for two White moves: kept, the move marked and the deadline four plies on.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, error)) << error;
+    p.State().DeferCheckMoves = 2;
+    p.State().DynRelaxCaptures = 1;
+    TChessboard* board = PlayLine(p.Root(), {"b1c1", "f8f7"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_KEEPKINGONTHEEDGE;
+    TMove record = board->LastMove;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, &record), SHV_KEEP);
+    EXPECT_NE(record.Promotion & ExceptionMark, 0);
+    EXPECT_EQ(p.State().DeferCheckDeadline, std::max(1, board->PliesLeft - 4));
+    // Without a move record nothing is marked, and the rule still gives way.
+    p.State().DeferCheckDeadline = 0;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
+    EXPECT_EQ(p.State().DeferCheckDeadline, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeuristicSections, KeepKingWithinExtendedEdge)
+{
+    ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                   {
+                       {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_PRUNE, "the king reaches the centre"},
+                       {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6g6"}, SHV_KEEP, "the king stays on the second ring"},
+                   });
+}
+
+} // namespace
+
+namespace {
+
+// A listed figure's first move of the line: kept where White attacks its new square and Black does not
+// defend it, given up where Black defends it or White does not attack it.
+TEST(HeuristicSections, DontLetFigureUnblockFirstMove)
+{
+    const TSetUp listC3 = [](TSearchProblem& p) {
+        p.State().UnblockCount = 1;
+        p.State().UnblockCurrentFields[0] = Sq("c3");
+        p.State().bUnblockListPerBoard = 0;
+        p.Root().DontLetFigureUnblock[0] = Sq("c3");
+    };
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "c3e4"}, SHV_KEEP, "to a square White attacks, undefended"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "c3b5"}, SHV_PRUNE, "to a square Black defends"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "c3d5"}, SHV_PRUNE, "to a square White does not attack"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "a6a5"}, SHV_KEEP, "an unlisted unit moves"},
+                   },
+                   listC3);
 }
 
 } // namespace

@@ -187,7 +187,9 @@ TEST(ReplyFilter, Positions)
 {
     const TFilterCase cases[] = {
         {"4k3/8/8/8/8/8/8/3RK3 b - - 0 1", 4, "e8d8", 0, "-", "a single illegal reply"},
-        {"8/8/8/8/8/8/6k1/4K2R b - - 0 1", 4, "g2f3 g2g3 g2h1 g2f2", 1, "g2h1", "taking the last rook ends White's chances"},
+        {"8/8/8/8/8/8/6k1/4K2R b - - 0 1", 10, "g2f3 g2g3 g2h1 g2f2", 1, "g2h1", "taking the last rook ends White's chances"},
+        {"8/8/8/8/8/8/6k1/4K2R b - - 0 1", 4, "g2f3 g2g3 g2h1 g2f2", -2, "-",
+         "on f3 the king is too far from the edge for White's last two moves: proved, the node is refuted"},
         {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 14, "g8f8 a8a2 a8a1 g8h8", -2, "-", "a back-rank mate refutes the node"},
         {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 12, "g8f8 a8a2 a8a1 g8h8", 4, "a8a1", "near the leaves no verdict, the check first"},
     };

@@ -1,0 +1,90 @@
+// The SH_KEEPKINGWITHINEXTEDGE section of the position test: the black king must stay within the two outer
+// rings of the board (edge distance 0 or 1).
+//
+// Built here is the normal form. The strict form (king moves that do not end on the edge, free moves of other
+// black figures while the king is off it) ends the section without pruning in this version.
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristictests/BlackKingZoneCounts.h"
+#include "search/heuristictests/RegisterBackedMates.h"
+#include "search/heuristictests/SectionSupport.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
+#include "search/predicates/KingZoneProximity.h"
+#include "search/predicates/LastMoveRecaptureTests.h"
+#include "search/predicates/LastMoveTests.h"
+#include "search/predicates/PromotionBreakthrough.h"
+#include "search/probes/WhitePromotionTests.h"
+
+namespace {
+
+bool IsInnerRingCorner(int f, int r) { return (f == 2 || f == 5) && (r == 2 || r == 5); }
+
+// A black figure on the square that White wins: attacked by White and not defended by Black.
+bool IsFigureWon(const TChessboard& b, int sq)
+{
+    const int f = SquareFile(sq), r = SquareRank(sq);
+    return IsFieldAttackedByWhite(b, f, r) && !b.IsFieldAttackedByBlack(f, r);
+}
+
+} // namespace
+
+TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
+{
+    TChessboard& b = c.Board;
+    if (!b.PlyStack || !b.Parent) return TSectionOutcome::Continue;
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const int whiteFigures = WhiteFigureCount(b), blackFigures = BlackFigureCount(b);
+    if ((b.Heur & SH_SWEEPINGWHITEROOK) && !HasBlackFigureOtherThanFreshPromotion(b) && whiteFigures > 0) return TSectionOutcome::Continue;
+    if (s.bExtEdgeStrict) return TSectionOutcome::Continue;
+    const int e = b.BlackKingEdgeDistance();
+    if (e < 2 || b.Parent->LastMove.PromotionType() == FT_QUEEN) return TSectionOutcome::Continue;
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int to = b.LastMove.To;
+    if (s.DynRelaxCaptures > 0) {
+        const int target = s.DynRelaxCaptures;
+        int n = whiteFigures + 1 - StartFigureCount(b, true) + StartFigureCount(b, false) - 1 - blackFigures;
+        if (n == target - 1) {
+            int field = -1;
+            if (blackFigures == 1) {
+                for (int sq = 0; sq < 64 && field < 0; ++sq)
+                    if (IsBlackFigure(b.Fields[sq]) && FigureType(b.Fields[sq]) >= 4) field = sq;
+            } else if (b.LastMove.PromotionType() != 0) {
+                field = to;
+            }
+            // (A lone black figure White's queen could still secure is not looked for in this version.)
+            if (field >= 0 && IsFigureWon(b, field)) ++n;
+        }
+        if (n < target && b.IsWhiteToMove() && CanWhitePromotePawnSafely(b)) ++n;
+        if (n >= target) return TSectionOutcome::Continue;
+    }
+    if (s.bDynRelaxOnAdvancedPawn && HasWhiteWinningPromotion(b)) return TSectionOutcome::Continue;
+    const bool innerCorner = IsInnerRingCorner(kf, kr);
+    if (StartFigureCount(b, false) > 1 && blackFigures == 0 && whiteFigures > 0 && innerCorner) return TSectionOutcome::Continue;
+    const int plies = b.PliesLeft;
+    if (b.PositionFlags & PF_KING_EDGE_EXCEPTION_USED)
+        return plies < s.DeferCheckDeadline ? TSectionOutcome::Prune : TSectionOutcome::Continue;
+    if (s.bInclCorner && innerCorner) return TSectionOutcome::Continue;
+    if (!(b.NodeFlags & 0x2)) {
+        if (b.WhiteQueens == 0) {
+            const TChessboard* g = b.Parent->Parent;
+            if (innerCorner && g && g->BlackKingEdgeDistance() < 2) return TSectionOutcome::Continue;
+        } else if (b.WhiteQueens + b.WhiteRooks > 2) {
+            const int heavy = CountWhiteQueensAndRooksNearBlackKing(b);
+            if (heavy > 2 || (heavy == 2 && CountWhiteBishopsAndKnightsNearBlackKing(b) > 1)) return TSectionOutcome::Continue;
+        }
+    }
+    if (b.Fields[to] != BKING && IsLastMovedFigureHanging(b)) return TSectionOutcome::Continue;
+    if (CountBlackKingReachableFieldsAtDistanceTwo(b, 0) == 0) return TSectionOutcome::Continue;
+    if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
+    if (b.WhiteQueens + b.WhiteRooks >= 2 && !(b.WhiteBishops + b.WhiteKnights == 0 && KingsDistance(b) > 2) && s.UnfixedOfficerCount == 0) {
+        if (plies > 1 && HasWhiteMateInTwoExtended(CappedCopy(b, 5))) return TSectionOutcome::Keep;
+    }
+    if (s.DeferCheckMoves == 0 || s.DynRelaxCaptures == 0) return TSectionOutcome::Prune;
+    // (No rule asks for an advanced pawn before a deferral in this version.)
+    if (c.Move) {
+        c.Move->Promotion |= ExceptionMark;
+        s.DeferCheckDeadline = (u16)std::max(1, plies - 2 * (int)s.DeferCheckMoves);
+    }
+    return TSectionOutcome::Continue;
+}

@@ -1,0 +1,151 @@
+// The SH_KEEPKINGONTHEEDGE section of the position test: the black king must stay on the edge of the board.
+// A position that breaks the rule is given up unless White has a quick mate, has just won material, a
+// promotion decides, the rule is deferred for a few moves, or the heuristic relaxes itself after captures.
+//
+// Built here is the normal variant. The strict variant (the king may not move at all) ends the section
+// without pruning in this version: the heuristic passes only search more.
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristictests/RegisterBackedMates.h"
+#include "search/heuristictests/SectionSupport.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
+#include "search/predicates/CheckGiving.h"
+#include "search/predicates/ForcingMateInOne.h"
+#include "search/predicates/KingZoneProximity.h"
+#include "search/predicates/LastMoveRecaptureTests.h"
+#include "search/predicates/PromotionBreakthrough.h"
+#include "search/predicates/ShortMateLookAheads.h"
+#include "search/probes/WhitePromotionTests.h"
+
+namespace {
+
+constexpr u16 kSeaSnakeNode = 0x8000;                          // PositionFlags: the strict variant does not apply
+constexpr u16 kDeferredCheck = PF_KING_EDGE_EXCEPTION_USED;    // a deferred edge check is pending
+
+bool IsInnerCornerOfEdge(int f, int r) { return (f == 1 || f == 6) && (r == 1 || r == 6); }
+bool IsEdgeLine(int i) { return i == 0 || i == 7; }
+
+// Black figures White has won, net, since the first board of the line.
+int NetCapturedBlackFigures(const TChessboard& b, int blackFigures)
+{
+    return WhiteFigureCount(b) + 1 - StartFigureCount(b, true) + StartFigureCount(b, false) - 1 - blackFigures;
+}
+
+// The rules that can break the heuristic with the black king on the edge (or counted as on it).
+// 1 broken, 0 not broken, -1 the section ends.
+int OnEdgeRules(TChessboard& b, const TSearchStateData& s)
+{
+    const TChessboard& p = *b.Parent;
+    const TChessboard* g = p.Parent;
+    const bool whiteTookNothing = !g || g->Fields[p.LastMove.To] == EMPTY;
+    const TChessboard* first = b.GetChainRootBoard();
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const bool onEdge = b.BlackKingEdgeDistance() == 0;
+    if ((first->Heur & SH_KEYWHITEFIGURE) && s.KeyWhiteFigureIsRook && s.KeyWhiteFigureField < 64 &&
+        b.PliesLeft > first->PliesLeft / 2 && whiteTookNothing) {
+        const int key = s.KeyWhiteFigureField, xf = SquareFile(key), xr = SquareRank(key);
+        const bool onKeyEdgeLine = (IsEdgeLine(xf) && kf == xf) || (IsEdgeLine(xr) && kr == xr);
+        // (The short search of White's checking line against figure moves is not built in this version:
+        // an edge king counts as held.)
+        if (!onKeyEdgeLine && !onEdge) return 1;
+    }
+    if ((b.Heur & SH_SWEEPINGWHITEROOK) && whiteTookNothing) {
+        const int rf = first->BlackKingFile, rr = first->BlackKingRank;
+        if (first->BlackKingEdgeDistance() == 0 && onEdge) {
+            if ((IsEdgeLine(rf) && kf == rf) || (IsEdgeLine(rr) && kr == rr)) return -1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
+{
+    TChessboard& b = c.Board;
+    if (!b.PlyStack || !b.Parent) return TSectionOutcome::Continue;
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const bool strict = s.KeepKingOnTheEdgeStrict && !(b.PositionFlags & kSeaSnakeNode) &&
+                        !((b.Heur & SH_FINDFORCEDMATE) && s.CustomThreatLevel != 0);
+    if (strict) return TSectionOutcome::Continue;
+    const int e = b.BlackKingEdgeDistance();
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const bool sweeping = (b.Heur & SH_SWEEPINGWHITEROOK) != 0;
+    if (e == 0 && !sweeping && !s.KeyWhiteFigureIsRook) return TSectionOutcome::Continue;
+    if (sweeping && !HasBlackFigureOtherThanFreshPromotion(b) && WhiteFigureCount(b) > 0) return TSectionOutcome::Continue;
+    const int to = b.LastMove.To, tf = SquareFile(to), tr = SquareRank(to);
+    int blackFigures = BlackFigureCount(b);
+    if (!s.bDynRelaxExtEdgeOnly) {
+        if (s.DynRelaxCaptures > 0) {
+            int counted = blackFigures;
+            if (b.LastMove.PromotionType() != 0 && IsFieldAttackedByWhite(b, tf, tr) && !b.IsFieldAttackedByBlack(tf, tr)) --counted;
+            if (NetCapturedBlackFigures(b, counted) >= s.DynRelaxCaptures) return TSectionOutcome::Continue;
+        }
+        if (s.bDynRelaxOnAdvancedPawn && HasWhiteWinningPromotion(b)) return TSectionOutcome::Continue;
+    }
+    if (blackFigures == 0 && WhiteFigureCount(b) > 0 && NetCapturedBlackFigures(b, 0) > 0 && e == 1) {
+        bool anyOpen = false, decided = false;
+        for (int x = kf - 1; x <= kf + 1 && !decided; ++x)
+            for (int y = kr - 1; y <= kr + 1 && !decided; ++y) {
+                if (x < 1 || x > 6 || y < 1 || y > 6 || (x == kf && y == kr)) continue;
+                if (IsBlackFigure(b.Fields[MakeSquare(x, y)]) || IsFieldAttackedByWhite(b, x, y)) continue;
+                anyOpen = decided = true;
+                if (b.PliesLeft >= 7 && WhiteFigureCount(b) >= 2 && HasWhiteMoveKeepingBlackKingOnEdge(b)) return TSectionOutcome::Continue;
+            }
+        if (!anyOpen) return TSectionOutcome::Continue;
+    }
+    // Broken?
+    int broken;
+    if (e == 0) {
+        broken = OnEdgeRules(b, s);
+    } else {
+        const u8 whiteTook = b.Parent->Parent ? b.Parent->Parent->Fields[b.Parent->LastMove.To] : EMPTY;
+        const bool tookFigure = whiteTook != EMPTY && FigureType(whiteTook) >= 4;
+        bool countsAsEdge = tookFigure;
+        if (!countsAsEdge && IsInnerCornerOfEdge(kf, kr)) {
+            bool wide = s.bInclCorner != 0;
+            if (!wide && !(b.NodeFlags & 0x2)) {
+                if (b.WhiteQueens == 0) {
+                    const TChessboard* g = b.Parent->Parent;
+                    wide = g && g->BlackKingEdgeDistance() == 0;
+                } else if (b.WhiteQueens + b.WhiteRooks > 2) {
+                    const int heavy = CountWhiteQueensAndRooksNearBlackKing(b);
+                    wide = heavy > 2 || (heavy == 2 && CountWhiteBishopsAndKnightsNearBlackKing(b) > 1);
+                }
+            }
+            countsAsEdge = wide;
+        }
+        broken = countsAsEdge ? OnEdgeRules(b, s) : 1;
+    }
+    if (broken < 0) return TSectionOutcome::Continue;
+    if (broken > 0 && b.BlackQueens == 1 && blackFigures <= 2 && b.WhiteQueens + b.WhiteRooks > 0) {
+        for (int sq = 0; sq < 64; ++sq)
+            if (b.Fields[sq] == BQUEEN) {
+                if (IsFieldAttackedByWhite(b, SquareFile(sq), SquareRank(sq))) return TSectionOutcome::Continue;
+                break;
+            }
+    }
+    if (broken == 0) return TSectionOutcome::Continue;
+    const int plies = b.PliesLeft;
+    if (b.PositionFlags & kDeferredCheck) return plies < s.DeferCheckDeadline ? TSectionOutcome::Prune : TSectionOutcome::Continue;
+    if (s.DeferCheckMoves != 0 && s.DynRelaxCaptures != 0 && !s.bDynRelaxExtEdgeOnly) {
+        // (No rule asks for an advanced pawn before a deferral in this version.)
+        if (c.Move) {
+            c.Move->Promotion |= ExceptionMark;
+            s.DeferCheckDeadline = (u16)std::max(1, plies - 2 * (int)s.DeferCheckMoves);
+        }
+        return TSectionOutcome::Continue;
+    }
+    const int capped = std::min(CountBlackKingFreeFields(b), 2);
+    if (WhiteFigureCount(b) >= 2) {
+        const bool skip = !IsInnerCornerOfEdge(kf, kr) && capped == 2 && !CanWhiteGiveDiscoveredCheck(b);
+        if (!skip && HasWhiteMateInOneWithMakeMove(b)) return TSectionOutcome::Keep;
+    }
+    if ((KingsDistance(b) == 2 ? 1 : 0) + b.WhiteQueens + b.WhiteRooks > 2 && capped < 2) {
+        const bool mate = plies <= 1 ? b.HasWhiteMateInOne() : HasWhiteMateInTwoExtended(CappedCopy(b, 5));
+        if (mate) return TSectionOutcome::Keep;
+    }
+    return TSectionOutcome::Prune;
+}

@@ -1,0 +1,101 @@
+// The SH_SAVEQUEEN/ROOK section of the position test: White should not let Black win its queen (or, without
+// a queen, a rook) for nothing. A Black move that takes such a figure is given up unless White has an
+// immediate compensation; a loss accepted for a promotion starts a follow-up judged a few plies later.
+//
+// The section writes only the tested board (and the ply stack and move record of its thread): the parent
+// may belong to the boards of another thread, which read it at the same time.
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/heuristictests/CheckParryPredicates.h"
+#include "search/heuristictests/ForcingLineMates.h"
+#include "search/heuristictests/SectionSupport.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
+#include "search/multithreading/CaptureOfLastMovedFigure.h"
+#include "search/predicates/ForcingMateInOne.h"
+#include "search/predicates/PromotionBreakthrough.h"
+#include "search/probes/WhitePromotionTests.h"
+
+namespace {
+
+constexpr u16 kFollowUp = PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;  // a loss accepted for a promotion is pending
+constexpr u16 kHold = PF_WHITE_ROOK_TAKEN_BY_EXCEPTION;       // widens the entry and keeps the follow-up
+
+// The forced-mate member of the section is not built in this version: it answers as if it had proved the
+// mate, the tolerant way (the section then prunes less and arms no follow-up).
+bool ForcedMateMemberProvesMate(TChessboard&) { return true; }
+
+TSectionOutcome ModeA(TChessboard& b)
+{
+    const TChessboard& p = *b.Parent;
+    const u8 captured = p.Fields[b.LastMove.To];
+    if (captured == EMPTY) return TSectionOutcome::Continue;
+    const u8 kind = p.WhiteQueens ? 0x4C : 0x48;
+    if ((captured & kind) != kind) {
+        const bool late = b.PlyStack->SearchState.Data.bSaveQueenRookLate != 0;
+        if (!(p.WhiteQueens == 0 && late && captured == WBISHOP)) return TSectionOutcome::Continue;
+        if (BlackFigureCount(b) < 2 && FreeFieldsOfLiftedBlackKing(b) < 2) return TSectionOutcome::Continue;
+    }
+    if (HasWhiteMateInOneWithMakeMove(b)) return TSectionOutcome::Keep;
+    if (HasGlobalRegisterMateByCapturingLastMovedFigure(b)) return TSectionOutcome::Keep;
+    return TSectionOutcome::Prune;
+}
+
+TSectionOutcome ModeB(TSpecialHeuristicsTestContext& c)
+{
+    TChessboard& b = c.Board;
+    const TChessboard& p = *b.Parent;
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const int plies = b.PliesLeft;
+    bool entry = true;
+    if (b.PositionFlags & kFollowUp) {
+        if (plies >= s.SaveQueenRookPlyBound) {
+            entry = false;
+        } else if (s.SaveQueenRookPlyBound - plies > 2) {
+            // Expired: cleared in this board only, the parent's word is left to its own thread.
+            b.PositionFlags &= (u16)~kFollowUp;
+            b.HeurParams = ComputeHeurParams(b);
+        } else {
+            const bool lost = s.bSaveQueenRookLostRook ? (b.WhiteQueens == 0 && b.WhiteRooks == 0) : b.WhiteQueens == 0;
+            if (lost && !IsMateKnownInTemporaryRegister(b)) return TSectionOutcome::Prune;
+            entry = false;
+        }
+    }
+    if (!entry) return TSectionOutcome::Continue;
+    const u8 captured = p.Fields[b.LastMove.To];
+    const bool noHeavy = b.WhiteQueens == 0 && b.WhiteRooks == 0;
+    const bool queenLost = b.WhiteQueens == 0 && p.WhiteQueens != 0;
+    const bool rookTaken = (captured & 0x48) == 0x48 && b.WhiteQueens == 0;
+    if (!((noHeavy || queenLost) && (rookTaken || (b.PositionFlags & kHold)))) return TSectionOutcome::Continue;
+    const int n = FreeFieldsOfLiftedBlackKing(b);
+    if (n < 3) {
+        if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
+        if (!CanWhitePromotePawnSafely(b) && ForcedMateMemberProvesMate(b)) return TSectionOutcome::Continue;
+    }
+    if (HasGlobalRegisterMateByCapturingLastMovedFigure(b)) {
+        // White wins back at once: the heuristic is off for the rest of this line.
+        b.Heur &= ~(u32)SH_SAVEQUEENROOK;
+        b.HeurParams = ComputeHeurParams(b);
+    } else if (ClassifyBlackMobilityAfterWhiteAnswer(b) == 0) {
+        u8 r = TestWhitePromotionBreakthrough(b, plies > 3 ? 1 : 0);
+        if (r == NoBreakthrough) r = TestPromotionAfterWhiteKingCapture(b, b.LastMove.To);
+        if (r == NoBreakthrough) return TSectionOutcome::Prune;
+        s.bSaveQueenRookLostRook = captured == WROOK;
+        if (c.Move) c.Move->Promotion |= ExceptionMark;
+        s.SaveQueenRookPlyBound = (u16)(2 * r <= plies && 2 * r != plies ? plies - 2 * r : 1);
+    } else if (!(b.PositionFlags & kHold)) {
+        if (c.Move) c.Move->Promotion |= ExceptionMark;
+        s.SaveQueenRookPlyBound = 0;
+    }
+    return TSectionOutcome::Continue;
+}
+
+} // namespace
+
+TSectionOutcome TestSaveQueenOrRook(TSpecialHeuristicsTestContext& c)
+{
+    TChessboard& b = c.Board;
+    if (!b.Parent || !b.PlyStack) return TSectionOutcome::Continue;
+    if (b.PlyStack->SearchState.Data.bSaveQueenRookOption == 0) return ModeA(b);
+    return ModeB(c);
+}
