@@ -1,7 +1,7 @@
 // Sections of the position test that keep the kings in a region: the two kings close together, and the
 // black king near a corner.
 #include "core/PlyStack.h"
-#include "search/heuristictests/PawnRaces.h"
+#include "search/heuristictests/PawnRacesAndPromotions.h"
 #include "search/heuristictests/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/predicates/KingZone.h"

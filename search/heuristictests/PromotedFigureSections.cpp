@@ -11,7 +11,7 @@
 #include "search/nodes/IterativeDeepening.h"
 #include "search/predicates/LastMoveRecaptureTests.h"
 #include "search/predicates/PromotionRaces.h"
-#include "search/predicates/WhiteQueenSafeMoves.h"
+#include "search/predicates/QueenPinPromotionTests.h"
 
 namespace {
 
