@@ -52,13 +52,14 @@ TEST(FindMateNoRegister, SearchesAPositionTheRegisterKnows)
     SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
     p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
     ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(p.Root().PliesLeft, p.Root(), true));
-    const u64 before = p.Problem.NodeCounter.load();
     LastMatingMove(p) = NoMove;
     TChessboard copy = p.Root();
     EXPECT_EQ((FindMate<SM_SOLVE, false>(copy, true)), SR_MATE);
     EXPECT_EQ(LastMatingMove(p).From, NoMove.From) << "the core node answered from the register";
     EXPECT_EQ(FindMateNoRegister<SM_SOLVE>(p.Root(), true), SR_MATE);
-    EXPECT_GT(p.Problem.NodeCounter.load(), before) << "the register-free node searched nothing";
+    // Its children may answer from the register (only the node itself is register-free), so what shows
+    // that it searched is the mating move it found itself.
+    EXPECT_NE(LastMatingMove(p).From, NoMove.From) << "the register-free node searched nothing";
     const std::vector<std::string> keys = SplitWords("a6b6 e8c7 e8d6 e8f6 e8g7");
     EXPECT_TRUE(std::find(keys.begin(), keys.end(), MoveName(LastMatingMove(p))) != keys.end())
         << MoveName(LastMatingMove(p)) << " is no key";
