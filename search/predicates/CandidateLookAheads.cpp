@@ -46,21 +46,6 @@ bool DoesKingStepDiscoverCheck(const TChessboard& b, const TMove& m)
 
 bool IsEdgeField(int f) { return f < 9 || f > 54 || SquareFile(f) == 0 || SquareFile(f) == 7; }
 
-// The unblock list as the mobility rating reads it: the ply stack's rows, relaxed when each board
-// keeps its own list.
-TDontLetFigureUnblockList UnblockListOf(const TChessboard& b)
-{
-    TDontLetFigureUnblockList list;
-    const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    list.Count = std::min<u8>(s.UnblockCount, 8);
-    for (int i = 0; i < list.Count; ++i) {
-        list.Squares[i] = s.UnblockCurrentFields[i];
-        list.RootSquares[i] = s.UnblockRootFields[i];
-    }
-    list.Relaxed = s.bUnblockListPerBoard ? 1 : 0;
-    return list;
-}
-
 }  // namespace
 
 u8 CountSafeWhiteMoves(TChessboard& b, u8 passOn, u8 unused)

@@ -2,6 +2,7 @@
 #include "search/probes/BlackMobility.h"
 
 #include "core/AttacksInternal.h"
+#include "core/PlyStack.h"
 #include "search/probes/PassProbes.h"
 #include "search/predicates/LegalityFilters.h"
 
@@ -266,3 +267,16 @@ u8 CountFreeNeighbours(const TChessboard& b, int square, bool diagonal)
 u8 CountFreeOrthogonalNeighbours(const TChessboard& board, int square) { return CountFreeNeighbours(board, square, false); }
 
 u8 CountFreeDiagonalNeighbours(const TChessboard& board, int square) { return CountFreeNeighbours(board, square, true); }
+
+TDontLetFigureUnblockList UnblockListOf(const TChessboard& b)
+{
+    TDontLetFigureUnblockList list;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    list.Count = std::min<u8>(s.UnblockCount, 8);
+    for (int i = 0; i < list.Count; ++i) {
+        list.Squares[i] = s.UnblockCurrentFields[i];
+        list.RootSquares[i] = s.UnblockRootFields[i];
+    }
+    list.Relaxed = s.bUnblockListPerBoard ? 1 : 0;
+    return list;
+}

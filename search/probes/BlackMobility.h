@@ -17,6 +17,8 @@ struct TDontLetFigureUnblockList {
     u8 Relaxed = 0;
 };
 
+// The ply stack's unblock list as the mobility rating reads it (relaxed when each board keeps its own list).
+TDontLetFigureUnblockList UnblockListOf(const TChessboard& board);
 // Black figures (king and pawns included) with a legal move; their squares are added to `list`.
 u8 CountMobileBlackFigures(const TChessboard& board, TFieldList<23>* list = nullptr);
 // The same count; with allowPawnPushes false a pawn's quiet moves do not count.

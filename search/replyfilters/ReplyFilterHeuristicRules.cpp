@@ -18,19 +18,6 @@ namespace {
 constexpr u16 CandidatePlies = 9;
 constexpr int CentreDistanceUnknown = 6;
 
-TDontLetFigureUnblockList WatchedList(const TChessboard& b)
-{
-    TDontLetFigureUnblockList list;
-    const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    list.Count = std::min<u8>(s.UnblockCount, 8);
-    for (int i = 0; i < list.Count; ++i) {
-        list.Squares[i] = s.UnblockCurrentFields[i];
-        list.RootSquares[i] = s.UnblockRootFields[i];
-    }
-    list.Relaxed = s.bUnblockListPerBoard ? 1 : 0;
-    return list;
-}
-
 void ScoreKingWalkFlag(const TReplyFilterNode& node, TReplyScore& s)
 {
     const TChessboard& b = *node.Board;
@@ -53,7 +40,7 @@ void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s)
     const TMove& m = *s.Reply;
     const TSearchStateData& st = b.PlyStack->SearchState.Data;
     int adj = 0;
-    int v = TestBlackFiguresMobilityOnList(b, WatchedList(b), m.From, m.To);
+    int v = TestBlackFiguresMobilityOnList(b, UnblockListOf(b), m.From, m.To);
     if (v != 0) {
         const u8 p = m.PromotionType();
         if (p == 0 || p == FT_QUEEN) v *= 2;
