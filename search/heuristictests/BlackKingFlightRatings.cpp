@@ -10,6 +10,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackKingFences.h"
 #include "search/probes/BlackKingFlights.h"
+#include "search/heuristictests/SectionSupport.h"
 
 namespace {
 
@@ -40,20 +41,6 @@ TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
         }
     l.Rating = l.Count - (edgeHalved ? edge / 2 : 0);
     return l;
-}
-
-bool IsOpenBetween(const TChessboard& b, int fa, int ra, int fb, int rb)
-{
-    const int sf = Sign(fb - fa), sr = Sign(rb - ra);
-    for (int f = fa + sf, r = ra + sr; f != fb || r != rb; f += sf, r += sr)
-        if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
-    return true;
-}
-
-bool BlackFigureTakes(const TChessboard& b, int sq)
-{
-    u8 out = 0;
-    return b.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &out);
 }
 
 // A white rook takes control of the line next to the king: file x (fileCase) or rank y, at (x, kr) or (kf, y).

@@ -18,20 +18,11 @@
 #include "search/predicates/KingZoneProximity.h"
 #include "search/predicates/RookAgainstMinorPair.h"
 #include "search/probes/KingZoneGeometry.h"
+#include "search/heuristictests/SectionSupport.h"
 
 namespace {
 
 bool IsCorner(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
-
-int FreeFieldsWithKingLifted(TChessboard& board)
-{
-    const int king = board.BlackKingSquare();
-    const u8 code = board.Fields[king];
-    board.Fields[king] = EMPTY;
-    const int n = CountBlackKingFreeFields(board);
-    board.Fields[king] = code;
-    return n;
-}
 
 // A white pawn on one of the 8k fields that end with field 55: it may still promote within k moves.
 bool IsWhitePawnInReach(const TChessboard& board, int k)
@@ -125,7 +116,7 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
                 toT2a = true;
             }
             if (toT2a) {
-                const int free = FreeFieldsWithKingLifted(b);
+                const int free = FreeFieldsOfLiftedBlackKing(b);
                 if (e != 0 && free > 4) return heuristic(-4);
                 TFieldList<23> scratch{};
                 if (BlackFigures(b) != 0 && !AreBlackOfficersBlockedIn(b, scratch) && !IsCorner(b.BlackKingFile, b.BlackKingRank) &&
@@ -169,7 +160,7 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
             break;
         }
     if (queen == 255) return SHV_KEEP;
-    const int n = FreeFieldsWithKingLifted(b);
+    const int n = FreeFieldsOfLiftedBlackKing(b);
     const int qf = SquareFile(queen), qr = SquareRank(queen);
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     if (KingDistance(qf, qr, kf, kr) <= 1) {

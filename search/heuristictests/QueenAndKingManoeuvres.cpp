@@ -12,6 +12,7 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackKingFlights.h"
+#include "search/heuristictests/SectionSupport.h"
 
 namespace {
 
@@ -19,20 +20,6 @@ bool ShareLine(int fa, int ra, int fb, int rb)
 {
     const int df = fb - fa, dr = rb - ra;
     return (df || dr) && (df == 0 || dr == 0 || df == dr || df == -dr);
-}
-
-bool IsOpenBetween(const TChessboard& b, int fa, int ra, int fb, int rb)
-{
-    const int sf = Sign(fb - fa), sr = Sign(rb - ra);
-    for (int f = fa + sf, r = ra + sr; f != fb || r != rb; f += sf, r += sr)
-        if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
-    return true;
-}
-
-bool BlackFigureTakes(const TChessboard& b, int sq)
-{
-    u8 out = 0;
-    return b.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &out);
 }
 
 bool WhiteCovers(const TChessboard& b, int sq)

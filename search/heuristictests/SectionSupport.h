@@ -13,6 +13,22 @@ inline int KingsDistance(const TChessboard& b)
     return KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank);
 }
 
+// No figure stands between the two squares (on one line or diagonal), the ends left out.
+inline bool IsOpenBetween(const TChessboard& b, int fa, int ra, int fb, int rb)
+{
+    const int sf = Sign(fb - fa), sr = Sign(rb - ra);
+    for (int f = fa + sf, r = ra + sr; f != fb || r != rb; f += sf, r += sr)
+        if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
+    return true;
+}
+
+// A black figure other than the king attacks the square.
+inline bool BlackFigureTakes(const TChessboard& b, int sq)
+{
+    u8 out = 0;
+    return b.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &out);
+}
+
 // Free fields of the black king counted with the king lifted, so that fields behind it on a White line
 // count as attacked; the king is put back.
 inline int FreeFieldsOfLiftedBlackKing(TChessboard& board)

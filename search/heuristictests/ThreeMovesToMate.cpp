@@ -9,20 +9,9 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/PromotionRaces.h"
 #include "search/probes/BlackKingFlights.h"
+#include "search/heuristictests/SectionSupport.h"
 
 namespace {
-
-// Free fields of the black king with the king lifted, so that fields behind it on a White line count
-// as attacked.
-int FreeFieldsWithKingLifted(TChessboard& board)
-{
-    const int king = board.BlackKingSquare();
-    const u8 code = board.Fields[king];
-    board.Fields[king] = EMPTY;
-    const int n = CountBlackKingFreeFields(board);
-    board.Fields[king] = code;
-    return n;
-}
 
 // Black units on the eight fields next to the black king.
 int BlackUnitsNextToBlackKing(const TChessboard& board)
@@ -59,8 +48,8 @@ bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
         else if (e == 1) t = 6, tp = 5;
         else return false;
     }
-    if (FreeFieldsWithKingLifted(board) < t || !board.Parent) return false;
-    return FreeFieldsWithKingLifted(*board.Parent) >= tp;
+    if (FreeFieldsOfLiftedBlackKing(board) < t || !board.Parent) return false;
+    return FreeFieldsOfLiftedBlackKing(*board.Parent) >= tp;
 }
 
 // Step B: the kings too far apart for the moves left.
@@ -90,7 +79,7 @@ bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
         return board.WhitePawns == 0 || k + 1 < GetMinWhitePawnPromotionDistance(board);
     }
     return BlackUnitsNextToBlackKing(board) <= 1 && CountWhitePawnsNearBlackKing(board) <= 1 &&
-           FreeFieldsWithKingLifted(board) >= 5 && CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 &&
+           FreeFieldsOfLiftedBlackKing(board) >= 5 && CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 &&
            k <= d + e - 2 && (board.WhitePawns == 0 || GetMinWhitePawnPromotionDistance(board) + 3 > k);
 }
 
