@@ -220,6 +220,40 @@ TEST(StaticScoring, EqualKeysKeepTheirOrder)
     EXPECT_GT(ties, 0);
 }
 
+// The static key of the named move (long algebraic) at a root of the position.
+i8 StaticKeyOf(const char* fen, const char* move)
+{
+    TSearchProblem p;
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, 5, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    const u8 kept = ScoreWhiteMovesStatically(b, n, moves);
+    for (int i = 0; i < kept; ++i)
+        if (LongAlgebraic(moves[i]) == move) return (i8)moves[i].SortKey;
+    ADD_FAILURE() << move << " not kept in " << fen;
+    return 0;
+}
+
+// A check that also attacks a black rook that Black cannot keep defended is keyed well before the same
+// check in a twin position where the rook stands out of its reach: the knight's fork of king and rook,
+// the rook's check along the rank that skewers a rook behind the king.
+TEST(StaticScoring, ChecksThatWinAFigureComeFirst)
+{
+    struct TCase {
+        const char* Wins;
+        const char* Twin;
+        const char* Move;
+    } cases[] = {
+        {"r3k3/6pp/1P6/1N6/8/8/8/6K1 w - - 0 1", "4k2r/6pp/1P6/1N6/8/8/8/6K1 w - - 0 1", "b5c7"},
+        {"4k2r/8/8/8/8/8/8/R3K3 w - - 0 1", "4k3/8/8/8/8/8/7r/R3K3 w - - 0 1", "a1a8"},
+    };
+    // Both checks win the rook back after every reply; only the rook's own loss adds its value (5 score
+    // units of 4) on top of that.
+    for (const TCase& c : cases) EXPECT_LE(StaticKeyOf(c.Wins, c.Move) + 28, StaticKeyOf(c.Twin, c.Move)) << c.Wins;
+}
+
 class ForcedMateProbe : public ::testing::Test {
 protected:
     void TearDown() override { std::remove(LogName().c_str()); }
