@@ -32,6 +32,7 @@
 #include "search/movepreparation/TablebaseShortcut.h"
 #include "search/movepreparation/PawnMobilityTests.h"
 #include "search/movepreparation/AttackerFinders.h"
+#include "search/movepreparation/MoveHistoryTests.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
 #include "search/movepreparation/PawnRunnerAndKnightTests.h"
 #include "search/movepreparation/PromotionAnswers.h"
@@ -228,7 +229,7 @@ struct TStaticScoring {
     bool KeyMove(int i, u8& illegal);
     void ScoreRules(const TMove& m, TChessboard& child, int& t, int& s);
     void ScoreKingMove(const TMove& m, TChessboard& child, int m_, int c, bool plan, int& t, int& s);
-    void ScorePawnOrKnightMove(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s);
     void ScoreBishopOrQueenMove(const TMove& m, TChessboard& child, int& t, int& s);
     void ScoreBlackPawnAfterMove(TChessboard& child, int& t);
     int LargestBlackFigureWonByCheck(const TMove& m, TChessboard& child);
@@ -385,10 +386,12 @@ void TStaticScoring::ScoreKingMove(const TMove& m, TChessboard& child, int risk,
     s -= Sign(around);
 }
 
-void TStaticScoring::ScorePawnOrKnightMove(const TMove& m, TChessboard& child, int& t, int& s)
+void TStaticScoring::ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s)
 {
     const u8 mover = B.Fields[m.From];
     if (mover == WPAWN && B.Fields[m.To] == EMPTY && SquareFile(m.From) == SquareFile(m.To)) {
+        // The push of an advanceable pawn that Black threatens is weighed by the threat alone.
+        if (threatenedPawn && m.From == D.AdvanceableWhitePawn) return;
         const int fromRank = SquareRank(m.From), toRank = SquareRank(m.To);
         if (fromRank == 6) {
             t -= 3;
@@ -631,6 +634,19 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
             s -= a;
         }
     }
+    // An advanceable white pawn that Black can reach after the move.
+    bool threatenedPawn = false;
+    if ((B.NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && D.AdvanceableWhitePawn < 64) {
+        const int field = m.From == D.AdvanceableWhitePawn ? m.To : D.AdvanceableWhitePawn;
+        if (!IsFieldAttackedByFreeWhitePawn(child, SquareFile(field), SquareRank(field)) &&
+            CanBlackReachFieldWithin(child, (u8)field, child.PliesLeft > 2 ? 3 : 1)) {
+            if (HasOtherWhitePawnSafeMove(B, D.AdvanceableWhitePawn)) t += 1;
+            else {
+                t += 2;
+                threatenedPawn = true;
+            }
+        }
+    }
     // The king path of the one-colour play.
     if (D.PathLength != -1 || ((B.Heur & SH_AREKINGSNEAR) && (B.Heur & SH_ONECOLORPLAYPOSSIBLE))) {
         u8 path[2];
@@ -640,8 +656,13 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         else if (D.PathLength >= 1) s += 8 * (12 - D.PathLength);
     }
     if (mover == WKING) ScoreKingMove(m, child, risk, c, plan, t, s);
-    ScorePawnOrKnightMove(m, child, t, s);
+    ScorePawnOrKnightMove(m, child, threatenedPawn, t, s);
     ScoreBishopOrQueenMove(m, child, t, s);
+    // A pawn offered where its capture is answered by another pawn's promotion.
+    if (mover == WPAWN && risk >= 1 && B.WhitePawns > 1 && !D.PawnInReach &&
+        (WhitePieces(B) == 0 || (WhitePieces(B) == 1 && B.WhiteBishops + B.WhiteKnights == 1)) &&
+        IsPawnCaptureAnsweredByPromotion(child, (i8)m.To))
+        t -= 2 + risk;
     // Bishop colours.
     if ((B.NodeFlags & 0x0010) && B.BlackBishops != 0) {
         int bishop = -1;

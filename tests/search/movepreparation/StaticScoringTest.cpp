@@ -254,6 +254,14 @@ TEST(StaticScoring, ChecksThatWinAFigureComeFirst)
     for (const TCase& c : cases) EXPECT_LE(StaticKeyOf(c.Wins, c.Move) + 28, StaticKeyOf(c.Twin, c.Move)) << c.Wins;
 }
 
+// A pawn offered where its capture lets another white pawn run to promotion is keyed before the same
+// offer when the other pawn stands too far back: the offer costs a pawn (3 score units of 4 with it).
+TEST(StaticScoring, PawnOfferAnsweredByPromotionComesFirst)
+{
+    EXPECT_LE(StaticKeyOf("1k6/5p2/8/4P1P1/8/8/8/K7 w - - 0 1", "e5e6") + 12,
+              StaticKeyOf("1k6/5p2/8/4P3/8/8/6P1/K7 w - - 0 1", "e5e6"));
+}
+
 class ForcedMateProbe : public ::testing::Test {
 protected:
     void TearDown() override { std::remove(LogName().c_str()); }
