@@ -31,6 +31,9 @@
 #include "search/predicates/TrappedFigures.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
 #include "search/probes/WhiteSafeChecks.h"
+#include "search/probes/Attackers.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/movepreparation/SafeCheckLookAheads.h"
 
 namespace {
 
@@ -146,6 +149,8 @@ struct TEvaluatorScoring {
     TNodeData Data;
     const TTablebaseShortcutResult* Tablebase = nullptr;
     const TNodeAnalysis* Analysis = nullptr;
+    // The move being scored left Black a single escape (its evaluation class was 1).
+    bool OneEscape = false;
 
     i16 Evaluate(TWhiteMoveEvaluation& r, u8 quick, bool rescoring)
     {
@@ -176,6 +181,9 @@ struct TEvaluatorScoring {
     bool LandsOnUntouchedUnblockField(const TMove& m) const;
     // The rules of single heuristics, target fields and check patterns on the working score.
     void ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int s, int& u);
+    // A single escape that leads nowhere, a forced double step that an en-passant capture answers, and a
+    // check that also threatens Black's only piece.
+    void ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u);
 };
 
 bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
@@ -205,6 +213,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
             return true;
         }
     }
+    OneEscape = v == 1;
     u = v + r.nRookSweepMates;
     if (u == 1 && r.nCapturesOfWhiteFigures > 0 && !(B.NodeFlags & NF_EARLY_SPLIT) && B.WhiteRooks + B.WhiteQueens < 2 &&
         WhitePieces(B) < BlackPieces(B) + 2)
@@ -381,6 +390,7 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
             u = std::max(std::max(1, u / 2), u - d);
         }
     }
+    ScoreSingleEscapeAndLonePieceCheck(m, r, u);
 
     if (r.bCheckingQueenHarassed) u *= 2;
     if (r.nUnblockingReplies && !(B.Heur & SH_SWEEPINGWHITEROOK)) u *= r.nUnblockingReplies + 1;
@@ -394,6 +404,53 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
             (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, pf, pr)))
             u /= 2;
     }
+}
+
+void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const bool gives = child.BlackKingChecker >= 0;
+    if (OneEscape) {
+        const bool continuation = (B.Heur & SH_FINDFORCEDMATE) && B.PlyStack->SearchState.Data.FFMThreatLevel < 4 &&
+                                  B.PliesLeft != B.RootPliesLeft && B.WhiteRooks >= 2 &&
+                                  HasWhiteMateInTwoAfterBlackMove(child, r.lastEscapingReply);
+        if (!continuation) u = 2 * u + u / 2;
+    }
+    const int ff = SquareFile(m.From), fr = SquareRank(m.From), tf = SquareFile(m.To), tr = SquareRank(m.To);
+    if (OneEscape && !gives && mover == WPAWN && ff == tf && tr - fr == 2 && r.lastEscapingReply.From < 64) {
+        const int rf = SquareFile(r.lastEscapingReply.From);
+        if (SquareRank(r.lastEscapingReply.From) == tr && std::abs(rf - tf) == 1) {
+            const int of = 2 * tf - rf;
+            if (of >= 0 && of < 8 && B.Fields[MakeSquare(of, fr)] == WPAWN && B.Fields[MakeSquare(of, fr + 1)] == EMPTY &&
+                B.Fields[MakeSquare(of, fr + 2)] == EMPTY)
+                u /= 2;
+        }
+    }
+    if (!gives || BlackPieces(child) != 1) return;
+    int piece = -1;
+    for (int sq = 0; sq < 64 && piece < 0; ++sq) {
+        const u8 code = child.Fields[sq];
+        if (code == BQUEEN || code == BROOK || code == BBISHOP || code == BKNIGHT) piece = sq;
+    }
+    if (piece < 0) return;
+    const int pf = SquareFile(piece), pr = SquareRank(piece);
+    const int df = std::abs(pf - tf), dr = std::abs(pr - tr);
+    const u8 moved = child.Fields[m.To];
+    bool threat = false;
+    if (moved == WQUEEN) threat = df == 0 || dr == 0 || df == dr;
+    else if (moved == WROOK) threat = df == 0 || dr == 0;
+    else if (moved == WBISHOP) threat = df == dr;
+    else if (moved == WKNIGHT) threat = (df == 1 && dr == 2) || (df == 2 && dr == 1);
+    else if (mover == WPAWN) threat = IsFieldAttackedByFreeWhitePawn(child, pf, pr);
+    if (!threat) return;
+    u8 attacker = 0;
+    const bool moverSafe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
+    if (!moverSafe || FindBlackAttackerOfField(child, pf, pr, &attacker)) return;
+    const int d = KingDist(piece, child.BlackKingSquare());
+    if (d > 2 || (d == 2 && AreCommonNeighbourFieldsCoveredByWhite(child, (u8)pf, (u8)pr, (u8)child.BlackKingFile, (u8)child.BlackKingRank)))
+        u /= 2;
 }
 
 void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const

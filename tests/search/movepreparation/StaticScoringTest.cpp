@@ -262,6 +262,30 @@ TEST(StaticScoring, PawnOfferAnsweredByPromotionComesFirst)
               StaticKeyOf("1k6/5p2/8/4P3/8/8/6P1/K7 w - - 0 1", "e5e6"));
 }
 
+// The evaluator's key of the named move at a root of the position, with the list it keeps.
+u8 EvaluatorKeyOf(const char* fen, const char* move, int plies)
+{
+    TSearchProblem p;
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, plies, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    i32 proved = 0;
+    const u8 kept = PrepareWhiteMoveList(b, n, moves, &proved, nullptr, false, nullptr);
+    for (int i = 0; i < kept; ++i)
+        if (LongAlgebraic(moves[i]) == move) return moves[i].SortKey;
+    ADD_FAILURE() << move << " not kept in " << fen;
+    return 0;
+}
+
+// A rook check that also attacks Black's only piece, undefended and far from its king, is keyed before
+// the same check in a twin position where the knight stands off the rook's line.
+TEST(EvaluatorScoring, CheckThreateningTheOnlyBlackPieceComesEarlier)
+{
+    EXPECT_LT(EvaluatorKeyOf("1n5k/8/5K2/8/8/8/8/3R4 w - - 0 1", "d1d8", 9), EvaluatorKeyOf("7k/8/1n3K2/8/8/8/8/3R4 w - - 0 1", "d1d8", 9));
+}
+
 class ForcedMateProbe : public ::testing::Test {
 protected:
     void TearDown() override { std::remove(LogName().c_str()); }
