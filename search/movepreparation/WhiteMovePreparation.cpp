@@ -34,6 +34,8 @@
 #include "search/probes/Attackers.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/movepreparation/SafeCheckLookAheads.h"
+#include "search/predicates/EdgeHoldingChecks.h"
+#include "search/probes/PassProbes.h"
 
 namespace {
 
@@ -184,6 +186,9 @@ struct TEvaluatorScoring {
     // A single escape that leads nowhere, a forced double step that an en-passant capture answers, and a
     // check that also threatens Black's only piece.
     void ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    // A king move that supports a promotion, a quiet move onto a line of the target field that keeps the
+    // black king on the edge, and the queen's moves against a black bishop on the queen's long diagonal.
+    void ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMoveEvaluation& r, int& u);
 };
 
 bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
@@ -376,6 +381,7 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
     // Pinned white figures freed by the move.
     if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
     if (r.bReleasesBlackPawn) u *= 4;
+    ScoreKingSupportAndTargetLines(m, r, u);
     // Quiet moves of a large white force: more x-ray pressure on the black king's zone goes first.
     if ((!(B.Heur & SH_FINDFORCEDMATE) || B.WhiteKingChecker >= 0) && !gives && WhitePieces(B) > 3 && B.WhiteRooks + B.WhiteQueens != 0) {
         const int d = CountWhiteXRayAttacksAroundBlackKing(child) - Data.XRayCount;
@@ -403,6 +409,36 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
         if (!child.FindBlackAttackerOfFieldExceptKing(pf, pr, &attacker) &&
             (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, pf, pr)))
             u /= 2;
+    }
+}
+
+void TEvaluatorScoring::ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const bool gives = child.BlackKingChecker >= 0;
+    if (u >= 2 && mover == WKING && !r.bReplyGivesCheck && DidWhiteKingMoveSupportPromotion(child)) u /= 2;
+    const i8 target = B.PlyStack->SearchState.Data.TargetField;
+    if ((B.NodeFlags & 0x0200) && target >= 0 && target < 64 && !gives && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0) {
+        const int df = std::abs(SquareFile(m.To) - SquareFile(target)), dr = std::abs(SquareRank(m.To) - SquareRank(target));
+        u8 attacker = 0;
+        if ((df == 0 || dr == 0 || df == dr) && !child.FindBlackAttackerOfFieldExceptKing(SquareFile(m.To), SquareRank(m.To), &attacker) &&
+            TestMateThreatAfterBlackPass(child) &&
+            CanWhiteKeepBlackKingOnEdge(child, 2, KingDist(child.WhiteKingSquare(), child.BlackKingSquare()) == 2 ? 1 : 0))
+            u /= 2;
+    }
+    if (!Analysis || !Analysis->QueenFileBishop || !B.FigureFieldsValid || B.WhiteQueenField < 0) return;
+    const int q = B.WhiteQueenField;
+    if (SquareRank(q) == 7) {
+        const u8 figure = FindFirstBlackFigureOnLongDiagonal(B, q);
+        if (figure < 64) {
+            if (m.To == figure) u /= 16;
+        } else if (m.From == q) {
+            const int mf = std::abs(SquareFile(m.To) - SquareFile(q)), mr = std::abs(SquareRank(m.To) - SquareRank(q));
+            if (mf == mr && mf <= 2) u /= 16;
+        }
+    } else if (SquareRank(m.To) == 7 && SquareFile(m.To) == SquareFile(m.From)) {
+        u /= 16;
     }
 }
 
