@@ -35,6 +35,11 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/movepreparation/SafeCheckLookAheads.h"
 #include "search/predicates/EdgeHoldingChecks.h"
+#include "search/movepreparation/HeuristicShortMates.h"
+#include "search/movepreparation/KingRegion.h"
+#include "search/predicates/WhiteMoveListThreats.h"
+#include "search/nodes/MateInTwo.h"
+#include "core/AttacksGeometry.h"
 #include "search/probes/PassProbes.h"
 
 namespace {
@@ -186,7 +191,8 @@ struct TEvaluatorScoring {
     // A single escape that leads nowhere, a forced double step that an en-passant capture answers, and a
     // check that also threatens Black's only piece.
     void ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u);
-    // A king move that supports a promotion, a quiet move onto a line of the target field that keeps the
+    // A bishop arriving on a long diagonal against the black king, a king move that supports a promotion,
+    // a quiet move onto a line of the target field that keeps the
     // black king on the edge, and the queen's moves against a black bishop on the queen's long diagonal.
     void ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMoveEvaluation& r, int& u);
 };
@@ -289,6 +295,24 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     }
     ApplyHeuristicAdjustments(m, r, s, u);
     return true;
+}
+
+// After a Black pass on the child (Black to move, not in check), White mates within four moves; each
+// longer question is asked only when the plies left allow such a mate.
+bool HasWhiteMateAfterBlackPass(TChessboard& child)
+{
+    if (child.BlackKingChecker >= 0 || !child.PlyStack || child.PliesLeft < 2) return false;
+    TChessboard& passed = CopyIntoChildSlot(child);
+    if (!passed.MakeBlackPassMoveInPlace()) return false;
+    if (passed.HasWhiteMateInOne()) return true;
+    if (passed.PliesLeft < 3) return false;
+    const u16 plies = passed.PliesLeft;
+    passed.PliesLeft = 3;
+    const bool two = HasWhiteMateInTwo(passed);
+    passed.PliesLeft = plies;
+    if (two) return true;
+    if (plies >= 5 && HasWhiteMateInThreeWithHeuristics(passed)) return true;
+    return plies >= 7 && HasWhiteMateInFourWithHeuristics(passed);
 }
 
 // The problem's start board (or, without one, the first board of the line) holds a white rook.
@@ -417,6 +441,21 @@ void TEvaluatorScoring::ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMov
     TChessboard& child = *r.child;
     const u8 mover = B.Fields[m.From];
     const bool gives = child.BlackKingChecker >= 0;
+    // A bishop that comes to a long diagonal of the black king's colour aiming at the king's zone.
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To), bk = B.BlackKingSquare();
+    if (u >= 2 && mover == WBISHOP && IsFieldOnLongDiagonal(m.To) && ((tf + tr) & 1) == ((SquareFile(bk) + SquareRank(bk)) & 1) &&
+        DoesWhiteFigureAimAtBlackKingZone(child, (i8)tf, (u8)tr) && !IsFieldBackedByWhiteRookLine(child, tf, tr)) {
+        const u8 taken = B.Fields[m.To];
+        const bool tookPiece = taken == BQUEEN || taken == BROOK || taken == BBISHOP || taken == BKNIGHT;
+        const bool arrived = !IsFieldOnLongDiagonal(m.From) && !DoesWhiteFigureAimAtBlackKingZone(B, (i8)SquareFile(m.From), (u8)SquareRank(m.From));
+        if ((tookPiece || arrived) && !HasBlackKingMoreFlightSquaresThan(B, 0)) {
+            const bool mate = HasWhiteMateAfterBlackPass(child);
+            u8 attacker = 0;
+            const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+                              (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
+            if ((mate || tookPiece) && (safe || DoAllBlackRepliesAllowMateInThree(child))) u = std::max(1, mate ? u / 3 : u / 2);
+        }
+    }
     if (u >= 2 && mover == WKING && !r.bReplyGivesCheck && DidWhiteKingMoveSupportPromotion(child)) u /= 2;
     const i8 target = B.PlyStack->SearchState.Data.TargetField;
     if ((B.NodeFlags & 0x0200) && target >= 0 && target < 64 && !gives && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0) {
