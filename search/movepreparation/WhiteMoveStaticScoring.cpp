@@ -527,8 +527,13 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     if (queenPromotion) s = -1;
 
     // A promotion that wins after the move, or pawn play that answers every reply.
-    if (!D.PawnInReach && ((child.WhitePawns != 0 && HasWhiteWinningPromotion(child)) || AreBlackRepliesAnsweredByPawnPlay(child)))
-        t -= 2;
+    // Asked at most once per move: it plays every Black reply.
+    int pawnPlay = -1;
+    auto answeredByPawnPlay = [&]() {
+        if (pawnPlay < 0) pawnPlay = AreBlackRepliesAnsweredByPawnPlay(child) ? 1 : 0;
+        return pawnPlay == 1;
+    };
+    if (!D.PawnInReach && ((child.WhitePawns != 0 && HasWhiteWinningPromotion(child)) || answeredByPawnPlay())) t -= 2;
     const bool plan = B.WhiteQueens != 0 && m.To < 32 && (D.PawnInReach || D.PromotionChance);
     // Standing on an undefended black pawn that faces a white pawn blocks that pawn.
     if (!plan && D.FacingPawns.Contains(m.To)) {
@@ -557,6 +562,18 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
             else c = c0 + 2;
         }
     }
+    // Taking the lone black minor with the queen safe afterwards.
+    if (A.LoneQueenMode != 0 && D.LoneMinorField < 64 && m.To == D.LoneMinorField) {
+        int queen = child.Fields[m.To] == WQUEEN ? m.To : -1;
+        for (int sq = 0; sq < 64 && queen < 0; ++sq)
+            if (B.Fields[sq] == WQUEEN) queen = sq;
+        const bool pieceTakes = mover == WQUEEN || mover == WROOK || mover == WBISHOP || mover == WKNIGHT;
+        if (queen >= 0 && child.Fields[queen] == WQUEEN && IsSafeForWhite(child, queen) && (!pieceTakes || IsSafeForWhite(child, m.To)))
+            s -= 2;
+    }
+    // Pawn play that answers every reply while the lone queen keeps the king in.
+    if (!D.WinningPromotion && A.LoneQueenMode != 0 && !D.PawnInReach && B.PliesLeft > 16 && answeredByPawnPlay())
+        s -= 6;
     if (D.WinningPromotion && BlackPieces(child) == 0 && child.WhitePawns != 0) {
         const bool takesPiece = taken != EMPTY && taken != BPAWN;
         const bool lowFree = tr < 2 && !IsFieldAttackedByWhite(B, tf, tr);
