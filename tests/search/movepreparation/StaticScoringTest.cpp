@@ -13,6 +13,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
 #include "search/nodes/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
@@ -284,6 +285,37 @@ u8 EvaluatorKeyOf(const char* fen, const char* move, int plies)
 TEST(EvaluatorScoring, CheckThreateningTheOnlyBlackPieceComesEarlier)
 {
     EXPECT_LT(EvaluatorKeyOf("1n5k/8/5K2/8/8/8/8/3R4 w - - 0 1", "d1d8", 9), EvaluatorKeyOf("7k/8/1n3K2/8/8/8/8/3R4 w - - 0 1", "d1d8", 9));
+}
+
+// With the lone queen against a lone knight, taking the knight where the queen stays safe gains two
+// key units over the same position scored outside that mode; a capture that loses the queen gains none.
+TEST(StaticScoring, LoneQueenTakesTheLoneMinorSafely)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        int Gain;
+    } cases[] = {
+        {"k7/8/8/3n4/8/8/8/K2Q4 w - - 0 1", "d1d5", 2},
+        {"k7/8/4p3/3n4/8/8/8/K2Q4 w - - 0 1", "d1d5", 0},
+    };
+    for (const TCase& c : cases) {
+        int keys[2] = {};
+        for (int mode = 0; mode < 2; ++mode) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << error;
+            TChessboard& b = p.Root();
+            TMove moves[MaxMovesPerPosition];
+            const u8 n = GenerateFullWhiteMoveList(b, moves);
+            TNodeAnalysis analysis;
+            analysis.LoneQueenMode = (u8)mode;
+            const u8 kept = ScoreWhiteMovesStatically(b, n, moves, &analysis, nullptr);
+            for (int i = 0; i < kept; ++i)
+                if (LongAlgebraic(moves[i]) == c.Move) keys[mode] = (i8)moves[i].SortKey;
+        }
+        EXPECT_EQ(keys[0] - keys[1], c.Gain) << c.Fen;
+    }
 }
 
 class ForcedMateProbe : public ::testing::Test {
