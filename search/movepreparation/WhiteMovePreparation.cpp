@@ -40,6 +40,7 @@
 #include "search/predicates/WhiteMoveListThreats.h"
 #include "search/nodes/MateInTwo.h"
 #include "core/AttacksGeometry.h"
+#include "search/probes/WhitePromotionTests.h"
 #include "search/probes/PassProbes.h"
 
 namespace {
@@ -195,6 +196,10 @@ struct TEvaluatorScoring {
     // a quiet move onto a line of the target field that keeps the
     // black king on the edge, and the queen's moves against a black bishop on the queen's long diagonal.
     void ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    // Captures: a black pawn taken where the lone bishop's file below is clear or next to a high black
+    // king, a piece taken in an edge ending that needs no more material, and an unblocked figure taken
+    // back under SH_DONTLETFIGUREUNBLOCK.
+    void ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u);
 };
 
 bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
@@ -404,6 +409,7 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
         u += 4;
     // Pinned white figures freed by the move.
     if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
+    ScoreCaptureAdjustments(m, r, u);
     if (r.bReleasesBlackPawn) u *= 4;
     ScoreKingSupportAndTargetLines(m, r, u);
     // Quiet moves of a large white force: more x-ray pressure on the black king's zone goes first.
@@ -432,6 +438,32 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
         u8 attacker = 0;
         if (!child.FindBlackAttackerOfFieldExceptKing(pf, pr, &attacker) &&
             (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, pf, pr)))
+            u /= 2;
+    }
+}
+
+void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    const u8 taken = B.Fields[m.To];
+    if (taken == EMPTY) return;
+    TChessboard& child = *r.child;
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    if (taken == BPAWN) {
+        const bool loneBishop = B.WhitePawns == 0 && B.WhiteBishops == 1 && WhitePieces(B) == 1;
+        if (loneBishop && IsFileBelowFieldEmptyAndUncovered(B, m.To)) u /= 4;
+        if (B.BlackKingRank >= 6 && !r.bMaterialAtRisk && tr >= 5 && std::abs(tf - B.BlackKingFile) <= 1) u -= u / 4;
+    } else if ((B.NodeFlags & 0x0002) && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) && WhitePieces(B) == 1 &&
+               !B.IsFieldAttackedByBlack(tf, tr) && !(B.WhitePawns > 1 && CountWhitePawnsNearBlackKingWide(B) > 1) &&
+               CountBlackKingFreeFields(B) > 2) {
+        const u8 highest = FindLastWhitePawnSquare(B);
+        if (!(highest != 255 && highest > 31 && HasUnstoppableWhitePawn(B, nullptr))) u = 0;
+    }
+    if (CaptureClass(B, taken) >= 2 && (B.Heur & SH_DONTLETFIGUREUNBLOCK) && B.Parent && m.To == B.LastMove.To &&
+        IsFieldInDontLetFigureUnblockList(B, (i8)m.To) && CanBlackFigureMoveNextToBlackKing(B, (i8)tf, (i8)tr) &&
+        !CanBlackFigureMoveNextToBlackKing(*B.Parent, (i8)SquareFile(B.LastMove.From), (i8)SquareRank(B.LastMove.From))) {
+        u8 attacker = 0;
+        if (!child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+            (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr)))
             u /= 2;
     }
 }

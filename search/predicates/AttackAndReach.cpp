@@ -217,3 +217,11 @@ bool CanBlackCoverField(const TChessboard& board, int file, int rank)
     u8 attacker;
     return board.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
 }
+
+bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field)
+{
+    const int file = SquareFile(field);
+    for (int rank = SquareRank(field) - 1; rank >= 0; --rank)
+        if (board.Fields[MakeSquare(file, rank)] != EMPTY || IsFieldAttackedByWhite(board, file, rank)) return false;
+    return true;
+}

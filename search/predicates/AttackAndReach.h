@@ -28,3 +28,5 @@ u8 FindFirstBlackFigureOnLongDiagonal(const TChessboard& board, int field);
 bool IsWhitePawnNextToBlackKing(const TChessboard& board);
 // The black king can take on the adjacent square, or another black figure can legally take there.
 bool CanBlackCoverField(const TChessboard& board, int file, int rank);
+// Every field below the field on its file is empty and not attacked by White (true on the first rank).
+bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field);
