@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/probes/PawnFieldQueries.h"
@@ -35,6 +36,27 @@ TEST(FieldPawnQueries, FreeBishopAndDeniedFields)
     TFenBoard neighbour("k7/8/8/8/3b4/8/8/K7 w - -", 5);
     EXPECT_TRUE(HasBlackBishopOnDiagonalNeighbour(*neighbour, 4, 4));
     EXPECT_FALSE(HasBlackBishopOnDiagonalNeighbour(*neighbour, 3, 4));
+}
+
+// The file below a field: every field empty and none covered by White; a first-rank field has none.
+TEST(FieldPawnQueries, FileBelowFieldEmptyAndUncovered)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Expected;
+    } cases[] = {
+        {"4k3/8/8/3p4/8/8/8/K7 w - -", "d5", true},
+        {"4k3/8/8/3p4/8/8/8/4K3 w - -", "d5", false},   // the king covers d1 and d2
+        {"4k3/8/8/3p4/8/8/3P4/K7 w - -", "d5", false},  // a figure stands on the file
+        {"4k3/8/8/3p4/8/8/3p4/K7 w - -", "d5", false},  // a black one too
+        {"4k3/8/8/3p4/8/8/8/K5B1 w - -", "d5", false},  // the bishop covers d4
+        {"4k3/8/8/8/8/8/8/K7 w - -", "d1", true},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        EXPECT_EQ(IsFileBelowFieldEmptyAndUncovered(*b, Sq(c.Field)), c.Expected) << c.Fen << " " << c.Field;
+    }
 }
 
 TEST(FieldPawnQueries, WinFieldAfterMoveRestoresTheBoard)
