@@ -302,6 +302,14 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     return true;
 }
 
+// The black king's free fields with its own square emptied (on a copy).
+int CountLiftedBlackKingFreeFields(const TChessboard& board)
+{
+    TChessboard lifted = board;
+    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+    return CountBlackKingFreeFields(lifted);
+}
+
 // After a Black pass on the child (Black to move, not in check), White mates within four moves; each
 // longer question is asked only when the plies left allow such a mate.
 bool HasWhiteMateAfterBlackPass(TChessboard& child)
@@ -454,7 +462,7 @@ void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvalua
         if (B.BlackKingRank >= 6 && !r.bMaterialAtRisk && tr >= 5 && std::abs(tf - B.BlackKingFile) <= 1) u -= u / 4;
     } else if ((B.NodeFlags & 0x0002) && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) && WhitePieces(B) == 1 &&
                !B.IsFieldAttackedByBlack(tf, tr) && !(B.WhitePawns > 1 && CountWhitePawnsNearBlackKingWide(B) > 1) &&
-               CountBlackKingFreeFields(B) > 2) {
+               CountLiftedBlackKingFreeFields(B) > 2) {
         const u8 highest = FindLastWhitePawnSquare(B);
         if (!(highest != 255 && highest > 31 && HasUnstoppableWhitePawn(B, nullptr))) u = 0;
     }

@@ -115,6 +115,10 @@ struct TStaticNodeData {
     TFieldList<23> FacingPawns;
     // Lone-queen mode: Black's first knight, else first bishop.
     u8 LoneMinorField = NoSquare;
+    // Lone-figure mode: a black officer away from its king that Black does not guard.
+    bool LoneFigureMode = false;
+    u8 LoneFigureTarget = NoSquare;
+    bool LoneFigureTargetAttacked = false;
     // SH_CAPTUREKNIGHT
     bool KnightData = false;
     u8 KnightField = NoSquare;
@@ -314,6 +318,15 @@ void TStaticScoring::ComputeNodeData()
     const bool queenPromoted = B.Parent && B.Parent->LastMove.PromotionType() == FT_QUEEN;
     D.RegainDepth = queenPromoted && CanWhiteWinMaterialWithin(B, 3, 2, 0) ? 1 : 3;
     ListUndefendedBlackPawnsFacingWhitePawns(B, D.FacingPawns);
+    const bool fewWhitePieces = WhitePieces(B) == 1 || (WhitePieces(B) == 2 && B.WhiteBishops + B.WhiteKnights == 2);
+    if (B.WhitePawns == 0 && fewWhitePieces && BlackPieces(B) > 0 && !(D.Corner && HasBlackFigureNextToBlackKing(B))) {
+        const int target = FindFirstBlackOfficerField(B);
+        if (target >= 0 && KingDist(target, B.BlackKingSquare()) >= 2 && !B.IsFieldAttackedByBlack(SquareFile(target), SquareRank(target))) {
+            D.LoneFigureMode = true;
+            D.LoneFigureTarget = (u8)target;
+            D.LoneFigureTargetAttacked = IsFieldAttackedByWhite(B, SquareFile(target), SquareRank(target));
+        }
+    }
     D.DominatedCount = CountWhiteFiguresDominatedByBlackPawns(B, nullptr);
     if (A.LoneQueenMode != 0) {
         for (int sq = 0; sq < 64 && D.LoneMinorField == NoSquare; ++sq)
@@ -548,8 +561,9 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         }
     }
     if (plan) s += 1;
-    // Capture credit: the capturer is not tied down by black pawns below it.
-    {
+    // Capture credit: the capturer is not tied down by black pawns below it. Only captures earn it: the
+    // later rules read c = 0 as a quiet move.
+    if (c != 0) {
         const int c0 = c;
         if (mover == WPAWN) {
             if (tr > 0 && (AreOtherWhiteFiguresFree(child, tf, tr - 1) || AreOtherWhiteFiguresFree(child, SquareFile(m.From), tr - 1)))
@@ -615,6 +629,27 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
             if (!exposed) t -= D.HangingValue;
         }
         if (risk < 2) t -= LargestBlackFigureWonByCheck(m, child);
+    }
+    // Lone figure: a pin of the target to its king, or a skewer through the king onto it.
+    if (D.LoneFigureMode && risk == 0 && c == 0 && child.Fields[D.LoneFigureTarget] == B.Fields[D.LoneFigureTarget]) {
+        const int target = D.LoneFigureTarget, pf = SquareFile(target), pr = SquareRank(target);
+        const int bk = child.BlackKingSquare();
+        bool passes = false;
+        if (child.BlackKingChecker == 0) {
+            if (KingDist(target, bk) > 2) {
+                const u8 figure = child.Fields[target];
+                child.Fields[target] = EMPTY;
+                passes = IsFieldAttackedByWhite(child, child.BlackKingFile, child.BlackKingRank);
+                child.Fields[target] = figure;
+            }
+        } else {
+            const u8 king = child.Fields[bk];
+            child.Fields[bk] = EMPTY;
+            passes = IsFieldAttackedByWhite(child, pf, pr);
+            child.Fields[bk] = king;
+            passes = passes && !child.IsFieldAttackedByBlack(pf, pr);
+        }
+        if (passes) t -= D.LoneFigureTargetAttacked ? 1 : 7;
     }
     // The probe's mating move.
     if (D.ProbeFound && IsSameMove(m, D.ProbeMove)) t -= 7;

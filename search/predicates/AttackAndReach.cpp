@@ -225,3 +225,11 @@ bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field)
         if (board.Fields[MakeSquare(file, rank)] != EMPTY || IsFieldAttackedByWhite(board, file, rank)) return false;
     return true;
 }
+
+int FindFirstBlackOfficerField(const TChessboard& board)
+{
+    for (u8 code : {(u8)BBISHOP, (u8)BKNIGHT, (u8)BROOK, (u8)BQUEEN})
+        for (int sq = 0; sq < 64; ++sq)
+            if (board.Fields[sq] == code) return sq;
+    return -1;
+}

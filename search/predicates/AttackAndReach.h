@@ -30,3 +30,5 @@ bool IsWhitePawnNextToBlackKing(const TChessboard& board);
 bool CanBlackCoverField(const TChessboard& board, int file, int rank);
 // Every field below the field on its file is empty and not attacked by White (true on the first rank).
 bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field);
+// Black's first bishop, else knight, else rook, else queen, in field order; -1 none.
+int FindFirstBlackOfficerField(const TChessboard& board);
