@@ -438,6 +438,22 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
 
     if (r.bCheckingQueenHarassed) u *= 2;
     if (r.nUnblockingReplies && !(B.Heur & SH_SWEEPINGWHITEROOK)) u *= r.nUnblockingReplies + 1;
+    // King-walk mode: a safe capture near the black king goes early; the walk's first step goes first.
+    if (Analysis && (B.PositionFlags & 0x4000)) {
+        if (IsSafeCaptureNearBlackKing(child)) {
+            u /= 3;
+        } else {
+            if ((B.Heur & SH_KEYFIELD) && HasBlackPawnNearKingWithSafeMove(*r.child)) u *= 2;
+            const i8 first = Analysis->KingWalkFirstStep;
+            if (first < 0) {
+                if (!gives) u *= 2;
+            } else if (!r.bReplyGivesCheck) {
+                u = mover == WKING && m.To == first ? 0 : u + 1;
+            } else {
+                u *= 4;
+            }
+        }
+    }
     u += r.bReplyGivesCheck;
     if (r.bPromotionPersists) {
         u /= 2;

@@ -32,3 +32,6 @@ bool CanBlackCoverField(const TChessboard& board, int file, int rank);
 bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field);
 // Black's first bishop, else knight, else rook, else queen, in field order; -1 none.
 int FindFirstBlackOfficerField(const TChessboard& board);
+// After a White move: it captured, its destination lies within king distance 3 of the black king, White
+// covers it when it is next to the black king, and no black figure other than the king attacks it.
+bool IsSafeCaptureNearBlackKing(const TChessboard& board);

@@ -59,6 +59,31 @@ TEST(FieldPawnQueries, FileBelowFieldEmptyAndUncovered)
     }
 }
 
+// A capture near the black king that no black figure but the king can answer, and that White covers
+// when it lands next to the king.
+TEST(FieldPawnQueries, SafeCaptureNearBlackKing)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        bool Expected;
+    } cases[] = {
+        {"4k3/8/8/3p4/8/8/8/3RK3 w - -", "d1d5", true},
+        {"4k3/8/2p5/3p4/8/8/8/3RK3 w - -", "d1d5", false},  // the pawn c6 takes back
+        {"4k3/8/8/8/3p4/8/8/3RK3 w - -", "d1d4", false},    // four steps from the king
+        {"4k3/3p4/8/8/8/8/8/3RK3 w - -", "d1d7", false},    // next to the king and not covered
+        {"4k3/3p4/8/8/8/8/8/B2RK3 w - -", "d1d7", false},   // the bishop a1 does not reach d7
+        {"4k3/3p4/8/1B6/8/8/8/3RK3 w - -", "d1d7", true},   // the bishop b5 covers d7
+        {"4k3/8/8/8/8/8/8/3RK3 w - -", "d1d5", false},      // no capture
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        const TChessboard* after = PlayLine(*b, {c.Move});
+        ASSERT_NE(after, nullptr) << c.Fen;
+        EXPECT_EQ(IsSafeCaptureNearBlackKing(*after), c.Expected) << c.Fen << " " << c.Move;
+    }
+}
+
 TEST(FieldPawnQueries, WinFieldAfterMoveRestoresTheBoard)
 {
     // The knight on e4 is defended by the pawn d5: a bishop or rook brought to bear does not win it.
