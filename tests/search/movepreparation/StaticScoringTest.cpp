@@ -329,6 +329,15 @@ TEST(StaticScoring, LoneFigureSkewerComesFirst)
     EXPECT_LE(skewer + 60, offLine);
 }
 
+// Taking the only guard of a square on a white pawn's way frees the pawn: the capture is keyed well
+// before the same capture in a twin position where a black bishop guards that square too (the rest of
+// the difference, 8 key units, comes from the material rules; the freed way adds 12).
+TEST(StaticScoring, CaptureThatFreesAPawnPathComesFirst)
+{
+    EXPECT_LE(StaticKeyOf("2n4k/8/P7/5B2/8/8/8/4K3 w - - 0 1", "f5c8") + 14,
+              StaticKeyOf("2n4k/8/P7/5B2/8/8/8/4K1b1 w - - 0 1", "f5c8"));
+}
+
 class ForcedMateProbe : public ::testing::Test {
 protected:
     void TearDown() override { std::remove(LogName().c_str()); }
