@@ -31,6 +31,17 @@
 #include "search/predicates/TrappedFigures.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
 #include "search/probes/WhiteSafeChecks.h"
+#include "search/probes/Attackers.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/movepreparation/SafeCheckLookAheads.h"
+#include "search/predicates/EdgeHoldingChecks.h"
+#include "search/movepreparation/HeuristicShortMates.h"
+#include "search/movepreparation/KingRegion.h"
+#include "search/predicates/WhiteMoveListThreats.h"
+#include "search/nodes/MateInTwo.h"
+#include "core/AttacksGeometry.h"
+#include "search/probes/WhitePromotionTests.h"
+#include "search/probes/PassProbes.h"
 
 namespace {
 
@@ -146,6 +157,8 @@ struct TEvaluatorScoring {
     TNodeData Data;
     const TTablebaseShortcutResult* Tablebase = nullptr;
     const TNodeAnalysis* Analysis = nullptr;
+    // The move being scored left Black a single escape (its evaluation class was 1).
+    bool OneEscape = false;
 
     i16 Evaluate(TWhiteMoveEvaluation& r, u8 quick, bool rescoring)
     {
@@ -176,6 +189,17 @@ struct TEvaluatorScoring {
     bool LandsOnUntouchedUnblockField(const TMove& m) const;
     // The rules of single heuristics, target fields and check patterns on the working score.
     void ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int s, int& u);
+    // A single escape that leads nowhere, a forced double step that an en-passant capture answers, and a
+    // check that also threatens Black's only piece.
+    void ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    // A bishop arriving on a long diagonal against the black king, a king move that supports a promotion,
+    // a quiet move onto a line of the target field that keeps the
+    // black king on the edge, and the queen's moves against a black bishop on the queen's long diagonal.
+    void ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    // Captures: a black pawn taken where the lone bishop's file below is clear or next to a high black
+    // king, a piece taken in an edge ending that needs no more material, and an unblocked figure taken
+    // back under SH_DONTLETFIGUREUNBLOCK.
+    void ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u);
 };
 
 bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
@@ -205,6 +229,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
             return true;
         }
     }
+    OneEscape = v == 1;
     u = v + r.nRookSweepMates;
     if (u == 1 && r.nCapturesOfWhiteFigures > 0 && !(B.NodeFlags & NF_EARLY_SPLIT) && B.WhiteRooks + B.WhiteQueens < 2 &&
         WhitePieces(B) < BlackPieces(B) + 2)
@@ -275,6 +300,32 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     }
     ApplyHeuristicAdjustments(m, r, s, u);
     return true;
+}
+
+// The black king's free fields with its own square emptied (on a copy).
+int CountLiftedBlackKingFreeFields(const TChessboard& board)
+{
+    TChessboard lifted = board;
+    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+    return CountBlackKingFreeFields(lifted);
+}
+
+// After a Black pass on the child (Black to move, not in check), White mates within four moves; each
+// longer question is asked only when the plies left allow such a mate.
+bool HasWhiteMateAfterBlackPass(TChessboard& child)
+{
+    if (child.BlackKingChecker >= 0 || !child.PlyStack || child.PliesLeft < 2) return false;
+    TChessboard& passed = CopyIntoChildSlot(child);
+    if (!passed.MakeBlackPassMoveInPlace()) return false;
+    if (passed.HasWhiteMateInOne()) return true;
+    if (passed.PliesLeft < 3) return false;
+    const u16 plies = passed.PliesLeft;
+    passed.PliesLeft = 3;
+    const bool two = HasWhiteMateInTwo(passed);
+    passed.PliesLeft = plies;
+    if (two) return true;
+    if (plies >= 5 && HasWhiteMateInThreeWithHeuristics(passed)) return true;
+    return plies >= 7 && HasWhiteMateInFourWithHeuristics(passed);
 }
 
 // The problem's start board (or, without one, the first board of the line) holds a white rook.
@@ -366,7 +417,9 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
         u += 4;
     // Pinned white figures freed by the move.
     if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
+    ScoreCaptureAdjustments(m, r, u);
     if (r.bReleasesBlackPawn) u *= 4;
+    ScoreKingSupportAndTargetLines(m, r, u);
     // Quiet moves of a large white force: more x-ray pressure on the black king's zone goes first.
     if ((!(B.Heur & SH_FINDFORCEDMATE) || B.WhiteKingChecker >= 0) && !gives && WhitePieces(B) > 3 && B.WhiteRooks + B.WhiteQueens != 0) {
         const int d = CountWhiteXRayAttacksAroundBlackKing(child) - Data.XRayCount;
@@ -381,9 +434,26 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
             u = std::max(std::max(1, u / 2), u - d);
         }
     }
+    ScoreSingleEscapeAndLonePieceCheck(m, r, u);
 
     if (r.bCheckingQueenHarassed) u *= 2;
     if (r.nUnblockingReplies && !(B.Heur & SH_SWEEPINGWHITEROOK)) u *= r.nUnblockingReplies + 1;
+    // King-walk mode: a safe capture near the black king goes early; the walk's first step goes first.
+    if (Analysis && (B.PositionFlags & 0x4000)) {
+        if (IsSafeCaptureNearBlackKing(child)) {
+            u /= 3;
+        } else {
+            if ((B.Heur & SH_KEYFIELD) && HasBlackPawnNearKingWithSafeMove(*r.child)) u *= 2;
+            const i8 first = Analysis->KingWalkFirstStep;
+            if (first < 0) {
+                if (!gives) u *= 2;
+            } else if (!r.bReplyGivesCheck) {
+                u = mover == WKING && m.To == first ? 0 : u + 1;
+            } else {
+                u *= 4;
+            }
+        }
+    }
     u += r.bReplyGivesCheck;
     if (r.bPromotionPersists) {
         u /= 2;
@@ -394,6 +464,124 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
             (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, pf, pr)))
             u /= 2;
     }
+}
+
+void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    const u8 taken = B.Fields[m.To];
+    if (taken == EMPTY) return;
+    TChessboard& child = *r.child;
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    if (taken == BPAWN) {
+        const bool loneBishop = B.WhitePawns == 0 && B.WhiteBishops == 1 && WhitePieces(B) == 1;
+        if (loneBishop && IsFileBelowFieldEmptyAndUncovered(B, m.To)) u /= 4;
+        if (B.BlackKingRank >= 6 && !r.bMaterialAtRisk && tr >= 5 && std::abs(tf - B.BlackKingFile) <= 1) u -= u / 4;
+    } else if ((B.NodeFlags & 0x0002) && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) && WhitePieces(B) == 1 &&
+               !B.IsFieldAttackedByBlack(tf, tr) && !(B.WhitePawns > 1 && CountWhitePawnsNearBlackKingWide(B) > 1) &&
+               CountLiftedBlackKingFreeFields(B) > 2) {
+        const u8 highest = FindLastWhitePawnSquare(B);
+        if (!(highest != 255 && highest > 31 && HasUnstoppableWhitePawn(B, nullptr))) u = 0;
+    }
+    if (CaptureClass(B, taken) >= 2 && (B.Heur & SH_DONTLETFIGUREUNBLOCK) && B.Parent && m.To == B.LastMove.To &&
+        IsFieldInDontLetFigureUnblockList(B, (i8)m.To) && CanBlackFigureMoveNextToBlackKing(B, (i8)tf, (i8)tr) &&
+        !CanBlackFigureMoveNextToBlackKing(*B.Parent, (i8)SquareFile(B.LastMove.From), (i8)SquareRank(B.LastMove.From))) {
+        u8 attacker = 0;
+        if (!child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+            (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr)))
+            u /= 2;
+    }
+}
+
+void TEvaluatorScoring::ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const bool gives = child.BlackKingChecker >= 0;
+    // A bishop that comes to a long diagonal of the black king's colour aiming at the king's zone.
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To), bk = B.BlackKingSquare();
+    if (u >= 2 && mover == WBISHOP && IsFieldOnLongDiagonal(m.To) && ((tf + tr) & 1) == ((SquareFile(bk) + SquareRank(bk)) & 1) &&
+        DoesWhiteFigureAimAtBlackKingZone(child, (i8)tf, (u8)tr) && !IsFieldBackedByWhiteRookLine(child, tf, tr)) {
+        const u8 taken = B.Fields[m.To];
+        const bool tookPiece = taken == BQUEEN || taken == BROOK || taken == BBISHOP || taken == BKNIGHT;
+        const bool arrived = !IsFieldOnLongDiagonal(m.From) && !DoesWhiteFigureAimAtBlackKingZone(B, (i8)SquareFile(m.From), (u8)SquareRank(m.From));
+        if ((tookPiece || arrived) && !HasBlackKingMoreFlightSquaresThan(B, 0)) {
+            const bool mate = HasWhiteMateAfterBlackPass(child);
+            u8 attacker = 0;
+            const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+                              (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
+            if ((mate || tookPiece) && (safe || DoAllBlackRepliesAllowMateInThree(child))) u = std::max(1, mate ? u / 3 : u / 2);
+        }
+    }
+    if (u >= 2 && mover == WKING && !r.bReplyGivesCheck && DidWhiteKingMoveSupportPromotion(child)) u /= 2;
+    const i8 target = B.PlyStack->SearchState.Data.TargetField;
+    if ((B.NodeFlags & 0x0200) && target >= 0 && target < 64 && !gives && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0) {
+        const int df = std::abs(SquareFile(m.To) - SquareFile(target)), dr = std::abs(SquareRank(m.To) - SquareRank(target));
+        u8 attacker = 0;
+        if ((df == 0 || dr == 0 || df == dr) && !child.FindBlackAttackerOfFieldExceptKing(SquareFile(m.To), SquareRank(m.To), &attacker) &&
+            TestMateThreatAfterBlackPass(child) &&
+            CanWhiteKeepBlackKingOnEdge(child, 2, KingDist(child.WhiteKingSquare(), child.BlackKingSquare()) == 2 ? 1 : 0))
+            u /= 2;
+    }
+    if (!Analysis || !Analysis->QueenFileBishop || !B.FigureFieldsValid || B.WhiteQueenField < 0) return;
+    const int q = B.WhiteQueenField;
+    if (SquareRank(q) == 7) {
+        const u8 figure = FindFirstBlackFigureOnLongDiagonal(B, q);
+        if (figure < 64) {
+            if (m.To == figure) u /= 16;
+        } else if (m.From == q) {
+            const int mf = std::abs(SquareFile(m.To) - SquareFile(q)), mr = std::abs(SquareRank(m.To) - SquareRank(q));
+            if (mf == mr && mf <= 2) u /= 16;
+        }
+    } else if (SquareRank(m.To) == 7 && SquareFile(m.To) == SquareFile(m.From)) {
+        u /= 16;
+    }
+}
+
+void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const bool gives = child.BlackKingChecker >= 0;
+    if (OneEscape) {
+        const bool continuation = (B.Heur & SH_FINDFORCEDMATE) && B.PlyStack->SearchState.Data.FFMThreatLevel < 4 &&
+                                  B.PliesLeft != B.RootPliesLeft && B.WhiteRooks >= 2 &&
+                                  HasWhiteMateInTwoAfterBlackMove(child, r.lastEscapingReply);
+        if (!continuation) u = 2 * u + u / 2;
+    }
+    const int ff = SquareFile(m.From), fr = SquareRank(m.From), tf = SquareFile(m.To), tr = SquareRank(m.To);
+    if (OneEscape && !gives && mover == WPAWN && ff == tf && tr - fr == 2 && r.lastEscapingReply.From < 64) {
+        const int rf = SquareFile(r.lastEscapingReply.From);
+        if (SquareRank(r.lastEscapingReply.From) == tr && std::abs(rf - tf) == 1) {
+            const int of = 2 * tf - rf;
+            if (of >= 0 && of < 8 && B.Fields[MakeSquare(of, fr)] == WPAWN && B.Fields[MakeSquare(of, fr + 1)] == EMPTY &&
+                B.Fields[MakeSquare(of, fr + 2)] == EMPTY)
+                u /= 2;
+        }
+    }
+    if (!gives || BlackPieces(child) != 1) return;
+    int piece = -1;
+    for (int sq = 0; sq < 64 && piece < 0; ++sq) {
+        const u8 code = child.Fields[sq];
+        if (code == BQUEEN || code == BROOK || code == BBISHOP || code == BKNIGHT) piece = sq;
+    }
+    if (piece < 0) return;
+    const int pf = SquareFile(piece), pr = SquareRank(piece);
+    const int df = std::abs(pf - tf), dr = std::abs(pr - tr);
+    const u8 moved = child.Fields[m.To];
+    bool threat = false;
+    if (moved == WQUEEN) threat = df == 0 || dr == 0 || df == dr;
+    else if (moved == WROOK) threat = df == 0 || dr == 0;
+    else if (moved == WBISHOP) threat = df == dr;
+    else if (moved == WKNIGHT) threat = (df == 1 && dr == 2) || (df == 2 && dr == 1);
+    else if (mover == WPAWN) threat = IsFieldAttackedByFreeWhitePawn(child, pf, pr);
+    if (!threat) return;
+    u8 attacker = 0;
+    const bool moverSafe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
+                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
+    if (!moverSafe || FindBlackAttackerOfField(child, pf, pr, &attacker)) return;
+    const int d = KingDist(piece, child.BlackKingSquare());
+    if (d > 2 || (d == 2 && AreCommonNeighbourFieldsCoveredByWhite(child, (u8)pf, (u8)pr, (u8)child.BlackKingFile, (u8)child.BlackKingRank)))
+        u /= 2;
 }
 
 void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const

@@ -31,6 +31,11 @@
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/TablebaseShortcut.h"
 #include "search/movepreparation/PawnMobilityTests.h"
+#include "search/movepreparation/AttackerFinders.h"
+#include "search/movepreparation/MoveHistoryTests.h"
+#include "search/movepreparation/KingZoneFieldTests.h"
+#include "search/movepreparation/PawnRunnerAndKnightTests.h"
+#include "search/movepreparation/PromotionAnswers.h"
 #include "search/movepreparation/PawnTests.h"
 #include "search/movepreparation/RookPawnEndingProbe.h"
 #include "search/movepreparation/StalemateTests.h"
@@ -44,7 +49,10 @@
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/predicates/PromotionBreakthrough.h"
 #include "search/predicates/WhiteMoveListLocators.h"
+#include "search/predicates/BlackFigureMoves.h"
 #include "search/probes/GlobalRegisterReplyProbes.h"
+#include "search/probes/PawnDomination.h"
+#include "search/probes/PawnFieldQueries.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -103,6 +111,14 @@ struct TStaticNodeData {
     bool PawnEnding = false;
     bool FewDefenders = false;
     TFieldList<23> FirstBlackPawns, SecondBlackPawns;
+    // Undefended black pawns facing a white pawn.
+    TFieldList<23> FacingPawns;
+    // Lone-queen mode: Black's first knight, else first bishop.
+    u8 LoneMinorField = NoSquare;
+    // Lone-figure mode: a black officer away from its king that Black does not guard.
+    bool LoneFigureMode = false;
+    u8 LoneFigureTarget = NoSquare;
+    bool LoneFigureTargetAttacked = false;
     // SH_CAPTUREKNIGHT
     bool KnightData = false;
     u8 KnightField = NoSquare;
@@ -217,9 +233,10 @@ struct TStaticScoring {
     bool KeyMove(int i, u8& illegal);
     void ScoreRules(const TMove& m, TChessboard& child, int& t, int& s);
     void ScoreKingMove(const TMove& m, TChessboard& child, int m_, int c, bool plan, int& t, int& s);
-    void ScorePawnOrKnightMove(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s);
     void ScoreBishopOrQueenMove(const TMove& m, TChessboard& child, int& t, int& s);
     void ScoreBlackPawnAfterMove(TChessboard& child, int& t);
+    int LargestBlackFigureWonByCheck(const TMove& m, TChessboard& child);
     u8 Run();
 };
 
@@ -300,7 +317,23 @@ void TStaticScoring::ComputeNodeData()
     }
     const bool queenPromoted = B.Parent && B.Parent->LastMove.PromotionType() == FT_QUEEN;
     D.RegainDepth = queenPromoted && CanWhiteWinMaterialWithin(B, 3, 2, 0) ? 1 : 3;
+    ListUndefendedBlackPawnsFacingWhitePawns(B, D.FacingPawns);
+    const bool fewWhitePieces = WhitePieces(B) == 1 || (WhitePieces(B) == 2 && B.WhiteBishops + B.WhiteKnights == 2);
+    if (B.WhitePawns == 0 && fewWhitePieces && BlackPieces(B) > 0 && !(D.Corner && HasBlackFigureNextToBlackKing(B))) {
+        const int target = FindFirstBlackOfficerField(B);
+        if (target >= 0 && KingDist(target, B.BlackKingSquare()) >= 2 && !B.IsFieldAttackedByBlack(SquareFile(target), SquareRank(target))) {
+            D.LoneFigureMode = true;
+            D.LoneFigureTarget = (u8)target;
+            D.LoneFigureTargetAttacked = IsFieldAttackedByWhite(B, SquareFile(target), SquareRank(target));
+        }
+    }
     D.DominatedCount = CountWhiteFiguresDominatedByBlackPawns(B, nullptr);
+    if (A.LoneQueenMode != 0) {
+        for (int sq = 0; sq < 64 && D.LoneMinorField == NoSquare; ++sq)
+            if (B.Fields[sq] == BKNIGHT) D.LoneMinorField = (u8)sq;
+        for (int sq = 0; sq < 64 && D.LoneMinorField == NoSquare; ++sq)
+            if (B.Fields[sq] == BBISHOP) D.LoneMinorField = (u8)sq;
+    }
     D.SafeCapture = CanWhiteWinBlackFigureSafely(B);
     std::fill(std::begin(D.BishopMovesAtOrigin), std::end(D.BishopMovesAtOrigin), (u8)255);
 }
@@ -366,10 +399,12 @@ void TStaticScoring::ScoreKingMove(const TMove& m, TChessboard& child, int risk,
     s -= Sign(around);
 }
 
-void TStaticScoring::ScorePawnOrKnightMove(const TMove& m, TChessboard& child, int& t, int& s)
+void TStaticScoring::ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s)
 {
     const u8 mover = B.Fields[m.From];
     if (mover == WPAWN && B.Fields[m.To] == EMPTY && SquareFile(m.From) == SquareFile(m.To)) {
+        // The push of an advanceable pawn that Black threatens is weighed by the threat alone.
+        if (threatenedPawn && m.From == D.AdvanceableWhitePawn) return;
         const int fromRank = SquareRank(m.From), toRank = SquareRank(m.To);
         if (fromRank == 6) {
             t -= 3;
@@ -464,6 +499,34 @@ void TStaticScoring::ScoreBlackPawnAfterMove(TChessboard& child, int& t)
     }
 }
 
+// After a checking move: the most valuable black figure (value on the node) that White attacks with the
+// black king lifted and that Black cannot keep defended, leaving out watched unblock fields and, for a
+// quiet move, a figure the mover could have taken from its origin where Black does not guard it without
+// the mover, while the black king can step away from the edge.
+int TStaticScoring::LargestBlackFigureWonByCheck(const TMove& m, TChessboard& child)
+{
+    u8 fields[64], flags[64];
+    const int bk = child.BlackKingSquare();
+    const u8 king = child.Fields[bk];
+    child.Fields[bk] = EMPTY;
+    const u32 n = ListBlackFiguresUnderWhiteAttack(child, fields, flags);
+    child.Fields[bk] = king;
+    const bool quiet = B.Fields[m.To] == EMPTY;
+    int best = 0;
+    for (u32 i = 0; i < n; ++i) {
+        const int f = fields[i];
+        const int v = Value(B.Fields[f]);
+        if (v <= best || B.Fields[f] == EMPTY) continue;
+        if (IsFieldInDontLetFigureUnblockList(child, (i8)f)) continue;
+        if (quiet && CanFigureReachField(B, f, m.From) && !B.IsFieldAttackedByBlackWithoutFigure(SquareFile(f), SquareRank(f), m.From) &&
+            CanBlackKingStepAwayFromEdge(child))
+            continue;
+        if (CanBlackKeepFigureDefended(child, (i8)f)) continue;
+        best = v;
+    }
+    return best;
+}
+
 void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int& s)
 {
     const u8 mover = B.Fields[m.From];
@@ -476,10 +539,55 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     if (risk == 0 && ((B.WhitePawns == 0 && WhitePieces(B) < 2) || B.WhitePawns + WhitePieces(B) < 2)) c *= 3;
     if (queenPromotion) s = -1;
 
-    // A promotion that wins after the move.
-    if (!D.PawnInReach && child.WhitePawns != 0 && HasWhiteWinningPromotion(child)) t -= 2;
+    // A promotion that wins after the move, or pawn play that answers every reply.
+    // Asked at most once per move: it plays every Black reply.
+    int pawnPlay = -1;
+    auto answeredByPawnPlay = [&]() {
+        if (pawnPlay < 0) pawnPlay = AreBlackRepliesAnsweredByPawnPlay(child) ? 1 : 0;
+        return pawnPlay == 1;
+    };
+    if (!D.PawnInReach && ((child.WhitePawns != 0 && HasWhiteWinningPromotion(child)) || answeredByPawnPlay())) t -= 2;
     const bool plan = B.WhiteQueens != 0 && m.To < 32 && (D.PawnInReach || D.PromotionChance);
+    // Standing on an undefended black pawn that faces a white pawn blocks that pawn.
+    if (!plan && D.FacingPawns.Contains(m.To)) {
+        const bool loneQueen = A.LoneQueenMode != 0;
+        if (!loneQueen || D.LoneMinorField == NoSquare || !D.SafeCapture) {
+            // The lone bishop's walk is measured only far from the leaves; nearer them it counts as none.
+            const bool noBishopWalk = B.PliesLeft < 17 || B.Fields[D.LoneMinorField < 64 ? D.LoneMinorField : 0] != BBISHOP;
+            const bool edgeFile = tf == 0 || tf == 7;
+            t = edgeFile && loneQueen && !D.PawnInReach && !D.SafeCapture && (D.LoneMinorField == 0 || noBishopWalk) ? -3 : -2;
+        } else {
+            s -= 2;
+        }
+    }
     if (plan) s += 1;
+    // Capture credit: the capturer is not tied down by black pawns below it. Only captures earn it: the
+    // later rules read c = 0 as a quiet move.
+    if (c != 0) {
+        const int c0 = c;
+        if (mover == WPAWN) {
+            if (tr > 0 && (AreOtherWhiteFiguresFree(child, tf, tr - 1) || AreOtherWhiteFiguresFree(child, SquareFile(m.From), tr - 1)))
+                c = tr < 3 ? c0 + 2 : c + 1;
+        } else if (AreOtherWhiteFiguresFree(child, tf, tr) && !CanCaptureLoneBlackFigureBeforeMove(B, &m)) {
+            if (tr >= 3) c += 1;
+            else if (WhitePieces(B) != 0 && risk == 0 && !child.IsFieldAttackedByBlack(tf, tr) &&
+                     HasBlackLegalMoveWithOtherFigure(child, tf, tr))
+                c = c0 + 4;
+            else c = c0 + 2;
+        }
+    }
+    // Taking the lone black minor with the queen safe afterwards.
+    if (A.LoneQueenMode != 0 && D.LoneMinorField < 64 && m.To == D.LoneMinorField) {
+        int queen = child.Fields[m.To] == WQUEEN ? m.To : -1;
+        for (int sq = 0; sq < 64 && queen < 0; ++sq)
+            if (B.Fields[sq] == WQUEEN) queen = sq;
+        const bool pieceTakes = mover == WQUEEN || mover == WROOK || mover == WBISHOP || mover == WKNIGHT;
+        if (queen >= 0 && child.Fields[queen] == WQUEEN && IsSafeForWhite(child, queen) && (!pieceTakes || IsSafeForWhite(child, m.To)))
+            s -= 2;
+    }
+    // Pawn play that answers every reply while the lone queen keeps the king in.
+    if (!D.WinningPromotion && A.LoneQueenMode != 0 && !D.PawnInReach && B.PliesLeft > 16 && answeredByPawnPlay())
+        s -= 6;
     if (D.WinningPromotion && BlackPieces(child) == 0 && child.WhitePawns != 0) {
         const bool takesPiece = taken != EMPTY && taken != BPAWN;
         const bool lowFree = tr < 2 && !IsFieldAttackedByWhite(B, tf, tr);
@@ -489,6 +597,8 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     if (D.DominatedCount != 0 && (mover == WKING || mover == WPAWN || IsSafeForWhite(child, m.To)) &&
         CountWhiteFiguresDominatedByBlackPawns(child, nullptr) < D.DominatedCount)
         t -= 3;
+    // The move cleared the way of a white pawn.
+    if (!D.FacingPawns.Contains(m.To) && child.WhitePawns != 0 && DidWhiteMoveFreePawnPath(child)) t -= 3;
     // Material balance.
     if (risk > 1 && c > 0) {
         if (c <= risk && !(D.WinningPromotion && c > 1)) c = 1;
@@ -512,10 +622,34 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         const u8 h = FindHangingWhiteFigureWithQueenTest(child);
         const int hv = h < 64 && h != m.To ? Value(child.Fields[h]) : 0;
         t += hv - D.HangingValue;
-    } else if (D.HangingField < 64) {
-        const bool exposed = KingDist(D.HangingField, B.BlackKingSquare()) <= 1 &&
-                             !IsFieldAttackedByWhiteWithFieldEmptied(B, SquareFile(D.HangingField), SquareRank(D.HangingField), B.BlackKingSquare());
-        if (!exposed) t -= D.HangingValue;
+    } else {
+        if (D.HangingField < 64) {
+            const bool exposed = KingDist(D.HangingField, B.BlackKingSquare()) <= 1 &&
+                                 !IsFieldAttackedByWhiteWithFieldEmptied(B, SquareFile(D.HangingField), SquareRank(D.HangingField), B.BlackKingSquare());
+            if (!exposed) t -= D.HangingValue;
+        }
+        if (risk < 2) t -= LargestBlackFigureWonByCheck(m, child);
+    }
+    // Lone figure: a pin of the target to its king, or a skewer through the king onto it.
+    if (D.LoneFigureMode && risk == 0 && c == 0 && child.Fields[D.LoneFigureTarget] == B.Fields[D.LoneFigureTarget]) {
+        const int target = D.LoneFigureTarget, pf = SquareFile(target), pr = SquareRank(target);
+        const int bk = child.BlackKingSquare();
+        bool passes = false;
+        if (child.BlackKingChecker == 0) {
+            if (KingDist(target, bk) > 2) {
+                const u8 figure = child.Fields[target];
+                child.Fields[target] = EMPTY;
+                passes = IsFieldAttackedByWhite(child, child.BlackKingFile, child.BlackKingRank);
+                child.Fields[target] = figure;
+            }
+        } else {
+            const u8 king = child.Fields[bk];
+            child.Fields[bk] = EMPTY;
+            passes = IsFieldAttackedByWhite(child, pf, pr);
+            child.Fields[bk] = king;
+            passes = passes && !child.IsFieldAttackedByBlack(pf, pr);
+        }
+        if (passes) t -= D.LoneFigureTargetAttacked ? 1 : 7;
     }
     // The probe's mating move.
     if (D.ProbeFound && IsSameMove(m, D.ProbeMove)) t -= 7;
@@ -552,6 +686,19 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
             s -= a;
         }
     }
+    // An advanceable white pawn that Black can reach after the move.
+    bool threatenedPawn = false;
+    if ((B.NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && D.AdvanceableWhitePawn < 64) {
+        const int field = m.From == D.AdvanceableWhitePawn ? m.To : D.AdvanceableWhitePawn;
+        if (!IsFieldAttackedByFreeWhitePawn(child, SquareFile(field), SquareRank(field)) &&
+            CanBlackReachFieldWithin(child, (u8)field, child.PliesLeft > 2 ? 3 : 1)) {
+            if (HasOtherWhitePawnSafeMove(B, D.AdvanceableWhitePawn)) t += 1;
+            else {
+                t += 2;
+                threatenedPawn = true;
+            }
+        }
+    }
     // The king path of the one-colour play.
     if (D.PathLength != -1 || ((B.Heur & SH_AREKINGSNEAR) && (B.Heur & SH_ONECOLORPLAYPOSSIBLE))) {
         u8 path[2];
@@ -561,8 +708,13 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         else if (D.PathLength >= 1) s += 8 * (12 - D.PathLength);
     }
     if (mover == WKING) ScoreKingMove(m, child, risk, c, plan, t, s);
-    ScorePawnOrKnightMove(m, child, t, s);
+    ScorePawnOrKnightMove(m, child, threatenedPawn, t, s);
     ScoreBishopOrQueenMove(m, child, t, s);
+    // A pawn offered where its capture is answered by another pawn's promotion.
+    if (mover == WPAWN && risk >= 1 && B.WhitePawns > 1 && !D.PawnInReach &&
+        (WhitePieces(B) == 0 || (WhitePieces(B) == 1 && B.WhiteBishops + B.WhiteKnights == 1)) &&
+        IsPawnCaptureAnsweredByPromotion(child, (i8)m.To))
+        t -= 2 + risk;
     // Bishop colours.
     if ((B.NodeFlags & 0x0010) && B.BlackBishops != 0) {
         int bishop = -1;

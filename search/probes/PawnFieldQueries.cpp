@@ -6,6 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
+#include "search/probes/MovePreparationProbes.h"
 #include "search/probes/ProbeCopies.h"
 
 bool TestFieldGuardedByWhitePawn(const TChessboard& board, int square)
@@ -92,4 +93,19 @@ TPawnMoveGain EvaluateBlackPawnMoveGain(const TChessboard& board, int fromFile, 
         if (defenders[i] < 64 && FigureValue(lifted.Fields[defenders[i]]) < cheapest) cheapest = FigureValue(lifted.Fields[defenders[i]]);
     if (cheapest == 99 || takerValue <= cheapest) return {false, 0};
     return {true, (u8)(takerValue - cheapest - 1)};
+}
+
+void ListUndefendedBlackPawnsFacingWhitePawns(const TChessboard& board, TFieldList<23>& list)
+{
+    list.Count = 0;
+    if (board.BlackPawns == 0 || board.WhitePawns == 0) return;
+    for (int sq = 8; sq < 64; ++sq) {
+        if (board.Fields[sq] != BPAWN) continue;
+        const bool facing = board.Fields[sq - 8] == WPAWN || (sq >= 16 && board.Fields[sq - 8] == EMPTY && board.Fields[sq - 16] == WPAWN);
+        if (!facing) continue;
+        const int f = SquareFile(sq), r = SquareRank(sq);
+        if (board.IsFieldAttackedByBlack(f, r)) continue;
+        if (TestBlackPawnExchange(board, (u8)f, (u8)r, nullptr) == 0) continue;
+        list.AddUnique((u8)sq);
+    }
 }

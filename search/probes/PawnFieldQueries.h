@@ -3,6 +3,7 @@
 // pawn, and what does Black gain by running a pawn onto the first rank.
 #pragma once
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 
 // A white pawn can legally take on the square (en passant included); false on the first two ranks
 // and while the white king is in check from another square.
@@ -23,3 +24,7 @@ struct TPawnMoveGain {
 // new queen and the king cannot either; with one white taker that Black answers, the taker's value less
 // the pawn; with the taker and the white king against Black's defenders, the exchange balance.
 TPawnMoveGain EvaluateBlackPawnMoveGain(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
+
+// The black pawns that face a white pawn (on the field below, or two below with the field between
+// empty), that Black does not guard and that count as lost by the black pawn exchange test; each once.
+void ListUndefendedBlackPawnsFacingWhitePawns(const TChessboard& board, TFieldList<23>& list);

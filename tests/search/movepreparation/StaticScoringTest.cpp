@@ -13,6 +13,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
 #include "search/nodes/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
@@ -218,6 +219,123 @@ TEST(StaticScoring, EqualKeysKeepTheirOrder)
         EXPECT_LT(a, c) << LongAlgebraic(moves[i - 1]) << " " << LongAlgebraic(moves[i]);
     }
     EXPECT_GT(ties, 0);
+}
+
+// The static key of the named move (long algebraic) at a root of the position.
+i8 StaticKeyOf(const char* fen, const char* move)
+{
+    TSearchProblem p;
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, 5, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    const u8 kept = ScoreWhiteMovesStatically(b, n, moves);
+    for (int i = 0; i < kept; ++i)
+        if (LongAlgebraic(moves[i]) == move) return (i8)moves[i].SortKey;
+    ADD_FAILURE() << move << " not kept in " << fen;
+    return 0;
+}
+
+// A check that also attacks a black rook that Black cannot keep defended is keyed well before the same
+// check in a twin position where the rook stands out of its reach: the knight's fork of king and rook,
+// the rook's check along the rank that skewers a rook behind the king.
+TEST(StaticScoring, ChecksThatWinAFigureComeFirst)
+{
+    struct TCase {
+        const char* Wins;
+        const char* Twin;
+        const char* Move;
+    } cases[] = {
+        {"r3k3/6pp/1P6/1N6/8/8/8/6K1 w - - 0 1", "4k2r/6pp/1P6/1N6/8/8/8/6K1 w - - 0 1", "b5c7"},
+        {"4k2r/8/8/8/8/8/8/R3K3 w - - 0 1", "4k3/8/8/8/8/8/7r/R3K3 w - - 0 1", "a1a8"},
+    };
+    // Both checks win the rook back after every reply; only the rook's own loss adds its value (5 score
+    // units of 4) on top of that.
+    for (const TCase& c : cases) EXPECT_LE(StaticKeyOf(c.Wins, c.Move) + 28, StaticKeyOf(c.Twin, c.Move)) << c.Wins;
+}
+
+// A pawn offered where its capture lets another white pawn run to promotion is keyed before the same
+// offer when the other pawn stands too far back: the offer costs a pawn (3 score units of 4 with it).
+TEST(StaticScoring, PawnOfferAnsweredByPromotionComesFirst)
+{
+    EXPECT_LE(StaticKeyOf("1k6/5p2/8/4P1P1/8/8/8/K7 w - - 0 1", "e5e6") + 12,
+              StaticKeyOf("1k6/5p2/8/4P3/8/8/6P1/K7 w - - 0 1", "e5e6"));
+}
+
+// The evaluator's key of the named move at a root of the position, with the list it keeps.
+u8 EvaluatorKeyOf(const char* fen, const char* move, int plies)
+{
+    TSearchProblem p;
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, plies, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    i32 proved = 0;
+    const u8 kept = PrepareWhiteMoveList(b, n, moves, &proved, nullptr, false, nullptr);
+    for (int i = 0; i < kept; ++i)
+        if (LongAlgebraic(moves[i]) == move) return moves[i].SortKey;
+    ADD_FAILURE() << move << " not kept in " << fen;
+    return 0;
+}
+
+// A rook check that also attacks Black's only piece, undefended and far from its king, is keyed before
+// the same check in a twin position where the knight stands off the rook's line.
+TEST(EvaluatorScoring, CheckThreateningTheOnlyBlackPieceComesEarlier)
+{
+    EXPECT_LT(EvaluatorKeyOf("1n5k/8/5K2/8/8/8/8/3R4 w - - 0 1", "d1d8", 9), EvaluatorKeyOf("7k/8/1n3K2/8/8/8/8/3R4 w - - 0 1", "d1d8", 9));
+}
+
+// With the lone queen against a lone knight, taking the knight where the queen stays safe gains two
+// key units over the same position scored outside that mode; a capture that loses the queen gains none.
+TEST(StaticScoring, LoneQueenTakesTheLoneMinorSafely)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        int Gain;
+    } cases[] = {
+        {"k7/8/8/3n4/8/8/8/K2Q4 w - - 0 1", "d1d5", 2},
+        {"k7/8/4p3/3n4/8/8/8/K2Q4 w - - 0 1", "d1d5", 0},
+    };
+    for (const TCase& c : cases) {
+        int keys[2] = {};
+        for (int mode = 0; mode < 2; ++mode) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << error;
+            TChessboard& b = p.Root();
+            TMove moves[MaxMovesPerPosition];
+            const u8 n = GenerateFullWhiteMoveList(b, moves);
+            TNodeAnalysis analysis;
+            analysis.LoneQueenMode = (u8)mode;
+            const u8 kept = ScoreWhiteMovesStatically(b, n, moves, &analysis, nullptr);
+            for (int i = 0; i < kept; ++i)
+                if (LongAlgebraic(moves[i]) == c.Move) keys[mode] = (i8)moves[i].SortKey;
+        }
+        EXPECT_EQ(keys[0] - keys[1], c.Gain) << c.Fen;
+    }
+}
+
+// A lone rook against a lone bishop that Black does not guard: the check that skewers the bishop
+// behind the king is keyed far earlier than the same check with the bishop off the line.
+TEST(StaticScoring, LoneFigureSkewerComesFirst)
+{
+    const i8 skewer = StaticKeyOf("8/7R/8/1k6/8/8/8/1b5K w - - 0 1", "h7b7");
+    const i8 offLine = StaticKeyOf("8/7R/8/1k6/8/8/8/b6K w - - 0 1", "h7b7");
+    // The check that wins the bishop and the regain weigh 48 key units; the skewer of the lone figure
+    // alone 28 more.
+    EXPECT_LE(skewer + 60, offLine);
+}
+
+// Taking the only guard of a square on a white pawn's way frees the pawn: the capture is keyed well
+// before the same capture in a twin position where a black bishop guards that square too (the rest of
+// the difference, 8 key units, comes from the material rules; the freed way adds 12).
+TEST(StaticScoring, CaptureThatFreesAPawnPathComesFirst)
+{
+    EXPECT_LE(StaticKeyOf("2n4k/8/P7/5B2/8/8/8/4K3 w - - 0 1", "f5c8") + 14,
+              StaticKeyOf("2n4k/8/P7/5B2/8/8/8/4K1b1 w - - 0 1", "f5c8"));
 }
 
 class ForcedMateProbe : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/probes/PawnFieldQueries.h"
@@ -35,6 +36,52 @@ TEST(FieldPawnQueries, FreeBishopAndDeniedFields)
     TFenBoard neighbour("k7/8/8/8/3b4/8/8/K7 w - -", 5);
     EXPECT_TRUE(HasBlackBishopOnDiagonalNeighbour(*neighbour, 4, 4));
     EXPECT_FALSE(HasBlackBishopOnDiagonalNeighbour(*neighbour, 3, 4));
+}
+
+// The file below a field: every field empty and none covered by White; a first-rank field has none.
+TEST(FieldPawnQueries, FileBelowFieldEmptyAndUncovered)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Expected;
+    } cases[] = {
+        {"4k3/8/8/3p4/8/8/8/K7 w - -", "d5", true},
+        {"4k3/8/8/3p4/8/8/8/4K3 w - -", "d5", false},   // the king covers d1 and d2
+        {"4k3/8/8/3p4/8/8/3P4/K7 w - -", "d5", false},  // a figure stands on the file
+        {"4k3/8/8/3p4/8/8/3p4/K7 w - -", "d5", false},  // a black one too
+        {"4k3/8/8/3p4/8/8/8/K5B1 w - -", "d5", false},  // the bishop covers d4
+        {"4k3/8/8/8/8/8/8/K7 w - -", "d1", true},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        EXPECT_EQ(IsFileBelowFieldEmptyAndUncovered(*b, Sq(c.Field)), c.Expected) << c.Fen << " " << c.Field;
+    }
+}
+
+// A capture near the black king that no black figure but the king can answer, and that White covers
+// when it lands next to the king.
+TEST(FieldPawnQueries, SafeCaptureNearBlackKing)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        bool Expected;
+    } cases[] = {
+        {"4k3/8/8/3p4/8/8/8/3RK3 w - -", "d1d5", true},
+        {"4k3/8/2p5/3p4/8/8/8/3RK3 w - -", "d1d5", false},  // the pawn c6 takes back
+        {"4k3/8/8/8/3p4/8/8/3RK3 w - -", "d1d4", false},    // four steps from the king
+        {"4k3/3p4/8/8/8/8/8/3RK3 w - -", "d1d7", false},    // next to the king and not covered
+        {"4k3/3p4/8/8/8/8/8/B2RK3 w - -", "d1d7", false},   // the bishop a1 does not reach d7
+        {"4k3/3p4/8/1B6/8/8/8/3RK3 w - -", "d1d7", true},   // the bishop b5 covers d7
+        {"4k3/8/8/8/8/8/8/3RK3 w - -", "d1d5", false},      // no capture
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        const TChessboard* after = PlayLine(*b, {c.Move});
+        ASSERT_NE(after, nullptr) << c.Fen;
+        EXPECT_EQ(IsSafeCaptureNearBlackKing(*after), c.Expected) << c.Fen << " " << c.Move;
+    }
 }
 
 TEST(FieldPawnQueries, WinFieldAfterMoveRestoresTheBoard)
