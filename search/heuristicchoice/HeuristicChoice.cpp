@@ -19,6 +19,9 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.CornerDistance = 0;
     d.SurroundedKingStrict = 0;
     d.bExtEdgeStrict = 0;
+    d.ChoiceBlackRooksAndQueens = 0;
+    d.ChoiceWhiteQueensAndRooks = 0;
+    d.ChoiceWhiteBishopsAndKnights = 0;
     d.bInclCorner = 0;
     d.bSaveQueenRookOption = 1;
     d.DontLoseFiguresPawnMode = 0;
