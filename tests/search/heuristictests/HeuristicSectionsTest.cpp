@@ -386,3 +386,41 @@ TEST(HeuristicSections, DontLetFigureUnblockFirstMove)
 }
 
 } // namespace
+
+namespace {
+
+// The full rules: a listed figure that leaves its field for good is judged by White's material won and short
+// mate searches.
+TEST(HeuristicSections, DontLetFigureUnblockDecisions)
+{
+    const auto listed = [](const char* square) {
+        return [square](TSearchProblem& p) {
+            p.State().UnblockCount = 1;
+            p.State().UnblockCurrentFields[0] = Sq(square);
+            p.State().bUnblockListPerBoard = 1;
+            p.Root().DontLetFigureUnblock[0] = Sq(square);
+        };
+    };
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2b6"}, SHV_PRUNE, "the rook leaves, nothing won, no quick mate"},
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2b3"}, SHV_KEEP, "one step only: not released"},
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2d2"}, SHV_KEEP, "to a square White wins: marked"},
+                   },
+                   listed("b2"));
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k3r3/pp6/8/8/8/8/8/3Q3K w - - 0 1", 4, {"h1g1", "e8e3"}, SHV_KEEP, "the rook leaves the back rank: Qd8 mates"},
+                   },
+                   listed("e8"));
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 4, {"h1h2", "c3d5"}, SHV_KEEP, "the knight leaves: Rh8+ and Qb8 mate"},
+                       {"k7/8/p7/8/8/2n5/8/KQ6 w - - 0 1", 4, {"a1b2", "c3d5"}, SHV_PRUNE, "the knight leaves, nothing won, no quick mate"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 4, {"h1h2", "c3e4"}, SHV_KEEP, "to a square White wins: marked"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 4, {"h1h2", "a6a5"}, SHV_KEEP, "an unlisted unit moves"},
+                   },
+                   listed("c3"));
+}
+
+} // namespace
