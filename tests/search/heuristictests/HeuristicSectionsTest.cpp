@@ -258,6 +258,8 @@ TEST(HeuristicSections, SurroundedBlackKingMain)
                        {"8/8/8/8/6k1/8/8/KQ6 w - - 0 1", 4, {"a1a2", "g4g3"}, SHV_PRUNE, "the same without the pawn"},
                        {"8/K5Pr/8/8/6k1/8/8/1Q6 w - - 0 1", 4, {"b1c1", "g4g3"}, SHV_PRUNE, "the g7 pawn is pinned along the seventh rank"},
                        {"8/K5P1/7r/8/6k1/8/8/1Q6 w - - 0 1", 4, {"b1c1", "g4g3"}, SHV_KEEP, "the rook off the seventh rank: no pin"},
+                       {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 2, {"a1a2", "e5d5"}, SHV_KEEP, "three officers and one ply left"},
+                       {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_PRUNE, "the same with five plies left"},
                    });
 }
 
@@ -405,6 +407,7 @@ TEST(HeuristicSections, DontLetFigureUnblockDecisions)
                    {
                        {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2b6"}, SHV_PRUNE, "the rook leaves, nothing won, no quick mate"},
                        {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2b3"}, SHV_KEEP, "one step only: not released"},
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 6, {"h1g1", "b2b6"}, SHV_PRUNE, "nine plies left: the guarded search finds no mate either"},
                        {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2d2"}, SHV_KEEP, "to a square White wins: marked"},
                    },
                    listed("b2"));
