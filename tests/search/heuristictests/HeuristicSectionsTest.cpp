@@ -260,6 +260,8 @@ TEST(HeuristicSections, SurroundedBlackKingMain)
                        {"8/K5P1/7r/8/6k1/8/8/1Q6 w - - 0 1", 4, {"b1c1", "g4g3"}, SHV_KEEP, "the rook off the seventh rank: no pin"},
                        {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 2, {"a1a2", "e5d5"}, SHV_KEEP, "three officers and one ply left"},
                        {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_PRUNE, "the same with five plies left"},
+                       {"8/8/8/8/4k3/8/2q5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_KEEP, "a lone queen that has just won the black queen"},
+                       {"8/8/8/8/4k3/8/2r5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_PRUNE, "a lone queen that has just won a rook"},
                    });
 }
 
