@@ -78,6 +78,14 @@ using TAskHeuristicsCallback = bool (*)(TProblemContext& problem);
 // Called with the problem before each further pass of a solve while a window shows the progress.
 using TPassHook = void (*)(TProblemContext& problem);
 
+// Bits of TProblemContext::ForcedChoiceFlags.
+enum : u8 {
+    FCF_SURROUNDED_STRICT = 0x1,       // SH_ASSERTBLACKKINGSURROUNDED in its strict form
+    FCF_EXT_EDGE_STRICT = 0x2,         // SH_KEEPKINGWITHINEXTEDGE in its strict form
+    FCF_KEEP_KING_NORMAL = 0x4,        // SH_KEEPKINGONTHEEDGE in its normal variant (the strict one otherwise)
+    FCF_KEEP_KING_EXCEPTIONS = 0x8,    // the strict SH_KEEPKINGONTHEEDGE with its exception mode
+};
+
 // A position stored by the search with a direction byte, put back onto a board on request.
 struct TSearchSnapshot {
     TPositionSquares Fields{};
@@ -209,6 +217,8 @@ public:
     // Heuristics forced for the passes before the last by a test or benchmark run (kvbench --heuristics),
     // in place of the choice; 0: the choice decides.
     u32 ForcedHeuristics = 0;
+    // With ForcedHeuristics: the forms of the forced heuristics that the choice would otherwise pick (FCF_ bits).
+    u8 ForcedChoiceFlags = 0;
     u8 StartMaterial[10] = {};
     // Solver settings: taken from the options when the object is built and before each solve.
     u8 SafeMode = 1;

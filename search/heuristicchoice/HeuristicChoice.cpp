@@ -19,6 +19,9 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.CornerDistance = 0;
     d.SurroundedKingStrict = 0;
     d.bExtEdgeStrict = 0;
+    d.ChoiceBlackRooksAndQueens = 0;
+    d.ChoiceWhiteQueensAndRooks = 0;
+    d.ChoiceWhiteBishopsAndKnights = 0;
     d.bInclCorner = 0;
     d.bSaveQueenRookOption = 1;
     d.DontLoseFiguresPawnMode = 0;
@@ -46,6 +49,14 @@ bool ApplyForcedSpecialHeuristics(TChessboard& board)
     const TProblemContext* problem = board.Problem;
     if (!problem || problem->ForcedHeuristics == 0) return false;
     board.Heur = problem->ForcedHeuristics | problem->RequiredHeuristics;
+    if (board.PlyStack && problem->ForcedChoiceFlags != 0) {
+        TSearchStateData& d = board.PlyStack->SearchState.Data;
+        const u8 forms = problem->ForcedChoiceFlags;
+        d.SurroundedKingStrict = (forms & FCF_SURROUNDED_STRICT) ? 1 : 0;
+        d.bExtEdgeStrict = (forms & FCF_EXT_EDGE_STRICT) ? 1 : 0;
+        d.KeepKingOnTheEdgeStrict = (forms & FCF_KEEP_KING_NORMAL) ? 0 : 1;
+        d.bKeepKingAllowExceptions = (forms & FCF_KEEP_KING_EXCEPTIONS) ? 1 : 0;
+    }
     board.HeurParams = ComputeHeurParams(board);
     return true;
 }

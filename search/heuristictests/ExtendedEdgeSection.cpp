@@ -1,12 +1,13 @@
 // The SH_KEEPKINGWITHINEXTEDGE section of the position test: the black king must stay within the two outer
 // rings of the board (edge distance 0 or 1).
 //
-// Built here is the normal form. The strict form (king moves that do not end on the edge, free moves of other
-// black figures while the king is off it) ends the section without pruning in this version.
+// The normal form allows the king the two outer rings; the strict form forbids king moves that do not end on
+// the edge and free moves of other black figures while the king stands off the edge lines.
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristictests/BlackKingZoneCounts.h"
+#include "search/heuristictests/KingEdgeStrictSupport.h"
 #include "search/heuristictests/RegisterBackedMates.h"
 #include "search/heuristictests/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
@@ -14,6 +15,7 @@
 #include "search/predicates/LastMoveRecaptureTests.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/predicates/PromotionBreakthrough.h"
+#include "search/probes/StaticExchange.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -27,6 +29,30 @@ bool IsFigureWon(const TChessboard& b, int sq)
     return IsFieldAttackedByWhite(b, f, r) && !b.IsFieldAttackedByBlack(f, r);
 }
 
+TSectionOutcome MateOrPrune(bool mate) { return mate ? TSectionOutcome::Keep : TSectionOutcome::Prune; }
+
+TSectionOutcome StrictForm(TChessboard& b)
+{
+    if (!b.IsWhiteToMove()) return TSectionOutcome::Continue;
+    const int to = b.LastMove.To;
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    if (b.Fields[to] == BKING) {
+        if (kf == 0 || kf == 7 || kr == 0 || kr == 7) return TSectionOutcome::Continue;
+        if (DoesLastMoveTouchRootBlackKingField(b)) return TSectionOutcome::Continue;
+        if (DidWhiteJustWinMaterial(b, false)) return TSectionOutcome::Continue;
+        if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
+        if (b.WhiteQueens == 0 && !CanWhitePromoteAtOnce(b)) return MateOrPrune(MatesByCastlingMateInTwo(b));
+        return MateOrPrune(BlackFigureCount(b) > 0 ? MatesByCheckingMateInTwo(b) : MatesByRestrictedMateInThree(b));
+    }
+    if (!IsBlackFigure(b.Fields[to])) return TSectionOutcome::Continue;
+    if (kf == 0 || kf == 7 || kr == 0 || kr == 7) return TSectionOutcome::Continue;
+    const TChessboard* root = b.PlyStack->SearchState.Data.RootBoard;
+    if (root && root->BlackKingSquare() == b.BlackKingSquare()) return TSectionOutcome::Continue;
+    if (IsCheckBlockStanding(b)) return TSectionOutcome::Continue;
+    if (!StaticExchangeOfLastBlackMove(b)) return MateOrPrune(b.HasWhiteMateInOne());
+    return TSectionOutcome::Continue;
+}
+
 } // namespace
 
 TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
@@ -36,7 +62,7 @@ TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     const int whiteFigures = WhiteFigureCount(b), blackFigures = BlackFigureCount(b);
     if ((b.Heur & SH_SWEEPINGWHITEROOK) && !HasBlackFigureOtherThanFreshPromotion(b) && whiteFigures > 0) return TSectionOutcome::Continue;
-    if (s.bExtEdgeStrict) return TSectionOutcome::Continue;
+    if (s.bExtEdgeStrict) return StrictForm(b);
     const int e = b.BlackKingEdgeDistance();
     if (e < 2 || b.Parent->LastMove.PromotionType() == FT_QUEEN) return TSectionOutcome::Continue;
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;

@@ -2,18 +2,27 @@
 // A position that breaks the rule is given up unless White has a quick mate, has just won material, a
 // promotion decides, the rule is deferred for a few moves, or the heuristic relaxes itself after captures.
 //
-// Built here is the normal variant. The strict variant (the king may not move at all) ends the section
-// without pruning in this version: the heuristic passes only search more.
+// Two variants: the normal one keeps the king on the edge lines; the strict one does not let it move at all,
+// and gives the moves of other black figures up unless they answer a check for good or White's attack has
+// already won material.
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/heuristictests/BlackKingZoneCounts.h"
+#include "search/heuristictests/KingEdgeStrictSupport.h"
+#include "search/heuristictests/PawnRacesAndPromotions.h"
 #include "search/heuristictests/RegisterBackedMates.h"
 #include "search/heuristictests/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/predicates/CheckGiving.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/predicates/KingZoneProximity.h"
+#include "search/nodes/IterativeDeepening.h"
+#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/LastMoveRecaptureTests.h"
+#include "search/predicates/LastMoveTests.h"
+#include "search/predicates/UnblockList.h"
+#include "search/predicates/WhiteOtherFigureMoves.h"
 #include "search/predicates/PromotionBreakthrough.h"
 #include "search/predicates/ShortMateLookAheads.h"
 #include "search/probes/WhitePromotionTests.h"
@@ -60,6 +69,74 @@ int OnEdgeRules(TChessboard& b, const TSearchStateData& s)
     return 0;
 }
 
+TSectionOutcome MateOrPrune(bool mate) { return mate ? TSectionOutcome::Keep : TSectionOutcome::Prune; }
+
+// The strict variant after a move of another black unit than the king.
+TSectionOutcome StrictAfterFigureMove(TChessboard& b, const TSearchStateData& s)
+{
+    const TChessboard& p = *b.Parent;
+    const int to = b.LastMove.To;
+    const TChessboard* root = s.RootBoard;
+    if (!s.bKeepKingAllowExceptions || (root && root->BlackKingSquare() == b.BlackKingSquare())) return TSectionOutcome::Continue;
+    if (IsAdvancedBlackPawnStopped(b)) return TSectionOutcome::Continue;
+    if ((b.Heur & SH_DONTLETFIGUREUNBLOCK) && FindDontLetFigureUnblockField(b, to) >= 0 && IsLastMovedFigureHanging(b))
+        return TSectionOutcome::Continue;
+    if (IsCheckBlockStanding(b)) return TSectionOutcome::Continue;
+    if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
+    if (p.Parent && DidWhiteCaptureLeaveBlackFiguresImmobile(p)) return MateOrPrune(DeepeningSearch<13>(b));
+    if (b.LastMove.PromotionType() != 0 && CanWinMaterialAndImmobiliseBlack(b)) return TSectionOutcome::Continue;
+    if (b.WhiteQueens == 0 || b.BlackKingEdgeDistance() != 0 || KingsDistance(b) > 2) return TSectionOutcome::Prune;
+    return MateOrPrune(HasWhiteMateInOneWithMakeMove(b));
+}
+
+// A black unit beside the black king on the 8th rank that the white pawn below the king takes with a safe
+// promotion, the king having no free field.
+bool HasCapturePromotionBesideKing(TChessboard& b)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    if (kr != 7) return false;
+    const int pawn = MakeSquare(kf, 6);
+    if (b.Fields[pawn] != WPAWN || FreeFieldsOfLiftedBlackKing(b) != 0) return false;
+    for (const int x : {kf - 1, kf + 1}) {
+        if (x < 0 || x > 7) continue;
+        const u8 unit = b.Fields[MakeSquare(x, 7)];
+        if (!IsBlackFigure(unit) || unit == BKING) continue;
+        if (IsFieldAttackedByWhiteWithFieldEmptied(b, x, 7, pawn) && IsCapturePromotionFieldSafe(b, x, 7, pawn)) return true;
+    }
+    return false;
+}
+
+// The strict variant after a black king move.
+TSectionOutcome StrictAfterKingMove(TChessboard& b, const TSearchStateData& s)
+{
+    const TChessboard& p = *b.Parent;
+    const int from = b.LastMove.From;
+    if (s.bKeepKingAllowExceptions && DoesLastMoveTouchRootBlackKingField(b)) return TSectionOutcome::Continue;
+    if (DoesLastMoveEndOnRootBlackKingField(b) && DoesLastMoveUndoOwnPreviousMove(b) && DoesLastMoveUndoOwnPreviousMove(p))
+        return TSectionOutcome::Continue;
+    if (DidWhiteJustWinMaterial(b, true)) return TSectionOutcome::Continue;
+    if ((b.Heur & SH_SWEEPINGWHITEROOK) && s.DeepeningNesting > 0 && b.BlackKingRank != 0 && b.WhiteQueens > 0 &&
+        b.BlackKingEdgeDistance() < 2)
+        return TSectionOutcome::Continue;
+    const int blackFigures = BlackFigureCount(b);
+    if (SquareRank(from) == 7 && b.Fields[from - 8] == WPAWN && !BlackFigureTakes(b, from)) {
+        const int ff = SquareFile(from), fr = SquareRank(from);
+        if (IsFieldAttackedByWhite(b, ff, fr)) return TSectionOutcome::Continue;
+        if (blackFigures < 2 && HasWhiteLegalMoveWithOtherFigure(b, ff, fr)) return TSectionOutcome::Continue;
+    }
+    if (s.ChoiceBlackRooksAndQueens > 0 && b.BlackRooks + b.BlackQueens == 0 && b.BlackBishops + b.BlackKnights <= 1 &&
+        b.WhiteQueens + b.WhiteRooks >= s.ChoiceWhiteQueensAndRooks && b.WhiteBishops + b.WhiteKnights >= s.ChoiceWhiteBishopsAndKnights) {
+        if (b.BlackKingEdgeDistance() == 0) return TSectionOutcome::Continue;
+        return MateOrPrune(b.HasWhiteMateInOne());
+    }
+    if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
+    if (b.PliesLeft > 1 && HasWhiteSafePromotionWithCheckOrThreat(b)) return MateOrPrune(MatesByCandidateMateInThree(b));
+    if (HasCapturePromotionBesideKing(b)) return MateOrPrune(MatesByCandidateMateInThree(b));
+    if (b.WhiteQueens == 0 && !CanWhitePromoteAtOnce(b)) return MateOrPrune(MatesByCastlingMateInTwo(b));
+    if (blackFigures == 0 || (b.BlackKingEdgeDistance() == 0 && KingsDistance(b) == 2)) return MateOrPrune(MatesByRestrictedMateInThree(b));
+    return MateOrPrune(MatesByCheckingMateInTwo(b));
+}
+
 } // namespace
 
 TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
@@ -69,7 +146,10 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     const bool strict = s.KeepKingOnTheEdgeStrict && !(b.PositionFlags & kSeaSnakeNode) &&
                         !((b.Heur & SH_FINDFORCEDMATE) && s.CustomThreatLevel != 0);
-    if (strict) return TSectionOutcome::Continue;
+    if (strict) {
+        if (!b.IsWhiteToMove() || !IsBlackFigure(b.Fields[b.LastMove.To])) return TSectionOutcome::Continue;
+        return b.Fields[b.LastMove.To] == BKING ? StrictAfterKingMove(b, s) : StrictAfterFigureMove(b, s);
+    }
     const int e = b.BlackKingEdgeDistance();
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const bool sweeping = (b.Heur & SH_SWEEPINGWHITEROOK) != 0;

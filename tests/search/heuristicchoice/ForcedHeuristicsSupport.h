@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/RegisterAudit.h"
@@ -53,7 +54,8 @@ struct TForcedSolve {
 
 // Solves the case in quick mode on one thread with `heuristics` forced; with `audit` the hook keeps the
 // register's facts before the last further pass.
-inline TForcedSolve SolveWithForcedHeuristics(const TMateCase& c, u32 heuristics, bool allSolutions, bool audit = false)
+inline TForcedSolve SolveWithForcedHeuristics(const TMateCase& c, u32 heuristics, bool allSolutions, bool audit = false,
+                                              u8 forms = 0)
 {
     TFenProblem problem;
     std::string error;
@@ -63,6 +65,7 @@ inline TForcedSolve SolveWithForcedHeuristics(const TMateCase& c, u32 heuristics
     }
     TProblemContext& p = problem.Problem();
     p.SafeMode = 0;
+    p.ForcedChoiceFlags = forms;
     FactsBeforeFurtherPass().clear();
     if (audit) p.PassHook = &CollectFactsHook;
     TSolveRunOptions options;
@@ -74,14 +77,15 @@ inline TForcedSolve SolveWithForcedHeuristics(const TMateCase& c, u32 heuristics
 
 // For one heuristic forced alone on each case: every key in all-solutions mode, and a key of the set (or
 // none when there is none) in one-solution mode.
-inline void ExpectExactKeysWithForcedHeuristic(u32 bit, const TMateCase* cases, size_t count)
+// `forms`: the forms of the forced heuristics (FCF_ bits).
+inline void ExpectExactKeysWithForcedHeuristic(u32 bit, const TMateCase* cases, size_t count, u8 forms = 0)
 {
     for (size_t i = 0; i < count; ++i) {
         const TMateCase& c = cases[i];
         const std::vector<std::string> expected = ExpectedKeys(c);
-        const TForcedSolve all = SolveWithForcedHeuristics(c, bit, true);
+        const TForcedSolve all = SolveWithForcedHeuristics(c, bit, true, false, forms);
         EXPECT_EQ(all.Keys, expected) << GetSpecialHeuristicName(bit) << " " << c.Fen << " #" << c.N << ": " << all.Result;
-        const TForcedSolve one = SolveWithForcedHeuristics(c, bit, false);
+        const TForcedSolve one = SolveWithForcedHeuristics(c, bit, false, false, forms);
         if (expected.empty()) {
             EXPECT_TRUE(one.Keys.empty()) << GetSpecialHeuristicName(bit) << " " << c.Fen << ": " << JoinWords(one.Keys);
         } else {
@@ -90,6 +94,24 @@ inline void ExpectExactKeysWithForcedHeuristic(u32 bit, const TMateCase* cases, 
                 << GetSpecialHeuristicName(bit) << " " << c.Fen << ": false key " << one.Keys[0];
         }
     }
+}
+
+// The forms of the edge and surrounded-king heuristics that the choice picks, each with its heuristic.
+struct TForcedForm {
+    u32 Bit;
+    u8 Forms;  // FCF_ bits
+};
+
+inline constexpr TForcedForm kForcedForms[] = {
+    {SH_ASSERTBLACKKINGSURROUNDED, FCF_SURROUNDED_STRICT},
+    {SH_KEEPKINGWITHINEXTEDGE, FCF_EXT_EDGE_STRICT},
+    {SH_KEEPKINGONTHEEDGE, FCF_KEEP_KING_NORMAL},
+    {SH_KEEPKINGONTHEEDGE, FCF_KEEP_KING_EXCEPTIONS},
+};
+
+inline std::string ForcedFormTestName(const TForcedForm& form)
+{
+    return HeuristicTestName(form.Bit) + "_" + std::to_string(form.Forms);
 }
 
 inline u32 AllNamedHeuristics()
@@ -108,9 +130,9 @@ inline constexpr TMateCase kAuditCases[] = {
 // Solves the case all-solutions with the heuristics forced and re-checks, by the exact search, the facts of
 // up to five plies that the register's own table held before the last further pass; returns how many
 // (none where the heuristic passes store nothing there, as the FindForcedMate passes).
-inline size_t ExpectRegisterFactsHold(const TMateCase& c, u32 heuristics)
+inline size_t ExpectRegisterFactsHold(const TMateCase& c, u32 heuristics, u8 forms = 0)
 {
-    const TForcedSolve solve = SolveWithForcedHeuristics(c, heuristics, true, true);
+    const TForcedSolve solve = SolveWithForcedHeuristics(c, heuristics, true, true, forms);
     EXPECT_EQ(solve.Keys, ExpectedKeys(c)) << std::hex << heuristics << std::dec << " " << c.Fen << ": " << solve.Result;
     const TRegisterAuditReport report = AuditRegisterFacts(FactsBeforeFurtherPass(), 5);
     EXPECT_TRUE(report.Wrong.empty()) << std::hex << heuristics << std::dec << " " << c.Fen << ": " << report.Wrong.size() << " of "

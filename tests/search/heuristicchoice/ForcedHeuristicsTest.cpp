@@ -34,6 +34,19 @@ TEST_P(ForcedHeuristic, LastPassFindsEveryKey)
 INSTANTIATE_TEST_SUITE_P(EachAlone, ForcedHeuristic, ::testing::ValuesIn(NamedHeuristicBits()),
                          [](const ::testing::TestParamInfo<u32>& info) { return HeuristicTestName(info.param); });
 
+// The forms of the edge and surrounded-king heuristics that the choice picks (strict, normal, with the
+// exception mode), each forced alone.
+class ForcedHeuristicForm : public ::testing::TestWithParam<TForcedForm> {};
+
+TEST_P(ForcedHeuristicForm, LastPassFindsEveryKey)
+{
+    const std::vector<TMateCase> cases = ShortCases();
+    ExpectExactKeysWithForcedHeuristic(GetParam().Bit, cases.data(), cases.size(), GetParam().Forms);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, ForcedHeuristicForm, ::testing::ValuesIn(kForcedForms),
+                         [](const ::testing::TestParamInfo<TForcedForm>& info) { return ForcedFormTestName(info.param); });
+
 // SH_ZUGZWANG passes over every first move outside the problem's first-move map: the heuristic pass decides
 // nothing, and only a last pass without the heuristic finds the keys (a last pass that kept it found none).
 TEST(ForcedHeuristics, ZugzwangAloneLeavesEveryMoveToTheLastPass)

@@ -242,9 +242,42 @@ TEST(HeuristicSections, SurroundedBlackKingStrict)
                        {"7k/8/8/8/8/8/1R6/KR6 w - - 0 1", 4, {"b2g2", "h8h7"}, SHV_KEEP, "h7 with the g-file and rank 2 shut: few fields"},
                    },
                    strict);
-    // Without the strict form nothing is tested in this version.
+    // Without the strict form the four free fields of h7 lie in the corner the queen bounds: rated 3.
     ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
                    {{"7k/8/8/8/8/8/8/KQ6 w - - 0 1", 4, {"b1c1", "h8h7"}, SHV_KEEP, "not strict"}});
+}
+
+// The main form: the black king has more room than the limit, and the position is given up unless White
+// can take the room away at once.
+TEST(HeuristicSections, SurroundedBlackKingMain)
+{
+    ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
+                   {
+                       {"8/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_PRUNE, "the king in the open, nothing hems it in"},
+                       {"8/6P1/8/8/6k1/8/8/KQ6 w - - 0 1", 4, {"a1a2", "g4g3"}, SHV_KEEP, "a queen on g8 would look down the open g-file"},
+                       {"8/8/8/8/6k1/8/8/KQ6 w - - 0 1", 4, {"a1a2", "g4g3"}, SHV_PRUNE, "the same without the pawn"},
+                       {"8/K5Pr/8/8/6k1/8/8/1Q6 w - - 0 1", 4, {"b1c1", "g4g3"}, SHV_PRUNE, "the g7 pawn is pinned along the seventh rank"},
+                       {"8/K5P1/7r/8/6k1/8/8/1Q6 w - - 0 1", 4, {"b1c1", "g4g3"}, SHV_KEEP, "the rook off the seventh rank: no pin"},
+                       {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 2, {"a1a2", "e5d5"}, SHV_KEEP, "three officers and one ply left"},
+                       {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_PRUNE, "the same with five plies left"},
+                       {"8/8/8/8/4k3/8/2q5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_KEEP, "a lone queen that has just won the black queen"},
+                       {"8/8/8/8/4k3/8/2r5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_PRUNE, "a lone queen that has just won a rook"},
+                   });
+}
+
+// The small-material form rates the flight fields against 3; it tests nothing when Black had neither
+// pawns nor officers at the choice (NodeFlags 0x400).
+TEST(HeuristicSections, SurroundedBlackKingSmallMaterial)
+{
+    ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
+                   {
+                       {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_PRUNE, "seven free fields"},
+                       {"7k/8/8/8/8/8/1R6/KR6 w - - 0 1", 4, {"b2g2", "h8h7"}, SHV_KEEP, "h7 with the g-file and rank 2 shut"},
+                   },
+                   [](TSearchProblem& p) { p.Root().NodeFlags |= 0x2; });
+    ExpectVerdicts(SH_ASSERTBLACKKINGSURROUNDED, SH_ASSERTBLACKKINGSURROUNDED,
+                   {{"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_KEEP, "a bare black king at the choice"}},
+                   [](TSearchProblem& p) { p.Root().NodeFlags |= 0x2 | NF_BLACK_KING_ALONE; });
 }
 
 } // namespace
@@ -281,6 +314,48 @@ TEST(HeuristicSections, KeepKingOnTheEdge)
 
 namespace {
 
+// The strict variant: the black king may not move at all, and another black unit only while the king
+// stands on its root field (or always, without the exception mode).
+TEST(HeuristicSections, KeepKingOnTheEdgeStrict)
+{
+    const TSetUp strict = [](TSearchProblem& p) { p.State().KeepKingOnTheEdgeStrict = 1; };
+    ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE,
+                   {
+                       {"7k/8/8/8/8/8/8/K5Q1 w - - 0 1", 4, {"a1b1", "h8h7"}, SHV_PRUNE, "a king step along the edge, no quick mate"},
+                       {"k7/8/1K6/8/8/8/8/4Q3 w - - 0 1", 4, {"e1e2", "a8b8"}, SHV_KEEP, "Qe8 mates at once"},
+                       {"7k/8/8/8/8/8/8/K5Q1 w - - 0 1", 4, {"g1g2", "h8h7", "g2g1", "h7h8"}, SHV_KEEP,
+                        "back to its root field, both sides undoing their own steps"},
+                       {"7k/8/8/8/8/8/8/K5Q1 w - - 0 1", 4, {"g1g2", "h8h7", "a1b1", "h7h8"}, SHV_PRUNE,
+                        "back to its root field, White not undoing its step"},
+                       {"n6k/8/8/8/8/8/8/K5Q1 w - - 0 1", 4, {"a1b1", "h8h7", "b1a1", "a8b6"}, SHV_KEEP, "without the exception mode other units move freely"},
+                   },
+                   strict);
+    ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE,
+                   {
+                       {"n6k/8/8/8/8/8/8/K5Q1 w - - 0 1", 4, {"a1b1", "h8h7", "b1a1", "a8b6"}, SHV_PRUNE, "a knight moves while the king is off its root field"},
+                       {"n6k/8/8/8/8/8/8/K5Q1 w - - 0 1", 4, {"a1b1", "a8b6"}, SHV_KEEP, "the king still on its root field"},
+                   },
+                   [](TSearchProblem& p) {
+                       p.State().KeepKingOnTheEdgeStrict = 1;
+                       p.State().bKeepKingAllowExceptions = 1;
+                   });
+}
+
+// The strict form: king moves must end on the edge lines; other black units may not move freely while the
+// king stands off them (and off its root field).
+TEST(HeuristicSections, KeepKingWithinExtendedEdgeStrict)
+{
+    ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                   {
+                       {"7Q/8/8/8/1k6/8/8/7K w - - 0 1", 4, {"h1g1", "b4a4", "g1h1", "a4b5"}, SHV_PRUNE, "a king step along the b-file"},
+                       {"7Q/8/8/8/1k6/8/8/7K w - - 0 1", 4, {"h1g1", "b4a4", "g1h1", "a4a5"}, SHV_KEEP, "a king step along the a-file"},
+                       {"7Q/8/8/8/1k6/8/8/7K w - - 0 1", 4, {"h1g1", "b4b5"}, SHV_KEEP, "the king leaves its root field"},
+                       {"n7/8/7Q/2k5/8/8/8/K7 w - - 0 1", 4, {"a1b1", "c5c4", "b1a1", "a8c7"}, SHV_PRUNE, "a free knight move, the king off the edge"},
+                       {"n7/8/7Q/2k5/8/8/8/K7 w - - 0 1", 4, {"a1b1", "c5c4", "b1a1", "a8b6"}, SHV_KEEP, "the knight goes where White wins it"},
+                   },
+                   [](TSearchProblem& p) { p.State().bExtEdgeStrict = 1; });
+}
+
 TEST(HeuristicSections, KeepKingWithinExtendedEdge)
 {
     ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
@@ -312,6 +387,45 @@ TEST(HeuristicSections, DontLetFigureUnblockFirstMove)
                        {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 2, {"h1h2", "a6a5"}, SHV_KEEP, "an unlisted unit moves"},
                    },
                    listC3);
+}
+
+} // namespace
+
+namespace {
+
+// The full rules: a listed figure that leaves its field for good is judged by White's material won and short
+// mate searches.
+TEST(HeuristicSections, DontLetFigureUnblockDecisions)
+{
+    const auto listed = [](const char* square) {
+        return [square](TSearchProblem& p) {
+            p.State().UnblockCount = 1;
+            p.State().UnblockCurrentFields[0] = Sq(square);
+            p.State().bUnblockListPerBoard = 1;
+            p.Root().DontLetFigureUnblock[0] = Sq(square);
+        };
+    };
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2b6"}, SHV_PRUNE, "the rook leaves, nothing won, no quick mate"},
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2b3"}, SHV_KEEP, "one step only: not released"},
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 6, {"h1g1", "b2b6"}, SHV_PRUNE, "nine plies left: the guarded search finds no mate either"},
+                       {"k7/8/8/8/8/8/1r6/3Q3K w - - 0 1", 4, {"h1g1", "b2d2"}, SHV_KEEP, "to a square White wins: marked"},
+                   },
+                   listed("b2"));
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k3r3/pp6/8/8/8/8/8/3Q3K w - - 0 1", 4, {"h1g1", "e8e3"}, SHV_KEEP, "the rook leaves the back rank: Qd8 mates"},
+                   },
+                   listed("e8"));
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 4, {"h1h2", "c3d5"}, SHV_KEEP, "the knight leaves: Rh8+ and Qb8 mate"},
+                       {"k7/8/p7/8/8/2n5/8/KQ6 w - - 0 1", 4, {"a1b2", "c3d5"}, SHV_PRUNE, "the knight leaves, nothing won, no quick mate"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 4, {"h1h2", "c3e4"}, SHV_KEEP, "to a square White wins: marked"},
+                       {"k7/8/p7/8/8/2n5/8/KQ5R w - - 0 1", 4, {"h1h2", "a6a5"}, SHV_KEEP, "an unlisted unit moves"},
+                   },
+                   listed("c3"));
 }
 
 } // namespace
