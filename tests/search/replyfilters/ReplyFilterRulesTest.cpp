@@ -181,7 +181,7 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
     for (const char* men : materials)
         for (int plies : {14, 20, 36})
             for (u32 heur : heuristics)
-                for (int i = 0; i < 8; ++i) {
+                for (int i = 0; i < 10; ++i) {
                     TRuleNode node;
                     ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
                     node.Problem.SetStipulation((i16)(plies / 2 + 1));
