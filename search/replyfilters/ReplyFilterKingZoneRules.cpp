@@ -221,7 +221,8 @@ private:
     void PinRule()
     {
         if (!N.BlackMaterialDominant) return;
-        const u8 t = FigureType(R.MovingFigure);
+        // The line figure now on the destination: a promoted one pins as well as one that moved there.
+        const u8 t = FigureType(C.Fields[To]);
         if (t != FT_BISHOP && t != FT_ROOK && t != FT_QUEEN) return;
         if (!DoesLastBlackMovePinWhiteFigure(C)) return;
         const bool hanging = IsFieldAttackedByWhite(C, File(To), Rank(To)) && !C.IsFieldAttackedByBlackExceptKing(File(To), Rank(To));
