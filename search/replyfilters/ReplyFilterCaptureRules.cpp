@@ -90,7 +90,8 @@ void ScorePawnCapture(const TReplyFilterNode& node, TReplyScore& s)
         s.Fine += 3;
     }
     if (node.WhiteFigureCount != 0) return;
-    if (!node.Near8 && c.WhitePawns != 1 && CanWhiteCaptureOnField(c, SquareFile(m.To), toRank)) return;
+    // A retake spares the reply only while White keeps a pawn: taking White's last pawn always counts.
+    if (!node.Near8 && b.WhitePawns != 1 && CanWhiteCaptureOnField(c, SquareFile(m.To), toRank)) return;
     if (node.AdvancedWhitePawnSquare < 64 && toRank == SquareRank(node.AdvancedWhitePawnSquare)) s.Main -= 1;
     else s.Fine -= 1;
 }
