@@ -98,17 +98,18 @@ void ScoreCentreDistance(const TReplyFilterNode& node, TReplyScore& s)
         const int nw = c.ListWhiteFiguresAttackingField(tf, tr, white);
         const int nb = ListBlackFiguresAttackingFieldWithXRayMarkPinned(c, tf, tr, black);
         int w = 0, bl = 0, blackOnly = -1;
-        for (int i = 0; i < nw; ++i) w += (white[i] & 64) ? 0 : 1;
+        // Marked entries (pinned, or a battery figure behind another attacker) cannot take first.
+        for (int i = 0; i < nw; ++i) w += white[i] < 64 ? 1 : 0;
         for (int i = 0; i < nb; ++i)
-            if (!(black[i] & 64)) {
+            if (black[i] < 64) {
                 ++bl;
-                blackOnly = black[i] & 63;
+                blackOnly = black[i];
             }
         const bool onlyKing = bl == 1 && blackOnly == c.BlackKingSquare() && nw > 1;
         if (w != 0 && (bl == 0 || onlyKing)) {
             for (int i = 0; i < nw && delta != 0; ++i) {
-                if (white[i] & 64) continue;
-                const int from = white[i] & 63;
+                if (white[i] >= 64) continue;
+                const int from = white[i];
                 TChessboard& copy = CopyIntoChildSlot(c);
                 TMove take{(u8)from, (u8)to, (u8)((c.Fields[from] == WPAWN && tr == 7) ? FT_QUEEN : 0), 0};
                 if (copy.MakeWhiteMove(&take) && GetBlackKingDistanceToCentre(copy) >= node.BlackKingCentreDistance) delta = 0;
