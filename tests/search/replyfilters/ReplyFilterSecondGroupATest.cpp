@@ -157,6 +157,9 @@ TEST(ReplyFilterCheckingReplies, ScoreChangesPerInstance)
         {KZ, "k7/8/8/8/3K3Q/8/8/r7 b - - 0 1", 20, 0, 0, 0, "a1a4", "*", -15, 0, "second pass: -15 and nothing else", 1},
         {KZ, "k7/8/8/8/3K3Q/8/8/r7 b - - 0 1", 20, 0, 0x0002, 0, "a1a4", "0 1", -5, 0,
          "White cannot promote safely: -3 main instead of the fine weight, then the check line"},
+        {KZ, "k1q5/8/8/8/3K3Q/8/8/2r5 b - - 0 1", 20, 0, 0, 0, "c8c4", "0 1", -2, -6,
+         "an adjacent checker defended by the rook, only the king attacks it: -1, and -1 more with at most two white officers"},
+        {KZ, "k1q5/8/8/8/3K3Q/8/8/2r5 b - - 0 1", 20, 0, 0, 0, "c8c4", "2", 0, -6, "the reduced filter: the check's weight alone"},
         {KZ, "8/8/8/8/7P/4K3/5p2/7k b - - 0 1", 20, 0, 0x0002, 0, "f2f1n", "*", 0, -2,
          "a knight promotion's check takes neither the node-flag nor the hanging branch"},
         {KZ, "3r3k/8/8/3n4/8/8/R7/3K4 b - - 0 1", 20, 0, 0, 0, "d5c3", "0 1", -8, -3,
@@ -271,6 +274,8 @@ TEST(ReplyFilterCentreDistanceRule, ScoreChangesPerInstance)
          "the bishop opens the way; the pawn takes it back and the way stays open: -1. The bishop behind the pawn is no "
          "attacker of its own and its capture is never tried"},
         {SH, "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "2", 0, 0, "the reduced filter: nothing"},
+        {SH, "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "*", 0, 0,
+         "the bishop takes back and closes the way again: no gain"},
     };
     CheckRows(rows, std::size(rows));
 }
@@ -368,7 +373,8 @@ TEST(ReplyFilterSecondGroupInstances, WithoutHeuristicsEveryInstanceKeepsExactly
         "7k/8/8/3b4/4P3/5K2/8/8 b - - 0 1",  "r6k/8/8/8/8/3N4/8/3K4 b - - 0 1",  "7k/r7/8/8/8/8/1p6/3N1K2 b - - 0 1",
         "4r2k/8/8/8/8/8/6B1/4R1NK b - - 0 1", "k7/6P1/8/8/8/4r3/7K/4Q3 b - - 0 1", "3r3k/2q5/8/3N4/8/8/8/KR6 b - - 0 1",
         "8/1P5r/8/8/8/7k/8/KR6 b - - 0 1",   "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1",  "8/8/8/8/6P1/7k/1P5r/K7 b - - 0 1",
-        "7k/8/8/8/8/8/PP6/KB6 b - - 0 1",    "8/8/8/8/8/8/6kP/KBN5 b - - 0 1",     "7k/8/8/8/6P1/8/KB5r/8 b - - 0 1",
+        "7k/8/8/8/8/8/PP6/KB6 b - - 0 1",    "8/8/8/8/8/8/6kP/KBN5 b - - 0 1",   "k1q5/8/8/8/3K3Q/8/8/2r5 b - - 0 1",
+        "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1",     "7k/8/8/8/6P1/8/KB5r/8 b - - 0 1",
         "7k/p7/8/8/8/K7/2P5/4r3 b - - 0 1",    "7k/8/8/8/8/1K6/p7/6R1 b - - 0 1",   "7k/8/8/8/7P/7K/pp6/r7 b - - 0 1",
     };
     for (const char* fen : fens)
