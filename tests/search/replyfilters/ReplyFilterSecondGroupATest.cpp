@@ -3,7 +3,9 @@
 // sweeping-rook rules, pinned on hand positions for every instance of the one filter: each row names
 // the instances it holds for and the change of the reply's two scores. The decisions behind the rows
 // are in ReplyFilterDecisionsA.md beside this file.
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -393,8 +395,15 @@ TEST(ReplyFilterSecondGroupInstances, WithoutHeuristicsEveryInstanceKeepsExactly
                 ASSERT_GT(n, 0) << fen;
                 std::memcpy(legal, moves, sizeof(TMove) * n);
                 const int legalCount = KeepLegalBlackMoves(b, legal, n);
+                // A logging instance writes its lines to a scratch file, never beside the program.
+                std::unique_ptr<FILE, int (*)(FILE*)> log(std::tmpfile(), &std::fclose);
+                ASSERT_NE(log, nullptr);
+                TSearchStateData& s = b.PlyStack->SearchState.Data;
+                s.MovesLogFile = log.get();
+                s.MovesLogContext = s.ContextNumber;
                 const TChessboard before = b;
                 const int r = in.Run(b, n, moves);
+                s.MovesLogFile = nullptr;
                 ASSERT_EQ(std::memcmp(&before, &b, sizeof b), 0) << in.Name << " " << fen;
                 if (r < 0) {
                     // Only an exact verdict ends a node without heuristics: a refutation that holds by play.
