@@ -222,6 +222,10 @@ TEST(ReplyFilterFurtherCaptureRules, ScoreChangesPerInstance)
         {CP, "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1", 20, SH_ASSERTBLACKKINGSURROUNDED, 0, 0, "f8f6", "*", -7, 0,
          "a knight taken beside the black king, no secure promotion left: -5"},
         {CP, "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1", 20, 0, 0, 0, "f8f6", "*", -2, 0, "without the heuristic only the rank"},
+        {CP, "2r1k3/8/8/2N5/8/8/P7/7K b - - 0 1", 20, 0, 0x0002, 0, "c8c5", "0 1", -5, 0,
+         "a black king on the edge with room and a capturing rook White cannot safely challenge: -3"},
+        {CP, "2r1k3/8/8/2N5/8/8/P7/7K b - - 0 1", 20, 0, 0x0002, 0, "c8c5", "2", -2, 0, "the reduced filter has no free-king rule"},
+        {CP, "2r1k3/8/8/2N5/8/8/P7/7K b - - 0 1", 20, 0, 0, 0, "c8c5", "*", -2, 0, "without node flag 0x2: the rank alone"},
         {CP, "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1", 20, SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE, 0, 0, "f8f6", "0+ 1 2+", -7, 0,
          "with the heuristics test the enclosure heuristic is read"},
         {CP, "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1", 20, SH_ASSERTBLACKKINGSURROUNDED | SH_FINDFORCEDMATE, 0, 0, "f8f6", "0- 2-", -2, 0,
@@ -376,7 +380,7 @@ TEST(ReplyFilterSecondGroupInstances, WithoutHeuristicsEveryInstanceKeepsExactly
         "4r2k/8/8/8/8/8/6B1/4R1NK b - - 0 1", "k7/6P1/8/8/8/4r3/7K/4Q3 b - - 0 1", "3r3k/2q5/8/3N4/8/8/8/KR6 b - - 0 1",
         "8/1P5r/8/8/8/7k/8/KR6 b - - 0 1",   "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1",  "8/8/8/8/6P1/7k/1P5r/K7 b - - 0 1",
         "7k/8/8/8/8/8/PP6/KB6 b - - 0 1",    "8/8/8/8/8/8/6kP/KBN5 b - - 0 1",   "k1q5/8/8/8/3K3Q/8/8/2r5 b - - 0 1",
-        "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1",     "7k/8/8/8/6P1/8/KB5r/8 b - - 0 1",
+        "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1",  "2r1k3/8/8/2N5/8/8/P7/7K b - - 0 1",     "7k/8/8/8/6P1/8/KB5r/8 b - - 0 1",
         "7k/p7/8/8/8/K7/2P5/4r3 b - - 0 1",    "7k/8/8/8/8/1K6/p7/6R1 b - - 0 1",   "7k/8/8/8/7P/7K/pp6/r7 b - - 0 1",
     };
     for (const char* fen : fens)
