@@ -65,6 +65,7 @@ struct TRow {
     int Main, Fine;     // the change of the two scores by the rule group
     const char* Why;
     u8 SecondPass = 0;
+    void (*Prepare)(TChessboard&) = nullptr;  // further set-up of the node before its analysis
 };
 
 // A node of one instance: the heuristics narrowed as the frame narrows them, the node values of the
@@ -86,6 +87,7 @@ struct TBench {
         b.NodeFlags = (u16)((b.NodeFlags & ~0x010A) | row.NodeFlags);
         b.PositionFlags |= row.PositionFlags;
         b.Heur = row.Heur;
+        if (row.Prepare) row.Prepare(b);
         N.Reduced = c.Mode == 2;
         N.Mode = (u8)c.Mode;
         N.VerifyHeuristics = c.Verify;
@@ -249,6 +251,40 @@ TEST(ReplyFilterFurtherCaptureRules, PawnEndingCaptureIsSparedByARetakeWhileWhit
     const TRow rows[] = {
         {CP, "8/8/8/8/6P1/7k/1P5r/K7 b - - 0 1", 20, 0, 0, 0, "h2b2", "0 1", -1, 3, "White keeps a pawn and retakes: spared"},
         {CP, "8/8/8/8/6P1/7k/1P5r/K7 b - - 0 1", 20, 0, 0, 0, "h2b2", "2", -1, 2, "the reduced filter has no retake test: -1 fine"},
+    };
+    CheckRows(rows, std::size(rows));
+}
+
+// The watched list of SH_DONTLETFIGUREUNBLOCK: the black knight on a3, its jumps b1 open and c2, c4,
+// b5 held by black pawns.
+void WatchKnightOnA3(TChessboard& b)
+{
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    s.UnblockCount = 1;
+    s.UnblockCurrentFields[0] = s.UnblockRootFields[0] = Sq("a3");
+    s.bUnblockListPerBoard = 0;
+    s.UnblockCandidateCount = 0;
+    std::memset(b.DontLetFigureUnblock, 255, sizeof b.DontLetFigureUnblock);
+    b.DontLetFigureUnblock[0] = Sq("a3");
+}
+
+// SH_DONTLETFIGUREUNBLOCK: a reply that frees a watched figure, weighed by what a promotion brings.
+TEST(ReplyFilterDontLetFigureUnblockRules, FreeingAWatchedFigure)
+{
+    const char* fen = "7k/8/8/1p6/2p4P/n5K1/2p5/8 b - - 0 1";
+    const u32 h = SH_DONTLETFIGUREUNBLOCK;
+    const TRow rows[] = {
+        {SH, fen, 20, h, 0, 0, "c4c3", "0 1", -4, 0, "a pawn steps off a jump square of the knight: strength 2, doubled", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h, 0, 0, "c2c1q", "0 1", -4, 0, "a queen promotion frees it the same", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h, 0, 0, "c2c1r", "0 1", -2, 0, "a rook promotion: strength 2 as it is", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h, 0, 0, "c2c1b", "0 1", -1, 0, "a bishop promotion: half", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h, 0, 0, "c2c1n", "0 1", -1, 0, "a knight promotion: half", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h, 0, 0, "c4c3", "2", 0, 0, "the reduced filter has none of these rules", 0, &WatchKnightOnA3},
+        {SH, fen, 20, 0, 0, 0, "c4c3", "*", 0, 0, "without the heuristic nothing", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h | SH_FINDFORCEDMATE, 0, 0, "c4c3", "0+ 1", -4, 0, "the heuristics test reads the heuristic", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h | SH_FINDFORCEDMATE, 0, 0, "c4c3", "0- 2", 0, 0, "filtered under SH_FINDFORCEDMATE alone: none", 0,
+         &WatchKnightOnA3},
+        {SH, fen, 20, h, 0, 0, "h8g8", "*", 0, 0, "a reply elsewhere frees nothing", 0, &WatchKnightOnA3},
     };
     CheckRows(rows, std::size(rows));
 }
