@@ -231,6 +231,10 @@ TEST(ReplyFilterFurtherCaptureRules, ScoreChangesPerInstance)
         {CP, "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1", 20, SH_ASSERTBLACKKINGSURROUNDED, 0, 0, "f8f6", "*", -7, 0,
          "a knight taken beside the black king, no secure promotion left: -5"},
         {CP, "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1", 20, 0, 0, 0, "f8f6", "*", -2, 0, "without the heuristic only the rank"},
+        {CP, "5rk1/8/5N2/8/8/8/P7/7K b - - 0 1", 20, 0, 0x0100, 0, "f8f6", "*", -4, 0,
+         "node flag 0x100 and no secure white promotion after the capture: the rank once more"},
+        {CP, "5rk1/1P6/5N2/8/8/8/8/7K b - - 0 1", 20, 0, 0x0100, 0, "f8f6", "*", -2, 0,
+         "the rook left b8 to the pawn, which now promotes securely: the rank alone"},
         {CP, "2r1k3/8/8/2N5/8/8/P7/7K b - - 0 1", 20, 0, 0x0002, 0, "c8c5", "0 1", -5, 0,
          "a black king on the edge with room and a capturing rook White cannot safely challenge: -3"},
         {CP, "2r1k3/8/8/2N5/8/8/P7/7K b - - 0 1", 20, 0, 0x0002, 0, "c8c5", "2", -2, 0, "the reduced filter has no free-king rule"},
@@ -335,6 +339,10 @@ TEST(ReplyFilterPawnGuardAndHeuristicPatternRules, ScoreChangesPerInstance)
     const u32 surround = SH_DONTLOSEANYFIGURES | SH_ASSERTBLACKKINGSURROUNDED;
     const TRow rows[] = {
         {SH, "8/8/8/8/8/8/6kP/KBN5 b - - 0 1", 20, surround, 0, 0, "g2h2", "*", -2, 0, "a capturing king: -2; fewer free squares: nothing"},
+        {SH, "7k/8/8/3n4/8/8/P7/R5K1 b - - 0 1", 20, surround, 0, 0, "d5b3", "*", 0, -2, "a knight attacks the white rook: -2"},
+        {SH, "7k/8/8/3n4/8/8/P7/R5K1 b - - 0 1", 20, surround | SH_FINDFORCEDMATE, 0, 0, "d5b3", "0- 2-", 0, 0,
+         "filtered under SH_FINDFORCEDMATE alone: nothing"},
+        {SH, "7k/8/8/3n4/8/8/P7/R5K1 b - - 0 1", 20, surround, 0, 0, "d5c3", "*", 0, 0, "attacking nothing: nothing"},
         {SH, "8/8/8/8/8/8/6kP/KBN5 b - - 0 1", 20, SH_DONTLOSEANYFIGURES, 0, 0, "g2h2", "*", 0, 0, "one of the two heuristics: nothing"},
         {SH, "8/8/8/8/8/8/6kP/KBN5 b - - 0 1", 20, SH_ASSERTBLACKKINGSURROUNDED, 0, 0, "g2h2", "*", 0, 0, "the other alone: nothing"},
         {SH, "7k/8/8/8/6P1/8/KB5r/8 b - - 0 1", 20, SH_SEASNAKE, 0, 0, "h2b2", "*", -32, 0, "sea snake: a check -12, an officer taken -20"},
