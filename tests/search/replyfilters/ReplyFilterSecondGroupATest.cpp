@@ -226,6 +226,27 @@ TEST(ReplyFilterCaptureRules, ScoreChangesPerInstance)
     CheckRows(rows, std::size(rows));
 }
 
+void TraceBishopOnF6(TChessboard& b) { b.PlyStack->SearchState.Data.MainDiagonalBlackField = Sq("f6"); }
+
+// The figure SH_DONTLEAVEMAINDIAGONAL traces, on the black king's diagonal: leaving the diagonal costs
+// -20, a capture counts its rank twice. Every instance with the heuristic in force.
+TEST(ReplyFilterCaptureRules, TheTracedDiagonalFigure)
+{
+    const char* fen = "7k/8/5b2/8/8/2N5/P7/K7 b - - 0 1";
+    const u32 h = SH_DONTLEAVEMAINDIAGONAL;
+    const TRow rows[] = {
+        {CP, fen, 20, h, 0, 0, "f6g5", "*", -20, 0, "off the diagonal", 0, &TraceBishopOnF6},
+        {CP, fen, 20, h, 0, 0, "f6e5", "*", 0, 0, "along the diagonal", 0, &TraceBishopOnF6},
+        {CP, fen, 20, h, 0, 0, "f6c3", "*", -6, 0, "a capture on the diagonal: the knight's rank (3 without rooks and queens) twice", 0,
+         &TraceBishopOnF6},
+        {CP, fen, 20, 0, 0, 0, "f6g5", "*", 0, 0, "without the heuristic nothing is traced", 0, &TraceBishopOnF6},
+        {CP, fen, 20, 0, 0, 0, "f6c3", "*", -3, 0, "and a capture counts its rank once", 0, &TraceBishopOnF6},
+        {CP, fen, 20, h | SH_FINDFORCEDMATE, 0, 0, "f6g5", "0- 2-", 0, 0, "filtered under SH_FINDFORCEDMATE alone: nothing traced", 0,
+         &TraceBishopOnF6},
+    };
+    CheckRows(rows, std::size(rows));
+}
+
 // Further capture rules: a seventh-rank pawn that could have promoted, pawn endings, the surround
 // capture under SH_ASSERTBLACKKINGSURROUNDED.
 TEST(ReplyFilterFurtherCaptureRules, ScoreChangesPerInstance)
