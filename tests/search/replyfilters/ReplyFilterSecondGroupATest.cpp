@@ -1,8 +1,9 @@
-// The reply filter's rules of checking replies, the king zone, escapes and pins, captures, the
-// SH_DONTLETFIGUREUNBLOCK, SH_KEEPKINGWITHINEXTEDGE, pawn-guard, surrounded-king, sea-snake and
-// sweeping-rook rules, pinned on hand positions for every instance of the one filter: each row names
-// the instances it holds for and the change of the reply's two scores. The decisions behind the rows
-// are in ReplyFilterDecisionsA.md beside this file.
+// The reply filter's rules of checking replies, the running pawn, escapes and pins, captures and the
+// traced diagonal figure, the SH_DONTLETFIGUREUNBLOCK, SH_KEEPKINGWITHINEXTEDGE, pawn-guard,
+// surrounded-king, sea-snake and sweeping-rook rules, pinned on hand positions for every instance of
+// the one filter: each row names the instances it holds for and the change of the reply's two scores
+// by its rule group. Then the exactness of every instance without heuristics on the same positions.
+// The decisions behind the rows are in ReplyFilterDecisionsA.md beside this file.
 #include <cstdio>
 #include <cstring>
 #include <memory>
