@@ -170,6 +170,11 @@ TEST(ReplyFilterCheckingReplies, ScoreChangesPerInstance)
         {KZ, "2r4k/1n6/8/8/3KQ3/8/8/8 b - - 0 1", 20, 0, 0, 0, "c8c4", "2", 0, -2, "the reduced filter: no fork test"},
         {KZ, "2r4k/8/8/8/3KQ3/8/8/8 b - - 0 1", 20, 0, 0, 0, "c8c4", "*", 0, -2, "without a black knight: no fork, no change"},
         {KZ, "2r4k/1n6/8/8/3KQ3/8/1N6/8 b - - 0 1", 20, 0, 0, 0, "c8c4", "0 1", 0, -2, "two white attackers of the checker: no change"},
+        {KZ, "r6k/8/8/8/8/8/6PP/7K b - - 0 1", 20, 0, 0, 0, "a8a1", "0 1", 0, -7,
+         "a back-rank check of the boxed-in white king on the edge: -6 for the check, -1 for the king zone"},
+        {KZ, "r6k/8/8/8/8/8/6PP/7K b - - 0 1", 12, 0, 0, 0, "a8a1", "*", 0, -6, "below fourteen plies no king-zone rule"},
+        {KZ, "r6k/8/8/8/8/8/6PP/7K b - - 0 1", 20, 0, 0, 0, "a8a1", "2", 0, -6, "nor in the reduced filter"},
+        {KZ, "r6k/8/8/8/8/8/6PP/6K1 b - - 0 1", 20, 0, 0, 0, "a8a1", "0 1", 0, -6, "the white king on g1 escapes to f2: no king-zone term"},
         {KZ, "8/8/8/8/7P/4K3/5p2/7k b - - 0 1", 20, 0, 0x0002, 0, "f2f1n", "*", 0, -2,
          "a knight promotion's check takes neither the node-flag nor the hanging branch"},
         {KZ, "3r3k/8/8/3n4/8/8/R7/3K4 b - - 0 1", 20, 0, 0, 0, "d5c3", "0 1", -8, -3,
@@ -463,7 +468,7 @@ TEST(ReplyFilterSecondGroupInstances, WithoutHeuristicsEveryInstanceKeepsExactly
         "7k/8/8/8/8/8/PP6/KB6 b - - 0 1",    "8/8/8/8/8/8/6kP/KBN5 b - - 0 1",   "k1q5/8/8/8/3K3Q/8/8/2r5 b - - 0 1",
         "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1",  "2r1k3/8/8/2N5/8/8/P7/7K b - - 0 1",
         "2r4k/1n6/8/8/3KQ3/8/8/8 b - - 0 1", "7k/8/5b2/8/8/2N5/P7/K7 b - - 0 1",    "7k/8/8/1p6/2p4P/n5K1/2p5/8 b - - 0 1",
-        "4r2k/8/8/8/7P/3K4/4p3/8 b - - 0 1", "5rk1/1P6/5N2/8/8/8/8/7K b - - 0 1",  "7k/8/8/3n4/8/8/P7/R5K1 b - - 0 1",     "7k/8/8/8/6P1/8/KB5r/8 b - - 0 1",
+        "4r2k/8/8/8/7P/3K4/4p3/8 b - - 0 1", "5rk1/1P6/5N2/8/8/8/8/7K b - - 0 1",  "7k/8/8/3n4/8/8/P7/R5K1 b - - 0 1", "r6k/8/8/8/8/8/6PP/7K b - - 0 1",     "7k/8/8/8/6P1/8/KB5r/8 b - - 0 1",
         "7k/p7/8/8/8/K7/2P5/4r3 b - - 0 1",    "7k/8/8/8/8/1K6/p7/6R1 b - - 0 1",   "7k/8/8/8/7P/7K/pp6/r7 b - - 0 1",
     };
     for (const char* fen : fens)
