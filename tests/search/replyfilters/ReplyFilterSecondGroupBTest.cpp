@@ -249,6 +249,22 @@ TEST(ReplyFilterSecondGroupB, KingReplyTermsOfTheSpecialHeuristics)
     RunKingRows(rows, sizeof rows / sizeof rows[0], true);
 }
 
+// A king reply that changed the king's distance to the centre under its heuristic takes none of the
+// king rules (the same reply without the mark loses 4 for leaving the edge).
+TEST(ReplyFilterSecondGroupB, KingReplyMarkedByTheCentreRuleTakesNoKingRule)
+{
+    for (const bool marked : {false, true})
+        ForEachInstance(IAll, [&](const TInstanceB& in) {
+            TNodeB node;
+            ASSERT_TRUE(node.SetUp("7k/8/8/8/8/8/8/R1K5 b - - 0 1", 20, SH_KEEPKINGONTHEEDGE, in));
+            ASSERT_TRUE(node.Play("h8g7"));
+            node.Score.CentreDistanceChanged = marked;
+            ScoreKingReplyByKingRules(node.N, node.Score);
+            EXPECT_EQ(node.Score.Main, 0) << in.Name;
+            EXPECT_EQ(node.Score.Fine, marked ? 0 : -12) << in.Name;  // -4 off the edge, -8 out of the corner
+        });
+}
+
 // The corner delta of the node flags, the lone white pawn, and the neighbourhood scan.
 TEST(ReplyFilterSecondGroupB, KingReplyCornerDeltaLonePawnAndNeighbourhood)
 {
