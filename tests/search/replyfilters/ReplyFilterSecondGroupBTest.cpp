@@ -299,6 +299,29 @@ TEST(ReplyFilterSecondGroupB, KingReplyCornerDeltaLonePawnAndNeighbourhood)
     RunKingRows(rows, sizeof rows / sizeof rows[0], false);
 }
 
+// The neighbourhood gate is closed (White's queen, one free field for the black king), yet the escort
+// sums of the listed pawns still score the king reply: a listed pawn on c2 one step nearer, with a
+// white queen on the board: far -8 / 8 = fine -1. Against the same reply with empty lists.
+TEST(ReplyFilterSecondGroupB, EscortSumsRunWithTheNeighbourhoodGateClosed)
+{
+    const char* fen = "7k/6p1/4Q3/8/8/8/2p5/K7 b - - 0 1";
+    ForEachInstance(IAll, [&](const TInstanceB& in) {
+        int fine[2] = {};
+        for (const bool listed : {false, true}) {
+            TNodeB node;
+            ASSERT_TRUE(node.SetUp(fen, 20, 0, in));
+            ASSERT_EQ(node.N.BlackKingFreeFields, in.Mode == 2 ? 0 : 1);
+            node.N.PawnsL1.Clear();
+            node.N.PawnsL2.Clear();
+            if (listed) node.N.PawnsL1.AddUnique(Sq("c2"));
+            ASSERT_TRUE(node.Play("h8h7"));
+            ScoreKingReplyByKingRules(node.N, node.Score);
+            fine[listed] = node.Score.Fine;
+        }
+        EXPECT_EQ(fine[1] - fine[0], in.Mode == 2 ? 0 : -1) << in.Name;
+    });
+}
+
 // The exchange count of the abandoned-figure rule counts attackers up from nothing: every list shape,
 // whatever its pinned and x-ray marks, gives a count between 0 and the list's length. Counting down
 // from the length in a byte (one off per pinned entry and one per entry of an x-ray run behind a
