@@ -322,6 +322,44 @@ TEST(ReplyFilterSecondGroupB, EscortSumsRunWithTheNeighbourhoodGateClosed)
     });
 }
 
+// A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. Every row has
+// the corner delta +1 (centre to the third ring). A pawn that runs (two white rooks, not light): listed,
+// fine -(2 + 1) for the king beside its next field, though no pin was released; not listed, -1 for
+// the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
+// not listed, nothing. The reduced instance has neither scan nor sums.
+TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
+{
+    struct TRow {
+        const char* Fen;
+        bool Listed;
+        unsigned Instances;
+        int Main, Fine;
+        const char* Why;
+    };
+    const char* runs = "6RR/8/8/8/4k3/2p5/8/K7 b - - 0 1";
+    const char* stopped = "8/8/8/8/4k3/2p5/8/K6R b - - 0 1";
+    const TRow rows[] = {
+        {runs, true, IFull, 0, -2, "listed runner"},
+        {runs, false, IFull, 0, 0, "stranded runner"},
+        {stopped, true, IFull, 0, 0, "listed, stopped"},
+        {stopped, false, IFull, 0, 1, "not listed, stopped"},
+        {runs, true, IRL, 0, 1, "no scan"},
+        {stopped, true, IRL, 0, 1, "no scan, no sums"},
+    };
+    for (const TRow& row : rows)
+        ForEachInstance(row.Instances, [&](const TInstanceB& in) {
+            TNodeB node;
+            ASSERT_TRUE(node.SetUp(row.Fen, 20, 0, in));
+            node.N.PawnsL1.Clear();
+            node.N.PawnsL2.Clear();
+            if (row.Listed) node.N.PawnsL1.AddUnique(Sq("c3"));
+            ASSERT_TRUE(node.Play("e4d3"));
+            ScoreKingReplyByKingRules(node.N, node.Score);
+            EXPECT_EQ(node.Score.Main, row.Main) << Where(row.Why, in);
+            EXPECT_EQ(node.Score.Fine, row.Fine) << Where(row.Why, in);
+        });
+}
+
 // The exchange count of the abandoned-figure rule counts attackers up from nothing: every list shape,
 // whatever its pinned and x-ray marks, gives a count between 0 and the list's length. Counting down
 // from the length in a byte (one off per pinned entry and one per entry of an x-ray run behind a
@@ -452,6 +490,46 @@ TEST(ReplyFilterSecondGroupB, EscortSumsOfAKingReply)
             ScoreKingReplyByPawnListProximity(node.N, node.Score);
             EXPECT_EQ(node.Score.Main, row.Main) << Where(row.Why, in);
             EXPECT_EQ(node.Score.Fine, row.Fine) << Where(row.Why, in);
+        });
+}
+
+// The class rule of the listed pawns, by hand: what it adds against the same reply without classes.
+// No white figure reaches c3 or c2, so the new class is 0 everywhere (the rook on g1 only the first
+// rank). A knight that steps onto the
+// field in front of the listed pawn: +2. The listed pawn itself: judged on its new field (stored
+// class 2, new 0: -4), skipped when it promotes.
+TEST(ReplyFilterSecondGroupB, ClassRuleOfTheListedPawns)
+{
+    struct TRow {
+        const char* Fen;
+        const char* Pawn;
+        u8 StoredClass;
+        const char* Reply;
+        int Fine;
+        const char* Why;
+    };
+    const TRow rows[] = {
+        {"7k/8/8/8/8/2p5/8/K3n1R1 b - - 0 1", "c3", 0, "e1c2", 2, "a knight blocks the pawn's next field"},
+        {"7k/8/8/8/8/2p5/8/K3n1R1 b - - 0 1", "c3", 2, "e1c2", -2, "the same, the pawn's class falls from 2 to 0"},
+        {"7k/8/8/8/8/2p5/8/K5R1 b - - 0 1", "c3", 2, "c3c2", -4, "the pawn moves on"},
+        {"7k/8/8/8/8/8/2p5/K5R1 b - - 0 1", "c2", 2, "c2c1q", 0, "the pawn promotes"},
+    };
+    for (const TRow& row : rows)
+        ForEachInstance(IFull, [&](const TInstanceB& in) {
+            int fine[2] = {};
+            for (const bool classes : {false, true}) {
+                TNodeB node;
+                ASSERT_TRUE(node.SetUp(row.Fen, 20, 0, in)) << row.Fen;
+                node.N.PawnsL1.Clear();
+                node.N.PawnsL2.Clear();
+                node.N.PawnsL1.AddUnique(Sq(row.Pawn));
+                node.N.PawnClasses[0] = row.StoredClass;
+                node.N.PawnClassesValid = classes;
+                ASSERT_TRUE(node.Play(row.Reply)) << row.Fen;
+                ScoreReplyByPawnRaceRules(node.N, node.Score);
+                fine[classes] = node.Score.Fine;
+            }
+            EXPECT_EQ(fine[1] - fine[0], row.Fine) << Where(row.Why, in);
         });
 }
 
