@@ -148,7 +148,7 @@ TEST(ReplyFilterSecondGroupB, OwnKingApproachAndPromotionScores)
 }
 
 // The probe of a checking promotion in a heuristic pass: no short mate for White after it leaves the
-// pass in doubt (the verifying instances answer 1, which the frame turns into a doubtful verdict, or
+// pass in doubt, a mate does not (the verifying instances answer 1, which the frame turns into a doubtful verdict, or
 // in the analysis' filter into a report); the reply's scores are complete either way, so the
 // analysis' filter goes on with the check's fine -2 already counted. The instance without the
 // heuristics test never probes; nor does any instance without heuristics or inside a deepening.
@@ -156,6 +156,7 @@ TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoub
 {
     struct TRow {
         const char* Fen;
+        const char* Reply;
         u32 Heur;
         bool Deepening;
         unsigned Instances;
@@ -163,18 +164,21 @@ TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoub
         const char* Why;
     };
     const char* boxed = "7k/8/8/8/8/6r1/6pK/R7 b - - 0 1";  // after g1=Q+ White can only take: no mate
+    const char* mated = "1R6/8/8/8/8/2N5/1p2P3/k2K4 b - - 0 1";  // after b1=Q+ Rxb1 is mate
     const TRow rows[] = {
-        {boxed, SH_SAVEQUEENROOK, false, IA | IAL | IRL, 1, "no short mate: doubt"},
-        {boxed, SH_SAVEQUEENROOK, false, IFL, 0, "no probe without the heuristics test"},
-        {boxed, 0, false, IAll, 0, "no probe without heuristics"},
-        {boxed, SH_SAVEQUEENROOK, true, IAll, 0, "no probe inside a deepening"},
+        {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IA | IAL | IRL, 1, "no short mate: doubt"},
+        {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IFL, 0, "no probe without the heuristics test"},
+        {boxed, "g2g1q", 0, false, IAll, 0, "no probe without heuristics"},
+        {boxed, "g2g1q", SH_SAVEQUEENROOK, true, IAll, 0, "no probe inside a deepening"},
+        {mated, "b2b1q", SH_SAVEQUEENROOK, false, IAll, 0, "White mates at once: no doubt"},
     };
     for (const TRow& row : rows)
         ForEachInstance(row.Instances, [&](const TInstanceB& in) {
             TNodeB node;
             ASSERT_TRUE(node.SetUp(row.Fen, 20, row.Heur, in));
             ASSERT_LT(node.Root().Pass, 2);
-            ASSERT_TRUE(node.Play("g2g1q"));
+            ASSERT_TRUE(node.Play(row.Reply));
+            ASSERT_GE(node.Score.Child->WhiteKingChecker, 0) << row.Fen;
             TSearchStateData& s = node.Root().PlyStack->SearchState.Data;
             if (row.Deepening) ++s.DeepeningNesting;
             const int r = ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, in.Verify);
