@@ -147,12 +147,13 @@ int ScorePromotion(const TReplyFilterNode& node, TReplyScore& s, bool mayProbe)
         if ((b.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && !attacked) s.Fine -= 2;
     }
     if (c.WhiteKingChecker < 0 || b.PliesLeft < PromotionProbePlies || CountWhiteKingFreeNeighbourFields(c) > 2) return 0;
-    // The probe belongs to the heuristic passes: without heuristics nothing but exact play decides.
-    if (mayProbe && b.Pass < 2 && b.Heur != 0) {
-        if (const u8 r = FindMateByIterativeDeepening(c, 2, 2, true)) return r;
-    }
     s.Fine -= 2;
-    return 0;
+    // The probe belongs to the heuristic passes: without heuristics nothing but exact play decides.
+    // A checking promotion after which White has no short mate leaves the heuristic pass in doubt; a
+    // mate (in one or at the probe's depth) or a probe that cannot run leaves the reply to the search.
+    if (!mayProbe || b.Pass >= 2 || b.Heur == 0 || c.PlyStack->SearchState.Data.DeepeningNesting != 0) return 0;
+    if (c.HasWhiteMateInOne() || FindMateByIterativeDeepening(c, 2, 2, false) == MateProbeMate) return 0;
+    return 1;
 }
 
 } // namespace

@@ -199,21 +199,7 @@ struct TKingReply {
         const int nw = C.ListWhiteFiguresAttackingField(SquareFile(qq), SquareRank(qq), white);
         if (nw == 0) return;
         const int nb = ListBlackFiguresAttackingFieldWithXRayMarkPinned(C, SquareFile(qq), SquareRank(qq), black);
-        auto count = [](const u8* list, int n) {
-            int c = 0;
-            bool pinnedXRay = false;
-            for (int i = 0; i < n; ++i) {
-                const u8 e = list[i];
-                if (e & 64) {
-                    if (e & 128) pinnedXRay = true;
-                    continue;
-                }
-                if ((e & 128) && pinnedXRay) continue;
-                ++c;
-            }
-            return c;
-        };
-        if (count(white, nw) > count(black, nb)) S.Main += FigureRankMinorAsThree(B, N, code, true);
+        if (CountFreeAttackers(white, nw) > CountFreeAttackers(black, nb)) S.Main += FigureRankMinorAsThree(B, N, code, true);
     }
 
     void Neighbourhood()
@@ -254,6 +240,23 @@ struct TKingReply {
 };
 
 } // namespace
+
+// Counted up from nothing, so no shape of list can take the count below zero or above the list's length.
+int CountFreeAttackers(const u8* list, int n)
+{
+    int c = 0;
+    bool pinnedXRay = false;
+    for (int i = 0; i < n; ++i) {
+        const u8 e = list[i];
+        if (e & 64) {
+            if (e & 128) pinnedXRay = true;
+            continue;
+        }
+        if ((e & 128) && pinnedXRay) continue;
+        ++c;
+    }
+    return c;
+}
 
 void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& s)
 {

@@ -11,9 +11,10 @@ int CountLiftedBlackKingFreeFields(const TChessboard& board);
 void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& reply);
 
 // What a reply takes and promotes to, and the figure SH_DONTLEAVEMAINDIAGONAL traces. Returns 0, or
-// the short probe's mate answer (not 0) for a checking promotion of a heuristic pass: a mate found
-// there, which the filter turns into a doubtful verdict. It runs only with mayProbe and never
-// without heuristics (Heur 0).
+// 1 for a checking promotion of a heuristic pass after which the short probe proves no mate for White:
+// the filter turns it into a doubtful verdict (the analysis' filter reports the reply and goes on; the
+// reply's scores are complete either way). The probe runs only with mayProbe and never without
+// heuristics (Heur 0).
 int ScoreReplyByCaptureAndPromotionRules(TReplyFilterNode& node, TReplyScore& reply, bool mayProbe);
 
 // White's material is light on the board: one figure, two minors, or under SH_KEEPKINGONTHEEDGE
@@ -24,6 +25,9 @@ bool IsLightWhite(const TChessboard& board);
 // the pawn-list proximity, the SH_SAVEQUEENROOK test and (under SH_FINDFORCEDMATE) the threat
 // measurement. Nothing when the reply changed the king's centre distance under its heuristic.
 void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& reply);
+// The attackers of an attacker list (fields, +64 pinned, +128 through the entry before) that take part
+// in an exchange: neither pinned nor an x-ray entry after a pinned x-ray entry. Between 0 and n.
+int CountFreeAttackers(const u8* list, int n);
 
 // The pawn race: the black king's distance to the listed black pawns (king replies).
 void ScoreKingReplyByPawnListProximity(TReplyFilterNode& node, TReplyScore& reply);
