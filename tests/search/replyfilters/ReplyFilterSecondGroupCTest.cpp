@@ -207,6 +207,8 @@ TEST(ReplyFilterBishopAndKnightRules, ScoreChangesPerInstance)
 TEST(ReplyFilterQueenAttackRules, ScoreChangesPerInstance)
 {
     const char* knightAttack = "7k/8/8/8/8/3n4/6PP/1K4NQ b - - 0 1";
+    // The same knight jump checks the king on d1 as well.
+    const char* knightAttackWithCheck = "7k/8/8/8/8/3n4/6PP/3K2NQ b - - 0 1";
     // The a6 pawn walks in: a7 and a8 are out of Black's reach, though Black's knight can move.
     const char* knightAttackSixthRankPawn = "7k/8/P7/8/8/3n4/6PP/1K4NQ b - - 0 1";
     // Ng3 attacks the queen from a square the h2 pawn covers.
@@ -221,6 +223,8 @@ TEST(ReplyFilterQueenAttackRules, ScoreChangesPerInstance)
     const TRow rows[] = {
         {"knight attack, White loses the queen: fine -2, -7", knightAttack, 20, 0, 0, nullptr, "d3f2", MAll, Any, -7, -2},
         {"the same with flag 0x2: -1 -7", knightAttack, 20, 0, 0x2, nullptr, "d3f2", MAll, Any, -8, 0},
+        {"with check: -7, -3, -1 (two white figures), fine -2", knightAttackWithCheck, 20, 0, 0, nullptr, "d3f2", MAll, Any, -11, -2},
+        {"with check and flag 0x2: -1 -7 -3 -1", knightAttackWithCheck, 20, 0, 0x2, nullptr, "d3f2", MAll, Any, -12, 0},
         {"a sixth-rank pawn promotes: only fine -2", knightAttackSixthRankPawn, 20, 0, 0, nullptr, "d3f2", MAll, Any, 0, -2},
         {"knight on a square White covers: nothing", knightAttackCovered, 20, 0, 0, nullptr, "e4g3", M01, Any, 0, 0},
         {"near the leaves the cover is not tested", knightAttackCovered, 6, 0, 0, nullptr, "e4g3", M01, Any, -7, -2},
@@ -253,6 +257,8 @@ TEST(ReplyFilterLatePawnEdgeAndLoneFigureRules, ScoreChangesPerInstance)
     // The lone knight on c4 hangs to the f1 bishop and escapes to b6.
     const char* loneKnight = "7k/8/8/8/2n5/8/6PP/5BK1 b - - 0 1";
     const char* loneKnightWhiteRook = "7k/8/8/8/2n5/8/6PP/R4BK1 b - - 0 1";
+    // The knight leaves d4 and opens the b2 bishop's line to the unguarded rook on f6.
+    const char* opensLineToRook = "6k1/8/5r2/2p5/3n4/8/1B4PP/7K b - - 0 1";
     const TRow rows[] = {
         {"White's only pawn taken under node flag 0x8: -10", onlyPawnTaken, 20, 0, 0x8, nullptr, "e8e5", MAll, Any, -10, 0},
         {"without node flag 0x8 the pawn rule is silent", onlyPawnTaken, 20, 0, 0, nullptr, "e8e5", MAll, Any, 0, 0},
@@ -272,6 +278,9 @@ TEST(ReplyFilterLatePawnEdgeAndLoneFigureRules, ScoreChangesPerInstance)
         {"lone knight escapes, White has a rook: -2", loneKnightWhiteRook, 20, 0, 0, nullptr, "c4b6", M01, Any, -2, 0},
         {"near the leaves the lone figure is not watched", loneKnight, 12, 0, 0, nullptr, "c4b6", M01, Any, 0, 0},
         {"reduced: no lone-figure rule", loneKnight, 20, 0, 0, nullptr, "c4b6", M2, Any, 0, 0},
+        {"a rook newly exposed and unguarded, 34 plies: +3", opensLineToRook, 34, 0, 0, nullptr, "d4e6", M01, Any, 3, 0},
+        {"the same with 32 plies: the exposure rule waits for more than 33", opensLineToRook, 32, 0, 0, nullptr, "d4e6", M01, Any, 0, 0},
+        {"reduced: no exposure rule", opensLineToRook, 34, 0, 0, nullptr, "d4e6", M2, Any, 0, 0},
     };
     CheckRows(LatePawnEdgeExchange, rows);
 }
