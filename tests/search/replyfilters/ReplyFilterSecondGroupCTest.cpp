@@ -217,6 +217,8 @@ TEST(ReplyFilterQueenAttackRules, ScoreChangesPerInstance)
     const char* pawnAttackUnguarded = "6k1/8/4p3/8/3Q4/8/6PP/7K b - - 0 1";
     // Rd5+ lands on the queen's file behind the d3 pawn and checks the king on a5.
     const char* rookCheckBehindPawn = "3r3k/8/8/K7/8/3P4/8/3Q4 b - - 0 1";
+    // Bf6+ attacks the queen on c3, guarded by the g7 pawn, and checks the king on h4.
+    const char* bishopAttackWithCheck = "6k1/6p1/8/4b3/7K/2Q5/PP6/8 b - - 0 1";
     // The knight leaves g2 and uncovers the bishop d5, held by the e6 pawn.
     const char* discovered = "7k/8/4p3/3b4/8/8/6nP/1K4NQ b - - 0 1";
     const char* discoveredWhiteRook = "7k/8/4p3/3b4/8/R7/6nP/1K4NQ b - - 0 1";
@@ -233,6 +235,7 @@ TEST(ReplyFilterQueenAttackRules, ScoreChangesPerInstance)
         {"unguarded pawn attack: nothing", pawnAttackUnguarded, 20, 0, 0, nullptr, "e6e5", M01, Any, 0, 0},
         {"reduced: an unguarded pawn attack counts", pawnAttackUnguarded, 20, 0, 0, nullptr, "e6e5", M2, Any, 0, -2},
         {"rook on the queen's file behind a pawn, check: -2 -1", rookCheckBehindPawn, 20, 0, 0, nullptr, "d8d5", MAll, Any, -3, 0},
+        {"bishop attack with check: fine -2, no check adjustment", bishopAttackWithCheck, 20, 0, 0, nullptr, "e5f6", MAll, Any, 0, -2},
         {"discovered attack, White loses the queen: -7", discovered, 20, 0, 0, nullptr, "g2e3", MAll, Any, -7, 0},
         {"discovered attack, White keeps a rook: nothing", discoveredWhiteRook, 20, 0, 0, nullptr, "g2e3", MAll, Any, 0, 0},
         {"tracked squares not valid: no rule of the block", knightAttack, 20, 0, 0, TrackedFieldsInvalid, "d3f2", MAll, Any, 0, 0},
