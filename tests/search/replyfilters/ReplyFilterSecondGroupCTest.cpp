@@ -150,6 +150,8 @@ TEST(ReplyFilterRookAndQueenRules, ScoreChangesPerInstance)
     // Qxd5+: the knight takes back, nothing holds d5.
     const char* queenLost = "3q3k/8/8/3P4/8/2N5/PP4K1/8 b - - 0 1";
     const char* queenTakesQueen = "3q3k/8/8/3Q4/8/2N5/PP4K1/8 b - - 0 1";
+    // Qa8-c8: from 2 moves (b8, c8) to 14 (b8, a8, the c-file and d7-h3), far from both kings. zones.
+    const char* queenGainsMobility = "q2k4/pp6/8/8/8/8/5PPP/6K1 b - - 0 1";
     const TRow rows[] = {
         {"rook held once, attacked twice, check deep: +3 +2 +1", rookCheck, 20, 0, 0, nullptr, "a2g2", M01, Any, 6, 0},
         {"the same before node flag 0x2 is read", rookCheck, 20, 0, 0x2, nullptr, "a2g2", M01, Any, 6, 0},
@@ -170,6 +172,7 @@ TEST(ReplyFilterRookAndQueenRules, ScoreChangesPerInstance)
         {"lost queen takes the queen: +4", queenTakesQueen, 20, 0, 0, nullptr, "d8d5", M01, Any, 4, 6},
         {"lost queen takes the queen under FindForcedMate: +1", queenTakesQueen, 20, SH_FINDFORCEDMATE, 0, nullptr, "d8d5", M01, Any, 1, 6},
         {"reduced: queen takes the queen, nothing", queenTakesQueen, 20, SH_FINDFORCEDMATE, 0, nullptr, "d8d5", M2, Any, 0, 0},
+        {"quiet queen move gaining 12 moves from 2: -trunc(12 / 4)", queenGainsMobility, 20, 0, 0, nullptr, "a8c8", MAll, Any, -3, 0},
     };
     CheckRows(FigureRules, rows);
 }
