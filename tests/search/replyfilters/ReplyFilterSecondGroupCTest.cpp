@@ -150,7 +150,7 @@ TEST(ReplyFilterRookAndQueenRules, ScoreChangesPerInstance)
     // Qxd5+: the knight takes back, nothing holds d5.
     const char* queenLost = "3q3k/8/8/3P4/8/2N5/PP4K1/8 b - - 0 1";
     const char* queenTakesQueen = "3q3k/8/8/3Q4/8/2N5/PP4K1/8 b - - 0 1";
-    // Qa8-c8: from 2 moves (b8, c8) to 14 (b8, a8, the c-file and d7-h3), far from both kings. zones.
+    // Qa8-c8: from 2 moves (b8, c8) to 14 (b8, a8, the c-file and d7-h3), far from both kings' zones.
     const char* queenGainsMobility = "q2k4/pp6/8/8/8/8/5PPP/6K1 b - - 0 1";
     const TRow rows[] = {
         {"rook held once, attacked twice, check deep: +3 +2 +1", rookCheck, 20, 0, 0, nullptr, "a2g2", M01, Any, 6, 0},
