@@ -2,15 +2,10 @@
 // little else, such a reply often wins the queen and is the defence to search first.
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "core/PlyStack.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/BlackFigureMoves.h"
-#include "search/predicates/CheckGiving.h"
-#include "search/predicates/PromotionRaces.h"
 #include "search/probes/QueenLinesAndPawnSpans.h"
+#include "search/probes/WhitePromotionTests.h"
 #include "search/replyfilters/CheckParrying.h"
 #include "search/replyfilters/ReplyFilterRules.h"
-#include "search/replyfilters/SafeWhitePromotion.h"
 
 namespace {
 
@@ -26,54 +21,10 @@ bool IsLineBetweenEmpty(const TChessboard& b, int a, int c)
     return true;
 }
 
-bool IsPawnStepPinned(const TChessboard& b, int from, int to) { return IsPinnedForCapture(b, true, from, to); }
-
-// A sixth-rank white pawn promotes in two moves whatever Black does.
-bool CanSixthRankPawnPromote(TChessboard& c)
-{
-    if (c.PliesLeft == 1) return false;
-    for (int p = 40; p < 48; ++p) {
-        if (c.Fields[p] != WPAWN) continue;
-        const int f = SquareFile(p);
-        if (c.BlackKingRank == 7 && AbsInt(c.BlackKingFile - f) == 1) {
-            c.Fields[p] = EMPTY;
-            u8 any = 0;
-            const bool escorted = IsFieldAttackedByWhite(c, f, 6) && IsFieldAttackedByWhite(c, f, 7) && !IsPawnStepPinned(c, p, p + 8) &&
-                                  !FindBlackAttackerOfFieldExceptKingMarkPinned(c, f, 6, &any) &&
-                                  !FindBlackAttackerOfFieldExceptKingMarkPinned(c, f, 7, &any);
-            c.Fields[p] = WPAWN;
-            if (escorted) return true;
-        }
-        int targets[3], n = 0;
-        if (f > 0 && IsBlackFigure(c.Fields[MakeSquare(f - 1, 6)]) && c.Fields[MakeSquare(f - 1, 7)] == EMPTY) targets[n++] = MakeSquare(f - 1, 7);
-        if (f < 7 && IsBlackFigure(c.Fields[MakeSquare(f + 1, 6)]) && c.Fields[MakeSquare(f + 1, 7)] == EMPTY) targets[n++] = MakeSquare(f + 1, 7);
-        if (c.Fields[p + 8] == EMPTY && c.Fields[p + 16] == EMPTY) targets[n++] = p + 16;
-        for (int i = 0; i < n; ++i) {
-            const int t = targets[i], s = t - 8;
-            if (c.IsFieldAttackedByBlack(SquareFile(s), SquareRank(s))) continue;
-            TChessboard& copy = CopyIntoChildSlot(c);
-            TMove step{(u8)p, (u8)s, 0, 0};
-            if (!copy.MakeWhiteMove(&step)) continue;
-            if (copy.IsFieldAttackedByBlack(SquareFile(t), SquareRank(t))) continue;
-            if (HasBlackLegalMoveWithOtherFigure(copy, SquareFile(t), SquareRank(t)) || CanBlackGiveCheck(copy)) continue;
-            return true;
-        }
-    }
-    return false;
-}
-
 // The reply costs White the queen unless White keeps other mating material or a promotion.
-void ApplyQueenLossVerdict(TReplyScore& s, int q)
+void ApplyQueenLossVerdict(TReplyScore& s)
 {
-    TChessboard& c = *s.Child;
-    if (c.WhiteRooks != 0 || c.WhiteBishops + c.WhiteKnights > 1 || HasWhiteQueenSafeLineMove(c, q)) return;
-    if (HasSafeWhitePromotion(c)) return;
-    if (c.WhiteKingChecker >= 0) {
-        if (HasRunningWhitePawnOnSeventhRank(c)) return;
-    } else if (CanSixthRankPawnPromote(c)) {
-        return;
-    }
-    s.Main -= QueenLossTerm;
+    if (IsWhiteQueenAttackDecisive(*s.Child)) s.Main -= QueenLossTerm;
 }
 
 void ScoreDirectAttack(const TReplyFilterNode& node, TReplyScore& s, int q)
@@ -109,7 +60,7 @@ void ScoreDirectAttack(const TReplyFilterNode& node, TReplyScore& s, int q)
     if (attack && safe) {
         if (b.NodeFlags & 0x0002) s.Main -= 1;
         else s.Fine -= 2;
-        ApplyQueenLossVerdict(s, q);
+        ApplyQueenLossVerdict(s);
     } else if (!(rook && (df == 0 || dr == 0))) {
         return;
     }
@@ -126,10 +77,17 @@ void ScoreDiscoveredAttack(TReplyScore& s, int q)
     if (from >= 64 || from == q || !AreOnOneLine(SquareFile(from), SquareRank(from), SquareFile(q), SquareRank(q))) return;
     if (!IsLineBetweenEmpty(c, from, q)) return;
     if (FindSliderUnmaskedByLastMove(c, SquareFile(q), SquareRank(q)) >= 64) return;
-    ApplyQueenLossVerdict(s, q);
+    ApplyQueenLossVerdict(s);
 }
 
 } // namespace
+
+bool IsWhiteQueenAttackDecisive(TChessboard& child)
+{
+    const int q = child.WhiteQueenField;
+    if (child.WhiteRooks != 0 || child.WhiteBishops + child.WhiteKnights > 1 || HasWhiteQueenSafeLineMove(child, q)) return false;
+    return !CanWhitePromotePawnSafely(child);
+}
 
 void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& s)
 {

@@ -41,6 +41,10 @@ void ScoreFigureReplyByFigureRules(TReplyFilterNode& node, TReplyScore& reply);
 
 // Replies that attack the white queen, directly or by uncovering a slider.
 void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& reply);
+// After a reply that attacks the white queen (White to move on the board, its tracked queen square
+// valid): White has no rook, at most one bishop or knight, no safe line move of the queen and no
+// safe pawn promotion to fall back on, so the attack is likely to win the queen.
+bool IsWhiteQueenAttackDecisive(TChessboard& child);
 
 // White's best pawn, a lost promotion, the guard of the black king on the edge, a lone black figure
 // and White's figures on lines the reply opened.
