@@ -74,7 +74,8 @@ bool KingBesidePromotionSquareLoses(const TChessboard& b, int pawn)
     if (!IsFieldAttackedByWhite(lifted, f, 6) || !IsFieldAttackedByWhite(lifted, f, 7)) return false;
     if (!MayMove(b, pawn, MakeSquare(f, 6))) return false;
     u8 out;
-    return !FindBlackAttackerOfFieldExceptKingMarkPinned(b, f, 6, &out) && !FindBlackAttackerOfFieldExceptKingMarkPinned(b, f, 7, &out);
+    // A black rook or queen behind the pawn reaches both fields once the pawn has moved on.
+    return !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 6, &out) && !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 7, &out);
 }
 
 // The pawn's step to the 7th rank, played on the child: Black then neither covers the promotion

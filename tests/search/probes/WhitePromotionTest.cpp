@@ -76,6 +76,8 @@ TEST(WhitePromotion, TableOfPromotionLines)
         {"8/8/4P3/8/8/K3n3/8/6k1 w - -", 5, false, true},             // after e7 the knight checks on c2
         {"7k/5Q2/8/8/8/8/1P6/K7 b - -", 6, false, false},             // stalemate: no reply accepted
         {"6k1/8/8/8/8/8/8/K7 w - -", 5, false, false},                // no white pawn
+        {"3k4/7R/4P3/1B6/8/8/K7/8 w - -", 5, true, true},             // the king beside e8 cannot stop e7-e8
+        {"3k4/7R/4P3/1B6/8/8/K7/4r3 w - -", 5, false, false},         // ... but the rook behind the pawn can
     };
     for (const TCase& c : cases) {
         TFenBoard board(c.Fen, c.Plies);
