@@ -6,6 +6,7 @@
 
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/multithreading/SearchExtensions.h"
+#include "search/threads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateSoundness.h"
 
 namespace {
@@ -189,6 +190,53 @@ TEST(FFMWorkerThreads, KeySetsOnOneAndEightThreads)
     for (const TMateCase& c : kCorpusMates)
         if (c.N == 3 && cases.size() < 2) cases.push_back(c);
     for (const int threads : {1, 8}) ExpectForcedFindForcedMateKeySets(cases, {0, 2, 7}, threads);
+}
+
+} // namespace
+
+namespace {
+
+// Real passes whose steps split their nodes over eight threads: every first move of a two-rook mate in eight
+// as the kept move; the launcher is called on the way, and every move a pass answers 1 for mates by the
+// exact search.
+std::atomic<int> RealLaunches{0};
+u8 CountingLauncher(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values)
+{
+    RealLaunches.fetch_add(1);
+    return FindForcedMateMultithreadingLevel(board, count, moves, depth, values);
+}
+
+TEST(FFMWorkerThreads, PassesSplitOverEightThreadsProveOnlyMates)
+{
+    const TFFMLauncher installed = SearchExtensions.FindForcedMateLauncher.exchange(&CountingLauncher);
+    RealLaunches = 0;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/8/8/3k4/8/8/8/R3K2R w - - 0 1", 8, error)) << error;
+    p.Problem.SafeMode = 0;
+    p.Problem.MultithreadingLevels = 3;
+    SetUpTemporaryRegisterForSolve(p.Problem);
+    std::vector<TMove> proved;
+    for (const TMove& move : p.LegalFirstMoves()) {
+        TChessboard& root = p.Root();
+        TSearchStateData& s = p.State();
+        s.ThreadCap = 8;
+        s.ContextNumber = 0;
+        s.RootBoard = &root;
+        s.KeptMove = s.FirstMove = move;
+        s.FFMThreatLevel = 2;
+        s.VerifyHeuristics = 255;
+        s.PreliminaryPass = 0;
+        s.CustomThreatLevel = 0;
+        root.Heur = SH_FINDFORCEDMATE;
+        root.HeurParams = ComputeHeurParams(root);
+        if (DispatchFindForcedMatePass<false>(root)) proved.push_back(move);
+        root.Heur = 0;
+        root.HeurParams = 0;
+    }
+    SearchExtensions.FindForcedMateLauncher = installed;
+    EXPECT_GT(RealLaunches.load(), 0) << "no node was split";
+    for (const TMove& move : proved) EXPECT_EQ(p.FindMateWithFirstMove(move), SR_MATE) << "false key " << MoveName(move);
 }
 
 } // namespace
