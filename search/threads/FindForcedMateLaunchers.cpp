@@ -154,8 +154,9 @@ void TFFMLaunch::Collect()
 
 u8 TFFMLaunch::Run()
 {
+    if (!B.Problem || !B.PlyStack) return FFMThreadsNotStarted;
     if (Count == 0 || IsThreadStopped(B)) return 0;
-    if (!Values.Step || !B.Problem || !B.PlyStack) return FFMThreadsNotStarted;
+    if (!Values.Step) return FFMThreadsNotStarted;
     const u16 plies = B.PliesLeft;
     // The workers copy the node out of its slot of the ply stack: a node built elsewhere, or one inside a
     // nested search (whose positions share the second block's slot), is searched by its own thread.
