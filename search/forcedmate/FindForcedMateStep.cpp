@@ -416,8 +416,10 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     if ((B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
     if (!(P >= SplitPlies || (P >= EarlySplitPlies && (B.NodeFlags & NF_EARLY_SPLIT)))) return -1;
     const u8 a = FindMateMultithreadingLevelFFM<T, G, Log, Reg, Cap, Q>(B, Count, Moves, DeepEntry ? 0x7FFF : Depth);
-    if (a == FFMThreadsNotStarted) return -1;
-    return a != 0 ? 1 : 0;
+    // Only a proved mate is one; a worker that failed, or any other code, leaves the moves to this node.
+    if (a == FFMMateProved) return 1;
+    if (a == 0) return 0;
+    return -1;
 }
 
 // The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "core/Chessboard.h"
+#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/nodes/SearchResult.h"
 
 constexpr int SearchModeCount = 3;  // SM_SOLVE, SM_DEFENCEROOT, SM_DEFENCE
@@ -16,9 +17,13 @@ constexpr int SearchModeCount = 3;  // SM_SOLVE, SM_DEFENCEROOT, SM_DEFENCE
 // SR_THREADSNOTRUN when no thread started.
 using TFindMateLauncher = TSearchResult (*)(TChessboard& board, u8 count, TMove* moves, bool flag);
 
-// The six values of the FindForcedMate step instance whose level is dealt to worker threads; every
-// worker runs that instance on its share of the moves.
+// A FindForcedMate step instance: (board, depth) -> mate proved.
+using TFFMStep = bool (*)(TChessboard& board, u16 depth);
+
+// The FindForcedMate step instance whose level is dealt to worker threads, with its six values: every
+// worker runs that very instance (Step) on its share of the moves.
 struct TFFMLaunchValues {
+    TFFMStep Step;
     u8 ThreatLevel;
     u8 VerifyHeuristics;
     u8 LogMoves;
@@ -26,14 +31,16 @@ struct TFFMLaunchValues {
     u8 CapDepthAfterQueenMove;
     i16 LookForQuickerMateDepth;
 };
-// (board, move count, moves, depth, instance): 1 a worker proved a mate, 0 none did (or a stop addresses
-// the thread), FFMThreadsNotStarted when no thread started.
+// (board, move count, moves, depth, instance): FFMMateProved when a worker proved a mate, 0 when every
+// worker ended without one (or a stop addresses the thread), FFMThreadsNotStarted when no thread started
+// or a worker failed (threw): the node then searches the moves itself. Only FFMMateProved is a mate.
 using TFFMLauncher = u8 (*)(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values);
+constexpr u8 FFMMateProved = 1;
 constexpr u8 FFMThreadsNotStarted = 128;
 
 struct TSearchExtensions {
     std::atomic<TFindMateLauncher> FindMateLaunchers[SearchModeCount][2];  // [mode][moves log]
-    std::atomic<TFFMLauncher> FindForcedMateLauncher;  // not installed yet: every step searches its own moves
+    std::atomic<TFFMLauncher> FindForcedMateLauncher;
 };
 
 extern TSearchExtensions SearchExtensions;
@@ -53,7 +60,10 @@ inline u8 FindMateMultithreadingLevelFFM(TChessboard& board, u8 count, TMove* mo
 {
     const TFFMLauncher launcher = SearchExtensions.FindForcedMateLauncher.load(std::memory_order_relaxed);
     if (!launcher) return FFMThreadsNotStarted;
-    static constexpr TFFMLaunchValues values{(u8)FFMThreatLevel, (u8)VerifyHeuristics, LogMoves, bUseTemporaryRegister,
+    static constexpr TFFMLaunchValues values{
+        &FindForcedMateThreadLevel<FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister, bCapDepthAfterQueenMove,
+                                   LookForQuickerMateDepth>,
+        (u8)FFMThreatLevel, (u8)VerifyHeuristics, LogMoves, bUseTemporaryRegister,
                                              bCapDepthAfterQueenMove, (i16)LookForQuickerMateDepth};
     return launcher(board, count, moves, depth, values);
 }

@@ -4,7 +4,11 @@
 #pragma once
 #include "core/Chessboard.h"
 
-// The first context number of this node's workers (callers use the low 16 bits).
+// The first context number of this node's workers; worker k gets base + k, k below
+// GetChildThreadCountLimit. 0 when the node's block would not fit the 16-bit numbering (the node then
+// starts no workers).
 u32 GetChildThreadIndexBase(const TChessboard& board);
-// `index` belongs to one of the workers this node starts.
+// The most workers a node starts: the thread cap, or the start board's smaller limit.
+u32 GetChildThreadCountLimit(const TChessboard& board);
+// `index` is the number of one of the workers this node may start (never when its block does not fit).
 bool IsChildThreadIndex(const TChessboard& board, i16 index);

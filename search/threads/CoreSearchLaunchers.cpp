@@ -25,14 +25,12 @@
 #include "search/multithreading/MovesLog.h"
 #include "search/nodes/ProgressCallback.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/ThreadNumbering.h"
 #include "search/multithreading/WorkerThreads.h"
 
 namespace {
 
 constexpr int MaxLauncherThreads = 64;
-// Context numbers are 16-bit and 65535 addresses every thread: a level whose numbers would pass this
-// is searched by the node itself, so that two threads never share a number.
-constexpr u64 HighestContextNumber = 32767;
 
 enum : u8 { SlotFinished = 0, SlotRunning = 1, SlotCancelled = 254, SlotCreated = 255 };
 
@@ -88,28 +86,6 @@ void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
     slot.Value.store(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
     slot.Result = (u8)result;
     slot.State.store(SlotFinished, std::memory_order_release);
-}
-
-// Context number of the first worker of a node: the numbers of each level follow those of the level
-// above, each thread of it owning a block of thread-cap numbers (whatever number of threads its node
-// starts, so that the blocks of two nodes never overlap). 0 when they would not fit.
-u64 ChildThreadIndexBase(const TChessboard& board, u16 threads)
-{
-    const TSearchStateData& d = board.PlyStack->SearchState.Data;
-    const u64 n = (u16)d.ContextNumber;
-    const u64 a = std::max<u64>(1, d.ThreadCap);
-    const u64 c = a;
-    const int level = (board.RootPliesLeft - board.PliesLeft) / 2;
-    u64 p = a, u = 0;
-    for (int k = 1; k < level; ++k) {
-        u = p;
-        p *= c + 1;
-        if (p > HighestContextNumber) return 0;
-    }
-    if (n < u) return 0;
-    const u64 base = (n - u) * c + p;
-    if (base == 0 || base + threads - 1 > HighestContextNumber) return 0;
-    return base;
 }
 
 template <int Mode, bool LogMoves>
@@ -213,9 +189,11 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     const u16 plies = B.PliesLeft;
     // The workers copy the node out of its slot of the ply stack; a node built elsewhere stays here.
     if (plies + 1 >= PlyStackSlots || &B != &B.PlyStack->Snapshots[plies + 1] || !S.RootBoard) return SR_THREADSNOTRUN;
-    u16 threads = (u16)std::min<int>({(int)Count, (int)S.ThreadCap, MaxLauncherThreads});
+    u16 threads = (u16)std::min<u32>({(u32)Count, GetChildThreadCountLimit(B), (u32)MaxLauncherThreads});
     if (threads < 2) return SR_THREADSNOTRUN;
-    const u64 base = ChildThreadIndexBase(B, threads);
+    // Context numbers are 16-bit and 65535 addresses every thread: a node whose block of numbers would not
+    // fit is searched by the node itself, so that two threads never share a number.
+    const u64 base = GetChildThreadIndexBase(B);
     if (base == 0) return SR_THREADSNOTRUN;
     if (!CreateSlots(threads, base)) return SR_THREADSNOTRUN;
     for (TFindMateThreadParams& slot : Slots) slot.State.store(SlotRunning, std::memory_order_release);

@@ -2,6 +2,7 @@
 // INTERFACE source of kvthreads, so it is compiled into every program that links the layer and cannot be dropped
 // by the linker the way an unreferenced object of a static library would be.
 #include "search/multithreading/SearchExtensions.h"
+#include "search/threads/FindForcedMateLauncher.h"
 #include "search/threads/FindMateLaunchers.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 const bool Installed = [] {
     SearchExtensions.FindMateLaunchers[SM_SOLVE][0] = &FindMateMultithreadingLevel<SM_SOLVE, false>;
     SearchExtensions.FindMateLaunchers[SM_SOLVE][1] = &FindMateMultithreadingLevel<SM_SOLVE, true>;
+    SearchExtensions.FindForcedMateLauncher = &FindForcedMateMultithreadingLevel;
     return true;
 }();
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ inline std::vector<TRootProof>& RootProofs()
     return proofs;
 }
 
+// The proofs come from every solve thread at once.
+inline std::mutex& RootProofsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 inline void RecordRootProof(const TChessboard& root, const TMove& kept, u16 registerDepth)
 {
     TRootProof proof;
@@ -42,6 +50,7 @@ inline void RecordRootProof(const TChessboard& root, const TMove& kept, u16 regi
     proof.Plies = root.PliesLeft;
     proof.Kept = kept;
     proof.RegisterDepth = registerDepth;
+    std::lock_guard<std::mutex> lock(RootProofsLock());
     RootProofs().push_back(proof);
 }
 
@@ -143,6 +152,35 @@ inline bool PassAtForcedLevel(TChessboard& board)
     return mate;
 }
 
+// The same from any number of solve threads at once: the settings are only read, and the root is called
+// without going through the pass override.
+template <int Level>
+bool RootOfForcedGroup(TChessboard& board, u8 group)
+{
+    if (group == FFM_GROUP_YES) return FindForcedMateRoot<Level, FFM_GROUP_YES, false>(board, 0x7FFF);
+    if (group == FFM_GROUP_NO) return FindForcedMateRoot<Level, FFM_GROUP_NO, false>(board, 0x7FFF);
+    return FindForcedMateRoot<Level, FFM_GROUP_PARTIALLY, false>(board, 0x7FFF);
+}
+inline bool PassAtForcedLevelOnAnyThread(TChessboard& board)
+{
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const TForcedPassSettings settings = ForcedPassSettings();
+    s.FFMThreatLevel = settings.Level;
+    s.VerifyHeuristics = settings.Group;
+    switch (settings.Level) {
+    case 0: return RootOfForcedGroup<0>(board, settings.Group);
+    case 1: return RootOfForcedGroup<1>(board, settings.Group);
+    case 2: return RootOfForcedGroup<2>(board, settings.Group);
+    case 3: return RootOfForcedGroup<3>(board, settings.Group);
+    case 4: return RootOfForcedGroup<4>(board, settings.Group);
+    case 5: return RootOfForcedGroup<5>(board, settings.Group);
+    case 6: return RootOfForcedGroup<6>(board, settings.Group);
+    case 7: return RootOfForcedGroup<7>(board, settings.Group);
+    case 8: return RootOfForcedGroup<8>(board, settings.Group);
+    default: return RootOfForcedGroup<9>(board, settings.Group);
+    }
+}
+
 // All solutions in quick mode on one thread, FindForcedMate forced for the passes before the last; `pass`
 // answers every pass (PassAtForcedLevel: the real roots at the forced level and group; one thread only).
 inline std::vector<std::string> SolveWithForcedFindForcedMate(const TMateCase& c, bool (*pass)(TChessboard&), std::string& result,
@@ -173,7 +211,7 @@ inline std::vector<std::string> SortedExpectedKeys(const TMateCase& c)
 }
 
 // Last-pass completeness at every level and group, with the proofs of the passes audited.
-inline void ExpectForcedFindForcedMateKeySets(const std::vector<TMateCase>& cases, const std::vector<u8>& levels)
+inline void ExpectForcedFindForcedMateKeySets(const std::vector<TMateCase>& cases, const std::vector<u8>& levels, int threads = 1)
 {
     for (const TMateCase& c : cases) {
         for (const u8 level : levels)
@@ -181,8 +219,10 @@ inline void ExpectForcedFindForcedMateKeySets(const std::vector<TMateCase>& case
                 ForcedPassSettings() = {level, group};
                 TRootProofRecorder recorder;
                 std::string result;
-                const std::vector<std::string> keys = SolveWithForcedFindForcedMate(c, &PassAtForcedLevel, result);
-                EXPECT_EQ(keys, SortedExpectedKeys(c)) << "level " << (int)level << " group " << (int)group << " " << c.Fen << " #" << c.N << ": " << result;
+                const std::vector<std::string> keys =
+                    SolveWithForcedFindForcedMate(c, threads > 1 ? &PassAtForcedLevelOnAnyThread : &PassAtForcedLevel, result, threads);
+                EXPECT_EQ(keys, SortedExpectedKeys(c))
+                    << threads << " thread(s), level " << (int)level << " group " << (int)group << " " << c.Fen << " #" << c.N << ": " << result;
                 ExpectRootProofsHold(c.Fen);
             }
     }

@@ -24,4 +24,9 @@ TEST(FindForcedMateSoundnessSlow, LastPassFindsEveryKeyOnTheCorpus)
     ExpectForcedFindForcedMateKeySets(AllCorpusCases(3, 4), kAllLevels);
 }
 
+TEST(FindForcedMateSoundnessSlow, LastPassFindsEveryKeyOnTheCorpusOnEightThreads)
+{
+    ExpectForcedFindForcedMateKeySets(AllCorpusCases(3, 4), kAllLevels, 8);
+}
+
 } // namespace

@@ -19,13 +19,19 @@ struct TNumberingCase {
 };
 
 const TNumberingCase NumberingCases[] = {
-    {"root, context 0", 0, 4, 0, 0, 4, 2, 4, 4},
-    {"root, context 2", 0, 4, 0, 2, 12, 2, 12, 12},
-    {"one move, same as the root", 1, 4, 0, 2, 12, 2, 12, 12},
-    {"two moves with a limit of 3", 2, 4, 3, 5, 19, 3, 19, 22},
-    {"a limit of 1 widens only the range", 0, 4, 1, 1, 8, 1, 8, 9},
-    {"three moves, no limit", 3, 2, 0, 7, 2 * 3 * 3 + (7 - 6) * 2, 4, 20, 20},
+    {"root, context 0", 0, 4, 0, 0, 4, 2, 4, 7},
+    {"root, context 2", 0, 4, 0, 2, 12, 2, 12, 15},
+    {"one move, same as the root", 1, 4, 0, 2, 12, 2, 12, 15},
+    {"two moves with a limit of 3", 2, 4, 3, 5, 19, 3, 19, 21},
+    {"a limit of 1 limits nothing", 0, 4, 1, 1, 8, 1, 8, 11},
+    {"three moves, no limit", 3, 2, 0, 7, 2 * 3 * 3 + (7 - 6) * 2, 4, 20, 21},
     {"as deep as the levels: no workers", 2, 4, 0, 5, 4 * 5 + (5 - 4) * 4, 2, 1, 0},
+    // A thread of the first level (a solve worker, 0..3) that reached the third level without a split
+    // above: its number lies below the level's numbers. Unchecked, (0 - 4) * 4 + 20 wraps to the block
+    // 4..7 of the root's workers, which would take their skips and stops.
+    {"a number below its level's: no block", 2, 4, 0, 0, 0, 3, 1, 0},
+    // Blocks past 32767 would alias 65535 (every thread) and wrap into other blocks.
+    {"a block past 32767: none", 2, 64, 0, 32700, 0, 3, 1, 0},
 };
 
 class ThreadNumbering : public testing::TestWithParam<TNumberingCase> {};
@@ -61,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ThreadNumbering, testing::ValuesIn(NumberingCase
 
 namespace {
 
-// Forty full moves below the root the numbering space overflows 32 bits; it wraps (callers use the
-// low 16 bits) instead of overflowing a signed product.
+// Forty full moves below the root the numbering space overflows 16 bits long before 32: no block, and no
+// index counts as a child's (the wrapped numbers would alias other threads and 65535, every thread).
 TEST(ThreadNumberingDeep, WrapsWithoutOverflow)
 {
     TProblemContext problem;
@@ -72,10 +78,8 @@ TEST(ThreadNumberingDeep, WrapsWithoutOverflow)
     board->PliesLeft = 1;
     board->PlyStack->SearchState.Data.ThreadCap = 64;
     board->PlyStack->SearchState.Data.ContextNumber = -3;
-    u32 a = 64, before = 0;
-    for (int i = 1; i < 40; ++i) before = a, a *= 65;
-    EXPECT_EQ(GetChildThreadIndexBase(*board), ((u32)-3 - before) * 64u + a);
-    EXPECT_FALSE(IsChildThreadIndex(*board, 0));
+    EXPECT_EQ(GetChildThreadIndexBase(*board), 0u);
+    for (const i16 index : {(i16)0, (i16)1, (i16)64, (i16)-1, (i16)32767}) EXPECT_FALSE(IsChildThreadIndex(*board, index)) << index;
     board->Problem = nullptr;
 }
 

@@ -1,0 +1,53 @@
+// The launcher of the FindForcedMate steps: a node's White moves dealt round-robin to worker threads,
+// each running the very step instance that called the launcher on a copy of the node in a ply stack of
+// its own, over its share of the moves.
+//
+// The slot carries the calling instance itself (a function pointer) beside its six values, so a worker
+// never chooses among instances: whatever instance launches, its workers run it.
+#pragma once
+#include <atomic>
+#include <memory>
+
+#include "core/Chessboard.h"
+#include "platform/Threads.h"
+#include "search/multithreading/SearchExtensions.h"
+
+constexpr int FFMMaxLauncherThreads = 64;
+
+// Slot states: created (the worker waits), cancelled (the worker leaves untouched), running, finished.
+enum : u8 { FFMSlotFinished = 0, FFMSlotRunning = 1, FFMSlotCancelled = 254, FFMSlotCreated = 255 };
+// Result of a slot whose worker has not run.
+constexpr u8 FFMSlotNotRun = 254;
+
+// The slot of one FindForcedMate worker thread. It does not move while its thread runs (the launcher keeps
+// the slots in a deque), and the thread is joined before the slot and its boards go.
+struct TFFMThreadParams {
+    std::unique_ptr<TChessboard> RootCopy;  // owner of the worker's ply stack
+    TChessboard* Board = nullptr;           // the worker's copy of the node, in that ply stack
+    u8 Result = FFMSlotNotRun;              // 1 mate proved, 0 none; written before the state goes to finished
+    std::atomic<u8> State{FFMSlotCreated};
+    std::atomic<bool> Failed{false};        // the step threw, or the slot names no step: nothing proved
+    u16 ContextNumber = 65535;
+    u8 MoveCount = 0;
+    TMove Moves[256];                       // the worker's share (a node has at most 255 moves)
+    TFFMLaunchValues Values{};              // the launching instance and its six values
+    std::atomic<u32>* Finished = nullptr;   // the launcher's count of ended workers (raised and notified)
+    TPlatformThread Thread;
+
+    TFFMThreadParams() = default;
+    TFFMThreadParams(const TFFMThreadParams&) = delete;
+    TFFMThreadParams& operator=(const TFFMThreadParams&) = delete;
+    ~TFFMThreadParams();
+};
+
+// The thread body of a worker: waits for the go (or the cancel), hands the share over to its ply stack,
+// runs the slot's step with depth 32767 and writes the result; whatever the step throws ends as a failed
+// slot, never as "no mate".
+void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot);
+
+// Deals `count` moves round-robin over `threads` slots: slot k gets moves k, k + threads, ... in the
+// caller's order. Each slot keeps its own row, so every layout of at most 255 moves fits.
+void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads);
+
+// The launcher the search calls (installed as SearchExtensions.FindForcedMateLauncher): see TFFMLauncher.
+u8 FindForcedMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values);

@@ -1,0 +1,581 @@
+// The launcher of the FindForcedMate steps on stand-in steps: the deal, the verdicts (only a proved mate
+// is a mate; a failed worker leaves the moves to the caller), the nodes it refuses, nested launchers that
+// stop each other, and random stop, pause, resume and skip requests on eight threads and three levels.
+// The stand-in steps wait for events and counts only. Also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "problems/SolveState.h"
+#include "search/multithreading/SearchExtensions.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/ThreadNumbering.h"
+#include "search/threads/FindForcedMateLauncher.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/ThreadWaits.h"
+
+namespace {
+
+TMove MoveOfId(int id) { return TMove{(u8)(id & 63), (u8)(id >> 6), 0, 0}; }
+int IdOfMove(const TMove& m) { return m.From + 64 * m.To; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Dealing: each slot keeps a row of its own, so every layout fits, also those a shared table of 248 entries
+// with rows of ceil(n / t) cannot hold (200 over 64 span 256 entries, 253 over 63 span 315).
+
+struct TDealCase {
+    int Moves;
+    int Threads;
+};
+
+class FFMDeal : public testing::TestWithParam<TDealCase> {};
+
+TEST_P(FFMDeal, EverySlotGetsEveryThreadthMoveInOrder)
+{
+    const TDealCase c = GetParam();
+    std::vector<TMove> moves;
+    for (int i = 0; i < c.Moves; ++i) moves.push_back(MoveOfId(i));
+    std::deque<TFFMThreadParams> slots(c.Threads);
+    std::vector<TFFMThreadParams*> rows;
+    for (TFFMThreadParams& s : slots) rows.push_back(&s);
+    DealFFMMoves(moves.data(), (u8)c.Moves, rows.data(), c.Threads);
+    int dealt = 0;
+    for (int k = 0; k < c.Threads; ++k) {
+        const int expected = (c.Moves - k + c.Threads - 1) / c.Threads;
+        ASSERT_EQ(rows[k]->MoveCount, expected) << "slot " << k;
+        for (int j = 0; j < expected; ++j) EXPECT_EQ(IdOfMove(rows[k]->Moves[j]), k + j * c.Threads) << "slot " << k << " entry " << j;
+        dealt += rows[k]->MoveCount;
+    }
+    EXPECT_EQ(dealt, c.Moves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FFMDeal,
+                         testing::Values(TDealCase{10, 4}, TDealCase{2, 2}, TDealCase{100, 64}, TDealCase{200, 64}, TDealCase{253, 63},
+                                         TDealCase{255, 64}, TDealCase{255, 2}, TDealCase{64, 64}));
+
+// ---------------------------------------------------------------------------------------------------------
+// A launching node: the root of a problem on its own ply stack, copied into the slot a parent would have
+// built it in, with eight threads per level.
+
+class TLaunchNode {
+public:
+    explicit TLaunchNode(u8 threads = 8, int moves = 10)
+    {
+        std::string error;
+        EXPECT_TRUE(P.SetUp("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", moves, error)) << error;
+        P.Problem.Threads = 1;
+        P.Problem.MultithreadingLevels = 3;
+        TSearchStateData& s = P.State();
+        s.ThreadCap = threads;
+        s.ContextNumber = 0;
+        s.RootBoard = &P.Root();
+        TChessboard& root = P.Root();
+        Node = &root.PlyStack->Snapshots[root.PliesLeft + 1];
+        *Node = root;
+        Node->Parent = nullptr;
+    }
+    TChessboard& Board() { return *Node; }
+    TSolveState& State() { return P.Problem.SolveState; }
+
+    TSearchProblem P;
+    TChessboard* Node = nullptr;
+};
+
+u8 Launch(TChessboard& board, std::vector<TMove>& moves, TFFMStep step)
+{
+    TFFMLaunchValues values{};
+    values.Step = step;
+    values.ThreatLevel = 2;
+    values.VerifyHeuristics = 255;
+    values.UseTemporaryRegister = 1;
+    values.LookForQuickerMateDepth = 9;
+    return FindForcedMateMultithreadingLevel(board, (u8)moves.size(), moves.data(), 0, values);
+}
+
+std::vector<TMove> MovesUpTo(int n)
+{
+    std::vector<TMove> moves;
+    for (int i = 0; i < n; ++i) moves.push_back(MoveOfId(i));
+    return moves;
+}
+
+TSearchStateData& StateOf(TChessboard& board) { return board.PlyStack->SearchState.Data; }
+
+// The handed-over share of a stand-in step (consumed as the real step consumes it).
+std::vector<int> TakeShare(TChessboard& board)
+{
+    TSearchStateData& d = StateOf(board);
+    std::vector<int> ids;
+    if (d.HandOverMode != 0)
+        for (int i = 0; i < d.HandedOverCount; ++i) ids.push_back(IdOfMove(d.HandedOverMoves[i]));
+    d.HandOverMode = 0;
+    return ids;
+}
+
+bool Holds(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// What the verdict table's stand-in steps see.
+struct TSeen {
+    std::mutex Lock;
+    std::multiset<int> Moves;
+    std::set<int> Contexts;
+    std::atomic<int> Calls{0};
+    std::atomic<int> MateFrom{-1};   // the worker holding this move proves a mate
+    std::atomic<int> ThrowFrom{-1};  // the worker holding this move throws
+};
+TSeen& Seen()
+{
+    static TSeen seen;
+    return seen;
+}
+
+// Waits until its thread is told to leave, unless its share holds the mate or the throwing move.
+bool VerdictStep(TChessboard& board, u16 depth)
+{
+    EXPECT_EQ(depth, 0x7FFF);
+    const std::vector<int> ids = TakeShare(board);
+    TSeen& seen = Seen();
+    {
+        std::lock_guard<std::mutex> lock(seen.Lock);
+        for (int id : ids) seen.Moves.insert(id);
+        seen.Contexts.insert(ContextNumberOf(StateOf(board)));
+    }
+    seen.Calls.fetch_add(1);
+    if (Holds(ids, seen.ThrowFrom.load())) throw std::runtime_error("worker failure");
+    if (Holds(ids, seen.MateFrom.load())) return true;
+    return false;
+}
+
+struct TVerdictCase {
+    const char* Name;
+    int Moves;
+    int MateFrom;
+    int ThrowFrom;
+    u8 Expected;
+};
+
+// A worker that throws proved nothing about its moves: the caller searches them (128), never "no mate".
+// Only a proved mate is a mate, also beside a failed worker.
+const TVerdictCase VerdictCases[] = {
+    {"no worker mates", 10, -1, -1, 0},
+    {"one worker mates", 10, 7, -1, FFMMateProved},
+    {"a worker throws", 10, -1, 3, FFMThreadsNotStarted},
+    {"a worker throws, another mates", 10, 7, 3, FFMMateProved},
+    {"sixty-four workers, the last move mates", 200, 199, -1, FFMMateProved},
+};
+
+class FFMLauncherVerdict : public testing::TestWithParam<TVerdictCase> {};
+
+TEST_P(FFMLauncherVerdict, OnlyAProvedMateIsAMate)
+{
+    const TVerdictCase& c = GetParam();
+    TLaunchNode node(c.Moves > 64 ? 64 : 8, c.Moves > 64 ? 3 : 10);
+    TSeen& seen = Seen();
+    seen.Moves.clear();
+    seen.Contexts.clear();
+    seen.Calls = 0;
+    seen.MateFrom = c.MateFrom;
+    seen.ThrowFrom = c.ThrowFrom;
+    std::vector<TMove> moves = MovesUpTo(c.Moves);
+    const u8 state = node.State().GetState();
+    const u16 target = node.State().GetTarget();
+    EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep), c.Expected);
+    const int threads = std::min(c.Moves, c.Moves > 64 ? 64 : 8);
+    EXPECT_EQ(seen.Calls.load(), threads);
+    // Every move went to exactly one worker, and every worker had a number of its own in the node's block.
+    std::multiset<int> all;
+    for (int i = 0; i < c.Moves; ++i) all.insert(i);
+    EXPECT_EQ(seen.Moves, all);
+    ASSERT_EQ((int)seen.Contexts.size(), threads);
+    const u32 base = GetChildThreadIndexBase(node.Board());
+    for (int context : seen.Contexts) {
+        EXPECT_GE((u32)context, base);
+        EXPECT_LT((u32)context, base + threads);
+        EXPECT_TRUE(IsChildThreadIndex(node.Board(), (i16)context)) << context;
+    }
+    // The launcher never writes the user's state.
+    EXPECT_EQ(node.State().GetState(), state);
+    EXPECT_EQ(node.State().GetTarget(), target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FFMLauncherVerdict, testing::ValuesIn(VerdictCases),
+                         [](const testing::TestParamInfo<TVerdictCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.Name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
+                             return name;
+                         });
+
+bool NeverCalled(TChessboard&, u16)
+{
+    ADD_FAILURE() << "a worker ran on a node the launcher must leave to its own thread";
+    return true;
+}
+
+// Nodes the launcher leaves to the calling step (128, nothing started) or answers at once.
+TEST(FFMLauncher, NodesItDoesNotSplit)
+{
+    {
+        // Inside a nested search the node's children share the second block's one slot with their own
+        // children: a worker's copy of the node would not be the node.
+        TLaunchNode node;
+        StateOf(node.Board()).SecondBlockLimit = 5;
+        std::vector<TMove> moves = MovesUpTo(4);
+        EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled), FFMThreadsNotStarted);
+        StateOf(node.Board()).SecondBlockLimit = SecondBlockUnused;
+    }
+    {
+        // A node that does not stand in its slot of the ply stack.
+        TLaunchNode node;
+        std::vector<TMove> moves = MovesUpTo(4);
+        EXPECT_EQ(Launch(node.P.Root(), moves, &NeverCalled), FFMThreadsNotStarted);
+    }
+    {
+        // A slot that names no step.
+        TLaunchNode node;
+        std::vector<TMove> moves = MovesUpTo(4);
+        EXPECT_EQ(Launch(node.Board(), moves, nullptr), FFMThreadsNotStarted);
+    }
+    {
+        // A thread whose number lies outside its level's numbers gets no block: its workers' numbers would
+        // alias other threads'.
+        TLaunchNode node;
+        StateOf(node.Board()).ContextNumber = 32760;
+        std::vector<TMove> moves = MovesUpTo(4);
+        EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled), FFMThreadsNotStarted);
+    }
+    {
+        // One thread per level: nothing to split.
+        TLaunchNode node(1);
+        std::vector<TMove> moves = MovesUpTo(4);
+        EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled), FFMThreadsNotStarted);
+    }
+    {
+        // No moves, or a stop aimed at the thread: no mate, nothing started.
+        TLaunchNode node;
+        std::vector<TMove> none;
+        EXPECT_EQ(Launch(node.Board(), none, &NeverCalled), 0);
+        std::vector<TMove> moves = MovesUpTo(4);
+        node.State().Raise(SS_STOP, 0);
+        EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Stops, holds and pauses between launchers and workers. The stand-in steps leave when their thread's stop
+// level says so, and count themselves when a hold or pause reaches them.
+
+struct TControl {
+    std::atomic<int> Started{0};
+    std::atomic<int> Held{0};
+    std::atomic<int> Left{0};
+};
+TControl& Control()
+{
+    static TControl control;
+    return control;
+}
+
+// A worker that searches until its thread is told to leave; counts a hold once it sees one.
+bool WaitForLeaveStep(TChessboard& board, u16)
+{
+    (void)TakeShare(board);
+    const TSearchStateData& d = StateOf(board);
+    TControl& control = Control();
+    control.Started.fetch_add(1);
+    bool counted = false;
+    while (!IsThreadStopped(board)) {
+        if (!counted && LoadStopLevel(d) == 1) {
+            counted = true;
+            control.Held.fetch_add(1);
+        }
+        std::this_thread::yield();
+    }
+    control.Left.fetch_add(1);
+    return false;
+}
+
+// A stop aimed at the launching thread reaches every worker through its stop level; the user's stop stays
+// as the user gave it.
+TEST(FFMLauncher, StopOfTheLaunchingThreadReachesItsWorkers)
+{
+    TLaunchNode node;
+    TControl& control = Control();
+    control.Started = 0;
+    control.Left = 0;
+    std::vector<TMove> moves = MovesUpTo(6);
+    std::atomic<int> result{-1};
+    std::thread launcher([&] { result = Launch(node.Board(), moves, &WaitForLeaveStep); });
+    WaitUntil([&] { return control.Started.load() == 6; });
+    ASSERT_TRUE(node.State().Raise(SS_STOP, 0));
+    launcher.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(control.Left.load(), 6);
+    EXPECT_EQ(node.State().GetState(), SS_STOP);
+    EXPECT_EQ(node.State().GetTarget(), 0);
+}
+
+// A pause aimed at the launching thread holds its workers until the user resumes, and the launcher leaves
+// the pause to the user.
+TEST(FFMLauncher, PauseOfTheLaunchingThreadHoldsItsWorkers)
+{
+    TLaunchNode node;
+    TControl& control = Control();
+    control.Started = 0;
+    control.Held = 0;
+    control.Left = 0;
+    std::vector<TMove> moves = MovesUpTo(5);
+    std::atomic<int> result{-1};
+    std::thread launcher([&] { result = Launch(node.Board(), moves, &WaitForLeaveStep); });
+    WaitUntil([&] { return control.Started.load() == 5; });
+    ASSERT_TRUE(node.State().Pause(0));
+    WaitUntil([&] { return control.Held.load() == 5; });
+    EXPECT_EQ(node.State().GetState(), SS_PAUSE);
+    EXPECT_EQ(node.State().GetTarget(), 0);
+    ASSERT_TRUE(node.State().Raise(SS_STOP, 0));
+    launcher.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(control.Left.load(), 5);
+}
+
+// A worker mates while the user's stop aims at another thread: the launcher stops the sibling through its
+// stop level at once (it never waits for the shared target to come free) and leaves the user's stop alone.
+TEST(FFMLauncher, MateWhileAStopAimsAtAnotherThread)
+{
+    TLaunchNode node;
+    TSeen& seen = Seen();
+    seen.MateFrom = 0;
+    seen.ThrowFrom = -1;
+    TControl& control = Control();
+    control.Started = 0;
+    control.Left = 0;
+    ASSERT_TRUE(node.State().Raise(SS_STOP, 4242));
+    std::vector<TMove> moves = MovesUpTo(2);
+    const TFFMStep step = [](TChessboard& board, u16 depth) -> bool {
+        TSearchStateData& d = StateOf(board);
+        if (d.HandOverMode != 0 && d.HandedOverCount == 1 && IdOfMove(d.HandedOverMoves[0]) == 0) return VerdictStep(board, depth);
+        return WaitForLeaveStep(board, depth);
+    };
+    EXPECT_EQ(Launch(node.Board(), moves, step), FFMMateProved);
+    EXPECT_EQ(control.Left.load(), 1);
+    EXPECT_EQ(node.State().GetState(), SS_STOP);
+    EXPECT_EQ(node.State().GetTarget(), 4242);
+}
+
+// Nested launchers: a worker of the outer launcher launches in its turn; a worker of the inner launcher
+// proves a mate just as the outer launcher stops its parent (a sibling of the parent mated). Every thread
+// ends, the outer answer is the mate, and no stop reads as a mate.
+struct TNested {
+    std::atomic<TSearchStateData*> Parent{nullptr};
+    std::atomic<bool> InnerStarted{false};
+    std::atomic<int> InnerResult{-1};
+    std::atomic<int> Ended{0};
+};
+TNested& Nested()
+{
+    static TNested nested;
+    return nested;
+}
+
+bool NestedInnerStep(TChessboard& board, u16)
+{
+    const std::vector<int> ids = TakeShare(board);
+    TNested& n = Nested();
+    bool mate = false;
+    if (Holds(ids, 100)) {
+        // The child: proves its mate once its parent is being stopped.
+        n.InnerStarted = true;
+        WaitUntil([&] { return LoadStopLevel(*n.Parent.load()) >= 2; });
+        mate = true;
+    } else {
+        // Its sibling searches until its own thread is stopped (by the inner launcher).
+        WaitUntil([&] { return IsThreadStopped(board); });
+    }
+    n.Ended.fetch_add(1);
+    return mate;
+}
+
+bool NestedOuterStep(TChessboard& board, u16)
+{
+    const std::vector<int> ids = TakeShare(board);
+    TNested& n = Nested();
+    bool mate = false;
+    if (Holds(ids, 0)) {
+        // The parent: a node two plies further down of its own ply stack, split in turn.
+        n.Parent = &StateOf(board);
+        TChessboard& child = board.PlyStack->Snapshots[board.PliesLeft - 1];
+        child = board;
+        child.Parent = &board;
+        child.PliesLeft = (u16)(board.PliesLeft - 2);
+        std::vector<TMove> inner = {MoveOfId(100), MoveOfId(101)};
+        const u8 r = Launch(child, inner, &NestedInnerStep);
+        n.InnerResult = r;
+        mate = r == FFMMateProved && !IsThreadStopped(board);
+    } else {
+        // The parent's sibling mates once the inner launch runs.
+        WaitUntil([&] { return n.InnerStarted.load(); });
+        mate = true;
+    }
+    n.Ended.fetch_add(1);
+    return mate;
+}
+
+TEST(FFMLauncher, NestedLauncherWhoseChildMatesWhileItsParentIsStopped)
+{
+    TLaunchNode node;
+    TNested& n = Nested();
+    n.Parent = nullptr;
+    n.InnerStarted = false;
+    n.InnerResult = -1;
+    n.Ended = 0;
+    std::vector<TMove> moves = MovesUpTo(2);
+    EXPECT_EQ(Launch(node.Board(), moves, &NestedOuterStep), FFMMateProved);
+    EXPECT_EQ(n.Ended.load(), 4);
+    // The inner launcher saw a proved mate of its worker, or its stop; never a failure.
+    EXPECT_TRUE(n.InnerResult.load() == FFMMateProved || n.InnerResult.load() == 0) << n.InnerResult.load();
+    EXPECT_EQ(node.State().GetState(), SS_RUN);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Random requests: eight workers on the first level, each splitting twice more (levels 2 and 3), while
+// another thread fires 1,000 random stop, pause, resume and skip requests. The stand-in leaves answer the
+// requests as the search's polls do. No launch hangs (the watchdog waits for the count of finished
+// launches), a launch answers a mate only when its moves hold the mate, and the closing stop is never lost.
+
+struct TStress {
+    std::atomic<int> MateId{-1};
+    std::atomic<u64> Polls{0};
+};
+TStress& Stress()
+{
+    static TStress stress;
+    return stress;
+}
+
+// Move ids: level-1 moves 0..7, each worker's level-2 moves id * 2 + 10 + {0, 1}, level-3 likewise.
+bool StressStep(TChessboard& board, u16);
+
+bool StressSplit(TChessboard& board, int parentId)
+{
+    TChessboard& child = board.PlyStack->Snapshots[board.PliesLeft - 1];
+    child = board;
+    child.Parent = &board;
+    child.PliesLeft = (u16)(board.PliesLeft - 2);
+    std::vector<TMove> moves = {MoveOfId(parentId * 2 + 10), MoveOfId(parentId * 2 + 11)};
+    const u8 r = Launch(child, moves, &StressStep);
+    return r == FFMMateProved;
+}
+
+bool StressLeaf(TChessboard& board, const std::vector<int>& ids)
+{
+    TSolveState& st = board.Problem->SolveState;
+    TSearchStateData& d = StateOf(board);
+    const u16 context = ContextNumberOf(d);
+    TStress& stress = Stress();
+    for (int step = 0; step < 200; ++step) {
+        stress.Polls.fetch_add(1, std::memory_order_relaxed);
+        if (IsThreadStopped(board)) return false;
+        const u8 state = st.GetState();
+        if (LoadStopLevel(d) == 1 || (state == SS_PAUSE && st.Addresses(context))) {
+            std::this_thread::yield();
+            --step;
+            continue;
+        }
+        if (state == SS_SKIPMOVE && st.Addresses(context)) {
+            st.RestoreAfterSkip();
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return Holds(ids, stress.MateId.load());
+}
+
+bool StressStep(TChessboard& board, u16)
+{
+    const std::vector<int> ids = TakeShare(board);
+    if (ids.empty()) return false;
+    const int level = (board.RootPliesLeft - board.PliesLeft) / 2;
+    if (level < 2) {
+        bool mate = StressSplit(board, ids[0]);
+        // A proof of a deeper level holds only for an unstopped line.
+        return mate && !IsThreadStopped(board);
+    }
+    return StressLeaf(board, ids);
+}
+
+// The ids whose line reaches a leaf holding `id`.
+bool LineHolds(int first, int id)
+{
+    const int a = first * 2 + 10;
+    for (int second : {a, a + 1})
+        for (int leaf : {second * 2 + 10, second * 2 + 11})
+            if (leaf == id) return true;
+    return false;
+}
+
+TEST(FFMLauncherStress, RandomRequestsOnThreeLevels)
+{
+    TLaunchNode node;
+    TStress& stress = Stress();
+    TSolveState& st = node.State();
+    std::mt19937 random(40);
+    std::atomic<int> launches{0};
+    std::atomic<bool> done{false};
+    std::atomic<int> falseMates{0};
+    std::atomic<int> mateSeen{-1};
+    std::thread runner([&] {
+        for (int run = 0; !done.load(); ++run) {
+            // Every third run has a mate at a leaf below the first level's move run % 8.
+            const int first = run % 8;
+            const int mateId = run % 3 == 0 ? ((first * 2 + 10) * 2 + 10) : -1;
+            stress.MateId = mateId;
+            std::vector<TMove> moves = MovesUpTo(8);
+            const u8 r = Launch(node.Board(), moves, &StressStep);
+            if (r == FFMMateProved) {
+                bool held = false;
+                for (int f = 0; f < 8; ++f) held = held || LineHolds(f, mateId);
+                if (!held) falseMates.fetch_add(1);
+                mateSeen = run;
+            }
+            // A stop of the whole solve ends the run; the next one starts anew.
+            if (st.IsStopped()) st.BeginSolve();
+            launches.fetch_add(1);
+        }
+    });
+    const u32 base = GetChildThreadIndexBase(node.Board());
+    for (int request = 0; request < 1000; ++request) {
+        const int before = launches.load();
+        const u16 target = random() % 4 == 0 ? SS_ALL_THREADS : (u16)(base + random() % 8);
+        switch (random() % 5) {
+        case 0: st.Raise(SS_STOP, target); break;
+        case 1: st.Pause(target); break;
+        case 2: st.Resume(); break;
+        case 3: st.RequestSkip(target, (u16)(random() % 20), (u8)(random() % 2)); break;
+        default: st.ClearSkipRequest(); break;
+        }
+        // Let the workers meet the request: wait for their polls, or for a launch to end.
+        const u64 polls = stress.Polls.load();
+        WaitUntil([&] { return stress.Polls.load() > polls + 50 || launches.load() != before || st.GetState() == SS_PAUSE; });
+        if (st.GetState() == SS_PAUSE && random() % 2 == 0) st.Resume();
+    }
+    // The closing stop ends the run in force, and the watchdog waits for the runner's count to move on.
+    done = true;
+    const int before = launches.load();
+    st.StopAllThreads();
+    WaitUntil([&] { return launches.load() > before; });
+    runner.join();
+    EXPECT_EQ(falseMates.load(), 0);
+    EXPECT_GT(launches.load(), 0);
+}
+
+} // namespace
