@@ -280,3 +280,34 @@ TEST(EvaluatorAdjustments, BishopsAgainstAnEdgePawn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EvaluatorAdjustments, RookOpeningALineToItsPartner)
+{
+    // Five black pawns; the rook on a3 has its rank shut by the white pawn on c3, on a5 it sees its
+    // partner on h5 along an open rank: earlier by a third.
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        u16 NodeFlags;
+        int Expected;  // from u = 12
+    } cases[] = {
+        {"6k1/1ppppp2/8/7R/8/R1P5/8/4K3 w - -", "a3a5", 0x0020, 4},
+        {"6k1/1ppppp2/8/7R/8/R1P5/8/4K3 w - -", "a3a5", 0, 12},                 // node flag 0x0020 clear
+        {"6k1/1pppp3/8/7R/8/R1P5/8/4K3 w - -", "a3a5", 0x0020, 12},             // four black pawns only
+        {"6k1/1ppppp2/8/7R/8/R1P5/8/4K3 w - -", "a3a4", 0x0020, 6},             // an open rank without a partner: halved
+    };
+    for (const TCase& c : cases) {
+        TFenBoard node(c.Fen, 9);
+        node->NodeFlags = c.NodeFlags;
+        TMove m;
+        TChessboard& child = MakeChild(*node, c.Move, m);
+        TWhiteMoveEvaluation r = Record(child, m);
+        EXPECT_EQ(AdjustRookLineMove(*node, child, m, r, 0, 12), c.Expected) << c.Fen << " " << c.Move;
+        r.bMaterialAtRisk = 1;
+        EXPECT_EQ(AdjustRookLineMove(*node, child, m, r, 0, 12), 12) << "material at risk";
+    }
+}
+
+}  // namespace
