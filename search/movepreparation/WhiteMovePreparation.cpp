@@ -165,7 +165,9 @@ struct TEvaluatorScoring {
     bool OneEscape = false;
     // A checking queen move with one escape after which the queen still has a safe check.
     bool QueenMark = false;
-    TAdjustmentNodeData Adjust;
+    // The move leaves the king one step from the edge with no free field after any Black move.
+    bool EarlySkip = false;
+    TAdjustmentNodeData Adjust{};
     // A move's child showed the edge cut the node lacked: the loop starts again once with it.
     bool Restart = false;
 
@@ -202,6 +204,8 @@ struct TEvaluatorScoring {
     // The rules of single heuristics and endings between the capture rules and the bishop's long diagonal;
     // false when the move's key is already final.
     bool ApplyEndingAdjustments(TMove& m, TWhiteMoveEvaluation& r, int s, int& u);
+    // The rules from the bishop's long diagonal on; a move of evaluation 0 goes through these only.
+    void ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u);
     // A single escape that leads nowhere, a forced double step that an en-passant capture answers, and a
     // check that also threatens Black's only piece.
     void ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u);
@@ -226,6 +230,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     const u8 taken = B.Fields[m.To];
     const bool inCheck = B.WhiteKingChecker >= 0;
     QueenMark = false;
+    EarlySkip = false;
+    OneEscape = false;
     if (B.Problem && B.Problem->SafeMode && r.bRepetition) {
         m.SortKey = KeyQuiet;
         return false;
@@ -245,6 +251,9 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         if (v == 0) {
             if (r.bMates && MatingMove < 0) MatingMove = i;
             u = 0;
+            // The rules up to the lone queen's captures are skipped; the edge cut may still be taken.
+            if (!Adjust.EdgeCut && TakeEdgeCutFromChild(B, child, Adjust)) Restart = true;
+            ApplyLateAdjustments(m, r, u);
             return true;
         }
     }
@@ -271,6 +280,9 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     }
     if (B.NodeFlags & 0x4000) {
         u *= 4;
+    } else if (pawnMoves == 0 && r.nKingStepsToEdge == 1 && s == 1 && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) &&
+               GetMaxBlackKingFreeFieldsAfterBlackMove(*r.child) == 0) {
+        EarlySkip = true;
     } else if ((!r.bGivesCheck || taken == EMPTY) && Data.KingZoneIndex < 8 && Data.FreeFields > 0 &&
                (Data.WhiteMaterial + 1 < 2 * Data.BlackMaterial || WhitePieces(B) < 5)) {
         const int t = r.nUnblockingPawnMoves - r.nKingStepsToEdge + s;
@@ -404,7 +416,7 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     }
     // After every move: a move that leaves Black a way out goes later.
     if (s != 0) {
-        u += 8;
+        if (!EarlySkip) u += 8;
     } else if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
                r.nEscapingPawnMoves > 0 && BlackPieces(B) > 0 && StartBoardHasWhiteRook(B)) {
         const int free = BlackPieces(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
@@ -430,6 +442,15 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     if (r.bReleasesBlackPawn) u *= 4;
     ScoreUnblockCandidateMove(m, r, u);
     if (!ApplyEndingAdjustments(m, r, s, u)) return false;
+    ApplyLateAdjustments(m, r, u);
+    return true;
+}
+
+void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const bool gives = child.BlackKingChecker >= 0;
     ScoreKingSupportAndTargetLines(m, r, u);
     u = AdjustKingsNearMove(B, *r.child, m, Adjust, u);
     u = AdjustEdgePawnBishopMove(B, m, u);
@@ -477,7 +498,6 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
             (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, pf, pr)))
             u /= 2;
     }
-    return true;
 }
 
 void TEvaluatorScoring::ScoreUnblockCandidateMove(const TMove& m, TWhiteMoveEvaluation& r, int& u) const
