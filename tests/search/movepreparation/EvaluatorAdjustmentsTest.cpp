@@ -1,9 +1,14 @@
 // The late adjustments of the evaluator scoring that belong to single heuristics and endings: how each
 // changes the working score of one move on hand positions, and where it must leave the score alone.
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include "core/SpecialHeuristicNames.h"
+#include "search/movepreparation/EdgeCutTests.h"
 #include "search/movepreparation/EvaluatorHeuristicAdjustments.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -308,6 +313,61 @@ TEST(EvaluatorAdjustments, RookOpeningALineToItsPartner)
         r.bMaterialAtRisk = 1;
         EXPECT_EQ(AdjustRookLineMove(*node, child, m, r, 0, 12), 12) << "material at risk";
     }
+}
+
+}  // namespace
+
+namespace {
+
+using TMoveKey = std::tuple<u8, u8, u8>;
+TMoveKey KeyOf(const TMove& m) { return {m.From, m.To, m.PromotionType()}; }
+
+// The whole move preparation under the heuristics whose adjustments are above, far from the leaves where
+// the evaluator scores: the list stays a permutation and the kept moves are legal. The
+// rook move that builds the edge cut makes the scoring start again from the first move.
+TEST(EvaluatorAdjustments, PreparedListStaysAPermutation)
+{
+    struct TCase {
+        const char* Fen;
+        u32 Heur;
+    } cases[] = {
+        {"8/8/8/8/4K3/2R5/1R5B/k6n w - - 0 1", 0},
+        {"4k3/8/8/8/8/7R/3R4/4K3 w - - 0 1", SH_KEEPKINGWITHINEXTEDGE},
+        {"6k1/1ppppp2/8/7R/8/R1P5/8/4K3 w - - 0 1", SH_SWEEPINGWHITEROOK},
+        {"7k/8/8/8/8/8/8/K6B w - - 0 1", SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE},
+        {"6k1/8/8/p7/3B4/2B5/1B6/7K w - - 0 1", SH_KEEPKINGNEARCORNER},
+        {"7k/8/8/8/8/2b5/8/4Q2K w - - 0 1", SH_DONTLEAVEMAINDIAGONAL},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard node(c.Fen, 11);
+        node->Heur = c.Heur;
+        if (c.Heur & SH_DONTLEAVEMAINDIAGONAL) node->PlyStack->SearchState.Data.MainDiagonalBlackField = (u8)Sq("c3");
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*node, moves);
+        std::multiset<TMoveKey> all, whole, legal, prefix;
+        for (int i = 0; i < n; ++i) {
+            all.insert(KeyOf(moves[i]));
+            TChessboard& child = CopyIntoChildSlot(*node);
+            TMove m = moves[i];
+            if (child.MakeWhiteMove(&m)) legal.insert(KeyOf(moves[i]));
+        }
+        const u8 kept = PrepareWhiteMoveList(*node, n, moves, nullptr, nullptr, false, nullptr);
+        for (int i = 0; i < n; ++i) whole.insert(KeyOf(moves[i]));
+        for (int i = 0; i < kept; ++i) prefix.insert(KeyOf(moves[i]));
+        EXPECT_EQ(whole, all) << c.Fen;
+        EXPECT_TRUE(std::includes(legal.begin(), legal.end(), prefix.begin(), prefix.end())) << c.Fen;
+        EXPECT_GT(kept, 0) << c.Fen;
+    }
+    // The first position has no edge cut yet; one of its moves builds it.
+    TFenBoard node(cases[0].Fen, 11);
+    TAdjustmentNodeData d;
+    ComputeAdjustmentNodeData(*node, d);
+    EXPECT_FALSE(d.EdgeCut);
+    TMove made;
+    TChessboard& child = MakeChild(*node, "b2b3", made);
+    EXPECT_TRUE(TakeEdgeCutFromChild(*node, child, d));
+    EXPECT_TRUE(d.EdgeCut);
+    EXPECT_EQ(d.EdgeCutSupport, CountMinorFigureSupportOfEdges(child, (i8)d.EdgeCutFile, (i8)d.EdgeCutRank));
 }
 
 }  // namespace
