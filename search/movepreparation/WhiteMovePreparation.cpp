@@ -92,7 +92,36 @@ struct TNodeData {
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
     int XRayCount = 0;                // white x-ray attacks around the black king
+    bool TargetLineFound = false;     // far from the leaves with a target field against a black rook:
+    TMove TargetLineMove{};           // the first move of the shortest target line
 };
+
+// With a target field, a black rook and more than 22 plies left: the first move of the shortest target
+// line. An unprotected black pawn attacking the target is watched (stored in the ply stack) and its
+// search's line is taken when it is not 3 or more moves longer than the plain one.
+void FindTargetLineMove(TChessboard& b, TNodeData& d)
+{
+    auto& state = b.PlyStack->SearchState.Data;
+    if (state.TargetField < 0 || state.TargetField > 63 || b.BlackRooks == 0 || b.PliesLeft <= 22) return;
+    const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
+    state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
+    TMove move{};
+    u16 depth = 0;
+    if (pawn == 0) {
+        depth = FindWhiteTargetLineDepthQueenAgainstRook(b, &move);
+    } else {
+        depth = FindWhiteTargetLineDepth(b, &move);
+        TMove watching{};
+        const u16 second = FindWhiteTargetLineDepthWatchingBlackPawn(b, &watching);
+        if (second != 0 && second < depth + 3) {
+            depth = second;
+            move = watching;
+        }
+    }
+    if (depth == 0) return;
+    d.TargetLineFound = true;
+    d.TargetLineMove = move;
+}
 
 TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
 {
@@ -145,6 +174,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
         const int key = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
         if (key < 64 && IsWhiteFigure(b.Fields[key]) && b.Fields[key] != WKING) d.KeyFigure = key;
     }
+    FindTargetLineMove(b, d);
     return d;
 }
 
@@ -431,6 +461,9 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     if (mover == WKNIGHT && u > 1 && gives && !r.bDiscoveredOrDoubleCheck &&
         (SquareFile(m.To) == 0 || SquareFile(m.To) == 7 || SquareRank(m.To) == 0 || SquareRank(m.To) == 7))
         u += 1;
+    // The first move of the target line goes early.
+    if (Data.TargetLineFound && B.BlackRooks != 0 && m.From == Data.TargetLineMove.From && m.To == Data.TargetLineMove.To &&
+        m.PromotionType() == Data.TargetLineMove.PromotionType()) u /= 8;
     // A lone rook against black pawns: moves that stay below the pawns go later.
     if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
         SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
