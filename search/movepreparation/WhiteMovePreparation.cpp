@@ -43,6 +43,9 @@
 #include "search/probes/WhitePromotionTests.h"
 #include "search/probes/PassProbes.h"
 #include "search/movepreparation/EvaluatorHeuristicAdjustments.h"
+#include "search/movepreparation/BishopActivityTests.h"
+#include "search/probes/PawnDomination.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "search/movepreparation/WhiteFigureCheckingMove.h"
 #include "search/probes/KingZoneGeometry.h"
 #include "search/predicates/ReplyFilterLookAheads.h"
@@ -814,6 +817,7 @@ u8 TEvaluatorScoring::Run(bool& handOver)
 {
     handOver = false;
     IndicationMode = AreIndicationsUsable(B, Ind) || ((B.NodeFlags & NodeFlagMainLine) && B.PlyStack->SearchState.Data.MateProbeNesting == 0);
+    B.PlyStack->SearchState.Data.EvaluatorScoring = 1;
     Data = ComputeNodeData(B, Count, Moves);
     ComputeAdjustmentNodeData(B, Adjust);
     for (int i = 0; i < Count; ++i) {
@@ -902,6 +906,11 @@ bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
     if (b.WhiteBishops != 1) return true;
     if (!edge && K < 4) return true;
     if (blackHeavy) return true;
+    // An active bishop beside the queen: free of the black pawns and able to join the king's zone.
+    const u8 bishop = GetWhiteBishopField(b);
+    if (bishop < 64 && !IsWhiteBishopDominatedByBlackPawns(b, bishop) && CanBishopReachZoneAroundField(b, bishop, (u8)b.BlackKingSquare()) != 0 &&
+        HasCentralDiagonalStep(b, bishop))
+        return true;
     int queen = -1;
     for (int sq = 0; sq < 64 && queen < 0; ++sq)
         if (b.Fields[sq] == WQUEEN) queen = sq;

@@ -371,3 +371,27 @@ TEST(EvaluatorAdjustments, PreparedListStaysAPermutation)
 }
 
 }  // namespace
+
+namespace {
+
+// Which scoring the preparation chose, read from the ply stack's flag that each method sets.
+u8 ChosenScoring(const char* fen)
+{
+    TFenBoard node(fen, 11);
+    node->PlyStack->SearchState.Data.EvaluatorScoring = 255;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*node, moves);
+    PrepareWhiteMoveList(*node, n, moves, nullptr, nullptr, false, nullptr);
+    return node->PlyStack->SearchState.Data.EvaluatorScoring;
+}
+
+// Queen and bishop, the black king in the open far from the white king: an active bishop (near the
+// king's zone with a step to the centre) makes the evaluator score the moves; a bishop shut in the
+// corner behind a black pawn leaves them to the static scoring.
+TEST(EvaluatorAdjustments, ActiveBishopBesideTheQueenChoosesTheEvaluator)
+{
+    EXPECT_EQ(ChosenScoring("8/8/4p3/3k4/8/8/2B5/Q6K w - - 0 1"), 1);
+    EXPECT_EQ(ChosenScoring("B7/1p6/4p3/3k4/8/8/8/Q6K w - - 0 1"), 0);
+}
+
+}  // namespace
