@@ -12,6 +12,7 @@
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "tests/search/PredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
 
 namespace {
 
@@ -392,6 +393,30 @@ TEST(EvaluatorAdjustments, ActiveBishopBesideTheQueenChoosesTheEvaluator)
 {
     EXPECT_EQ(ChosenScoring("8/8/4p3/3k4/8/8/2B5/Q6K w - - 0 1"), 1);
     EXPECT_EQ(ChosenScoring("B7/1p6/4p3/3k4/8/8/8/Q6K w - - 0 1"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pass-mate test of the rook-swap and long-diagonal rules: its exact part (mates in one and two
+// after a Black pass) agrees with plain exhaustive play from the same placement with White to move.
+TEST(EvaluatorAdjustments, MateAfterBlackPassAgainstPlainPlay)
+{
+    const char* placements[] = {
+        "k7/8/1K6/8/8/8/8/7R",    // Rh8 mates at once
+        "k7/8/2K5/8/8/8/8/7R",    // no mate in one; a mate in two
+        "6k1/8/8/8/8/8/8/K6R",    // the rook alone: nothing soon
+        "k7/2K5/8/8/8/8/8/1R6",   // Ra1 mates
+        "4k3/8/4K3/8/8/8/8/R7",   // Ra8 mates
+        "4k3/7p/4K3/8/8/8/8/R7", // the same with a black pawn that could move
+    };
+    for (const char* placement : placements)
+        for (int plies : {2, 4}) {
+            TFenBoard child(std::string(placement) + " b - -", plies);
+            TFenBoard white(std::string(placement) + " w - -", plies - 1);
+            EXPECT_EQ(HasWhiteMateAfterBlackPass(*child), DoesWhiteMateByExhaustivePlay(*white)) << placement << " plies " << plies;
+        }
 }
 
 }  // namespace
