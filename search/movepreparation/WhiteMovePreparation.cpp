@@ -476,6 +476,13 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     if (QueenMark && u > 0) --u;
     ScoreCaptureAdjustments(m, r, u);
     if (r.bReleasesBlackPawn) u *= 4;
+    // With first moves listed: the black pawn that took where White's previous move landed is taken back
+    // early, unless a figure takes it and Black can take that figure there.
+    if (taken == BPAWN && B.Parent && m.To == B.Parent->LastMove.To && B.Problem && B.Problem->FirstMoveMap &&
+        !B.Problem->FirstMoveMap->empty()) {
+        u8 attacker = 0;
+        if (mover == WPAWN || !child.FindBlackAttackerOfFieldExceptKing(SquareFile(m.To), SquareRank(m.To), &attacker)) u /= 4;
+    }
     ScoreUnblockCandidateMove(m, r, u);
     if (!ApplyEndingAdjustments(m, r, s, u)) return false;
     ApplyLateAdjustments(m, r, u);

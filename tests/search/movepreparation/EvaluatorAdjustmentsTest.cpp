@@ -2,6 +2,7 @@
 // changes the working score of one move on hand positions, and where it must leave the score alone.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -9,6 +10,7 @@
 #include "search/movepreparation/EdgeCutTests.h"
 #include "search/movepreparation/EvaluatorHeuristicAdjustments.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/nodes/FoundKeyMoves.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -417,6 +419,53 @@ TEST(EvaluatorAdjustments, MateAfterBlackPassAgainstPlainPlay)
             TFenBoard white(std::string(placement) + " w - -", plies - 1);
             EXPECT_EQ(HasWhiteMateAfterBlackPass(*child), DoesWhiteMateByExhaustivePlay(*white)) << placement << " plies " << plies;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The evaluator's key of `answer` after White's `first` and Black's `reply` from the root of `fen`, with
+// or without a listed first move.
+int KeyAfterLine(const char* fen, const char* first, const char* reply, const char* answer, bool listed)
+{
+    TSearchProblem p;
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, 7, error)) << error;
+    if (listed) (*p.Problem.FirstMoveMap)[FirstMoveKey(TMove{Sq("h1"), Sq("h2"), 0, 0})] = TFirstMoveRecord{};
+    TChessboard& root = p.Root();
+    auto play = [](TChessboard& from, const char* text, bool white) {
+        auto next = std::make_unique<TChessboard>(from);
+        next->Parent = &from;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = white ? GenerateFullWhiteMoveList(from, moves) : GenerateFullBlackMoveList(from, moves);
+        for (int i = 0; i < n; ++i)
+            if (LongAlgebraic(moves[i]) == text) {
+                TMove m = moves[i];
+                EXPECT_TRUE(white ? next->MakeWhiteMove(&m) : next->MakeBlackMove(&m, false) == 1) << text;
+                return next;
+            }
+        ADD_FAILURE() << "no move " << text;
+        return next;
+    };
+    auto afterWhite = play(root, first, true);
+    auto node = play(*afterWhite, reply, false);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*node, moves);
+    const u8 kept = PrepareWhiteMoveList(*node, n, moves, nullptr, nullptr, false, nullptr);
+    for (int i = 0; i < kept; ++i)
+        if (LongAlgebraic(moves[i]) == answer) return moves[i].SortKey;
+    ADD_FAILURE() << answer << " not kept";
+    return -1;
+}
+
+// With first moves listed, the pawn that took where White's rook landed is taken back early.
+TEST(EvaluatorAdjustments, RecaptureOfTheTakingPawnWithFirstMovesListed)
+{
+    const char* fen = "6k1/5ppp/8/8/2p5/8/P7/1R2K2R w - - 0 1";
+    const int plain = KeyAfterLine(fen, "b1b3", "c4b3", "a2b3", false);
+    const int listed = KeyAfterLine(fen, "b1b3", "c4b3", "a2b3", true);
+    EXPECT_LT(listed, plain);
 }
 
 }  // namespace
