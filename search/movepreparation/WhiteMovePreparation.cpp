@@ -42,6 +42,13 @@
 #include "core/AttacksGeometry.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "search/probes/PassProbes.h"
+#include "search/movepreparation/EvaluatorHeuristicAdjustments.h"
+#include "search/movepreparation/BishopActivityTests.h"
+#include "search/probes/PawnDomination.h"
+#include "search/predicates/WhiteMoveListLocators.h"
+#include "search/movepreparation/WhiteFigureCheckingMove.h"
+#include "search/probes/KingZoneGeometry.h"
+#include "search/predicates/ReplyFilterLookAheads.h"
 
 namespace {
 
@@ -88,7 +95,36 @@ struct TNodeData {
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
     int XRayCount = 0;                // white x-ray attacks around the black king
+    bool TargetLineFound = false;     // far from the leaves with a target field against a black rook:
+    TMove TargetLineMove{};           // the first move of the shortest target line
 };
+
+// With a target field, a black rook and more than 22 plies left: the first move of the shortest target
+// line. An unprotected black pawn attacking the target is watched (stored in the ply stack) and its
+// search's line is taken when it is not 3 or more moves longer than the plain one.
+void FindTargetLineMove(TChessboard& b, TNodeData& d)
+{
+    auto& state = b.PlyStack->SearchState.Data;
+    if (state.TargetField < 0 || state.TargetField > 63 || b.BlackRooks == 0 || b.PliesLeft <= 22) return;
+    const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
+    state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
+    TMove move{};
+    u16 depth = 0;
+    if (pawn == 0) {
+        depth = FindWhiteTargetLineDepthQueenAgainstRook(b, &move);
+    } else {
+        depth = FindWhiteTargetLineDepth(b, &move);
+        TMove watching{};
+        const u16 second = FindWhiteTargetLineDepthWatchingBlackPawn(b, &watching);
+        if (second != 0 && second < depth + 3) {
+            depth = second;
+            move = watching;
+        }
+    }
+    if (depth == 0) return;
+    d.TargetLineFound = true;
+    d.TargetLineMove = move;
+}
 
 TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
 {
@@ -141,6 +177,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
         const int key = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
         if (key < 64 && IsWhiteFigure(b.Fields[key]) && b.Fields[key] != WKING) d.KeyFigure = key;
     }
+    FindTargetLineMove(b, d);
     return d;
 }
 
@@ -159,6 +196,13 @@ struct TEvaluatorScoring {
     const TNodeAnalysis* Analysis = nullptr;
     // The move being scored left Black a single escape (its evaluation class was 1).
     bool OneEscape = false;
+    // A checking queen move with one escape after which the queen still has a safe check.
+    bool QueenMark = false;
+    // The move leaves the king one step from the edge with no free field after any Black move.
+    bool EarlySkip = false;
+    TAdjustmentNodeData Adjust{};
+    // A move's child showed the edge cut the node lacked: the loop starts again once with it.
+    bool Restart = false;
 
     i16 Evaluate(TWhiteMoveEvaluation& r, u8 quick, bool rescoring)
     {
@@ -187,8 +231,14 @@ struct TEvaluatorScoring {
     // Captures under SH_DONTLETFIGUREUNBLOCK of a figure that could still get away go early.
     void ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, int& u);
     bool LandsOnUntouchedUnblockField(const TMove& m) const;
-    // The rules of single heuristics, target fields and check patterns on the working score.
-    void ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int s, int& u);
+    // The rules of single heuristics, target fields and check patterns on the working score; false when
+    // the move's key is already final.
+    bool ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation& r, int s, int& u);
+    // The rules of single heuristics and endings between the capture rules and the bishop's long diagonal;
+    // false when the move's key is already final.
+    bool ApplyEndingAdjustments(TMove& m, TWhiteMoveEvaluation& r, int s, int& u);
+    // The rules from the bishop's long diagonal on; a move of evaluation 0 goes through these only.
+    void ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u);
     // A single escape that leads nowhere, a forced double step that an en-passant capture answers, and a
     // check that also threatens Black's only piece.
     void ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhiteMoveEvaluation& r, int& u);
@@ -196,6 +246,9 @@ struct TEvaluatorScoring {
     // a quiet move onto a line of the target field that keeps the
     // black king on the edge, and the queen's moves against a black bishop on the queen's long diagonal.
     void ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    // With unblock candidates offered: a checking queen move next to an undefended listed figure, and a
+    // capture of a candidate or of a figure that was a black pawn a few moves ago, go earlier.
+    void ScoreUnblockCandidateMove(const TMove& m, TWhiteMoveEvaluation& r, int& u) const;
     // Captures: a black pawn taken where the lone bishop's file below is clear or next to a high black
     // king, a piece taken in an edge ending that needs no more material, and an unblocked figure taken
     // back under SH_DONTLETFIGUREUNBLOCK.
@@ -209,6 +262,9 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     const u8 mover = B.Fields[m.From];
     const u8 taken = B.Fields[m.To];
     const bool inCheck = B.WhiteKingChecker >= 0;
+    QueenMark = false;
+    EarlySkip = false;
+    OneEscape = false;
     if (B.Problem && B.Problem->SafeMode && r.bRepetition) {
         m.SortKey = KeyQuiet;
         return false;
@@ -223,9 +279,14 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         if (v >= 2) ++Forced;
     } else if (v < 2) {
         ++Forced;
+        if (v == 1 && mover == WQUEEN && child.BlackKingChecker >= 0)
+            QueenMark = CanWhiteFigureGiveSafeCheckAfterBlackMove(*r.child, m.To, r.lastEscapingReply);
         if (v == 0) {
             if (r.bMates && MatingMove < 0) MatingMove = i;
             u = 0;
+            // The rules up to the lone queen's captures are skipped; the edge cut may still be taken.
+            if (!Adjust.EdgeCut && TakeEdgeCutFromChild(B, child, Adjust)) Restart = true;
+            ApplyLateAdjustments(m, r, u);
             return true;
         }
     }
@@ -252,6 +313,9 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     }
     if (B.NodeFlags & 0x4000) {
         u *= 4;
+    } else if (pawnMoves == 0 && r.nKingStepsToEdge == 1 && s == 1 && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) &&
+               GetMaxBlackKingFreeFieldsAfterBlackMove(*r.child) == 0) {
+        EarlySkip = true;
     } else if ((!r.bGivesCheck || taken == EMPTY) && Data.KingZoneIndex < 8 && Data.FreeFields > 0 &&
                (Data.WhiteMaterial + 1 < 2 * Data.BlackMaterial || WhitePieces(B) < 5)) {
         const int t = r.nUnblockingPawnMoves - r.nKingStepsToEdge + s;
@@ -285,7 +349,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         u8 attacker = 0;
         const bool safe = !child.FindBlackAttackerOfFieldExceptKing(px, py, &attacker) &&
                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, px, py));
-        if (safe && r.bGivesCheck) {
+        // The new figure checks, or could check after a Black pass.
+        if (safe && (r.bGivesCheck || CanWhiteFigureGiveCheck(*r.child, (u8)m.To))) {
             const int w = m.PromotionType() == FT_ROOK ? u * 3 / 4 : m.PromotionType() == FT_QUEEN ? u / 3 : u * 7 / 8;
             if (w <= 7) u = w;
         } else if (m.PromotionType() != FT_QUEEN) {
@@ -298,8 +363,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     } else if (B.OneColourMode() != 0 && taken == EMPTY) {
         u += 10;
     }
-    ApplyHeuristicAdjustments(m, r, s, u);
-    return true;
+    return ApplyHeuristicAdjustments(m, r, s, u);
 }
 
 // The black king's free fields with its own square emptied (on a copy).
@@ -308,24 +372,6 @@ int CountLiftedBlackKingFreeFields(const TChessboard& board)
     TChessboard lifted = board;
     lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
     return CountBlackKingFreeFields(lifted);
-}
-
-// After a Black pass on the child (Black to move, not in check), White mates within four moves; each
-// longer question is asked only when the plies left allow such a mate.
-bool HasWhiteMateAfterBlackPass(TChessboard& child)
-{
-    if (child.BlackKingChecker >= 0 || !child.PlyStack || child.PliesLeft < 2) return false;
-    TChessboard& passed = CopyIntoChildSlot(child);
-    if (!passed.MakeBlackPassMoveInPlace()) return false;
-    if (passed.HasWhiteMateInOne()) return true;
-    if (passed.PliesLeft < 3) return false;
-    const u16 plies = passed.PliesLeft;
-    passed.PliesLeft = 3;
-    const bool two = HasWhiteMateInTwo(passed);
-    passed.PliesLeft = plies;
-    if (two) return true;
-    if (plies >= 5 && HasWhiteMateInThreeWithHeuristics(passed)) return true;
-    return plies >= 7 && HasWhiteMateInFourWithHeuristics(passed);
 }
 
 // The problem's start board (or, without one, the first board of the line) holds a white rook.
@@ -373,7 +419,7 @@ void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluat
     if (!found) u = 2;
 }
 
-void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int s, int& u)
+bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation& r, int s, int& u)
 {
     const TChessboard& child = *r.child;
     const u8 mover = B.Fields[m.From];
@@ -385,6 +431,13 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
         const int kdTo = KingDist(m.To, B.BlackKingSquare()), kdFrom = KingDist(m.From, B.BlackKingSquare());
         const int df = SquareFile(m.To) - SquareFile(target), dr = SquareRank(m.To) - SquareRank(target);
         const bool onTargetLine = m.To != target && (df == 0 || dr == 0 || std::abs(df) == std::abs(dr));
+        if (!gives) {
+            if (m.To == target && FindBlackFigurePinnedByWhiteSlider(child, m.To) != 0) u -= 5;
+            if (CountBlackChecksNotAnsweredByCapture(*r.child, false) != 0) u += std::max(u, 3);
+        } else if ((B.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0 && r.nEscapingKingMoves > 0) {
+            const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+            if ((tf == B.BlackKingFile && tf != 0 && tf != 7) || (tr == B.BlackKingRank && tr != 0 && tr != 7)) u *= 4;
+        }
         if (gives) {
             if (m.To == target) u += 1;
             else if (onTargetLine) u -= kdTo <= 3 ? 3 : 2;
@@ -396,7 +449,7 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
     }
     // After every move: a move that leaves Black a way out goes later.
     if (s != 0) {
-        u += 8;
+        if (!EarlySkip) u += 8;
     } else if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
                r.nEscapingPawnMoves > 0 && BlackPieces(B) > 0 && StartBoardHasWhiteRook(B)) {
         const int free = BlackPieces(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
@@ -411,15 +464,39 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
     if (mover == WKNIGHT && u > 1 && gives && !r.bDiscoveredOrDoubleCheck &&
         (SquareFile(m.To) == 0 || SquareFile(m.To) == 7 || SquareRank(m.To) == 0 || SquareRank(m.To) == 7))
         u += 1;
+    // The first move of the target line goes early.
+    if (Data.TargetLineFound && B.BlackRooks != 0 && m.From == Data.TargetLineMove.From && m.To == Data.TargetLineMove.To &&
+        m.PromotionType() == Data.TargetLineMove.PromotionType()) u /= 8;
     // A lone rook against black pawns: moves that stay below the pawns go later.
     if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
         SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
         u += 4;
     // Pinned white figures freed by the move.
     if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
+    if (QueenMark && u > 0) --u;
     ScoreCaptureAdjustments(m, r, u);
     if (r.bReleasesBlackPawn) u *= 4;
+    // With first moves listed: the black pawn that took where White's previous move landed is taken back
+    // early, unless a figure takes it and Black can take that figure there.
+    if (taken == BPAWN && B.Parent && m.To == B.Parent->LastMove.To && B.Problem && B.Problem->FirstMoveMap &&
+        !B.Problem->FirstMoveMap->empty()) {
+        u8 attacker = 0;
+        if (mover == WPAWN || !child.FindBlackAttackerOfFieldExceptKing(SquareFile(m.To), SquareRank(m.To), &attacker)) u /= 4;
+    }
+    ScoreUnblockCandidateMove(m, r, u);
+    if (!ApplyEndingAdjustments(m, r, s, u)) return false;
+    ApplyLateAdjustments(m, r, u);
+    return true;
+}
+
+void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+{
+    TChessboard& child = *r.child;
+    const u8 mover = B.Fields[m.From];
+    const bool gives = child.BlackKingChecker >= 0;
     ScoreKingSupportAndTargetLines(m, r, u);
+    u = AdjustKingsNearMove(B, *r.child, m, Adjust, u);
+    u = AdjustEdgePawnBishopMove(B, m, u);
     // Quiet moves of a large white force: more x-ray pressure on the black king's zone goes first.
     if ((!(B.Heur & SH_FINDFORCEDMATE) || B.WhiteKingChecker >= 0) && !gives && WhitePieces(B) > 3 && B.WhiteRooks + B.WhiteQueens != 0) {
         const int d = CountWhiteXRayAttacksAroundBlackKing(child) - Data.XRayCount;
@@ -464,6 +541,47 @@ void TEvaluatorScoring::ApplyHeuristicAdjustments(const TMove& m, TWhiteMoveEval
             (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, pf, pr)))
             u /= 2;
     }
+}
+
+void TEvaluatorScoring::ScoreUnblockCandidateMove(const TMove& m, TWhiteMoveEvaluation& r, int& u) const
+{
+    if (B.PlyStack->SearchState.Data.UnblockCandidateCount == 0 || r.nCapturesOfMovedFigure != 0) return;
+    const u8 mover = B.Fields[m.From], taken = B.Fields[m.To];
+    const bool gives = r.child->BlackKingChecker >= 0;
+    bool lower = false;
+    if (taken == EMPTY) {
+        lower = mover == WQUEEN && gives && HasUndefendedListedFigureNearField(B, (i8)m.To);
+    } else {
+        const bool piece = taken == BQUEEN || taken == BROOK || taken == BBISHOP || taken == BKNIGHT;
+        lower = IsDontLetFigureUnblockCandidate(B, m.To) ||
+                (piece && (B.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && IsFigureFromRecentBlackPawn(B, (i8)m.To));
+    }
+    if (!lower) return;
+    if (taken != EMPTY && gives) u = u < 4 ? std::max(0, u - 2) : 2 * u / 3;
+    else u = u < 5 ? std::max(0, u - 1) : 3 * u / 4;
+}
+
+bool TEvaluatorScoring::ApplyEndingAdjustments(TMove& m, TWhiteMoveEvaluation& r, int s, int& u)
+{
+    TChessboard& child = *r.child;
+    const u8 taken = B.Fields[m.To];
+    u = AdjustExtendedEdgeRookMove(B, child, m, u);
+    u = AdjustSweepingRookMove(B, child, m, r, Adjust, s, u);
+    u = AdjustBlockedPawnRookMove(B, child, m, u);
+    u = AdjustTracedDiagonalFigure(B, child, m, Adjust, u);
+    // The lone queen saving itself or holding the edge: captures go first and the key is final.
+    if (Analysis && Analysis->LoneQueenMode != 0 && taken != EMPTY &&
+        ((B.Heur & SH_SAVEQUEENROOK) || ((B.Heur & SH_KEEPKINGONTHEEDGE) && B.PlyStack->SearchState.Data.KeepKingOnTheEdgeAdded))) {
+        m.SortKey = (u8)std::clamp(u, 0, taken == BPAWN ? 2 : 1);
+        return false;
+    }
+    if (Adjust.EdgeCut) u = AdjustEdgeCutSupport(B, child, m, r, Adjust, u);
+    else if (TakeEdgeCutFromChild(B, child, Adjust)) Restart = true;
+    if (u < 2) return true;
+    const int trapped = taken != EMPTY && s >= 1 ? ClassifyTrappedBlackFigure(B, m.To) : 0;
+    u = AdjustRookLineMove(B, child, m, r, trapped, u);
+    u = AdjustAfterRookSwap(B, child, m, Adjust, u);
+    return true;
 }
 
 void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u)
@@ -706,8 +824,21 @@ u8 TEvaluatorScoring::Run(bool& handOver)
 {
     handOver = false;
     IndicationMode = AreIndicationsUsable(B, Ind) || ((B.NodeFlags & NodeFlagMainLine) && B.PlyStack->SearchState.Data.MateProbeNesting == 0);
+    B.PlyStack->SearchState.Data.EvaluatorScoring = 1;
     Data = ComputeNodeData(B, Count, Moves);
-    for (int i = 0; i < Count; ++i) KeyMove(i);
+    ComputeAdjustmentNodeData(B, Adjust);
+    for (int i = 0; i < Count; ++i) {
+        KeyMove(i);
+        if (Restart) {
+            // Once: the pattern now stands, so no later move asks for it again.
+            Restart = false;
+            Rejected = 0;
+            Forced = 0;
+            MatingMove = -1;
+            Matched = false;
+            i = -1;
+        }
+    }
     if (IndicationMode && !Matched)
         for (int i = 0; i < Count; ++i) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
     const u8 kept = (u8)(Count - Rejected);
@@ -782,6 +913,11 @@ bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
     if (b.WhiteBishops != 1) return true;
     if (!edge && K < 4) return true;
     if (blackHeavy) return true;
+    // An active bishop beside the queen: free of the black pawns and able to join the king's zone.
+    const u8 bishop = GetWhiteBishopField(b);
+    if (bishop < 64 && !IsWhiteBishopDominatedByBlackPawns(b, bishop) && CanBishopReachZoneAroundField(b, bishop, (u8)b.BlackKingSquare()) != 0 &&
+        HasCentralDiagonalStep(b, bishop))
+        return true;
     int queen = -1;
     for (int sq = 0; sq < 64 && queen < 0; ++sq)
         if (b.Fields[sq] == WQUEEN) queen = sq;
