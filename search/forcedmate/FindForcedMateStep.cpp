@@ -68,6 +68,9 @@ constexpr u16 EarlySplitPlies = 11;
 constexpr u16 PreparePlies = 13;
 constexpr u16 RepetitionTestPlies = 13;
 constexpr u16 RegisterRootPlies = 9;
+// The launcher's codes for a proved mate and for no mate; every other code leaves the moves to the caller.
+constexpr u8 LauncherMate = 1;
+constexpr u8 LauncherNoMate = 0;
 
 int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
@@ -197,8 +200,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
         if (known >= 0) return known == 1;
     }
     TestRepetitions();
-    if constexpr (Q == 9) ReportProgress();
-    if constexpr (!DeepEntry) {
+    if constexpr (Q == 9 || Q == 3) ReportProgress();
+    if constexpr (!DeepEntry && Q != 0) {
         u16 proved = 0;
         if (QuickerMateCheck(proved)) return Record(proved);
     }
@@ -293,6 +296,16 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunQuickerMateSearch(u16& cap)
     if constexpr (Q == 11) {
         cap = std::min<u16>(P, 11);
         return RunDeepening(11);
+    } else if constexpr (Q == 3) {
+        // The short check of the position test's threat step: eleven plies at a node with eleven left, else
+        // a mate in two.
+        if (P == 11) {
+            cap = 11;
+            return RunDeepening(11);
+        }
+        cap = std::min<u16>(P, 3);
+        if (FFMStepCallees.QuickerMate) return FFMStepCallees.QuickerMate(B, 3);
+        return DeepeningSearch<3>(B);
     } else {
         if (P == 11) {
             cap = 11;
@@ -406,7 +419,9 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
     }
 }
 
-// -1 when the node searches its moves itself, else the launcher's verdict (1 mate, 0 none).
+// -1 when the node searches its moves itself, else the launcher's verdict (1 mate, 0 none). Only 1 is a
+// proved mate: any code but 1 and 0 (no thread started, or a value the launcher does not give for a proof)
+// leaves the moves to this node.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 {
@@ -416,8 +431,9 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     if ((B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
     if (!(P >= SplitPlies || (P >= EarlySplitPlies && (B.NodeFlags & NF_EARLY_SPLIT)))) return -1;
     const u8 a = FindMateMultithreadingLevelFFM<T, G, Log, Reg, Cap, Q>(B, Count, Moves, DeepEntry ? 0x7FFF : Depth);
-    if (a == FFMThreadsNotStarted) return -1;
-    return a != 0 ? 1 : 0;
+    if (a == LauncherMate) return 1;
+    if (a == LauncherNoMate) return 0;
+    return -1;
 }
 
 // The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold
@@ -476,7 +492,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         if (!SearchCandidateReplies(c, mates)) return false;
         if (mates) {
             if constexpr (Log) LogNodeResultToMovesLog(B, SR_MATE);
-            return Record(L);
+            // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
+            // mate that took a deepening's additional moves, the capture fallback's full search): what the
+            // node proved is a mate within its own plies, whatever its bound.
+            return Record(P);
         }
     }
     if constexpr (Log) LogNodeResultToMovesLog(B, SR_DOUBTFUL);
@@ -685,3 +704,7 @@ KV_FFM_STEP(2, 255, false, 11)
 KV_FFM_STEP(3, 1, false, 11)
 KV_FFM_STEP(3, 0, false, 11)
 KV_FFM_STEP(3, 255, false, 11)
+// The steps of the position test.
+template bool FindForcedMateThreadLevel<3, 0, false, true, false, 3>(TChessboard&, u16);
+template bool FindForcedMateThreadLevel<0, 0, false, true, true, 0>(TChessboard&, u16);
+template bool FindForcedMateThreadLevel<3, 0, false, true, true, 0>(TChessboard&, u16);
