@@ -718,10 +718,22 @@ TEST(FFMPositionTestMembers, SkipAboveTheNodeIsNeverAMate)
             }
 }
 
-template <int Level, bool Cap, int Quick>
-bool RunPositionTestMember(TChessboard& board, u16 moves)
+// The same set-up answers mate when nothing is pending, and no mate, storing nothing, under a stop.
+TEST(FFMPositionTestMembers, StopIsNeverAMate)
 {
-    return FindForcedMateThreadLevel<Level, 0, false, true, Cap, Quick>(board, moves);
+    for (const TPositionTestMember& member : kPositionTestMembers)
+        for (const bool stop : {false, true}) {
+            TStubbedCallees stubs;
+            TStepProblem t(kQueenCaptureFen, 6, 0, 0);
+            EnableRegister(t.P);
+            t.Root().Heur = SH_SAVEQUEENROOK;
+            t.Root().HeurParams = ComputeHeurParams(t.Root());
+            stubs.Values.Candidates = {t.Move("g2g8"), t.Move("g2h2")};
+            stubs.Values.ChildMated = [](TChessboard&) { return true; };
+            if (stop) t.P.Problem.SolveState.RequestStop();
+            EXPECT_EQ(member.Run(t.Root(), member.Moves), !stop) << member.Name << (stop ? " under a stop" : "");
+            EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0) == TR_MATE, !stop) << member.Name;
+        }
 }
 
 TEST(FFMPositionTestMembers, EveryTrueAndEveryStoredMateIsAMate)
