@@ -197,8 +197,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
         if (known >= 0) return known == 1;
     }
     TestRepetitions();
-    if constexpr (Q == 9) ReportProgress();
-    if constexpr (!DeepEntry) {
+    if constexpr (Q == 9 || Q == 3) ReportProgress();
+    if constexpr (!DeepEntry && Q != 0) {
         u16 proved = 0;
         if (QuickerMateCheck(proved)) return Record(proved);
     }
@@ -293,6 +293,16 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunQuickerMateSearch(u16& cap)
     if constexpr (Q == 11) {
         cap = std::min<u16>(P, 11);
         return RunDeepening(11);
+    } else if constexpr (Q == 3) {
+        // The short check of the position test's threat step: eleven plies at a node with eleven left, else
+        // a mate in two.
+        if (P == 11) {
+            cap = 11;
+            return RunDeepening(11);
+        }
+        cap = std::min<u16>(P, 3);
+        if (FFMStepCallees.QuickerMate) return FFMStepCallees.QuickerMate(B, 3);
+        return DeepeningSearch<3>(B);
     } else {
         if (P == 11) {
             cap = 11;
@@ -406,7 +416,9 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
     }
 }
 
-// -1 when the node searches its moves itself, else the launcher's verdict (1 mate, 0 none).
+// -1 when the node searches its moves itself, else the launcher's verdict (1 mate, 0 none). Only 1 is a
+// proved mate: any code but 1 and 0 (no thread started, or a value the launcher does not give for a proof)
+// leaves the moves to this node.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 {
@@ -478,7 +490,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         if (!SearchCandidateReplies(c, mates)) return false;
         if (mates) {
             if constexpr (Log) LogNodeResultToMovesLog(B, SR_MATE);
-            return Record(L);
+            // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
+            // mate that took a deepening's additional moves, the capture fallback's full search): what the
+            // node proved is a mate within its own plies, whatever its bound.
+            return Record(P);
         }
     }
     if constexpr (Log) LogNodeResultToMovesLog(B, SR_DOUBTFUL);
@@ -687,3 +702,7 @@ KV_FFM_STEP(2, 255, false, 11)
 KV_FFM_STEP(3, 1, false, 11)
 KV_FFM_STEP(3, 0, false, 11)
 KV_FFM_STEP(3, 255, false, 11)
+// The steps of the position test.
+template bool FindForcedMateThreadLevel<3, 0, false, true, false, 3>(TChessboard&, u16);
+template bool FindForcedMateThreadLevel<0, 0, false, true, true, 0>(TChessboard&, u16);
+template bool FindForcedMateThreadLevel<3, 0, false, true, true, 0>(TChessboard&, u16);

@@ -2,7 +2,8 @@
 //
 // One template over six compile-time values: the threat level (0-9), the heuristics group (1 yes, 0 no,
 // 255 partially), the moves log, the use of the temporary register, the depth cap after a queen move and
-// the form of the quicker-mate check (9, 11, or -11 for the entry step of the deep levels). The links
+// the form of the quicker-mate check (9, 11, or -11 for the entry step of the deep levels; 3 and 0, the short
+// check and none, in the steps that the position test of the special heuristics runs). The links
 // from one instance to another (child, relaxation, heuristics fallback, launcher) are constexpr
 // functions of these values below, so that the set of instances a pass can reach is known at compile
 // time (FindForcedMateStepInstances.h).

@@ -46,9 +46,17 @@ constexpr TFFMStepSet FFMStepsCalledByRoots()
     return s;
 }
 
+// What the position test of the special heuristics calls: a level-3 step with a short quicker-mate check
+// and a checks-only step with the depth cap after a queen move and no quicker-mate check (its level-3
+// relaxation is reached through the links).
+constexpr TFFMStepKey FFMPositionTestThreatStep{3, 0, false, true, false, 3};
+constexpr TFFMStepKey FFMPositionTestCheckingStep{0, 0, false, true, true, 0};
+
 constexpr TFFMStepSet FFMReachableSteps()
 {
     TFFMStepSet s = FFMStepsCalledByRoots();
+    s.Add(FFMPositionTestThreatStep);
+    s.Add(FFMPositionTestCheckingStep);
     for (int i = 0; i < s.Count; ++i) {
         const TFFMStepKey k = s.Keys[i];
         s.Add(FFMChildStep(k));
@@ -59,7 +67,8 @@ constexpr TFFMStepSet FFMReachableSteps()
 }
 
 // The instances the family is meant to have: the 60 that the roots run, the 3 entry steps of the deep
-// levels and the level-2 and level-3 steps with the 11-ply check that those and the heuristics fallback run.
+// levels, the level-2 and level-3 steps with the 11-ply check that those and the heuristics fallback run,
+// and the three steps of the position test.
 constexpr TFFMStepSet FFMIntendedSteps()
 {
     TFFMStepSet s;
@@ -71,8 +80,11 @@ constexpr TFFMStepSet FFMIntendedSteps()
         s.Add(TFFMStepKey{2, group, false, true, false, 11});
         s.Add(TFFMStepKey{3, group, false, true, false, 11});
     }
+    s.Add(TFFMStepKey{3, 0, false, true, false, 3});
+    s.Add(TFFMStepKey{0, 0, false, true, true, 0});
+    s.Add(TFFMStepKey{3, 0, false, true, true, 0});
     return s;
 }
 
-static_assert(FFMIntendedSteps().Count == 69);
+static_assert(FFMIntendedSteps().Count == 72);
 static_assert(FFMReachableSteps() == FFMIntendedSteps(), "the links between step instances reach another set");

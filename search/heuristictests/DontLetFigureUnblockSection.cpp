@@ -12,6 +12,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/heuristictests/BlackKingZoneCounts.h"
 #include "search/heuristictests/CheckParryPredicates.h"
 #include "search/heuristictests/ForcingLineMates.h"
@@ -176,9 +177,9 @@ TSectionOutcome Tail(TSpecialHeuristicsTestContext& c)
     if (FreeFieldsOfLiftedBlackKing(b) > 1) return TSectionOutcome::Prune;
     if (CountWhiteFiguresExceptPawnsControllingBlackKingZone(b) < 2) return TSectionOutcome::Prune;
     if (!SearchWhiteMovesWithBlackPassingLegal(b, 255, 0)) return TSectionOutcome::Prune;
-    // The forced-mate sub-search that would decide last is not built in this version: it counts as a mate
-    // (the entry is tolerated, nothing is stored).
-    return TSectionOutcome::Continue;
+    // Last, White must still force mate within four moves with the threat candidates; only a proved mate
+    // tolerates the entry.
+    return FindForcedMateThreadLevel<3, 0, false, true, false, 3>(b, 4) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
 }
 
 bool IsHeldByWhiteNearKing(const TChessboard& b)

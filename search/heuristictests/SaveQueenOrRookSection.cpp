@@ -6,6 +6,7 @@
 // may belong to the boards of another thread, which read it at the same time.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristictests/CheckParryPredicates.h"
 #include "search/heuristictests/ForcingLineMates.h"
@@ -21,9 +22,9 @@ namespace {
 constexpr u16 kFollowUp = PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;  // a loss accepted for a promotion is pending
 constexpr u16 kHold = PF_WHITE_ROOK_TAKEN_BY_EXCEPTION;       // widens the entry and keeps the follow-up
 
-// The forced-mate member of the section is not built in this version: it answers as if it had proved the
-// mate, the tolerant way (the section then prunes less and arms no follow-up).
-bool ForcedMateMemberProvesMate(TChessboard&) { return true; }
+// White still forces mate within ten moves with checks (a queen move cuts the rest to four): the loss is
+// accepted. Only a mate the search proved counts; a stop or skip inside it reads as no mate.
+bool ForcedMateWithChecks(TChessboard& b) { return FindForcedMateThreadLevel<0, 0, false, true, true, 0>(b, 10); }
 
 TSectionOutcome ModeA(TChessboard& b)
 {
@@ -70,7 +71,7 @@ TSectionOutcome ModeB(TSpecialHeuristicsTestContext& c)
     const int n = FreeFieldsOfLiftedBlackKing(b);
     if (n < 3) {
         if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
-        if (!CanWhitePromotePawnSafely(b) && ForcedMateMemberProvesMate(b)) return TSectionOutcome::Continue;
+        if (!CanWhitePromotePawnSafely(b) && ForcedMateWithChecks(b)) return TSectionOutcome::Continue;
     }
     if (HasGlobalRegisterMateByCapturingLastMovedFigure(b)) {
         // White wins back at once: the heuristic is off for the rest of this line.

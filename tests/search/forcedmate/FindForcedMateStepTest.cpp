@@ -14,7 +14,9 @@
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/forcedmate/FindForcedMateStep.h"
+#include "search/forcedmate/FindForcedMateStepInstances.h"
 #include "search/heuristicchoice/HeuristicParams.h"
+#include "search/multithreading/SearchExtensions.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "tests/search/SeededMatePositions.h"
 #include "tests/support/RegisterAudit.h"
@@ -484,5 +486,293 @@ TEST(FFMStepProofAudit, EveryTrueAndEveryStoredMateIsAMate)
     EXPECT_GT(checked, 0);
     for (const std::string& u : unconfirmed) ADD_FAILURE() << "unconfirmed mate: " << u;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The launcher's answer at a node of a multithreading level: only 1 is a proved mate and 0 is no mate;
+// every other code (no thread started, a value the launcher gives for no proof) makes the node search its
+// moves itself. The launcher is given the node's own instance.
+
+struct TLauncherCall {
+    int Calls = 0;
+    u8 Answer = 0;
+    TFFMLaunchValues Values{};
+};
+TLauncherCall* Launcher = nullptr;
+
+u8 FakeLauncher(TChessboard&, u8, TMove*, u16, const TFFMLaunchValues& values)
+{
+    ++Launcher->Calls;
+    Launcher->Values = values;
+    return Launcher->Answer;
+}
+
+// Installs the fake launcher for the life of the object and puts back what was installed before.
+struct TFakeLauncherScope {
+    TLauncherCall Call;
+    TFFMLauncher Previous;
+    TFakeLauncherScope() : Previous(SearchExtensions.FindForcedMateLauncher.load())
+    {
+        Launcher = &Call;
+        SearchExtensions.FindForcedMateLauncher.store(&FakeLauncher);
+    }
+    ~TFakeLauncherScope()
+    {
+        SearchExtensions.FindForcedMateLauncher.store(Previous);
+        Launcher = nullptr;
+    }
+};
+
+// A node 13 plies deep two plies below the root of a mate in eight, within two multithreading levels.
+TChessboard& NodeOfMultithreadingLevel(TStepProblem& t)
+{
+    t.P.Problem.MultithreadingLevels = 2;
+    TMove white = t.Move("g2g3");
+    TChessboard& c = CopyIntoChildSlot(t.Root());
+    EXPECT_TRUE(c.MakeWhiteMove(&white));
+    TMove reply{};
+    for (const TMove& m : RepliesAfter(t, white))
+        if (MoveName(m) == "a7a6") reply = m;
+    TChessboard& g = CopyIntoChildSlot(c);
+    EXPECT_GT(g.MakeBlackMove(&reply, false), 0);
+    EXPECT_EQ(g.PliesLeft, 13);
+    return g;
+}
+
+struct TLauncherRow {
+    u8 Answer;
+    bool ChildrenMated;  // what the node finds when it searches its moves itself
+    bool ExpectedAnswer;
+    bool SearchesItself;
+};
+
+class FFMStepLauncherAnswer : public ::testing::TestWithParam<TLauncherRow> {};
+
+TEST_P(FFMStepLauncherAnswer, OnlyOneIsAMate)
+{
+    const TLauncherRow& row = GetParam();
+    TStubbedCallees stubs;
+    TFakeLauncherScope launcher;
+    launcher.Call.Answer = row.Answer;
+    TStepProblem t(kQueenCaptureFen, 8);
+    TChessboard& g = NodeOfMultithreadingLevel(t);
+    stubs.Values.Candidates.clear();
+    for (const char* m : {"d1d5", "g3g4"}) {
+        TMove move{};
+        TMove list[MaxMovesPerPosition];
+        const int n = GenerateFullWhiteMoveList(g, list);
+        for (int i = 0; i < n; ++i)
+            if (MoveName(list[i]) == m) move = list[i];
+        ASSERT_EQ(MoveName(move), m);
+        stubs.Values.Candidates.push_back(move);
+    }
+    int childCalls = 0;
+    stubs.Values.ChildMated = [&](TChessboard&) {
+        ++childCalls;
+        return row.ChildrenMated;
+    };
+    EXPECT_EQ((FindForcedMateThreadLevel<3, 0, false, true, false, 9>(g, kRootDepth - 1)), row.ExpectedAnswer)
+        << "launcher answer " << (int)row.Answer;
+    EXPECT_EQ(launcher.Call.Calls, 1);
+    EXPECT_EQ(childCalls > 0, row.SearchesItself) << "launcher answer " << (int)row.Answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, FFMStepLauncherAnswer,
+                         ::testing::Values(TLauncherRow{1, false, true, false}, TLauncherRow{0, true, false, false},
+                                           TLauncherRow{FFMThreadsNotStarted, true, true, true},
+                                           TLauncherRow{FFMThreadsNotStarted, false, false, true}, TLauncherRow{253, false, false, true},
+                                           TLauncherRow{254, false, false, true}, TLauncherRow{255, false, false, true},
+                                           TLauncherRow{253, true, true, true}));
+
+// The launcher runs the node's own instance on the workers.
+template <int Level, int Group, int Quick>
+TFFMLaunchValues LaunchedValues()
+{
+    TStubbedCallees stubs;
+    TFakeLauncherScope launcher;
+    launcher.Call.Answer = 0;
+    TStepProblem t(kQueenCaptureFen, 8, Level, Group);
+    TChessboard& g = NodeOfMultithreadingLevel(t);
+    TMove list[MaxMovesPerPosition];
+    const int n = GenerateFullWhiteMoveList(g, list);
+    stubs.Values.Candidates.assign(list, list + std::min(n, 2));
+    (void)FindForcedMateThreadLevel<Level, Group, false, true, false, Quick>(g, kRootDepth - 1);
+    EXPECT_EQ(launcher.Call.Calls, 1) << Level << "/" << Group << "/" << Quick;
+    return launcher.Call.Values;
+}
+
+TEST(FFMStepLauncherAnswer, WorkersRunTheNodesOwnInstance)
+{
+    struct TRow {
+        TFFMLaunchValues Got;
+        int Level, Group, Quick;
+    };
+    const TRow rows[] = {{LaunchedValues<7, 255, 11>(), 7, 255, 11}, {LaunchedValues<8, 255, 11>(), 8, 255, 11},
+                         {LaunchedValues<9, 255, 11>(), 9, 255, 11}, {LaunchedValues<2, 255, 11>(), 2, 255, 11},
+                         {LaunchedValues<3, 255, 11>(), 3, 255, 11}, {LaunchedValues<2, 1, 11>(), 2, 1, 11},
+                         {LaunchedValues<3, 0, 11>(), 3, 0, 11}};
+    for (const TRow& r : rows) {
+        EXPECT_EQ(r.Got.ThreatLevel, r.Level);
+        EXPECT_EQ(r.Got.VerifyHeuristics, r.Group);
+        EXPECT_EQ(r.Got.LookForQuickerMateDepth, r.Quick);
+        EXPECT_EQ(r.Got.LogMoves, 0);
+        EXPECT_EQ(r.Got.UseTemporaryRegister, 1);
+        EXPECT_EQ(r.Got.CapDepthAfterQueenMove, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The steps of the group Partially, the level-2 and level-3 twins of the other groups, the entry step of
+// the deep levels and the position test's threat step: a candidate that gives no check is played; when it
+// stalemates it proves nothing, and when every Black reply after it is mated the node is mated and stored.
+
+using TInstanceRun = bool (*)(TChessboard&, u16);
+
+struct TInstanceRow {
+    const char* Name;
+    TInstanceRun Run;
+};
+
+const TInstanceRow kQuietCandidateInstances[] = {
+    {"level2_partially", &FindForcedMateThreadLevel<2, 255, false, true, false, 11>},
+    {"level3_partially", &FindForcedMateThreadLevel<3, 255, false, true, false, 11>},
+    {"level7_partially", &FindForcedMateThreadLevel<7, 255, false, true, false, 11>},
+    {"level8_partially", &FindForcedMateThreadLevel<8, 255, false, true, false, 11>},
+    {"level9_partially", &FindForcedMateThreadLevel<9, 255, false, true, false, 11>},
+    {"entry_partially", &FindForcedMateThreadLevel<2, 255, false, true, false, -11>},
+    {"level2_yes", &FindForcedMateThreadLevel<2, 1, false, true, false, 11>},
+    {"level3_yes", &FindForcedMateThreadLevel<3, 1, false, true, false, 11>},
+    {"level2_no", &FindForcedMateThreadLevel<2, 0, false, true, false, 11>},
+    {"level3_no", &FindForcedMateThreadLevel<3, 0, false, true, false, 11>},
+    {"position_test_threat", &FindForcedMateThreadLevel<3, 0, false, true, false, 3>},
+};
+
+class FFMStepQuietCandidate : public ::testing::TestWithParam<TInstanceRow> {};
+
+TEST_P(FFMStepQuietCandidate, StalemateFailsAndAMatedReplySetMates)
+{
+    const TInstanceRow& row = GetParam();
+    {
+        // Qc7 leaves the black king without a move and not in check.
+        TStubbedCallees stubs;
+        TStepProblem t("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 6);
+        EnableRegister(t.P);
+        stubs.Values.Candidates = {t.Move("c1c7")};
+        int childCalls = 0;
+        stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+        EXPECT_FALSE(row.Run(t.Root(), kRootDepth)) << row.Name << ": a stalemate proved a mate";
+        EXPECT_EQ(childCalls, 0);
+        EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE);
+    }
+    {
+        // Ra2 gives no check and leaves Black one reply, which the child search mates.
+        TStubbedCallees stubs;
+        TStepProblem t("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 6);
+        EnableRegister(t.P);
+        stubs.Values.Candidates = {t.Move("a1a2")};
+        int childCalls = 0;
+        stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+        EXPECT_TRUE(row.Run(t.Root(), kRootDepth)) << row.Name;
+        EXPECT_EQ(childCalls, 1) << row.Name;
+        EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE) << row.Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, FFMStepQuietCandidate, ::testing::ValuesIn(kQuietCandidateInstances),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------------------------------
+// The sub-searches of the position test: a skip one ply above a node (or higher) ends it with no mate, and
+// nothing is stored; every mate they answer or store holds by the exact search.
+
+struct TPositionTestMember {
+    const char* Name;
+    TInstanceRun Run;
+    u16 Moves;
+};
+const TPositionTestMember kPositionTestMembers[] = {
+    {"threat", &FindForcedMateThreadLevel<3, 0, false, true, false, 3>, 4},
+    {"checks", &FindForcedMateThreadLevel<0, 0, false, true, true, 0>, 10},
+    {"checks_relaxed", &FindForcedMateThreadLevel<3, 0, false, true, true, 0>, 10},
+};
+
+TEST(FFMPositionTestMembers, SkipAboveTheNodeIsNeverAMate)
+{
+    for (const TPositionTestMember& member : kPositionTestMembers)
+        for (const int above : {1, 2, 3})
+            for (const u8 mode : {0, 1, 2}) {
+                TStubbedCallees stubs;
+                // No mate here within the plies; White's candidates both check.
+                TStepProblem t(kQueenCaptureFen, 4, 0, 0);
+                EnableRegister(t.P);
+                t.Root().Heur = SH_SAVEQUEENROOK;
+                t.Root().HeurParams = ComputeHeurParams(t.Root());
+                stubs.Values.Candidates = {t.Move("g2g8"), t.Move("g2h2")};
+                stubs.Values.ChildMated = [](TChessboard&) { return true; };
+                TSolveState& st = t.P.Problem.SolveState;
+                const u32 cuts = st.SkipCuts.load();
+                ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(t.Root().PliesLeft + above), mode));
+                EXPECT_FALSE(member.Run(t.Root(), member.Moves)) << member.Name << ", skip " << above << " plies above";
+                EXPECT_GT(st.SkipCuts.load(), cuts) << member.Name;
+                EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE) << member.Name;
+                st.RestoreAfterSkip();
+            }
+}
+
+// The same set-up answers mate when nothing is pending, and no mate, storing nothing, under a stop.
+TEST(FFMPositionTestMembers, StopIsNeverAMate)
+{
+    for (const TPositionTestMember& member : kPositionTestMembers)
+        for (const bool stop : {false, true}) {
+            TStubbedCallees stubs;
+            TStepProblem t(kQueenCaptureFen, 6, 0, 0);
+            EnableRegister(t.P);
+            t.Root().Heur = SH_SAVEQUEENROOK;
+            t.Root().HeurParams = ComputeHeurParams(t.Root());
+            stubs.Values.Candidates = {t.Move("g2g8"), t.Move("g2h2")};
+            stubs.Values.ChildMated = [](TChessboard&) { return true; };
+            if (stop) t.P.Problem.SolveState.RequestStop();
+            EXPECT_EQ(member.Run(t.Root(), member.Moves), !stop) << member.Name << (stop ? " under a stop" : "");
+            EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0) == TR_MATE, !stop) << member.Name;
+        }
+}
+
+TEST(FFMPositionTestMembers, EveryTrueAndEveryStoredMateIsAMate)
+{
+    std::vector<std::string> fens = SeededPositions(4117, 4);
+    // The threat step with four moves proves the mate in six here, through children whose quicker mates
+    // needed additional moves: stored as a mate within seven plies, it was false.
+    fens.push_back("8/8/N7/3k1r2/5R2/8/6K1/R7 w - - 0 1");
+    fens.push_back("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    fens.push_back("8/5P1k/5K2/8/8/8/8/8 w - - 0 1");
+    TAuditScope audit;
+    int trues = 0;
+    for (const std::string& fen : fens)
+        for (const TPositionTestMember& member : kPositionTestMembers)
+            for (const u32 heur : {0u, (u32)(SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE), (u32)SH_DONTLETFIGUREUNBLOCK}) {
+                TStepProblem t(fen, kProblemMoves, 0, 0);
+                EnableRegister(t.P);
+                t.Root().Heur = heur;
+                t.Root().HeurParams = ComputeHeurParams(t.Root());
+                trues += member.Run(t.Root(), member.Moves) ? 1 : 0;
+            }
+    int checked = 0;
+    std::vector<std::string> unconfirmed;
+    TSearchProblem exact;
+    for (const TAuditEntry& e : audit.Entries) {
+        std::string fen;
+        if (!RegisterEntryFen(e.Fields, fen) || e.Plies > 2 * kProblemMoves - 1) continue;
+        bool usable = false;
+        const bool mates = FreshSearchMates(exact, fen, e.Plies, usable);
+        if (!usable) continue;
+        ++checked;
+        if (!mates) unconfirmed.push_back(fen + (e.Kind == FFMProofRecord ? " stored" : " answered") + " within " + std::to_string(e.Plies));
+    }
+    EXPECT_GT(trues, 0);
+    EXPECT_GT(checked, 0);
+    for (const std::string& u : unconfirmed) ADD_FAILURE() << "unconfirmed mate: " << u;
+}
+
+static_assert(FFMReachableSteps().Contains(FFMPositionTestThreatStep) && FFMReachableSteps().Contains(FFMPositionTestCheckingStep));
+static_assert(FFMReachableSteps().Contains(FFMRelaxationStep(FFMPositionTestCheckingStep)));
 
 } // namespace
