@@ -28,6 +28,8 @@
 #include "search/movepreparation/PawnEndingTests.h"
 #include "search/movepreparation/WhiteKingWalkSteps.h"
 #include "search/predicates/KingNeighbourAndLineQueries.h"
+#include "search/probes/BlockadeTests.h"
+#include "search/predicates/PromotionForcing.h"
 #include "search/predicates/WhiteMoveListThreats.h"
 #include "search/predicates/BlackThreatClassification.h"
 #include "search/probes/Attackers.h"
@@ -201,6 +203,8 @@ struct TStaticNodeData {
     u8 BishopWalk = 255, KingGap = 255;
     int RegionWidth = 1;
     bool Squeeze = false, NearKing = false, FacingPawnAttack = false;
+    // A white pawn on the 7th rank promotes at once.
+    bool PromotionNow = false;
 };
 
 // A line of the probe log goes to the file only while the thread logs its moves, and the file stops
@@ -237,6 +241,9 @@ bool IsCoveredByPrecalculatedData(TChessboard& b)
     int men = 0;
     for (int sq = 0; sq < 64; ++sq) men += b.Fields[sq] != EMPTY;
     if (men - 2 == 0) return false;
+    // Many men: the data cover the root only as a blockade with the white queen lifted.
+    if (men - 2 > 5 && !(b.Heur & SH_SINGLEQUEENMATE) && !IsBlockadeWithoutWhiteQueen(b, 0) && !IsBlockadeWithoutWhiteQueen(b, 1))
+        return loadedLookUp();
     if (TGlobalSubregister* sub = GetOrLoadSubregister(b)) {
         ReleaseGlobalSubregister(sub);
         if (plies < 13) return false;
@@ -296,6 +303,7 @@ struct TStaticScoring {
     void ComputeNodeData();
     void ComputeKnightData();
     void ComputeLateNodeData();
+    bool CanPromoteNow() const;
     bool IsBlackPawnPinnedFor(const TChessboard& b, int pawn, int target) const;
     bool IsStoppableBelow(const TChessboard& b, int pawn, bool immobile, bool* immobileHeld) const;
     // The key of move i (signed); false for an illegal move.
@@ -475,8 +483,55 @@ bool TStaticScoring::IsStoppableBelow(const TChessboard& b, int pawn, bool immob
     return true;
 }
 
+// Whether a white seventh-rank pawn can promote at once onto a field White holds.
+bool TStaticScoring::CanPromoteNow() const
+{
+    if (B.WhitePawns == 0) return false;
+    const int bk = B.BlackKingSquare();
+    for (int pawn = 48; pawn < 56; ++pawn) {
+        if (B.Fields[pawn] != WPAWN) continue;
+        TChessboard lifted = B;
+        RemoveFigure(lifted, (u8)pawn);
+        auto held = [&](const TChessboard& b, int field) {
+            const int f = SquareFile(field), r = SquareRank(field);
+            u8 attacker = 0;
+            if (KingDist(field, bk) <= 1 && !IsFieldAttackedByWhite(b, f, r)) return false;
+            return !b.FindBlackAttackerOfFieldExceptKing(f, r, &attacker);
+        };
+        auto pinned = [&](int target) { return IsPinnedForCapture(B, true, pawn, target); };
+        const int pf = SquareFile(pawn);
+        if (B.WhiteKingChecker >= 0) {
+            const int checker = B.WhiteKingChecker;
+            if (checker < 64 && SquareRank(checker) == 7 && std::abs(SquareFile(checker) - pf) == 1 && held(lifted, checker) && !pinned(checker))
+                return true;
+            continue;
+        }
+        const int ahead = pawn + 8;
+        if (B.Fields[ahead] == EMPTY && held(lifted, ahead) && !pinned(ahead)) return true;
+        for (int df : {-1, 1}) {
+            const int f = pf + df;
+            if (f < 0 || f > 7) continue;
+            const int target = MakeSquare(f, 7);
+            if (!IsBlackFigure(B.Fields[target])) continue;
+            if (held(lifted, target)) {
+                if (!pinned(target)) return true;
+                continue;
+            }
+            // Another free white pawn takes there too, and fewer than two black figures guard the field.
+            if (!IsFieldAttackedByFreeWhitePawn(lifted, f, 7)) continue;
+            TChessboard both = lifted;
+            for (int of : {f - 1, f + 1})
+                if (of >= 0 && of < 8 && both.Fields[MakeSquare(of, 6)] == WPAWN) RemoveFigure(both, (u8)MakeSquare(of, 6));
+            u8 list[16];
+            if (both.ListBlackFiguresAttackingField(f, 7, list) < 2) return true;
+        }
+    }
+    return false;
+}
+
 void TStaticScoring::ComputeLateNodeData()
 {
+    D.PromotionNow = CanPromoteNow();
     const int plies = B.PliesLeft;
     // Lone-queen data.
     if (A.LoneQueenMode != 0) {
@@ -1365,6 +1420,11 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         if (queen >= 0 && child.Fields[queen] == WQUEEN && IsSafeForWhite(child, queen) && (!pieceTakes || IsSafeForWhite(child, m.To)))
             s -= 2;
     }
+    // A pawn that promotes at once: a quiet move after which every black reply still lets it promote.
+    if (D.PromotionNow && m.PromotionType() == 0 && DoAllBlackRepliesAllowWhitePromotion(child)) {
+        t -= 2;
+        if (BlackPieces(B) == 1) s -= 2;
+    }
     // Pawn play that answers every reply while the lone queen keeps the king in.
     if (!D.WinningPromotion && A.LoneQueenMode != 0 && !D.PawnInReach && B.PliesLeft > 16 && answeredByPawnPlay())
         s -= 6;
@@ -1412,6 +1472,20 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         const u8 h = FindHangingWhiteFigureWithQueenTest(child);
         const int hv = h < 64 && h != m.To ? Value(child.Fields[h]) : 0;
         t += hv - D.HangingValue;
+        // A promotion that covers the hanging figure against the one black piece that takes it.
+        const int hanging = D.HangingField;
+        if (m.PromotionType() != 0 && D.HangingValue > 1 && BlackPieces(B) == 1 && hanging < 64 && IsWhiteFigure(child.Fields[hanging])) {
+            u8 takers[16];
+            const u8 n = ListBlackFiguresAttackingFieldLegal(child, SquareFile(hanging), SquareRank(hanging), takers);
+            const u8 taker = n == 1 ? child.Fields[takers[0] & 63] : (u8)EMPTY;
+            if (taker != EMPTY && taker != BPAWN && taker != BKING && CanFigureReachFieldWithFieldEmptied(child, hanging, m.To, hanging)) {
+                u8 guards[16];
+                const u8 k = child.ListBlackFiguresAttackingFieldExceptKing(tf, tr, guards);
+                const u8 guard = k == 1 ? child.Fields[guards[0] & 63] : (u8)EMPTY;
+                if (k == 0 || (guard != EMPTY && guard != BPAWN && IsFieldAttackedByWhiteWithFieldEmptied(child, tf, tr, hanging)))
+                    t -= std::min(Value(taker), D.HangingValue);
+            }
+        }
     } else {
         if (D.HangingField < 64) {
             const bool exposed = KingDist(D.HangingField, B.BlackKingSquare()) <= 1 &&
@@ -1421,6 +1495,12 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         if (risk < 2) t -= LargestBlackFigureWonByCheck(m, child);
         // In the pass after a restart every check carries this.
         if (RestartMark) t -= 3;
+    }
+    // Squeeze: safe white moves onto the fields of the facing pawns.
+    if (D.Squeeze && D.FacingPawns.Count != 0 && !D.FacingPawnAttack) {
+        const int r = RateSafeWhiteMovesToFields(child, D.FacingPawns);
+        t -= r;
+        s -= r;
     }
     // Lone figure: a pin of the target to its king, or a skewer through the king onto it.
     if (D.LoneFigureMode && risk == 0 && c == 0 && child.Fields[D.LoneFigureTarget] == B.Fields[D.LoneFigureTarget]) {
@@ -1483,6 +1563,11 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
                 a += Sign(a) * std::min(std::abs(a), 4);
             s -= a;
         }
+        // With a pawn about to promote and a white figure hanging: a quiet move near the black king onto
+        // a field White leaves uncovered, or onto a free runner's file above it.
+        if (D.PawnInReach && c == 0 && D.HangingField < 64 &&
+            ((KingDist(m.To, B.BlackKingSquare()) <= 2 && !IsFieldAttackedByWhite(child, tf, tr)) || IsFreeRunnerBelowOnFile(B, (i8)tf, (u8)tr)))
+            s += 1;
     }
     // An advanceable white pawn that Black can reach after the move.
     bool threatenedPawn = false;
