@@ -319,6 +319,7 @@ struct TStaticScoring {
     void ScoreChecksAgainstRunningPawn(const TMove& m, TChessboard& child, int& t, int& s);
     void ScoreOutOfReach(const TMove& m, TChessboard& child, int& t, int& s);
     void ScorePawnRace(const TMove& m, TChessboard& child, bool gives, int& t, int& s);
+    void ScoreSplitFile(const TMove& m, TChessboard& child, int& t, int& s);
     TPawnTargets AssessTargets(TChessboard& b) const
     {
         TPawnTargets r;
@@ -1288,6 +1289,82 @@ void TStaticScoring::ScorePawnRace(const TMove& m, TChessboard& child, bool give
     (void)tf;
     t += 4 * ((D.BothPawns ? 1 : 0) - (still ? 1 : 0)) + tp;
     s += sp;
+    if (D.SplitFile != 0) ScoreSplitFile(m, child, t, s);
+}
+
+// Split black pawns with the file W between them: the white king and rook take their posts below them
+// (the king on W or the black king's file, the rook on W's first-rank field).
+void TStaticScoring::ScoreSplitFile(const TMove& m, TChessboard& child, int& t, int& s)
+{
+    const int W = D.SplitFile, base = MakeSquare(W, 0);
+    const u8 mover = B.Fields[m.From];
+    const bool kingMove = mover == WKING, rookMove = mover == WROOK, capture = B.Fields[m.To] != EMPTY;
+    const int wf = B.WhiteKingFile, wr = B.WhiteKingRank, wf2 = child.WhiteKingFile, wr2 = child.WhiteKingRank;
+    const int bf = B.BlackKingFile, br = B.BlackKingRank;
+    const bool rookOnBaseNode = B.Fields[base] == WROOK, rookOnBaseChild = child.Fields[base] == WROOK;
+    const int beside = std::abs(bf - W);
+    auto lastRankTests = [&]() {
+        if (!kingMove) return;
+        if (bf == W && br >= 2 && m.To == MakeSquare(bf, br - 2)) t -= 5;
+        else if (beside == 1 && SquareFile(m.To) == bf) t -= 5;
+    };
+    // 1. Quiet moves by the white king's rank.
+    if (!capture) {
+        if (wr == 2) {
+            if (kingMove && wr2 == 1 && (br == 3 || br == 4)) t += 5;
+            else if (wf != W) {
+                if (kingMove && wf2 == W && beside == 1 && !rookOnBaseChild) t -= wr2 == br - 2 ? 12 : 5;
+            } else if (bf == W && br == 4) {
+                if (rookMove && m.To == base) t += HasBlackPawnSafeMoveOrCapture(child) ? 1 : -5;
+            } else if (bf == W && br == 5) {
+                if (kingMove && m.To == MakeSquare(W, 3) && rookOnBaseChild) t -= 5;
+            } else if (bf != W && (br == 4 || br == 5) && beside == 1 && rookOnBaseChild) {
+                if (kingMove && wf2 == bf && wr2 <= 2) t -= 5;
+            }
+        } else if (wr == 3 && wf == W) {
+            if (rookOnBaseChild) {
+                if (br == 5 && beside <= 1 && wf2 == bf) {
+                    if (kingMove && m.To == m.From - 8) t += 1;
+                    else t -= wr2 == 3 ? 5 : 3;
+                } else if (br == 6 || br == 7) {
+                    lastRankTests();
+                }
+            } else if (br == 5 && beside == 1 && wf2 == W) {
+                t -= 5;
+            }
+        } else if (wr == 4 && br == 7) {
+            if (rookOnBaseChild && wf == W) lastRankTests();
+            else if (wr2 == 3 && wf2 != W) t -= 5;
+        }
+    }
+    // 2. Every move that keeps the king on W or the black king's file below it.
+    if (beside <= 1 && (wf2 == W || wf2 == bf) && wr2 >= 2) {
+        if (wr == wr2 + 1) t += 1;
+        else if (!(br >= wr + 3 && (wr > 3 || wf != W))) {
+            if (!rookOnBaseNode || bf == W) t -= 2;
+            if (wf2 == W && bf == W) {
+                t -= 2;
+                if (wr2 == br - 2 && rookMove && m.From != base && m.To != base) t += 3;
+            }
+        }
+    }
+    // 3. The rook to or from the base field.
+    if (bf == W) {
+        if (!capture && m.From == base && rookOnBaseNode) t += 2;
+    } else if (rookMove && m.To == base && wf == bf && wr >= br - 2) {
+        t -= 3;
+    }
+    // 4. The king's file against the black king's.
+    if (br < wr2 + 4 || (wr2 <= 3 && wf2 == W)) {
+        const int e = std::abs(wf2 - bf);
+        const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+        bool pawnBelow = false;
+        for (int r = 0; r < tr; ++r)
+            if (B.Fields[MakeSquare(tf, r)] == WPAWN) pawnBelow = true;
+        if (!capture) s += 4 * e;
+        else if (tr >= 2 && pawnBelow) s += e;
+        else s += 2 * e;
+    }
 }
 
 // Whether the black pawns get out of the black king's reach (or out of the white king's) by the move.
