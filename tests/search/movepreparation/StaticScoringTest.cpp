@@ -288,7 +288,9 @@ TEST(EvaluatorScoring, CheckThreateningTheOnlyBlackPieceComesEarlier)
 }
 
 // With the lone queen against a lone knight, taking the knight where the queen stays safe gains two
-// key units over the same position scored outside that mode; a capture that loses the queen gains none.
+// key units over the same position scored outside that mode, and taking the lone minor while Black
+// leaves it unguarded 7 score units (28 key units) more; a capture of a guarded knight that loses the
+// queen gains none.
 TEST(StaticScoring, LoneQueenTakesTheLoneMinorSafely)
 {
     struct TCase {
@@ -296,7 +298,7 @@ TEST(StaticScoring, LoneQueenTakesTheLoneMinorSafely)
         const char* Move;
         int Gain;
     } cases[] = {
-        {"k7/8/8/3n4/8/8/8/K2Q4 w - - 0 1", "d1d5", 2},
+        {"k7/8/8/3n4/8/8/8/K2Q4 w - - 0 1", "d1d5", 30},
         {"k7/8/4p3/3n4/8/8/8/K2Q4 w - - 0 1", "d1d5", 0},
     };
     for (const TCase& c : cases) {
