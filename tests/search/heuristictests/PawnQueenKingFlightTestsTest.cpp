@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "search/heuristictests/BlackKingFlightRatings.h"
 #include "search/heuristictests/DoubleCheckFlights.h"
+#include "search/heuristictests/MatePossibility.h"
 #include "search/heuristictests/PawnRacesAndPromotions.h"
 #include "search/heuristictests/QueenAndKingManoeuvres.h"
 
@@ -166,6 +167,24 @@ TEST(FlightRatings, CornerBoundSquares)
     EXPECT_FALSE(AreFlightFieldsCornerBound(b, 4));
     const u8 c[] = {(u8)Sq("g8"), (u8)Sq("f8"), (u8)Sq("g7"), (u8)Sq("f7")};
     EXPECT_FALSE(AreFlightFieldsCornerBound(c, 4)) << "no corner";
+}
+
+} // namespace
+
+namespace {
+
+// Black's replies keep White's mate possible unless one of them leaves White unable to mate, or Black has
+// none out of check.
+TEST(PawnRaces, BlackReplyKeepingMatePossible)
+{
+    const TCase cases[] = {
+        {"k7/8/1R6/8/8/8/8/K7 b - - 0 1", 5, true, "the king's moves leave king and rook against king"},
+        {"k7/1R6/8/8/8/8/8/7K b - - 0 1", 5, false, "the king takes White's only figure"},
+        {"k7/1R6/2K5/8/8/8/8/8 b - - 0 1", 5, false, "stalemate"},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 5, true, "mated: no reply, in check"},
+        {"k7/1R6/8/8/8/8/8/R6K b - - 0 1", 5, true, "the king takes a rook, another one is left"},
+    };
+    RunCases(cases, sizeof cases / sizeof cases[0], [](TChessboard& b) { return HasBlackReplyKeepingMatePossible(b); });
 }
 
 } // namespace
