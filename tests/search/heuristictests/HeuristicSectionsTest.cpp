@@ -460,6 +460,13 @@ TEST(HeuristicSections, DontLetFigureUnblockCandidateRule)
                    {{fen, 4, {"h1g1", "b2b6"}, SHV_PRUNE, "the listed field is no candidate"}}, listed(true, "c3"));
     ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
                    {{fen, 4, {"h1g1", "b2b6"}, SHV_PRUNE, "the candidate rule is off"}}, listed(false, "b2"));
+    // Without heuristics the list is not read: nothing is set aside.
+    ExpectVerdicts(0, 0,
+                   {
+                       {fen, 4, {"h1g1", "b2b6"}, SHV_KEEP, "no heuristic"},
+                       {fen, 4, {"h1g1", "b2b4", "g1h1", "b4b6"}, SHV_KEEP, "no heuristic"},
+                   },
+                   listed(false, "c3"));
 }
 
 // A listed knight that was the only defender of the figure the key White rook holds, and that blocks the key
@@ -485,6 +492,12 @@ TEST(HeuristicSections, DontLetFigureUnblockKeyFigure)
                    setUp);
     ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
                    {{"4k3/5p2/2p5/8/3n4/8/8/K6R w - - 0 1", 4, {"h1e1", "d4e6"}, SHV_PRUNE, "no key figure"}}, setUp);
+    ExpectVerdicts(0, 0,
+                   {
+                       {"4k3/1p3p2/2p5/8/3n4/8/8/K6R w - - 0 1", 4, {"h1e1", "d4e6"}, SHV_KEEP, "no heuristic"},
+                       {"4k3/5p2/2p5/8/3n4/8/4P3/K3R3 w - - 0 1", 4, {"a1b1", "d4e6"}, SHV_KEEP, "no heuristic"},
+                   },
+                   setUp);
 }
 
 } // namespace
