@@ -88,6 +88,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.UnblockSavedCount = 0;
     d.UnblockReleaseCount = 0;
     d.UnblockHiddenHeavyCount = 0;
+    d.bUnblockCandidateRule = 0;
+    d.UnblockReleasedIndex = 255;
     d.BlockedBlackOfficersAtRoot = 0;
     d.SpecialHeuristicsTestDepth = 0;
     d.LastPruneReason = 0;

@@ -9,6 +9,7 @@
 // The section writes only the tested board (its list), the ply stack and the move record of its thread: the
 // parent may belong to the boards of another thread. Its mate searches store only what ShortMateRegister.h
 // allows (facts only from exact searches; everything else under the board's heuristics).
+#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -26,8 +27,10 @@
 #include "search/predicates/KingZone.h"
 #include "search/predicates/KingZoneProximity.h"
 #include "search/predicates/LastMoveRecaptureTests.h"
+#include "search/predicates/PositionPredicateServices.h"
 #include "search/predicates/ShortMateLookAheads.h"
 #include "search/predicates/UnblockListTests.h"
+#include "search/probes/Attackers.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
@@ -182,6 +185,50 @@ TSectionOutcome Tail(TSpecialHeuristicsTestContext& c)
     return FindForcedMateThreadLevel<3, 0, false, true, false, 3>(b, 4) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
 }
 
+// The candidate rule for a listed rook or queen: its listed field is a candidate of the list and the figure
+// stood next to that field (or on it) two plies up.
+bool IsCandidateMoveTolerated(const TChessboard& b, int i)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    if (!s.bUnblockCandidateRule) return false;
+    const u8 listed = s.UnblockCurrentFields[i];
+    if (listed > 63) return false;
+    const int count = std::min<int>(s.UnblockCandidateCount, 8);
+    for (int j = 0; j < count; ++j) {
+        if (s.UnblockCandidateFields[j] != listed) continue;
+        const TChessboard* g = b.Parent ? b.Parent->Parent : nullptr;
+        if (!g) return false;
+        const u8 before = g->DontLetFigureUnblock[i];
+        return before < 64 && KingDistance(before, listed) <= 1;
+    }
+    return false;
+}
+
+// The key-figure tolerance: the listed figure was the only defender of the figure the key White figure holds,
+// and it steps onto the key line as the only unit between the key figure and the black king, where it cannot
+// reach the key figure. White's plan (the key figure's line) stays in force, so the figure is not counted as
+// released. The defenders are those of the parent, where the figure still stood on its field.
+bool IsKeyFigureTolerance(const TChessboard& b)
+{
+    if (!(b.Heur & SH_KEYWHITEFIGURE) || b.WhiteKingChecker >= 0) return false;
+    const int w = FindPinByKeyWhiteFigure(b).Square;
+    const int q = b.PlyStack->SearchState.Data.KeyBlockedFigureField;
+    if (w > 63 || q > 63 || !IsBlackFigure(b.Fields[q])) return false;
+    const TChessboard& p = *b.Parent;
+    const int qf = SquareFile(q), qr = SquareRank(q);
+    u8 list[16];
+    const int defenders = ListBlackFiguresAttackingFieldExceptKingWithXRay(p, qf, qr, list);
+    const int king = b.BlackKingSquare();
+    const bool kingDefends = KingDistance(king, q) == 1 && !IsFieldAttackedByWhiteWithFieldEmptied(p, qf, qr, king);
+    if (defenders != 1 || kingDefends || (list[0] & 63) != b.LastMove.From) return false;
+    const int to = b.LastMove.To;
+    if (!IsFieldBetweenFields(to, w, king)) return false;
+    const int df = Sign(SquareFile(king) - SquareFile(w)), dr = Sign(SquareRank(king) - SquareRank(w));
+    for (int f = SquareFile(w) + df, r = SquareRank(w) + dr; MakeSquare(f, r) != king; f += df, r += dr)
+        if (MakeSquare(f, r) != to && b.Fields[MakeSquare(f, r)] != EMPTY) return false;
+    return !CanFigureReachField(b, w, to);
+}
+
 bool IsHeldByWhiteNearKing(const TChessboard& b)
 {
     return CountWhiteFiguresNearBlackKing<1>(b) >= 2 && CountWhiteFiguresNearBlackKing<2>(b) >= 3;
@@ -271,6 +318,7 @@ TSectionOutcome FullRulesForEntry(TSpecialHeuristicsTestContext& c, int i, bool 
     if (figure & 0x08) {
         if (IsCornerField(tf, tr) && FigureType(taken) <= FT_PAWN) return TSectionOutcome::Continue;  // R1
         if (!released) return TSectionOutcome::Continue;                                             // R2
+        if (IsCandidateMoveTolerated(b, i)) return TSectionOutcome::Continue;                         // R3
         if (HasBatteryGeometry(b)) return TSectionOutcome::Continue;                                 // R4
         if (TookWhiteOfficer(b)) return RookOrQueenDecision(c, i);                                   // R5
         if (IsFieldAttackedByFreeWhitePawn(b, tf, tr) ||
@@ -289,6 +337,7 @@ TSectionOutcome FullRulesForEntry(TSpecialHeuristicsTestContext& c, int i, bool 
         took = false;                                                      // O4
     if ((b.Heur & SH_SWEEPINGWHITEROOK) == 0 && !took && (to < 9 || tf == 0 || tf == 7 || to > 54)) return TSectionOutcome::Continue;  // O5
     if (!released) return TSectionOutcome::Continue;                                                                                 // O6
+    if (IsKeyFigureTolerance(b)) return TSectionOutcome::Continue;                                                                   // O7
     if (b.WhiteQueens > 0 && b.BlackKingEdgeDistance() == 0 && WhiteFigureCount(b) >= 2 &&
         b.BlackQueens - CountTrappedBlackQueens(b) + b.BlackRooks == CountTrappedBlackRooks(b) && CompensationCount(b) > 0) {
         // O8: the entry leaves the list for the rest of this line, in this board's own list.
@@ -338,6 +387,7 @@ TSectionOutcome TestDontLetFigureUnblock(TSpecialHeuristicsTestContext& c)
     }
     for (int i = 0; i < count; ++i) {
         if (b.DontLetFigureUnblock[i] == kCleared || b.DontLetFigureUnblock[i] != to) continue;
+        b.PlyStack->SearchState.Data.UnblockReleasedIndex = (u8)i;
         const TSectionOutcome o = FullRulesForEntry(c, i, nearlyMated);
         if (o != TSectionOutcome::Continue) return o;
     }

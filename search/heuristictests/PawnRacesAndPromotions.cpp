@@ -6,6 +6,7 @@
 #include "search/heuristicchoice/IslandKingPath.h"
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristictests/MatePossibility.h"
+#include "search/nodes/FullMoveLists.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/CandidateLookAheads.h"
 #include "search/predicates/OfficerReach.h"
@@ -104,6 +105,14 @@ bool IsCoveredByBlackPawn(const TChessboard& b, int f, int k)
 }
 
 } // namespace
+
+bool HasBlackReplyKeepingMatePossible(TChessboard& board)
+{
+    // Every legal reply is accepted as it is made: only the make-move's own verdict (a position White can
+    // no longer mate) gives false; a stalemate gives false too.
+    bool stalemate = false;
+    return AreAllRepliesAnswered(board, [](TChessboard&) { return true; }, stalemate);
+}
 
 bool IsPromotionInTimeAgainstBareKing(const TChessboard& b)
 {

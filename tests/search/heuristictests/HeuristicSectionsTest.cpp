@@ -429,3 +429,75 @@ TEST(HeuristicSections, DontLetFigureUnblockDecisions)
 }
 
 } // namespace
+
+namespace {
+
+// A listed rook or queen whose field is a candidate of the list may leave it when, two plies up, it still
+// stood on or next to that field; without the rule, or when the field is no candidate, the usual decision
+// prunes.
+TEST(HeuristicSections, DontLetFigureUnblockCandidateRule)
+{
+    const auto listed = [](bool rule, const char* candidate) {
+        return [rule, candidate](TSearchProblem& p) {
+            p.State().UnblockCount = 1;
+            p.State().UnblockCurrentFields[0] = Sq("b2");
+            p.State().bUnblockListPerBoard = 1;
+            p.State().bUnblockCandidateRule = rule ? 1 : 0;
+            p.State().UnblockCandidateFields[0] = Sq(candidate);
+            p.State().UnblockCandidateCount = 1;
+            p.Root().DontLetFigureUnblock[0] = Sq("b2");
+        };
+    };
+    const char* fen = "k7/8/8/8/8/8/1r6/3Q3K w - - 0 1";
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {fen, 4, {"h1g1", "b2b6"}, SHV_KEEP, "from its listed field, which is a candidate"},
+                       {fen, 4, {"h1g1", "b2b3", "g1h1", "b3b6"}, SHV_KEEP, "from next to its listed field"},
+                       {fen, 4, {"h1g1", "b2b4", "g1h1", "b4b6"}, SHV_PRUNE, "from two steps away from its listed field"},
+                   },
+                   listed(true, "b2"));
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {{fen, 4, {"h1g1", "b2b6"}, SHV_PRUNE, "the listed field is no candidate"}}, listed(true, "c3"));
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {{fen, 4, {"h1g1", "b2b6"}, SHV_PRUNE, "the candidate rule is off"}}, listed(false, "b2"));
+    // Without heuristics the list is not read: nothing is set aside.
+    ExpectVerdicts(0, 0,
+                   {
+                       {fen, 4, {"h1g1", "b2b6"}, SHV_KEEP, "no heuristic"},
+                       {fen, 4, {"h1g1", "b2b4", "g1h1", "b4b6"}, SHV_KEEP, "no heuristic"},
+                   },
+                   listed(false, "c3"));
+}
+
+// A listed knight that was the only defender of the figure the key White rook holds, and that blocks the key
+// line as the only unit between the rook and the black king, is not counted as released.
+TEST(HeuristicSections, DontLetFigureUnblockKeyFigure)
+{
+    const TSetUp setUp = [](TSearchProblem& p) {
+        p.State().UnblockCount = 1;
+        p.State().UnblockCurrentFields[0] = Sq("d4");
+        p.State().bUnblockListPerBoard = 1;
+        p.Root().DontLetFigureUnblock[0] = Sq("d4");
+        p.State().KeyWhiteFigureField = Sq("e1");
+        p.State().KeyWhiteFigureIsRook = 1;
+        p.State().KeyBlockedFigureField = Sq("c6");
+    };
+    const u32 both = SH_DONTLETFIGUREUNBLOCK | SH_KEYWHITEFIGURE;
+    ExpectVerdicts(both, SH_DONTLETFIGUREUNBLOCK,
+                   {
+                       {"4k3/5p2/2p5/8/3n4/8/8/K6R w - - 0 1", 4, {"h1e1", "d4e6"}, SHV_KEEP, "the only defender blocks the key line"},
+                       {"4k3/1p3p2/2p5/8/3n4/8/8/K6R w - - 0 1", 4, {"h1e1", "d4e6"}, SHV_PRUNE, "a second defender of the held figure"},
+                       {"4k3/5p2/2p5/8/3n4/8/4P3/K3R3 w - - 0 1", 4, {"a1b1", "d4e6"}, SHV_PRUNE, "another unit between the rook and the king"},
+                   },
+                   setUp);
+    ExpectVerdicts(SH_DONTLETFIGUREUNBLOCK, SH_DONTLETFIGUREUNBLOCK,
+                   {{"4k3/5p2/2p5/8/3n4/8/8/K6R w - - 0 1", 4, {"h1e1", "d4e6"}, SHV_PRUNE, "no key figure"}}, setUp);
+    ExpectVerdicts(0, 0,
+                   {
+                       {"4k3/1p3p2/2p5/8/3n4/8/8/K6R w - - 0 1", 4, {"h1e1", "d4e6"}, SHV_KEEP, "no heuristic"},
+                       {"4k3/5p2/2p5/8/3n4/8/4P3/K3R3 w - - 0 1", 4, {"a1b1", "d4e6"}, SHV_KEEP, "no heuristic"},
+                   },
+                   setUp);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "search/heuristictests/BlackKingFlightRatings.h"
 #include "search/heuristictests/DoubleCheckFlights.h"
+#include "search/heuristictests/MatePossibility.h"
 #include "search/heuristictests/PawnRacesAndPromotions.h"
 #include "search/heuristictests/QueenAndKingManoeuvres.h"
 
@@ -166,6 +167,68 @@ TEST(FlightRatings, CornerBoundSquares)
     EXPECT_FALSE(AreFlightFieldsCornerBound(b, 4));
     const u8 c[] = {(u8)Sq("g8"), (u8)Sq("f8"), (u8)Sq("g7"), (u8)Sq("f7")};
     EXPECT_FALSE(AreFlightFieldsCornerBound(c, 4)) << "no corner";
+}
+
+} // namespace
+
+namespace {
+
+// Black's replies keep White's mate possible unless one of them leaves White unable to mate, or Black has
+// none out of check.
+TEST(PawnRaces, BlackReplyKeepingMatePossible)
+{
+    const TCase cases[] = {
+        {"k7/8/1R6/8/8/8/8/K7 b - - 0 1", 5, true, "the king's moves leave king and rook against king"},
+        {"k7/1R6/8/8/8/8/8/7K b - - 0 1", 5, false, "the king takes White's only figure"},
+        {"k7/1R6/2K5/8/8/8/8/8 b - - 0 1", 5, false, "stalemate"},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 5, true, "mated: no reply, in check"},
+        {"k7/1R6/8/8/8/8/8/R6K b - - 0 1", 5, true, "the king takes a rook, another one is left"},
+    };
+    RunCases(cases, sizeof cases / sizeof cases[0], [](TChessboard& b) { return HasBlackReplyKeepingMatePossible(b); });
+}
+
+} // namespace
+
+#include "search/heuristictests/WhiteMajorFileControl.h"
+
+namespace {
+
+// A white rook or queen takes control of a line next to the black king through the single unit between it
+// and the square (a white one, or a black one it takes safely), or by one safe, unpinned move onto the line.
+TEST(BlackKingFlightRatings, MajorControlsLineNearBlackKing)
+{
+    struct TLineCase {
+        const char* Fen;
+        bool File;       // the file through the square, else the rank
+        const char* Square;
+        const char* Major;
+        bool Expected;
+        const char* Why;
+    };
+    const TLineCase cases[] = {
+        {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", true, "g7", "g1", false, "on the file with nothing between"},
+        {"7k/8/8/8/8/6P1/8/K5R1 w - - 0 1", true, "g7", "g1", true, "one white unit between"},
+        {"7k/8/8/8/6n1/8/8/K5R1 w - - 0 1", true, "g7", "g1", true, "one black unit it takes safely"},
+        {"7k/8/8/5p2/6n1/8/8/K5R1 w - - 0 1", true, "g7", "g1", false, "Black takes back"},
+        {"7k/8/8/8/8/6P1/6P1/K5R1 w - - 0 1", true, "g7", "g1", false, "two units between"},
+        {"7k/8/8/8/8/8/R7/K7 w - - 0 1", true, "g7", "a2", true, "along its rank onto the file"},
+        {"7k/8/8/8/4b3/8/R7/K7 w - - 0 1", true, "g7", "a2", false, "the square on the file is guarded"},
+        {"8/8/7k/8/3Q1p2/8/8/K7 w - - 0 1", true, "g7", "d4", true, "the queen's diagonal move"},
+        {"8/8/7k/8/3R1p2/8/8/K7 w - - 0 1", true, "g7", "d4", false, "a rook has no diagonal move"},
+        {"3r3k/8/8/8/8/8/3R4/3K4 w - - 0 1", true, "g7", "d2", false, "pinned to its king"},
+        {"7k/8/8/8/8/8/8/R6K w - - 0 1", false, "h7", "a1", true, "along its file onto the rank"},
+        {"1b5k/8/8/8/8/8/8/R6K w - - 0 1", false, "h7", "a1", false, "the square on the rank is guarded"},
+    };
+    for (const TLineCase& c : cases) {
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp(c.Fen, 5, error)) << c.Fen << ": " << error;
+        const TChessboard& b = position.Root();
+        const int s = Sq(c.Square), m = Sq(c.Major);
+        const bool got = c.File ? CanWhiteMajorControlFileNearBlackKing(b, s % 8, s / 8, m)
+                                : CanWhiteMajorControlRankNearBlackKing(b, s % 8, s / 8, m);
+        EXPECT_EQ(got, c.Expected) << c.Why;
+    }
 }
 
 } // namespace

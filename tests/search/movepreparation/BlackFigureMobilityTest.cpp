@@ -100,3 +100,37 @@ TEST(BlackFigureMobility, MovesNextToTheBlackKing)
 }
 
 } // namespace
+
+#include "search/movepreparation/BlackKnightBox.h"
+
+namespace {
+
+// A black knight is boxed in only when every jump square on the board holds a black figure other than the
+// king; a boxed knight has no move at all.
+TEST(BlackKnightBox, JumpSquares)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Knight;
+        bool Boxed;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"n7/2p5/1p6/8/8/8/8/K6k w - - 0 1", "a8", true, "both jump squares hold black pawns"},
+        {"n7/8/1p6/8/8/8/8/K6k w - - 0 1", "a8", false, "one jump square is empty"},
+        {"n7/2P5/1p6/8/8/8/8/K6k w - - 0 1", "a8", false, "a white unit on a jump square"},
+        {"n7/2k5/1p6/8/8/8/8/K7 w - - 0 1", "a8", false, "the black king on a jump square"},
+        {"k7/8/8/8/8/6p1/5b2/K6n w - - 0 1", "h1", true, "a pawn and a bishop close the corner"},
+        {"k7/8/8/8/2b1r3/1q3p2/3n4/1r5K w - - 0 1", "d2", false, "five of six jump squares closed, f1 open"},
+        {"k7/8/8/2b1r3/1q3p2/3n4/1p3p2/2r1b2K w - - 0 1", "d3", true, "all eight jump squares hold black figures"},
+    };
+    for (const TCase& c : cases) {
+        auto position = Position(c.Fen, 2);
+        TChessboard& b = position->Root();
+        const int sq = Sq(c.Knight);
+        ASSERT_EQ(b.Fields[sq], BKNIGHT) << c.Why;
+        EXPECT_EQ(IsBlackKnightBoxedIn(b, SquareFile(sq), SquareRank(sq)), c.Boxed) << c.Why;
+    }
+}
+
+} // namespace
