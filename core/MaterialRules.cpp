@@ -5,15 +5,13 @@
 #include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/MakeMoveCommon.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
 
 namespace {
-
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 // The square of White's (first) bishop: the tracked square while it can be trusted, else a scan.
 int FirstWhiteBishopSquare(const TChessboard& b)

@@ -1,5 +1,6 @@
 // The thirty pass roots without the moves log: the root body on the real callees of each threat level and
 // heuristics group.
+#include "core/MaterialCounts.h"
 #include "search/forcedmate/FindForcedMateRootBody.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ void (*FindForcedMateRootAuditHook)(const TChessboard&, const TMove&, u16) = nul
 namespace {
 
 // Queens, rooks, bishops and knights.
-int CountWhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int CountBlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 } // namespace
 
@@ -63,8 +62,8 @@ bool IsFFMCaptureFallbackDue(const TChessboard& root, const TChessboard& child, 
     if (!tookQueen && !DidCaptureLeaveBlackFiguresTrapped(child)) return false;
     if (reply.WhiteQueens + reply.WhiteRooks == 0) return false;
     const int kingDistance = std::max(std::abs(reply.WhiteKingFile - reply.BlackKingFile), std::abs(reply.WhiteKingRank - reply.BlackKingRank));
-    if (CountWhiteOfficers(reply) + (kingDistance <= 3 ? 1 : 0) < 3) return false;
-    const int black = CountBlackOfficers(reply);
+    if (WhiteOfficers(reply) + (kingDistance <= 3 ? 1 : 0) < 3) return false;
+    const int black = BlackOfficers(reply);
     return black == 0 || (black == 1 && !HasAnyBlackFigureMove(reply));
 }
 

@@ -17,6 +17,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/Threads.h"
@@ -69,8 +70,6 @@ constexpr u16 PreparePlies = 13;
 constexpr u16 RepetitionTestPlies = 13;
 constexpr u16 RegisterRootPlies = 9;
 
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 int KingsDistance(const TChessboard& b)
 {
     return std::max(std::abs(b.WhiteKingFile - b.BlackKingFile), std::abs(b.WhiteKingRank - b.BlackKingRank));

@@ -3,14 +3,13 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
+#include "core/MaterialCounts.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/WhiteAnswersToBlackPromotion.h"
 
 namespace {
-
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 // Black units next to the black king with a code of at least `lowestCode`.
 int CountNextToBlackKing(const TChessboard& b, u8 lowestCode)

@@ -2,6 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "search/heuristicchoice/IslandKingPath.h"
 #include "search/heuristicchoice/OffLineMoves.h"
@@ -18,8 +19,6 @@
 namespace {
 
 bool OnBoard(int f, int r) { return (unsigned)f < 8 && (unsigned)r < 8; }
-
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 
 int BlackUnits(const TChessboard& b)
 {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "search/predicates/BlackReplyScoring.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-int BlackOfficers(const TChessboard& b) { return b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens; }
 int Recovery(const TChessboard& b) { return std::max(GetBestBlackPromotionGain(b), GetValueBlackCanCapture(b)); }
 int PromotionGain(const TMove& m, int less) { return m.PromotionType() ? FigureValue(m.PromotionType()) - less : 0; }
 

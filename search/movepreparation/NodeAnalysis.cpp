@@ -7,6 +7,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -40,9 +41,7 @@ constexpr u16 NodeFlagPromotionTest = 0x0004;
 constexpr u16 PositionFlagDynamicUnblock = 0x0004;
 constexpr u16 PositionFlagKingWalk = 0x4000;
 
-u8 WhitePieces(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-u8 BlackPieces(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
-int Men(const TChessboard& b) { return WhitePieces(b) + BlackPieces(b) + b.WhitePawns + b.BlackPawns; }
+int Men(const TChessboard& b) { return WhiteOfficers(b) + BlackOfficers(b) + b.WhitePawns + b.BlackPawns; }
 
 // The black king's free squares with the king lifted (on a copy).
 int CountLiftedBlackKingFreeFields(const TChessboard& board)
@@ -168,7 +167,7 @@ void LoneQueenMode(TChessboard& b, TNodeAnalysis& out)
 {
     if (b.WhiteQueens != 1 || b.WhiteRooks + b.WhiteBishops + b.WhiteKnights != 0) return;
     const TSearchStateData& d = b.PlyStack->SearchState.Data;
-    if (BlackPieces(b) >= 2 || b.BlackQueens + b.BlackRooks == 1) {
+    if (BlackOfficers(b) >= 2 || b.BlackQueens + b.BlackRooks == 1) {
         const bool trapped = d.TrappedQueenCount + d.TrappedRookCount + d.TrappedBishopCount + d.TrappedKnightCount != 0;
         out.LoneQueenMode = trapped && CountMobileBlackFiguresNoPawnPushes(b, false) < 2 && FindAdvanceableBlackPawn(b) != NoSquare ? 255 : 0;
         return;
@@ -228,7 +227,7 @@ TPreparationThreadState& GetPreparationThreadState()
 void ArmQueenSaving(TChessboard& b)
 {
     // Only a heuristic pass: the last pass (Heur 0) keeps every heuristic off.
-    if (b.Heur == 0 || (b.Heur & SH_SAVEQUEENROOK) || WhitePieces(b) != 1) return;
+    if (b.Heur == 0 || (b.Heur & SH_SAVEQUEENROOK) || WhiteOfficers(b) != 1) return;
     if (!b.Parent || !b.Parent->Parent) return;
     const TMove& promotion = b.Parent->LastMove;
     if (promotion.PromotionType() != FT_QUEEN || b.LastMove.To == promotion.To) return;
@@ -254,7 +253,7 @@ void MarkWinningPromotionFlag(TChessboard& b)
         const u8 taken = blackCaptured && blackTook != WPAWN ? blackTook : whiteTook;
         if (taken == EMPTY || FigureType(taken) == FT_PAWN) return;
         if (others + 2 > 12) return;
-        if (others + 2 > 7 && (WhitePieces(b) > 2 || BlackPieces(b) > 2 || b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks != 0))
+        if (others + 2 > 7 && (WhiteOfficers(b) > 2 || BlackOfficers(b) > 2 || b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks != 0))
             return;
     }
     if (!BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank)) return;
@@ -273,8 +272,8 @@ void AnalyseWhiteNode(TChessboard& b, TNodeAnalysis& out)
     out.SafeMode = b.Problem ? b.Problem->SafeMode : 0;
     out.MoveNumber = (i16)((b.RootPliesLeft - b.PliesLeft) / 2 + 1);
     KingWalkData(b, out);
-    out.WhitePieces = WhitePieces(b);
-    out.BlackPieces = BlackPieces(b);
+    out.WhitePieces = WhiteOfficers(b);
+    out.BlackPieces = BlackOfficers(b);
     out.WhiteQueens = b.WhiteQueens;
     if (b.WhiteKingChecker >= 0 && b.WhiteQueens && (b.NodeFlags & NodeFlagNoWinningPromotion) && (b.NodeFlags & NodeFlagPromotionTest)) {
         u8 onlyByChecker = 0;

@@ -4,6 +4,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "search/heuristictests/KingWalkLength.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
@@ -14,9 +15,6 @@ namespace {
 
 // The black figure on `from` may go to `to` as far as a pin to the black king goes.
 bool MayBlackFigureGo(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, false, from, to); }
-
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 // How much stands in the way of the white pawn on p: guarded squares ahead count 4, black figures 2,
 // white figures 1.

@@ -1,6 +1,7 @@
 // Promotion race search.
 #include "search/movepreparation/PromotionRaceSearch.h"
 
+#include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "search/predicates/PromotionGuards.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int CandidateRoom = 512;
 
-int BlackOfficers(const TChessboard& b) { return b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens; }
 bool IsWhiteOfficer(u8 code) { return code == WBISHOP || code == WROOK || code == WQUEEN || code == WKNIGHT; }
 int PromotionGain(const TMove& m) { return m.PromotionType() ? FigureValue(m.PromotionType()) - 1 : 0; }
 

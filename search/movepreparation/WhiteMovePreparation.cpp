@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
@@ -58,8 +59,6 @@ constexpr u8 KeyQuiet = 254;
 constexpr u8 KeyRejected = 255;
 
 int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
-u8 WhitePieces(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-u8 BlackPieces(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 int Material(int q, int r, int b, int n, int p) { return 9 * q + 5 * r + 3 * (b + n) + p; }
 int WhiteMaterial(const TChessboard& b) { return Material(b.WhiteQueens, b.WhiteRooks, b.WhiteBishops, b.WhiteKnights, b.WhitePawns); }
 int BlackMaterial(const TChessboard& b) { return Material(b.BlackQueens, b.BlackRooks, b.BlackBishops, b.BlackKnights, b.BlackPawns); }
@@ -155,7 +154,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
         d.TestCheckingReply = !captureEvasion;
     }
     int limit = (b.Heur & SH_SWEEPINGWHITEROOK) ? 15 : 41;
-    const int officers = WhitePieces(b) + BlackPieces(b);
+    const int officers = WhiteOfficers(b) + BlackOfficers(b);
     if (!(b.Heur & SH_SWEEPINGWHITEROOK) && (b.Heur & SH_FINDFORCEDMATE) && b.PlyStack->SearchState.Data.FFMThreatLevel >= 5 &&
         officers >= 9 && b.WhiteRooks + b.WhiteQueens + b.BlackRooks + b.BlackQueens >= 4)
         limit = 21;
@@ -293,11 +292,11 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     OneEscape = v == 1;
     u = v + r.nRookSweepMates;
     if (u == 1 && r.nCapturesOfWhiteFigures > 0 && !(B.NodeFlags & NF_EARLY_SPLIT) && B.WhiteRooks + B.WhiteQueens < 2 &&
-        WhitePieces(B) < BlackPieces(B) + 2)
+        WhiteOfficers(B) < BlackOfficers(B) + 2)
         u = m.PromotionType() != 0 ? 2 : 3;
     if (Data.PromotablePawn != NoSquare) {
-        if (r.bPromotablePawnCaptured) u *= WhitePieces(B) < 2 ? 16 : 4;
-        else if (r.bPromotablePawnStopped) u *= WhitePieces(B) < 2 ? 6 : 2;
+        if (r.bPromotablePawnCaptured) u *= WhiteOfficers(B) < 2 ? 16 : 4;
+        else if (r.bPromotablePawnStopped) u *= WhiteOfficers(B) < 2 ? 6 : 2;
     }
     u = std::max(0, u - (int)r.nRookSweepTargets);
     int s = u - r.nEscapingPawnMoves;
@@ -307,7 +306,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         pawnMoves += (r.nEscapingPromotions - r.nSafeEscapingPromotions + 3) / 4;
     }
     if (!(B.Heur & SH_SWEEPINGWHITEROOK) && s > r.nEscapingKingMoves && r.verdict == 0 &&
-        !(B.WhitePawns == 0 && B.WhiteRooks == 1 && WhitePieces(B) == 1)) {
+        !(B.WhitePawns == 0 && B.WhiteRooks == 1 && WhiteOfficers(B) == 1)) {
         pawnMoves = std::min(3, pawnMoves + s - r.nEscapingKingMoves);
         s = r.nEscapingKingMoves;
     }
@@ -317,7 +316,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
                GetMaxBlackKingFreeFieldsAfterBlackMove(*r.child) == 0) {
         EarlySkip = true;
     } else if ((!r.bGivesCheck || taken == EMPTY) && Data.KingZoneIndex < 8 && Data.FreeFields > 0 &&
-               (Data.WhiteMaterial + 1 < 2 * Data.BlackMaterial || WhitePieces(B) < 5)) {
+               (Data.WhiteMaterial + 1 < 2 * Data.BlackMaterial || WhiteOfficers(B) < 5)) {
         const int t = r.nUnblockingPawnMoves - r.nKingStepsToEdge + s;
         u = 3 * std::min(t, 4) + 3 * r.nKingStepsToEdge + pawnMoves + t;
         if (mover == WQUEEN && taken == EMPTY && !r.bGivesCheck && IsQueenApproachToBlackKing(B, child, m.From, m.To)) u = 4 * u / 3;
@@ -331,7 +330,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, u);
     if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
-        if (!(v == 1 && (WhitePieces(B) >= 4 || c > u))) {
+        if (!(v == 1 && (WhiteOfficers(B) >= 4 || c > u))) {
             const int L = GetLoneWhiteHeavyFigureLossValue(child);
             const int moverValue = m.PromotionType() != 0 ? 9 : FigureValueByType[mover & 31];
             const int moverClass = m.PromotionType() != 0 ? 4 : ValueClass(FigureValueByType[mover & 31]);
@@ -450,9 +449,9 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     // After every move: a move that leaves Black a way out goes later.
     if (s != 0) {
         if (!EarlySkip) u += 8;
-    } else if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
-               r.nEscapingPawnMoves > 0 && BlackPieces(B) > 0 && StartBoardHasWhiteRook(B)) {
-        const int free = BlackPieces(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
+    } else if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
+               r.nEscapingPawnMoves > 0 && BlackOfficers(B) > 0 && StartBoardHasWhiteRook(B)) {
+        const int free = BlackOfficers(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
                          CountTrappedBlackKnights(B);
         if (free >= 2 || (free == 1 && (taken == EMPTY || taken == BPAWN))) {
             // The heuristics cannot be trusted here: the next solve starts in safe mode, this one keeps its mode.
@@ -468,7 +467,7 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     if (Data.TargetLineFound && B.BlackRooks != 0 && m.From == Data.TargetLineMove.From && m.To == Data.TargetLineMove.To &&
         m.PromotionType() == Data.TargetLineMove.PromotionType()) u /= 8;
     // A lone rook against black pawns: moves that stay below the pawns go later.
-    if (B.WhitePawns == 0 && WhitePieces(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
+    if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
         SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
         u += 4;
     // Pinned white figures freed by the move.
@@ -498,7 +497,7 @@ void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluatio
     u = AdjustKingsNearMove(B, *r.child, m, Adjust, u);
     u = AdjustEdgePawnBishopMove(B, m, u);
     // Quiet moves of a large white force: more x-ray pressure on the black king's zone goes first.
-    if ((!(B.Heur & SH_FINDFORCEDMATE) || B.WhiteKingChecker >= 0) && !gives && WhitePieces(B) > 3 && B.WhiteRooks + B.WhiteQueens != 0) {
+    if ((!(B.Heur & SH_FINDFORCEDMATE) || B.WhiteKingChecker >= 0) && !gives && WhiteOfficers(B) > 3 && B.WhiteRooks + B.WhiteQueens != 0) {
         const int d = CountWhiteXRayAttacksAroundBlackKing(child) - Data.XRayCount;
         u8 attacker = 0;
         const int tf = SquareFile(m.To), tr = SquareRank(m.To);
@@ -591,10 +590,10 @@ void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvalua
     TChessboard& child = *r.child;
     const int tf = SquareFile(m.To), tr = SquareRank(m.To);
     if (taken == BPAWN) {
-        const bool loneBishop = B.WhitePawns == 0 && B.WhiteBishops == 1 && WhitePieces(B) == 1;
+        const bool loneBishop = B.WhitePawns == 0 && B.WhiteBishops == 1 && WhiteOfficers(B) == 1;
         if (loneBishop && IsFileBelowFieldEmptyAndUncovered(B, m.To)) u /= 4;
         if (B.BlackKingRank >= 6 && !r.bMaterialAtRisk && tr >= 5 && std::abs(tf - B.BlackKingFile) <= 1) u -= u / 4;
-    } else if ((B.NodeFlags & 0x0002) && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) && WhitePieces(B) == 1 &&
+    } else if ((B.NodeFlags & 0x0002) && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) && WhiteOfficers(B) == 1 &&
                !B.IsFieldAttackedByBlack(tf, tr) && !(B.WhitePawns > 1 && CountWhitePawnsNearBlackKingWide(B) > 1) &&
                CountLiftedBlackKingFreeFields(B) > 2) {
         const u8 highest = FindLastWhitePawnSquare(B);
@@ -676,7 +675,7 @@ void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhit
                 u /= 2;
         }
     }
-    if (!gives || BlackPieces(child) != 1) return;
+    if (!gives || BlackOfficers(child) != 1) return;
     int piece = -1;
     for (int sq = 0; sq < 64 && piece < 0; ++sq) {
         const u8 code = child.Fields[sq];
@@ -735,7 +734,7 @@ int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8
     }
     bool lowPawn = false;
     for (int sq = 0; sq < 16 && !lowPawn; ++sq) lowPawn = B.Fields[sq] == BPAWN;
-    if (BlackPieces(B) == 1 && !lowPawn) u /= 4;
+    if (BlackOfficers(B) == 1 && !lowPawn) u /= 4;
     return u;
 }
 
@@ -762,7 +761,7 @@ bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
     for (const TMove* m : {&a, &b})
         if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
     if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
-    if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhitePieces(B) != 2) return false;
+    if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhiteOfficers(B) != 2) return false;
     const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
     const int cf = std::clamp(kf, 1, 6), cr = std::clamp(kr, 1, 6);
     int counts[2];
@@ -870,7 +869,7 @@ u8 TEvaluatorScoring::Run(bool& handOver)
             if (GetLongestEqualSortKeyRun(Moves, n) != n) SortMovesByUnsignedKey(Moves, n);
         }
     }
-    if (B.PliesLeft == B.RootPliesLeft && kept >= 16 && WhitePieces(B) + BlackPieces(B) <= 3 &&
+    if (B.PliesLeft == B.RootPliesLeft && kept >= 16 && WhiteOfficers(B) + BlackOfficers(B) <= 3 &&
         GetLongestEqualSortKeyRun(Moves, kept) > 7 * kept / 10 && !DoesWhiteMoveGiveCheck(B, Moves[0]))
         handOver = true;
     return kept;
@@ -929,17 +928,17 @@ bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
 bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves)
 {
     for (int round = 0; round < 2; ++round) {
-        if ((b.Heur & SH_FINDFORCEDMATE) && !(b.PliesLeft == b.RootPliesLeft && WhitePieces(b) <= 2)) return true;
+        if ((b.Heur & SH_FINDFORCEDMATE) && !(b.PliesLeft == b.RootPliesLeft && WhiteOfficers(b) <= 2)) return true;
         const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
         const int heavy = b.WhiteRooks + b.WhiteQueens;
         int outcome = 0;  // 1 evaluator, -1 exit
         if ((b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) && b.WhiteQueens == 0) outcome = -1;
-        else if (WhitePieces(b) == 0 || (b.Heur & SH_CAPTUREKNIGHT) || (b.NodeFlags & 0x8) || (b.PositionFlags & 0x1000)) outcome = -1;
+        else if (WhiteOfficers(b) == 0 || (b.Heur & SH_CAPTUREKNIGHT) || (b.NodeFlags & 0x8) || (b.PositionFlags & 0x1000)) outcome = -1;
         else if ((b.NodeFlags & 0x100) && b.WhiteQueens == 0 && edge && b.WhiteRooks + b.WhiteBishops + b.WhiteKnights <= 1 &&
                  CountBlackKingFreeFields(b) >= 2)
             outcome = -1;
         else if ((b.NodeFlags & 0x2) && heavy == 0 &&
-                 ((BlackPieces(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && CountBlackKingFreeFields(b) >= 3)))
+                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && CountBlackKingFreeFields(b) >= 3)))
             outcome = -1;
         else if (nearLeaves && heavy <= 1) outcome = -1;
         else if (heavy == 1) outcome = ChooseEvaluatorWithOneHeavyFigure(b) ? 1 : -1;

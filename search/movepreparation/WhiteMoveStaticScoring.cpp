@@ -10,6 +10,7 @@
 
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
+#include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "core/SolutionTree.h"
@@ -81,8 +82,6 @@ constexpr size_t MoveRecordCapacity = 256;
 int Sign(int v) { return (v > 0) - (v < 0); }
 int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
 int DistSum(int a, int b) { return std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b)); }
-int WhitePieces(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackPieces(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 int Value(u8 code) { return FigureValueByType[code & 31]; }
 bool IsCorner(int f) { return f == 0 || f == 7 || f == 56 || f == 63; }
 int CentreDistance(int line) { return line < 4 ? 3 - line : line - 4; }
@@ -258,7 +257,7 @@ bool IsCoveredByPrecalculatedData(TChessboard& b)
 bool RunStaticScoringForcedMateProbe(TChessboard& b, TMove& found)
 {
     TSearchStateData& d = b.PlyStack->SearchState.Data;
-    if (b.BlackPawns != 0 || WhitePieces(b) != 1 || b.PliesLeft != b.RootPliesLeft || d.ProbeOutsideOrdering) return false;
+    if (b.BlackPawns != 0 || WhiteOfficers(b) != 1 || b.PliesLeft != b.RootPliesLeft || d.ProbeOutsideOrdering) return false;
     if (IsCoveredByPrecalculatedData(b)) return false;
     b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
     d.StaticProbeActive = 1;
@@ -372,7 +371,7 @@ void TStaticScoring::ComputeNodeData()
     D.Corner = IsCorner(B.BlackKingSquare());
     D.EdgeMode = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) >> 3;
     D.AdvanceableWhitePawn = B.WhitePawns ? FindAdvanceableWhitePawnOnRank(B) : NoSquare;
-    if (WhitePieces(B) < 3) {
+    if (WhiteOfficers(B) < 3) {
         u8 classes[23] = {};
         ListBlackPawnsByExchangeTestWithClass(B, D.FirstBlackPawns, classes, D.SecondBlackPawns);
     } else {
@@ -385,8 +384,8 @@ void TStaticScoring::ComputeNodeData()
         D.PawnInReach = D.WinningPromotion || HasWhitePawnInReachOfPromotion(B);
         D.PromotionChance = D.PawnInReach;
     }
-    D.PawnEnding = WhitePieces(B) == 0 && BlackPieces(B) == 0;
-    D.FewDefenders = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && BlackPieces(B) > 0 &&
+    D.PawnEnding = WhiteOfficers(B) == 0 && BlackOfficers(B) == 0;
+    D.FewDefenders = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && BlackOfficers(B) > 0 &&
                      CountBlackFiguresAroundField(B, (u8)B.BlackKingFile, (u8)B.BlackKingRank) <= 1;
     ComputeKnightData();
     if (B.WhiteKingChecker >= 0 && B.WhiteKingChecker < 64) D.Checker = B.WhiteKingChecker;
@@ -407,15 +406,15 @@ void TStaticScoring::ComputeNodeData()
         D.MaterialWinMovesA.resize(MoveRecordCapacity);
         D.MaterialWinCountA = SearchWhiteMaterialWin(B, 5, 10, 0, D.MaterialWinMovesA.data());
     }
-    if (B.PliesLeft >= 13 && BlackPieces(B) == 0) {
+    if (B.PliesLeft >= 13 && BlackOfficers(B) == 0) {
         D.MaterialWinMovesB.resize(MoveRecordCapacity);
         D.MaterialWinCountB = SearchWhiteMaterialWin(B, 5, 1, 0, D.MaterialWinMovesB.data());
     }
     const bool queenPromoted = B.Parent && B.Parent->LastMove.PromotionType() == FT_QUEEN;
     D.RegainDepth = queenPromoted && CanWhiteWinMaterialWithin(B, 3, 2, 0) ? 1 : 3;
     ListUndefendedBlackPawnsFacingWhitePawns(B, D.FacingPawns);
-    const bool fewWhitePieces = WhitePieces(B) == 1 || (WhitePieces(B) == 2 && B.WhiteBishops + B.WhiteKnights == 2);
-    if (B.WhitePawns == 0 && fewWhitePieces && BlackPieces(B) > 0 && !(D.Corner && HasBlackFigureNextToBlackKing(B))) {
+    const bool fewWhitePieces = WhiteOfficers(B) == 1 || (WhiteOfficers(B) == 2 && B.WhiteBishops + B.WhiteKnights == 2);
+    if (B.WhitePawns == 0 && fewWhitePieces && BlackOfficers(B) > 0 && !(D.Corner && HasBlackFigureNextToBlackKing(B))) {
         const int target = FindFirstBlackOfficerField(B);
         if (target >= 0 && KingDist(target, B.BlackKingSquare()) >= 2 && !B.IsFieldAttackedByBlack(SquareFile(target), SquareRank(target))) {
             D.LoneFigureMode = true;
@@ -568,7 +567,7 @@ void TStaticScoring::ComputeLateNodeData()
         D.UnprotectedDistance = ListUnprotectedBlackPawns(B, D.UnprotectedBlackPawns, &D.BlackKingToNearestPawn);
         D.UnsupportedDistance = ListWhitePawnsWithoutPawnSupport(B, D.UnsupportedWhitePawns);
     }
-    D.TwoKnights = B.WhiteKnights == 2 && B.WhitePawns == 0 && WhitePieces(B) == 2 && BlackPieces(B) == 0;
+    D.TwoKnights = B.WhiteKnights == 2 && B.WhitePawns == 0 && WhiteOfficers(B) == 2 && BlackOfficers(B) == 0;
     // The advanceable black pawn.
     if (D.AdvanceableBlackPawn < 64) {
         const int p = D.AdvanceableBlackPawn;
@@ -591,13 +590,13 @@ void TStaticScoring::ComputeLateNodeData()
         D.WhiteFigureAhead = pr < 7 && IsWhiteFigure(B.Fields[p + 8]);
     }
     // One rook against pawns.
-    if (B.WhiteRooks == 1 && WhitePieces(B) == 1 && B.BlackPawns != 0 && BlackPieces(B) == 0)
+    if (B.WhiteRooks == 1 && WhiteOfficers(B) == 1 && B.BlackPawns != 0 && BlackOfficers(B) == 0)
         D.RookAgainstPawns = FindDoubledAndFreeBlackPawnFiles(B, D.PawnFiles);
     // The pawns to chase and their reach.
     D.JoinedBlackPawns = D.FirstBlackPawns;
     D.JoinedBlackPawns.Merge(D.SecondBlackPawns);
     ListBlackPawnsToChase(B, D.JoinedBlackPawns, D.ChaseList);
-    if (WhitePieces(B) == 1) {
+    if (WhiteOfficers(B) == 1) {
         const u8 figure = (u8)FindFirstWhiteFigureSquare(B);
         for (int i = 0; i < D.ChaseList.Count; ++i) {
             const u8 pawn = D.ChaseList.Fields[i];
@@ -608,7 +607,7 @@ void TStaticScoring::ComputeLateNodeData()
         D.OutOfReach = AreBlackPawnsOutOfWhiteKingReach(B, D.JoinedBlackPawns, nullptr) != 0;
     if (A.PawnRace) D.SplitFile = FindFileBetweenSplitBlackPawns(B, D.JoinedBlackPawns);
     if (A.PawnRace) {
-        D.BothPawns = WhitePieces(B) == 1 && B.BlackPawns >= 2 && CanWhiteWinBothBlackPawns(B, D.ChaseList);
+        D.BothPawns = WhiteOfficers(B) == 1 && B.BlackPawns >= 2 && CanWhiteWinBothBlackPawns(B, D.ChaseList);
         D.Targets = AssessTargets(B);
     }
     // Locked position: the white king's ways to the undefended black pawns.
@@ -766,14 +765,14 @@ void TStaticScoring::ScoreKingApproach(const TMove& m, TChessboard& child, int r
     if (checker == BROOK || checker == BQUEEN || checker == BKNIGHT) alternative = true;
     else if (D.AdvanceableBlackPawn < 64 && WinEntry(D.AdvanceableBlackPawn)) alternative = false;
     else if (D.FewDefenders || A.PawnRace) alternative = true;
-    else if (WhitePieces(B) == 1 || (WhitePieces(B) == 2 && B.WhiteQueens + B.WhiteRooks == 0) ||
-             ((B.Heur & SH_KEEPKINGONTHEEDGE) && BlackPieces(B) > 0 && CountAdvancedBlackPawns(B, true) > 2))
+    else if (WhiteOfficers(B) == 1 || (WhiteOfficers(B) == 2 && B.WhiteQueens + B.WhiteRooks == 0) ||
+             ((B.Heur & SH_KEEPKINGONTHEEDGE) && BlackOfficers(B) > 0 && CountAdvancedBlackPawns(B, true) > 2))
         alternative = D.SecondBlackPawns.Count != 0;
     else alternative = false;
     int dT = 0, dS = 0;
     if (alternative) {
         dS = D1 - (S0 - S1) / 2 - D0;
-    } else if (!D.PawnInReach && (BlackPieces(B) < 2 || B.WhiteQueens == 0 || B.WhitePawns == 0)) {
+    } else if (!D.PawnInReach && (BlackOfficers(B) < 2 || B.WhiteQueens == 0 || B.WhitePawns == 0)) {
         if (!(B.NodeFlags & 0x0100)) dT = (D1 - D0) * 2 - S0 + S1;
         else dS = (D1 - D0) * 5 + ((S1 - S0) * 5) / 2;
     } else {
@@ -1131,7 +1130,7 @@ void TStaticScoring::ScoreChecksAgainstRunningPawn(const TMove&, TChessboard& ch
         lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
         controls = IsLineEmptyBetween(lifted, checker, promo);
     }
-    if (controls) t -= BlackPieces(child) == 0 ? 4 : 2;
+    if (controls) t -= BlackOfficers(child) == 0 ? 4 : 2;
 }
 
 // Black's pawn play: checks against a running pawn, threats of the pawn to take, stopping it from below,
@@ -1189,7 +1188,7 @@ void TStaticScoring::ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool
                              !HasBlackLegalMoveWithOtherFigure(child, pf, pr);
             if (!(d < 0 && won)) {
                 t -= d;
-                if (BlackPieces(child) == 0 && (WhitePieces(B) > 1 || D.AdvanceableWhitePawn < 64)) s -= 6 * d;
+                if (BlackOfficers(child) == 0 && (WhiteOfficers(B) > 1 || D.AdvanceableWhitePawn < 64)) s -= 6 * d;
             }
             if (D.StoppableBelow && !D.BlackPawnAttacked && stillThere) {
                 bool otherBelow = false;
@@ -1284,7 +1283,7 @@ void TStaticScoring::ScorePawnRace(const TMove& m, TChessboard& child, bool give
         sp += 2 * (4 * ((int)n.StuckLow - (int)c.StuckLow) - (int)c.WinnableLow + (int)n.WinnableLow) - (int)c.AttackedLow + (int)n.AttackedLow;
         if (taken == BPAWN && tr <= 2 && D.JoinedBlackPawns.Contains(m.To)) sp -= 11;
     }
-    bool still = WhitePieces(child) == 1 && child.BlackPawns > 1 && CanWhiteWinBothBlackPawns(child, D.ChaseList);
+    bool still = WhiteOfficers(child) == 1 && child.BlackPawns > 1 && CanWhiteWinBothBlackPawns(child, D.ChaseList);
     if (D.BothPawns && taken == BPAWN) still = true;
     (void)tf;
     t += 4 * ((D.BothPawns ? 1 : 0) - (still ? 1 : 0)) + tp;
@@ -1434,7 +1433,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     const bool queenPromotion = m.PromotionType() == FT_QUEEN;
     const int risk = GetMaterialRiskOfLastWhiteMove(child, true);
     int c = taken != EMPTY ? Value(taken) : 0;
-    if (risk == 0 && ((B.WhitePawns == 0 && WhitePieces(B) < 2) || B.WhitePawns + WhitePieces(B) < 2)) c *= 3;
+    if (risk == 0 && ((B.WhitePawns == 0 && WhiteOfficers(B) < 2) || B.WhitePawns + WhiteOfficers(B) < 2)) c *= 3;
     if (queenPromotion) s = -1;
     // The walk values of the child, far from the leaves only.
     const u8 childKingGap = B.PliesLeft >= 17 ? GetBlackKingWalkGapToWhiteKing(child) : (u8)255;
@@ -1482,7 +1481,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
                 c = tr < 3 ? c0 + 2 : c + 1;
         } else if (AreOtherWhiteFiguresFree(child, tf, tr) && !CanCaptureLoneBlackFigureBeforeMove(B, &m)) {
             if (tr >= 3) c += 1;
-            else if (WhitePieces(B) != 0 && risk == 0 && !child.IsFieldAttackedByBlack(tf, tr) &&
+            else if (WhiteOfficers(B) != 0 && risk == 0 && !child.IsFieldAttackedByBlack(tf, tr) &&
                      HasBlackLegalMoveWithOtherFigure(child, tf, tr))
                 c = c0 + 4;
             else c = c0 + 2;
@@ -1500,12 +1499,12 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     // A pawn that promotes at once: a quiet move after which every black reply still lets it promote.
     if (D.PromotionNow && m.PromotionType() == 0 && DoAllBlackRepliesAllowWhitePromotion(child)) {
         t -= 2;
-        if (BlackPieces(B) == 1) s -= 2;
+        if (BlackOfficers(B) == 1) s -= 2;
     }
     // Pawn play that answers every reply while the lone queen keeps the king in.
     if (!D.WinningPromotion && A.LoneQueenMode != 0 && !D.PawnInReach && B.PliesLeft > 16 && answeredByPawnPlay())
         s -= 6;
-    if (D.WinningPromotion && BlackPieces(child) == 0 && child.WhitePawns != 0) {
+    if (D.WinningPromotion && BlackOfficers(child) == 0 && child.WhitePawns != 0) {
         const bool takesPiece = taken != EMPTY && taken != BPAWN;
         const bool lowFree = tr < 2 && !IsFieldAttackedByWhite(B, tf, tr);
         if ((takesPiece || lowFree) && HasWhiteWinningPromotion(child)) t -= 6;
@@ -1520,7 +1519,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     if (risk > 1 && c > 0) {
         if (c <= risk && !(D.WinningPromotion && c > 1)) c = 1;
         else if (c >= 3 && D.WinningPromotion) c += 2;
-        if (BlackPieces(child) == 0 && child.BlackPawns == 0) {
+        if (BlackOfficers(child) == 0 && child.BlackPawns == 0) {
             const bool heavy = mover == WROOK || mover == WQUEEN;
             const int q = child.WhiteRooks + child.WhiteQueens - (heavy ? 1 : 0);
             const int k = child.WhiteKnights + child.WhiteBishops - (heavy ? 0 : 1);
@@ -1551,7 +1550,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         t += hv - D.HangingValue;
         // A promotion that covers the hanging figure against the one black piece that takes it.
         const int hanging = D.HangingField;
-        if (m.PromotionType() != 0 && D.HangingValue > 1 && BlackPieces(B) == 1 && hanging < 64 && IsWhiteFigure(child.Fields[hanging])) {
+        if (m.PromotionType() != 0 && D.HangingValue > 1 && BlackOfficers(B) == 1 && hanging < 64 && IsWhiteFigure(child.Fields[hanging])) {
             u8 takers[16];
             const u8 n = ListBlackFiguresAttackingFieldLegal(child, SquareFile(hanging), SquareRank(hanging), takers);
             const u8 taker = n == 1 ? child.Fields[takers[0] & 63] : (u8)EMPTY;
@@ -1672,7 +1671,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     ScoreBishopOrQueenMove(m, child, risk, c, t, s);
     // A pawn offered where its capture is answered by another pawn's promotion.
     if (mover == WPAWN && risk >= 1 && B.WhitePawns > 1 && !D.PawnInReach &&
-        (WhitePieces(B) == 0 || (WhitePieces(B) == 1 && B.WhiteBishops + B.WhiteKnights == 1)) &&
+        (WhiteOfficers(B) == 0 || (WhiteOfficers(B) == 1 && B.WhiteBishops + B.WhiteKnights == 1)) &&
         IsPawnCaptureAnsweredByPromotion(child, (i8)m.To))
         t -= 2 + risk;
     // Bishop colours.
@@ -1717,7 +1716,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     if (!D.SafeCapture && !queenPromotion) {
         const bool afterQueen = B.Parent && B.Parent->LastMove.PromotionType() == FT_QUEEN;
         if (!afterQueen) {
-            if (CanWhiteRegainMaterialAfterEachReply(child, 1, 2)) t -= BlackPieces(child) == 1 ? 4 : 2;
+            if (CanWhiteRegainMaterialAfterEachReply(child, 1, 2)) t -= BlackOfficers(child) == 1 ? 4 : 2;
         } else if (CanWhiteRegainMaterialAfterEachReply(child, D.RegainDepth, 2)) {
             t -= 4;
         }

@@ -4,6 +4,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
@@ -26,9 +27,6 @@ bool IsOfficer(u8 code) { return code != EMPTY && FigureType(code) > FT_PAWN; }
 bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && IsOfficer(code); }
 bool IsWhiteOfficer(u8 code) { return IsWhiteFigure(code) && IsOfficer(code); }
 bool IsEdgeLine(int line) { return line == 0 || line == 7; }
-
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 // The rank (0-based) of the first black pawn met from a1 upward; -1 when Black has none.
 int FirstBlackPawnRank(const TChessboard& b)

@@ -2,6 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "search/predicates/CandidateListAppend.h"
 #include "search/multithreading/CandidateThreatTests.h"
@@ -35,8 +36,6 @@ constexpr TThreatMember MemberOfLevel(int level)
     default: return {HasMateThreatWithinRemainingPlies, IsMateInTwoExtendedThreatAfterBlackPass, false};
     }
 }
-
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 bool CanWhiteTakeBlackQueen(const TChessboard& b)
 {

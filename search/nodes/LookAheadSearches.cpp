@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/AttacksGeometry.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
@@ -90,8 +91,6 @@ void WithdrawDeeperSkip(const TChessboard& b)
     if (ours && st.SkipDepth.load(std::memory_order_acquire) < b.PliesLeft) st.RestoreAfterSkip();
 }
 
-int CountBlackOfficers(const TChessboard& g) { return g.BlackQueens + g.BlackRooks + g.BlackBishops + g.BlackKnights; }
-
 // After a failed look-ahead below a candidate that won material: White's technical win is tried with the
 // core search on G (White to move). True when it mates.
 bool TechnicalWinAfterReply(const TChessboard& board, const TChessboard& child, TChessboard& g, const TMove& candidate)
@@ -102,7 +101,7 @@ bool TechnicalWinAfterReply(const TChessboard& board, const TChessboard& child, 
     if (g.WhiteQueens + g.WhiteRooks == 0) return false;
     const int near = KingDistance(g.WhiteKingFile, g.WhiteKingRank, g.BlackKingFile, g.BlackKingRank) < 4 ? 1 : 0;
     if (g.WhiteQueens + g.WhiteRooks + g.WhiteBishops + g.WhiteKnights + near < 3) return false;
-    const int officers = CountBlackOfficers(g);
+    const int officers = BlackOfficers(g);
     if (officers > 1 || (officers == 1 && HasAnyBlackFigureMove(g))) return false;
 
     g.Heur &= ~(u32)SH_FINDFORCEDMATE;

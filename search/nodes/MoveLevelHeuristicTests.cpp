@@ -8,6 +8,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
@@ -33,8 +34,6 @@ bool IsOfficer(u8 code) { return code != EMPTY && FigureType(code) > FT_PAWN; }
 bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && IsOfficer(code); }
 bool IsWhiteOfficer(u8 code) { return IsWhiteFigure(code) && IsOfficer(code); }
 bool IsEdgeLine(int line) { return line == 0 || line == 7; }
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 struct TMoveContext {
     const TChessboard& B;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "search/probes/Attackers.h"
 #include "search/predicates/KingZone.h"
@@ -105,8 +106,6 @@ i8 AtLeast(u8 value, i8 lone, u8 loneField, u8* lostField)
     if (lostField) *lostField = NoSquare;
     return (i8)value;
 }
-
-u8 CountWhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 
 TChessboard& WorkCopy(const TChessboard& b)
 {
@@ -278,7 +277,7 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
         return lone();
     }
     if (c == WQUEEN || b.LastMove.PromotionType() != 0) {
-        if (b.LastMove.PromotionType() != 0 && (CountWhiteOfficers(b) >= 2 || b.WhitePawns >= 1) &&
+        if (b.LastMove.PromotionType() != 0 && (WhiteOfficers(b) >= 2 || b.WhitePawns >= 1) &&
             b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights == 1) {
             const u8 a = ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, tx, ty, list);
             if (a == 0) return lone();
@@ -376,7 +375,7 @@ bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
     if (!b.PlyStack || b.PliesLeft < 2) return false;
     const u8 c = b.Fields[field];
     const int plus = field >= 56 ? 1 : 0;
-    if ((int)CountWhiteOfficers(b) - (c >= WBISHOP ? 1 : 0) + plus < 4) return false;
+    if ((int)WhiteOfficers(b) - (c >= WBISHOP ? 1 : 0) + plus < 4) return false;
     if ((int)(b.WhiteQueens + b.WhiteRooks) - (c >= WROOK ? 1 : 0) + plus == 0) return false;
     if (HasMovableBlackOfficers(b, 2)) return false;
     TMove captures[64];
@@ -394,7 +393,7 @@ bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
             re = after;
             re.Parent = &after;
             if (!re.MakeWhiteMove(&answers[j])) continue;
-            if (re.WhiteQueens + re.WhiteRooks == 0 || CountWhiteOfficers(re) < 4) continue;
+            if (re.WhiteQueens + re.WhiteRooks == 0 || WhiteOfficers(re) < 4) continue;
             if (KingDist(field, re.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(re, SquareFile(field), SquareRank(field)))
                 continue;
             u8 attacker = 0;
@@ -422,7 +421,7 @@ void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation
     if (d <= 2) {
         if (!IsBlackFigure(node.Fields[move.To])) return;
         const bool step7 = node.WhiteQueens == 0 || (node.Fields[move.From] == WQUEEN && node.WhiteQueens == 1) ||
-                           CountWhiteOfficers(node) < 4;
+                           WhiteOfficers(node) < 4;
         if (!step7) {
             bool openNeighbour = false;
             for (int dx = -1; dx <= 1 && !openNeighbour; ++dx)

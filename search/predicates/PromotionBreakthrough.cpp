@@ -5,6 +5,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/nodes/FullMoveLists.h"
@@ -20,7 +21,6 @@
 namespace {
 
 bool IsBlackUnitToTake(u8 code) { return IsBlackFigure(code) && code != BKING; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 TMove MakeMove(int from, int to) { return TMove{(u8)from, (u8)to, 0, 0}; }
 

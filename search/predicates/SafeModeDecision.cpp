@@ -5,6 +5,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/ChessCoreHooks.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
@@ -23,9 +24,6 @@
 #include "search/probes/WhiteKingWalks.h"
 
 namespace {
-
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
 // 3 per knight and bishop, 5 per rook, 9 per queen, 1 per pawn, each product taken modulo 256.
 int MaterialSum(u8 queens, u8 rooks, u8 bishops, u8 knights, u8 pawns)

@@ -4,6 +4,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/probes/ProbeCopies.h"
@@ -149,8 +150,6 @@ int FreeBlackOfficers(const TChessboard& b)
     return (i8)(b.BlackQueens - CountTrappedBlackQueens(b)) + (i8)(b.BlackRooks - CountTrappedBlackRooks(b)) +
            (i8)(b.BlackBishops - CountTrappedBlackBishops(b)) + (i8)(b.BlackKnights - CountTrappedBlackKnights(b));
 }
-
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 
 // The king race of step 3: 1 true, 0 undecided (the material rules decide).
 int KingRace(const TChessboard& b, int f, int r, int moves)
