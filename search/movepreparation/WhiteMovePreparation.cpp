@@ -36,6 +36,7 @@
 #include "search/movepreparation/SafeCheckLookAheads.h"
 #include "search/predicates/EdgeHoldingChecks.h"
 #include "search/movepreparation/HeuristicShortMates.h"
+#include "search/predicates/KingNeighbourAndLineQueries.h"
 #include "search/movepreparation/KingRegion.h"
 #include "search/predicates/WhiteMoveListThreats.h"
 #include "search/nodes/MateInTwo.h"
@@ -444,7 +445,9 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
         } else if (onTargetLine || m.To == target) {
             u -= 1;
         }
-        if (m.From == target && (taken == EMPTY || taken == BPAWN) && kdTo > kdFrom) u += 1;
+        if (m.From == target && (taken == EMPTY || taken == BPAWN) && kdTo > kdFrom &&
+            !HasQueenPathViaBlackKingDiagonal(B, m.To, target))
+            u += 1;
         u = std::max(u, 1);
     }
     // After every move: a move that leaves Black a way out goes later.

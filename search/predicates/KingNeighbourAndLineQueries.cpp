@@ -1,6 +1,7 @@
 #include "search/predicates/KingNeighbourAndLineQueries.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -159,4 +160,30 @@ bool HasWhiteWinningPromotionWithoutFigure(const TChessboard& board, int field)
     b.WhiteKingChecker = whiteChecker == 255 ? (i8)-1 : (i8)whiteChecker;
     b.BlackKingChecker = blackChecker == 255 ? (i8)-1 : (i8)blackChecker;
     return HasWhiteWinningPromotion(b);
+}
+
+bool HasQueenPathViaBlackKingDiagonal(const TChessboard& board, int a, int b)
+{
+    if (a < 0 || a > 63 || b < 0 || b > 63) return false;
+    const int kf = board.BlackKingFile, kr = board.BlackKingRank;
+    const int af = SquareFile(a), ar = SquareRank(a), bf = SquareFile(b), br = SquareRank(b);
+    const bool onFile = af == kf, onRank = ar == kr;
+    if (onFile == onRank) return false;
+    // The fields strictly between two fields of one line are empty.
+    auto clear = [&](int fromF, int fromR, int toF, int toR) {
+        const int sf = (toF > fromF) - (toF < fromF), sr = (toR > fromR) - (toR < fromR);
+        for (int f = fromF + sf, r = fromR + sr; f != toF || r != toR; f += sf, r += sr)
+            if (board.Fields[MakeSquare(f, r)] != EMPTY) return false;
+        return true;
+    };
+    for (int i = 0; i < 8; ++i) {
+        const int xf = onFile ? i : af, xr = onFile ? ar : i;
+        if (xf == af && xr == ar) continue;
+        const int dkf = std::abs(xf - kf), dkr = std::abs(xr - kr);
+        if (dkf == 0 || dkf != dkr) continue;
+        const int dbf = std::abs(xf - bf), dbr = std::abs(xr - br);
+        if (dbf == 0 || dbf != dbr) continue;
+        if (clear(af, ar, xf, xr) && clear(xf, xr, bf, br)) return true;
+    }
+    return false;
 }

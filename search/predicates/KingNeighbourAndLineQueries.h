@@ -27,3 +27,8 @@ u8 GetBlackKingWalkGapToWhiteKing(const TChessboard& board);
 // HasWhiteWinningPromotion on a copy with the figure on the field lifted (counters and tracked fields in
 // step, checks recounted); false for a king's field, or when the lift leaves the side not to move in check.
 bool HasWhiteWinningPromotionWithoutFigure(const TChessboard& board, int field);
+// `a` lies on the black king's file or rank: some field X on the line through `a` across it (a's rank
+// when `a` is on the king's file, a's file when on its rank) lies on a diagonal of the black king and on
+// a diagonal of `b`, with the fields between `a` and X and between X and `b` empty. X itself may hold a
+// figure. False when `a` is on neither line or is the king's field.
+bool HasQueenPathViaBlackKingDiagonal(const TChessboard& board, int a, int b);

@@ -1,7 +1,7 @@
 // The board queries of the static move scoring: the black king's free inner and central neighbours,
 // black pawns in a rectangle up to the 8th rank, the pin of a black figure by one white slider, the
-// free promotion field, the pawn to blockade, the king walk gap, and the promotion with a figure
-// lifted.
+// free promotion field, the pawn to blockade, the king walk gap, the promotion with a figure lifted and
+// the queen path over the black king's diagonal.
 #include <cstring>
 
 #include "search/predicates/KingNeighbourAndLineQueries.h"
@@ -184,6 +184,29 @@ TEST(WinningPromotionWithoutFigure, LiftsTheFigureOnACopy)
             TFenBoard without(c.Without);
             EXPECT_EQ(HasWhiteWinningPromotion(*without), c.Lifted) << "set up without the figure: " << c.Why;
         }
+    }
+}
+
+TEST(QueenPathViaBlackKingDiagonal, CrossLineFieldOnTheKingsDiagonal)
+{
+    struct TCase {
+        const char* Fen;
+        const char* A;
+        const char* B;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"K7/8/8/3k4/8/8/8/3Q4 b - -", "d1", "g2", true, "d1 on the king's file; h1 is on the king's diagonal and next to g2"},
+        {"K7/8/8/3k4/8/8/8/3Q4 b - -", "d1", "f3", true, "f3 lies on h1's diagonal with g2 empty"},
+        {"K7/8/8/3k4/8/8/6P1/3Q4 b - -", "d1", "f3", false, "a pawn on g2 stands between h1 and f3"},
+        {"K7/8/8/3k4/8/8/8/3Q1N2 b - -", "d1", "g2", false, "a knight on f1 stands between d1 and h1"},
+        {"K7/8/8/3k4/8/8/8/3Q4 b - -", "d1", "c3", false, "no field of the first rank on a diagonal of both"},
+        {"K7/8/8/3k4/8/8/8/2Q5 b - -", "c1", "g2", false, "c1 is on neither the king's file nor its rank"},
+        {"K7/8/8/Q2k4/8/8/8/8 b - -", "a5", "b1", true, "a5 on the king's rank: a2 on the a-file and the king's diagonal"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(HasQueenPathViaBlackKingDiagonal(*b, Sq(c.A), Sq(c.B)), c.Expected) << c.Why;
     }
 }
 
