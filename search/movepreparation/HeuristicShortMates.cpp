@@ -60,3 +60,8 @@ u16 FindWhiteTargetLineDepthQueenAgainstRook(TChessboard& board, TMove* move)
 {
     return DeepenTargetLine(board, move, 4, SearchWhiteTargetLine, SearchWhiteTargetLineQueenAgainstRook);
 }
+
+u16 FindWhiteLookAheadDepth(TChessboard& board, TMove* move, u16 maxDepth)
+{
+    return DeepenTargetLine(board, move, maxDepth, SearchWhiteTargetLine, SearchWhiteTargetLine);
+}

@@ -37,6 +37,7 @@
 #include "search/movepreparation/SafeCheckLookAheads.h"
 #include "search/predicates/EdgeHoldingChecks.h"
 #include "search/movepreparation/HeuristicShortMates.h"
+#include "search/predicates/KingNeighbourAndLineQueries.h"
 #include "search/movepreparation/KingRegion.h"
 #include "search/predicates/WhiteMoveListThreats.h"
 #include "search/nodes/MateInTwo.h"
@@ -107,6 +108,18 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
     if (state.TargetField < 0 || state.TargetField > 63 || b.BlackRooks == 0 || b.PliesLeft <= 22) return;
     const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
     state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
+    // First the look-ahead toward the target, as deep as the plies allow once Black's extra pawns are
+    // paid for; the target-line probes only when it finds nothing.
+    {
+        const int extraPawns = std::max((int)b.BlackPawns - (int)b.WhitePawns, 0);
+        const int maxDepth = std::clamp((b.PliesLeft - 4 * extraPawns - 11) / 2, 0, 9);
+        TMove ahead{};
+        if (FindWhiteLookAheadDepth(b, &ahead, (u16)maxDepth) != 0) {
+            d.TargetLineFound = true;
+            d.TargetLineMove = ahead;
+            return;
+        }
+    }
     TMove move{};
     u16 depth = 0;
     if (pawn == 0) {
@@ -443,7 +456,9 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
         } else if (onTargetLine || m.To == target) {
             u -= 1;
         }
-        if (m.From == target && (taken == EMPTY || taken == BPAWN) && kdTo > kdFrom) u += 1;
+        if (m.From == target && (taken == EMPTY || taken == BPAWN) && kdTo > kdFrom &&
+            !HasQueenPathViaBlackKingDiagonal(B, m.To, target))
+            u += 1;
         u = std::max(u, 1);
     }
     // After every move: a move that leaves Black a way out goes later.

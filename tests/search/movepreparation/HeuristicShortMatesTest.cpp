@@ -172,6 +172,11 @@ TEST(TargetLineDepth, NoTargetNoSearch)
         EXPECT_EQ(probe(p.Root(), &move), 0);
         EXPECT_EQ(std::memcmp(&move, &untouched, sizeof move), 0);
     }
+    for (const u16 maxDepth : {(u16)0, (u16)1, (u16)9}) {
+        TMove move = untouched;
+        EXPECT_EQ(FindWhiteLookAheadDepth(p.Root(), &move, maxDepth), 0) << "up to depth " << maxDepth;
+        EXPECT_EQ(std::memcmp(&move, &untouched, sizeof move), 0);
+    }
 }
 
 }  // namespace
