@@ -26,6 +26,7 @@
 #include "search/nodes/ProgressCallback.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/ThreadNumbering.h"
+#include "search/threads/WorkerContext.h"
 #include "search/multithreading/WorkerThreads.h"
 
 namespace {
@@ -126,22 +127,11 @@ private:
 template <int Mode, bool LogMoves>
 bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
 {
-    const u16 plies = B.PliesLeft;
     try {
         for (u16 t = 0; t < threads; ++t) {
             TFindMateThreadParams& slot = Slots.emplace_back();
-            slot.RootCopy = std::make_unique<TChessboard>(*S.RootBoard);
-            slot.RootCopy->PlyStack = nullptr;
-            TPlyStack* clone = ClonePlyStack(*B.PlyStack, slot.RootCopy.get());
-            slot.RootCopy->PlyStack = clone;
-            TSearchStateData& cd = clone->SearchState.Data;
-            cd.ContextNumber = (i16)(base + t);
-            cd.StopLevel.store(0, std::memory_order_relaxed);
-            cd.CancelCount.store(0, std::memory_order_relaxed);
-            cd.OwnStop = 0;
-            cd.HandOverMode = 0;
             slot.ContextNumber = (u16)(base + t);
-            slot.Board = &clone->Snapshots[plies + 1];
+            slot.Board = CloneWorkerContext(slot.RootCopy, *S.RootBoard, B, slot.ContextNumber);
             slot.LogMoves = LogMoves;
             slot.Mode = Mode;
             for (int m = t; m < Count; m += threads) slot.Moves[slot.MoveCount++] = Moves[m];

@@ -24,6 +24,7 @@
 #include "search/nodes/ProgressCallback.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/ThreadNumbering.h"
+#include "search/threads/WorkerContext.h"
 
 namespace {
 
@@ -93,22 +94,11 @@ private:
 
 bool TFFMLaunch::CreateSlots(int threads, u32 base)
 {
-    const u16 plies = B.PliesLeft;
     try {
         for (int t = 0; t < threads; ++t) {
             TFFMThreadParams& slot = Slots.emplace_back();
-            slot.RootCopy = std::make_unique<TChessboard>(*S.RootBoard);
-            slot.RootCopy->PlyStack = nullptr;
-            TPlyStack* clone = ClonePlyStack(*B.PlyStack, slot.RootCopy.get());
-            slot.RootCopy->PlyStack = clone;
-            TSearchStateData& cd = clone->SearchState.Data;
-            cd.ContextNumber = (i16)(base + t);
-            cd.StopLevel.store(StopLevelRun, std::memory_order_relaxed);
-            cd.CancelCount.store(0, std::memory_order_relaxed);
-            cd.OwnStop = 0;
-            cd.HandOverMode = 0;
             slot.ContextNumber = (u16)(base + t);
-            slot.Board = &clone->Snapshots[plies + 1];
+            slot.Board = CloneWorkerContext(slot.RootCopy, *S.RootBoard, B, slot.ContextNumber);
             slot.Values = Values;
             slot.Finished = &Finished;
         }

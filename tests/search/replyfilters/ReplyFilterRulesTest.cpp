@@ -16,6 +16,7 @@
 #include "search/replyfilters/SafeWhitePromotion.h"
 #include "search/replyfilters/UnstoppableBlackChecks.h"
 #include "search/replyfilters/WhiteMoveLookAheads.h"
+#include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
 
@@ -46,17 +47,7 @@ struct TRuleNode {
     bool Play(const char* text)
     {
         TChessboard& b = Root();
-        Reply = TMove{Sq(std::string(text, 2).c_str()), Sq(std::string(text + 2, 2).c_str()), 0, 0};
-        if (std::strlen(text) > 4) Reply.Promotion = text[4] == 'q' ? FT_QUEEN : text[4] == 'r' ? FT_ROOK : text[4] == 'b' ? FT_BISHOP : FT_KNIGHT;
-        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
-        child = b;
-        child.Parent = &b;
-        if (child.MakeBlackMove(&Reply, false) <= 0) return false;
-        Score = TReplyScore{};
-        Score.Reply = &Reply;
-        Score.Child = &child;
-        Score.MovingFigure = b.Fields[Reply.From];
-        Score.CapturedType = FigureType(b.Fields[Reply.To]);
+        if (!PlayReplyOnChildSlot(b, text, Reply, Score)) return false;
         return true;
     }
 };

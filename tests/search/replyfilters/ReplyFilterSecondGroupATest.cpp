@@ -18,6 +18,7 @@
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
+#include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {
@@ -103,17 +104,7 @@ struct TBench {
     bool Play(const std::string& text)
     {
         TChessboard& b = Position.Root();
-        Reply = TMove{Sq(text.substr(0, 2).c_str()), Sq(text.substr(2, 2).c_str()), 0, 0};
-        if (text.size() > 4) Reply.Promotion = text[4] == 'q' ? FT_QUEEN : text[4] == 'r' ? FT_ROOK : text[4] == 'b' ? FT_BISHOP : FT_KNIGHT;
-        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
-        child = b;
-        child.Parent = &b;
-        if (child.MakeBlackMove(&Reply, false) <= 0) return false;
-        Score = TReplyScore{};
-        Score.Reply = &Reply;
-        Score.Child = &child;
-        Score.MovingFigure = b.Fields[Reply.From];
-        Score.CapturedType = FigureType(b.Fields[Reply.To]);
+        if (!PlayReplyOnChildSlot(b, text, Reply, Score)) return false;
         return true;
     }
     void Run(EGroup g)

@@ -13,6 +13,7 @@
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
+#include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {
@@ -83,16 +84,7 @@ struct TInstanceNode {
     bool Play(const char* text)
     {
         TChessboard& b = Position.Root();
-        Reply = TMove{Sq(std::string(text, 2).c_str()), Sq(std::string(text + 2, 2).c_str()), 0, 0};
-        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
-        child = b;
-        child.Parent = &b;
-        if (child.MakeBlackMove(&Reply, false) <= 0) return false;
-        Score = TReplyScore{};
-        Score.Reply = &Reply;
-        Score.Child = &child;
-        Score.MovingFigure = b.Fields[Reply.From];
-        Score.CapturedType = FigureType(b.Fields[Reply.To]);
+        if (!PlayReplyOnChildSlot(b, text, Reply, Score)) return false;
         ScoreReplyByKingZoneAndCheckRules(N, Score);
         ScoreReplyBySpecialHeuristicRules(N, Score);
         ScoreReplyByCaptureAndPromotionRules(N, Score, false);
