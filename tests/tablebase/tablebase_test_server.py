@@ -19,7 +19,9 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-IDLE_SECONDS = 300
+# The tests of a stage share one server, and on a busy machine (Wine, sanitizers) a stage can go half an hour
+# between two tests that ask it; the fixture's stop test ends it as soon as the stage is done.
+IDLE_SECONDS = 1800
 LIFETIME_SECONDS = 3600
 HOLD_SECONDS = 120
 
