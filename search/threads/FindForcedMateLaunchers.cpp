@@ -14,6 +14,7 @@
 #include <deque>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "core/PlyStack.h"
@@ -196,7 +197,9 @@ TFFMThreadParams::~TFFMThreadParams()
 
 void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
 {
-    slot.State.wait(FFMSlotCreated, std::memory_order_acquire);
+    // A yielding poll, as the core-search workers wait: the atomic wait of the Windows runtime can miss its
+    // wake-up, which left a worker waiting for ever and its launcher with it.
+    while (slot.State.load(std::memory_order_acquire) == FFMSlotCreated) std::this_thread::yield();
     if (slot.State.load(std::memory_order_acquire) == FFMSlotCancelled) return;
     bool mate = false, failed = false;
     try {
