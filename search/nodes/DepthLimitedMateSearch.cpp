@@ -60,8 +60,9 @@ bool MayStore(const TChessboard& b)
     return IsRegisterApplicable(b);
 }
 
-// The global register's answer: 0 proved, 2 no mate within the plies remaining, 254 none.
-u8 ProbeGlobalRegister(TChessboard& b)
+// The global register's answer: 0 a mate within depth + 1 plies, 2 no mate within the plies remaining,
+// 254 none (also for a mate that needs more plies than the node searches).
+u8 ProbeGlobalRegister(TChessboard& b, u16 depth)
 {
     if (!(b.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || b.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(b))
         return 254;
@@ -70,10 +71,13 @@ u8 ProbeGlobalRegister(TChessboard& b)
     const u16 v = IsMateByIndex(sub, b);
     ReleaseGlobalSubregister(sub);
     if (v == GlobalRegisterNoAnswer) return 254;
-    return v == 0 || v > b.PliesLeft ? DLS_REFUTED : DLS_PROVED;
+    if (v == 0 || v > b.PliesLeft) return DLS_REFUTED;
+    return v <= depth + 1 ? DLS_PROVED : 254;
 }
 
-// The temporary register's answer: 0 proved, 1 no mate known, 254 none.
+// The temporary register's answer: 0 a mate within depth + 1 plies, 1 no mate known, 254 none. The node
+// proves and stores a mate for depth + 1 plies, so a known mate counts only within them: a longer one,
+// taken for a proof, would call a reply mated too soon and store a mate count that is too short.
 u8 ProbeTemporaryRegister(TChessboard& b, u16 depth)
 {
     const TAggregatedTemporaryChessboardRegister* reg = b.Problem->TemporaryRegister;
@@ -81,10 +85,11 @@ u8 ProbeTemporaryRegister(TChessboard& b, u16 depth)
     if (!reg || !IsProblemLongEnoughForRegister(b)) return 254;
     if (b.PliesLeft < 3 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance >= 1)) return 254;
     if (!IsRegisterKeyUsable(b)) return 254;
+    const u16 within = (u16)std::min<int>(b.PliesLeft, depth + 1);
     const i8 r = reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
-    if (r == TR_MATE) return DLS_PROVED;
+    if (r == TR_MATE) return within == b.PliesLeft || reg->Find(within, b, b.Heur, b.HeurParams) == TR_MATE ? DLS_PROVED : 254;
     if (r == TR_NO_MATE || r == TR_DOUBTFUL) return DLS_DOUBTFUL;
-    if (!reg->HasHeuristicMateInDepthRange(b.PliesLeft, (u16)(depth + 1), b, b.Heur, b.HeurParams)) return 254;
+    if (!reg->HasHeuristicMateInDepthRange(within, (u16)(depth + 1), b, b.Heur, b.HeurParams)) return 254;
     // Under the strict edge rule's loose form a king off the edge is searched again.
     if ((b.Heur & SH_KEEPKINGONTHEEDGE) && !s.KeepKingOnTheEdgeStrict && b.BlackKingEdgeDistance() != 0) return 254;
     return DLS_PROVED;
@@ -111,7 +116,7 @@ bool IsSetAsideByKeyLine(const TChessboard& b, const TMove& m, u8 pinField)
 u8 FindMateAtDepth(TChessboard& b, u16 depth)
 {
     TSearchStateData& s = StateOf(b);
-    if (const u8 g = ProbeGlobalRegister(b); g != 254) return g;
+    if (const u8 g = ProbeGlobalRegister(b, depth); g != 254) return g;
     if (const u8 t = ProbeTemporaryRegister(b, depth); t != 254) return t;
 
     TMove moves[WhiteMoveListCapacity];

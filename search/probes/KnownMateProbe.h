@@ -1,6 +1,9 @@
-// What the registers already know about a position for a short probe.
+// What the registers already know about a position for a short probe of the depth-limited search.
 #pragma once
 #include "core/Chessboard.h"
 
-// White to move: 1 a mate within `depth` + 1 plies is known, 0 a no-mate is known, 254 nothing known.
+// White to move, for a caller that searches `depth` + 1 plies from the board: 1 a mate within them is
+// proved (the temporary register's own table, or from a remaining depth of 6 on a mate in one or two by
+// plain play), 0 the own table knows there is none within them, 254 nothing known. Heuristic results are
+// never an answer. The short tests work on the ply stack's slots below the board; the board is unchanged.
 u8 ProbeKnownMateResult(TChessboard& board, u16 depth);

@@ -11,7 +11,10 @@ constexpr u32 RecordedMoveWord(const TMove& m)
     return ((u32)m.From << 24) | ((u32)m.To << 16) | ((u32)m.Promotion << 8) | m.SortKey;
 }
 
-// White to move: compares the position with the recorded one (its listed squares) and adds to `moves`
-// the White moves that bring it closer; true when it added any.
+// White to move: when at most one figure of each side still stands differently from the recorded position
+// (and the board has every officer the record has), adds to `moves` the first White move, in the order
+// of SortWhiteMovesTowardRecord, after which White reaches the record or forces it within two or four
+// plies (the move word with sort key 0); true when it added one. The board is not changed; the moves are
+// tried on its child slot and the slots below.
 bool FindWhiteMoveTowardsRecordedPosition(TChessboard& board, const TChessboard& reference, const u8* fields, u8 count,
                                           std::set<u32>& moves);

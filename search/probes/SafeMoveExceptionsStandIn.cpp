@@ -1,4 +1,3 @@
-#include "search/probes/KnownMateProbe.h"
 #include "search/probes/WhiteLineFigures.h"
 
 // Stand-in: never finds the line's figures immobile, so the reach tests take no shortcut over it.
@@ -6,6 +5,3 @@ bool AreWhiteFiguresOnLineImmobile(const TChessboard&, int, int, int, int) { ret
 
 // Stand-in: never sees the black queen facing White's last move, so no hanging figure is excused.
 bool IsBlackQueenFacingLastWhiteMove(const TChessboard&) { return false; }
-
-// Stand-in: knows nothing, so the caller searches the position itself.
-u8 ProbeKnownMateResult(TChessboard&, u16) { return 254; }

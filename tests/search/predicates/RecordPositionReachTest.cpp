@@ -1,10 +1,11 @@
 // Reaching a position recorded after a first move: the difference lists, the match rule, the order of
-// White's moves towards the record and the short forced search.
+// White's moves towards the record, the short forced search, and the move the search nodes are given.
 #include <cstring>
 #include <set>
 #include <vector>
 
 #include "search/predicates/RecordPositionReach.h"
+#include "search/probes/RecordedPositionMoves.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {
@@ -158,6 +159,41 @@ TEST(RecordPositionReach, ForcedSearchAndCaptures)
         const TChessboard before = child;
         EXPECT_EQ(CanForceRecordPosition(child, c.Plies, rc.R(), nullptr, 0, false, true), c.Forced) << c.What;
         EXPECT_TRUE(Unchanged(before, child)) << c.What;
+    }
+}
+
+TEST(RecordPositionReach, MoveTowardRecordedPosition)
+{
+    struct TCase {
+        const char* Record;
+        std::vector<u8> Pawns;
+        std::set<std::string> Moves;
+        const char* What;
+    };
+    const TCase cases[] = {
+        {"k7/p6p/P7/8/8/4K3/7B/8 w - -", SquaresOf({"h7"}), {"c1d2"}, "one figure off: forced within two plies after Kd2"},
+        {"k7/p6p/P7/8/5K2/8/7B/8 w - -", SquaresOf({"h7"}), {"c1d2"}, "forced only within four plies after Kd2"},
+        {"k7/p6p/P7/8/8/8/7B/2K5 w - -", {}, {"c1"}, "the record itself: the first king move (the king can come back)"},
+        {"k7/p6p/P7/6K1/8/8/7B/8 w - -", SquaresOf({"h7"}), {}, "the king is four moves away: not reachable"},
+        {"k7/p6p/P7/8/3R4/4K3/7B/8 w - -", SquaresOf({"h7"}), {}, "the record has a rook the board lacks"},
+        {"k7/p6p/P7/8/8/4K3/8/6B1 w - -", SquaresOf({"h7"}), {}, "two white figures stand elsewhere"},
+    };
+    for (const TCase& c : cases) {
+        TRecordCase rc(ShutIn, c.Record);
+        std::set<u32> found;
+        const TChessboard before = rc.B();
+        const bool added = FindWhiteMoveTowardsRecordedPosition(rc.B(), rc.R(), c.Pawns.data(), (u8)c.Pawns.size(), found);
+        EXPECT_TRUE(Unchanged(before, rc.B())) << c.What;
+        std::set<std::string> names;
+        for (const u32 w : found) names.insert(MoveName(TMove{(u8)(w >> 24), (u8)(w >> 16), (u8)(w >> 8), (u8)w}));
+        EXPECT_EQ(added, !c.Moves.empty()) << c.What;
+        // A two-letter entry names only the square the one move must start from.
+        if (c.Moves.size() == 1 && c.Moves.begin()->size() == 2) {
+            ASSERT_EQ(names.size(), 1u) << c.What;
+            EXPECT_EQ(names.begin()->substr(0, 2), *c.Moves.begin()) << c.What;
+        } else {
+            EXPECT_EQ(names, c.Moves) << c.What;
+        }
     }
 }
 
