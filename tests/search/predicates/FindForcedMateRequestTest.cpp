@@ -129,4 +129,80 @@ TEST(IsQueenNearBlackKingWithoutBlackCover, Positions)
     }
 }
 
+// --- material measures ---
+
+TEST(GetBlackMaterialWithPromotions, PawnsOnTheSecondRank)
+{
+    struct { const char* Fen; int Expected; } cases[] = {
+        {"8/8/8/8/8/8/3p4/3k3K w - -", 12},          // d2 with its own king on d1 counts
+        {"k7/8/8/8/8/8/p7/N6K w - -", 10},           // a2 blocked by a white knight: nothing to take
+        {"k7/8/8/8/8/8/p7/NR5K w - -", 12},          // ... but the rook on b1 can be taken
+        {"2k5/8/8/8/8/8/R6p/K6N w - -", 10},          // h2 blocked; a2 is not the square beside it
+        {"2k5/8/8/8/8/8/R6p/K5NN w - -", 12},         // h2 blocked, g1 can be taken
+        {"k7/8/8/8/8/8/3p4/3n3K w - -", 10},         // d2 blocked by its own knight
+        {"k7/8/8/8/8/8/3p4/2NR3K w - -", 12},        // d2 blocked, takes on c1
+        {"k7/8/8/8/8/8/3p4/3RN2K w - -", 12},        // d2 blocked, takes on e1
+        {"k7/8/8/8/8/8/1p1p4/7K w - -", 14},         // two free pawns
+        {"k7/8/8/8/8/3p4/8/7K w - -", 10},           // a pawn on the third rank does not count
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen);
+        const TBoardBytes before(*b);
+        EXPECT_EQ(GetBlackMaterialWithPromotions(*b, 10), c.Expected) << c.Fen;
+        EXPECT_TRUE(before.Same(*b)) << c.Fen;
+    }
+}
+
+TEST(GetWhiteMaterialWithPromotions, PromotionThreatAndEndangeredQueen)
+{
+    struct { const char* Fen; u16 W; int Expected; } cases[] = {
+        {"k7/4P3/8/8/8/8/8/4K3 w - -", 1, 9},               // e7-e8 is safe: +8
+        {"k6r/4P3/8/8/8/8/8/4K3 w - -", 1, 1},              // the rook covers e8
+        {"k7/8/8/8/8/8/8/K6Q b - -", 9, 9},                 // Black to move, no white pawns: no test
+        {"k7/8/8/8/8/8/7Q/K7 w - -", 9, 9},                 // a free queen
+        {"4K3/8/8/8/8/8/PP4k1/Q6r w - -", 20, 13},          // the queen on a1 has no safe square: -7
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen);
+        const TBoardBytes before(*b);
+        EXPECT_EQ(GetWhiteMaterialWithPromotions(*b, c.W), c.Expected) << c.Fen;
+        EXPECT_TRUE(before.Same(*b)) << c.Fen;
+    }
+}
+
+// --- promotion threat ---
+
+TEST(HasWhitePromotionThreat, Positions)
+{
+    struct { const char* Fen; int Plies; bool Expected; } cases[] = {
+        // White to move, 7th rank.
+        {"k7/4P3/8/8/8/8/8/4K3 w - -", 9, true},                // the push is safe
+        {"k6r/4P3/8/8/8/8/8/4K3 w - -", 9, false},              // a rook covers e8, nothing on the 6th rank
+        {"3r4/2P1P3/8/8/8/K7/8/3r3k w - -", 9, true},           // d8 covered once: a supported capture passes
+        {"3r4/2P1Pn2/8/8/8/K7/8/3r3k w - -", 9, false},         // d8 covered twice: even supported it fails
+        // White to move and in check.
+        {"7r/6P1/8/k7/8/8/8/7K w - -", 9, true},                // g7xh8 takes the checker safely
+        {"7r/6P1/8/k7/8/8/5n2/7K w - -", 9, false},             // double check; the pawn cannot run either
+        {"7r/2P5/8/k7/8/8/8/7K w - -", 9, false},               // the checker is not on a capture square
+        {"6kr/6P1/8/8/8/8/8/7K w - -", 9, false},               // h8 touches the black king, White does not cover it
+        {"6kr/6P1/8/4B3/8/8/8/7K w - -", 9, true},              // ... the bishop covers it through the lifted pawn
+        // White to move, 6th rank.
+        {"k7/8/4P3/8/8/8/8/4K3 w - -", 9, false},               // after e6-e7 the black king can still move
+        {"7k/5K2/3P2P1/8/8/8/8/8 w - -", 9, true},              // d6-d7: Black has no move and no check
+        {"7k/5K2/3P2P1/8/8/8/8/8 w - -", 1, false},             // with one ply left the 6th rank is not asked
+        {"5k2/3K4/4P3/8/8/8/8/8 w - -", 9, true},               // beside the king on f8: d7 covers e7 and e8
+        {"r4k2/3K4/4P3/8/8/8/8/8 w - -", 9, false},             // the rook a8 covers e8
+        // Black to move.
+        {"k7/P7/1K6/8/8/8/8/8 b - -", 10, false},               // no legal reply
+        {"7k/4P3/8/8/8/8/8/K7 b - -", 10, true},                // every king move leaves e8 safe
+        {"7k/4P3/8/8/8/1b6/8/K7 b - -", 10, false},             // Ba4 (or Bf7) covers e8
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen, c.Plies);
+        const TBoardBytes before(*b);
+        EXPECT_EQ(HasWhitePromotionThreat(*b), c.Expected) << c.Fen << " plies " << c.Plies;
+        EXPECT_TRUE(before.Same(*b)) << c.Fen;
+    }
+}
+
 } // namespace
