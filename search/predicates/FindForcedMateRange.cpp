@@ -107,7 +107,7 @@ u8 ClassifyByGeneralRules(TChessboard& b, int W, int B, bool rooksHampered)
     const int bk = b.BlackKingSquare(), wk = b.WhiteKingSquare();
     const int kings = KingDistance(wk, bk);
 
-    // 1. Heavy black pieces against a king on its back rank (always applied without white pawns).
+    // 1. Heavy black figures with their king on the first rank (always applied without white pawns).
     const bool ruleOne = wP == 0 || ((b.PositionFlags & 0x18) == 0 && b.BlackKingRank == 0 && bQ > 0 && bR + bQ >= 3 && B > 3 * W / 2);
     if (ruleOne && (wQ == 0 || IsBlackRookCornerDefence(b)) && wR == 1 && wN + wB <= 2)
         return (wN + wB + wQ >= 2 || 5 * W / 2 > B) ? 2 : 4;
