@@ -114,6 +114,10 @@ TEST(FindForcedMateRequest, EvaluationSteps)
          "no free field, two bishops and a knight, ten men (class)"},
         {"7k/1pp3pp/8/8/2B5/8/8/N1B1K3 w - -", 0, 0,
          "the same with nine men, White ahead"},
+        {"6rk/7p/8/5N2/8/8/PP6/1B2K3 w - -", 0, 2,
+         "no free field, no white rook: Black level after White's minor-figure discount, two mobile white pawns"},
+        {"6rk/p6p/8/5N2/8/8/PPP5/1B2K3 w - -", 0, 0,
+         "the same with three mobile white pawns and Black no stronger"},
     };
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen);
