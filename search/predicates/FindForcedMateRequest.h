@@ -8,6 +8,7 @@
 // Threat levels and their labels: 2 "CheckOnly", 3 "#1", 4 "#1+", 5 "#2", 6 "#2+", 7 "#3", 8 "#4", 9 "#5".
 #pragma once
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 
 // --- threat level initialisation ---
 // Fills the FindForcedMate settings of the board's ply stack from a non-zero request: the threat level
@@ -56,3 +57,25 @@ u8 CountWhiteHuntingFigures(const TChessboard& board);
 // Unpinned black pawns bar the centre: of the pairs c6|e6, d6|f6, d5|f5, c5|e5 three or more hold a
 // pawn, and when only three do, at least five of the eight pairs including b5|d5, b6|d6, e5|g5, e6|g6.
 bool HasBlackCentralPawnBarrier(const TChessboard& board);
+
+// --- request pre-analysis and evaluation ---
+// The attacking patterns around the black king that settle the request at once: 1, 2 or 3 (ranges 3,
+// 4 and 5), 0x0302 (range 2 from a level raised by 5), or 0 to let the full evaluation decide.
+// `white` and `black` are the plain material sums (compared as signed), `freeFields` the black king's
+// free fields counted with the king lifted.
+u16 PreEvaluateFindForcedMateRequest(TChessboard& board, u16 white, u16 black, u8 freeFields);
+// The request of the position (0 for no FindForcedMate); arguments as for the pre-analysis.
+u16 EvaluateFindForcedMateRequest(TChessboard& board, i16 white, i16 black, u8 freeFields);
+
+// Adds to `region` the fields the black king could walk to from `start` through fields without a black
+// figure that White does not attack (the king lifted for the attack tests). The caller empties the list.
+void CollectBlackKingRegion(const TChessboard& board, int start, TFieldList<64>& region);
+// Occupied fields within `radius` king steps of the black king (clipped at the edges), its own field
+// included, less 1.
+u8 CountOccupiedFieldsNearBlackKing(const TChessboard& board, u8 radius);
+// The white rook on `square` neither bears on the black king's lines now nor reaches, along its own
+// lines, a field from which it would and on which Black cannot take it.
+bool CannotWhiteRookReachBlackKingLines(const TChessboard& board, int square);
+// The white rook on `square` is of no use against the black king: it cannot reach the king's lines,
+// or the king sits in a crowd of men that a rook does not break.
+bool IsWhiteRookHampered(const TChessboard& board, int square);
