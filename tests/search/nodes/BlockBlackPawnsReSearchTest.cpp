@@ -1,6 +1,7 @@
 // The re-search of the queen-triangulation pattern: its position gates, and that however it ends (a stop, a
 // skip or a thrown error while Black's pawn moves are blocked) it leaves the block level and the board's
 // heuristics as it found them.
+#include <cstring>
 #include <stdexcept>
 
 #include "core/PlyStack.h"
@@ -75,6 +76,41 @@ TEST(BlockBlackPawnsReSearch, GatesOfThePattern)
         EXPECT_EQ(RanPastTheGates(p), c.Passes) << c.Name;
         entry.ExpectSame(p, c.Name);
     }
+    // While the triangle search runs on the ply stack, a call from below it does nothing.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/6k1/5r2/8/8/8/8/Q1K5 w - - 0 1", 11, error)) << error;
+    p.State().ZugzwangTriangles.bTriangleSearchRunning = 1;
+    const TEntryState entry(p);
+    p.Problem.SolveState.StopAllThreads();
+    EXPECT_FALSE(TrySearchWithBlockBlackPawnsLevel(p.Root(), nullptr));
+    EXPECT_FALSE(RanPastTheGates(p));
+    entry.ExpectSame(p, "triangle search running");
+}
+
+// Qa1 pins Rg7 against Kh8 and Kf8 guards g7: after a White pass Kh7, Black's only move, allows Qxg7 mate (a threat
+// at two plies), but White mates at once anyway. That short mate is the ordinary search's: the routine
+// proves nothing and leaves the triangle record and the queen target alone.
+TEST(BlockBlackPawnsReSearch, ADirectMateWithinTheThreatDepthIsLeftToTheOrdinarySearch)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("5K1k/6r1/8/8/8/8/8/Q7 w - - 0 1", 11, error)) << error;
+    const TEntryState entry(p);
+    const TZugzwangTriangleRecord record = p.State().ZugzwangTriangles;
+    const i8 queenTarget = p.State().QueenTargetField;
+    TMove key{0, 0, 0, 0};
+    EXPECT_FALSE(TrySearchWithBlockBlackPawnsLevel(p.Root(), &key));
+    // The direct search ran on a copy re-rooted at five plies (threat depth two and three plies more).
+    const TChessboard& direct = p.Root().PlyStack->Snapshots[6];
+    EXPECT_EQ(direct.PliesLeft, 5);
+    EXPECT_EQ(direct.RootPliesLeft, 5);
+    EXPECT_EQ(std::memcmp(direct.Fields, p.Root().Fields, 64), 0);
+    entry.ExpectSame(p, "direct mate");
+    EXPECT_EQ(std::memcmp(&p.State().ZugzwangTriangles, &record, sizeof record), 0);
+    EXPECT_EQ(p.State().QueenTargetField, queenTarget);
+    EXPECT_EQ(p.Root().NodeFlags & 0x200, 0);
+    EXPECT_EQ(key.From, key.To);
 }
 
 // The progress hook acts once, on its first call while Black's pawn moves are blocked: it records the block
