@@ -212,13 +212,17 @@ bool TrySearchWithBlockBlackPawnsLevel(TChessboard& B, TMove* keyMove)
     B.Heur |= SH_ZUGZWANGTRIANGLES;
     B.NodeFlags |= NodeFlagQueenTriangle;
     B.HeurParams = ComputeHeurParams(B);
+    // The node leaves its mating first move here; a move left by an earlier search must not pass for it.
+    s.LastMatingMove = TMove{0, 0, 0, 0};
     const TSearchResult r = FindMateNoRegister<SM_SOLVE>(B, true);
     B.Heur &= ~(u32)SH_ZUGZWANGTRIANGLES;
     B.HeurParams = ComputeHeurParams(B);
     s.ZugzwangTriangles.bTriangleSearchRunning = 0;
     scope.TriangleRunning = false;
-    if (r == SR_MATE) {
-        if (keyMove) *keyMove = s.LastMatingMove;
+    const TMove key = s.LastMatingMove;
+    // A mate is handed out only with its first move: a White figure's move of this board.
+    if (r == SR_MATE && key.From != key.To && key.From < 64 && key.To < 64 && IsWhiteFigure(B.Fields[key.From])) {
+        if (keyMove) *keyMove = key;
         return true;
     }
     s.ZugzwangTriangles.bTriangleActive = 0;
