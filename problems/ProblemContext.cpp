@@ -148,6 +148,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     SeaSnakeCache = source.SeaSnakeCache;
     RootFigureSquares = source.RootFigureSquares;
     ListedFirstMoves = source.ListedFirstMoves;
+    EarlierListedFirstMoves = source.EarlierListedFirstMoves;
     FirstMoveRecords = source.FirstMoveRecords;
     std::memcpy(StartMaterial, source.StartMaterial, sizeof StartMaterial);
     SafeMode = source.SafeMode;

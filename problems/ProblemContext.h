@@ -237,6 +237,8 @@ public:
     std::map<TPositionSquares, std::vector<u8>> SeaSnakeCache;
     std::map<u8, u8> RootFigureSquares;
     std::set<u32> ListedFirstMoves;
+    // The moves listed before the current list (FirstMoveKey); the choice of special heuristics keeps both.
+    std::set<u32> EarlierListedFirstMoves;
     // Keyed by the first move (from, to, promotion figure); written before the searches that read it start.
     std::map<u32, TFirstMovePositionRecord> FirstMoveRecords;
     std::set<u32> DefenceAnalysisMoves;

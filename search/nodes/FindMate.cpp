@@ -314,7 +314,8 @@ bool TFindMateNode<Mode, LogMoves>::BuildFirstBatch(TSearchResult& result)
             return true;
         }
         Count = snake.Count;
-        if (D + 2 == B.RootPliesLeft) Count = PrependEarlierListedMoves(B, Moves, Count);
+        if (D + 2 == B.RootPliesLeft && !Problem.EarlierListedFirstMoves.empty() && !Problem.ListedFirstMoves.empty())
+            Count = PrependEarlierListedMoves(B, Moves, Count, Problem.EarlierListedFirstMoves);
         ++Doubt;
     } else if (heur & SH_ZUGZWANG) {
         Count = EvaluateProblemMoveRecords(B, Moves);

@@ -2,6 +2,8 @@
 // map, the strict-edge tests and run, the one-colour verification, and two move-list builders of
 // special heuristics.
 #pragma once
+#include <set>
+
 #include "core/Chessboard.h"
 #include "search/nodes/SearchResult.h"
 
@@ -32,8 +34,13 @@ void CountAllocationFailure();
 // work takes its own share back off the shared counter, leaving the other threads' counts alone.
 extern thread_local u64 ThreadNodeTally;
 
-// Black's last move drove his king from an inner field to the edge in a minor-piece ending.
+// (board with White to move) Black's last move took his king from an inner field to the edge, in an ending
+// without queens and rooks where Black has one bishop (of the other colour than White's only bishop) or,
+// in one-colour play, no figure, and the king has no flight square there. Only under the edge search.
 bool IsBlackKingDrivenToEdge(const TChessboard& board);
+// (child after White's move) The same test on the child of Black's king move; also true when the white
+// king has just walked along the first rank to the front of a black pawn and taken the opposition (king
+// distance 2, from more than 2) against a king without a flight square.
 bool IsBlackKingDrivenToEdgeAfterWhiteMove(const TChessboard& child);
 // The node searched once more under the strict SH_KEEPKINGONTHEEDGE: its result when positive, else 0.
 template <int Mode, bool LogMoves>
@@ -41,8 +48,11 @@ TSearchResult RunFindMateWithKeepKingOnTheEdge(TChessboard& board);
 // One-colour mode: every placement of the lifted black bishop on its colour is mated.
 template <int Mode, bool LogMoves>
 bool CheckFindMateWithExtraBlackBishop(TChessboard& board);
-// Puts the problem's earlier listed moves that White can play and that are not yet among the first
-// `count` in front of the list; returns the new count.
-u8 PrependEarlierListedMoves(TChessboard& board, TMove* moves, u8 count);
-// White's moves after which Black cannot simply take back or escape (SH_KEYWHITEFIGURE); the count.
+// Puts the moves of `earlier` (keys as FirstMoveKey) that White can play here and that are not yet among
+// the first `count` in front of the list, each in front of the one before (the last inserted stands
+// first); returns the new count. The list must have room for them.
+u8 PrependEarlierListedMoves(TChessboard& board, TMove* moves, u8 count, const std::set<u32>& earlier);
+// (SH_KEYWHITEFIGURE, the key figure pinning) White's moves, castling included, after which every legal
+// Black reply either takes back Black's last move into a repetition or goes to its from-field while White
+// still mates in one (in two under SH_SEASNAKE); a move without legal replies is kept. The count.
 u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out);

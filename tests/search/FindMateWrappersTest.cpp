@@ -1,6 +1,8 @@
 // The wrappers of the core search node: the strict-edge re-search leaves the board's heuristics as it found
 // them and keeps only a mate; the one-colour check with an extra black bishop is the conjunction of the
-// searches of its variants and, when one fails, leaves the node on that variant.
+// searches of its variants and leaves the board as it came.
+#include <cstring>
+
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/SearchNodeSupport.h"
@@ -23,12 +25,14 @@ TEST(FindMateWrappers, StrictEdgeRunRestoresTheHeuristicsAndKeepsOnlyAMate)
         TChessboard& root = p.Root();
         const u32 heur = root.Heur, params = root.HeurParams;
         p.State().KeepKingOnTheEdgeStrict = 0;
+        const u8 runs = p.State().EdgeRunCount;
         const TSearchResult r = RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, false>(root);
         EXPECT_EQ(r > 0, c.Mate) << c.Fen;
         EXPECT_GE(r, 0) << c.Fen;
         EXPECT_EQ(root.Heur, heur);
         EXPECT_EQ(root.HeurParams, params);
         EXPECT_EQ(p.State().KeepKingOnTheEdgeStrict, 0);
+        EXPECT_EQ(p.State().EdgeRunCount, runs);
     }
 }
 
@@ -58,12 +62,12 @@ TEST(FindMateWrappers, ExtraBishopCheckIsTheConjunctionOfItsVariants)
             p.Problem.TemporaryRegister->Clear(0, false);
             const bool all = CheckFindMateWithExtraBlackBishop<SM_SOLVE, false>(root);
             EXPECT_EQ(all, firstFailing < 0) << fen << " mode " << (int)mode;
-            if (firstFailing >= 0) {
-                EXPECT_EQ(root.Fields[firstFailing], BBISHOP) << fen;
-                EXPECT_EQ(root.BlackBishops, start.BlackBishops + 1) << fen;
-                EXPECT_EQ(root.OneColourMode(), mode) << fen;
-                EXPECT_EQ(root.LastMove.To, firstFailing) << fen;
-            }
+            // Whatever the answer, the board is as it came: no extra bishop, its one-colour mode back.
+            EXPECT_EQ(std::memcmp(root.Fields, start.Fields, 64), 0) << fen << " mode " << (int)mode;
+            EXPECT_EQ(root.BlackBishops, start.BlackBishops) << fen;
+            EXPECT_EQ(root.OneColourMode(), mode) << fen;
+            EXPECT_EQ(root.LastMove.From, start.LastMove.From) << fen;
+            EXPECT_EQ(root.LastMove.To, start.LastMove.To) << fen;
             mated += all ? 1 : 0;
             ++checked;
         }

@@ -1,0 +1,101 @@
+// Wrappers the core search node runs around its own work: the re-search under the strict
+// SH_KEEPKINGONTHEEDGE, and the one-colour check with an extra black bishop on every square of its colour.
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/SearchNodeSupport.h"
+#include "search/predicates/PositionPredicateServices.h"
+#include "search/probes/KingZoneGeometry.h"
+
+namespace {
+
+// The board's heuristics, the strictness flag and the edge-run count as they were before the run, put back
+// however the run ends.
+class TStrictEdgeRunScope {
+public:
+    TStrictEdgeRunScope(TChessboard& board, TSearchStateData& state)
+        : Board(board), State(state), Heur(board.Heur), HeurParams(board.HeurParams), Strict(state.KeepKingOnTheEdgeStrict)
+    {
+        ++State.EdgeRunCount;
+    }
+    ~TStrictEdgeRunScope()
+    {
+        --State.EdgeRunCount;
+        Board.Heur = Heur;
+        Board.HeurParams = HeurParams;
+        State.KeepKingOnTheEdgeStrict = Strict;
+    }
+    TStrictEdgeRunScope(const TStrictEdgeRunScope&) = delete;
+    TStrictEdgeRunScope& operator=(const TStrictEdgeRunScope&) = delete;
+
+private:
+    TChessboard& Board;
+    TSearchStateData& State;
+    const u32 Heur, HeurParams;
+    const u8 Strict;
+};
+
+// The fields of one colour rank by rank: a1's colour for one-colour mode 1, the other for mode 2.
+int VariantField(int n, u8 mode)
+{
+    const int rank = n / 4;
+    const int shift = (rank % 2 == 0) ? 1 - (mode % 2) : (mode % 2);
+    return 8 * rank + 2 * (n % 4) + shift;
+}
+
+} // namespace
+
+template <int Mode, bool LogMoves>
+TSearchResult RunFindMateWithKeepKingOnTheEdge(TChessboard& board)
+{
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    TSearchResult r;
+    {
+        const TStrictEdgeRunScope scope(board, s);
+        board.Heur |= SH_KEEPKINGONTHEEDGE;
+        if (board.WhiteQueens == 0 && board.WhiteRooks == 0 && board.WhiteBishops + board.WhiteKnights <= 2 &&
+            CountWhiteFiguresGuardingBlackKingZone(board) != 0)
+            board.Heur |= SH_AREKINGSNEAR;
+        s.KeepKingOnTheEdgeStrict = 1;
+        board.HeurParams = ComputeHeurParams(board);
+        r = FindMate<Mode, LogMoves>(board, true);
+    }
+    return r > 0 ? r : (TSearchResult)SR_NOMATE;
+}
+
+template <int Mode, bool LogMoves>
+bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
+{
+    const u8 mode = board.OneColourMode();
+    if (mode != 1 && mode != 2) return false;
+    board.ModeFlags = (u8)(board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK);
+    board.HeurParams = ComputeHeurParams(board);
+    const TChessboard kept = board;
+    // Back to the board as it came, one-colour mode and all, whatever the variants did to it.
+    const auto restore = [&] {
+        board = kept;
+        board.ModeFlags = (u8)(board.ModeFlags | mode);
+        board.HeurParams = ComputeHeurParams(board);
+    };
+    for (int n = 0; n < 32; ++n) {
+        const int field = VariantField(n, mode);
+        board = kept;
+        board.LastMove.From = board.LastMove.To = (u8)field;
+        if (board.Fields[field] != EMPTY) continue;
+        board.Fields[field] = BBISHOP;
+        ++board.BlackBishops;
+        if (board.PliesLeft > 2 && !(board.Heur & SH_ZUGZWANGTRIANGLES) && FindQuickerMateWithAdditionalMoves(board)) continue;
+        if (FindMate<Mode, LogMoves>(board, true) < 1) {
+            restore();
+            return false;
+        }
+    }
+    restore();
+    return true;
+}
+
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, false>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, true>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_SOLVE, false>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_SOLVE, true>(TChessboard&);
