@@ -277,3 +277,47 @@ TEST(BlackQueenCheckTestThreads, OtherThreadsSeeTheProblemRegisterUnchanged)
     EXPECT_EQ(wrongSearches.load(), 0);
     EXPECT_TRUE(ViewOf(shared, lookUps) == before);
 }
+
+// The black queen has just checked (White to move at the first board) and White has parried; the queen
+// could check again and again, and plain play shows that these checks refute every mate in one. The
+// search does not search a second check in a row that White cannot answer by winning the queen, so it
+// reports the mate; after a black move that was no queen check the same position has none.
+TEST(BlackQueenCheckTest, SecondQueenCheckInARowIsNotSearched)
+{
+    struct TRecheckCase {
+        const char* Fen;
+        int QueenFrom, QueenTo;  // Black's last move, the queen's check
+        int ParryFrom, ParryTo;  // White's parry
+    };
+    const TRecheckCase cases[] = {
+        // Kb6 checked along the b-file by the queen come from e1; Ba6-b5 interposes.
+        {"8/8/BK6/8/kq6/5R2/8/8 w - - 0 1", MakeSquare(4, 0), MakeSquare(1, 3), MakeSquare(0, 5), MakeSquare(1, 4)},
+        // Kf1 checked along the f-file by the queen come from a6; Qc3-f3 interposes.
+        {"8/8/5q2/8/8/2Q5/3R4/5K1k w - - 0 1", MakeSquare(0, 5), MakeSquare(5, 5), MakeSquare(2, 2), MakeSquare(5, 2)},
+    };
+    for (const TRecheckCase& c : cases) {
+        SCOPED_TRACE(c.Fen);
+        TSearchProblem p;
+        SetUpProblem(p, c.Fen, 2);
+        TChessboard& checked = p.Root();
+        checked.LastMove.From = (u8)c.QueenFrom;
+        checked.LastMove.To = (u8)c.QueenTo;
+        ASSERT_EQ(checked.WhiteKingChecker, c.QueenTo);
+        ASSERT_EQ(checked.Fields[c.QueenTo], BQUEEN);
+        TChessboard& parried = CopyIntoChildSlot(checked);
+        TMove parry{(u8)c.ParryFrom, (u8)c.ParryTo, 0, 0};
+        ASSERT_TRUE(parried.MakeWhiteMove(&parry));
+        ASSERT_EQ(parried.PliesLeft, 2);
+        const TChessboard line = parried;
+
+        EXPECT_FALSE(IsMatedByExhaustivePlay(parried));
+        parried = line;
+        EXPECT_TRUE(SearchMateWithQueenRechecksPruned(parried));
+
+        TChessboard quiet = checked;
+        quiet.LastMove.From = quiet.LastMove.To = quiet.BlackKingSquare();
+        parried = line;
+        parried.Parent = &quiet;
+        EXPECT_FALSE(SearchMateWithQueenRechecksPruned(parried));
+    }
+}
