@@ -15,6 +15,8 @@
 #include "core/SeaSnakeRecord.h"
 #include "core/ZugzwangTriangleRecord.h"
 
+class TAggregatedTemporaryChessboardRegister;
+
 constexpr int PlyStackSlots = 600;
 constexpr int SecondBlockSlots = 13;
 constexpr u16 SecondBlockUnused = 65535;

@@ -337,3 +337,12 @@ private:
     void ReleaseStartBoard();
     void CopyPlainFields(const TProblemContext& source);
 };
+
+// The temporary register the searches of the board's thread use: the thread's private register while one
+// is set (TSearchStateData::PrivateRegister), else the problem's shared one; null when there is none.
+inline TAggregatedTemporaryChessboardRegister* TemporaryRegisterOf(const TChessboard& board)
+{
+    if (board.PlyStack)
+        if (TAggregatedTemporaryChessboardRegister* own = board.PlyStack->SearchState.Data.PrivateRegister) return own;
+    return board.Problem ? board.Problem->TemporaryRegister : nullptr;
+}

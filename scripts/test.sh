@@ -8,7 +8,8 @@
 #                        tests labelled `slow` left out
 #   tsan    build-tsan/  thread sanitizer over the programs whose tests run many threads on shared objects
 #                        (platform, registers, tablebase, the precalculated data's register shared by threads, and the
-#                        stop, pause, skip and own-stop tests of the search)
+#                        stop, pause, skip and own-stop tests of the search, and the position predicates whose
+#                        short searches run beside searching threads)
 #   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
 #                        `slow` left out
 #   fuzz    build-fuzz/  the libFuzzer targets of fuzz/ (clang, KV_FUZZ=ON, address + undefined-behaviour
@@ -145,8 +146,8 @@ for stage in "${stages[@]}"; do
         continue
       fi
       stage_targets=(kvtests_platform kvtests_registers kvtests_tablebase kvtests_search_control kvtests_precalc
-                     kvtests_search_threads_control)
-      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc_threads|search_threads_control)$')
+                     kvtests_search_threads_control kvtests_board_predicates)
+      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc_threads|search_threads_control|board_predicates_threads)$')
       run_stage tsan "$dir" native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" && rc=0 || rc=$? ;;
     win)

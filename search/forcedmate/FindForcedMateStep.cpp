@@ -244,7 +244,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 int TForcedMateStep<T, G, Log, Reg, Cap, Q>::LookUpRegister()
 {
-    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || B.RootPliesLeft <= RegisterRootPlies || !IsRegisterKeyUsable(B)) return -1;
     const i8 a = reg->Find(H, B, B.Heur, B.HeurParams);
     if (a == TR_MATE) return 1;
@@ -650,7 +650,7 @@ template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
 {
     if constexpr (Reg) {
-        TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+        TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
         if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
         const u16 plies = std::min(P, cap);
         reg->InsertEntry(plies, B, true);

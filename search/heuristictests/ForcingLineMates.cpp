@@ -40,7 +40,7 @@ bool SearchOnlyDefenceMateStep(TChessboard& board, u16 depth)
 
 bool IsMateKnownInTemporaryRegister(const TChessboard& board)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = board.Problem ? board.Problem->TemporaryRegister : nullptr;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
     if (!reg || !board.PlyStack || !IsProblemLongEnoughForRegister(board)) return false;
     if (board.PliesLeft < 3) {
         const TSearchStateData& s = board.PlyStack->SearchState.Data;

@@ -9,7 +9,7 @@
 
 namespace {
 
-TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return b.Problem ? b.Problem->TemporaryRegister : nullptr; }
+TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return TemporaryRegisterOf(b); }
 
 } // namespace
 

@@ -214,11 +214,11 @@ int ProbeGlobalRegisterAfterReply(const TChessboard& g)
 bool IsReplyMatedInTemporaryRegister(const TChessboard& g)
 {
     const TProblemContext* p = g.Problem;
-    if (!p || !p->ContinuationAnalysisActive || !p->TemporaryRegister || g.RootPliesLeft <= 9) return false;
+    if (!p || !p->ContinuationAnalysisActive || !TemporaryRegisterOf(g) || g.RootPliesLeft <= 9) return false;
     const TSearchStateData& s = g.PlyStack->SearchState.Data;
     if (g.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
     if (!IsRegisterKeyUsable(g)) return false;
-    return p->TemporaryRegister->Find(g.PliesLeft, g, g.Heur, g.HeurParams) == SR_MATE;
+    return TemporaryRegisterOf(g)->Find(g.PliesLeft, g, g.Heur, g.HeurParams) == SR_MATE;
 }
 
 // Every escape was a pawn move that can never promote and the quiet candidate threatens nothing: when

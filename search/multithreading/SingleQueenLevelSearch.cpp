@@ -175,7 +175,7 @@ i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
 template <bool Aggregated>
 bool TLevelSearchNode<Aggregated>::LookUpRegister(i8& result) const
 {
-    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     const int p = B.PliesLeft, P = B.RootPliesLeft;
     if (!reg || P < 10) return false;
     if (!(p >= 3 || (S.DeepeningNesting != 0 && S.AdditionalMovesAllowance >= 1))) return false;
@@ -189,7 +189,7 @@ bool TLevelSearchNode<Aggregated>::LookUpRegister(i8& result) const
 template <bool Aggregated>
 bool TLevelSearchNode<Aggregated>::IsStorable() const
 {
-    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (B.RootPliesLeft <= 9 || B.PliesLeft <= 2 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
     if (LoadStopLevel(S) >= 2) return false;
@@ -201,10 +201,10 @@ bool TLevelSearchNode<Aggregated>::IsStorable() const
 template <bool Aggregated>
 void TLevelSearchNode<Aggregated>::StoreMate()
 {
-    if (!IsStorable() || !Problem.TemporaryRegister->MakeRoomForEntry()) return;
+    if (!IsStorable() || !TemporaryRegisterOf(B)->MakeRoomForEntry()) return;
     const int a = std::max<int>(0, S.AdditionalMovesAllowance);
     const u16 plies = S.AdditionalMovesUsed ? (u16)(B.PliesLeft + 2 * a) : B.PliesLeft;
-    Problem.TemporaryRegister->InsertEntry(plies, B, true);
+    TemporaryRegisterOf(B)->InsertEntry(plies, B, true);
 }
 
 // No mate came back: the queen's moves alone were tried, against the king's replies alone, so this is
@@ -213,7 +213,7 @@ template <bool Aggregated>
 void TLevelSearchNode<Aggregated>::StoreUnproved()
 {
     if (Stopped || !IsStorable() || (B.Heur == 0 && Problem.SafeMode)) return;
-    Problem.TemporaryRegister->Add(B.PliesLeft, B, B.Heur, B.HeurParams);
+    TemporaryRegisterOf(B)->Add(B.PliesLeft, B, B.Heur, B.HeurParams);
 }
 
 template <bool Aggregated>

@@ -27,7 +27,7 @@ bool IsMateInTwoAfterWhiteMove(TChessboard& child)
 // any heuristic speaks for the position; the thread must not have been called back meanwhile.
 bool MayRecordMateInTwo(const TChessboard& board)
 {
-    if (!board.Problem || !board.Problem->TemporaryRegister || !board.PlyStack) return false;
+    if (!board.Problem || !TemporaryRegisterOf(board) || !board.PlyStack) return false;
     if (board.RootPliesLeft <= MaxUnrecordedRootPlies || board.PliesLeft < MateInTwoPlies) return false;
     if (board.Heur != 0 || board.PlyStack->SearchState.Data.RegisterStoreVeto) return false;
     if (IsThreadCalledBack(board)) return false;
@@ -37,7 +37,7 @@ bool MayRecordMateInTwo(const TChessboard& board)
 void RecordMateInTwo(const TChessboard& board, bool isMate)
 {
     if (!MayRecordMateInTwo(board)) return;
-    TAggregatedTemporaryChessboardRegister& reg = *board.Problem->TemporaryRegister;
+    TAggregatedTemporaryChessboardRegister& reg = *TemporaryRegisterOf(board);
     if (reg.MakeRoomForEntry()) reg.InsertEntry(MateInTwoPlies, board, isMate);
 }
 

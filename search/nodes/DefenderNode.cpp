@@ -240,7 +240,7 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || !IsRegisterApplicable(child)) return false;
     const i8 r = reg->Find(child.PliesLeft, child, child.Heur, child.HeurParams);
     if (r <= SR_NOANSWER || (r == SR_DOUBTFUL && B.Pass >= 2)) return false;

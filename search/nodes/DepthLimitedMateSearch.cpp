@@ -53,7 +53,7 @@ bool MustLeave(const TChessboard& b)
 // problems long enough for the register, at 3 plies or more.
 bool MayStore(const TChessboard& b)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = b.Problem->TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (IsThreadCalledBack(b) || LoadStopLevel(StateOf(b)) > 1 || StateOf(b).RegisterStoreVeto) return false;
     if (b.PliesLeft < 3) return false;
@@ -80,7 +80,7 @@ u8 ProbeGlobalRegister(TChessboard& b, u16 depth)
 // taken for a proof, would call a reply mated too soon and store a mate count that is too short.
 u8 ProbeTemporaryRegister(TChessboard& b, u16 depth)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = b.Problem->TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     const TSearchStateData& s = StateOf(b);
     if (!reg || !IsProblemLongEnoughForRegister(b)) return 254;
     if (b.PliesLeft < 3 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance >= 1)) return 254;
@@ -159,7 +159,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
         }
         const u8 r = CheckBlackRepliesAtDepth(child, (u16)(depth - 1));
         if (r == DLS_PROVED) {
-            if (MayStore(b)) b.Problem->TemporaryRegister->AddWithFlag((u16)(depth + 1), b, b.Heur, b.HeurParams, 0);
+            if (MayStore(b)) TemporaryRegisterOf(b)->AddWithFlag((u16)(depth + 1), b, b.Heur, b.HeurParams, 0);
             return DLS_PROVED;
         }
         if (r == DLS_DOUBTFUL) {
@@ -177,7 +177,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
         return DLS_STOPPED;
     }
     // The failure holds for the plies searched, not for all the plies remaining.
-    if (MayStore(b)) b.Problem->TemporaryRegister->AddWithFlag((u16)std::min<int>(D, depth + 1), b, b.Heur, b.HeurParams, 1);
+    if (MayStore(b)) TemporaryRegisterOf(b)->AddWithFlag((u16)std::min<int>(D, depth + 1), b, b.Heur, b.HeurParams, 1);
     return doubt || repetition ? DLS_DOUBTFUL : DLS_REFUTED;
 }
 

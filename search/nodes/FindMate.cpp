@@ -233,7 +233,7 @@ bool TFindMateNode<Mode, LogMoves>::ProbeGlobalRegister(TSearchResult& result)
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ProbeTemporaryRegister(TSearchResult& result)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || !IsRegisterApplicable(B)) return false;
     const int allowance = S.AdditionalMovesAllowance;
     if (D < 3 && !(S.DeepeningNesting != 0 && allowance >= 1)) return false;
@@ -646,7 +646,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         for (int retry = 0; !started && retry < 3; ++retry) {
             if (scheduler->ShouldStop()) return leave();
-            if (Problem.TemporaryRegister) EmptySomeDataWhenRegisterFull(*Problem.TemporaryRegister, 1);
+            if (TemporaryRegisterOf(B)) EmptySomeDataWhenRegisterFull(*TemporaryRegisterOf(B), 1);
             started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         }
         if (!started) {
@@ -707,9 +707,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
 {
     if (B.Heur & SH_ZUGZWANGTRIANGLES) S.ZugzwangTriangleMatingMove = m;
     if (B.Parent && B.LastMove.PromotionType() != 0) S.PromotionCaptureFlag = m.To == B.LastMove.To ? 1 : 0;
-    if (IsStorable() && Problem.TemporaryRegister->MakeRoomForEntry()) {
+    if (IsStorable() && TemporaryRegisterOf(B)->MakeRoomForEntry()) {
         const u16 plies = S.AdditionalMovesUsed ? (u16)(D + 2 * std::max<int>(0, S.AdditionalMovesAllowance)) : D;
-        Problem.TemporaryRegister->InsertEntry(plies, B, true);
+        TemporaryRegisterOf(B)->InsertEntry(plies, B, true);
     }
     if (RegisterFree) S.LastMatingMove = m;
     return SR_MATE;
@@ -718,7 +718,7 @@ TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::IsStorable() const
 {
-    const TAggregatedTemporaryChessboardRegister* reg = Problem.TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
     // A line below this node was cut short by a skip request: the answer is no verdict on the position.
@@ -729,13 +729,13 @@ bool TFindMateNode<Mode, LogMoves>::IsStorable() const
 template <int Mode, bool LogMoves>
 void TFindMateNode<Mode, LogMoves>::StoreNoMate()
 {
-    if (IsStorable() && Problem.TemporaryRegister->MakeRoomForEntry()) Problem.TemporaryRegister->InsertEntry(D, B, false);
+    if (IsStorable() && TemporaryRegisterOf(B)->MakeRoomForEntry()) TemporaryRegisterOf(B)->InsertEntry(D, B, false);
 }
 
 template <int Mode, bool LogMoves>
 void TFindMateNode<Mode, LogMoves>::StoreDoubtful()
 {
-    if (IsStorable()) Problem.TemporaryRegister->Add(D, B, B.Heur, B.HeurParams);
+    if (IsStorable()) TemporaryRegisterOf(B)->Add(D, B, B.Heur, B.HeurParams);
 }
 
 template <int Mode, bool LogMoves>

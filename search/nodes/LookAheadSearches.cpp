@@ -43,7 +43,7 @@ bool Search(TChessboard& board, u16 moves, TLookAhead kind);
 // at all without heuristics or when the thread is being called back.
 void StoreLookAheadMate(const TChessboard& b, u16 depth)
 {
-    TAggregatedTemporaryChessboardRegister* reg = b.Problem ? b.Problem->TemporaryRegister : nullptr;
+    TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return;
     const TSearchStateData& s = StateOf(b);
     if (IsThreadCalledBack(b) || LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.RegisterStoreVeto) return;
@@ -144,7 +144,7 @@ u8 GenerateCandidates(TChessboard& b, TLookAhead kind, bool lineRepeated, bool g
 // The register probe of the heuristic sub-test search: 1 mate, 0 no mate, -1 search.
 int ProbeRegisterForSubtest(const TChessboard& b, u16 depth)
 {
-    TAggregatedTemporaryChessboardRegister* reg = b.Problem ? b.Problem->TemporaryRegister : nullptr;
+    TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || !IsRegisterApplicable(b)) return -1;
     const i8 r = reg->Find(depth, b, b.Heur, b.HeurParams);
     if (r == TR_MATE) return 1;

@@ -25,7 +25,7 @@ constexpr u16 RegisterDepth(TShortSearch kind)
 }
 
 
-TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return b.Problem ? b.Problem->TemporaryRegister : nullptr; }
+TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return TemporaryRegisterOf(b); }
 
 // 1 mate known within the depth, 0 no mate known within it, -1 nothing that answers.
 int LookUpShortMate(const TChessboard& board, TShortSearch kind)

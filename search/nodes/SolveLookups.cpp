@@ -63,7 +63,7 @@ int AskGlobalRegister(const TChessboard& reply, u16 maxPlies)
 // 1 the reply is mated, 0 it is known not to be, -1 open.
 int IsReplyMatedByLookup(TChessboard& reply, u16 maxPlies)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = reply.Problem->TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(reply);
     if (reg && (reply.PliesLeft >= 3 || InPositiveDeepening(reply)) && IsRegisterApplicable(reply)) {
         const i8 r = reg->Find(maxPlies, reply, reply.Heur, reply.HeurParams);
         if (r >= 1) return 1;

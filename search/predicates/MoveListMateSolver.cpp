@@ -46,7 +46,7 @@ bool ProbeGlobalRegister(const TChessboard& b, u16 depth, i8& result)
 
 bool ProbeTemporaryRegister(const TChessboard& b, u16 depth, i8& result)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = b.Problem->TemporaryRegister;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3 || !IsRegisterKeyUsable(b)) return false;
     const i8 r = reg->Find(depth, b, b.Heur, b.HeurParams);
     if (r == TR_NO_ANSWER || (r == TR_DOUBTFUL && b.Pass >= 2)) return false;
@@ -242,7 +242,7 @@ bool SolveBlackNodeForMoveList(TChessboard& b, u16 depth, bool prove, TSolutionN
 void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
 {
     if (!b.Problem || !b.PlyStack) return;
-    TAggregatedTemporaryChessboardRegister* reg = b.Problem->TemporaryRegister;
+    TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return;
     if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
     if (!IsRegisterKeyUsable(b)) return;

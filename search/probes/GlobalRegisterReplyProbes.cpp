@@ -24,7 +24,7 @@ u8 GenerateBlackReplies(const TChessboard& board, TMove* out)
 
 TReplyAnswer AskTemporaryRegister(const TChessboard& board, const TChessboard& child, u16 plies)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = board.Problem ? board.Problem->TemporaryRegister : nullptr;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
     if (!reg || !MayUseTemporaryRegister(board)) return RA_UNDECIDED;
     const i8 r = reg->Find(plies, child, child.Heur, child.HeurParams);
     if (r == TR_MATE) return RA_MATED;

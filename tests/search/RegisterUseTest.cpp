@@ -80,6 +80,38 @@ TEST_P(RegisterUse, WarmRegisterGivesTheSameAnswer)
 
 INSTANTIATE_TEST_SUITE_P(LongRoots, RegisterUse, ::testing::ValuesIn(kLongCases));
 
+// A thread that sets a register of its own searches with it alone: the search's look-ups and stores go
+// there, the problem's register stays as it was, and the answer is the same. Cleared again, the thread's
+// searches use the problem's register.
+TEST(PrivateRegister, ThreadSearchesWithItsOwnRegisterOnly)
+{
+    for (const TLongCase& c : {kLongCases[0], kLongCases[4]}) {
+        SCOPED_TRACE(c.Fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+        EnableRegister(p);
+        TAggregatedTemporaryChessboardRegister own;
+        own.SetBucketCount(1u << 14, false);
+        own.SetMemoryBudget(32ull << 20);
+        const TChessboard root = p.Root();
+        const TSearchResult expected = SplitWords(c.Keys).empty() ? SR_NOMATE : SR_MATE;
+
+        p.State().PrivateRegister = &own;
+        EXPECT_EQ(TemporaryRegisterOf(p.Root()), &own);
+        EXPECT_EQ((FindMate<SM_SOLVE, false>(p.Root(), true)), expected);
+        p.State().PrivateRegister = nullptr;
+        EXPECT_GT(own.GetElementsCount(), 0u);
+        EXPECT_EQ(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
+        EXPECT_EQ(p.Problem.TemporaryRegister->GetDoubtfulElementsCount(), 0u);
+
+        p.Root() = root;
+        EXPECT_EQ(TemporaryRegisterOf(p.Root()), p.Problem.TemporaryRegister);
+        EXPECT_EQ((FindMate<SM_SOLVE, false>(p.Root(), true)), expected);
+        EXPECT_GT(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
+    }
+}
+
 // Moves handed over to a node belong to that call alone. A node that answers from the register
 // before it looks at its list must not leave them behind: the next node of the thread would search
 // only that stale share (here a stalemating promotion) and lose the mate.
