@@ -21,7 +21,7 @@ u8 ProbeKnownMateResult(TChessboard& board, u16 depth)
     // sub-register's no-mate holds only under its own heuristics and is not taken as a verdict here.
     // A mate counts only within the plies the caller searches (depth + 1), since the caller proves and
     // stores its own result for those plies.
-    const TAggregatedTemporaryChessboardRegister* reg = board.Problem ? board.Problem->TemporaryRegister : nullptr;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
     if (reg && MayUseTemporaryRegister(board)) {
         const u16 plies = (u16)std::min<int>(board.PliesLeft, depth + 1);
         const i8 known = reg->Find(plies, board, 0, 0);
