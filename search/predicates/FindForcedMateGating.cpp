@@ -103,12 +103,14 @@ u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel)
         }
         return answer;
     };
+    // The move preparation is made for nodes with a White move, a Black reply and a White move ahead;
+    // closer to the end the mate-in-one test or the deepening above has said all there is.
+    if (b.PliesLeft < 3) return finish(0);
     TMove moves[MaxMovesPerPosition];
     u8 count = GenerateFullWhiteMoveList(b, moves);
     count = PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
     if (b.Heur & SH_KEYFIELD) return finish(1);
-    // A White move needs a Black reply and a White move after it within the plies left.
-    if (depth == 0 || b.PliesLeft < 3) return finish(0);
+    if (depth == 0) return finish(0);
     for (u8 i = 0; i < count; ++i) {
         TChessboard& c = CopyIntoChildSlot(b);
         TMove m = moves[i];

@@ -39,15 +39,17 @@ TEST(FindForcedMateGating, QuickMateSearchRestoresBoardAndMarkOnCorpusRoots)
 {
     const u32 heurs[] = {0, SH_FINDFORCEDMATE, SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE};
     for (const TMateCase& c : kCorpusMates) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 6; ++i) {
             const u8 mark = (u8)(i & 1);
             TSearchProblem p;
-            if (!SetUpGate(p, c.Fen, c.N, heurs[i], mark)) continue;
+            if (!SetUpGate(p, c.Fen, c.N, heurs[i / 2], mark)) continue;
             const TChessboard before = p.Root();
-            const u16 depth = c.N <= 2 && i == 0 ? 1 : 0;
+            // Mates in two are searched through to their last White move (the nodes just above the
+            // end included); the longer ones to the move preparation of the root.
+            const u16 depth = c.N <= 2 ? 1 : 0;
             FindQuickMateWithSurroundedKing(p.Root(), depth, true);
-            EXPECT_EQ(0, std::memcmp(&before, &p.Root(), sizeof before)) << c.Fen << " heur " << heurs[i] << ": board changed";
-            EXPECT_EQ(mark, p.State().KingZoneMark) << c.Fen << " heur " << heurs[i];
+            EXPECT_EQ(0, std::memcmp(&before, &p.Root(), sizeof before)) << c.Fen << " heur " << heurs[i / 2] << ": board changed";
+            EXPECT_EQ(mark, p.State().KingZoneMark) << c.Fen << " heur " << heurs[i / 2];
         }
     }
 }
