@@ -62,7 +62,10 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.VerifyHeuristics = 255;
     d.PreliminaryPass = 0;
     d.ThreadCountRequestBlocking = 0;
+    d.KingZoneMark = 0;
     // Parameters of the special heuristics, as the choice of heuristics starts from them.
+    d.ChoiceWhiteMaterial = 0;
+    d.ChoiceBlackMaterial = 0;
     d.bDLFUDynamic = 1;
     d.bDLFUPending = 0;
     d.bKeepKingAllowExceptions = 0;
