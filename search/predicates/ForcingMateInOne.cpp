@@ -7,9 +7,11 @@
 
 namespace {
 
+// A board with no ply left has no child slot of its own (slot 0 may hold one of its ancestors, and the
+// trial's plies would wrap round): its trials are made on the caller's local copy.
 TChessboard* TrialSlot(TChessboard& b, TChessboard& local)
 {
-    TChessboard* slot = b.PlyStack ? b.PlyStack->ChildSlot(b.PliesLeft) : &local;
+    TChessboard* slot = b.PlyStack && b.PliesLeft > 0 ? b.PlyStack->ChildSlot(b.PliesLeft) : &local;
     return slot == &b ? &local : slot;
 }
 

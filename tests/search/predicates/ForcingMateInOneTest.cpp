@@ -1,5 +1,7 @@
 // Mate in one or a forcing check: against the mate in one at one ply, against exhaustive play at
 // three, and on the positions that show what counts as forcing and what is recorded.
+#include <cstring>
+
 #include "search/predicates/ForcingMateInOne.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
@@ -49,6 +51,27 @@ TEST(ForcingMateInOne, AForcingCheckIsAMateInTwo)
         }
     EXPECT_GT(forcing, 20);
     EXPECT_GT(withoutMate, 0);
+}
+
+// Asked on a board with no ply left (a trial of the edge test), the question is answered on local copies:
+// the lowest slot of the ply stack, where an ancestor of the board may stand, is left untouched.
+TEST(ForcingMateInOne, NoPlyLeftLeavesTheLowestSlotAlone)
+{
+    const struct {
+        const char* Fen;
+        bool Mate;
+    } cases[] = {{"6k1/5ppp/8/8/8/8/8/R5K1 w - -", true}, {"6k1/5pp1/7p/8/8/8/8/R5K1 w - -", false}};
+    for (const auto& c : cases) {
+        TFenBoard board(c.Fen, 1);
+        TChessboard& lowest = *board->PlyStack->ChildSlot(0);
+        lowest = *board;
+        const TChessboard before = lowest;
+        TChessboard trial = *board;
+        trial.PliesLeft = 0;
+        trial.Parent = &lowest;
+        EXPECT_EQ(HasWhiteMateInOneWithMakeMove(trial), c.Mate) << c.Fen;
+        EXPECT_EQ(std::memcmp(&before, &lowest, sizeof before), 0) << c.Fen;
+    }
 }
 
 TEST(ForcingMateInOne, MateInOneMoveKeptAfterAFalseAnswer)
