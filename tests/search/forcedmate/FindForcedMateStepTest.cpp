@@ -438,6 +438,26 @@ struct TAuditScope {
     }
 };
 
+// Every mate the audit collected (a true answer or a stored proof) is re-proved by a fresh exact search.
+void ExpectAuditedMatesProved(const TAuditScope& audit, int trues)
+{
+    int checked = 0;
+    std::vector<std::string> unconfirmed;
+    TSearchProblem exact;
+    for (const TAuditEntry& e : audit.Entries) {
+        std::string fen;
+        if (!RegisterEntryFen(e.Fields, fen) || e.Plies > 2 * kProblemMoves - 1) continue;
+        bool usable = false;
+        const bool mates = FreshSearchMates(exact, fen, e.Plies, usable);
+        if (!usable) continue;
+        ++checked;
+        if (!mates) unconfirmed.push_back(fen + (e.Kind == FFMProofRecord ? " stored" : " answered") + " within " + std::to_string(e.Plies));
+    }
+    EXPECT_GT(trues, 0);
+    EXPECT_GT(checked, 0);
+    for (const std::string& u : unconfirmed) ADD_FAILURE() << "unconfirmed mate: " << u;
+}
+
 template <int Level, int Group>
 bool RunPassStep(TStepProblem& t)
 {
@@ -470,21 +490,7 @@ TEST(FFMStepProofAudit, EveryTrueAndEveryStoredMateIsAMate)
             trues += RunConfiguration(config, t) ? 1 : 0;
         }
     }
-    int checked = 0;
-    std::vector<std::string> unconfirmed;
-    TSearchProblem exact;
-    for (const TAuditEntry& e : audit.Entries) {
-        std::string fen;
-        if (!RegisterEntryFen(e.Fields, fen) || e.Plies > 2 * kProblemMoves - 1) continue;
-        bool usable = false;
-        const bool mates = FreshSearchMates(exact, fen, e.Plies, usable);
-        if (!usable) continue;
-        ++checked;
-        if (!mates) unconfirmed.push_back(fen + (e.Kind == FFMProofRecord ? " stored" : " answered") + " within " + std::to_string(e.Plies));
-    }
-    EXPECT_GT(trues, 0);
-    EXPECT_GT(checked, 0);
-    for (const std::string& u : unconfirmed) ADD_FAILURE() << "unconfirmed mate: " << u;
+    ExpectAuditedMatesProved(audit, trues);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -755,21 +761,7 @@ TEST(FFMPositionTestMembers, EveryTrueAndEveryStoredMateIsAMate)
                 t.Root().HeurParams = ComputeHeurParams(t.Root());
                 trues += member.Run(t.Root(), member.Moves) ? 1 : 0;
             }
-    int checked = 0;
-    std::vector<std::string> unconfirmed;
-    TSearchProblem exact;
-    for (const TAuditEntry& e : audit.Entries) {
-        std::string fen;
-        if (!RegisterEntryFen(e.Fields, fen) || e.Plies > 2 * kProblemMoves - 1) continue;
-        bool usable = false;
-        const bool mates = FreshSearchMates(exact, fen, e.Plies, usable);
-        if (!usable) continue;
-        ++checked;
-        if (!mates) unconfirmed.push_back(fen + (e.Kind == FFMProofRecord ? " stored" : " answered") + " within " + std::to_string(e.Plies));
-    }
-    EXPECT_GT(trues, 0);
-    EXPECT_GT(checked, 0);
-    for (const std::string& u : unconfirmed) ADD_FAILURE() << "unconfirmed mate: " << u;
+    ExpectAuditedMatesProved(audit, trues);
 }
 
 static_assert(FFMReachableSteps().Contains(FFMPositionTestThreatStep) && FFMReachableSteps().Contains(FFMPositionTestCheckingStep));
