@@ -31,6 +31,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.AdditionalMovesAllowance = 0;
     d.AdditionalMovesUsed = 0;
     d.AllowanceRestricted = 0;
+    d.QuickerMateOff = 0;
     d.EdgeSearch = 1;
     d.EdgeRunCount = 0;
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};

@@ -505,6 +505,7 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board)
 {
     // In one-colour mode Black also has a pass, which the analysis's own reply loops do not make.
     if (board.OneColourMode() != 0) return false;
+    if (board.PlyStack->SearchState.Data.QuickerMateOff) return false;
     TQuickerMateAnalysis analysis(board);
     return analysis.Run();
 }

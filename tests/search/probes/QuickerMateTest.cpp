@@ -110,6 +110,10 @@ TEST(QuickerMate, EveryReportedMateIsProvedByTheExactSearch)
         EXPECT_EQ(s.AdditionalMovesAllowance, allowance);
         if (!mate) return;
         ++mated;
+        p.State().QuickerMateOff = 1;
+        EXPECT_FALSE(FindQuickerMateWithAdditionalMoves(board)) << "switched off, the analysis proves nothing";
+        EXPECT_EQ(s.DeepeningNesting, nesting);
+        p.State().QuickerMateOff = 0;
         EXPECT_TRUE(IsMateProvedByExactSearch(board, (board.PliesLeft + 1) / 2))
             << FieldsText(board) << " within " << board.PliesLeft << " plies";
     });
