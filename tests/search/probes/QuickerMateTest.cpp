@@ -114,6 +114,11 @@ TEST(QuickerMate, EveryReportedMateIsProvedByTheExactSearch)
         EXPECT_FALSE(FindQuickerMateWithAdditionalMoves(board)) << "switched off, the analysis proves nothing";
         EXPECT_EQ(s.DeepeningNesting, nesting);
         p.State().QuickerMateOff = 0;
+        // In one-colour mode Black may also pass, a reply the analysis's own loops do not make: no proof.
+        const u8 mode = board.ModeFlags;
+        board.ModeFlags = (u8)((mode & ~MF_ONE_COLOUR_MODE_MASK) | 1);
+        EXPECT_FALSE(FindQuickerMateWithAdditionalMoves(board)) << "a mate claimed in one-colour mode";
+        board.ModeFlags = mode;
         EXPECT_TRUE(IsMateProvedByExactSearch(board, (board.PliesLeft + 1) / 2))
             << FieldsText(board) << " within " << board.PliesLeft << " plies";
     });
