@@ -31,6 +31,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.AdditionalMovesAllowance = 0;
     d.AdditionalMovesUsed = 0;
     d.AllowanceRestricted = 0;
+    // A switch its caller sets for the whole solve: kept when the solve starts on a board it prepared.
+    if (!keep) d.QuickerMateOff = 0;
     d.EdgeSearch = 1;
     d.EdgeRunCount = 0;
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};

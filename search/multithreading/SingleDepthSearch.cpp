@@ -8,20 +8,11 @@
 #include "search/nodes/BlockBlackPawnsReSearch.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/SearchNodeSupport.h"
+#include "search/nodes/ThreadNodeTally.h"
 
 namespace {
 
 constexpr u16 NodeFlagPrepared = 0x2;
-
-// Takes this thread's nodes since `tally` back off the shared counter (never below zero).
-void TakeBackOwnNodes(std::atomic<u64>& counter, u64 tally)
-{
-    const u64 own = ThreadNodeTally - tally;
-    u64 current = counter.load(std::memory_order_relaxed);
-    while (!counter.compare_exchange_weak(current, current - std::min(current, own), std::memory_order_relaxed)) {
-    }
-    ThreadNodeTally = tally;
-}
 
 } // namespace
 

@@ -181,6 +181,9 @@ TEST_P(SkipRequest, PutsOffTheRootMoveAndStoresNoVerdictOfTheCutLine)
     SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
     p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
     TChessboard& root = p.Root();
+    // The lines must reach their progress points: the quicker-mate analysis of the defender node would
+    // prove the short mates of these roots before any line gets there.
+    p.State().QuickerMateOff = 1;
     SkipProbe = TSkipProbe{&p.Problem, c.SkippedMove, root.PliesLeft, c.Mode, false, {}};
     const TGlobalGuard progressHook(ProgressCallback, RecordFirstMoveAndRequestSkip);
     const TSearchResult r = FindMate<SM_SOLVE, false>(root, true);

@@ -36,7 +36,8 @@ constexpr u64 NodesAfterPause = 100'000;
 // the solve itself.
 class TRunningSolve {
 public:
-    TRunningSolve(const char* fen, int n, int threads, bool all, u8 schedulerLevels = 0, u8 multithreadingLevels = 2)
+    TRunningSolve(const char* fen, int n, int threads, bool all, u8 schedulerLevels = 0, u8 multithreadingLevels = 2,
+                  bool quickerMateOff = false)
     {
         std::string error;
         EXPECT_TRUE(Fen.SetUp(fen, n, error)) << error;
@@ -47,6 +48,7 @@ public:
         p.Threads = (u8)threads;
         p.MultithreadingLevels = multithreadingLevels;
         p.SchedulerLevels = schedulerLevels;
+        p.StartBoard->PlyStack->SearchState.Data.QuickerMateOff = quickerMateOff ? 1 : 0;
         p.SolveState.BeginSolve();
         Thread = std::thread([this] {
             TProblemContext& problem = Fen.Problem();
@@ -90,13 +92,16 @@ void FireRandomRequest(TSolveState& state, std::mt19937& rng)
     }
 }
 
+// With the scheduler the defender nodes' quicker-mate analysis is switched off: its probes (which never
+// split) would take the whole of each short run of this search without a mate, and the scheduler would
+// never be reached.
 void FireRandomRequestsAtSolves(u8 schedulerLevels)
 {
     std::mt19937 rng(20261217);
     int fired = 0;
     int runs = 0;
     while (fired < 1000) {
-        TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels);
+        TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels, 2, schedulerLevels != 0);
         const int burst = 100 + (int)(rng() % 150);
         for (int k = 0; k < burst && fired < 1000 && !solve.Done.load(); ++k, ++fired) {
             FireRandomRequest(solve.State(), rng);

@@ -1,0 +1,19 @@
+// Taking a probe's own nodes back off the problem's shared node counter.
+#pragma once
+#include <algorithm>
+#include <atomic>
+
+#include "search/nodes/SearchNodeSupport.h"
+
+// Takes this thread's nodes since `tally` (a value of ThreadNodeTally read before the probe) back off the
+// shared counter, never below zero, and puts the tally back. The other threads' counts stay as they are:
+// the counter is only ever changed by read-modify-write steps, never overwritten.
+inline void TakeBackOwnNodes(std::atomic<u64>& counter, u64 tally)
+{
+    const u64 own = ThreadNodeTally - tally;
+    u64 current = counter.load(std::memory_order_relaxed);
+    while (own != 0 &&
+           !counter.compare_exchange_weak(current, current - std::min(current, own), std::memory_order_relaxed)) {
+    }
+    ThreadNodeTally = tally;
+}
