@@ -78,6 +78,10 @@ const TRun& PlainRun(const TLongCase& c)
 
 void ExpectSameKeys(int threads, bool all, const char* what)
 {
+    // On one thread the scheduler must have taken part in the run of at least one case: where the Black
+    // nodes' quicker-mate analysis proves the short mates first (the rook ending), its levels may not be
+    // reached at all.
+    unsigned long long schedulerWorkers = 0;
     for (const TLongCase& c : kLongCases) {
         const TRun& plain = PlainRun(c);
         const TRun scheduled = Solve(c, threads, all, 3);
@@ -90,10 +94,9 @@ void ExpectSameKeys(int threads, bool all, const char* what)
             EXPECT_NE(std::find(plain.Keys.begin(), plain.Keys.end(), scheduled.Keys[0]), plain.Keys.end()) << c.Fen;
         }
         EXPECT_EQ(scheduled.Result.substr(0, 4), plain.Result.substr(0, 4)) << c.Fen << " " << what;
-        if (threads == 1) {
-            EXPECT_GT(scheduled.SchedulerWorkers, 0u) << c.Fen << ": the scheduler took no part";
-        }
+        schedulerWorkers += scheduled.SchedulerWorkers;
     }
+    if (threads == 1) EXPECT_GT(schedulerWorkers, 0u) << what << ": the scheduler took no part in any case";
 }
 
 // One instance per thread count, so that the test command can run them side by side.
