@@ -10,10 +10,11 @@
 #include "problems/FenReader.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
+#include "tests/support/TestBoards.h"
 
 namespace kvtest {
 
-constexpr u8 Sq(const char* name) { return (u8)((name[0] - 'a') + 8 * (name[1] - '1')); }
+using ::Sq;
 
 // A board with its own ply stack, filled from a FEN; freed with its stack.
 struct TOwnedBoard {

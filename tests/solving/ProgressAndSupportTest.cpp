@@ -8,10 +8,10 @@
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
-constexpr u8 Sq(const char* name) { return (u8)((name[0] - 'a') + 8 * (name[1] - '1')); }
 constexpr TMove Move(const char* from, const char* to, u8 promotion = 0) { return TMove{Sq(from), Sq(to), promotion, 0}; }
 
 TEST(ProgressTexts, ThreadsAndSolutionsText)

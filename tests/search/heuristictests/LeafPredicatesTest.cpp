@@ -14,10 +14,9 @@
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 #include "tests/support/RandomPositions.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
-
-int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 struct TRoomCase {
     const char* Fen;

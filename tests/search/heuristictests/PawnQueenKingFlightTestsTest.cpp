@@ -11,10 +11,9 @@
 #include "search/heuristictests/MatePossibility.h"
 #include "search/heuristictests/PawnRacesAndPromotions.h"
 #include "search/heuristictests/QueenAndKingManoeuvres.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
-
-int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 struct TCase {
     const char* Fen;

@@ -8,10 +8,10 @@
 #include "search/nodes/KeyMoveRing.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
-constexpr u8 Sq(const char* name) { return (u8)((name[0] - 'a') + 8 * (name[1] - '1')); }
 TMove MoveOf(const char* from, const char* to, u8 promotion = 0) { return TMove{Sq(from), Sq(to), promotion, 0}; }
 
 struct TEdgeCase {

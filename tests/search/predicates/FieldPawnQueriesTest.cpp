@@ -10,10 +10,9 @@
 #include "search/probes/TrapAnalysis.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
-
-int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 TEST(FieldPawnQueries, FreeBishopAndDeniedFields)
 {

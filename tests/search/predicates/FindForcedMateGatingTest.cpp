@@ -14,10 +14,9 @@
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/FenPositions.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
-
-int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 // The problem of `fen` with White to mate in `n`, with `heur` in force and the mark preset.
 bool SetUpGate(TSearchProblem& p, const std::string& fen, int n, u32 heur, u8 mark)

@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "search/predicates/FindForcedMateRequest.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ struct TBoardBytes {
     explicit TBoardBytes(const TChessboard& b) { std::memcpy(Bytes, &b, sizeof b); }
     bool Same(const TChessboard& b) const { return std::memcmp(Bytes, &b, sizeof b) == 0; }
 };
-
-int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 TSearchStateData& Settings(TChessboard& b) { return b.PlyStack->SearchState.Data; }
 
@@ -259,7 +258,6 @@ TEST(ClassifyFindForcedMateRange, Rules)
         EXPECT_TRUE(before.Same(*b)) << c.Fen;
     }
 }
-
 
 TEST(HasBlackCentralPawnBarrier, Groups)
 {

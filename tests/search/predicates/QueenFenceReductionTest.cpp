@@ -9,10 +9,9 @@
 #include "search/predicates/GlobalRegisterReduction.h"
 #include "search/predicates/QueenPinPromotionTests.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
-
-int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 struct TBoardCase {
     const char* Fen;

@@ -4,10 +4,9 @@
 
 #include "search/predicates/WhiteUnitSafeMove.h"
 #include "tests/search/PredicateTestSupport.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
-
-int Sq(const char* name) { return MakeSquare(name[0] - 'a', name[1] - '1'); }
 
 struct TSafeMoveCase {
     const char* Fen;

@@ -12,10 +12,9 @@
 #include "search/probes/DiscoveredAttacksAndReach.h"
 #include "search/probes/WhitePinningMoves.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
-
-int Sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 TChessboard& SetUpBoard(TSearchProblem& p, const char* fen)
 {
