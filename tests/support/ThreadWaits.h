@@ -22,7 +22,9 @@ bool WaitUntilCountStandsStill(TRead read, uint64_t from, uint64_t allowance)
 {
     uint64_t last = read();
     for (;;) {
-        if (last - from > allowance) return false;
+        // A count may also fall back a little: a search that takes its own probe nodes back off a shared
+        // counter as the probe ends. Only a rise past the allowance is work that no pause held.
+        if (last > from && last - from > allowance) return false;
         // A running search counts thousands of nodes in a step; a slow machine may only make the count stand
         // still early, which proves nothing either way but fails nothing.
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
