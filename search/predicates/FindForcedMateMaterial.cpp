@@ -127,19 +127,8 @@ bool WhiteToMoveThreat(TChessboard& board)
 
 bool BlackToMoveThreat(TChessboard& board)
 {
-    TMove replies[MaxMovesPerPosition]{};
-    const u8 n = GenerateBlackReplies(board, replies);
-    bool accepted = false;
-    for (int i = 0; i < n; ++i) {
-        TMove m = replies[i];
-        TChessboard& child = CopyIntoChildSlot(board);
-        const i8 made = child.MakeBlackMove(&m, false);
-        if (made == 0) continue;
-        if (made < 0) return false;
-        accepted = true;
-        if (!CanWhitePromotePawnSafely(child)) return false;
-    }
-    return accepted;
+    bool anyLegal = false;
+    return EveryLegalBlackReply(board, anyLegal, [](TChessboard& child) { return CanWhitePromotePawnSafely(child); }) && anyLegal;
 }
 
 } // namespace
