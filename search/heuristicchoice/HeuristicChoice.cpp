@@ -2,6 +2,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
+#include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 
 void ResetSpecialHeuristicsChoiceState(TChessboard& board)
@@ -33,15 +34,46 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bDLFUPending = 0;
 }
 
-u16 ChooseSpecialHeuristics(TChessboard& board, u32)
+u16 ChooseSpecialHeuristics(TChessboard& board, u32, QuietMoveMap& quietMoves)
 {
     TSpecialHeuristicsChoice choice;
+    choice.QuietMoves = &quietMoves;
     choice.GlobalRegisterCovered = (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0;
     ResetSpecialHeuristicsChoiceState(board);
-    choice.RetSaved = RunSpecialHeuristicsChoiceSteps(board, choice);
+    const u16 flags = RunSpecialHeuristicsChoiceSteps(board, choice);
     ApplyForcedSpecialHeuristics(board);
     board.HeurParams = ComputeHeurParams(board);
-    return (u16)(choice.RetSaved | (choice.GlobalRegisterCovered ? NF_GLOBAL_REGISTER_COVERED : 0));
+    if (choice.Exit) return flags;
+    return (u16)(flags | (choice.GlobalRegisterCovered ? NF_GLOBAL_REGISTER_COVERED : 0));
+}
+
+u16 RunSpecialHeuristicsChoiceSteps(TChessboard& board, TSpecialHeuristicsChoice& choice)
+{
+    using TStep = void (*)(TChessboard&, TSpecialHeuristicsChoice&);
+    static constexpr TStep Steps[] = {
+        nullptr,      nullptr,      ChooseStep02, ChooseStep03, ChooseStep04, ChooseStep05, ChooseStep06,
+        ChooseStep07, ChooseStep08, ChooseStep09, ChooseStep10, ChooseStep11, ChooseStep12, ChooseStep13,
+        ChooseStep14, ChooseStep15, ChooseStep16, ChooseStep17, ChooseStep18, ChooseStep19, ChooseStep20,
+        ChooseStep21, ChooseStep22, ChooseStep23, ChooseStep24, ChooseStep25, ChooseStep26, ChooseStep27,
+        ChooseStep28, ChooseStep29, ChooseStep30, ChooseStep31, ChooseStep32, ChooseStep33, ChooseStep34,
+        ChooseStep35, ChooseStep36, ChooseStep37, ChooseStep38, ChooseStep39, ChooseStep40, ChooseStep41,
+        ChooseStep42, ChooseStep43, ChooseStep44, ChooseStep45, ChooseStep46, ChooseStep47, ChooseStep48,
+        ChooseStep49, ChooseStep50, ChooseStep51, ChooseStep52, ChooseStep53, ChooseStep54, ChooseStep55,
+        ChooseStep56, ChooseStep57, ChooseStep58, ChooseStep59, ChooseStep60, ChooseStep61, ChooseStep62,
+        ChooseStep63, ChooseStep64, ChooseStep65, ChooseStep66, ChooseStep67};
+    static_assert(sizeof Steps / sizeof Steps[0] == 68);
+    for (int step = 2; step <= 67; ++step) {
+        Steps[step](board, choice);
+        if (choice.Exit) return choice.ExitResult;
+        if (step == 28 && choice.BackToEdgeLoop) {
+            choice.BackToEdgeLoop = false;
+            if (!choice.BackToEdgeLoopTaken) {
+                choice.BackToEdgeLoopTaken = true;
+                step = 22;  // the loop's next round is step 23
+            }
+        }
+    }
+    return choice.RetSaved;
 }
 
 bool ApplyForcedSpecialHeuristics(TChessboard& board)

@@ -1,0 +1,72 @@
+// The steps of the choice of special heuristics, run in ascending order by RunSpecialHeuristicsChoiceSteps.
+// Each step reads what the steps before it decided (in the board, its ply stack and the choice state) and
+// may end the choice (choice.Exit) or, at step 28, send it back once to step 23 (choice.BackToEdgeLoop).
+#pragma once
+#include "search/heuristicchoice/HeuristicChoice.h"
+
+void ChooseStep02(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep03(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep04(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep05(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep06(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep07(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep08(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep09(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep10(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep11(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep12(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep13(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep14(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep15(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep16(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep17(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep18(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep19(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep20(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep21(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep22(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep23(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep24(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep25(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep26(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep27(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep28(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep29(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep30(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep31(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep32(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep33(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep34(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep35(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep36(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep37(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep38(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep39(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep40(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep41(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep42(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep43(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep44(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep45(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep46(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep47(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep48(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep49(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep50(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep51(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep52(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep53(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep54(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep55(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep56(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep57(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep58(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep59(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep60(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep61(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep62(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep63(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep64(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep65(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep66(TChessboard& board, TSpecialHeuristicsChoice& choice);
+void ChooseStep67(TChessboard& board, TSpecialHeuristicsChoice& choice);
