@@ -77,6 +77,10 @@ class TProblemContext;
 using TAskHeuristicsCallback = bool (*)(TProblemContext& problem);
 // Called with the problem before each further pass of a solve while a window shows the progress.
 using TPassHook = void (*)(TProblemContext& problem);
+// Called by the solve drivers (from any solve thread) for each verdict a pass gives a first move: result 1
+// a key, 0 refuted, negative left open for a later pass; heur is the Heur word of the pass. Tests use it to
+// re-check every decision of a heuristic pass against the exact search.
+using TFirstMoveVerdictHook = void (*)(TProblemContext& problem, const TMove& move, i8 result, u32 heur);
 
 // Bits of TProblemContext::ForcedChoiceFlags.
 enum : u8 {
@@ -260,6 +264,7 @@ public:
     TPlatformLock DefenceMovesLock;
     TAskHeuristicsCallback AskHeuristicsCallback = nullptr;
     TPassHook PassHook = nullptr;
+    TFirstMoveVerdictHook FirstMoveVerdictHook = nullptr;
     // Positions solved under special heuristics: (Heur | HeurParams << 32) -> position -> node count.
     // Every thread of the solve reads and writes it: only under HeuristicPositionsLock.
     std::map<u64, std::map<TPositionSquares, u64>> HeuristicPositions;

@@ -104,6 +104,7 @@ private:
     TMoveOutcome HandleMove(int i);
     TMoveOutcome RunFindForcedMatePass(int i);
     TMoveOutcome FoundKey(int i);
+    void ReportVerdict(const TMove& move, i8 result) const;
     bool IsRefutedInPrePass(TChessboard& grandchild);
     bool PassesPrePass(TChessboard& child);
     void ReportKey(const TMove& m, const wchar_t* description);
@@ -255,7 +256,10 @@ template <bool LogMoves>
 bool TSolveDriver<LogMoves>::TakeProvedMoves(u8 proved, i8& result)
 {
     if (proved == 0 || !Keys) return false;
-    for (int i = 0; i < proved; ++i) Keys->Add(Moves[i]);
+    for (int i = 0; i < proved; ++i) {
+        Keys->Add(Moves[i]);
+        ReportVerdict(Moves[i], 1);
+    }
     Found = SP_KEY_FOUND;
     if (IsSingleSolution() || StopsOnKeyCount()) {
         result = SP_KEY_FOUND;
@@ -282,6 +286,7 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
     const TMove slot = S.ZugzwangTriangleMatingMove;
     const TMove key = slot.From != slot.To ? slot : found;
     Keys->Add(key);
+    ReportVerdict(key, 1);
     Found = SP_KEY_FOUND;
     if (IsSingleSolution()) {
         result = SP_KEY_FOUND;
@@ -307,6 +312,7 @@ bool TSolveDriver<LogMoves>::TrySingleQueenMateLevelSearch(i8& result)
     B.Heur = heur;
     B.HeurParams = heurParams;
     if (Keys->Size() == before) return false;
+    for (size_t i = before; i < Keys->Size(); ++i) ReportVerdict(Keys->Moves[i], 1);
     Found = SP_KEY_FOUND;
     if (IsSingleSolution() || StopsOnKeyCount()) {
         result = SP_KEY_FOUND;
@@ -522,6 +528,7 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
     // Under special heuristics a refutation is no verdict on the move: the heuristics may have pruned
     // White's way to mate. The move stays open for a later pass.
     Results[i] = r == SR_NOMATE && B.Heur != 0 ? (i8)SR_DOUBTFUL : r;
+    ReportVerdict(Moves[i], Results[i]);
     if (Results[i] < 0) ++Doubtful;
     CallProgressHook();
     return TMoveOutcome::Next;
@@ -541,14 +548,22 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
         Results[i] = 1;
         return FoundKey(i);
     }
+    ReportVerdict(Moves[i], SR_DOUBTFUL);
     ++Doubtful;
     return TMoveOutcome::Next;
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::ReportVerdict(const TMove& move, i8 result) const
+{
+    if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook) hook(P, move, result, B.Heur);
 }
 
 template <bool LogMoves>
 TMoveOutcome TSolveDriver<LogMoves>::FoundKey(int i)
 {
     Found = SP_KEY_FOUND;
+    ReportVerdict(Moves[i], 1);
     if (B.Pass >= 1 && B.PliesLeft == B.RootPliesLeft) P.RecordSolvingHeuristics(B);
     if (Keys) {
         const TMove m = Moves[i];

@@ -184,7 +184,10 @@ template <bool LogMoves, bool Alt>
 bool TMultithreadedSolveDriver<LogMoves, Alt>::TakeKeys(u8 proved, i8& result)
 {
     if (proved == 0 || !Keys) return false;
-    for (int i = 0; i < proved; ++i) Keys->Add(Moves[i]);
+    for (int i = 0; i < proved; ++i) {
+        Keys->Add(Moves[i]);
+        if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook) hook(P, Moves[i], 1, B.Heur);
+    }
     Found = SP_KEY_FOUND;
     if (IsSingleSolution() || StopsOnKeyCount()) {
         result = SP_KEY_FOUND;
@@ -243,7 +246,9 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
     const bool mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
     if (mate) {
         const TMove slot = S.ZugzwangTriangleMatingMove;
-        Keys->Add(slot.From != slot.To ? slot : found);
+        const TMove key = slot.From != slot.To ? slot : found;
+        Keys->Add(key);
+        if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook) hook(P, key, 1, B.Heur);
         Found = SP_KEY_FOUND;
         if (IsSingleSolution()) {
             result = SP_KEY_FOUND;

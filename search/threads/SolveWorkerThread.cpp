@@ -175,9 +175,18 @@ void TSolveWorker<LogMoves>::GiveBack(int job, bool undoLevel)
 template <bool LogMoves>
 void TSolveWorker<LogMoves>::EndJob(int job, i8 result)
 {
-    TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
-    if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
-    if (Jobs.IsOpen(job)) Jobs.Results[job] = result;
+    TMove move{0, 0, 0, 0};
+    bool decided = false;
+    {
+        TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+        if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
+        if (Jobs.IsOpen(job)) {
+            Jobs.Results[job] = result;
+            move = Jobs.Moves[job];
+            decided = true;
+        }
+    }
+    if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook; hook && decided) hook(P, move, result, B.Heur);
 }
 
 // Relaxes the worker's heuristics up to the job's level. False when the worker is to end, with `retake`
