@@ -10,6 +10,7 @@
 #include "search/heuristicchoice/ChoiceHelpers.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
+#include "search/nodes/FindMate.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/OneColourRegion.h"
 #include "search/predicates/PositionPredicateServices.h"
@@ -240,6 +241,29 @@ TEST(ZugzwangTriangleMoves, TwoCornersInTheTestedOrder)
     const bool h2Passes = IsZugzwangTriangleWhiteMove(b, toH2);
     ASSERT_EQ(GetZugzwangTrianglesWhiteMoves(b, out), 2);
     EXPECT_EQ(MovesOf(out, 2), h2Passes ? "e5h2 e5b8 " : "e5b8 e5h2 ");
+}
+
+// Qxg7 mates at once (the king h6 guards g7), yet the triangle allows only Qb8+. Searched as a mate in two with
+// the triangle record in force: the exact search (Heur 0) only reorders its list and finds the mate; under
+// SH_ZUGZWANGTRIANGLES the node tries the triangle move alone, and its failure reads as doubtful, never as
+// a refutation. Safe and quick mode alike.
+TEST(ZugzwangTriangleMoves, RestrictedNodesNeverAnswerNoMate)
+{
+    const TZugzwangTriangleRecord r = TriangleRecord();
+    const struct { u32 Heur; u8 SafeMode; TSearchResult Expected; } kCases[] = {
+        {0, 1, SR_MATE},
+        {0, 0, SR_MATE},
+        {SH_ZUGZWANGTRIANGLES, 1, SR_DOUBTFUL},
+        {SH_ZUGZWANGTRIANGLES, 0, SR_DOUBTFUL},
+    };
+    for (const auto& c : kCases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(kTriangle, 2, error)) << error;
+        p.Problem.SafeMode = c.SafeMode;
+        Install(p.Root(), r, c.Heur);
+        EXPECT_EQ((FindMate<SM_SOLVE, false>(p.Root(), false)), c.Expected) << "heur " << c.Heur << ", safe " << int(c.SafeMode);
+    }
 }
 
 // An exact search only reorders its full list by the triangle moves: every move stays, and the triangle
