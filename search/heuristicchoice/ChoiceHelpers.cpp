@@ -22,19 +22,6 @@ bool CanBlackPawnPromoteInTime(const TChessboard& board)
     return false;
 }
 
-namespace {
-
-// The squares strictly between `from` and `to` (on one file or rank) are empty.
-bool IsWayEmpty(const TChessboard& board, int from, int to)
-{
-    const int step = 8 * Sign(SquareRank(to) - SquareRank(from)) + Sign(SquareFile(to) - SquareFile(from));
-    for (int sq = from + step; sq != to; sq += step)
-        if (board.Fields[sq] != EMPTY) return false;
-    return true;
-}
-
-} // namespace
-
 bool ReachesSquareBesideBlackKing(const TChessboard& board, int square)
 {
     const int f = SquareFile(square), r = SquareRank(square);
@@ -46,7 +33,7 @@ bool ReachesSquareBesideBlackKing(const TChessboard& board, int square)
     const int target = AbsInt(dx) <= AbsInt(dy) ? MakeSquare(f, kr - Sign(dy)) : MakeSquare(kf - Sign(dx), r);
     const bool targetFree = board.Fields[target] != WPAWN;
     if (board.Fields[square] == WROOK) return targetFree;
-    return IsWayEmpty(board, square, target) && targetFree;
+    return IsLineBetweenEmpty(board.Fields, f, r, SquareFile(target), SquareRank(target)) && targetFree;
 }
 
 TFieldList<23>& FilterFieldsReachingSquareBesideBlackKing(const TChessboard& board, TFieldList<23>& out,

@@ -48,15 +48,6 @@ bool IsWhitePawnOnSeventhAdvancing(const TChessboard& board, int sq)
            (f < 7 && IsBlackFigure(board.Fields[sq + 9]));
 }
 
-// The squares strictly between two squares of one file or rank are empty.
-bool IsWayEmpty(const TChessboard& board, int from, int to)
-{
-    const int step = 8 * Sign(SquareRank(to) - SquareRank(from)) + Sign(SquareFile(to) - SquareFile(from));
-    for (int sq = from + step; sq != to; sq += step)
-        if (board.Fields[sq] != EMPTY) return false;
-    return true;
-}
-
 // Unmarked white attackers of the black king's neighbour fields that `keep` accepts, without duplicates.
 template <typename Keep>
 TFieldList<23>& CollectWhiteGuards(const TChessboard& board, TFieldList<23>& out, Keep keep)
@@ -100,11 +91,11 @@ bool ReachesZoneStraight(const TChessboard& board, int square)
     const int df = board.BlackKingFile - pf, dr = board.BlackKingRank - pr;
     if (AbsInt(df) <= 1) {
         if (AbsInt(dr) <= 2) return true;
-        if (IsWayEmpty(board, square, MakeSquare(pf, board.BlackKingRank - Sign(dr)))) return true;
+        if (IsLineBetweenEmpty(board.Fields, pf, pr, pf, board.BlackKingRank - Sign(dr))) return true;
     }
     if (AbsInt(dr) <= 1) {
         if (AbsInt(df) <= 2) return true;
-        if (IsWayEmpty(board, square, MakeSquare(board.BlackKingFile - Sign(df), pr))) return true;
+        if (IsLineBetweenEmpty(board.Fields, pf, pr, board.BlackKingFile - Sign(df), pr)) return true;
     }
     return false;
 }

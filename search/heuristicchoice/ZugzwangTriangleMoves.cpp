@@ -15,15 +15,10 @@ namespace {
 // have moved into its lines since it was built; a move the board does not allow is never handed out.
 bool IsQueenStep(const TChessboard& board, int from, int to)
 {
-    if (to >= 64 || to == from) return false;
-    const int df = SquareFile(to) - SquareFile(from), dr = SquareRank(to) - SquareRank(from);
-    if (df != 0 && dr != 0 && AbsInt(df) != AbsInt(dr)) return false;
+    if (to >= 64) return false;
     const u8 target = board.Fields[to];
-    if (IsWhiteFigure(target) || target == BKING) return false;
-    const int step = 8 * Sign(dr) + Sign(df);
-    for (int sq = from + step; sq != to; sq += step)
-        if (board.Fields[sq] != EMPTY) return false;
-    return true;
+    return !IsWhiteFigure(target) && target != BKING &&
+           IsLineBetweenEmpty(board.Fields, SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to));
 }
 
 u8 AppendQueenStep(const TChessboard& board, int from, int to, TMove* out, u8 count)

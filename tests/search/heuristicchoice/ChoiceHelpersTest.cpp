@@ -215,6 +215,14 @@ TEST(ZugzwangTriangleMoves, PatternGoneSwitchesTheHeuristicOff)
     TMove out[2];
     EXPECT_EQ(GetZugzwangTrianglesWhiteMoves(*b, out), 0);
     EXPECT_EQ(b->Heur, (u32)SH_ZUGZWANGTRIANGLES);
+    // A record square off the queen's lines (or none at all) hands out no move either.
+    for (u8 reflected : {Sq("c1"), NoSquare}) {
+        TZugzwangTriangleRecord off = r;
+        off.ReflectedField = reflected;
+        TFenBoard corner("1Q4rk/8/7K/8/8/8/8/8 w - -", 11);
+        Install(*corner, off, SH_ZUGZWANGTRIANGLES);
+        EXPECT_EQ(GetZugzwangTrianglesWhiteMoves(*corner, out), 0) << int(reflected);
+    }
 }
 
 // With both corners usable the rank corner comes first unless the triangle test rejects its move (the test

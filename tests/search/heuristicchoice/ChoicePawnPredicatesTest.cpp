@@ -180,6 +180,7 @@ TEST(ChoicePawnPredicates, RookOrQueenReachesTheKingZone)
         {"8/8/6R1/4k3/8/8/8/K7 w - -", true, "a rook on g6, two files and a rank away, is near"},
         {"8/8/8/4k3/8/8/1Q6/K7 b - -", true, "a queen on b2 along the diagonal to d4"},
         {"8/8/8/4k3/8/2p5/1Q6/K7 w - -", false, "c3 ends the diagonal walk"},
+        {"8/8/8/4k3/3p4/8/1Q6/K7 w - -", true, "d4 is occupied but next to the king: the walk ends there with true"},
         {"8/8/8/4k3/8/8/8/K6Q w - -", true, "h1: steps g2, f3, e4"},
         {"8/8/8/4k3/Q7/8/8/K7 w - -", true, "a4: the rank next to the king's, then d4"},
         {"8/8/8/4k3/8/Q7/8/K7 w - -", true, "a3: steps b4, c5, then d6 beside the king"},
