@@ -3,6 +3,7 @@
 // and the test whether White has a quiet figure move that no black reply punishes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/QuietWhiteFigureMoves.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
 
 namespace {
 
@@ -394,4 +396,31 @@ TEST(QuietWhiteFigureMoves, AQuietRookMoveThatNoReplyPunishes)
     // mates in one: no reply fails.
     TPosition t("k7/8/1K6/8/8/8/8/7R w - - 0 1");
     EXPECT_EQ(HasWhiteFigureMoveWithoutFailingReply(t.B()), 1);
+}
+
+TEST(ChoiceAdjustments, WholeChoiceLeavesEveryCorpusPositionAsItWas)
+{
+    // The choice runs to its end on each corpus position (every legal first move quiet, one under the
+    // key -1): the squares, the side to move and the plies stay, the -1 entry goes, the parameters match
+    // the chosen bits, and the global-register bit follows the board's flag.
+    for (const TMateCase& c : kCorpusMates) {
+        SCOPED_TRACE(c.Fen);
+        TPosition t(c.Fen, c.N);
+        const std::vector<TMove> legal = t.p.LegalFirstMoves();
+        if (legal.empty()) continue;
+        QuietMoveMap quiet;
+        quiet[-1].push_back(legal[0]);
+        for (size_t i = 0; i < legal.size(); ++i) quiet[(i32)(i % 7)].push_back(legal[i]);
+        u8 squares[64];
+        std::memcpy(squares, t.B().Fields, 64);
+        const u16 plies = t.B().PliesLeft;
+        t.B().NodeFlags = NF_GLOBAL_REGISTER_COVERED;
+        const u16 flags = ChooseSpecialHeuristics(t.B(), (u32)legal.size(), quiet);
+        EXPECT_EQ(std::memcmp(squares, t.B().Fields, 64), 0);
+        EXPECT_EQ(t.B().PliesLeft, plies);
+        EXPECT_TRUE(t.B().IsWhiteToMove());
+        EXPECT_EQ(quiet.count(-1), 0u);
+        EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+        EXPECT_NE(flags & NF_GLOBAL_REGISTER_COVERED, 0);
+    }
 }
