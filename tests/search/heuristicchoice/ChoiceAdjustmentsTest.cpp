@@ -14,6 +14,7 @@
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/QuietWhiteFigureMoves.h"
+#include "search/predicates/SweepingWhiteRook.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 
@@ -322,6 +323,37 @@ TEST(ChoiceAdjustments, WatchedListMarkedAtTheRoot)
     t.B().DontLetFigureUnblock[1] = Sq("a7");
     ChooseStep61(t.B(), choice);
     EXPECT_EQ(t.D().bUnblockListHasPawns, 1);
+}
+
+TEST(ChoiceAdjustments, SweepingRookAgainstTheKeyFigure)
+{
+    // The rook on a1 sweeps the first rank (eight moves to go); with fewer moves there is no sweep.
+    constexpr const char* Sweep = "7k/6pp/8/8/8/4K3/8/R7 w - - 0 1";
+    struct TCase {
+        const char* name;
+        int n;
+        u32 heur;
+        u8 key;
+    };
+    const TCase cases[] = {
+        {"no key figure", 8, 0, 255},
+        {"the rook is the key figure", 8, SH_KEYWHITEFIGURE, Sq("a1")},
+        {"the key figure is no rook", 8, SH_KEYWHITEFIGURE, Sq("e3")},
+        {"too few moves for the sweep", 7, SH_KEYWHITEFIGURE, Sq("a1")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPosition t(Sweep, c.n);
+        t.B().Heur = c.heur;
+        t.D().KeyWhiteFigureField = c.key;
+        const bool sweeps = c.n == 8;
+        const bool conflict = sweeps && c.heur && c.key == Sq("a1");
+        const bool rookPreferred = conflict && PrefersSweepingRookToKeyFigure(t.B());
+        TSpecialHeuristicsChoice choice;
+        ChooseStep54(t.B(), choice);
+        EXPECT_EQ((t.B().Heur & SH_SWEEPINGWHITEROOK) != 0, sweeps && (!conflict || rookPreferred));
+        EXPECT_EQ((t.B().Heur & SH_KEYWHITEFIGURE) != 0, c.heur != 0 && !rookPreferred);
+    }
 }
 
 TEST(ChoiceAdjustments, LastStepPacksTheParameters)
