@@ -70,7 +70,9 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.ChoiceBlackMaterial = 0;
     d.bDLFUDynamic = 1;
     d.bDLFUPending = 0;
+    d.bDLFUReducible = 0;
     d.bKeepKingAllowExceptions = 0;
+    d.bEdgeEarlySurround = 0;
     d.bInclCorner = 0;
     d.bExtEdgeStrict = 0;
     d.bSaveQueenRookOption = 1;

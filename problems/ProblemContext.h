@@ -188,6 +188,9 @@ public:
     std::set<std::pair<TPositionSquares, u16>> EvaluatedPositions;
     // Special-heuristic settings of the header: the heuristic's bit -> "OFF" or its parameter text.
     std::map<i32, std::string> HeaderHeuristics;
+    // The choice of heuristics asks for the doubtful results of its heuristics to be dropped before the
+    // position is solved (they were found under another watched list or another diagonal rule).
+    u8 bRemoveDoubtfulPending = 0;
     std::set<std::string> RequiredTexts;
     std::set<std::string> AllSolutionsRequiredTexts;
     u8 MoveListPrepared = 0;

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "search/predicates/TrialSearches.h"
 
-// What a trial search of the choice found under one heuristic setting.
-struct TTrialSearchOutcome {
-    bool MateFound = false;
-    u16 Depth = 0;
-};
-// The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice.
-using TrialSearchCache = std::map<std::pair<u32, u32>, TTrialSearchOutcome>;
+// The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice. The same
+// cache type as the trial searches themselves take, so every step hands the one cache on.
+using TrialSearchCache = TTrialSearchCache;
 
 // Root moves by a signed key (an adjusted answer count), in ascending key order.
 using QuietMoveMap = std::map<i32, std::vector<TMove>>;
@@ -66,7 +63,7 @@ struct TSpecialHeuristicsChoice {
 
 
     // Locals of the blocked figures, the sea-snake probe and the final adjustments.
-
+    u8 SeaSnakeAhead = 0;  // a sea-snake pattern arises one or two moves ahead (probe of step 40)
 
 };
 

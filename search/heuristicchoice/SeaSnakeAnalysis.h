@@ -13,3 +13,9 @@ using TSeaSnakeRelocationEntry = std::array<u8, 25>;
 // sea-snake lists and the path area; returns the record.
 TSeaSnakeRecord AnalyseSeaSnake(TChessboard& board, TSeaSnakeRecord& record, u8* pathArea,
                                 std::vector<TSeaSnakeRelocationEntry>& relocations);
+
+// The look-ahead of the choice: 1 when a sea-snake pattern arises after one of the `count` listed White
+// moves (`FindSeaSnakeAfterWhiteMove`), or after a White move and Black's single sensible reply
+// (`FindSeaSnakeAfterForcedReply`); 0 otherwise.
+u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves);
+u8 FindSeaSnakeAfterForcedReply(TChessboard& board);

@@ -2,6 +2,7 @@
 // heuristics or the one-colour simplification are active.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/predicates/TrialSearches.h"
 
 // --- first level ---
 // White has no knight, or every white knight stands near the black king and guards what it must.
@@ -38,3 +39,9 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 bool CanBlackBishopStopWhitePawn(const TChessboard& board, u8 bishop, i8 file, i8 rank);
 // Every black piece is blocked, the black rook beside the black king excepted.
 bool AreBlackPiecesBlockedExceptRookAtKing(const TChessboard& board);
+// A position after a forced reply, classified: above 1 lets the choice of heuristics watch every black
+// figure.
+i8 ClassifyForcedLinePosition(TChessboard& board);
+// The choice's analysis of a position whose heuristic results would stay doubtful: may set the problem's
+// bRemoveDoubtfulPending, watch one more black figure and narrow the edge rules. The result is not used.
+bool AnalyseDoubtfulPosition(TChessboard& board, u8 seaSnakeAhead, TTrialSearchCache* cache);
