@@ -219,6 +219,9 @@ public:
     u32 ForcedHeuristics = 0;
     // With ForcedHeuristics: the forms of the forced heuristics that the choice would otherwise pick (FCF_ bits).
     u8 ForcedChoiceFlags = 0;
+    // The choice of special heuristics asks for the register's doubtful entries to be dropped before the
+    // passes (a heuristic it chose makes earlier "doubtful" verdicts unreliable).
+    u8 bRemoveDoubtfulPending = 0;
     u8 StartMaterial[10] = {};
     // Solver settings: taken from the options when the object is built and before each solve.
     u8 SafeMode = 1;

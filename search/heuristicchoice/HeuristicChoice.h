@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "search/predicates/TrialSearches.h"
 
-// What a trial search of the choice found under one heuristic setting.
-struct TTrialSearchOutcome {
-    bool MateFound = false;
-    u16 Depth = 0;
-};
-// The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice.
-using TrialSearchCache = std::map<std::pair<u32, u32>, TTrialSearchOutcome>;
+// The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice. It is the
+// cache the trial searches themselves keep (what was found, and to which depth).
+using TrialSearchCache = TTrialSearchCache;
 
 // Root moves by a signed key (an adjusted answer count), in ascending key order.
 using QuietMoveMap = std::map<i32, std::vector<TMove>>;
@@ -60,7 +57,13 @@ struct TSpecialHeuristicsChoice {
 
 
     // Locals of the material-keeping heuristics and of the first edge stage.
-
+    // OPEN: 1 while the edge is left open, cleared when the strict edge rule is chosen (step 21 starts it at
+    // 1; the second edge stage stores its own flag here too, which the next round of step 23 reads).
+    u8 OPEN = 1;
+    u8 C578 = 0;           // step 22: the black king is open on one side only; the second edge stage reads it
+    u8 N620 = 0;           // step 23: the black king's area is crowded; steps 24 on and the second stage read it
+    u8 EdgeLoopRound = 0;  // rounds of step 23: 1 on the first, 2 on the second
+    u8 K = 0;              // step 25 kept every figure for a pawn before promotion; later steps read it
 
     // Locals of the second edge stage.
 
