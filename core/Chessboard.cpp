@@ -208,8 +208,9 @@ void TChessboard::RebuildWhiteFigureFields()
 u8 TChessboard::RemoveWhiteQueen()
 {
     int sq = -1;
-    if (WhiteQueens == 1) {
-        sq = (u8)WhiteQueenField;
+    // The tracked field is read only while the tracked fields are valid and it still holds the queen.
+    if (WhiteQueens == 1 && FigureFieldsValid && WhiteQueenField >= 0 && WhiteQueenField < 64 && Fields[WhiteQueenField] == WQUEEN) {
+        sq = WhiteQueenField;
     } else {
         for (int s = 0; s < 64; ++s)
             if (Fields[s] == WQUEEN) { sq = s; break; }

@@ -110,6 +110,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeFieldsC.Count = 0;
     d.SeaSnakeTrappedBishopPawns.Count = 0;
     d.bCanWhitePromoteSafely = 0;
+    d.bMayDropBlackQueenCheckTwice = 0;
+    d.bMayDropPromotedQueenMove = 0;
 
     if (!keep) {
         d.OwnerBoard = nullptr;

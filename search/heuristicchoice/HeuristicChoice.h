@@ -57,7 +57,13 @@ struct TSpecialHeuristicsChoice {
 
 
     // Locals of the material-keeping heuristics and of the first edge stage.
-
+    // OPEN: 1 while the edge is left open, cleared when the strict edge rule is chosen (step 21 starts it at
+    // 1; the second edge stage stores its own flag here too, which the next round of step 23 reads).
+    u8 OPEN = 1;
+    u8 C578 = 0;           // step 22: the black king is open on one side only; the second edge stage reads it
+    u8 N620 = 0;           // step 23: the black king's area is crowded; steps 24 on and the second stage read it
+    u8 EdgeLoopRound = 0;  // rounds of step 23: 1 on the first, 2 on the second
+    u8 K = 0;              // step 25 kept every figure for a pawn before promotion; later steps read it
 
     // Locals of the second edge stage.
 

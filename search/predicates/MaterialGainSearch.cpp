@@ -133,7 +133,11 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
 
 u8 SearchWhiteNodeToDepth(TChessboard& b, u16 plies)
 {
-    TChessboard& copy = CopyIntoChildSlot(b);
+    // The copy's children go to the slot of its plies. Below the board's depth that is another slot than
+    // the board's child slot where the copy stands; to the board's full depth it would be the copy's own
+    // slot, so the copy stands aside.
+    TChessboard aside;
+    TChessboard& copy = plies < b.PliesLeft ? CopyIntoChildSlot(b) : (aside = b);
     copy.Parent = b.Parent;
     copy.PliesLeft = plies;
     auto& words = b.PlyStack->SearchState.Data.PerPlyWord;

@@ -239,6 +239,13 @@ bool CanWhitePromotePawnSafely(TChessboard& b) { return CanPromote(b, true); }
 
 bool CanWhitePromotePawnSafelyNoCheckTest(TChessboard& b) { return CanPromote(b, false); }
 
+bool CanWhitePawnPromoteFromSeventhRank(const TChessboard& b)
+{
+    for (int sq = 48; sq < 56; ++sq)
+        if (b.Fields[sq] == WPAWN && SeventhRankPawnPromotes(b, sq)) return true;
+    return false;
+}
+
 bool IsWhitePawnUnstoppable(const TChessboard& b, int square) { return IsUnstoppable(b, square, 0); }
 
 bool IsWhitePawnUnstoppableWithOneOfficerLess(const TChessboard& b, int square) { return IsUnstoppable(b, square, -1); }

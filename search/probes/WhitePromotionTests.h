@@ -7,6 +7,12 @@
 // Black to move: every Black reply leaves White a safe promotion (at least one reply needed).
 // White to move: a 7th-rank pawn promotes safely now, or a 6th-rank pawn gets there safely.
 bool CanWhitePromotePawnSafely(TChessboard& board);
+// The first stage of CanWhitePromotePawnSafely, White to move: a 7th-rank pawn (ascending squares)
+// promotes by a push or a capture onto a square Black cannot retake (the black king only where White does
+// not cover it), legally; in check only by taking a single checker standing diagonally in front of it; a
+// capture Black could retake still counts when a second free white pawn bears on the square and at most
+// one black unit does. False in double check.
+bool CanWhitePawnPromoteFromSeventhRank(const TChessboard& board);
 // The same without the final test that Black cannot give check after a 6th-rank pawn's move.
 bool CanWhitePromotePawnSafelyNoCheckTest(TChessboard& board);
 // The pawn on `square` runs through, by counting Black's free officers and the kings' race.

@@ -192,6 +192,17 @@ TEST(BoardRecord, PutFigureAndRemovals)
     none.Put(sq("e1"), WKING).Put(sq("e8"), BKING);
     ASSERT_TRUE(none.Recompute());
     EXPECT_EQ(none.Board.RemoveWhiteQueen(), NoSquare);
+
+    // One queen, the tracked fields not valid and the tracked queen square stale: the queen is found on the
+    // board and nothing else is taken off.
+    TBoardBuilder stale;
+    stale.Put(sq("a1"), WKING).Put(sq("g8"), BKING).Put(sq("d1"), WQUEEN).Put(sq("h1"), WROOK);
+    ASSERT_TRUE(stale.Recompute());
+    stale.Board.FigureFieldsValid = 0;
+    stale.Board.WhiteQueenField = (i8)sq("h1");
+    EXPECT_EQ(stale.Board.RemoveWhiteQueen(), sq("d1"));
+    EXPECT_EQ(stale.Board.Fields[sq("h1")], WROOK);
+    EXPECT_EQ(stale.Board.Fields[sq("d1")], EMPTY);
 }
 
 TEST(BoardRecord, RemoveLoneWhiteMinorFigure)

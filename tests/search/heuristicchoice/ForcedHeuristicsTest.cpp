@@ -68,20 +68,24 @@ TEST(ForcedHeuristics, RegisterFactsOfHeuristicPassesHold)
     EXPECT_GT(checked, 1000u);
 }
 
-// A problem's required heuristics join the forced set; without a forced set the choice (which picks none yet)
-// lacks them, and the driver says so.
+// A problem's required heuristics join the forced set; without a forced set the choice decides, and when it
+// lacks a required heuristic (one it never picks) the driver says so.
 TEST(ForcedHeuristics, RequiredHeuristicsJoinTheForcedSet)
 {
-    for (const u32 forced : {0u, (u32)SH_ZUGZWANG}) {
+    const struct { u32 Forced, Required; } kCases[] = {
+        {0u, SH_SKIPWORSTWHITEMOVES},
+        {SH_ZUGZWANG, SH_KEEPKINGONTHEEDGE},
+    };
+    for (const auto& c : kCases) {
         TFenProblem problem;
         std::string error;
         ASSERT_TRUE(problem.SetUp("k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, error)) << error;
-        problem.Problem().RequiredHeuristics = SH_KEEPKINGONTHEEDGE;
+        problem.Problem().RequiredHeuristics = c.Required;
         TSolveRunOptions options;
         options.bAllSolutions = true;
-        options.ForcedHeuristics = forced;
+        options.ForcedHeuristics = c.Forced;
         const TSolveRunReport report = SolveProblemForBench(problem.Problem(), options);
-        if (forced == 0) {
+        if (c.Forced == 0) {
             EXPECT_EQ(report.Result, "error");
             EXPECT_TRUE(report.KeyMoves.empty());
         } else {
