@@ -219,6 +219,8 @@ public:
     u32 ForcedHeuristics = 0;
     // With ForcedHeuristics: the forms of the forced heuristics that the choice would otherwise pick (FCF_ bits).
     u8 ForcedChoiceFlags = 0;
+    // The doubtful entries of the temporary register are to be removed before the passes of the position.
+    u8 bRemoveDoubtfulPending = 0;
     u8 StartMaterial[10] = {};
     // Solver settings: taken from the options when the object is built and before each solve.
     u8 SafeMode = 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "search/heuristicchoice/SeaSnakeAnalysis.h"
 
 // What a trial search of the choice found under one heuristic setting.
 struct TTrialSearchOutcome {
@@ -57,7 +58,8 @@ struct TSpecialHeuristicsChoice {
     bool BackToEdgeLoopTaken = false;
 
     // Locals of the preliminaries and of the FindForcedMate setting.
-
+    // The white figures' relocations that the sea-snake analysis leaves (released with the choice).
+    std::vector<TSeaSnakeRelocationEntry> SeaSnakeRelocations;
 
     // Locals of the material-keeping heuristics and of the first edge stage.
 
