@@ -12,7 +12,16 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     TSearchStateData& d = state.Data;
     d.RootBoard = &board;
     state.ResetPlyArrays();
+    d.bSeaSnakeRecordPreset = 0;
+    d.bSeaSnakeRejected = 0;
     d.SeaSnakeOnlyAfterCount = 0;
+    d.BlockingUnitFields.Count = 0;
+    d.UndefendedBlockingPawnFields.Count = 0;
+    d.bQueenVsRookReduction = 0;
+    d.KeyWhiteFigureTestActive = 0;
+    d.bSaveQueenRookLate = 0;
+    // The move preparation's black-king mark is the choice's to clear before its tests read it.
+    d.KingZoneMark = 0;
     d.MainDiagonalBlackField = 255;
     d.VerifyHeuristics = 255;
     d.KeepKingOnTheEdgeStrict = 1;

@@ -7,6 +7,7 @@
 
 #include "core/Chessboard.h"
 #include "search/predicates/TrialSearches.h"
+#include "search/heuristicchoice/SeaSnakeAnalysis.h"
 
 // The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice. The same
 // cache type as the trial searches themselves take, so every step hands the one cache on.
@@ -54,7 +55,8 @@ struct TSpecialHeuristicsChoice {
     bool BackToEdgeLoopTaken = false;
 
     // Locals of the preliminaries and of the FindForcedMate setting.
-
+    // The white figures' relocations that the sea-snake analysis leaves (released with the choice).
+    std::vector<TSeaSnakeRelocationEntry> SeaSnakeRelocations;
 
     // Locals of the material-keeping heuristics and of the first edge stage.
     // OPEN: 1 while the edge is left open, cleared when the strict edge rule is chosen (step 21 starts it at

@@ -121,6 +121,9 @@ TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
         const size_t legal = reference.LegalFirstMoves().size();
         TDriverProblem p;
         ASSERT_TRUE(p.SetUp(CookedFen, 5, true, safe, error)) << error;
+        // The choice sets SH_3MOVESTOMATE on every position; the problem's own setting switches it off, which
+        // leaves none chosen for these few men.
+        p.Problem().HeaderHeuristics[(i32)SH_3MOVESTOMATE] = "OFF";
         ProgressCalls = 0;
         const TGlobalGuard progressHook(ProgressCallback, CountProgressCall);
         const i8 result = p.Solve();

@@ -237,7 +237,9 @@ TEST_F(RunProblemSolveTest, ABudgetOfOneSecondStopsALongRunAtOnce)
     bRunEnded = true;
     observer.join();
     EXPECT_TRUE(outcome.bTimeBudgetHit);
-    EXPECT_LE(problem.NodeCounter.load() - nodesAtStop.load(), 100'000u) << "the stop reaches the search at once";
+    // Signed: a probe stopped in its course takes its own nodes back off the shared counter, which may then
+    // end below the count seen at the stop.
+    EXPECT_LE((i64)(problem.NodeCounter.load() - nodesAtStop.load()), 100'000) << "the stop reaches the search at once";
     // Without a budget the same kind of run is never stopped by the watcher.
     EngineSettings.SolvingTimeBudgetSeconds = 0xFFFFFFFFu;
     TProblemContext& quick = Problem(RooksFen, 1);
