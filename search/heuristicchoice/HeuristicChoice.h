@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "search/predicates/TrialSearches.h"
 
-// What a trial search of the choice found under one heuristic setting.
-struct TTrialSearchOutcome {
-    bool MateFound = false;
-    u16 Depth = 0;
-};
-// The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice.
-using TrialSearchCache = std::map<std::pair<u32, u32>, TTrialSearchOutcome>;
+// The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice. It is the
+// cache the trial-search routines take (search/predicates/TrialSearches.h).
+using TrialSearchCache = TTrialSearchCache;
 
 // Root moves by a signed key (an adjusted answer count), in ascending key order.
 using QuietMoveMap = std::map<i32, std::vector<TMove>>;
@@ -60,7 +57,13 @@ struct TSpecialHeuristicsChoice {
 
 
     // Locals of the material-keeping heuristics and of the first edge stage.
-
+    // OPEN: 1 while the first edge stage has not chosen the strict edge rule; the second stage's step 26
+    // stores its edge flag in it, which a second round of step 23 reads. C578: the black king is open on
+    // one side only (step 22). it: the round of step 23 (1, then 2). K: the flag of step 25.
+    u8 OPEN = 1;
+    u8 C578 = 0;
+    u8 it = 0;
+    u8 K = 0;
 
     // Locals of the second edge stage.
 
