@@ -133,7 +133,16 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
 
 u8 SearchWhiteNodeToDepth(TChessboard& b, u16 plies)
 {
-    TChessboard& copy = CopyIntoChildSlot(b);
+    // The copy builds its children in the slot of its own depth. Searched to the board's full depth, that
+    // slot is the copy's own (a board that is its own parent, and an endless walk up the chain): such a
+    // copy stays off the ply stack.
+    TChessboard offStack;
+    TChessboard* slot = &offStack;
+    if (plies < b.PliesLeft)
+        slot = &CopyIntoChildSlot(b);
+    else
+        offStack = b;
+    TChessboard& copy = *slot;
     copy.Parent = b.Parent;
     copy.PliesLeft = plies;
     auto& words = b.PlyStack->SearchState.Data.PerPlyWord;
