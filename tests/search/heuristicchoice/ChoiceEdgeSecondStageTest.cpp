@@ -349,3 +349,43 @@ TEST(ChoiceEdgeSecondStage, SeaSnakeAndBishopEnding)
     ChooseStep58(u.B(), u.c);
     EXPECT_EQ(u.B().Heur, KEEP);
 }
+
+TEST(ChoiceEdgeSecondStage, DoubleCheckAndStrictSurroundedRule)
+{
+    // Step 34: the double check only counts on a board without a king rule yet.
+    const struct {
+        const char* Fen;
+        u32 Heur, Expected;
+    } step34[] = {
+        {"R2N3k/6pp/8/8/8/8/8/K7 w - - 0 1", 0, SURR},
+        {"R2N3k/6pp/8/8/8/8/8/K7 w - - 0 1", EXT, EXT},
+        {"R2N3k/8/8/8/8/8/8/K7 w - - 0 1", 0, 0},
+    };
+    for (const auto& c : step34) {
+        TChoiceBoard t(c.Fen, 3);
+        t.B().Heur = c.Heur;
+        ChooseStep34(t.B(), t.c);
+        EXPECT_EQ(t.B().Heur, c.Expected) << c.Fen;
+    }
+
+    // Step 66: a king packed in by four of its own figures, every neighbour attacked, no free field.
+    const char* packed = "3rkb2/3nq3/2N1Q1N1/8/8/8/8/4K3 w - - 0 1";
+    const struct {
+        u32 Heur;
+        u16 WMat, BMat;
+        u8 Expected;
+    } step66[] = {
+        {SURR, 15, 23, 1},  // Black's material ahead, three white officers
+        {SURR, 23, 23, 0},  // material level
+        {EXT, 15, 23, 0},   // no surrounded rule to make strict
+    };
+    for (const auto& c : step66) {
+        TChoiceBoard t(packed);
+        t.B().Heur = c.Heur;
+        t.c.Facts.WMAT = c.WMat;
+        t.c.Facts.BMAT = c.BMat;
+        t.c.Facts.OFFNOW = 3;
+        ChooseStep66(t.B(), t.c);
+        EXPECT_EQ(t.D().SurroundedKingStrict, c.Expected) << std::hex << c.Heur << std::dec << " " << c.WMat;
+    }
+}
