@@ -389,3 +389,36 @@ TEST(ChoiceEdgeSecondStage, DoubleCheckAndStrictSurroundedRule)
         EXPECT_EQ(t.D().SurroundedKingStrict, c.Expected) << std::hex << c.Heur << std::dec << " " << c.WMat;
     }
 }
+
+TEST(ChoiceEdgeSecondStage, SurroundedKingOnTheEdge)
+{
+    // A king on the edge line with a pawn in front of it, held by the strict edge rule.
+    const struct {
+        const char* Fen;
+        u8 EdgeFlag, BkFree;
+        u32 ExpectedHeur;
+        u8 ExpectedStrict;
+        const char* Why;
+    } cases[] = {
+        {"4k3/4p3/8/8/8/8/1R6/R6K w - - 0 1", 1, 3, KEEP, 0, "two rooks against more material: the edge rule loosens"},
+        {"4k3/4p3/8/8/8/8/1Q6/Q6K w - - 0 1", 1, 3, SURR, 1, "two queens: the surrounded rule"},
+        {"4k3/4p3/8/8/8/8/1Q6/Q6K w - - 0 1", 0, 3, KEEP, 1, "no edge flag: nothing changes"},
+        {"4k3/4p3/8/8/8/8/1Q6/Q6K w - - 0 1", 1, 4, KEEP, 1, "four free fields: nothing changes"},
+    };
+    for (const auto& c : cases) {
+        TChoiceBoard t(c.Fen);
+        t.B().Heur = KEEP;
+        t.D().KeepKingOnTheEdgeStrict = 1;
+        t.c.OPEN = c.EdgeFlag;
+        t.c.Facts.ED = 0;
+        t.c.Facts.OFF = 2;
+        t.c.Facts.QR = 2;
+        t.c.Facts.BKFREE = c.BkFree;
+        t.c.Facts.MOB = 2;
+        t.c.Facts.WMAT = 10;
+        t.c.Facts.BMAT = 11;
+        AnalyseSurroundedBlackKing(t.B(), t.c);
+        EXPECT_EQ(t.B().Heur, c.ExpectedHeur) << c.Why;
+        EXPECT_EQ(t.D().KeepKingOnTheEdgeStrict, c.ExpectedStrict) << c.Why;
+    }
+}
