@@ -425,6 +425,29 @@ TEST(MaterialGainSearch, StoppedDeepeningProvesNothing)
     EXPECT_EQ(r.State().MateProbeNesting, 0);
 }
 
+// The deepening may end at the board's own depth (a trial search at the root of a short problem): the mate
+// is found there, and every board's parent chain stays finite (a copy made its own parent looped forever).
+TEST(MaterialGainSearch, DeepeningToTheBoardsOwnDepth)
+{
+    const struct {
+        int Moves;
+        u16 Last;
+        bool Mate;
+    } cases[] = {
+        {2, 2, true},   // the only iteration searches all three plies
+        {2, 6, true},   // the iterations beyond the board's depth are not run
+        {3, 4, true},   // three plies, then five: the board's own
+        {1, 2, false},  // one ply: no iteration fits, and there is no mate in one
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", c.Moves, error)) << error;
+        EXPECT_EQ(FindMateByIterativeDeepening(p.Root(), 2, c.Last, false) != 0, c.Mate) << c.Moves << " " << c.Last;
+        EXPECT_EQ(p.Root().PliesLeft, 2 * c.Moves - 1);
+    }
+}
+
 }  // namespace
 
 namespace {
