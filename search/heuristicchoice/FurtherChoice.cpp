@@ -496,7 +496,10 @@ u16 ChooseFurtherSpecialHeuristics(TChessboard& b, u8 small, bool globalRegister
             for (int s = 0; s < 64 && d.UnblockCount < 8; ++s) {
                 if (!IsBlackFigure(b.Fields[s]) || !IsOfficer(b.Fields[s])) continue;
                 const bool wasSet = (b.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
-                if (!wasSet) d.UnblockCount = 0;
+                if (!wasSet) {  // a new list: nothing of an earlier one stays in the board's copy
+                    d.UnblockCount = 0;
+                    std::fill(b.DontLetFigureUnblock, b.DontLetFigureUnblock + 8, (u8)255);
+                }
                 else if (std::find(b.DontLetFigureUnblock, b.DontLetFigureUnblock + 8, (u8)s) != b.DontLetFigureUnblock + 8)
                     continue;
                 b.DontLetFigureUnblock[d.UnblockCount] = (u8)s;

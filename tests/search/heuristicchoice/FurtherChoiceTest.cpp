@@ -2,6 +2,7 @@
 // positions, and that its trial searches leave no edge rule that no trial could mate with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
@@ -96,6 +97,7 @@ TEST(FurtherChoiceRules, WithoutTrackedFiguresTheMaterialRulesAreSkipped)
 TEST(FurtherChoiceRules, TwoKnightsWatchBlackFigures)
 {
     TBoard t("k7/p7/1r6/8/8/8/8/1NN1K3 w - - 0 1", 6);
+    std::fill(t.B().DontLetFigureUnblock, t.B().DontLetFigureUnblock + 8, Sq("a7"));  // left over from elsewhere
     t.Choose(1);
     EXPECT_EQ(t.B().Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE), 0u);
     ASSERT_TRUE(t.B().Heur & SH_DONTLETFIGUREUNBLOCK);
@@ -103,6 +105,9 @@ TEST(FurtherChoiceRules, TwoKnightsWatchBlackFigures)
     bool rookListed = false;
     for (int i = 0; i < t.D().UnblockCount; ++i) rookListed |= t.D().UnblockCurrentFields[i] == Sq("b6");
     EXPECT_TRUE(rookListed);
+    // The board's copy holds the new list and nothing else.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(t.B().DontLetFigureUnblock[i], i < t.D().UnblockCount ? t.D().UnblockCurrentFields[i] : 255) << i;
     EXPECT_EQ(t.D().bDLFUReducible, 1);
     EXPECT_EQ(t.D().bUnblockListSetAtRoot, 1);
 }
