@@ -73,6 +73,13 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bDLFUReducible = 0;
     d.bKeepKingAllowExceptions = 0;
     d.bEdgeEarlySurround = 0;
+    d.bRestoreDLFU = 0;
+    d.bBlockedFigureListFixed = 0;
+    d.KeyWhiteFigureFlag = 0;
+    d.bQueenEndangeredAtChoice = 0;
+    d.PawnBlockFileLeft = 0;
+    d.bEdgeKingSolveHint = 0;
+    d.bKeepKingProbeFailed = 0;
     d.bInclCorner = 0;
     d.bExtEdgeStrict = 0;
     d.bSaveQueenRookOption = 1;

@@ -41,6 +41,8 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bUnblockListSetAtRoot = 0;
     d.bDLFUDynamic = 1;
     d.bDLFUPending = 0;
+    d.bRestoreDLFU = 0;
+    d.bKeepKingProbeFailed = 0;
 }
 
 u16 ChooseSpecialHeuristics(TChessboard& board, u32, QuietMoveMap& quietMoves)

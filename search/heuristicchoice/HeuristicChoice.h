@@ -80,7 +80,11 @@ struct TSpecialHeuristicsChoice {
 // choice reads the quiet root moves and erases their entry with the key -1.
 u16 ChooseSpecialHeuristics(TChessboard& board, u32 moveCount, QuietMoveMap& quietMoves);
 
-// The further heuristics of the choice (small: the position has at most seven men); returns node-flag bits.
+// The further heuristics of the choice, by material and pattern rules: adds SH_ bits and their parameters
+// (and may take some back), stores HeurParams, and returns node-flag bits for the caller to merge into the
+// board's NodeFlags. small: the position has fewer than eight men (node flag 0x2 is then set on the board at
+// once); globalRegisterCovered: the node may use the global register (bit 0x800 of the result). The trial
+// searches go through the cache.
 u16 ChooseFurtherSpecialHeuristics(TChessboard& board, u8 small, bool globalRegisterCovered, TrialSearchCache& cache);
 
 // The resets before the first step of the choice: the ply stack's root is the board, its per-ply
