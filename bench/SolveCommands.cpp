@@ -80,6 +80,19 @@ bool ParseThreads(const char* text, int& threads)
     return true;
 }
 
+bool ParseNodesPerMillisecond(const char* text, u64& nodes)
+{
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (!end || *end || end == text || value < 1) return false;
+    nodes = value;
+    return true;
+}
+
+// The solve clock of --node-clock: the problem's node count over the nodes per millisecond.
+u64 NodesPerMillisecondOfClock = 1;
+u64 NodeClock(const TProblemContext& problem) { return problem.NodeCounter.load(std::memory_order_relaxed) / NodesPerMillisecondOfClock; }
+
 bool ParseSchedulerLevels(const char* text, int& levels)
 {
     char* end = nullptr;
@@ -89,7 +102,7 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--offline] from
+// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N] [--offline] from
 // argv[first..argc); false on anything else (an unknown heuristic name is reported on the standard error).
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
@@ -111,6 +124,9 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
         } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
             options.PrecalcFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], options.Threads)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--node-clock") == 0 && i + 1 < argc &&
+                   ParseNodesPerMillisecond(argv[i + 1], options.NodesPerMillisecond)) {
             ++i;
         } else if (std::strcmp(argv[i], "--scheduler") == 0 && i + 1 < argc &&
                    ParseSchedulerLevels(argv[i + 1], options.SchedulerLevels)) {
@@ -295,6 +311,10 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         problem.SchedulerLevels = (u8)options.SchedulerLevels;
         if (options.bSafeMode) problem.SafeMode = 1;
         problem.ForcedHeuristics = options.ForcedHeuristics;
+        if (options.NodesPerMillisecond) {
+            NodesPerMillisecondOfClock = options.NodesPerMillisecond;
+            problem.SolveClock = &NodeClock;
+        }
         problem.SolveState.BeginSolve();
         TRingHolder ring(problem, options.bAllSolutions);
         TKeyMoveList keys;
@@ -349,7 +369,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -381,7 +401,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

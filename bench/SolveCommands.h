@@ -19,6 +19,10 @@ struct TSolveRunOptions {
     // SH_ bits forced for the passes before the last, in place of the choice of heuristics (0: the choice
     // decides); the last pass runs without heuristics.
     u32 ForcedHeuristics = 0;
+    // Nodes per millisecond of the solve's clock (--node-clock N): the time budgets of the search (the
+    // relaxation's time-dependent step) then fall at the same node on every machine, so that one-thread node
+    // counts repeat exactly. 0: the wall clock, as the program runs.
+    u64 NodesPerMillisecond = 0;
 };
 
 // The SH_ bits named in `text`, heuristic names separated by commas and matched without regard to case

@@ -105,6 +105,17 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bUnblockCandidateRule = 0;
     d.UnblockReleasedIndex = 255;
     d.BlockedBlackOfficersAtRoot = 0;
+    // The relaxation: enabled, a drop of the unblock list marked, no step or request pending.
+    d.bRelaxationEnabled = 1;
+    d.RelaxationStep = 0;
+    d.bSwapDLFUForKeyFigure = 0;
+    d.bDLFUDroppedMark = 0;
+    d.bMarkDLFUDrop = 1;
+    d.FreeBlackOfficersAtRoot = 0;
+    d.bMayDropBlackQueenCheckTwice = 0;
+    d.bMayDropPromotedQueenMove = 0;
+    d.MobileBlackFiguresAtRoot = 0;
+    d.SeaSnakeTrappedFigureCount = 0;
     d.SpecialHeuristicsTestDepth = 0;
     d.LastPruneReason = 0;
 
@@ -117,8 +128,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeFieldsC.Count = 0;
     d.SeaSnakeTrappedBishopPawns.Count = 0;
     d.bCanWhitePromoteSafely = 0;
-    d.bMayDropBlackQueenCheckTwice = 0;
-    d.bMayDropPromotedQueenMove = 0;
 
     if (!keep) {
         d.OwnerBoard = nullptr;

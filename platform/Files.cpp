@@ -230,3 +230,12 @@ bool SeekFileTo(std::FILE* file, uint64_t offset)
     return fseeko(file, (off_t)offset, SEEK_SET) == 0;
 #endif
 }
+
+bool AppendTextToFile(const char* path, const char* text)
+{
+    // Text mode: line ends become CR LF on Windows, as in the program's other logs.
+    std::FILE* file = std::fopen(path, "at");
+    if (!file) return false;
+    const bool written = std::fputs(text, file) >= 0;
+    return std::fclose(file) == 0 && written;
+}

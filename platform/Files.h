@@ -34,3 +34,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 
 // Moves an open file to a byte offset from its start, also beyond 2 GiB. True on success.
 bool SeekFileTo(std::FILE* file, uint64_t offset);
+
+// Appends the text to a text file, creating it when missing; opened and closed for this one write. Takes no
+// memory of its own (the log lines written while an exception unwinds use it). False when it cannot be opened.
+bool AppendTextToFile(const char* path, const char* text);

@@ -1,6 +1,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -245,4 +246,25 @@ uint32_t GetPhysicalCoreCount()
 std::string MakeLogLinePrefix()
 {
     return FormatLocalTimeNow() + ", " + std::to_string(GetOwnProcessId()) + ": ";
+}
+
+namespace {
+std::atomic<TProgramLogHook> ProgramLogHook{nullptr};
+}  // namespace
+
+TProgramLogHook SetProgramLogHook(TProgramLogHook hook) { return ProgramLogHook.exchange(hook); }
+
+void WriteProgramLogLine(const char* text)
+{
+    if (const TProgramLogHook hook = ProgramLogHook.load()) hook(text);
+}
+
+void GetLocalTimeNow(std::tm& out)
+{
+    const std::time_t now = std::time(nullptr);
+#ifdef _WIN32
+    localtime_s(&out, &now);
+#else
+    localtime_r(&now, &out);
+#endif
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // Physical cores that this process may run on; the logical count when the platform does not tell.
@@ -22,9 +23,18 @@ inline uint64_t GetAvailablePhysicalMemory() { return GetMemoryStatus().Availabl
 
 // Local time as "%Y-%m-%d %H:%M:%S", the stamp of every log line.
 std::string FormatLocalTimeNow();
+// The current local calendar time (takes no memory, so it may run while an exception unwinds).
+void GetLocalTimeNow(std::tm& out);
 // "<local time>, <process id>: ", the prefix of a line of the program log.
 std::string MakeLogLinePrefix();
 uint32_t GetOwnProcessId();
+
+// Lines for the program log from code below the shell that keeps the log: the shell installs the writer
+// before main (app/shell/ProgramLogInstall.cpp); without one the line is dropped. The hook takes the text
+// after the line's prefix. Returns the hook installed before.
+using TProgramLogHook = void (*)(const char* text);
+TProgramLogHook SetProgramLogHook(TProgramLogHook hook);
+void WriteProgramLogLine(const char* text);
 
 // Milliseconds since an arbitrary fixed point (system start); never goes backwards, never wraps.
 uint64_t GetTickCountMs();

@@ -165,7 +165,10 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     ActiveSortIndications = source.ActiveSortIndications;
     std::memcpy(MovePreparationTable, source.MovePreparationTable, sizeof MovePreparationTable);
     MovePreparationValue = source.MovePreparationValue;
-    std::memcpy(RelaxationState, source.RelaxationState, sizeof RelaxationState);
+    RelaxClockResetTicks = source.RelaxClockResetTicks;
+    std::memcpy(RelaxStepTicks, source.RelaxStepTicks, sizeof RelaxStepTicks);
+    bRemoveDoubtfulPending = source.bRemoveDoubtfulPending;
+    SolveClock = source.SolveClock;
     RequiredHeuristics = source.RequiredHeuristics;
     ForcedHeuristics = source.ForcedHeuristics;
     StopRelaxingHeuristics = source.StopRelaxingHeuristics;
@@ -324,4 +327,9 @@ void TProblemContext::UpdateProgressPercent()
     // Without a scale or a total there is no meaningful percentage: keep the previous one.
     if (units <= 0.0) return;
     ProgressPercent.store((float)(100.0 * (double)done / units));
+}
+
+u64 ReadSolveClock(const TProblemContext& problem)
+{
+    return problem.SolveClock ? problem.SolveClock(problem) : (u64)GetTickCountMs();
 }

@@ -259,7 +259,17 @@ public:
     u8 MovePreparationTable[128] = {};
     i8 MovePreparationKingField = -1;
     u64 MovePreparationValue = 0;
-    u64 RelaxationState[19] = {};
+    // The clock of the relaxation's time-dependent step (milliseconds of ReadSolveClock): the clock's last
+    // reset, and per step number the first time a relaxation reached that step after it (a slot below the
+    // reset counts as not reached). One slot for every value of the ply stack's u8 step number, so that no
+    // ladder, however long, indexes beyond the table. The start of the main search is SolveStartTick.
+    static constexpr int RelaxStepSlots = 256;
+    u64 RelaxClockResetTicks = 0;
+    u64 RelaxStepTicks[RelaxStepSlots] = {};
+    // The clock of the solve's time budgets; null: the platform's tick counter. A test sets it to step the
+    // time by hand; a benchmark may set a clock that follows the node counter, so that the budgets fall
+    // at the same node on every machine.
+    u64 (*SolveClock)(const TProblemContext& problem) = nullptr;
     TSolutionFoundCallback SolutionFoundCallback = nullptr;
     TDefenceCallback DefenceCallback = nullptr;
     // Guards DefenceMoves and DefenceMoveFlags while an analysis runs, and serialises the calls of
@@ -354,3 +364,6 @@ inline TAggregatedTemporaryChessboardRegister* TemporaryRegisterOf(const TChessb
         if (TAggregatedTemporaryChessboardRegister* own = board.PlyStack->SearchState.Data.PrivateRegister) return own;
     return board.Problem ? board.Problem->TemporaryRegister : nullptr;
 }
+
+// The solve's clock in milliseconds: the problem's SolveClock when set, else the platform's tick counter.
+u64 ReadSolveClock(const TProblemContext& problem);

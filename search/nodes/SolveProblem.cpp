@@ -220,6 +220,9 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
     if (!P.ContinuationAnalysisActive) {
         Count = SolvePosition(B, Count, Moves, proved);
         TRelaxationCounts relaxation;
+        // The position's relaxation starts at step 0, its step times counted from now.
+        S.RelaxationStep = 0;
+        P.RelaxClockResetTicks = ReadSolveClock(P);
         FinishPassAndRelaxHeuristics(B, relaxation, false);
         P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     } else {
@@ -243,7 +246,7 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         result = (i8)-std::min<int>(flagged, 127);
         return true;
     }
-    P.SolveStartTick = GetTickCountMs();
+    P.SolveStartTick = ReadSolveClock(P);
     if (MatchesZugzwangTrianglePosition(B)) MoveZugzwangTriangleMovesToFront(B, Count, Moves);
     S.PassHeur = B.Heur;
     ApplyInitialPassEdgeHeuristics(B);

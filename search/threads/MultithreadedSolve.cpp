@@ -148,6 +148,9 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     u8 proved = 0;
     Count = SolvePosition(B, Count, Moves, proved);
     TRelaxationCounts relaxation;
+    // The position's relaxation starts at step 0, its step times counted from now.
+    S.RelaxationStep = 0;
+    P.RelaxClockResetTicks = ReadSolveClock(P);
     FinishPassAndRelaxHeuristics(B, relaxation, false);
     P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     if (TakeKeys(proved, result)) return true;
@@ -172,7 +175,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
         }
     }
     if (SuggestThreadCount(result)) return true;
-    P.SolveStartTick = GetTickCountMs();
+    P.SolveStartTick = ReadSolveClock(P);
     S.PassHeur = B.Heur;
     ApplyInitialPassEdgeHeuristics(B);
     S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};

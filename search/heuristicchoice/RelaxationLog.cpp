@@ -1,0 +1,89 @@
+#include "search/heuristicchoice/RelaxationLog.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "platform/Files.h"
+#include "platform/Sync.h"
+#include "platform/System.h"
+#include "search/heuristicchoice/SpecialHeuristicsDescription.h"
+
+namespace {
+
+// Keeps each line whole while every solve thread writes.
+TPlatformLock& RelaxationLogLock()
+{
+    static TPlatformLock lock(2000);
+    return lock;
+}
+
+int ContextNumberOf(const TChessboard& board)
+{
+    return board.PlyStack ? (int)board.PlyStack->SearchState.Data.ContextNumber : 0;
+}
+
+const char* StepText(bool before) { return before ? "BEFORE" : "AFTER "; }
+
+// Appends one whole line under the lock.
+void AppendLine(const char* line)
+{
+    TPlatformLock& lock = RelaxationLogLock();
+    lock.Lock();
+    AppendTextToFile(RelaxationLogPath, line);
+    lock.Unlock();
+}
+
+// "<time> BEFORE th=<n> " into a fixed buffer: no memory is taken.
+void FormatHead(char (&head)[96], bool before, int context)
+{
+    std::tm now{};
+    GetLocalTimeNow(now);
+    std::snprintf(head, sizeof head, "%d-%02d-%02d %02d:%02d:%02d %s th=%d ", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, StepText(before), context);
+}
+
+}  // namespace
+
+std::string FormatRelaxationLogTime(const std::tm& time)
+{
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+                  time.tm_hour, time.tm_min, time.tm_sec);
+    return stamp;
+}
+
+void LogTryRelaxSpecialHeuristics(const TChessboard& board, bool before)
+{
+    if (!EngineSettings.TryRelaxSpecialHeuristicsLog.load(std::memory_order_relaxed)) return;
+    std::string line = GetSpecialHeuristicsDescription(board);
+    char head[96];
+    FormatHead(head, before, ContextNumberOf(board));
+    line.insert(0, head);
+    line += '\n';
+    AppendLine(line.c_str());
+}
+
+TRelaxationLogGuard::TRelaxationLogGuard(const TChessboard& board) : m_Board(board), m_Exceptions(std::uncaught_exceptions())
+{
+}
+
+TRelaxationLogGuard::~TRelaxationLogGuard()
+{
+    if (!EngineSettings.TryRelaxSpecialHeuristicsLog.load(std::memory_order_relaxed)) return;
+    if (std::uncaught_exceptions() > m_Exceptions) {
+        // Unwinding: the description would take memory, and a second bad_alloc here ends the program.
+        char head[96];
+        FormatHead(head, false, ContextNumberOf(m_Board));
+        char line[160];
+        std::snprintf(line, sizeof line, "%sHeur=%u HeurParams=%u\n", head, (unsigned)m_Board.Heur, (unsigned)m_Board.HeurParams);
+        AppendLine(line);
+        return;
+    }
+    try {
+        LogTryRelaxSpecialHeuristics(m_Board, false);
+    } catch (...) {
+        // A log line that cannot be built is lost; the relaxation itself went through.
+    }
+}

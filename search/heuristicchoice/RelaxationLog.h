@@ -1,0 +1,32 @@
+// The relaxation log "./TryRelaxSpecialHeuristics.log" (option TryRelaxSpecialHeuristicsLog, off by default):
+// every relaxation of the special heuristics writes the board's active heuristics before and after its
+// step, one line each, from every solve thread. With the option off nothing is opened and no lock is taken.
+#pragma once
+#include <ctime>
+#include <string>
+
+#include "core/Chessboard.h"
+
+inline constexpr const char* RelaxationLogPath = "./TryRelaxSpecialHeuristics.log";
+
+// Writes "<local time> BEFORE th=<context number> <description>" (before) or the same with "AFTER ".
+// A file that cannot be opened loses the line silently.
+void LogTryRelaxSpecialHeuristics(const TChessboard& board, bool before);
+
+// The time stamp of a line: "2024-03-05 07:04:09".
+std::string FormatRelaxationLogTime(const std::tm& time);
+
+// Writes the "AFTER " line when the relaxation leaves, also by an exception. While an exception unwinds
+// the line is formatted without taking memory (the heuristics as numbers in place of their description):
+// a failed allocation there could not be thrown and would end the program.
+class TRelaxationLogGuard {
+public:
+    explicit TRelaxationLogGuard(const TChessboard& board);
+    ~TRelaxationLogGuard();
+    TRelaxationLogGuard(const TRelaxationLogGuard&) = delete;
+    TRelaxationLogGuard& operator=(const TRelaxationLogGuard&) = delete;
+
+private:
+    const TChessboard& m_Board;
+    int m_Exceptions;
+};
