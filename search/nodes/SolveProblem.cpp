@@ -217,7 +217,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
 {
     u8 proved = 0;
     if (!P.ContinuationAnalysisActive) {
-        Count = SolvePosition(B, Count, Moves, proved);
+        i32 provedCount = 0;
+        const i32 n = SolvePosition(B, Count, Moves, provedCount);
+        Count = (u8)std::clamp<i32>(n, 0, Count);
+        proved = (u8)std::clamp<i32>(provedCount, 0, Count);
         TRelaxationCounts relaxation;
         FinishPassAndRelaxHeuristics(B, relaxation, false);
         P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
