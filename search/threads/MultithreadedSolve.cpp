@@ -370,7 +370,19 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     if (error && !(single && found)) std::rethrow_exception(error);
     if (Keys)
         for (const TMove& m : gathered) Keys->Add(m);
-    return found ? (i8)SP_KEY_FOUND : Found;
+    // Jobs still open when every worker ended without a stop were left by passes that could not decide
+    // them (the final pass did not run): undecided, never refuted.
+    bool undecided = false;
+    if (Keys) Keys->Undecided.clear();
+    if (!(single && found) && !P.SolveState.IsStopped()) {
+        for (size_t i = 0; i < Jobs.Results.size(); ++i) {
+            if (!Jobs.IsOpen(i)) continue;
+            undecided = true;
+            if (Keys) Keys->Undecided.push_back(Jobs.Moves[i]);
+        }
+    }
+    if (found) return SP_KEY_FOUND;
+    return undecided && Found == SP_NO_KEY ? (i8)SP_UNDECIDED : Found;
 }
 
 } // namespace

@@ -233,6 +233,7 @@ TEST(SolvePositionRootList, EveryPassOfTheDriverListsEveryKey)
         for (const TMove& m : keys.Moves) found.push_back(MoveName(m));
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, audit.Keys) << c.Fen;
+        EXPECT_TRUE(keys.Undecided.empty()) << c.Fen;
     }
 }
 
