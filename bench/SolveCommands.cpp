@@ -329,6 +329,8 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
             report.Result = "mate";
         } else if (result == SP_NO_KEY) {
             report.Result = problem.SolveState.IsStopped() ? "stopped" : "nomate";
+        } else if (result == SP_UNDECIDED) {
+            report.Result = "undecided";
         } else if (result == SP_REQUIRED_HEURISTICS_MISSING) {
             report.Result = "error";
             report.Error = "The special heuristics chosen lack one that the problem requires";

@@ -6,10 +6,13 @@
 
 struct TKeyMoveList;
 
-// Chooses the special heuristics of the root (Heur, HeurParams, ply-stack settings) and orders and
-// filters the first moves; returns the new count. provedCount: the number of leading moves already
-// proved to mate.
-u8 SolvePosition(TChessboard& board, u8 count, TMove* moves, u8& provedCount);
+// Chooses the special heuristics of the root (Heur, HeurParams, ply-stack settings, node flags) and orders
+// the first moves for the passes; returns the number of moves to search, 0 when there is nothing to
+// search (material that cannot mate, or a declined heuristics prompt, which stops the solve). Every move
+// given stays among the returned ones (refused moves last). outValue: the look-up result of the move-list
+// preparation when it ordered the moves without front moves (the number of leading moves proved to mate),
+// else 0.
+i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue);
 
 // How many relaxation steps TryRelaxSpecialHeuristics would take, and how many of them count as a
 // further pass; board and ply stack are left as they were.

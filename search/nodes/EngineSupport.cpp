@@ -69,8 +69,9 @@ void CompareExpectedMoves(TProblemContext& problem, const TMove* moves, u8 count
             wanted.To = MirrorFile(wanted.To);
         }
         if (k < count && IsSameMove(wanted, moves[k])) continue;
-        expected.From = (u8)(expected.From + 64);
-        expected.To = (u8)(expected.To + 64);
+        // The miss is marked beside the list: the expected moves keep their squares, which the problem
+        // file writer and a later comparison read.
+        problem.ExpectedSortWhiteMovesFlag = (u8)std::min<size_t>(k + 1, 255);
         problem.SolveState.StopAllThreads();
         return;
     }

@@ -28,8 +28,10 @@ bool FindSortIndicationForLine(const TSortIndicationMap& map, i16 depth, const T
 const std::vector<SortIndication>* FindSortIndicationsAtDepth(const TSortIndicationMap& map, i16 depth);
 
 // Compares the problem's expected order of White's first moves with the moves (prepared on the board
-// first when one is given): the first expected move that is not met gets 64 added to its squares and
-// stops the solve. With the option of checking the order only, the solve stops in any case.
+// first when one is given): the first expected move that is not met stops the solve and is marked in the
+// problem's ExpectedSortWhiteMovesFlag (1 + its index; 0 while every expected move was met); the expected
+// moves themselves are left as they are. With the option of checking the order only, the solve stops in
+// any case.
 void CheckExpectedSortWhiteMoves(TProblemContext& problem, const TMove* moves, u8 count, TChessboard* board);
 
 // Adds (position, plies) to the problem's remembered positions; false when it was there already.

@@ -12,6 +12,9 @@
 // keys of an earlier, interrupted solve.
 struct TKeyMoveList {
     std::vector<TMove> Moves;
+    // Legal first moves that no pass decided, because the pass that would have (the final one) did not
+    // run: neither keys nor refuted. Filled by the solve drivers at their end.
+    std::vector<TMove> Undecided;
     bool bUnique = true;
 
     bool Contains(const TMove& move) const;

@@ -110,6 +110,7 @@ private:
     void ReportKey(const TMove& m, const wchar_t* description);
     bool StopsOnKeyCount() const;
     void CallProgressHook();
+    i8 CollectUndecidedMoves();
     i8 Finish(i8 result);
 
     bool IsHeuristicPassRedundant() const;
@@ -136,6 +137,8 @@ private:
     i8 Found = SP_NO_KEY;
     i8 ReturnValue = SP_NO_KEY;
     bool OneColour = false;
+    // The passes ended with moves still open because the final pass was not to run.
+    bool FinalPassSkipped = false;
     TChessboard SavedRoot;
 };
 
@@ -165,9 +168,31 @@ i8 TSolveDriver<LogMoves>::Run()
         ++B.Pass;
     }
     if (B.Pass > FinalStage) B.Pass = FinalStage;
+    const i8 result = CollectUndecidedMoves();
     if (NotifyEnd && P.SolutionFoundCallback)
         P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);
-    return Finish(Found);
+    return Finish(result);
+}
+
+// Without the final pass, a first move that the heuristic passes left open is neither a key nor refuted:
+// it is reported as undecided, and "no key" becomes "undecided".
+template <bool LogMoves>
+i8 TSolveDriver<LogMoves>::CollectUndecidedMoves()
+{
+    if (Keys) Keys->Undecided.clear();
+    if (!FinalPassSkipped || P.SolveState.IsStopped()) return Found;
+    bool any = false;
+    for (int i = 0; i < Count; ++i) {
+        if (Results[i] >= 0) continue;
+        TChessboard& child = *B.PlyStack->ChildSlot(RootPly());
+        child = B;
+        child.Parent = &B;
+        TMove move = Moves[i];
+        if (!child.MakeWhiteMove(&move)) continue;
+        any = true;
+        if (Keys) Keys->Undecided.push_back(Moves[i]);
+    }
+    return any && Found == SP_NO_KEY ? (i8)SP_UNDECIDED : Found;
 }
 
 template <bool LogMoves>
@@ -218,7 +243,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
 {
     u8 proved = 0;
     if (!P.ContinuationAnalysisActive) {
-        Count = SolvePosition(B, Count, Moves, proved);
+        i32 provedCount = 0;
+        const i32 n = SolvePosition(B, Count, Moves, provedCount);
+        Count = (u8)std::clamp<i32>(n, 0, Count);
+        proved = (u8)std::clamp<i32>(provedCount, 0, Count);
         TRelaxationCounts relaxation;
         // The position's relaxation starts at step 0, its step times counted from now.
         S.RelaxationStep = 0;
@@ -412,7 +440,10 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
     if (B.Pass == 1 && IsHeuristicPassRedundant()) B.Pass = FinalStage;
     if (B.Pass == FinalStage) {
-        if (StopFinalPassWithoutEdgeHeuristics && !(B.Heur & EdgeHeuristicsMask)) return false;
+        if (StopFinalPassWithoutEdgeHeuristics && !(B.Heur & EdgeHeuristicsMask)) {
+            FinalPassSkipped = Doubtful != 0;
+            return false;
+        }
         UndoOneColourSimplification();
         if (B.Heur != 0) {
             if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
@@ -430,7 +461,10 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
             }
         }
     }
-    if (B.Pass == FinalStage && S.FinalPassFlag == 0) return false;
+    if (B.Pass == FinalStage && S.FinalPassFlag == 0) {
+        FinalPassSkipped = Doubtful != 0;
+        return false;
+    }
     if (B.Heur != 0 && reg) reg->AddDoubtful(B.Heur, B.HeurParams);
     if (Doubtful == 0) return false;
     if (B.Pass >= 1) Doubtful = 0;

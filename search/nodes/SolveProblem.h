@@ -14,10 +14,13 @@
 enum : i8 {
     SP_KEY_FOUND = 1,
     SP_NO_KEY = 0,
+    SP_UNDECIDED = 2,                      // no key, but first moves were left undecided (the final pass did
+                                           // not run): they are listed in keyMoves->Undecided
     SP_PREPARED_ONLY = -1,                 // bPrepareOnly: the heuristics are chosen, nothing searched
     SP_FOUR_THREADS_REQUESTED = -4,        // a resumed long solve asks for four threads
     SP_REQUIRED_HEURISTICS_MISSING = 127,  // the chosen heuristics lack one the problem requires
 };
+// A key found beside undecided first moves reads SP_KEY_FOUND; the undecided ones are listed all the same.
 // Any other negative result -n (2 <= n <= 127) asks to solve again with n threads.
 
 // board: root board, White to move, with its problem and ply stack; plies: 2n-1 for a mate in n.

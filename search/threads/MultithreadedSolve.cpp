@@ -146,7 +146,10 @@ template <bool LogMoves, bool Alt>
 bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
 {
     u8 proved = 0;
-    Count = SolvePosition(B, Count, Moves, proved);
+    i32 provedCount = 0;
+    const i32 n = SolvePosition(B, Count, Moves, provedCount);
+    Count = (u8)std::clamp<i32>(n, 0, Count);
+    proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     TRelaxationCounts relaxation;
     // The position's relaxation starts at step 0, its step times counted from now.
     S.RelaxationStep = 0;
@@ -375,7 +378,19 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     if (error && !(single && found)) std::rethrow_exception(error);
     if (Keys)
         for (const TMove& m : gathered) Keys->Add(m);
-    return found ? (i8)SP_KEY_FOUND : Found;
+    // Jobs still open when every worker ended without a stop were left by passes that could not decide
+    // them (the final pass did not run): undecided, never refuted.
+    bool undecided = false;
+    if (Keys) Keys->Undecided.clear();
+    if (!(single && found) && !P.SolveState.IsStopped()) {
+        for (size_t i = 0; i < Jobs.Results.size(); ++i) {
+            if (!Jobs.IsOpen(i)) continue;
+            undecided = true;
+            if (Keys) Keys->Undecided.push_back(Jobs.Moves[i]);
+        }
+    }
+    if (found) return SP_KEY_FOUND;
+    return undecided && Found == SP_NO_KEY ? (i8)SP_UNDECIDED : Found;
 }
 
 } // namespace

@@ -146,5 +146,6 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     outcome.ElapsedMs = total > dialogMs ? total - dialogMs : 0;
     problem.FoundKeyMoves = keys.Moves;
     result.KeyMoves = keys.Moves;
+    result.UndecidedMoves = keys.Undecided;
     return result;
 }

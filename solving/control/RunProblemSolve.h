@@ -10,6 +10,9 @@ class TProblemContext;
 
 struct TSolveResult {
     std::vector<TMove> KeyMoves;
+    // First moves the engine left undecided (neither keys nor refuted): a run with these and no key has not
+    // shown that there is no solution.
+    std::vector<TMove> UndecidedMoves;
     u8 Flag = 0;
 };
 

@@ -205,6 +205,8 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         // that there is no solution: it ends like one the user stopped. A stop on a dual always has keys, and
         // the time budget's stop has its own report.
         if (result.KeyMoves.empty() && problem->SolveState.IsStopped() && !outcome.bTimeBudgetHit) report.bStopped = true;
+        // First moves left undecided, and no key: no more shown than by a stopped run.
+        if (result.KeyMoves.empty() && !result.UndecidedMoves.empty()) report.bStopped = true;
         report.KeyMoves = result.KeyMoves;
         // A result read from the file is not stored again; nor is a run that searched nothing.
         if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later) {

@@ -301,3 +301,48 @@ TEST(SolveDriver, BadProblemOfAFileIsReportedAndTheOthersSolve)
 }
 
 } // namespace
+
+// Without the final pass (the caller's "stop the final pass without edge heuristics"), first moves that
+// the heuristic pass left open are reported as undecided, never as refuted: the result is not "no key"
+// and each of them is listed. A pass that decided everything reports as before.
+TEST(SolveDriver, FirstMovesLeftOpenWithoutTheFinalPassAreUndecided)
+{
+    struct TCase {
+        const char* Fen;
+        int N;
+        u32 Forced;        // heuristics forced for the passes before the last (0: none)
+        bool StopFinal;    // no final pass unless an edge heuristic is active
+        i8 Result;
+        const char* Keys;  // "-" none
+        bool AllUndecided; // every legal first move but the keys listed as undecided; else none
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, SH_ZUGZWANG, true, SP_UNDECIDED, "-", true},
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, SH_ZUGZWANG, false, SP_KEY_FOUND, "h1h3", false},
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, 0, true, SP_KEY_FOUND, "h1h3", false},
+        {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, SH_ZUGZWANG, true, SP_UNDECIDED, "-", true},
+        {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, 0, true, SP_NO_KEY, "-", false},
+        {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, SH_ZUGZWANG, false, SP_NO_KEY, "-", false},
+    };
+    for (const TCase& c : cases) {
+        TDriverProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.N, true, false, error)) << error;
+        p.Problem().ForcedHeuristics = c.Forced;
+        const std::string label = std::string(c.Fen) + " forced " + std::to_string(c.Forced) + (c.StopFinal ? " without final pass" : "");
+        TSearchProblem legalMoves;
+        ASSERT_TRUE(legalMoves.SetUp(c.Fen, c.N, error)) << error;
+        std::vector<std::string> open;
+        for (const TMove& m : legalMoves.LegalFirstMoves()) open.push_back(MoveName(m));
+        const i8 result = SolveProblem<false>(&p.Board(), p.Problem().Plies, &p.Keys, c.StopFinal, false, true, false, true);
+        EXPECT_EQ(result, c.Result) << label;
+        const std::vector<std::string> keys = std::string(c.Keys) == "-" ? std::vector<std::string>{} : SplitWords(c.Keys);
+        EXPECT_EQ(p.KeyNames(), keys) << label;
+        std::vector<std::string> expectedOpen;
+        if (c.AllUndecided)
+            for (const std::string& m : open)
+                if (std::find(keys.begin(), keys.end(), m) == keys.end()) expectedOpen.push_back(m);
+        std::sort(expectedOpen.begin(), expectedOpen.end());
+        EXPECT_EQ(SortedMoveNames(p.Keys.Undecided), expectedOpen) << label;
+    }
+}

@@ -182,7 +182,11 @@ TEST(EngineSupport, ExpectedFirstMoveOrderMarksTheFirstMissAndStops)
     problem.ExpectedSortWhiteMoves.push_back(Move("f5", "f6"));
     CheckExpectedSortWhiteMoves(problem, list, 2, nullptr);
     EXPECT_TRUE(problem.SolveState.IsStopped());
-    EXPECT_EQ(problem.ExpectedSortWhiteMoves[2].From, Sq("f5") + 64);
+    // The miss is marked beside the list; every expected move keeps its squares (a square past 63 would
+    // index past the board when the problem file is written or the order compared again).
+    EXPECT_EQ(problem.ExpectedSortWhiteMovesFlag, 3);
+    EXPECT_EQ(problem.ExpectedSortWhiteMoves[2].From, Sq("f5"));
+    EXPECT_EQ(problem.ExpectedSortWhiteMoves[2].To, Sq("f6"));
     EXPECT_EQ(problem.ExpectedSortWhiteMoves[1].From, Sq("b1"));
     // Checking the order only stops the solve in any case.
     TDriverProblem q;

@@ -1,0 +1,240 @@
+// The root analysis of a position before its passes: the root list it returns holds every first move
+// given, each once and unchanged, so that no pass can miss a key; material that cannot mate returns
+// nothing to search; the solve driver's passes see every key in their list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/SolveCommands.h"
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/nodes/SolveProblem.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "tests/search/QuickKeySets.h"
+#include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
+
+namespace {
+
+bool SameMove(const TMove& a, const TMove& b)
+{
+    return a.From == b.From && a.To == b.To && (a.Promotion & 0x1F) == (b.Promotion & 0x1F);
+}
+
+std::vector<std::string> Keys(const TMateCase& c)
+{
+    return std::string(c.Keys) == "-" ? std::vector<std::string>{} : SplitWords(c.Keys);
+}
+
+struct TRootList {
+    std::vector<TMove> Given;
+    std::vector<TMove> Returned;
+    i32 Count = 0;
+    i32 OutValue = 0;
+};
+
+TRootList RunSolvePosition(TSearchProblem& p)
+{
+    TRootList r;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(p.Root(), moves);
+    r.Given.assign(moves, moves + n);
+    r.Count = SolvePosition(p.Root(), n, moves, r.OutValue);
+    if (r.Count > 0) r.Returned.assign(moves, moves + std::min<i32>(r.Count, n));
+    return r;
+}
+
+// Every given move stands in the returned list exactly once, on its own squares; every key among them.
+void ExpectCompleteRootList(const TMateCase& c)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+    const TRootList r = RunSolvePosition(p);
+    ASSERT_EQ(r.Count, (i32)r.Given.size()) << c.Fen;
+    for (const TMove& m : r.Returned) {
+        EXPECT_LT(m.From, 64) << c.Fen;
+        EXPECT_LT(m.To, 64) << c.Fen;
+    }
+    for (const TMove& g : r.Given) {
+        const auto n = std::count_if(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return SameMove(m, g); });
+        EXPECT_EQ(n, 1) << MoveName(g) << " in " << c.Fen;
+    }
+    for (const std::string& key : Keys(c)) {
+        const bool listed = std::any_of(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return MoveName(m) == key; });
+        EXPECT_TRUE(listed) << key << " missing from the root list of " << c.Fen;
+    }
+}
+
+TEST(SolvePositionRootList, HoldsEveryFirstMoveOfTheCorpusOnceWithEveryKey)
+{
+    for (const TMateCase& c : kCorpusMates) ExpectCompleteRootList(c);
+}
+
+TEST(SolvePositionRootList, HoldsEveryFirstMoveOfTheLongerKeySetsOnceWithEveryKey)
+{
+    for (const TMateCase& c : kQuickKeySets) ExpectCompleteRootList(c);
+}
+
+// Long problems go through the choice between the own order and the generic preparation, the long-run
+// switch among them (few officers, many moves): the list stays complete there too.
+TEST(SolvePositionRootList, HoldsEveryFirstMoveOnceInLongProblems)
+{
+    const char* const fens[] = {
+        "8/1Kp4p/1pP1p3/1k1p4/1P1P1Rpp/pPP5/P7/8 w - - 0 1",
+        "3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1",
+        "k1N5/4p3/1R6/4P3/1P6/8/8/3K4 w - - 0 1",
+        "6R1/8/8/4N3/2p4k/2P5/6P1/1K6 w - - 0 1",
+        "8/4p3/p3K2p/Pp2R1pP/pP1k2P1/4p3/P3P3/1N6 w - - 0 1",
+        "k1K5/rr1p4/p2P4/Pp5p/8/5Qp1/6Bp/6b1 w - - 0 1",
+        "1B6/1B6/8/1k6/8/1K6/1P6/8 w - - 0 1",
+    };
+    for (const char* fen : fens)
+        for (const int n : {7, 8, 10}) ExpectCompleteRootList(TMateCase{fen, n, "-"});
+}
+
+// A first move that the evaluation refuses (here: illegal, the rook is pinned) stays in the list, after
+// every move the evaluation accepted.
+TEST(SolvePositionRootList, RefusedMovesStayLast)
+{
+    struct TCase {
+        const char* Fen;
+        int N;
+        const char* Refused;  // a pseudo-legal first move that the move maker refuses
+    };
+    const TCase cases[] = {
+        {"4r2k/8/8/8/8/8/4R3/4K1Q1 w - - 0 1", 3, "e2a2"},
+        {"k3r3/8/8/8/8/8/1Q2B3/4K3 w - - 0 1", 4, "e2d3"},
+        {"7k/8/8/8/8/2b5/3N4/4K1R1 w - - 0 1", 5, "d2f3"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+        const std::vector<TMove> legal = p.LegalFirstMoves();
+        const TRootList r = RunSolvePosition(p);
+        ASSERT_EQ(r.Count, (i32)r.Given.size()) << c.Fen;
+        const auto refused = std::find_if(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return MoveName(m) == c.Refused; });
+        ASSERT_NE(refused, r.Returned.end()) << c.Refused << " dropped in " << c.Fen;
+        for (auto it = refused + 1; it != r.Returned.end(); ++it) {
+            const bool isLegal = std::any_of(legal.begin(), legal.end(), [&](const TMove& m) { return SameMove(m, *it); });
+            EXPECT_FALSE(isLegal) << MoveName(*it) << " ordered after the refused " << c.Refused << " in " << c.Fen;
+        }
+    }
+}
+
+// Nothing to search only when White's material cannot mate a bare king: bishops of one colour alone.
+TEST(SolvePositionMaterial, ReturnsNothingOnlyForMaterialThatCannotMate)
+{
+    struct TCase {
+        const char* Fen;
+        bool Nothing;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/8/8/8/8/2B1K3 w - - 0 1", true},     // K+B
+        {"7k/8/8/8/8/4B3/8/2B1K3 w - - 0 1", true},    // K+B+B, both on dark fields
+        {"7k/8/8/8/8/8/8/1BB1K3 w - - 0 1", false},   // K+B+B on both colours
+        {"7k/8/8/8/8/8/8/2N1K3 w - - 0 1", false},    // a knight is no bishop
+        {"7k/6p1/8/8/8/8/8/2B1K3 w - - 0 1", false},  // Black has more than the king
+        {"7k/8/8/8/8/8/5P2/2B1K3 w - - 0 1", false},  // and so has White
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        const TRootList r = RunSolvePosition(p);
+        if (c.Nothing) {
+            EXPECT_EQ(r.Count, 0) << c.Fen;
+        } else {
+            EXPECT_EQ(r.Count, (i32)r.Given.size()) << c.Fen;
+        }
+        EXPECT_EQ(r.OutValue, 0) << c.Fen;
+    }
+}
+
+bool AcceptHeuristics(TProblemContext&) { return true; }
+bool DeclineHeuristics(TProblemContext&) { return false; }
+
+// With the heuristics prompt on: a declined prompt stops every thread of the solve and leaves nothing to
+// search; an accepted one, or none asked because the problem has no way to ask, lets the solve go on.
+TEST(SolvePositionPrompt, OnlyADeclinedPromptStopsTheSolve)
+{
+    struct TCase {
+        TAskHeuristicsCallback Ask;
+        bool Stops;
+    };
+    const TCase cases[] = {{nullptr, false}, {AcceptHeuristics, false}, {DeclineHeuristics, true}};
+    const bool saved = EngineSettings.PromptHeuristics;
+    EngineSettings.PromptHeuristics = true;
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, error)) << error;
+        p.Problem.SolveState.BeginSolve();
+        p.Problem.AskHeuristicsCallback = c.Ask;
+        const TRootList r = RunSolvePosition(p);
+        EXPECT_EQ(r.Count, c.Stops ? 0 : (i32)r.Given.size());
+        EXPECT_EQ(p.Problem.SolveState.IsStopped(), c.Stops);
+        EXPECT_EQ(p.Problem.SolveState.StopRequested.load() != 0, c.Stops);
+    }
+    EngineSettings.PromptHeuristics = saved;
+}
+
+// The list of every pass of the solve driver, read at each further pass: every key of the problem in it.
+struct TPassAudit {
+    std::vector<std::string> Keys;
+    std::vector<std::string> Missing;
+    int FurtherPasses = 0;
+};
+TPassAudit* CurrentAudit = nullptr;
+
+void AuditPassList(TProblemContext& problem)
+{
+    TPassAudit& audit = *CurrentAudit;
+    ++audit.FurtherPasses;
+    const TChessboard& root = *problem.StartBoard;
+    const TSearchStateData& s = root.PlyStack->SearchState.Data;
+    const TMove* list = s.MoveList[root.RootPliesLeft];
+    const u8 count = s.MoveCount[root.RootPliesLeft];
+    for (const std::string& key : audit.Keys) {
+        bool listed = false;
+        for (int i = 0; i < count && list; ++i) listed = listed || MoveName(list[i]) == key;
+        if (!listed) audit.Missing.push_back(key);
+    }
+}
+
+TEST(SolvePositionRootList, EveryPassOfTheDriverListsEveryKey)
+{
+    for (const TMateCase& c : kCorpusMates) {
+        if (c.N < 3) continue;  // the root analysis runs with four plies or more
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
+        TProblemContext& problem = fen.Problem();
+        problem.SolvingMode = SMF_ALLSOLUTIONS;
+        problem.MultithreadingLevels = 0;
+        problem.SchedulerLevels = 0;
+        problem.SolveState.BeginSolve();
+        SetUpTemporaryRegisterForSolve(problem);
+        TPassAudit audit;
+        audit.Keys = Keys(c);
+        CurrentAudit = &audit;
+        problem.PassHook = AuditPassList;
+        TKeyMoveList keys;
+        const i8 result = SolveProblem<false>(problem.StartBoard, problem.Plies, &keys, false, false, true, false, false);
+        CurrentAudit = nullptr;
+        EXPECT_EQ(result, audit.Keys.empty() ? SP_NO_KEY : SP_KEY_FOUND) << c.Fen;
+        EXPECT_TRUE(audit.Missing.empty()) << c.Fen;
+        std::vector<std::string> found;
+        for (const TMove& m : keys.Moves) found.push_back(MoveName(m));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, audit.Keys) << c.Fen;
+        EXPECT_TRUE(keys.Undecided.empty()) << c.Fen;
+    }
+}
+
+} // namespace
