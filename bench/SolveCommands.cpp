@@ -117,6 +117,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
         }
         if (std::strcmp(argv[i], "--all") == 0) {
             options.bAllSolutions = true;
+        } else if (std::strcmp(argv[i], "--no-heuristics") == 0) {
+            options.bNoHeuristics = true;
         } else if (std::strcmp(argv[i], "--safe") == 0) {
             options.bSafeMode = true;
         } else if (std::strcmp(argv[i], "--offline") == 0) {
@@ -311,6 +313,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         problem.SchedulerLevels = (u8)options.SchedulerLevels;
         if (options.bSafeMode) problem.SafeMode = 1;
         problem.ForcedHeuristics = options.ForcedHeuristics;
+        problem.bSpecialHeuristicsOff = options.bNoHeuristics ? 1 : 0;
         if (options.NodesPerMillisecond) {
             NodesPerMillisecondOfClock = options.NodesPerMillisecond;
             problem.SolveClock = &NodeClock;

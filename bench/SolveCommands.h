@@ -19,6 +19,8 @@ struct TSolveRunOptions {
     // SH_ bits forced for the passes before the last, in place of the choice of heuristics (0: the choice
     // decides); the last pass runs without heuristics.
     u32 ForcedHeuristics = 0;
+    // --no-heuristics: no special heuristic at all (the choice is skipped), for comparisons.
+    bool bNoHeuristics = false;
     // Nodes per millisecond of the solve's clock (--node-clock N): the time budgets of the search (the
     // relaxation's time-dependent step) then fall at the same node on every machine, so that one-thread node
     // counts repeat exactly. 0: the wall clock, as the program runs.

@@ -171,6 +171,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     SolveClock = source.SolveClock;
     RequiredHeuristics = source.RequiredHeuristics;
     ForcedHeuristics = source.ForcedHeuristics;
+    bSpecialHeuristicsOff = source.bSpecialHeuristicsOff;
     StopRelaxingHeuristics = source.StopRelaxingHeuristics;
     MoveListPrepared = source.MoveListPrepared;
     FoundKeyMoveBuffer = source.FoundKeyMoveBuffer;

@@ -224,6 +224,9 @@ public:
     // Heuristics forced for the passes before the last by a test or benchmark run (kvbench --heuristics),
     // in place of the choice; 0: the choice decides.
     u32 ForcedHeuristics = 0;
+    // Set by a benchmark or test run that solves without special heuristics: the choice keeps only the
+    // problem's required ones, so every pass but those is exact.
+    u8 bSpecialHeuristicsOff = 0;
     // With ForcedHeuristics: the forms of the forced heuristics that the choice would otherwise pick (FCF_ bits).
     u8 ForcedChoiceFlags = 0;
     u8 StartMaterial[10] = {};

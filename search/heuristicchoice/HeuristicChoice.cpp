@@ -51,7 +51,9 @@ u16 ChooseSpecialHeuristics(TChessboard& board, u32, QuietMoveMap& quietMoves)
     choice.QuietMoves = &quietMoves;
     choice.GlobalRegisterCovered = (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0;
     ResetSpecialHeuristicsChoiceState(board);
-    const u16 flags = RunSpecialHeuristicsChoiceSteps(board, choice);
+    // Without special heuristics the steps are not run at all: none of what they decide would be used.
+    const bool off = board.Problem && board.Problem->bSpecialHeuristicsOff;
+    const u16 flags = off ? 0 : RunSpecialHeuristicsChoiceSteps(board, choice);
     ApplyForcedSpecialHeuristics(board);
     board.HeurParams = ComputeHeurParams(board);
     if (choice.Exit) return flags;
@@ -90,6 +92,11 @@ u16 RunSpecialHeuristicsChoiceSteps(TChessboard& board, TSpecialHeuristicsChoice
 bool ApplyForcedSpecialHeuristics(TChessboard& board)
 {
     const TProblemContext* problem = board.Problem;
+    if (problem && problem->bSpecialHeuristicsOff) {
+        board.Heur = problem->RequiredHeuristics;
+        board.HeurParams = ComputeHeurParams(board);
+        return true;
+    }
     if (!problem || problem->ForcedHeuristics == 0) return false;
     board.Heur = problem->ForcedHeuristics | problem->RequiredHeuristics;
     if (board.PlyStack && problem->ForcedChoiceFlags != 0) {

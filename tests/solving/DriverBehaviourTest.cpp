@@ -121,9 +121,8 @@ TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
         const size_t legal = reference.LegalFirstMoves().size();
         TDriverProblem p;
         ASSERT_TRUE(p.SetUp(CookedFen, 5, true, safe, error)) << error;
-        // The choice sets SH_3MOVESTOMATE on every position; the problem's own setting switches it off, which
-        // leaves none chosen for these few men.
-        p.Problem().HeaderHeuristics[(i32)SH_3MOVESTOMATE] = "OFF";
+        // The choice would pick heuristics (SH_3MOVESTOMATE on every position): the solve runs without any.
+        p.Problem().bSpecialHeuristicsOff = 1;
         ProgressCalls = 0;
         const TGlobalGuard progressHook(ProgressCallback, CountProgressCall);
         const i8 result = p.Solve();
@@ -310,7 +309,7 @@ TEST(SolveDriver, FirstMovesLeftOpenWithoutTheFinalPassAreUndecided)
     struct TCase {
         const char* Fen;
         int N;
-        u32 Forced;        // heuristics forced for the passes before the last (0: none)
+        u32 Forced;        // heuristics forced for the passes before the last (0: none at all)
         bool StopFinal;    // no final pass unless an edge heuristic is active
         i8 Result;
         const char* Keys;  // "-" none
@@ -329,6 +328,7 @@ TEST(SolveDriver, FirstMovesLeftOpenWithoutTheFinalPassAreUndecided)
         std::string error;
         ASSERT_TRUE(p.SetUp(c.Fen, c.N, true, false, error)) << error;
         p.Problem().ForcedHeuristics = c.Forced;
+        p.Problem().bSpecialHeuristicsOff = c.Forced == 0 ? 1 : 0;
         const std::string label = std::string(c.Fen) + " forced " + std::to_string(c.Forced) + (c.StopFinal ? " without final pass" : "");
         TSearchProblem legalMoves;
         ASSERT_TRUE(legalMoves.SetUp(c.Fen, c.N, error)) << error;

@@ -145,6 +145,9 @@ inline bool PassAtForcedLevel(TChessboard& board)
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     s.FFMThreatLevel = ForcedPassSettings().Level;
     s.VerifyHeuristics = ForcedPassSettings().Group;
+    // The forced pass is the only heuristic pass: the relaxation after it goes straight to the exact pass (a
+    // ladder that raised the level would meet the forced level again at every pass).
+    s.bRelaxationEnabled = 0;
     bool (*const self)(TChessboard&) = FindForcedMatePassOverride;
     FindForcedMatePassOverride = nullptr;
     const bool mate = DispatchFindForcedMatePass<false>(board);
@@ -167,6 +170,7 @@ inline bool PassAtForcedLevelOnAnyThread(TChessboard& board)
     const TForcedPassSettings settings = ForcedPassSettings();
     s.FFMThreatLevel = settings.Level;
     s.VerifyHeuristics = settings.Group;
+    s.bRelaxationEnabled = 0;
     switch (settings.Level) {
     case 0: return RootOfForcedGroup<0>(board, settings.Group);
     case 1: return RootOfForcedGroup<1>(board, settings.Group);

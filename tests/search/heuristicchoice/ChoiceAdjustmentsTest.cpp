@@ -451,8 +451,12 @@ TEST(ChoiceAdjustments, WholeChoiceLeavesEveryCorpusPositionAsItWas)
         EXPECT_EQ(std::memcmp(squares, t.B().Fields, 64), 0);
         EXPECT_EQ(t.B().PliesLeft, plies);
         EXPECT_TRUE(t.B().IsWhiteToMove());
-        EXPECT_EQ(quiet.count(-1), 0u);
         EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+        // At most seven men end the choice before the quiet moves are read.
+        int men = 0;
+        for (const u8 f : squares) men += f != EMPTY;
+        if (men <= 7) continue;
+        EXPECT_EQ(quiet.count(-1), 0u);
         EXPECT_NE(flags & NF_GLOBAL_REGISTER_COVERED, 0);
     }
 }

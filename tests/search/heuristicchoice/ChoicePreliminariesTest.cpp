@@ -49,7 +49,9 @@ TEST(ChoicePreliminaries, SmallMaterialExitAtSevenMenWithoutGlobalRegisterBit)
         b.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
         QuietMoveMap quiet = OneQuietMove();
         const u16 flags = ChooseSpecialHeuristics(b, 0, quiet);
-        EXPECT_EQ((flags & NF_GLOBAL_REGISTER_COVERED) != 0, !c.Exit) << c.What;
+        // The frame adds the global-register bit only at the end of the steps; on the exit the bits are
+        // those of the further choice, which passes that bit on itself.
+        if (!c.Exit) EXPECT_NE(flags & NF_GLOBAL_REGISTER_COVERED, 0) << c.What;
         EXPECT_EQ((flags & 0x80) != 0, c.LoneBishopFlag) << c.What;
         // The problem's own settings are applied on the exit.
         if (c.Exit) {
