@@ -37,7 +37,7 @@ constexpr u64 NodesAfterPause = 100'000;
 class TRunningSolve {
 public:
     TRunningSolve(const char* fen, int n, int threads, bool all, u8 schedulerLevels = 0, u8 multithreadingLevels = 2,
-                  bool quickerMateOff = false)
+                  bool quickerMateOff = false, bool heuristicsOff = false)
     {
         std::string error;
         EXPECT_TRUE(Fen.SetUp(fen, n, error)) << error;
@@ -49,6 +49,7 @@ public:
         p.MultithreadingLevels = multithreadingLevels;
         p.SchedulerLevels = schedulerLevels;
         p.StartBoard->PlyStack->SearchState.Data.QuickerMateOff = quickerMateOff ? 1 : 0;
+        p.bSpecialHeuristicsOff = heuristicsOff ? 1 : 0;
         p.SolveState.BeginSolve();
         Thread = std::thread([this] {
             TProblemContext& problem = Fen.Problem();
@@ -168,13 +169,14 @@ TEST(MultithreadedSolveControl, SolvesEndWithTheirKeys)
 } // namespace
 
 // A mate in nine whose nodes two plies below the root time-slice their moves: one and four threads, both
-// solving modes, end by themselves with a key of the plain search.
+// solving modes, end by themselves with a key of the plain search. Without special heuristics: a heuristic
+// pass would settle the rook ending before the scheduler's levels are reached.
 TEST(MultithreadedSolveControl, SchedulerSolvesEndWithTheirKeys)
 {
     const u64 started = SchedulerWorkersStarted();
     for (const int threads : {1, 4}) {
         for (const bool all : {false, true}) {
-            TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1);
+            TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1, false, true);
             solve.WaitUntilDone();
             EXPECT_FALSE(solve.Failed);
             EXPECT_EQ(solve.Result, 1);
