@@ -41,22 +41,6 @@ int CountFreeBlackOfficers(TChessboard& b)
     return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights - StateOf(b).BlockedBlackOfficersAtRoot;
 }
 
-bool AreAllBlackFiguresTrapped(const TChessboard& b)
-{
-    const u8 free = (u8)((u8)(b.BlackQueens - CountTrappedBlackQueens(b)) + b.BlackKnights + (u8)(b.BlackRooks - CountTrappedBlackRooks(b)) +
-                         (u8)(b.BlackBishops - CountTrappedBlackBishops(b)));
-    return free == CountTrappedBlackKnights(b);
-}
-
-int FreeFieldsOfLiftedBlackKing(TChessboard& b)
-{
-    const int king = b.BlackKingSquare();
-    const u8 code = b.Fields[king];
-    b.Fields[king] = EMPTY;
-    const int n = CountBlackKingFreeFields(b);
-    b.Fields[king] = code;
-    return n;
-}
 
 // The strict edge rule: the king may not move at all unless mated at once.
 void ChooseStrictEdgeRule(TChessboard& b, TSpecialHeuristicsChoice& choice)

@@ -44,13 +44,6 @@ bool IsBlackKingInCorner(const TChessboard& b)
     return (b.BlackKingFile == 0 || b.BlackKingFile == 7) && (b.BlackKingRank == 0 || b.BlackKingRank == 7);
 }
 
-// Free fields of the black king with the king lifted off its square.
-int LiftedBlackKingFreeFields(const TChessboard& b)
-{
-    TChessboard lifted = b;
-    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
-    return CountBlackKingFreeFields(lifted);
-}
 
 // Black units other than the king in the 5x5 square around the black king, clipped to the board.
 int CountBlackUnitsInKingSquare(const TChessboard& b)
@@ -412,7 +405,7 @@ void ChooseStep66(TChessboard& b, TSpecialHeuristicsChoice& c)
 {
     const TChoiceFacts& x = c.Facts;
     if (!(b.Heur & SH_ASSERTBLACKKINGSURROUNDED) || x.BMAT <= x.WMAT) return;
-    if (LiftedBlackKingFreeFields(b) != 0 || CountBlackFiguresAroundBlackKing(b) < 4) return;
+    if (FreeFieldsOfLiftedBlackKing(b) != 0 || CountBlackFiguresAroundBlackKing(b) < 4) return;
     if (CountWhiteAttackedNeighbourFields(b, b.BlackKingFile, b.BlackKingRank) < 5) return;
     if (x.OFFNOW > 2 || CountBlackKingFreeFieldsAtDistanceTwo(b, 2) < 7) StateOf(b).SurroundedKingStrict = 1;
 }

@@ -22,13 +22,6 @@ namespace {
 // Threat level "#1", the start of the verified road.
 constexpr u8 FFMLevelMateInOneThreat = 3;
 
-u8 CountLiftedBlackKingFreeFields(const TChessboard& board)
-{
-    if (board.BlackKingFile < 0) return 0;
-    TChessboard lifted = board;
-    lifted.Fields[board.BlackKingSquare()] = EMPTY;
-    return (u8)CountBlackKingFreeFields(lifted);
-}
 
 } // namespace
 
@@ -57,7 +50,7 @@ void ChooseStep14(TChessboard& board, TSpecialHeuristicsChoice& choice)
     const int wmat = f.WMAT, bmat = f.BMAT;
     if (wmat <= bmat / 2) {
         if (board.WhiteQueens + board.WhiteRooks == 0 && f.KDist == 2 && wmat / 2 + 2 * wmat < bmat &&
-            CountLiftedBlackKingFreeFields(board) == 0) {
+            (u8)FreeFieldsOfLiftedBlackKing(board) == 0) {
             d.FFMRelaxationCount = 3;
         } else if (f.OFFNOW == 1 && CountBlackFiguresAroundBlackKing(board) >= 2 && CountBlackUnitsNearBlackKing(board) >= 4) {
             d.FFMRelaxationCount = 1;

@@ -3,6 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/predicates/TrappedFigures.h"
 
 bool IsKeepKingAlmostStrict(const TChessboard& board)
 {
@@ -51,4 +52,11 @@ TFieldList<23>& FilterRookLineFields(const TChessboard& board, TFieldList<23>& o
     for (int i = 0; i < in.Count; ++i)
         if (in.Fields[i] < 64 && (board.Fields[in.Fields[i]] & 0x08)) out.AddUnique(in.Fields[i]);
     return out;
+}
+
+bool AreAllBlackFiguresTrapped(const TChessboard& b)
+{
+    const u8 free = (u8)((u8)(b.BlackQueens - CountTrappedBlackQueens(b)) + b.BlackKnights + (u8)(b.BlackRooks - CountTrappedBlackRooks(b)) +
+                         (u8)(b.BlackBishops - CountTrappedBlackBishops(b)));
+    return free == CountTrappedBlackKnights(b);
 }

@@ -23,3 +23,6 @@ TFieldList<23>& FilterFieldsReachingSquareBesideBlackKing(const TChessboard& boa
                                                           const TFieldList<23>& in);
 // The squares of `in`, in its order, holding a rook or a queen of either colour; `out` is emptied first.
 TFieldList<23>& FilterRookLineFields(const TChessboard& board, TFieldList<23>& out, const TFieldList<23>& in);
+// Every black queen, rook, bishop and knight is counted as trapped (in 8-bit arithmetic, as the counts are
+// kept).
+bool AreAllBlackFiguresTrapped(const TChessboard& board);

@@ -34,24 +34,7 @@ namespace {
 
 TSearchStateData& StateOf(TChessboard& board) { return board.PlyStack->SearchState.Data; }
 
-// Every black queen, rook, bishop and knight is counted as trapped (in 8-bit arithmetic, as the counts are
-// kept).
-bool AreAllBlackFiguresTrapped(const TChessboard& b)
-{
-    const u8 free = (u8)((u8)(b.BlackQueens - CountTrappedBlackQueens(b)) + b.BlackKnights + (u8)(b.BlackRooks - CountTrappedBlackRooks(b)) +
-                         (u8)(b.BlackBishops - CountTrappedBlackBishops(b)));
-    return free == CountTrappedBlackKnights(b);
-}
 
-int FreeFieldsOfLiftedBlackKing(TChessboard& b)
-{
-    const int king = b.BlackKingSquare();
-    const u8 code = b.Fields[king];
-    b.Fields[king] = EMPTY;
-    const int n = CountBlackKingFreeFields(b);
-    b.Fields[king] = code;
-    return n;
-}
 
 u16 MaterialOf(u8 queens, u8 rooks, u8 minors, u8 pawns) { return (u16)(9 * queens + 5 * rooks + 3 * minors + pawns); }
 

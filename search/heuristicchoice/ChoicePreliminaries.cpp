@@ -48,15 +48,6 @@ bool OnCommonDiagonal(int a, int b)
     return a != b && std::abs(SquareFile(a) - SquareFile(b)) == std::abs(SquareRank(a) - SquareRank(b));
 }
 
-// The black king's free fields with the king lifted off its square (the square behind it on a checking
-// line then counts as attacked).
-u8 CountLiftedBlackKingFreeFields(const TChessboard& board)
-{
-    if (board.BlackKingFile < 0) return 0;
-    TChessboard lifted = board;
-    lifted.Fields[board.BlackKingSquare()] = EMPTY;
-    return (u8)CountBlackKingFreeFields(lifted);
-}
 
 u8 CountLegalBlackMoves(const TChessboard& board)
 {
@@ -112,7 +103,7 @@ void ChooseStep03(TChessboard& board, TSpecialHeuristicsChoice&)
 void ChooseStep04(TChessboard& board, TSpecialHeuristicsChoice& choice)
 {
     TChoiceFacts& f = choice.Facts;
-    f.BKFREE = CountLiftedBlackKingFreeFields(board);
+    f.BKFREE = (u8)FreeFieldsOfLiftedBlackKing(board);
     f.MOB = CountMobileBlackFiguresNoPawnPushes(board, true);
     ChoiceState(board).MobileBlackFiguresAtRoot = f.MOB;
     UpdateWrongBishopFlag(board, f.WFIG);

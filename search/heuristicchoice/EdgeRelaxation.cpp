@@ -55,14 +55,6 @@ bool BlackKingInCorner(const TChessboard& b)
     return (b.BlackKingFile == 0 || b.BlackKingFile == 7) && (b.BlackKingRank == 0 || b.BlackKingRank == 7);
 }
 
-// Free fields of the black king with the king taken off its square, so that a white line piece sees
-// through it.
-int FreeFieldsLifted(const TChessboard& b)
-{
-    TChessboard lifted = b;
-    lifted.Fields[b.BlackKingSquare()] = EMPTY;
-    return CountBlackKingFreeFields(lifted);
-}
 
 // Neighbour fields of the black king on the board, and how many of them hold a black unit.
 void CountKingNeighbours(const TChessboard& b, int& total, int& own)
@@ -203,7 +195,7 @@ bool ReplaceKeepKingOnTheEdge(TChessboard& board, i8& result)
     board.Heur &= ~(u32)SH_KEEPKINGONTHEEDGE;
     const int dist = EdgeDistanceOfBlackKing(board);
     const int w = WhiteOfficers(board);
-    const int f = FreeFieldsLifted(board);
+    const int f = FreeFieldsOfLiftedBlackKing(board);
     const bool fewMen = (board.NodeFlags & 0x2) != 0;
     enum { kX, kP, kR } next;
     if (dist > 1) next = kR;
@@ -261,7 +253,7 @@ bool ShouldAddKeepKingWithinExtEdge(TChessboard& board)
     const bool crowded = figures + pawns > 12 && whiteFigures + whitePawns > 5;
     if (!crowded && CountWhiteFiguresNearBlackKing<3>(b) < 3) {
         if (b.WhiteQueens > 0 || b.WhiteRooks > 0 || CanWhitePromotePawnSafely(board)) {
-            const int f = FreeFieldsLifted(b);
+            const int f = FreeFieldsOfLiftedBlackKing(b);
             const int ring = CountFreeFieldsInBlackKingSecondRing(b);
             if (WhiteMaterial(b) > BlackMaterial(b) || b.BlackQueens == 0 || f < 2 || ring < 4) return true;
             int neighbours = 0, own = 0;

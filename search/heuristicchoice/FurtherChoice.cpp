@@ -43,12 +43,6 @@ struct TTerms {
 
 int Material(int q, int r, int b, int n, int p) { return 9 * q + 5 * r + 3 * (b + n) + p; }
 
-int FreeFieldsLifted(const TChessboard& b)
-{
-    TChessboard lifted = b;
-    lifted.Fields[b.BlackKingSquare()] = EMPTY;
-    return CountBlackKingFreeFields(lifted);
-}
 
 bool InBox(int f, int r) { return IsOnBoard(f, r); }
 
@@ -150,7 +144,7 @@ void ApplyTrackedFigureRules(TChessboard& b, TSearchStateData& d, const TTerms& 
         d.DeferCheckMoves = 0;
     }
     // The black king on the edge with room, at most one black officer.
-    if (t.OnEdge && bOff <= 1 && FreeFieldsLifted(b) >= 2) R |= 0x4;
+    if (t.OnEdge && bOff <= 1 && FreeFieldsOfLiftedBlackKing(b) >= 2) R |= 0x4;
     // Two white minor figures that cannot simply win material.
     if (t.WOFF == 2 && wMinor == 2 &&
         b.WhitePawns - t.BOFF + (IsAnyBlackFigureCapturable(b, false) ? 1 : 0) <= 0 && HasBlackKingFewOwnNeighbours(b) &&
@@ -449,7 +443,7 @@ u16 ChooseFurtherSpecialHeuristics(TChessboard& b, u8 small, bool globalRegister
 
     // The surrounded black king.
     if (t.ED >= 1) {
-        const int n = FreeFieldsLifted(b);
+        const int n = FreeFieldsOfLiftedBlackKing(b);
         if (n <= 2 || (n == 3 && CountWhiteFiguresControllingBlackKingZone(b) >= 4 && t.BOFF == 0)) {
             if (t.WOFF >= 3) {
                 b.Heur |= SH_ASSERTBLACKKINGSURROUNDED;

@@ -10,12 +10,6 @@
 
 namespace {
 
-int LiftedBlackKingFreeFields(const TChessboard& b)
-{
-    TChessboard lifted = b;
-    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
-    return CountBlackKingFreeFields(lifted);
-}
 
 // A white piece of the rear of a battery along the direction (df, dr): a rook or queen on a line, a bishop
 // or queen on a diagonal.
@@ -72,7 +66,7 @@ bool DoesKingStayHemmedIn(const TChessboard& parent, TChessboard& child)
             TChessboard& after = CopyIntoChildSlot(child);
             TMove step{(u8)MakeSquare(kf, kr), (u8)MakeSquare(f, r), 0, 0};
             if (after.MakeBlackMove(&step, false) == 0) continue;
-            if (LiftedBlackKingFreeFields(after) > 2) return false;
+            if (FreeFieldsOfLiftedBlackKing(after) > 2) return false;
         }
     return true;
 }
@@ -99,7 +93,7 @@ u8 HasDoubleCheckKeepingKingSurrounded(TChessboard& b, u8)
         TChessboard& child = CopyIntoChildSlot(b);
         TMove move = candidates[i];
         if (!child.MakeWhiteMove(&move) || child.BlackKingChecker != 64) continue;
-        if (LiftedBlackKingFreeFields(child) >= 3) continue;
+        if (FreeFieldsOfLiftedBlackKing(child) >= 3) continue;
         if (DoesKingStayHemmedIn(b, child)) return 1;
     }
     return 0;

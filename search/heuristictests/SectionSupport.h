@@ -29,17 +29,6 @@ inline bool BlackFigureTakes(const TChessboard& b, int sq)
     return b.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &out);
 }
 
-// Free fields of the black king counted with the king lifted, so that fields behind it on a White line
-// count as attacked; the king is put back.
-inline int FreeFieldsOfLiftedBlackKing(TChessboard& board)
-{
-    const int king = board.BlackKingSquare();
-    const u8 code = board.Fields[king];
-    board.Fields[king] = EMPTY;
-    const int n = CountBlackKingFreeFields(board);
-    board.Fields[king] = code;
-    return n;
-}
 
 // The figure count of a side (kings included, pawns not) on the first board of the line.
 inline int StartFigureCount(const TChessboard& b, bool white)

@@ -33,3 +33,11 @@ int CollectBlackKingFreeFields(const TChessboard& board)
         if (out) out[i] = sq;
     });
 }
+
+int FreeFieldsOfLiftedBlackKing(const TChessboard& board)
+{
+    if (board.BlackKingFile < 0) return 0;
+    TChessboard lifted = board;
+    lifted.Fields[board.BlackKingSquare()] = EMPTY;
+    return CountBlackKingFreeFields(lifted);
+}
