@@ -58,6 +58,9 @@ TRun Solve(const TLongCase& c, int threads, bool all, int schedulerLevels)
     options.Threads = threads;
     options.bAllSolutions = all;
     options.SchedulerLevels = schedulerLevels;
+    // The exact search alone: a heuristic pass settles these endings before the scheduler's levels are
+    // reached, and the test is about the scheduler.
+    options.bNoHeuristics = true;
     const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
     TRun run;
     run.Result = report.Result + " " + report.Error;
