@@ -171,27 +171,48 @@ TEST(MultithreadedSolveControl, SolvesEndWithTheirKeys)
 // A mate in nine whose nodes two plies below the root time-slice their moves: one and four threads, both
 // solving modes, end by themselves with a key of the plain search. Without special heuristics: a heuristic
 // pass would settle the rook ending before the scheduler's levels are reached.
-TEST(MultithreadedSolveControl, SchedulerSolvesEndWithTheirKeys)
+static void ExpectSchedulerSolveEndsWithItsKeys(int threads, bool all)
 {
     const u64 started = SchedulerWorkersStarted();
-    for (const int threads : {1, 4}) {
-        for (const bool all : {false, true}) {
-            TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1, false, true);
-            solve.WaitUntilDone();
-            EXPECT_FALSE(solve.Failed);
-            EXPECT_EQ(solve.Result, 1);
-            std::vector<std::string> keys;
-            for (size_t k = 0; k < solve.Keys.Size(); ++k) keys.push_back(MoveName(solve.Keys.Moves[k]));
-            std::sort(keys.begin(), keys.end());
-            const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1",
-                                                    "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3",
-                                                    "g1g4", "g1g5", "g1g6", "g1g8", "g1h1"};
-            if (all) {
-                EXPECT_EQ(keys, expected) << threads << " threads";
-            } else {
-                EXPECT_EQ(keys.size(), 1u) << threads << " threads";
-            }
-        }
+    TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1, false, true);
+    solve.WaitUntilDone();
+    EXPECT_FALSE(solve.Failed);
+    EXPECT_EQ(solve.Result, 1);
+    std::vector<std::string> keys;
+    for (size_t k = 0; k < solve.Keys.Size(); ++k) keys.push_back(MoveName(solve.Keys.Moves[k]));
+    std::sort(keys.begin(), keys.end());
+    const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1",
+                                            "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3",
+                                            "g1g4", "g1g5", "g1g6", "g1g8", "g1h1"};
+    if (all) {
+        EXPECT_EQ(keys, expected) << threads << " threads";
+    } else {
+        EXPECT_EQ(keys.size(), 1u) << threads << " threads";
     }
-    EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+    if (all) EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+}
+
+// Under the thread sanitizer only the runs with several threads: the one-thread runs check nothing a data
+// race could hide, and they cost most of the time there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool UnderThreadSanitizer = true;
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+
+TEST(MultithreadedSolveControl, SchedulerSolveOnOneThreadEndsWithItsKeys)
+{
+    if (UnderThreadSanitizer) GTEST_SKIP() << "one thread: nothing for the thread sanitizer";
+    ExpectSchedulerSolveEndsWithItsKeys(1, false);
+    ExpectSchedulerSolveEndsWithItsKeys(1, true);
+}
+
+TEST(MultithreadedSolveControl, SchedulerSolveOnFourThreadsEndsWithItsKey)
+{
+    ExpectSchedulerSolveEndsWithItsKeys(4, false);
+}
+
+TEST(MultithreadedSolveControl, SchedulerSolveOnFourThreadsEndsWithAllKeys)
+{
+    ExpectSchedulerSolveEndsWithItsKeys(4, true);
 }
