@@ -15,6 +15,7 @@
 #include "solving/analysis/BestDefenceSearches.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/solving/UniqueLineReference.h"
 
 namespace {
 
@@ -290,8 +291,7 @@ TEST(QuickBestDefence, NoAnswerForShortBoardsAndDrawingReplies)
 
 // --- the best-looking defence ---
 
-// The reference of the best-looking defence for budgets below 5 plies (where no unique line is asked for):
-// the candidates and the chosen move, by exhaustive play.
+// The reference of the best-looking defence: the candidates and the chosen move, by exhaustive play.
 struct TBestLooking {
     std::vector<std::pair<std::string, bool>> Candidates;  // move, answered by the threat
     std::string Best;                                      // empty for none
@@ -310,6 +310,7 @@ TBestLooking BestLookingByExhaustivePlay(TChessboard& board, u16 budget, const T
             const u16 shortest = ShortestMateAfterReply(board, m);
             if (shortest == 1 && board.PliesLeft - 1 > 1) continue;
             if (budget > 3 && level <= 3 && shortest <= 3) continue;
+            if (budget > 5 && level <= 5 && shortest <= 5) continue;
             const std::vector<std::string> keys = MatingMovesAfterReply(board, m, budget);
             if (keys.empty()) {
                 abandoned = true;
@@ -317,7 +318,16 @@ TBestLooking BestLookingByExhaustivePlay(TChessboard& board, u16 budget, const T
             }
             const bool byThreat = threat && keys.size() == 1 && keys[0] == MoveName(*threat);
             threatMatches += byThreat;
-            const int count = (int)keys.size();
+            int count = (int)keys.size();
+            if (count == 1 && board.PliesLeft - 1 >= 5) {
+                // White's only mating move followed by a line of unique White moves counts as none.
+                TChessboard& child = ChildOf(board);
+                TMove reply = m;
+                child.MakeBlackMoveForGUIVariant(&reply);
+                child.PliesLeft = std::min<u16>(child.PliesLeft, budget);
+                TMove key{Sq(keys[0].substr(0, 2).c_str()), Sq(keys[0].substr(2, 2).c_str()), 0, 0};
+                if (HasUniqueLineAfterMoveByExhaustivePlay(child, key)) count = 0;
+            }
             if (count < bestCount) {
                 bestCount = count;
                 result.Candidates.assign(1, {MoveName(m), byThreat});
@@ -372,6 +382,40 @@ TEST(BestLookingDefence, FewestWhiteAnswersByExhaustivePlay)
         chosen += !expected.Best.empty();
     }
     EXPECT_GT(chosen, 2);
+}
+
+class BestLookingDefenceInLongerLines : public TPrecalcFixture {};
+
+TEST_F(BestLookingDefenceInLongerLines, UniqueLinesCountAsNoAnswerByExhaustivePlay)
+{
+    // Positions of the rook ending in which Black's longest defence meets a mate in three: the replies mated in
+    // one or two are passed over, the others are ranked by White's mating moves within five plies.
+    const TGeneratedTable& table = *SharedGenerator().Find("R");
+    const TGlobalSubregister shape(PosTypeToMaterialKey("R"));
+    int checked = 0, chosen = 0;
+    for (u64 k = 0; checked < 4 && k < table.Black.size(); ++k) {
+        const u64 i = (k * 7919) % table.Black.size();
+        if (table.Black[i] != 4) continue;
+        TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+        if (!IndexToBoard(shape, i, board) || BoardOfFields(board.Fields).WhiteKingChecker >= 0) continue;
+        const std::string fen = PlacementOfFields(board.Fields) + " b - - 0 1";
+        SCOPED_TRACE(fen);
+        TSearchProblem problem, reference;
+        std::string error;
+        if (!problem.SetUp(fen, 3, error) || !reference.SetUp(fen, 3, error)) continue;
+        std::vector<TDefenceCandidate> candidates;
+        const TMove best = SelectBestLookingDefence(problem.Root(), 5, nullptr, &candidates);
+        const TBestLooking expected = BestLookingByExhaustivePlay(reference.Root(), 5, nullptr);
+        EXPECT_EQ(IsEmptyMove(best) ? std::string() : MoveName(best), expected.Best);
+        std::vector<std::string> names, expectedNames;
+        for (const TDefenceCandidate& d : candidates) names.push_back(MoveName(d.Move));
+        for (const auto& e : expected.Candidates) expectedNames.push_back(e.first);
+        EXPECT_EQ(names, expectedNames);
+        ++checked;
+        chosen += !expected.Best.empty();
+    }
+    EXPECT_EQ(checked, 4);
+    EXPECT_GT(chosen, 0);
 }
 
 TEST(BestLookingDefence, CandidatesAnsweredOnlyByTheThreatComeLast)
