@@ -99,3 +99,11 @@ template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, false>(TChessb
 template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, true>(TChessboard&);
 template bool CheckFindMateWithExtraBlackBishop<SM_SOLVE, false>(TChessboard&);
 template bool CheckFindMateWithExtraBlackBishop<SM_SOLVE, true>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCEROOT, false>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCEROOT, true>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCE, false>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCE, true>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCEROOT, false>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCEROOT, true>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCE, false>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCE, true>(TChessboard&);
