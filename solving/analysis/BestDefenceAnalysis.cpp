@@ -448,6 +448,7 @@ private:
     bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
     bool QuickAnswers();
     void EngineSearch();
+    void ListRefutationsByExactSearch();
     TMove ChooseBestLooking(TMove f);
     void ComposeResult();
 };
@@ -492,6 +493,26 @@ void TBestDefenceRun::EngineSearch()
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
     else V = BDV_UNDECIDED;
+    if (V == BDV_REFUTED && !IsStopRequested(P) && CountProvedRefutations(P) == 0) ListRefutationsByExactSearch();
+}
+
+void TBestDefenceRun::ListRefutationsByExactSearch()
+{
+    // The search refuted the mate without naming a reply: every reply is searched again, and those that
+    // leave White no mate within the plies are the refutations.
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateLegalBlackMoves(B, moves);
+    for (u8 i = 0; i < count && !IsStopRequested(P); ++i) {
+        TChessboard* child = nullptr;
+        const i8 made = PlayBlackMove(B, moves[i], child);
+        if (made == 0) continue;
+        const TSearchResult r = made < 0 ? (TSearchResult)SR_NOMATE : FindMate<SM_SOLVE, false>(*child, true);
+        if (r != SR_NOMATE || IsStopRequested(P)) continue;
+        const TMove refutation = PlainMove(moves[i]);
+        AddDefenceMove(P, refutation);
+        if (P.DefenceCallback)
+            P.DefenceCallback(MoveToU32(refutation), MoveTextInPosition(B, refutation).c_str(), (u32)P.Id, P.Description.c_str());
+    }
 }
 
 TMove TBestDefenceRun::ChooseBestLooking(TMove f)
