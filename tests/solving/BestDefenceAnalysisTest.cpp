@@ -15,11 +15,16 @@
 #include "core/PlyStack.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalSubregister.h"
+#include "registers/global/PositionIndex.h"
+#include "registers/global/PositionType.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/ProbeCopies.h"
 #include "solving/SolvingControl.h"
 #include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
+#include "tests/registers/PrecalcTestSupport.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/TestBoards.h"
 
@@ -399,6 +404,96 @@ TEST(AnalysisTurns, AnAnalysisWaitsWhileAnotherKindRuns)
     EXPECT_TRUE(bEntered.load());
     EXPECT_EQ(BlackDefenceAnalysesRunning.load(), 0);
     EXPECT_EQ(MovePresentationsRunning.load(), 0);
+}
+
+}  // namespace
+
+// --- positions covered by generated precalculated data ---
+
+namespace {
+
+class BestDefenceWithPrecalculatedData : public TPrecalcFixture {
+protected:
+    // Black-to-move placements of a generated type, spread over its indexes, with their table values
+    // (1 + White's moves to mate, 0 not lost).
+    static std::vector<std::pair<std::string, u8>> Positions(const std::string& type, size_t count, u64 stride)
+    {
+        const TGeneratedTable& table = *SharedGenerator().Find(type);
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        std::vector<std::pair<std::string, u8>> positions;
+        for (u64 k = 0; positions.size() < count && k < table.Black.size(); ++k) {
+            const u64 i = (k * stride) % table.Black.size();
+            TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+            if (!IndexToBoard(shape, i, board)) continue;
+            const TChessboard full = BoardOfFields(board.Fields);
+            if (full.WhiteKingChecker >= 0 || table.Black[i] < 2) continue;
+            positions.emplace_back(PlacementOfFields(board.Fields), table.Black[i]);
+        }
+        return positions;
+    }
+    // White's moves to mate after the reply, by the table (0: no mate).
+    static u8 WhiteValueAfter(const std::string& type, TChessboard& board, const TMove& reply)
+    {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = reply;
+        m.SortKey = 0;
+        EXPECT_EQ(child.MakeBlackMoveForGUIVariant(&m), 1);
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        return SharedGenerator().Find(type)->White[GetPositionIndex(shape, child)];
+    }
+};
+
+TEST_F(BestDefenceWithPrecalculatedData, TheLongestDefenceAndTheRefutationsOfTheTable)
+{
+    int mates = 0, refuted = 0;
+    for (const char* type : {"Q", "R"}) {
+        WriteGenerated(type);
+        for (const auto& [placement, black] : Positions(type, 12, 7919)) {
+            const int moves = black - 1;  // White's moves to mate after Black's best reply
+            for (const int given : {moves, moves - 1}) {
+                if (given < 1) continue;
+                SCOPED_TRACE(placement + " b, White to mate in " + std::to_string(given));
+                TFenProblem problem;
+                std::string error;
+                ASSERT_TRUE(problem.SetUpBlackToMove(placement + " b - - 0 1", given, error)) << error;
+                TProblemContext& p = problem.Problem();
+                SetUpTemporaryRegisterForSolve(p);
+                p.SolveState.BeginSolve();
+                TChessboard& board = *p.StartBoard;
+                ReleaseGlobalSubregister(GetOrLoadSubregisterUnfiltered(board));
+                TBestDefenceRequest request;
+                request.bAllSolutions = true;
+                const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(p, board, request);
+                ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+                EXPECT_NE(outcome.GlobalLength, 0xFFFF) << "answered from the data";
+                ASSERT_FALSE(outcome.Moves.empty());
+                const std::string headline = WideToAnsi(outcome.Headline);
+                if (given == moves) {
+                    ++mates;
+                    EXPECT_EQ(outcome.Verdict, BDV_MATE) << headline;
+                    EXPECT_EQ(WhiteValueAfter(type, board, outcome.Moves[0]), moves) << headline << ": no longest defence";
+                    if (!outcome.bWasSingle) {
+                        EXPECT_EQ(headline.rfind("Not found any defence against mate. The best looks: ", 0), 0u) << headline;
+                    }
+                } else {
+                    ++refuted;
+                    EXPECT_EQ(outcome.Verdict, BDV_REFUTED) << headline;
+                    if (!outcome.bSingle) {
+                        EXPECT_EQ(headline.rfind("Mate in the requested stipulation was refuted with: ", 0), 0u) << headline;
+                    }
+                    // Every move named refutes: after it White needs more moves than are left, or cannot mate.
+                    const u8 best = WhiteValueAfter(type, board, outcome.Moves[0]);
+                    EXPECT_TRUE(best == 0 || best > given) << headline;
+                    for (const TMoveText& m : outcome.Equivalent) {
+                        const u8 value = WhiteValueAfter(type, board, m.Move);
+                        EXPECT_TRUE(value == 0 || value > given) << m.Text;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(mates, 20);
+    EXPECT_GE(refuted, 20);
 }
 
 }  // namespace
