@@ -22,6 +22,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/ProbeCopies.h"
 #include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
 #include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
 #include "tests/registers/PrecalcTestSupport.h"
@@ -494,6 +495,53 @@ TEST_F(BestDefenceWithPrecalculatedData, TheLongestDefenceAndTheRefutationsOfThe
     }
     EXPECT_GE(mates, 20);
     EXPECT_GE(refuted, 20);
+}
+
+}  // namespace
+
+// --- the thread body ---
+
+namespace {
+
+std::vector<TBestDefenceReport> Reports;
+void CollectReport(const TBestDefenceReport& report) { Reports.push_back(report); }
+
+TEST(BlackDefenceThreadProc, RunsTheAnalysisAndHandsItsOutcomeToTheWindow)
+{
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, false, false, error)) << error;
+    TChessboard* board = PlayFromStart(problem.Problem(), {{"h1", "h3"}});
+    ASSERT_NE(board, nullptr);
+    TProblemContext& p = problem.Problem();
+    Reports.clear();
+    SetBestDefenceReportHook(&CollectReport);
+    MarkProblemSolving(true, p.Id);
+    BlackDefenceThreadProc(&p, board, false, false, true);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TBestDefenceReport& report = Reports[0];
+    EXPECT_EQ(report.Problem, &p);
+    EXPECT_EQ(report.Board, board);
+    EXPECT_EQ(report.PresentationPauseMs, 100) << "batch mode";
+    EXPECT_EQ(report.Outcome.End, TBestDefenceEnd::Presented);
+    EXPECT_EQ(report.Outcome.Verdict, BDV_MATE);
+    EXPECT_EQ(GetStatusText(), report.Outcome.Headline);
+    EXPECT_FALSE(ProblemsBeingSolved.Contains(p.Id)) << "the problem leaves the registry before the window hears of the end";
+    EXPECT_EQ(BlackDefenceAnalysesRunning.load(), 0);
+
+    // A stop while a move presentation runs ends the wait for the turn: no analysis, no verdict.
+    Reports.clear();
+    ASSERT_TRUE(EnterAnalysisTurn(TAnalysisKind::Presentation, {}));
+    MarkProblemSolving(true, p.Id);
+    p.SolveState.RequestStop();
+    BlackDefenceThreadProc(&p, board, false, false, false);
+    LeaveAnalysisTurn(TAnalysisKind::Presentation);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Outcome.End, TBestDefenceEnd::StoppedByUser);
+    EXPECT_EQ(Reports[0].Outcome.Verdict, BDV_UNDECIDED);
+    EXPECT_TRUE(Reports[0].Outcome.Moves.empty());
+    EXPECT_FALSE(ProblemsBeingSolved.Contains(p.Id));
+    SetBestDefenceReportHook(nullptr);
 }
 
 }  // namespace
