@@ -15,8 +15,8 @@ class TProblemContext;
 // The depths (plies, White to move: odd) at which the analysis searches, ascending.
 using DepthLadder = std::set<u16>;
 
-// Two moves are the same move when their from fields, to fields and promotion types (the low 5 bits of the
-// promotion byte) agree; the sort key does not count. Orders by from, then to, then promotion type.
+// Orders moves by from, then to, then promotion type (the low 5 bits of the promotion byte); the sort key does
+// not count, so two moves are equivalent exactly when IsSameMove (core/MoveText.h) holds.
 struct TMoveOrder {
     bool operator()(const TMove& a, const TMove& b) const
     {
@@ -25,7 +25,6 @@ struct TMoveOrder {
         return a.PromotionType() < b.PromotionType();
     }
 };
-inline bool IsSameMove(const TMove& a, const TMove& b) { return !TMoveOrder{}(a, b) && !TMoveOrder{}(b, a); }
 
 // The smallest depth (plies) at which each continuation was found.
 using TMoveDepthMap = std::map<TMove, u16, TMoveOrder>;
