@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/MoveText.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
+#include "platform/Threads.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/nodes/ProgressCallback.h"
 #include "solving/analysis/ContinuationSearch.h"
@@ -294,6 +296,53 @@ TEST(ContinuationSearch, AStopBeforeTheSearchFindsNothing)
     EXPECT_FALSE(out.Found);
     EXPECT_TRUE(out.List.KeyMoves.empty());
     EXPECT_TRUE(out.Text.empty());
+}
+
+// A pause holds the search between its depths: resumed, it searches as if never paused; stopped while paused, it
+// finds nothing.
+TEST(ContinuationSearch, APauseHoldsUntilResumedOrStopped)
+{
+    for (const bool resume : {true, false}) {
+        TLaterPosition later;
+        std::string error;
+        ASSERT_TRUE(later.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, {}, true, error)) << error;
+        TSolveState& state = later.Driver.Problem().SolveState;
+        ASSERT_TRUE(state.Pause(SS_ALL_THREADS));
+        std::thread user([&] {
+            SleepMilliseconds(150);
+            if (resume) state.Resume();
+            else state.RequestStop();
+        });
+        const auto out = later.Run(LadderFor(5));
+        user.join();
+        if (resume) {
+            const auto exact = ExactMateDepths(*later.Board, LadderFor(5));
+            EXPECT_EQ(Names(out.List.KeyMoves), OrderedByDepth(exact));
+            EXPECT_TRUE(out.Found);
+        } else {
+            EXPECT_FALSE(out.Found);
+            EXPECT_TRUE(out.List.KeyMoves.empty());
+            EXPECT_TRUE(out.Text.empty());
+        }
+    }
+}
+
+// The progress of a ladder whose only depth above the short ones is the full depth: one unit for the full depth's
+// passes (no heuristic to relax) and one for the pass without heuristics; the percentage is held until the full
+// depth runs.
+TEST(ContinuationSearch, ProgressUnitsOfTheFullDepth)
+{
+    TLaterPosition later;
+    std::string error;
+    ASSERT_TRUE(later.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 5, {}, true, error)) << error;
+    TProblemContext& p = later.Driver.Problem();
+    p.ProgressUnitScale = 0x8000;
+    p.ContinuationAnalysisPhase = 1;
+    const bool finalPass = later.Board->PlyStack->SearchState.Data.FinalPassFlag != 0;
+    const auto out = later.Run(LadderFor(9));
+    EXPECT_TRUE(out.Found);
+    EXPECT_EQ(p.ProgressUnitScale, 1u + (finalPass ? 1u : 0u));
+    EXPECT_EQ(p.ContinuationAnalysisPhase, 0);
 }
 
 TProblemContext* StopTarget = nullptr;
