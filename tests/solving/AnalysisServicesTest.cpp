@@ -2,10 +2,12 @@
 // of temporary-register contents (plain and scoped), the flagged move records and the heuristics probe.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
+#include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/analysis/AnalysisHelpers.h"
@@ -269,6 +271,30 @@ TEST(HeuristicsProbe, AStoppedProblemIsNotProbed)
     problem.SetStipulation(2);
     problem.SolveState.RequestStop();
     EXPECT_EQ(ProbeSpecialHeuristicsOfProblem(problem, nullptr), 0u);
+}
+
+int ReportedKeys = 0;
+void CountReportedKey(u32, const char*, u32, const wchar_t*) { ++ReportedKeys; }
+
+TEST(HeuristicsProbe, SolvesACopyAndLeavesTheProblemAndItsReportsAlone)
+{
+    for (const char* fen : {"8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", "nk6/brpp2p1/brp4p/1p6/8/8/8/4K2R w - - 0 1"}) {
+        TFenProblem source;
+        std::string error;
+        ASSERT_TRUE(source.SetUp(fen, 2, error)) << error;
+        TProblemContext& problem = source.Problem();
+        problem.SolutionFoundCallback = &CountReportedKey;
+        const TChessboard before = *problem.StartBoard;
+        ReportedKeys = 0;
+        const u32 heur = ProbeSpecialHeuristicsOfProblem(problem, &problem.StartBoard->PlyStack->SearchState.Data);
+        // The probe's keys are no solutions of the problem: nothing is reported or recorded.
+        EXPECT_EQ(ReportedKeys, 0) << fen;
+        EXPECT_TRUE(problem.FoundKeyMoves.empty()) << fen;
+        EXPECT_EQ(0, std::memcmp(before.Fields, problem.StartBoard->Fields, 64)) << fen;
+        EXPECT_EQ(problem.StartBoard->Heur, before.Heur) << fen;
+        EXPECT_FALSE(problem.SolveState.IsStopped());
+        (void)heur;
+    }
 }
 
 } // namespace
