@@ -2,12 +2,14 @@
 // of temporary-register contents (plain and scoped), the flagged move records and the heuristics probe.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "bench/SolveCommands.h"
+#include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/analysis/AnalysisHelpers.h"
@@ -204,6 +206,35 @@ TEST_F(RegisterExchange, TheScopedExchangeGivesTheRegisterBackOnEveryWayOut)
         EXPECT_EQ(Picture(own), before);
     }
     EXPECT_EQ(Picture(own), before);
+}
+
+TEST_F(RegisterExchange, ALookUpDuringTheExchangeSeesOneRegisterOrTheOther)
+{
+    // The exchange holds both registers' locks: a look-up meanwhile answers from A's contents or from B's,
+    // never from a half-exchanged register.
+    std::vector<TPosition> positions;
+    std::vector<std::pair<i8, i8>> answers;  // (A's answer, B's answer) before any exchange
+    for (u32 i = 0; i < 40; ++i) {
+        positions.push_back(MakePosition(i * 97 + 5));
+        answers.emplace_back(A.Find(5, positions.back().data(), HeurA, ParamsA), B.Find(5, positions.back().data(), HeurA, ParamsA));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::vector<TPlatformThread> readers(2);
+    for (TPlatformThread& reader : readers)
+        ASSERT_TRUE(reader.Start([&] {
+            while (!done.load()) {
+                for (size_t i = 0; i < positions.size(); ++i) {
+                    const i8 r = A.Find(5, positions[i].data(), HeurA, ParamsA);
+                    if (r != answers[i].first && r != answers[i].second) ++mismatches;
+                }
+            }
+        }));
+    for (int k = 0; k < 400; ++k) SwapTemporaryRegisterContents(A, B);
+    done.store(true);
+    for (TPlatformThread& reader : readers) reader.Join();
+    EXPECT_EQ(mismatches.load(), 0);
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(A.Find(5, positions[i].data(), HeurA, ParamsA), answers[i].first);
 }
 
 // --- flagged move records ---
