@@ -350,16 +350,21 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         Current = i;
         if constexpr (Mode == SM_DEFENCEROOT) Recorder = MakeFirstMoveStatsGuard(Replies[i], Problem, Statistics);
         if (made < 0) {
+            // White can no longer mate after the reply. The move maker may have left the board unfinished
+            // (a king move stops before the plies are counted down), so no search may run on it: the analysis
+            // root takes the reply for the refutation it is and goes on with the next one.
+            if (AnalysisRoot) {
+                Refute(Replies[i]);
+                FinishRecorder();
+                continue;
+            }
             if constexpr (Mode == SM_DEFENCEROOT) {
                 FlagOff(Replies[i]);
                 Refuted = true;
                 ClearStatistics();
             }
-            // The analysis root searches such a reply all the same (and reports it when it escapes).
-            if (!AnalysisRoot) {
-                result = SR_NOMATE;
-                return true;
-            }
+            result = SR_NOMATE;
+            return true;
         }
         // Only the answer of this reply's own node may pass over its sibling promotions.
         if (Replies[i].PromotionType() != 0) S.PromotionCaptureFlag = 0;

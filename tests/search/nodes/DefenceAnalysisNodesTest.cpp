@@ -105,7 +105,8 @@ std::vector<TBlackRoot> BlackRoots(size_t firstMovesPerProblem)
                               {"1Q6/8/8/1K6/8/8/1p6/1k6 w - - 0 1", 3}, {"7k/5K2/6P1/8/8/8/8/8 w - - 0 1", 3},
                               {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3}};
     whites.insert(whites.end(), std::begin(endings), std::end(endings));
-    std::vector<TBlackRoot> roots;
+    // Replies after which White can no longer mate: a king and a rook taking White's last figure.
+    std::vector<TBlackRoot> roots = {{"8/8/8/3K4/8/8/1k6/R7 b - - 0 1", 2}, {"k7/8/1K6/8/8/8/8/r6R b - - 0 1", 2}};
     for (const TWhite& w : whites) {
         TSearchProblem p;
         std::string error;
@@ -176,6 +177,30 @@ TEST(DefenceAnalysisNodes, RootJudgesEveryDefenceAsExhaustivePlay)
     EXPECT_GT(roots, 60);
     EXPECT_GT(refuted, 10);
     EXPECT_GT(mated, 5);
+}
+
+// A reply after which White can no longer mate, where the reply filter works (four plies and more): the
+// root answers no mate and reports that reply; every defence it reports escapes by exhaustive play. (The
+// filter hands the root that reply alone, so the root need not meet the other escapes.)
+TEST(DefenceAnalysisNodes, ReplyThatEndsWhiteHopesIsARefutation)
+{
+    const TBlackRoot roots[] = {{"8/8/8/3K4/8/8/1k6/R7 b - - 0 1", 4}, {"k7/8/1K6/8/8/8/8/r6R b - - 0 1", 4}};
+    const TMove captures[] = {TMove{Sq("b2"), Sq("a1"), 0, 0}, TMove{Sq("a1"), Sq("h1"), 0, 0}};
+    for (int k = 0; k < 2; ++k) {
+        const TBlackRoot& root = roots[k];
+        std::set<u32> escapes;
+        for (const TReplyVerdict& v : ExhaustiveVerdicts(root))
+            if (!v.Mated) escapes.insert(ReplyKey(v.Move));
+        TAnalysisProblem a;
+        std::string error;
+        ASSERT_TRUE(a.SetUpAnalysis(root, error)) << error;
+        Reports.clear();
+        EXPECT_EQ(AnalysisRoot(a.Root()), SR_NOMATE) << root.Fen;
+        std::set<u32> reported;
+        for (const u32 key : Reports) reported.insert(ReplyKey(key));
+        EXPECT_TRUE(reported.count(ReplyKey(captures[k]))) << root.Fen;
+        for (const u32 key : reported) EXPECT_TRUE(escapes.count(key)) << root.Fen << " reported " << key;
+    }
 }
 
 // Where every defence is mated, each defence's cost goes into the statistics: the counts the problem keeps
