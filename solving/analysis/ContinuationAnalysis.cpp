@@ -5,7 +5,6 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <thread>
 
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
@@ -29,6 +28,7 @@
 #include "search/probes/BlockadeTests.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/ThreatSearch.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/RunSettings.h"
@@ -391,30 +391,6 @@ void ReportContinuationFound(u32 move, const char* text, u32 problemId, const wc
     RequestPanelRepaint();
 }
 
-// Counts the analysis in WhiteMoveAnalysesRunning once no best-defence analysis and no move presentation runs,
-// and uncounts it on every way out. A stop ends the wait: the analysis then ends without a verdict.
-class TAnalysisCount {
-public:
-    explicit TAnalysisCount(const TSolveState& state)
-    {
-        while (BlackDefenceAnalysesRunning.load() != 0 || MovePresentationsRunning.load() != 0) {
-            if (state.IsStopped()) {
-                m_bStoppedWhileWaiting = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ++WhiteMoveAnalysesRunning;
-    }
-    ~TAnalysisCount() { --WhiteMoveAnalysesRunning; }
-    TAnalysisCount(const TAnalysisCount&) = delete;
-    TAnalysisCount& operator=(const TAnalysisCount&) = delete;
-    bool StoppedWhileWaiting() const { return m_bStoppedWhileWaiting; }
-
-private:
-    bool m_bStoppedWhileWaiting = false;
-};
-
 // Everything the analysis changes on the problem and the board for its duration, given back on every way out
 // (an exception included): the analysis mode, the thread settings, the special heuristics, the board's plies
 // and the callbacks.
@@ -692,8 +668,9 @@ TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboar
     report.Problem = &problem;
     report.ProblemId = problem.Id;
     report.AnalysedBoard = &board;
-    TAnalysisCount count(problem.SolveState);
-    if (count.StoppedWhileWaiting()) {
+    const TSolveState& state = problem.SolveState;
+    TAnalysisTurn turn(TAnalysisKind::Continuation, [&state] { return state.IsStopped(); });
+    if (!turn.Entered()) {
         report.bStopped = true;
         report.bCurrent = IsShownProblem(problem);
         return report;
@@ -712,9 +689,21 @@ TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboar
     return report;
 }
 
-void WhiteMoveAnalysisThreadProc(TProblemContext& problem, TChessboard& analysedBoard)
+void WhiteMoveAnalysisThreadProc(TProblemContext* problem, TChessboard* analysedBoard, bool bBatchMode)
 {
-    TContinuationReport report = RunContinuationAnalysis(problem, analysedBoard);
+    if (!problem) return;
+    const u32 generation = GetSolveGeneration();
+    TContinuationReport report;
+    if (analysedBoard) {
+        report = RunContinuationAnalysis(*problem, *analysedBoard);
+    } else {
+        report.Problem = problem;
+        report.ProblemId = problem->Id;
+        report.bError = true;
+        report.ErrorText = L"No position to analyse";
+    }
+    report.Generation = generation;
+    report.PresentationPauseMs = bBatchMode ? 100 : 800;
     // Whoever shows the result, the problem leaves the registry first, so that the next analysis of the main
     // variant is accepted.
     MarkProblemSolving(false, report.ProblemId);

@@ -55,6 +55,11 @@ i16 ScoreWhiteMoveByGlobalRegister(TChessboard& board, const TMove& move);
 struct TContinuationReport {
     TProblemContext* Problem = nullptr;
     int32_t ProblemId = 0;
+    // The solving control's generation when the thread started (GetSolveGeneration): a report of an older one
+    // names a problem that may have been freed.
+    u32 Generation = 0;
+    // Pause of the move presentation: 100 ms in batch mode, else 800 ms.
+    u16 PresentationPauseMs = 800;
     // The board analysed (the displayed board when the analysis started) and the move to play on it: the
     // quickest continuation, or none (from and to 0). The window plays it on a copy in the board's child
     // slot (PlayContinuationOnBoard), makes that copy the displayed board and lets the redo list follow.
@@ -86,14 +91,18 @@ struct TContinuationReport {
 };
 
 // The analysis of `board` (the displayed board of the problem's game, White to move, plies left) on the
-// calling thread. Counts itself in WhiteMoveAnalysesRunning for its duration, after waiting until no
-// best-defence analysis and no move presentation runs. Never throws: a failure ends in bError and its text.
-// Leaves the problem in the registry of running solves; the thread procedure takes it out.
+// calling thread. Takes its turn among the analyses (AnalysisTurns.h: it waits, without spinning, until no
+// best-defence analysis and no move presentation runs; a stop ends the wait without a verdict) and leaves it
+// on return. The solutions mode is the problem's (SolvingMode, set by the solving control). Sets the status
+// text when the problem is the one shown. Never throws: a failure ends in bError and its text. Everything it
+// sets on the problem and the board comes back on return. Leaves the problem in the registry of running
+// solves; the thread body takes it out.
 TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboard& board);
 
-// The thread body that the solving control starts for a later position with White to move: the analysis of
-// the board, then the problem leaves the registry of running solves and the report goes to the window.
-void WhiteMoveAnalysisThreadProc(TProblemContext& problem, TChessboard& analysedBoard);
+// The body of the analysis thread that the solving control starts for a later position with White to move
+// (the problem marked as being solved by the caller, its SolvingMode set): the analysis of the board, then the
+// problem leaves the registry of running solves and the report goes to the window. Nothing escapes it.
+void WhiteMoveAnalysisThreadProc(TProblemContext* problem, TChessboard* analysedBoard, bool bBatchMode);
 
 // The window takes a finished analysis over (any thread calls it; the window shows it on its own thread).
 // Unset, the report is dropped.

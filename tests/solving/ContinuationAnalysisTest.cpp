@@ -17,6 +17,7 @@
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "solving/analysis/ContinuationAnalysis.h"
+#include "solving/control/SolvingWindow.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/TestBoards.h"
@@ -313,7 +314,7 @@ TEST(ContinuationAnalysis, ThreadBodyUnregistersAndReports)
         LastReport = report;
         ++ReportCount;
     });
-    WhiteMoveAnalysisThreadProc(game.Problem(), *later);
+    WhiteMoveAnalysisThreadProc(&game.Problem(), later, true);
     SetContinuationReportHook(nullptr);
     EXPECT_FALSE(ProblemsBeingSolved.Contains(game.Problem().Id));
     ASSERT_EQ(ReportCount, 1);
@@ -322,6 +323,8 @@ TEST(ContinuationAnalysis, ThreadBodyUnregistersAndReports)
     ASSERT_FALSE(LastReport.Continuations.empty());
     EXPECT_TRUE(Holds(KeysOfOwnProblem(GetFENString(*later, false), 2), LastReport.MoveToPlay)) << MoveName(LastReport.MoveToPlay);
     EXPECT_TRUE(LastReport.bPliesLeftAfterMove);
+    EXPECT_EQ(LastReport.PresentationPauseMs, 100);
+    EXPECT_EQ(LastReport.Generation, GetSolveGeneration());
 
     // The window plays the move on a copy in the board's child slot.
     TChessboard* played = PlayContinuationOnBoard(*later, LastReport.MoveToPlay);

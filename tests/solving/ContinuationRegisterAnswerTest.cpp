@@ -91,8 +91,9 @@ TEST_F(ContinuationRegisterAnswer, EveryMoveScoresItsExactMateLength)
         for (const auto& [score, moves] : answer.Groups)
             for (const TMove& m : moves) scored.emplace(MoveName(m), (score + 1) / 2);
         for (const auto& [move, length] : p.Lengths) EXPECT_EQ(scored[move], length) << p.Fen << " " << move;
-        for (const auto& [move, length] : scored)
+        for (const auto& [move, length] : scored) {
             if (length <= p.Moves + 1) EXPECT_EQ(p.Lengths.count(move), 1u) << p.Fen << " " << move << " #" << length;
+        }
         // The continuations are the moves that mate within the plies, quickest first.
         std::vector<std::string> found;
         int previous = 0;
