@@ -400,6 +400,7 @@ public:
         : m_Problem(problem), m_Board(board), m_Threads(problem.Threads), m_Levels(problem.MultithreadingLevels),
           m_SchedulerLevels(problem.SchedulerLevels), m_HeuristicsOff(problem.bSpecialHeuristicsOff),
           m_PliesLeft(board.PliesLeft), m_RootPlies(board.RootPliesLeft), m_Heur(board.Heur), m_HeurParams(board.HeurParams),
+          m_AskHeuristics(problem.AskHeuristicsCallback),
           m_Ring((problem.SolvingMode & SMF_ALLSOLUTIONS) ? AcquireKeyMoveRing() : nullptr)
     {
         m_Problem.FoundKeyMoveBuffer = m_Ring;
@@ -423,6 +424,7 @@ public:
         m_Problem.SchedulerLevels = m_SchedulerLevels;
         m_Problem.bSpecialHeuristicsOff = m_HeuristicsOff;
         m_Problem.SolutionFoundCallback = nullptr;
+        m_Problem.AskHeuristicsCallback = m_AskHeuristics;
         m_Board.PliesLeft = m_PliesLeft;
         m_Board.RootPliesLeft = m_RootPlies;
         m_Board.Heur = m_Heur;
@@ -443,6 +445,7 @@ private:
     const u16 m_RootPlies;
     const u32 m_Heur;
     const u32 m_HeurParams;
+    const TAskHeuristicsCallback m_AskHeuristics;
     TKeyMoveRing* m_Ring;
 };
 
@@ -556,7 +559,8 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     P.ProgressPercent.store(0.0f);
     P.ProgressUnitsDone.store(0);
 
-    // The analysis runs without special heuristics: the board's own go, none is stored with it.
+    // The analysis runs without special heuristics: the board keeps none, and none stored with the problem is
+    // applied.
     B.Heur = 0;
     B.HeurParams = ComputeHeurParams(B);
     B.UpdateGlobalRegisterCoverage();
