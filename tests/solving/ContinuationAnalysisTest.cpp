@@ -261,6 +261,27 @@ TEST(ContinuationAnalysis, AStopGivesNoVerdict)
     EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
 }
 
+// A finished search of a position with 13 plies or more left is kept in the register of solved positions.
+TEST(ContinuationAnalysis, AFinishedSearchOfThirteenPliesIsStored)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 8, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("f6"), Sq("f7"), 0, 0}, TMove{Sq("h8"), Sq("h7"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(later->PliesLeft, 13);
+    ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
+    // In memory only: the test writes no file.
+    game.Problem().SolvedProblemRegister->bTemporary = 1;
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    ASSERT_FALSE(report.Continuations.empty());
+    // The normal mode ends at the first depth that yields a move: the mate in one.
+    EXPECT_EQ(MoveName(report.MoveToPlay), "a1h1");
+    EXPECT_TRUE(report.bStored);
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 1);
+}
+
 // A stop while another analysis still runs ends the wait without a search and without a verdict.
 TEST(ContinuationAnalysis, AStopEndsTheWaitForTheOtherAnalysis)
 {
