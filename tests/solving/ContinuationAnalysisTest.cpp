@@ -282,6 +282,41 @@ TEST(ContinuationAnalysis, AFinishedSearchOfThirteenPliesIsStored)
     EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 1);
 }
 
+// A stop in the middle of the search: what was proved so far is reported, nothing else reads as a verdict.
+TEST(ContinuationAnalysis, AStopDuringTheSearchReportsOnlyProvedMoves)
+{
+    const TMateCase& c = kCorpusMates[1];  // mate in three
+    ASSERT_EQ(c.N, 3);
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp(c.Fen, c.N, true, true, error)) << error;
+    const std::string key(c.Keys, 4);
+    const TMove keyMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0};
+    TChessboard* afterKey = PlayFromStart(game.Problem(), {keyMove});
+    ASSERT_NE(afterKey, nullptr);
+    const auto replies = LegalBlackReplies(*afterKey);
+    ASSERT_FALSE(replies.empty());
+    TChessboard* later = PlayFromStart(game.Problem(), {keyMove, replies.front()});
+    ASSERT_NE(later, nullptr);
+    const auto expected = ExpectedContinuations(GetFENString(*later, false), later->PliesLeft);
+    // The first verdict of any pass stops the analysis.
+    static int verdicts = 0;
+    verdicts = 0;
+    game.Problem().FirstMoveVerdictHook = [](TProblemContext& problem, const TMove&, i8, u32) {
+        ++verdicts;
+        problem.SolveState.RequestStop();
+    };
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_GE(verdicts, 1);
+    EXPECT_TRUE(report.bStopped);
+    EXPECT_FALSE(report.bStored);
+    EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
+    for (const TMove& m : report.Continuations)
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return IsSameMove(e.second, m); })) << MoveName(m);
+    if (report.Continuations.empty()) EXPECT_EQ(report.StatusText, L"Analysis stopped by user");
+}
+
 // A stop while another analysis still runs ends the wait without a search and without a verdict.
 TEST(ContinuationAnalysis, AStopEndsTheWaitForTheOtherAnalysis)
 {
