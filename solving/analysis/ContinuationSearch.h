@@ -36,7 +36,8 @@ using TDepthTexts = std::map<u16, std::vector<std::wstring>>;
 // started; nodeFlags0: the board's node flags (low 16 bits) as the analysis found them.
 // found, list and text come in false and empty (list.Flag set: no move is listed twice); they leave with the
 // continuations proved to mate (quickest first, within a depth by from, to and promotion type) and their text.
-// Only a register fact or a completed search counts: a stop, skip or error adds no move.
+// Only a register fact or a completed search counts: a stop, skip or error adds no move. list.UndecidedMoves
+// receives the moves that the search of the full depth left undecided (neither proved nor refuted).
 // The register pass asks the problem's temporary register, depth by depth, which moves it proves; the search
 // pass solves the board at each depth. With SMF_ALLSOLUTIONS every depth runs, otherwise the first depth that
 // yields a move ends both passes; a stop or skip request ends them at the next depth.
