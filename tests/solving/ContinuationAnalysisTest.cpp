@@ -353,6 +353,36 @@ TEST(ContinuationAnalysis, AFailureEndsInAnErrorAndRestoresTheProblem)
     EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
 }
 
+TProblemContext* ShownProblem = nullptr;
+
+// The user went to another problem meanwhile: no status text for it, no threat, nothing stored; the report
+// names the move for that problem's own board.
+TEST(ContinuationAnalysis, AProblemNoLongerShownGetsNoStatusText)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 8, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("f6"), Sq("f7"), 0, 0}, TMove{Sq("h8"), Sq("h7"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    game.Problem().SolvedProblemRegister->bTemporary = 1;
+    TProblemContext other;
+    ShownProblem = &other;
+    const TSolvingWindowHooks saved = GetSolvingWindowHooks();
+    TSolvingWindowHooks hooks = saved;
+    hooks.GetCurrentProblem = [] { return ShownProblem; };
+    InstallSolvingWindowHooks(hooks);
+    SetStatusText(L"shown problem's text");
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    InstallSolvingWindowHooks(saved);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_FALSE(report.bCurrent);
+    EXPECT_EQ(MoveName(report.MoveToPlay), "a1h1");
+    EXPECT_TRUE(report.StatusText.empty());
+    EXPECT_EQ(GetStatusText(), L"shown problem's text");
+    EXPECT_FALSE(report.bStored);
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
+}
+
 TContinuationReport LastReport;
 int ReportCount = 0;
 
