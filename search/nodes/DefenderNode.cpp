@@ -371,7 +371,6 @@ void TDefenderNode<Mode, LogMoves>::ApplyOneColourSimplification(TChessboard& c)
 template <int Mode, bool LogMoves>
 TSearchResult SearchDefenderReplies(TChessboard& board)
 {
-    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own loops");
     TDefenderNode<Mode, LogMoves> node(board);
     return node.Run();
 }
@@ -401,5 +400,9 @@ TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board)
 
 template TSearchResult SearchDefenderReplies<SM_SOLVE, false>(TChessboard&);
 template TSearchResult SearchDefenderReplies<SM_SOLVE, true>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCEROOT, false>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCEROOT, true>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCE, false>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCE, true>(TChessboard&);
 template TSearchResult SearchDefenderRepliesWithEdgeRetry<false>(TChessboard&);
 template TSearchResult SearchDefenderRepliesWithEdgeRetry<true>(TChessboard&);

@@ -798,7 +798,6 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
 template <int Mode, bool LogMoves>
 TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
 {
-    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own nodes");
     TFindMateNode<Mode, LogMoves> node(board, useTemporaryRegister);
     return node.Run();
 }
@@ -806,11 +805,16 @@ TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
 template <int Mode>
 TSearchResult FindMateNoRegister(TChessboard& board, bool)
 {
-    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own register-free nodes");
     TFindMateNode<Mode, false> node(board, true, true);
     return node.Run();
 }
 
 template TSearchResult FindMateNoRegister<SM_SOLVE>(TChessboard&, bool);
+template TSearchResult FindMateNoRegister<SM_DEFENCEROOT>(TChessboard&, bool);
+template TSearchResult FindMateNoRegister<SM_DEFENCE>(TChessboard&, bool);
 template TSearchResult FindMate<SM_SOLVE, false>(TChessboard&, bool);
 template TSearchResult FindMate<SM_SOLVE, true>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCEROOT, false>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCEROOT, true>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCE, false>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCE, true>(TChessboard&, bool);
