@@ -188,21 +188,28 @@ void AddDefenceMove(TProblemContext& problem, const TMove& move)
     problem.SetDefenceMoveFlag(PlainMove(move), false);
 }
 
-std::vector<TMove> DefenceMovesOf(TProblemContext& problem)
+// The listed defence moves that are legal replies of the board, in the order listed (a move the search
+// listed for a deeper position of its tree is no reply here); with bProvedOnly only those whose flag is clear
+// (the refutations the search has proved).
+std::vector<TMove> ListedReplies(TProblemContext& problem, const TChessboard& board, bool bProvedOnly)
 {
+    TMove legal[MaxMovesPerPosition];
+    const u8 count = GenerateLegalBlackMoves(board, legal);
+    std::vector<TMove> replies;
     TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
-    return problem.DefenceMoves;
+    for (size_t i = 0; i < problem.DefenceMoves.size(); ++i) {
+        if (bProvedOnly && i < problem.DefenceMoveFlags.size() && problem.DefenceMoveFlags[i]) continue;
+        const TMove& m = problem.DefenceMoves[i];
+        for (u8 k = 0; k < count; ++k)
+            if (m.From == legal[k].From && m.To == legal[k].To && (m.Promotion & 31) == (legal[k].Promotion & 31)) {
+                replies.push_back(PlainMove(m));
+                break;
+            }
+    }
+    return replies;
 }
 
-// The refutations the search has proved so far: the listed moves whose flag is clear.
-size_t CountProvedRefutations(TProblemContext& problem)
-{
-    TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
-    size_t n = 0;
-    for (size_t i = 0; i < problem.DefenceMoves.size(); ++i)
-        if (i >= problem.DefenceMoveFlags.size() || !problem.DefenceMoveFlags[i]) ++n;
-    return n;
-}
+size_t CountProvedRefutations(TProblemContext& problem, const TChessboard& board) { return ListedReplies(problem, board, true).size(); }
 
 bool IsStopRequested(const TProblemContext& problem)
 {
@@ -496,7 +503,7 @@ void TBestDefenceRun::EngineSearch()
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
     else V = BDV_UNDECIDED;
-    if (V == BDV_REFUTED && !IsStopRequested(P) && CountProvedRefutations(P) == 0) ListRefutationsByExactSearch();
+    if (V == BDV_REFUTED && !IsStopRequested(P) && CountProvedRefutations(P, B) == 0) ListRefutationsByExactSearch();
 }
 
 void TBestDefenceRun::ListRefutationsByExactSearch()
@@ -652,7 +659,7 @@ void TBestDefenceRun::Run()
 
     // A stop: without a proved refutation there is no verdict.
     if (IsStopRequested(P)) {
-        if (CountProvedRefutations(P) == 0 && !Out.bSingle && !IsGlobalKnown()) {
+        if (CountProvedRefutations(P, B) == 0 && !Out.bSingle && !IsGlobalKnown()) {
             Out.End = TBestDefenceEnd::StoppedByUser;
             Out.Verdict = BDV_UNDECIDED;
             Out.Headline = AnalysisStoppedText();
@@ -685,8 +692,8 @@ void TBestDefenceRun::ComposeResult()
     } else if (Out.bSingle) {
         R.push_back(Only);
     } else {
-        const std::vector<TMove> listed = DefenceMovesOf(P);
-        TMove f = listed.empty() ? TMove{} : PlainMove(listed[0]);
+        const std::vector<TMove> listed = ListedReplies(P, B, false);
+        TMove f = listed.empty() ? TMove{} : listed[0];
         if (V == BDV_MATE && B.PliesLeft <= 8 && !IsEmptyMove(f)) {
             try {
                 f = ChooseBestLooking(f);
@@ -706,9 +713,11 @@ void TBestDefenceRun::ComposeResult()
             const u32 value = MoveToU32(f);
             P.SolvedProblemRegister->InsertDefence(B.PliesLeft, B, V == BDV_REFUTED, &value, true);
         }
-        R = DefenceMovesOf(P);
-        for (TMove& m : R) m = PlainMove(m);
-        if (!R.empty() && IsDifferentMove(R[0], f)) R[0] = f;
+        R = ListedReplies(P, B, false);
+        if (!R.empty() && IsDifferentMove(R[0], f)) {
+            R[0] = f;
+            R.erase(std::remove_if(R.begin() + 1, R.end(), [&](const TMove& m) { return !IsDifferentMove(m, f); }), R.end());
+        }
         if (R.empty() && !IsEmptyMove(f)) R.push_back(f);
     }
 
