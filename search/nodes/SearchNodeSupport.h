@@ -33,6 +33,9 @@ void CountAllocationFailure();
 // The nodes this thread has added to its problems' node counters: a probe whose nodes are not the solve's
 // work takes its own share back off the shared counter, leaving the other threads' counts alone.
 extern thread_local u64 ThreadNodeTally;
+// The same for the defence node counter of the best-defence analysis: the analysis nodes take back, on a found
+// mate, only what this thread counted for the moves that did not mate.
+extern thread_local u64 ThreadDefenceNodeTally;
 
 // (board with White to move) Black's last move took his king from an inner field to the edge, in an ending
 // without queens and rooks where Black has one bishop (of the other colour than White's only bishop) or,
