@@ -6,6 +6,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FoundKeyMoves.h"
 #include "search/nodes/SolveProblem.h"
@@ -16,27 +17,33 @@ namespace {
 // the user's stop ends the probe as it ends the analysis.
 class TStopForwarder {
 public:
-    TStopForwarder(const TSolveState& from, TSolveState& to)
-        : m_Thread([this, &from, &to] {
-              while (!m_Done.load(std::memory_order_acquire)) {
-                  if (from.IsStopped()) {
-                      to.StopAllThreads();
-                      return;
-                  }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              }
-          })
-    {
-    }
+    TStopForwarder(const TSolveState& from, TSolveState& to) : m_From(from), m_To(to) {}
     ~TStopForwarder()
     {
         m_Done.store(true, std::memory_order_release);
-        m_Thread.join();
+        m_Thread.Join();
+    }
+    TStopForwarder(const TStopForwarder&) = delete;
+    TStopForwarder& operator=(const TStopForwarder&) = delete;
+
+    bool Start()
+    {
+        return m_Thread.Start([this] {
+            while (!m_Done.load(std::memory_order_acquire)) {
+                if (m_From.IsStopped()) {
+                    m_To.StopAllThreads();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
     }
 
 private:
+    const TSolveState& m_From;
+    TSolveState& m_To;
     std::atomic<bool> m_Done{false};
-    std::thread m_Thread;
+    TPlatformThread m_Thread;
 };
 
 } // namespace
@@ -63,6 +70,8 @@ u32 ProbeSpecialHeuristicsOfProblem(const TProblemContext& problem, TSearchState
         TKeyMoveList keys;
         {
             TStopForwarder forwarder(problem.SolveState, copy.SolveState);
+            // Without the forwarder the user could not stop the probe: no probe then.
+            if (!forwarder.Start()) return 0;
             SolveProblem<false>(start, copy.Plies, &keys, false, false, false, false, false);
         }
         // A stopped probe has not finished its choice.

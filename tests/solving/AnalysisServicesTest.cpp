@@ -2,10 +2,14 @@
 // of temporary-register contents (plain and scoped), the flagged move records and the heuristics probe.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
+#include "bench/SolveCommands.h"
+#include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/analysis/AnalysisHelpers.h"
@@ -204,6 +208,35 @@ TEST_F(RegisterExchange, TheScopedExchangeGivesTheRegisterBackOnEveryWayOut)
     EXPECT_EQ(Picture(own), before);
 }
 
+TEST_F(RegisterExchange, ALookUpDuringTheExchangeSeesOneRegisterOrTheOther)
+{
+    // The exchange holds both registers' locks: a look-up meanwhile answers from A's contents or from B's,
+    // never from a half-exchanged register.
+    std::vector<TPosition> positions;
+    std::vector<std::pair<i8, i8>> answers;  // (A's answer, B's answer) before any exchange
+    for (u32 i = 0; i < 40; ++i) {
+        positions.push_back(MakePosition(i * 97 + 5));
+        answers.emplace_back(A.Find(5, positions.back().data(), HeurA, ParamsA), B.Find(5, positions.back().data(), HeurA, ParamsA));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::vector<TPlatformThread> readers(2);
+    for (TPlatformThread& reader : readers)
+        ASSERT_TRUE(reader.Start([&] {
+            while (!done.load()) {
+                for (size_t i = 0; i < positions.size(); ++i) {
+                    const i8 r = A.Find(5, positions[i].data(), HeurA, ParamsA);
+                    if (r != answers[i].first && r != answers[i].second) ++mismatches;
+                }
+            }
+        }));
+    for (int k = 0; k < 400; ++k) SwapTemporaryRegisterContents(A, B);
+    done.store(true);
+    for (TPlatformThread& reader : readers) reader.Join();
+    EXPECT_EQ(mismatches.load(), 0);
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(A.Find(5, positions[i].data(), HeurA, ParamsA), answers[i].first);
+}
+
 // --- flagged move records ---
 
 TEST(FlaggedMoveRecords, FindMatchesMoveAndFlagAndCountTakesTheUnflagged)
@@ -269,6 +302,30 @@ TEST(HeuristicsProbe, AStoppedProblemIsNotProbed)
     problem.SetStipulation(2);
     problem.SolveState.RequestStop();
     EXPECT_EQ(ProbeSpecialHeuristicsOfProblem(problem, nullptr), 0u);
+}
+
+int ReportedKeys = 0;
+void CountReportedKey(u32, const char*, u32, const wchar_t*) { ++ReportedKeys; }
+
+TEST(HeuristicsProbe, SolvesACopyAndLeavesTheProblemAndItsReportsAlone)
+{
+    for (const char* fen : {"8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", "nk6/brpp2p1/brp4p/1p6/8/8/8/4K2R w - - 0 1"}) {
+        TFenProblem source;
+        std::string error;
+        ASSERT_TRUE(source.SetUp(fen, 2, error)) << error;
+        TProblemContext& problem = source.Problem();
+        problem.SolutionFoundCallback = &CountReportedKey;
+        const TChessboard before = *problem.StartBoard;
+        ReportedKeys = 0;
+        const u32 heur = ProbeSpecialHeuristicsOfProblem(problem, &problem.StartBoard->PlyStack->SearchState.Data);
+        // The probe's keys are no solutions of the problem: nothing is reported or recorded.
+        EXPECT_EQ(ReportedKeys, 0) << fen;
+        EXPECT_TRUE(problem.FoundKeyMoves.empty()) << fen;
+        EXPECT_EQ(0, std::memcmp(before.Fields, problem.StartBoard->Fields, 64)) << fen;
+        EXPECT_EQ(problem.StartBoard->Heur, before.Heur) << fen;
+        EXPECT_FALSE(problem.SolveState.IsStopped());
+        (void)heur;
+    }
 }
 
 } // namespace

@@ -154,6 +154,31 @@ TEST(ScantMaterial, ClassesAnswerAsTheirShortTests)
     }
 }
 
+// A class of a minor figure against one black man, on generated data of every position: a knight against a
+// rook mates only at once, and the test agrees with the data.
+TEST(ScantMaterial, MinorFigureAgainstOneManAgreesWithTheGeneratedData)
+{
+    const struct {
+        const char* type;
+        u8 longest;
+    } classes[] = {{"Nr", 1}};
+    for (const auto& c : classes) {
+        TPrecalcGenerator generator;
+        std::string error;
+        ASSERT_TRUE(generator.Generate(c.type, error)) << error;
+        EXPECT_EQ(generator.Find(c.type)->LongestMate, c.longest) << c.type;
+        int checked = 0;
+        for (int moves = 0; moves <= 1; ++moves)
+            for (const std::string& fen : FindPositionsWithMate(generator, c.type, moves, 400, 7919)) {
+                TBenchPosition position;
+                if (!position.SetUp(fen, 5, error)) continue;  // Black in check: no position with White to move
+                EXPECT_EQ(ScantMaterialMateTest(position.Root()), moves) << c.type << " " << fen;
+                ++checked;
+            }
+        EXPECT_GT(checked, 300) << c.type;
+    }
+}
+
 TEST(ScantMaterial, AMateFoundIsNeverDeeperThanTwoAndTheBoardIsKept)
 {
     TBenchPosition position;
