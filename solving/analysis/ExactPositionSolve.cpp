@@ -34,7 +34,8 @@ public:
           m_Ask(m_Problem.AskHeuristicsCallback), m_PassHook(m_Problem.PassHook),
           m_Verdicts(m_Problem.FirstMoveVerdictHook), m_Ring(m_Problem.FoundKeyMoveBuffer),
           m_FoundKeys(m_Problem.FoundKeyMoves), m_UnitTotal(m_Problem.ProgressUnitTotal),
-          m_UnitScale(m_Problem.ProgressUnitScale), m_UnitsDone(m_Problem.ProgressUnitsDone.load())
+          m_UnitScale(m_Problem.ProgressUnitScale), m_UnitsDone(m_Problem.ProgressUnitsDone.load()),
+          m_FinishedThreads(m_Problem.FinishedThreads)
     {
         // The launchers split levels from the problem's start board: a position below it is searched by this
         // thread alone.
@@ -72,6 +73,7 @@ public:
         m_Problem.ProgressUnitTotal = m_UnitTotal;
         m_Problem.ProgressUnitScale = m_UnitScale;
         m_Problem.ProgressUnitsDone.store(m_UnitsDone);
+        m_Problem.FinishedThreads = m_FinishedThreads;
     }
     TSubPositionSolveScope(const TSubPositionSolveScope&) = delete;
     TSubPositionSolveScope& operator=(const TSubPositionSolveScope&) = delete;
@@ -91,6 +93,7 @@ private:
     TKeyMoveRing* const m_Ring;
     const std::vector<TMove> m_FoundKeys;
     const u64 m_UnitTotal, m_UnitScale, m_UnitsDone;
+    const u8 m_FinishedThreads;
 };
 
 }  // namespace

@@ -83,8 +83,11 @@ u16 FindShortestWhiteMates(TChessboard& board, u16 plyLimit, TShortestMateMap& m
     if (!board.PlyStack || !board.IsWhiteToMove()) return 0;
     const u16 limit = board.PliesLeft < plyLimit ? board.PliesLeft : plyLimit;
     if (limit == 0) return 0;
-    if (board.Problem && board.Problem->TemporaryRegister)
-        board.Problem->TemporaryRegister->SetBucketCount(ChooseRegisterBucketCount(board.Problem->Plies), true);
+    if (const TProblemContext* problem = board.Problem; problem && problem->TemporaryRegister) {
+        // The size the solve of the problem's start position gives the register; entries are kept when it has it.
+        const u16 startPlies = problem->StartBoard ? problem->StartBoard->RootPliesLeft : problem->Plies;
+        problem->TemporaryRegister->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
+    }
     TExactSearchScope exact(board);
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateFullWhiteMoveList(board, moves);

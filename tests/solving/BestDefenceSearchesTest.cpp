@@ -12,7 +12,9 @@
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionIndex.h"
 #include "registers/global/PositionType.h"
+#include "registers/temporary/TemporaryRegister.h"
 #include "solving/analysis/BestDefenceSearches.h"
+#include "bench/SolveCommands.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/solving/UniqueLineReference.h"
@@ -274,6 +276,58 @@ TEST(QuickBestDefence, VerdictsHoldByExhaustivePlay)
         }
     }
     EXPECT_GT(decided, 3);
+}
+
+TEST(QuickBestDefence, WhatTheRegisterKnowsOfTheReplies)
+{
+    const char* fen = "7k/8/5K2/8/8/8/8/R7 b - - 0 1";
+    const auto setUp = [&](TSearchProblem& problem, bool firstEscapes) {
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(fen, 6, error)) << error;
+        SetUpTemporaryRegisterForSolve(problem.Problem);
+        problem.Problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
+        TChessboard& board = problem.Root();
+        const std::vector<TMove> replies = LegalReplies(board);
+        ASSERT_EQ(replies.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            TChessboard& child = ChildOf(board);
+            TMove reply = replies[i];
+            ASSERT_EQ(child.MakeBlackMove(&reply, false), 1);
+            // A recorded length beyond 7 plies is taken without a test.
+            if (i == 0 && firstEscapes) ASSERT_TRUE(problem.Problem.TemporaryRegister->InsertEntry(child.PliesLeft, child, false));
+            else ASSERT_TRUE(problem.Problem.TemporaryRegister->InsertEntry((u16)(9 + 2 * i), child, true));
+        }
+    };
+    TSearchProblem escape;
+    setUp(escape, true);
+    std::vector<TMoveText> moves;
+    EXPECT_EQ(QuickBestDefenceFromRegister(escape.Root(), moves, true, false), QBD_DEFENCE_FOUND);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(MoveName(moves[0].Move), MoveName(LegalReplies(escape.Root())[0]));
+
+    // Both replies recorded as mates of 9 and 11 plies: the second sweep shortens each length while a White
+    // move with a known mate of two plies fewer exists, so the recorded lengths give way to the real ones and
+    // the moves listed are those that resist longest by exhaustive play.
+    TSearchProblem mates;
+    setUp(mates, false);
+    TSearchProblem reference;
+    std::string error;
+    ASSERT_TRUE(reference.SetUp(fen, 6, error)) << error;
+    const u8 verdict = QuickBestDefenceFromRegister(mates.Root(), moves, true, false);
+    ASSERT_EQ(verdict, QBD_ALL_MOVES_LOSE);
+    std::map<std::string, u16> lengths;
+    u16 longest = 0;
+    for (const TMove& m : LegalReplies(reference.Root())) {
+        lengths[MoveName(m)] = ShortestMateAfterReply(reference.Root(), m);
+        longest = std::max(longest, lengths[MoveName(m)]);
+    }
+    ASSERT_LE(longest, 5);
+    std::vector<std::string> listed, expected;
+    for (const TMoveText& m : moves) listed.push_back(MoveName(m.Move));
+    for (const auto& [name, length] : lengths)
+        if (length == longest) expected.push_back(name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(QuickBestDefence, NoAnswerForShortBoardsAndDrawingReplies)
