@@ -458,7 +458,7 @@ private:
     bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
     bool QuickAnswers();
     void EngineSearch();
-    void ListRefutationsByExactSearch();
+    i8 ListRefutationsByExactSearch();
     TMove ChooseBestLooking(TMove f);
     void ComposeResult();
 };
@@ -503,26 +503,43 @@ void TBestDefenceRun::EngineSearch()
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
     else V = BDV_UNDECIDED;
-    if (V == BDV_REFUTED && !IsStopRequested(P) && CountProvedRefutations(P, B) == 0) ListRefutationsByExactSearch();
+    if (IsStopRequested(P)) return;
+    if (V == BDV_REFUTED && CountProvedRefutations(P, B) == 0) ListRefutationsByExactSearch();
+    // Neither proved (a cut the search could not vouch for): every reply is decided by the exact search.
+    if (V == BDV_UNDECIDED) {
+        ClearDefenceMoves(P);
+        const i8 decided = ListRefutationsByExactSearch();
+        if (!IsStopRequested(P)) V = decided;
+    }
 }
 
-void TBestDefenceRun::ListRefutationsByExactSearch()
+i8 TBestDefenceRun::ListRefutationsByExactSearch()
 {
-    // The search refuted the mate without naming a reply: every reply is searched again, and those that
-    // leave White no mate within the plies are the refutations.
+    // Every reply is searched by the exact search; those that leave White no mate within the plies are the
+    // refutations. The verdict: refuted with one, mate when every reply is mated, else undecided.
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateLegalBlackMoves(B, moves);
+    bool bRefuted = false, bOpen = count == 0 && B.BlackKingChecker < 0;
     for (u8 i = 0; i < count && !IsStopRequested(P); ++i) {
         TChessboard* child = nullptr;
         const i8 made = PlayBlackMove(B, moves[i], child);
         if (made == 0) continue;
-        const TSearchResult r = made < 0 ? (TSearchResult)SR_NOMATE : FindMate<SM_SOLVE, false>(*child, true);
-        if (r != SR_NOMATE || IsStopRequested(P)) continue;
+        TSearchResult r = made < 0 ? (TSearchResult)SR_NOMATE : FindMate<SM_SOLVE, false>(*child, true);
+        if (IsStopRequested(P)) break;
+        // A line of the reply came back to a position: when that position lies at or below the analysed
+        // one, the cut was sound and the reply escapes (a mate from there never needs the return).
+        if (r <= SR_REPETITION && made > 0 && B.PlyStack && B.PlyStack->SearchState.Data.PerPlyWord[child->PliesLeft] <= B.PliesLeft)
+            r = SR_NOMATE;
+        if (r < 0) bOpen = true;
+        if (r != SR_NOMATE) continue;
+        bRefuted = true;
         const TMove refutation = PlainMove(moves[i]);
         AddDefenceMove(P, refutation);
         if (P.DefenceCallback)
             P.DefenceCallback(MoveToU32(refutation), MoveTextInPosition(B, refutation).c_str(), (u32)P.Id, P.Description.c_str());
     }
+    if (IsStopRequested(P)) return BDV_UNDECIDED;
+    return bRefuted ? (i8)BDV_REFUTED : bOpen ? (i8)BDV_UNDECIDED : (i8)BDV_MATE;
 }
 
 TMove TBestDefenceRun::ChooseBestLooking(TMove f)

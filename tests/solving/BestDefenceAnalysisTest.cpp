@@ -611,3 +611,21 @@ TEST(BestDefenceAnalysis, LongerPositionsAgreeWithTheExactSearch)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BestDefenceAnalysis, ReturnsToPositionsOfTheSearchLeaveNoVerdictOpen)
+{
+    // King and queen against king: after Kh5-h6, the only move, White needs five moves (the generated data
+    // say so); lines that come back to positions of the search must not leave the verdict open.
+    const TBestDefenceOutcome four = AnalyseFen("8/8/8/7k/8/6Q1/8/3K4 b - - 0 1", 4, true);
+    ASSERT_EQ(four.End, TBestDefenceEnd::Presented) << WideToAnsi(four.Headline + four.Message);
+    EXPECT_EQ(four.Verdict, BDV_REFUTED);
+    EXPECT_EQ(WideToAnsi(four.Headline), "Mate in the requested stipulation was refuted with: Kh5-h6");
+    const TBestDefenceOutcome five = AnalyseFen("8/8/8/7k/8/6Q1/8/3K4 b - - 0 1", 5, true);
+    ASSERT_EQ(five.End, TBestDefenceEnd::Presented) << WideToAnsi(five.Headline + five.Message);
+    EXPECT_EQ(five.Verdict, BDV_MATE);
+    EXPECT_EQ(WideToAnsi(five.Headline), "The only reply (not a defence against mate) : Kh5-h6");
+}
+
+}  // namespace
