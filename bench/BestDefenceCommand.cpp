@@ -12,6 +12,7 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
+#include "registers/global/GlobalRegisterLookups.h"
 
 namespace {
 
@@ -137,6 +138,9 @@ int RunBestDefenceCommand(int argc, char** argv)
     problem.Threads = (u8)threads;
     problem.SolveState.BeginSolve();
     TChessboard& board = *problem.StartBoard;
+    // The data of the position's own type are read at once: the look-ups of short positions take only data
+    // that are loaded already.
+    if (!precalc.empty()) ReleaseGlobalSubregister(GetOrLoadSubregisterUnfiltered(board));
     const TChessboard position = board;
     const auto start = std::chrono::steady_clock::now();
     const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem, board, request);

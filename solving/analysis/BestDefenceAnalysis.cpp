@@ -188,21 +188,28 @@ void AddDefenceMove(TProblemContext& problem, const TMove& move)
     problem.SetDefenceMoveFlag(PlainMove(move), false);
 }
 
-std::vector<TMove> DefenceMovesOf(TProblemContext& problem)
+// The listed defence moves that are legal replies of the board, in the order listed (a move the search
+// listed for a deeper position of its tree is no reply here); with bProvedOnly only those whose flag is clear
+// (the refutations the search has proved).
+std::vector<TMove> ListedReplies(TProblemContext& problem, const TChessboard& board, bool bProvedOnly)
 {
+    TMove legal[MaxMovesPerPosition];
+    const u8 count = GenerateLegalBlackMoves(board, legal);
+    std::vector<TMove> replies;
     TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
-    return problem.DefenceMoves;
+    for (size_t i = 0; i < problem.DefenceMoves.size(); ++i) {
+        if (bProvedOnly && i < problem.DefenceMoveFlags.size() && problem.DefenceMoveFlags[i]) continue;
+        const TMove& m = problem.DefenceMoves[i];
+        for (u8 k = 0; k < count; ++k)
+            if (m.From == legal[k].From && m.To == legal[k].To && (m.Promotion & 31) == (legal[k].Promotion & 31)) {
+                replies.push_back(PlainMove(m));
+                break;
+            }
+    }
+    return replies;
 }
 
-// The refutations the search has proved so far: the listed moves whose flag is clear.
-size_t CountProvedRefutations(TProblemContext& problem)
-{
-    TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
-    size_t n = 0;
-    for (size_t i = 0; i < problem.DefenceMoves.size(); ++i)
-        if (i >= problem.DefenceMoveFlags.size() || !problem.DefenceMoveFlags[i]) ++n;
-    return n;
-}
+size_t CountProvedRefutations(TProblemContext& problem, const TChessboard& board) { return ListedReplies(problem, board, true).size(); }
 
 bool IsStopRequested(const TProblemContext& problem)
 {
@@ -451,7 +458,7 @@ private:
     bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
     bool QuickAnswers();
     void EngineSearch();
-    void ListRefutationsByExactSearch();
+    i8 ListRefutationsByExactSearch();
     TMove ChooseBestLooking(TMove f);
     void ComposeResult();
 };
@@ -496,26 +503,43 @@ void TBestDefenceRun::EngineSearch()
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
     else V = BDV_UNDECIDED;
-    if (V == BDV_REFUTED && !IsStopRequested(P) && CountProvedRefutations(P) == 0) ListRefutationsByExactSearch();
+    if (IsStopRequested(P)) return;
+    if (V == BDV_REFUTED && CountProvedRefutations(P, B) == 0) ListRefutationsByExactSearch();
+    // Neither proved (a cut the search could not vouch for): every reply is decided by the exact search.
+    if (V == BDV_UNDECIDED) {
+        ClearDefenceMoves(P);
+        const i8 decided = ListRefutationsByExactSearch();
+        if (!IsStopRequested(P)) V = decided;
+    }
 }
 
-void TBestDefenceRun::ListRefutationsByExactSearch()
+i8 TBestDefenceRun::ListRefutationsByExactSearch()
 {
-    // The search refuted the mate without naming a reply: every reply is searched again, and those that
-    // leave White no mate within the plies are the refutations.
+    // Every reply is searched by the exact search; those that leave White no mate within the plies are the
+    // refutations. The verdict: refuted with one, mate when every reply is mated, else undecided.
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateLegalBlackMoves(B, moves);
+    bool bRefuted = false, bOpen = count == 0 && B.BlackKingChecker < 0;
     for (u8 i = 0; i < count && !IsStopRequested(P); ++i) {
         TChessboard* child = nullptr;
         const i8 made = PlayBlackMove(B, moves[i], child);
         if (made == 0) continue;
-        const TSearchResult r = made < 0 ? (TSearchResult)SR_NOMATE : FindMate<SM_SOLVE, false>(*child, true);
-        if (r != SR_NOMATE || IsStopRequested(P)) continue;
+        TSearchResult r = made < 0 ? (TSearchResult)SR_NOMATE : FindMate<SM_SOLVE, false>(*child, true);
+        if (IsStopRequested(P)) break;
+        // A line of the reply came back to a position: when that position lies at or below the analysed
+        // one, the cut was sound and the reply escapes (a mate from there never needs the return).
+        if (r <= SR_REPETITION && made > 0 && B.PlyStack && B.PlyStack->SearchState.Data.PerPlyWord[child->PliesLeft] <= B.PliesLeft)
+            r = SR_NOMATE;
+        if (r < 0) bOpen = true;
+        if (r != SR_NOMATE) continue;
+        bRefuted = true;
         const TMove refutation = PlainMove(moves[i]);
         AddDefenceMove(P, refutation);
         if (P.DefenceCallback)
             P.DefenceCallback(MoveToU32(refutation), MoveTextInPosition(B, refutation).c_str(), (u32)P.Id, P.Description.c_str());
     }
+    if (IsStopRequested(P)) return BDV_UNDECIDED;
+    return bRefuted ? (i8)BDV_REFUTED : bOpen ? (i8)BDV_UNDECIDED : (i8)BDV_MATE;
 }
 
 TMove TBestDefenceRun::ChooseBestLooking(TMove f)
@@ -652,7 +676,7 @@ void TBestDefenceRun::Run()
 
     // A stop: without a proved refutation there is no verdict.
     if (IsStopRequested(P)) {
-        if (CountProvedRefutations(P) == 0 && !Out.bSingle && !IsGlobalKnown()) {
+        if (CountProvedRefutations(P, B) == 0 && !Out.bSingle && !IsGlobalKnown()) {
             Out.End = TBestDefenceEnd::StoppedByUser;
             Out.Verdict = BDV_UNDECIDED;
             Out.Headline = AnalysisStoppedText();
@@ -685,8 +709,8 @@ void TBestDefenceRun::ComposeResult()
     } else if (Out.bSingle) {
         R.push_back(Only);
     } else {
-        const std::vector<TMove> listed = DefenceMovesOf(P);
-        TMove f = listed.empty() ? TMove{} : PlainMove(listed[0]);
+        const std::vector<TMove> listed = ListedReplies(P, B, false);
+        TMove f = listed.empty() ? TMove{} : listed[0];
         if (V == BDV_MATE && B.PliesLeft <= 8 && !IsEmptyMove(f)) {
             try {
                 f = ChooseBestLooking(f);
@@ -706,9 +730,11 @@ void TBestDefenceRun::ComposeResult()
             const u32 value = MoveToU32(f);
             P.SolvedProblemRegister->InsertDefence(B.PliesLeft, B, V == BDV_REFUTED, &value, true);
         }
-        R = DefenceMovesOf(P);
-        for (TMove& m : R) m = PlainMove(m);
-        if (!R.empty() && IsDifferentMove(R[0], f)) R[0] = f;
+        R = ListedReplies(P, B, false);
+        if (!R.empty() && IsDifferentMove(R[0], f)) {
+            R[0] = f;
+            R.erase(std::remove_if(R.begin() + 1, R.end(), [&](const TMove& m) { return !IsDifferentMove(m, f); }), R.end());
+        }
         if (R.empty() && !IsEmptyMove(f)) R.push_back(f);
     }
 

@@ -20,6 +20,7 @@
 #include "registers/global/PositionIndex.h"
 #include "registers/global/PositionType.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/nodes/FindMate.h"
 #include "search/probes/ProbeCopies.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
@@ -542,6 +543,89 @@ TEST(BlackDefenceThreadProc, RunsTheAnalysisAndHandsItsOutcomeToTheWindow)
     EXPECT_TRUE(Reports[0].Outcome.Moves.empty());
     EXPECT_FALSE(ProblemsBeingSolved.Contains(p.Id));
     SetBestDefenceReportHook(nullptr);
+}
+
+}  // namespace
+
+// --- longer positions, against the exact search ---
+
+namespace {
+
+// Black to move: the plies of White's shortest mate after the reply by the exact search (NoMate: none within
+// maxPlies).
+int ExactResistanceOf(TChessboard& board, const TMove& reply, int maxPlies)
+{
+    for (int k = 1; k <= maxPlies; k += 2) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = reply;
+        m.SortKey = 0;
+        if (child.MakeBlackMoveForGUIVariant(&m) != 1) return -1;
+        child.PliesLeft = child.RootPliesLeft = (u16)k;
+        child.Heur = 0;
+        child.HeurParams = 0;
+        if (FindMate<SM_SOLVE, false>(child, true) == SR_MATE) return k;
+    }
+    return NoMate;
+}
+
+TEST(BestDefenceAnalysis, LongerPositionsAgreeWithTheExactSearch)
+{
+    const TLaterPosition cases[] = {
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 4, {{"h1", "h3"}}},
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 4, {{"a4", "a5"}}},
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 4, {{"e1", "d1"}}},
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 5, {{"e1", "d1"}}},
+    };
+    for (const TLaterPosition& c : cases) {
+        for (const bool bAll : {false, true}) {
+            TDriverProblem problem;
+            std::string error;
+            ASSERT_TRUE(problem.SetUp(c.Fen, c.Moves, bAll, false, error)) << error;
+            TChessboard* board = PlayFromStart(problem.Problem(), c.Played);
+            ASSERT_NE(board, nullptr);
+            const std::string where = std::string(c.Fen) + " #" + std::to_string(c.Moves) + (bAll ? " all" : "");
+            const int plies = board->PliesLeft;
+            const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, TBestDefenceRequest{bAll, false, nullptr});
+            ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << where << ": " << WideToAnsi(outcome.Headline + outcome.Message);
+            ASSERT_FALSE(outcome.Moves.empty()) << where;
+            const std::vector<TMove> legal = LegalBlackMoves(*board);
+            int longest = -1;
+            for (const TMove& m : legal) longest = std::max(longest, ExactResistanceOf(*board, m, plies - 1));
+            if (longest != NoMate) {
+                // A single reply is named without a search, so without a verdict.
+                if (!outcome.bSingle) {
+                    EXPECT_EQ(outcome.Verdict, BDV_MATE) << where;
+                }
+                if (plies <= 8) {
+                    EXPECT_EQ(ExactResistanceOf(*board, outcome.Moves[0], plies - 1), longest) << where << ": no longest defence";
+                }
+            } else {
+                if (!outcome.bSingle) {
+                    EXPECT_EQ(outcome.Verdict, BDV_REFUTED) << where;
+                }
+                for (const TMove& m : outcome.Moves) EXPECT_EQ(ExactResistanceOf(*board, m, plies - 1), NoMate) << where << ": " << Name(*board, m);
+                for (const TMoveText& m : outcome.Equivalent) EXPECT_EQ(ExactResistanceOf(*board, m.Move, plies - 1), NoMate) << where << ": " << m.Text;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BestDefenceAnalysis, ReturnsToPositionsOfTheSearchLeaveNoVerdictOpen)
+{
+    // King and queen against king: after Kh5-h6, the only move, White needs five moves (the generated data
+    // say so); lines that come back to positions of the search must not leave the verdict open.
+    const TBestDefenceOutcome four = AnalyseFen("8/8/8/7k/8/6Q1/8/3K4 b - - 0 1", 4, true);
+    ASSERT_EQ(four.End, TBestDefenceEnd::Presented) << WideToAnsi(four.Headline + four.Message);
+    EXPECT_EQ(four.Verdict, BDV_REFUTED);
+    EXPECT_EQ(WideToAnsi(four.Headline), "Mate in the requested stipulation was refuted with: Kh5-h6");
+    const TBestDefenceOutcome five = AnalyseFen("8/8/8/7k/8/6Q1/8/3K4 b - - 0 1", 5, true);
+    ASSERT_EQ(five.End, TBestDefenceEnd::Presented) << WideToAnsi(five.Headline + five.Message);
+    EXPECT_EQ(five.Verdict, BDV_MATE);
+    EXPECT_EQ(WideToAnsi(five.Headline), "The only reply (not a defence against mate) : Kh5-h6");
 }
 
 }  // namespace
