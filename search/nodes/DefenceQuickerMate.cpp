@@ -60,16 +60,6 @@ bool HasWhitePawnOnSeventhRank(const TChessboard& b)
     return false;
 }
 
-// Takes back what the counter gained since `entry` (nothing when it did not gain), by compare-and-swap.
-// Used for the defence node counter, which only the analysis thread advances (the analysis' White nodes
-// never split), so that every gain since `entry` is this thread's own.
-void TakeBackGainSince(std::atomic<u64>& counter, u64 entry)
-{
-    u64 current = counter.load(std::memory_order_relaxed);
-    while (current > entry && !counter.compare_exchange_weak(current, entry, std::memory_order_relaxed)) {
-    }
-}
-
 // The ply-stack bookkeeping and the counters of one check, put back on every exit (a thrown error
 // included): the board's plies, the node counter (this thread's nodes taken back), in mode 2 the defence
 // node counter, the depth reduction and the allowance (0 after an outermost check) and the deepening
@@ -79,7 +69,7 @@ class TDefenceCheckFrame {
 public:
     explicit TDefenceCheckFrame(TChessboard& board)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Plies(board.PliesLeft),
-          Tally(ThreadNodeTally), DefenceNodes(board.Problem->DefenceNodeCounter.load(std::memory_order_relaxed)),
+          Tally(ThreadNodeTally), DefenceTally(ThreadDefenceNodeTally),
           Reduction(S.DepthReduction), Allowance(S.AdditionalMovesAllowance)
     {
         Level = ++S.DeepeningNesting;
@@ -89,7 +79,7 @@ public:
         B.PliesLeft = Plies;
         if (Searched) {
             TakeBackOwnNodes(Problem.NodeCounter, Tally);
-            if constexpr (Mode == SM_DEFENCE) TakeBackGainSince(Problem.DefenceNodeCounter, DefenceNodes);
+            if constexpr (Mode == SM_DEFENCE) TakeBackOwnDefenceNodes(Problem.DefenceNodeCounter, DefenceTally);
         }
         S.DepthReduction = Level == 1 ? 0 : Reduction;
         S.AdditionalMovesAllowance = Level == 1 ? 0 : Allowance;
@@ -108,7 +98,7 @@ private:
     TProblemContext& Problem;
     const u16 Plies;
     const u64 Tally;
-    const u64 DefenceNodes;
+    const u64 DefenceTally;
     const i16 Reduction;
     const i16 Allowance;
     u8 Level = 0;

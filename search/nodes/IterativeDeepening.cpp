@@ -7,6 +7,7 @@
 #include "search/nodes/BlockBlackPawnsReSearch.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/SearchNodeSupport.h"
+#include "search/nodes/ThreadNodeTally.h"
 #include "core/SpecialHeuristicNames.h"
 
 namespace {
@@ -24,7 +25,6 @@ bool IsAllowanceMaterial(const TChessboard& b)
 
 // The working fields of the deepening as they stood on entry; put back on every exit.
 struct TDeepeningEntry {
-    u64 Nodes;
     i16 Reduction;
     i16 Allowance;
 };
@@ -37,7 +37,7 @@ bool DeepeningSearch(TChessboard& board)
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     TProblemContext& problem = *board.Problem;
     ++s.DeepeningNesting;
-    const TDeepeningEntry entry{problem.NodeCounter.load(), s.DepthReduction, s.AdditionalMovesAllowance};
+    const TDeepeningEntry entry{s.DepthReduction, s.AdditionalMovesAllowance};
     const u64 entryTally = ThreadNodeTally;
     const int d0 = board.PliesLeft;
     const int last = std::min(MaxPlies, d0);
@@ -87,10 +87,9 @@ bool DeepeningSearch(TChessboard& board)
         }
     }
     board.PliesLeft = (u16)d0;
-    // Probe nodes are not the solve's work: every increment made meanwhile, by any thread, is dropped.
-    problem.NodeCounter.exchange(entry.Nodes);
-    // The dropped nodes leave this thread's tally too, so that an enclosing probe does not take them off twice.
-    ThreadNodeTally = entryTally;
+    // Probe nodes are not the solve's work: this thread's nodes since the entry are taken back off the counter
+    // (and its tally, so that an enclosing probe does not take them off twice); other threads' counts stay.
+    TakeBackOwnNodes(problem.NodeCounter, entryTally);
     s.DepthReduction = outermost ? 0 : entry.Reduction;
     s.AdditionalMovesAllowance = outermost ? 0 : entry.Allowance;
     --s.DeepeningNesting;
