@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/BenchPosition.h"
+#include "bench/BestDefenceCommand.h"
 #include "bench/Perft.h"
 #include "bench/PrecalcGenerator.h"
 #include "bench/PrecalcTools.h"
@@ -96,6 +97,8 @@ constexpr TBenchCommand Commands[] = {
     {"bench-search", "bench-search            core-search speed on a fixed set of mates in four", RunBenchSearch},
     {"solve", "solve <file.cp> [--all] [--safe] [--threads N] [--precalc DIR] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline]   solves every problem of the file, one line each", RunSolveFileCommand},
     {"solve-fen", "solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--precalc DIR] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline]   solves a mate in n given as FEN", RunSolveFenCommand},
+    {"best-defence", "best-defence \"<FEN, Black to move>\" <n | Np> [--all] [--corner] [--threads N] [--precalc DIR]   Black's best defence against a mate in n more White moves (Np: N plies left): the verdict, the longest defence, the refutations",
+     RunBestDefenceCommand},
     {"gen-precalc", "gen-precalc <folder> <type>...   test data: plain tables of small types (Q R QR Rr) in <folder>/Precalc",
      RunGeneratePrecalcCommand},
     {"diagram-recognition", "diagram-recognition <pieces> [--count N] [--write DIR]   chessboard pictures read back (bench/diagram_bench.sh)",

@@ -231,27 +231,38 @@ std::string MateMovesError(long long n, const std::string& given)
     return {};
 }
 
-bool TFenProblem::SetUp(const std::string& fen, int n, std::string& error)
+bool TFenProblem::SetUp(const std::string& fen, int n, std::string& error) { return SetUpPosition(fen, n, false, error); }
+
+bool TFenProblem::SetUpBlackToMove(const std::string& fen, int n, std::string& error) { return SetUpPosition(fen, n, true, error); }
+
+bool TFenProblem::SetUpPosition(const std::string& fen, int n, bool bBlackToMove, std::string& error)
 {
-    error = MateMovesError(n, std::to_string(n));
+    error = MateMovesError(bBlackToMove ? (long long)n + 1 : n, std::to_string(n));
     if (!error.empty()) return false;
     const size_t blank = fen.find(' ');
-    if (blank != std::string::npos && fen.compare(fen.find_first_not_of(' ', blank), 1, "b") == 0) {
+    const size_t side = blank == std::string::npos ? std::string::npos : fen.find_first_not_of(' ', blank);
+    const bool bBlackGiven = side != std::string::npos && fen.compare(side, 1, "b") == 0;
+    if (bBlackGiven && !bBlackToMove) {
         error = "White must be to move in a direct-mate problem";
+        return false;
+    }
+    if (!bBlackGiven && bBlackToMove) {
+        error = "Black must be to move in this position";
         return false;
     }
     TProblemContext& problem = *m_Problem;
     problem.Id = 1;
-    problem.SetStipulation((i16)n);
+    problem.SetStipulation((i16)(bBlackToMove ? n + 1 : n));
+    const u16 plies = (u16)(bBlackToMove ? 2 * n : 2 * n - 1);
     TChessboard& board = *problem.StartBoard;
     TBenchPosition position;
-    const bool read = position.SetUp(fen, 2 * n - 1, error);
+    const bool read = position.SetUp(fen, plies, error);
     // A placement that was read but is no legal start position gets the driver's own reason.
     const bool placementRead = read || error.rfind("not a legal position", 0) == 0 || error.rfind("the side that is not to move", 0) == 0;
     if (!placementRead) return false;
     std::memcpy(board.Fields, position.Root().Fields, 64);
     try {
-        CheckStartPositionForTask(board, problem.Plies, true, nullptr);
+        CheckStartPositionForTask(board, plies, true, nullptr);
     } catch (const ChessException& e) {
         error = e.Message;
         return false;

@@ -54,9 +54,14 @@ public:
 
     // False with the reason in `error` when the text is no usable position.
     bool SetUp(const std::string& fen, int n, std::string& error);
+    // The same for a position with Black to move before White's n moves to mate (2n plies left; the
+    // problem's stipulation counts one White move more).
+    bool SetUpBlackToMove(const std::string& fen, int n, std::string& error);
     TProblemContext& Problem() { return *m_Problem; }
 
 private:
+    bool SetUpPosition(const std::string& fen, int n, bool bBlackToMove, std::string& error);
+
     std::unique_ptr<TProblemContext> m_Problem;
     std::vector<std::unique_ptr<TChessboard>> m_History;
 };

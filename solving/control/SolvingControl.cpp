@@ -18,12 +18,13 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/ProgressCallback.h"
 #include "solving/StatusText.h"
+#include "solving/analysis/BestDefenceAnalysis.h"
+#include "solving/analysis/ContinuationAnalysis.h"
 #include "solving/control/PositionSolve.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
 #include "solving/control/WhiteThreats.h"
-#include "solving/control/AnalysisThreads.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"
@@ -50,6 +51,8 @@ std::atomic<int> RunningSolveThreads{0};
 thread_local bool bOnSolveWorker = false;
 thread_local u32 WorkerGeneration = 0;
 thread_local bool bNextStartRequested = false;
+// The result text an analysis showed, as its report gave it (the program log's line).
+thread_local std::wstring AnalysisResultText;
 
 class TSolveWorkerMark {
 public:
@@ -58,6 +61,7 @@ public:
         bOnSolveWorker = true;
         WorkerGeneration = generation;
         bNextStartRequested = false;
+        AnalysisResultText.clear();
     }
     ~TSolveWorkerMark() { bOnSolveWorker = false; }
     TSolveWorkerMark(const TSolveWorkerMark&) = delete;
@@ -286,7 +290,8 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
 // The body of an analysis thread of a later position. The analysis reports its result itself (status text,
 // message boxes, the move played); this adds the program log line of the text it shows, and makes sure that
 // the problem leaves the registry and that no failure passes unseen.
-void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveReportKind kind, bool bNormalRequest, u32 generation)
+void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveReportKind kind, bool bNormalRequest,
+                        bool bUseSolvedPositions, u32 generation)
 {
     const TSolveWorkerMark worker(generation);
     TSolveReport report;
@@ -300,8 +305,9 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
         board->WriteFENChars(placement, true, 1);
         report.LaterPlacement = placement;
         report.LaterPlies = board->PliesLeft;
-        if (kind == TSolveReportKind::BestDefence) BlackDefenceThreadProc(*problem, *board, bNormalRequest);
-        else WhiteMoveAnalysisThreadProc(*problem, *board);
+        const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
+        if (kind == TSolveReportKind::BestDefence) BlackDefenceThreadProc(problem, board, !bNormalRequest, bUseSolvedPositions, bBatch);
+        else WhiteMoveAnalysisThreadProc(problem, board, bBatch);
     } catch (...) {
         // The analyses show the engine's errors themselves; anything that still escapes ends as an error too.
         report.bError = true;
@@ -312,7 +318,8 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
     // next start of a play comes only after this thread has ended).
     if (ProblemsBeingSolved.Contains(report.ProblemId)) MarkProblemSolving(false, report.ProblemId);
     report.bStopped = problem->SolveState.StopRequested.load() != 0;
-    if (!report.bError && IsProblemCurrent(report.ProblemId)) report.ResultText = GetStatusText();
+    if (!report.bError && IsProblemCurrent(report.ProblemId))
+        report.ResultText = AnalysisResultText.empty() ? GetStatusText() : AnalysisResultText;
     try {
         if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
     } catch (...) {
@@ -340,15 +347,76 @@ bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboa
     });
 }
 
-bool StartAnalysisThread(TProblemContext& problem, TChessboard& board, TSolveReportKind kind, bool bNormalRequest)
+bool StartAnalysisThread(TProblemContext& problem, TChessboard& board, TSolveReportKind kind, bool bNormalRequest, bool bUseSolvedPositions)
 {
     TProblemContext* target = &problem;
     TChessboard* analysed = &board;
     const u32 generation = Generation.load();
     const u32 plies = kind == TSolveReportKind::BestDefence ? board.RootPliesLeft : board.PliesLeft;
-    return StartWorkerThread(problem, plies, [target, analysed, kind, bNormalRequest, generation] {
-        AnalysisThreadBody(target, analysed, kind, bNormalRequest, generation);
+    return StartWorkerThread(problem, plies, [target, analysed, kind, bNormalRequest, bUseSolvedPositions, generation] {
+        AnalysisThreadBody(target, analysed, kind, bNormalRequest, bUseSolvedPositions, generation);
     });
+}
+
+// The end of a best-defence analysis, on its thread (the problem has left the registry): its messages go to
+// the window, its move is presented on the displayed board, and in the main-variant play the continuation
+// analysis of the position reached follows.
+void ShowBestDefenceReport(const TBestDefenceReport& report)
+{
+    if (!report.Problem || report.Generation != Generation.load()) return;
+    const TBestDefenceOutcome& outcome = report.Outcome;
+    if (outcome.End == TBestDefenceEnd::Error) {
+        ReportSolveThreadError(*report.Problem, outcome.Message);
+        return;
+    }
+    const bool bCurrent = IsProblemCurrent(report.ProblemId);
+    if (bCurrent) AnalysisResultText = outcome.Headline;
+    if (bCurrent && !outcome.Warning.empty()) PostMessageBoxToWindow(outcome.Warning, TMessageBoxKind::Warning);
+    if (bCurrent && !outcome.Message.empty()) PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
+    if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
+        // No move to play: the play ends here.
+        if (bCurrent) MainVariantRunState = 0;
+        return;
+    }
+    TChessboard& board = *report.Board;
+    if (!PresentMoveOnDisplayedBoard(*report.Problem, board, outcome.Moves[0], report.PresentationPauseMs) || !IsProblemCurrent(report.ProblemId)) return;
+    const TChessboard& reached = *board.PlyStack->ChildSlot(board.PliesLeft);
+    if (IsRepetitionInGame(reached)) {
+        SetStatusText(SelectLanguageText(L"Powt\u00f3rzenie pozycji", L"Position repetition", L"\u041f\u043e\u0432\u0442\u043e\u0440\u0435\u043d\u043d\u044f \u043f\u043e\u0437\u0438\u0446\u0456\u0457"));
+        RequestPanelRepaint();
+        PostMessageBoxToWindow(PositionRepetitionAfterMoveText(), TMessageBoxKind::Information);
+        MainVariantRunState = 0;
+        return;
+    }
+    if (MainVariantRunState.load() == 1) StartSolving(false);
+}
+
+// The end of a continuation analysis, on its thread (the problem has left the registry): its message goes to
+// the window, its quickest move is presented, and in the main-variant play the best defence follows. A
+// problem the user left meanwhile gets the move on its own board and the completion box.
+void ShowContinuationReport(const TContinuationReport& report)
+{
+    if (!report.Problem || report.Generation != Generation.load()) return;
+    if (report.bError) {
+        ReportSolveThreadError(*report.Problem, report.ErrorText);
+        return;
+    }
+    const bool bMove = report.MoveToPlay.From != 0 || report.MoveToPlay.To != 0;
+    if (!report.bCurrent || !IsProblemCurrent(report.ProblemId)) {
+        if (bMove && report.AnalysedBoard) PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, 0);
+        if (report.AnalysedBoard) ReportSolveThreadCompleted(*report.Problem, report.Continuations, *report.AnalysedBoard);
+        return;
+    }
+    AnalysisResultText = report.StatusText;
+    if (!report.MessageText.empty()) PostMessageBoxToWindow(report.MessageText, ContinuationResultCaption(), TMessageBoxKind::Information);
+    if (!bMove || !report.AnalysedBoard) {
+        // Nothing found: the play ends here.
+        MainVariantRunState = 0;
+        return;
+    }
+    if (PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, report.PresentationPauseMs) &&
+        MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
+        StartSolving(false);
 }
 
 void ReportThreadNotStarted(TProblemContext& problem)
@@ -380,7 +448,13 @@ void StartSolvingFromPlay(int32_t problemId, u32 generation)
 
 std::atomic<uint8_t> MainVariantRunState{0};
 
-void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks) { Hooks = hooks; }
+void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks)
+{
+    Hooks = hooks;
+    // The analyses hand their ends over to the window through this control.
+    SetBestDefenceReportHook(ShowBestDefenceReport);
+    SetContinuationReportHook(ShowContinuationReport);
+}
 const TSolvingWindowHooks& GetSolvingWindowHooks() { return Hooks; }
 
 bool IsSolveThreadAlive(int32_t problemId) { return ReapSolveThread(problemId); }
@@ -454,7 +528,8 @@ void StartSolving(bool bAllSolutions)
         }
         problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
         const TSolveReportKind kind = bWhiteToMove ? TSolveReportKind::Continuation : TSolveReportKind::BestDefence;
-        if (!StartAnalysisThread(*problem, *displayed, kind, !bAllSolutions)) ReportThreadNotStarted(*problem);
+        const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
+        if (!StartAnalysisThread(*problem, *displayed, kind, !bAllSolutions, bCorner)) ReportThreadNotStarted(*problem);
         return;
     }
     MarkProblemSolving(true, problem->Id);

@@ -1,0 +1,62 @@
+// Small services of the analysis threads: the records of the best-defence analysis' move lists, a probe
+// solve that tells which special heuristics the engine picks for a problem, and the start values of the
+// White-move analysis' search state.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "core/Chessboard.h"
+
+class TProblemContext;
+class TPlyStack;
+struct TSearchStateData;
+
+// A move of the best-defence analysis with its text and a flag (0 = counted by CountUnflaggedMoveRecords).
+struct TFlaggedMoveRecord {
+    TMove Move{};
+    std::string Text;
+    u8 Flag = 0;
+
+    TFlaggedMoveRecord() = default;
+    TFlaggedMoveRecord(const TMove& move, std::string text, u8 flag) : Move(move), Text(std::move(text)), Flag(flag) {}
+    // From any record that holds a move followed by its text (a variant's move, a redo-list entry).
+    template <class TMoveWithText>
+    TFlaggedMoveRecord(const TMoveWithText& source, u8 flag) : Move(source.Move), Text(source.Text), Flag(flag) {}
+};
+
+// Two records name the same move with the same flag: from, to and promotion type (low five bits) and flag
+// equal; the sort key is ignored.
+inline bool IsSameFlaggedMove(const TFlaggedMoveRecord& a, const TFlaggedMoveRecord& b)
+{
+    return a.Move.From == b.Move.From && a.Move.To == b.Move.To &&
+           (a.Move.Promotion & 31) == (b.Move.Promotion & 31) && a.Flag == b.Flag;
+}
+
+// The first record of [first, last) that names the key's move with the key's flag; last when none.
+template <class TIt>
+TIt FindFlaggedMoveRecord(TIt first, TIt last, const TFlaggedMoveRecord& key)
+{
+    for (; first != last; ++first)
+        if (IsSameFlaggedMove(*first, key)) return first;
+    return last;
+}
+
+// The number of records of [first, last) whose flag is 0.
+template <class TIt>
+size_t CountUnflaggedMoveRecords(TIt first, TIt last)
+{
+    size_t n = 0;
+    for (; first != last; ++first)
+        if (first->Flag == 0) ++n;
+    return n;
+}
+
+// The special heuristics (Heur word) that a single-threaded solve of a copy of the problem ends with on
+// its start board; 0 when the start position fails the task check or the solve throws. With `callerData`
+// given, a result that holds SH_KEYWHITEFIGURE hands the copy's key-white-figure fields to the caller's
+// search state while the caller's key field is still unset. The problem itself is not touched.
+u32 ProbeSpecialHeuristicsOfProblem(const TProblemContext& problem, TSearchStateData* callerData);
+
+// Gives the ply stack's search state the start values a solve gives it (the White-move analysis' start).
+void ResetAnalysisSearchState(TPlyStack& plyStack);

@@ -1,0 +1,802 @@
+#include "solving/analysis/BestDefenceAnalysis.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <new>
+#include <stdexcept>
+
+#include "core/BoardQueries.h"
+#include "core/ChessException.h"
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterCoverage.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/nodes/FindMate.h"
+#include "search/nodes/ProgressCallback.h"
+#include "search/nodes/SearchResult.h"
+#include "search/nodes/ShortMateSearches.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/probes/ProbeCopies.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+#include "solving/analysis/AnalysisTurns.h"
+#include "solving/analysis/BestDefenceSearches.h"
+#include "solving/analysis/TemporaryRegisterExchange.h"
+#include "solving/analysis/ThreatSearch.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
+
+namespace {
+
+std::atomic<TBestDefenceReportHook> ReportHook{nullptr};
+
+// Bucket counts of the analysis' own temporary register.
+constexpr u32 SmallRegisterBuckets = 16384;
+constexpr u32 LargeRegisterBuckets = 524288;
+
+u8 GenerateLegalBlackMoves(const TChessboard& board, TMove* out)
+{
+    const u8 count = GenerateBlackReplies(board, out);
+    return KeepLegalBlackMoves(board, out, count);
+}
+
+// Plays a Black move on a copy in the board's child slot: 1 made, 0 refused, -1 White can no longer mate.
+i8 PlayBlackMove(TChessboard& board, const TMove& move, TChessboard*& child)
+{
+    child = &CopyIntoChildSlot(board);
+    TMove made = move;
+    made.SortKey = 0;
+    return child->MakeBlackMove(&made, false);
+}
+
+// White to move: the length in plies of White's fastest mate by the exact short searches (1, 3, 5, 7), the
+// board's plies left when none of them finds one within the plies.
+u16 ShortestMatePlies(TChessboard& child)
+{
+    const u16 plies = child.PliesLeft;
+    if (plies <= 1 || child.HasWhiteMateInOne()) return 1;
+    if (plies == 3 || HasWhiteMateInTwoClamped(child)) return 3;
+    if (plies == 5 || HasWhiteMateInThree(child)) return 5;
+    if (plies == 7 || HasWhiteMateInFour(child)) return 7;
+    return plies;
+}
+
+// A move of the lists: from, to and promotion with the sort key cleared.
+TMove PlainMove(const TMove& move)
+{
+    TMove m = move;
+    m.SortKey = 0;
+    return m;
+}
+
+u32 MoveToU32(const TMove& m) { return (u32)m.From | (u32)m.To << 8 | (u32)m.Promotion << 16 | (u32)m.SortKey << 24; }
+TMove MoveFromU32(u32 value) { return TMove{(u8)(value & 0xFF), (u8)((value >> 8) & 0xFF), (u8)((value >> 16) & 0xFF), (u8)(value >> 24)}; }
+
+// Orders moves by from square, then to square, then promotion type.
+bool IsSmallerMove(const TMove& a, const TMove& b)
+{
+    if (a.From != b.From) return a.From < b.From;
+    if (a.To != b.To) return a.To < b.To;
+    return (a.Promotion & 31) < (b.Promotion & 31);
+}
+
+std::wstring MoveListText(const TChessboard& board, const std::vector<TMove>& moves)
+{
+    std::wstring text;
+    for (const TMove& m : moves) {
+        if (!text.empty()) text += L", ";
+        text += AnsiToWide(MoveTextInPosition(board, m));
+    }
+    return text;
+}
+
+// Everything the analysis changes on the problem and the board for its length, put back on every way out.
+class TAnalysisSettings {
+public:
+    TAnalysisSettings(TProblemContext& problem, TChessboard& board)
+        : m_Problem(problem), m_Board(board), m_DefenceCallback(problem.DefenceCallback),
+          m_SolutionCallback(problem.SolutionFoundCallback), m_Active(problem.DefenceAnalysisActive),
+          m_Param(problem.DefenceAnalysisParam), m_SolvingMode(problem.SolvingMode),
+          m_HeuristicsOff(problem.bSpecialHeuristicsOff), m_Threads(problem.Threads), m_Levels(problem.MultithreadingLevels),
+          m_SchedulerLevels(problem.SchedulerLevels), m_Heur(board.Heur), m_HeurParams(board.HeurParams), m_Pass(board.Pass),
+          m_RootPlies(board.RootPliesLeft), m_NodeFlags(board.NodeFlags)
+    {
+    }
+    ~TAnalysisSettings()
+    {
+        m_Problem.DefenceCallback = m_DefenceCallback;
+        m_Problem.SolutionFoundCallback = m_SolutionCallback;
+        m_Problem.DefenceAnalysisActive = m_Active;
+        m_Problem.DefenceAnalysisParam = m_Param;
+        m_Problem.SolvingMode = m_SolvingMode;
+        m_Problem.bSpecialHeuristicsOff = m_HeuristicsOff;
+        m_Problem.Threads = m_Threads;
+        m_Problem.MultithreadingLevels = m_Levels;
+        m_Problem.SchedulerLevels = m_SchedulerLevels;
+        m_Board.Heur = m_Heur;
+        m_Board.HeurParams = m_HeurParams;
+        m_Board.Pass = m_Pass;
+        m_Board.RootPliesLeft = m_RootPlies;
+        m_Board.NodeFlags = m_NodeFlags;
+    }
+    TAnalysisSettings(const TAnalysisSettings&) = delete;
+    TAnalysisSettings& operator=(const TAnalysisSettings&) = delete;
+
+private:
+    TProblemContext& m_Problem;
+    TChessboard& m_Board;
+    const TDefenceCallback m_DefenceCallback;
+    const TSolutionFoundCallback m_SolutionCallback;
+    const u8 m_Active;
+    const u16 m_Param;
+    const u8 m_SolvingMode;
+    const u8 m_HeuristicsOff;
+    const u8 m_Threads;
+    const u8 m_Levels;
+    const u8 m_SchedulerLevels;
+    const u32 m_Heur;
+    const u32 m_HeurParams;
+    const u8 m_Pass;
+    const u16 m_RootPlies;
+    const u16 m_NodeFlags;
+};
+
+// The problem's solving mode and solution slot while the best-looking defence is chosen.
+class TAllSolutionsMode {
+public:
+    explicit TAllSolutionsMode(TProblemContext& problem)
+        : m_Problem(problem), m_Mode(problem.SolvingMode), m_Callback(problem.SolutionFoundCallback)
+    {
+        problem.SolvingMode = SMF_ALLSOLUTIONS;
+        problem.SolutionFoundCallback = nullptr;
+    }
+    ~TAllSolutionsMode()
+    {
+        m_Problem.SolvingMode = m_Mode;
+        m_Problem.SolutionFoundCallback = m_Callback;
+    }
+    TAllSolutionsMode(const TAllSolutionsMode&) = delete;
+    TAllSolutionsMode& operator=(const TAllSolutionsMode&) = delete;
+
+private:
+    TProblemContext& m_Problem;
+    const u8 m_Mode;
+    const TSolutionFoundCallback m_Callback;
+};
+
+void ClearDefenceMoves(TProblemContext& problem)
+{
+    TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
+    problem.DefenceMoves.clear();
+    problem.DefenceMoveFlags.clear();
+    problem.DefenceMoveCounts.clear();
+}
+
+void AddDefenceMove(TProblemContext& problem, const TMove& move)
+{
+    TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
+    problem.SetDefenceMoveFlag(PlainMove(move), false);
+}
+
+std::vector<TMove> DefenceMovesOf(TProblemContext& problem)
+{
+    TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
+    return problem.DefenceMoves;
+}
+
+// The refutations the search has proved so far: the listed moves whose flag is clear.
+size_t CountProvedRefutations(TProblemContext& problem)
+{
+    TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
+    size_t n = 0;
+    for (size_t i = 0; i < problem.DefenceMoves.size(); ++i)
+        if (i >= problem.DefenceMoveFlags.size() || !problem.DefenceMoveFlags[i]) ++n;
+    return n;
+}
+
+bool IsStopRequested(const TProblemContext& problem)
+{
+    return problem.SolveState.StopRequested.load() != 0 || problem.SolveState.IsStopped();
+}
+
+// The scheduler levels of the analysis: one more than the options give, at most what the root's plies allow.
+u8 AnalysisSchedulerLevels(const TChessboard& board)
+{
+    const int r = board.RootPliesLeft;
+    int limit = 0;
+    if (board.NodeFlags & 0x2) limit = r > 17 ? (r - 17) / 2 : 0;
+    else limit = r > 15 ? (r - 15) / 2 : 0;
+    return (u8)std::min<int>((int)EngineSettings.SchedulerLevels.load() + 1, limit);
+}
+
+std::wstring ExceptionText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ChessException& e) {
+        return AnsiToWide(e.Message);
+    } catch (const std::string& text) {
+        return AnsiToWide(text);
+    } catch (const std::wstring& text) {
+        return text;
+    } catch (const std::bad_alloc&) {
+        return SelectLanguageText(L"Brak pami\u0119ci", L"Out of memory",
+                                  L"\u041d\u0435\u0434\u043e\u0441\u0442\u0430\u0442\u043d\u044c\u043e \u043f\u0430\u043c'\u044f\u0442\u0456");
+    } catch (const std::exception& e) {
+        return AnsiToWide(e.what());
+    } catch (...) {
+        return SelectLanguageText(L"Nieznany b\u0142\u0105d", L"Unknown error",
+                                  L"\u041d\u0435\u0432\u0456\u0434\u043e\u043c\u0430 \u043f\u043e\u043c\u0438\u043b\u043a\u0430");
+    }
+}
+
+// --- texts ---
+std::wstring OnlyReplyAvoidingFastMateText()
+{
+    return SelectLanguageText(L"Jedyna odpowied\u017a zapobiegaj\u0105ca szybkiemu matowi: ", L"The only reply that prevents fast mate: ",
+                              L"\u0404\u0434\u0438\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c, \u0449\u043e \u0437\u0430\u043f\u043e\u0431\u0456\u0433\u0430\u0454 \u0448\u0432\u0438\u0434\u043a\u043e\u043c\u0443 \u043c\u0430\u0442\u0443: ");
+}
+std::wstring OnlyReplyNoDefenceText()
+{
+    return SelectLanguageText(L"Jedyna odpowied\u017a (nie jest obron\u0105 przed matem) : ", L"The only reply (not a defence against mate) : ",
+                              L"\u0404\u0434\u0438\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c (\u043d\u0435 \u0454 \u0437\u0430\u0445\u0438\u0441\u0442\u043e\u043c \u0432\u0456\u0434 \u043c\u0430\u0442\u0443) : ");
+}
+std::wstring OnlyReplyText()
+{
+    return SelectLanguageText(L"Jedyna odpowied\u017a: ", L"The only reply: ", L"\u0404\u0434\u0438\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c: ");
+}
+std::wstring OnlyReplyAvoidingFastMateNoDefenceText()
+{
+    return SelectLanguageText(
+        L"Jedyna odpowied\u017a zapobiegaj\u0105ca szybkiemu matowi (nie jest obron\u0105 przed matem) : ",
+        L"The only reply that prevents fast mate (not a defence against mate) : ",
+        L"\u0404\u0434\u0438\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c, \u0449\u043e \u0437\u0430\u043f\u043e\u0431\u0456\u0433\u0430\u0454 \u0448\u0432\u0438\u0434\u043a\u043e\u043c\u0443 \u043c\u0430\u0442\u0443 (\u043d\u0435 \u0454 \u0437\u0430\u0445\u0438\u0441\u0442\u043e\u043c \u0432\u0456\u0434 \u043c\u0430\u0442\u0443) : ");
+}
+std::wstring NoDefenceFoundText()
+{
+    return SelectLanguageText(L"Nie znaleziono obrony przed matem. Najlepiej wygl\u0105da: ", L"Not found any defence against mate. The best looks: ",
+                              L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0437\u0430\u0445\u0438\u0441\u0442\u0443 \u0432\u0456\u0434 \u043c\u0430\u0442\u0443. \u041d\u0430\u0439\u043a\u0440\u0430\u0449\u0435 \u0432\u0438\u0433\u043b\u044f\u0434\u0430\u0454: ");
+}
+std::wstring RefutedWithText()
+{
+    return SelectLanguageText(L"Mat w wymaganej liczbie ruch\u00f3w zosta\u0142 obalony przez: ", L"Mate in the requested stipulation was refuted with: ",
+                              L"\u041c\u0430\u0442 \u0443 \u0437\u0430\u0434\u0430\u043d\u0456\u0439 \u043a\u0456\u043b\u044c\u043a\u043e\u0441\u0442\u0456 \u0445\u043e\u0434\u0456\u0432 \u0441\u043f\u0440\u043e\u0441\u0442\u043e\u0432\u0430\u043d\u043e \u0445\u043e\u0434\u043e\u043c: ");
+}
+std::wstring EquivalentMovesText()
+{
+    return SelectLanguageText(L"\nR\u00f3wnowa\u017cne ruchy: ", L"\nEquivalent moves: ", L"\n\u0420\u0456\u0432\u043d\u043e\u0446\u0456\u043d\u043d\u0456 \u0445\u043e\u0434\u0438: ");
+}
+std::wstring FromRegisterText()
+{
+    return SelectLanguageText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+}
+std::wstring StoppedByUserText()
+{
+    return SelectLanguageText(L" (zatrzymane przez u\u017cytkownika)", L" (stopped by user)",
+                              L" (\u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c)");
+}
+std::wstring AnalysisStoppedText()
+{
+    return SelectLanguageText(L"Analiza zatrzymana przez u\u017cytkownika", L"Analysis stopped by user",
+                              L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c");
+}
+std::wstring UndecidedText()
+{
+    return SelectLanguageText(L"Analiza nie rozstrzygn\u0119\u0142a, czy mo\u017cna zapobiec matowi",
+                              L"The analysis could not decide whether the mate can be prevented",
+                              L"\u0410\u043d\u0430\u043b\u0456\u0437 \u043d\u0435 \u0432\u0438\u0437\u043d\u0430\u0447\u0438\u0432, \u0447\u0438 \u043c\u043e\u0436\u043d\u0430 \u0437\u0430\u043f\u043e\u0431\u0456\u0433\u0442\u0438 \u043c\u0430\u0442\u0443");
+}
+
+// Same squares, and the same castling rights of Black where both positions could still castle.
+bool IsSameGamePosition(const TChessboard& a, const TChessboard& b)
+{
+    if (std::memcmp(a.Fields, b.Fields, 64) != 0) return false;
+    return ComputeCastlingRights(a, false) == ComputeCastlingRights(b, false);
+}
+
+// The move that made the board can be taken back: no pawn moved and nothing was taken.
+bool IsReversibleMove(const TChessboard& board)
+{
+    const TChessboard* parent = board.Parent;
+    const TMove& m = board.LastMove;
+    if (!parent || m.From > 63 || m.To > 63) return false;
+    return FigureType(board.Fields[m.To]) != FT_PAWN && FigureType(parent->Fields[m.From]) != FT_PAWN && parent->Fields[m.To] == EMPTY;
+}
+
+}  // namespace
+
+std::wstring PositionRepetitionBeforeAnalysisText()
+{
+    return SelectLanguageText(
+        L"Program wykry\u0142 powt\u00f3rzenie pozycji\nZe wzgl\u0119d\u00f3w optymalizacyjnych ka\u017cde powt\u00f3rzenie pozycji jest traktowane jako zapobiegaj\u0105ce matowi i dlatego program w takim przypadku ko\u0144czy analiz\u0119.",
+        L"Program detected position repetition\nFor optimization reasons every postion repetition is treated as preventing mate and, thus, program terminates analysis in such case.",
+        L"\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u0430 \u0432\u0438\u044f\u0432\u0438\u043b\u0430 \u043f\u043e\u0432\u0442\u043e\u0440\u0435\u043d\u043d\u044f \u043f\u043e\u0437\u0438\u0446\u0456\u0457\n\u0417 \u043c\u0456\u0440\u043a\u0443\u0432\u0430\u043d\u044c \u043e\u043f\u0442\u0438\u043c\u0456\u0437\u0430\u0446\u0456\u0457 \u043a\u043e\u0436\u043d\u0435 \u043f\u043e\u0432\u0442\u043e\u0440\u0435\u043d\u043d\u044f \u043f\u043e\u0437\u0438\u0446\u0456\u0457 \u0432\u0432\u0430\u0436\u0430\u0454\u0442\u044c\u0441\u044f \u0442\u0430\u043a\u0438\u043c, \u0449\u043e \u0437\u0430\u043f\u043e\u0431\u0456\u0433\u0430\u0454 \u043c\u0430\u0442\u0443, \u0442\u043e\u043c\u0443 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u0430 \u0432 \u0442\u0430\u043a\u043e\u043c\u0443 \u0432\u0438\u043f\u0430\u0434\u043a\u0443 \u0437\u0430\u0432\u0435\u0440\u0448\u0443\u0454 \u0430\u043d\u0430\u043b\u0456\u0437.");
+}
+
+std::wstring PositionRepetitionAfterMoveText()
+{
+    return SelectLanguageText(
+        L"Program wykry\u0142 powt\u00f3rzenie pozycji.\nZe wzgl\u0119d\u00f3w wydajno\u015bciowych ka\u017cde powt\u00f3rzenie pozycji uznaje si\u0119 za uniemo\u017cliwiaj\u0105ce mat w wymaganej liczbie ruch\u00f3w i program w takim przypadku przerywa analiz\u0119.",
+        L"Program detected position repetition.\nFor performance reasons every position repetition is assumed to prevent possibility of mate within the required stipulation and program stops analysis in such case.",
+        L"\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u0430 \u0432\u0438\u044f\u0432\u0438\u043b\u0430 \u043f\u043e\u0432\u0442\u043e\u0440\u0435\u043d\u043d\u044f \u043f\u043e\u0437\u0438\u0446\u0456\u0457.\n\u0417 \u043c\u0456\u0440\u043a\u0443\u0432\u0430\u043d\u044c \u043f\u0440\u043e\u0434\u0443\u043a\u0442\u0438\u0432\u043d\u043e\u0441\u0442\u0456 \u043a\u043e\u0436\u043d\u0435 \u043f\u043e\u0432\u0442\u043e\u0440\u0435\u043d\u043d\u044f \u043f\u043e\u0437\u0438\u0446\u0456\u0457 \u0432\u0432\u0430\u0436\u0430\u0454\u0442\u044c\u0441\u044f \u0442\u0430\u043a\u0438\u043c, \u0449\u043e \u0443\u043d\u0435\u043c\u043e\u0436\u043b\u0438\u0432\u043b\u044e\u0454 \u043c\u0430\u0442 \u0443 \u0437\u0430\u0434\u0430\u043d\u0456\u0439 \u043a\u0456\u043b\u044c\u043a\u043e\u0441\u0442\u0456 \u0445\u043e\u0434\u0456\u0432, \u0456 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u0430 \u0432 \u0442\u0430\u043a\u043e\u043c\u0443 \u0432\u0438\u043f\u0430\u0434\u043a\u0443 \u043f\u0440\u0438\u043f\u0438\u043d\u044f\u0454 \u0430\u043d\u0430\u043b\u0456\u0437.");
+}
+
+std::wstring NoValidMoveFoundText()
+{
+    return SelectLanguageText(L"Nie znaleziono poprawnego ruchu", L"No valid move found",
+                              L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0434\u043e\u043f\u0443\u0441\u0442\u0438\u043c\u043e\u0433\u043e \u0445\u043e\u0434\u0443");
+}
+
+bool IsRepetitionInGame(const TChessboard& board)
+{
+    const u16 horizon = board.Problem ? board.Problem->StipulationPlies : (u16)0xFFFF;
+    const TChessboard* x = &board;
+    int steps = 0;
+    for (;;) {
+        if (!IsReversibleMove(*x)) return false;
+        const TChessboard* parent = x->Parent;
+        if (!IsReversibleMove(*parent)) return false;
+        x = parent->Parent;
+        steps += 2;
+        if (steps < 4 || !IsSameGamePosition(*x, board)) continue;
+        const u16 e = x->PliesLeft;
+        return ((e ^ board.PliesLeft) & 1) == 0 && e > 0 && e <= horizon;
+    }
+}
+
+bool IsDifferentMove(const TMove& a, const TMove& b)
+{
+    return a.From != b.From || a.To != b.To || (a.Promotion & 31) != (b.Promotion & 31);
+}
+
+bool FindOnlyReplyAvoidingFastMate(TChessboard& board, TMove& only)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, moves);
+    int survivors = 0;
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard* child = nullptr;
+        const i8 made = PlayBlackMove(board, moves[i], child);
+        if (made == 0) continue;
+        bool bSurvives = made < 0;
+        if (!bSurvives) {
+            const u16 plies = child->PliesLeft;
+            const bool bLosesFast = child->HasWhiteMateInOne() || (plies > 3 && HasWhiteMateInTwoClamped(*child)) ||
+                                    (plies > 5 && HasWhiteMateInThree(*child)) || (plies > 7 && HasWhiteMateInFour(*child));
+            bSurvives = !bLosesFast;
+        }
+        if (!bSurvives) continue;
+        if (++survivors > 1) return false;
+        only = PlainMove(moves[i]);
+    }
+    return survivors == 1;
+}
+
+bool IsReplyKnownLost(TChessboard& board, const TMove& move)
+{
+    TChessboard* child = nullptr;
+    if (PlayBlackMove(board, move, child) < 1) return false;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(*child);
+    if (!reg || !IsRegisterKeyExact(*child)) return false;
+    return reg->Find(child->PliesLeft, *child, child->Heur, child->HeurParams) >= SR_MATE;
+}
+
+TMoveText PreferQueenPromotion(std::vector<TDefenceCandidate>& candidates)
+{
+    if (candidates.empty()) return {};
+    const TDefenceCandidate& first = candidates[0];
+    const u8 type = first.Move.Promotion & 31;
+    if (type != 0 && type != FT_QUEEN) {
+        for (size_t i = 1; i < candidates.size(); ++i) {
+            const TDefenceCandidate& c = candidates[i];
+            if (c.Move.From == first.Move.From && c.Move.To == first.Move.To && (c.Move.Promotion & 31) == FT_QUEEN &&
+                (first.AnsweredByThreat || c.AnsweredByThreat == 0)) {
+                std::swap(candidates[0], candidates[i]);
+                break;
+            }
+        }
+    }
+    return TMoveText{candidates[0].Move, candidates[0].Text};
+}
+
+u16 LongestResistancePlies(TChessboard& board)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateLegalBlackMoves(board, moves);
+    u16 longest = 0;
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard* child = nullptr;
+        const i8 made = PlayBlackMove(board, moves[i], child);
+        if (made < 0) return 0;
+        if (made == 0) continue;
+        longest = std::max(longest, ShortestMatePlies(*child));
+    }
+    return longest;
+}
+
+namespace {
+
+// The analysis proper; exceptions pass to the caller.
+class TBestDefenceRun {
+public:
+    TBestDefenceRun(TProblemContext& problem, TChessboard& board, const TBestDefenceRequest& request, TBestDefenceOutcome& outcome)
+        : P(problem), B(board), Request(request), Out(outcome)
+    {
+    }
+
+    void Run();
+
+private:
+    TProblemContext& P;
+    TChessboard& B;
+    const TBestDefenceRequest& Request;
+    TBestDefenceOutcome& Out;
+
+    i8 V = (i8)QBD_NO_ANSWER;  // 254: not yet decided
+    std::vector<TMoveText> D;  // quick answer's moves, later the candidates of the best-looking defence
+    std::vector<TMoveText> E;  // the precalculated data's moves
+    TMove Only{};
+    u8 NonThreat = 255;
+
+    bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
+    bool QuickAnswers();
+    void EngineSearch();
+    TMove ChooseBestLooking(TMove f);
+    void ComposeResult();
+};
+
+bool TBestDefenceRun::QuickAnswers()
+{
+    // The cheap answers: the temporary register and short searches for long positions.
+    if (B.PliesLeft > 11) {
+        const u8 quick = QuickBestDefenceFromRegister(B, D, false, Request.bAllSolutions);
+        V = quick == QBD_NO_ANSWER ? (i8)QBD_NO_ANSWER : (i8)(quick == QBD_ALL_MOVES_LOSE ? BDV_MATE : BDV_REFUTED);
+    }
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateLegalBlackMoves(B, moves);
+    Out.bSingle = count == 1;
+    if (Out.bSingle) Only = PlainMove(moves[0]);
+    if (count != 1 && count != 0) {
+        TMove only{};
+        if (FindOnlyReplyAvoidingFastMate(B, only)) {
+            Only = only;
+            Out.bSingle = true;
+            Out.bFast = true;
+        }
+    }
+    Out.bWasSingle = Out.bSingle;
+    // All solutions: a single reply still gets the full analysis unless the register knows that it loses.
+    if (Request.bAllSolutions && Out.bSingle && !IsReplyKnownLost(B, Only)) Out.bSingle = false;
+    Out.GlobalLength = FindBestDefenceInGlobalRegister(B, E, Request.bAllSolutions);
+    return true;
+}
+
+void TBestDefenceRun::EngineSearch()
+{
+    // The exact search: no special heuristic, so that every reply it reports is a proved refutation.
+    B.PlyStack->SearchState.ResetPlyArrays();
+    B.Heur = 0;
+    B.HeurParams = ComputeHeurParams(B);
+    B.Pass = 2;
+    ComputeGlobalRegisterCoverage(B);
+    const TSearchResult r = EngineSettings.LogMoves ? SearchDefenderReplies<SM_DEFENCEROOT, true>(B)
+                                                    : SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
+    B.Pass = 1;
+    if (r >= SR_MATE) V = BDV_MATE;
+    else if (r == SR_NOMATE) V = BDV_REFUTED;
+    else V = BDV_UNDECIDED;
+}
+
+TMove TBestDefenceRun::ChooseBestLooking(TMove f)
+{
+    // The threat: White's fastest mate if Black could pass.
+    TShortestMateMap threats;
+    u16 found = FindThreatAfterBlackPass(B, 1, threats);
+    if (!found && B.PliesLeft >= 4) found = FindThreatAfterBlackPass(B, 3, threats);
+    if (!found && B.PliesLeft >= 6) found = FindThreatAfterBlackPass(B, 5, threats);
+    if (!found && B.PliesLeft >= 8) found = FindThreatAfterBlackPass(B, 7, threats);
+    TMove threat{};
+    const bool bThreat = threats.size() == 1 && threats.begin()->second.size() == 1;
+    if (bThreat) threat = threats.begin()->second[0].Move;
+
+    TAllSolutionsMode mode(P);
+    // The budget is the longest resistance over every reply: the candidates are then Black's longest defences.
+    const u16 budget = LongestResistancePlies(B);
+    if (budget == 0) return f;
+    std::vector<TDefenceCandidate> list;
+    const TMove best = SelectBestLookingDefence(B, budget, bThreat ? &threat : nullptr, &list);
+    if (list.size() > 1) {
+        // Among the candidates not answered by the threat alone, the one the search spent most nodes on.
+        const std::map<u32, i64> counts = [&] {
+            TPlatformLockGuard<TPlatformLock> guard(P.DefenceMovesLock);
+            return P.DefenceMoveCounts;
+        }();
+        bool bAny = false;
+        i64 bestCount = 0;
+        TMove chosen{};
+        for (const TDefenceCandidate& c : list) {
+            if (c.AnsweredByThreat) continue;
+            i64 count = -1;
+            for (const auto& [key, value] : counts)
+                if (!IsDifferentMove(MoveFromU32(key), c.Move)) count = std::max(count, value);
+            if (count < 0) continue;
+            if (!bAny || count > bestCount || (count == bestCount && IsSmallerMove(c.Move, chosen))) {
+                bAny = true;
+                bestCount = count;
+                chosen = c.Move;
+            }
+        }
+        if (bAny && IsDifferentMove(chosen, list[0].Move)) {
+            for (size_t i = 1; i < list.size(); ++i)
+                if (!IsDifferentMove(list[i].Move, chosen) && list[i].AnsweredByThreat == 0) {
+                    std::swap(list[0], list[i]);
+                    break;
+                }
+        }
+        f = list[0].Move;
+        const u8 type = f.Promotion & 31;
+        if (type != 0 && type != FT_QUEEN) f = PreferQueenPromotion(list).Move;
+    } else if (list.size() == 1) {
+        f = best;
+    }
+    D.clear();
+    NonThreat = 0;
+    for (const TDefenceCandidate& c : list) {
+        if (c.AnsweredByThreat == 0) ++NonThreat;
+        D.push_back(TMoveText{c.Move, c.Text});
+    }
+    return f;
+}
+
+void TBestDefenceRun::Run()
+{
+    TAnalysisSettings settings(P, B);
+    P.NodeCounter = 0;
+    P.DefenceNodeCounter = 0;
+    P.ProgressUnitsDone = 0;
+    P.ProgressPercent = 0.0f;
+    P.DefenceCallback = Request.RefutationFound;
+    P.SolutionFoundCallback = nullptr;
+    P.SolvingMode = Request.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+    // The analyses of this program run without special heuristics.
+    P.bSpecialHeuristicsOff = 1;
+    // The launchers split levels of a search from the problem's start board: a later position is searched by
+    // this thread alone.
+    P.MultithreadingLevels = 0;
+    if (B.PlyStack) B.PlyStack->SearchState.Data.RelaxationStep = 0;
+    if (B.Pass == 0) B.Pass = 1;
+
+    if (B.PliesLeft == 0) {
+        Out.End = TBestDefenceEnd::NoPliesLeft;
+        return;
+    }
+    B.CheckPositionValidity(true);
+    // A line that comes back to a position of the game above the analysed one says nothing about the
+    // analysed position: only positions inside its own search count as repetitions.
+    B.RootPliesLeft = B.PliesLeft;
+    B.Heur = 0;
+    B.HeurParams = ComputeHeurParams(B);
+
+    QuickAnswers();
+
+    // The search starts from an empty register of its own; the problem's entries come back afterwards.
+    TAggregatedTemporaryChessboardRegister own;
+    own.OwningProblem = &P;
+    const bool bSmall = P.StartBoard && P.StartBoard->RootPliesLeft < 15;
+    own.SetBucketCount(bSmall ? SmallRegisterBuckets : LargeRegisterBuckets, false);
+    TScopedTemporaryRegisterExchange exchange(P, own);
+
+    P.DefenceAnalysisActive = 1;
+    P.DefenceAnalysisParam = B.PliesLeft;
+    P.SetSafeModeForSolve();
+    P.SchedulerLevels = AnalysisSchedulerLevels(B);
+
+    if (!IsGlobalKnown() && IsRepetitionInGame(B)) {
+        Out.End = TBestDefenceEnd::RepetitionBefore;
+        Out.Message = PositionRepetitionBeforeAnalysisText();
+        return;
+    }
+
+    ClearDefenceMoves(P);
+    // The solved-position register (its answers were proved by earlier analyses of the same position).
+    if (!Out.bSingle && V == (i8)QBD_NO_ANSWER && !IsGlobalKnown() && Request.bUseSolvedPositions && P.SolvedProblemRegister &&
+        IsRegisterKeyExact(B)) {
+        u32 stored = 0;
+        const u8 answer = P.SolvedProblemRegister->FindDefence(B.PliesLeft, B, &stored);
+        if (answer != 254) {
+            Out.bFromRegister = true;
+            V = answer == 0 ? BDV_MATE : BDV_REFUTED;
+            AddDefenceMove(P, MoveFromU32(stored));
+        }
+    } else if (V != (i8)QBD_NO_ANSWER && !D.empty()) {
+        AddDefenceMove(P, D[0].Move);
+    }
+
+    if (!Out.bSingle && V == (i8)QBD_NO_ANSWER && !IsGlobalKnown()) EngineSearch();
+    exchange.Restore();
+
+    // A stop: without a proved refutation there is no verdict.
+    if (IsStopRequested(P)) {
+        if (CountProvedRefutations(P) == 0 && !Out.bSingle && !IsGlobalKnown()) {
+            Out.End = TBestDefenceEnd::StoppedByUser;
+            Out.Verdict = BDV_UNDECIDED;
+            Out.Headline = AnalysisStoppedText();
+            return;
+        }
+        Out.bStopped = true;
+        if (V != BDV_MATE && !Out.bSingle && !IsGlobalKnown()) V = BDV_REFUTED;
+    }
+    if (!Out.bSingle && !IsGlobalKnown() && V < 0) {
+        // Neither a mate nor a refutation was proved: nothing may be shown as either.
+        Out.End = TBestDefenceEnd::Undecided;
+        Out.Verdict = BDV_UNDECIDED;
+        Out.Headline = UndecidedText();
+        return;
+    }
+    if (IsGlobalKnown())
+        Out.Verdict = Out.GlobalLength != GlobalRegisterDefence && Out.GlobalLength <= B.PliesLeft ? (i8)BDV_MATE : (i8)BDV_REFUTED;
+    else if (Out.bSingle && V < 0)
+        Out.Verdict = IsReplyKnownLost(B, Only) ? (i8)BDV_MATE : (i8)BDV_UNDECIDED;
+    else
+        Out.Verdict = V;
+    ComposeResult();
+}
+
+void TBestDefenceRun::ComposeResult()
+{
+    std::vector<TMove>& R = Out.Moves;
+    if (IsGlobalKnown()) {
+        if (!E.empty()) R.push_back(PlainMove(E[0].Move));
+    } else if (Out.bSingle) {
+        R.push_back(Only);
+    } else {
+        const std::vector<TMove> listed = DefenceMovesOf(P);
+        TMove f = listed.empty() ? TMove{} : PlainMove(listed[0]);
+        if (V == BDV_MATE && B.PliesLeft <= 8 && !IsEmptyMove(f)) {
+            try {
+                f = ChooseBestLooking(f);
+            } catch (...) {
+                // A stop request ends the choice with the move found so far; any other failure is an error.
+                if (!IsStopRequested(P)) throw;
+                Out.bStopped = true;
+            }
+        }
+        if (IsEmptyMove(f)) {
+            f = ChooseDefenceByElimination(B, [this](const std::wstring& text) { Out.Warning = text; });
+            if (!IsEmptyMove(f)) AddDefenceMove(P, f);
+        }
+        // The verdict of a search is kept for later analyses of the same position.
+        if (!Out.bFromRegister && !IsStopRequested(P) && B.PliesLeft >= 13 && IsRegisterKeyExact(B) && P.SolvedProblemRegister &&
+            (V == BDV_MATE || V == BDV_REFUTED)) {
+            const u32 value = MoveToU32(f);
+            P.SolvedProblemRegister->InsertDefence(B.PliesLeft, B, V == BDV_REFUTED, &value, true);
+        }
+        R = DefenceMovesOf(P);
+        for (TMove& m : R) m = PlainMove(m);
+        if (!R.empty() && IsDifferentMove(R[0], f)) R[0] = f;
+        if (R.empty() && !IsEmptyMove(f)) R.push_back(f);
+    }
+
+    if (R.empty() || (R.size() == 1 && R[0].From == 0 && R[0].To == 0)) {
+        Out.End = TBestDefenceEnd::NoMove;
+        Out.Message = NoValidMoveFoundText();
+        R.clear();
+        return;
+    }
+
+    std::wstring s = MoveListText(B, R);
+    if (Out.bStopped) s += StoppedByUserText();
+    const std::wstring r = Out.bFromRegister ? FromRegisterText() : L"";
+    std::wstring h;
+    const bool bMate = IsGlobalKnown() ? (Out.GlobalLength > 0 && Out.GlobalLength <= B.PliesLeft) : V != BDV_REFUTED;
+    if (Out.bSingle && Out.bFast) {
+        h = OnlyReplyAvoidingFastMateText() + s;
+    } else if (Out.bSingle) {
+        h = IsReplyKnownLost(B, Only) ? OnlyReplyNoDefenceText() + s + r : OnlyReplyText() + s;
+    } else if (bMate) {
+        if (Out.bWasSingle) h = (Out.bFast ? OnlyReplyAvoidingFastMateNoDefenceText() : OnlyReplyNoDefenceText()) + s + r;
+        else h = NoDefenceFoundText() + s + r;
+    } else {
+        h = RefutedWithText() + s + r;
+    }
+
+    if (IsGlobalKnown() && E.size() > 1) {
+        h += EquivalentMovesText();
+        for (size_t i = 1; i < E.size(); ++i) {
+            if (i > 1) h += L", ";
+            h += AnsiToWide(E[i].Text);
+            Out.Equivalent.push_back(E[i]);
+        }
+    } else if (!IsGlobalKnown() && D.size() > 1) {
+        h += EquivalentMovesText();
+        for (size_t i = 1; i < D.size(); ++i) {
+            if (i > 1) h += i == NonThreat ? L" | " : L", ";
+            h += AnsiToWide(D[i].Text);
+            Out.Equivalent.push_back(D[i]);
+        }
+    }
+    Out.Headline = h;
+    Out.End = TBestDefenceEnd::Presented;
+}
+
+}  // namespace
+
+TBestDefenceOutcome RunBestDefenceAnalysis(TProblemContext& problem, TChessboard& board, const TBestDefenceRequest& request)
+{
+    TBestDefenceOutcome outcome;
+    try {
+        TBestDefenceRun run(problem, board, request, outcome);
+        run.Run();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        outcome = TBestDefenceOutcome{};
+        outcome.End = TBestDefenceEnd::Error;
+        outcome.Verdict = BDV_UNDECIDED;
+        outcome.Message = ExceptionText(error);
+    }
+    return outcome;
+}
+
+void SetBestDefenceReportHook(TBestDefenceReportHook hook) { ReportHook = hook; }
+
+void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool bAllSolutions, bool bUseSolvedPositions, bool bBatchMode)
+{
+    TBestDefenceReport report;
+    report.Problem = problem;
+    report.ProblemId = problem->Id;
+    report.Generation = GetSolveGeneration();
+    report.Board = board;
+    report.PresentationPauseMs = bBatchMode ? 100 : 800;
+    const TSolvingWindowHooks& window = GetSolvingWindowHooks();
+    try {
+        TAnalysisTurn turn(TAnalysisKind::BestDefence, [problem] { return IsStopRequested(*problem); });
+        if (!turn.Entered()) {
+            report.Outcome.End = TBestDefenceEnd::StoppedByUser;
+            report.Outcome.Headline = AnalysisStoppedText();
+        } else {
+            BeginProblemProgress(problem->Id);
+            const TProgressCallback savedProgress = ProgressCallback.load();
+            ProgressCallback = &WindowProgressCallback;
+            if (window.SetBusyIndicator) window.SetBusyIndicator(1);
+            if (window.SetClockTimer) window.SetClockTimer(problem->Id, true);
+            TBestDefenceRequest request;
+            request.bAllSolutions = bAllSolutions;
+            request.bUseSolvedPositions = bUseSolvedPositions;
+            request.RefutationFound = [](u32 move, const char* text, u32 problemId, const wchar_t*) {
+                const TMove m = MoveFromU32(move);
+                AddSolutionFoundSoFar((int)problemId, &m, text);
+                RequestPanelRepaint();
+            };
+            report.Outcome = RunBestDefenceAnalysis(*problem, *board, request);
+            if (window.SetClockTimer) window.SetClockTimer(problem->Id, false);
+            if (window.SetBusyIndicator) window.SetBusyIndicator(0);
+            ProgressCallback = savedProgress;
+        }
+    } catch (...) {
+        report.Outcome = TBestDefenceOutcome{};
+        report.Outcome.End = TBestDefenceEnd::Error;
+        report.Outcome.Message = ExceptionText(std::current_exception());
+    }
+    // The status text says how the analysis ended (an error's text goes to the window's message box).
+    try {
+        SetStatusText(report.Outcome.End == TBestDefenceEnd::Error ? L"" : report.Outcome.Headline);
+        RequestPanelRepaint();
+    } catch (...) {
+    }
+    // The problem leaves the registry before the window hears of the end, so that the next analysis starts.
+    MarkProblemSolving(false, report.ProblemId);
+    if (const TBestDefenceReportHook hook = ReportHook.load()) {
+        try {
+            hook(report);
+        } catch (...) {
+            // The window could not take the report (out of memory): the registry is right, nothing else is lost.
+        }
+    }
+}

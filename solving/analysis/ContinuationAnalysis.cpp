@@ -1,0 +1,721 @@
+#include "solving/analysis/ContinuationAnalysis.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "core/BoardQueries.h"
+#include "core/ChessException.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegister.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/nodes/FoundKeyMoves.h"
+#include "search/nodes/MateInTwo.h"
+#include "search/nodes/ProgressCallback.h"
+#include "search/nodes/ShortMateSearches.h"
+#include "search/predicates/EndgameDrawPredicates.h"
+#include "search/predicates/LegalityFilters.h"
+#include "search/predicates/PositionPredicateServices.h"
+#include "search/probes/BlockadeTests.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+#include "solving/analysis/AnalysisTurns.h"
+#include "solving/analysis/ThreatSearch.h"
+#include "solving/control/RunProblemSolve.h"
+#include "solving/control/RunSettings.h"
+#include "solving/control/SolveReportTexts.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/control/WhiteThreats.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/SolvingClock.h"
+
+namespace {
+
+std::atomic<TContinuationReportHook> ReportHook{nullptr};
+
+// Bucket counts of the temporary register for short and long problems.
+constexpr u32 kShortProblemBuckets = 16384;
+constexpr u32 kLongProblemBuckets = 524288;
+// The progress units of one first move before the search refines them.
+constexpr u64 kUnitsPerFirstMove = 32768;
+// Positions with fewer plies left are searched faster than the register of solved positions answers them.
+constexpr u16 kMinStoredPlies = 13;
+
+u32 MoveAsU32(const TMove& m)
+{
+    u32 v;
+    std::memcpy(&v, &m, sizeof v);
+    return v;
+}
+
+bool IsCaptureOn(const TChessboard& before, const TMove& move)
+{
+    const u8 figure = before.Fields[move.From & 63];
+    return before.Fields[move.To & 63] != 0 ||
+           (FigureType(figure) == FT_PAWN && SquareFile(move.From & 63) != SquareFile(move.To & 63));
+}
+
+u8 GenerateWhiteMovesOf(const TChessboard& b, TMove* out)
+{
+    if (b.WhiteKingChecker >= 0) return b.GenerateWhiteCheckEvasions(out);
+    u8 n = 0;
+    for (int field = 0; field < 64; ++field)
+        if (IsWhiteFigure(b.Fields[field])) n = (u8)(n + b.GenerateWhiteFigureMoves(field, out + n));
+    return n;
+}
+
+u8 GenerateBlackMovesOf(const TChessboard& b, TMove* out)
+{
+    if (b.BlackKingChecker >= 0) return b.GenerateBlackCheckEvasions(out);
+    u8 n = 0;
+    for (int field = 0; field < 64; ++field)
+        if (IsBlackFigure(b.Fields[field])) n = (u8)(n + GenerateBlackFigureMoves(b, field, out + n));
+    return n;
+}
+
+int MenBesidesKings(const TChessboard& b)
+{
+    int men = 0;
+    for (int i = 0; i < 10; ++i) men += b.FigureCounts()[i];
+    return men;
+}
+
+bool IsBlackKingOnEdge(const TChessboard& b)
+{
+    if (b.BlackKingFile < 0 || b.BlackKingRank < 0) return false;
+    return std::min(EdgeDistance[b.BlackKingFile & 7], EdgeDistance[b.BlackKingRank & 7]) == 0;
+}
+
+bool IsBlackKingInCorner(const TChessboard& b)
+{
+    return (b.BlackKingFile == 0 || b.BlackKingFile == 7) && (b.BlackKingRank == 0 || b.BlackKingRank == 7);
+}
+
+// Black's men (pawns and figures, the king not counted) on the fields around the black king.
+int BlackMenAroundBlackKing(const TChessboard& b)
+{
+    int count = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = b.BlackKingFile + df, r = b.BlackKingRank + dr;
+            if ((df || dr) && f >= 0 && f < 8 && r >= 0 && r < 8) {
+                const u8 code = b.Fields[MakeSquare(f, r)];
+                if (IsBlackFigure(code) && FigureType(code) != FT_KING) ++count;
+            }
+        }
+    return count;
+}
+
+// White mates within the position's plies, asked no deeper than a mate in two.
+bool WhiteMatesInTwoWithin(TChessboard& e)
+{
+    if (e.PliesLeft <= 1) return e.HasWhiteMateInOne();
+    if (e.PliesLeft <= 3) return HasWhiteMateInTwo(e);
+    TChessboard copy = e;
+    copy.PliesLeft = 3;
+    return HasWhiteMateInTwo(copy);
+}
+
+enum TLightVerdict : i8 { kNoMate = 0, kAbandon = -1 };
+
+// What the material alone says of the position after Black's reply: no mate, or nothing certain (the
+// register answer is then abandoned and the position searched).
+TLightVerdict LightMaterialVerdict(TChessboard& e, bool bReplyCaptured, bool bMoveCaptured)
+{
+    if (e.WhiteQueens || e.WhiteRooks) return kAbandon;
+    const int minors = e.WhiteKnights + e.WhiteBishops;
+    if (minors > 2) return kAbandon;
+    const bool edge = IsBlackKingOnEdge(e);
+    if (e.WhiteKnights == 2 && e.WhiteBishops == 0) {
+        if (e.WhitePawns || e.BlackPawns) return kAbandon;
+        const int c = e.BlackQueens + e.BlackRooks + e.BlackBishops + e.BlackKnights;
+        if (c == 0) {
+            if (!edge) return kNoMate;
+            return bReplyCaptured || bMoveCaptured ? kAbandon : kNoMate;
+        }
+        if (c == 1 && e.BlackQueens == 1) {
+            if (!edge) return kNoMate;
+            return e.HasWhiteMateInOne() ? kAbandon : kNoMate;
+        }
+        if (c == 1 && e.BlackRooks == 1) {
+            if (!edge) return kNoMate;
+            return WhiteMatesInTwoWithin(e) ? kAbandon : kNoMate;
+        }
+        if (c == 1) return kAbandon;
+        if (e.BlackBishops || e.BlackKnights) return kAbandon;
+        if (!edge) return kNoMate;
+        if (e.BlackRooks == 0) return e.HasWhiteMateInOne() ? kAbandon : kNoMate;
+        return WhiteMatesInTwoWithin(e) ? kAbandon : kNoMate;
+    }
+    if (minors == 2) return kAbandon;
+    if (minors == 0) return e.WhitePawns == 0 || AreWhitePawnsTooSlowToPromote(e) ? kNoMate : kAbandon;
+    if (e.WhitePawns) return kAbandon;
+    if (e.WhiteBishops) {
+        const int k = BlackMenAroundBlackKing(e);
+        if (k == 0) return kNoMate;
+        const u8 king = e.BlackKingSquare();
+        const bool onG8OrB8 = king == MakeSquare(6, 7) || king == MakeSquare(1, 7);
+        return IsBlackKingInCorner(e) || k >= 2 || onG8OrB8 ? kAbandon : kNoMate;
+    }
+    // One white knight.
+    const bool rookFilePawn = (e.BlackKingFile == 0 || e.BlackKingFile == 7) && e.HasBlackPawnOnFile(e.BlackKingFile);
+    const int blackMen = e.BlackQueens + e.BlackRooks + e.BlackBishops + e.BlackKnights + e.BlackPawns;
+    if (!rookFilePawn && blackMen <= 1) return kNoMate;
+    if (e.BlackPawns) return kAbandon;
+    const int s = BlackMenAroundBlackKing(e) + (edge ? 3 : 0) + (IsBlackKingInCorner(e) ? 2 : 0);
+    const int distance = std::max(std::abs(e.BlackKingFile - e.WhiteKingFile), std::abs(e.BlackKingRank - e.WhiteKingRank));
+    const int t = distance > 2 ? 5 : 4;
+    return s < t ? kNoMate : kAbandon;
+}
+
+// The tests of the coverage rule for more than five men: whether the precalculated data may answer the
+// position at all (its type is a custom one, a blockade with the white queen lifted).
+bool MayBigMaterialBeCovered(const TChessboard& e)
+{
+    const bool captured = e.Parent && e.Parent->Fields[e.LastMove.To & 63] != EMPTY;
+    const bool promoted = e.LastMove.PromotionType() != 0;
+    const bool root = e.PliesLeft == e.RootPliesLeft;
+    if (!(e.Heur & SH_SINGLEQUEENMATE)) {
+        if (!root && !captured && !promoted) return false;
+        if (!IsBlockadeWithoutWhiteQueen(e, 0) && !IsBlockadeWithoutWhiteQueen(e, 1)) return false;
+    }
+    if (!root) {
+        if (e.WhiteQueens == 0) return false;
+        const TSearchStateData* d = e.PlyStack ? &e.PlyStack->SearchState.Data : nullptr;
+        if (captured && d && d->BlockingUnitFields.Contains(e.LastMove.To) && !d->UndefendedBlockingPawnFields.Contains(e.LastMove.To))
+            return false;
+    }
+    return true;
+}
+
+// The mate kind of a key move (0 when it does not mate or the window cannot tell).
+u8 MateKindOfMove(const TChessboard& board, const TMove& move)
+{
+    const auto getKind = GetSolvingWindowHooks().GetMateKind;
+    if (!getKind || board.PliesLeft == 0) return 0;
+    TChessboard child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove made = move;
+    const bool bMade = board.PliesLeft == 1 ? child.MakeWhiteMoveCheckedForGUI(&made) : child.MakeWhiteMoveForGUI(&made);
+    return bMade ? getKind(child, true) : 0;
+}
+
+std::wstring MovesTextWithKinds(const TChessboard& board, const std::vector<TMove>& moves, bool bKinds)
+{
+    if (!bKinds) return FormatKeyMovesText(board, moves, nullptr);
+    std::vector<u8> kinds;
+    for (const TMove& m : moves) kinds.push_back(MateKindOfMove(board, m));
+    return FormatKeyMovesText(board, moves, &kinds);
+}
+
+// Restores the board's special heuristics when the register answer ends, however it ends.
+class THeuristicsRestorer {
+public:
+    explicit THeuristicsRestorer(TChessboard& board) : m_Board(board), m_Heur(board.Heur), m_Params(board.HeurParams) {}
+    ~THeuristicsRestorer()
+    {
+        m_Board.Heur = m_Heur;
+        m_Board.HeurParams = m_Params;
+    }
+    THeuristicsRestorer(const THeuristicsRestorer&) = delete;
+    THeuristicsRestorer& operator=(const THeuristicsRestorer&) = delete;
+
+private:
+    TChessboard& m_Board;
+    const u32 m_Heur;
+    const u32 m_Params;
+};
+
+}  // namespace
+
+DepthLadder BuildDepthLadder(u16 pliesLeft, i32 quickestKnownMate, bool bThirteenAllowed)
+{
+    DepthLadder ladder;
+    const u16 n = pliesLeft;
+    ladder.insert(n);
+    if (n > 1) ladder.insert(1);
+    if (quickestKnownMate > 0 && quickestKnownMate < n) ladder.insert((u16)quickestKnownMate);
+    if (n >= 5) ladder.insert(3);
+    if (n >= 7) ladder.insert(5);
+    if (n > 9) ladder.insert(7);
+    if (n > 11) ladder.insert(9);
+    if (n > 13) ladder.insert(11);
+    if (n > 15 && bThirteenAllowed) ladder.insert(13);
+    return ladder;
+}
+
+bool IsThirteenPlyDepthAllowed(const TChessboard& board, bool bStoredHeuristics, i32 quickestKnownMate)
+{
+    if (board.PositionFlags & PF_FRESH_BOARD) return false;
+    if (board.Heur & SH_ZUGZWANGTRIANGLES) return false;
+    if (board.PlyStack && MatchesZugzwangTrianglePosition(board)) return false;
+    return !(bStoredHeuristics && quickestKnownMate > 0);
+}
+
+i16 ScoreWhiteMoveByGlobalRegister(TChessboard& board, const TMove& move)
+{
+    TChessboard& c = CopyIntoChildSlot(board);
+    TMove w = move;
+    if (!c.MakeWhiteMove(&w)) return 0;
+    const bool bMoveCaptured = IsCaptureOn(board, move);
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateBlackMovesOf(c, replies);
+    i16 best = 0;
+    bool bAnyReply = false;
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard& e = CopyIntoChildSlot(c);
+        TMove r = replies[i];
+        const i8 made = e.MakeBlackMove(&r, false);
+        if (made == 0) continue;
+        bAnyReply = true;
+        if (made < 0) return 0;
+        const bool bReplyCaptured = IsCaptureOn(c, replies[i]);
+        TGlobalSubregister* sub = nullptr;
+        if (HasNoCastlingOrEnPassantRights(e)) {
+            const int men = MenBesidesKings(e);
+            if (men >= 1 && (men <= 5 || MayBigMaterialBeCovered(e))) sub = GetOrLoadSubregisterUnfiltered(e);
+        }
+        if (!sub) {
+            e.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+            if (LightMaterialVerdict(e, bReplyCaptured, bMoveCaptured) == kAbandon) return -1;
+            return 0;
+        }
+        e.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
+        const u16 v = TGlobalRegister::IsMateByIndex(sub, e);
+        ReleaseGlobalSubregister(sub);
+        if (v == 0) return 0;
+        // An entry the data leave undetermined proves nothing, neither way: only a search can judge the reply.
+        if (v == 0xFFFF) return -1;
+        best = std::max<i16>(best, (i16)v);
+    }
+    if (!bAnyReply) return c.BlackKingChecker >= 0 ? 1 : 0;
+    return best > 0 ? (i16)(best + 2) : 0;
+}
+
+bool AnswerContinuationsFromGlobalRegister(TChessboard& board, u16 stipulationPlies, TRegisterContinuations& answer)
+{
+    answer = TRegisterContinuations{};
+    const u16 n = board.PliesLeft;
+    if (n < 3 || !board.PlyStack || !board.IsWhiteToMove()) return false;
+    TSubregisterReference holder;
+    if (!GlobalRegisterLookup(board, &holder) || !holder.Get()) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateWhiteMovesOf(board, moves);
+    TMovesByMateLength groups;
+    {
+        THeuristicsRestorer restore(board);
+        board.Heur &= SH_SINGLEQUEENMATE;
+        board.HeurParams = ComputeHeurParams(board);
+        for (u8 i = 0; i < count; ++i) {
+            TMove w = moves[i];
+            w.SortKey = 0;
+            const i16 score = ScoreWhiteMoveByGlobalRegister(board, w);
+            if (score < 0) return false;
+            groups[score].push_back(w);
+        }
+    }
+    const int s = stipulationPlies;
+    for (const auto& [g, group] : groups) {
+        if (g <= 0) continue;
+        const int k = (s - n + g + 1) / 2;
+        const std::wstring longer = L" >> #" + std::to_wstring(k) + L" ";
+        if (!answer.MovesText.empty()) answer.MovesText += g <= n ? L" | " : longer;
+        if (answer.Found.empty() && g > n) answer.AlternativeText += longer + MovesTextWithKinds(board, group, false);
+        answer.MovesText += MovesTextWithKinds(board, group, true);
+        if (g <= n) answer.Found.insert(answer.Found.end(), group.begin(), group.end());
+    }
+    groups.erase(0);
+    answer.Groups = std::move(groups);
+    return true;
+}
+
+std::wstring ContinuationResultCaption()
+{
+    return SelectLanguageText(L"Wynik poszukiwania mata", L"Result of analysis", L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u0430\u043d\u0430\u043b\u0456\u0437\u0443");
+}
+
+std::wstring BuildContinuationStatusText(const std::wstring& resultText, bool bFromRegister, u64 elapsedMs,
+                                         const std::wstring& threatText)
+{
+    if (bFromRegister)
+        return resultText + SelectLanguageText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)") + threatText;
+    return resultText + L" (" + AnsiToWide(FormatSolveTimeText(elapsedMs)) + L" sec.)" + threatText;
+}
+
+std::wstring BuildNoContinuationMessage(std::wstring alternativeText, bool bPassWithoutHeuristicsOff)
+{
+    if (bPassWithoutHeuristicsOff) {
+        if (!alternativeText.empty()) alternativeText += L"; ";
+        alternativeText += SelectLanguageText(
+            L" UWAGA: Przebieg bez heurystyk jest obecnie wy\u0142\u0105czony (p. okno wyboru heurystyk)",
+            L" NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)",
+            L" \u041f\u0420\u0418\u041c\u0406\u0422\u041a\u0410. \u041f\u0435\u0440\u0435\u0445\u0456\u0434 \u0431\u0435\u0437 \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438 "
+            L"\u043d\u0430\u0440\u0430\u0437\u0456 \u0432\u0438\u043c\u043a\u043d\u0435\u043d\u043e (\u0434\u0438\u0432. \u0434\u0456\u0430\u043b\u043e\u0433\u043e\u0432\u0435 "
+            L"\u0432\u0456\u043a\u043d\u043e \u0432\u0438\u0431\u043e\u0440\u0443 \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438) ");
+    }
+    if (alternativeText.empty())
+        return SelectLanguageText(L"Nie znaleziono rozwi\u0105za\u0144", L"No solution found", L"\u0420\u0456\u0448\u0435\u043d\u043d\u044f \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e");
+    return SelectLanguageText(L"Nie znaleziono rozwi\u0105za\u0144 (", L"No solution found (", L"\u0420\u0456\u0448\u0435\u043d\u043d\u044f \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e (") +
+           alternativeText + L")";
+}
+
+void SetContinuationReportHook(TContinuationReportHook hook) { ReportHook.store(hook); }
+
+TChessboard* PlayContinuationOnBoard(TChessboard& board, const TMove& move)
+{
+    if (!board.PlyStack || board.PliesLeft == 0 || !board.IsWhiteToMove()) return nullptr;
+    TChessboard& child = CopyIntoChildSlot(board);
+    TMove made = move;
+    if (!child.MakeWhiteMoveForGUI(&made)) return nullptr;
+    return &child;
+}
+
+namespace {
+
+// The solution-found callback of the analysis: every continuation the search reports joins the panel's list
+// of moves found so far (a report without a text empties it).
+void ReportContinuationFound(u32 move, const char* text, u32 problemId, const wchar_t*)
+{
+    TMove m;
+    std::memcpy(&m, &move, sizeof m);
+    AddSolutionFoundSoFar((int)problemId, &m, text);
+    RequestPanelRepaint();
+}
+
+// Everything the analysis changes on the problem and the board for its duration, given back on every way out
+// (an exception included): the analysis mode, the thread settings, the special heuristics, the board's plies
+// and the callbacks.
+class TAnalysisSettings {
+public:
+    TAnalysisSettings(TProblemContext& problem, TChessboard& board)
+        : m_Problem(problem), m_Board(board), m_Threads(problem.Threads), m_Levels(problem.MultithreadingLevels),
+          m_SchedulerLevels(problem.SchedulerLevels), m_HeuristicsOff(problem.bSpecialHeuristicsOff),
+          m_PliesLeft(board.PliesLeft), m_RootPlies(board.RootPliesLeft), m_Heur(board.Heur), m_HeurParams(board.HeurParams),
+          m_AskHeuristics(problem.AskHeuristicsCallback),
+          m_Ring((problem.SolvingMode & SMF_ALLSOLUTIONS) ? AcquireKeyMoveRing() : nullptr)
+    {
+        m_Problem.FoundKeyMoveBuffer = m_Ring;
+        // The launchers split levels of a search from the problem's start board: a later position is searched
+        // by this thread alone.
+        m_Problem.Threads = 1;
+        m_Problem.MultithreadingLevels = 0;
+        // The analyses run without special heuristics: every pass is exact.
+        m_Problem.bSpecialHeuristicsOff = 1;
+        m_Problem.ContinuationAnalysisActive = 1;
+        m_Board.RootPliesLeft = m_Board.PliesLeft;
+    }
+    ~TAnalysisSettings()
+    {
+        m_Problem.ContinuationAnalysisActive = 0;
+        m_Problem.ContinuationAnalysisPhase = 0;
+        m_Problem.FoundKeyMoveBuffer = nullptr;
+        ReleaseKeyMoveRing(m_Ring);
+        m_Problem.Threads = m_Threads;
+        m_Problem.MultithreadingLevels = m_Levels;
+        m_Problem.SchedulerLevels = m_SchedulerLevels;
+        m_Problem.bSpecialHeuristicsOff = m_HeuristicsOff;
+        m_Problem.SolutionFoundCallback = nullptr;
+        m_Problem.AskHeuristicsCallback = m_AskHeuristics;
+        m_Board.PliesLeft = m_PliesLeft;
+        m_Board.RootPliesLeft = m_RootPlies;
+        m_Board.Heur = m_Heur;
+        m_Board.HeurParams = m_HeurParams;
+        if (m_Board.PlyStack) m_Board.PlyStack->SearchState.Data.RootBoard = const_cast<TChessboard*>(m_Board.GetChainRootBoard());
+    }
+    TAnalysisSettings(const TAnalysisSettings&) = delete;
+    TAnalysisSettings& operator=(const TAnalysisSettings&) = delete;
+
+private:
+    TProblemContext& m_Problem;
+    TChessboard& m_Board;
+    const u8 m_Threads;
+    const u8 m_Levels;
+    const u8 m_SchedulerLevels;
+    const u8 m_HeuristicsOff;
+    const u16 m_PliesLeft;
+    const u16 m_RootPlies;
+    const u32 m_Heur;
+    const u32 m_HeurParams;
+    const TAskHeuristicsCallback m_AskHeuristics;
+    TKeyMoveRing* m_Ring;
+};
+
+// The clock and the busy indicator of the window run while the search runs, and stop however it ends.
+class TSearchClock {
+public:
+    explicit TSearchClock(int32_t problemId) : m_Id(problemId), m_Start(std::chrono::steady_clock::now())
+    {
+        const TSolvingWindowHooks& hooks = GetSolvingWindowHooks();
+        if (hooks.SetBusyIndicator) hooks.SetBusyIndicator(1);
+        ResetClockOfProblem(problemId);
+        bClockRunning = 1;
+        if (hooks.SetClockTimer) hooks.SetClockTimer(problemId, true);
+    }
+    ~TSearchClock() { Stop(); }
+    TSearchClock(const TSearchClock&) = delete;
+    TSearchClock& operator=(const TSearchClock&) = delete;
+
+    u64 Stop()
+    {
+        if (!m_bStopped) {
+            m_bStopped = true;
+            m_Elapsed = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start).count();
+            const TSolvingWindowHooks& hooks = GetSolvingWindowHooks();
+            if (hooks.SetBusyIndicator) hooks.SetBusyIndicator(0);
+            bClockRunning = 0;
+            if (hooks.SetClockTimer) hooks.SetClockTimer(m_Id, false);
+        }
+        return m_Elapsed;
+    }
+
+private:
+    const int32_t m_Id;
+    const std::chrono::steady_clock::time_point m_Start;
+    bool m_bStopped = false;
+    u64 m_Elapsed = 0;
+};
+
+std::wstring AnalysisStoppedText()
+{
+    return SelectLanguageText(L"Analiza przerwana przez u\u017cytkownika", L"Analysis stopped by user",
+                              L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c");
+}
+
+std::wstring AnalysisIncompleteText()
+{
+    return SelectLanguageText(L"Analiza niepe\u0142na: niekt\u00f3re ruchy bia\u0142ych pozosta\u0142y nierozstrzygni\u0119te",
+                              L"Analysis incomplete: some White moves were left undecided",
+                              L"\u0410\u043d\u0430\u043b\u0456\u0437 \u043d\u0435\u043f\u043e\u0432\u043d\u0438\u0439: \u0434\u0435\u044f\u043a\u0456 \u0445\u043e\u0434\u0438 "
+                              L"\u0431\u0456\u043b\u0438\u0445 \u0437\u0430\u043b\u0438\u0448\u0438\u043b\u0438\u0441\u044f \u043d\u0435\u0440\u043e\u0437\u0432'\u044f\u0437\u0430\u043d\u0438\u043c\u0438");
+}
+
+// "; threat: Qh5 (#2)" after the first continuation, when Black could pass; empty when there is none.
+std::wstring ThreatTextAfter(TChessboard& board, const TMove& move)
+{
+    TShortestMateMap mates;
+    if (FindThreatAfterWhiteMove(board, move, mates) == 0) return L"";
+    TWhiteThreatMap threats;
+    for (const auto& [plies, list] : mates)
+        for (const TMoveText& m : list) threats[plies].push_back(TThreatMove{m.Move, m.Text});
+    if (threats.empty()) return L"";
+    return L"; " + FormatThreatText(threats);
+}
+
+bool IsShownProblem(const TProblemContext& problem)
+{
+    const auto current = GetSolvingWindowHooks().GetCurrentProblem;
+    // Without a window every analysis reports as the shown one.
+    return !current || current() == &problem;
+}
+
+std::wstring ExceptionText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ChessException& e) {
+        return AnsiToWide(e.Message);
+    } catch (const std::string& text) {
+        return AnsiToWide(text);
+    } catch (const std::wstring& text) {
+        return text;
+    } catch (const char* text) {
+        return AnsiToWide(text ? text : "");
+    } catch (const std::bad_alloc&) {
+        return SelectLanguageText(L"Brak pami\u0119ci", L"Out of memory", L"\u041d\u0435\u0434\u043e\u0441\u0442\u0430\u0442\u043d\u044c\u043e \u043f\u0430\u043c'\u044f\u0442\u0456");
+    } catch (const std::exception& e) {
+        return AnsiToWide(e.what());
+    } catch (...) {
+        return SelectLanguageText(L"Nieznany b\u0142\u0105d", L"Unknown error", L"\u041d\u0435\u0432\u0456\u0434\u043e\u043c\u0430 \u043f\u043e\u043c\u0438\u043b\u043a\u0430");
+    }
+}
+
+// The analysis proper; exceptions pass through to the caller.
+void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinuationReport& report)
+{
+    TProblemContext& P = problem;
+    TChessboard& B = board;
+    if (!B.PlyStack || !B.IsWhiteToMove() || B.PliesLeft == 0) throw std::string("No White move is left to search in this position");
+    const u16 n = B.PliesLeft;
+    TAnalysisSettings settings(P, B);
+    TSearchState& searchState = B.PlyStack->SearchState;
+    ResetSearchState(searchState, true);
+    searchState.Data.RelaxationStep = 0;
+
+    PrepareTemporaryRegisterForRun(P);
+    const u16 startRootPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : P.Plies;
+    if (P.TemporaryRegister) P.TemporaryRegister->SetBucketCount(startRootPlies < 15 ? kShortProblemBuckets : kLongProblemBuckets, true);
+    ProgressDisplay.WatchedThread.store(0xFFFF);
+    P.SetSafeModeForSolve();
+    P.SchedulerLevels = (u8)std::clamp<int>(GetSchedulerLevels(B, (i16)(EngineSettings.SchedulerLevels.load() + 1)), 0, 255);
+    P.ProgressPercent.store(0.0f);
+    P.ProgressUnitsDone.store(0);
+
+    // The analysis runs without special heuristics: the board keeps none, and none stored with the problem is
+    // applied.
+    B.Heur = 0;
+    B.HeurParams = ComputeHeurParams(B);
+    B.UpdateGlobalRegisterCoverage();
+    const u16 nodeFlags0 = B.NodeFlags;
+
+    P.AskHeuristicsCallback = nullptr;
+    ProgressCallback = &WindowProgressCallback;
+    P.SolutionFoundCallback = &ReportContinuationFound;
+    ReportContinuationFound(0, nullptr, (u32)P.Id, nullptr);
+
+    const i32 quickest = P.TemporaryRegister ? P.TemporaryRegister->FindQuickestMate(n, B, B.Heur, B.HeurParams) : 0;
+
+    B.Pass = 1;
+    B.CheckPositionValidity(false);
+    searchState.List.clear();
+    TChessboard* root = const_cast<TChessboard*>(B.GetChainRootBoard());
+    searchState.Data.RootBoard = root;
+    const u16 stipulation = (u16)((P.StipulationPlies + 1) / 2 * 2 - 1);
+
+    const DepthLadder ladder = BuildDepthLadder(n, quickest, IsThirteenPlyDepthAllowed(B, false, quickest));
+
+    TSolveResult list;
+    std::wstring movesText;
+    std::wstring alternativeText;
+    bool bFromRegister = false;
+    if (n >= 3) {
+        TRegisterContinuations answer;
+        if (AnswerContinuationsFromGlobalRegister(B, stipulation, answer)) {
+            bFromRegister = true;
+            list.KeyMoves = answer.Found;
+            movesText = answer.MovesText;
+            alternativeText = answer.AlternativeText;
+        }
+    }
+    list.Flag = 1;
+    bool bFound = !list.KeyMoves.empty();
+
+    const u32 skipCuts = P.SolveState.SkipCuts.load();
+    if (!bFromRegister) {
+        TSearchClock clock(P.Id);
+        P.SolveState.ResetToRunIfNotStopped();
+        TMove moves[MaxMovesPerPosition];
+        const u8 count = GenerateWhiteMovesOf(B, moves);
+        P.ProgressUnitTotal = KeepLegalWhiteMoves(B, moves, count);
+        P.ProgressUnitScale = kUnitsPerFirstMove;
+        P.ContinuationAnalysisPhase = 1;
+        FindContinuations(P, B, root, ladder, false, nodeFlags0, bFound, list, movesText);
+        report.ElapsedMs = clock.Stop();
+    }
+
+    // The board's plies and its root as the game has them (the search left them at its last depth).
+    B.PliesLeft = n;
+    B.RootPliesLeft = n;
+    searchState.Data.RootBoard = root;
+    P.ContinuationAnalysisActive = 0;
+
+    const bool bStopped = P.SolveState.IsStopped() || P.SolveState.StopRequested.load() != 0;
+    const bool bSkipped = P.SolveState.SkipCuts.load() != skipCuts || P.SolveState.GetState() == SS_SKIPMOVE;
+    report.bFromRegister = bFromRegister;
+    report.Continuations = list.KeyMoves;
+    report.bStopped = bStopped;
+    // Moves the search could not decide leave a missing continuation unproved.
+    report.bUndecided = !bFromRegister && (bSkipped || !list.UndecidedMoves.empty());
+    report.bCurrent = IsShownProblem(P);
+    if (!list.KeyMoves.empty()) report.MoveToPlay = list.KeyMoves.front();
+    report.bPliesLeftAfterMove = n > 1;
+    if (!report.bCurrent) return;
+
+    std::wstring threat;
+    if (!list.KeyMoves.empty() && P.Type == PT_MATE && !bStopped) {
+        if (B.Pass > 2) B.Pass = 2;
+        try {
+            threat = ThreatTextAfter(B, list.KeyMoves.front());
+        } catch (...) {
+            // The threat only adds to the report.
+        }
+        B.PliesLeft = n;
+    }
+    std::wstring resultText;
+    if (!list.KeyMoves.empty()) resultText = movesText.empty() ? MovesTextWithKinds(B, list.KeyMoves, true) : movesText;
+    else resultText = alternativeText;
+
+    // A result is a fact only when the search ran to its end: a stop, a skip or an undecided move proves
+    // nothing of the moves not found.
+    const bool bComplete = bFromRegister || (!bStopped && !report.bUndecided);
+    if (list.KeyMoves.empty() && !bComplete) {
+        report.StatusText = bStopped ? AnalysisStoppedText() : AnalysisIncompleteText();
+        if (!alternativeText.empty()) report.StatusText += L" (" + alternativeText + L")";
+    } else {
+        report.StatusText = BuildContinuationStatusText(resultText, bFromRegister, report.ElapsedMs, threat);
+    }
+    SetStatusText(report.StatusText);
+
+    if (!bFromRegister && bComplete && n >= kMinStoredPlies && IsRegisterKeyExact(B) && P.SolvedProblemRegister) {
+        const bool bMate = !list.KeyMoves.empty();
+        const u32 value = bMate ? MoveAsU32(list.KeyMoves.front()) : 0;
+        P.SolvedProblemRegister->Insert(n, B, bMate, bMate ? &value : nullptr, true);
+        report.bStored = true;
+    }
+    if (list.KeyMoves.empty() && bComplete)
+        report.MessageText = BuildNoContinuationMessage(alternativeText, B.PlyStack->SearchState.Data.FinalPassFlag == 0);
+}
+
+}  // namespace
+
+TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboard& board)
+{
+    TContinuationReport report;
+    report.Problem = &problem;
+    report.ProblemId = problem.Id;
+    report.AnalysedBoard = &board;
+    const TSolveState& state = problem.SolveState;
+    TAnalysisTurn turn(TAnalysisKind::Continuation, [&state] { return state.IsStopped(); });
+    if (!turn.Entered()) {
+        report.bStopped = true;
+        report.bCurrent = IsShownProblem(problem);
+        return report;
+    }
+    try {
+        AnalyseContinuations(problem, board, report);
+    } catch (...) {
+        report.bError = true;
+        report.ErrorText = ExceptionText(std::current_exception());
+        report.Continuations.clear();
+        report.MoveToPlay = TMove{0, 0, 0, 0};
+        report.MessageText.clear();
+        report.bCurrent = IsShownProblem(problem);
+        if (report.bCurrent) SetStatusText(L"");
+    }
+    return report;
+}
+
+void WhiteMoveAnalysisThreadProc(TProblemContext* problem, TChessboard* analysedBoard, bool bBatchMode)
+{
+    if (!problem) return;
+    const u32 generation = GetSolveGeneration();
+    TContinuationReport report;
+    if (analysedBoard) {
+        report = RunContinuationAnalysis(*problem, *analysedBoard);
+    } else {
+        report.Problem = problem;
+        report.ProblemId = problem->Id;
+        report.bError = true;
+        report.ErrorText = L"No position to analyse";
+    }
+    report.Generation = generation;
+    report.PresentationPauseMs = bBatchMode ? 100 : 800;
+    // Whoever shows the result, the problem leaves the registry first, so that the next analysis of the main
+    // variant is accepted.
+    MarkProblemSolving(false, report.ProblemId);
+    const TContinuationReportHook hook = ReportHook.load();
+    if (!hook) return;
+    try {
+        hook(report);
+    } catch (...) {
+        // The window could not take the report (out of memory): the registry is right, nothing else is lost.
+    }
+}

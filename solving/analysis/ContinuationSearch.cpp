@@ -1,0 +1,293 @@
+// The continuation search: the register pass and the search pass over the depth ladder, and their texts.
+#include "solving/analysis/ContinuationSearch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "platform/TextUtils.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/nodes/FoundKeyMoves.h"
+#include "search/nodes/RegisterProbe.h"
+#include "search/nodes/SolveProblem.h"
+#include "solving/analysis/GuiMateChecks.h"
+#include "solving/control/SolveReportTexts.h"
+#include "solving/control/SolvingWindow.h"
+
+namespace {
+
+constexpr u32 PauseSleepMs = 100;
+// Depths up to this many plies are cheap: they do not count towards the progress percentage.
+constexpr u16 ShortDepthLimit = 7;
+
+u32 MoveAsU32(const TMove& m)
+{
+    u32 v;
+    std::memcpy(&v, &m, sizeof v);
+    return v;
+}
+
+bool ListHolds(const std::vector<TMove>& moves, const TMove& m)
+{
+    return std::any_of(moves.begin(), moves.end(), [&](const TMove& x) { return IsSameMove(x, m); });
+}
+
+void AppendToList(TSolveResult& list, const TMove& m)
+{
+    if (list.Flag && ListHolds(list.KeyMoves, m)) return;
+    list.KeyMoves.push_back(m);
+}
+
+// The move's plain text on the board it is played from (figure letter, ':' for a capture), narrow.
+std::string PlainMoveText(const TChessboard& board, const TMove& m)
+{
+    const u8 figure = board.Fields[m.From];
+    const bool capture = board.Fields[m.To] != EMPTY || (FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To));
+    char text[16] = {};
+    Move2String(m, text, figure, capture);
+    return text;
+}
+
+// The kind of mate the move gives on the board (0 when it does not mate or the window cannot tell).
+u8 MateKindOfMove(const TChessboard& board, const TMove& move)
+{
+    const auto getKind = GetSolvingWindowHooks().GetMateKind;
+    if (!getKind || board.PliesLeft == 0) return 0;
+    TChessboard child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove made = move;
+    const bool bMade = board.PliesLeft == 1 ? child.MakeWhiteMoveCheckedForGUI(&made) : child.MakeWhiteMoveForGUI(&made);
+    return bMade ? getKind(child, true) : 0;
+}
+
+std::wstring MateKindSuffix(u8 kind)
+{
+    if (kind < 2) return std::wstring();
+    if (kind == 3)
+        return SelectLanguageText(L" mat idealny", L" ideal mate", L" \u0456\u0434\u0435\u0430\u043b\u044c\u043d\u0438\u0439 \u043c\u0430\u0442");
+    return SelectLanguageText(L" mat wzorcowy", L" model mate", L" \u0447\u0438\u0441\u0442\u0438\u0439 \u043c\u0430\u0442");
+}
+
+// The text of a move the register proves: its plain text, then "+" for a check Black can parry, or "x" and the
+// kind of the mate.
+std::wstring RegisterMoveText(const TChessboard& board, const TMove& m)
+{
+    std::wstring text = AnsiToWide(PlainMoveText(board, m));
+    TChessboard child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove made = m;
+    if (!child.MakeWhiteMoveForGUI(&made) || child.BlackKingChecker < 0) return text;
+    TChessboard probe = child;
+    if (probe.CanBlackParryCheck()) return text + L"+";
+    const auto getKind = GetSolvingWindowHooks().GetMateKind;
+    return text + L"x" + MateKindSuffix(getKind ? getKind(child, true) : 0);
+}
+
+std::wstring OrLessLabel(u16 depth)
+{
+    return L" (#" + std::to_wstring(depth / 2 + 1) + SelectLanguageText(L" lub mniej) ", L" or less) ", L" \u0430\u0431\u043e \u043c\u0435\u043d\u0448) ") +
+           L" | ";
+}
+
+class TContinuationSearch {
+public:
+    TContinuationSearch(TProblemContext& problem, TChessboard& board, TChessboard* root, const DepthLadder& ladder,
+                        bool bAskHeuristics, u16 nodeFlags0, bool& found, TSolveResult& list, std::wstring& text)
+        : P(problem), B(board), Root(root), L(ladder), AskHeuristics(bAskHeuristics), F0(nodeFlags0), Found(found),
+          List(list), Text(text), N(board.PliesLeft)
+    {
+        for (const u16 d : L)
+            if (d > ShortDepthLimit) ++DeepCount;
+    }
+
+    void Run()
+    {
+        for (const bool registerPass : {true, false}) {
+            for (const u16 d : L) {
+                if (!MayGoOn()) break;
+                CheckStartPositionForTask(B, d, false, Root ? Root->Fields : nullptr);
+                if (registerPass) RegisterDepth(d);
+                else SearchDepth(d);
+            }
+        }
+        // The register pass lists its moves in generation order; the list goes out quickest first, then by move.
+        if (!Depths.empty()) SortFoundMovesByDepth(List, Depths);
+    }
+
+private:
+    bool AllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
+
+    // False when the pass is to end: one continuation is enough, or a stop or skip is requested. A pause holds.
+    bool MayGoOn()
+    {
+        if (Found && !AllSolutions()) return false;
+        u8 state = P.SolveState.GetState();
+        while (state == SS_PAUSE) {
+            SleepMilliseconds(PauseSleepMs);
+            state = P.SolveState.GetState();
+        }
+        return state == SS_RUN;
+    }
+
+    void RegisterDepth(u16 d)
+    {
+        if (d <= 1 || !IsRegisterKeyUsable(B)) return;
+        std::vector<TMove> listed;
+        u8 count = 0;
+        ListWhiteMovesWithKnownMate(B, &listed, &count);
+        for (const TMove& m : listed) {
+            if (Depths.count(m)) continue;
+            AppendToList(List, m);
+            Depths[m] = d;
+            if (!Text.empty()) Text += d == PrevDepth ? std::wstring(L", ") : OrLessLabel((u16)PrevDepth);
+            const std::wstring moveText = RegisterMoveText(B, m);
+            Text += moveText;
+            Texts[d].push_back(moveText);
+            if (AllSolutions() && P.SolutionFoundCallback) {
+                const std::string plain = PlainMoveText(B, m);
+                P.SolutionFoundCallback(MoveAsU32(m), plain.c_str(), (u32)P.Id, nullptr);
+            }
+            PrevDepth = d;
+            Found = true;
+            RegisterText = true;
+        }
+    }
+
+    void SearchDepth(u16 d)
+    {
+        if (AskHeuristics) EngineSettings.PromptHeuristicsOnce = true;
+        if (B.PlyStack) B.PlyStack->SearchState.ResetPlyArrays();
+        TKeyMoveList keys;
+        keys.bUnique = false;
+
+        const u32 heur0 = B.Heur;
+        B.NodeFlags = F0;
+        B.UpdateGlobalRegisterCoverage();
+        TSearchStateData* s = B.PlyStack ? &B.PlyStack->SearchState.Data : nullptr;
+        if (s) s->RelaxationStep = 0;
+        if (d > ShortDepthLimit && !EstimateDone) EstimateProgressUnits(s);
+        if (P.ContinuationAnalysisPhase && d == *L.rbegin()) P.ContinuationAnalysisPhase = 0;
+
+        SolveProblem<false>(&B, d, &keys, d != N, false, false, false, false);
+        // Only a proved move counts: a result without a key (moves left undecided, missing heuristics) is no find.
+        if (!keys.Moves.empty()) Found = true;
+        // At the full depth, moves that no pass decided leave a missing continuation unproved.
+        if (d == N) {
+            List.UndecidedMoves.clear();
+            for (const TMove& m : keys.Undecided)
+                if (!Depths.count(m) && !ListHolds(keys.Moves, m)) List.UndecidedMoves.push_back(m);
+        }
+
+        if (d <= ShortDepthLimit) P.ProgressUnitsDone.store(0);
+        B.Heur = heur0;
+        B.HeurParams = ComputeHeurParams(B);
+
+        for (const TMove& m : keys.Moves) {
+            const auto held = Depths.find(m);
+            if (held != Depths.end() && held->second <= d) continue;
+            const int old = held != Depths.end() ? held->second : -1;
+            if (held == Depths.end()) AppendToList(List, m);
+            Depths[m] = d;
+            const std::vector<u8> kinds{MateKindOfMove(B, m)};
+            const std::wstring t = FormatKeyMovesText(B, {m}, &kinds);
+            Texts[d].push_back(t);
+            if (old >= 0) RemoveMoveTextAtDepth(Texts, t, (u16)old);
+            Text = JoinContinuationTexts(Texts, RegisterText);
+            PrevDepth = d;
+            SortFoundMovesByDepth(List, Depths);
+        }
+    }
+
+    // The full depth relaxes every heuristic, the other depths above the short ones only the edge heuristics,
+    // and the pass without heuristics adds one unit.
+    void EstimateProgressUnits(const TSearchStateData* s)
+    {
+        EstimateDone = true;
+        TRelaxationCounts edgeOnly, full;
+        FinishPassAndRelaxHeuristics(B, edgeOnly, true);
+        FinishPassAndRelaxHeuristics(B, full, false);
+        const u64 r1 = edgeOnly.Steps, r0 = full.Steps;
+        P.ProgressUnitScale = (r0 + 1) + (r1 + 1) * (DeepCount > 0 ? DeepCount - 1 : 0) + (s && s->FinalPassFlag ? 1 : 0);
+    }
+
+    TProblemContext& P;
+    TChessboard& B;
+    TChessboard* const Root;
+    const DepthLadder& L;
+    const bool AskHeuristics;
+    const u16 F0;
+    bool& Found;
+    TSolveResult& List;
+    std::wstring& Text;
+    const u16 N;
+
+    TMoveDepthMap Depths;
+    TDepthTexts Texts;
+    int PrevDepth = -1;
+    bool RegisterText = false;
+    bool EstimateDone = false;
+    u64 DeepCount = 0;
+};
+
+} // namespace
+
+void FindContinuations(TProblemContext& problem, TChessboard& board, TChessboard* root, const DepthLadder& ladder,
+                       bool bAskHeuristics, u16 nodeFlags0, bool& found, TSolveResult& list, std::wstring& text)
+{
+    TContinuationSearch(problem, board, root, ladder, bAskHeuristics, nodeFlags0, found, list, text).Run();
+}
+
+std::wstring StripMoveMark(const std::wstring& text)
+{
+    for (const wchar_t mark : {L'+', L'x', L'='}) {
+        const size_t at = text.find(mark);
+        if (at != std::wstring::npos) return text.substr(0, at);
+    }
+    return text;
+}
+
+void SortFoundMovesByDepth(TSolveResult& list, const TMoveDepthMap& depths)
+{
+    std::vector<std::pair<u16, TMove>> order;
+    order.reserve(depths.size());
+    for (const auto& [move, depth] : depths) order.emplace_back(depth, move);
+    // Stable: within one depth the map's move order stays.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.KeyMoves.clear();
+    for (const auto& [depth, move] : order) AppendToList(list, move);
+}
+
+void RemoveMoveTextAtDepth(TDepthTexts& texts, const std::wstring& text, u16 depth)
+{
+    const auto entry = texts.find(depth);
+    if (entry == texts.end() || entry->second.empty()) return;
+    const std::wstring key = StripMoveMark(text);
+    std::vector<std::wstring>& list = entry->second;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const std::wstring& t) { return StripMoveMark(t) == key; });
+    if (it != list.end()) list.erase(it);
+}
+
+std::wstring JoinContinuationTexts(const TDepthTexts& texts, bool bNoLabels)
+{
+    std::wstring result;
+    u32 previous = 65535;
+    for (const auto& [depth, list] : texts) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!result.empty()) {
+                if (i > 0) result += L", ";
+                else {
+                    if (!bNoLabels) result += L" (#" + std::to_wstring(previous / 2 + 1) + L") ";
+                    result += L" | ";
+                }
+            }
+            result += list[i];
+        }
+        previous = depth;
+    }
+    return result;
+}

@@ -1,0 +1,423 @@
+// The continuation analysis of a later position with White to move: the continuations it reports are exactly
+// White's moves that mate within the plies left, quickest first; a stop or an error is never a verdict; the
+// problem and the board come back as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/SolveCommands.h"
+#include "core/BoardQueries.h"
+#include "core/MoveText.h"
+#include "core/Fen.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/ChessboardRegister.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+#include "solving/analysis/ContinuationAnalysis.h"
+#include "solving/control/SolvingWindow.h"
+#include "tests/solving/SolveTestSupport.h"
+#include "tests/support/CorpusMates.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+// Plays the moves (from-to pairs, White first) in the ply stack of the start board; the last board made.
+TChessboard* PlayFromStart(TProblemContext& problem, const std::vector<TMove>& moves)
+{
+    TChessboard* board = problem.StartBoard;
+    for (const TMove& played : moves) {
+        TChessboard* child = board->PlyStack->ChildSlot(board->PliesLeft);
+        *child = *board;
+        child->Parent = board;
+        TMove move = played;
+        const bool bMade = board->IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) == 1;
+        if (!bMade) return nullptr;
+        board = child;
+    }
+    return board;
+}
+
+// Every legal Black move of the board (Black to move), as from-to pairs.
+std::vector<TMove> LegalBlackReplies(TChessboard& board)
+{
+    std::vector<TMove> replies;
+    TMove moves[MaxMovesPerPosition];
+    u8 count = 0;
+    if (board.BlackKingChecker >= 0) count = board.GenerateBlackCheckEvasions(moves);
+    else
+        for (int field = 0; field < 64; ++field)
+            if (IsBlackFigure(board.Fields[field])) count = (u8)(count + GenerateBlackFigureMoves(board, field, moves + count));
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        TMove m = moves[i];
+        // Promotions other than to a queen add nothing here.
+        if (m.PromotionType() != 0 && m.PromotionType() != FT_QUEEN) continue;
+        if (child.MakeBlackMoveForGUI(&m) == 1) replies.push_back(TMove{moves[i].From, moves[i].To, moves[i].Promotion, 0});
+    }
+    return replies;
+}
+
+// The keys of the position set up as a problem of its own, mate in n, every key (the exact search).
+std::vector<TMove> KeysOfOwnProblem(const std::string& fen, int n)
+{
+    TDriverProblem reference;
+    std::string error;
+    EXPECT_TRUE(reference.SetUp(fen, n, true, true, error)) << error;
+    reference.Problem().bSpecialHeuristicsOff = 1;
+    reference.Solve();
+    return reference.Keys.Moves;
+}
+
+bool Holds(const std::vector<TMove>& moves, const TMove& m)
+{
+    return std::any_of(moves.begin(), moves.end(), [&](const TMove& x) { return IsSameMove(x, m); });
+}
+
+// What the exact search says of every White move of the position: the continuations in the order the analysis
+// must report them (by the smallest ladder depth that holds their mate, then by from, to and promotion), with
+// that depth.
+std::vector<std::pair<u16, TMove>> ExpectedContinuations(const std::string& fen, u16 plies)
+{
+    const DepthLadder ladder = BuildDepthLadder(plies, 0, true);
+    std::vector<std::pair<u16, TMove>> expected;
+    std::vector<TMove> earlier;
+    for (int moves = 1; 2 * moves - 1 <= plies; ++moves) {
+        const std::vector<TMove> keys = KeysOfOwnProblem(fen, moves);
+        const u16 depth = *ladder.lower_bound((u16)(2 * moves - 1));
+        for (const TMove& m : keys)
+            if (!Holds(earlier, m)) expected.push_back({depth, m});
+        earlier.insert(earlier.end(), keys.begin(), keys.end());
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return TMoveOrder{}(a.second, b.second);
+    });
+    return expected;
+}
+
+std::vector<std::string> Names(const std::vector<TMove>& moves)
+{
+    std::vector<std::string> names;
+    for (const TMove& m : moves) names.push_back(MoveName(m));
+    return names;
+}
+
+TEST(ContinuationAnalysis, DepthLadders)
+{
+    struct TCase {
+        u16 plies;
+        i32 quickest;
+        bool thirteen;
+        DepthLadder ladder;
+    };
+    const TCase cases[] = {
+        {1, 0, true, {1}},
+        {3, 0, true, {1, 3}},
+        {5, 0, true, {1, 3, 5}},
+        {7, 0, true, {1, 3, 5, 7}},
+        {9, 0, true, {1, 3, 5, 9}},
+        {9, 7, true, {1, 3, 5, 7, 9}},
+        {9, 9, true, {1, 3, 5, 9}},
+        {9, -1, true, {1, 3, 5, 9}},
+        {11, 0, true, {1, 3, 5, 7, 11}},
+        {13, 0, true, {1, 3, 5, 7, 9, 13}},
+        {15, 0, true, {1, 3, 5, 7, 9, 11, 15}},
+        {17, 0, true, {1, 3, 5, 7, 9, 11, 13, 17}},
+        {17, 0, false, {1, 3, 5, 7, 9, 11, 17}},
+        {19, 0, true, {1, 3, 5, 7, 9, 11, 13, 19}},
+        {19, 15, false, {1, 3, 5, 7, 9, 11, 15, 19}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(BuildDepthLadder(c.plies, c.quickest, c.thirteen), c.ladder) << c.plies << " plies, quickest " << c.quickest;
+}
+
+TEST(ContinuationAnalysis, StatusAndMessageTexts)
+{
+    struct TTimeCase {
+        u64 ms;
+        const wchar_t* text;
+    };
+    const TTimeCase times[] = {{45, L"Qh5 (0.045 sec.)"}, {12345, L"Qh5 (12.34 sec.)"}, {123456, L"Qh5 (123.4 sec.)"},
+                               {700500, L"Qh5 (700 sec.)"}, {5000, L"Qh5 (5 sec.)"}, {5003, L"Qh5 (5 sec.)"}};
+    for (const TTimeCase& c : times) EXPECT_EQ(BuildContinuationStatusText(L"Qh5", false, c.ms, L""), c.text) << c.ms;
+    EXPECT_EQ(BuildContinuationStatusText(L"Qh5, Rd1", true, 12345, L"; threat: Qd8 (#1)"), L"Qh5, Rd1 (from register); threat: Qd8 (#1)");
+
+    const std::wstring note = L" NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)";
+    EXPECT_EQ(BuildNoContinuationMessage(L"", false), L"No solution found");
+    EXPECT_EQ(BuildNoContinuationMessage(L" >> #5 Qh5", false), L"No solution found ( >> #5 Qh5)");
+    EXPECT_EQ(BuildNoContinuationMessage(L" >> #5 Qh5", true), L"No solution found ( >> #5 Qh5; " + note + L")");
+    EXPECT_EQ(BuildNoContinuationMessage(L"", true), L"No solution found (" + note + L")");
+}
+
+// Later positions of corpus problems, after the key and a Black reply: the analysis reports exactly the White
+// moves that mate within the plies left, each under the smallest depth of its ladder that holds the mate.
+TEST(ContinuationAnalysis, ContinuationsAreTheMatingMovesQuickestFirst)
+{
+    int positions = 0;
+    for (const TMateCase& c : kCorpusMates) {
+        if (c.N < 3 || std::string(c.Keys) == "-") continue;
+        const std::string key(c.Keys, 4);
+        int replies = 0;
+        TDriverProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(c.Fen, c.N, true, true, error)) << error;
+        TChessboard* afterKey = PlayFromStart(problem.Problem(), {TMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0}});
+        ASSERT_NE(afterKey, nullptr) << c.Fen;
+        const auto blackReplies = LegalBlackReplies(*afterKey);
+        for (const auto& reply : blackReplies) {
+            // A few replies of each problem keep the test short.
+            if (replies == 3) break;
+            ++replies;
+            TDriverProblem game;
+            ASSERT_TRUE(game.SetUp(c.Fen, c.N, true, true, error)) << error;
+            TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0}, reply});
+            ASSERT_NE(later, nullptr);
+            const std::string fen = GetFENString(*later, false);
+            const u16 plies = later->PliesLeft;
+            const u16 rootPlies = later->RootPliesLeft;
+            const std::vector<std::pair<u16, TMove>> expected = ExpectedContinuations(fen, plies);
+            std::vector<TMove> expectedMoves;
+            for (const auto& e : expected) expectedMoves.push_back(e.second);
+
+            const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+            ASSERT_FALSE(report.bError) << fen << ": " << WideToAnsi(report.ErrorText);
+            EXPECT_FALSE(report.bStopped) << fen;
+            EXPECT_FALSE(report.bUndecided) << fen;
+            EXPECT_EQ(Names(report.Continuations), Names(expectedMoves)) << fen;
+            // Every corpus line after the key still mates.
+            ASSERT_FALSE(report.Continuations.empty()) << fen;
+            EXPECT_TRUE(IsSameMove(report.MoveToPlay, expectedMoves.front())) << fen;
+            EXPECT_TRUE(report.MessageText.empty()) << fen;
+            EXPECT_NE(report.StatusText.find(L" sec.)"), std::wstring::npos) << fen;
+            EXPECT_EQ(GetStatusText(), report.StatusText);
+            // The board and the problem are as they were.
+            EXPECT_EQ(later->PliesLeft, plies);
+            EXPECT_EQ(later->RootPliesLeft, rootPlies);
+            EXPECT_EQ(GetFENString(*later, false), fen);
+            EXPECT_EQ(game.Problem().ContinuationAnalysisActive, 0);
+            EXPECT_EQ(game.Problem().SolutionFoundCallback, nullptr);
+            EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
+            ++positions;
+        }
+    }
+    EXPECT_GE(positions, 12);
+}
+
+// In the normal mode the analysis ends at the first depth that yields a move: what it reports mates there, and
+// no White move mates faster.
+TEST(ContinuationAnalysis, NormalModeReportsQuickestContinuations)
+{
+    for (const TMateCase& c : kCorpusMates) {
+        if (c.N != 3 || std::string(c.Keys) == "-") continue;
+        const std::string key(c.Keys, 4);
+        TDriverProblem game;
+        std::string error;
+        ASSERT_TRUE(game.SetUp(c.Fen, c.N, false, true, error)) << error;
+        TChessboard* afterKey = PlayFromStart(game.Problem(), {TMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0}});
+        ASSERT_NE(afterKey, nullptr);
+        const auto replies = LegalBlackReplies(*afterKey);
+        ASSERT_FALSE(replies.empty());
+        TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0}, replies.front()});
+        ASSERT_NE(later, nullptr);
+        const std::string fen = GetFENString(*later, false);
+        const auto expected = ExpectedContinuations(fen, later->PliesLeft);
+        ASSERT_FALSE(expected.empty()) << fen;
+        const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+        ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+        ASSERT_FALSE(report.Continuations.empty()) << fen;
+        for (const TMove& m : report.Continuations) {
+            const auto found = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return IsSameMove(e.second, m); });
+            ASSERT_NE(found, expected.end()) << fen << " " << MoveName(m);
+            EXPECT_EQ(found->first, expected.front().first) << fen << " " << MoveName(m) << " is not among the quickest";
+        }
+    }
+}
+
+// A stop before the search leaves no verdict: no continuation, no "No solution found", nothing stored.
+TEST(ContinuationAnalysis, AStopGivesNoVerdict)
+{
+    // Mate in eight with king and queen: after one move of each side 13 plies are left, enough to be stored.
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", 8, true, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("e1"), Sq("e2"), 0, 0}, TMove{Sq("d5"), Sq("c5"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(later->PliesLeft, 13);
+    game.Problem().SolveState.RequestStop();
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_TRUE(report.bStopped);
+    EXPECT_TRUE(report.Continuations.empty());
+    EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
+    EXPECT_EQ(report.StatusText, L"Analysis stopped by user");
+    EXPECT_FALSE(report.bStored);
+    ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
+    EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
+}
+
+// A finished search of a position with 13 plies or more left is kept in the register of solved positions.
+TEST(ContinuationAnalysis, AFinishedSearchOfThirteenPliesIsStored)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 8, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("f6"), Sq("f7"), 0, 0}, TMove{Sq("h8"), Sq("h7"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    ASSERT_EQ(later->PliesLeft, 13);
+    ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
+    // In memory only: the test writes no file.
+    game.Problem().SolvedProblemRegister->bTemporary = 1;
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    ASSERT_FALSE(report.Continuations.empty());
+    // The normal mode ends at the first depth that yields a move: the mate in one.
+    EXPECT_EQ(MoveName(report.MoveToPlay), "a1h1");
+    EXPECT_TRUE(report.bStored);
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 1);
+}
+
+// A stop in the middle of the search: what was proved so far is reported, nothing else reads as a verdict.
+TEST(ContinuationAnalysis, AStopDuringTheSearchReportsOnlyProvedMoves)
+{
+    const TMateCase& c = kCorpusMates[1];  // mate in three
+    ASSERT_EQ(c.N, 3);
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp(c.Fen, c.N, true, true, error)) << error;
+    const std::string key(c.Keys, 4);
+    const TMove keyMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0};
+    TChessboard* afterKey = PlayFromStart(game.Problem(), {keyMove});
+    ASSERT_NE(afterKey, nullptr);
+    const auto replies = LegalBlackReplies(*afterKey);
+    ASSERT_FALSE(replies.empty());
+    TChessboard* later = PlayFromStart(game.Problem(), {keyMove, replies.front()});
+    ASSERT_NE(later, nullptr);
+    const auto expected = ExpectedContinuations(GetFENString(*later, false), later->PliesLeft);
+    // The first verdict of any pass stops the analysis.
+    static int verdicts = 0;
+    verdicts = 0;
+    game.Problem().FirstMoveVerdictHook = [](TProblemContext& problem, const TMove&, i8, u32) {
+        ++verdicts;
+        problem.SolveState.RequestStop();
+    };
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_GE(verdicts, 1);
+    EXPECT_TRUE(report.bStopped);
+    EXPECT_FALSE(report.bStored);
+    EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
+    for (const TMove& m : report.Continuations)
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return IsSameMove(e.second, m); })) << MoveName(m);
+    if (report.Continuations.empty()) EXPECT_EQ(report.StatusText, L"Analysis stopped by user");
+}
+
+// A stop while another analysis still runs ends the wait without a search and without a verdict.
+TEST(ContinuationAnalysis, AStopEndsTheWaitForTheOtherAnalysis)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3, true, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("h1"), Sq("h3"), 0, 0}, TMove{Sq("c3"), Sq("b2"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    game.Problem().SolveState.RequestStop();
+    ++BlackDefenceAnalysesRunning;
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    --BlackDefenceAnalysesRunning;
+    EXPECT_TRUE(report.bStopped);
+    EXPECT_TRUE(report.Continuations.empty());
+    EXPECT_TRUE(report.MessageText.empty());
+    EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
+}
+
+// A board that is no White-to-move position ends in an error report; the problem's settings come back.
+TEST(ContinuationAnalysis, AFailureEndsInAnErrorAndRestoresTheProblem)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3, true, true, error)) << error;
+    TChessboard* afterWhite = PlayFromStart(game.Problem(), {TMove{Sq("h1"), Sq("h3"), 0, 0}});
+    ASSERT_NE(afterWhite, nullptr);
+    const u8 threads = game.Problem().Threads;
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *afterWhite);
+    EXPECT_TRUE(report.bError);
+    EXPECT_FALSE(report.ErrorText.empty());
+    EXPECT_TRUE(report.Continuations.empty());
+    EXPECT_EQ(game.Problem().Threads, threads);
+    EXPECT_EQ(game.Problem().ContinuationAnalysisActive, 0);
+    EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
+}
+
+TProblemContext* ShownProblem = nullptr;
+
+// The user went to another problem meanwhile: no status text for it, no threat, nothing stored; the report
+// names the move for that problem's own board.
+TEST(ContinuationAnalysis, AProblemNoLongerShownGetsNoStatusText)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 8, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("f6"), Sq("f7"), 0, 0}, TMove{Sq("h8"), Sq("h7"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    game.Problem().SolvedProblemRegister->bTemporary = 1;
+    TProblemContext other;
+    ShownProblem = &other;
+    const TSolvingWindowHooks saved = GetSolvingWindowHooks();
+    TSolvingWindowHooks hooks = saved;
+    hooks.GetCurrentProblem = [] { return ShownProblem; };
+    InstallSolvingWindowHooks(hooks);
+    SetStatusText(L"shown problem's text");
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    InstallSolvingWindowHooks(saved);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_FALSE(report.bCurrent);
+    EXPECT_EQ(MoveName(report.MoveToPlay), "a1h1");
+    EXPECT_TRUE(report.StatusText.empty());
+    EXPECT_EQ(GetStatusText(), L"shown problem's text");
+    EXPECT_FALSE(report.bStored);
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
+}
+
+TContinuationReport LastReport;
+int ReportCount = 0;
+
+// The thread body takes the problem out of the registry of running solves and hands its report to the window.
+TEST(ContinuationAnalysis, ThreadBodyUnregistersAndReports)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("h1"), Sq("h3"), 0, 0}, TMove{Sq("c3"), Sq("b2"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    MarkProblemSolving(true, game.Problem().Id);
+    ReportCount = 0;
+    SetContinuationReportHook([](const TContinuationReport& report) {
+        LastReport = report;
+        ++ReportCount;
+    });
+    WhiteMoveAnalysisThreadProc(&game.Problem(), later, true);
+    SetContinuationReportHook(nullptr);
+    EXPECT_FALSE(ProblemsBeingSolved.Contains(game.Problem().Id));
+    ASSERT_EQ(ReportCount, 1);
+    EXPECT_EQ(LastReport.ProblemId, game.Problem().Id);
+    EXPECT_EQ(LastReport.AnalysedBoard, later);
+    ASSERT_FALSE(LastReport.Continuations.empty());
+    EXPECT_TRUE(Holds(KeysOfOwnProblem(GetFENString(*later, false), 2), LastReport.MoveToPlay)) << MoveName(LastReport.MoveToPlay);
+    EXPECT_TRUE(LastReport.bPliesLeftAfterMove);
+    EXPECT_EQ(LastReport.PresentationPauseMs, 100);
+    EXPECT_EQ(LastReport.Generation, GetSolveGeneration());
+
+    // The window plays the move on a copy in the board's child slot.
+    TChessboard* played = PlayContinuationOnBoard(*later, LastReport.MoveToPlay);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->Parent, later);
+    EXPECT_EQ(played->PliesLeft, 2);
+    EXPECT_EQ(PlayContinuationOnBoard(*played, LastReport.MoveToPlay), nullptr) << "Black is to move there";
+}
+
+}  // namespace
