@@ -51,8 +51,9 @@ std::atomic<int> RunningSolveThreads{0};
 thread_local bool bOnSolveWorker = false;
 thread_local u32 WorkerGeneration = 0;
 thread_local bool bNextStartRequested = false;
-// The result text an analysis showed, as its report gave it (the program log's line).
+// The result text an analysis showed, as its report gave it (the program log's line), and its moves.
 thread_local std::wstring AnalysisResultText;
+thread_local std::vector<TMove> AnalysisResultMoves;
 
 class TSolveWorkerMark {
 public:
@@ -62,6 +63,7 @@ public:
         WorkerGeneration = generation;
         bNextStartRequested = false;
         AnalysisResultText.clear();
+        AnalysisResultMoves.clear();
     }
     ~TSolveWorkerMark() { bOnSolveWorker = false; }
     TSolveWorkerMark(const TSolveWorkerMark&) = delete;
@@ -318,6 +320,7 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
     // next start of a play comes only after this thread has ended).
     if (ProblemsBeingSolved.Contains(report.ProblemId)) MarkProblemSolving(false, report.ProblemId);
     report.bStopped = problem->SolveState.StopRequested.load() != 0;
+    report.KeyMoves = AnalysisResultMoves;
     if (!report.bError && IsProblemCurrent(report.ProblemId))
         report.ResultText = AnalysisResultText.empty() ? GetStatusText() : AnalysisResultText;
     try {
@@ -371,6 +374,7 @@ void ShowBestDefenceReport(const TBestDefenceReport& report)
     }
     const bool bCurrent = IsProblemCurrent(report.ProblemId);
     if (bCurrent) AnalysisResultText = outcome.Headline;
+    if (outcome.End == TBestDefenceEnd::Presented) AnalysisResultMoves = outcome.Moves;
     if (bCurrent && !outcome.Warning.empty()) PostMessageBoxToWindow(outcome.Warning, TMessageBoxKind::Warning);
     if (bCurrent && !outcome.Message.empty()) PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
     if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
@@ -402,6 +406,7 @@ void ShowContinuationReport(const TContinuationReport& report)
         return;
     }
     const bool bMove = report.MoveToPlay.From != 0 || report.MoveToPlay.To != 0;
+    AnalysisResultMoves = report.Continuations;
     if (!report.bCurrent || !IsProblemCurrent(report.ProblemId)) {
         if (bMove && report.AnalysedBoard) PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, 0);
         if (report.AnalysedBoard) ReportSolveThreadCompleted(*report.Problem, report.Continuations, *report.AnalysedBoard);
@@ -527,6 +532,7 @@ void StartSolving(bool bAllSolutions)
             displayed->RootPliesLeft = displayed->PliesLeft;
         }
         problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
+        problem->SolveState.BeginSolve();
         const TSolveReportKind kind = bWhiteToMove ? TSolveReportKind::Continuation : TSolveReportKind::BestDefence;
         const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
         if (!StartAnalysisThread(*problem, *displayed, kind, !bAllSolutions, bCorner)) ReportThreadNotStarted(*problem);

@@ -23,6 +23,8 @@ struct TSolveReport {
     // The solving control's generation when the thread started: a report of an older one names a problem
     // that may have been freed (StopAllSolvers before a file operation) and touches no board.
     u32 Generation = 0;
+    // The key moves; of an analysis the moves it found (Black's: the one played first, then the refutations it
+    // lists; White's: the continuations, quickest first).
     std::vector<TMove> KeyMoves;
     u64 ElapsedMs = 0;
     bool bStopped = false;
