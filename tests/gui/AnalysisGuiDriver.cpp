@@ -3,6 +3,7 @@
 // left) and plays the first; after the key, Solve names Black's best defence (no reply holds out longer) and
 // plays it, and Solve again lists White's continuations (each one mates in time) and plays the first; the
 // main-variant command plays the whole solution to the mate. The window with the analysis is kept as a picture.
+// Black to move: the best-defence command (the solve command is White's).
 // Usage: AnalysisGuiDriver <Karvenlode.exe> <analysis screenshot.bmp>
 #include <windows.h>
 
@@ -182,12 +183,12 @@ int ShortestMateAfter(const std::string& placement, const std::pair<std::string,
 // in the plies left after any of them.
 void CheckRefutations(HWND window, const std::wstring& folder)
 {
-    // 1.Rh1-h2? leaves Black a way out.
-    DragOnBoard(window, "h1", "h2");
+    // 1.Ra4-a8? lets the black king out.
+    DragOnBoard(window, "a4", "a8");
     const std::string tried = ShownPlacement(window);
-    Check(tried == "8/8/8/8/R7/2k5/7R/4K3", "the try is made on the board");
+    Check(tried == "R7/8/8/8/8/2k5/8/4K2R", "the try is made on the board");
     const size_t seen = LogLinesWith(folder, "Engine has completed: ").size();
-    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    PostMessageW(window, WM_COMMAND, CMD_BEST_DEFENCE, 0);
     const std::string line = WaitForNewLogLine(folder, "Engine has completed: ", seen, 120000);
     std::printf("      log: %s\n", line.c_str());
     Check(line.find(tried) != std::string::npos, "the line names the position analysed");
@@ -215,7 +216,7 @@ void CheckBestDefenceAndContinuations(HWND window, const std::wstring& folder, c
     const std::string keyed = ShownPlacement(window);
     Check(keyed == "8/8/8/8/R7/2k4R/8/4K3", "the key is made on the board");
     size_t seen = LogLinesWith(folder, "Engine has completed: ").size();
-    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    PostMessageW(window, WM_COMMAND, CMD_BEST_DEFENCE, 0);
     std::string line = WaitForNewLogLine(folder, "Engine has completed: ", seen, 120000);
     std::printf("      log: %s\n", line.c_str());
     Check(line.find(keyed) != std::string::npos, "the line names the position analysed");
