@@ -21,7 +21,7 @@ bool IsSameReply(u32 a, u32 b) { return (a & 0xFFFF) == (b & 0xFFFF) && ((a >> 1
 
 TFirstMoveStatsGuardPtr MakeFirstMoveStatsGuard(const TMove& move, TProblemContext& problem, TDefenceResultList& statistics)
 {
-    auto* guard = new (std::nothrow) TFirstMoveStatsGuard{move, &problem, &statistics, problem.StampCounter.load(), (u32)GetTickCountMs(), 0, 0};
+    auto* guard = new (std::nothrow) TFirstMoveStatsGuard{move, &problem, &statistics, problem.DefenceNodeCounter.load(), (u32)GetTickCountMs(), 0, 0};
     return TFirstMoveStatsGuardPtr(guard);
 }
 
@@ -31,7 +31,7 @@ void RecordFirstMoveStats(TFirstMoveStatsGuard* guard) noexcept
     if (!guard->Discard && guard->Statistics && guard->Problem) {
         TDefenceResult record;
         record.Move = MoveAsU32(guard->Move);
-        record.Count = (i64)(guard->Problem->StampCounter.load() - guard->StartCount);
+        record.Count = (i64)(guard->Problem->DefenceNodeCounter.load() - guard->StartCount);
         // 32-bit ticks: the difference stays right across a wrap of the counter.
         record.Value = (u32)GetTickCountMs() - guard->StartTime;
         record.Flag = guard->Flag;

@@ -13,7 +13,7 @@ struct TFirstMoveStatsGuard {
     TMove Move;
     TProblemContext* Problem;
     TDefenceResultList* Statistics;
-    u64 StartCount;   // the problem's second node counter when the guard was made
+    u64 StartCount;   // the problem's defence node counter when the guard was made
     u32 StartTime;    // millisecond tick count (32 bits) when the guard was made
     u8 Flag;          // carried into the record
     u8 Discard;       // set: nothing is recorded

@@ -3,6 +3,13 @@
 // A mate is proved when every legal reply is mated; the first reply that escapes, comes back doubtful
 // or repeats a position above this node ends the node with that answer. The board itself is never
 // changed: every reply is made on a copy in the ply stack's slot of the node's ply.
+//
+// The best-defence analysis runs the same loop in two further modes. SM_DEFENCE (every level below the
+// analysis root): its own reply filter, the heuristic-position map confirming register mates, the analysis'
+// quicker-mate check, and the White nodes of SM_DEFENCE without their own register stage (the loop looks the
+// child up itself). SM_DEFENCEROOT adds the defence statistics (what each reply cost in defence nodes, for
+// TProblemContext::FlagBestCountedDefence) and the refutation reports, and at the analysis root (the plies
+// of TProblemContext::DefenceAnalysisParam) it searches every reply instead of leaving at the first escape.
 #include <algorithm>
 #include <cstdlib>
 
@@ -27,7 +34,11 @@
 #include "search/nodes/ShortMateSearches.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
+#include "search/multithreading/DefenceStatistics.h"
 #include "search/multithreading/MovesLog.h"
+#include "search/nodes/DefenceQuickerMate.h"
+#include "search/replyfilters/DefenceReplyReport.h"
+#include "platform/Sync.h"
 
 namespace {
 
@@ -37,17 +48,36 @@ constexpr u16 FilteredReplyPlies = 4;
 constexpr u16 OneColourMinimumPlies = 13;
 // A black bishop with fewer moves is not worth lifting while Black has pawns.
 constexpr u8 OneColourBishopMoves = 5;
+// A register mate of the analysis within this many plies (13 under node flag 0x20) is a short one.
+constexpr int ShortMatePlies = 11;
+constexpr int ShortMatePliesWide = 13;
+constexpr u16 NodeFlagWideShortMate = 0x20;
 
 
 int Sign(int v) { return (v > 0) - (v < 0); }
+
+// The analysis' quicker-mate check puts the defence node counter back as it found it: so does this thread's
+// tally of its own defence nodes, which the analysis nodes take back from on a found mate.
+bool ProveQuickerMateInAnalysis(TChessboard& child)
+{
+    const u64 tally = ThreadDefenceNodeTally;
+    const bool proved = CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child);
+    ThreadDefenceNodeTally = tally;
+    return proved;
+}
 
 template <int Mode, bool LogMoves>
 class TDefenderNode {
 public:
     explicit TDefenderNode(TChessboard& board)
-        : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft)
+        : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
+          AnalysisRoot(Mode == SM_DEFENCEROOT && board.PliesLeft == board.Problem->DefenceAnalysisParam)
     {
+        Statistics.Problem = &Problem;
     }
+    ~TDefenderNode();
+    TDefenderNode(const TDefenderNode&) = delete;
+    TDefenderNode& operator=(const TDefenderNode&) = delete;
 
     TSearchResult Run();
 
@@ -58,12 +88,21 @@ private:
     void MarkQueenTarget();
     void AppendPassReply();
     bool SearchBatch(TSearchResult& result);
-    bool ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated);
+    bool ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated, bool& provedQuicker);
     bool IsMatedByQuickerMate(TChessboard& child);
     TSearchResult SearchChild(TChessboard& child);
     bool TakeChildResult(TSearchResult r, const TChessboard& child, TSearchResult& result);
     void PassOverSiblingPromotions(int& i);
     void ApplyOneColourSimplification(TChessboard& child) const;
+    TSearchResult RunLoop();
+    // Mode 1: the defence statistics and the refutations.
+    void ClearStatistics();
+    void FinishRecorder() { Recorder.reset(); }
+    bool IsHeldUnflagged(const TMove& reply);
+    void FlagOff(const TMove& reply);
+    void Refute(const TMove& reply);
+    bool IsRequestForAllThreadsPending() const;
+    bool ConfirmRegisterMate(TChessboard& child, bool& quickerMate);
 
     TChessboard& B;
     TProblemContext& Problem;
@@ -74,10 +113,92 @@ private:
     int ScanSquare = 0;
     bool LastBatch = true;
     bool LegalReplyMade = false;
+    // Mode 1.
+    const bool AnalysisRoot;
+    TDefenceResultList Statistics;
+    TFirstMoveStatsGuardPtr Recorder;
+    bool Refuted = false;
+    bool Doubtful = false;
+    bool Repeated = false;
+    int Current = 0;  // index of the reply being searched
 };
+
+// Every exit of a mode-1 loop hands its statistics to the problem, which flags the defence that cost most.
+template <int Mode, bool LogMoves>
+TDefenderNode<Mode, LogMoves>::~TDefenderNode()
+{
+    if constexpr (Mode == SM_DEFENCEROOT) {
+        FinishRecorder();
+        try {
+            TPlatformLockGuard<TPlatformLock> guard(Problem.DefenceMovesLock);
+            Problem.FlagBestCountedDefence(Statistics);
+        } catch (...) {
+            // The statistics only choose among the defences; an analysis without them still stands.
+        }
+    }
+}
+
+template <int Mode, bool LogMoves>
+void TDefenderNode<Mode, LogMoves>::ClearStatistics()
+{
+    if constexpr (Mode == SM_DEFENCEROOT) {
+        Statistics.Results.clear();
+        if (Recorder) Recorder->Discard = 1;
+    }
+}
+
+// The problem's defence-move list holds the reply without its flag: an earlier analysis found it refuted.
+// The reply is then taken off the list when it holds it flagged.
+template <int Mode, bool LogMoves>
+bool TDefenderNode<Mode, LogMoves>::IsHeldUnflagged(const TMove& reply)
+{
+    TPlatformLockGuard<TPlatformLock> guard(Problem.DefenceMovesLock);
+    if (Problem.DefenceMoves.empty()) return false;
+    bool held = false;
+    for (const TMove& m : Problem.DefenceMoves)
+        if (m.From == reply.From && m.To == reply.To && m.PromotionType() == reply.PromotionType()) held = true;
+    return held && !Problem.RemoveFlaggedDefenceMove(reply);
+}
+
+template <int Mode, bool LogMoves>
+void TDefenderNode<Mode, LogMoves>::FlagOff(const TMove& reply)
+{
+    TPlatformLockGuard<TPlatformLock> guard(Problem.DefenceMovesLock);
+    Problem.SetDefenceMoveFlag(reply, false);
+}
+
+// A reply that escapes: counted, the statistics cleared, and reported (flagged off in the problem's list and
+// announced through its callback) where the search is exact, that is in the final pass or without special
+// heuristics; an escape under special heuristics is no refutation for good.
+template <int Mode, bool LogMoves>
+void TDefenderNode<Mode, LogMoves>::Refute(const TMove& reply)
+{
+    Refuted = true;
+    ClearStatistics();
+    ReportDefenceReply(B, reply);
+}
+
+// A pause, skip or stop aimed at every thread: a 0 that comes back meanwhile may be the request's, not an escape.
+template <int Mode, bool LogMoves>
+bool TDefenderNode<Mode, LogMoves>::IsRequestForAllThreadsPending() const
+{
+    const TSolveState& st = Problem.SolveState;
+    return st.GetState() != SS_RUN && st.GetTarget() == SS_ALL_THREADS;
+}
 
 template <int Mode, bool LogMoves>
 TSearchResult TDefenderNode<Mode, LogMoves>::Run()
+{
+    const TSearchResult r = RunLoop();
+    if constexpr (Mode == SM_DEFENCEROOT) {
+        // A stop or skip ended the loop: what it measured is no measure of the defences.
+        if (r == SR_NOMATE && !Refuted && IsRequestForAllThreadsPending()) ClearStatistics();
+    }
+    return r;
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TDefenderNode<Mode, LogMoves>::RunLoop()
 {
     if (WaitWhileThreadHeld(B) != PollGoOn) return SR_NOMATE;
     if (D == 0) {
@@ -97,9 +218,17 @@ TSearchResult TDefenderNode<Mode, LogMoves>::Run()
         if (SearchBatch(result)) return result;
         int index = Count;
         const int poll = PollSolveStateBetweenMoves(B, false, false, Replies, Count, index);
-        if (poll != PollGoOn) return (TSearchResult)poll;
+        if (poll != PollGoOn) {
+            ClearStatistics();
+            return (TSearchResult)poll;
+        }
         if (LastBatch) break;
         LastBatch = !GenerateNextFigureBatch();
+    }
+    if (AnalysisRoot) {
+        if (Refuted) return SR_NOMATE;
+        if (Doubtful) return SR_DOUBTFUL;
+        if (Repeated) return SR_REPETITION;
     }
     if (LegalReplyMade) return SR_MATE;
     return B.BlackKingChecker >= 0 ? SR_MATE : SR_NOMATE;
@@ -120,6 +249,7 @@ bool TDefenderNode<Mode, LogMoves>::GenerateFilteredReplies(TSearchResult& resul
 template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::TakeFilterVerdict(int verdict, TSearchResult& result)
 {
+    ClearStatistics();
     const TSolveState& st = Problem.SolveState;
     if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && D < st.SkipDepth.load()) {
         Problem.SolveState.SkipCuts.fetch_add(1, std::memory_order_relaxed);
@@ -197,10 +327,17 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 {
     PublishMoveList(S, D, Replies, Count);
     for (int i = 0; i < Count; ++i) {
+        FinishRecorder();
         const int poll = PollSolveStateBetweenMoves(B, false, true, Replies, Count, i);
         if (poll != PollGoOn) {
+            ClearStatistics();
             result = (TSearchResult)poll;
             return true;
+        }
+        if (AnalysisRoot && IsHeldUnflagged(Replies[i])) {
+            // Refuted in an earlier run of the analysis: not searched again.
+            Refuted = true;
+            continue;
         }
         TChessboard& child = *B.PlyStack->ChildSlot(D);
         child = B;
@@ -210,7 +347,22 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         if constexpr (LogMoves) LogMoveToMovesLog(child, Replies[i], made < 0 ? 0 : 1);
         LegalReplyMade = true;
         S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
+        Current = i;
+        if constexpr (Mode == SM_DEFENCEROOT) Recorder = MakeFirstMoveStatsGuard(Replies[i], Problem, Statistics);
         if (made < 0) {
+            // White can no longer mate after the reply. The move maker may have left the board unfinished
+            // (a king move stops before the plies are counted down), so no search may run on it: the analysis
+            // root takes the reply for the refutation it is and goes on with the next one.
+            if (AnalysisRoot) {
+                Refute(Replies[i]);
+                FinishRecorder();
+                continue;
+            }
+            if constexpr (Mode == SM_DEFENCEROOT) {
+                FlagOff(Replies[i]);
+                Refuted = true;
+                ClearStatistics();
+            }
             result = SR_NOMATE;
             return true;
         }
@@ -222,23 +374,38 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         }
         if (B.Pass == 1) ApplyOneColourSimplification(child);
         if (D != 2) {
-            bool mated = false;
-            if (ProbeRegisterForChild(child, result, mated)) return true;
+            bool mated = false, provedQuicker = false;
+            if (ProbeRegisterForChild(child, result, mated, provedQuicker)) return true;
+            if (provedQuicker) {
+                PassOverSiblingPromotions(i);
+                continue;
+            }
             if (mated) continue;
             if (IsMatedByQuickerMate(child)) {
+                if constexpr (Mode == SM_DEFENCEROOT) {
+                    if (Recorder) Recorder->Flag = 1;
+                }
                 PassOverSiblingPromotions(i);
                 continue;
             }
         }
-        if (TakeChildResult(SearchChild(child), child, result)) return true;
-        PassOverSiblingPromotions(i);
+        const TSearchResult r = SearchChild(child);
+        if (TakeChildResult(r, child, result)) return true;
+        if (r > 0) {
+            PassOverSiblingPromotions(i);
+        } else {
+            // An escaping reply at the analysis root: its promotion siblings are searched for themselves.
+            S.PromotionCaptureFlag = 0;
+        }
     }
+    FinishRecorder();
     return false;
 }
 
 // True when the register's answer ends the node; mated when it proves this reply mated.
 template <int Mode, bool LogMoves>
-bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated)
+bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated,
+                                                          bool& provedQuicker)
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || !IsRegisterApplicable(child)) return false;
@@ -252,12 +419,57 @@ bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TS
         result = r;
         return true;
     }
-    if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0 &&
-        !FindSolvedPositionInHeurMap(Problem, child.PliesLeft, child, child.Heur, child.HeurParams))
-        return false;
+    if constexpr (Mode == SM_DEFENCEROOT) {
+        bool quickerMate = false;
+        if (!ConfirmRegisterMate(child, quickerMate)) return false;
+        if (quickerMate) {
+            // Proved by the quicker-mate check: the reply is settled as such a mate is.
+            if (Recorder) Recorder->Flag = 1;
+            provedQuicker = true;
+            return false;
+        }
+    } else if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0) {
+        const bool known = Mode == SM_SOLVE
+                               ? FindSolvedPositionInHeurMap(Problem, child.PliesLeft, child, child.Heur, child.HeurParams)
+                               : LookupSolvedPositionInHeurMap(Problem, child.PliesLeft, child, child.Heur, child.HeurParams);
+        if (!known) return false;
+    }
     if constexpr (LogMoves) LogLineToMovesLog(child, "Mate found (pos.in temp.reg.)");
     mated = true;
     return false;
+}
+
+// Mode 1, a register mate of a reply: during the analysis the known mate length decides whether the reply
+// is a short mate (the recorder's flag); a long one is first put to the quicker-mate check. The register's
+// answer stands when the heuristic-position map knows the position (its cost credited to the counters).
+// False: the reply goes on to the quicker-mate stage and the search. quickerMate: the check proved it.
+template <int Mode, bool LogMoves>
+bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool& quickerMate)
+{
+    if (!Problem.DefenceAnalysisActive) return true;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
+    const u16 plies = child.PliesLeft;
+    int known = reg->Find(plies, child, child.Heur, child.HeurParams);
+    if (known == SR_MATE) {
+        known = plies;
+        if (plies > 1) {
+            const i32 quickest = reg->FindQuickestMate((u16)(plies - 2), child, child.Heur, child.HeurParams);
+            if (quickest > 0) known = quickest;
+        }
+    }
+    const int limit = (B.NodeFlags & NodeFlagWideShortMate) ? ShortMatePliesWide : ShortMatePlies;
+    if (known > limit) {
+        if (!(child.Heur & SH_ZUGZWANGTRIANGLES) && child.OneColourMode() == 0 &&
+            ProveQuickerMateInAnalysis(child)) {
+            quickerMate = true;
+            return true;
+        }
+    } else if (Recorder) {
+        Recorder->Flag = 1;
+    }
+    if (S.DeepeningNesting == 0 && !LookupSolvedPositionInHeurMap(Problem, plies, child, child.Heur, child.HeurParams))
+        return false;
+    return true;
 }
 
 // Positions the global register covers are left to the search, which asks the register itself.
@@ -271,7 +483,11 @@ bool TDefenderNode<Mode, LogMoves>::IsMatedByQuickerMate(TChessboard& child)
             return false;
         }
     }
-    if (!FindQuickerMateWithAdditionalMoves(child)) return false;
+    if constexpr (Mode == SM_SOLVE) {
+        if (!FindQuickerMateWithAdditionalMoves(child)) return false;
+    } else {
+        if (!ProveQuickerMateInAnalysis(child)) return false;
+    }
     if constexpr (LogMoves) {
         if (S.AdditionalMovesUsed)
             LogLineToMovesLog(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
@@ -279,19 +495,23 @@ bool TDefenderNode<Mode, LogMoves>::IsMatedByQuickerMate(TChessboard& child)
     return true;
 }
 
+// The White node of the child: the mode's own in ordinary solving; below both analysis modes the White
+// nodes of SM_DEFENCE, without their own register stage (the loop has looked the child up already).
 template <int Mode, bool LogMoves>
 TSearchResult TDefenderNode<Mode, LogMoves>::SearchChild(TChessboard& child)
 {
+    constexpr int ChildMode = Mode == SM_SOLVE ? SM_SOLVE : SM_DEFENCE;
+    constexpr bool UseRegister = Mode == SM_SOLVE;
     if (!(D >= 17 && B.RootPliesLeft - D <= 6 && S.DynamicUnblockRetry && AreDontLetFigureUnblockFiguresStillBlocked(child)))
-        return FindMate<Mode, LogMoves>(child, true);
+        return FindMate<ChildMode, LogMoves>(child, UseRegister);
     const u32 heur = child.Heur, heurParams = child.HeurParams;
     child.Heur |= SH_DONTLETFIGUREUNBLOCK;
     child.HeurParams = ComputeHeurParams(child);
-    TSearchResult r = FindMate<Mode, LogMoves>(child, true);
+    TSearchResult r = FindMate<ChildMode, LogMoves>(child, UseRegister);
     if (r <= 0) {
         child.Heur = heur;
         child.HeurParams = heurParams;
-        r = FindMate<Mode, LogMoves>(child, true);
+        r = FindMate<ChildMode, LogMoves>(child, UseRegister);
     }
     child.Heur = heur;
     child.HeurParams = heurParams;
@@ -303,6 +523,34 @@ template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::TakeChildResult(TSearchResult r, const TChessboard& child, TSearchResult& result)
 {
     if (r > 0) return false;
+    if constexpr (Mode == SM_DEFENCEROOT) {
+        const TMove reply = Replies[Current];
+        if (r == SR_NOMATE) {
+            // A 0 while a request to every thread is pending may be the request's: neither reported nor
+            // taken for an escape, and the loop leaves (a stop never reads as a mate).
+            const bool pending = IsRequestForAllThreadsPending();
+            if (!pending) Refute(reply);
+            if (pending || !AnalysisRoot) {
+                if constexpr (LogMoves) LogNodeResultToMovesLog(child, r);
+                FinishRecorder();
+                result = r;
+                return true;
+            }
+            return false;
+        }
+        if (IsDefenceReportOpen(B)) ReportDefenceReply(B, reply);
+        ClearStatistics();
+        if (r == SR_REPETITION) Repeated = true;
+        else Doubtful = true;
+        if (!AnalysisRoot) {
+            if constexpr (LogMoves) {
+                if (r > SR_REPETITION) LogNodeResultToMovesLog(child, r);
+            }
+            result = r;
+            return true;
+        }
+        return false;
+    }
     if (r <= SR_REPETITION) {
         // The repetition closes here unless the repeated position lies above this node.
         const u16 bound = S.PerPlyWord[D - 1];
@@ -371,7 +619,6 @@ void TDefenderNode<Mode, LogMoves>::ApplyOneColourSimplification(TChessboard& c)
 template <int Mode, bool LogMoves>
 TSearchResult SearchDefenderReplies(TChessboard& board)
 {
-    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own loops");
     TDefenderNode<Mode, LogMoves> node(board);
     return node.Run();
 }
@@ -401,5 +648,9 @@ TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board)
 
 template TSearchResult SearchDefenderReplies<SM_SOLVE, false>(TChessboard&);
 template TSearchResult SearchDefenderReplies<SM_SOLVE, true>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCEROOT, false>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCEROOT, true>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCE, false>(TChessboard&);
+template TSearchResult SearchDefenderReplies<SM_DEFENCE, true>(TChessboard&);
 template TSearchResult SearchDefenderRepliesWithEdgeRetry<false>(TChessboard&);
 template TSearchResult SearchDefenderRepliesWithEdgeRetry<true>(TChessboard&);

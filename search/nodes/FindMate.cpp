@@ -35,6 +35,7 @@
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/nodes/ShortMateSearches.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/nodes/ThreadNodeTally.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/multithreading/SearchExtensions.h"
@@ -82,7 +83,8 @@ public:
     TFindMateNode(TChessboard& board, bool useTemporaryRegister, bool registerFree = false)
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
           UseTemporaryRegister(useTemporaryRegister), RegisterFree(registerFree),
-          EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed))
+          EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed)),
+          EntryStamp(ThreadDefenceNodeTally)
     {
         TakeHandedOverMoves();
     }
@@ -116,8 +118,11 @@ private:
     TSearchResult FinishSafeMode();
     TSearchResult FinishQuickMode();
     bool IsStorable() const;
-    void StoreNoMate();
+    void StoreNoMate(bool recordInMap = true);
     void StoreDoubtful();
+    void RecordInHeuristicPositions(u32 heur, u32 heurParams);
+    void TakeBackRefutedMoves();
+    void CountSmallNode();
     void ClearHeuristic(u32 bit);
     void RaiseBoundFromChildPly();
 
@@ -130,6 +135,13 @@ private:
     // move left in the ply stack's LastMatingMove.
     const bool RegisterFree;
     const u32 EntrySkipCuts;
+    // The best-defence analysis (modes 1 and 2): this thread's defence nodes on entry, and in mode 2 when
+    // the moves began (after the register stages and the pre-tests) and when the move being tried began.
+    // Only this thread's own nodes (ThreadDefenceNodeTally) are measured, so a take-back never touches what
+    // another thread counted meanwhile.
+    const u64 EntryStamp;
+    u64 EntrySnapshot = 0;
+    u64 MoveSnapshot = 0;
     TMove Moves[WhiteMoveListCapacity];
     u8 Count = 0;
     u8 PreparedCount = 0;
@@ -151,12 +163,11 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     TSearchResult result;
     if (!RegisterFree) {
         if (ProbeGlobalRegister(result)) return result;
-        if (UseTemporaryRegister && ProbeTemporaryRegister(result)) return result;
+        // Mode 1 makes the register stage whatever its caller asks.
+        if ((UseTemporaryRegister || Mode == SM_DEFENCEROOT) && ProbeTemporaryRegister(result)) return result;
     }
-    if (D < 4) {
-        Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
-        ++ThreadNodeTally;
-    }
+    if constexpr (Mode == SM_DEFENCE) EntrySnapshot = MoveSnapshot = ThreadDefenceNodeTally;
+    if (D < 4) CountSmallNode();
     if (D == 1) {
         if (RegisterFree) return HasWhiteMateInOneWithRefusedSquares(B) ? SR_MATE : SR_NOMATE;
         return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
@@ -243,9 +254,13 @@ bool TFindMateNode<Mode, LogMoves>::ProbeTemporaryRegister(TSearchResult& result
     else
         r = reg->Find(D, B, B.Heur, B.HeurParams);
     if (r <= SR_NOANSWER || (r == SR_DOUBTFUL && B.Pass >= 2)) return false;
-    if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0 &&
-        !FindSolvedPositionInHeurMap(Problem, D, B, B.Heur, B.HeurParams))
-        return false;
+    if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0) {
+        // During the analysis a register answer is taken only for a position whose cost the map knows: the
+        // look-up credits that cost to the counters, as if the position had been searched again.
+        const bool known = Mode == SM_SOLVE ? FindSolvedPositionInHeurMap(Problem, D, B, B.Heur, B.HeurParams)
+                                            : LookupSolvedPositionInHeurMap(Problem, D, B, B.Heur, B.HeurParams);
+        if (!known) return false;
+    }
     if (r == SR_MATEWITHADDITIONALMOVES) {
         S.AdditionalMovesUsed = 1;
         r = SR_MATE;
@@ -476,6 +491,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
     PublishMoveList(S, D, Moves, Count);
     if (ShouldUseScheduler()) return SearchBatchWithScheduler(result);
     for (int i = 0; i < Count; ++i) {
+        if constexpr (Mode == SM_DEFENCE) MoveSnapshot = ThreadDefenceNodeTally;
         const TChildStep step = PrepareChild(i, true, result);
         if (step == TChildStep::Decided) return true;
         if (step == TChildStep::Skipped) continue;
@@ -497,6 +513,8 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
 {
+    // The analysis modes search every move on their own thread.
+    if (Mode != SM_SOLVE) return false;
     const int levels = Problem.SchedulerLevels;
     if (LogMoves || levels == 0 || Count < 2 || HandOverMode != 0 || (Incremental && MoreBatches)) return false;
     if (!(D >= 17 || ((D == 15 || D == 16) && !(B.NodeFlags & NodeFlagPrepared)))) return false;
@@ -697,19 +715,62 @@ template <int Mode, bool LogMoves>
 TSearchResult TFindMateNode<Mode, LogMoves>::SearchChild(TChessboard& child)
 {
     if (D >= 17 && B.RootPliesLeft - D <= 9 && !((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) &&
-        child.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdgeAfterWhiteMove(child))
-        return SearchDefenderRepliesWithEdgeRetry<LogMoves>(child);
+        child.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdgeAfterWhiteMove(child)) {
+        if constexpr (Mode == SM_SOLVE) return SearchDefenderRepliesWithEdgeRetry<LogMoves>(child);
+        else return RunDefenderRepliesWithKeepKingOnTheEdge<Mode, LogMoves>(child);
+    }
     return SearchDefenderReplies<Mode, LogMoves>(child);
+}
+
+// A node with fewer than 4 plies counts itself; in mode 2 it is a node of the defence analysis too.
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::CountSmallNode()
+{
+    Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+    ++ThreadNodeTally;
+    if constexpr (Mode == SM_DEFENCE) {
+        Problem.DefenceNodeCounter.fetch_add(1, std::memory_order_relaxed);
+        ++ThreadDefenceNodeTally;
+    }
+}
+
+// Mode 2, on a mate: the nodes this thread counted from the start of the moves to the start of the mating
+// move (the moves that did not mate) leave the defence node counter; the mating move's own subtree stays, so
+// the counter keeps only the proof, whatever order the moves were tried in. Only this thread's own nodes are
+// taken back, by compare-and-swap: what other threads counted meanwhile stays.
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::TakeBackRefutedMoves()
+{
+    if constexpr (Mode == SM_DEFENCE) {
+        if (MoveSnapshot <= EntrySnapshot) return;
+        const u64 refuted = MoveSnapshot - EntrySnapshot;
+        TakeNodesBack(Problem.DefenceNodeCounter, refuted);
+        ThreadDefenceNodeTally -= std::min(ThreadDefenceNodeTally, refuted);
+    }
+}
+
+// The analysis modes record what each stored result cost, in defence nodes, in the heuristic-position map.
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::RecordInHeuristicPositions(u32 heur, u32 heurParams)
+{
+    if constexpr (Mode != SM_SOLVE) {
+        const u64 now = ThreadDefenceNodeTally;
+        if (now > EntryStamp) InsertHeuristicPosition(Problem, D, B, heur, heurParams, now - EntryStamp);
+    }
 }
 
 template <int Mode, bool LogMoves>
 TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
 {
+    TakeBackRefutedMoves();
     if (B.Heur & SH_ZUGZWANGTRIANGLES) S.ZugzwangTriangleMatingMove = m;
     if (B.Parent && B.LastMove.PromotionType() != 0) S.PromotionCaptureFlag = m.To == B.LastMove.To ? 1 : 0;
-    if (IsStorable() && TemporaryRegisterOf(B)->MakeRoomForEntry()) {
-        const u16 plies = S.AdditionalMovesUsed ? (u16)(D + 2 * std::max<int>(0, S.AdditionalMovesAllowance)) : D;
-        TemporaryRegisterOf(B)->InsertEntry(plies, B, true);
+    if (IsStorable()) {
+        if (TemporaryRegisterOf(B)->MakeRoomForEntry()) {
+            const u16 plies = S.AdditionalMovesUsed ? (u16)(D + 2 * std::max<int>(0, S.AdditionalMovesAllowance)) : D;
+            TemporaryRegisterOf(B)->InsertEntry(plies, B, true);
+        }
+        RecordInHeuristicPositions(0, 0);
     }
     if (RegisterFree) S.LastMatingMove = m;
     return SR_MATE;
@@ -726,16 +787,22 @@ bool TFindMateNode<Mode, LogMoves>::IsStorable() const
     return IsRegisterApplicable(B);
 }
 
+// recordInMap false: the register gets the result but the analysis' map does not, so the analysis searches
+// the position again the next time it meets it.
 template <int Mode, bool LogMoves>
-void TFindMateNode<Mode, LogMoves>::StoreNoMate()
+void TFindMateNode<Mode, LogMoves>::StoreNoMate(bool recordInMap)
 {
-    if (IsStorable() && TemporaryRegisterOf(B)->MakeRoomForEntry()) TemporaryRegisterOf(B)->InsertEntry(D, B, false);
+    if (!IsStorable()) return;
+    if (TemporaryRegisterOf(B)->MakeRoomForEntry()) TemporaryRegisterOf(B)->InsertEntry(D, B, false);
+    if (recordInMap) RecordInHeuristicPositions(0, 0);
 }
 
 template <int Mode, bool LogMoves>
 void TFindMateNode<Mode, LogMoves>::StoreDoubtful()
 {
-    if (IsStorable()) TemporaryRegisterOf(B)->Add(D, B, B.Heur, B.HeurParams);
+    if (!IsStorable()) return;
+    TemporaryRegisterOf(B)->Add(D, B, B.Heur, B.HeurParams);
+    RecordInHeuristicPositions(B.Heur, B.HeurParams);
 }
 
 template <int Mode, bool LogMoves>
@@ -769,8 +836,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishSafeMode()
         return SR_NOMATE;
     }
     if (HandOverMode < 2) {
+        // A no-mate that rests on a repetition inside the node's own tree is not recorded in the map.
         if (B.Heur != 0) StoreDoubtful();
-        else if (Doubt == 0) StoreNoMate();
+        else if (Doubt == 0) StoreNoMate(false);
     }
     return Doubt == 0 && B.Heur == 0 ? SR_NOMATE : SR_DOUBTFUL;
 }
@@ -798,7 +866,6 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
 template <int Mode, bool LogMoves>
 TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
 {
-    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own nodes");
     TFindMateNode<Mode, LogMoves> node(board, useTemporaryRegister);
     return node.Run();
 }
@@ -806,11 +873,16 @@ TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
 template <int Mode>
 TSearchResult FindMateNoRegister(TChessboard& board, bool)
 {
-    static_assert(Mode == SM_SOLVE, "the defence-analysis modes have their own register-free nodes");
     TFindMateNode<Mode, false> node(board, true, true);
     return node.Run();
 }
 
 template TSearchResult FindMateNoRegister<SM_SOLVE>(TChessboard&, bool);
+template TSearchResult FindMateNoRegister<SM_DEFENCEROOT>(TChessboard&, bool);
+template TSearchResult FindMateNoRegister<SM_DEFENCE>(TChessboard&, bool);
 template TSearchResult FindMate<SM_SOLVE, false>(TChessboard&, bool);
 template TSearchResult FindMate<SM_SOLVE, true>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCEROOT, false>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCEROOT, true>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCE, false>(TChessboard&, bool);
+template TSearchResult FindMate<SM_DEFENCE, true>(TChessboard&, bool);

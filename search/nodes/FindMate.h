@@ -3,7 +3,8 @@
 // asks the other about the child, until the plies run out; no board is ever unmade.
 //
 // Both are templates over the search mode (TSearchMode) and the moves log; the ordinary solving
-// mode SM_SOLVE is built here, each with its logging twin.
+// mode SM_SOLVE and the two modes of the best-defence analysis (SM_DEFENCEROOT, SM_DEFENCE) are built here,
+// each with its logging twin.
 #pragma once
 #include "core/Chessboard.h"
 #include "search/nodes/SearchResult.h"

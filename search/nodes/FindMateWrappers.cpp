@@ -1,8 +1,10 @@
-// Wrappers the core search node runs around its own work: the re-search under the strict
-// SH_KEEPKINGONTHEEDGE, and the one-colour check with an extra black bishop on every square of its colour.
+// Wrappers the core search nodes run around their own work, in every search mode: the re-search under the
+// strict SH_KEEPKINGONTHEEDGE (of a White node, and of the defender loop of the defence analysis), and the
+// one-colour check with an extra black bishop on every square of its colour.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/nodes/DefenceQuickerMate.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/predicates/PositionPredicateServices.h"
@@ -35,6 +37,39 @@ private:
     const u32 Heur, HeurParams;
     const u8 Strict;
 };
+
+// The board's heuristics and the strictness flag as they were before a defender run, put back however the
+// run ends.
+class TDefenderEdgeRunScope {
+public:
+    TDefenderEdgeRunScope(TChessboard& board, TSearchStateData& state)
+        : Board(board), State(state), Heur(board.Heur), HeurParams(board.HeurParams), Strict(state.KeepKingOnTheEdgeStrict)
+    {
+    }
+    ~TDefenderEdgeRunScope() { Restore(); }
+    void Restore()
+    {
+        Board.Heur = Heur;
+        Board.HeurParams = HeurParams;
+        State.KeepKingOnTheEdgeStrict = Strict;
+    }
+    TDefenderEdgeRunScope(const TDefenderEdgeRunScope&) = delete;
+    TDefenderEdgeRunScope& operator=(const TDefenderEdgeRunScope&) = delete;
+
+private:
+    TChessboard& Board;
+    TSearchStateData& State;
+    const u32 Heur, HeurParams;
+    const u8 Strict;
+};
+
+// The quicker-mate test of the mode, tried on each variant of the one-colour check before its search.
+template <int Mode>
+bool TryQuickerMate(TChessboard& board)
+{
+    if constexpr (Mode == SM_SOLVE) return FindQuickerMateWithAdditionalMoves(board);
+    else return CheckQuickerMateInDefenceAnalysis<Mode>(board);
+}
 
 // The fields of one colour rank by rank: a1's colour for one-colour mode 1, the other for mode 2.
 int VariantField(int n, u8 mode)
@@ -85,7 +120,7 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
         if (board.Fields[field] != EMPTY) continue;
         board.Fields[field] = BBISHOP;
         ++board.BlackBishops;
-        if (board.PliesLeft > 2 && !(board.Heur & SH_ZUGZWANGTRIANGLES) && FindQuickerMateWithAdditionalMoves(board)) continue;
+        if (board.PliesLeft > 2 && !(board.Heur & SH_ZUGZWANGTRIANGLES) && TryQuickerMate<Mode>(board)) continue;
         if (FindMate<Mode, LogMoves>(board, true) < 1) {
             restore();
             return false;
@@ -95,7 +130,35 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
     return true;
 }
 
+template <int Mode, bool LogMoves>
+TSearchResult RunDefenderRepliesWithKeepKingOnTheEdge(TChessboard& board)
+{
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    TDefenderEdgeRunScope scope(board, s);
+    board.Heur |= SH_KEEPKINGONTHEEDGE;
+    s.KeepKingOnTheEdgeStrict = 1;
+    board.HeurParams = ComputeHeurParams(board);
+    TSearchResult r = SearchDefenderReplies<Mode, LogMoves>(board);
+    if (r <= 0) {
+        scope.Restore();
+        r = SearchDefenderReplies<Mode, LogMoves>(board);
+    }
+    return r;
+}
+
 template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, false>(TChessboard&);
 template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, true>(TChessboard&);
 template bool CheckFindMateWithExtraBlackBishop<SM_SOLVE, false>(TChessboard&);
 template bool CheckFindMateWithExtraBlackBishop<SM_SOLVE, true>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCEROOT, false>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCEROOT, true>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCE, false>(TChessboard&);
+template TSearchResult RunFindMateWithKeepKingOnTheEdge<SM_DEFENCE, true>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCEROOT, false>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCEROOT, true>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCE, false>(TChessboard&);
+template bool CheckFindMateWithExtraBlackBishop<SM_DEFENCE, true>(TChessboard&);
+template TSearchResult RunDefenderRepliesWithKeepKingOnTheEdge<SM_DEFENCEROOT, false>(TChessboard&);
+template TSearchResult RunDefenderRepliesWithKeepKingOnTheEdge<SM_DEFENCEROOT, true>(TChessboard&);
+template TSearchResult RunDefenderRepliesWithKeepKingOnTheEdge<SM_DEFENCE, false>(TChessboard&);
+template TSearchResult RunDefenderRepliesWithKeepKingOnTheEdge<SM_DEFENCE, true>(TChessboard&);

@@ -31,6 +31,7 @@ bool IsMoveInShortList(const TKeyMoveRing* ring, const TMove& move)
 }
 
 thread_local u64 ThreadNodeTally = 0;
+thread_local u64 ThreadDefenceNodeTally = 0;
 
 namespace {
 
@@ -59,7 +60,11 @@ bool CreditSolvedPosition(TProblemContext& problem, const TChessboard& board, u3
             count = it->second;
         }
         problem.NodeCounter.fetch_add(count, std::memory_order_relaxed);
-        if (defence) problem.DefenceNodeCounter.fetch_add(count, std::memory_order_relaxed);
+        ThreadNodeTally += count;
+        if (defence) {
+            problem.DefenceNodeCounter.fetch_add(count, std::memory_order_relaxed);
+            ThreadDefenceNodeTally += count;
+        }
         return true;
     } catch (const std::bad_alloc&) {
         AllocationFailures.fetch_add(1, std::memory_order_relaxed);

@@ -33,6 +33,9 @@ void CountAllocationFailure();
 // The nodes this thread has added to its problems' node counters: a probe whose nodes are not the solve's
 // work takes its own share back off the shared counter, leaving the other threads' counts alone.
 extern thread_local u64 ThreadNodeTally;
+// The same for the defence node counter of the best-defence analysis: the analysis nodes take back, on a found
+// mate, only what this thread counted for the moves that did not mate.
+extern thread_local u64 ThreadDefenceNodeTally;
 
 // (board with White to move) Black's last move took his king from an inner field to the edge, in an ending
 // without queens and rooks where Black has one bishop (of the other colour than White's only bishop) or,
@@ -45,9 +48,18 @@ bool IsBlackKingDrivenToEdgeAfterWhiteMove(const TChessboard& child);
 // The node searched once more under the strict SH_KEEPKINGONTHEEDGE: its result when positive, else 0.
 template <int Mode, bool LogMoves>
 TSearchResult RunFindMateWithKeepKingOnTheEdge(TChessboard& board);
-// One-colour mode: every placement of the lifted black bishop on its colour is mated.
+// One-colour mode: every placement of the lifted black bishop on its colour is mated. Each variant first
+// tries the mode's quicker-mate test (mode 0 FindQuickerMateWithAdditionalMoves, modes 1 and 2
+// CheckQuickerMateInDefenceAnalysis<Mode>), then FindMate<Mode,LogMoves>. The board is as it came after
+// every exit.
 template <int Mode, bool LogMoves>
 bool CheckFindMateWithExtraBlackBishop(TChessboard& board);
+// (board with Black to move, modes 1 and 2) The defender loop of the mode under the strict
+// SH_KEEPKINGONTHEEDGE first; only a mate of that run stands, any other outcome gives way to a second,
+// unrestricted run, whose result is the answer. Heur, HeurParams and the strictness flag as found after.
+// (Mode 0 has SearchDefenderRepliesWithEdgeRetry.)
+template <int Mode, bool LogMoves>
+TSearchResult RunDefenderRepliesWithKeepKingOnTheEdge(TChessboard& board);
 // Puts the moves of `earlier` (keys as FirstMoveKey) that White can play here and that are not yet among
 // the first `count` in front of the list, each in front of the one before (the last inserted stands
 // first); returns the new count. The list must have room for them.

@@ -18,7 +18,7 @@ TEST(DefenceStatistics, GuardRecordsNodesOfTheReplyUnlessDiscardedOrKnown)
         TFirstMoveStatsGuardPtr guard = MakeFirstMoveStatsGuard(reply, problem, list);
         ASSERT_TRUE(guard);
         guard->Flag = 3;
-        problem.StampCounter.fetch_add(1234);
+        problem.DefenceNodeCounter.fetch_add(1234);
     }
     ASSERT_EQ(list.Results.size(), 1u);
     EXPECT_EQ(list.Results[0].Count, 1234);
@@ -27,7 +27,7 @@ TEST(DefenceStatistics, GuardRecordsNodesOfTheReplyUnlessDiscardedOrKnown)
     {
         // The same reply again (another sort key): the list keeps its first record.
         TFirstMoveStatsGuardPtr again = MakeFirstMoveStatsGuard(TMove{52, 44, 0, 1}, problem, list);
-        problem.StampCounter.fetch_add(5);
+        problem.DefenceNodeCounter.fetch_add(5);
     }
     {
         TFirstMoveStatsGuardPtr discarded = MakeFirstMoveStatsGuard(TMove{51, 43, 0, 0}, problem, list);
