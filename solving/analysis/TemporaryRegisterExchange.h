@@ -21,10 +21,10 @@ bool CheckAllSolutionsRequiresClause(const TProblemContext& problem);
 u32 SwapTemporaryRegisterContents(TAggregatedTemporaryChessboardRegister& a, TAggregatedTemporaryChessboardRegister& b);
 
 // Puts `own` into the problem's temporary register for the life of the object and gives the problem its
-// register back on every way out (Restore, or the destructor, also during stack unwinding). It is made and
-// ended by the analysis thread between its searches: every search call of the engine has joined its worker
-// threads (launchers, scheduler workers) before it returns, and the constructor refuses, with a thrown
-// text, a problem whose search threads are still counted as running.
+// register back on every way out (Restore, or the destructor, also during stack unwinding). The analysis
+// thread makes and ends it between its searches, never while one runs: every search call of the engine has
+// joined its worker threads (launchers, scheduler workers) before it returns, so no thread of the problem
+// is left to read one register and write the other. Throws a text when the problem has no register.
 class TScopedTemporaryRegisterExchange {
 public:
     TScopedTemporaryRegisterExchange(TProblemContext& problem, TAggregatedTemporaryChessboardRegister& own);
