@@ -20,6 +20,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/ProgressCallback.h"
+#include "search/nodes/SearchNodeSupport.h"
 #include "search/nodes/SearchResult.h"
 #include "search/nodes/ShortMateSearches.h"
 #include "search/predicates/LegalityFilters.h"
@@ -103,7 +104,7 @@ public:
     TAnalysisSettings(TProblemContext& problem, TChessboard& board)
         : m_Problem(problem), m_Board(board), m_DefenceCallback(problem.DefenceCallback),
           m_SolutionCallback(problem.SolutionFoundCallback), m_Active(problem.DefenceAnalysisActive),
-          m_Param(problem.DefenceAnalysisParam), m_SolvingMode(problem.SolvingMode),
+          m_Param(problem.DefenceAnalysisParam), m_Option(problem.DefenceAnalysisOption), m_SolvingMode(problem.SolvingMode),
           m_HeuristicsOff(problem.bSpecialHeuristicsOff), m_Threads(problem.Threads), m_Levels(problem.MultithreadingLevels),
           m_SchedulerLevels(problem.SchedulerLevels), m_Heur(board.Heur), m_HeurParams(board.HeurParams), m_Pass(board.Pass),
           m_RootPlies(board.RootPliesLeft), m_NodeFlags(board.NodeFlags)
@@ -115,6 +116,7 @@ public:
         m_Problem.SolutionFoundCallback = m_SolutionCallback;
         m_Problem.DefenceAnalysisActive = m_Active;
         m_Problem.DefenceAnalysisParam = m_Param;
+        m_Problem.DefenceAnalysisOption = m_Option;
         m_Problem.SolvingMode = m_SolvingMode;
         m_Problem.bSpecialHeuristicsOff = m_HeuristicsOff;
         m_Problem.Threads = m_Threads;
@@ -136,6 +138,7 @@ private:
     const TSolutionFoundCallback m_SolutionCallback;
     const u8 m_Active;
     const u16 m_Param;
+    const u8 m_Option;
     const u8 m_SolvingMode;
     const u8 m_HeuristicsOff;
     const u8 m_Threads;
@@ -448,6 +451,7 @@ private:
     bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
     bool QuickAnswers();
     void EngineSearch();
+    void ListRefutationsByExactSearch();
     TMove ChooseBestLooking(TMove f);
     void ComposeResult();
 };
@@ -492,6 +496,26 @@ void TBestDefenceRun::EngineSearch()
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
     else V = BDV_UNDECIDED;
+    if (V == BDV_REFUTED && !IsStopRequested(P) && CountProvedRefutations(P) == 0) ListRefutationsByExactSearch();
+}
+
+void TBestDefenceRun::ListRefutationsByExactSearch()
+{
+    // The search refuted the mate without naming a reply: every reply is searched again, and those that
+    // leave White no mate within the plies are the refutations.
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateLegalBlackMoves(B, moves);
+    for (u8 i = 0; i < count && !IsStopRequested(P); ++i) {
+        TChessboard* child = nullptr;
+        const i8 made = PlayBlackMove(B, moves[i], child);
+        if (made == 0) continue;
+        const TSearchResult r = made < 0 ? (TSearchResult)SR_NOMATE : FindMate<SM_SOLVE, false>(*child, true);
+        if (r != SR_NOMATE || IsStopRequested(P)) continue;
+        const TMove refutation = PlainMove(moves[i]);
+        AddDefenceMove(P, refutation);
+        if (P.DefenceCallback)
+            P.DefenceCallback(MoveToU32(refutation), MoveTextInPosition(B, refutation).c_str(), (u32)P.Id, P.Description.c_str());
+    }
 }
 
 TMove TBestDefenceRun::ChooseBestLooking(TMove f)
@@ -594,7 +618,11 @@ void TBestDefenceRun::Run()
     TScopedTemporaryRegisterExchange exchange(P, own);
 
     P.DefenceAnalysisActive = 1;
+    // The plies of the analysis root, and the depth of the quicker-mate probes: capped for the normal command,
+    // the full depth less one move for the all-solutions command.
     P.DefenceAnalysisParam = B.PliesLeft;
+    P.DefenceAnalysisOption = Request.bAllSolutions ? 0 : 1;
+    ClearHeuristicPositions(P);
     P.SetSafeModeForSolve();
     P.SchedulerLevels = AnalysisSchedulerLevels(B);
 

@@ -9,16 +9,6 @@
 
 namespace {
 
-std::string ThreatMoveText(const TChessboard& before, const TMove& move)
-{
-    const u8 figure = before.Fields[move.From];
-    const bool bCapture = before.Fields[move.To] != 0 ||
-                          (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
-    char text[16] = {};
-    Move2String(move, text, figure, bCapture);
-    return text;
-}
-
 // True when the move mates within `plies` plies from the passed position `white`.
 bool MatesWithin(TChessboard& white, TMove move, u16 plies)
 {
@@ -56,7 +46,7 @@ bool FindWhiteThreats(TChessboard& board, u16 maxPlies, TWhiteThreatMap& threats
         for (u16 plies = 1; plies <= depth; plies += 2) {
             passed = position;
             if (!MatesWithin(passed, moves[i], plies)) continue;
-            threats[plies].push_back({moves[i], ThreatMoveText(position, moves[i])});
+            threats[plies].push_back({moves[i], MoveTextInPosition(position, moves[i])});
             break;
         }
     return !threats.empty();

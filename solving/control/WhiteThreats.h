@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "solving/analysis/AnalysisRecords.h"
 
-struct TThreatMove {
-    TMove Move;
-    std::string Text;  // "Qd1-h5", "Rf1xf7"
-};
+using TThreatMove = TMoveText;
 // By the mate's length in plies (1 a mate in one), in ascending order.
-using TWhiteThreatMap = std::map<u16, std::vector<TThreatMove>>;
+using TWhiteThreatMap = TShortestMateMap;
 
 // Board with Black to move, not in check, with its ply stack. Lists White's moves that mate within
 // `maxPlies` (lowered by 2 while it exceeds the board's plies left) when Black passes; each move only under

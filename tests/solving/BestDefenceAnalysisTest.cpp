@@ -1,0 +1,547 @@
+// The best-defence analysis against facts: on later positions of short problems its verdict and moves are
+// checked by exhaustive play (every legal move of both sides), so that a mate it claims is forced, the defence
+// it presents resists longest, and every refutation it lists lets White no mate within the plies left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BestDefenceCommand.h"
+#include "bench/SolveCommands.h"
+#include "core/PlyStack.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalSubregister.h"
+#include "registers/global/PositionIndex.h"
+#include "registers/global/PositionType.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/probes/ProbeCopies.h"
+#include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+#include "solving/analysis/AnalysisTurns.h"
+#include "solving/analysis/BestDefenceAnalysis.h"
+#include "tests/registers/PrecalcTestSupport.h"
+#include "tests/solving/SolveTestSupport.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+constexpr int NoMate = 1000;
+
+// --- exhaustive play: the oracle ---
+
+bool WhiteMatesWithin(TChessboard& board, int plies);
+
+// Black to move: every legal reply is mated within plies - 1 (checkmate counts; stalemate does not).
+bool EveryReplyMated(TChessboard& board, int plies)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, moves);
+    int legal = 0;
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = moves[i];
+        if (child.MakeBlackMoveForGUIVariant(&m) != 1) continue;
+        ++legal;
+        if (plies < 2 || !WhiteMatesWithin(child, plies - 1)) return false;
+    }
+    return legal > 0 || board.BlackKingChecker >= 0;
+}
+
+// White to move: a White move forces mate within the plies.
+bool WhiteMatesWithin(TChessboard& board, int plies)
+{
+    if (plies < 1) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateWhiteReplies(board, moves);
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMoveForGUI(&m)) continue;
+        if (EveryReplyMated(child, plies - 1)) return true;
+    }
+    return false;
+}
+
+// Black to move: the plies of the shortest mate after the reply (NoMate when none within maxPlies).
+int ResistanceOf(TChessboard& board, const TMove& reply, int maxPlies)
+{
+    for (int k = 1; k <= maxPlies; k += 2) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = reply;
+        m.SortKey = 0;
+        if (child.MakeBlackMoveForGUIVariant(&m) != 1) return -1;
+        if (WhiteMatesWithin(child, k)) return k;
+    }
+    return NoMate;
+}
+
+std::vector<TMove> LegalBlackMoves(TChessboard& board)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, moves);
+    std::vector<TMove> legal;
+    for (u8 i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = moves[i];
+        if (child.MakeBlackMoveForGUIVariant(&m) == 1) legal.push_back(moves[i]);
+    }
+    return legal;
+}
+
+// --- problems and their later positions ---
+
+TChessboard* PlayFromStart(TProblemContext& problem, const std::vector<std::pair<const char*, const char*>>& moves)
+{
+    TChessboard* board = problem.StartBoard;
+    for (const auto& [from, to] : moves) {
+        TChessboard* child = board->PlyStack->ChildSlot(board->PliesLeft);
+        *child = *board;
+        child->Parent = board;
+        TMove move{Sq(from), Sq(to), 0, 0};
+        const bool bMade = board->IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) == 1;
+        if (!bMade) return nullptr;
+        board = child;
+    }
+    return board;
+}
+
+struct TLaterPosition {
+    const char* Fen;  // the problem, White to move
+    int Moves;
+    std::vector<std::pair<const char*, const char*>> Played;  // ending with Black to move
+};
+
+std::string Name(const TChessboard& board, const TMove& m) { return MoveTextInPosition(board, m); }
+
+struct TRefutations {
+    std::vector<std::string> Texts;
+    static TRefutations* Current;
+    static void Collect(u32, const char* text, u32, const wchar_t*)
+    {
+        if (Current && text) Current->Texts.push_back(text);
+    }
+};
+TRefutations* TRefutations::Current = nullptr;
+
+// Runs the analysis on the later position and checks it against exhaustive play.
+void CheckAgainstExhaustivePlay(const TLaterPosition& c, bool bAllSolutions)
+{
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp(c.Fen, c.Moves, bAllSolutions, false, error)) << error;
+    TChessboard* board = PlayFromStart(problem.Problem(), c.Played);
+    ASSERT_NE(board, nullptr) << c.Fen;
+    ASSERT_FALSE(board->IsWhiteToMove());
+    const int plies = board->PliesLeft;
+    const TChessboard before = *board;
+
+    TRefutations refutations;
+    TRefutations::Current = &refutations;
+    TBestDefenceRequest request;
+    request.bAllSolutions = bAllSolutions;
+    request.RefutationFound = &TRefutations::Collect;
+    const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, request);
+    TRefutations::Current = nullptr;
+    const std::string where = std::string(c.Fen) + " after " + std::to_string(c.Played.size()) + " moves";
+    ASSERT_NE(outcome.End, TBestDefenceEnd::Error) << where << ": " << WideToAnsi(outcome.Message);
+
+    // The board and the problem are as they were.
+    EXPECT_EQ(board->Heur, before.Heur) << where;
+    EXPECT_EQ(board->RootPliesLeft, before.RootPliesLeft) << where;
+    EXPECT_EQ(board->Pass, before.Pass) << where;
+    EXPECT_EQ(problem.Problem().DefenceAnalysisActive, 0) << where;
+    EXPECT_EQ(problem.Problem().DefenceCallback, nullptr) << where;
+
+    // The oracle.
+    const std::vector<TMove> legal = LegalBlackMoves(*board);
+    int longest = -1;
+    std::vector<int> resistance;
+    for (const TMove& m : legal) {
+        resistance.push_back(ResistanceOf(*board, m, plies - 1));
+        longest = std::max(longest, resistance.back());
+    }
+    const bool bMate = !legal.empty() && longest != NoMate;
+    auto resistanceOf = [&](const TMove& m) {
+        for (size_t i = 0; i < legal.size(); ++i)
+            if (!IsDifferentMove(legal[i], m)) return resistance[i];
+        ADD_FAILURE() << where << ": " << Name(*board, m) << " is no legal move";
+        return -1;
+    };
+
+    if (outcome.bSingle) {
+        ASSERT_EQ(outcome.Moves.size(), 1u) << where;
+        if (legal.size() == 1) {
+            EXPECT_FALSE(IsDifferentMove(outcome.Moves[0], legal[0])) << where;
+        }
+        // The only reply that avoids a fast mate does avoid it: no other reply resists as long.
+        if (outcome.bFast) {
+            for (size_t i = 0; i < legal.size(); ++i) {
+                if (IsDifferentMove(legal[i], outcome.Moves[0])) {
+                    EXPECT_LT(resistance[i], resistanceOf(outcome.Moves[0])) << where;
+                }
+            }
+        }
+        return;
+    }
+    ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << where << ": " << WideToAnsi(outcome.Headline);
+    ASSERT_FALSE(outcome.Moves.empty()) << where;
+    const std::string headline = WideToAnsi(outcome.Headline);
+    if (bMate) {
+        EXPECT_EQ(outcome.Verdict, BDV_MATE) << where << ": " << headline;
+        // All solutions: a single reply got the full analysis, and the headline still names it as the only one.
+        const char* expected = !outcome.bWasSingle ? "Not found any defence against mate. The best looks: "
+                               : outcome.bFast     ? "The only reply that prevents fast mate (not a defence against mate) : "
+                                                   : "The only reply (not a defence against mate) : ";
+        EXPECT_EQ(headline.rfind(expected, 0), 0u) << where << ": " << headline;
+        EXPECT_EQ(resistanceOf(outcome.Moves[0]), longest) << where << ": " << Name(*board, outcome.Moves[0]) << " is no longest defence";
+        for (const TMoveText& m : outcome.Equivalent) EXPECT_EQ(resistanceOf(m.Move), longest) << where << ": equivalent " << m.Text;
+    } else {
+        EXPECT_EQ(outcome.Verdict, BDV_REFUTED) << where << ": " << headline;
+        EXPECT_EQ(headline.rfind("Mate in the requested stipulation was refuted with: ", 0), 0u) << where << ": " << headline;
+        for (const TMove& m : outcome.Moves) EXPECT_EQ(resistanceOf(m), NoMate) << where << ": " << Name(*board, m) << " refutes nothing";
+        for (const TMoveText& m : outcome.Equivalent) EXPECT_EQ(resistanceOf(m.Move), NoMate) << where << ": equivalent " << m.Text;
+        // Every refutation reported on the way was proved too.
+        EXPECT_FALSE(refutations.Texts.empty()) << where;
+        for (const std::string& text : refutations.Texts) {
+            bool bFound = false;
+            for (size_t i = 0; i < legal.size(); ++i)
+                if (Name(*board, legal[i]) == text) {
+                    bFound = true;
+                    EXPECT_EQ(resistance[i], NoMate) << where << ": reported " << text;
+                }
+            EXPECT_TRUE(bFound) << where << ": reported " << text;
+        }
+    }
+}
+
+const std::vector<TLaterPosition>& LaterPositions()
+{
+    static const std::vector<TLaterPosition> cases = {
+        // After the keys of short problems: White mates whatever Black does.
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, {{"h1", "h3"}}},
+        {"k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, {{"b2", "c3"}}},
+        {"8/8/pQ6/p1P5/P1p5/5p2/2k2P2/R3K3 w Q - 0 1", 3, {{"b6", "f6"}}},
+        {"k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", 2, {{"b6", "a6"}}},
+        {"1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 2, {{"c6", "c5"}}},
+        // After moves that are no keys: Black has a defence.
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, {{"a4", "a5"}}},
+        {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, {{"h3", "g4"}}},
+        {"k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, {{"e6", "c7"}}},
+        // Further into the game: a mate in two left after a move of each side.
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, {{"h1", "h3"}, {"c3", "b2"}, {"a4", "a5"}}},
+    };
+    return cases;
+}
+
+TEST(BestDefenceAnalysis, VerdictsAndMovesAgreeWithExhaustivePlay)
+{
+    for (const TLaterPosition& c : LaterPositions()) CheckAgainstExhaustivePlay(c, false);
+}
+
+TEST(BestDefenceAnalysis, AllSolutionsModeAgreesWithExhaustivePlayToo)
+{
+    for (const TLaterPosition& c : LaterPositions()) CheckAgainstExhaustivePlay(c, true);
+}
+
+// Black to move from FEN (the developer tool's set-up), for the cases of a single reply.
+TBestDefenceOutcome AnalyseFen(const char* fen, int moves, bool bAllSolutions = false)
+{
+    TFenProblem problem;
+    std::string error;
+    EXPECT_TRUE(problem.SetUpBlackToMove(fen, moves, error)) << error;
+    SetUpTemporaryRegisterForSolve(problem.Problem());
+    problem.Problem().SolveState.BeginSolve();
+    TBestDefenceRequest request;
+    request.bAllSolutions = bAllSolutions;
+    return RunBestDefenceAnalysis(problem.Problem(), *problem.Problem().StartBoard, request);
+}
+
+TEST(BestDefenceAnalysis, ASingleLegalReplyIsNamedWithoutASearch)
+{
+    // Black's king has one square; White mates after it, but a single reply is no defence question.
+    const TBestDefenceOutcome outcome = AnalyseFen("7k/5K2/8/8/8/8/8/R7 b - - 0 1", 1);
+    ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+    EXPECT_TRUE(outcome.bSingle);
+    EXPECT_FALSE(outcome.bFast);
+    EXPECT_EQ(WideToAnsi(outcome.Headline), "The only reply: Kh8-h7");
+}
+
+TEST(BestDefenceAnalysis, TheOnlyReplyThatAvoidsAFastMateIsNamedAsSuch)
+{
+    // Kb8-a8 runs into Rh7-h8 mate; Kb8-c8 does not (the king escapes to d7 once the rook leaves h7).
+    const TBestDefenceOutcome outcome = AnalyseFen("1k6/7R/1K6/8/8/8/8/8 b - - 0 1", 1);
+    ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+    EXPECT_TRUE(outcome.bSingle);
+    EXPECT_TRUE(outcome.bFast);
+    EXPECT_EQ(WideToAnsi(outcome.Headline), "The only reply that prevents fast mate: Kb8-c8");
+}
+
+TEST(BestDefenceAnalysis, AStopBeforeAnyRefutationEndsWithoutAVerdict)
+{
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, false, false, error)) << error;
+    TChessboard* board = PlayFromStart(problem.Problem(), {{"a4", "a5"}});
+    ASSERT_NE(board, nullptr);
+    problem.Problem().SolveState.RequestStop();
+    TBestDefenceRequest request;
+    const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, request);
+    EXPECT_EQ(outcome.End, TBestDefenceEnd::StoppedByUser) << WideToAnsi(outcome.Headline + outcome.Message);
+    EXPECT_EQ(outcome.Verdict, BDV_UNDECIDED);
+    EXPECT_TRUE(outcome.Moves.empty());
+    EXPECT_EQ(WideToAnsi(outcome.Headline), "Analysis stopped by user");
+}
+
+TEST(BestDefenceAnalysis, AFailureIsAnErrorWithItsTextAndEverythingComesBack)
+{
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, false, false, error)) << error;
+    TChessboard* board = PlayFromStart(problem.Problem(), {{"a4", "a5"}});
+    ASSERT_NE(board, nullptr);
+    TProblemContext& p = problem.Problem();
+    TAggregatedTemporaryChessboardRegister* reg = p.TemporaryRegister;
+    ASSERT_NE(reg, nullptr);
+    // A refutation handler that fails: the failure ends the analysis as an error, never as a verdict.
+    TBestDefenceRequest request;
+    request.RefutationFound = [](u32, const char*, u32, const wchar_t*) { throw std::runtime_error("refutation list full"); };
+    const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(p, *board, request);
+    EXPECT_EQ(outcome.End, TBestDefenceEnd::Error);
+    EXPECT_EQ(outcome.Verdict, BDV_UNDECIDED);
+    EXPECT_TRUE(outcome.Moves.empty());
+    EXPECT_EQ(WideToAnsi(outcome.Message), "refutation list full");
+    EXPECT_EQ(p.TemporaryRegister, reg);
+    EXPECT_EQ(p.DefenceAnalysisActive, 0);
+    EXPECT_EQ(p.DefenceCallback, nullptr);
+    EXPECT_EQ(p.bSpecialHeuristicsOff, 0);
+
+    // An unacceptable position is an error with the check's reason.
+    TChessboard broken = *board;
+    broken.Fields[broken.BlackKingSquare()] = EMPTY;
+    const TBestDefenceOutcome invalid = RunBestDefenceAnalysis(p, broken, TBestDefenceRequest{});
+    EXPECT_EQ(invalid.End, TBestDefenceEnd::Error);
+    EXPECT_FALSE(invalid.Message.empty());
+}
+
+TEST(BestDefenceAnalysis, ARepetitionOfTheGameIsFound)
+{
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 4, false, false, error)) << error;
+    // Ra4-a5 Kc3-c2 Ra5-a4 Kc2-c3: the start position again, White to move.
+    TChessboard* back = PlayFromStart(problem.Problem(), {{"a4", "a5"}, {"c3", "c2"}, {"a5", "a4"}, {"c2", "c3"}});
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(IsRepetitionInGame(*back));
+    TChessboard* notYet = PlayFromStart(problem.Problem(), {{"a4", "a5"}, {"c3", "c2"}, {"a5", "a4"}});
+    ASSERT_NE(notYet, nullptr);
+    EXPECT_FALSE(IsRepetitionInGame(*notYet));
+    // The start position has no earlier position.
+    EXPECT_FALSE(IsRepetitionInGame(*problem.Problem().StartBoard));
+}
+
+TEST(BestDefenceAnalysis, PreferQueenPromotionAndMoveComparison)
+{
+    const TMove underPromotion{Sq("b2"), Sq("b1"), FT_KNIGHT, 0};
+    const TMove queenPromotion{Sq("b2"), Sq("b1"), FT_QUEEN, 7};
+    const TMove other{Sq("c2"), Sq("c1"), FT_QUEEN, 0};
+    std::vector<TDefenceCandidate> candidates = {{underPromotion, "b2-b1N", 0}, {other, "c2-c1Q", 0}, {queenPromotion, "b2-b1Q", 0}};
+    EXPECT_EQ(PreferQueenPromotion(candidates).Text, "b2-b1Q");
+    EXPECT_EQ(candidates[2].Text, "b2-b1N");
+    // A queen promotion answered by the threat alone does not replace one that is not.
+    std::vector<TDefenceCandidate> threatOnly = {{underPromotion, "b2-b1N", 0}, {queenPromotion, "b2-b1Q", 1}};
+    EXPECT_EQ(PreferQueenPromotion(threatOnly).Text, "b2-b1N");
+    std::vector<TDefenceCandidate> bothThreat = {{underPromotion, "b2-b1N", 1}, {queenPromotion, "b2-b1Q", 1}};
+    EXPECT_EQ(PreferQueenPromotion(bothThreat).Text, "b2-b1Q");
+
+    EXPECT_FALSE(IsDifferentMove(queenPromotion, TMove{Sq("b2"), Sq("b1"), (u8)(FT_QUEEN | 0x80), 3})) << "sort key and high bits ignored";
+    EXPECT_TRUE(IsDifferentMove(queenPromotion, underPromotion));
+    EXPECT_TRUE(IsDifferentMove(queenPromotion, other));
+}
+
+TEST(BestDefenceCommand, PliesOrMoves)
+{
+    const struct { const char* Text; bool Ok; int Plies; } cases[] = {
+        {"3", true, 6}, {"1", true, 2}, {"8p", true, 8}, {"2p", true, 2}, {"0", false, 0}, {"7p", false, 0},
+        {"0p", false, 0}, {"", false, 0}, {"x", false, 0}, {"-2", false, 0}, {"p", false, 0}, {"99999", false, 0},
+    };
+    for (const auto& c : cases) {
+        int plies = -1;
+        EXPECT_EQ(ParseBestDefencePlies(c.Text, plies), c.Ok) << c.Text;
+        if (c.Ok) {
+            EXPECT_EQ(plies, c.Plies) << c.Text;
+        }
+    }
+    TFenProblem white;
+    std::string error;
+    EXPECT_FALSE(white.SetUpBlackToMove("7k/5K2/8/8/8/8/8/R7 w - - 0 1", 1, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(AnalysisTurns, AnAnalysisWaitsWhileAnotherKindRuns)
+{
+    ASSERT_TRUE(EnterAnalysisTurn(TAnalysisKind::Presentation, {}));
+    EXPECT_EQ(MovePresentationsRunning.load(), 1);
+    // While the presentation runs, the best-defence analysis gets no turn; its stop ends the wait.
+    int polls = 0;
+    EXPECT_FALSE(EnterAnalysisTurn(TAnalysisKind::BestDefence, [&] { return ++polls > 2; }));
+    EXPECT_EQ(BlackDefenceAnalysesRunning.load(), 0);
+    // Two of the same kind may run together.
+    ASSERT_TRUE(EnterAnalysisTurn(TAnalysisKind::Presentation, {}));
+    LeaveAnalysisTurn(TAnalysisKind::Presentation);
+
+    std::atomic<bool> bEntered{false};
+    std::thread waiter([&] {
+        TAnalysisTurn turn(TAnalysisKind::BestDefence, {});
+        bEntered = turn.Entered();
+    });
+    LeaveAnalysisTurn(TAnalysisKind::Presentation);
+    waiter.join();
+    EXPECT_TRUE(bEntered.load());
+    EXPECT_EQ(BlackDefenceAnalysesRunning.load(), 0);
+    EXPECT_EQ(MovePresentationsRunning.load(), 0);
+}
+
+}  // namespace
+
+// --- positions covered by generated precalculated data ---
+
+namespace {
+
+class BestDefenceWithPrecalculatedData : public TPrecalcFixture {
+protected:
+    // Black-to-move placements of a generated type, spread over its indexes, with their table values
+    // (1 + White's moves to mate, 0 not lost).
+    static std::vector<std::pair<std::string, u8>> Positions(const std::string& type, size_t count, u64 stride)
+    {
+        const TGeneratedTable& table = *SharedGenerator().Find(type);
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        std::vector<std::pair<std::string, u8>> positions;
+        for (u64 k = 0; positions.size() < count && k < table.Black.size(); ++k) {
+            const u64 i = (k * stride) % table.Black.size();
+            TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+            if (!IndexToBoard(shape, i, board)) continue;
+            const TChessboard full = BoardOfFields(board.Fields);
+            if (full.WhiteKingChecker >= 0 || table.Black[i] < 2) continue;
+            positions.emplace_back(PlacementOfFields(board.Fields), table.Black[i]);
+        }
+        return positions;
+    }
+    // White's moves to mate after the reply, by the table (0: no mate).
+    static u8 WhiteValueAfter(const std::string& type, TChessboard& board, const TMove& reply)
+    {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = reply;
+        m.SortKey = 0;
+        EXPECT_EQ(child.MakeBlackMoveForGUIVariant(&m), 1);
+        const TGlobalSubregister shape(PosTypeToMaterialKey(type));
+        return SharedGenerator().Find(type)->White[GetPositionIndex(shape, child)];
+    }
+};
+
+TEST_F(BestDefenceWithPrecalculatedData, TheLongestDefenceAndTheRefutationsOfTheTable)
+{
+    int mates = 0, refuted = 0;
+    for (const char* type : {"Q", "R"}) {
+        WriteGenerated(type);
+        for (const auto& [placement, black] : Positions(type, 12, 7919)) {
+            const int moves = black - 1;  // White's moves to mate after Black's best reply
+            for (const int given : {moves, moves - 1}) {
+                if (given < 1) continue;
+                SCOPED_TRACE(placement + " b, White to mate in " + std::to_string(given));
+                TFenProblem problem;
+                std::string error;
+                ASSERT_TRUE(problem.SetUpBlackToMove(placement + " b - - 0 1", given, error)) << error;
+                TProblemContext& p = problem.Problem();
+                SetUpTemporaryRegisterForSolve(p);
+                p.SolveState.BeginSolve();
+                TChessboard& board = *p.StartBoard;
+                ReleaseGlobalSubregister(GetOrLoadSubregisterUnfiltered(board));
+                TBestDefenceRequest request;
+                request.bAllSolutions = true;
+                const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(p, board, request);
+                ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+                EXPECT_NE(outcome.GlobalLength, 0xFFFF) << "answered from the data";
+                ASSERT_FALSE(outcome.Moves.empty());
+                const std::string headline = WideToAnsi(outcome.Headline);
+                if (given == moves) {
+                    ++mates;
+                    EXPECT_EQ(outcome.Verdict, BDV_MATE) << headline;
+                    EXPECT_EQ(WhiteValueAfter(type, board, outcome.Moves[0]), moves) << headline << ": no longest defence";
+                    if (!outcome.bWasSingle) {
+                        EXPECT_EQ(headline.rfind("Not found any defence against mate. The best looks: ", 0), 0u) << headline;
+                    }
+                } else {
+                    ++refuted;
+                    EXPECT_EQ(outcome.Verdict, BDV_REFUTED) << headline;
+                    if (!outcome.bSingle) {
+                        EXPECT_EQ(headline.rfind("Mate in the requested stipulation was refuted with: ", 0), 0u) << headline;
+                    }
+                    // Every move named refutes: after it White needs more moves than are left, or cannot mate.
+                    const u8 best = WhiteValueAfter(type, board, outcome.Moves[0]);
+                    EXPECT_TRUE(best == 0 || best > given) << headline;
+                    for (const TMoveText& m : outcome.Equivalent) {
+                        const u8 value = WhiteValueAfter(type, board, m.Move);
+                        EXPECT_TRUE(value == 0 || value > given) << m.Text;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GE(mates, 20);
+    EXPECT_GE(refuted, 20);
+}
+
+}  // namespace
+
+// --- the thread body ---
+
+namespace {
+
+std::vector<TBestDefenceReport> Reports;
+void CollectReport(const TBestDefenceReport& report) { Reports.push_back(report); }
+
+TEST(BlackDefenceThreadProc, RunsTheAnalysisAndHandsItsOutcomeToTheWindow)
+{
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, false, false, error)) << error;
+    TChessboard* board = PlayFromStart(problem.Problem(), {{"h1", "h3"}});
+    ASSERT_NE(board, nullptr);
+    TProblemContext& p = problem.Problem();
+    Reports.clear();
+    SetBestDefenceReportHook(&CollectReport);
+    MarkProblemSolving(true, p.Id);
+    BlackDefenceThreadProc(&p, board, false, false, true);
+    ASSERT_EQ(Reports.size(), 1u);
+    const TBestDefenceReport& report = Reports[0];
+    EXPECT_EQ(report.Problem, &p);
+    EXPECT_EQ(report.Board, board);
+    EXPECT_EQ(report.PresentationPauseMs, 100) << "batch mode";
+    EXPECT_EQ(report.Outcome.End, TBestDefenceEnd::Presented);
+    EXPECT_EQ(report.Outcome.Verdict, BDV_MATE);
+    EXPECT_EQ(GetStatusText(), report.Outcome.Headline);
+    EXPECT_FALSE(ProblemsBeingSolved.Contains(p.Id)) << "the problem leaves the registry before the window hears of the end";
+    EXPECT_EQ(BlackDefenceAnalysesRunning.load(), 0);
+
+    // A stop while a move presentation runs ends the wait for the turn: no analysis, no verdict.
+    Reports.clear();
+    ASSERT_TRUE(EnterAnalysisTurn(TAnalysisKind::Presentation, {}));
+    MarkProblemSolving(true, p.Id);
+    p.SolveState.RequestStop();
+    BlackDefenceThreadProc(&p, board, false, false, false);
+    LeaveAnalysisTurn(TAnalysisKind::Presentation);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Outcome.End, TBestDefenceEnd::StoppedByUser);
+    EXPECT_EQ(Reports[0].Outcome.Verdict, BDV_UNDECIDED);
+    EXPECT_TRUE(Reports[0].Outcome.Moves.empty());
+    EXPECT_FALSE(ProblemsBeingSolved.Contains(p.Id));
+    SetBestDefenceReportHook(nullptr);
+}
+
+}  // namespace
