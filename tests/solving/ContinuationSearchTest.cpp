@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <thread>
@@ -14,7 +15,10 @@
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
+#include "registers/global/GlobalRegisterCoverage.h"
+#include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/ProgressCallback.h"
+#include "solving/analysis/GuiMateChecks.h"
 #include "solving/analysis/ContinuationSearch.h"
 #include "solving/control/SolveReportTexts.h"
 #include "tests/solving/SolveTestSupport.h"
@@ -461,6 +465,212 @@ TEST(ContinuationSearch, FoundMovesSortedByDepthThenMove)
     list.KeyMoves.push_back(TMove{Sq("c1"), Sq("c2"), 0, 0});  // rebuilt: what the list held goes
     SortFoundMovesByDepth(list, depths);
     EXPECT_EQ(Names(list.KeyMoves), (std::vector<std::string>{"a1a8", "a1h1", "h7h8n", "h7h8q", "b2b3"}));
+}
+
+// The register pass: after a solve of the problem has filled the temporary register, the moves it proves come
+// without a search, under the depths 11 and 13 (never less), and each is a real mate within its depth.
+// The precalculated data stay out of these tests (only the temporary register's facts are to prove a move), so
+// that what the register proves does not depend on which tables another search has loaded.
+struct TRegisterScenario {
+    static constexpr const char* Fen = "8/8/8/8/R7/2k5/8/4K2R w - - 0 1";
+    TRegisterScenario() { GlobalRegisterCoverageSuppressed = true; }
+    ~TRegisterScenario() { GlobalRegisterCoverageSuppressed = false; }
+    TLaterPosition Later;
+    std::vector<TMove> At11, At13;  // what the register proves within 11 plies, and the others within 13
+
+    bool SetUp(std::string& error, bool bSecondDepth = false)
+    {
+        if (!Later.SetUp(Fen, 8, {}, true, error)) return false;
+        TProblemContext& p = Later.Driver.Problem();
+        p.ContinuationAnalysisActive = 0;
+        Later.Driver.Solve(false, false, false);
+        p.ContinuationAnalysisActive = 1;
+        Later.Board = PlayFromStart(p, {ParseMove("h1h3"), ParseMove("c3c2")});
+        if (!Later.Board) return false;
+        Later.Board->Heur = 0;
+        Later.Board->HeurParams = 0;
+        Later.Board->RootPliesLeft = Later.Board->PliesLeft;
+        At11 = Listed(11);
+        if (bSecondDepth) {
+            // One more move whose replies the register knows mated only within 11 plies (a true fact: every
+            // move of this position mates within 7 moves); the register then proves it within 13 alone.
+            TChessboard& b = *Later.Board;
+            TMove moves[MaxMovesPerPosition];
+            const u8 count = GenerateFullWhiteMoveList(b, moves);
+            for (int i = 0; i < count && Extra.From == Extra.To; ++i) {
+                if (std::any_of(At11.begin(), At11.end(), [&](const TMove& x) { return IsSameMove(x, moves[i]); })) continue;
+                TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+                child = b;
+                child.Parent = &b;
+                TMove m = moves[i];
+                if (!child.MakeWhiteMoveForGUI(&m)) continue;
+                Extra = moves[i];
+                for (const TMove& r : LegalBlackReplies(child)) {
+                    TChessboard& after = *child.PlyStack->ChildSlot(child.PliesLeft);
+                    after = child;
+                    after.Parent = &child;
+                    TMove reply = r;
+                    if (after.MakeBlackMoveForGUI(&reply) != 1) continue;
+                    p.TemporaryRegister->InsertEntry(11, after, true);
+                }
+            }
+        }
+        for (const TMove& m : Listed(13))
+            if (std::none_of(At11.begin(), At11.end(), [&](const TMove& x) { return IsSameMove(x, m); })) At13.push_back(m);
+        Later.Board->PliesLeft = Later.Board->RootPliesLeft = 13;
+        return true;
+    }
+
+    std::vector<TMove> Listed(u16 d)
+    {
+        Later.Board->PliesLeft = Later.Board->RootPliesLeft = d;
+        std::vector<TMove> listed;
+        u8 count = 0;
+        ListWhiteMovesWithKnownMate(*Later.Board, &listed, &count);
+        return listed;
+    }
+
+    TMove Extra{0, 0, 0, 0};
+
+    // The analysis adds the quickest mate the register knows (11 plies here) to the ladder of 13 plies.
+    static DepthLadder Ladder()
+    {
+        DepthLadder ladder = LadderFor(13);
+        ladder.insert(11);
+        return ladder;
+    }
+
+    // "Rh3-h8" and its mark as the register pass writes it.
+    std::wstring RegisterText(const TMove& m) const
+    {
+        TChessboard copy = *Later.Board;
+        copy.PliesLeft = 11;
+        return FormatKeyMovesText(copy, {m}, nullptr);
+    }
+};
+
+std::vector<std::string> SortedNames(std::vector<TMove> moves)
+{
+    std::sort(moves.begin(), moves.end(), TMoveOrder{});
+    return Names(moves);
+}
+
+std::vector<std::string> ExactKeys(const TChessboard& board, int n)
+{
+    TDriverProblem reference;
+    std::string error;
+    EXPECT_TRUE(reference.SetUp(FieldsText(board) + " - - 0 1", n, true, true, error)) << error;
+    reference.Problem().bSpecialHeuristicsOff = 1;
+    reference.Solve();
+    return reference.KeyNames();
+}
+
+int ProgressCount = 0;
+void CountProgress(const TChessboard*, unsigned long long) { ++ProgressCount; }
+
+std::vector<TMove> Reported;
+TProblemContext* ReportTarget = nullptr;
+size_t StopAfterReports = 0;
+void RecordReport(u32 move, const char* text, u32, const wchar_t*)
+{
+    TMove m;
+    std::memcpy(&m, &move, sizeof m);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text).find_first_of("+x="), std::string::npos) << text << ": a report names the plain move";
+    Reported.push_back(m);
+    if (Reported.size() == StopAfterReports && ReportTarget) ReportTarget->SolveState.RequestStop();
+}
+
+TEST(ContinuationSearch, RegisterPassAnswersWithoutSearch)
+{
+    TRegisterScenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.SetUp(error)) << error;
+    ASSERT_FALSE(scenario.At11.empty()) << "the solve has left proofs in the register";
+    const std::vector<std::string> keys6 = ExactKeys(*scenario.Later.Board, 6);
+    const std::vector<std::string> keys7 = ExactKeys(*scenario.Later.Board, 7);
+    for (const TMove& m : scenario.At11)
+        EXPECT_TRUE(std::binary_search(keys6.begin(), keys6.end(), MoveName(m))) << MoveName(m) << " does not mate in 6";
+    for (const TMove& m : scenario.At13)
+        EXPECT_TRUE(std::binary_search(keys7.begin(), keys7.end(), MoveName(m))) << MoveName(m) << " does not mate in 7";
+
+    // The normal mode: the register's first depth (11) answers, and nothing is searched.
+    TProblemContext& p = scenario.Later.Driver.Problem();
+    p.SolvingMode = SMF_SINGLESOLUTION;
+    ProgressCount = 0;
+    const TProgressCallback saved = ProgressCallback.exchange(&CountProgress);
+    const auto out = scenario.Later.Run(TRegisterScenario::Ladder());
+    ProgressCallback.store(saved);
+    EXPECT_EQ(ProgressCount, 0) << "no search ran";
+    EXPECT_TRUE(out.Found);
+    EXPECT_EQ(Names(out.List.KeyMoves), SortedNames(scenario.At11));
+    std::wstring expected;
+    for (const TMove& m : scenario.At11) expected += (expected.empty() ? L"" : L", ") + scenario.RegisterText(m);
+    EXPECT_EQ(out.Text, expected);
+}
+
+// In the all-solutions mode every register move is reported at once; stopped after the register pass, the text
+// carries its groups with their "or less" labels in the user's language.
+TEST(ContinuationSearch, RegisterPassTextsInEveryLanguage)
+{
+    TRegisterScenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.SetUp(error, true)) << error;
+    ASSERT_FALSE(scenario.At11.empty());
+    ASSERT_FALSE(scenario.At13.empty()) << "the register proves some moves only within 13 plies";
+    const std::vector<std::string> keys7 = ExactKeys(*scenario.Later.Board, 7);
+    for (const TMove& m : scenario.At13)
+        EXPECT_TRUE(std::binary_search(keys7.begin(), keys7.end(), MoveName(m))) << MoveName(m) << " does not mate in 7";
+    TProblemContext& p = scenario.Later.Driver.Problem();
+    p.SolvingMode = SMF_ALLSOLUTIONS;
+    p.SolutionFoundCallback = &RecordReport;
+    const int savedLanguage = LanguageId;
+    const wchar_t* tails[] = {L" lub mniej) ", L" or less) ", L" \u0430\u0431\u043e \u043c\u0435\u043d\u0448) "};
+    for (const int language : {0, 1, 2}) {
+        LanguageId = language;
+        Reported.clear();
+        ReportTarget = &p;
+        StopAfterReports = scenario.At11.size() + scenario.At13.size();
+        p.SolveState.BeginSolve();
+        const auto out = scenario.Later.Run(TRegisterScenario::Ladder());
+        ReportTarget = nullptr;
+        std::wstring expected;
+        for (const TMove& m : scenario.At11) expected += (expected.empty() ? L"" : L", ") + scenario.RegisterText(m);
+        expected += std::wstring(L" (#6") + tails[language] + L" | ";
+        for (size_t i = 0; i < scenario.At13.size(); ++i) expected += (i ? L", " : L"") + scenario.RegisterText(scenario.At13[i]);
+        EXPECT_EQ(out.Text, expected) << language;
+        std::vector<TMove> all = scenario.At11;
+        all.insert(all.end(), scenario.At13.begin(), scenario.At13.end());
+        EXPECT_EQ(Names(Reported), Names(all)) << language;
+        // Quickest first, within a depth by move.
+        std::vector<std::string> order = SortedNames(scenario.At11);
+        const std::vector<std::string> later = SortedNames(scenario.At13);
+        order.insert(order.end(), later.begin(), later.end());
+        EXPECT_EQ(Names(out.List.KeyMoves), order) << language;
+    }
+    LanguageId = savedLanguage;
+    p.SolutionFoundCallback = nullptr;
+}
+
+// Run to its end, the all-solutions search moves each register move to the smallest depth at which the search
+// proves it: the list is that of a search without any register knowledge, and the text carries no labels.
+TEST(ContinuationSearch, RegisterMovesMoveToTheirSmallestSearchedDepth)
+{
+    TRegisterScenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.SetUp(error)) << error;
+    ASSERT_FALSE(scenario.At11.empty());
+    scenario.Later.Driver.Problem().SolvingMode = SMF_ALLSOLUTIONS;
+    const auto out = scenario.Later.Run(TRegisterScenario::Ladder());
+
+    TLaterPosition fresh;
+    ASSERT_TRUE(fresh.SetUp(TRegisterScenario::Fen, 8, {ParseMove("h1h3"), ParseMove("c3c2")}, true, error)) << error;
+    const auto searched = fresh.Run(TRegisterScenario::Ladder());
+    EXPECT_EQ(Names(out.List.KeyMoves), Names(searched.List.KeyMoves));
+    EXPECT_EQ(out.Text.find(L"(#"), std::wstring::npos) << "labels only when the register found nothing";
+    std::vector<std::string> names = Names(out.List.KeyMoves);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, ExactKeys(*scenario.Later.Board, 7));
 }
 
 }  // namespace
