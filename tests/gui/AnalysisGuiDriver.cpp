@@ -304,6 +304,12 @@ int main(int argc, char** argv)
         if (run.Window()) {
             PumpFor(1500);
             Check(ShownPlacement(run.Window()) == kStart, "the problem is shown");
+            // A solve of the start position first: it leaves the position set-up mode, so that the board takes
+            // moves; it plays nothing.
+            PostMessageW(run.Window(), WM_COMMAND, CMD_SOLVE, 0);
+            Check(!WaitForNewLogLine(folder, "Engine has completed: Rh1-h3", 0, 120000).empty(), "the start position is solved");
+            PumpFor(500);
+            Check(ShownPlacement(run.Window()) == kStart, "a solve outside the main-variant play leaves the board");
             CheckRefutations(run.Window(), folder);
             CheckBestDefenceAndContinuations(run.Window(), folder, screenshot);
             CheckMainVariantPlay(run.Window(), folder);
