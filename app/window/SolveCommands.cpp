@@ -1,6 +1,9 @@
 #include "app/window/SolveCommands.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "app/shell/GuiThread.h"
 #include "app/shell/ProgramLog.h"
 #include "app/shell/ShellState.h"
+#include "app/variants/MoveRedoLists.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/window/CommandTable.h"
@@ -101,6 +105,27 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent)
                 L"Thread solving problem " + id + L" completed with error.", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The report of an analysis of a later position: the analysis has shown its result itself; the program log
+// gets the text it showed, and a problem the user left meanwhile its completion box.
+void ShowAnalysisReport(const TSolveReport& report, bool bCurrent)
+{
+    const TProblemContext& problem = *report.Problem;
+    if (report.bCompletionOfLeftProblem) {
+        const std::wstring id = std::to_wstring(report.ProblemId);
+        WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(false), WideToAnsi(report.ResultText).c_str(), true);
+        const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description
+                                                          : std::to_wstring(report.KeyMoves.size()) + L" solution(s) found of the problem " + id +
+                                                                L". " + problem.Description + L": " + report.ResultText;
+        ShowMessage(MainWindow, text, L"Thread solving problem " + id + L" completed successfully.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (bCurrent && !report.ResultText.empty())
+        WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(),
+                            report.bAllSolutions);
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
 void ShowSolveReport(const TSolveReport& report)
 {
     // The problem must still be one of the open file's (a report may arrive after its problem went away).
@@ -108,8 +133,14 @@ void ShowSolveReport(const TSolveReport& report)
     const bool bSameFile = report.Generation == GetSolveGeneration() && found != TheOpenFile.Problems.end() &&
                            found->second.get() == report.Problem;
     const bool bCurrent = bSameFile && CurrentProblem == report.Problem && CurrentProblem->Id == report.ProblemId;
-    // Showing the main variant is not part of this window yet: its run ends with the solve.
-    if (bCurrent) MainVariantRunState = 0;
+    // The main-variant play goes on only after a solve that found its key move (the solve thread plays it).
+    if (bCurrent && (report.bError || report.bStopped || (report.Kind == TSolveReportKind::Solve && report.KeyMoves.empty())))
+        MainVariantRunState = 0;
+    if (report.Kind != TSolveReportKind::Solve) {
+        if (report.bError) return ShowErrorReport(report, bCurrent);
+        if (bSameFile) ShowAnalysisReport(report, bCurrent);
+        return;
+    }
     // The regression test takes its runs' reports itself and shows no message box.
     const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
     if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent);
@@ -148,6 +179,87 @@ void ShowSolveReport(const TSolveReport& report)
     } else if (report.KeyMoves.size() > 1) {
         ShowMessage(MainWindow, BuildSeveralSolutionsText(report.KeyMoves.size(), (problem.OptionFlags & 0x8) != 0, (problem.OptionFlags & 0x10) != 0),
                     MateSearchResultCaption(), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+// Runs the task on the GUI thread and waits for its answer; false when it did not run (the program closing,
+// the solves of the open file stopped meanwhile).
+bool RunOnGuiThreadAndWait(std::function<bool()> task, u32 generation)
+{
+    if (IsGuiThread()) return task();
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = answer->get_future();
+    const bool bPosted = PostToGuiThread([answer, task = std::move(task)] {
+        bool bDone = false;
+        try {
+            bDone = !ShutdownRequested && task();
+        } catch (...) {
+            bDone = false;
+        }
+        answer->set_value(bDone);
+    });
+    if (!bPosted) return false;
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (ShutdownRequested || generation != GetSolveGeneration()) return false;
+    return result.get();
+}
+
+// GUI thread: the problem of a solve thread, when it is still the open file's.
+TProblemContext* FindSolvedProblem(const TProblemContext* problem, int32_t problemId, u32 generation)
+{
+    if (generation != GetSolveGeneration()) return nullptr;
+    const auto found = TheOpenFile.Problems.find(problemId);
+    return found != TheOpenFile.Problems.end() && found->second.get() == problem ? found->second.get() : nullptr;
+}
+
+// GUI thread: the move made from `board`, which must still be the problem's displayed board, on a copy in its
+// child slot that becomes the displayed board (of the window when the problem is current).
+bool PlayMoveOnShownGame(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board, TMove move)
+{
+    TProblemContext* target = FindSolvedProblem(problem, problemId, generation);
+    if (!target) return false;
+    const bool bCurrent = CurrentProblem == target;
+    TChessboard* shown = bCurrent ? DisplayedChessboard : target->DisplayedBoard ? target->DisplayedBoard : target->StartBoard;
+    if (!shown || shown != board || !shown->PlyStack || shown->PliesLeft == 0) return false;
+    TChessboard* child = shown->PlyStack->ChildSlot(shown->PliesLeft);
+    *child = *shown;
+    child->Parent = shown;
+    TMove played{move.From, move.To, move.Promotion, 0};
+    const bool bMade = shown->IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&played) : child->MakeBlackMoveForGUI(&played) == 1;
+    if (!bMade) return false;
+    UpdateRedoMovesAfterMove(MoveToU32(TMove{move.From, move.To, move.Promotion, 0}), bCurrent ? -1 : problemId);
+    if (bCurrent) SetDisplayedChessboard(child, false, false);
+    else target->DisplayedBoard = child;
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+    return true;
+}
+
+// A solve or analysis thread shows its move: on the window's board with a pause before and after it while its
+// problem is current, at once on the problem's own board otherwise.
+bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board, TMove move, u32 delayMs)
+{
+    const bool bCurrent = RunOnGuiThreadAndWait(
+        [=] {
+            const TProblemContext* target = FindSolvedProblem(problem, problemId, generation);
+            return target && CurrentProblem == target;
+        },
+        generation);
+    const auto pause = [generation](u32 ms) {
+        for (u32 waited = 0; waited < ms && !ShutdownRequested && generation == GetSolveGeneration(); waited += 10) Sleep(10);
+    };
+    if (bCurrent && !IsGuiThread()) pause(delayMs);
+    const bool bPlayed = RunOnGuiThreadAndWait([=] { return PlayMoveOnShownGame(problem, problemId, generation, board, move); }, generation);
+    if (bPlayed && bCurrent && !IsGuiThread()) pause(delayMs);
+    return bPlayed;
+}
+
+UINT MessageBoxIcon(TMessageBoxKind kind)
+{
+    switch (kind) {
+    case TMessageBoxKind::Information: return MB_ICONINFORMATION;
+    case TMessageBoxKind::Warning: return MB_ICONWARNING;
+    default: return MB_ICONEXCLAMATION;
     }
 }
 
@@ -221,6 +333,13 @@ TSolvingWindowHooks MakeHooks()
     hooks.AskYesNo = AskYesNo;
     hooks.IsCornerSwitchOn = [] { return StartFromButtonCorner; };
     hooks.GetMateKind = [](const TChessboard& board, bool classify) { return (u8)GetMateKind(board, classify); };
+    hooks.PostToGuiThread = [](std::function<void()> task) { return PostToGuiThread(std::move(task)); };
+    hooks.PostMessageBox = [](const std::wstring& text, const std::wstring& caption, TMessageBoxKind kind) {
+        const UINT icon = MessageBoxIcon(kind);
+        PostToGuiThread([text, caption, icon] { ShowMessage(MainWindow, text, caption, MB_OK | icon); });
+    };
+    hooks.PresentMove = PresentMove;
+    hooks.IsBatchMode = [] { return RegressionTestRunning.load(); };
     hooks.ForEachOpenProblem = [](void (*visit)(TProblemContext&)) {
         for (auto& [id, problem] : TheOpenFile.Problems)
             if (problem) visit(*problem);

@@ -34,8 +34,6 @@
 #include "solving/progress/ProgressHover.h"
 #include "solving/progress/SolvingClock.h"
 
-std::atomic<uint8_t> MainVariantRunState{0};
-
 namespace {
 
 void Inform(const std::wstring& text)

@@ -7,8 +7,8 @@
 
 struct TCommandContext;
 
-// The run that solves and then shows the whole main variant: 0 off, 1 running, 2 paused.
-extern std::atomic<uint8_t> MainVariantRunState;
+// MainVariantRunState, the run that solves and then shows the whole main variant, is the solving control's.
+#include "solving/control/SolvingWindow.h"
 
 void OnBestDefenceCommand(const TCommandContext& context);        // 152, 153
 void OnHeuristicsSolveCommand(const TCommandContext& context);    // 677, 679

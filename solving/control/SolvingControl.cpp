@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
 
 #include "core/ChessException.h"
 #include "platform/EngineSettings.h"
+#include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
@@ -16,6 +18,8 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/ProgressCallback.h"
 #include "solving/StatusText.h"
+#include "solving/analysis/BestDefenceAnalysis.h"
+#include "solving/analysis/ContinuationAnalysis.h"
 #include "solving/control/PositionSolve.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
@@ -40,6 +44,33 @@ std::map<int32_t, TSolveThreadEntry> SolveThreads;
 std::atomic<u32> Generation{0};
 // Solve threads between their start and their report; SolveRunning says whether there is any.
 std::atomic<int> RunningSolveThreads{0};
+
+// Set on the threads this control starts: the generation they were started in, and a start of the next solve
+// of the main-variant play that the thread asked for (StartSolving called on it) and the GUI thread makes
+// once the thread has ended.
+thread_local bool bOnSolveWorker = false;
+thread_local u32 WorkerGeneration = 0;
+thread_local bool bNextStartRequested = false;
+// The result text an analysis showed, as its report gave it (the program log's line), and its moves.
+thread_local std::wstring AnalysisResultText;
+thread_local std::vector<TMove> AnalysisResultMoves;
+
+class TSolveWorkerMark {
+public:
+    explicit TSolveWorkerMark(u32 generation)
+    {
+        bOnSolveWorker = true;
+        WorkerGeneration = generation;
+        bNextStartRequested = false;
+        AnalysisResultText.clear();
+        AnalysisResultMoves.clear();
+    }
+    ~TSolveWorkerMark() { bOnSolveWorker = false; }
+    TSolveWorkerMark(const TSolveWorkerMark&) = delete;
+    TSolveWorkerMark& operator=(const TSolveWorkerMark&) = delete;
+};
+
+u32 CallersGeneration() { return bOnSolveWorker ? WorkerGeneration : Generation.load(); }
 
 TProblemContext* CurrentProblemOrNull() { return Hooks.GetCurrentProblem ? Hooks.GetCurrentProblem() : nullptr; }
 void Repaint()
@@ -151,13 +182,27 @@ void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wch
     RequestPanelRepaint();
 }
 
-// The body of one solve thread: the run, then the report to the window. Nothing escapes it.
-void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later)
+void StartSolvingFromPlay(int32_t problemId, u32 generation);
+
+// The end of every thread this control starts: the start of the next solve of the main-variant play that the
+// thread asked for is made by the GUI thread, once this thread has ended.
+void HandOverNextStart(int32_t problemId, u32 generation)
 {
+    if (!bNextStartRequested) return;
+    bNextStartRequested = false;
+    if (Hooks.PostToGuiThread) Hooks.PostToGuiThread([problemId, generation] { StartSolvingFromPlay(problemId, generation); });
+}
+
+// The body of one solve thread: the run, then the report to the window. Nothing escapes it.
+void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
+{
+    const TSolveWorkerMark worker(generation);
+    // The main-variant play goes on after this solve only when it was on at the start.
+    const bool bPlaying = MainVariantRunState.load() == 1;
     TSolveReport report;
     report.Problem = problem;
     report.ProblemId = problem->Id;
-    report.Generation = Generation.load();
+    report.Generation = generation;
     report.bAllSolutions = (problem->SolvingMode & SMF_ALLSOLUTIONS) != 0;
     ++RunningSolveThreads;
     SolveRunning = true;
@@ -230,21 +275,191 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
     } catch (...) {
         // The window could not take the report (out of memory): the registry is right, nothing else is lost.
     }
+    // The main-variant play: the key move is played on the board and the next position's analysis follows.
+    if (bPlaying && !report.bError && !report.bStopped && !report.KeyMoves.empty() && IsProblemCurrent(report.ProblemId)) {
+        try {
+            const TChessboard& from = later ? *later : *problem->StartBoard;
+            if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], PresentationDelayMs()) && MainVariantRunState.load() == 1)
+                StartSolving(false);
+        } catch (...) {
+            // The play ends here; the solve's report stands.
+            bNextStartRequested = false;
+        }
+    }
+    HandOverNextStart(report.ProblemId, generation);
 }
 
-bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboard* later)
+// The body of an analysis thread of a later position. The analysis reports its result itself (status text,
+// message boxes, the move played); this adds the program log line of the text it shows, and makes sure that
+// the problem leaves the registry and that no failure passes unseen.
+void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveReportKind kind, bool bNormalRequest,
+                        bool bUseSolvedPositions, u32 generation)
 {
-    const size_t stack = std::max<size_t>((size_t)problem.Plies * 2048, 1u << 20);
+    const TSolveWorkerMark worker(generation);
+    TSolveReport report;
+    report.Problem = problem;
+    report.ProblemId = problem->Id;
+    report.Generation = generation;
+    report.Kind = kind;
+    report.bAllSolutions = kind == TSolveReportKind::BestDefence ? !bNormalRequest : (problem->SolvingMode & SMF_ALLSOLUTIONS) != 0;
+    try {
+        char placement[128] = {};
+        board->WriteFENChars(placement, true, 1);
+        report.LaterPlacement = placement;
+        report.LaterPlies = board->PliesLeft;
+        const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
+        if (kind == TSolveReportKind::BestDefence) BlackDefenceThreadProc(problem, board, !bNormalRequest, bUseSolvedPositions, bBatch);
+        else WhiteMoveAnalysisThreadProc(problem, board, bBatch);
+    } catch (...) {
+        // The analyses show the engine's errors themselves; anything that still escapes ends as an error too.
+        report.bError = true;
+        report.ErrorText = ExceptionText(std::current_exception());
+        bNextStartRequested = false;
+    }
+    // However the analysis ended, its problem is out of the registry now, so that a new start is accepted (the
+    // next start of a play comes only after this thread has ended).
+    if (ProblemsBeingSolved.Contains(report.ProblemId)) MarkProblemSolving(false, report.ProblemId);
+    report.bStopped = problem->SolveState.StopRequested.load() != 0;
+    report.KeyMoves = AnalysisResultMoves;
+    if (!report.bError && IsProblemCurrent(report.ProblemId))
+        report.ResultText = AnalysisResultText.empty() ? GetStatusText() : AnalysisResultText;
+    try {
+        if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
+    } catch (...) {
+        // The window could not take the report: only the log line is lost.
+    }
+    HandOverNextStart(report.ProblemId, generation);
+}
+
+size_t ThreadStackBytes(u32 plies) { return std::max<size_t>((size_t)plies * 2048, 1u << 20); }
+
+bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()> body)
+{
     auto thread = std::make_unique<TPlatformThread>();
-    TProblemContext* target = &problem;
-    if (!thread->Start([target, bUseStoredResult, later] { SolveThreadBody(target, bUseStoredResult, later); }, stack, TThreadPriority::BelowNormal)) return false;
+    if (!thread->Start(std::move(body), ThreadStackBytes(plies), TThreadPriority::BelowNormal)) return false;
     SolveThreads[problem.Id] = TSolveThreadEntry{std::move(thread), &problem};
     return true;
 }
 
+bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboard* later)
+{
+    TProblemContext* target = &problem;
+    const u32 generation = Generation.load();
+    return StartWorkerThread(problem, problem.Plies, [target, bUseStoredResult, later, generation] {
+        SolveThreadBody(target, bUseStoredResult, later, generation);
+    });
+}
+
+bool StartAnalysisThread(TProblemContext& problem, TChessboard& board, TSolveReportKind kind, bool bNormalRequest, bool bUseSolvedPositions)
+{
+    TProblemContext* target = &problem;
+    TChessboard* analysed = &board;
+    const u32 generation = Generation.load();
+    const u32 plies = kind == TSolveReportKind::BestDefence ? board.RootPliesLeft : board.PliesLeft;
+    return StartWorkerThread(problem, plies, [target, analysed, kind, bNormalRequest, bUseSolvedPositions, generation] {
+        AnalysisThreadBody(target, analysed, kind, bNormalRequest, bUseSolvedPositions, generation);
+    });
+}
+
+// The end of a best-defence analysis, on its thread (the problem has left the registry): its messages go to
+// the window, its move is presented on the displayed board, and in the main-variant play the continuation
+// analysis of the position reached follows.
+void ShowBestDefenceReport(const TBestDefenceReport& report)
+{
+    if (!report.Problem || report.Generation != Generation.load()) return;
+    const TBestDefenceOutcome& outcome = report.Outcome;
+    if (outcome.End == TBestDefenceEnd::Error) {
+        ReportSolveThreadError(*report.Problem, outcome.Message);
+        return;
+    }
+    const bool bCurrent = IsProblemCurrent(report.ProblemId);
+    if (bCurrent) AnalysisResultText = outcome.Headline;
+    if (outcome.End == TBestDefenceEnd::Presented) AnalysisResultMoves = outcome.Moves;
+    if (bCurrent && !outcome.Warning.empty()) PostMessageBoxToWindow(outcome.Warning, TMessageBoxKind::Warning);
+    if (bCurrent && !outcome.Message.empty()) PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
+    if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
+        // No move to play: the play ends here.
+        if (bCurrent) MainVariantRunState = 0;
+        return;
+    }
+    TChessboard& board = *report.Board;
+    if (!PresentMoveOnDisplayedBoard(*report.Problem, board, outcome.Moves[0], report.PresentationPauseMs) || !IsProblemCurrent(report.ProblemId)) return;
+    const TChessboard& reached = *board.PlyStack->ChildSlot(board.PliesLeft);
+    if (IsRepetitionInGame(reached)) {
+        SetStatusText(SelectLanguageText(L"Powt\u00f3rzenie pozycji", L"Position repetition", L"\u041f\u043e\u0432\u0442\u043e\u0440\u0435\u043d\u043d\u044f \u043f\u043e\u0437\u0438\u0446\u0456\u0457"));
+        RequestPanelRepaint();
+        PostMessageBoxToWindow(PositionRepetitionAfterMoveText(), TMessageBoxKind::Information);
+        MainVariantRunState = 0;
+        return;
+    }
+    if (MainVariantRunState.load() == 1) StartSolving(false);
+}
+
+// The end of a continuation analysis, on its thread (the problem has left the registry): its message goes to
+// the window, its quickest move is presented, and in the main-variant play the best defence follows. A
+// problem the user left meanwhile gets the move on its own board and the completion box.
+void ShowContinuationReport(const TContinuationReport& report)
+{
+    if (!report.Problem || report.Generation != Generation.load()) return;
+    if (report.bError) {
+        ReportSolveThreadError(*report.Problem, report.ErrorText);
+        return;
+    }
+    const bool bMove = report.MoveToPlay.From != 0 || report.MoveToPlay.To != 0;
+    AnalysisResultMoves = report.Continuations;
+    if (!report.bCurrent || !IsProblemCurrent(report.ProblemId)) {
+        if (bMove && report.AnalysedBoard) PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, 0);
+        if (report.AnalysedBoard) ReportSolveThreadCompleted(*report.Problem, report.Continuations, *report.AnalysedBoard);
+        return;
+    }
+    AnalysisResultText = report.StatusText;
+    if (!report.MessageText.empty()) PostMessageBoxToWindow(report.MessageText, ContinuationResultCaption(), TMessageBoxKind::Information);
+    if (!bMove || !report.AnalysedBoard) {
+        // Nothing found: the play ends here.
+        MainVariantRunState = 0;
+        return;
+    }
+    if (PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, report.PresentationPauseMs) &&
+        MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
+        StartSolving(false);
+}
+
+void ReportThreadNotStarted(TProblemContext& problem)
+{
+    MarkProblemSolving(false, problem.Id);
+    SetStatusText(SelectLanguageText(L"Nie mo\u017cna uruchomi\u0107 w\u0105tku", L"The solve thread could not be started",
+                                     L"The solve thread could not be started"));
+    Repaint();
+}
+
+// GUI thread: the next start of the main-variant play, asked for by a thread of this generation that has ended
+// (or is ending) by now.
+void StartSolvingFromPlay(int32_t problemId, u32 generation)
+{
+    if (generation != Generation.load() || MainVariantRunState.load() != 1) return;
+    TProblemContext* problem = CurrentProblemOrNull();
+    if (!problem || problem->Id != problemId) return;
+    // The thread posted this as its last act.
+    while (ReapSolveThread(problemId)) SleepMilliseconds(1);
+    const TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+    if (displayed && displayed->PliesLeft > 0) StartSolving(false);
+    // The game has ended, or nothing took the problem: the play is over.
+    if (!ProblemsBeingSolved.Contains(problemId)) MainVariantRunState = 0;
+    Repaint();
+    RefreshMenus();
+}
+
 }  // namespace
 
-void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks) { Hooks = hooks; }
+std::atomic<uint8_t> MainVariantRunState{0};
+
+void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks)
+{
+    Hooks = hooks;
+    // The analyses hand their ends over to the window through this control.
+    SetBestDefenceReportHook(ShowBestDefenceReport);
+    SetContinuationReportHook(ShowContinuationReport);
+}
 const TSolvingWindowHooks& GetSolvingWindowHooks() { return Hooks; }
 
 bool IsSolveThreadAlive(int32_t problemId) { return ReapSolveThread(problemId); }
@@ -269,10 +484,28 @@ void JoinAllSolveThreads()
 
 void StartSolving(bool bAllSolutions)
 {
+    // A thread of the main-variant play asks for the next start: the GUI thread makes it once the thread ended.
+    if (bOnSolveWorker) {
+        bNextStartRequested = true;
+        return;
+    }
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem || !problem->StartBoard) return;
     // A previous run's stop has not finished: its thread still holds the problem.
     if (ProblemsWithStopPending.Contains(problem->Id)) return;
+    // A paused main-variant play goes on; with the game at its end it is over.
+    if (MainVariantRunState.load() == 2) {
+        MainVariantRunState = 1;
+        const TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+        const bool bAtStart = !Hooks.IsShowingStartBoard || Hooks.IsShowingStartBoard();
+        if (!bAtStart && (!displayed || displayed->PliesLeft == 0)) {
+            MainVariantRunState = 0;
+            RefreshMenus();
+            Repaint();
+            return;
+        }
+        Repaint();
+    }
     if (RequestStopForProblem(problem->Id, false)) {
         if (Hooks.ShowInformation)
             Hooks.ShowInformation(SelectLanguageText(L"Trwa poszukiwanie rozwi\u0105zania bie\u017c\u0105cego zadania",
@@ -284,31 +517,43 @@ void StartSolving(bool bAllSolutions)
     if (ReapSolveThread(problem->Id)) return;
     // A start from the position set-up mode plays from the position set up, once it is accepted.
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return;
-    // A later position of the game with White to move is solved for the mate in the plies it has left. The
-    // best-defence analysis of a position with Black to move is not part of this window yet.
-    TChessboard* later = nullptr;
+    if (problem->Type != PT_MATE) return;
+    // A later position of the game: with White to move the continuation analysis lists the moves that still
+    // mate within the plies left; with Black to move the best-defence analysis names Black's best reply. With
+    // nothing left to play nothing starts.
     if (Hooks.IsShowingStartBoard && !Hooks.IsShowingStartBoard()) {
         TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
-        if (!IsLaterPositionWithWhiteToMove(*problem, displayed)) return;
-        later = displayed;
+        if (!displayed || !displayed->PlyStack || displayed->PliesLeft == 0) return;
+        const bool bWhiteToMove = displayed->IsWhiteToMove();
+        MarkProblemSolving(true, problem->Id);
+        Repaint();
+        if (bWhiteToMove) {
+            problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+            displayed->RootPliesLeft = displayed->PliesLeft;
+        }
+        problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
+        problem->SolveState.BeginSolve();
+        const TSolveReportKind kind = bWhiteToMove ? TSolveReportKind::Continuation : TSolveReportKind::BestDefence;
+        const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
+        if (!StartAnalysisThread(*problem, *displayed, kind, !bAllSolutions, bCorner)) ReportThreadNotStarted(*problem);
+        return;
     }
-    if (problem->Type != PT_MATE) return;
     MarkProblemSolving(true, problem->Id);
     problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
     problem->SolveState.BeginSolve();
     Repaint();
     const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
-    if (!StartSolveThread(*problem, bCorner && !later, later)) {
-        MarkProblemSolving(false, problem->Id);
-        SetStatusText(SelectLanguageText(L"Nie mo\u017cna uruchomi\u0107 w\u0105tku", L"The solve thread could not be started",
-                                         L"The solve thread could not be started"));
-        Repaint();
-    }
+    if (!StartSolveThread(*problem, bCorner, nullptr)) ReportThreadNotStarted(*problem);
 }
 
 void StopSolving()
 {
+    // A stop ends the main-variant play, also between two of its solves.
+    if (MainVariantRunState.exchange(0) != 0) {
+        RefreshMenus();
+        Repaint();
+    }
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem) return;
     if (!RequestStopForProblem(problem->Id, true)) return;
@@ -336,6 +581,12 @@ void StopSolving()
 
 void PauseSolving(bool bOnlyWatchedThread)
 {
+    // A pause of the main-variant play holds its next start and pauses every thread of the running solve.
+    if (MainVariantRunState.load() == 1) {
+        MainVariantRunState = 2;
+        bOnlyWatchedThread = false;
+        RefreshMenus();
+    }
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem || !RequestStopForProblem(problem->Id, false)) return;
     TSolveState& state = problem->SolveState;
@@ -354,6 +605,18 @@ void PauseSolving(bool bOnlyWatchedThread)
 void ResumeSolving()
 {
     TProblemContext* problem = CurrentProblemOrNull();
+    // A main-variant play paused between two solves goes on with the next one.
+    if (MainVariantRunState.load() == 2) {
+        MainVariantRunState = 1;
+        if (problem && !RequestStopForProblem(problem->Id, false) && !ReapSolveThread(problem->Id)) {
+            const TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+            if (displayed && displayed->PliesLeft > 0) StartSolving(false);
+            if (!RequestStopForProblem(problem->Id, false)) MainVariantRunState = 0;
+            Repaint();
+            RefreshMenus();
+            return;
+        }
+    }
     if (!problem || !RequestStopForProblem(problem->Id, false)) return;
     TSolveState& state = problem->SolveState;
     if (state.GetState() != SS_PAUSE) return;
@@ -405,3 +668,72 @@ void RecomputeOpenProblemRegisterCapacities()
         if (problem.TemporaryRegister) problem.TemporaryRegister->ComputeCapacity();
     });
 }
+
+bool IsProblemCurrent(int32_t problemId)
+{
+    const TProblemContext* problem = CurrentProblemOrNull();
+    return problem && problem->Id == problemId;
+}
+
+void PostMessageBoxToWindow(const std::wstring& text, const std::wstring& caption, TMessageBoxKind kind)
+{
+    if (Hooks.PostMessageBox) Hooks.PostMessageBox(text, caption, kind);
+}
+
+void PostMessageBoxToWindow(const std::wstring& text, TMessageBoxKind kind)
+{
+    const TMsg caption = kind == TMessageBoxKind::Information ? TMsg::CaptionInformation
+                         : kind == TMessageBoxKind::Warning   ? TMsg::CaptionWarning
+                                                              : TMsg::CaptionError;
+    PostMessageBoxToWindow(text, Tr(caption), kind);
+}
+
+void ReportSolveThreadError(const TProblemContext& problem, const std::wstring& text)
+{
+    TSolveReport report;
+    report.Problem = const_cast<TProblemContext*>(&problem);
+    report.ProblemId = problem.Id;
+    report.Generation = CallersGeneration();
+    report.Kind = TSolveReportKind::Continuation;
+    report.bError = true;
+    report.ErrorText = text;
+    // A thread that failed goes on with no play.
+    bNextStartRequested = false;
+    if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
+}
+
+void ReportSolveThreadError(const TProblemContext& problem, const std::string& text) { ReportSolveThreadError(problem, AnsiToWide(text)); }
+
+void ReportSolveThreadCompleted(const TProblemContext& problem, const std::vector<TMove>& moves, const TChessboard& board)
+{
+    TSolveReport report;
+    report.Problem = const_cast<TProblemContext*>(&problem);
+    report.ProblemId = problem.Id;
+    report.Generation = CallersGeneration();
+    report.Kind = TSolveReportKind::Continuation;
+    report.bCompletionOfLeftProblem = true;
+    report.bAllSolutions = true;
+    report.KeyMoves = moves;
+    char placement[128] = {};
+    board.WriteFENChars(placement, true, 1);
+    report.LaterPlacement = placement;
+    report.LaterPlies = board.PliesLeft;
+    report.ResultText = FormatKeyMovesText(board, moves, nullptr);
+    if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
+}
+
+bool PresentMoveOnDisplayedBoard(TProblemContext& problem, const TChessboard& board, const TMove& move, u32 delayMs)
+{
+    if (!Hooks.PresentMove) return false;
+    ++MovePresentationsRunning;
+    bool bPlayed = false;
+    try {
+        bPlayed = Hooks.PresentMove(&problem, problem.Id, CallersGeneration(), &board, move, delayMs);
+    } catch (...) {
+        bPlayed = false;
+    }
+    --MovePresentationsRunning;
+    return bPlayed;
+}
+
+u32 PresentationDelayMs() { return Hooks.IsBatchMode && Hooks.IsBatchMode() ? 100 : 800; }

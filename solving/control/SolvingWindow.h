@@ -1,13 +1,20 @@
 // What the solving control needs of the main window. The window installs these at start; while one is null
 // the control does without it (no repaint, no clock, no message), so the control also runs with no window.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/Chessboard.h"
 
 class TProblemContext;
+
+enum class TSolveReportKind : u8 { Solve, BestDefence, Continuation };
+
+// The icon of a message box.
+enum class TMessageBoxKind : u8 { Information, Warning, Error };
 
 // How a solve thread ended, handed to the window (which shows it on its own thread).
 struct TSolveReport {
@@ -16,6 +23,8 @@ struct TSolveReport {
     // The solving control's generation when the thread started: a report of an older one names a problem
     // that may have been freed (StopAllSolvers before a file operation) and touches no board.
     u32 Generation = 0;
+    // The key moves; of an analysis the moves it found (Black's: the one played first, then the refutations it
+    // lists; White's: the continuations, quickest first).
     std::vector<TMove> KeyMoves;
     u64 ElapsedMs = 0;
     bool bStopped = false;
@@ -31,6 +40,12 @@ struct TSolveReport {
     // A later position of the game was solved (not the start position): its placement and plies left.
     std::string LaterPlacement;
     u16 LaterPlies = 0;
+    // What the thread did: a solve, or one of the analyses of a later position (which show their own result
+    // and only hand over the text shown, for the program log, and the completion of a problem left meanwhile).
+    TSolveReportKind Kind = TSolveReportKind::Solve;
+    // An analysis of a problem that is no longer current found KeyMoves: the window logs them and shows the
+    // completion box (ResultText holds the moves).
+    bool bCompletionOfLeftProblem = false;
 };
 
 struct TSolvingWindowHooks {
@@ -67,6 +82,16 @@ struct TSolvingWindowHooks {
     bool (*IsCornerSwitchOn)() = nullptr;
     // Any thread: 0 not mated, 1 mated; with classify and Black mated 2 model mate, 3 ideal mate.
     u8 (*GetMateKind)(const TChessboard& board, bool classify) = nullptr;
+    // Any thread: whether the regression test drives the solves (no one watches: short presentations).
+    bool (*IsBatchMode)() = nullptr;
+    // Any thread: the task runs later on the GUI thread; false when it could not be posted.
+    bool (*PostToGuiThread)(std::function<void()> task) = nullptr;
+    // Any thread: a message box owned by the main window, shown on the GUI thread; returns at once.
+    void (*PostMessageBox)(const std::wstring& text, const std::wstring& caption, TMessageBoxKind kind) = nullptr;
+    // Any thread but the GUI thread; see PresentMoveOnDisplayedBoard. Returns once the move is shown, true when
+    // it was played.
+    bool (*PresentMove)(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board,
+                        TMove move, u32 delayMs) = nullptr;
 };
 
 void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks);
@@ -77,3 +102,36 @@ bool IsSolveThreadAlive(int32_t problemId);
 // Waits until every solve thread has ended, pumping the window's messages meanwhile.
 void JoinAllSolveThreads();
 u32 GetSolveGeneration();
+
+// The main-variant play: 0 off, 1 on, 2 paused. In it every finished solve or analysis of the current problem
+// plays its move and starts the next one (StartSolving with false), until the game has no plies left.
+// A solve or analysis thread that calls StartSolving (false) to go on with the play hands the start over: the
+// GUI thread makes it once the calling thread has ended, when the play is still on and the problem current.
+extern std::atomic<uint8_t> MainVariantRunState;
+
+// --- what the analysis threads of a later position need of the window; any thread ---
+// The analyses run on the threads StartSolving starts; none of these touches the window from the calling thread.
+
+// Whether the problem is still the one the window shows.
+bool IsProblemCurrent(int32_t problemId);
+// A message box owned by the main window, shown on the GUI thread; the caller goes on at once. The caption is
+// "Information", "Warning" or "Error" in the current language by the kind.
+void PostMessageBoxToWindow(const std::wstring& text, TMessageBoxKind kind);
+void PostMessageBoxToWindow(const std::wstring& text, const std::wstring& caption, TMessageBoxKind kind);
+// The error of an analysis: a box "An error occurred" with the text while the problem is current, else the
+// report of a failed thread of that problem.
+void ReportSolveThreadError(const TProblemContext& problem, const std::wstring& text);
+void ReportSolveThreadError(const TProblemContext& problem, const std::string& text);
+// The end of an analysis whose problem is no longer current: the moves found from `board` (the analysed
+// position; the first move already played on that problem's board by PresentMoveOnDisplayedBoard) are logged
+// and shown in a completion box.
+void ReportSolveThreadCompleted(const TProblemContext& problem, const std::vector<TMove>& moves, const TChessboard& board);
+// Shows the move made from `board`, which must still be the problem's displayed board: when the problem is
+// current its move is presented on the window's board with `delayMs` before and after it (100 ms in the
+// regression test), else it is played at once on the problem's own displayed board. Either way the move is
+// made on a copy in the board's child slot, which becomes the displayed board, and the redo list follows.
+// Counted in MovePresentationsRunning while it runs. False when the move was not played (the board changed,
+// the problem went away, the program is closing).
+bool PresentMoveOnDisplayedBoard(TProblemContext& problem, const TChessboard& board, const TMove& move, u32 delayMs);
+// The delay of a presentation: 800 ms, 100 ms while the regression test runs.
+u32 PresentationDelayMs();

@@ -107,7 +107,8 @@ std::string ShownPlacement(HWND window)
     return ClipboardText();
 }
 
-// After a move of each side made by hand, Solve is the mate in two of the position reached.
+// After a move of each side made by hand, Solve analyses the position reached: its mating continuation is
+// logged and played on the board.
 void CheckLaterPositionSolve(TProgramRun& run, const std::wstring& folder)
 {
     const HWND window = run.Window();
@@ -121,8 +122,8 @@ void CheckLaterPositionSolve(TProgramRun& run, const std::wstring& folder)
     Check(WaitForLogText(folder, solved, 120000), "Solve after the moves gives the mate in two of the position reached");
     std::printf("      log: %s\n", LogLineWith(folder, solved).c_str());
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "one key: no message box");
-    SendNow(window, WM_COMMAND, CMD_MOVE_BACK, 0);
-    SendNow(window, WM_COMMAND, CMD_MOVE_BACK, 0);
+    Check(ShownPlacement(window) != placement, "the continuation found is played on the board");
+    for (int i = 0; i < 3; ++i) SendNow(window, WM_COMMAND, CMD_MOVE_BACK, 0);
     Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "the moves are taken back to the start position");
 }
 

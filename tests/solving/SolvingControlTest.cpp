@@ -310,54 +310,7 @@ TEST_F(SolvingControlTest, AQuietKeyIsReportedWithItsThreat)
 
 namespace {
 
-// Plays a move of the side to move in the ply stack after the board; null when it cannot be made.
-TChessboard* PlayMove(TChessboard& board, const char* from, const char* to)
-{
-    TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
-    *child = board;
-    child->Parent = &board;
-    TMove move{Sq(from), Sq(to), 0, 0};
-    const bool bMade = board.IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) == 1;
-    return bMade ? child : nullptr;
-}
-
-TEST_F(SolvingControlTest, ALaterPositionWithWhiteToMoveIsSolvedForTheMovesItHasLeft)
-{
-    TProblemContext& problem = Show("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3);
-    TChessboard* afterWhite = PlayMove(*problem.StartBoard, "h1", "h3");
-    ASSERT_NE(afterWhite, nullptr);
-    // Black to move: the best defence is not searched here; nothing starts.
-    Window.Displayed = afterWhite;
-    StartSolving(false);
-    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
-    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
-
-    TChessboard* afterBlack = PlayMove(*afterWhite, "c3", "c2");
-    ASSERT_NE(afterBlack, nullptr);
-    Window.Displayed = afterBlack;
-    StartSolving(true);
-    WaitForReport();
-    StopAllSolvers();
-    const TSolveReport& report = Window.Reports[0];
-    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
-    EXPECT_EQ(report.LaterPlies, 3);
-    EXPECT_EQ(report.LaterPlacement, "8/8/8/8/R7/7R/2k5/4K3");
-    TFenProblem own;
-    std::string error;
-    ASSERT_TRUE(own.SetUp("8/8/8/8/R7/7R/2k5/4K3 w - - 0 1", 2, error)) << error;
-    std::vector<std::string> expected, found;
-    TKeyMoveList keys;
-    own.Problem().SolvingMode = SMF_ALLSOLUTIONS;
-    own.Problem().SolveState.BeginSolve();
-    SolveProblem<false>(own.Problem().StartBoard, 3, &keys, false, false, true, false, true);
-    for (const TMove& m : keys.Moves) expected.push_back(MoveName(m));
-    for (const TMove& m : report.KeyMoves) found.push_back(MoveName(m));
-    std::sort(expected.begin(), expected.end());
-    std::sort(found.begin(), found.end());
-    EXPECT_FALSE(found.empty());
-    EXPECT_EQ(found, expected);
-    EXPECT_EQ(problem.StartBoard->Fields[Sq("h1")], WROOK) << "the start position stays";
-}
+// The analyses of a later position (best defence, continuations) are tested in AnalysisDispatchTest.cpp.
 
 }  // namespace
 
