@@ -1,26 +1,13 @@
 #include "search/heuristicchoice/QuietWhiteFigureMoves.h"
 
 #include "core/PlyStack.h"
+#include "search/nodes/HeuristicsScope.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristictests/SafeBlackMoves.h"
 #include "search/predicates/PositionPredicateServices.h"
 
 namespace {
-
-// Puts Heur and HeurParams back on every way out of the reply test.
-struct THeuristicsKept {
-    TChessboard& Board;
-    u32 Heur, HeurParams;
-    explicit THeuristicsKept(TChessboard& board) : Board(board), Heur(board.Heur), HeurParams(board.HeurParams) {}
-    ~THeuristicsKept()
-    {
-        Board.Heur = Heur;
-        Board.HeurParams = HeurParams;
-    }
-    THeuristicsKept(const THeuristicsKept&) = delete;
-    THeuristicsKept& operator=(const THeuristicsKept&) = delete;
-};
 
 bool IsWhiteOfficer(u8 code)
 {
@@ -32,7 +19,7 @@ bool IsWhiteOfficer(u8 code)
 u8 HasBlackReplyFailingTests(TChessboard& board)
 {
     if (!(board.Heur & SH_FINDFORCEDMATE)) return HasBlackReplyPassingProbe(board) ? 1 : 0;
-    THeuristicsKept kept(board);
+    THeuristicsScope kept(board);
     board.Heur &= ~(u32)SH_FINDFORCEDMATE;
     board.HeurParams = ComputeHeurParams(board);
     return HasBlackReplyPassingProbe(board) ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "search/predicates/CandidateLookAheads.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
+#include "search/nodes/HeuristicsScope.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/predicates/BlackKingFreeFields.h"
@@ -111,18 +112,6 @@ void ChooseAsKey(TChessboard& b, int key, int blocked, bool rook)
     d.KeyWhiteFigureIsRook = rook ? 1 : 0;
 }
 
-// Puts Heur and HeurParams back when the exchange-line search returns.
-struct THeurRestore {
-    TChessboard& Board;
-    u32 Heur, HeurParams;
-    explicit THeurRestore(TChessboard& b) : Board(b), Heur(b.Heur), HeurParams(b.HeurParams) {}
-    ~THeurRestore()
-    {
-        Board.Heur = Heur;
-        Board.HeurParams = HeurParams;
-    }
-};
-
 int OfficerCount(const TChessboard& b, bool white)
 {
     return white ? b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights
@@ -196,7 +185,7 @@ TChessboard* FindForcedExchangeLine(TChessboard& b)
     if (ProbeWhiteMovesWithShortSearch(b, 255)) return nullptr;
     const bool keyChosen = (b.Heur & SH_KEYWHITEFIGURE) != 0;
     const u8 keyField = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
-    THeurRestore restore(b);
+    THeuristicsScope restore(b);
     b.Heur = 0;
     b.HeurParams = ComputeHeurParams(b);
 

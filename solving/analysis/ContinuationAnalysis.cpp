@@ -9,6 +9,7 @@
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
 #include "core/PlyStack.h"
+#include "search/nodes/HeuristicsScope.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
@@ -217,24 +218,6 @@ std::wstring MovesTextWithKinds(const TChessboard& board, const std::vector<TMov
     return FormatKeyMovesText(board, moves, &kinds);
 }
 
-// Restores the board's special heuristics when the register answer ends, however it ends.
-class THeuristicsRestorer {
-public:
-    explicit THeuristicsRestorer(TChessboard& board) : m_Board(board), m_Heur(board.Heur), m_Params(board.HeurParams) {}
-    ~THeuristicsRestorer()
-    {
-        m_Board.Heur = m_Heur;
-        m_Board.HeurParams = m_Params;
-    }
-    THeuristicsRestorer(const THeuristicsRestorer&) = delete;
-    THeuristicsRestorer& operator=(const THeuristicsRestorer&) = delete;
-
-private:
-    TChessboard& m_Board;
-    const u32 m_Heur;
-    const u32 m_Params;
-};
-
 }  // namespace
 
 DepthLadder BuildDepthLadder(u16 pliesLeft, i32 quickestKnownMate, bool bThirteenAllowed)
@@ -312,7 +295,7 @@ bool AnswerContinuationsFromGlobalRegister(TChessboard& board, u16 stipulationPl
     const u8 count = GenerateWhiteMovesOf(board, moves);
     TMovesByMateLength groups;
     {
-        THeuristicsRestorer restore(board);
+        THeuristicsScope restore(board);
         board.Heur &= SH_SINGLEQUEENMATE;
         board.HeurParams = ComputeHeurParams(board);
         for (u8 i = 0; i < count; ++i) {
