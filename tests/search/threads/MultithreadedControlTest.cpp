@@ -103,6 +103,12 @@ void FireRandomRequestsAtSolves(u8 schedulerLevels)
     int runs = 0;
     while (fired < 1000) {
         TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, schedulerLevels, 2, schedulerLevels != 0);
+        // The first run with the scheduler lets it start before the requests: on a loaded machine (or under
+        // a sanitizer) the short runs could otherwise all end before the scheduler's levels are reached.
+        if (schedulerLevels != 0 && runs == 0) {
+            const u64 started = SchedulerWorkersStarted();
+            WaitUntil([&] { return SchedulerWorkersStarted() > started || solve.Done.load(); });
+        }
         const int burst = 100 + (int)(rng() % 150);
         for (int k = 0; k < burst && fired < 1000 && !solve.Done.load(); ++k, ++fired) {
             FireRandomRequest(solve.State(), rng);
