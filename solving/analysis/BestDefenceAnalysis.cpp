@@ -19,6 +19,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/nodes/FindMate.h"
+#include "search/nodes/HeuristicsScope.h"
 #include "search/nodes/ProgressCallback.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/nodes/SearchResult.h"
@@ -458,7 +459,8 @@ private:
     bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
     bool QuickAnswers();
     void EngineSearch();
-    i8 ListRefutationsByExactSearch();
+    i8 ListRefutationsByExactSearch(const std::vector<TMove>* named = nullptr);
+    void CompleteRefutations();
     TMove ChooseBestLooking(TMove f);
     void ComposeResult();
 };
@@ -513,14 +515,19 @@ void TBestDefenceRun::EngineSearch()
     }
 }
 
-i8 TBestDefenceRun::ListRefutationsByExactSearch()
+i8 TBestDefenceRun::ListRefutationsByExactSearch(const std::vector<TMove>* named)
 {
     // Every reply is searched by the exact search; those that leave White no mate within the plies are the
-    // refutations. The verdict: refuted with one, mate when every reply is mated, else undecided.
+    // refutations. The verdict: refuted with one, mate when every reply is mated, else undecided. Replies
+    // already `named` as refutations are passed over.
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateLegalBlackMoves(B, moves);
     bool bRefuted = false, bOpen = count == 0 && B.BlackKingChecker < 0;
     for (u8 i = 0; i < count && !IsStopRequested(P); ++i) {
+        if (named && std::any_of(named->begin(), named->end(), [&](const TMove& m) { return !IsDifferentMove(m, moves[i]); })) {
+            bRefuted = true;
+            continue;
+        }
         TChessboard* child = nullptr;
         const i8 made = PlayBlackMove(B, moves[i], child);
         if (made == 0) continue;
@@ -540,6 +547,21 @@ i8 TBestDefenceRun::ListRefutationsByExactSearch()
     }
     if (IsStopRequested(P)) return BDV_UNDECIDED;
     return bRefuted ? (i8)BDV_REFUTED : bOpen ? (i8)BDV_UNDECIDED : (i8)BDV_MATE;
+}
+
+// In the all-solutions mode every refutation is named. The roads that decide a refutation early may name
+// just one: the precalculated data (one reply after which White can no longer mate decides, whatever the
+// others), the quick register answer, and the analysis root, whose reply filter hands over only such a
+// reply. The replies they left aside are settled here by the exact search.
+void TBestDefenceRun::CompleteRefutations()
+{
+    std::vector<TMove> named = ListedReplies(P, B, true);
+    for (const TMoveText& e : E) named.push_back(PlainMove(e.Move));
+    THeuristicsScope heuristics(B);
+    B.Heur = 0;
+    B.HeurParams = ComputeHeurParams(B);
+    B.PlyStack->SearchState.ResetPlyArrays();
+    ListRefutationsByExactSearch(&named);
 }
 
 TMove TBestDefenceRun::ChooseBestLooking(TMove f)
@@ -698,6 +720,7 @@ void TBestDefenceRun::Run()
         Out.Verdict = IsReplyKnownLost(B, Only) ? (i8)BDV_MATE : (i8)BDV_UNDECIDED;
     else
         Out.Verdict = V;
+    if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED && !Out.bSingle && !IsStopRequested(P)) CompleteRefutations();
     ComposeResult();
 }
 
@@ -706,6 +729,11 @@ void TBestDefenceRun::ComposeResult()
     std::vector<TMove>& R = Out.Moves;
     if (IsGlobalKnown()) {
         if (!E.empty()) R.push_back(PlainMove(E[0].Move));
+        if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED) {
+            for (size_t i = 1; i < E.size(); ++i) R.push_back(PlainMove(E[i].Move));
+            for (const TMove& m : ListedReplies(P, B, true))
+                if (std::none_of(R.begin(), R.end(), [&](const TMove& r) { return !IsDifferentMove(r, m); })) R.push_back(m);
+        }
     } else if (Out.bSingle) {
         R.push_back(Only);
     } else {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +262,38 @@ TBestDefenceOutcome AnalyseFen(const char* fen, int moves, bool bAllSolutions = 
     TBestDefenceRequest request;
     request.bAllSolutions = bAllSolutions;
     return RunBestDefenceAnalysis(problem.Problem(), *problem.Problem().StartBoard, request);
+}
+
+// In the all-solutions mode every refutation is named, also where one reply (the queen's capture, after which
+// White can no longer mate) decides the question early: the other replies are settled by the exact search.
+// Checked against exhaustive play: the named moves are exactly the replies that no mate within the plies follows.
+TEST(BestDefenceAnalysis, AllSolutionsModeNamesEveryRefutation)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;
+    };
+    const TCase cases[] = {
+        {"r6k/Q7/5K2/8/8/8/8/8 b - - 0 1", 1},  // Ra8:a7, Ra8-f8+ and Ra8-g8 all hold out
+        {"r6k/Q7/5K2/8/8/8/8/8 b - - 0 1", 2},
+        {"6rk/1Q6/5K2/8/8/8/8/8 b - - 0 1", 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Fen) + " in " + std::to_string(c.Moves));
+        const TBestDefenceOutcome outcome = AnalyseFen(c.Fen, c.Moves, true);
+        ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+        TFenProblem oracle;
+        std::string error;
+        ASSERT_TRUE(oracle.SetUpBlackToMove(c.Fen, c.Moves, error)) << error;
+        TChessboard& board = *oracle.Problem().StartBoard;
+        std::set<std::string> expected, named;
+        for (const TMove& m : LegalBlackMoves(board))
+            if (ResistanceOf(board, m, 2 * c.Moves - 1) == NoMate) expected.insert(LongAlgebraic(m));
+        for (const TMove& m : outcome.Moves) named.insert(LongAlgebraic(m));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(outcome.Verdict, BDV_REFUTED);
+        EXPECT_EQ(named, expected);
+    }
 }
 
 TEST(BestDefenceAnalysis, ASingleLegalReplyIsNamedWithoutASearch)
