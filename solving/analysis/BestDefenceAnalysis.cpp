@@ -15,6 +15,8 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterCoverage.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/heuristicchoice/HeuristicParams.h"
@@ -555,13 +557,35 @@ i8 TBestDefenceRun::ListRefutationsByExactSearch(const std::vector<TMove>* named
 // reply. The replies they left aside are settled here by the exact search.
 void TBestDefenceRun::CompleteRefutations()
 {
+    // The precalculated data judged every reply: they named every refutation already.
+    if (IsGlobalKnown() && Out.GlobalLength != GlobalRegisterDefence) return;
     std::vector<TMove> named = ListedReplies(P, B, true);
     for (const TMoveText& e : E) named.push_back(PlainMove(e.Move));
+    // The replies the data judge are passed over too: those that refute are among the data's moves.
+    if (IsGlobalKnown()) {
+        TMove moves[MaxMovesPerPosition];
+        const u8 count = GenerateLegalBlackMoves(B, moves);
+        for (u8 i = 0; i < count; ++i) {
+            TChessboard* child = nullptr;
+            if (PlayBlackMove(B, moves[i], child) <= 0) continue;
+            TGlobalSubregister* sub = GetOrLoadSubregister(*child);
+            u16 value = GlobalRegisterNoAnswer;
+            if (sub && HasNoCastlingOrEnPassantRights(*child)) value = IsMateByIndex(sub, *child);
+            ReleaseGlobalSubregister(sub);
+            if (value != GlobalRegisterNoAnswer) named.push_back(PlainMove(moves[i]));
+        }
+    }
+    // As the engine search sets the root up: the replies that the precalculated data cover are answered
+    // from them at once.
     THeuristicsScope heuristics(B);
+    const u8 pass = B.Pass;
+    B.PlyStack->SearchState.ResetPlyArrays();
     B.Heur = 0;
     B.HeurParams = ComputeHeurParams(B);
-    B.PlyStack->SearchState.ResetPlyArrays();
+    B.Pass = 2;
+    ComputeGlobalRegisterCoverage(B);
     ListRefutationsByExactSearch(&named);
+    B.Pass = pass;
 }
 
 TMove TBestDefenceRun::ChooseBestLooking(TMove f)
