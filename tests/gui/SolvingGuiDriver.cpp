@@ -359,7 +359,10 @@ int main(int argc, char** argv)
                 Check(text.find(L"Search for solution is pending for 1 problem(s).") != std::wstring::npos, "the question counts one solve");
                 AnswerDialog(question, IDYES);
             }
-            const bool bEnded = run.WaitForEnd(30000);
+            // The solve was started just before the close: on the start position it may still be choosing its
+            // special heuristics, whose trial searches end before the stop is read. Under Wine on a loaded
+            // machine that has taken more than half a minute.
+            const bool bEnded = run.WaitForEnd(120000);
             Check(bEnded, "the program ends with its solve stopped");
             if (!bEnded) {
                 const std::string log = ProgramLog(folder);
