@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/test.sh [native] [asan] [tsan] [win] [fuzz]
 # THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), checks that no include goes
-# up a layer (scripts/check_layers.py), then runs the stages (all five without arguments), each a build and its
+# up a layer (scripts/check_layers.py) and that git tracks no build or log output and no file over 2 MB
+# (scripts/check_tree.py), then runs the stages (all five without arguments), each a build and its
 # ctest run (the fuzz stage: its smoke run):
 #   native  build/       Release, every test
 #   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
@@ -117,6 +118,14 @@ if python3 "$KV_ROOT/scripts/check_layers.py" "$KV_ROOT"; then
   summary+=("$(printf '%-7s %-7s' layers ok)")
 else
   summary+=("$(printf '%-7s %-7s an include goes up a layer (see above)' layers FAILED)")
+  status=1
+fi
+
+# The tree: no build or log output and no file over 2 MB is tracked.
+if python3 "$KV_ROOT/scripts/check_tree.py" "$KV_ROOT"; then
+  summary+=("$(printf '%-7s %-7s' tree ok)")
+else
+  summary+=("$(printf '%-7s %-7s a tracked file does not belong in the tree (see above)' tree FAILED)")
   status=1
 fi
 
