@@ -18,6 +18,7 @@ KV_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev python3
   xboard librsvg2-bin
   clang libclang-rt-14-dev
+  ccache
 )
 
 # The project's own Wine prefix, kept across runs (creating one takes about 20 s and 700 MB).
@@ -72,6 +73,25 @@ kv_take_tree_lock() {
   export KV_TREE_LOCKED=1
 }
 
+# The compiler cache, shared by every tree and every clone on this machine (KV_CCACHE=0 builds without it). Paths
+# are hashed relative to the checkout and without the build folder, so a fresh clone elsewhere hits the objects
+# an earlier clone compiled; the sloppiness lets the test programs' precompiled header be cached too.
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/karvenlode-ccache}
+export CCACHE_BASEDIR=$KV_ROOT
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-24G}
+export CCACHE_COMPRESS=1
+
+# The cmake arguments that put the compiler cache in front of the compilers (none without ccache).
+kv_ccache_args() {
+  if [ "${KV_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then
+    printf '%s\n' -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  else
+    printf '%s\n' -UCMAKE_C_COMPILER_LAUNCHER -UCMAKE_CXX_COMPILER_LAUNCHER
+  fi
+}
+
 # kv_configure DIR [cmake args...]: configures DIR with Ninja; a folder configured otherwise (other generator or
 # source tree) is started afresh, since CMake refuses to switch.
 kv_configure() {
@@ -84,7 +104,9 @@ kv_configure() {
     fi
   fi
   mkdir -p "$dir"
-  cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" >"$dir/configure.log" 2>&1 || {
+  local launcher
+  mapfile -t launcher < <(kv_ccache_args)
+  cmake -S "$KV_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >"$dir/configure.log" 2>&1 || {
     cat "$dir/configure.log"
     return 1
   }

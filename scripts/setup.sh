@@ -41,7 +41,17 @@ pin_posix_compilers() {
   done
 }
 
+# True when the prefix needs nothing more: then it is left alone, without waiting for a test run that uses it.
+wine_prefix_ready() {
+  [ -f "$WINEPREFIX/system.reg" ] && grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null || return 1
+  local font
+  for font in /usr/share/wine/fonts/*; do
+    [ -e "$WINEPREFIX/drive_c/windows/Fonts/$(basename "$font")" ] || return 1
+  done
+}
+
 prepare_wine_prefix() {
+  wine_prefix_ready && return 0
   kv_take_wine_lock
   kv_stop_wineserver
   (
