@@ -18,6 +18,9 @@
 #                        any finding fails the stage
 # A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
 # Programs labelled `long` (sweeps of tens of CPU minutes) run only with KV_INCLUDE_LONG=1.
+# The trees build one after the other, in the order above, through the compiler cache (scripts/common.sh); each
+# tree's tests start in the background as soon as it is built, so they run beside the later builds and each
+# other's tests. Each stage's output is printed when all are done.
 # Every stage runs even after a failure; the exit status is non-zero when any stage failed. The summary gives each
 # stage's build and test time.
 set -euo pipefail
@@ -38,7 +41,9 @@ bash "$KV_ROOT/scripts/setup.sh" --no-build
 setup_s=$((SECONDS - start))
 kv_take_tree_lock
 
-ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --timeout "${KV_TEST_TIMEOUT:-600}")
+# The test runs of the stages share the machine with each other and with the builds: a test starts only while the
+# load leaves room for it.
+ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --test-load "$KV_JOBS" --timeout "${KV_TEST_TIMEOUT:-600}")
 # Labels left out: `long` (sweeps of tens of CPU minutes, run on demand with KV_INCLUDE_LONG=1) everywhere,
 # `slow` too in the sanitizer and Windows stages (KV_INCLUDE_SLOW=1 runs them there as well).
 skip_long=()
@@ -52,24 +57,33 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_erro
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# run_stage NAME DIR RUNNER [cmake args...]: configure, build, test; ctest's output goes to DIR/ctest.log too.
-run_stage() {
-  local name=$1 dir=$2 runner=$3
-  shift 3
+# build_stage NAME DIR [cmake args...]: configure and build (stage_targets, all without any), in the foreground:
+# one tree builds at a time, with every core, while the tests of the trees built before it run.
+build_stage() {
+  local name=$1 dir=$2
+  shift 2
   local t0=$SECONDS
   kv_say "[$name] configure and build $dir"
-  kv_configure "$dir" "$@" || return 1
-  kv_build "$dir" "${stage_targets[@]}" || { stage_build_s=$((SECONDS - t0)); return 1; }
+  kv_configure "$dir" "$@" && kv_build "$dir" "${stage_targets[@]}"
+  local rc=$?
   stage_build_s=$((SECONDS - t0))
-  kv_say "[$name] test (built in ${stage_build_s} s)"
-  local log=$dir/ctest.log rc
-  set +e
+  return "$rc"
+}
+
+# test_stage NAME DIR RUNNER: the stage's test run, meant for the background; its output goes to DIR/ctest.log
+# (the fuzz run's to DIR/fuzz.log), its exit status to DIR/test.rc and its duration in seconds to DIR/test.s.
+test_stage() {
+  local name=$1 dir=$2 runner=$3 t0=$SECONDS rc=0
+  local log=$dir/ctest.log
+  [ "$runner" = fuzz ] && log=$dir/fuzz.log
   case $runner in
-    native) ctest --test-dir "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" 2>&1 | tee "$log"; rc=${PIPESTATUS[0]} ;;
-    wine) bash "$KV_ROOT/scripts/wintest.sh" "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" 2>&1 | tee "$log"; rc=${PIPESTATUS[0]} ;;
-    fuzz) bash "$KV_ROOT/scripts/fuzz_run.sh" "$dir" "${KV_FUZZ_SECONDS:-3}" "$KV_JOBS" 2>&1 | tee "$dir/fuzz.log"; rc=${PIPESTATUS[0]} ;;
+    native) ctest --test-dir "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" >"$log" 2>&1 || rc=$? ;;
+    wine) bash "$KV_ROOT/scripts/wintest.sh" "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" >"$log" 2>&1 || rc=$? ;;
+    fuzz) bash "$KV_ROOT/scripts/fuzz_run.sh" "$dir" "${KV_FUZZ_SECONDS:-3}" "$KV_JOBS" >"$log" 2>&1 || rc=$? ;;
   esac
-  set -e
+  echo "$rc" >"$dir/test.rc"
+  echo $((SECONDS - t0)) >"$dir/test.s"
+  kv_say "[$name] tests done (exit status $rc, $((SECONDS - t0)) s)"
   return "$rc"
 }
 
@@ -129,62 +143,104 @@ else
   status=1
 fi
 
+# The stages: trees build one after the other, in this order (the long test runs first); each tree's tests start
+# in the background as soon as it is built, beside the builds and tests of the others.
+declare -A stage_dir stage_runner stage_built stage_build_time stage_pid
 for stage in "${stages[@]}"; do
-  stage_start=$SECONDS
   stage_build_s=0
   stage_ctest_args=("${skip_long[@]}")
   stage_targets=()
   case $stage in
     native)
-      dir=$KV_ROOT/build
-      rm -f "$dir/ctest.log"
-      run_stage native "$dir" native -DCMAKE_BUILD_TYPE=Release && rc=0 || rc=$? ;;
+      dir=$KV_ROOT/build runner=native
+      rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
+      build_stage native "$dir" -DCMAKE_BUILD_TYPE=Release && rc=0 || rc=$? ;;
     asan)
-      dir=$KV_ROOT/build-asan
-      rm -f "$dir/ctest.log"
+      dir=$KV_ROOT/build-asan runner=native
+      rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
       stage_ctest_args=("${skip_slow[@]}")
       # -O1 -g1: assertions stay on, stack traces get lines, and the build stays cheap on two cores.
-      run_stage asan "$dir" native -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+      build_stage asan "$dir" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" && rc=0 || rc=$? ;;
     tsan)
-      dir=$KV_ROOT/build-tsan
-      rm -f "$dir/ctest.log"
+      dir=$KV_ROOT/build-tsan runner=native
+      rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
       if ! tsan_runs; then
         kv_say "[tsan] skipped: ThreadSanitizer programs do not run on this machine"
-        summary+=("$(printf '%-7s %-7s' tsan skipped)")
+        stage_built[$stage]=skipped
         continue
       fi
       stage_targets=(kvtests_platform kvtests_registers kvtests_tablebase kvtests_search_control kvtests_precalc
                      kvtests_search_threads_control kvtests_board_predicates)
       stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc_threads|search_threads_control|board_predicates_threads)$')
-      run_stage tsan "$dir" native -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+      build_stage tsan "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" && rc=0 || rc=$? ;;
     win)
-      dir=$KV_ROOT/build-win
-      rm -f "$dir/ctest.log"
+      dir=$KV_ROOT/build-win runner=wine
+      rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
       stage_ctest_args=("${skip_slow[@]}")
-      run_stage win "$dir" wine -DCMAKE_BUILD_TYPE=Release \
+      build_stage win "$dir" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$KV_ROOT/cmake/mingw-w64-x86_64.cmake" && rc=0 || rc=$? ;;
     fuzz)
-      dir=$KV_ROOT/build-fuzz
-      rm -f "$dir/fuzz.log"
+      dir=$KV_ROOT/build-fuzz runner=fuzz
+      rm -f "$dir/fuzz.log" "$dir/test.rc" "$dir/test.s"
       stage_targets=(kvfuzz)
       # -O1 -g1 as in the asan stage: quick enough to fuzz, cheap to build.
-      run_stage fuzz "$dir" fuzz -DKV_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+      build_stage fuzz "$dir" -DKV_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
         && rc=0 || rc=$? ;;
   esac
+  stage_dir[$stage]=$dir
+  stage_runner[$stage]=$runner
+  stage_build_time[$stage]=$stage_build_s
+  if [ "$rc" -ne 0 ]; then
+    stage_built[$stage]=failed
+    continue
+  fi
+  stage_built[$stage]=ok
+  kv_say "[$stage] built in ${stage_build_s} s; its tests start in the background"
+  test_stage "$stage" "$dir" "$runner" &
+  stage_pid[$stage]=$!
+done
+
+for stage in "${stages[@]}"; do
+  [ -n "${stage_pid[$stage]:-}" ] && wait "${stage_pid[$stage]}" || true
+done
+
+# Each stage's output, in stage order, then the summary.
+for stage in "${stages[@]}"; do
+  [ "${stage_built[$stage]}" = ok ] || continue
+  dir=${stage_dir[$stage]}
+  echo
+  kv_say "[$stage] test output"
+  if [ "${stage_runner[$stage]}" = fuzz ]; then cat "$dir/fuzz.log"; else cat "$dir/ctest.log"; fi
+done
+
+for stage in "${stages[@]}"; do
+  case ${stage_built[$stage]} in
+    skipped)
+      summary+=("$(printf '%-7s %-7s' "$stage" skipped)")
+      continue ;;
+  esac
+  dir=${stage_dir[$stage]}
   read -r passed failed < <(ctest_counts "$dir/ctest.log")
   passed_all=$((passed_all + passed))
   failed_all=$((failed_all + failed))
   result=ok
-  if [ "$rc" -ne 0 ]; then
-    result=FAILED
+  test_s=0
+  if [ "${stage_built[$stage]}" != ok ]; then
+    result="FAILED (build)"
     status=1
+  else
+    rc=$(cat "$dir/test.rc" 2>/dev/null || echo 1)
+    test_s=$(cat "$dir/test.s" 2>/dev/null || echo 0)
+    if [ "$rc" -ne 0 ]; then
+      result=FAILED
+      status=1
+    fi
   fi
-  stage_s=$((SECONDS - stage_start))
-  summary+=("$(printf '%-7s %-7s %4d passed, %d failed  (%d s: build %d s, test %d s)' \
-    "$stage" "$result" "$passed" "$failed" "$stage_s" "$stage_build_s" $((stage_s - stage_build_s)))")
+  summary+=("$(printf '%-7s %-7s %4d passed, %d failed  (build %d s, test %d s)' \
+    "$stage" "$result" "$passed" "$failed" "${stage_build_time[$stage]}" "$test_s")")
 done
 
 echo

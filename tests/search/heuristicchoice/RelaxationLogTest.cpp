@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLog.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
@@ -50,8 +51,9 @@ class TLogFolder {
 public:
     explicit TLogFolder(bool on)
         : m_Before(std::filesystem::current_path()),
-          m_Folder(std::filesystem::temp_directory_path() / ("kv_relaxlog_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          m_Folder(std::filesystem::temp_directory_path() / ("kv_relaxlog_" + std::to_string(GetOwnProcessId()) + "_" +
+                                                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())),
           m_Option(EngineSettings.TryRelaxSpecialHeuristicsLog.load())
     {
         std::filesystem::remove_all(m_Folder);
