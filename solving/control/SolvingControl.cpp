@@ -51,9 +51,17 @@ std::atomic<int> RunningSolveThreads{0};
 thread_local bool bOnSolveWorker = false;
 thread_local u32 WorkerGeneration = 0;
 thread_local bool bNextStartRequested = false;
+
 // The result text an analysis showed, as its report gave it (the program log's line), and its moves.
-thread_local std::wstring AnalysisResultText;
-thread_local std::vector<TMove> AnalysisResultMoves;
+struct TAnalysisResult {
+    std::wstring Text;
+    std::vector<TMove> Moves;
+};
+// Only a pointer is thread-local; the result lives in the thread's worker mark, on its stack. A thread-local
+// object with a destructor must not be: mingw-w64's runtime frees the thread's storage of it before it runs
+// the destructor, which then faults as the thread ends and leaves the runtime's lock of thread-exit
+// destructors taken, so that the program hangs in its own exit (tests/gui/ThreadExitDestructors.cmake).
+thread_local TAnalysisResult* AnalysisResult = nullptr;
 
 class TSolveWorkerMark {
 public:
@@ -62,13 +70,31 @@ public:
         bOnSolveWorker = true;
         WorkerGeneration = generation;
         bNextStartRequested = false;
-        AnalysisResultText.clear();
-        AnalysisResultMoves.clear();
+        AnalysisResult = &m_Result;
     }
-    ~TSolveWorkerMark() { bOnSolveWorker = false; }
+    ~TSolveWorkerMark()
+    {
+        AnalysisResult = nullptr;
+        bOnSolveWorker = false;
+    }
     TSolveWorkerMark(const TSolveWorkerMark&) = delete;
     TSolveWorkerMark& operator=(const TSolveWorkerMark&) = delete;
+
+    const TAnalysisResult& Result() const { return m_Result; }
+
+private:
+    TAnalysisResult m_Result;
 };
+
+// An analysis's report hook runs on the analysis's thread; elsewhere there is no result to keep.
+void KeepAnalysisText(const std::wstring& text)
+{
+    if (AnalysisResult) AnalysisResult->Text = text;
+}
+void KeepAnalysisMoves(const std::vector<TMove>& moves)
+{
+    if (AnalysisResult) AnalysisResult->Moves = moves;
+}
 
 u32 CallersGeneration() { return bOnSolveWorker ? WorkerGeneration : Generation.load(); }
 
@@ -320,9 +346,9 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
     // next start of a play comes only after this thread has ended).
     if (ProblemsBeingSolved.Contains(report.ProblemId)) MarkProblemSolving(false, report.ProblemId);
     report.bStopped = problem->SolveState.StopRequested.load() != 0;
-    report.KeyMoves = AnalysisResultMoves;
+    report.KeyMoves = worker.Result().Moves;
     if (!report.bError && IsProblemCurrent(report.ProblemId))
-        report.ResultText = AnalysisResultText.empty() ? GetStatusText() : AnalysisResultText;
+        report.ResultText = worker.Result().Text.empty() ? GetStatusText() : worker.Result().Text;
     try {
         if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
     } catch (...) {
@@ -373,8 +399,8 @@ void ShowBestDefenceReport(const TBestDefenceReport& report)
         return;
     }
     const bool bCurrent = IsProblemCurrent(report.ProblemId);
-    if (bCurrent) AnalysisResultText = outcome.Headline;
-    if (outcome.End == TBestDefenceEnd::Presented) AnalysisResultMoves = outcome.Moves;
+    if (bCurrent) KeepAnalysisText(outcome.Headline);
+    if (outcome.End == TBestDefenceEnd::Presented) KeepAnalysisMoves(outcome.Moves);
     if (bCurrent && !outcome.Warning.empty()) PostMessageBoxToWindow(outcome.Warning, TMessageBoxKind::Warning);
     if (bCurrent && !outcome.Message.empty()) PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
     if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
@@ -406,13 +432,13 @@ void ShowContinuationReport(const TContinuationReport& report)
         return;
     }
     const bool bMove = report.MoveToPlay.From != 0 || report.MoveToPlay.To != 0;
-    AnalysisResultMoves = report.Continuations;
+    KeepAnalysisMoves(report.Continuations);
     if (!report.bCurrent || !IsProblemCurrent(report.ProblemId)) {
         if (bMove && report.AnalysedBoard) PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, 0);
         if (report.AnalysedBoard) ReportSolveThreadCompleted(*report.Problem, report.Continuations, *report.AnalysedBoard);
         return;
     }
-    AnalysisResultText = report.StatusText;
+    KeepAnalysisText(report.StatusText);
     if (!report.MessageText.empty()) PostMessageBoxToWindow(report.MessageText, ContinuationResultCaption(), TMessageBoxKind::Information);
     if (!bMove || !report.AnalysedBoard) {
         // Nothing found: the play ends here.

@@ -359,10 +359,12 @@ int main(int argc, char** argv)
                 Check(text.find(L"Search for solution is pending for 1 problem(s).") != std::wstring::npos, "the question counts one solve");
                 AnswerDialog(question, IDYES);
             }
-            // The solve was started just before the close: on the start position it may still be choosing its
-            // special heuristics, whose trial searches end before the stop is read. Under Wine on a loaded
-            // machine that has taken more than half a minute.
-            const bool bEnded = run.WaitForEnd(120000);
+            const DWORD answered = GetTickCount();
+            // The solve was started just before the close; its stop lands within a fraction of a second, and so
+            // does the program's end. The bound is generous for a loaded machine under Wine: a program that hangs
+            // in its exit (a solve thread that faulted while it ended) never gets there.
+            const bool bEnded = run.WaitForEnd(15000);
+            if (bEnded) std::printf("      ended %lu ms after the answer\n", GetTickCount() - answered);
             Check(bEnded, "the program ends with its solve stopped");
             if (!bEnded) {
                 const std::string log = ProgramLog(folder);
