@@ -41,9 +41,9 @@ bash "$KV_ROOT/scripts/setup.sh" --no-build
 setup_s=$((SECONDS - start))
 kv_take_tree_lock
 
-# The test runs of the stages share the machine with each other and with the builds: a test starts only while the
-# load leaves room for it.
-ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --test-load "$KV_JOBS" --timeout "${KV_TEST_TIMEOUT:-600}")
+# The test runs of the stages share the machine with each other and with the builds. No load limit: on a machine
+# busy with other work it would keep every test from starting.
+ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --timeout "${KV_TEST_TIMEOUT:-600}")
 # Labels left out: `long` (sweeps of tens of CPU minutes, run on demand with KV_INCLUDE_LONG=1) everywhere,
 # `slow` too in the sanitizer and Windows stages (KV_INCLUDE_SLOW=1 runs them there as well).
 skip_long=()
