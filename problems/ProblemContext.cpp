@@ -331,10 +331,16 @@ void TProblemContext::RegisterProgressUnit(u32 a, u32 b)
     if (ProgressUnits.insert({a, b}).second) RaiseProgressScaleLocked(ProgressUnitScale.load() + 1);
 }
 
-void TProblemContext::TakeInProgressPass(u64 pass)
+void TProblemContext::TakeInProgressPass(u64 pass, bool lastPass)
 {
+    if (IsProgressHeld() || pass == 0) return;
     TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
     RaiseProgressScaleLocked(pass);
+    if (!lastPass) return;
+    // The plan may count passes that do not run (a key ends the relaxation, no move is left open): the last
+    // pass is to take the figure to its end.
+    ProgressUnitsDone.fetch_add((ProgressUnitScale.load() - pass) * ProgressUnitTotal.load());
+    PublishProgressLocked();
 }
 
 void TProblemContext::UpdateProgressPercent()

@@ -362,8 +362,9 @@ public:
     // A relaxation step that makes a further pass (one the plan did not count): the scale takes in one pass
     // per relaxation state (heuristics a, parameters b), however many threads take the step.
     void RegisterProgressUnit(u32 a, u32 b);
-    // The pass-th pass (from 1) begins: the scale takes it in where the plan did not count it.
-    void TakeInProgressPass(u64 pass);
+    // The pass-th pass (from 1) over every first move begins: the scale takes it in where the plan did not
+    // count it. Before the last pass, the passes the plan counted that are not to run count as done.
+    void TakeInProgressPass(u64 pass, bool lastPass);
     // One first move searched in a pass, by the driver that searches every first move in every pass.
     void UpdateProgressPercent();
     // One first move searched in its pass-th pass (from 1) by a thread of a driver whose passes leave out the

@@ -167,7 +167,7 @@ i8 TSolveDriver<LogMoves>::Run()
         if (!RunPassPrologue()) break;
         if (furtherPass && P.PassHook) P.PassHook(P);
         furtherPass = true;
-        if (CountsProgress()) P.TakeInProgressPass(++CountedPasses);
+        if (CountsProgress()) P.TakeInProgressPass(++CountedPasses, B.Pass == FinalStage);
         bool returned = false;
         RunPass(returned);
         if (returned) return Finish(ReturnValue);

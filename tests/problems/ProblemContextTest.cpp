@@ -125,6 +125,26 @@ TEST(ProblemContext, DefenceMovesAndProgress)
     EXPECT_EQ(p.ProgressUnitsDone.load(), 2u);
 }
 
+// The driver that searches every first move in every pass: before its last pass, the passes its plan counted
+// that are not to run count as done, so that the last pass takes the figure to 100 %.
+TEST(ProblemContext, ProgressOfTheLastPass)
+{
+    TProblemContext p;
+    p.ProgressUnitTotal = 2;
+    p.ProgressUnitScale = 4;
+    p.TakeInProgressPass(1, false);
+    p.UpdateProgressPercent();
+    p.UpdateProgressPercent();
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 25.0f);
+    p.TakeInProgressPass(2, true);
+    EXPECT_EQ(p.ProgressUnitScale.load(), 4u);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 75.0f);
+    p.UpdateProgressPercent();
+    p.UpdateProgressPercent();
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 8u);
+}
+
 // The count of the driver whose threads leave the decided first moves out of the later passes: a decided move
 // counts for the passes it is spared, also those the scale takes in later; the figure never runs past 100 %
 // nor goes back, and the end of the passes is 100 %.
@@ -142,7 +162,7 @@ TEST(ProblemContext, ProgressOfPassesThatLeaveDecidedMovesOut)
     p.CountFirstMoveSearch(4, false);
     EXPECT_EQ(p.ProgressUnitScale.load(), 4u);
     EXPECT_EQ(p.ProgressUnitsDone.load(), 8u);
-    p.TakeInProgressPass(5);
+    p.TakeInProgressPass(5, false);
     EXPECT_EQ(p.ProgressUnitsDone.load(), 9u);
     EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 50.0f);  // 45 % of the larger plan: held
     p.CountFirstMoveSearch(5, true);
