@@ -1,5 +1,6 @@
 #include "problems/ProblemContext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -183,12 +184,13 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     RequiredTexts = source.RequiredTexts;
     AllSolutionsRequiredTexts = source.AllSolutionsRequiredTexts;
     ProgressUnitsDone.store(source.ProgressUnitsDone.load());
-    ProgressUnitTotal = source.ProgressUnitTotal;
-    ProgressUnitScale = source.ProgressUnitScale;
+    ProgressUnitTotal.store(source.ProgressUnitTotal.load());
+    ProgressUnitScale.store(source.ProgressUnitScale.load());
     ProgressPercent.store(source.ProgressPercent.load());
     {
         TPlatformLockGuard<TPlatformLock> guard(const_cast<TPlatformLock&>(source.ProblemLock));
         ProgressUnits = source.ProgressUnits;
+        ProgressDecidedMoves = source.ProgressDecidedMoves;
     }
 }
 
@@ -314,20 +316,86 @@ void TProblemContext::FlagBestCountedDefence(TDefenceResultList& list)
     SetDefenceMoveFlag(U32ToMove(records[chosen].Move), true);
 }
 
+void TProblemContext::ResetProgress()
+{
+    TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
+    ProgressUnits.clear();
+    ProgressDecidedMoves = 0;
+    ProgressUnitsDone.store(0);
+    ProgressPercent.store(0.0f);
+}
+
 void TProblemContext::RegisterProgressUnit(u32 a, u32 b)
 {
     TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
-    if (ProgressUnits.insert({a, b}).second) ++ProgressUnitTotal;
+    if (ProgressUnits.insert({a, b}).second) RaiseProgressScaleLocked(ProgressUnitScale.load() + 1);
+}
+
+void TProblemContext::TakeInProgressPass(u64 pass, bool lastPass)
+{
+    if (IsProgressHeld() || pass == 0) return;
+    TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
+    RaiseProgressScaleLocked(pass);
+    if (!lastPass) return;
+    // The plan may count passes that do not run (a key ends the relaxation, no move is left open): the last
+    // pass is to take the figure to its end.
+    ProgressUnitsDone.fetch_add((ProgressUnitScale.load() - pass) * ProgressUnitTotal.load());
+    PublishProgressLocked();
 }
 
 void TProblemContext::UpdateProgressPercent()
 {
-    if ((ContinuationAnalysisActive && ContinuationAnalysisPhase) || DefenceAnalysisActive) return;
-    const u64 done = ProgressUnitsDone.fetch_add(1) + 1;
-    const double units = (double)ProgressUnitScale * (double)ProgressUnitTotal;
+    if (IsProgressHeld()) return;
+    TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
+    ProgressUnitsDone.fetch_add(1);
+    PublishProgressLocked();
+}
+
+void TProblemContext::CountFirstMoveSearch(u64 pass, bool decided)
+{
+    if (IsProgressHeld() || pass == 0) return;
+    TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
+    // A pass the plan did not foresee: the count must not run past the planned units.
+    RaiseProgressScaleLocked(pass);
+    u64 units = 1;
+    if (decided) {
+        units += ProgressUnitScale.load() - pass;
+        ++ProgressDecidedMoves;
+    }
+    ProgressUnitsDone.fetch_add(units);
+    PublishProgressLocked();
+}
+
+void TProblemContext::CompleteProgress()
+{
+    if (IsProgressHeld()) return;
+    TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
+    // A solve whose preparation left no first move to search has done its work as well.
+    RaiseProgressScaleLocked(1);
+    if (ProgressUnitTotal.load() == 0) ProgressUnitTotal.store(1);
+    ProgressUnitsDone.store(ProgressUnitScale.load() * ProgressUnitTotal.load());
+    PublishProgressLocked();
+}
+
+void TProblemContext::RaiseProgressScaleLocked(u64 passes)
+{
+    const u64 scale = ProgressUnitScale.load();
+    if (passes <= scale) return;
+    // The moves decided earlier are spared the new passes too.
+    ProgressUnitsDone.fetch_add(ProgressDecidedMoves * (passes - scale));
+    ProgressUnitScale.store(passes);
+    PublishProgressLocked();
+}
+
+void TProblemContext::PublishProgressLocked()
+{
+    const double units = (double)ProgressUnitScale.load() * (double)ProgressUnitTotal.load();
     // Without a scale or a total there is no meaningful percentage: keep the previous one.
     if (units <= 0.0) return;
-    ProgressPercent.store((float)(100.0 * (double)done / units));
+    const float percent = (float)std::min(100.0, 100.0 * (double)ProgressUnitsDone.load() / units);
+    // A scale that takes in a further pass lowers the share of the units; the figure then holds until the
+    // units catch up, for the user reads a lower one as work undone.
+    if (percent > ProgressPercent.load()) ProgressPercent.store(percent);
 }
 
 u64 ReadSolveClock(const TProblemContext& problem)

@@ -196,12 +196,20 @@ public:
     u8 MoveListPrepared = 0;
     TKeyMoveRing* FoundKeyMoveBuffer = nullptr;  // not owned
     u16 PendingRequests = 0;
+    // The share of the work done that the progress panel shows: the first moves searched in the passes of the
+    // solve (units done) against the passes planned (scale) times the first moves of one pass (total). The
+    // search threads count while the window reads, hence the atomics; every change of the count goes through
+    // the progress functions below, under ProblemLock.
     std::atomic<u64> ProgressUnitsDone{0};
-    u64 ProgressUnitTotal = 0;
-    u64 ProgressUnitScale = 0;
+    std::atomic<u64> ProgressUnitTotal{0};
+    std::atomic<u64> ProgressUnitScale{0};
     std::atomic<float> ProgressPercent{0.0f};
+    // The relaxation states whose further pass the scale took in (the threads of a solve relax alike).
     std::set<std::pair<u32, u32>> ProgressUnits;
-    TPlatformLock ProblemLock;  // guards ProgressUnits
+    // First moves decided before the last pass by a driver that does not search them again: each counts as
+    // done in every later pass, also one the scale takes in later.
+    u64 ProgressDecidedMoves = 0;
+    TPlatformLock ProblemLock;  // guards ProgressUnits, ProgressDecidedMoves and the changes of the count
     TVariantMap Variants;
     TSolveState SolveState;
     // Every search thread adds to the node counter, and every node polls the solve state: each has a
@@ -347,12 +355,30 @@ public:
     // Takes the list over and empties it; flags the defence that cost the most search work.
     void FlagBestCountedDefence(TDefenceResultList& list);
 
-    // Progress units of the solve drivers.
+    // Progress units of the solve drivers. No unit counts while an analysis holds the percentage.
+    bool IsProgressHeld() const { return (ContinuationAnalysisActive && ContinuationAnalysisPhase) || DefenceAnalysisActive; }
+    // A new solve: nothing done, no further pass registered, 0 %.
+    void ResetProgress();
+    // A relaxation step that makes a further pass (one the plan did not count): the scale takes in one pass
+    // per relaxation state (heuristics a, parameters b), however many threads take the step.
     void RegisterProgressUnit(u32 a, u32 b);
+    // The pass-th pass (from 1) over every first move begins: the scale takes it in where the plan did not
+    // count it. Before the last pass, the passes the plan counted that are not to run count as done.
+    void TakeInProgressPass(u64 pass, bool lastPass);
+    // One first move searched in a pass, by the driver that searches every first move in every pass.
     void UpdateProgressPercent();
+    // One first move searched in its pass-th pass (from 1) by a thread of a driver whose passes leave out the
+    // moves already decided; `decided`: this search decided it, so the passes it is spared count as done.
+    void CountFirstMoveSearch(u64 pass, bool decided);
+    // The passes ended without a stop: the work is done.
+    void CompleteProgress();
 
 private:
     bool m_bMultithreadedStartBoard = false;
+
+    // Under ProblemLock: takes in passes up to `passes`, then shows the units done, clamped, never lower than shown.
+    void RaiseProgressScaleLocked(u64 passes);
+    void PublishProgressLocked();
 
     void CreateStartBoard();
     void ReleaseStartBoard();

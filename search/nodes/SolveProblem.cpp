@@ -112,6 +112,8 @@ private:
     void CallProgressHook();
     i8 CollectUndecidedMoves();
     i8 Finish(i8 result);
+    void PlanProgressWithoutChoice();
+    bool CountsProgress() const { return AtRoot && B.Pass >= 1; }
 
     bool IsHeuristicPassRedundant() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
@@ -139,6 +141,8 @@ private:
     bool OneColour = false;
     // The passes ended with moves still open because the final pass was not to run.
     bool FinalPassSkipped = false;
+    // The passes over the first moves that the progress counts so far.
+    u64 CountedPasses = 0;
     TChessboard SavedRoot;
 };
 
@@ -154,6 +158,8 @@ i8 TSolveDriver<LogMoves>::Run()
     if (Plies >= 4 && AtRoot) {
         i8 result;
         if (PrepareFirstMoves(result)) return result;
+    } else {
+        PlanProgressWithoutChoice();
     }
     SetUpPasses();
     bool furtherPass = false;
@@ -161,6 +167,7 @@ i8 TSolveDriver<LogMoves>::Run()
         if (!RunPassPrologue()) break;
         if (furtherPass && P.PassHook) P.PassHook(P);
         furtherPass = true;
+        if (CountsProgress()) P.TakeInProgressPass(++CountedPasses, B.Pass == FinalStage);
         bool returned = false;
         RunPass(returned);
         if (returned) return Finish(ReturnValue);
@@ -168,6 +175,7 @@ i8 TSolveDriver<LogMoves>::Run()
         ++B.Pass;
     }
     if (B.Pass > FinalStage) B.Pass = FinalStage;
+    if (AtRoot && !P.SolveState.IsStopped()) P.CompleteProgress();
     const i8 result = CollectUndecidedMoves();
     if (NotifyEnd && P.SolutionFoundCallback)
         P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);
@@ -222,10 +230,21 @@ void TSolveDriver<LogMoves>::SetUpSolve()
     // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
     P.SolveState.ResetToRunIfNotStopped();
     P.FinishedThreads = 0;
-    P.ProgressUnitsDone.store(0);
+    // The progress is the root's: a solve of a position below it (an analysis's sub-solve) counts nothing. The
+    // continuation analysis keeps what it counts over its depths.
+    if (AtRoot && !P.ContinuationAnalysisActive) P.ResetProgress();
+    else if (AtRoot) P.ProgressUnitsDone.store(0);
     S.ContextNumber = 0;
     S.ThreadCap = 1;
     B.UpdateGlobalRegisterCoverage();
+}
+
+// A root without the choice of heuristics (a short problem) plans the pass with the heuristics it has and
+// the final pass; a relaxation of them adds its passes as they come.
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::PlanProgressWithoutChoice()
+{
+    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
 }
 
 template <bool LogMoves>
@@ -369,7 +388,7 @@ void TSolveDriver<LogMoves>::SetUpPasses()
         P.InsertPositionIntoRegister(B);
     }
     PublishMoveList(S, RootPly(), Moves, Count);
-    if (!P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
+    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
     B.Pass = startStage;
 }
 
@@ -476,6 +495,7 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
 {
     for (int i = 0; i < Count; ++i) {
         if (!PollBeforeMove(i)) return;
+        const u32 skipCuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
         const TMoveOutcome outcome = HandleMove(i);
         // A node under this first move may have stopped the thread because the line was decided; the stop
         // ends with the line.
@@ -485,7 +505,8 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
             return;
         }
         if (outcome == TMoveOutcome::EndPass) return;
-        if (B.Pass >= 1) P.UpdateProgressPercent();
+        // A move cut short by a skip request is put off, to be searched again in this pass: it counts then.
+        if (CountsProgress() && P.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts) P.UpdateProgressPercent();
     }
 }
 

@@ -103,7 +103,13 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
     if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
     B.Pass = 1;
     i8 result = 0;
-    if (Plies > 3 && PrepareFirstMoves(result)) return result;
+    if (Plies > 3) {
+        if (PrepareFirstMoves(result)) return result;
+    } else {
+        // No choice of heuristics: the pass with the heuristics the root has and the final pass; a relaxation
+        // of them adds its passes as they come.
+        P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
+    }
     P.ProgressPercent.store(0.0f);
     if (TProgressCallback hook = ProgressCallback) {
         hook(&B, 0);
@@ -134,7 +140,7 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);
     P.FinishedThreads = 0;
-    P.ProgressUnitsDone.store(0);
+    P.ResetProgress();
     S.ContextNumber = 0;
     S.ThreadCap = 1;
     ProgressSeconds.store(0);
@@ -273,6 +279,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     if (threads <= 1) P.MultithreadingLevels = 1;
     // Without special heuristics the heuristic pass would search exactly what the final pass searches.
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
+    // Each pass searches the jobs still open; the progress counts every first move in every pass.
+    P.ProgressUnitTotal = Count;
     Jobs.Reset(Moves, Count);
     S.JobVectors[0] = Jobs.Results.data();
     S.JobVectors[1] = Jobs.Takers.data();
@@ -376,6 +384,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     // A worker that failed left its move unsearched: "no key" would be a false answer. A key found by
     // the others stands in a single-solution solve; every other outcome is the worker's error.
     if (error && !(single && found)) std::rethrow_exception(error);
+    // The passes ran out: every job is decided, or left to a final pass that is not to run.
+    if (!(single && found) && !P.SolveState.IsStopped()) P.CompleteProgress();
     if (Keys)
         for (const TMove& m : gathered) Keys->Add(m);
     // Jobs still open when every worker ended without a stop were left by passes that could not decide

@@ -68,12 +68,12 @@ private:
         TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
         return Jobs.IsOpen(job);
     }
-    void EndJob(int job, i8 result);
+    bool EndJob(int job, i8 result);
     bool CatchUp(int job, u8 jobLevel, bool& retake);
     bool PollSolveState();
     i8 SearchJob(int job);
     i8 PassResult() const { return B.Pass >= FinalPass ? SR_NOMATE : SR_DOUBTFUL; }
-    bool FoundKey(int job);
+    bool FoundKey(int job, u8 jobLevel);
     void CallProgressHook();
 
     TSolverThreadContext& C;
@@ -126,7 +126,7 @@ bool TSolveWorker<LogMoves>::Run()
         // skip counts the put-off reply as done): the move is put off, to be searched again.
         const bool skipCut = P.SolveState.SkipCuts.load(std::memory_order_acquire) != cuts;
         if (r == SR_MATE && !skipCut) {
-            if (FoundKey(job)) return true;
+            if (FoundKey(job, jobLevel)) return true;
             continue;
         }
         // A search ended from outside answers nothing about the move: the job stays as it was.
@@ -134,11 +134,12 @@ bool TSolveWorker<LogMoves>::Run()
             GiveBack(job, true);
             break;
         }
-        if (skipCut) EndJob(job, SR_DOUBTFUL);
+        i8 result = r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r;
         // Under special heuristics a refutation is no verdict on the move: it stays open for a later pass.
-        else if (r == SR_NOMATE && B.Heur != 0) EndJob(job, SR_DOUBTFUL);
-        else EndJob(job, r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r);
-        P.UpdateProgressPercent();
+        if (skipCut || (r == SR_NOMATE && B.Heur != 0)) result = SR_DOUBTFUL;
+        // The job's level counts its passes: this search is its pass jobLevel + 1. A job another worker decided
+        // meanwhile was counted by that worker.
+        if (EndJob(job, result)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
     }
     C.Result.store(Found ? WorkerFoundKey : WorkerEnded);
     return Found;
@@ -172,8 +173,9 @@ void TSolveWorker<LogMoves>::GiveBack(int job, bool undoLevel)
     if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
 }
 
+// False when the job was decided already (by another worker), so that this result was not recorded.
 template <bool LogMoves>
-void TSolveWorker<LogMoves>::EndJob(int job, i8 result)
+bool TSolveWorker<LogMoves>::EndJob(int job, i8 result)
 {
     TMove move{0, 0, 0, 0};
     bool decided = false;
@@ -187,6 +189,7 @@ void TSolveWorker<LogMoves>::EndJob(int job, i8 result)
         }
     }
     if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook; hook && decided) hook(P, move, result, B.Heur);
+    return decided;
 }
 
 // Relaxes the worker's heuristics up to the job's level. False when the worker is to end, with `retake`
@@ -292,13 +295,12 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
 
 // True when the worker ends here (the problem stops at its first key).
 template <bool LogMoves>
-bool TSolveWorker<LogMoves>::FoundKey(int job)
+bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
 {
     const TMove move = Jobs.Moves[job];
     Found = true;
     C.Found.Add(move);
-    EndJob(job, SR_MATE);
-    P.UpdateProgressPercent();
+    if (EndJob(job, SR_MATE)) P.CountFirstMoveSearch(jobLevel + 1u, true);
     P.RecordSolvingHeuristics(B);
     if (P.SolvingMode & SMF_SINGLESOLUTION) {
         C.Result.store(WorkerFoundKey);

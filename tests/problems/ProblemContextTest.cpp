@@ -107,18 +107,86 @@ TEST(ProblemContext, DefenceMovesAndProgress)
     EXPECT_EQ(flagged({{0x0001, 0, 10, 1}}), -1);
     EXPECT_EQ(flagged({}), -1);
 
-    p.RegisterProgressUnit(1, 2);
-    p.RegisterProgressUnit(1, 2);
-    p.RegisterProgressUnit(2, 1);
-    EXPECT_EQ(p.ProgressUnitTotal, 2u);
+    p.ProgressUnitTotal = 2;
     p.UpdateProgressPercent();  // no scale yet: the percentage stays
     EXPECT_EQ(p.ProgressPercent.load(), 0.0f);
-    p.ProgressUnitScale = 1;
+    // A further pass per relaxation state, however many threads step to it.
+    p.RegisterProgressUnit(1, 2);
+    p.RegisterProgressUnit(1, 2);
+    EXPECT_EQ(p.ProgressUnitScale.load(), 1u);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 50.0f);
     p.UpdateProgressPercent();
     EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);
+    p.RegisterProgressUnit(2, 1);
+    EXPECT_EQ(p.ProgressUnitScale.load(), 2u);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);  // held until the units catch up, never lowered
     p.DefenceAnalysisActive = 1;
     p.UpdateProgressPercent();
     EXPECT_EQ(p.ProgressUnitsDone.load(), 2u);
+}
+
+// The driver that searches every first move in every pass: before its last pass, the passes its plan counted
+// that are not to run count as done, so that the last pass takes the figure to 100 %.
+TEST(ProblemContext, ProgressOfTheLastPass)
+{
+    TProblemContext p;
+    p.ProgressUnitTotal = 2;
+    p.ProgressUnitScale = 4;
+    p.TakeInProgressPass(1, false);
+    p.UpdateProgressPercent();
+    p.UpdateProgressPercent();
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 25.0f);
+    p.TakeInProgressPass(2, true);
+    EXPECT_EQ(p.ProgressUnitScale.load(), 4u);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 75.0f);
+    p.UpdateProgressPercent();
+    p.UpdateProgressPercent();
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 8u);
+}
+
+// The count of the driver whose threads leave the decided first moves out of the later passes: a decided move
+// counts for the passes it is spared, also those the scale takes in later; the figure never runs past 100 %
+// nor goes back, and the end of the passes is 100 %.
+TEST(ProblemContext, ProgressOfPassesThatLeaveDecidedMovesOut)
+{
+    TProblemContext p;
+    p.ProgressUnitTotal = 4;
+    p.ProgressUnitScale = 3;
+    p.CountFirstMoveSearch(1, true);
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 3u);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 25.0f);
+    for (int i = 0; i < 3; ++i) p.CountFirstMoveSearch(1, false);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 50.0f);
+    // A fourth pass the plan did not count: the decided move is spared it too.
+    p.CountFirstMoveSearch(4, false);
+    EXPECT_EQ(p.ProgressUnitScale.load(), 4u);
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 8u);
+    p.TakeInProgressPass(5, false);
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 9u);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 50.0f);  // 45 % of the larger plan: held
+    p.CountFirstMoveSearch(5, true);
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 10u);
+    p.CompleteProgress();
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 20u);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);
+
+    // A new solve starts from nothing; the relaxation states of the last one are forgotten.
+    p.RegisterProgressUnit(1, 2);
+    const u64 scale = p.ProgressUnitScale.load();
+    p.ResetProgress();
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 0u);
+    EXPECT_EQ(p.ProgressPercent.load(), 0.0f);
+    p.RegisterProgressUnit(1, 2);
+    EXPECT_EQ(p.ProgressUnitScale.load(), scale + 1);
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 0.0f);
+
+    // An analysis that holds the percentage counts nothing, and ends nothing either.
+    p.ContinuationAnalysisActive = p.ContinuationAnalysisPhase = 1;
+    p.CountFirstMoveSearch(1, true);
+    p.CompleteProgress();
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 0u);
+    EXPECT_EQ(p.ProgressPercent.load(), 0.0f);
 }
 
 TEST(SpecialHeuristicNames, TableAndLookUp)
