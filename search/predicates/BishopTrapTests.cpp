@@ -14,7 +14,6 @@
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/WhiteKingProbes.h"
-#include "search/probes/WinningCapture.h"
 
 namespace {
 
@@ -155,17 +154,18 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFieldList<23>& a)
     if (!IsFieldAttackedByWhite(t, t.BlackKingFile, t.BlackKingRank)) {
         u8 list[17];
         const u8 n = ListBlackFiguresAttackingFieldMarkPinned(t, t.WhiteKingFile, t.WhiteKingRank, list);
-        if (n > 0 && !StepWhiteKingToSafeField(t)) t.WhiteKingChecker = (i8)(n == 1 ? (list[0] & 63) : 64);
+        if (n > 0 && !StepWhiteKingOffField(t, t.WhiteKingFile, t.WhiteKingRank)) t.WhiteKingChecker = (i8)(n == 1 ? (list[0] & 63) : 64);
         if (WhiteMatesSoon(t)) return false;
     }
     // A winning White capture that the bishop guards against from its own field but not from this one.
     TChessboard w = t;
     const bool pass = !w.IsWhiteToMove() && w.BlackKingChecker < 0 && w.MakeBlackPassMoveInPlace();
-    TMove capture{};
-    if ((w.IsWhiteToMove() || pass) && FindWinningWhiteCapture(w, &capture) && capture.To != field && CanFigureReachField(b, capture.To, s) &&
-        !CanFigureReachField(t, capture.To, field)) {
-        a.AddUnique(capture.From);
-        return false;
+    if ((w.IsWhiteToMove() || pass) && FindWhiteCaptureForcingMate(w)) {
+        const TMove capture = w.PlyStack->SearchState.Data.FoundWhiteMove;
+        if (capture.To != field && CanFigureReachField(b, capture.To, s) && !CanFigureReachField(t, capture.To, field)) {
+            a.AddUnique(capture.From);
+            return false;
+        }
     }
     // A white rook or queen below the pawn under the field could take the bishop's place there with a mate.
     if (r > 1 && b.Fields[MakeSquare(f, r - 1)] == WPAWN) {
