@@ -6,7 +6,7 @@
 
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/probes/MovePreparationServices.h"
+#include "search/probes/MovePreparationProbes.h"
 #include "search/probes/WhiteLineFigures.h"
 #include "search/probes/WhitePromotionTests.h"
 
