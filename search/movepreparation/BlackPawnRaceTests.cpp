@@ -7,7 +7,7 @@
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/probes/BlackPawnCaptureEvaluation.h"
-#include "search/probes/WhiteLineFigures.h"
+#include "search/probes/BlockedWhiteFigures.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -102,7 +102,7 @@ bool CanWhiteOfficerStopBlackPawn(const TChessboard& b, u8 field)
                     if (k > 0) return true;
                     continue;
                 }
-                if (AreWhiteFiguresOnLineImmobile(b, SquareFile(s), SquareRank(s), f, r - k) || k > 0) return true;
+                if (CanLineBetweenFieldsBeCleared(b, SquareFile(s), SquareRank(s), f, r - k) || k > 0) return true;
             }
         } else if (c == WKNIGHT) {
             for (int k = 0; k <= r; ++k) {
