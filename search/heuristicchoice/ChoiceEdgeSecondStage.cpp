@@ -29,8 +29,8 @@
 #include "search/predicates/TrappedFigures.h"
 #include "search/predicates/TrialSearches.h"
 #include "search/probes/KingZoneGeometry.h"
-#include "search/probes/ShortSearchFigures.h"
 #include "search/probes/WhitePromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ void AnalyseSurroundedBlackKing(TChessboard& b, TSpecialHeuristicsChoice& c)
     if (x.KDist <= 4) return Surround(b);
     TFieldList<23> around, defenders;
     CountWhiteFiguresAroundBlackKing(b, around);
-    AddWhiteFiguresPassingShortSearch(b, around);
+    CollectWhiteFiguresWithSafeCheck(b, around);
     if (around.Count < 3) return Surround(b);
     if (ListBlackDefendersOfBlackKingZoneExceptPawns(b, defenders) == 0) return loosen();
     Surround(b);

@@ -6,8 +6,8 @@
 
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/probes/MovePreparationServices.h"
-#include "search/probes/WhiteLineFigures.h"
+#include "search/probes/BlackPawnCaptureEvaluation.h"
+#include "search/probes/BlockedWhiteFigures.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -33,7 +33,7 @@ void ListBlackPawnsByExchangeTestWithClass(const TChessboard& b, TFieldList<23>&
         if (b.Fields[s] != BPAWN) continue;
         const int f = SquareFile(s), r = SquareRank(s);
         u8 flag = 0;
-        if (TestBlackPawnExchange(b, (u8)f, (u8)r, &flag) != 0) {
+        if (EvaluateBlackPawnCaptureOnFieldWithClass(b, (u8)f, (i8)r, &flag) != 0) {
             if (first.Contains((u8)s) || first.Count >= 23) continue;
             classes[first.Count] = !CanWhiteCaptureOnField(b, f, r) ? 0 : (u8)(1 + (CanWhiteSafelyMoveToField(b, f, r) ? 1 : 0));
             first.AddUnique((u8)s);
@@ -102,7 +102,7 @@ bool CanWhiteOfficerStopBlackPawn(const TChessboard& b, u8 field)
                     if (k > 0) return true;
                     continue;
                 }
-                if (AreWhiteFiguresOnLineImmobile(b, SquareFile(s), SquareRank(s), f, r - k) || k > 0) return true;
+                if (CanLineBetweenFieldsBeCleared(b, SquareFile(s), SquareRank(s), f, r - k) || k > 0) return true;
             }
         } else if (c == WKNIGHT) {
             for (int k = 0; k <= r; ++k) {

@@ -7,9 +7,9 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/WhiteMoveHanging.h"
 #include "search/probes/Attackers.h"
+#include "search/probes/EvaluatorBoardTests.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/probes/WhiteLineFigures.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool IsWonByBlack(const TChessboard& b, int s, u8 phase, bool queenTest)
     u8 attackers[32];
     const u8 n = ListBlackFiguresAttackingFieldLegal(b, f, r, attackers);
     const bool minor = phase == WBISHOP || phase == WKNIGHT;
-    const bool excuse = queenTest && minor && b.BlackQueens == 1 && !b.IsWhiteToMove() && IsBlackQueenFacingLastWhiteMove(b);
+    const bool excuse = queenTest && minor && b.BlackQueens == 1 && !b.IsWhiteToMove() && IsBlackQueenAttackedAfterLastMove(b);
     for (int i = 0; i < n; ++i) {
         const u8 a = b.Fields[attackers[i] & 63];
         bool wins;

@@ -3,7 +3,7 @@
 #include "core/PlyStack.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/ShortMateSearches.h"
-#include "search/probes/MovePreparationProbes.h"
+#include "search/probes/QueenRookWinSearches.h"
 
 bool HasWhiteMateInThreeWithHeuristics(TChessboard& board) { return HasWhiteShortMateVerifyingHeuristics(board, 3); }
 
@@ -48,20 +48,21 @@ u16 DeepenTargetLine(TChessboard& board, TMove* move, u16 lastDepth, TTargetSear
 
 u16 FindWhiteTargetLineDepth(TChessboard& board, TMove* move)
 {
-    return DeepenTargetLine(board, move, 7, SearchWhiteTargetLine, SearchWhiteTargetLine);
+    return DeepenTargetLine(board, move, 7, FindWhiteTargetWinWithinDepth, FindWhiteTargetWinWithinDepth);
 }
 
 u16 FindWhiteTargetLineDepthWatchingBlackPawn(TChessboard& board, TMove* move)
 {
-    return DeepenTargetLine(board, move, 7, SearchWhiteTargetLineWatchingBlackPawn, SearchWhiteTargetLineWatchingBlackPawn);
+    return DeepenTargetLine(board, move, 7, FindWhiteTargetWinWithinDepthPawnAware, FindWhiteTargetWinWithinDepthPawnAware);
 }
 
 u16 FindWhiteTargetLineDepthQueenAgainstRook(TChessboard& board, TMove* move)
 {
-    return DeepenTargetLine(board, move, 4, SearchWhiteTargetLine, SearchWhiteTargetLineQueenAgainstRook);
+    return DeepenTargetLine(board, move, 4, FindWhiteTargetWinWithinDepth,
+                            [](TChessboard& b, u16 depth) { return FindWhiteTargetWinWithExtension(b, depth) != 0; });
 }
 
 u16 FindWhiteLookAheadDepth(TChessboard& board, TMove* move, u16 maxDepth)
 {
-    return DeepenTargetLine(board, move, maxDepth, SearchWhiteTargetLine, SearchWhiteTargetLine);
+    return DeepenTargetLine(board, move, maxDepth, FindWhiteTargetWinWithinDepth, FindWhiteTargetWinWithinDepth);
 }

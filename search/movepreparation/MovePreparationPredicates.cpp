@@ -11,7 +11,7 @@
 #include "search/movepreparation/SweepingRookLookAheads.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"
-#include "search/probes/MovePreparationProbes.h"
+#include "search/probes/ForcingContinuations.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ bool HasBlackPawnNearKingWithSafeMove(TChessboard& board)
             const int x = board.BlackKingFile + dx, y = board.BlackKingRank + dy;
             if ((dx == 0 && dy == 0) || !IsOnBoard(x, y)) continue;
             const int s = MakeSquare(x, y);
-            if (board.Fields[s] == BPAWN && CanBlackFigureOnFieldAvoidMateInOne(board, (u8)s)) return true;
+            if (board.Fields[s] == BPAWN && CanBlackFigureOnFieldMoveSafely(board, (u8)s) != 0) return true;
         }
     return false;
 }

@@ -8,7 +8,7 @@
 #include "search/heuristictests/KingWalkLength.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/probes/MovePreparationProbes.h"
+#include "search/probes/BlackPawnCaptureEvaluation.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -88,7 +88,7 @@ void ListBlackPawnsByExchangeTest(const TChessboard& board, TFieldList<23>& lost
     for (int s = 0; s < 64; ++s) {
         if (board.Fields[s] != BPAWN) continue;
         u8 flag = 0;
-        if (TestBlackPawnExchange(board, (u8)SquareFile(s), (u8)SquareRank(s), &flag) != 0) lost.AddUnique((u8)s);
+        if (EvaluateBlackPawnCaptureOnFieldWithClass(board, (u8)SquareFile(s), (i8)SquareRank(s), &flag) != 0) lost.AddUnique((u8)s);
         else if (flag) flagged.AddUnique((u8)s);
     }
 }

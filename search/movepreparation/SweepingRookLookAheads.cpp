@@ -8,7 +8,7 @@
 #include "search/nodes/RefusedSquaresMate.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/predicates/LastMoveTests.h"
-#include "search/probes/MovePreparationServices.h"
+#include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
 
@@ -63,7 +63,7 @@ u8 CollectBlackApproachMovesToField(const TChessboard& b, u8 file, u8 rank, TMov
                    (kf < 7 && s == king - 7 && (kf == 6 || (f < 7 && s >= 7 && IsWhiteFigure(b.Fields[s - 7]))));
         }
         if (!take && IsBlackFigurePinnedImmobile(b, SquareFile(s), SquareRank(s))) continue;
-        n += GenerateBlackFigureLegalMoves(b, s, target, out + n);
+        n += GenerateBlackFigureMovesBearingOnField(b, s, target, out + n);
     }
     return (u8)n;
 }
@@ -109,7 +109,7 @@ bool CanBlackEscapeMatingPlan(TChessboard& b, u8 mateField, i8 moveField)
         if (child.FindBlackAttackerOfFieldExceptKing(mf, mr, &attacker)) return true;
         TChessboard& passed = MakeWhitePassChild(child);
         TMove approach[MaxMovesPerPosition];
-        if (GenerateBlackFigureLegalMoves(passed, moves[i].To, mateField, approach) > 0) return true;
+        if (GenerateBlackFigureMovesBearingOnField(passed, moves[i].To, mateField, approach) > 0) return true;
     }
     return false;
 }

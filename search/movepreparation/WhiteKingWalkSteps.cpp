@@ -7,8 +7,9 @@
 #include "search/heuristictests/PromotionFieldGuards.h"
 #include "search/movepreparation/KingRegion.h"
 #include "search/predicates/KingWalkServices.h"
+#include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/KingPathSearch.h"
-#include "search/probes/KingWalkMaps.h"
+#include "search/probes/WhiteKingWalks.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ u8 RelaxedUsable(const TChessboard& b, int s, const TFieldList<8>& seventhRankPa
         return 0;
     if (blackKing) return 1;
     TMove moves[MaxMovesPerPosition];
-    u8 n = ListBlackMovesAttackingField(b, SquareFile(s), SquareRank(s), moves);
+    u8 n = GenerateOtherBlackMovesBearingOnField(b, SquareFile(s), SquareRank(s), moves);
     if (n == 0) return 1;
     n = RemoveKingMovesNearField(moves, n, (i8)b.BlackKingSquare(), (i8)s);
     if (n == 0) return 1;
@@ -49,7 +50,7 @@ u8 RelaxedUsable(const TChessboard& b, int s, const TFieldList<8>& seventhRankPa
 u8 GetWhiteKingWalkStepToBlackKing(TChessboard& b)
 {
     if (!b.PlyStack) return NoSquare;
-    const u8 strict = GetStrictWhiteKingWalkStep(b);
+    const u8 strict = GetWhiteKingFirstStepToBlackKing(b);
     if ((i8)strict >= 0) return strict;
     TFieldList<8> pawns;
     for (int sq = 48; sq < 56; ++sq)
@@ -103,7 +104,7 @@ bool FindWhiteKingPathAvoidingFields(TChessboard& b, u8 from, u8 to, u8* path, c
     std::memset(buffer, NoSquare, sizeof buffer);
     buffer[0] = from;
     std::memset(deadEnds, 255, sizeof deadEnds);
-    if (!SearchWhiteKingWalk(b, 1, buffer, from, to, usable, deadEnds)) return false;
+    if (!FindWhiteKingPathDepthFirstMemo(b, 1, buffer, from, to, usable, deadEnds)) return false;
     if (path) std::memcpy(path, buffer, sizeof buffer);
     return true;
 }

@@ -14,7 +14,6 @@
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/WhiteKingProbes.h"
-#include "search/probes/WinningCapture.h"
 
 namespace {
 
@@ -138,15 +137,16 @@ bool IsFieldSafeForBlackFigure(const TChessboard& b, int x, int y, const TFieldL
 
 namespace {
 
-// The bishop from `s` tried on `field`: whether the field is one it can still go to.
-bool IsUsableLandingField(TChessboard& b, int s, int field, TFieldList<23>& a)
+// The line figure from `s` (`figure`, a black bishop or rook) tried on `field`: whether the field is one
+// it can still go to.
+bool IsUsableLandingField(TChessboard& b, int s, int field, TFigureCode figure, TFieldList<23>& a)
 {
     const int f = SquareFile(field), r = SquareRank(field);
     // The bishop tried on the field, on a copy of the board.
     TChessboard t = b;
     AttackScan::LiftFigure(t, s);
     if (IsWhiteFigure(t.Fields[field])) AttackScan::LiftFigure(t, field);
-    t.PutFigure(field, BBISHOP);
+    t.PutFigure(field, figure);
     if (KingDistance(t.WhiteKingSquare(), field) <= 1) StepWhiteKingAwayFromField(t, f, r);
     if ((t.Heur & SH_DONTLETFIGUREUNBLOCK) && std::find(t.DontLetFigureUnblock, t.DontLetFigureUnblock + 8, (u8)s) != t.DontLetFigureUnblock + 8) {
         t.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
@@ -155,17 +155,18 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFieldList<23>& a)
     if (!IsFieldAttackedByWhite(t, t.BlackKingFile, t.BlackKingRank)) {
         u8 list[17];
         const u8 n = ListBlackFiguresAttackingFieldMarkPinned(t, t.WhiteKingFile, t.WhiteKingRank, list);
-        if (n > 0 && !StepWhiteKingToSafeField(t)) t.WhiteKingChecker = (i8)(n == 1 ? (list[0] & 63) : 64);
+        if (n > 0 && !StepWhiteKingOffField(t, t.WhiteKingFile, t.WhiteKingRank)) t.WhiteKingChecker = (i8)(n == 1 ? (list[0] & 63) : 64);
         if (WhiteMatesSoon(t)) return false;
     }
     // A winning White capture that the bishop guards against from its own field but not from this one.
     TChessboard w = t;
     const bool pass = !w.IsWhiteToMove() && w.BlackKingChecker < 0 && w.MakeBlackPassMoveInPlace();
-    TMove capture{};
-    if ((w.IsWhiteToMove() || pass) && FindWinningWhiteCapture(w, &capture) && capture.To != field && CanFigureReachField(b, capture.To, s) &&
-        !CanFigureReachField(t, capture.To, field)) {
-        a.AddUnique(capture.From);
-        return false;
+    if ((w.IsWhiteToMove() || pass) && FindWhiteCaptureForcingMate(w)) {
+        const TMove capture = w.PlyStack->SearchState.Data.FoundWhiteMove;
+        if (capture.To != field && CanFigureReachField(b, capture.To, s) && !CanFigureReachField(t, capture.To, field)) {
+            a.AddUnique(capture.From);
+            return false;
+        }
     }
     // A white rook or queen below the pawn under the field could take the bishop's place there with a mate.
     if (r > 1 && b.Fields[MakeSquare(f, r - 1)] == WPAWN) {
@@ -190,24 +191,41 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFieldList<23>& a)
 
 } // namespace
 
-bool IsBlackBishopHeldOnBoard(TChessboard& b, int s, TFieldList<23>& x, TFieldList<23>& a, TFieldList<23>& c, const TFieldList<23>& d,
-                              const TFieldList<64>& held)
+namespace {
+
+// The walk of the line figure on `s` along `lines`, shared by the bishop and the rook test.
+bool IsLineFigureHeldOnBoard(TChessboard& b, int s, TFigureCode figure, const int (&lines)[4][2], TFieldList<23>& x, TFieldList<23>& a,
+                             TFieldList<23>& c, const TFieldList<23>* passed, const TFieldList<64>& held)
 {
     if (WhiteMatesSoon(b)) return false;
     x.AddUnique((u8)s);
     const int sf = SquareFile(s), sr = SquareRank(s);
-    for (const int df : {-1, 1})
-        for (const int dr : {-1, 1})
-            for (int f = sf + df, r = sr + dr; IsOnBoard(f, r); f += df, r += dr) {
-                const int field = MakeSquare(f, r);
-                const u8 code = b.Fields[field];
-                if (IsBlackFigure(code)) break;
-                if (d.Contains((u8)field)) continue;
-                if (IsFieldSafeForBlackFigure(b, f, r, a, c, held) && IsUsableLandingField(b, s, field, a)) {
-                    x.AddUnique((u8)field);
-                    if (x.Count > 2) return false;
-                }
-                if (IsWhiteFigure(code)) break;
+    for (const auto& line : lines)
+        for (int f = sf + line[0], r = sr + line[1]; IsOnBoard(f, r); f += line[0], r += line[1]) {
+            const int field = MakeSquare(f, r);
+            const u8 code = b.Fields[field];
+            if (IsBlackFigure(code)) break;
+            if (passed && passed->Contains((u8)field)) continue;
+            if (IsFieldSafeForBlackFigure(b, f, r, a, c, held) && IsUsableLandingField(b, s, field, figure, a)) {
+                x.AddUnique((u8)field);
+                if (x.Count > 2) return false;
             }
+            if (IsWhiteFigure(code)) break;
+        }
     return true;
+}
+
+} // namespace
+
+bool IsBlackBishopHeldOnBoard(TChessboard& b, int s, TFieldList<23>& x, TFieldList<23>& a, TFieldList<23>& c, const TFieldList<23>& d,
+                              const TFieldList<64>& held)
+{
+    static constexpr int Diagonals[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    return IsLineFigureHeldOnBoard(b, s, BBISHOP, Diagonals, x, a, c, &d, held);
+}
+
+bool IsBlackRookHeldOnBoard(TChessboard& b, int s, TFieldList<23>& x, TFieldList<23>& a, TFieldList<23>& c, const TFieldList<64>& held)
+{
+    static constexpr int Lines[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    return IsLineFigureHeldOnBoard(b, s, BROOK, Lines, x, a, c, nullptr, held);
 }

@@ -25,3 +25,7 @@ bool WouldCaptureOnFieldCheckBlackKing(const TChessboard& board, int ff, int fr,
 // once when White mates. The board is restored.
 bool IsBlackBishopHeldOnBoard(TChessboard& board, int bishop, TFieldList<23>& fields, TFieldList<23>& reached, TFieldList<23>& attackers,
                               const TFieldList<23>& passed, const TFieldList<64>& held);
+// Rook counterpart of IsBlackBishopHeldOnBoard: the rook on `rook` tried on every field along its files
+// and ranks (no fields passed over).
+bool IsBlackRookHeldOnBoard(TChessboard& board, int rook, TFieldList<23>& fields, TFieldList<23>& reached, TFieldList<23>& attackers,
+                            const TFieldList<64>& held);

@@ -13,7 +13,6 @@
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/BlackMobility.h"
-#include "search/probes/BlockedFigureServices.h"
 
 namespace {
 
@@ -280,7 +279,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
                     if (activeRooks) {
                         const bool kingCornered = IsOnBlackKingEdge(B) && KingDistance(sq, B.BlackKingSquare()) == 1 && !kingHasFlight;
                         if (freeKnights || freeBishops || kingCornered) {
-                            if (!IsGuardedByBlockedFigure(B, sq, blocked)) continue;
+                            if (!IsFieldTouchedByMarkedFigureOfNoLowerValue(B, sq, blocked)) continue;
                             bool recorded = false;
                             for (int i = 0; i < S.GuardedFreeRookCount; ++i) recorded |= S.GuardedFreeRookFields[i] == sq;
                             if (!recorded && S.GuardedFreeRookCount < 16) S.GuardedFreeRookFields[S.GuardedFreeRookCount++] = (u8)sq;
@@ -309,7 +308,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
                 const bool corner = !direct && IsBlackKingInCorner(B) && KingDistance(sq, B.BlackKingSquare()) == 1 &&
                                     (f == B.BlackKingFile || r == B.BlackKingRank) && AreTargetsNextToBlackKing(B, sq, false);
                 if (!direct && !corner) {
-                    if (!IsGuardedByBlockedFigure(B, sq, blocked)) continue;
+                    if (!IsFieldTouchedByMarkedFigureOfNoLowerValue(B, sq, blocked)) continue;
                     if ((B.BlackQueens || B.BlackRooks) && dropCount < 16) dropList[dropCount++] = (u8)sq;
                 }
             }
@@ -349,7 +348,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
             if (child.MakeWhiteMove(&m)) {
                 TMove escape;
                 const u8 escapes = child.BlackKingChecker >= 0 ? CountBlackEscapesFromMateThreat(child, escape)
-                                                               : CountBlackEscapesFromQuietMateThreat(child, escape);
+                                                               : CountBlackEscapesFromMateThreatDeep(child, escape);
                 if (escapes == 1 && child.Fields[escape.From] != BKING) excluded = escape.From;
             }
             for (int sq = 0; sq < 64 && n < 8; ++sq) {
@@ -425,7 +424,7 @@ bool FindWhiteMoveForcingSingleReplies(TChessboard& b, TMove* out)
         TMove escape{};
         bool success = false;
         if (child.BlackKingChecker < 0) {
-            success = CountBlackEscapesFromQuietMateThreat(child, escape) == 1 && escape.From == child.BlackKingSquare();
+            success = CountBlackEscapesFromMateThreatDeep(child, escape) == 1 && escape.From == child.BlackKingSquare();
         } else {
             const u8 e = CountBlackEscapesFromMateThreat(child, escape);
             if (e == 2) success = true;

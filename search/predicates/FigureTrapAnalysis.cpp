@@ -9,12 +9,29 @@
 #include "search/predicates/BishopTrapTests.h"
 #include "search/predicates/FigureTrapTests.h"
 #include "search/predicates/TrappedFigures.h"
-#include "search/probes/FigureHoldTests.h"
+#include "search/probes/RookTraps.h"
 #include "search/probes/TrapAnalysis.h"
+#include "search/probes/TrapSearch.h"
 
 namespace {
 
-constexpr u8 HeldSearchDepth = 9;
+// The deeper search: every move of the black figure on `field` is refuted; the refuting white units go
+// on A, the mate fields on D and G, and the out word keeps the deepest refutation.
+bool IsHeldBySearch(TChessboard& b, int field, TFigureTrapLists& lists)
+{
+    u8 level = (u8)lists.Out;
+    const bool held = IsBlackFigureTrappedBySearch(b, field, lists.A, lists.D, lists.G, &level);
+    if (level > lists.Out) lists.Out = level;
+    return held;
+}
+
+// B only ever holds black figures, so it fits the shorter list the rook tests take.
+TFieldList<23> HeldFigureFields(const TFieldList<64>& held)
+{
+    TFieldList<23> out;
+    for (int i = 0; i < held.Count; ++i) out.AddUnique(held.Fields[i]);
+    return out;
+}
 
 void InitialiseRecord(TSeaSnakeRecord& r)
 {
@@ -63,10 +80,10 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
     for (int sq = 0; sq < 64; ++sq) {
         const u8 type = FigureType(b.Fields[sq]);
         if (IsBlackFigure(b.Fields[sq]) && (type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT) &&
-            IsBlackFigureHeldBySearch(b, sq, HeldSearchDepth, lists))
+            IsHeldBySearch(b, sq, lists))
             lists.B.AddUnique((u8)sq);
     }
-    auto heldBySearch = [&](int sq) { return IsBlackFigureHeldBySearch(b, sq, HeldSearchDepth, lists); };
+    auto heldBySearch = [&](int sq) { return IsHeldBySearch(b, sq, lists); };
     for (int pass = 0; pass < 2; ++pass)
         for (int sq = 0; sq < 64; ++sq) {
             const u8 code = b.Fields[sq];
@@ -89,7 +106,7 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
             x.AddUnique((u8)sq);
             bool exitMark = false;
             if (type == FT_PAWN) {
-                if (!IsBlackPawnHeld(b, f, r, lists)) {
+                if (!IsBlackPawnStuck(b, f, r, lists.A, lists.F)) {
                     if (collecting) {
                         addFree();
                     } else {
@@ -134,8 +151,8 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
                 for (const auto& s : Steps) {
                     const int nf = f + s[0], nr = r + s[1];
                     if (!IsOnBoard(nf, nr) || IsBlackFigure(b.Fields[MakeSquare(nf, nr)])) continue;
-                    if (IsBlackRookHeld(b, f, r, x, lists)) continue;
-                    if (!IsBlackRookHeldWithExit(b, f, r, x, lists.A)) {
+                    if (IsBlackRookBoxedIn(b, f, r, x, lists.A, lists.C, HeldFigureFields(lists.B))) continue;
+                    if (!IsBlackRookConfinedToOneLine(b, f, r, x, lists.A)) {
                         deeper = true;
                         break;
                     }
@@ -145,7 +162,7 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
                 if (deeper) {
                     if (!heldBySearch(sq)) fail();
                     if (!failed && x.Count == 1)
-                        RetryWithWhiteKingReached(b, sq, lists, [&] { IsBlackRookHeldOnBoard(b, f, r, x, lists); });
+                        RetryWithWhiteKingReached(b, sq, lists, [&] { IsBlackRookHeldOnBoard(b, sq, x, lists.A, lists.C, lists.B); });
                 }
             } else {
                 continue;

@@ -99,9 +99,9 @@ u8 AppendCheckEvasionsWithCounterThreat(TChessboard& b, u8 count, TMove* moves)
             for (int sq = 48; sq < 56 && !keep; ++sq) {
                 if (passed.Fields[sq] != WPAWN) continue;
                 const int x = SquareFile(sq);
-                if (passed.Fields[sq + 8] == EMPTY && CanWhitePawnPromoteWithSafeCheck(passed, x, 6, x, 7)) keep = true;
-                else if (x > 0 && IsBlackFigure(passed.Fields[sq + 7]) && CanWhitePawnPromoteWithSafeCheck(passed, x, 6, x - 1, 7)) keep = true;
-                else if (x < 7 && IsBlackFigure(passed.Fields[sq + 9]) && CanWhitePawnPromoteWithSafeCheck(passed, x, 6, x + 1, 7)) keep = true;
+                if (passed.Fields[sq + 8] == EMPTY && IsWhitePromotionWithLineCheckSafe(passed, x, 6, x, 7)) keep = true;
+                else if (x > 0 && IsBlackFigure(passed.Fields[sq + 7]) && IsWhitePromotionWithLineCheckSafe(passed, x, 6, x - 1, 7)) keep = true;
+                else if (x < 7 && IsBlackFigure(passed.Fields[sq + 9]) && IsWhitePromotionWithLineCheckSafe(passed, x, 6, x + 1, 7)) keep = true;
             }
         }
         if (keep) moves[count++] = evasions[i];

@@ -10,6 +10,7 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/UnblockTrials.h"
 #include "search/probes/Attackers.h"
+#include "search/probes/BoardScans.h"
 #include "search/probes/FreeOfficers.h"
 #include "search/probes/KingZoneGeometry.h"
 #include "search/probes/WhiteSafeChecks.h"
@@ -189,8 +190,8 @@ TChessboard* FindForcedExchangeLine(TChessboard& b)
     b.Heur = 0;
     b.HeurParams = ComputeHeurParams(b);
 
-    TFieldList<23> black;
-    ListFreeBlackOfficersOfTopType(b, black);
+    TFieldList<64> black;
+    ListUntrappedBlackOfficers(b, black);
     if (black.Count != 1) return nullptr;
     const int x = black.Fields[0], xf = SquareFile(x), xr = SquareRank(x);
     if (!CanWhiteLineFigureApproachBlackKing(b, xf, xr)) return nullptr;
@@ -208,7 +209,7 @@ TChessboard* FindForcedExchangeLine(TChessboard& b)
     if (keyChosen && a == keyField) return nullptr;
     if (b.Fields[a] == WPAWN && SquareRank(a) == 6) return nullptr;
 
-    TFieldList<23> white;
+    TFieldList<64> white;
     ListFreeWhiteOfficersOfTopType(b, white);
     if (white.Count == 0 || ValueOf(b.Fields[white.Fields[0]]) >= ValueOf(b.Fields[x])) return nullptr;
 
@@ -222,7 +223,7 @@ TChessboard* FindForcedExchangeLine(TChessboard& b)
     if (byKing && kingsAtTwo && KingDistance(child.WhiteKingSquare(), child.BlackKingSquare()) > 2) return nullptr;
     if (!byKing && nearBefore && !IsWhiteFigureNearBlackKing(child, xf, xr)) return nullptr;
 
-    TFieldList<23> targets;
+    TFieldList<64> targets;
     ListFreeWhiteOfficersOfTopType(child, targets);
     int target = -1, recapturer = -1;
     for (int i = 0; i < targets.Count; ++i) {

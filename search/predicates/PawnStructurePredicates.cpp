@@ -4,7 +4,7 @@
 #include "core/BoardQueries.h"
 #include "search/predicates/CandidateLookAheads.h"
 #include "search/probes/BlackMobility.h"
-#include "search/probes/TrialSearchServices.h"
+#include "search/probes/FiguresWithSafeMoves.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -55,7 +55,7 @@ bool IsBlackPawnBackedOnBlockedPromotionField(const TChessboard& b)
 
 bool AreBlackPawnsHeldByWhiteBishop(TChessboard& b)
 {
-    if (b.PliesLeft < 16 || b.WhiteBishops == 0 || b.BlackPawns < 3 || HasBlackFigureWithSafeMove(b)) return false;
+    if (b.PliesLeft < 16 || b.WhiteBishops == 0 || b.BlackPawns < 3 || HasBlackOtherFigureSafeMove(b)) return false;
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const bool kingOnEdge = kf == 0 || kf == 7 || kr == 0 || kr == 7;
     int counted = 0;

@@ -15,7 +15,7 @@
 #include "search/predicates/PromotionRaces.h"
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/Attackers.h"
-#include "search/probes/MovePreparationProbes.h"
+#include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -196,7 +196,7 @@ u8 CanBlackStopAdvancedPawn(TChessboard& board, u8 field)
     if (board.BlackKingChecker >= 0) return 0;
     if (!pawnCovers) {
         TRemovedFigure lifted(&board, (u8)p);
-        return !CanBlackFigureReachField(board, f, 7) && !CanBlackControlFieldAheadOfPawn(board, (u8)ahead) ? 0 : 1;
+        return !HasBlackMoveFromOrBearingOnField(board, f, 7) && !CanBlackControlFieldAheadOfPawn(board, (u8)ahead) ? 0 : 1;
     }
     const int n = f > 0 && board.Fields[p - 1] == WPAWN ? p - 1 : p + 1;
     bool otherTaker;
@@ -257,7 +257,7 @@ bool CanBlackControlFieldAheadOfPawn(TChessboard& board, u8 field)
             TChessboard& next = CopyIntoChildSlot(child);
             if (!next.MakeWhiteMove(&replies[j])) continue;
             u8 unit = 0;
-            fails = !FindBlackAttackerOfField(next, x, y, &unit) && !CanBlackFigureReachField(next, x, y);
+            fails = !FindBlackAttackerOfField(next, x, y, &unit) && !HasBlackMoveFromOrBearingOnField(next, x, y);
         }
         if (!fails) return true;
     }

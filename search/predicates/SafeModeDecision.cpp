@@ -20,7 +20,6 @@
 #include "search/predicates/UnblockTrials.h"
 #include "search/probes/FiguresWithSafeMoves.h"
 #include "search/probes/KingZoneGeometry.h"
-#include "search/probes/UnitMobilityCounts.h"
 #include "search/probes/WhiteKingWalks.h"
 
 namespace {
@@ -40,14 +39,16 @@ int FreeFieldsKingLifted(const TChessboard& b)
 
 bool HasFlight(const TChessboard& b) { return BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank); }
 
-bool ListHoldsCode(const TChessboard& b, const TFieldList<23>& list, u8 code)
+template <int N>
+bool ListHoldsCode(const TChessboard& b, const TFieldList<N>& list, u8 code)
 {
     for (int i = 0; i < list.Count; ++i)
         if (b.Fields[list.Fields[i]] == code) return true;
     return false;
 }
 
-void Drop(TFieldList<23>& list, u8 field)
+template <int N>
+void Drop(TFieldList<N>& list, u8 field)
 {
     for (int i = 0; i < list.Count; ++i)
         if (list.Fields[i] == field) {
@@ -106,9 +107,10 @@ enum class TVerdict { Safe, Quick, Next };
 TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
 {
     TSearchStateData& d = b.PlyStack->SearchState.Data;
-    TFieldList<23> lb, lw;
-    const u8 nB = CountBlackUnitsWithSafeMoves(b, 0, lb);
-    u8 nW = CountWhiteUnitsWithSafeMoves(b, 1, lw);
+    TFieldList<23> lb;
+    TFieldList<64> lw;
+    const u8 nB = CollectBlackFiguresWithSafeMove(b, &lb);
+    u8 nW = CollectWhiteFiguresWithSafeMove(b, &lw);
     const u8 m = lb.Count ? lb.Fields[0] : NoSquare;
     const bool dlfu = (b.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
     const bool mListed = m != NoSquare && FindDontLetFigureUnblockField(b, m) >= 0;
@@ -151,7 +153,7 @@ TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
     const int wm = MaterialSum(b.WhiteQueens, b.WhiteRooks, b.WhiteBishops, b.WhiteKnights, b.WhitePawns);
     const int bm = MaterialSum(b.BlackQueens, b.BlackRooks, b.BlackBishops, b.BlackKnights, b.BlackPawns);
     bool skipTen = false;
-    if (nB == 1 && dlfu && d.UnblockCount < UnblockListCapacity && GetLeastBlackMobilityAfterWhiteMove(b) == 0) {
+    if (nB == 1 && dlfu && d.UnblockCount < UnblockListCapacity && GetMinBlackSafeFiguresAfterWhiteMove(b) == 0) {
         ListFigureForUnblock(b, m, cache);
     } else if (!dlfu && bm >= 4 * wm && nB >= 6) {
         if (WhiteOfficers(b) == 1) return TVerdict::Safe;
@@ -188,8 +190,7 @@ TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
         !HasFlight(b) && CountWhiteFiguresGuardingBlackKingZone(b) != 0)
         return TVerdict::Safe;
     if (nB == 1 && m == b.BlackKingSquare() && WhiteOfficers(b) < 3) {
-        TFieldList<23> quiet, legal;
-        if (CountBlackUnitsWithQuietSafeMoves(b, 0, quiet) == 1 && CountBlackUnitsWithLegalMoves(b, 0, legal) > 1 && FreeFieldsKingLifted(b) == 1 &&
+        if (CollectBlackFiguresWithSafeMoveNoExchange(b, nullptr) == 1 && CollectBlackFiguresWithMoveOrPawnCapture(b, nullptr) > 1 && FreeFieldsKingLifted(b) == 1 &&
             !CoreHook::DetectSingleQueenMate(b))
             return TVerdict::Safe;
     }
@@ -203,10 +204,10 @@ bool KeyFigureRuleAsksSafe(TChessboard& b)
 {
     if (!(b.Heur & SH_KEYWHITEFIGURE)) return false;
     const bool whiteInCheck = b.WhiteKingChecker >= 0;
-    if (CountMovableBlackUnits(b) != (whiteInCheck ? 2 : 1)) return false;
+    if (CountBlackFiguresWithMoveOrPawnCapture(b) != (whiteInCheck ? 2 : 1)) return false;
     const TSearchStateData& d = b.PlyStack->SearchState.Data;
-    TFieldList<23> l;
-    ListWhiteUnitsWithSafeMoves(b, 0, l);
+    TFieldList<64> l;
+    CollectWhiteNonPawnFiguresWithSafeMoveEvadingCheck(b, &l);
     Drop(l, d.KeyWhiteFigureField);
     if (l.Count < 2) return true;
     if (!(b.Heur & SH_KEEPKINGONTHEEDGE) || (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0) return false;

@@ -10,7 +10,7 @@
 #include "search/predicates/MaterialGainSearch.h"
 #include "search/predicates/PromotionRaces.h"
 #include "search/predicates/SweepingWhiteRook.h"
-#include "search/probes/TrialSearchServices.h"
+#include "search/probes/BlackEscapeProbes.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ u8 ChooseTrialSearchDepth(TChessboard& b)
     const int whiteHeavy = b.WhiteQueens + b.WhiteRooks;
     const int whiteOfficers = Officers(b.WhiteQueens, b.WhiteRooks, b.WhiteBishops, b.WhiteKnights);
     const int blackOfficers = Officers(b.BlackQueens, b.BlackRooks, b.BlackBishops, b.BlackKnights);
-    if (P >= 25 && whiteOfficers <= 2 && CountBlackFiguresEscapingMateInOne(b) <= (whiteHeavy == 0 ? 1 : 0)) return 10;
+    if (P >= 25 && whiteOfficers <= 2 && (i8)CountBlackPiecesAvoidingMateInOne(b) <= (whiteHeavy == 0 ? 1 : 0)) return 10;
     if (P >= 29) {
         if (b.WhitePawns + whiteOfficers <= 2 && b.BlackQueens + b.BlackRooks == 0) return 10;
         // With the promoted-queen rule and no white queen or rook: a free black promotion asks for depth 10,
@@ -111,7 +111,7 @@ u8 ChooseTrialSearchDepth(TChessboard& b)
     }
     if (P >= 25 && whiteOfficers <= 1 && blackOfficers == 0) return 8;
     const bool toStepSix = P < 23;
-    if (!toStepSix && b.WhiteQueens == 0 && (blackOfficers == 0 || !HasMobileBlackFigure(b))) return 6;
+    if (!toStepSix && b.WhiteQueens == 0 && (blackOfficers == 0 || !HasBlackPieceMoveAvoidingMateInOne(b))) return 6;
     const TSearchStateData& s = StateOf(b);
     if (P >= 19 && (b.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeStrict && !s.bKeepKingAllowExceptions &&
         BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank) && whiteOfficers <= 2 && b.BlackQueens != 0)

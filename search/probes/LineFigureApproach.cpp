@@ -1,6 +1,7 @@
 #include "search/probes/FreeOfficers.h"
 
 #include "core/AttacksGeometry.h"
+#include "search/predicates/TrappedFigures.h"
 
 namespace {
 
@@ -38,4 +39,19 @@ bool CanWhiteLineFigureApproachBlackKing(const TChessboard& b, int f, int r)
         for (const auto& d : Diagonal)
             if (RayReachesKingNeighbour(b, f, r, d[0], d[1])) return true;
     return false;
+}
+
+void ListFreeWhiteOfficersOfTopType(const TChessboard& board, TFieldList<64>& out)
+{
+    out.Clear();
+    auto listFree = [&](u8 code) {
+        for (int sq = 0; sq < 64; ++sq)
+            if (board.Fields[sq] == code && !IsWhiteFigureImmobile(board, sq)) out.AddUnique((u8)sq);
+    };
+    listFree(WQUEEN);
+    if (out.Count) return;
+    listFree(WROOK);
+    if (out.Count) return;
+    listFree(WBISHOP);
+    listFree(WKNIGHT);
 }

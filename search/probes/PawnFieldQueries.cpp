@@ -6,7 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/probes/MovePreparationProbes.h"
+#include "search/probes/BlackPawnCaptureEvaluation.h"
 #include "search/probes/ProbeCopies.h"
 
 bool TestFieldGuardedByWhitePawn(const TChessboard& board, int square)
@@ -105,7 +105,7 @@ void ListUndefendedBlackPawnsFacingWhitePawns(const TChessboard& board, TFieldLi
         if (!facing) continue;
         const int f = SquareFile(sq), r = SquareRank(sq);
         if (board.IsFieldAttackedByBlack(f, r)) continue;
-        if (TestBlackPawnExchange(board, (u8)f, (u8)r, nullptr) == 0) continue;
+        if (EvaluateBlackPawnCaptureOnFieldWithClass(board, (u8)f, (i8)r, nullptr) == 0) continue;
         list.AddUnique((u8)sq);
     }
 }

@@ -39,6 +39,3 @@ bool IsWhitePromotionWithLineCheckSafe(const TChessboard& board, int pawnFile, i
 // The white pawn is passed and Black cannot stop it: no officer (or a lone bishop off the pawn's
 // path), the black king outside the pawn's square, nothing black in front of it.
 bool IsWhitePawnFreeRunner(const TChessboard& board, int file, int rank);
-// The white pawn on (file, rank) of the 7th rank promotes on (toFile, toRank) with a check Black can
-// neither take nor block.
-bool CanWhitePawnPromoteWithSafeCheck(TChessboard& board, int file, int rank, int toFile, int toRank);

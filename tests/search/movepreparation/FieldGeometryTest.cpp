@@ -133,6 +133,26 @@ TEST(FieldGeometry, RookAndBishopReach)
     EXPECT_FALSE(CanWhiteBishopReachField(h6, 2, 5, 5, 2)) << "g5 is guarded by the pawn on h6";
 }
 
+// A line held by one figure that can leave it (a white knight, an undefended black pawn) counts as open for
+// the one-move reach; a defended black pawn or two figures keep it shut.
+TEST(FieldGeometry, OneMoveReachOverALineThatCanBeCleared)
+{
+    const struct { const char* Fen; int Figure; int File; int Rank; bool Reaches; const char* What; } kCases[] = {
+        {"4k3/8/8/8/8/8/N7/R6K w - - 0 1", 0, 0, 3, true, "the knight on a2 can step off the a-file"},
+        {"4k3/8/8/8/8/p7/8/R6K w - - 0 1", 0, 0, 3, true, "the pawn on a3 falls to the rook"},
+        {"4k3/8/8/8/1p6/p7/8/R6K w - - 0 1", 0, 0, 3, false, "the pawn on a3 is defended from b4"},
+        {"4k3/8/8/8/8/p7/N7/R6K w - - 0 1", 0, 0, 3, false, "two figures on the line"},
+        {"4k3/8/8/8/8/8/1N6/2B4K w - - 0 1", 2, 0, 2, true, "the knight on b2 can leave the diagonal to a3"},
+    };
+    for (const auto& c : kCases) {
+        const TChessboard b = PlainBoard(c.Fen);
+        const bool rook = b.Fields[c.Figure] == WROOK;
+        const bool reaches = rook ? CanWhiteRookReachField(b, (i8)c.Figure, (u8)c.File, (i8)c.Rank, 1)
+                                  : CanWhiteBishopReachField(b, (i8)c.Figure, (i8)c.File, (i8)c.Rank, 1);
+        EXPECT_EQ(reaches, c.Reaches) << c.What;
+    }
+}
+
 TEST(FieldGeometry, KingRoutesOverCommonNeighbours)
 {
     // Black king h8, pawn g6 guards f5 and h5; the white king walks a path toward e5.

@@ -3,6 +3,7 @@
 // search answers, and whatever they wrote to the register's own table is re-checked by a fresh exact
 // search; under heuristics before the last pass nothing of theirs enters the own table. Also the
 // conditions of their register use and the depth probes of the target-line searches.
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -158,6 +159,28 @@ TEST(HeuristicShortMates, AllRepliesAllowMateAgainstTheExactSearch)
         ++confirmed;
     }
     EXPECT_GT(confirmed, 5);
+}
+
+// With a target square the drivers find a line at once, and hand back its first move: a legal move of the
+// position, and the one the target search leaves in ShortWinMove.
+TEST(TargetLineDepth, TheLineFoundStartsWithALegalMove)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/1Q4K1 w - - 0 1", 4, error)) << error;
+    p.State().TargetField = (i8)MakeSquare(1, 7);
+    std::vector<std::string> legal;
+    for (const TMove& m : p.LegalFirstMoves()) legal.push_back(MoveName(m));
+    auto isLegal = [&](const TMove& m) { return std::find(legal.begin(), legal.end(), MoveName(m)) != legal.end(); };
+    for (auto probe : {FindWhiteTargetLineDepth, FindWhiteTargetLineDepthWatchingBlackPawn, FindWhiteTargetLineDepthQueenAgainstRook}) {
+        TMove move{};
+        EXPECT_EQ(probe(p.Root(), &move), 1);
+        EXPECT_TRUE(isLegal(move)) << MoveName(move);
+        EXPECT_EQ(MoveName(move), MoveName(p.State().ShortWinMove));
+    }
+    TMove move{};
+    EXPECT_EQ(FindWhiteLookAheadDepth(p.Root(), &move, 3), 1);
+    EXPECT_TRUE(isLegal(move)) << MoveName(move);
 }
 
 TEST(TargetLineDepth, NoTargetNoSearch)

@@ -3,6 +3,7 @@
 // moves, none twice, within 255 entries and without touching the board; the appenders keep the entries
 // they are given and stop at a full list; the levels' own rules (checks only at level 0, the threat
 // appender raised by the repetition flag, levels 10 to 12 as 9); the threat tests; the root's kept move.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -259,6 +260,29 @@ TEST(FFMCandidateLists, CheckEvasionsStopAtAFullList)
     EXPECT_EQ(n, 255);
     EXPECT_TRUE(nearlyFull.KeepsFiller(0, 254));
     EXPECT_TRUE(nearlyFull.KeepsFiller(255, Capacity + GuardEntries));
+}
+
+// White in check from the rook on a1, with a pawn on c7 that promotes with a line check on the black king:
+// every king step that does not check back is kept for that threat; with c8 covered by a black knight none.
+TEST(FFMCandidateLists, CheckEvasionsKeptForASafeCheckingPromotion)
+{
+    const struct { const char* Fen; std::vector<std::string> Kept; const char* What; } kCases[] = {
+        {"4k3/2P5/8/8/8/8/8/r5K1 w - - 0 1", {"g1f2", "g1g2", "g1h2"}, "c8 is safe"},
+        {"4k3/2P5/1n6/8/8/8/8/r5K1 w - - 0 1", {}, "the knight on b6 takes on c8"},
+    };
+    for (const auto& c : kCases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        TChessboard& root = p.Root();
+        ASSERT_GE(root.WhiteKingChecker, 0);
+        TCandidateBuffer buffer;
+        const u8 n = AppendCheckEvasionsWithCounterThreat(root, 0, buffer.Moves);
+        std::vector<std::string> kept;
+        for (int i = 0; i < n; ++i) kept.push_back(MoveName(buffer.Moves[i]));
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, c.Kept) << c.What;
+    }
 }
 
 // A bishop move already listed is not appended again (the bishop d8 opens the d-file for Rd8 mate).

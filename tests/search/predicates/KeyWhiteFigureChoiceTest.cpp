@@ -2,6 +2,7 @@
 // each rule.
 #include "search/predicates/KeyWhiteFigureChoice.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/predicates/BlackKingFreeFields.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -89,6 +90,23 @@ TEST(KeyWhiteFigureChoice, ExchangeLineLeavesHeuristicsAsTheyWere)
         EXPECT_EQ(b->Heur, (u32)SH_KEYWHITEFIGURE) << c.What;
         EXPECT_EQ(b->HeurParams, 0x1234u) << c.What;
     }
+}
+
+// Black's free officers of the strongest kind are the queen on d5 alone; it falls to the rook, and the pawn
+// on e6 is Black's only way to take back: the line ends after Rxd5 exd5 (the pawn on b7, blocked by the
+// bishop, keeps a mate possible for White), with the black king as free as before.
+TEST(KeyWhiteFigureChoice, ExchangeLineOfTheOnlyFreeOfficer)
+{
+    TFenBoard b("1b6/1P6/4p2k/3q4/8/8/8/K2R4 w - -", 9);
+    const TChessboard* end = FindForcedExchangeLine(*b);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->Fields[MakeSquare(3, 4)], BPAWN) << "exd5";
+    EXPECT_EQ(end->WhiteRooks, 0);
+    EXPECT_EQ(end->BlackQueens, 0);
+    EXPECT_TRUE(end->IsWhiteToMove());
+    TChessboard lifted = *end;
+    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+    EXPECT_EQ(CountBlackKingFreeFieldsAfterExchangeLine(*b), CountBlackKingFreeFields(lifted));
 }
 
 } // namespace

@@ -41,6 +41,23 @@ TEST(SafeModeDecision, PositionTypes)
     }
 }
 
+// The key-figure rule, White in check: only the checking rook and the king of Black's units can move (the
+// pawn on e7 is blocked), and besides the key rook on h1 only the white king has a safe move after its step
+// out of check, so the key figure is all that holds Black. With a movable black knight as well it is not.
+TEST(SafeModeDecision, KeyFigureRuleCountsTheUnitsThatCanMove)
+{
+    const struct { const char* Fen; bool Expected; const char* What; } kCases[] = {
+        {"r3k3/4p3/4P3/8/8/8/8/K6R w - -", true, "king and checker move, the pawn is blocked"},
+        {"r3k3/4p3/4P3/7n/8/8/8/K6R w - -", false, "a black knight moves too"},
+    };
+    for (const auto& c : kCases) {
+        TQuickProblem p(c.Fen, 7, SH_KEYWHITEFIGURE);
+        ASSERT_GE(p.Root().WhiteKingChecker, 0) << c.What;
+        p.State().KeyWhiteFigureField = (u8)MakeSquare(7, 0);
+        EXPECT_EQ(DecideSafeMode(p.Root(), 0, nullptr), c.Expected) << c.What;
+    }
+}
+
 TEST(SafeModeDecision, NothingToDecideInSafeModeOrWithFreeSeaSnakeFigures)
 {
     TQuickProblem safe("7k/8/8/8/8/8/1n6/R3K3 w - -", 7, 0);

@@ -66,7 +66,7 @@ TEST(TrialSearches, DepthFollowsMaterialAndPlies)
         {"7k/8/8/8/8/8/p7/K7 w - -", 23, 0, 0, 0, 0, 6, "one pawn is not near promotion; no white queen, no black officer"},
         {"3rk3/8/8/8/8/8/8/KR6 w - -", 29, 0, 0, 0, 0, 4, "a black rook keeps depth 10 off"},
         {"4k3/pppp4/8/8/8/8/8/KR6 w - -", 29, 0, 0, 0, 0, 10, "two white units against pawns"},
-        {"4k3/pppp4/8/8/8/8/PP6/KQ6 w - -", 27, 0, 0, 0, 0, 8, "one white officer, no black officer"},
+        {"4k3/pppp4/8/8/8/8/PP6/KQ6 w - -", 27, 0, 0, 0, 0, 10, "a white queen, and no black figure that escapes a mate in one"},
         {"4k3/pppp4/8/8/8/8/PP6/KQ6 w - -", 23, 0, 0, 0, 0, 4, "the same below 25 plies"},
         {"4k3/pppp4/8/8/8/8/PP6/KB6 w - -", 21, 0, 0, 0, 0, 4, "below 23 plies the rule without a queen is skipped"},
         {"4k3/pppp4/8/8/8/8/PP6/KB6 w - -", 23, 0, 0, 0, 0, 6, "no white queen, no black officer"},

@@ -345,8 +345,11 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
         ForEachInstance(row.Instances, [&](const TInstanceB& in) {
             TNodeB node;
             ASSERT_TRUE(node.SetUp(row.Fen, 20, 0, in));
+            // The lists are set by hand here; the exchange test's own verdict on the pawn (in danger from
+            // the rook on c1) would also raise the light-White flag, which these rows leave out.
             node.N.PawnsL1.Clear();
             node.N.PawnsL2.Clear();
+            node.N.LightWhiteWithPawnTargets = false;
             if (row.Listed) node.N.PawnsL1.AddUnique(Sq("c3"));
             ASSERT_TRUE(node.Play("e4d3"));
             ScoreKingReplyByKingRules(node.N, node.Score);
