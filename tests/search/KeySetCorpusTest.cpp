@@ -1,6 +1,6 @@
 // The quick mates in five and six of the key-set fixture, solved all-solutions in quick mode on one thread
-// as `kvbench solve-fen ... --all` solves them: exactly the keys. The whole fixture is solved by the slow
-// program (KeySetSlowTest.cpp).
+// as `kvbench solve-fen ... --all` solves them: exactly the keys. The rest of the fixture is solved by the
+// slow program (KeySetSlowTest.cpp).
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/QuickKeySets.h"
 

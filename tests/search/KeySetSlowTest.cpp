@@ -1,8 +1,10 @@
 // Key sets of long mates, solved all-solutions by the solve driver as `kvbench solve-fen ... --all`
 // solves them: the mates in six that quick mode once reported unsolved, in quick and safe mode on one and
-// eight threads, with the register checked after the quick solves; every mate in five and six of the
-// key-set fixture in quick mode on one thread; and a large sample of random positions against exhaustive
-// play. Minutes of work, so the program is labelled slow (CTest runs it in shares, see CMakeLists.txt).
+// eight threads, with the register checked after the quick solves; the mates in five and six of the
+// key-set fixture in quick mode on one thread (those beyond the ordinary program's quick table, which
+// solves the others); and a large sample of random positions against exhaustive play, in parts. Minutes of
+// work, so the program is labelled slow (CTest runs it in shares, see CMakeLists.txt).
+#include <fstream>
 #include <set>
 
 #include "tests/search/QuickKeySets.h"
@@ -82,6 +84,25 @@ TEST(KeySetFixture, HoldsEveryCaseOfTheOrdinaryTable)
         EXPECT_EQ(lines.count(std::string(c.Fen) + " #" + std::to_string(c.N) + " " + JoinWords(SplitWords(c.Keys))), 1u) << c.Fen;
 }
 
+// The fixture's cases that the ordinary program's table does not hold (it solves those, with the same check,
+// in every stage, and the test above keeps its table the fixture's): read when the tests are registered, and
+// every case when the file does not open (the tests then say why).
+std::vector<int> CasesBeyondTheQuickTable()
+{
+    std::vector<int> indices;
+    const std::string path = FixturePath("more-direct-mates.tsv");
+    if (!std::ifstream(path).good()) {
+        for (int i = 0; i < kFixtureCases; ++i) indices.push_back(i);
+        return indices;
+    }
+    std::set<std::string> quick;
+    for (const TMateCase& c : kQuickKeySets) quick.insert(std::string(c.Fen) + " #" + std::to_string(c.N));
+    const std::vector<TKeySetCase> cases = ReadKeySetFile(path);
+    for (int i = 0; i < (int)cases.size(); ++i)
+        if (!quick.count(cases[i].Fen + " #" + std::to_string(cases[i].N))) indices.push_back(i);
+    return indices;
+}
+
 class KeySetFile : public ::testing::TestWithParam<int> {};
 
 TEST_P(KeySetFile, QuickModeFindsExactlyTheKeys)
@@ -93,9 +114,17 @@ TEST_P(KeySetFile, QuickModeFindsExactlyTheKeys)
                                   << JoinWords(solve.Keys) << ", expected " << JoinWords(c.Keys) << ", " << solve.Milliseconds << " ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(MoreDirectMates, KeySetFile, ::testing::Range(0, kFixtureCases),
+INSTANTIATE_TEST_SUITE_P(MoreDirectMates, KeySetFile, ::testing::ValuesIn(CasesBeyondTheQuickTable()),
                          [](const ::testing::TestParamInfo<int>& info) { return "case_" + std::to_string(info.param + 1); });
 
-TEST(RandomRepetitionPositions, SolvesAgreeWithExhaustivePlay) { CompareRandomPositionsWithExhaustivePlay(20271217u, 800, {2, 3, 4, 4}); }
+// Eight hundred random positions, in parts that CTest's shares run side by side.
+class RandomRepetitionPositions : public ::testing::TestWithParam<TSamplePart> {};
+
+TEST_P(RandomRepetitionPositions, SolvesAgreeWithExhaustivePlay)
+{
+    CompareRandomPositionsWithExhaustivePlay(20271217u, GetParam().First, GetParam().Count, {2, 3, 4, 4});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, RandomRepetitionPositions, ::testing::ValuesIn(SampleParts(800, 50)), SamplePartName);
 
 } // namespace

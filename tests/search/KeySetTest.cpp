@@ -29,6 +29,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SmallRepetitionMates, ::testing::ValuesIn(kSmall
                              return "P" + std::to_string(info.index) + "_mate_in_" + std::to_string(info.param.N);
                          });
 
-TEST(RandomRepetitionPositions, SolvesAgreeWithExhaustivePlay) { CompareRandomPositionsWithExhaustivePlay(1217u, 100, {3, 4, 4}); }
+// A hundred random positions, in parts that CTest's shares run side by side.
+class RandomRepetitionPositions : public ::testing::TestWithParam<TSamplePart> {};
+
+TEST_P(RandomRepetitionPositions, SolvesAgreeWithExhaustivePlay)
+{
+    CompareRandomPositionsWithExhaustivePlay(1217u, GetParam().First, GetParam().Count, {3, 4, 4});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, RandomRepetitionPositions, ::testing::ValuesIn(SampleParts(100, 25)), SamplePartName);
 
 } // namespace

@@ -1,8 +1,8 @@
 // The mates in five and six of the key-set fixture (tests/fixtures/more-direct-mates.tsv) that an
 // all-solutions solve in quick mode on one thread finished in under three seconds in a Release build (the
 // time measured by bench/keyset_bench.sh with each; "case" counts the fixture's problems from 1), with
-// every key, for the ordinary test run. The slow program solves the whole fixture and checks that each of
-// these is in it.
+// every key, for the ordinary test run. The slow program solves the rest of the fixture and checks that each
+// of these is in it.
 #pragma once
 #include "tests/support/CorpusMates.h"
 

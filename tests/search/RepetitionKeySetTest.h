@@ -98,14 +98,20 @@ inline void ExpectSolvesAgreeWithExhaustivePlay(const std::string& fen, int n, c
     ExpectKeys(QuickCoreSearchKeys(fen, n), TSolveMode::Quick, reference, fen, n, "core search, first moves one by one");
 }
 
-// Compares, on `count` random positions from `seed` (mates in n drawn from `moves`), the keys of plain
-// exhaustive play and of exhaustive play with the repetition cut with those of the solve driver in both
-// modes and of the quick-mode core search. (Below ten plies the search neither reads nor writes the
-// register, so these mates test the search's rules; the register is tested on the long mates.)
-inline void CompareRandomPositionsWithExhaustivePlay(unsigned seed, int count, std::initializer_list<int> moves)
+// Compares, on the random positions first .. first + count - 1 of the sample from `seed` (mates in n drawn
+// from `moves`), the keys of plain exhaustive play and of exhaustive play with the repetition cut with those
+// of the solve driver in both modes and of the quick-mode core search. The positions before `first` are
+// drawn and passed over, so that a sample split into parts checks the same positions as the whole. (Below
+// ten plies the search neither reads nor writes the register, so these mates test the search's rules; the
+// register is tested on the long mates.)
+inline void CompareRandomPositionsWithExhaustivePlay(unsigned seed, int first, int count, std::initializer_list<int> moves)
 {
     TRepetitionPositions positions(seed);
     const std::vector<int> choices(moves);
+    for (int i = 0; i < first; ++i) {
+        (void)positions.Next();
+        (void)positions.Uniform(choices.size());
+    }
     int withKeys = 0, throughRepetitions = 0, byN[8] = {};
     for (int i = 0; i < count; ++i) {
         const std::string fen = positions.Next();
@@ -116,9 +122,29 @@ inline void CompareRandomPositionsWithExhaustivePlay(unsigned seed, int count, s
         if (reference.All != reference.WithoutRepetitions) ++throughRepetitions;
         ExpectSolvesAgreeWithExhaustivePlay(fen, n, reference, {1});
     }
-    std::printf("%d random positions (mates in 2: %d, 3: %d, 4: %d), %d with keys, %d with keys that mate only through "
-                "repetitions\n",
-                count, byN[2], byN[3], byN[4], withKeys, throughRepetitions);
-    // The sample is no sample when hardly any position has a mate.
+    std::printf("random positions %d to %d (mates in 2: %d, 3: %d, 4: %d), %d with keys, %d with keys that mate only "
+                "through repetitions\n",
+                first, first + count - 1, byN[2], byN[3], byN[4], withKeys, throughRepetitions);
+    // The sample is no sample when hardly any position has a mate (each part of it on its own).
     EXPECT_GE(withKeys * 5, count);
+}
+
+// A part of a random sample: `Count` positions from position `First` on.
+struct TSamplePart {
+    int First;
+    int Count;
+};
+inline void PrintTo(const TSamplePart& part, std::ostream* out) { *out << "positions " << part.First << " to " << part.First + part.Count - 1; }
+
+// The sample of `count` positions in parts of `size`.
+inline std::vector<TSamplePart> SampleParts(int count, int size)
+{
+    std::vector<TSamplePart> parts;
+    for (int first = 0; first < count; first += size) parts.push_back({first, std::min(size, count - first)});
+    return parts;
+}
+
+inline std::string SamplePartName(const ::testing::TestParamInfo<TSamplePart>& info)
+{
+    return "positions_" + std::to_string(info.param.First) + "_to_" + std::to_string(info.param.First + info.param.Count - 1);
 }

@@ -742,8 +742,14 @@ TEST(FFMPositionTestMembers, StopIsNeverAMate)
         }
 }
 
-TEST(FFMPositionTestMembers, EveryTrueAndEveryStoredMateIsAMate)
+void PrintTo(const TPositionTestMember& member, std::ostream* out) { *out << member.Name; }
+
+// One test per member, so that CTest's shares run them side by side; each member proves some mates.
+class FFMPositionTestMemberAudit : public ::testing::TestWithParam<TPositionTestMember> {};
+
+TEST_P(FFMPositionTestMemberAudit, EveryTrueAndEveryStoredMateIsAMate)
 {
+    const TPositionTestMember& member = GetParam();
     std::vector<std::string> fens = SeededPositions(4117, 4);
     // The threat step with four moves proves the mate in six here, through children whose quicker mates
     // needed additional moves: stored as a mate within seven plies, it was false.
@@ -753,16 +759,18 @@ TEST(FFMPositionTestMembers, EveryTrueAndEveryStoredMateIsAMate)
     TAuditScope audit;
     int trues = 0;
     for (const std::string& fen : fens)
-        for (const TPositionTestMember& member : kPositionTestMembers)
-            for (const u32 heur : {0u, (u32)(SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE), (u32)SH_DONTLETFIGUREUNBLOCK}) {
-                TStepProblem t(fen, kProblemMoves, 0, 0);
-                EnableRegister(t.P);
-                t.Root().Heur = heur;
-                t.Root().HeurParams = ComputeHeurParams(t.Root());
-                trues += member.Run(t.Root(), member.Moves) ? 1 : 0;
-            }
+        for (const u32 heur : {0u, (u32)(SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE), (u32)SH_DONTLETFIGUREUNBLOCK}) {
+            TStepProblem t(fen, kProblemMoves, 0, 0);
+            EnableRegister(t.P);
+            t.Root().Heur = heur;
+            t.Root().HeurParams = ComputeHeurParams(t.Root());
+            trues += member.Run(t.Root(), member.Moves) ? 1 : 0;
+        }
     ExpectAuditedMatesProved(audit, trues);
 }
+
+INSTANTIATE_TEST_SUITE_P(FFMPositionTestMembers, FFMPositionTestMemberAudit, ::testing::ValuesIn(kPositionTestMembers),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 static_assert(FFMReachableSteps().Contains(FFMPositionTestThreatStep) && FFMReachableSteps().Contains(FFMPositionTestCheckingStep));
 static_assert(FFMReachableSteps().Contains(FFMRelaxationStep(FFMPositionTestCheckingStep)));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,16 +39,28 @@ struct TAuditCase {
     std::vector<std::string> Keys;  // sorted
 };
 
-std::vector<TAuditCase> AuditCases()
+// The corpus mates from three moves on (shorter mates run no heuristic pass), then the key-set fixture's 80
+// mates in five and six (KeySetSlowTest.cpp checks that count).
+constexpr int kCorpusAuditCases = [] {
+    int n = 0;
+    for (const TMateCase& c : kCorpusMates) n += c.N >= 3 ? 1 : 0;
+    return n;
+}();
+constexpr int kFixtureCases = 80;
+
+const std::vector<TAuditCase>& AuditCases()
 {
-    std::vector<TAuditCase> cases;
-    for (const TMateCase& c : kCorpusMates) {
-        if (c.N < 3) continue;  // shorter mates run no heuristic pass
-        std::vector<std::string> keys = std::string(c.Keys) == "-" ? std::vector<std::string>{} : SplitWords(c.Keys);
-        std::sort(keys.begin(), keys.end());
-        cases.push_back({c.Fen, c.N, keys});
-    }
-    for (const TKeySetCase& c : ReadKeySetFile(FixturePath("more-direct-mates.tsv"))) cases.push_back({c.Fen, c.N, c.Keys});
+    static const std::vector<TAuditCase> cases = [] {
+        std::vector<TAuditCase> all;
+        for (const TMateCase& c : kCorpusMates) {
+            if (c.N < 3) continue;
+            std::vector<std::string> keys = std::string(c.Keys) == "-" ? std::vector<std::string>{} : SplitWords(c.Keys);
+            std::sort(keys.begin(), keys.end());
+            all.push_back({c.Fen, c.N, keys});
+        }
+        for (const TKeySetCase& c : ReadKeySetFile(FixturePath("more-direct-mates.tsv"))) all.push_back({c.Fen, c.N, c.Keys});
+        return all;
+    }();
     return cases;
 }
 
@@ -85,20 +98,42 @@ std::string AuditSolve(const TAuditCase& c, int threads, int& heuristicVerdicts)
     return failures;
 }
 
-class PassAudit : public ::testing::TestWithParam<int> {};
+struct TAuditRun {
+    int Case;  // index into AuditCases()
+    int Threads;
+};
+
+std::string AuditRunName(const TAuditRun& run)
+{
+    const std::string which = run.Case < kCorpusAuditCases ? "corpus_" + std::to_string(run.Case + 1)
+                                                           : "fixture_case_" + std::to_string(run.Case - kCorpusAuditCases + 1);
+    return which + "_" + std::to_string(run.Threads) + "Threads";
+}
+
+void PrintTo(const TAuditRun& run, std::ostream* out) { *out << AuditRunName(run); }
+
+std::vector<TAuditRun> AuditRuns()
+{
+    std::vector<TAuditRun> runs;
+    for (const int threads : {1, 8})
+        for (int c = 0; c < kCorpusAuditCases + kFixtureCases; ++c) runs.push_back({c, threads});
+    return runs;
+}
+
+// One test per case and thread count, so that CTest's shares run them side by side.
+class PassAudit : public ::testing::TestWithParam<TAuditRun> {};
 
 TEST_P(PassAudit, EveryVerdictOfEveryPassHoldsAgainstTheKeySets)
 {
-    const int threads = GetParam();
+    ASSERT_EQ((int)AuditCases().size(), kCorpusAuditCases + kFixtureCases) << "the audit's table of runs misses cases";
+    const TAuditCase& c = AuditCases()[GetParam().Case];
     int heuristicVerdicts = 0;
-    for (const TAuditCase& c : AuditCases()) {
-        const std::string failures = AuditSolve(c, threads, heuristicVerdicts);
-        EXPECT_TRUE(failures.empty()) << c.Fen << " #" << c.N << ":" << failures;
-    }
+    const std::string failures = AuditSolve(c, GetParam().Threads, heuristicVerdicts);
+    EXPECT_TRUE(failures.empty()) << c.Fen << " #" << c.N << ":" << failures;
     RecordProperty("HeuristicPassVerdicts", heuristicVerdicts);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, PassAudit, ::testing::Values(1, 8),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Threads"; });
+INSTANTIATE_TEST_SUITE_P(Threads, PassAudit, ::testing::ValuesIn(AuditRuns()),
+                         [](const ::testing::TestParamInfo<TAuditRun>& info) { return AuditRunName(info.param); });
 
 }  // namespace

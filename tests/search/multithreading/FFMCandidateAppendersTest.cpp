@@ -115,24 +115,78 @@ void CheckAppender(const TNamedAppender& a, TChessboard& b, const std::string& w
     }
 }
 
-TEST(FFMCandidateAppenders, SeededPositionsGiveLegalDistinctBoundedMoves)
+// Heavy material, pawns on the sixth and seventh ranks, and several queens of either side: six seeded
+// positions of each, numbered in the order drawn.
+const char* const kSeededMaterials[] = {"QQQQQrbn", "QQQPPPPrq", "PPPPPPPPqr", "QRBNPPPPqrbnpp", "RRPPPqbn", "QQqqrrBBNN"};
+constexpr int kSamplesPerMaterial = 6;
+constexpr int kSeededPositions = (int)std::size(kSeededMaterials) * kSamplesPerMaterial;
+
+std::string SeededPositionName(int index)
 {
-    // Heavy material, pawns on the sixth and seventh ranks, and several queens of either side.
-    const char* const materials[] = {"QQQQQrbn", "QQQPPPPrq", "PPPPPPPPqr", "QRBNPPPPqrbnpp", "RRPPPqbn", "QQqqrrBBNN"};
-    std::mt19937 random(20261217);
-    int checked = 0;
-    for (const char* men : materials) {
-        for (int sample = 0; sample < 6; ++sample) {
-            TSearchProblem p;
-            p.Problem.SetStipulation(6);
-            if (!SetUpRandomPosition(p.Position, random, men, 11)) continue;
-            p.Root().Problem = &p.Problem;
-            for (const TNamedAppender& a : Appenders()) CheckAppender(a, p.Root(), std::string(men) + "#" + std::to_string(sample));
-            ++checked;
-        }
-    }
-    EXPECT_GT(checked, 20);
+    return std::string(kSeededMaterials[index / kSamplesPerMaterial]) + "_" + std::to_string(index % kSamplesPerMaterial);
 }
+
+// Calls `check` with the seeded position `only` (-1: each of them) where it sets up; returns how many did. The
+// positions before it are drawn and passed over, so that it is the same position whichever are checked.
+int ForEachSeededPosition(int only, const std::function<void(TChessboard&, int)>& check)
+{
+    std::mt19937 random(20261217);
+    int placed = 0;
+    for (int index = 0; index < kSeededPositions && (only < 0 || index <= only); ++index) {
+        TSearchProblem p;
+        p.Problem.SetStipulation(6);
+        if (!SetUpRandomPosition(p.Position, random, kSeededMaterials[index / kSamplesPerMaterial], 11)) continue;
+        if (only >= 0 && index != only) continue;
+        p.Root().Problem = &p.Problem;
+        check(p.Root(), index);
+        ++placed;
+    }
+    return placed;
+}
+
+// Most of the seeded positions set up (the appenders are checked on each of them below).
+TEST(FFMCandidateAppenders, SeededPositionsSetUp)
+{
+    EXPECT_GT(ForEachSeededPosition(-1, [](TChessboard&, int) {}), 20);
+}
+
+// One test per appender and seeded position that sets up (some take seconds), so that CTest's shares run
+// them side by side.
+struct TAppenderPart {
+    int Appender;
+    int Position;
+};
+
+std::string AppenderPartName(const TAppenderPart& part)
+{
+    return std::string(Appenders()[part.Appender].Name) + "_" + SeededPositionName(part.Position);
+}
+
+void PrintTo(const TAppenderPart& part, std::ostream* out) { *out << AppenderPartName(part); }
+
+std::vector<TAppenderPart> AppenderParts()
+{
+    std::vector<int> positions;
+    ForEachSeededPosition(-1, [&](TChessboard&, int index) { positions.push_back(index); });
+    std::vector<TAppenderPart> parts;
+    for (int a = 0; a < (int)Appenders().size(); ++a)
+        for (const int position : positions) parts.push_back({a, position});
+    return parts;
+}
+
+class FFMCandidateAppender : public ::testing::TestWithParam<TAppenderPart> {};
+
+TEST_P(FFMCandidateAppender, SeededPositionsGiveLegalDistinctBoundedMoves)
+{
+    const TNamedAppender& a = Appenders()[GetParam().Appender];
+    const int checked = ForEachSeededPosition(GetParam().Position, [&](TChessboard& b, int index) {
+        CheckAppender(a, b, SeededPositionName(index));
+    });
+    EXPECT_EQ(checked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FFMCandidateAppenders, FFMCandidateAppender, ::testing::ValuesIn(AppenderParts()),
+                         [](const ::testing::TestParamInfo<TAppenderPart>& info) { return AppenderPartName(info.param); });
 
 // A full list takes nothing more and its count does not wrap.
 TEST(CandidateListAppend, BoundAndDuplicates)

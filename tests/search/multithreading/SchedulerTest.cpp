@@ -1,15 +1,9 @@
-// The worker scheduler: long mates whose upper White nodes time-slice their moves over worker threads
-// give exactly the keys of the plain search, on one, two and eight threads, in both solving modes, and
-// also when the process may hold a single scheduler worker (the nodes then search most moves
-// themselves). The quanta follow the level of the node.
-#include <algorithm>
-#include <map>
+// The worker scheduler's parts: the thread priorities of its workers, the quanta by the level of the node,
+// the active line and the running time. (Its key sets on long mates are SchedulerKeysTest.cpp.)
 #include <string>
 #include <vector>
 
-#include "bench/SolveCommands.h"
 #include "platform/System.h"
-#include "problems/ProblemContext.h"
 #include "search/multithreading/Scheduler.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -30,100 +24,6 @@ struct TSchedulerTestAccess {
 };
 
 namespace {
-
-// Mates in nine (and one without): their White nodes two and four plies below the root have enough
-// plies left for the scheduler, and each solves within a second or two.
-struct TLongCase {
-    const char* Fen;
-    int N;
-};
-constexpr TLongCase kLongCases[] = {
-    {"8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 9},
-    {"7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9},
-    {"8/8/8/8/8/8/1k6/R3K3 w - - 0 1", 9},
-};
-
-struct TRun {
-    std::vector<std::string> Keys;
-    std::string Result;
-    unsigned long long SchedulerWorkers = 0;
-};
-
-TRun Solve(const TLongCase& c, int threads, bool all, int schedulerLevels)
-{
-    TFenProblem fen;
-    std::string error;
-    EXPECT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
-    TSolveRunOptions options;
-    options.Threads = threads;
-    options.bAllSolutions = all;
-    options.SchedulerLevels = schedulerLevels;
-    // The exact search alone: a heuristic pass settles these endings before the scheduler's levels are
-    // reached, and the test is about the scheduler.
-    options.bNoHeuristics = true;
-    const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
-    TRun run;
-    run.Result = report.Result + " " + report.Error;
-    for (const TMove& m : report.KeyMoves) run.Keys.push_back(MoveName(m));
-    std::sort(run.Keys.begin(), run.Keys.end());
-    run.SchedulerWorkers = report.SchedulerWorkers;
-    return run;
-}
-
-// The plain search's answer, solved once per case.
-const TRun& PlainRun(const TLongCase& c)
-{
-    static std::map<const TLongCase*, TRun> runs;
-    auto it = runs.find(&c);
-    if (it == runs.end()) it = runs.emplace(&c, Solve(c, 1, true, 0)).first;
-    return it->second;
-}
-
-void ExpectSameKeys(int threads, bool all, const char* what)
-{
-    // On one thread the scheduler must have taken part in the run of at least one case: where the Black
-    // nodes' quicker-mate analysis proves the short mates first (the rook ending), its levels may not be
-    // reached at all.
-    unsigned long long schedulerWorkers = 0;
-    for (const TLongCase& c : kLongCases) {
-        const TRun& plain = PlainRun(c);
-        const TRun scheduled = Solve(c, threads, all, 3);
-        if (all) {
-            EXPECT_EQ(scheduled.Keys, plain.Keys) << c.Fen << " " << what << ": " << scheduled.Result;
-        } else if (plain.Keys.empty()) {
-            EXPECT_TRUE(scheduled.Keys.empty()) << c.Fen << " " << what;
-        } else {
-            ASSERT_EQ(scheduled.Keys.size(), 1u) << c.Fen << " " << what << ": " << scheduled.Result;
-            EXPECT_NE(std::find(plain.Keys.begin(), plain.Keys.end(), scheduled.Keys[0]), plain.Keys.end()) << c.Fen;
-        }
-        EXPECT_EQ(scheduled.Result.substr(0, 4), plain.Result.substr(0, 4)) << c.Fen << " " << what;
-        schedulerWorkers += scheduled.SchedulerWorkers;
-    }
-    if (threads == 1) EXPECT_GT(schedulerWorkers, 0u) << what << ": the scheduler took no part in any case";
-}
-
-// One instance per thread count, so that the test command can run them side by side.
-class SchedulerThreads : public ::testing::TestWithParam<int> {};
-
-TEST_P(SchedulerThreads, FindsThePlainKeys)
-{
-    for (const bool all : {true, false}) ExpectSameKeys(GetParam(), all, all ? "all solutions" : "one solution");
-}
-
-INSTANTIATE_TEST_SUITE_P(WorkerScheduler, SchedulerThreads, ::testing::Values(1, 2, 8),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
-
-// With room for one scheduler worker in the process, every other start fails: the node waits for the
-// live worker, tries again, and searches the move itself when nothing is live.
-TEST(WorkerScheduler, WorkerCapFallsBackToTheNodesOwnSearch)
-{
-    SetSchedulerWorkerCap(1);
-    ExpectSameKeys(1, true, "cap 1");
-    ExpectSameKeys(8, true, "cap 1, 8 threads");
-    SetSchedulerWorkerCap(0);
-    EXPECT_GE(SchedulerWorkerCap(), 1u);
-    EXPECT_EQ(LiveSchedulerWorkers(), 0u);
-}
 
 TEST(WorkerScheduler, LowerThreadPriorityStepsDownOnce)
 {
