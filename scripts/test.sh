@@ -172,7 +172,7 @@ for stage in "${stages[@]}"; do
       fi
       stage_targets=(kvtests_platform kvtests_registers kvtests_tablebase kvtests_search_control kvtests_precalc
                      kvtests_search_threads_control kvtests_board_predicates)
-      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc_threads|search_threads_control|board_predicates_threads)$')
+      stage_ctest_args=(-R '^kvtests_(platform|registers|tablebase|search_control|precalc_threads|search_threads_control|board_predicates_threads)(_[0-9]+)?$')
       build_stage tsan "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
         -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" && rc=0 || rc=$? ;;
     win)
