@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -239,6 +240,13 @@ public:
         if (repeat != 1 || m_DataFile) return false;
         const u64 buckets = count / BucketSize + (count % BucketSize != 0);
         if (buckets > 0xFFFFFFFFull) return false;
+        if (!m_EncoderIndex) {
+            try {
+                m_EncoderIndex = std::make_unique<CLZWEncoderIndex<MaxCodes>>();
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
         const u64 perBucket = std::max<u64>(minBucketBytes, MaxCodedBucketBytes) + 8;
         // The most the image can need: every bucket coded at its worst. The image grows with what is written
         // instead, so that data that packs well needs little memory.
@@ -257,7 +265,7 @@ public:
             std::memset(image.get() + end, 0, perBucket);
             WriteLE64(image.get() + PackedHeaderSize + 8ull * b, end);
             const u32 n = (u32)std::min<u64>(BucketSize, count - (u64)b * BucketSize);
-            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, m_EncoderIndex, image.get() + end, perBucket,
+            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, *m_EncoderIndex, image.get() + end, perBucket,
                                               elements + (u64)b * BucketSize, n);
             if (coded == 0) return false;
             end += std::max<u64>(coded, minBucketBytes);
@@ -428,7 +436,8 @@ private:
     u32 m_uBucketCount = 0;
     TSlot m_Slots[DecoderSlots];
     TDictionary m_Preset;
-    CLZWEncoderIndex<MaxCodes> m_EncoderIndex;
+    // Made by the first packing: a buffer read from a file never packs, and the index takes half a megabyte.
+    std::unique_ptr<CLZWEncoderIndex<MaxCodes>> m_EncoderIndex;
     TPlatformLock m_InstanceLock{6000};
     TPlatformLock m_SlotLock{4000};
     bool m_bPlainDictionary;
