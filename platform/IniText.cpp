@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cwctype>
 
 namespace {
@@ -67,6 +68,7 @@ TParsedLine ParseLine(std::wstring_view text)
 std::wstring DecodeUtf8(std::string_view bytes)
 {
     std::wstring text;
+    text.reserve(bytes.size());  // never more characters than bytes
     size_t i = 0;
     while (i < bytes.size()) {
         auto c = static_cast<unsigned char>(bytes[i]);
@@ -94,6 +96,7 @@ std::wstring DecodeUtf8(std::string_view bytes)
 std::wstring DecodeUtf16Le(std::string_view bytes)
 {
     std::wstring text;
+    text.reserve(bytes.size() / 2);
     auto unitAt = [&](size_t i) {
         return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     };
@@ -181,6 +184,7 @@ void TIniText::SplitLines(std::string_view body)
     auto isBreakAt = [&](size_t i, char c) { return body[i] == c && (unit == 1 || body[i + 1] == '\0'); };
     bool bBreakSeen = false;
     size_t start = 0;
+    m_Lines.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
     while (start < body.size()) {
         size_t end = start;
         while (end + unit <= body.size() && !isBreakAt(end, '\n'))
@@ -199,24 +203,37 @@ void TIniText::SplitLines(std::string_view body)
         line.Raw = body.substr(start, end - start);
         std::string_view content = body.substr(start, textEnd - start);
         line.Text = unit == 2 ? DecodeUtf16Le(content) : DecodeUtf8(content);
+        Describe(line);
         m_Lines.push_back(std::move(line));
         start = end;
     }
+}
+
+void TIniText::Describe(TLine& line)
+{
+    const TParsedLine parsed = ParseLine(line.Text);
+    line.Kind = parsed.Kind == TParsedLine::TKind::Header  ? TKind::Header
+                : parsed.Kind == TParsedLine::TKind::Entry ? TKind::Entry
+                                                           : TKind::Other;
+    line.NameAt = parsed.Name.empty() ? 0 : static_cast<size_t>(parsed.Name.data() - line.Text.data());
+    line.NameSize = parsed.Name.size();
+    line.ValueAt = parsed.Value.empty() ? 0 : static_cast<size_t>(parsed.Value.data() - line.Text.data());
+    line.ValueSize = parsed.Value.size();
 }
 
 TIniText::TLocation TIniText::Locate(std::wstring_view section, std::wstring_view key) const
 {
     TLocation location;
     for (size_t i = 0; i < m_Lines.size(); ++i) {
-        TParsedLine line = ParseLine(m_Lines[i].Text);
-        if (line.Kind == TParsedLine::TKind::Header) {
+        const TLine& line = m_Lines[i];
+        if (line.Kind == TKind::Header) {
             if (location.Header)
                 break;
-            if (EqualNoCase(line.Name, section))
+            if (EqualNoCase(line.Name(), section))
                 location.Header = location.LastEntry = i;
-        } else if (line.Kind == TParsedLine::TKind::Entry && location.Header) {
+        } else if (line.Kind == TKind::Entry && location.Header) {
             location.LastEntry = i;
-            if (!location.Key && EqualNoCase(line.Name, key))
+            if (!location.Key && EqualNoCase(line.Name(), key))
                 location.Key = i;
         }
     }
@@ -228,7 +245,7 @@ std::optional<std::wstring> TIniText::FindValue(std::wstring_view section, std::
     TLocation location = Locate(section, key);
     if (!location.Key)
         return std::nullopt;
-    return std::wstring(ParseLine(m_Lines[*location.Key].Text).Value);
+    return std::wstring(m_Lines[*location.Key].Value());
 }
 
 std::string TIniText::Encode(std::wstring_view text) const
@@ -243,7 +260,9 @@ std::string TIniText::LineBreak() const
 
 TIniText::TLine TIniText::MakeLine(std::wstring_view text) const
 {
-    return TLine{Encode(text) + LineBreak(), std::wstring(text), true};
+    TLine line{Encode(text) + LineBreak(), std::wstring(text), true};
+    Describe(line);
+    return line;
 }
 
 void TIniText::SetValue(std::wstring_view section, std::wstring_view key, std::wstring_view value)
@@ -257,7 +276,7 @@ void TIniText::SetValue(std::wstring_view section, std::wstring_view key, std::w
     };
     if (location.Key) {
         TLine& line = m_Lines[*location.Key];
-        std::wstring text = std::wstring(ParseLine(line.Text).Name) + L"=" + std::wstring(value);
+        std::wstring text = std::wstring(line.Name()) + L"=" + std::wstring(value);
         bool bHadBreak = line.bHasBreak;
         line = MakeLine(text);
         if (!bHadBreak) {

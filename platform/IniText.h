@@ -21,10 +21,17 @@ public:
 
 private:
     enum class TEncoding { Utf8, Utf8Bom, Utf16Le };
+    enum class TKind : unsigned char { Other, Header, Entry };
     struct TLine {
         std::string Raw;   // the line's bytes as stored, with its line break
         std::wstring Text; // decoded, without the line break
         bool bHasBreak = false;
+        // What the text is and where its name and value stand in it, found once when the line is made (every
+        // look-up passes over all lines).
+        TKind Kind = TKind::Other;
+        size_t NameAt = 0, NameSize = 0, ValueAt = 0, ValueSize = 0;
+        std::wstring_view Name() const { return std::wstring_view(Text).substr(NameAt, NameSize); }
+        std::wstring_view Value() const { return std::wstring_view(Text).substr(ValueAt, ValueSize); }
     };
     struct TLocation {
         std::optional<size_t> Header;  // index of the section's header line
@@ -37,6 +44,7 @@ private:
     std::string LineBreak() const;
     void SplitLines(std::string_view body);
     TLine MakeLine(std::wstring_view text) const;
+    static void Describe(TLine& line);
 
     TEncoding m_Encoding = TEncoding::Utf8;
     std::string m_Bom;
