@@ -256,6 +256,12 @@ uint64_t GetProcessWorkingSetBytes()
 
 #endif
 
+uint64_t GetTotalPhysicalMemory()
+{
+    static const uint64_t total = GetMemoryStatus().TotalPhysicalBytes;
+    return total;
+}
+
 uint32_t GetPhysicalCoreCount()
 {
     uint32_t logical = GetLogicalProcessorCount();
