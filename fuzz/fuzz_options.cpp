@@ -26,11 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFuzzFile(file, FuzzBytes(data, size));
     LoadOptions();
     for (const TOptionInfo& option : GetOptionInfos()) FormatOptionValue(option.key);
-    ReadOptionInt(L"LanguageId", 0);
-    ReadIniString(file, L"chess", L"PrecalcPath", L"");
     const std::map<std::wstring, std::wstring> loaded = SavedValues();
     std::filesystem::remove(file);
     SaveOptions();
+    // A key read alone, as a second instance reads its keys at its start (ReadIniString under ReadIniInt): from
+    // the saved file, whose text is the same parser's work as the input's, read by LoadOptions above.
+    FUZZ_CHECK(ReadOptionInt(L"MinimizeToTray", -1) == std::stoi(loaded.at(L"MinimizeToTray")));
     ResetOptionsToDefaults();
     LoadOptions();
     FUZZ_CHECK(SavedValues() == loaded);
