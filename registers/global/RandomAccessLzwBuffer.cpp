@@ -99,9 +99,10 @@ class CRandomAccessLZWBuffer final : public CRandomAccessPackedBufferBase {
     static constexpr u32 UnknownValue = sizeof(TElement) == 1 ? 255 : 65535;
     using TDictionary = CLZWDictionary<TElement, MaxCodes>;
 
+    // A slot gets its bucket and dictionary (some 60 kB) when it first decodes: most buffers decode in few slots.
     struct TSlot {
-        std::vector<TElement> Decoded = std::vector<TElement>(BucketSize);
-        std::unique_ptr<TDictionary> Dictionary = std::make_unique<TDictionary>();
+        std::vector<TElement> Decoded;
+        std::unique_ptr<TDictionary> Dictionary;
         std::vector<u8> ReadBuffer;
         std::atomic<u32> Bucket{FreeSlot};
     };
@@ -111,7 +112,6 @@ public:
     {
         if (bPlainDictionary) InitPlainLzwDictionary(m_Preset);
         else InitExtendedLzwDictionary(m_Preset);
-        for (TSlot& slot : m_Slots) slot.Dictionary->CopyFrom(m_Preset);
     }
 
     bool Load(const fs::path& path, bool bKeepOnDisk) override
@@ -247,6 +247,7 @@ public:
                 return false;
             }
         }
+        if (!PrepareSlot(m_Slots[0])) return false;
         const u64 perBucket = std::max<u64>(minBucketBytes, MaxCodedBucketBytes) + 8;
         // The most the image can need: every bucket coded at its worst. The image grows with what is written
         // instead, so that data that packs well needs little memory.
@@ -395,8 +396,23 @@ private:
         }
     }
 
+    // The slot's room, made on its first use by the one that holds it; false when there is no memory for it.
+    static bool PrepareSlot(TSlot& slot)
+    {
+        if (slot.Dictionary) return true;
+        try {
+            slot.Decoded.resize(BucketSize);
+            slot.Dictionary = std::make_unique<TDictionary>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The elements decoded; 0 (read as never computed) also when the slot gets no room.
     u32 DecodeBucketIntoSlot(u32 bucket, u32 wanted, TSlot& slot)
     {
+        if (!PrepareSlot(slot)) return 0;
         const u64 offset = BucketOffset(bucket);
         const u64 length = BucketEnd(bucket) - offset;
         const u8* input = nullptr;
