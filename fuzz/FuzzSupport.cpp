@@ -25,6 +25,36 @@ void QuietNotice(const std::wstring&, const std::wstring&) {}
 void QuietRegisterMessage(const std::wstring&, const std::wstring&) {}
 void QuietTablebaseMessage(const std::string&, const std::string&) {}
 
+// A folder in memory where the machine has one: the readers' files are written, flushed and read again on every
+// run, which on a disk costs far more than the reading itself.
+fs::path ScratchParent()
+{
+    std::error_code error;
+    const fs::path memory = "/dev/shm";
+    if (fs::is_directory(memory, error)) {
+        const fs::path probe = memory / ("kvfuzz_probe_" + std::to_string(GetOwnProcessId()));
+        if (fs::create_directory(probe, error)) {
+            fs::remove(probe, error);
+            return memory;
+        }
+    }
+    return fs::temp_directory_path();
+}
+
+// The folders of runs that ended without their clean-up (a finding aborts the process): in memory they would
+// stay until the machine restarts.
+void RemoveStaleFolders(const fs::path& parent)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("kvfuzz_", 0) != 0) continue;
+        const std::string pid = name.substr(7);
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (!fs::exists(fs::path("/proc") / pid, error)) fs::remove_all(entry.path(), error);
+    }
+}
+
 void RemoveFolder()
 {
     std::error_code error;
@@ -37,7 +67,9 @@ void RemoveFolder()
 void FuzzSetUp()
 {
     if (!Folder().empty()) return;
-    Folder() = fs::temp_directory_path() / ("kvfuzz_" + std::to_string(GetOwnProcessId()));
+    const fs::path parent = ScratchParent();
+    RemoveStaleFolders(parent);
+    Folder() = parent / ("kvfuzz_" + std::to_string(GetOwnProcessId()));
     std::error_code error;
     fs::remove_all(Folder(), error);
     fs::create_directories(Folder());
@@ -85,5 +117,7 @@ void ClearFuzzFolder()
 void FuzzFail(const char* what, const char* file, int line)
 {
     std::fprintf(stderr, "fuzz check failed at %s:%d: %s\n", file, line, what);
+    // abort() skips the clean-up at exit; libFuzzer writes the input from memory, not from this folder.
+    RemoveFolder();
     std::abort();
 }

@@ -1,7 +1,7 @@
 // Custom position types by name (as a data file or a caller names them) and their plain tables in
 // "CustomPrecalc": the input is the type name up to its first NUL, then the table file. A name the check
 // accepts decodes its indexes without reading past the type, and a board that fits the type gets an index
-// inside it; the table loads only when its size is the type's index count.
+// inside it that stands for that board alone; the table loads only when its size is the type's index count.
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -56,7 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TChessboard board = example.Board;
         if (!CustomIndexToBoard(sub, index, board)) continue;
         board.RecomputeFromSquares(false);
-        if (BoardFitsCustomType(sub, board)) FUZZ_CHECK(GetCustomPositionIndex(sub, board) < count);
+        u64 found = 0;
+        if (!FindCustomPositionIndex(sub, board, found)) {
+            FUZZ_CHECK(!BoardFitsCustomType(sub, board) && GetCustomPositionIndex(sub, board) == count);
+            continue;
+        }
+        FUZZ_CHECK(found < count && BoardFitsCustomType(sub, board));
+        TChessboard decoded = example.Board;
+        FUZZ_CHECK(CustomIndexToBoard(sub, found, decoded));
+        FUZZ_CHECK(std::memcmp(decoded.Fields, board.Fields, sizeof board.Fields) == 0);
     }
     if (BoardFitsCustomType(sub, example.Board)) FUZZ_CHECK(GetCustomPositionIndex(sub, example.Board) < count);
     ClearFuzzFolder();

@@ -1,7 +1,9 @@
 // Whole-table ".lz4" data files, loaded through LoadLz4DataFile as the register does: the stated size against
 // the type's table and the memory quota before anything is allocated, the decoded size after. The first byte
-// chooses the type (low bits) and, with bit 4, a quota too small for the table. A table that loads, packed
-// again and loaded again, is the same.
+// chooses the type (low bits) and, with bit 4, a quota too small for the table. A table that loads, written
+// again as one run of literals (an image the program's sequence writer makes, unlike the fuzzer's) and loaded
+// again, is the same. The packer's own search for matches is fuzzed by fuzz_lz4_image: over a whole table it
+// would take most of each run.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "fuzz/FuzzPrecalc.h"
 #include "registers/global/SubregisterLoader.h"
 #include "registers/temporary/Lz4PackedImage.h"
+#include "registers/temporary/RegisterFileUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,9 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FUZZ_CHECK(sub.m_pData && sub.m_uDataSize == sub.GetIndexCount() * sub.m_nEntryWidth);
-    std::vector<u8> image;
-    FUZZ_CHECK(EncodeLz4PackedImage(sub.m_pData.get(), sub.m_uDataSize, image));
-    WriteFuzzFile("again.precalc.lz4", std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    std::vector<u8> image(Lz4PackedImageBound(sub.m_uDataSize));
+    std::memcpy(image.data(), "LZ4 ", 4);
+    WriteLE32(image.data() + 4, (u32)sub.m_uDataSize);
+    const u64 length = Lz4ImageHeaderSize + EmitLz4Sequence(image.data() + Lz4ImageHeaderSize, sub.m_uDataSize, 0,
+                                                            sub.m_pData.get(), 0);
+    WriteLE32(image.data() + 8, (u32)length);
+    WriteFuzzFile("again.precalc.lz4", std::string_view(reinterpret_cast<const char*>(image.data()), length));
     TGlobalSubregister again(FuzzPrecalcKey(data[0]));
     FUZZ_CHECK(LoadLz4DataFile(again, "again.precalc.lz4"));
     FUZZ_CHECK(again.m_uDataSize == sub.m_uDataSize);

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         whole.insert(whole.end(), bucket.begin(), bucket.end());
     }
     FUZZ_CHECK(whole.size() == reader.GetSize());
-    std::FILE* source = std::tmpfile();
+    // The packer reads its source from an open file: one in the scratch folder, which is in memory.
+    std::FILE* source = std::fopen("whole.bin", "w+b");
     FUZZ_CHECK(source != nullptr);
     FUZZ_CHECK(std::fwrite(whole.data(), 1, whole.size(), source) == whole.size());
     std::rewind(source);

@@ -1,8 +1,8 @@
 // Solved-problem files: the ".cspdb" file of a position's solved sub-problems and its ".cpdb" summary, read
 // when a problem is opened for solving. The first two bytes give the length of the ".cspdb" part (little-
 // endian); the rest is the ".cpdb" file. A refused ".cspdb" file throws a text and leaves the register empty;
-// accepted files are saved, read again and saved again to the same records less implied ones, and from then on
-// to the same bytes (a summary keeps its key moves only with a complete result).
+// accepted files are saved, read again and saved again to the same bytes (a summary keeps its key moves only
+// with a complete result). The register holds few results, so that files that fill it are common.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,10 +23,13 @@ void Root(u8 position[64])
     position[0] = WROOK;
 }
 
+// Room for eight results of odd depth.
+constexpr u64 RegisterBudget = (u64)(8 * RegisterBytesPerEntry / 0.73) + 1;
+
 // True when the register took the ".cspdb" file.
 bool Load(TChessboardRegister<bool>& reg, const u8* root)
 {
-    reg.SetMemoryBudget(4ull << 20);
+    reg.SetMemoryBudget(RegisterBudget);
     try {
         reg.SetPositionAndLoad(root);
         return true;
@@ -69,21 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(Load(second, root));
         FUZZ_CHECK(second.GetElementsCount() == first.GetElementsCount());
         FUZZ_CHECK(second.SaveSolvedProblemFile());
-        // A file read as it stands keeps entries that another of its entries implies (a "no mate" of a
-        // defence at more plies than one at fewer); the register's own save and load drop them. So the
-        // second save holds a subset of the first save's records, and from then on saves are stable.
-        const std::string resaved = ReadFuzzFile(cspdb);
-        FUZZ_CHECK(resaved.size() % 76 == 0 && resaved.size() <= saved.size());
-        for (size_t at = 0; at < resaved.size(); at += 76) {
-            bool found = false;
-            for (size_t from = 0; from < saved.size() && !found; from += 76)
-                found = saved.compare(from, 76, resaved, at, 76) == 0;
-            FUZZ_CHECK(found);
-        }
-        TChessboardRegister<bool> third;
-        FUZZ_CHECK(Load(third, root));
-        FUZZ_CHECK(third.SaveSolvedProblemFile());
-        FUZZ_CHECK(ReadFuzzFile(cspdb) == resaved);
+        FUZZ_CHECK(ReadFuzzFile(cspdb) == saved);
     }
     if (summary) {
         FUZZ_CHECK(first.SaveCpdbFile());

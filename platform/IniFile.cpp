@@ -148,6 +148,22 @@ bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstrin
     return WritePrivateProfileStringW(sectionText.c_str(), keyText.c_str(), valueText.c_str(), path.c_str()) != FALSE;
 }
 
+TIniFileReader::TIniFileReader(const fs::path& file) : m_File(file) {}
+
+std::wstring TIniFileReader::ReadString(std::wstring_view section, std::wstring_view key, std::wstring_view defaultValue) const
+{
+    return ReadIniString(m_File, section, key, defaultValue);
+}
+
+bool WriteIniStrings(const fs::path& file, std::wstring_view section,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    bool all = true;
+    for (const auto& [key, value] : values)
+        all = WriteIniString(file, section, key, value) && all;
+    return all;
+}
+
 #else
 
 namespace {
@@ -184,7 +200,50 @@ bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstrin
     return WriteFileReplacing(path, text.Serialize());
 }
 
+TIniFileReader::TIniFileReader(const fs::path& file) : m_File(file)
+{
+    std::string bytes;
+    if (ReadWholeFile(MakeAbsolute(file), bytes))
+        m_Text = std::make_shared<const TIniText>(bytes);
+}
+
+std::wstring TIniFileReader::ReadString(std::wstring_view section, std::wstring_view key, std::wstring_view defaultValue) const
+{
+    if (section.empty() || key.empty() || !m_Text)
+        return std::wstring(defaultValue);
+    return m_Text->FindValue(section, key).value_or(std::wstring(defaultValue));
+}
+
+bool WriteIniStrings(const fs::path& file, std::wstring_view section,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& values)
+{
+    bool all = true, any = false;
+    for (const auto& [key, value] : values) {
+        const bool writable = CanBeWritten(section, key, value);
+        all = all && writable;
+        any = any || writable;
+    }
+    // As WriteIniString refuses a key before it touches the file, no file is made when every key is refused.
+    if (!any)
+        return all;
+    const fs::path path = MakeAbsolute(file);
+    std::lock_guard lock(GetIniWriteLock());
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes) && (DoesFolderExist(path) || DoesFileExist(path)))
+        return false;
+    TIniText text(bytes);
+    for (const auto& [key, value] : values)
+        if (CanBeWritten(section, key, value))
+            text.SetValue(section, key, value);
+    return WriteFileReplacing(path, text.Serialize()) && all;
+}
+
 #endif
+
+int TIniFileReader::ReadInt(std::wstring_view section, std::wstring_view key, int defaultValue) const
+{
+    return ParseIniInt(ReadString(section, key), defaultValue);
+}
 
 int ReadIniInt(const fs::path& file, std::wstring_view section, std::wstring_view key, int defaultValue)
 {

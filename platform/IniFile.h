@@ -12,8 +12,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+class TIniText;
 
 std::wstring ReadIniString(const std::filesystem::path& file, std::wstring_view section, std::wstring_view key,
                            std::wstring_view defaultValue = {});
@@ -29,6 +34,28 @@ int ReadIniInt(const std::filesystem::path& file, std::wstring_view section, std
 bool WriteIniString(const std::filesystem::path& file, std::wstring_view section, std::wstring_view key,
                     std::wstring_view value);
 bool WriteIniInt(const std::filesystem::path& file, std::wstring_view section, std::wstring_view key, int value);
+
+// Many keys of one file, each read as ReadIniString and ReadIniInt read it. On Windows every key goes through
+// the same calls; elsewhere the file is read once, when the reader is made, rather than once a key.
+class TIniFileReader {
+public:
+    explicit TIniFileReader(const std::filesystem::path& file);
+    TIniFileReader(const TIniFileReader&) = delete;
+    TIniFileReader& operator=(const TIniFileReader&) = delete;
+
+    std::wstring ReadString(std::wstring_view section, std::wstring_view key, std::wstring_view defaultValue = {}) const;
+    int ReadInt(std::wstring_view section, std::wstring_view key, int defaultValue) const;
+
+private:
+    std::filesystem::path m_File;
+    std::shared_ptr<const TIniText> m_Text;  // elsewhere than on Windows; null when the file could not be read
+};
+
+// Keys of one section, each written as WriteIniString writes it: on Windows one after another, elsewhere with
+// one rewrite of the file (a key that would break the file is left out, as WriteIniString refuses it). False
+// when any key was not written.
+bool WriteIniStrings(const std::filesystem::path& file, std::wstring_view section,
+                     const std::vector<std::pair<std::wstring, std::wstring>>& values);
 
 // The number rule of ReadIniInt, for values read by other means.
 int ParseIniInt(std::wstring_view text, int defaultValue);

@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 
+#include <algorithm>
 #include <cwctype>
 
 namespace {
@@ -64,15 +65,22 @@ TParsedLine ParseLine(std::wstring_view text)
     return line;
 }
 
-std::wstring DecodeUtf8(std::string_view bytes)
+// Appends the decoded bytes to the text.
+void DecodeUtf8(std::string_view bytes, std::wstring& text)
 {
-    std::wstring text;
     size_t i = 0;
     while (i < bytes.size()) {
         auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
-            text += static_cast<wchar_t>(c);
-            ++i;
+            // A run of ASCII at once: most files hold nothing else.
+            size_t end = i + 1;
+            while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80)
+                ++end;
+            const size_t at = text.size();
+            text.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k)
+                text[at + (k - i)] = static_cast<wchar_t>(bytes[k]);
+            i = end;
             continue;
         }
         size_t length = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
@@ -88,12 +96,10 @@ std::wstring DecodeUtf8(std::string_view bytes)
         text += bOk ? static_cast<wchar_t>(point) : kReplacement;
         i += bOk ? length : 1;
     }
-    return text;
 }
 
-std::wstring DecodeUtf16Le(std::string_view bytes)
+void DecodeUtf16Le(std::string_view bytes, std::wstring& text)
 {
-    std::wstring text;
     auto unitAt = [&](size_t i) {
         return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     };
@@ -109,7 +115,6 @@ std::wstring DecodeUtf16Le(std::string_view bytes)
         }
         text += unit >= 0xD800 && unit < 0xE000 ? kReplacement : static_cast<wchar_t>(unit);
     }
-    return text;
 }
 
 char32_t ValidCodePoint(wchar_t c)
@@ -181,10 +186,17 @@ void TIniText::SplitLines(std::string_view body)
     auto isBreakAt = [&](size_t i, char c) { return body[i] == c && (unit == 1 || body[i + 1] == '\0'); };
     bool bBreakSeen = false;
     size_t start = 0;
+    m_Lines.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
+    m_Raw.assign(body);
+    m_Text.reserve(body.size() / unit);  // never more characters than units
     while (start < body.size()) {
         size_t end = start;
-        while (end + unit <= body.size() && !isBreakAt(end, '\n'))
-            end += unit;
+        if (unit == 1) {
+            end = std::min(body.find('\n', start), body.size());
+        } else {
+            while (end + unit <= body.size() && !isBreakAt(end, '\n'))
+                end += unit;
+        }
         TLine line;
         line.bHasBreak = end + unit <= body.size();
         size_t textEnd = end;
@@ -196,27 +208,52 @@ void TIniText::SplitLines(std::string_view body)
         }
         // A stray odd byte at the end of UTF-16 text stays in the raw line.
         end = line.bHasBreak ? end + unit : body.size();
-        line.Raw = body.substr(start, end - start);
+        line.RawAt = start;
+        line.RawSize = end - start;
         std::string_view content = body.substr(start, textEnd - start);
-        line.Text = unit == 2 ? DecodeUtf16Le(content) : DecodeUtf8(content);
-        m_Lines.push_back(std::move(line));
+        line.TextAt = m_Text.size();
+        if (unit == 2)
+            DecodeUtf16Le(content, m_Text);
+        else
+            DecodeUtf8(content, m_Text);
+        line.TextSize = m_Text.size() - line.TextAt;
+        Describe(line);
+        m_Lines.push_back(line);
         start = end;
     }
+}
+
+void TIniText::Describe(TLine& line) const
+{
+    const std::wstring_view text = TextOf(line);
+    const TParsedLine parsed = ParseLine(text);
+    line.Kind = parsed.Kind == TParsedLine::TKind::Header  ? TKind::Header
+                : parsed.Kind == TParsedLine::TKind::Entry ? TKind::Entry
+                                                           : TKind::Other;
+    line.NameAt = line.TextAt + (parsed.Name.empty() ? 0 : static_cast<size_t>(parsed.Name.data() - text.data()));
+    line.NameSize = parsed.Name.size();
+    line.ValueAt = line.TextAt + (parsed.Value.empty() ? 0 : static_cast<size_t>(parsed.Value.data() - text.data()));
+    line.ValueSize = parsed.Value.size();
+}
+
+bool TIniText::IsNamed(const TLine& line, std::wstring_view name) const
+{
+    return line.NameSize == name.size() && EqualNoCase(NameOf(line), name);
 }
 
 TIniText::TLocation TIniText::Locate(std::wstring_view section, std::wstring_view key) const
 {
     TLocation location;
     for (size_t i = 0; i < m_Lines.size(); ++i) {
-        TParsedLine line = ParseLine(m_Lines[i].Text);
-        if (line.Kind == TParsedLine::TKind::Header) {
+        const TLine& line = m_Lines[i];
+        if (line.Kind == TKind::Header) {
             if (location.Header)
                 break;
-            if (EqualNoCase(line.Name, section))
+            if (IsNamed(line, section))
                 location.Header = location.LastEntry = i;
-        } else if (line.Kind == TParsedLine::TKind::Entry && location.Header) {
+        } else if (line.Kind == TKind::Entry && location.Header) {
             location.LastEntry = i;
-            if (!location.Key && EqualNoCase(line.Name, key))
+            if (!location.Key && IsNamed(line, key))
                 location.Key = i;
         }
     }
@@ -228,7 +265,7 @@ std::optional<std::wstring> TIniText::FindValue(std::wstring_view section, std::
     TLocation location = Locate(section, key);
     if (!location.Key)
         return std::nullopt;
-    return std::wstring(ParseLine(m_Lines[*location.Key].Text).Value);
+    return std::wstring(ValueOf(m_Lines[*location.Key]));
 }
 
 std::string TIniText::Encode(std::wstring_view text) const
@@ -238,32 +275,43 @@ std::string TIniText::Encode(std::wstring_view text) const
 
 std::string TIniText::LineBreak() const
 {
-    return Encode(m_bCrLf ? L"\r\n" : L"\n");
+    return m_LineBreak.empty() ? Encode(m_bCrLf ? L"\r\n" : L"\n") : m_LineBreak;
 }
 
-TIniText::TLine TIniText::MakeLine(std::wstring_view text) const
+TIniText::TLine TIniText::MakeLine(std::wstring_view text, bool withBreak)
 {
-    return TLine{Encode(text) + LineBreak(), std::wstring(text), true};
+    if (withBreak && m_LineBreak.empty())
+        m_LineBreak = LineBreak();
+    const std::string raw = withBreak ? Encode(text) + m_LineBreak : Encode(text);
+    TLine line;
+    line.RawAt = m_Raw.size();
+    line.RawSize = raw.size();
+    line.TextAt = m_Text.size();
+    line.TextSize = text.size();
+    line.bHasBreak = withBreak;
+    m_Raw += raw;
+    m_Text += text;
+    Describe(line);
+    return line;
 }
 
 void TIniText::SetValue(std::wstring_view section, std::wstring_view key, std::wstring_view value)
 {
     TLocation location = Locate(section, key);
     auto breakLineAt = [&](size_t i) {
-        if (!m_Lines[i].bHasBreak) {
-            m_Lines[i].Raw += LineBreak();
-            m_Lines[i].bHasBreak = true;
+        TLine& line = m_Lines[i];
+        if (!line.bHasBreak) {
+            const std::string raw = std::string(RawOf(line)) + LineBreak();
+            line.RawAt = m_Raw.size();
+            line.RawSize = raw.size();
+            m_Raw += raw;
+            line.bHasBreak = true;
         }
     };
     if (location.Key) {
-        TLine& line = m_Lines[*location.Key];
-        std::wstring text = std::wstring(ParseLine(line.Text).Name) + L"=" + std::wstring(value);
-        bool bHadBreak = line.bHasBreak;
-        line = MakeLine(text);
-        if (!bHadBreak) {
-            line.Raw = Encode(text);
-            line.bHasBreak = false;
-        }
+        const size_t at = *location.Key;
+        const std::wstring text = std::wstring(NameOf(m_Lines[at])) + L"=" + std::wstring(value);
+        m_Lines[at] = MakeLine(text, m_Lines[at].bHasBreak);
         return;
     }
     std::wstring entry = std::wstring(key) + L"=" + std::wstring(value);
@@ -281,8 +329,9 @@ void TIniText::SetValue(std::wstring_view section, std::wstring_view key, std::w
 std::string TIniText::Serialize() const
 {
     std::string bytes = m_Bom;
+    bytes.reserve(m_Bom.size() + m_Raw.size());
     for (const TLine& line : m_Lines)
-        bytes += line.Raw;
+        bytes += RawOf(line);
     return bytes;
 }
 

@@ -21,10 +21,17 @@ public:
 
 private:
     enum class TEncoding { Utf8, Utf8Bom, Utf16Le };
+    enum class TKind : unsigned char { Other, Header, Entry };
+    // A line's bytes and text stand in the buffers of the whole text (a line apiece took two allocations of its
+    // own, which made reading a file cost many times its parsing).
     struct TLine {
-        std::string Raw;   // the line's bytes as stored, with its line break
-        std::wstring Text; // decoded, without the line break
+        size_t RawAt = 0, RawSize = 0;    // the line's bytes as stored, with its line break, in m_Raw
+        size_t TextAt = 0, TextSize = 0;  // decoded, without the line break, in m_Text
         bool bHasBreak = false;
+        // What the text is and where its name and value stand in m_Text, found once when the line is made (every
+        // look-up passes over all lines).
+        TKind Kind = TKind::Other;
+        size_t NameAt = 0, NameSize = 0, ValueAt = 0, ValueSize = 0;
     };
     struct TLocation {
         std::optional<size_t> Header;  // index of the section's header line
@@ -36,12 +43,23 @@ private:
     std::string Encode(std::wstring_view text) const;
     std::string LineBreak() const;
     void SplitLines(std::string_view body);
-    TLine MakeLine(std::wstring_view text) const;
+    // A new line of the text, with a line break or without; its bytes and text go to the ends of the buffers.
+    TLine MakeLine(std::wstring_view text, bool withBreak = true);
+    void Describe(TLine& line) const;
+    std::string_view RawOf(const TLine& line) const { return std::string_view(m_Raw).substr(line.RawAt, line.RawSize); }
+    std::wstring_view TextOf(const TLine& line) const { return std::wstring_view(m_Text).substr(line.TextAt, line.TextSize); }
+    std::wstring_view NameOf(const TLine& line) const { return std::wstring_view(m_Text).substr(line.NameAt, line.NameSize); }
+    std::wstring_view ValueOf(const TLine& line) const { return std::wstring_view(m_Text).substr(line.ValueAt, line.ValueSize); }
+    bool IsNamed(const TLine& line, std::wstring_view name) const;
 
     TEncoding m_Encoding = TEncoding::Utf8;
     std::string m_Bom;
     bool m_bCrLf = false;
     std::vector<TLine> m_Lines;
+    // The lines' bytes and texts: those read first, in file order, then those of lines made or changed since.
+    std::string m_Raw;
+    std::wstring m_Text;
+    std::string m_LineBreak;  // the encoded line break of the text, made at the first new line
 };
 
 #endif

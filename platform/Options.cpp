@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
@@ -137,26 +138,25 @@ int LoadNumber(const TOptionTarget& target)
         target);
 }
 
-void ReadOption(const TOptionDef& def)
+void ReadOption(const TIniFileReader& file, const TOptionDef& def)
 {
-    const std::filesystem::path file = GetOptionsFilePath();
     switch (def.info.read) {
     case TOptionRead::Text: {
         std::wstring* text = std::get<std::wstring*>(def.target);
         text->clear();
-        std::wstring value = ReadIniString(file, kSection, def.info.key, L"");
+        std::wstring value = file.ReadString(kSection, def.info.key, L"");
         if (value.size() > kMaxPrecalcPathLength) value.resize(kMaxPrecalcPathLength);
         if (!value.empty()) *text = value;
         break;
     }
     case TOptionRead::Flag:
-        StoreNumber(def.target, ReadIniInt(file, kSection, def.info.key, def.info.defaultValue) != 0 ? 1 : 0);
+        StoreNumber(def.target, file.ReadInt(kSection, def.info.key, def.info.defaultValue) != 0 ? 1 : 0);
         break;
     case TOptionRead::Number:
-        StoreNumber(def.target, ReadIniInt(file, kSection, def.info.key, def.info.defaultValue));
+        StoreNumber(def.target, file.ReadInt(kSection, def.info.key, def.info.defaultValue));
         break;
     case TOptionRead::NumberPlusOne: {
-        const int value = ReadIniInt(file, kSection, def.info.key, def.info.defaultValue);
+        const int value = file.ReadInt(kSection, def.info.key, def.info.defaultValue);
         StoreNumber(def.target, value == INT32_MAX ? value : value + 1);
         break;
     }
@@ -223,8 +223,10 @@ void ResetOptionsToDefaults()
 
 void LoadOptions()
 {
+    // One reading of the file for all the keys (elsewhere than on Windows each key read it again).
+    const TIniFileReader file(GetOptionsFilePath());
     for (const TOptionDef& def : OptionTable) {
-        ReadOption(def);
+        ReadOption(file, def);
         if (def.afterRead) def.afterRead();
     }
     RecomputeMemoryQuotas();
@@ -232,7 +234,10 @@ void LoadOptions()
 
 void SaveOptions()
 {
-    for (const wchar_t* key : SavedKeys) WriteOptionValue(key);
+    std::vector<std::pair<std::wstring, std::wstring>> values;
+    for (const wchar_t* key : SavedKeys)
+        if (const TOptionDef* def = FindOption(key)) values.emplace_back(def->info.key, FormatOption(*def));
+    WriteIniStrings(GetOptionsFilePath(), kSection, values);
 }
 
 bool WriteOptionValue(const wchar_t* key)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -111,17 +113,35 @@ bool ReadNumberFile(const std::string& path, long& value)
     return static_cast<bool>(file >> value);
 }
 
+// The (package, core) of a processor, from sysfs. Where a processor sits does not change while the program
+// runs, so each one is read once: every problem the program makes asks for the cores again, and on a machine
+// of many processors the files took most of the time of making one.
+bool ReadProcessorCore(int cpu, std::pair<long, long>& core)
+{
+    static std::mutex lock;
+    static std::map<int, std::pair<long, long>> known;
+    std::lock_guard guard(lock);
+    const auto it = known.find(cpu);
+    if (it != known.end()) {
+        core = it->second;
+        return true;
+    }
+    std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+    if (!ReadNumberFile(base + "physical_package_id", core.first) || !ReadNumberFile(base + "core_id", core.second))
+        return false;
+    known.emplace(cpu, core);
+    return true;
+}
+
 // Distinct (package, core) pairs among the allowed processors, from sysfs.
 uint32_t CountCoresFromSysfs(const std::vector<int>& processors)
 {
     std::set<std::pair<long, long>> cores;
     for (int cpu : processors) {
-        std::string base = "/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
-        long package = 0;
-        long core = 0;
-        if (!ReadNumberFile(base + "physical_package_id", package) || !ReadNumberFile(base + "core_id", core))
+        std::pair<long, long> core;
+        if (!ReadProcessorCore(cpu, core))
             return 0;
-        cores.emplace(package, core);
+        cores.insert(core);
     }
     return static_cast<uint32_t>(cores.size());
 }
@@ -235,6 +255,12 @@ uint64_t GetProcessWorkingSetBytes()
 }
 
 #endif
+
+uint64_t GetTotalPhysicalMemory()
+{
+    static const uint64_t total = GetMemoryStatus().TotalPhysicalBytes;
+    return total;
+}
 
 uint32_t GetPhysicalCoreCount()
 {

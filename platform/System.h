@@ -18,7 +18,9 @@ struct TMemoryStatus {
 
 // Zeros when the platform cannot tell.
 TMemoryStatus GetMemoryStatus();
-inline uint64_t GetTotalPhysicalMemory() { return GetMemoryStatus().TotalPhysicalBytes; }
+// Asked of the system once per run: the memory of the machine does not change while the program runs, and
+// every register asks for it when it is made.
+uint64_t GetTotalPhysicalMemory();
 inline uint64_t GetAvailablePhysicalMemory() { return GetMemoryStatus().AvailablePhysicalBytes; }
 
 // Local time as "%Y-%m-%d %H:%M:%S", the stamp of every log line.

@@ -46,7 +46,9 @@ std::string ReadVariantBlock(TProblemContext& problem, const char*& text, bool u
     }
 }
 
-// The rest of the line after "Description:", decoded and stripped of blanks.
+// The rest of the line after "Description:", decoded and stripped of blanks. A carriage return inside it is
+// the blank the writer makes of it: read as it stands, a description of a lone one would be written as a
+// blank and read back as none.
 std::wstring ReadDescriptionLine(const char*& text, bool utf8)
 {
     const char* end = std::strchr(text, '\n');
@@ -54,7 +56,7 @@ std::wstring ReadDescriptionLine(const char*& text, bool utf8)
     std::string line(text, end);
     text = end;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return TrimWideChar(DecodeProblemText(line, utf8), L' ');
+    return TrimWideChar(ToSingleLine(DecodeProblemText(line, utf8)), L' ');
 }
 
 // The move makers trust their moves: a game move must be one that the generators give the figure.

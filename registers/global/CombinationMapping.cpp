@@ -108,7 +108,7 @@ bool PrepareCombinationMapping(TGlobalSubregister& s)
             }
             size_t run = 1;
             while (i + run < length && name[i + run] == name[i] && run < 5) ++run;
-            auto mapping = CreateCombinationMapping((int)run, name[i] == 'P' || name[i] == 'p');
+            auto mapping = CreateCombinationMapping((int)run, (name[i] == 'P' || name[i] == 'p') && s.m_bPawnFields48);
             if (!mapping) return false;
             s.m_vCombinationCount[i] = mapping->GetCombinationCount();
             s.m_vCombinationLength[i] = (u8)run;

@@ -91,11 +91,83 @@ int NextFreeBlackPawn(const TGlobalSubregister& s, const TChessboard& board, int
     return 255;
 }
 
-int NextFieldOf(const TChessboard& board, u8 figure, int after)
+// A free man never stands on a field of the fixed men, which may hold men of its kind too.
+int NextFreeFieldOf(const TGlobalSubregister& s, const TChessboard& board, u8 figure, int after)
 {
     for (int field = after + 1; field < 64; ++field)
-        if (board.Fields[field] == figure) return field;
+        if (board.Fields[field] == figure && !IsFixed(s, field)) return field;
     return 255;
+}
+
+// The digit of the free letter at `position` and its radix; false when the board's man of that letter
+// stands where the digit cannot say (outside its pawn range, on a fixed field, missing), so that no index
+// is made of it: the digits of a board that fits stay below their radixes, its index below the count.
+bool FreeManDigit(const TGlobalSubregister& s, const TChessboard& board, size_t position, u64& digit, u64& radix)
+{
+    const u8 field = GetCustomLetterField(s, board, position);
+    if (field > 63 || board.Fields[field] != PosTypeLetterFigure(s.m_sPosType[position])) return false;
+    int top;
+    if (ReadRangeGroup(s, position, top, radix)) {
+        if (SquareFile(field) != SquareFile(top) || field > top) return false;
+        digit = (u64)(top - field) / 8;
+        return digit < radix;
+    }
+    radix = PlainRadix(s);
+    if (!s.m_pFieldMap || s.m_pFieldMap[field] == 255) return false;
+    digit = s.m_pFieldMap[field];
+    return digit < radix;
+}
+
+// The fixed men stand where the name puts them, and the board holds as many men as the type.
+bool HasFixedMenOfType(const TGlobalSubregister& s, const TChessboard& board)
+{
+    TChessboard fixedMen;
+    for (u8& f : fixedMen.Fields) f = EMPTY;
+    TFieldList<64> occupied;
+    if (!PlaceFixedMenOfCustomType(s, fixedMen, occupied)) return false;
+    for (int k = 0; k < occupied.Count; ++k)
+        if (board.Fields[occupied.Fields[k]] != fixedMen.Fields[occupied.Fields[k]]) return false;
+    int men = 0;
+    for (u8 f : board.Fields) men += f != EMPTY;
+    return men == GetCustomPieceCount(s);
+}
+
+// Why the free letters cannot be indexed, empty when they can: the index finds the men of one letter in a
+// row of that letter (a letter met again after another one would stand for the same man), the free black
+// pawns in the order of their files and, on one file, from the top down, and each king once.
+std::string CheckFreeLetterOrder(const TGlobalSubregister& s)
+{
+    const std::string& name = s.m_sPosType;
+    bool seen[256] = {};
+    char previous = 0;
+    int previousTop = -1;
+    std::string reason;
+    ForEachFreeLetter(s, [&](size_t i) {
+        const char c = name[i];
+        if (!reason.empty()) return;
+        if (seen[(u8)c] && c != previous) reason = std::string("the free men '") + c + "' do not stand together";
+        seen[(u8)c] = true;
+        previous = c;
+        int top;
+        u64 range;
+        if (!ReadRangeGroup(s, i, top, range)) return;
+        if (SquareRank(top) < 1 || SquareRank(top) > 6) reason = "a pawn range does not start on ranks 2 to 7";
+        else if (previousTop >= 0 && (SquareFile(top) < SquareFile(previousTop) ||
+                                      (SquareFile(top) == SquareFile(previousTop) && top >= previousTop)))
+            reason = "the pawn ranges do not go by file and from the top down";
+        previousTop = top;
+    });
+    if (!reason.empty()) return reason;
+    TChessboard board{};
+    TFieldList<64> placed;
+    PlaceFixedMenOfCustomType(s, board, placed);
+    int whiteKings = seen[(u8)'K'] ? 1 : 0, blackKings = seen[(u8)'k'] ? 1 : 0;
+    for (int k = 0; k < placed.Count; ++k) {
+        whiteKings += board.Fields[placed.Fields[k]] == WKING;
+        blackKings += board.Fields[placed.Fields[k]] == BKING;
+    }
+    if (whiteKings != 1 || blackKings != 1) return "a type holds one white and one black king";
+    return {};
 }
 
 } // namespace
@@ -208,7 +280,7 @@ u8 GetCustomLetterField(const TGlobalSubregister& s, const TChessboard& board, s
     if (letter == 'K') field = board.WhiteKingSquare();
     else if (letter == 'k') field = board.BlackKingSquare();
     else if (figure == BPAWN) field = NextFreeBlackPawn(s, board, -1);
-    else field = NextFieldOf(board, figure, -1);
+    else field = NextFreeFieldOf(s, board, figure, -1);
     for (size_t i = position; i-- > 0 && field != 255;) {
         const char c = name[i];
         if (c == ')' && i >= 4 && name[i - 3] == '(' && name[i - 4] == 'p') {
@@ -216,29 +288,33 @@ u8 GetCustomLetterField(const TGlobalSubregister& s, const TChessboard& board, s
             continue;
         }
         if (c != letter) break;
-        field = figure == BPAWN ? NextFreeBlackPawn(s, board, field) : NextFieldOf(board, figure, field);
+        field = figure == BPAWN ? NextFreeBlackPawn(s, board, field) : NextFreeFieldOf(s, board, figure, field);
     }
     return field > 63 ? 255 : (u8)field;
 }
 
-u64 GetCustomPositionIndex(const TGlobalSubregister& s, const TChessboard& board)
+bool FindCustomPositionIndex(const TGlobalSubregister& s, const TChessboard& board, u64& index)
 {
+    if (!HasFixedMenOfType(s, board)) return false;
     u64 d = 0;
-    bool first = true;
+    bool first = true, indexed = true;
     ForEachFreeLetter(s, [&](size_t i) {
-        const u8 field = GetCustomLetterField(s, board, i);
-        u64 radix, digit;
-        int top;
-        if (ReadRangeGroup(s, i, top, radix)) {
-            digit = field <= 63 && field <= top ? (u64)(top - field) / 8 : 0;
-        } else {
-            radix = PlainRadix(s);
-            digit = field <= 63 && s.m_pFieldMap && s.m_pFieldMap[field] != 255 ? s.m_pFieldMap[field] : 0;
+        u64 digit = 0, radix = 0;
+        if (!indexed || !FreeManDigit(s, board, i, digit, radix)) {
+            indexed = false;
+            return;
         }
         d = first ? digit : d * radix + digit;
         first = false;
     });
-    return d;
+    if (indexed) index = d;
+    return indexed;
+}
+
+u64 GetCustomPositionIndex(const TGlobalSubregister& s, const TChessboard& board)
+{
+    u64 index;
+    return FindCustomPositionIndex(s, board, index) ? index : GetCustomIndexCount(s);
 }
 
 bool PlaceFixedMenOfCustomType(const TGlobalSubregister& s, TChessboard& board, TFieldList<64>& occupied)
@@ -374,18 +450,16 @@ bool CheckCustomTypeDefinition(const TGlobalSubregister& s, std::string& error)
             error = what + "the fixed men do not match the fixed fields";
             return false;
         }
+    const std::string order = CheckFreeLetterOrder(s);
+    if (!order.empty()) {
+        error = what + order + ": its table cannot hold its positions";
+        return false;
+    }
     return true;
 }
 
 bool BoardFitsCustomType(const TGlobalSubregister& s, const TChessboard& board)
 {
-    TChessboard fixedMen;
-    for (u8& f : fixedMen.Fields) f = EMPTY;
-    TFieldList<64> occupied;
-    if (!PlaceFixedMenOfCustomType(s, fixedMen, occupied)) return false;
-    for (int k = 0; k < occupied.Count; ++k)
-        if (board.Fields[occupied.Fields[k]] != fixedMen.Fields[occupied.Fields[k]]) return false;
-    int men = 0;
-    for (u8 f : board.Fields) men += f != EMPTY;
-    return men == GetCustomPieceCount(s);
+    u64 index;
+    return FindCustomPositionIndex(s, board, index);
 }

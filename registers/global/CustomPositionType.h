@@ -26,6 +26,10 @@ void AppendFixedMenToCustomTypeName(std::string& name, const TChessboard& board,
 
 // The field of the man that the letter at `position` of the type name stands for; 255 for none.
 u8 GetCustomLetterField(const TGlobalSubregister& subregister, const TChessboard& board, size_t position);
+// The index of a board that fits the type (below GetCustomIndexCount); false for any other board.
+bool FindCustomPositionIndex(const TGlobalSubregister& subregister, const TChessboard& board, u64& index);
+// The same, and for a board that does not fit the index count: past the table, where every read answers "no
+// answer".
 u64 GetCustomPositionIndex(const TGlobalSubregister& subregister, const TChessboard& board);
 // Writes the men of the "+" groups; false when the name has none or a man lands on an occupied field.
 bool PlaceFixedMenOfCustomType(const TGlobalSubregister& subregister, TChessboard& board, TFieldList<64>& occupied);
@@ -35,10 +39,14 @@ u64 GetCustomIndexCount(const TGlobalSubregister& subregister);
 // The fixed men and the free letters.
 u8 GetCustomPieceCount(const TGlobalSubregister& subregister);
 
-// The board's fixed men stand where the type's name puts them, and it holds no other men than the type's.
-// Boards of other fixed men can share a key: their look-ups must not read this type's table.
+// The board's fixed men stand where the type's name puts them, it holds no other men than the type's, and each
+// free man stands where its letter's digit can say (a free pawn on its range). Boards of other fixed men can
+// share a key, and a board outside the digits would share its index with another board: their look-ups must
+// not read this type's table.
 bool BoardFitsCustomType(const TGlobalSubregister& subregister, const TChessboard& board);
 
 // A custom type is outside input once it comes from a name (a data file or a caller): its free men, the
-// groups of its name and its index count must fit what the index can hold. False with the reason.
+// groups of its name and its index count must fit what the index can hold, and its table must hold its
+// positions (the men of a letter together, the pawn ranges by file and from the top, one king of each side).
+// False with the reason.
 bool CheckCustomTypeDefinition(const TGlobalSubregister& subregister, std::string& error);

@@ -98,7 +98,11 @@ u16 ReadMateByIndex(const TGlobalSubregister& s, u64 index)
 
 u16 TGlobalRegister::IsMateByIndex(TGlobalSubregister* subregister, const TChessboard& board)
 {
-    if (subregister->IsCustom() && !BoardFitsCustomType(*subregister, board)) return GlobalRegisterNoAnswer;
+    if (subregister->IsCustom()) {
+        u64 index;
+        if (!FindCustomPositionIndex(*subregister, board, index)) return GlobalRegisterNoAnswer;
+        return ReadMateByIndex(*subregister, index);
+    }
     return ReadMateByIndex(*subregister, GetPositionIndexOfType(*subregister, board));
 }
 

@@ -73,7 +73,7 @@ u64 TGlobalSubregister::GetIndexCount() const
     if (m_bCombinationIndex) {
         for (size_t i = 0; i < m_vCombinationMapping.size(); ++i) {
             if (!m_vCombinationMapping[i]) continue;
-            const u64 f = (m_sPosType[i] == 'P' || m_sPosType[i] == 'p') ? 48 : 64;
+            const u64 f = (m_sPosType[i] == 'P' || m_sPosType[i] == 'p') && m_bPawnFields48 ? 48 : 64;
             for (int k = 0; k < m_vCombinationLength[i]; ++k) count /= f;
             count *= m_vCombinationCount[i];
         }

@@ -36,8 +36,10 @@ bool WriteBuckets(std::FILE* out, std::FILE* source, u64 size, u64 tableEnd, std
 {
     std::vector<u8> chunk;
     std::unique_ptr<u8, TMallocFree> packed;
-    chunk.resize((size_t)std::min(size, Lz4eBucketBytes));
-    packed.reset(static_cast<u8*>(std::malloc(Lz4ePackedImageCapacity(Lz4eBucketBytes))));
+    // No bucket is longer than the data: a small table takes no room of a whole bucket.
+    const u64 longest = std::min(size, Lz4eBucketBytes);
+    chunk.resize((size_t)longest);
+    packed.reset(static_cast<u8*>(std::malloc(Lz4ePackedImageCapacity(longest))));
     if (!packed) return false;
     u64 read = 0;
     for (u64 k = 0; read < size; ++k) {

@@ -50,7 +50,7 @@ u64 CommonLength(const u8* a, const u8* b, u64 limit)
 
 void FilePosition(TLz4eHashChains& chains, const u8* data, u64 p)
 {
-    TLz4eChain& chain = chains.Chains[HashGroup(ReadGroup(data + p))];
+    TLz4eChain& chain = chains.Get(HashGroup(ReadGroup(data + p)));
     if (chain.Size() >= Lz4eChainLimit) chain.DropOldest(ChainDrop);
     chain.Positions.push_back(p);
 }
@@ -59,10 +59,10 @@ void FilePosition(TLz4eHashChains& chains, const u8* data, u64 p)
 u64 FindMatch(const TLz4eHashChains& chains, const u8* data, u64 n, u64 pos, u64& source)
 {
     const u32 group = ReadGroup(data + pos);
-    const TLz4eChain& chain = chains.Chains[HashGroup(group)];
+    const TLz4eChain* chain = chains.Find(HashGroup(group));
     u64 best = 0;
-    for (size_t k = chain.Size(); k-- > 0;) {
-        const u64 q = chain.At(k);
+    for (size_t k = chain ? chain->Size() : 0; k-- > 0;) {
+        const u64 q = chain->At(k);
         if (ReadGroup(data + q) != group) continue;
         const u64 distance = pos - q;
         if (distance >= Lz4eWindow) break;

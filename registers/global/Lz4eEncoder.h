@@ -29,9 +29,22 @@ struct TLz4eChain {
     void DropOldest(std::size_t count);
 };
 
+// The chains by hash. A chain is made when its hash is first filed: all 65536 of them took 2 MiB, written in
+// full for every bucket, however small.
 struct TLz4eHashChains {
-    TLz4eHashChains() : Chains(Lz4eChainCount) {}
+    TLz4eHashChains() : Slots(Lz4eChainCount, 0) {}
+    std::vector<u32> Slots;  // per hash, 1 + its chain's place in Chains; 0 while it has none
     std::vector<TLz4eChain> Chains;
+
+    const TLz4eChain* Find(u32 hash) const { return Slots[hash] ? &Chains[Slots[hash] - 1] : nullptr; }
+    TLz4eChain& Get(u32 hash)
+    {
+        if (!Slots[hash]) {
+            Chains.emplace_back();
+            Slots[hash] = (u32)Chains.size();
+        }
+        return Chains[Slots[hash] - 1];
+    }
 };
 
 // Room the image of n bytes may need: n x 105 / 100 + 16, but at least the all-literals coding.

@@ -87,7 +87,7 @@ u64 LetterDigits(const TGlobalSubregister& s, const u8* fields, bool pawnScheme)
             run = s.m_vCombinationLength[i];
             radix = s.m_vCombinationCount[i];
             digit = s.m_vCombinationMapping[i]->GetIndexOfCombination(&fields[i]);
-        } else if (pawnScheme && IsPawnLetter(name[i])) {
+        } else if (pawnScheme && IsPawnLetter(name[i]) && s.m_bPawnFields48) {
             radix = 48;
             digit = (u64)(fields[i] - 8);
         } else {
@@ -160,7 +160,7 @@ bool Decode(const TGlobalSubregister& s, u64 index, TChessboard& board, bool paw
                 const u64 radix = s.m_vCombinationCount[g];
                 const u8* row = s.m_vCombinationMapping[g]->GetCombinationByIndex(rest % radix);
                 rest /= radix;
-                const int add = pawnScheme && IsPawnLetter(letter) ? 8 : 0;
+                const int add = pawnScheme && IsPawnLetter(letter) && s.m_bPawnFields48 ? 8 : 0;
                 for (int k = 0; k < s.m_vCombinationLength[g]; ++k)
                     if (!place(row[k] + add, letter)) return false;
                 i = g;
@@ -168,7 +168,7 @@ bool Decode(const TGlobalSubregister& s, u64 index, TChessboard& board, bool paw
             }
         }
         int field;
-        if (pawnScheme && IsPawnLetter(letter)) {
+        if (pawnScheme && IsPawnLetter(letter) && s.m_bPawnFields48) {
             field = (int)(rest % 48) + 8;
             rest /= 48;
         } else {

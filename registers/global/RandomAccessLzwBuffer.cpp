@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -98,9 +99,10 @@ class CRandomAccessLZWBuffer final : public CRandomAccessPackedBufferBase {
     static constexpr u32 UnknownValue = sizeof(TElement) == 1 ? 255 : 65535;
     using TDictionary = CLZWDictionary<TElement, MaxCodes>;
 
+    // A slot gets its bucket and dictionary (some 60 kB) when it first decodes: most buffers decode in few slots.
     struct TSlot {
-        std::vector<TElement> Decoded = std::vector<TElement>(BucketSize);
-        std::unique_ptr<TDictionary> Dictionary = std::make_unique<TDictionary>();
+        std::vector<TElement> Decoded;
+        std::unique_ptr<TDictionary> Dictionary;
         std::vector<u8> ReadBuffer;
         std::atomic<u32> Bucket{FreeSlot};
     };
@@ -110,7 +112,6 @@ public:
     {
         if (bPlainDictionary) InitPlainLzwDictionary(m_Preset);
         else InitExtendedLzwDictionary(m_Preset);
-        for (TSlot& slot : m_Slots) slot.Dictionary->CopyFrom(m_Preset);
     }
 
     bool Load(const fs::path& path, bool bKeepOnDisk) override
@@ -239,6 +240,14 @@ public:
         if (repeat != 1 || m_DataFile) return false;
         const u64 buckets = count / BucketSize + (count % BucketSize != 0);
         if (buckets > 0xFFFFFFFFull) return false;
+        if (!m_EncoderIndex) {
+            try {
+                m_EncoderIndex = std::make_unique<CLZWEncoderIndex<MaxCodes>>();
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+        if (!PrepareSlot(m_Slots[0])) return false;
         const u64 perBucket = std::max<u64>(minBucketBytes, MaxCodedBucketBytes) + 8;
         // The most the image can need: every bucket coded at its worst. The image grows with what is written
         // instead, so that data that packs well needs little memory.
@@ -257,7 +266,7 @@ public:
             std::memset(image.get() + end, 0, perBucket);
             WriteLE64(image.get() + PackedHeaderSize + 8ull * b, end);
             const u32 n = (u32)std::min<u64>(BucketSize, count - (u64)b * BucketSize);
-            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, m_EncoderIndex, image.get() + end, perBucket,
+            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, *m_EncoderIndex, image.get() + end, perBucket,
                                               elements + (u64)b * BucketSize, n);
             if (coded == 0) return false;
             end += std::max<u64>(coded, minBucketBytes);
@@ -387,8 +396,23 @@ private:
         }
     }
 
+    // The slot's room, made on its first use by the one that holds it; false when there is no memory for it.
+    static bool PrepareSlot(TSlot& slot)
+    {
+        if (slot.Dictionary) return true;
+        try {
+            slot.Decoded.resize(BucketSize);
+            slot.Dictionary = std::make_unique<TDictionary>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    // The elements decoded; 0 (read as never computed) also when the slot gets no room.
     u32 DecodeBucketIntoSlot(u32 bucket, u32 wanted, TSlot& slot)
     {
+        if (!PrepareSlot(slot)) return 0;
         const u64 offset = BucketOffset(bucket);
         const u64 length = BucketEnd(bucket) - offset;
         const u8* input = nullptr;
@@ -428,7 +452,8 @@ private:
     u32 m_uBucketCount = 0;
     TSlot m_Slots[DecoderSlots];
     TDictionary m_Preset;
-    CLZWEncoderIndex<MaxCodes> m_EncoderIndex;
+    // Made by the first packing: a buffer read from a file never packs, and the index takes half a megabyte.
+    std::unique_ptr<CLZWEncoderIndex<MaxCodes>> m_EncoderIndex;
     TPlatformLock m_InstanceLock{6000};
     TPlatformLock m_SlotLock{4000};
     bool m_bPlainDictionary;

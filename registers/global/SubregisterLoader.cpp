@@ -100,12 +100,13 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     TGlobalSubregister& s = st.S;
     u8 header = 255;
     const bool headerRead = ReadHeaderByte(path, header);
+    // The pawn scheme decides the index, its count and the mappings of pawn groups, so it is taken from the
+    // header before them.
+    if (headerRead && s.m_bHasPawns) s.m_bPawnFields48 = header & PH_PAWN_FIELDS_48;
     if (IsBigMaterialType(s)) {
         s.m_bCombinationIndex = headerRead && (header & PH_COMBINATION_INDEX) ? 1 : 0;
         if (s.m_bCombinationIndex && !PrepareCombinationMapping(s)) return false;
     }
-    // The pawn scheme decides the index count, so it is taken from the header before the size check.
-    if (headerRead && s.m_bHasPawns) s.m_bPawnFields48 = header & PH_PAWN_FIELDS_48;
     const u8 nameLength = (u8)s.m_sPosType.size();
     const u8 width = !s.IsCustom() && (header & PH_TWO_BYTE_ENTRIES) && nameLength >= 4 ? 2 : 1;
     s.m_nEntryWidth = width;

@@ -116,7 +116,10 @@ void TChessboardRegister<bool>::InsertResult(u16 depth, const u8* position, bool
     const u8 known = defence ? FindDefence(depth, position, nullptr) : Find(depth, position);
     if (known != ProbeNoAnswer) {
         if ((known == 1) != result) throw MakeIncoherenceText(defence);
-        return;
+        // A file that loads keeps its records as they stand, also one that another of them implies: whether
+        // that one came first depends on the order of the file, and a save writes the records in another
+        // order, so only keeping them all reads a saved file back as it was written.
+        if (bPruneImpliedEntries) return;
     }
     const TChessboardRegisterItem item = TChessboardRegisterItem::FromFields(position);
     TInfo info;
@@ -124,7 +127,7 @@ void TChessboardRegister<bool>::InsertResult(u16 depth, const u8* position, bool
     info.Value = value ? *value : 0;
     info.Result = result;
     try {
-        DepthMaps[depth].emplace(item, info);
+        if (!DepthMaps[depth].emplace(item, info).second) return;  // the same record twice in a file
     } catch (const std::bad_alloc&) {
         return;  // no room: the result is dropped like that of a full register
     }

@@ -74,7 +74,7 @@ public:
 
     std::map<u16, TDepthMap> DepthMaps;     // guarded by Lock
     TChessboardRegisterItem RootPosition{};  // the position the solved-problem files belong to
-    u8 bPruneImpliedEntries = 1;            // 0 only while a ".cspdb" file loads
+    u8 bPruneImpliedEntries = 1;            // 0 only while a ".cspdb" file loads: its records are kept as they stand
     u8 bTemporary = 0;                      // 1: temporary register or sub-register, no files
     std::atomic<u8> bStoreShortEntries{1};  // 0: results of at most 3 plies are dropped (set by the clean-up)
     TChessboardId RootId;

@@ -74,6 +74,9 @@ public:
             if (i - c < MinMatch || ReadWord(m_Source + c) != word) continue;
             u64 limit = m_Size - i;
             if (i - c < ShortOffsetLimit) limit = std::min(limit, i - c);
+            // Only a longer match replaces the best one: one that differs at the best one's length, or cannot
+            // reach past it, is passed over unread (a run of equal bytes has thousands of such candidates).
+            if (best >= limit || m_Source[c + best] != m_Source[i + best]) continue;
             u64 length = 0;
             while (length < limit && m_Source[c + length] == m_Source[i + length]) ++length;
             if (length > best) {

@@ -106,11 +106,16 @@ void TChessboardRegister<bool>::LoadSolvedProblemRecords()
     }
     bPruneImpliedEntries = 0;
     try {
-        for (size_t offset = 0; offset < bytes.size(); offset += SolvedRecordSize) {
-            const TSolvedRecord r = ReadSolvedRecord(data + offset);
-            if (r.Depth & 1) Insert(r.Depth, r.Position, r.Result, &r.Value, false);
-            else InsertDefence(r.Depth, r.Position, r.Result, &r.Value, false);
-        }
+        // The defences first: they do not count against the capacity, but a full register takes no more of
+        // them. Read after the results that filled it, the file's defences would be lost or kept by the
+        // order of its records, and a save (which writes by depth) would read back as something else.
+        for (const bool defences : {true, false})
+            for (size_t offset = 0; offset < bytes.size(); offset += SolvedRecordSize) {
+                const TSolvedRecord r = ReadSolvedRecord(data + offset);
+                if (((r.Depth & 1) == 0) != defences) continue;
+                if (defences) InsertDefence(r.Depth, r.Position, r.Result, &r.Value, false);
+                else Insert(r.Depth, r.Position, r.Result, &r.Value, false);
+            }
     } catch (...) {
         // A file that contradicts itself is not used at all.
         bPruneImpliedEntries = 1;

@@ -184,6 +184,39 @@ TEST(IniFile, RelativeNamesAreTakenFromTheCurrentDirectory)
     EXPECT_TRUE(RemoveFile(name));
 }
 
+// Many keys at once (the options are read and saved so) give what single reads and writes give.
+TEST(IniFile, ManyKeysAtOnceAsOneAtATime)
+{
+    TTestFolder folder;
+    const std::string hand = "; kept\r\n[CHESS]\r\nlanguageid=2\r\n  Spaced =  v  \r\nDigits=12abc\r\n[other]\r\nKey=x\r\n";
+    const auto file = folder / "hand.ini";
+    TTestFolder::WriteBytes(file, hand);
+    const TIniFileReader reader(file);
+    const TIniFileReader missing(folder / "missing.ini");
+    for (const wchar_t* section : {L"chess", L"other", L"none", L""})
+        for (const wchar_t* key : {L"LanguageId", L"Spaced", L"Digits", L"Key", L"None", L""}) {
+            EXPECT_EQ(reader.ReadString(section, key, L"<default>"), ReadIniString(file, section, key, L"<default>"));
+            EXPECT_EQ(reader.ReadInt(section, key, -7), ReadIniInt(file, section, key, -7));
+            EXPECT_EQ(missing.ReadString(section, key, L"<default>"), L"<default>");
+        }
+    EXPECT_FALSE(DoesFileExist(folder / "missing.ini"));
+
+    // A new key, a replaced one, another section's, an empty value, and two that would break the file.
+    const std::vector<std::pair<std::wstring, std::wstring>> values = {
+        {L"Added", L"4"}, {L"LanguageId", L"1"}, {L"Key", L""}, {L"a=b", L"1"}, {L"Spaced", L"two\nlines"}};
+    const auto one = folder / "one.ini";
+    const auto many = folder / "many.ini";
+    for (const auto& path : {one, many}) TTestFolder::WriteBytes(path, hand);
+    for (const auto& [key, value] : values) WriteIniString(one, L"chess", key, value);
+    EXPECT_FALSE(WriteIniStrings(many, L"chess", values)) << "two keys were refused";
+    EXPECT_EQ(TTestFolder::ReadBytes(many), TTestFolder::ReadBytes(one));
+    EXPECT_TRUE(WriteIniStrings(many, L"other", {{L"Key", L"y"}}));
+    EXPECT_EQ(ReadIniString(many, L"other", L"Key"), L"y");
+    EXPECT_FALSE(WriteIniStrings(folder / "refused.ini", L"chess", {{L"a=b", L"1"}}));
+    EXPECT_FALSE(DoesFileExist(folder / "refused.ini")) << "nothing to write makes no file";
+    EXPECT_FALSE(WriteIniStrings(folder / "no such folder" / "x.ini", L"chess", {{L"Key", L"1"}}));
+}
+
 TEST(IniFile, ParsesLeadingNumbers)
 {
     struct TCase {

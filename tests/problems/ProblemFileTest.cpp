@@ -177,6 +177,20 @@ TEST(ProblemFile, ReadThenWriteLosesNothing)
     EXPECT_EQ(FormatProblemFileText(ReadText(written), true), text);
 }
 
+// Descriptions read as the writer writes them: a carriage return inside the line (a fuzzer's input held one
+// before a blank, which was written as blanks and read back as no description) is a blank.
+TEST(ProblemFile, DescriptionsReadAsWritten)
+{
+    const std::pair<const char*, const wchar_t*> cases[] = {
+        {"D:\r \n", L""}, {"D: a\rb\n", L"a b"}, {"Description:  a \r\n", L"a"}, {"D: \ra\r \n", L"a"}};
+    for (const auto& [line, description] : cases) {
+        TProblemMap map = ReadText(std::string("1 #2\n{\n") + line + "FEN: 5R2/8/2Kp2Q1/8/3p4/pNp1k3/8/8\n}\n");
+        EXPECT_EQ(Only(map).Description, description) << line;
+        const std::string written = FormatProblemFileText(map, true);
+        EXPECT_EQ(FormatProblemFileText(ReadText(written), true), written) << line;
+    }
+}
+
 TEST(ProblemFile, AnswerForms)
 {
     struct Case {

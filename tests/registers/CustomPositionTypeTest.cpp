@@ -2,6 +2,7 @@
 // than a material type holds, and the refusal of definitions the index cannot hold.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -120,6 +121,58 @@ TEST(CustomPositionTypes, EveryIndexRoundTrips)
     }
 }
 
+// Every board that a type takes has an index below the count that decodes back to that board; any other board
+// gets the count, past the table. Returns the boards taken among the decoded indexes.
+u64 ExpectIndexesInsideTable(const TGlobalSubregister& sub, const TChessboard& model)
+{
+    const u64 count = sub.GetIndexCount();
+    u64 taken = 0;
+    for (u64 index = 0; index < count; ++index) {
+        TChessboard decoded = model;
+        if (!CustomIndexToBoard(sub, index, decoded)) continue;
+        SetKingsFromFields(decoded);
+        u64 found = 0;
+        if (!FindCustomPositionIndex(sub, decoded, found)) {
+            EXPECT_FALSE(BoardFitsCustomType(sub, decoded));
+            EXPECT_EQ(GetCustomPositionIndex(sub, decoded), count);
+            continue;
+        }
+        ++taken;
+        EXPECT_LT(found, count) << sub.m_sPosType << " index " << index;
+        EXPECT_EQ(GetPositionIndexMapped(sub, decoded), found);
+        TChessboard again = model;
+        EXPECT_TRUE(CustomIndexToBoard(sub, found, again));
+        EXPECT_EQ(std::memcmp(again.Fields, decoded.Fields, 64), 0) << sub.m_sPosType << " index " << index;
+    }
+    return taken;
+}
+
+TEST(CustomPositionTypes, BoardsTakenByATypeHaveTheirOwnIndexInsideTheTable)
+{
+    const TChessboard board = Placement(ExampleBoard);
+    const TCustomType t = Describe(board);
+    struct TCase {
+        const char* Name;
+        u64 Taken;
+    };
+    // Names the check takes over the example's fixed fields, with the decoded indexes whose men stand on
+    // fields of their own: the example; two ranges down to b4 (decoded in either order of the pawns); a white
+    // pawn free beside fixed ones (the free one was looked for on the fixed fields); the king of White free.
+    const TCase cases[] = {
+        {"Qkp(b7)+Kh1+Rc2+Pa2b3+pa3", 4 * 58 * 57},
+        {"kp(b7)p(b6)+Kh1+Rc2+Pa2b3+pa3", (4 * 3 - 3) * 57},
+        {"QkP+Kh1+Rc2+Pa2b3+pa3", 59 * 58 * 57},
+        {"QkK+Rc2+Pa2b3+pa3+Bh1", 59 * 58 * 57},
+    };
+    for (const TCase& c : cases) {
+        TGlobalSubregister sub(t.Key, board, t.FixedSet);
+        sub.m_sPosType = c.Name;
+        std::string error;
+        ASSERT_TRUE(CheckCustomTypeDefinition(sub, error)) << error;
+        EXPECT_EQ(ExpectIndexesInsideTable(sub, board), c.Taken) << c.Name;
+    }
+}
+
 TEST(CustomPositionTypes, PawnRangesKeysAndNames)
 {
     // A fixed white man beside a free pawn ends its range on its own field.
@@ -189,6 +242,16 @@ TEST(CustomPositionTypes, BadDefinitionsAreRefusedWithTheirReason)
         {"Qkp(b7)+Kh1+Rc2+Pa2b3+pa4", "do not match the fixed fields"},
         {"QQQQkkkk+Kh1+Rc2+Pa2b3+pa3", "8 free men"},
         {"Q?k+Kh1+Rc2+Pa2b3+pa3", "cannot be read"},
+        // The name of a fuzzer's input: a range from b8, where no black pawn stands; boards of it got indexes
+        // past the table.
+        {"p(b8)kp(b2)+K+Kh1+Bc2+Pa2b3+pa3", "a pawn range does not start on ranks 2 to 7"},
+        {"Qkp(b1)+Kh1+Rc2+Pa2b3+pa3", "a pawn range does not start on ranks 2 to 7"},
+        {"QkQ+Kh1+Rc2+Pa2b3+pa3", "the free men 'Q' do not stand together"},
+        {"p(b7)kp(b5)Q+Kh1+Rc2+Pa2b3+pa3", "the free men 'p' do not stand together"},
+        {"Qkp(c7)p(b7)+Kh1+Rc2+Pa2b3+pa3", "the pawn ranges do not go by file"},
+        {"Qkp(b5)p(b7)+Kh1+Rc2+Pa2b3+pa3", "the pawn ranges do not go by file"},
+        {"QkK+Kh1+Rc2+Pa2b3+pa3", "one white and one black king"},
+        {"Qp(b7)+Kh1+Rc2+Pa2b3+pa3", "one white and one black king"},
     };
     for (const TCase& c : cases) {
         TGlobalSubregister sub(t.Key, board, t.FixedSet);
@@ -215,6 +278,47 @@ TEST_F(CustomTypeLoading, RefusedDefinitionIsNotLoadedAndSaysWhy)
     EXPECT_FALSE(LoadSubregister(sub, false, false));
     ASSERT_EQ(PrecalcMessages.size(), 1u);
     EXPECT_NE(PrecalcMessages[0].find(L"share a field"), std::wstring::npos);
+}
+
+// The fuzzer's input: the name, a NUL, then the table file.
+TEST_F(CustomTypeLoading, TypeWhoseTableCannotHoldItsPositionsIsRefusedWhenRead)
+{
+    const TChessboard board = Placement(ExampleBoard);
+    const TCustomType t = Describe(board);
+    TGlobalSubregister sub(t.Key, board, t.FixedSet);
+    sub.m_sPosType = "p(b8)kp(b2)+K+Kh1+Bc2+Pa2b3+pa3";
+    const std::vector<u8> table = {0, 0, 1, 0, 0, 1, 0x40, 0x29, 0x2B};
+    WriteFile(m_Folder->Path() / "CustomPrecalc" / (PosTypeToFileStem(sub.m_sPosType) + ".precalc"), table);
+    EXPECT_FALSE(LoadSubregister(sub, false, false));
+    ASSERT_EQ(PrecalcMessages.size(), 1u);
+    EXPECT_NE(PrecalcMessages[0].find(L"cannot hold its positions"), std::wstring::npos);
+    // Its board of index 0 (pawns b8 and b2, the black king a1) would have read the entry of index 708 of 590.
+    TChessboard decoded = board;
+    ASSERT_TRUE(CustomIndexToBoard(sub, 0, decoded));
+    SetKingsFromFields(decoded);
+    EXPECT_FALSE(BoardFitsCustomType(sub, decoded));
+    EXPECT_EQ(GetCustomPositionIndex(sub, decoded), sub.GetIndexCount());
+}
+
+// A free pawn off the fields the index finds (b1, below the range's last rank the index looks at) read the
+// entry of the pawn on b7 as its own.
+TEST_F(CustomTypeLoading, BoardOutsideTheDigitsReadsNoEntry)
+{
+    const TChessboard board = Placement("4k3/8/8/8/1p6/8/8/R2Q2NK");
+    const TCustomType t = Describe(board);
+    TGlobalSubregister sub(t.Key, board, t.FixedSet);
+    ASSERT_EQ(sub.m_sPosType, "Qkp(b7)+Kh1+Ra1+Ng1");
+    std::vector<u8> table(sub.GetIndexCount(), 255);
+    const TChessboard top = Placement("4k3/1p6/8/8/8/8/8/R2Q2NK");
+    const u64 index = GetPositionIndexMapped(sub, top);
+    ASSERT_LT(index, table.size());
+    table[index] = 3;
+    WriteFile(m_Folder->Path() / "CustomPrecalc" / (PosTypeToFileStem(sub.m_sPosType) + ".precalc"), table);
+    ASSERT_TRUE(LoadSubregister(sub, false, false));
+    EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, top), 5u);
+    const TChessboard bottom = Placement("4k3/8/8/8/8/8/8/Rp1Q2NK");
+    EXPECT_FALSE(BoardFitsCustomType(sub, bottom));
+    EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, bottom), GlobalRegisterNoAnswer);
 }
 
 TEST_F(CustomTypeLoading, GoodDefinitionReadsItsTableFromCustomPrecalc)

@@ -132,6 +132,43 @@ TEST(PositionIndex, RoundTripsOverWholeTypes)
     ExpectRoundTrips("QRr", 97);
 }
 
+// The header byte of a plain table says whether its pawns are indexed over 48 fields (ranks 2-7) or all 64:
+// the count, the index and its decoding follow it alike, so every index stays inside the table. Before, the
+// index and the decoders kept to 48 fields under a count of 64, and read other positions' entries.
+TEST(PositionIndex, IndexesFollowThePawnSchemeOfTheTable)
+{
+    struct TCase {
+        const char* Type;
+        bool Fields48;
+        u64 Count;
+        u64 Stride;
+    };
+    const TCase cases[] = {
+        {"P", true, 32ull * 64 * 48, 1}, {"P", false, 32ull * 64 * 64, 1}, {"Pp", false, 32ull * 64 * 64 * 64, 7},
+        {"Rp", false, 32ull * 64 * 64 * 64, 7}, {"Q", false, 10ull * 64 * 64, 1},
+    };
+    for (const TCase& c : cases) {
+        TGlobalSubregister s(PosTypeToMaterialKey(c.Type));
+        s.m_bPawnFields48 = c.Fields48;
+        ASSERT_EQ(s.GetIndexCount(), c.Count) << c.Type;
+        TChessboard board = Placement("8/8/8/8/8/8/8/8");
+        u64 decoded = 0;
+        for (u64 i = 0; i < c.Count; i += c.Stride) {
+            if (!(s.m_bHasPawns ? IndexToBoardMapped(s, i, board) : IndexToBoard(s, i, board))) continue;
+            board.RecomputeFromSquares(false);
+            ++decoded;
+            const u64 back = GetPositionIndexOfType(s, board);
+            ASSERT_LT(back, c.Count) << c.Type << " index " << i;
+            ASSERT_EQ(back, i) << c.Type;
+        }
+        EXPECT_GT(decoded, c.Count / c.Stride / 2) << c.Type;
+    }
+    TGlobalSubregister p(PosTypeToMaterialKey("P"));
+    p.m_bPawnFields48 = 0;
+    // White king e1 mirrored to d1, the pawn e2 to d2 (field 11), the black king e8 to d8.
+    EXPECT_EQ(GetPositionIndexMapped(p, Placement("4k3/8/8/8/8/8/4P3/4K3")), (11u * 64 + 59) * 32 + 3);
+}
+
 TEST(PositionIndex, TwinsRecordWhiteFigures)
 {
     const TGlobalSubregister s(PosTypeToMaterialKey("QRRr"));

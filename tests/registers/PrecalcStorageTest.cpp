@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 
 TGlobalSubregister Type(const char* name) { return TGlobalSubregister(PosTypeToMaterialKey(name)); }
 
+TChessboard Placement(const std::string& placement)
+{
+    TChessboard board = BoardFromPlacement(placement);
+    board.RecomputeFromSquares(false);
+    return board;
+}
+
 void SetTable(TGlobalSubregister& s, const std::vector<u8>& bytes)
 {
     s.m_pData.reset(new u8[bytes.size()]);
@@ -154,6 +161,25 @@ TEST_F(PrecalcFiles, PlainTablesAnswerFromMemoryAndFromDisk)
     ASSERT_EQ(listing.count("R"), 1u);
     EXPECT_EQ(listing["R"].Size, 0) << "a table read from its file holds no memory";
     EXPECT_TRUE(PrecalcMessages.empty());
+}
+
+// A pawn table whose header byte leaves the 48-field pawn scheme out holds 64 fields a pawn: it loads at that
+// size and answers from the entry of the position itself.
+TEST_F(PrecalcFiles, PawnTableOfSixtyFourFieldsAnswersItsOwnEntries)
+{
+    const TChessboard board = Placement("4k3/8/8/8/8/8/4P3/4K3");
+    std::vector<u8> table(32 * 64 * 64, 255);
+    table[0] = 0;  // the header byte: no 48-field pawns
+    const u64 index = (11u * 64 + 59) * 32 + 3;
+    table[index] = 2;
+    table[(3u * 64 + 59) * 32 + 3] = 7;  // where the 48-field index of the board would read
+    WriteFile(PlainPath("P"), table);
+    TGlobalSubregister sub(PosTypeToMaterialKey("P"));
+    ASSERT_TRUE(LoadSubregister(sub, true, false));
+    EXPECT_EQ(sub.m_bPawnFields48, 0);
+    EXPECT_EQ(sub.GetIndexCount(), table.size());
+    EXPECT_EQ(GetPositionIndexOfType(sub, board), index);
+    EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, board), 3u);
 }
 
 TEST_F(PrecalcFiles, Lz4ImageComesBeforeThePlainFile)

@@ -213,6 +213,66 @@ TEST_F(SolvedProblemFilesTest, CorruptOrContradictoryFilesAreNotUsed)
     }
 }
 
+// One record of a ".cspdb" file: the 64 squares, then depth, revision, value and result.
+std::string SolvedRecord(std::initializer_list<std::pair<int, u8>> men, u16 depth, u32 value, bool result)
+{
+    std::string record(76, '\0');
+    for (const auto& [square, code] : men) record[square] = (char)code;
+    record[64] = (char)(depth & 0xFF);
+    record[65] = (char)(depth >> 8);
+    record[66] = (char)0xCA;
+    record[67] = 0x03;
+    for (int i = 0; i < 4; ++i) record[68 + i] = (char)((value >> (8 * i)) & 0xFF);
+    record[72] = result ? 1 : 0;
+    return record;
+}
+
+// A file that reads is saved, and the save reads back to the same records: also where one record implies
+// another that came before it in the file, and where the file fills the register.
+TEST_F(SolvedProblemFilesTest, SavedFileReadsBackAsSaved)
+{
+    Reg.SetPositionAndLoad(P.data());
+    // The ".cspdb" part of a fuzzer's input: a mate in 239 plies, later the same position's mate in 5, which
+    // implies it. The save writes the shorter mate first; read back, it used to hide the longer one.
+    const std::initializer_list<std::pair<int, u8>> a = {{0, WKING}, {1, BKING}, {2, WQUEEN}};
+    const std::initializer_list<std::pair<int, u8>> b = {{0, WQUEEN}, {1, WKING}, {2, BKING}};
+    const std::initializer_list<std::pair<int, u8>> c = {{0, WQUEEN}, {2, WKING}, {3, BKING}};
+    const std::initializer_list<std::pair<int, u8>> d = {{0, WQUEEN}, {2, WKING}, {3, BKING}, {40, BROOK}};
+    const std::string fuzzed = SolvedRecord(a, 2, 0, true) + SolvedRecord(b, 239, 0x101, true) +
+                               SolvedRecord(c, 70, 0x202, false) + SolvedRecord(a, 2, 0, true) +
+                               SolvedRecord(b, 5, 0x101, true) + SolvedRecord(d, 70, 0x202, false);
+    // A defence before the result that fills a register of one result: the save writes it after that result.
+    const std::string full = SolvedRecord(a, 6, 0, false) + SolvedRecord(b, 5, 0, true);
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        u64 Budget;
+        u32 Results;
+        size_t Records;
+    };
+    const TCase cases[] = {
+        {"implied mate after the one it implies", fuzzed, 64ull << 20, 2, 5},
+        {"no mate after one it implies", SolvedRecord(b, 9, 0, false) + SolvedRecord(b, 7, 0, false), 64ull << 20, 2, 2},
+        {"defence before the result that fills the register", full, (u64)(RegisterBytesPerEntry / 0.73) + 1, 1, 2},
+    };
+    for (const TCase& c : cases) {
+        TScratchFolder::WriteBytes(CspdbPath(), c.Bytes);
+        PlainRegister first;
+        first.SetMemoryBudget(c.Budget);
+        ASSERT_NO_THROW(first.SetPositionAndLoad(P.data())) << c.Name;
+        EXPECT_EQ(first.GetElementsCount(), c.Results) << c.Name;
+        ASSERT_TRUE(first.SaveSolvedProblemFile()) << c.Name;
+        const std::string saved = TScratchFolder::ReadBytes(CspdbPath());
+        EXPECT_EQ(saved.size(), 76 * c.Records) << c.Name;
+        PlainRegister second;
+        second.SetMemoryBudget(c.Budget);
+        ASSERT_NO_THROW(second.SetPositionAndLoad(P.data())) << c.Name;
+        EXPECT_EQ(second.GetElementsCount(), c.Results) << c.Name;
+        ASSERT_TRUE(second.SaveSolvedProblemFile()) << c.Name;
+        EXPECT_EQ(TScratchFolder::ReadBytes(CspdbPath()), saved) << c.Name;
+    }
+}
+
 TEST_F(SolvedProblemFilesTest, SummaryFile)
 {
     Reg.SetPositionAndLoad(P.data());
