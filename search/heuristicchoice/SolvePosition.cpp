@@ -327,17 +327,21 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         if (!(light && dark)) return 0;
     }
 
+    TProblemContext* problem = board.Problem;
+    TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);
     TRootAnalysis root(board, count, moves);
     std::vector<TMove> marked = root.Given;
     root.EvaluateRootMoves(marked);
 
     // The node flags are the choice's, but for the chess core's own material marks.
     const u16 coreFlags = board.NodeFlags & (NF_LIGHT_MATERIAL_CANNOT_MATE | NF_BLACK_KING_ALONE);
-    board.NodeFlags = (u16)(coreFlags | ChooseSpecialHeuristics(board, count, root.QuietMoves));
+    {
+        TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
+        board.NodeFlags = (u16)(coreFlags | ChooseSpecialHeuristics(board, count, root.QuietMoves));
+    }
     board.UpdateGlobalRegisterCoverage();
 
     // The heuristics prompt: without a callback the solve goes on with what the choice decided.
-    TProblemContext* problem = board.Problem;
     const bool askOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
     if (EngineSettings.PromptHeuristics || askOnce) {
         if (problem && problem->AskHeuristicsCallback && !problem->AskHeuristicsCallback(*problem)) {

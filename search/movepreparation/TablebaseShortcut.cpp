@@ -164,7 +164,10 @@ u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebase
     }
     board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
 
-    LiChessLookupSync(board);
+    {
+        TSolvePhaseScope phase(board.Problem, TSolvePhase::Tablebase);
+        LiChessLookupSync(board);
+    }
     const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
     if (!answer) return count;
     TTablebaseMoveMap map;

@@ -99,6 +99,7 @@ private:
     void ApplyOneColourSimplification();
     void UndoOneColourSimplification();
     bool RunPassPrologue();
+    i8 RelaxHeuristics();
     void RunPass(bool& returned);
     bool PollBeforeMove(int& i);
     TMoveOutcome HandleMove(int i);
@@ -114,6 +115,7 @@ private:
     i8 Finish(i8 result);
 
     bool IsHeuristicPassRedundant() const;
+    TSolvePhase PassPhase() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     bool IsAllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
     u16 RootPly() const { return B.PliesLeft; }
@@ -162,7 +164,10 @@ i8 TSolveDriver<LogMoves>::Run()
         if (furtherPass && P.PassHook) P.PassHook(P);
         furtherPass = true;
         bool returned = false;
-        RunPass(returned);
+        {
+            TSolvePhaseScope phase(&P, PassPhase());
+            RunPass(returned);
+        }
         if (returned) return Finish(ReturnValue);
         P.SolveState.ClearSkipRequest();
         ++B.Pass;
@@ -251,7 +256,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         // The position's relaxation starts at step 0, its step times counted from now.
         S.RelaxationStep = 0;
         P.RelaxClockResetTicks = ReadSolveClock(P);
-        FinishPassAndRelaxHeuristics(B, relaxation, false);
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+            FinishPassAndRelaxHeuristics(B, relaxation, false);
+        }
         P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     } else {
         i32 provedCount = 0;
@@ -313,6 +321,7 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
 {
     if (Plies < 21 || !Keys) return false;
     TMove found{0, 0, 0, 0};
+    TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
     if (!TrySearchWithBlockBlackPawnsLevel(B, &found)) return false;
     const TMove slot = S.ZugzwangTriangleMatingMove;
     const TMove key = slot.From != slot.To ? slot : found;
@@ -339,6 +348,7 @@ bool TSolveDriver<LogMoves>::TrySingleQueenMateLevelSearch(i8& result)
 {
     const size_t before = Keys->Size();
     const u32 heur = B.Heur, heurParams = B.HeurParams;
+    TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
     if (!RunSingleQueenMateLevelSearch(B, *Keys)) return false;
     B.Heur = heur;
     B.HeurParams = heurParams;
@@ -450,7 +460,7 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
             if (Plies < 2 || (!IsAllSolutions() && (!Keys || !Keys->Empty()))) {
                 B.Heur = 0;
                 B.HeurParams = 0;
-            } else if (const i8 relaxed = TryRelaxSpecialHeuristics(B); relaxed != 0) {
+            } else if (const i8 relaxed = RelaxHeuristics(); relaxed != 0) {
                 if (relaxed < 0) ++P.ProgressUnitScale;
                 S.PassHeur = B.Heur;
                 B.Pass = 1;
@@ -469,6 +479,21 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
     if (Doubtful == 0) return false;
     if (B.Pass >= 1) Doubtful = 0;
     return true;
+}
+
+template <bool LogMoves>
+TSolvePhase TSolveDriver<LogMoves>::PassPhase() const
+{
+    if (B.Pass == 0) return TSolvePhase::PrePass;
+    if (B.Pass >= FinalStage || B.Heur == 0) return TSolvePhase::ExactPass;
+    return (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
+}
+
+template <bool LogMoves>
+i8 TSolveDriver<LogMoves>::RelaxHeuristics()
+{
+    TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+    return TryRelaxSpecialHeuristics(B);
 }
 
 template <bool LogMoves>

@@ -154,7 +154,10 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     // The position's relaxation starts at step 0, its step times counted from now.
     S.RelaxationStep = 0;
     P.RelaxClockResetTicks = ReadSolveClock(P);
-    FinishPassAndRelaxHeuristics(B, relaxation, false);
+    {
+        TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+        FinishPassAndRelaxHeuristics(B, relaxation, false);
+    }
     P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     if (TakeKeys(proved, result)) return true;
     if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
@@ -164,7 +167,11 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     if (Keys) {
         const size_t before = Keys->Size();
         const u32 heur = B.Heur, heurParams = B.HeurParams;
-        const bool levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
+        bool levelProved;
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
+            levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
+        }
         // The passes search the other moves with the heuristics they had.
         if (levelProved) B.Heur = heur, B.HeurParams = heurParams;
         if (levelProved && Keys->Size() > before) {
@@ -249,7 +256,11 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
 {
     if (Plies < 21 || !Keys) return false;
     TMove found{0, 0, 0, 0};
-    const bool mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
+    bool mate;
+    {
+        TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
+        mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
+    }
     if (mate) {
         const TMove slot = S.ZugzwangTriangleMatingMove;
         const TMove key = slot.From != slot.To ? slot : found;

@@ -73,6 +73,11 @@ private:
     bool PollSolveState();
     i8 SearchJob(int job);
     i8 PassResult() const { return B.Pass >= FinalPass ? SR_NOMATE : SR_DOUBTFUL; }
+    TSolvePhase PassPhase() const
+    {
+        if (B.Pass >= FinalPass || B.Heur == 0) return TSolvePhase::ExactPass;
+        return (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
+    }
     bool FoundKey(int job);
     void CallProgressHook();
 
@@ -119,7 +124,11 @@ bool TSolveWorker<LogMoves>::Run()
             break;
         }
         const u32 cuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
-        const i8 r = SearchJob(job);
+        i8 r;
+        {
+            TSolvePhaseScope phase(&P, PassPhase());
+            r = SearchJob(job);
+        }
         // A node under this first move may have stopped the thread because the line was decided.
         LiftOwnThreadStop(B);
         // A line cut short by a skip request is no verdict, not even a mate (a node one ply below the
@@ -199,7 +208,11 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
         if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
         ++CurrentLevel;
         if (__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) continue;
-        const i8 relaxed = TryRelaxSpecialHeuristics(B);
+        i8 relaxed;
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+            relaxed = TryRelaxSpecialHeuristics(B);
+        }
         if (relaxed == 0) {
             // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
             B.Heur = 0;
