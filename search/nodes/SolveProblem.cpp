@@ -105,6 +105,8 @@ private:
     TMoveOutcome HandleMove(int i);
     TMoveOutcome RunFindForcedMatePass(int i);
     TMoveOutcome FoundKey(int i);
+    bool IsCutShort(int i);
+    TMoveOutcome ShortCutOutcome() const;
     void ReportVerdict(const TMove& move, i8 result) const;
     bool IsRefutedInPrePass(TChessboard& grandchild);
     bool PassesPrePass(TChessboard& child);
@@ -141,6 +143,12 @@ private:
     bool OneColour = false;
     // The passes ended with moves still open because the final pass was not to run.
     bool FinalPassSkipped = false;
+    // The final pass left a move open because a skip request cut its search short.
+    bool SkipLeftOpen = false;
+    // The solve state's skip cuts when the search of the current first move began.
+    u32 EntrySkipCuts = 0;
+    // The stop ended the pass in the middle of a first move.
+    bool StoppedInMove = false;
     TChessboard SavedRoot;
 };
 
@@ -160,7 +168,8 @@ i8 TSolveDriver<LogMoves>::Run()
     SetUpPasses();
     bool furtherPass = false;
     while (B.Pass <= FinalStage) {
-        if (!RunPassPrologue()) break;
+        // A stop ends the passes: the next one would only relax heuristics for a search that never runs.
+        if (IsThreadStoppedFromOutside(B) || !RunPassPrologue()) break;
         if (furtherPass && P.PassHook) P.PassHook(P);
         furtherPass = true;
         bool returned = false;
@@ -185,7 +194,7 @@ template <bool LogMoves>
 i8 TSolveDriver<LogMoves>::CollectUndecidedMoves()
 {
     if (Keys) Keys->Undecided.clear();
-    if (!FinalPassSkipped || P.SolveState.IsStopped()) return Found;
+    if ((!FinalPassSkipped && !SkipLeftOpen) || P.SolveState.IsStopped()) return Found;
     bool any = false;
     for (int i = 0; i < Count; ++i) {
         if (Results[i] >= 0) continue;
@@ -267,6 +276,11 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     }
     if (TakeProvedMoves(proved, result)) return true;
+    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
+    if (IsThreadStoppedFromOutside(B)) {
+        result = Found;
+        return true;
+    }
     if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
@@ -501,6 +515,7 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
 {
     for (int i = 0; i < Count; ++i) {
         if (!PollBeforeMove(i)) return;
+        EntrySkipCuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
         const TMoveOutcome outcome = HandleMove(i);
         // A node under this first move may have stopped the thread because the line was decided; the stop
         // ends with the line.
@@ -583,6 +598,7 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
         }
     }
     const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
+    if (IsCutShort(i)) return ShortCutOutcome();
     if (r > 0) {
         Results[i] = 1;
         return FoundKey(i);
@@ -606,6 +622,7 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
     const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
     B.Heur = heur;
     B.HeurParams = heurParams;
+    if (IsCutShort(i)) return ShortCutOutcome();
     if (mate) {
         Results[i] = 1;
         return FoundKey(i);
@@ -613,6 +630,29 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
     ReportVerdict(Moves[i], SR_DOUBTFUL);
     ++Doubtful;
     return TMoveOutcome::Next;
+}
+
+// A search that a stop ended says nothing about its first move, and one that a skip cut short is no verdict,
+// not even a mate (a node just below the skip depth counts the put-off reply as done): the move stays open,
+// and no verdict is reported for it. True when the search of move i was cut short so.
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::IsCutShort(int i)
+{
+    if (IsThreadStoppedFromOutside(B)) {
+        StoppedInMove = true;
+        return true;
+    }
+    if (P.SolveState.SkipCuts.load(std::memory_order_acquire) == EntrySkipCuts) return false;
+    Results[i] = SR_DOUBTFUL;
+    ++Doubtful;
+    if (B.Pass >= FinalStage) SkipLeftOpen = true;
+    return true;
+}
+
+template <bool LogMoves>
+TMoveOutcome TSolveDriver<LogMoves>::ShortCutOutcome() const
+{
+    return StoppedInMove ? TMoveOutcome::EndPass : TMoveOutcome::Next;
 }
 
 template <bool LogMoves>

@@ -28,6 +28,12 @@ bool IsThreadStopped(const TChessboard& board)
     return LoadStopLevel(s) >= 2 || s.OwnStop || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
 }
 
+bool IsThreadStoppedFromOutside(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
+}
+
 int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index)
 {
     TSolveState& st = board.Problem->SolveState;
@@ -49,6 +55,18 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
             return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
         }
         if (ServeSkipRequest(st, reorder, index, count, moves)) PublishMoveList(s, plies, moves, count);
+    }
+}
+
+bool ShouldLeaveProbeSlowPath(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const TSolveState& st = board.Problem->SolveState;
+    for (;;) {
+        if (IsThreadCalledBack(board) || IsThreadStopped(board)) return true;
+        const bool paused = st.GetState() == SS_PAUSE && st.Addresses(ContextNumberOf(s));
+        if (!paused && LoadStopLevel(s) == 0) return false;
+        SleepMilliseconds(HoldSleepMs);
     }
 }
 

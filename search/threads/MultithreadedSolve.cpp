@@ -160,6 +160,11 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     }
     P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     if (TakeKeys(proved, result)) return true;
+    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
+    if (IsThreadStoppedFromOutside(B)) {
+        result = Found;
+        return true;
+    }
     if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
@@ -284,6 +289,11 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     if (threads <= 1) P.MultithreadingLevels = 1;
     // Without special heuristics the heuristic pass would search exactly what the final pass searches.
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
+    // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
+    const TSolvePhase phase = B.Pass >= 2 || B.Heur == 0 ? TSolvePhase::ExactPass
+                              : (B.Heur & SH_FINDFORCEDMATE) ? TSolvePhase::ForcedMate
+                                                             : TSolvePhase::HeuristicPass;
+    TSolvePhaseScope passPhase(&P, phase);
     Jobs.Reset(Moves, Count);
     S.JobVectors[0] = Jobs.Results.data();
     S.JobVectors[1] = Jobs.Takers.data();
