@@ -42,7 +42,7 @@ bool IsThreadStoppedFromOutside(const TChessboard& board);
 bool ShouldLeaveProbe(const TChessboard& board);
 
 // The poll before move `index` of a node's list. While a state other than run addresses the thread:
-// a stop leaves with SR_NOMATE; a pause sleeps 100 ms; a skip below the skip depth leaves (a White
+// a stop leaves with SR_NOMATE; a pause sleeps in 10 ms steps; a skip below the skip depth leaves (a White
 // node exactly one ply below it with SR_MATE, so that the Black node there counts its reply as
 // done); a skip at or above it is served: with `reorder` and a skip mode not 0 the put-off move
 // index-1 changes places with move index (mode 1) or goes to the end (other modes), index steps back

@@ -25,8 +25,10 @@ constexpr u32 MoveLevelTestMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | 
                                   SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
 static_assert(MoveLevelTestMask == 0x20808A6u);
 
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 constexpr u32 SkipForAllSleepMs = 500;
+constexpr u32 SkipForAllStepMs = 10;
 constexpr u8 FinalPass = 2;
 constexpr int NoJob = -1;
 
@@ -255,7 +257,11 @@ bool TSolveWorker<LogMoves>::PollSolveState()
         }
         // A skip at the first-move level: the move this worker is about to take is the one put off. A skip
         // for every thread waits a moment first, so that the workers in the middle of a move see it.
-        if (st.GetTarget() == SS_ALL_THREADS) SleepMilliseconds(SkipForAllSleepMs);
+        if (st.GetTarget() == SS_ALL_THREADS) {
+            // In short steps: a stop that comes meanwhile is seen at once.
+            for (u32 slept = 0; slept < SkipForAllSleepMs && st.GetState() == SS_SKIPMOVE; slept += SkipForAllStepMs)
+                SleepMilliseconds(SkipForAllStepMs);
+        }
         st.RestoreAfterSkip();
     }
 }
