@@ -45,7 +45,8 @@ constexpr u32 EdgeHeuristicsMask = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURR
 // earlier solve that was already split over threads.
 constexpr u8 KeyMoveSplitMark = 0x40;
 
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 constexpr u8 FinalStage = 2;
 
 u32 MoveAsU32(const TMove& m)

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
 
 bool IsStopAddressing(const TSolveState& st, u16 context) { return st.IsStopped() && st.Addresses(context); }
