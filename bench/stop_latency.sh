@@ -12,7 +12,7 @@
 # Usage: bench/stop_latency.sh BUILD [--every K] [--offset I] [--seed S] [--threads 1,8] [--modes default,ffm]
 #                              [--min SECONDS] [--max SECONDS] [--jobs J] [--watchdog SECONDS] [--worst N]
 #                              [--corpus FOLDER] [--all] [-- kvbench options...]
-#   --every K    every K-th position of the corpus (default 10), starting at the I-th (--offset, default 0)
+#   --every K    every K-th position of the corpus (default 4), starting at the I-th (--offset, default 0)
 #   --jobs J     J solves at a time (default 1; the latencies then depend on one another)
 #   --all        all-solutions mode (default: the first solution)
 set -euo pipefail
@@ -46,7 +46,7 @@ if "--" in args:
     extra = args[args.index("--") + 1:]
     args = args[:args.index("--")]
 
-opts = {"every": 10, "offset": 0, "seed": 1, "threads": "1,8", "modes": "default,ffm", "min": 0.005, "max": 2.0,
+opts = {"every": 4, "offset": 0, "seed": 1, "threads": "1,8", "modes": "default,ffm", "min": 0.005, "max": 2.0,
         "jobs": 1, "watchdog": 30.0, "worst": 10, "corpus": str(here.parent.parent / "shared" / "corpus"), "all": False}
 i = 0
 while i < len(args):
@@ -79,7 +79,7 @@ for name in ("long-mates.tsv", "orthodox-direct-mates.tsv", "more-direct-mates.t
         cols = line.split("\t")
         keys = None
         if len(cols) >= 3:
-            keys = set() if cols[2] == "-" else set(cols[2].split(","))
+            keys = set() if cols[2].strip() == "-" else set(re.split(r"[ ,]+", cols[2].strip()))
         positions.append((cols[0], int(cols[1]), keys))
 positions = positions[opts["offset"]::opts["every"]]
 
