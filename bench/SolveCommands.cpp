@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +97,16 @@ bool ParseNodesPerMillisecond(const char* text, u64& nodes)
 u64 NodesPerMillisecondOfClock = 1;
 u64 NodeClock(const TProblemContext& problem) { return problem.NodeCounter.load(std::memory_order_relaxed) / NodesPerMillisecondOfClock; }
 
+// Seconds, decimals allowed; at most a day.
+bool ParseTimeLimit(const char* text, double& seconds)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (!end || *end || end == text || !std::isfinite(value) || value <= 0 || value > 86400) return false;
+    seconds = value;
+    return true;
+}
+
 bool ParseSchedulerLevels(const char* text, int& levels)
 {
     char* end = nullptr;
@@ -102,7 +116,8 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N] [--offline] from
+// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N] [--offline]
+// [--time-limit SECONDS] from
 // argv[first..argc); false on anything else (an unknown heuristic name is reported on the standard error).
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
@@ -132,6 +147,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             ++i;
         } else if (std::strcmp(argv[i], "--scheduler") == 0 && i + 1 < argc &&
                    ParseSchedulerLevels(argv[i + 1], options.SchedulerLevels)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--time-limit") == 0 && i + 1 < argc && ParseTimeLimit(argv[i + 1], options.TimeLimitSeconds)) {
             ++i;
         } else {
             return false;
@@ -212,6 +229,57 @@ public:
 private:
     TProblemContext& m_Problem;
     TKeyMoveRing* m_Ring;
+};
+
+// The stop of --time-limit: a thread that, at the limit after the solve's start, records the phase in force
+// and requests the stop that the window's Stop command sends; it ends early when the solve ends first.
+class TStopWatcher {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    TStopWatcher(TProblemContext& problem, TClock::time_point start, double seconds) : m_Problem(problem)
+    {
+        if (seconds <= 0) return;
+        const TClock::time_point deadline = start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
+        m_Thread = std::thread([this, deadline] { Watch(deadline); });
+    }
+    ~TStopWatcher() { End(); }
+    TStopWatcher(const TStopWatcher&) = delete;
+    TStopWatcher& operator=(const TStopWatcher&) = delete;
+
+    // The solve has ended: the watcher leaves (without a stop when the limit has not come yet).
+    void End()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_Ended = true;
+        }
+        m_Wake.notify_all();
+        if (m_Thread.joinable()) m_Thread.join();
+    }
+    bool Fired() const { return m_Fired; }
+    TClock::time_point FiredAt() const { return m_FiredAt; }
+    TSolvePhase Phase() const { return m_Phase; }
+
+private:
+    void Watch(TClock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (m_Wake.wait_until(lock, deadline, [this] { return m_Ended; })) return;
+        m_Phase = m_Problem.Phase.Get();
+        m_FiredAt = TClock::now();
+        m_Fired = true;
+        m_Problem.SolveState.RequestStop();
+    }
+
+    TProblemContext& m_Problem;
+    std::mutex m_Lock;
+    std::condition_variable m_Wake;
+    bool m_Ended = false;
+    bool m_Fired = false;
+    TClock::time_point m_FiredAt;
+    TSolvePhase m_Phase = TSolvePhase::None;
+    std::thread m_Thread;
 };
 
 } // namespace
@@ -334,12 +402,24 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         TKeyMoveList keys;
         // The first moves' texts are taken on the position as it stands before the solve.
         const TChessboard position = *board;
+        TStopWatcher watcher(problem, start, options.TimeLimitSeconds);
         const i8 result = options.Threads > 1
                               ? SolveMultithreaded<false>(board, problem.Plies, &keys, false)
                               : SolveProblem<false>(board, problem.Plies, &keys, false, false, EngineSettings.ClearRegisterOnStartSolving, false, true);
+        const auto end = std::chrono::steady_clock::now();
+        watcher.End();
+        if (watcher.Fired()) {
+            report.bStopRequested = true;
+            report.StopLatencyMs =
+                (unsigned long long)std::chrono::duration_cast<std::chrono::milliseconds>(end - watcher.FiredAt()).count();
+            report.StopPhase = SolvePhaseName(watcher.Phase());
+        }
         for (const TMove& m : keys.Moves) report.Keys.push_back(KeyText(position, m));
         report.KeyMoves = keys.Moves;
-        if (result == SP_KEY_FOUND) {
+        // A solve that the limit's stop met is no whole answer, also where it proved keys before the stop.
+        if (report.bStopRequested && (result == SP_KEY_FOUND || result == SP_NO_KEY || result == SP_UNDECIDED)) {
+            report.Result = "stopped";
+        } else if (result == SP_KEY_FOUND) {
             report.Result = "mate";
         } else if (result == SP_NO_KEY) {
             report.Result = problem.SolveState.IsStopped() ? "stopped" : "nomate";
@@ -378,14 +458,15 @@ std::string FormatSolveRunReport(const TSolveRunReport& report)
     if (result == "error") result += " " + report.Error;
     return "problem " + std::to_string(report.Id) + " #" + std::to_string(report.Moves) + " keys " + keys + " result " + result +
            " nodes " + std::to_string(report.Nodes) + " ms " + std::to_string(report.Milliseconds) +
-           (report.SchedulerWorkers ? " scheduler workers " + std::to_string(report.SchedulerWorkers) : "");
+           (report.SchedulerWorkers ? " scheduler workers " + std::to_string(report.SchedulerWorkers) : "") +
+           (report.bStopRequested ? " stop-latency-ms " + std::to_string(report.StopLatencyMs) + " phase " + report.StopPhase : "");
 }
 
 int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -417,7 +498,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

@@ -1,6 +1,8 @@
 // The solve commands of kvbench: one problem solved by the solve driver, reported on one line
 //   problem <id> #<n> keys <k1,k2,...> result <mate|nomate|stopped|error> nodes <N> ms <T>
-// with the error text after "result error" for a problem that cannot be solved.
+// with the error text after "result error" for a problem that cannot be solved. A solve stopped by
+// --time-limit ends its line with " stop-latency-ms <L> phase <name>": the milliseconds from the stop request
+// to the end of the solve, and the phase that ran when the request came.
 #pragma once
 #include <memory>
 #include <string>
@@ -25,6 +27,9 @@ struct TSolveRunOptions {
     // relaxation's time-dependent step) then fall at the same node on every machine, so that one-thread node
     // counts repeat exactly. 0: the wall clock, as the program runs.
     u64 NodesPerMillisecond = 0;
+    // --time-limit SECONDS: this long after the solve started, the stop the window's Stop command sends
+    // is requested. 0: no limit.
+    double TimeLimitSeconds = 0;
 };
 
 // The SH_ bits named in `text`, heuristic names separated by commas and matched without regard to case
@@ -41,6 +46,10 @@ struct TSolveRunReport {
     unsigned long long Nodes = 0;
     unsigned long long Milliseconds = 0;
     unsigned long long SchedulerWorkers = 0;  // worker threads the scheduler started for this solve
+    // The time limit's stop was requested before the solve ended: its latency and the phase it met.
+    bool bStopRequested = false;
+    unsigned long long StopLatencyMs = 0;
+    std::string StopPhase;
 };
 
 // A problem built from FEN text (White to move; castling and en passant as the FEN grants them)
@@ -79,6 +88,8 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
 std::string FormatSolveRunReport(const TSolveRunReport& report);
 
 // kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
+//   [--time-limit SECONDS]
 int RunSolveFileCommand(int argc, char** argv);
 // kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
+//   [--time-limit SECONDS]
 int RunSolveFenCommand(int argc, char** argv);

@@ -145,6 +145,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     SolutionFoundCallback = source.SolutionFoundCallback;
     AskHeuristicsCallback = source.AskHeuristicsCallback;
     PassHook = source.PassHook;
+    PhaseHook = source.PhaseHook;
     FirstMoveVerdictHook = source.FirstMoveVerdictHook;
     ThreadPriority = source.ThreadPriority;
     SeaSnakeCache = source.SeaSnakeCache;

@@ -20,6 +20,7 @@
 #include "platform/Sync.h"
 #include "problems/SortIndications.h"
 #include "problems/Variants.h"
+#include "problems/SolvePhase.h"
 #include "problems/SolveState.h"
 #include "problems/SolvingHeuristicsRecord.h"
 
@@ -218,6 +219,11 @@ public:
     // Nodes of the best-defence analysis (its White and Black nodes of modes 1 and 2).
     std::atomic<u64> DefenceNodeCounter{0};
     alignas(64) std::atomic<u64> StampCounter{0};
+    // The phase the solve is in (TSolvePhaseScope), on a line of its own: the threads write it as they
+    // enter phases, and the nodes' polls of the solve state must not miss their cache line for it.
+    alignas(64) TSolvePhaseMark Phase;
+    // A test's hook called when a phase starts.
+    TPhaseHook PhaseHook = nullptr;
     u64 MoveStampsA[300] = {};
     u64 MoveStampsB[300] = {};
     u8 SchedulerMode = 1;
@@ -393,6 +399,29 @@ inline TAggregatedTemporaryChessboardRegister* TemporaryRegisterOf(const TChessb
         if (TAggregatedTemporaryChessboardRegister* own = board.PlyStack->SearchState.Data.PrivateRegister) return own;
     return board.Problem ? board.Problem->TemporaryRegister : nullptr;
 }
+
+// Marks `phase` on the problem while the scope lasts (nothing without a problem) and calls the problem's
+// PhaseHook as it starts.
+class TSolvePhaseScope {
+public:
+    TSolvePhaseScope(TProblemContext* problem, TSolvePhase phase) : m_Problem(problem), m_Phase(phase)
+    {
+        if (!m_Problem) return;
+        m_Previous = m_Problem->Phase.Enter(phase);
+        if (const TPhaseHook hook = m_Problem->PhaseHook) hook(*m_Problem, phase);
+    }
+    ~TSolvePhaseScope()
+    {
+        if (m_Problem) m_Problem->Phase.Leave(m_Phase, m_Previous);
+    }
+    TSolvePhaseScope(const TSolvePhaseScope&) = delete;
+    TSolvePhaseScope& operator=(const TSolvePhaseScope&) = delete;
+
+private:
+    TProblemContext* m_Problem;
+    TSolvePhase m_Phase;
+    TSolvePhase m_Previous = TSolvePhase::None;
+};
 
 // The solve's clock in milliseconds: the problem's SolveClock when set, else the platform's tick counter.
 u64 ReadSolveClock(const TProblemContext& problem);

@@ -108,6 +108,15 @@ bool TSolveState::RestoreAfterSkip()
     return true;
 }
 
+bool TSolveState::RetargetSkip(u16 from, u16 to)
+{
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) != SS_SKIPMOVE || from == SS_ALL_THREADS) return false;
+    if (Target.load(std::memory_order_relaxed) != from) return false;
+    Store(SS_SKIPMOVE, to);
+    return true;
+}
+
 bool TSolveState::ClearSkipRequest()
 {
     TSpinGuard guard(*this);

@@ -87,6 +87,9 @@ public:
     // byte and only while the state still is that skip. A stop, or a pause or skip requested after the
     // skip was served, is never overwritten. True when the saved state went back.
     bool RestoreAfterSkip();
+    // A skip aimed at thread `from` alone goes to thread `to` (a launcher hands a skip in its line to the
+    // worker that searches that line on); the state it saved stays. True when it was moved.
+    bool RetargetSkip(u16 from, u16 to);
     // A skip request never outlives its pass stage: state 2 becomes run. Any other state stays.
     bool ClearSkipRequest();
     // The drivers' reset to run at their start: lowers pause and skip, never a stop.

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kMaxTablebaseMen = 7;
 constexpr int kYieldsBeforeSleeping = 4097;
-constexpr uint32_t kSlotSleepMs = 50;
+// Short steps: a stop of the solve ends the wait at the next one.
+constexpr uint32_t kSlotStepMs = 5;
 constexpr uint32_t kSlotWaitMs = 1500;
 
 std::mutex BackgroundLock;
@@ -52,8 +53,12 @@ bool ClaimSlot()
 
 void ReleaseSlot() { TablebaseRequestsInFlight.fetch_sub(1); }
 
-// Yields first, then sleeps in steps; false once the wait is over without a free slot.
-bool WaitForSlot()
+// The solve the board belongs to was stopped: a look-up waits no longer.
+bool IsSolveStopped(const TChessboard& board) { return board.Problem && board.Problem->SolveState.IsStopped(); }
+
+// Yields first, then sleeps in steps; false once the wait is over without a free slot, or the board's solve
+// was stopped.
+bool WaitForSlot(const TChessboard& board)
 {
     for (int i = 0; i < kYieldsBeforeSleeping && TablebaseRequestsInFlight.load() != 0; ++i) std::this_thread::yield();
     // The bound is wall time: on a busy machine a sleep can last much longer than asked, and the engine
@@ -61,8 +66,8 @@ bool WaitForSlot()
     const uint64_t start = GetTickCountMs();
     for (;;) {
         if (TablebaseRequestsInFlight.load() == 0 && ClaimSlot()) return true;
-        if (GetTickCountMs() - start >= kSlotWaitMs) return false;
-        SleepMilliseconds(kSlotSleepMs);
+        if (GetTickCountMs() - start >= kSlotWaitMs || IsSolveStopped(board)) return false;
+        SleepMilliseconds(kSlotStepMs);
     }
 }
 
@@ -132,7 +137,7 @@ bool PrepareLookup(const TChessboard& board, std::string& key, std::string& file
 {
     refusal = kLookupNotApplicable;
     if (!PassesGate(board) || CountTablebaseMen(board) > kMaxTablebaseMen) return false;
-    if (!WaitForSlot()) {
+    if (!WaitForSlot(board)) {
         refusal = kLookupNoSlot;
         return false;
     }

@@ -4,6 +4,7 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicParams.h"
+#include "search/nodes/SolveStatePolling.h"
 
 void ResetSpecialHeuristicsChoiceState(TChessboard& board)
 {
@@ -76,6 +77,9 @@ u16 RunSpecialHeuristicsChoiceSteps(TChessboard& board, TSpecialHeuristicsChoice
         ChooseStep63, ChooseStep64, ChooseStep65, ChooseStep66, ChooseStep67};
     static_assert(sizeof Steps / sizeof Steps[0] == 68);
     for (int step = 2; step <= 67; ++step) {
+        // A stop ends the choice with what it decided so far: the solve it is made for leaves before any pass.
+        // (A skip does not: the passes that follow run with what the whole choice decides.)
+        if (board.Problem && board.PlyStack && IsThreadStoppedFromOutside(board)) break;
         Steps[step](board, choice);
         if (choice.Exit) return choice.ExitResult;
         if (step == 28 && choice.BackToEdgeLoop) {

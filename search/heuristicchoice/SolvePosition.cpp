@@ -22,6 +22,7 @@
 #include "search/movepreparation/KingPressureTests.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/nodes/EngineSupport.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/MaterialPatterns.h"
 #include "search/heuristictests/PositionTestPredicates.h"
@@ -159,6 +160,8 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     const int whiteFigures = 1 + B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights;
     const bool manyWhiteFigures = whiteFigures >= 7 || (whiteFigures == 6 && B.WhiteQueens + B.WhiteRooks >= 3);
     for (TMove& move : marked) {
+        // A stop or skip ends the evaluation: the moves not evaluated yet go last, as refused ones do.
+        if (ShouldLeaveProbe(B)) break;
         const u8 figure = B.Fields[move.From];
         const u8 taken = B.Fields[move.To];
         TWhiteMoveEvaluation r;
@@ -327,17 +330,23 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         if (!(light && dark)) return 0;
     }
 
+    TProblemContext* problem = board.Problem;
+    TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);
     TRootAnalysis root(board, count, moves);
     std::vector<TMove> marked = root.Given;
     root.EvaluateRootMoves(marked);
 
     // The node flags are the choice's, but for the chess core's own material marks.
     const u16 coreFlags = board.NodeFlags & (NF_LIGHT_MATERIAL_CANNOT_MATE | NF_BLACK_KING_ALONE);
-    board.NodeFlags = (u16)(coreFlags | ChooseSpecialHeuristics(board, count, root.QuietMoves));
+    // A solve stopped by now chooses nothing: the driver ends it before any pass.
+    if (problem && IsThreadStoppedFromOutside(board)) return count;
+    {
+        TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
+        board.NodeFlags = (u16)(coreFlags | ChooseSpecialHeuristics(board, count, root.QuietMoves));
+    }
     board.UpdateGlobalRegisterCoverage();
 
     // The heuristics prompt: without a callback the solve goes on with what the choice decided.
-    TProblemContext* problem = board.Problem;
     const bool askOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
     if (EngineSettings.PromptHeuristics || askOnce) {
         if (problem && problem->AskHeuristicsCallback && !problem->AskHeuristicsCallback(*problem)) {

@@ -119,6 +119,11 @@ TMateSearchOutcome SearchCandidates(TChessboard& board, TCandidates kind, bool e
     TMove moves[MaxMovesPerPosition];
     const u8 n = CollectCandidates(board, kind, moves);
     for (int i = 0; i < n; ++i) {
+        // A stop or skip ends the search with no mate claimed and its failure unproved.
+        if (ShouldLeaveProbe(board)) {
+            outcome.Exact = false;
+            return outcome;
+        }
         TChessboard& child = CopyIntoChildSlot(board);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;

@@ -6,6 +6,7 @@
 #include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/probes/MaterialGainSearches.h"
 #include "search/probes/ProbeCopies.h"
@@ -40,6 +41,8 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
         const u8 count = GenerateWhiteReplies(board, moves);
         u8 recorded = 0;
         for (int i = 0; i < count; ++i) {
+            // A stop or skip ends the look-ahead with no win claimed beyond those recorded.
+            if (plies >= 3 && ShouldLeaveProbe(board)) break;
             const int total = gained + FigureValue(board.Fields[moves[i].To]) + PromotionGain(moves[i], 1);
             TChessboard& child = CopyIntoChildSlot(board);
             TMove move = moves[i];
@@ -60,6 +63,7 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
     const u8 count = GenerateBlackReplies(board, moves);
     bool any = false;
     for (int i = 0; i < count; ++i) {
+        if (plies >= 3 && ShouldLeaveProbe(board)) return 0;
         const int loss = FigureValue(board.Fields[moves[i].To]) + PromotionGain(moves[i], 1);
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];

@@ -4,6 +4,7 @@
 #include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/PromotionGuards.h"
 #include "search/predicates/PromotionRaces.h"
 #include "search/predicates/WhiteOtherFigureMoves.h"
@@ -99,6 +100,8 @@ u8 BlackNode(TChessboard& board, u16 plies, i16 balance)
     const u8 count = GenerateBlackReplies(board, moves);
     if (count == 0) return 1;
     for (int i = 0; i < count; ++i) {
+        // A stop or skip ends the race with no win claimed.
+        if (ShouldLeaveProbe(board)) return 0;
         const u8 taken = board.Fields[moves[i].To];
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
@@ -140,6 +143,7 @@ u8 WhiteNode(TChessboard& board, u16 plies, TMove* record, i16 balance)
     }
     u8 recorded = 0;
     for (int i = 0; i < c->Count; ++i) {
+        if (ShouldLeaveProbe(board)) break;
         const TMove candidate = c->Moves[i];
         const int b = balance + FigureValue(board.Fields[candidate.To]) + PromotionGain(candidate);
         TChessboard& child = CopyIntoChildSlot(board);

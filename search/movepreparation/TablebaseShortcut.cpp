@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/EngineSettings.h"
+#include "platform/Threads.h"
 #include "problems/ProblemContext.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/PositionType.h"
 #include "tablebase/TablebaseCache.h"
@@ -68,6 +71,26 @@ int RemoveMoves(TMove* moves, int count, const TEntrySet& drop)
     for (int i = 0; i < count; ++i)
         if (!Contains(drop, moves[i])) moves[kept++] = moves[i];
     return kept;
+}
+
+// The look-up of the board's position, waited for while the solve runs on: a request may take seconds, and
+// a stop or skip ends the wait at once (the request goes on in the background, its answer reaching the cache
+// for a later look-up). Without a background thread the look-up runs on this thread.
+void AskTablebaseUnlessStopped(TChessboard& board)
+{
+    constexpr u32 PollMs = 2;
+    TSolvePhaseScope phase(board.Problem, TSolvePhase::Tablebase);
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    const int8_t started = StartLiChessLookupAsync(board, [done](const std::string&, int) { done->store(true, std::memory_order_release); });
+    if (started == kLookupThreadFailed) {
+        LiChessLookupSync(board);
+        return;
+    }
+    if (started != kLookupStarted) return;
+    while (!done->load(std::memory_order_acquire)) {
+        if (ShouldLeaveProbe(board)) return;
+        SleepMilliseconds(PollMs);
+    }
 }
 
 }  // namespace
@@ -164,7 +187,7 @@ u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebase
     }
     board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
 
-    LiChessLookupSync(board);
+    AskTablebaseUnlessStopped(board);
     const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
     if (!answer) return count;
     TTablebaseMoveMap map;

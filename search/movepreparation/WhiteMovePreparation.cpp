@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/predicates/BlackKingFreeFields.h"
@@ -842,6 +843,8 @@ u8 TEvaluatorScoring::Run(bool& handOver)
     Data = ComputeNodeData(B, Count, Moves);
     ComputeAdjustmentNodeData(B, Adjust);
     for (int i = 0; i < Count; ++i) {
+        // A stop or skip leaves the rest of the list as it came: the node it is prepared for leaves anyway.
+        if (ShouldLeaveProbe(B)) break;
         KeyMove(i);
         if (Restart) {
             // Once: the pattern now stands, so no later move asks for it again.
@@ -875,7 +878,7 @@ u8 TEvaluatorScoring::Run(bool& handOver)
         const int n = GetLeadingEqualSortKeyRun(Moves, kept);
         if (n > 5) {
             const u8 quick = B.PliesLeft <= 41 && Data.PromotablePawn == NoSquare ? 1 : 0;
-            for (int i = 0; i < n; ++i) {
+            for (int i = 0; i < n && !ShouldLeaveProbe(B); ++i) {
                 TWhiteMoveEvaluation r;
                 MakeWhiteMoveEvaluation(r, Moves[i], Data.SafeCheck, Data.PromotablePawn);
                 Evaluate(r, quick, true);

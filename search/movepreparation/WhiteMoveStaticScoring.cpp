@@ -13,6 +13,7 @@
 #include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "core/SolutionTree.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
@@ -1807,6 +1808,8 @@ u8 TStaticScoring::Run()
     ComputeNodeData();
     u8 illegal = 0;
     for (int i = 0; i < Count; ++i) {
+        // A stop or skip leaves the rest of the list as it came: the node it is prepared for leaves anyway.
+        if (ShouldLeaveProbe(B)) break;
         KeyMove(i, illegal);
         if (RestartRequested && !RestartMark) {
             RestartMark = true;

@@ -4,6 +4,7 @@
 #include "search/heuristictests/RegisterBackedMates.h"
 #include "search/multithreading/SingleDepthSearch.h"
 #include "search/nodes/ShortMateSearches.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/PassProbes.h"
@@ -75,6 +76,8 @@ bool CanWhiteRenewThreatAfterEveryBlackMove(TChessboard& board)
     TMove blackMoves[MaxMovesPerPosition]{};
     const u8 n = GenerateBlackReplies(board, blackMoves);
     for (int i = 0; i < n; ++i) {
+        // A stop or skip ends the test with nothing claimed.
+        if (ShouldLeaveProbe(board)) return false;
         TChessboard& afterBlack = CopyIntoChildSlot(board);
         TMove reply = blackMoves[i];
         const i8 made = afterBlack.MakeBlackMove(&reply, false);
@@ -107,6 +110,7 @@ bool FindOnlyBlackDefenceAgainstQuickMate(TChessboard& board, TMove& defence)
     const u8 n = GenerateBlackReplies(board, blackMoves);
     int defences = 0;
     for (int i = 0; i < n; ++i) {
+        if (ShouldLeaveProbe(board)) return false;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove reply = blackMoves[i];
         const i8 made = child.MakeBlackMove(&reply, false);

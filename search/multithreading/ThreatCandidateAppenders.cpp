@@ -4,6 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/CandidateListAppend.h"
 #include "search/multithreading/CandidateThreatTests.h"
 #include "search/predicates/AttackAndReach.h"
@@ -88,6 +89,8 @@ u8 AppendAcceptedMoves(TChessboard& board, u8 count, TMove* list, Accept accept)
     TMove moves[MaxMovesPerPosition]{};
     const u8 n = GenerateWhiteReplies(board, moves);
     for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
+        // The predicates search: a stop or skip ends the list where it stands (a candidate list proves nothing).
+        if (ShouldLeaveProbe(board)) break;
         if (IsCandidateListed(list, count, moves[i])) continue;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove made = moves[i];
@@ -121,6 +124,7 @@ template <typename Consider, typename Accept>
 u8 AppendFromMoves(TChessboard& board, u8 count, TMove* list, const TMove* moves, int n, Consider consider, Accept accept)
 {
     for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
+        if (ShouldLeaveProbe(board)) break;
         const TMove& m = moves[i];
         if (!consider(m) || IsCandidateListed(list, count, m)) continue;
         TChessboard& child = CopyIntoChildSlot(board);

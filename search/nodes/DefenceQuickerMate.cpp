@@ -213,6 +213,7 @@ bool CheckQuickerMateInDefenceAnalysis(TChessboard& B)
     bool leaveAtOnce = false;
     const int m = DepthLimit(B, outermost, leaveAtOnce);
     if (leaveAtOnce) return false;
+    TSolvePhaseScope phase(outermost ? B.Problem : nullptr, TSolvePhase::QuickerMate);
     const int n = std::min(m, D);
     const int w = WhiteOfficers(B);
     bool queenLinePermitted = B.Pass <= 1 && B.WhiteKingChecker < 0 && S.ZugzwangTriangles.bTriangleSearchRunning == 0 &&

@@ -30,7 +30,8 @@
 namespace {
 
 constexpr u16 NoBound = 599;
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
 
 TSearchStateData& StateOf(const TChessboard& b) { return b.PlyStack->SearchState.Data; }

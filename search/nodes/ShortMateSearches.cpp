@@ -93,6 +93,10 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuris
     bool replyPlayed = false;
     TChessboard& reply = *child.PlyStack->ChildSlot(child.PliesLeft);
     for (int i = 0; i < count; ++i) {
+        if (kind != TShortSearch::Two && ShouldLeaveProbe(child)) {
+            uncertain = true;
+            return false;
+        }
         reply = child;
         reply.Parent = &child;
         const i8 made = reply.MakeBlackMove(&replies[i], false);
@@ -111,12 +115,22 @@ bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristic
     const u8 count = GenerateFullWhiteMoveList(board, moves);
     TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
     for (int i = 0; i < count; ++i) {
+        if (ShouldLeaveProbe(board)) {
+            uncertain = true;
+            return false;
+        }
         child = board;
         child.Parent = &board;
         if (!child.MakeWhiteMove(&moves[i])) continue;
         if (AreAllRepliesMated(child, kind, verifyHeuristics, uncertain)) return true;
     }
     return false;
+}
+
+// A "no mate" of a search that a stop or a skip met may rest on a shorter search below that left early.
+bool IsNoMateCutShort(const TChessboard& board, u32 entryCuts)
+{
+    return board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts || (board.Problem && IsThreadCalledBack(board));
 }
 
 bool RunShortMateSearch(TChessboard& board, TShortSearch kind)
@@ -128,7 +142,7 @@ bool RunShortMateSearch(TChessboard& board, TShortSearch kind)
     // mate" a verdict on the line above the board, which another line must not read.
     const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
     const bool mate = SearchShortMate(board, kind, false, uncertain);
-    if (!mate && board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts) uncertain = true;
+    if (!mate && IsNoMateCutShort(board, entryCuts)) uncertain = true;
     if (mate || !uncertain) StoreShortMate(board, kind, mate);
     return mate;
 }
@@ -154,7 +168,7 @@ bool RunShortMateSearchVerifyingHeuristics(TChessboard& board, TShortSearch kind
     bool uncertain = false;
     const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
     const bool mate = SearchShortMate(board, kind, true, uncertain);
-    if (!mate && board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts) uncertain = true;
+    if (!mate && IsNoMateCutShort(board, entryCuts)) uncertain = true;
     if (!heuristic) {
         if (mate || !uncertain) StoreShortMate(board, kind, mate);
     } else if (!mate && !uncertain) {

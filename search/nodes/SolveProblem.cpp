@@ -45,7 +45,8 @@ constexpr u32 EdgeHeuristicsMask = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURR
 // earlier solve that was already split over threads.
 constexpr u8 KeyMoveSplitMark = 0x40;
 
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 constexpr u8 FinalStage = 2;
 
 u32 MoveAsU32(const TMove& m)
@@ -99,11 +100,14 @@ private:
     void ApplyOneColourSimplification();
     void UndoOneColourSimplification();
     bool RunPassPrologue();
+    i8 RelaxHeuristics();
     void RunPass(bool& returned);
     bool PollBeforeMove(int& i);
     TMoveOutcome HandleMove(int i);
     TMoveOutcome RunFindForcedMatePass(int i);
     TMoveOutcome FoundKey(int i);
+    bool IsCutShort(int i);
+    TMoveOutcome ShortCutOutcome() const;
     void ReportVerdict(const TMove& move, i8 result) const;
     bool IsRefutedInPrePass(TChessboard& grandchild);
     bool PassesPrePass(TChessboard& child);
@@ -116,6 +120,7 @@ private:
     bool CountsProgress() const { return AtRoot && B.Pass >= 1; }
 
     bool IsHeuristicPassRedundant() const;
+    TSolvePhase PassPhase() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     bool IsAllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
     u16 RootPly() const { return B.PliesLeft; }
@@ -143,6 +148,12 @@ private:
     bool FinalPassSkipped = false;
     // The passes over the first moves that the progress counts so far.
     u64 CountedPasses = 0;
+    // The final pass left a move open because a skip request cut its search short.
+    bool SkipLeftOpen = false;
+    // The solve state's skip cuts when the search of the current first move began.
+    u32 EntrySkipCuts = 0;
+    // The stop ended the pass in the middle of a first move.
+    bool StoppedInMove = false;
     TChessboard SavedRoot;
 };
 
@@ -164,12 +175,16 @@ i8 TSolveDriver<LogMoves>::Run()
     SetUpPasses();
     bool furtherPass = false;
     while (B.Pass <= FinalStage) {
-        if (!RunPassPrologue()) break;
+        // A stop ends the passes: the next one would only relax heuristics for a search that never runs.
+        if (IsThreadStoppedFromOutside(B) || !RunPassPrologue()) break;
         if (furtherPass && P.PassHook) P.PassHook(P);
         furtherPass = true;
         if (CountsProgress()) P.TakeInProgressPass(++CountedPasses, B.Pass == FinalStage);
         bool returned = false;
-        RunPass(returned);
+        {
+            TSolvePhaseScope phase(&P, PassPhase());
+            RunPass(returned);
+        }
         if (returned) return Finish(ReturnValue);
         P.SolveState.ClearSkipRequest();
         ++B.Pass;
@@ -188,7 +203,7 @@ template <bool LogMoves>
 i8 TSolveDriver<LogMoves>::CollectUndecidedMoves()
 {
     if (Keys) Keys->Undecided.clear();
-    if (!FinalPassSkipped || P.SolveState.IsStopped()) return Found;
+    if ((!FinalPassSkipped && !SkipLeftOpen) || P.SolveState.IsStopped()) return Found;
     bool any = false;
     for (int i = 0; i < Count; ++i) {
         if (Results[i] >= 0) continue;
@@ -270,7 +285,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         // The position's relaxation starts at step 0, its step times counted from now.
         S.RelaxationStep = 0;
         P.RelaxClockResetTicks = ReadSolveClock(P);
-        FinishPassAndRelaxHeuristics(B, relaxation, false);
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+            FinishPassAndRelaxHeuristics(B, relaxation, false);
+        }
         P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     } else {
         i32 provedCount = 0;
@@ -278,6 +296,11 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     }
     if (TakeProvedMoves(proved, result)) return true;
+    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
+    if (IsThreadStoppedFromOutside(B)) {
+        result = Found;
+        return true;
+    }
     if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
@@ -332,6 +355,7 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
 {
     if (Plies < 21 || !Keys) return false;
     TMove found{0, 0, 0, 0};
+    TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
     if (!TrySearchWithBlockBlackPawnsLevel(B, &found)) return false;
     const TMove slot = S.ZugzwangTriangleMatingMove;
     const TMove key = slot.From != slot.To ? slot : found;
@@ -358,6 +382,7 @@ bool TSolveDriver<LogMoves>::TrySingleQueenMateLevelSearch(i8& result)
 {
     const size_t before = Keys->Size();
     const u32 heur = B.Heur, heurParams = B.HeurParams;
+    TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
     if (!RunSingleQueenMateLevelSearch(B, *Keys)) return false;
     B.Heur = heur;
     B.HeurParams = heurParams;
@@ -469,7 +494,7 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
             if (Plies < 2 || (!IsAllSolutions() && (!Keys || !Keys->Empty()))) {
                 B.Heur = 0;
                 B.HeurParams = 0;
-            } else if (const i8 relaxed = TryRelaxSpecialHeuristics(B); relaxed != 0) {
+            } else if (const i8 relaxed = RelaxHeuristics(); relaxed != 0) {
                 if (relaxed < 0) ++P.ProgressUnitScale;
                 S.PassHeur = B.Heur;
                 B.Pass = 1;
@@ -491,11 +516,26 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
 }
 
 template <bool LogMoves>
+TSolvePhase TSolveDriver<LogMoves>::PassPhase() const
+{
+    if (B.Pass == 0) return TSolvePhase::PrePass;
+    if (B.Pass >= FinalStage || B.Heur == 0) return TSolvePhase::ExactPass;
+    return (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
+}
+
+template <bool LogMoves>
+i8 TSolveDriver<LogMoves>::RelaxHeuristics()
+{
+    TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+    return TryRelaxSpecialHeuristics(B);
+}
+
+template <bool LogMoves>
 void TSolveDriver<LogMoves>::RunPass(bool& returned)
 {
     for (int i = 0; i < Count; ++i) {
         if (!PollBeforeMove(i)) return;
-        const u32 skipCuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
+        EntrySkipCuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
         const TMoveOutcome outcome = HandleMove(i);
         // A node under this first move may have stopped the thread because the line was decided; the stop
         // ends with the line.
@@ -506,7 +546,7 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
         }
         if (outcome == TMoveOutcome::EndPass) return;
         // A move cut short by a skip request is put off, to be searched again in this pass: it counts then.
-        if (CountsProgress() && P.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts) P.UpdateProgressPercent();
+        if (CountsProgress() && P.SolveState.SkipCuts.load(std::memory_order_acquire) == EntrySkipCuts) P.UpdateProgressPercent();
     }
 }
 
@@ -579,6 +619,7 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
         }
     }
     const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
+    if (IsCutShort(i)) return ShortCutOutcome();
     if (r > 0) {
         Results[i] = 1;
         return FoundKey(i);
@@ -602,6 +643,7 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
     const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
     B.Heur = heur;
     B.HeurParams = heurParams;
+    if (IsCutShort(i)) return ShortCutOutcome();
     if (mate) {
         Results[i] = 1;
         return FoundKey(i);
@@ -609,6 +651,29 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
     ReportVerdict(Moves[i], SR_DOUBTFUL);
     ++Doubtful;
     return TMoveOutcome::Next;
+}
+
+// A search that a stop ended says nothing about its first move, and one that a skip cut short is no verdict,
+// not even a mate (a node just below the skip depth counts the put-off reply as done): the move stays open,
+// and no verdict is reported for it. True when the search of move i was cut short so.
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::IsCutShort(int i)
+{
+    if (IsThreadStoppedFromOutside(B)) {
+        StoppedInMove = true;
+        return true;
+    }
+    if (P.SolveState.SkipCuts.load(std::memory_order_acquire) == EntrySkipCuts) return false;
+    Results[i] = SR_DOUBTFUL;
+    ++Doubtful;
+    if (B.Pass >= FinalStage) SkipLeftOpen = true;
+    return true;
+}
+
+template <bool LogMoves>
+TMoveOutcome TSolveDriver<LogMoves>::ShortCutOutcome() const
+{
+    return StoppedInMove ? TMoveOutcome::EndPass : TMoveOutcome::Next;
 }
 
 template <bool LogMoves>

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
 
 bool IsStopAddressing(const TSolveState& st, u16 context) { return st.IsStopped() && st.Addresses(context); }
@@ -26,6 +27,12 @@ bool IsThreadStopped(const TChessboard& board)
 {
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     return LoadStopLevel(s) >= 2 || s.OwnStop || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
+}
+
+bool IsThreadStoppedFromOutside(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
 }
 
 int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index)
@@ -49,6 +56,18 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
             return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
         }
         if (ServeSkipRequest(st, reorder, index, count, moves)) PublishMoveList(s, plies, moves, count);
+    }
+}
+
+bool ShouldLeaveProbeSlowPath(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const TSolveState& st = board.Problem->SolveState;
+    for (;;) {
+        if (IsThreadCalledBack(board) || IsThreadStopped(board)) return true;
+        const bool paused = st.GetState() == SS_PAUSE && st.Addresses(ContextNumberOf(s));
+        if (!paused && LoadStopLevel(s) == 0) return false;
+        SleepMilliseconds(HoldSleepMs);
     }
 }
 

@@ -5,6 +5,7 @@
 // state is read without the spin byte; only the transitions (put-back of a skip, own stop) take it.
 #pragma once
 #include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
 #include "search/nodes/SearchResult.h"
 
@@ -22,15 +23,26 @@ inline void RaiseCancelCount(TSearchStateData& s)
     }
 }
 inline u16 ContextNumberOf(const TSearchStateData& s) { return (u16)s.ContextNumber; }
+bool ShouldLeaveProbeSlowPath(const TChessboard& board);
 
 // A skip or a stop addresses the thread, or its stop level says leave: the node leaves without
 // storing anything.
 bool IsThreadCalledBack(const TChessboard& board);
 // A stop addresses the thread or its stop level says leave.
 bool IsThreadStopped(const TChessboard& board);
+// The same without the thread's own stop: a stop from outside (the user's, or the launcher's stop level).
+bool IsThreadStoppedFromOutside(const TChessboard& board);
+
+// The poll of a loop outside the search nodes that may run for more than a few milliseconds between two
+// polls of the nodes (a probe, a short mate search, a step of the heuristic choice, a candidate builder):
+// true when the loop is to leave at once, with nothing stored and nothing claimed (a stop or a skip
+// addresses the thread, its stop level says leave, or it stopped itself). A pause aimed at the thread, and a
+// hold of its stop level, are waited out here, so that they take hold inside the loop too. A board without a
+// problem or a ply stack never leaves.
+bool ShouldLeaveProbe(const TChessboard& board);
 
 // The poll before move `index` of a node's list. While a state other than run addresses the thread:
-// a stop leaves with SR_NOMATE; a pause sleeps 100 ms; a skip below the skip depth leaves (a White
+// a stop leaves with SR_NOMATE; a pause sleeps in 10 ms steps; a skip below the skip depth leaves (a White
 // node exactly one ply below it with SR_MATE, so that the Black node there counts its reply as
 // done); a skip at or above it is served: with `reorder` and a skip mode not 0 the put-off move
 // index-1 changes places with move index (mode 1) or goes to the end (other modes), index steps back
@@ -92,4 +104,13 @@ bool ServeSkipRequest(TSolveState& state, bool reorder, int& index, int count, T
     }
     state.RestoreAfterSkip();
     return reordered;
+}
+
+inline bool ShouldLeaveProbe(const TChessboard& board)
+{
+    // Nearly every call finds the thread running: three plain loads decide it.
+    if (!board.PlyStack || !board.Problem) return false;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (LoadStopLevel(s) == 0 && !s.OwnStop && board.Problem->SolveState.GetState() == SS_RUN) return false;
+    return ShouldLeaveProbeSlowPath(board);
 }

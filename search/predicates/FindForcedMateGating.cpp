@@ -10,6 +10,7 @@
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/PositionRepetition.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/HeavyFigureExits.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/probes/PawnDomination.h"
@@ -72,7 +73,7 @@ bool AreAllRepliesMated(TChessboard& child, u16 depth)
         TMove m = replies[i];
         const i8 made = g.MakeBlackMove(&m, false);
         if (made == 0) continue;
-        if (made < 0) return false;
+        if (made < 0 || ShouldLeaveProbe(child)) return false;
         anyReply = true;
         // A reply that goes back to a position of the line refutes the White move.
         if (RepeatsEarlierPositionOfLine(g)) return false;
@@ -112,6 +113,8 @@ u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel)
     if (b.Heur & SH_KEYFIELD) return finish(1);
     if (depth == 0) return finish(0);
     for (u8 i = 0; i < count; ++i) {
+        // A stop or skip ends the search with no mate claimed.
+        if (ShouldLeaveProbe(b)) return finish(0);
         TChessboard& c = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!c.MakeWhiteMove(&m)) continue;

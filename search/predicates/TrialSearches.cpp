@@ -4,6 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/KingZone.h"
@@ -130,7 +131,11 @@ bool PassesQuickTrialSearch(TChessboard& b, TTrialSearchCache* cache, u8 depthOv
     TSearchStateData& s = StateOf(b);
     s.LastTrialSearchDepth = depth;
     auto* runner = s.TrialSearchRunner ? s.TrialSearchRunner : &FindMateByIterativeDeepening;
-    const u8 result = runner(b, 2, depth, true);
+    u8 result;
+    {
+        TSolvePhaseScope phase(b.Problem, TSolvePhase::TrialSearch);
+        result = runner(b, 2, depth, true);
+    }
     // Stopped or skipped: nothing proved, nothing cached.
     if (LoadStopLevel(s) >= 2 || s.OwnStop || (b.Problem && IsThreadCalledBack(b))) return false;
     const u8 found = result != 0 ? 1 : 0;

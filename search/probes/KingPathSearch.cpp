@@ -34,7 +34,7 @@ bool TKingExitMap::HasEntry(u8 square) const
 namespace {
 
 // The poll of the solve state: false when the walk is to be given up (a stop for this thread, or a skip
-// below the skip depth); a pause waits in steps of 100 ms.
+// below the skip depth); a pause waits in steps of 10 ms, so that a stop or resume meanwhile takes hold at once.
 bool MayWalkOn(const TChessboard& board)
 {
     if (!board.Problem) return true;
@@ -45,7 +45,7 @@ bool MayWalkOn(const TChessboard& board)
         if (s == SS_RUN || !state.Addresses(context)) return true;
         if (s > SS_SKIPMOVE) return false;
         if (s == SS_SKIPMOVE) return board.PliesLeft >= state.SkipDepth.load(std::memory_order_acquire);
-        SleepMilliseconds(100);
+        SleepMilliseconds(10);
     }
 }
 

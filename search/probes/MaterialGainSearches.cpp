@@ -5,6 +5,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/ProbeCopies.h"
 
@@ -53,6 +54,8 @@ bool WhiteNode(TChessboard& board, u8 depth, int threshold, int balance)
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateWhiteReplies(board, moves);
     for (int i = 0; i < count; ++i) {
+        // A stop or skip ends the search with no gain claimed; the shallow nodes are left to their callers.
+        if (depth >= 3 && ShouldLeaveProbe(board)) return false;
         int gain = FigureValue(board.Fields[moves[i].To]);
         if (moves[i].PromotionType()) gain += FigureValue(moves[i].PromotionType()) - RuleOf(Goal).PromotionLess;
         TChessboard& child = CopyIntoChildSlot(board);
@@ -76,6 +79,7 @@ bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
     const u8 count = GenerateBlackReplies(board, moves);
     int legal = 0;
     for (int i = 0; i < count; ++i) {
+        if (depth >= 3 && ShouldLeaveProbe(board)) return false;
         const u8 taken = board.Fields[moves[i].To];
         int loss = FigureValue(taken);
         if (taken == WPAWN && SquareRank(moves[i].To) == 6) loss = RuleOf(Goal).SeventhRankPawn;

@@ -146,6 +146,8 @@ bool TQuickerMateAnalysis::Run()
     bool leaveAtOnce = false;
     const int limit = DepthLimit(frame, leaveAtOnce);
     if (leaveAtOnce) return false;
+    // Only the outermost analysis marks its phase: the nested ones are part of it.
+    TSolvePhaseScope phase(frame.Outermost() ? B.Problem : nullptr, TSolvePhase::QuickerMate);
     if (Deepen(frame, limit)) return true;
     frame.Leave();
     if (limit > DeepeningLimit) return false;

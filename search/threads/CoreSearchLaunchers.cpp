@@ -3,9 +3,11 @@
 //
 // Stops between the launcher and its workers go through each worker's own stop level, never through the
 // problem's shared solve state: a mate in one worker, or a stop of the launching thread (from outside,
-// from a launcher above it, or its own stop), sets the stop level of every worker still running. A worker
-// launched in turn polls its thread the same way, so a stop reaches the whole subtree, and the user's
-// stop, pause and skip requests stay in the shared state untouched by the launchers.
+// from a launcher above it, or its own stop), sets the stop level of every worker still running; a pause
+// aimed at the launching thread, or a hold of it, holds them, and a skip aimed at it is passed on
+// (search/threads/LauncherRequests.h). A worker launched in turn polls its thread the same way, so a stop
+// reaches the whole subtree, and the user's stop and pause requests stay in the shared state untouched by
+// the launchers.
 #include "search/threads/FindMateLaunchers.h"
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "search/nodes/ProgressCallback.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/ThreadNumbering.h"
+#include "search/threads/LauncherRequests.h"
 #include "search/threads/WorkerContext.h"
 #include "search/multithreading/WorkerThreads.h"
 
@@ -115,6 +118,15 @@ private:
             if (slot.RootCopy && slot.State.load(std::memory_order_acquire) != SlotFinished)
                 slot.RootCopy->PlyStack->SearchState.Data.StopLevel.store(2, std::memory_order_release);
     }
+    // Holds (or lets go on) every worker not stopped; a stop level of 2 stays.
+    void SetHold(bool hold)
+    {
+        for (TFindMateThreadParams& slot : Slots) {
+            if (!slot.RootCopy) continue;
+            u8 expected = hold ? 0 : 1;
+            slot.RootCopy->PlyStack->SearchState.Data.StopLevel.compare_exchange_strong(expected, hold ? 1 : 0, std::memory_order_acq_rel);
+        }
+    }
     void Collect();
 
     TChessboard& B;
@@ -154,22 +166,34 @@ bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
 template <int Mode, bool LogMoves>
 void TCoreSearchLauncher<Mode, LogMoves>::Collect()
 {
-    bool stopped = false;
+    bool stopped = false, held = false;
+    bool running[MaxLauncherThreads] = {};
+    const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
     for (;;) {
-        bool running = false;
+        bool anyRunning = false;
         bool mate = false;
+        int t = 0;
         for (TFindMateThreadParams& slot : Slots) {
-            if (slot.State.load(std::memory_order_acquire) != SlotFinished) running = true;
+            running[t] = slot.State.load(std::memory_order_acquire) != SlotFinished;
+            if (running[t]) anyRunning = true;
             else if (slot.Result == SR_MATE && !slot.Failed.load(std::memory_order_relaxed)) mate = true;
+            ++t;
         }
-        if (!running) return;
-        // A mate decides the node; a stop of the launching thread reaches its workers.
-        if (!stopped && (mate || IsThreadStopped(B))) {
+        if (!anyRunning) break;
+        // A mate decides the node; a stop of the launching thread, or a skip that ends its node, reaches its
+        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them.
+        if (!stopped && (mate || IsThreadStopped(B) || RouteLauncherSkip(B, workers))) {
             StopAll();
             stopped = true;
         }
+        if (!stopped) {
+            const bool hold = IsLauncherHeld(B);
+            if (hold != held) SetHold(hold);
+            held = hold;
+        }
         SleepMilliseconds(1);
     }
+    ReclaimLauncherSkip(B, workers);
 }
 
 template <int Mode, bool LogMoves>

@@ -4,8 +4,9 @@
 // each worker's own stop level, never through the problem's shared solve state: a mate in one worker, or a
 // stop of the launching thread (from the user, from a launcher above it, or its own stop), sets the stop
 // level of every worker still running; a pause aimed at the launching thread, or a hold of it, holds its
-// workers until it ends. A worker that launches in turn passes all of it on to its own workers, and the
-// user's stop, pause and skip requests stay in the shared state, untouched by any launcher. The launcher
+// workers until it ends, and a skip aimed at it is passed on (search/threads/LauncherRequests.h). A worker
+// that launches in turn passes all of it on to its own workers, and the user's stop and pause requests stay
+// in the shared state, untouched by any launcher. The launcher
 // itself never waits for the shared state, so a launcher that found a mate cannot wait for its parent.
 #include "search/threads/FindForcedMateLauncher.h"
 
@@ -25,6 +26,7 @@
 #include "search/nodes/ProgressCallback.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/ThreadNumbering.h"
+#include "search/threads/LauncherRequests.h"
 #include "search/threads/WorkerContext.h"
 
 namespace {
@@ -66,13 +68,6 @@ private:
             u8 expected = hold ? StopLevelRun : StopLevelHold;
             WorkerState(slot).StopLevel.compare_exchange_strong(expected, hold ? StopLevelHold : StopLevelRun, std::memory_order_acq_rel);
         }
-    }
-    // The launching thread is paused by the user or held by a launcher or scheduler above it.
-    bool IsLauncherHeld() const
-    {
-        if (LoadStopLevel(S) == StopLevelHold) return true;
-        const TSolveState& st = B.Problem->SolveState;
-        return st.GetState() == SS_PAUSE && st.Addresses(ContextNumberOf(S));
     }
     bool AnyMate() const
     {
@@ -128,19 +123,25 @@ void TFFMLaunch::Collect()
 {
     const u32 threads = (u32)Slots.size();
     bool stopped = false, held = false;
+    bool running[FFMMaxLauncherThreads] = {};
+    const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
     while (Finished.load(std::memory_order_acquire) < threads) {
-        // A mate decides the node; a stop of the launching thread reaches its workers.
-        if (!stopped && (AnyMate() || IsThreadStopped(B))) {
+        int t = 0;
+        for (TFFMThreadParams& slot : Slots) running[t++] = slot.State.load(std::memory_order_acquire) != FFMSlotFinished;
+        // A mate decides the node; a stop of the launching thread, or a skip that ends its node, reaches its
+        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them.
+        if (!stopped && (AnyMate() || IsThreadStopped(B) || RouteLauncherSkip(B, workers))) {
             StopAll();
             stopped = true;
         }
         if (!stopped) {
-            const bool hold = IsLauncherHeld();
+            const bool hold = IsLauncherHeld(B);
             if (hold != held) SetHold(hold);
             held = hold;
         }
         SleepMilliseconds(1);
     }
+    ReclaimLauncherSkip(B, workers);
 }
 
 u8 TFFMLaunch::Run()

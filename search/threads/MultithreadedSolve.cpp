@@ -160,9 +160,17 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     // The position's relaxation starts at step 0, its step times counted from now.
     S.RelaxationStep = 0;
     P.RelaxClockResetTicks = ReadSolveClock(P);
-    FinishPassAndRelaxHeuristics(B, relaxation, false);
+    {
+        TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+        FinishPassAndRelaxHeuristics(B, relaxation, false);
+    }
     P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     if (TakeKeys(proved, result)) return true;
+    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
+    if (IsThreadStoppedFromOutside(B)) {
+        result = Found;
+        return true;
+    }
     if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
@@ -170,7 +178,11 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     if (Keys) {
         const size_t before = Keys->Size();
         const u32 heur = B.Heur, heurParams = B.HeurParams;
-        const bool levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
+        bool levelProved;
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
+            levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
+        }
         // The passes search the other moves with the heuristics they had.
         if (levelProved) B.Heur = heur, B.HeurParams = heurParams;
         if (levelProved && Keys->Size() > before) {
@@ -255,7 +267,11 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
 {
     if (Plies < 21 || !Keys) return false;
     TMove found{0, 0, 0, 0};
-    const bool mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
+    bool mate;
+    {
+        TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
+        mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
+    }
     if (mate) {
         const TMove slot = S.ZugzwangTriangleMatingMove;
         const TMove key = slot.From != slot.To ? slot : found;
@@ -281,6 +297,11 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
     // Each pass searches the jobs still open; the progress counts every first move in every pass.
     P.ProgressUnitTotal = Count;
+    // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
+    const TSolvePhase phase = B.Pass >= 2 || B.Heur == 0 ? TSolvePhase::ExactPass
+                              : (B.Heur & SH_FINDFORCEDMATE) ? TSolvePhase::ForcedMate
+                                                             : TSolvePhase::HeuristicPass;
+    TSolvePhaseScope passPhase(&P, phase);
     Jobs.Reset(Moves, Count);
     S.JobVectors[0] = Jobs.Results.data();
     S.JobVectors[1] = Jobs.Takers.data();

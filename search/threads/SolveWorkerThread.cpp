@@ -25,8 +25,10 @@ constexpr u32 MoveLevelTestMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | 
                                   SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
 static_assert(MoveLevelTestMask == 0x20808A6u);
 
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 constexpr u32 SkipForAllSleepMs = 500;
+constexpr u32 SkipForAllStepMs = 10;
 constexpr u8 FinalPass = 2;
 constexpr int NoJob = -1;
 
@@ -73,6 +75,11 @@ private:
     bool PollSolveState();
     i8 SearchJob(int job);
     i8 PassResult() const { return B.Pass >= FinalPass ? SR_NOMATE : SR_DOUBTFUL; }
+    TSolvePhase PassPhase() const
+    {
+        if (B.Pass >= FinalPass || B.Heur == 0) return TSolvePhase::ExactPass;
+        return (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
+    }
     bool FoundKey(int job, u8 jobLevel);
     void CallProgressHook();
 
@@ -119,7 +126,11 @@ bool TSolveWorker<LogMoves>::Run()
             break;
         }
         const u32 cuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
-        const i8 r = SearchJob(job);
+        i8 r;
+        {
+            TSolvePhaseScope phase(&P, PassPhase());
+            r = SearchJob(job);
+        }
         // A node under this first move may have stopped the thread because the line was decided.
         LiftOwnThreadStop(B);
         // A line cut short by a skip request is no verdict, not even a mate (a node one ply below the
@@ -202,7 +213,11 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
         if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
         ++CurrentLevel;
         if (__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) continue;
-        const i8 relaxed = TryRelaxSpecialHeuristics(B);
+        i8 relaxed;
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+            relaxed = TryRelaxSpecialHeuristics(B);
+        }
         if (relaxed == 0) {
             // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
             B.Heur = 0;
@@ -245,7 +260,11 @@ bool TSolveWorker<LogMoves>::PollSolveState()
         }
         // A skip at the first-move level: the move this worker is about to take is the one put off. A skip
         // for every thread waits a moment first, so that the workers in the middle of a move see it.
-        if (st.GetTarget() == SS_ALL_THREADS) SleepMilliseconds(SkipForAllSleepMs);
+        if (st.GetTarget() == SS_ALL_THREADS) {
+            // In short steps: a stop that comes meanwhile is seen at once.
+            for (u32 slept = 0; slept < SkipForAllSleepMs && st.GetState() == SS_SKIPMOVE; slept += SkipForAllStepMs)
+                SleepMilliseconds(SkipForAllStepMs);
+        }
         st.RestoreAfterSkip();
     }
 }

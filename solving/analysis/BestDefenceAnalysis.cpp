@@ -837,6 +837,7 @@ void TBestDefenceRun::ComposeResult()
 TBestDefenceOutcome RunBestDefenceAnalysis(TProblemContext& problem, TChessboard& board, const TBestDefenceRequest& request)
 {
     TBestDefenceOutcome outcome;
+    TSolvePhaseScope phase(&problem, TSolvePhase::BestDefence);
     try {
         TBestDefenceRun run(problem, board, request, outcome);
         run.Run();

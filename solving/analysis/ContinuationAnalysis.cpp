@@ -662,6 +662,7 @@ TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboar
         report.bCurrent = IsShownProblem(problem);
         return report;
     }
+    TSolvePhaseScope phase(&problem, TSolvePhase::Continuation);
     try {
         AnalyseContinuations(problem, board, report);
     } catch (...) {

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr u32 PauseSleepMs = 100;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
 // Depths up to this many plies are cheap: they do not count towards the progress percentage.
 constexpr u16 ShortDepthLimit = 7;
 

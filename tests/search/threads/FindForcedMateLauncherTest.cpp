@@ -446,6 +446,69 @@ TEST(FFMLauncher, NestedLauncherWhoseChildMatesWhileItsParentIsStopped)
     EXPECT_EQ(node.State().GetState(), SS_RUN);
 }
 
+// A skip aimed at the launching thread alone: its workers run under numbers of their own. The stand-in step
+// serves a skip that addresses its thread as a node at the skip depth does (the saved state goes back), and
+// leaves when its thread is told to.
+std::atomic<int> SkipsServed{0};
+bool ServeSkipStep(TChessboard& board, u16)
+{
+    (void)TakeShare(board);
+    TControl& control = Control();
+    control.Started.fetch_add(1);
+    TSolveState& st = board.Problem->SolveState;
+    while (!IsThreadStopped(board)) {
+        if (st.GetState() == SS_SKIPMOVE && st.GetTarget() == ContextNumberOf(StateOf(board)) && st.RestoreAfterSkip())
+            SkipsServed.fetch_add(1);
+        std::this_thread::yield();
+    }
+    control.Left.fetch_add(1);
+    return false;
+}
+
+// A skip of the launching node's own move goes to one running worker, which serves it; the launch goes on.
+TEST(FFMLauncher, SkipAtTheLaunchingNodeGoesToAWorker)
+{
+    TLaunchNode node;
+    TControl& control = Control();
+    control.Started = 0;
+    control.Left = 0;
+    SkipsServed = 0;
+    std::vector<TMove> moves = MovesUpTo(5);
+    std::atomic<int> result{-1};
+    std::thread launcher([&] { result = Launch(node.Board(), moves, &ServeSkipStep); });
+    WaitUntil([&] { return control.Started.load() == 5; });
+    ASSERT_TRUE(node.State().RequestSkip(0, node.Board().PliesLeft, 1));
+    WaitUntil([&] { return SkipsServed.load() == 1; });
+    EXPECT_EQ(node.State().GetState(), SS_RUN);
+    EXPECT_EQ(control.Left.load(), 0);
+    ASSERT_TRUE(node.State().Raise(SS_STOP, 0));
+    launcher.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(SkipsServed.load(), 1);
+}
+
+// A skip of a move above the launching node ends the launch: every worker leaves, and the skip stays aimed at
+// the launching thread for a node above it to serve.
+TEST(FFMLauncher, SkipAboveTheLaunchingNodeEndsTheLaunch)
+{
+    TLaunchNode node;
+    TControl& control = Control();
+    control.Started = 0;
+    control.Left = 0;
+    SkipsServed = 0;
+    std::vector<TMove> moves = MovesUpTo(5);
+    std::atomic<int> result{-1};
+    std::thread launcher([&] { result = Launch(node.Board(), moves, &ServeSkipStep); });
+    WaitUntil([&] { return control.Started.load() == 5; });
+    ASSERT_TRUE(node.State().RequestSkip(0, (u16)(node.Board().PliesLeft + 2), 0));
+    launcher.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(control.Left.load(), 5);
+    EXPECT_EQ(SkipsServed.load(), 0);
+    EXPECT_EQ(node.State().GetState(), SS_SKIPMOVE);
+    EXPECT_EQ(node.State().GetTarget(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Random requests: eight workers on the first level, each splitting twice more (levels 2 and 3), while
 // another thread fires 1,000 random stop, pause, resume and skip requests. The stand-in leaves answer the

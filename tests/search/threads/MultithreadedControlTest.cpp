@@ -15,6 +15,7 @@
 #include "problems/SolveState.h"
 #include "search/multithreading/Scheduler.h"
 #include "search/nodes/SolveProblem.h"
+#include "search/threads/FindMateLaunchers.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
@@ -222,3 +223,99 @@ TEST(MultithreadedSolveControl, SchedulerSolveOnFourThreadsEndsWithAllKeys)
 {
     ExpectSchedulerSolveEndsWithItsKeys(4, true);
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// The user's requests aimed at a core-search launcher alone: its workers run under context numbers of their
+// own, so the launcher passes a pause and a skip aimed at it on to them.
+
+namespace {
+
+// A launching node of the rook ending without a mate in thirteen (seconds of search for eight workers): the
+// root copied into the slot a parent would have built it in, on thread 0 with eight threads per level.
+class TCoreLaunch {
+public:
+    TCoreLaunch()
+    {
+        std::string error;
+        EXPECT_TRUE(P.SetUp(LongSearchFen, LongSearchMoves, error)) << error;
+        P.Problem.Threads = 1;
+        P.Problem.MultithreadingLevels = 3;
+        TSearchStateData& s = P.State();
+        s.ThreadCap = 8;
+        s.ContextNumber = 0;
+        s.RootBoard = &P.Root();
+        TChessboard& root = P.Root();
+        Moves = P.LegalFirstMoves();
+        Node = &root.PlyStack->Snapshots[root.PliesLeft + 1];
+        *Node = root;
+        Node->Parent = nullptr;
+        P.Problem.SolveState.BeginSolve();
+        Thread = std::thread([this] {
+            Result = FindMateMultithreadingLevel<SM_SOLVE, false>(*Node, (u8)Moves.size(), Moves.data(), false);
+            Done.store(true);
+        });
+    }
+    ~TCoreLaunch()
+    {
+        if (!Done.load()) State().RequestStop();
+        Thread.join();
+    }
+    TSolveState& State() { return P.Problem.SolveState; }
+    u64 Nodes() { return P.Problem.NodeCounter.load(); }
+    u16 NodePlies() const { return Node->PliesLeft; }
+
+    TSearchProblem P;
+    std::vector<TMove> Moves;
+    TChessboard* Node = nullptr;
+    std::atomic<int> Result{-100};
+    std::atomic<bool> Done{false};
+    std::thread Thread;
+};
+
+// A pause aimed at the launching thread holds its workers (the node count stands still) until the resume.
+TEST(CoreSearchLauncherRequests, PauseOfTheLaunchingThreadHoldsItsWorkers)
+{
+    TCoreLaunch launch;
+    WaitUntil([&] { return launch.Nodes() > 20'000 || launch.Done.load(); });
+    ASSERT_FALSE(launch.Done.load()) << "the search ended before the pause";
+    ASSERT_TRUE(launch.State().Pause(0));
+    EXPECT_TRUE(WaitUntilCountStandsStill([&] { return launch.Nodes(); }, launch.Nodes(), NodesAfterPause))
+        << "the pause did not reach the workers";
+    const u64 held = launch.Nodes();
+    ASSERT_TRUE(launch.State().Resume());
+    WaitUntil([&] { return launch.Nodes() > held + 1000 || launch.Done.load(); });
+    launch.State().RequestStop();
+    WaitUntil([&] { return launch.Done.load(); });
+    EXPECT_EQ(launch.Result.load(), SR_NOMATE);
+}
+
+// A skip of a move above the launching node ends the node: its workers stop, and the skip stays for a node
+// above to serve (here none).
+TEST(CoreSearchLauncherRequests, SkipAboveTheLaunchingNodeEndsIt)
+{
+    TCoreLaunch launch;
+    WaitUntil([&] { return launch.Nodes() > 20'000 || launch.Done.load(); });
+    ASSERT_FALSE(launch.Done.load()) << "the search ended before the skip";
+    const u64 atSkip = launch.Nodes();
+    ASSERT_TRUE(launch.State().RequestSkip(0, (u16)(launch.NodePlies() + 2), 0));
+    WaitUntil([&] { return launch.Done.load(); });
+    // The count may fall back a little (probes take their nodes back off it): only a rise counts.
+    const u64 after = launch.Nodes();
+    EXPECT_LT(after > atSkip ? after - atSkip : 0, NodesAfterPause) << "the workers searched on after the skip";
+    EXPECT_EQ(launch.State().GetState(), SS_SKIPMOVE);
+    EXPECT_EQ(launch.State().GetTarget(), 0);
+}
+
+// A skip of the launching node's own move goes to a worker, which serves it in its line: the saved state
+// comes back while the launch goes on (only a worker can serve it: the launcher does not serve skips).
+TEST(CoreSearchLauncherRequests, SkipAtTheLaunchingNodeIsServedByAWorker)
+{
+    TCoreLaunch launch;
+    WaitUntil([&] { return launch.Nodes() > 20'000 || launch.Done.load(); });
+    ASSERT_FALSE(launch.Done.load()) << "the search ended before the skip";
+    ASSERT_TRUE(launch.State().RequestSkip(0, launch.NodePlies(), 1));
+    WaitUntil([&] { return launch.State().GetState() == SS_RUN || launch.Done.load(); });
+    EXPECT_EQ(launch.State().GetState(), SS_RUN) << "the skip was never served";
+}
+
+} // namespace
