@@ -186,19 +186,6 @@ std::wstring ReadIniString(const fs::path& file, std::wstring_view section, std:
     return TIniText(bytes).FindValue(section, key).value_or(std::wstring(defaultValue));
 }
 
-bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstring_view key, std::wstring_view value)
-{
-    if (!CanBeWritten(section, key, value))
-        return false;
-    const fs::path path = MakeAbsolute(file);
-    std::lock_guard lock(GetIniWriteLock());
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes) && (DoesFolderExist(path) || DoesFileExist(path)))
-        return false;
-    TIniText text(bytes);
-    text.SetValue(section, key, value);
-    return WriteFileReplacing(path, text.Serialize());
-}
 
 TIniFileReader::TIniFileReader(const fs::path& file) : m_File(file)
 {
@@ -236,6 +223,11 @@ bool WriteIniStrings(const fs::path& file, std::wstring_view section,
         if (CanBeWritten(section, key, value))
             text.SetValue(section, key, value);
     return WriteFileReplacing(path, text.Serialize()) && all;
+}
+
+bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstring_view key, std::wstring_view value)
+{
+    return WriteIniStrings(file, section, {{std::wstring(key), std::wstring(value)}});
 }
 
 #endif
