@@ -22,16 +22,16 @@ struct TLongCase {
     int N;
     // The plain search's answer (the exact search on one thread without the scheduler, all solutions): the
     // position's key set, sorted, and its result. These are facts of the positions, recorded rather than solved
-    // again by every process (the rook ending without a mate takes a minute and a half): the generated tables
+    // again by every process (the rook ending without a mate takes nearly two minutes): the generated tables
     // of K+R against K give the same for both rook endings (`kvbench gen-precalc DIR R`, then `kvbench
     // solve-fen FEN 9 --all --precalc DIR`), and the pawn ending's keys are those of the exact search in safe
     // mode and of the default solve on one and eight threads too.
     std::vector<std::string> Keys;
     const char* Result;
     // Whether a scheduled solve on one thread reaches the scheduler's levels, per mode (each mode has a case
-    // that does). Where the solve is over before they are reached (when one solution is enough, the Black
-    // nodes' quicker-mate analysis proves the short mates first), the scheduler takes no part, and the case
-    // tests only that the keys stay.
+    // that does). Where the solve is over before they are reached (the two mates when one solution is enough:
+    // decided at once, without a node searched), the scheduler takes no part, and the case tests only that the
+    // keys stay.
     bool bSchedulerInAllSolutions;
     bool bSchedulerInOneSolution;
 };
@@ -40,11 +40,11 @@ const std::vector<TLongCase>& LongCases()
 {
     static const std::vector<TLongCase> cases = {
         {"RookNoMate", "8/8/8/8/8/8/1k6/R3K3 w - - 0 1", 9, {}, "nomate", true, true},
+        {"PawnMate", "8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 9, {"f6e6", "f6e7", "f7f8r"}, "mate", true, false},
         {"RookMate", "7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9,
          {"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1", "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3", "g1g4",
           "g1g5", "g1g6", "g1g8", "g1h1"},
          "mate", true, false},
-        {"PawnMate", "8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 9, {"f6e6", "f6e7", "f7f8r"}, "mate", true, false},
     };
     return cases;
 }
@@ -64,8 +64,9 @@ std::string RunName(const TSchedulerRun& run)
 
 void PrintTo(const TSchedulerRun& run, std::ostream* out) { *out << RunName(run); }
 
-// The case first, so that a share of the tests (GoogleTest deals them out in turn) gets one run of each
-// case, the long rook ending among them.
+// By case, the long rook ending first and the pawn ending, decided in a moment, next: CTest's twelve shares
+// (GoogleTest deals the tests out in turn) then give each run of the rook ending on one or two threads a
+// share with nothing beside it but a run of the pawn ending.
 std::vector<TSchedulerRun> SchedulerRuns()
 {
     std::vector<TSchedulerRun> runs;
