@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(StartPosition, StopInPhase,
                                          TStopCase{StartPosition, 8, "-", TSolvePhase::HeuristicChoice, 1, 8, false, 3, false}));
 
 // Mates in four to seven: each phase of the driver, the quicker-mate analysis at its first and at later
-// starts deep in the search, and FindForcedMate on one and on eight threads.
+// starts deep in the search, and FindForcedMate on one and on eight threads. How often a phase starts on eight
+// threads follows the machine's load (the time-dependent relaxation, the jobs the threads take): the later
+// FindForcedMate stop comes at a start that a loaded sanitizer run still reaches (83 natively, 29 seen there).
 INSTANTIATE_TEST_SUITE_P(
     Phases, StopInPhase,
     testing::Values(TStopCase{"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, "b1b2", TSolvePhase::TrialSearch, 1, 1, false, 5, true},
@@ -154,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 8000, 1, false, 5, true},
                     TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::ForcedMate, 2, 1, true, 5, true},
                     TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::ForcedMate, 5, 8, true, 5, true},
-                    TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::ForcedMate, 40, 8, true, 5, true},
+                    TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::ForcedMate, 12, 8, true, 5, true},
                     TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::QuickerMate, 2000, 8, true, 5, true},
                     TStopCase{"8/8/8/4k3/8/8/8/4K2R w - - 0 1", 7, "-", TSolvePhase::ForcedMate, 8, 8, true, 5, false}));
 
