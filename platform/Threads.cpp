@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <system_error>
 #include <utility>
 
 #ifdef _WIN32
@@ -197,6 +199,47 @@ bool WaitForAllThreads(TPlatformThread* const* threads, size_t count, uint32_t t
         bAll = threads[i]->Join(wait) && bAll;
     }
     return bAll;
+}
+
+#ifdef _WIN32
+namespace {
+DWORD WINAPI DetachedThreadEntry(LPVOID parameter)
+{
+    std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(parameter));
+    try {
+        (*body)();
+    } catch (...) {
+    }
+    return 0;
+}
+} // namespace
+#endif
+
+bool StartDetachedThread(std::function<void()> body)
+{
+    if (!body)
+        return false;
+#ifdef _WIN32
+    auto owned = std::make_unique<std::function<void()>>(std::move(body));
+    HANDLE handle = CreateThread(nullptr, 0, DetachedThreadEntry, owned.get(), 0, nullptr);
+    if (!handle)
+        return false;
+    owned.release();
+    CloseHandle(handle);
+    return true;
+#else
+    try {
+        std::thread([body = std::move(body)] {
+            try {
+                body();
+            } catch (...) {
+            }
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+#endif
 }
 
 uint64_t GetOwnThreadId()

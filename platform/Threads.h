@@ -56,6 +56,12 @@ private:
     std::exception_ptr m_Exception;
 };
 
+// Starts the body on a thread that nobody joins; false (and nothing runs) when no thread can be created.
+// An exception escaping the body is dropped. On Windows this is a plain CreateThread: a detached
+// std::thread of the mingw-w64 runtime can vanish before its body runs when it is detached at once on a
+// loaded machine.
+bool StartDetachedThread(std::function<void()> body);
+
 // Waits for every started thread of the list within one overall timeout; true when all of them have returned.
 bool WaitForAllThreads(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs = kInfiniteWait);
 

@@ -27,16 +27,6 @@ std::mutex BackgroundLock;
 std::condition_variable BackgroundDone;
 int BackgroundRunning = 0;
 
-bool StartDetachedThread(std::function<void()> body)
-{
-    try {
-        std::thread(std::move(body)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 std::atomic<TTablebaseThreadStarter> ThreadStarter{StartDetachedThread};
 
 bool PassesGate(const TChessboard& board)

@@ -111,3 +111,21 @@ TEST(PlatformThread, WaitForAllThreadsCollectsEveryPriority)
     bRelease = true;
     EXPECT_TRUE(WaitForAllThreads(one, 1));
 }
+
+// Every detached body runs, one after the other as the lookups of a solve start them (each waited for before
+// the next starts), and a body that throws ends only its own thread.
+TEST(DetachedThread, EveryStartedBodyRuns)
+{
+    constexpr int Starts = 300;
+    for (int i = 0; i < Starts; ++i) {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        ASSERT_TRUE(StartDetachedThread([ran, i] {
+            ran->store(true);
+            if (i % 50 == 0) throw std::runtime_error("a failing body");
+        }));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ran->load() && std::chrono::steady_clock::now() < deadline) SleepMilliseconds(1);
+        ASSERT_TRUE(ran->load()) << "start " << i << " never ran its body";
+    }
+    EXPECT_FALSE(StartDetachedThread(nullptr));
+}
