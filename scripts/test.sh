@@ -5,19 +5,22 @@
 # (scripts/check_tree.py), then runs the stages (all five without arguments), each a build and its
 # ctest run (the fuzz stage: its smoke run):
 #   native  build/       Release, every test
-#   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on),
-#                        tests labelled `slow` left out
+#   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on), on a
+#                        sample: tests labelled `slow` left out, of a sharded program only its first share, of
+#                        the others a third of their tests (GoogleTest's sharding, KV_ASAN_SHARES=3)
 #   tsan    build-tsan/  thread sanitizer over the programs whose tests run many threads on shared objects
 #                        (platform, registers, tablebase, the precalculated data's register shared by threads, and the
 #                        stop, pause, skip and own-stop tests of the search, and the position predicates whose
 #                        short searches run beside searching threads)
 #   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
-#                        `slow` left out
+#                        `slow` left out, of a sharded program only its first share
 #   fuzz    build-fuzz/  the libFuzzer targets of fuzz/ (clang, KV_FUZZ=ON, address + undefined-behaviour
 #                        sanitizers), each run for KV_FUZZ_SECONDS (3) on its seed corpus by scripts/fuzz_run.sh;
 #                        any finding fails the stage
-# A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere.
-# Programs labelled `long` (sweeps of tens of CPU minutes) run only with KV_INCLUDE_LONG=1.
+# A test program is labelled with kv_add_test(name src... LABELS slow); KV_INCLUDE_SLOW=1 runs them everywhere,
+# with every share and every test (no sample) in the sanitizer and Wine stages. Programs labelled `long` (sweeps
+# of tens of CPU minutes, and the shares of a sharded sweep beyond its default ones) run only with KV_INCLUDE_LONG=1.
+# The whole run is meant to take under twenty minutes on two cores.
 # The trees build one after the other, in the order above, through the compiler cache (scripts/common.sh); each
 # tree's tests start in the background as soon as it is built, so they run beside the later builds and each
 # other's tests. Each stage's output is printed when all are done.
@@ -48,9 +51,14 @@ ctest_args=(--output-on-failure --no-tests=error -j "$KV_JOBS" --timeout "${KV_T
 # `slow` too in the sanitizer and Windows stages (KV_INCLUDE_SLOW=1 runs them there as well).
 skip_long=()
 [ "${KV_INCLUDE_LONG:-0}" = 1 ] || skip_long=(-LE '^long$')
+# The sanitizer and Wine stages also leave out every share of a sharded program but the first (label `share`).
 skip_slow=("${skip_long[@]}")
+asan_sample=()
 if [ "${KV_INCLUDE_SLOW:-0}" != 1 ]; then
-  if [ "${KV_INCLUDE_LONG:-0}" = 1 ]; then skip_slow=(-LE '^slow$'); else skip_slow=(-LE '^(slow|long)$'); fi
+  if [ "${KV_INCLUDE_LONG:-0}" = 1 ]; then skip_slow=(-LE '^(slow|share)$'); else skip_slow=(-LE '^(slow|long|share)$'); fi
+  # A program run as one entry takes the first of this many GoogleTest shards in the asan stage (its entries'
+  # own share settings win over these for the sharded ones).
+  asan_sample=(GTEST_TOTAL_SHARDS="${KV_ASAN_SHARES:-3}" GTEST_SHARD_INDEX=0)
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:abort_on_error=0}
@@ -77,7 +85,7 @@ test_stage() {
   local log=$dir/ctest.log
   [ "$runner" = fuzz ] && log=$dir/fuzz.log
   case $runner in
-    native) ctest --test-dir "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" >"$log" 2>&1 || rc=$? ;;
+    native) env "${stage_env[@]}" ctest --test-dir "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" >"$log" 2>&1 || rc=$? ;;
     wine) bash "$KV_ROOT/scripts/wintest.sh" "$dir" "${ctest_args[@]}" "${stage_ctest_args[@]}" >"$log" 2>&1 || rc=$? ;;
     fuzz) bash "$KV_ROOT/scripts/fuzz_run.sh" "$dir" "${KV_FUZZ_SECONDS:-3}" "$KV_JOBS" >"$log" 2>&1 || rc=$? ;;
   esac
@@ -149,6 +157,7 @@ declare -A stage_dir stage_runner stage_built stage_build_time stage_pid
 for stage in "${stages[@]}"; do
   stage_build_s=0
   stage_ctest_args=("${skip_long[@]}")
+  stage_env=()
   stage_targets=()
   case $stage in
     native)
@@ -159,6 +168,7 @@ for stage in "${stages[@]}"; do
       dir=$KV_ROOT/build-asan runner=native
       rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
       stage_ctest_args=("${skip_slow[@]}")
+      stage_env=("${asan_sample[@]}")
       # -O1 -g1: assertions stay on, stack traces get lines, and the build stays cheap on two cores.
       build_stage asan "$dir" -DKV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" && rc=0 || rc=$? ;;

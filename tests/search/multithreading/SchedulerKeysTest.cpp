@@ -64,16 +64,16 @@ std::string RunName(const TSchedulerRun& run)
 
 void PrintTo(const TSchedulerRun& run, std::ostream* out) { *out << RunName(run); }
 
-// By case, the long rook ending first and the pawn ending, decided in a moment, next: CTest's twelve shares
-// (GoogleTest deals the tests out in turn) then give each run of the rook ending on one or two threads a
-// share with nothing beside it but a run of the pawn ending.
+// The two mates (decided in seconds) first, then the long rook ending, its eight-thread run in both solutions
+// first: CTest's shares take one run each (GoogleTest deals the tests out in turn), and the shares run by
+// default are the first ones (the mates and one run of the rook ending; the others run with the long sweeps).
 std::vector<TSchedulerRun> SchedulerRuns()
 {
     std::vector<TSchedulerRun> runs;
-    for (int c = 0; c < (int)LongCases().size(); ++c) {
-        for (const int threads : {1, 2, 8})
+    for (const int c : {1, 2, 0}) {
+        for (const int threads : {8, 1, 2})
             for (const bool all : {true, false}) runs.push_back({c, threads, all, false});
-        for (const int threads : {1, 8}) runs.push_back({c, threads, true, true});
+        for (const int threads : {8, 1}) runs.push_back({c, threads, true, true});
     }
     return runs;
 }

@@ -196,7 +196,9 @@ static void ExpectSchedulerSolveEndsWithItsKeys(int threads, bool all)
     } else {
         EXPECT_EQ(keys.size(), 1u) << threads << " threads";
     }
-    if (all) EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+    if (all) {
+        EXPECT_GT(SchedulerWorkersStarted(), started) << "the scheduler took no part";
+    }
 }
 
 // Under the thread sanitizer only the runs with several threads: the one-thread runs check nothing a data
@@ -221,6 +223,9 @@ TEST(MultithreadedSolveControl, SchedulerSolveOnFourThreadsEndsWithItsKey)
 
 TEST(MultithreadedSolveControl, SchedulerSolveOnFourThreadsEndsWithAllKeys)
 {
+    // Under the thread sanitizer on two cores the all-solutions run takes tens of minutes; the single-solution
+    // run above puts the same scheduler threads under it.
+    if (UnderThreadSanitizer) GTEST_SKIP() << "the single-solution run covers it under the thread sanitizer";
     ExpectSchedulerSolveEndsWithItsKeys(4, true);
 }
 
@@ -232,6 +237,12 @@ namespace {
 
 // A launching node of the rook ending without a mate in thirteen (seconds of search for eight workers): the
 // root copied into the slot a parent would have built it in, on thread 0 with eight threads per level.
+// Eight workers of one launching node slow down a thousandfold under the thread sanitizer on a small machine
+// (minutes for each request): there the launcher's requests run through the FindForcedMate launcher's tests
+// and the random requests above.
+#define KV_SKIP_CORE_LAUNCH_UNDER_TSAN() \
+    if (UnderThreadSanitizer) GTEST_SKIP() << "minutes under the thread sanitizer"
+
 class TCoreLaunch {
 public:
     TCoreLaunch()
@@ -275,6 +286,7 @@ public:
 // A pause aimed at the launching thread holds its workers (the node count stands still) until the resume.
 TEST(CoreSearchLauncherRequests, PauseOfTheLaunchingThreadHoldsItsWorkers)
 {
+    KV_SKIP_CORE_LAUNCH_UNDER_TSAN();
     TCoreLaunch launch;
     WaitUntil([&] { return launch.Nodes() > 20'000 || launch.Done.load(); });
     ASSERT_FALSE(launch.Done.load()) << "the search ended before the pause";
@@ -293,6 +305,7 @@ TEST(CoreSearchLauncherRequests, PauseOfTheLaunchingThreadHoldsItsWorkers)
 // above to serve (here none).
 TEST(CoreSearchLauncherRequests, SkipAboveTheLaunchingNodeEndsIt)
 {
+    KV_SKIP_CORE_LAUNCH_UNDER_TSAN();
     TCoreLaunch launch;
     WaitUntil([&] { return launch.Nodes() > 20'000 || launch.Done.load(); });
     ASSERT_FALSE(launch.Done.load()) << "the search ended before the skip";
@@ -310,6 +323,7 @@ TEST(CoreSearchLauncherRequests, SkipAboveTheLaunchingNodeEndsIt)
 // comes back while the launch goes on (only a worker can serve it: the launcher does not serve skips).
 TEST(CoreSearchLauncherRequests, SkipAtTheLaunchingNodeIsServedByAWorker)
 {
+    KV_SKIP_CORE_LAUNCH_UNDER_TSAN();
     TCoreLaunch launch;
     WaitUntil([&] { return launch.Nodes() > 20'000 || launch.Done.load(); });
     ASSERT_FALSE(launch.Done.load()) << "the search ended before the skip";
