@@ -411,7 +411,7 @@ void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluat
     const bool mobile = taken == BPAWN || BlackPieceHasMove(B, tf, tr);
     if (!mobile || ClassifyTrappedBlackFigure(B, m.To) != 0) return;
     const bool gives = r.child->BlackKingChecker >= 0;
-    if (B.Fields[m.From] == WQUEEN && !gives && LandsOnUntouchedUnblockField(m) && AreBlackPiecesBlockedExceptRookAtKing(B)) return;
+    if (B.Fields[m.From] == WQUEEN && !gives && LandsOnUntouchedUnblockField(m) && IsOnlyUnlistedBlackFigureRookNextToKing(B)) return;
     const bool inCheck = B.WhiteKingChecker >= 0;
     if (gives) {
         u = 1;
