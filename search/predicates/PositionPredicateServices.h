@@ -40,9 +40,4 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 // single legal reply: 0 none, 1 exactly one, 2 more. Above 1 lets the choice of heuristics watch every
 // black figure. Needs a ply stack and two plies left (else 0); the board is not changed.
 i8 ClassifyForcedLinePosition(TChessboard& board);
-// The choice's analysis of a position whose heuristic results would stay doubtful (at least 13 plies left,
-// the problem's bRemoveDoubtfulPending clear, no sea snake ahead): under the loose edge rules, a black
-// officer beside the black king on the edge that cannot move is watched, and when its trial keeps it the
-// edge rules become the strict SH_KEEPKINGONTHEEDGE with exceptions, and bRemoveDoubtfulPending is set.
-// True when it changed the heuristics; the choice does not use the result.
-bool AnalyseDoubtfulPosition(TChessboard& board, u8 seaSnakeAhead, TTrialSearchCache* cache);
+// (the choice's analysis of a doubtful position: DecideSafeMode, search/predicates/SafeModeDecision.h)
