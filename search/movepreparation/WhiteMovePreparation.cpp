@@ -349,14 +349,16 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
             const int moverValue = m.PromotionType() != 0 ? 9 : FigureValueByType[mover & 31];
             const int moverClass = m.PromotionType() != 0 ? 4 : ValueClass(FigureValueByType[mover & 31]);
             const int cls = std::max<int>(ValueClass(L), moverClass);
-            if (c < cls) u += 4 * std::max(L, moverValue);
+            // A forced move onto an edge square that only a black knight can take keeps its score.
+            const bool forced = r.bKingMovesForcing || v < 2;
+            if (c < cls && !(forced && IsEdgeFieldTakenOnlyByBlackKnight(child, m.To))) u += 4 * std::max(L, moverValue);
         }
         if (taken == EMPTY && r.minKingZoneScoreAfterCapture < Data.Control - 6) u *= 2;
     } else if (r.bMaterialRiskOffset) {
         const int moverValue = FigureValueByType[mover & 31];
         u = r.bMaterialAtRisk ? (u + 5 * moverValue) / 4 : u / 4;
     }
-    if (Data.PromotedRecapture && !IsLineThroughFieldBackedByBlackSlider(B, m, B.LastMove.To)) u += 16;
+    if (Data.PromotedRecapture && !IsFieldBetweenMoveTargetAndBlackSlider(B, m, B.LastMove.To)) u += 16;
     if (m.PromotionType() != 0) {
         const int px = SquareFile(m.To), py = SquareRank(m.To);
         u8 attacker = 0;

@@ -151,9 +151,9 @@ u8 CountWhiteFiguresDominatedByBlackPawns(const TChessboard& board, u8* fields)
     return n;
 }
 
-bool IsFieldBetweenMoveTargetAndBlackSlider(const TChessboard& board, u32 move, int field)
+bool IsFieldBetweenMoveTargetAndBlackSlider(const TChessboard& board, const TMove& move, int field)
 {
-    const int t = (int)((move >> 8) & 0xFF);
+    const int t = move.To;
     if (t > 63 || field < 0 || field > 63 || t == field) return false;
     const int tf = SquareFile(t), tr = SquareRank(t), ff = SquareFile(field), fr = SquareRank(field);
     if (!IsLineBetweenEmpty(board.Fields, tf, tr, ff, fr)) return false;
