@@ -609,7 +609,7 @@ void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvalua
     const int tf = SquareFile(m.To), tr = SquareRank(m.To);
     if (taken == BPAWN) {
         const bool loneBishop = B.WhitePawns == 0 && B.WhiteBishops == 1 && WhiteOfficers(B) == 1;
-        if (loneBishop && IsFileBelowFieldEmptyAndUncovered(B, m.To)) u /= 4;
+        if (loneBishop && IsPathBelowFieldFreeOfWhite(B, m.To)) u /= 4;
         if (B.BlackKingRank >= 6 && !r.bMaterialAtRisk && tr >= 5 && std::abs(tf - B.BlackKingFile) <= 1) u -= u / 4;
     } else if ((B.NodeFlags & 0x0002) && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) && WhiteOfficers(B) == 1 &&
                !B.IsFieldAttackedByBlack(tf, tr) && !(B.WhitePawns > 1 && CountWhitePawnsNearBlackKingWide(B) > 1) &&

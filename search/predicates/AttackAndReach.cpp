@@ -221,22 +221,6 @@ bool CanBlackCoverField(const TChessboard& board, int file, int rank)
     return board.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
 }
 
-bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field)
-{
-    const int file = SquareFile(field);
-    for (int rank = SquareRank(field) - 1; rank >= 0; --rank)
-        if (board.Fields[MakeSquare(file, rank)] != EMPTY || IsFieldAttackedByWhite(board, file, rank)) return false;
-    return true;
-}
-
-int FindFirstBlackOfficerField(const TChessboard& board)
-{
-    for (u8 code : {(u8)BBISHOP, (u8)BKNIGHT, (u8)BROOK, (u8)BQUEEN})
-        for (int sq = 0; sq < 64; ++sq)
-            if (board.Fields[sq] == code) return sq;
-    return -1;
-}
-
 bool IsSafeCaptureNearBlackKing(const TChessboard& board)
 {
     const TChessboard* parent = board.Parent;

@@ -6,6 +6,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "search/predicates/LastMoveTests.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/TrapAnalysis.h"
 #include "tests/search/LinePlayTestSupport.h"
@@ -54,7 +55,7 @@ TEST(FieldPawnQueries, FileBelowFieldEmptyAndUncovered)
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, 5);
-        EXPECT_EQ(IsFileBelowFieldEmptyAndUncovered(*b, Sq(c.Field)), c.Expected) << c.Fen << " " << c.Field;
+        EXPECT_EQ(IsPathBelowFieldFreeOfWhite(*b, Sq(c.Field)), c.Expected) << c.Fen << " " << c.Field;
     }
 }
 
