@@ -727,7 +727,7 @@ void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& 
         u8 attacker = 0;
         const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
-        if (safe && IsFieldNextToUnblockField(B, m.To + 8)) u = 3 * u / 4;
+        if (safe && IsUnblockListFigureNextToField(B, m.To + 8)) u = 3 * u / 4;
     }
     if (Analysis->KingWalkFirstStep >= 0) return;
     if (m.From == Analysis->UnblockingMove.From && m.To == Analysis->UnblockingMove.To) u /= 2;

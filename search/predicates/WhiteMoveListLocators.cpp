@@ -91,7 +91,7 @@ void RestrictUnblockListToField(TChessboard& board, TDontLetFigureUnblockList& l
 
 bool IsUnblockListFigureNextToField(const TChessboard& board, int field)
 {
-    if (!(board.Heur & SH_DONTLETFIGUREUNBLOCK) || !board.PlyStack) return false;
+    if (!(board.Heur & SH_DONTLETFIGUREUNBLOCK) || !board.PlyStack || field < 0 || field > 63) return false;
     const int count = board.PlyStack->SearchState.Data.UnblockCount;
     for (int i = 0; i < count && i < 8; ++i) {
         const u8 sq = board.DontLetFigureUnblock[i];
