@@ -17,6 +17,7 @@
 #include "search/nodes/FindMate.h"
 #include "search/nodes/RefusedSquaresMate.h"
 #include "search/predicates/ForcingMateInOne.h"
+#include "search/predicates/WhiteMoveListThreats.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/predicates/LegalityFilters.h"
@@ -415,8 +416,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 if (safeFigures <= 1) replyDepth = (u16)(7 + 2 * tempo.Parent);
             }
             const bool thorough = doubleStep || (replyDepth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
-                                                                (node.PliesLeft >= 23 && (node.Heur & SH_FINDFORCEDMATE) &&
-                                                                 stack.SearchState.Data.FFMThreatLevel >= 4)));
+                                                                (node.PliesLeft >= 23 && HasHighFindForcedMateThreatLevel(node))));
             // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
             // The sweeping-rook instances keep the mating move they find for the rook's plan.
             constexpr bool sweeping = Kind == EK_SWEEPING || Kind == EK_RESCORING_SWEEPING;

@@ -534,7 +534,7 @@ void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluatio
     if (r.nUnblockingReplies && !(B.Heur & SH_SWEEPINGWHITEROOK)) u *= r.nUnblockingReplies + 1;
     // King-walk mode: a safe capture near the black king goes early; the walk's first step goes first.
     if (Analysis && (B.PositionFlags & 0x4000)) {
-        if (IsSafeCaptureNearBlackKing(child)) {
+        if (IsLastCaptureNearBlackKingSafe(child)) {
             u /= 3;
         } else {
             if ((B.Heur & SH_KEYFIELD) && HasBlackPawnNearKingWithSafeMove(*r.child)) u *= 2;

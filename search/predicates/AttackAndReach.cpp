@@ -221,14 +221,3 @@ bool CanBlackCoverField(const TChessboard& board, int file, int rank)
     return board.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
 }
 
-bool IsSafeCaptureNearBlackKing(const TChessboard& board)
-{
-    const TChessboard* parent = board.Parent;
-    const int to = board.LastMove.To;
-    if (!parent || to > 63 || parent->Fields[to] == EMPTY) return false;
-    const int f = SquareFile(to), r = SquareRank(to);
-    const int d = std::max(std::abs(f - board.BlackKingFile), std::abs(r - board.BlackKingRank));
-    if (d > 3) return false;
-    if (d <= 1 && !IsFieldAttackedByWhite(board, f, r)) return false;
-    return !board.IsFieldAttackedByBlackExceptKing(f, r);
-}

@@ -28,6 +28,3 @@ u8 FindFirstBlackFigureOnLongDiagonal(const TChessboard& board, int field);
 bool IsWhitePawnNextToBlackKing(const TChessboard& board);
 // The black king can take on the adjacent square, or another black figure can legally take there.
 bool CanBlackCoverField(const TChessboard& board, int file, int rank);
-// After a White move: it captured, its destination lies within king distance 3 of the black king, White
-// covers it when it is next to the black king, and no black figure other than the king attacks it.
-bool IsSafeCaptureNearBlackKing(const TChessboard& board);
