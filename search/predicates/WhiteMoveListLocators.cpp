@@ -10,7 +10,7 @@
 #include "search/probes/Attackers.h"
 #include "search/probes/PawnDomination.h"
 #include "search/predicates/KingZoneProximity.h"
-#include "search/predicates/PassedPawnTests.h"
+#include "search/probes/BoardScans.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void CollectBlackPawnsBlockingPassedWhitePawns(const TChessboard& board, TFieldL
         if (board.Fields[sq - 8] == WPAWN) white = sq - 8;
         else if (sq >= 24 && board.Fields[sq - 8] == EMPTY && board.Fields[sq - 16] == WPAWN) white = sq - 16;
         if (white < 0 || board.IsFieldAttackedByBlack(SquareFile(sq), SquareRank(sq))) continue;
-        if (IsWhitePawnPassedWithFieldCleared(board, white, sq)) list.AddUnique((u8)sq);
+        if (IsWhitePawnPassedWithoutFigure(board, white, sq)) list.AddUnique((u8)sq);
     }
 }
 
