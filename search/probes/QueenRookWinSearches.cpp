@@ -224,7 +224,7 @@ bool IsMarkedForExtension(TChessboard& child)
     const bool guarded = KingDistance(qf, qr, child.BlackKingFile, child.BlackKingRank) > 1 || IsFieldAttackedByWhite(child, qf, qr);
     u8 attacker = 0;
     if (!guarded || child.FindBlackAttackerOfFieldExceptKing(qf, qr, &attacker)) return false;
-    if (!CanBlackPawnAdvanceToAttackField(child, s.TargetField)) return false;
+    if (!CanBlackPawnComeToAttackField(child, s.TargetField)) return false;
     return !TestMateThreatAfterBlackPass(child);
 }
 
