@@ -176,7 +176,7 @@ void ChooseStep22(TChessboard& b, TSpecialHeuristicsChoice& choice)
 {
     const TChoiceFacts& f = choice.Facts;
     TSearchStateData& s = StateOf(b);
-    choice.C578 = IsBlackKingOpenOnOneSideOnly(b);
+    choice.C578 = HasBlackKingBoxSideMatchingFreeCount(b) ? 1 : 0;
     if (f.ED != 0 && choice.C578 == 0) return;
     if (b.WhiteRooks + f.Q >= 3 && CanWhiteRookOrQueenReachBlackKingZone(b) && !HasBlackPawnNearLowBlackKing(b)) return;
     b.Heur |= SH_KEEPKINGONTHEEDGE;
@@ -210,7 +210,7 @@ void ChooseStep22(TChessboard& b, TSpecialHeuristicsChoice& choice)
 void ChooseStep23(TChessboard& b, TSpecialHeuristicsChoice& choice)
 {
     ++choice.EdgeLoopRound;
-    choice.N620 = IsBlackKingAreaCrowded(b, 1);
+    choice.N620 = IsBlackKingWalledInByOwnFigures(b, 1) ? 1 : 0;
     const TChoiceFacts& f = choice.Facts;
     if (f.ED == 0 || HasUnstoppableWhitePawn(b, nullptr)) return;
     const int minors = b.WhiteKnights + b.WhiteBishops;

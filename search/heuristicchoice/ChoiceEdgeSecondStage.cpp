@@ -21,7 +21,6 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/BlackKingSurroundings.h"
 #include "search/predicates/BlackKingZoneTests.h"
-#include "search/predicates/ChoiceEdgePredicates.h"
 #include "search/predicates/KeyWhiteFigureChoice.h"
 #include "search/predicates/KingZone.h"
 #include "search/predicates/MaterialPatterns.h"
@@ -189,7 +188,7 @@ void AnalyseSurroundedBlackKing(TChessboard& b, TSpecialHeuristicsChoice& c)
             for (int sq = 0; sq < 64 && !reaches; ++sq)
                 if (b.Fields[sq] == WQUEEN) reaches = PassesQueenLineTest(b, sq);
         }
-        if (reaches || CanWhiteFigureReachBlackKingNeighbour(b, FirstWhiteQueenField(b))) return Surround(b);
+        if (reaches || CanWhiteQueenCoverBlackKingNeighbour(b, FirstWhiteQueenField(b))) return Surround(b);
     }
 
     if (CountWhiteFiguresControllingBlackKingZone(b) <= 1 && x.BKFREE >= 3) {
@@ -260,7 +259,7 @@ void ChooseStep29(TChessboard& b, TSpecialHeuristicsChoice& c)
     if (b.Heur & SH_ASSERTBLACKKINGSURROUNDED) b.Heur &= ~(u32)SH_DONTRECEDEBLACKKING;
     if (x.ED == 0 && (b.Heur & SH_KEEPKINGONTHEEDGE) && !IsBlackKingInCorner(b)) {
         const int keyWithoutHeavy = ((b.Heur & SH_KEYWHITEFIGURE) && b.WhiteRooks + b.WhiteQueens == 0) ? 1 : 0;
-        if (x.OFF - keyWithoutHeavy >= 4 && x.BKFREE <= 2 && c.OPEN != 0 && !IsRookOrQueenOnlyMobileBlackUnit(b)) {
+        if (x.OFF - keyWithoutHeavy >= 4 && x.BKFREE <= 2 && c.OPEN != 0 && !IsLoneMobileBlackFigureRookOrQueen(b)) {
             if (CountBlackUnitsInKingSquare(b) == 0 && CountWhiteFiguresExceptPawnsControllingBlackKingZone(b) >= 3)
                 d.KeepKingOnTheEdgeStrict = 0;
             else
@@ -337,7 +336,7 @@ void ChooseStep38(TChessboard& b, TSpecialHeuristicsChoice& c)
         const u8 exceptions = d.bKeepKingAllowExceptions;
         bool mates = false;
         if (x.ED == 0) mates = PassesTrialSearchOnEdgeCached(b, 0, exceptions, exceptions ? &c.S1 : &c.N0, &c.TrialCache);
-        if (d.bKeepKingAllowExceptions == 0 && IsCornerDiagonalFieldFreeForBlackKing(b)) {
+        if (d.bKeepKingAllowExceptions == 0 && IsBlackKingInCornerWithFreeInnerField(b)) {
             d.bInclCorner = 1;
             mates = PassesTrialSearchOnEdge(b, 0, 0, 0, &c.TrialCache);
         }

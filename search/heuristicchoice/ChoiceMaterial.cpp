@@ -16,10 +16,10 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/BlackQueenCheckTest.h"
 #include "search/predicates/BlackReplyScoring.h"
-#include "search/predicates/ChoiceBoardPredicates.h"
 #include "search/predicates/PawnStructurePredicates.h"
 #include "search/predicates/TrappedFigures.h"
 #include "search/predicates/TrialSearches.h"
+#include "search/predicates/UnblockTrials.h"
 #include "search/predicates/WhiteMaterialDominance.h"
 #include "search/probes/WhitePromotionTests.h"
 
@@ -232,10 +232,10 @@ void ChooseStep48(TChessboard& b, TSpecialHeuristicsChoice&)
 void ChooseStep60(TChessboard& b, TSpecialHeuristicsChoice&)
 {
     TSearchStateData& s = StateOf(b);
-    s.bSaveQueenRookLate = QualifiesForBishopSaveRule(b);
+    s.bSaveQueenRookLate = AreBlackPawnsHeldByWhiteBishop(b) ? 1 : 0;
     if (s.bSaveQueenRookLate == 0 || (b.Heur & SH_SAVEQUEENROOK)) return;
     b.Heur |= SH_SAVEQUEENROOK;
     s.bSaveQueenRookOption = 0;
-    AddAllBlackFiguresToUnblockList(b);
-    AddAllBlackPawnsToUnblockList(b);
+    ListAllBlackFiguresForUnblock(b);
+    ListAllBlackPawnsForUnblock(b);
 }

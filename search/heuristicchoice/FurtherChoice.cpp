@@ -13,7 +13,7 @@
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristictests/PositionTestPredicates.h"
-#include "search/predicates/BlackBishopRegion.h"
+#include "search/predicates/OneColourRegion.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/BlackKingSurroundings.h"
 #include "search/predicates/BlockedBlackFigures.h"
@@ -181,16 +181,17 @@ void ApplyTrackedFigureRules(TChessboard& b, TSearchStateData& d, const TTerms& 
                     }
                 }
             if (closed && empty >= 3 && empty <= 11) {
+                // The walk's lists keep their count in the byte after their last square.
                 u8 path[64] = {};
-                TFieldList<23> pawns;
-                TFieldList<64> region;
-                if (ExploreBlackBishopRegion(b, SquareFile(bishop), SquareRank(bishop), path, 0, pawns, region)) {
+                u8 pawns[24] = {};
+                u8 region[65] = {};
+                if (IsClosedOneColourRegion(b, SquareFile(bishop), SquareRank(bishop), path, 0, pawns, region)) {
                     b.Heur |= SH_ONECOLORPLAYPOSSIBLE;
                     b.ModeFlags = (u8)((b.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | 3);
-                    d.SeparatedBishopWall.Count = pawns.Count;
-                    std::copy(pawns.Fields, pawns.Fields + pawns.Count, d.SeparatedBishopWall.Fields);
-                    d.SeparatedBishopArea.Count = region.Count;
-                    std::copy(region.Fields, region.Fields + region.Count, d.SeparatedBishopArea.Fields);
+                    d.SeparatedBishopWall.Count = pawns[23];
+                    std::copy(pawns, pawns + pawns[23], d.SeparatedBishopWall.Fields);
+                    d.SeparatedBishopArea.Count = region[64];
+                    std::copy(region, region + region[64], d.SeparatedBishopArea.Fields);
                 }
             }
         }

@@ -146,7 +146,7 @@ i8 RelaxTail(TChessboard& b, TSearchStateData& d)
         bool onlyPawns = true;
         for (int i = 0; i < count; ++i)
             if (guards[i] < 64 && b.Fields[guards[i]] != BPAWN) onlyPawns = false;
-        if (onlyPawns && !HasMobileBlackPawnProtectedByFigure(b)) listFirst = false;
+        if (onlyPawns && !CanOfficerBackedBlackPawnMove(b)) listFirst = false;
     }
     if (listFirst) {
         if (DropMinorFiguresFromUnblockList(b)) return Recompute(b);

@@ -16,7 +16,7 @@
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/KingZoneProximity.h"
-#include "search/predicates/RookAgainstMinorPair.h"
+#include "search/predicates/GlobalRegisterReduction.h"
 #include "search/probes/KingZoneGeometry.h"
 #include "search/heuristictests/SectionSupport.h"
 
@@ -147,7 +147,7 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
             return heuristic(-10);
         if (b.WhiteBishops == 2 && b.WhiteKnights == 0 && b.BlackPawns <= 1 && e >= k) return heuristic(-11);
         if (minors == 2 && b.BlackRooks != 0 && e != 0 && b.BlackPawns <= 1 && CountBlackFiguresNextToBlackKing(b) == 0 &&
-            TestBlackRookAgainstMinorPair(b))
+            IsBlackRookSafeFromWhiteMinors(b))
             return heuristic(-12);
         return SHV_KEEP;
     }

@@ -10,7 +10,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/predicates/KingZoneProximity.h"
-#include "search/predicates/RegisterReductionPawns.h"
+#include "search/predicates/GlobalRegisterReduction.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TSectionOutcome TestRegisterReductionOrTriangles(TSpecialHeuristicsTestContext& 
         return TSectionOutcome::Continue;
     if (IsBlackPawnNextToBlackKing(b)) return TSectionOutcome::Continue;
     const TChessboard saved = b;
-    const bool reduced = TestBlackPawnsForRegisterReduction(b);
+    const bool reduced = IsReducibleToGlobalRegisterPosition(b);
     b = saved;
     return reduced ? TSectionOutcome::Prune : TSectionOutcome::Continue;
 }

@@ -9,7 +9,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/predicates/LegalityFilters.h"
-#include "search/probes/BlackEscapeProbes.h"
+#include "search/predicates/ShortMateLookAheads.h"
 #include "search/probes/KingZoneGeometry.h"
 #include "search/probes/WhiteCaptures.h"
 
@@ -94,7 +94,7 @@ bool IsLeftOverReplyAnswered(TChessboard& child, const TMove& leftOver)
         TMove m = moves[i];
         if (!after.MakeWhiteMove(&m)) continue;
         // Every Black reply allows a mate within two moves (the "all replies allow mate in two" test).
-        if (DoAllBlackRepliesAllowMate(after)) return true;
+        if (DoAllBlackRepliesAllowMateInTwo(after)) return true;
     }
     return false;
 }

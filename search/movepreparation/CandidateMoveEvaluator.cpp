@@ -15,7 +15,9 @@
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
 #include "search/probes/FiguresWithSafeMoves.h"
 #include "search/nodes/FindMate.h"
+#include "search/nodes/RefusedSquaresMate.h"
 #include "search/predicates/ForcingMateInOne.h"
+#include "search/predicates/WhiteMoveListThreats.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/predicates/LegalityFilters.h"
@@ -414,10 +416,13 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 if (safeFigures <= 1) replyDepth = (u16)(7 + 2 * tempo.Parent);
             }
             const bool thorough = doubleStep || (replyDepth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
-                                                                (node.PliesLeft >= 23 && (node.Heur & SH_FINDFORCEDMATE) &&
-                                                                 stack.SearchState.Data.FFMThreatLevel >= 4)));
+                                                                (node.PliesLeft >= 23 && HasHighFindForcedMateThreatLevel(node))));
             // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
-            const bool mateInOne = thorough && g.PliesLeft >= 3 ? HasWhiteMateInOneWithMakeMove(g) : g.HasWhiteMateInOne();
+            // The sweeping-rook instances keep the mating move they find for the rook's plan.
+            constexpr bool sweeping = Kind == EK_SWEEPING || Kind == EK_RESCORING_SWEEPING;
+            bool mateInOne;
+            if (thorough && g.PliesLeft >= 3) mateInOne = sweeping ? FindWhiteMateInOneVariant(g) : HasWhiteMateInOneWithMakeMove(g);
+            else mateInOne = sweeping ? HasWhiteMateInOneWithRefusedSquares(g) : g.HasWhiteMateInOne();
             if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
             else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth == 255 ? 9 : replyDepth);
             else refuted = MateInTwoOrLess(g);

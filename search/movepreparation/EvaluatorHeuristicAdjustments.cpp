@@ -21,6 +21,7 @@
 #include "search/predicates/BlackFigureMoves.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "search/predicates/MaterialPatterns.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/StaticExchange.h"
 
@@ -172,7 +173,7 @@ int AdjustSweepingRookMove(TChessboard& node, TChessboard& child, const TMove& m
         if (tr == 0 && r.nCapturesOfMovedFigure == 0) u /= 12;
         else if (taken != BROOK && taken != BQUEEN && !IsSafeField(child, m.To)) u *= 12;
     } else if (taken == BPAWN) {
-        if (HasIsolatedWhitePawnBelowField(node, tf, tr) && node.BlackPawns >= 2) {
+        if (IsLoneWhitePawnBelowField(node, tf, tr) && node.BlackPawns >= 2) {
             u *= 2;
         } else {
             const int low = LowestBlackPawn(child);

@@ -113,21 +113,6 @@ bool IsFileAboveFieldAttackedByBlack(const TChessboard& board, int file, int ran
     return false;
 }
 
-bool IsLineThroughFieldBackedByBlackSlider(const TChessboard& board, const TMove& move, int field)
-{
-    const int tf = SquareFile(move.To), tr = SquareRank(move.To), f = SquareFile(field), r = SquareRank(field);
-    if (move.To == field || !AreOnOneLine(tf, tr, f, r)) return false;
-    if (!IsLineBetweenEmpty(board.Fields, tf, tr, f, r)) return false;
-    const int df = Sign(f - tf), dr = Sign(r - tr);
-    const u8 power = df != 0 && dr != 0 ? 4 : 8;
-    for (int x = f + df, y = r + dr; IsOnBoard(x, y); x += df, y += dr) {
-        const u8 code = board.Fields[MakeSquare(x, y)];
-        if (code == EMPTY) continue;
-        return IsBlackFigure(code) && (code & power) != 0 && code != BKING && code != BPAWN;
-    }
-    return false;
-}
-
 bool HasWhiteBatteryOnBlackKingRay(const TChessboard& board, int df, int dr)
 {
     if (df == 0 && dr == 0) return false;

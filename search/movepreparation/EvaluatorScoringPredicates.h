@@ -10,9 +10,6 @@
 u8 ClassifyTrappedBlackFigure(const TChessboard& board, int field);
 // Black attacks a square of the file above (file, rank), up to rank index 6; false from rank 6 up.
 bool IsFileAboveFieldAttackedByBlack(const TChessboard& board, int file, int rank);
-// The move's target and `field` share a line with only empty squares between them, and the first
-// figure beyond `field` (seen from the target) is a black slider of that line's kind.
-bool IsLineThroughFieldBackedByBlackSlider(const TChessboard& board, const TMove& move, int field);
 // Two or more white sliders of the ray's kind stand on the ray from the black king in (df, dr).
 bool HasWhiteBatteryOnBlackKingRay(const TChessboard& board, int df, int dr);
 // Squares from (file + df, rank + dr) on in steps of (df, dr) that no black figure but unguarded

@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/PositionPredicateServices.h"
+#include "search/predicates/PromotionGuards.h"
 #include "search/probes/MinorFiguresAgainstPawns.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool IsMovedWhitePawnFreeRunner(const TChessboard& b, u8 fromRank, i8 f, u8 toRa
             int bishop = -1;
             for (int s = 0; s < 64 && bishop < 0; ++s)
                 if (b.Fields[s] == BBISHOP) bishop = s;
-            if (CanBlackBishopStopWhitePawn(b, (u8)bishop, f, (i8)toRank)) return false;
+            if (bishop < 0 || CanBlackBishopCatchWhitePawn(b, bishop, f, toRank)) return false;
         }
     }
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;

@@ -5,7 +5,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/predicates/WhiteMoveHanging.h"
+#include "search/predicates/WhiteMoveListThreats.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/EvaluatorBoardTests.h"
 #include "search/probes/PassProbes.h"
@@ -96,7 +96,8 @@ bool CaptureWins(const TChessboard& b, int t)
         if (b.FindBlackAttackerOfFieldExceptKing(f, r, &taker)) return false;
         if (n == 1 && b.BlackKingFile >= 0 && KingDistance(f, r, b.BlackKingFile, b.BlackKingRank) == 1) return false;
     }
-    return !WouldWhiteMoveLeaveFigureHanging(b, a, t);
+    TChessboard trial = b;
+    return !DoesWhiteMoveLeaveFigureAttacked(trial, a, t);
 }
 
 } // namespace
@@ -145,8 +146,9 @@ bool CanWhiteWinBlackFigureSafely(const TChessboard& board)
             for (int dr = -1; dr <= 1; ++dr) {
                 const int f = b.WhiteKingFile + df, r = b.WhiteKingRank + dr;
                 if (!(df || dr) || !IsOnBoard(f, r) || !IsBlackOfficer(b.Fields[MakeSquare(f, r)])) continue;
-                if (!b.IsFieldAttackedByBlackWithoutFigure(f, r, wk) && !WouldWhiteMoveLeaveFigureHanging(b, wk, MakeSquare(f, r)))
-                    return true;
+                if (b.IsFieldAttackedByBlackWithoutFigure(f, r, wk)) continue;
+                TChessboard trial = b;
+                if (!DoesWhiteMoveLeaveFigureAttacked(trial, wk, MakeSquare(f, r))) return true;
             }
         if (b.WhiteKingChecker == DoubleCheck) return false;
         if (b.WhiteKingChecker < 64 && CaptureWins(b, b.WhiteKingChecker)) return true;

@@ -116,8 +116,8 @@ u8 BlackNode(TChessboard& board, u16 plies, i16 balance)
         }
         const int to = moves[i].To;
         const bool deeper = child.WhiteKingChecker < 0 || taken != EMPTY || child.BlackRooks + child.BlackQueens > 0 ||
-                            CountWhiteKingFreeFields(child) < 4 || CanBlackFigureGuardPromotionField(child, to) ||
-                            CanBlackFigureReachPromotionField(child, to);
+                            CountWhiteKingFreeFields(child) < 4 || CanBlackFigureTakeWhitePawnOnSeventh(child, to) ||
+                            CanBlackFigureGuardWhitePromotionField(child, to);
         if (!deeper) continue;
         if (SearchPawnPromotionWin(child, (u16)(plies - 1), nullptr, (i16)b) == 0) return 0;
     }

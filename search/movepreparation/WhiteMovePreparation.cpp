@@ -349,14 +349,16 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
             const int moverValue = m.PromotionType() != 0 ? 9 : FigureValueByType[mover & 31];
             const int moverClass = m.PromotionType() != 0 ? 4 : ValueClass(FigureValueByType[mover & 31]);
             const int cls = std::max<int>(ValueClass(L), moverClass);
-            if (c < cls) u += 4 * std::max(L, moverValue);
+            // A forced move onto an edge square that only a black knight can take keeps its score.
+            const bool forced = r.bKingMovesForcing || v < 2;
+            if (c < cls && !(forced && IsEdgeFieldTakenOnlyByBlackKnight(child, m.To))) u += 4 * std::max(L, moverValue);
         }
         if (taken == EMPTY && r.minKingZoneScoreAfterCapture < Data.Control - 6) u *= 2;
     } else if (r.bMaterialRiskOffset) {
         const int moverValue = FigureValueByType[mover & 31];
         u = r.bMaterialAtRisk ? (u + 5 * moverValue) / 4 : u / 4;
     }
-    if (Data.PromotedRecapture && !IsLineThroughFieldBackedByBlackSlider(B, m, B.LastMove.To)) u += 16;
+    if (Data.PromotedRecapture && !IsFieldBetweenMoveTargetAndBlackSlider(B, m, B.LastMove.To)) u += 16;
     if (m.PromotionType() != 0) {
         const int px = SquareFile(m.To), py = SquareRank(m.To);
         u8 attacker = 0;
@@ -411,7 +413,7 @@ void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluat
     const bool mobile = taken == BPAWN || BlackPieceHasMove(B, tf, tr);
     if (!mobile || ClassifyTrappedBlackFigure(B, m.To) != 0) return;
     const bool gives = r.child->BlackKingChecker >= 0;
-    if (B.Fields[m.From] == WQUEEN && !gives && LandsOnUntouchedUnblockField(m) && AreBlackPiecesBlockedExceptRookAtKing(B)) return;
+    if (B.Fields[m.From] == WQUEEN && !gives && LandsOnUntouchedUnblockField(m) && IsOnlyUnlistedBlackFigureRookNextToKing(B)) return;
     const bool inCheck = B.WhiteKingChecker >= 0;
     if (gives) {
         u = 1;
@@ -532,7 +534,7 @@ void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluatio
     if (r.nUnblockingReplies && !(B.Heur & SH_SWEEPINGWHITEROOK)) u *= r.nUnblockingReplies + 1;
     // King-walk mode: a safe capture near the black king goes early; the walk's first step goes first.
     if (Analysis && (B.PositionFlags & 0x4000)) {
-        if (IsSafeCaptureNearBlackKing(child)) {
+        if (IsLastCaptureNearBlackKingSafe(child)) {
             u /= 3;
         } else {
             if ((B.Heur & SH_KEYFIELD) && HasBlackPawnNearKingWithSafeMove(*r.child)) u *= 2;
@@ -607,7 +609,7 @@ void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvalua
     const int tf = SquareFile(m.To), tr = SquareRank(m.To);
     if (taken == BPAWN) {
         const bool loneBishop = B.WhitePawns == 0 && B.WhiteBishops == 1 && WhiteOfficers(B) == 1;
-        if (loneBishop && IsFileBelowFieldEmptyAndUncovered(B, m.To)) u /= 4;
+        if (loneBishop && IsPathBelowFieldFreeOfWhite(B, m.To)) u /= 4;
         if (B.BlackKingRank >= 6 && !r.bMaterialAtRisk && tr >= 5 && std::abs(tf - B.BlackKingFile) <= 1) u -= u / 4;
     } else if ((B.NodeFlags & 0x0002) && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) && WhiteOfficers(B) == 1 &&
                !B.IsFieldAttackedByBlack(tf, tr) && !(B.WhitePawns > 1 && CountWhitePawnsNearBlackKingWide(B) > 1) &&
@@ -725,7 +727,7 @@ void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& 
         u8 attacker = 0;
         const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&
                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, tf, tr));
-        if (safe && IsFieldNextToUnblockField(B, m.To + 8)) u = 3 * u / 4;
+        if (safe && IsUnblockListFigureNextToField(B, m.To + 8)) u = 3 * u / 4;
     }
     if (Analysis->KingWalkFirstStep >= 0) return;
     if (m.From == Analysis->UnblockingMove.From && m.To == Analysis->UnblockingMove.To) u /= 2;

@@ -416,7 +416,8 @@ void TStaticScoring::ComputeNodeData()
     ListUndefendedBlackPawnsFacingWhitePawns(B, D.FacingPawns);
     const bool fewWhitePieces = WhiteOfficers(B) == 1 || (WhiteOfficers(B) == 2 && B.WhiteBishops + B.WhiteKnights == 2);
     if (B.WhitePawns == 0 && fewWhitePieces && BlackOfficers(B) > 0 && !(D.Corner && HasBlackFigureNextToBlackKing(B))) {
-        const int target = FindFirstBlackOfficerField(B);
+        const u8 first = GetFirstBlackFigureField(B);
+        const int target = first < 64 ? first : -1;
         if (target >= 0 && KingDist(target, B.BlackKingSquare()) >= 2 && !B.IsFieldAttackedByBlack(SquareFile(target), SquareRank(target))) {
             D.LoneFigureMode = true;
             D.LoneFigureTarget = (u8)target;
@@ -1605,8 +1606,8 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     // Two knights: keep a free field for the black king off the edge (in the corner band, off the
     // second band).
     if (D.TwoKnights) {
-        if (D.EdgeMode == 0) t += BlackKingHasUnattackedInnerNeighbour(child) ? 2 : -2;
-        else if (D.EdgeMode == 1) t += BlackKingHasUnattackedCentralNeighbour(child) ? 2 : -2;
+        if (D.EdgeMode == 0) t += HasBlackKingInnerFlightField(child) ? 2 : -2;
+        else if (D.EdgeMode == 1) t += HasBlackKingCentralFlightField(child) ? 2 : -2;
     }
     // Taking a checker next to the black king.
     const u8 checker = D.Checker >= 0 ? B.Fields[D.Checker] : (u8)EMPTY;

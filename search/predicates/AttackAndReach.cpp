@@ -221,30 +221,3 @@ bool CanBlackCoverField(const TChessboard& board, int file, int rank)
     return board.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
 }
 
-bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field)
-{
-    const int file = SquareFile(field);
-    for (int rank = SquareRank(field) - 1; rank >= 0; --rank)
-        if (board.Fields[MakeSquare(file, rank)] != EMPTY || IsFieldAttackedByWhite(board, file, rank)) return false;
-    return true;
-}
-
-int FindFirstBlackOfficerField(const TChessboard& board)
-{
-    for (u8 code : {(u8)BBISHOP, (u8)BKNIGHT, (u8)BROOK, (u8)BQUEEN})
-        for (int sq = 0; sq < 64; ++sq)
-            if (board.Fields[sq] == code) return sq;
-    return -1;
-}
-
-bool IsSafeCaptureNearBlackKing(const TChessboard& board)
-{
-    const TChessboard* parent = board.Parent;
-    const int to = board.LastMove.To;
-    if (!parent || to > 63 || parent->Fields[to] == EMPTY) return false;
-    const int f = SquareFile(to), r = SquareRank(to);
-    const int d = std::max(std::abs(f - board.BlackKingFile), std::abs(r - board.BlackKingRank));
-    if (d > 3) return false;
-    if (d <= 1 && !IsFieldAttackedByWhite(board, f, r)) return false;
-    return !board.IsFieldAttackedByBlackExceptKing(f, r);
-}

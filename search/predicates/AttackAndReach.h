@@ -28,10 +28,3 @@ u8 FindFirstBlackFigureOnLongDiagonal(const TChessboard& board, int field);
 bool IsWhitePawnNextToBlackKing(const TChessboard& board);
 // The black king can take on the adjacent square, or another black figure can legally take there.
 bool CanBlackCoverField(const TChessboard& board, int file, int rank);
-// Every field below the field on its file is empty and not attacked by White (true on the first rank).
-bool IsFileBelowFieldEmptyAndUncovered(const TChessboard& board, int field);
-// Black's first bishop, else knight, else rook, else queen, in field order; -1 none.
-int FindFirstBlackOfficerField(const TChessboard& board);
-// After a White move: it captured, its destination lies within king distance 3 of the black king, White
-// covers it when it is next to the black king, and no black figure other than the king attacks it.
-bool IsSafeCaptureNearBlackKing(const TChessboard& board);

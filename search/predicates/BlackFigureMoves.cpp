@@ -92,7 +92,7 @@ u8 CountLegalBlackPawnMoves(const TChessboard& board)
     }
     int total = 0;
     for (int sq = 8; sq < 64; ++sq)
-        if (IsPawnOf<false>(board.Fields[sq])) total += CountPawnMoves(board, SquareFile(sq), SquareRank(sq));
+        if (IsPawnOf<false>(board.Fields[sq])) total += CountLegalMovesOfBlackPawn(board, SquareFile(sq), SquareRank(sq));
     return (u8)total;
 }
 

@@ -253,15 +253,13 @@ u8 RunPrivateTrial(TChessboard& board)
     root.Heur = TrialHeur;
     root.HeurParams = ComputeHeurParams(root);
     bool mated = false;
-    bool stopped = false;
     {
+        // Inside the scope the trial register is the thread's own, so the search stores only there.
         TTrialScope scope(board.PlyStack->SearchState.Data, &trialRegister, &root);
-        TQueenRecheckSearch search(&trialRegister);
-        mated = search.WhiteNode(root);
-        stopped = search.Interrupted();
+        mated = SearchMateWithQueenRechecksPruned(root);
     }
     trialRegister.Clear(0, true);
-    return mated && !stopped ? 0 : 1;
+    return mated ? 0 : 1;
 }
 
 } // namespace

@@ -204,7 +204,9 @@ struct TSide {
     {
         const int to = B.LastMove.To;
         if (!IsRel(pawn, 3) || !IsFreshDoubleStep(to) || AbsInt(to - pawn) != 1 || SquareRank(to) != SquareRank(pawn)) return false;
-        return DiscoversByEnPassant(pawn) && !PinnedWithoutFigure(pawn, At(SquareFile(to), 2), to);
+        const bool discovers = W ? DoesWhiteEnPassantDiscoverCheck(B, SquareFile(pawn), SquareRank(pawn))
+                                 : DoesBlackEnPassantDiscoverCheck(B, SquareFile(pawn), SquareRank(pawn));
+        return discovers && !PinnedWithoutFigure(pawn, At(SquareFile(to), 2), to);
     }
 
     bool PromotionChecks(int sq) const
@@ -306,7 +308,7 @@ struct TSide {
 
     bool GiveCheck() const
     {
-        if (OwnChecker() >= 0) return GiveCheckOutOfCheck();
+        if (OwnChecker() >= 0) return W ? CanWhiteGiveCheckOutOfCheck(B) : CanBlackGiveCheckOutOfCheck(B);
         if (PawnChecks() || EnPassantDirectCheck()) return true;
         for (int sq = 0; sq < 64; ++sq) {
             const u8 code = At(sq);
@@ -315,7 +317,7 @@ struct TSide {
             case FT_PAWN: if (IsRel(sq, 1) && PromotionChecks(sq)) return true; break;
             case FT_BISHOP: if (BishopChecks(sq)) return true; break;
             case FT_ROOK: if (RookChecks(sq)) return true; break;
-            case FT_QUEEN: if (QueenChecks(sq)) return true; break;
+            case FT_QUEEN: if (W ? CanWhiteQueenGiveCheck(B, sq) : CanBlackQueenGiveCheck(B, sq)) return true; break;
             case FT_KNIGHT: if (KnightChecks(sq)) return true; break;
             default: break;
             }

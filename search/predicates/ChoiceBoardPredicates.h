@@ -1,18 +1,10 @@
-// Board predicates that the choice of special heuristics asks about the black king's surroundings, the
-// black queen's and pawns' prospects and the watched-figure list, and that are not built yet. Their
-// stand-ins (ChoiceBoardPredicatesStandIn.cpp) answer so that the choice adds no heuristic because of them.
+// A board predicate that the first edge stage of the choice of special heuristics asks before it calls the
+// black king's surroundings open.
 #pragma once
 #include "core/Chessboard.h"
 
-// 1 when the black king's surroundings are open on one side only, else 0.
-u8 IsBlackKingOpenOnOneSideOnly(TChessboard& board);
-// 1 when the black king's area is crowded with units, else 0.
-u8 IsBlackKingAreaCrowded(TChessboard& board, u8 flag);
-// White has a move after which Black's only answers are checks.
+// White has a move after which Black has a legal reply and every legal reply checks the white king: the
+// king's surroundings are not open while White can drive Black into such forced checks. The board needs a
+// ply stack and at least two plies left (else false); it is not changed (the moves go into the ply stack's
+// slots below it).
 bool TestWhiteMoveWithForcedBlackCheck(TChessboard& board);
-// Non-zero when SH_SAVEQUEEN/ROOK should also keep White's bishop (its late rule).
-u8 QualifiesForBishopSaveRule(TChessboard& board);
-// Adds every black queen, rook, bishop and knight (every black pawn) to the SH_DONTLETFIGUREUNBLOCK list,
-// setting that bit; the number added.
-u8 AddAllBlackFiguresToUnblockList(TChessboard& board);
-u8 AddAllBlackPawnsToUnblockList(TChessboard& board);

@@ -214,13 +214,3 @@ u8 CollectSoleGuardsOfBlackKingZone(TChessboard& board, TFieldList<23>& guards, 
     }
     return flag;
 }
-
-bool HasIsolatedWhitePawnBelowField(const TChessboard& board, int file, int rank)
-{
-    if (rank < 1 || rank > 7 || file < 0 || file > 7 || board.Fields[MakeSquare(file, rank - 1)] != WPAWN) return false;
-    for (int f : {file - 1, file + 1}) {
-        if (f < 0 || f > 7) continue;
-        if (IsWhiteFigure(board.Fields[MakeSquare(f, rank - 1)]) || IsBlackFigure(board.Fields[MakeSquare(f, rank)])) return false;
-    }
-    return true;
-}

@@ -4,8 +4,7 @@
 // unit on a field after a move.
 //
 // Other names: FindUnlistedWhitePawnGuardingField is FindUnlistedSupportingWhitePawn
-// (search/probes/TrapAnalysis.h); HasBlackBishopOnDiagonalNeighbour is also known as
-// IsBlackBishopDiagonallyAdjacent.
+// (search/probes/TrapAnalysis.h).
 #pragma once
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
@@ -32,6 +31,3 @@ bool CanWhiteOfficerTakeOnField(const TChessboard& board, int file, int rank);
 // (a legal white move, made on the ply stack's work slot) the pinners of black figures pinned while they
 // bear on its target field too. 1 when every free zone field has a sole guard, 0 otherwise.
 u8 CollectSoleGuardsOfBlackKingZone(TChessboard& board, TFieldList<23>& guards, const TMove& move);
-// A white pawn stands right below (file, rank), neither field beside that pawn holds a white figure and
-// neither field beside (file, rank) holds a black figure.
-bool HasIsolatedWhitePawnBelowField(const TChessboard& board, int file, int rank);

@@ -81,24 +81,6 @@ u8 KnightApproach(int fx, int fy, int kx, int ky)
     return FieldOrNone(fx + 2 * sx, fy == 0 ? fy + 1 : fy - 1);
 }
 
-// Group scores of the centre barrier: a pawn on the first square counts when it is not pinned or lies on
-// the king's diagonal of constant file + rank, one on the second when not pinned or on the diagonal of
-// constant file - rank.
-bool BarrierGroupScores(const TChessboard& b, int f1, int r1, int f2, int r2)
-{
-    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
-    if (b.Fields[MakeSquare(f1, r1)] == BPAWN && (!b.IsPinnedToBlackKing(f1, r1) || f1 + r1 == kf + kr)) return true;
-    return b.Fields[MakeSquare(f2, r2)] == BPAWN && (!b.IsPinnedToBlackKing(f2, r2) || f2 - r2 == kf - kr);
-}
-
-// Four groups given as (file, rank, file, rank) quadruples.
-int ScoreBarrierGroups(const TChessboard& b, const int (&groups)[4][4])
-{
-    int score = 0;
-    for (const auto& g : groups) score += BarrierGroupScores(b, g[0], g[1], g[2], g[3]) ? 1 : 0;
-    return score;
-}
-
 // The patterns of the general rules once White's material is known to allow them (see the classification).
 u8 ClassifyByGeneralRules(TChessboard& b, int W, int B, bool rooksHampered)
 {
@@ -159,17 +141,6 @@ u8 ClassifyByGeneralRules(TChessboard& b, int W, int B, bool rooksHampered)
 
 } // namespace
 
-bool HasBlackCentralPawnBarrier(const TChessboard& board)
-{
-    if (board.BlackPawns == 0) return false;
-    static constexpr int inner[4][4] = {{2, 5, 4, 5}, {3, 5, 5, 5}, {3, 4, 5, 4}, {2, 4, 4, 4}};
-    static constexpr int outer[4][4] = {{1, 4, 3, 4}, {1, 5, 3, 5}, {4, 4, 6, 4}, {4, 5, 6, 5}};
-    const int first = ScoreBarrierGroups(board, inner);
-    if (first < 3) return false;
-    if (first == 4) return true;
-    return first + ScoreBarrierGroups(board, outer) >= 5;
-}
-
 bool CanBlackRookReachBlackKingLines(const TChessboard& board, int rookField)
 {
     const int f = SquareFile(rookField), r = SquareRank(rookField), kf = board.BlackKingFile, kr = board.BlackKingRank;
@@ -197,7 +168,7 @@ bool IsBlackRookCornerDefence(const TChessboard& board)
     bool reaching = false;
     for (int sq = 0; sq < 64 && !reaching; ++sq)
         if (b.Fields[sq] == BROOK && CanBlackRookReachBlackKingLines(b, sq)) reaching = true;
-    if (!reaching || !HasBlackCentralPawnBarrier(b)) return false;
+    if (!reaching || !DoBlackPawnsHoldCentre(b)) return false;
     return CountWhiteFiguresControllingBlackKingZone(b) < 2;
 }
 

@@ -54,9 +54,6 @@ bool CanWhiteStopDefender(const TChessboard& board, int defenderField, int appro
 // White bishops, rooks and queens, white knights within five king steps of the black king, and 1 when
 // the kings stand at most four king steps apart.
 u8 CountWhiteHuntingFigures(const TChessboard& board);
-// Unpinned black pawns bar the centre: of the pairs c6|e6, d6|f6, d5|f5, c5|e5 three or more hold a
-// pawn, and when only three do, at least five of the eight pairs including b5|d5, b6|d6, e5|g5, e6|g6.
-bool HasBlackCentralPawnBarrier(const TChessboard& board);
 
 // --- request pre-analysis and evaluation ---
 // The attacking patterns around the black king that settle the request at once: 1, 2 or 3 (ranges 3,

@@ -9,27 +9,6 @@
 #include "search/predicates/PromotionBreakthrough.h"
 #include "search/probes/EvaluatorBoardTests.h"
 
-namespace {
-
-// A neighbour of the black king inside files/ranks [lo, hi] that White does not attack.
-bool HasUnattackedNeighbourWithin(const TChessboard& b, int lo, int hi)
-{
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            if (df == 0 && dr == 0) continue;
-            const int f = b.BlackKingFile + df, r = b.BlackKingRank + dr;
-            if (f < lo || f > hi || r < lo || r > hi) continue;
-            if (!IsFieldAttackedByWhite(b, f, r)) return true;
-        }
-    return false;
-}
-
-}  // namespace
-
-bool BlackKingHasUnattackedInnerNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 1, 6); }
-
-bool BlackKingHasUnattackedCentralNeighbour(const TChessboard& board) { return HasUnattackedNeighbourWithin(board, 2, 5); }
-
 bool HasBlackPawnInRectangle(const TChessboard& board, int firstFile, int firstRank, int lastFile)
 {
     if (firstRank >= 7 || board.BlackPawns == 0) return false;

@@ -3,10 +3,6 @@
 #pragma once
 #include "core/Chessboard.h"
 
-// A field next to the black king on files b to g and ranks 2 to 7 that White does not attack.
-bool BlackKingHasUnattackedInnerNeighbour(const TChessboard& board);
-// The same for fields at least two files and ranks from every edge (files c to f, ranks 3 to 6).
-bool BlackKingHasUnattackedCentralNeighbour(const TChessboard& board);
 // A black pawn stands on files firstFile to lastFile and on ranks firstRank to 7; false when firstRank is
 // the eighth (7) or beyond.
 bool HasBlackPawnInRectangle(const TChessboard& board, int firstFile, int firstRank, int lastFile);

@@ -44,10 +44,18 @@ bool ProbeGlobalRegister(const TChessboard& b, u16 depth, i8& result)
     return true;
 }
 
+// One-colour play keys the register only in its mode 3 (the separated bishop) or off.
+bool IsKeyableOneColourMode(const TChessboard& b)
+{
+    const u8 oneColour = b.OneColourMode();
+    return oneColour == 0 || oneColour == 3;
+}
+
 bool ProbeTemporaryRegister(const TChessboard& b, u16 depth, i8& result)
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
-    if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3 || !IsRegisterKeyUsable(b)) return false;
+    if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3 || !IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b))
+        return false;
     const i8 r = reg->Find(depth, b, b.Heur, b.HeurParams);
     if (r == TR_NO_ANSWER || (r == TR_DOUBTFUL && b.Pass >= 2)) return false;
     result = r;
@@ -245,7 +253,7 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return;
     if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
-    if (!IsRegisterKeyUsable(b)) return;
+    if (!IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b)) return;
     if (result == 1) {
         const u16 proved = std::min(depth, b.PliesLeft);
         if (reg->Capacity.load(std::memory_order_relaxed) != 0 && reg->MakeRoomForEntry()) reg->InsertEntry(proved, b, true);

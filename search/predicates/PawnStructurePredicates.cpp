@@ -147,24 +147,3 @@ u8 FindFreeWhitePawnGuard(const TChessboard& b, int file, int rank)
     }
     return guards == 2 ? 64 : found;
 }
-
-bool HasMobileBlackPawnProtectedByFigure(const TChessboard& b)
-{
-    if (!b.BlackPawns) return false;
-    for (int s = 8; s < 64; ++s) {
-        if (b.Fields[s] != BPAWN) continue;
-        const int f = SquareFile(s), r = SquareRank(s);
-        const u8 below = b.Fields[MakeSquare(f, r - 1)];
-        bool mobile = below == EMPTY || below == BKING;
-        for (int df = -1; df <= 1 && !mobile; df += 2)
-            if (f + df >= 0 && f + df <= 7 && IsWhiteFigure(b.Fields[MakeSquare(f + df, r - 1)])) mobile = true;
-        if (!mobile) continue;
-        u8 pairs[40], count = 0;
-        b.LocateBlackAttackersOfField(f, r, pairs, &count);
-        for (int i = 0; i < count; ++i) {
-            const u8 guard = b.Fields[MakeSquare(pairs[2 * i], pairs[2 * i + 1])];
-            if (guard != BPAWN && guard != BKING) return true;
-        }
-    }
-    return false;
-}

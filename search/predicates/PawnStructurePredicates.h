@@ -17,6 +17,3 @@ i8 ClassifyQueenAgainstKingWithThreePawns(const TChessboard& board);
 bool CanOfficerBackedBlackPawnMove(const TChessboard& board);
 // The white pawn that guards (file, rank) free of pins: its square, 64 when two do, 255 when none.
 u8 FindFreeWhitePawnGuard(const TChessboard& board, int file, int rank);
-// Some black pawn is guarded by a black figure other than a pawn or the king, and can move: the square below
-// it is empty or holds the black king, or a white figure stands diagonally below it.
-bool HasMobileBlackPawnProtectedByFigure(const TChessboard& board);

@@ -34,14 +34,10 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 
 // (CanWhiteFigureStopBlackPromotion: search/predicates/FindForcedMateSliderHelpers.h)
 
-// The black bishop on `bishop` (255 none) stands in front of the white pawn on (file, rank) or reaches
-// a square of its path in time.
-bool CanBlackBishopStopWhitePawn(const TChessboard& board, u8 bishop, i8 file, i8 rank);
-// Every black piece is blocked, the black rook beside the black king excepted.
-bool AreBlackPiecesBlockedExceptRookAtKing(const TChessboard& board);
-// A position after a forced reply, classified: above 1 lets the choice of heuristics watch every black
-// figure.
+// (CanBlackBishopCatchWhitePawn: search/predicates/PromotionGuards.h)
+// (IsOnlyUnlistedBlackFigureRookNextToKing: search/predicates/WhiteMoveListThreats.h)
+// A position (White to move, after a forced reply) classified by the White moves that leave Black a
+// single legal reply: 0 none, 1 exactly one, 2 more. Above 1 lets the choice of heuristics watch every
+// black figure. Needs a ply stack and two plies left (else 0); the board is not changed.
 i8 ClassifyForcedLinePosition(TChessboard& board);
-// The choice's analysis of a position whose heuristic results would stay doubtful: may set the problem's
-// bRemoveDoubtfulPending, watch one more black figure and narrow the edge rules. The result is not used.
-bool AnalyseDoubtfulPosition(TChessboard& board, u8 seaSnakeAhead, TTrialSearchCache* cache);
+// (the choice's analysis of a doubtful position: DecideSafeMode, search/predicates/SafeModeDecision.h)

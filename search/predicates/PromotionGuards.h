@@ -15,9 +15,3 @@ bool CanBlackFigureGuardWhitePromotionField(const TChessboard& board, int field)
 u8 ClassifyBlackKingEdgePosition(const TChessboard& board);
 // The black bishop on `field` stops the white pawn on (pawnFile, pawnRank).
 bool CanBlackBishopCatchWhitePawn(const TChessboard& board, int field, int pawnFile, int pawnRank);
-// The black figure on `field` (not a pawn) can by its kind come to attack the promotion square of a white
-// seventh-rank pawn, lines and pins tested.
-bool CanBlackFigureGuardPromotionField(const TChessboard& board, int field);
-// The black figure on `field` (not a pawn) can reach the empty promotion square of a white seventh-rank
-// pawn that no black figure but the king guards.
-bool CanBlackFigureReachPromotionField(const TChessboard& board, int field);

@@ -177,17 +177,6 @@ bool AreDontLetFigureUnblockFiguresStillBlocked(TChessboard& board)
     return true;
 }
 
-bool IsFieldNextToUnblockField(const TChessboard& board, int square)
-{
-    if (!(board.Heur & SH_DONTLETFIGUREUNBLOCK) || !board.PlyStack || square < 0 || square > 63) return false;
-    const int count = board.PlyStack->SearchState.Data.UnblockCount;
-    for (int i = 0; i < count && i < 8; ++i) {
-        const u8 listed = board.DontLetFigureUnblock[i];
-        if (listed < 64 && KingDistance(listed, square) <= 1) return true;
-    }
-    return false;
-}
-
 u8 SumDontLetFigureUnblockValuesNearField(const TChessboard& board, int square)
 {
     if (!(board.Heur & SH_DONTLETFIGUREUNBLOCK) || !board.PlyStack) return 0;

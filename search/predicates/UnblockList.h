@@ -32,9 +32,6 @@ void RemoveDontLetFigureUnblockField(TChessboard& board, int index, u8* count);
 // figure's line, every listed figure is still where the list has it, and each is still hemmed in by black
 // men. Rewrites the board's list with the traced squares.
 bool AreDontLetFigureUnblockFiguresStillBlocked(TChessboard& board);
-// Under SH_DONTLETFIGUREUNBLOCK a listed square (as many as the stack counts) lies within one king step of
-// the square, the square itself included.
-bool IsFieldNextToUnblockField(const TChessboard& board, int square);
 // Sum of the values of the listed figures within one king step of the square that can reach it (0 when
 // the heuristic is off or the list empty), as an 8-bit value.
 u8 SumDontLetFigureUnblockValuesNearField(const TChessboard& board, int square);

@@ -10,7 +10,7 @@
 #include "search/probes/Attackers.h"
 #include "search/probes/PawnDomination.h"
 #include "search/predicates/KingZoneProximity.h"
-#include "search/predicates/PassedPawnTests.h"
+#include "search/probes/BoardScans.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void RestrictUnblockListToField(TChessboard& board, TDontLetFigureUnblockList& l
 
 bool IsUnblockListFigureNextToField(const TChessboard& board, int field)
 {
-    if (!(board.Heur & SH_DONTLETFIGUREUNBLOCK) || !board.PlyStack) return false;
+    if (!(board.Heur & SH_DONTLETFIGUREUNBLOCK) || !board.PlyStack || field < 0 || field > 63) return false;
     const int count = board.PlyStack->SearchState.Data.UnblockCount;
     for (int i = 0; i < count && i < 8; ++i) {
         const u8 sq = board.DontLetFigureUnblock[i];
@@ -109,7 +109,7 @@ void CollectBlackPawnsBlockingPassedWhitePawns(const TChessboard& board, TFieldL
         if (board.Fields[sq - 8] == WPAWN) white = sq - 8;
         else if (sq >= 24 && board.Fields[sq - 8] == EMPTY && board.Fields[sq - 16] == WPAWN) white = sq - 16;
         if (white < 0 || board.IsFieldAttackedByBlack(SquareFile(sq), SquareRank(sq))) continue;
-        if (IsWhitePawnPassedWithFieldCleared(board, white, sq)) list.AddUnique((u8)sq);
+        if (IsWhitePawnPassedWithoutFigure(board, white, sq)) list.AddUnique((u8)sq);
     }
 }
 
@@ -151,9 +151,9 @@ u8 CountWhiteFiguresDominatedByBlackPawns(const TChessboard& board, u8* fields)
     return n;
 }
 
-bool IsFieldBetweenMoveTargetAndBlackSlider(const TChessboard& board, u32 move, int field)
+bool IsFieldBetweenMoveTargetAndBlackSlider(const TChessboard& board, const TMove& move, int field)
 {
-    const int t = (int)((move >> 8) & 0xFF);
+    const int t = move.To;
     if (t > 63 || field < 0 || field > 63 || t == field) return false;
     const int tf = SquareFile(t), tr = SquareRank(t), ff = SquareFile(field), fr = SquareRank(field);
     if (!IsLineBetweenEmpty(board.Fields, tf, tr, ff, fr)) return false;

@@ -33,7 +33,7 @@ u8 FindSoleDefenderOfWhitePromotionField(const TChessboard& board);
 u8 CountWhiteFiguresDominatedByBlackPawns(const TChessboard& board, u8* fields);
 
 // `field` lies beyond the move's target on an open line that ends in a black slider aimed along it.
-bool IsFieldBetweenMoveTargetAndBlackSlider(const TChessboard& board, u32 move, int field);
+bool IsFieldBetweenMoveTargetAndBlackSlider(const TChessboard& board, const TMove& move, int field);
 u8 GetWhiteBishopField(const TChessboard& board);
 // A square c on the rank (or file) of a that is on a diagonal of the black king and of b, with the
 // lines a-c and c-b open; a must share the black king's rank or file.

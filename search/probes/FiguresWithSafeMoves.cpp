@@ -5,6 +5,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/AttackAndReach.h"
+#include "search/predicates/FieldPawnQueries.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackEnPassantReply.h"
@@ -158,14 +159,6 @@ u8 RunBlackCounter(TChessboard& board, TFieldList<23>* list, TBlackCounter c)
 
 // --- white counters ---
 
-bool HasBlackBishopDiagonallyNext(const TChessboard& b, int f, int r)
-{
-    for (int df : {-1, 1})
-        for (int dr : {-1, 1})
-            if (IsOnBoard(f + df, r + dr) && b.Fields[MakeSquare(f + df, r + dr)] == BBISHOP) return true;
-    return false;
-}
-
 // A white pawn's step that ends right below a black pawn (the blocker): kept when White can win the
 // blocker (no free black pawn defends it from two ranks ahead, no black bishop beside it, and White
 // attacks it), or when the pawn keeps a black figure to take diagonally in front.
@@ -180,7 +173,7 @@ bool IsRammedPawnMoveKept(const TChessboard& b, const TMove& m)
                 !IsPinnedForCapture(b, false, MakeSquare(df, tr + 2), MakeSquare(tf, tr + 1)))
                 defended = true;
         }
-    if (!defended && !HasBlackBishopDiagonallyNext(b, tf, tr + 1) && IsFieldAttackedByWhite(b, tf, tr + 1)) return true;
+    if (!defended && !HasBlackBishopOnDiagonalNeighbour(b, tf, tr + 1) && IsFieldAttackedByWhite(b, tf, tr + 1)) return true;
     for (int side : {-1, 1})
         if (IsOnBoard(tf + side, tr + 1) && IsBlackFigure(b.Fields[MakeSquare(tf + side, tr + 1)])) return true;
     return false;

@@ -32,24 +32,6 @@ bool TestFieldGuardedByWhitePawn(const TChessboard& board, int square)
     return false;
 }
 
-bool CanBlackPawnAdvanceToAttackField(const TChessboard& board, int square)
-{
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (r >= 5) return false;
-    for (int df : {-1, 1}) {
-        const int pf = f + df;
-        if (pf < 0 || pf > 7) continue;
-        const int front = MakeSquare(pf, r + 1);
-        if (board.Fields[front] != EMPTY) continue;
-        if (board.Fields[MakeSquare(pf, r + 2)] == BPAWN) {
-            if (!IsPinnedForCapture(board, false, MakeSquare(pf, r + 2), front)) return true;
-        } else if (r == 3 && board.Fields[MakeSquare(pf, r + 2)] == EMPTY && board.Fields[MakeSquare(pf, 6)] == BPAWN) {
-            if (!IsPinnedForCapture(board, false, MakeSquare(pf, 6), front)) return true;
-        }
-    }
-    return false;
-}
-
 bool TestBlackPawnNearPromotion(const TChessboard& board, int attacker, int target)
 {
     if (board.BlackKingChecker >= 0) return true;

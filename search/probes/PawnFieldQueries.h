@@ -8,9 +8,6 @@
 // A white pawn can legally take on the square (en passant included); false on the first two ranks
 // and while the white king is in check from another square.
 bool TestFieldGuardedByWhitePawn(const TChessboard& board, int square);
-// A black pawn not held by a pin can come to attack the square with one advance (a double step from
-// the seventh rank for a square on the fourth); false for squares on the sixth rank and above.
-bool CanBlackPawnAdvanceToAttackField(const TChessboard& board, int square);
 // False when the white figure on `attacker` alone guards the square in front of a black pawn on the
 // second rank (not on `target`) and no longer guards it after taking on `target` (Black not in check).
 bool TestBlackPawnNearPromotion(const TChessboard& board, int attacker, int target);

@@ -16,6 +16,7 @@
 #include "search/probes/ProbeCopies.h"
 #include "search/predicates/QueenRookLookAheads.h"
 #include "search/predicates/ReplyFilterLookAheads.h"
+#include "search/predicates/WhiteMoveListThreats.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ int FirstSquareHolding(const TChessboard& board, u8 code)
     return -1;
 }
 
-bool CanWhiteCaptureOnSquare(const TChessboard& board, int sq)
-{
-    return CanWhiteCaptureOnField(board, SquareFile(sq), SquareRank(sq));
-}
-
 template <bool PawnAware>
 bool IsRefutation(TChessboard& c)
 {
@@ -55,7 +51,7 @@ bool IsRefutation(TChessboard& c)
     }
     if (c.WhiteKingChecker >= 0) {
         if (c.WhiteKingChecker == DoubleCheck) return true;
-        if (c.Fields[to] == BROOK && !CanWhiteCaptureOnSquare(c, to)) return true;
+        if (c.Fields[to] == BROOK && !CanWhiteCaptureOnFieldIndex(c, to)) return true;
     }
     if (c.WhiteQueens == 0) return true;
     if (KingDistance(c.WhiteKingFile, c.WhiteKingRank, c.BlackKingFile, c.BlackKingRank) >= 4) {
@@ -63,7 +59,7 @@ bool IsRefutation(TChessboard& c)
         if (heavy >= 2) return true;
         if (heavy == 1) {
             const int sq = FirstSquareHolding(c, c.BlackRooks ? BROOK : BQUEEN);
-            if (sq >= 0 && !CanWhiteCaptureOnSquare(c, sq)) return true;
+            if (sq >= 0 && !CanWhiteCaptureOnFieldIndex(c, sq)) return true;
         }
     }
     return RepeatsEarlierPositionOfLine(c);
@@ -228,7 +224,7 @@ bool IsMarkedForExtension(TChessboard& child)
     const bool guarded = KingDistance(qf, qr, child.BlackKingFile, child.BlackKingRank) > 1 || IsFieldAttackedByWhite(child, qf, qr);
     u8 attacker = 0;
     if (!guarded || child.FindBlackAttackerOfFieldExceptKing(qf, qr, &attacker)) return false;
-    if (!CanBlackPawnAdvanceToAttackField(child, s.TargetField)) return false;
+    if (!CanBlackPawnComeToAttackField(child, s.TargetField)) return false;
     return !TestMateThreatAfterBlackPass(child);
 }
 

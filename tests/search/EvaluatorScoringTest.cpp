@@ -11,6 +11,7 @@
 #include "search/probes/BlackMobility.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "search/nodes/PositionRepetition.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "tests/search/SearchTestSupport.h"
@@ -60,12 +61,12 @@ TEST(EvaluatorScoringPredicates, LinesFilesAndBatteries)
     TSearchProblem p;
     TChessboard& b = SetUpOrFail(p, "4k3/8/8/4b3/8/8/8/R3K2R w - - 0 1", 2);
     // Target a1 (the rook stays), field c3: the bishop on e5 stands behind c3 on the diagonal.
-    EXPECT_TRUE(IsLineThroughFieldBackedByBlackSlider(b, MoveOf("a1a1"), Sq("c3")));
-    EXPECT_FALSE(IsLineThroughFieldBackedByBlackSlider(b, MoveOf("h1h1"), Sq("c3"))) << "not on one line";
-    EXPECT_FALSE(IsLineThroughFieldBackedByBlackSlider(b, MoveOf("a1a1"), Sq("a1"))) << "the same square";
+    EXPECT_TRUE(IsFieldBetweenMoveTargetAndBlackSlider(b, MoveOf("a1a1"), Sq("c3")));
+    EXPECT_FALSE(IsFieldBetweenMoveTargetAndBlackSlider(b, MoveOf("h1h1"), Sq("c3"))) << "not on one line";
+    EXPECT_FALSE(IsFieldBetweenMoveTargetAndBlackSlider(b, MoveOf("a1a1"), Sq("a1"))) << "the same square";
     // A rook behind c3 does not back a diagonal.
     TChessboard& r = SetUpOrFail(p, "4k3/8/8/4r3/8/8/8/R3K2R w - - 0 1", 2);
-    EXPECT_FALSE(IsLineThroughFieldBackedByBlackSlider(r, MoveOf("a1a1"), Sq("c3")));
+    EXPECT_FALSE(IsFieldBetweenMoveTargetAndBlackSlider(r, MoveOf("a1a1"), Sq("c3")));
 
     // Black pawns attack e6 from f7: the file above e4 is attacked, above e6 it no longer is.
     TChessboard& f = SetUpOrFail(p, "7k/5p2/8/8/8/8/8/4K3 w - - 0 1", 2);

@@ -13,6 +13,7 @@
 #include "search/nodes/FoundKeyMoves.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/FieldPawnQueries.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -126,7 +127,7 @@ TEST(EvaluatorAdjustments, IsolatedWhitePawnBelowField)
     for (const TCase& c : cases) {
         TFenBoard node(c.Fen, 9);
         const int f = Sq(c.Field);
-        EXPECT_EQ(HasIsolatedWhitePawnBelowField(*node, SquareFile(f), SquareRank(f)), c.Expected) << c.Fen << " " << c.Field;
+        EXPECT_EQ(IsLoneWhitePawnBelowField(*node, SquareFile(f), SquareRank(f)), c.Expected) << c.Fen << " " << c.Field;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
 #include "search/predicates/UnblockList.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 
@@ -79,10 +80,10 @@ TEST(KingZoneFieldTests, UnblockListMembership)
     d.UnblockCurrentFields[0] = Sq("c6");
     EXPECT_FALSE(IsFieldInDontLetFigureUnblockList(*b, (i8)Sq("c5"))) << "the board's and the stack's entries must agree";
     // Squares within one step of a listed square, the listed square included.
-    for (const char* square : {"c5", "b6", "d4", "c4"}) EXPECT_TRUE(IsFieldNextToUnblockField(*b, Sq(square))) << square;
-    for (const char* other : {"c7", "e5", "a3"}) EXPECT_FALSE(IsFieldNextToUnblockField(*b, Sq(other))) << other;
+    for (const char* square : {"c5", "b6", "d4", "c4"}) EXPECT_TRUE(IsUnblockListFigureNextToField(*b, Sq(square))) << square;
+    for (const char* other : {"c7", "e5", "a3"}) EXPECT_FALSE(IsUnblockListFigureNextToField(*b, Sq(other))) << other;
     b->Heur = 0;
-    EXPECT_FALSE(IsFieldNextToUnblockField(*b, Sq("c5"))) << "the heuristic is off";
+    EXPECT_FALSE(IsUnblockListFigureNextToField(*b, Sq("c5"))) << "the heuristic is off";
     d.UnblockCount = 0;
 }
 

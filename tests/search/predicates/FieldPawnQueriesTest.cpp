@@ -6,6 +6,8 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/FieldPawnQueries.h"
 #include "search/predicates/LastMoveTests.h"
+#include "search/predicates/WhiteMoveListLocators.h"
+#include "search/predicates/WhiteMoveListThreats.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/TrapAnalysis.h"
 #include "tests/search/LinePlayTestSupport.h"
@@ -54,7 +56,7 @@ TEST(FieldPawnQueries, FileBelowFieldEmptyAndUncovered)
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, 5);
-        EXPECT_EQ(IsFileBelowFieldEmptyAndUncovered(*b, Sq(c.Field)), c.Expected) << c.Fen << " " << c.Field;
+        EXPECT_EQ(IsPathBelowFieldFreeOfWhite(*b, Sq(c.Field)), c.Expected) << c.Fen << " " << c.Field;
     }
 }
 
@@ -79,7 +81,7 @@ TEST(FieldPawnQueries, SafeCaptureNearBlackKing)
         TFenBoard b(c.Fen, 5);
         const TChessboard* after = PlayLine(*b, {c.Move});
         ASSERT_NE(after, nullptr) << c.Fen;
-        EXPECT_EQ(IsSafeCaptureNearBlackKing(*after), c.Expected) << c.Fen << " " << c.Move;
+        EXPECT_EQ(IsLastCaptureNearBlackKingSafe(*after), c.Expected) << c.Fen << " " << c.Move;
     }
 }
 

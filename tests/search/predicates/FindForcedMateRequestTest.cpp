@@ -7,6 +7,7 @@
 
 #include "core/PlyStack.h"
 #include "search/predicates/FindForcedMateRequest.h"
+#include "search/predicates/KingZone.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/TestBoards.h"
 
@@ -259,7 +260,7 @@ TEST(ClassifyFindForcedMateRange, Rules)
     }
 }
 
-TEST(HasBlackCentralPawnBarrier, Groups)
+TEST(DoBlackPawnsHoldCentre, PawnPairs)
 {
     struct { const char* Fen; bool Expected; } cases[] = {
         {"k7/8/8/8/8/8/8/7K w - -", false},                 // no pawns
@@ -273,7 +274,7 @@ TEST(HasBlackCentralPawnBarrier, Groups)
     };
     for (const auto& c : cases) {
         TFenBoard b(c.Fen);
-        EXPECT_EQ(HasBlackCentralPawnBarrier(*b), c.Expected) << c.Fen;
+        EXPECT_EQ(DoBlackPawnsHoldCentre(*b), c.Expected) << c.Fen;
     }
 }
 

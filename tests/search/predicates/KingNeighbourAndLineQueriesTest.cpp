@@ -6,6 +6,7 @@
 
 #include "search/predicates/KingNeighbourAndLineQueries.h"
 #include "search/predicates/PromotionBreakthrough.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
@@ -30,8 +31,8 @@ TEST(BlackKingNeighbours, InnerAndCentralFieldsThatWhiteLeavesFree)
     };
     for (const TNeighbourCase& c : cases) {
         TFenBoard b(c.Fen);
-        EXPECT_EQ(BlackKingHasUnattackedInnerNeighbour(*b), c.Inner) << c.Why;
-        EXPECT_EQ(BlackKingHasUnattackedCentralNeighbour(*b), c.Central) << c.Why;
+        EXPECT_EQ(HasBlackKingInnerFlightField(*b), c.Inner) << c.Why;
+        EXPECT_EQ(HasBlackKingCentralFlightField(*b), c.Central) << c.Why;
     }
 }
 

@@ -177,9 +177,9 @@ TEST(WhiteMoveListTables, PawnsLinesAndLocators)
 
     // The move ends on d4; f6 beyond it on the diagonal to the bishop on h8.
     TChessboard slider = PlainBoard("4k2b/8/8/8/8/8/8/4K3 w - -");
-    EXPECT_TRUE(IsFieldBetweenMoveTargetAndBlackSlider(slider, (u32)Sq("d4") << 8, Sq("f6")));
-    EXPECT_FALSE(IsFieldBetweenMoveTargetAndBlackSlider(slider, (u32)Sq("d4") << 8, Sq("d6")));
-    EXPECT_FALSE(IsFieldBetweenMoveTargetAndBlackSlider(PlainBoard("4k2r/8/8/8/8/8/8/4K3 w - -"), (u32)Sq("d4") << 8, Sq("f6")));
+    EXPECT_TRUE(IsFieldBetweenMoveTargetAndBlackSlider(slider, TMove{0, (u8)Sq("d4"), 0, 0}, Sq("f6")));
+    EXPECT_FALSE(IsFieldBetweenMoveTargetAndBlackSlider(slider, TMove{0, (u8)Sq("d4"), 0, 0}, Sq("d6")));
+    EXPECT_FALSE(IsFieldBetweenMoveTargetAndBlackSlider(PlainBoard("4k2r/8/8/8/8/8/8/4K3 w - -"), TMove{0, (u8)Sq("d4"), 0, 0}, Sq("f6")));
 
     // King e8 with an open e-file rank: a on e4? a on the king's file, c on a's rank.
     EXPECT_TRUE(HasDiagonalForkFieldOnKingLine(PlainBoard("4k3/8/8/8/8/8/8/K7 w - -"), Sq("e4"), Sq("a4")));
