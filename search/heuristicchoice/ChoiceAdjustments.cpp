@@ -21,6 +21,7 @@
 #include "search/predicates/KeyWhiteFigureChoice.h"
 #include "search/predicates/PawnStructurePredicates.h"
 #include "search/predicates/PositionPredicateServices.h"
+#include "search/predicates/SafeModeDecision.h"
 #include "search/predicates/SweepingWhiteRook.h"
 #include "search/predicates/TrialSearches.h"
 #include "search/predicates/UnblockList.h"
@@ -193,7 +194,7 @@ void ChooseStep56(TChessboard& board, TSpecialHeuristicsChoice& choice)
 {
     if (!board.Problem || board.Problem->bRemoveDoubtfulPending != 0 || !board.PlyStack) return;
     const bool edgeBefore = Has(board, SH_KEEPKINGONTHEEDGE);
-    AnalyseDoubtfulPosition(board, choice.SeaSnakeAhead, &choice.TrialCache);
+    DecideSafeMode(board, choice.SeaSnakeAhead, &choice.TrialCache);
     if (edgeBefore || !Has(board, SH_KEEPKINGONTHEEDGE) || !Has(board, PromotedFigureRules)) return;
     const u32 rule = Has(board, SH_DONTLETPROMOTEDFIGUREMOVE) ? (u32)SH_DONTLETPROMOTEDFIGUREMOVE : (u32)SH_DONTLETPROMOTEDQUEENMOVE;
     if (!PassesTrialSearchWithHeuristics(board, rule | SH_KEEPKINGONTHEEDGE, &choice.TrialCache, 0))

@@ -42,6 +42,3 @@ bool AreBlackPiecesBlockedExceptRookAtKing(const TChessboard& board);
 // A position after a forced reply, classified: above 1 lets the choice of heuristics watch every black
 // figure.
 i8 ClassifyForcedLinePosition(TChessboard& board);
-// The choice's analysis of a position whose heuristic results would stay doubtful: may set the problem's
-// bRemoveDoubtfulPending, watch one more black figure and narrow the edge rules. The result is not used.
-bool AnalyseDoubtfulPosition(TChessboard& board, u8 seaSnakeAhead, TTrialSearchCache* cache);

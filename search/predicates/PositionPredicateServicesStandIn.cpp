@@ -6,5 +6,3 @@ bool CanBlackBishopStopWhitePawn(const TChessboard&, u8, i8, i8) { return true; 
 bool AreBlackPiecesBlockedExceptRookAtKing(const TChessboard&) { return false; }
 // Stand-in: classifies no position high enough for the choice to watch every black figure.
 i8 ClassifyForcedLinePosition(TChessboard&) { return 0; }
-// Stand-in: analyses nothing and changes nothing.
-bool AnalyseDoubtfulPosition(TChessboard&, u8, TTrialSearchCache*) { return false; }
