@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "search/probes/Attackers.h"
 #include "search/predicates/KingZone.h"
+#include "search/probes/BlackFigureMobility.h"
 #include "search/movepreparation/WhiteMoveEvaluation.h"
 #include "search/probes/WhiteSafeChecks.h"
 
@@ -116,19 +117,6 @@ TChessboard& WorkCopy(const TChessboard& b)
 }
 
 // Black's moves of every figure that end on the field (pseudo-legal).
-u8 CollectBlackMovesToField(const TChessboard& b, int field, TMove* out)
-{
-    TMove all[MaxMovesPerPosition];
-    u8 n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (!IsBlackFigure(b.Fields[sq])) continue;
-        const u8 k = GenerateBlackFigureMoves(b, sq, all);
-        for (int i = 0; i < k && n < 64; ++i)
-            if (all[i].To == field) out[n++] = all[i];
-    }
-    return n;
-}
-
 bool HasMovableBlackOfficers(const TChessboard& b, int atLeast)
 {
     int n = 0;
@@ -358,8 +346,8 @@ u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 captu
 bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 {
     if (!b.PlyStack || b.PliesLeft < 2) return false;
-    TMove moves[64];
-    const u8 n = CollectBlackMovesToField(b, field, moves);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateBlackMovesToField(b, field, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& copy = WorkCopy(b);
         const i8 r = copy.MakeBlackMove(&moves[i], false);
@@ -378,8 +366,8 @@ bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
     if ((int)WhiteOfficers(b) - (c >= WBISHOP ? 1 : 0) + plus < 4) return false;
     if ((int)(b.WhiteQueens + b.WhiteRooks) - (c >= WROOK ? 1 : 0) + plus == 0) return false;
     if (HasMovableBlackOfficers(b, 2)) return false;
-    TMove captures[64];
-    const u8 n = CollectBlackMovesToField(b, field, captures);
+    TMove captures[MaxMovesPerPosition];
+    const u8 n = GenerateBlackMovesToField(b, field, captures);
     for (int i = 0; i < n; ++i) {
         TChessboard& after = WorkCopy(b);
         const i8 r = after.MakeBlackMove(&captures[i], false);
