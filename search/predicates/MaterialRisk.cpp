@@ -9,6 +9,7 @@
 #include "search/probes/Attackers.h"
 #include "search/predicates/KingZone.h"
 #include "search/probes/BlackFigureMobility.h"
+#include "search/probes/StaticExchange.h"
 #include "search/movepreparation/WhiteMoveEvaluation.h"
 #include "search/probes/WhiteSafeChecks.h"
 
@@ -53,41 +54,6 @@ bool CanBlackPawnTakeOnField(const TChessboard& b, int tx, int ty)
         if (x < 0 || x > 7 || b.Fields[MakeSquare(x, y)] != BPAWN) continue;
         if (MayBlackFigureMove(b, x, y, tx, ty)) return true;
     }
-    return false;
-}
-
-// A black figure of the given type that attacks the field directly and may take there.
-bool CanBlackFigureTakeOnField(const TChessboard& b, u8 code, int tx, int ty)
-{
-    if (code == BKNIGHT) {
-        static constexpr int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-        for (const auto& j : jumps) {
-            const int x = tx + j[0], y = ty + j[1];
-            if (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == BKNIGHT && MayBlackFigureMove(b, x, y, tx, ty)) return true;
-        }
-        return false;
-    }
-    const bool diagonal = code == BBISHOP;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if ((dx == 0 && dy == 0) || ((dx != 0 && dy != 0) != diagonal)) continue;
-            int x = tx + dx, y = ty + dy;
-            while (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == EMPTY) x += dx, y += dy;
-            if (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == code && MayBlackFigureMove(b, x, y, tx, ty)) return true;
-        }
-    return false;
-}
-
-// The queen moves on both kinds of line.
-bool CanBlackQueenTakeOnField(const TChessboard& b, int tx, int ty)
-{
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if (dx == 0 && dy == 0) continue;
-            int x = tx + dx, y = ty + dy;
-            while (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == EMPTY) x += dx, y += dy;
-            if (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == BQUEEN && MayBlackFigureMove(b, x, y, tx, ty)) return true;
-        }
     return false;
 }
 
@@ -273,11 +239,11 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
                                 : ListWhiteFiguresAttackingFieldExceptKing(b, tx, ty, other);
             return d == 0 ? 9 : lone();
         }
-        if (CanBlackPawnTakeOnField(b, tx, ty) || CanBlackFigureTakeOnField(b, BKNIGHT, tx, ty) ||
-            CanBlackFigureTakeOnField(b, BBISHOP, tx, ty))
+        if (CanBlackPawnTakeOnField(b, tx, ty) || IsFieldAttackedByFreeBlackKnight(b, tx, ty) ||
+            IsFieldAttackedByFreeBlackBishop(b, tx, ty))
             return 9;
-        if (CanBlackFigureTakeOnField(b, BROOK, tx, ty)) return IsFieldAttackedByWhite(b, tx, ty) ? atLeast(4) : 9;
-        if (CanBlackQueenTakeOnField(b, tx, ty)) {
+        if (IsFieldAttackedByFreeBlackRook(b, tx, ty)) return IsFieldAttackedByWhite(b, tx, ty) ? atLeast(4) : 9;
+        if (IsFieldAttackedByFreeBlackQueen(b, tx, ty)) {
             u8 defender = 0;
             if (!b.FindWhiteAttackerOfField(tx, ty, &defender)) return 9;
             if (ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, tx, ty, list) >= 2 && b.Fields[defender & 63] == WQUEEN)
@@ -288,7 +254,7 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
     }
     if (c == WROOK) {
         if (CanBlackPawnTakeOnField(b, tx, ty)) return atLeast(5);
-        if (CanBlackFigureTakeOnField(b, BKNIGHT, tx, ty) || CanBlackFigureTakeOnField(b, BBISHOP, tx, ty)) return atLeast(2);
+        if (IsFieldAttackedByFreeBlackKnight(b, tx, ty) || IsFieldAttackedByFreeBlackBishop(b, tx, ty)) return atLeast(2);
         const u8 n = ListBlackFiguresAttackingFieldLegal(b, tx, ty, list);
         if (n == 0) return lone();
         if (n > 1) {
