@@ -4,7 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/nodes/IterativeDeepening.h"
-#include "search/probes/BlackKingApproach.h"
+#include "search/probes/WhiteKingProbes.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ bool PassesApproachGeometry(const TChessboard& b, const TMove& m)
     const int ff = SquareFile(m.From), fr = SquareRank(m.From), tf = SquareFile(m.To), tr = SquareRank(m.To);
     const bool arrives = (AbsInt(tf - kf) <= 1 && tf != ff) || (AbsInt(tr - kr) <= 1 && tr != fr);
     if (!arrives) return false;
-    if (KingDistance(tf, tr, kf, kr) > 3 && GetBlackKingApproachCost(b, tf, tr) > 2) return false;
+    if (KingDistance(tf, tr, kf, kr) > 3 && RateApproachToBlackKing(b, tf, tr) > 2) return false;
     if (AbsInt(ff - kf) > 1 && AbsInt(fr - kr) > 1) return true;
-    return KingDistance(ff, fr, kf, kr) > 3 && GetBlackKingApproachCost(b, ff, fr) > 2;
+    return KingDistance(ff, fr, kf, kr) > 3 && RateApproachToBlackKing(b, ff, fr) > 2;
 }
 
 // Every playable reply leaves a mate DeepeningSearch<9> finds; with no playable reply the move must mate.
@@ -65,7 +65,7 @@ bool HasWhiteMajorPieceApproachMove(TChessboard& b)
         if (KingDistance(tf, tr, child.BlackKingFile, child.BlackKingRank) <= 1 && !IsFieldAttackedByWhite(child, tf, tr)) continue;
         u8 taker = 0;
         if (child.FindBlackAttackerOfFieldExceptKing(tf, tr, &taker)) continue;
-        if (child.BlackKingChecker < 0 && !TestMateInFourThreatAfterBlackPass(child)) continue;
+        if (child.BlackKingChecker < 0 && !HasWhiteMateInFourAfterBlackPass(child)) continue;
         if (IsMatedAfterEveryReply(child)) return true;
     }
     return false;

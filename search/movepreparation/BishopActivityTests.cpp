@@ -5,6 +5,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "search/movepreparation/AttackerFinders.h"
+#include "search/probes/EvaluatorBoardTests.h"
 
 u8 CanBishopReachZoneAroundField(const TChessboard& board, u8 from, u8 centre)
 {
@@ -16,11 +17,9 @@ u8 CanBishopReachZoneAroundField(const TChessboard& board, u8 from, u8 centre)
     if (d < 2) return 1;
     // The d - 1 squares from the bishop in the direction are on the board and empty.
     auto ray = [&](int sf, int sr) -> u8 {
-        for (int i = 1; i < d; ++i) {
-            const int x = f + i * sf, y = r + i * sr;
-            if (!IsOnBoard(x, y) || board.Fields[MakeSquare(x, y)] != EMPTY) return 0;
-        }
-        return 1;
+        const i8 x = (i8)f, y = (i8)r, n = (i8)(d - 1);
+        if (sf > 0) return sr > 0 ? AreDiagonalSquaresEmptyUpRight(board, x, y, n) : AreDiagonalSquaresEmptyDownRight(board, x, y, n);
+        return sr > 0 ? AreDiagonalSquaresEmptyUpLeft(board, x, y, n) : AreDiagonalSquaresEmptyDownLeft(board, x, y, n);
     };
     const int a = AbsInt(rmin - r), b = AbsInt(fmin - f), c = AbsInt(rmax - r), e = AbsInt(fmax - f);
     auto x = [](int p, int q) { return AbsInt(p - q); };

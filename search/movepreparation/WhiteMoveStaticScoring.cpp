@@ -31,6 +31,7 @@
 #include "search/movepreparation/WhiteKingWalkSteps.h"
 #include "search/predicates/KingNeighbourAndLineQueries.h"
 #include "search/probes/BlockadeTests.h"
+#include "search/probes/EvaluatorBoardTests.h"
 #include "search/predicates/PromotionForcing.h"
 #include "search/predicates/WhiteMoveListThreats.h"
 #include "search/predicates/BlackThreatClassification.h"
@@ -1033,7 +1034,7 @@ void TStaticScoring::ScoreLoneQueenPlans(const TMove& m, TChessboard& child, boo
             const int df = SquareFile(minor) - SquareFile(queen), dr = SquareRank(minor) - SquareRank(queen);
             const bool queenLine = df == 0 || dr == 0 || std::abs(df) == std::abs(dr);
             if (((queenChecks && queenLine) || (gives && IsFieldAttackedByWhite(child, SquareFile(minor), SquareRank(minor))) ||
-                 DoesWhiteSliderPinBlackFigure(child, queen)) &&
+                 IsBlackFigurePinnedByWhiteFigure(child, (i8)queen)) &&
                 coveredNearKing(child, queen) && !child.IsFieldAttackedByBlackExceptKing(SquareFile(queen), SquareRank(queen)) &&
                 !CanBlackDenyFieldToWhite(child, SquareFile(minor), SquareRank(minor)))
                 t -= 5;

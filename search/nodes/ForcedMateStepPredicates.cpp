@@ -7,6 +7,7 @@
 #include "search/predicates/UnblockList.h"
 #include "search/movepreparation/BlackFigureMobility.h"
 #include "search/probes/BlackMobility.h"
+#include "search/probes/KingZoneGeometry.h"
 #include "search/probes/LineOfPlayTracing.h"
 
 namespace {
@@ -93,11 +94,7 @@ bool IsRepeatedOnPlyStack(const TChessboard& board)
 u8 CountUnlistedBlackFiguresOffEdge(const TChessboard& board)
 {
     TFieldList<64> inner;
-    for (u8 code : {BQUEEN, BROOK, BBISHOP, BKNIGHT})
-        for (int sq = 9; sq <= 54; ++sq) {
-            const int f = SquareFile(sq);
-            if (f >= 1 && f <= 6 && board.Fields[sq] == code) inner.AddUnique((u8)sq);
-        }
+    for (u8 code : {BQUEEN, BROOK, BBISHOP, BKNIGHT}) CollectOffEdgeSquaresOfFigure(board, inner, code);
     int count = inner.Count;
     const int listed = board.PlyStack ? board.PlyStack->SearchState.Data.UnblockCount : 0;
     for (int i = 0; i < listed && i < UnblockListCapacity; ++i)

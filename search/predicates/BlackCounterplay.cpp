@@ -7,9 +7,8 @@
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackKingFreeFields.h"
-#include "search/predicates/BlackPawnPromotion.h"
-#include "search/predicates/BlackReplyOutcomes.h"
 #include "search/nodes/FullMoveLists.h"
+#include "search/probes/MaterialAndCounterplay.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/predicates/WhiteQueenField.h"
 
@@ -24,12 +23,12 @@ u8 BestPromotionGain(const TChessboard& b, int pawn)
     u8 best = 0;
     for (int df : {-1, 1}) {
         if (!IsOnBoard(f + df, 0) || !IsWhiteFigure(b.Fields[MakeSquare(f + df, 0)])) continue;
-        const TPromotionGain g = EvaluateBlackPawnPromotion(b, f, r, f + df, 0);
-        const u8 gain = g.Possible ? (u8)(g.Gain + FigureValueByType[FigureType(b.Fields[MakeSquare(f + df, 0)])]) : 0;
+        const TPromotionGain g = EvaluateBlackPawnPromotionGain(b, f, r, f + df, 0);
+        const u8 gain = g.Found ? (u8)(g.Gain + FigureValueByType[FigureType(b.Fields[MakeSquare(f + df, 0)])]) : 0;
         if (gain > best) best = gain;
     }
     if (b.Fields[f] == EMPTY && best < 8) {
-        const TPromotionGain g = EvaluateBlackPawnPromotion(b, f, r, f, 0);
+        const TPromotionGain g = EvaluateBlackPawnPromotionGain(b, f, r, f, 0);
         if (g.Gain > best) best = g.Gain;
     }
     return best;
@@ -86,13 +85,13 @@ bool IsBlackCounterplayStopped(TChessboard& board)
     board.Fields[king] = BKING;
     if (free != 0) {
         if (IsCorner(board.BlackKingFile, board.BlackKingRank) && KingDistance(king, board.WhiteKingSquare()) == 2 &&
-            DoAllBlackRepliesAllowMateOrSafeCapture(board))
+            AreAllBlackMovesPunishable(board))
             return true;
     } else if (checker == DoubleCheck) {
         // Nothing can take both checkers: only the replies decide.
-        if (DoAllBlackRepliesLoseHeavyFigure(board)) return true;
+        if (AreAllBlackMovesLooseHeavyFigureMoves(board)) return true;
     } else if ((KingDistance(checker, king) != 1 || IsWhiteDefended(board, checker)) && !CanBlackFigureTake(board, checker) &&
-               DoAllBlackRepliesLoseHeavyFigure(board)) {
+               AreAllBlackMovesLooseHeavyFigureMoves(board)) {
         return true;
     }
     if (checker != DoubleCheck) {

@@ -8,6 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/probes/Attackers.h"
+#include "search/probes/BlackFigureMoveTests.h"
 #include "search/probes/WhiteCaptures.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/predicates/BlackKingFreeFields.h"
@@ -106,12 +107,11 @@ bool CanBlackKnightForkKingAndField(const TChessboard& b, int square)
     if (sum % 2 != 0 || sum > 6) return false;
     for (int n = 0; n < 64; ++n) {
         if (b.Fields[n] != BKNIGHT) continue;
-        for (const auto& j : KnightJumpSteps) {
-            const int x = SquareFile(n) + j[0], y = SquareRank(n) + j[1];
-            if (!IsOnBoard(x, y)) continue;
-            const int t = MakeSquare(x, y);
-            if (IsBlackFigure(b.Fields[t]) || !IsKnightJump(t, wk) || !IsKnightJump(t, square)) continue;
-            if (!IsFieldAttackedByWhite(b, x, y)) return true;
+        TMove checks[8];
+        const u8 count = GenerateBlackKnightCheckingMoves(b, SquareFile(n), SquareRank(n), checks);
+        for (int i = 0; i < count; ++i) {
+            const int t = checks[i].To;
+            if (IsKnightJump(t, square) && !IsFieldAttackedByWhite(b, SquareFile(t), SquareRank(t))) return true;
         }
     }
     return false;

@@ -25,12 +25,9 @@ u8 GetWhiteQueenOrRookField(const TChessboard& board);
 // only to a free white pawn (or a black queen to an attacker worth less than six). A minor counts
 // as a rook without heavy figures on the board unless extraHeavy is set.
 i8 RateWinnableBlackFiguresOnFieldList(const TChessboard& board, u8 count, const u8* fields, const u8* flags, u8 extraHeavy);
-// For each line through the square: a white slider of that line's kind first on one side, free to
-// move along it, and a black figure (not a pawn or the king) first on the other that White would
-// win. Writes each black square and its slider at the same index (at most 8); returns the count.
-u8 CountWhiteSliderAttacksThroughField(const TChessboard& board, int field, u8* targets, u8* sliders);
-// (board after Black's move) The same through the vacated square, and for an en-passant capture
-// also through the taken pawn's square (appended). Both lists need room for 16 entries.
+// (board after Black's move) The black figures a white slider now hits through the vacated square,
+// worth the attack (ListWhiteDiscoveredAttacksThroughField), and for an en-passant capture also
+// through the taken pawn's square (appended). Both lists need room for 16 entries.
 u8 CountWhiteLinesOpenedByLastMove(const TChessboard& board, u8* targets, u8* sliders);
 // Black's last move pinned a white officer without that line's power to the white king.
 bool DoesLastBlackMovePinWhiteFigure(const TChessboard& board);

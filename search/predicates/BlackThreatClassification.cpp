@@ -6,8 +6,8 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/predicates/WhiteMoveSelection.h"
 #include "search/predicates/WhiteOtherFigureMoves.h"
+#include "search/probes/WhiteAnswersToBlackPromotion.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ u8 ClassifyBlackThreatAgainstField(const TChessboard& board, int f, u8 mode)
     TMove lists[3][MaxMovesPerPosition];
     u8 counts[3] = {0, 0, 0};
     for (int i = 0; i < options; ++i) {
-        counts[i] = SelectWhiteMovesForFieldPair(b, f, 1, SquareFile(targets[i]), 0, lists[i]);
+        counts[i] = ListWhiteAnswersToBlackPromotion(b, f, 1, SquareFile(targets[i]), 0, lists[i]);
         if (counts[i] == 0) return BlackThreatUnstoppable;
     }
     if (options == 1) return JudgeAnswers(lists[0], counts[0]);

@@ -3,6 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/predicates/PositionPredicateServices.h"
+#include "search/probes/KeyWhiteFigureTest.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ TKeyFigurePin FindPinByKeyWhiteFigure(const TChessboard& b)
     const bool rook = d.KeyWhiteFigureIsRook != 0;
     if (f == kf || r == kr) return rook ? WalkForPin(b, key, true) : TKeyFigurePin{255, 0};
     if (AbsInt(f - kf) == AbsInt(r - kr)) return rook ? TKeyFigurePin{255, 0} : WalkForPin(b, key, false);
-    // A key rook off the king's lines answers only after the key-figure play test, which the
-    // special heuristics do not have yet: no pin is reported, so the ordinary move list is kept.
-    return {255, 0};
+    // Off the king's lines only a key rook that the black king has just stepped off the line of counts,
+    // and only while White still has the key-figure play after that step.
+    if (!rook || b.Fields[key] != WROOK || !b.Parent || b.LastMove.To > 63 || b.Fields[b.LastMove.To] != BKING) return {255, 0};
+    if (b.Parent->BlackKingFile != f && b.Parent->BlackKingRank != r) return {255, 0};
+    // The play test makes its moves in the ply stack's slots below the board and puts them back.
+    if (!HasKeyWhiteFigureMove(const_cast<TChessboard&>(b))) return {255, 0};
+    return {(u8)key, 1};
 }

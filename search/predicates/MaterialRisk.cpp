@@ -8,6 +8,8 @@
 #include "core/PlyStack.h"
 #include "search/probes/Attackers.h"
 #include "search/predicates/KingZone.h"
+#include "search/probes/BlackFigureMobility.h"
+#include "search/probes/StaticExchange.h"
 #include "search/movepreparation/WhiteMoveEvaluation.h"
 #include "search/probes/WhiteSafeChecks.h"
 
@@ -55,41 +57,6 @@ bool CanBlackPawnTakeOnField(const TChessboard& b, int tx, int ty)
     return false;
 }
 
-// A black figure of the given type that attacks the field directly and may take there.
-bool CanBlackFigureTakeOnField(const TChessboard& b, u8 code, int tx, int ty)
-{
-    if (code == BKNIGHT) {
-        static constexpr int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-        for (const auto& j : jumps) {
-            const int x = tx + j[0], y = ty + j[1];
-            if (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == BKNIGHT && MayBlackFigureMove(b, x, y, tx, ty)) return true;
-        }
-        return false;
-    }
-    const bool diagonal = code == BBISHOP;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if ((dx == 0 && dy == 0) || ((dx != 0 && dy != 0) != diagonal)) continue;
-            int x = tx + dx, y = ty + dy;
-            while (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == EMPTY) x += dx, y += dy;
-            if (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == code && MayBlackFigureMove(b, x, y, tx, ty)) return true;
-        }
-    return false;
-}
-
-// The queen moves on both kinds of line.
-bool CanBlackQueenTakeOnField(const TChessboard& b, int tx, int ty)
-{
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if (dx == 0 && dy == 0) continue;
-            int x = tx + dx, y = ty + dy;
-            while (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == EMPTY) x += dx, y += dy;
-            if (IsOnBoard(x, y) && b.Fields[MakeSquare(x, y)] == BQUEEN && MayBlackFigureMove(b, x, y, tx, ty)) return true;
-        }
-    return false;
-}
-
 void RemoveEntry(u8* list, u8& count, int index)
 {
     for (int i = index; i + 1 < count; ++i) list[i] = list[i + 1];
@@ -116,19 +83,6 @@ TChessboard& WorkCopy(const TChessboard& b)
 }
 
 // Black's moves of every figure that end on the field (pseudo-legal).
-u8 CollectBlackMovesToField(const TChessboard& b, int field, TMove* out)
-{
-    TMove all[MaxMovesPerPosition];
-    u8 n = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (!IsBlackFigure(b.Fields[sq])) continue;
-        const u8 k = GenerateBlackFigureMoves(b, sq, all);
-        for (int i = 0; i < k && n < 64; ++i)
-            if (all[i].To == field) out[n++] = all[i];
-    }
-    return n;
-}
-
 bool HasMovableBlackOfficers(const TChessboard& b, int atLeast)
 {
     int n = 0;
@@ -285,11 +239,11 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
                                 : ListWhiteFiguresAttackingFieldExceptKing(b, tx, ty, other);
             return d == 0 ? 9 : lone();
         }
-        if (CanBlackPawnTakeOnField(b, tx, ty) || CanBlackFigureTakeOnField(b, BKNIGHT, tx, ty) ||
-            CanBlackFigureTakeOnField(b, BBISHOP, tx, ty))
+        if (CanBlackPawnTakeOnField(b, tx, ty) || IsFieldAttackedByFreeBlackKnight(b, tx, ty) ||
+            IsFieldAttackedByFreeBlackBishop(b, tx, ty))
             return 9;
-        if (CanBlackFigureTakeOnField(b, BROOK, tx, ty)) return IsFieldAttackedByWhite(b, tx, ty) ? atLeast(4) : 9;
-        if (CanBlackQueenTakeOnField(b, tx, ty)) {
+        if (IsFieldAttackedByFreeBlackRook(b, tx, ty)) return IsFieldAttackedByWhite(b, tx, ty) ? atLeast(4) : 9;
+        if (IsFieldAttackedByFreeBlackQueen(b, tx, ty)) {
             u8 defender = 0;
             if (!b.FindWhiteAttackerOfField(tx, ty, &defender)) return 9;
             if (ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, tx, ty, list) >= 2 && b.Fields[defender & 63] == WQUEEN)
@@ -300,7 +254,7 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
     }
     if (c == WROOK) {
         if (CanBlackPawnTakeOnField(b, tx, ty)) return atLeast(5);
-        if (CanBlackFigureTakeOnField(b, BKNIGHT, tx, ty) || CanBlackFigureTakeOnField(b, BBISHOP, tx, ty)) return atLeast(2);
+        if (IsFieldAttackedByFreeBlackKnight(b, tx, ty) || IsFieldAttackedByFreeBlackBishop(b, tx, ty)) return atLeast(2);
         const u8 n = ListBlackFiguresAttackingFieldLegal(b, tx, ty, list);
         if (n == 0) return lone();
         if (n > 1) {
@@ -358,8 +312,8 @@ u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 captu
 bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 {
     if (!b.PlyStack || b.PliesLeft < 2) return false;
-    TMove moves[64];
-    const u8 n = CollectBlackMovesToField(b, field, moves);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateBlackMovesToField(b, field, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& copy = WorkCopy(b);
         const i8 r = copy.MakeBlackMove(&moves[i], false);
@@ -378,8 +332,8 @@ bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
     if ((int)WhiteOfficers(b) - (c >= WBISHOP ? 1 : 0) + plus < 4) return false;
     if ((int)(b.WhiteQueens + b.WhiteRooks) - (c >= WROOK ? 1 : 0) + plus == 0) return false;
     if (HasMovableBlackOfficers(b, 2)) return false;
-    TMove captures[64];
-    const u8 n = CollectBlackMovesToField(b, field, captures);
+    TMove captures[MaxMovesPerPosition];
+    const u8 n = GenerateBlackMovesToField(b, field, captures);
     for (int i = 0; i < n; ++i) {
         TChessboard& after = WorkCopy(b);
         const i8 r = after.MakeBlackMove(&captures[i], false);

@@ -235,8 +235,10 @@ bool DecideSafeMode(TChessboard& b, u8 pawnOnly, TTrialSearchCache* cache)
     TProblemContext* problem = b.Problem;
     if (!problem || !b.PlyStack || problem->SafeMode || problem->SafeModeRequested.load() || b.PliesLeft < 13) return false;
     // The solve under way keeps its mode; the next one starts in safe mode.
+    // The results this solve stores under its heuristics are doubtful too: the choice drops them.
     auto safe = [problem] {
         problem->SafeModeRequested.store(1);
+        problem->bRemoveDoubtfulPending = 1;
         return true;
     };
     if ((b.Heur & SH_SEASNAKE) || pawnOnly) {

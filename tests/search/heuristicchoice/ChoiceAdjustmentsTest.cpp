@@ -356,6 +356,26 @@ TEST(ChoiceAdjustments, SweepingRookAgainstTheKeyFigure)
     }
 }
 
+// The doubtful-position step asks for safe mode where the heuristics cannot be trusted (here Black's one
+// officer and no pawn, from 13 plies on), and then has the doubtful results dropped; once that is pending,
+// or in safe mode, it asks nothing.
+TEST(ChoiceAdjustments, DoubtfulPositionStepAsksForSafeMode)
+{
+    const struct { int Moves; u8 SafeMode; u8 Pending; bool Asked; } kCases[] = {
+        {7, 0, 0, true}, {6, 0, 0, false}, {7, 1, 0, false}, {7, 0, 1, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Moves * 100 + c.SafeMode * 10 + c.Pending);
+        TPosition t("7k/8/8/8/8/8/1n6/R3K3 w - -", c.Moves);
+        t.p.Problem.SafeMode = c.SafeMode;
+        t.p.Problem.bRemoveDoubtfulPending = c.Pending;
+        TSpecialHeuristicsChoice choice;
+        ChooseStep56(t.B(), choice);
+        EXPECT_EQ(t.p.Problem.SafeModeRequested.load(), c.Asked ? 1 : 0);
+        EXPECT_EQ(t.p.Problem.bRemoveDoubtfulPending, (c.Asked || c.Pending) ? 1 : 0);
+        EXPECT_EQ(t.p.Problem.SafeMode, c.SafeMode) << "the solve under way keeps its mode";
+    }
+}
+
 TEST(ChoiceAdjustments, LastStepPacksTheParameters)
 {
     TPosition t(NineMen);

@@ -23,7 +23,7 @@ TEST(FindPinByKeyWhiteFigure, Branches)
         {"7B/8/8/8/8/2b5/8/k6K w - -", "h8", false, 255},        // a black bishop strikes back
         {"7B/8/8/8/8/2r5/8/k6K w - -", "h8", true, 255},         // a rook key on a diagonal: none
         {"8/8/8/8/n7/8/8/k6K w - -", "a8", true, 255},           // nothing behind the knight
-        {"8/8/8/8/8/1R6/8/k6K w - -", "b3", true, 255},          // off the king's lines (no play test yet)
+        {"8/8/8/8/8/1R6/8/k6K w - -", "b3", true, 255},          // off the king's lines, no king step: none
     };
     for (const TPinCase& c : cases) {
         TFenBoard b(c.Fen);

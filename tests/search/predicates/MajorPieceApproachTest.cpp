@@ -3,7 +3,7 @@
 #include <string>
 
 #include "search/forcedmate/MajorPieceApproach.h"
-#include "search/probes/BlackKingApproach.h"
+#include "search/probes/WhiteKingProbes.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST(HasWhiteMajorPieceApproachMove, Cases)
     }
 }
 
-TEST(GetBlackKingApproachCost, ObstaclesOnThePath)
+TEST(RateApproachToBlackKing, ObstaclesOnThePath)
 {
     const struct {
         const char* Fen;
@@ -53,13 +53,14 @@ TEST(GetBlackKingApproachCost, ObstaclesOnThePath)
         {"7k/8/8/8/6p1/6P1/8/K7 w - -", "g1", 9},              // a blocked white pawn that cannot take (8), the pawn (1)
         {"7k/8/8/8/5bp1/6P1/8/K7 w - -", "g1", 2},             // the white pawn can take on f4: 1, the pawn 1
         {"7k/8/8/8/8/8/8/K7 w - -", "f1", 0},
+        {"7k/8/6n1/8/8/8/8/K7 w - -", "g1", 1},                // the square two steps from the king counts too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Fen) + " " + c.Field);
         TSearchProblem p;
         std::string error;
         ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
-        EXPECT_EQ(GetBlackKingApproachCost(p.Root(), c.Field[0] - 'a', c.Field[1] - '1'), c.Cost);
+        EXPECT_EQ(RateApproachToBlackKing(p.Root(), c.Field[0] - 'a', c.Field[1] - '1'), c.Cost);
     }
 }
 

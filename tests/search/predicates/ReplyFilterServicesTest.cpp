@@ -30,8 +30,8 @@ TEST(ClassifyBlackThreatAgainstField, Table)
         const char* Why;
     };
     const TCase cases[] = {
-        {"4k3/8/8/8/8/8/1p6/R1N1K2Q w - - 0 1", "b", 1, BlackThreatAnswered, "every promotion is met by the same checks"},
-        {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 1, BlackThreatUnstoppable, "White has no check and no pin at all"},
+        {"4k3/8/8/8/8/8/1p6/R1N1K2Q w - - 0 1", "b", 1, BlackThreatNone, "Ra1-b1 meets the push and both captures"},
+        {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 1, BlackThreatNone, "Ra1-b1 meets them all, no check needed"},
         {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 0, BlackThreatNone, "mode 0 does not look at the pawn"},
         {"4k3/8/8/8/8/8/8/R1N1K2Q w - - 0 1", "b", 1, BlackThreatNone, "no pawn above the square"},
         {"k4r2/8/8/2b5/8/7p/7P/5N1K w - - 0 1", "f", 0, BlackThreatUnclear, "the knight falls and White cannot move anything else"},
@@ -52,8 +52,8 @@ TEST(ClassifyBlackThreatAgainstField, PinnedPawnHasNoOption)
 {
     TFenBoard pinned("8/8/8/8/1k6/8/1p6/NRN3K1 w - - 0 1");
     EXPECT_EQ(ClassifyBlackThreatAgainstField(*pinned, 1, 1), BlackThreatNone) << "the rook on b1 holds the pawn on the b-file";
-    TFenBoard free("8/8/8/8/k7/8/1p6/NRN3K1 w - - 0 1");
-    EXPECT_NE(ClassifyBlackThreatAgainstField(*free, 1, 1), BlackThreatNone) << "both captures promote";
+    TFenBoard free("8/8/8/8/k7/8/1p6/N1N3K1 w - - 0 1");
+    EXPECT_EQ(ClassifyBlackThreatAgainstField(*free, 1, 1), BlackThreatUnstoppable) << "without the rook nothing meets the push";
 }
 
 // Both the moves of the other figures and those of one figure against plain play.

@@ -5,6 +5,7 @@
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
+#include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/KeyWhiteFigureTest.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -61,6 +62,30 @@ TEST(KeyWhiteFigureAfterBlackMove, APassingCheckIsReportedAndTheSlotsAreKept)
     EXPECT_TRUE(HasKeyWhiteFigureMove(b));
     EXPECT_EQ(slot1->PliesLeft, 4321);
     EXPECT_EQ(slot2->PliesLeft, 1234);
+}
+
+// The pin search's last case: a key rook off the black king's lines reports itself (flag 1) after the king
+// has stepped off the rook's line, when the play test passes (Rh1+ leaves only Kg8 back); a king that
+// came from off that line gets nothing.
+TEST(KeyWhiteFigureAfterBlackMove, KeyRookOffTheKingsLinesAnswersThroughThePlayTest)
+{
+    const struct { const char* Fen; const char* Step; u8 Square; u8 Flag; } kCases[] = {
+        {"6k1/8/5K2/8/8/8/8/6R1 b - - 0 1", "g8h8", 6, 1},
+        {"8/7k/5K2/8/8/8/8/6R1 b - - 0 1", "h7h8", 255, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << error;
+        p.State().KeyWhiteFigureField = 6;  // g1
+        p.State().KeyWhiteFigureIsRook = 1;
+        TChessboard* b = PlayLine(p, {c.Step});
+        ASSERT_NE(b, nullptr);
+        const TKeyFigurePin pin = FindPinByKeyWhiteFigure(*b);
+        EXPECT_EQ(pin.Square, c.Square);
+        EXPECT_EQ(pin.Flag, c.Flag);
+    }
 }
 
 TEST(KeyWhiteFigureAfterBlackMove, NoCheckLeavesTheOutputUntouched)
