@@ -356,6 +356,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     }
     if (node.PliesLeft == node.RootPliesLeft) count = KeepLegalBlackMoves(child, replies, count);
     u16 depth = ChooseReplyDepth(node, child, r.move, quick, promotionReady, captureBefore, count);
+    stack.SearchState.Data.EvaluatorDepthCap = depth == 255 ? 9 : depth;
     const TTempo tempo = MeasureTempo(node, child, r.move, pass);
     int safeFigures = -1;
 
@@ -441,8 +442,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         r.lastEscapingReply = replies[i];
         if (tookMoved) r.minKingZoneScoreAfterCapture = std::min<i16>(r.minKingZoneScoreAfterCapture, ScoreWhiteControlAroundBlackKing(g));
         if (depth == 255) {
-            if (!CanBlackPawnNeverPromote(g, replies[i].To, true)) depth = 3;
-            else pawnList.AddUnique(replies[i].From);
+            if (!CanBlackPawnNeverPromote(g, replies[i].To, true)) {
+                depth = 3;
+                stack.SearchState.Data.EvaluatorDepthCap = 3;
+            } else {
+                pawnList.AddUnique(replies[i].From);
+            }
         }
         const u8 moved = g.Fields[replies[i].To];
         if (moved == BPAWN) {
