@@ -21,6 +21,7 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/nodes/LookAheadSearches.h"
 #include "search/predicates/BlockedBlackFigures.h"
+#include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/probes/ForcingContinuations.h"
 #include "search/nodes/MateInTwo.h"
@@ -34,6 +35,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/TrappedFigures.h"
+#include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 
 namespace {
@@ -140,8 +142,9 @@ namespace {
 
 
 // White mates within `plies` (odd) after the reply on g: the search runs on g itself or on a copy
-// with fewer plies; a search that was stopped proves nothing.
-bool IsReplyRefutedBySearch(TChessboard& g, u16 plies)
+// with fewer plies, with the special heuristics `addedHeur` added for it (g's own come back after it); a
+// search that was stopped proves nothing.
+bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
 {
     plies = (u16)std::min<int>(plies, g.PliesLeft);
     if ((plies & 1) == 0) --plies;
@@ -154,8 +157,28 @@ bool IsReplyRefutedBySearch(TChessboard& g, u16 plies)
     }
     if (plies == 1) return s->HasWhiteMateInOne();
     if (plies == 3) return HasWhiteMateInTwo(*s);
+    const u32 heur = s->Heur, params = s->HeurParams;
+    if (addedHeur) {
+        s->Heur |= addedHeur;
+        s->HeurParams = ComputeHeurParams(*s);
+    }
     // A search that a stop or skip cut short may answer "mate" without having proved it.
-    return FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
+    const bool mate = FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
+    s->Heur = heur;
+    s->HeurParams = params;
+    return mate;
+}
+
+// The reply test of the deepest mode (nine plies): a black king that has fewer than two free fields on the
+// node, with its own field counted as free, against two or more white officers is searched as surrounded.
+// That judgement is the ply stack's king-zone mark, with which the heuristic choice's quick mate search under
+// SH_ASSERTBLACKKINGSURROUNDED answers a mate it found.
+bool IsReplyRefutedInDeepestMode(const TChessboard& node, TChessboard& g)
+{
+    const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
+    const bool surrounded = FreeFieldsOfLiftedBlackKing(node) < 2 && officers >= 2;
+    g.PlyStack->SearchState.Data.KingZoneMark = surrounded ? 1 : 0;
+    return IsReplyRefutedBySearch(g, 9, surrounded ? SH_ASSERTBLACKKINGSURROUNDED : 0);
 }
 
 bool MateInTwoOrLess(TChessboard& g)
@@ -420,7 +443,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
             const bool mateInOne = thorough && g.PliesLeft >= 3 ? HasWhiteMateInOneWithMakeMove(g) : g.HasWhiteMateInOne();
             if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
-            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth == 255 ? 9 : replyDepth);
+            else if (replyDepth == 255 && g.PliesLeft > 3) refuted = IsReplyRefutedInDeepestMode(node, g);
+            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth);
             else refuted = MateInTwoOrLess(g);
         }
         if (refuted) {
