@@ -220,7 +220,9 @@ TEST(QuickerMate, AKeptLineSearchesNoDeeperThanTheEvaluatorsDepth)
         ASSERT_TRUE(board.PositionFlags & PF_FRESH_BOARD) << "the kept move leaves the board fresh";
         p.State().EvaluatorDepthCap = c.Cap;
         EXPECT_EQ(FindQuickerMateWithAdditionalMoves(board), c.Mate);
-        if (c.Mate) EXPECT_TRUE(IsMateProvedByExactSearch(board, 2));
+        if (c.Mate) {
+            EXPECT_TRUE(IsMateProvedByExactSearch(board, 2));
+        }
     }
 }
 

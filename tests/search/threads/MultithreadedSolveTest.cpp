@@ -115,8 +115,11 @@ TEST(KvbenchThreadSettings, EightThreadsDealFindForcedMateLevels)
         const TSolveRunReport report = SolveProblemForBench(problem.Problem(), options);
         SearchExtensions.FindForcedMateLauncher = installed;
         EXPECT_EQ(report.Result, "mate") << report.Error;
-        if (machine) EXPECT_GT(DealtForcedMateLevels.load(), 0);
-        else EXPECT_EQ(DealtForcedMateLevels.load(), 0);
+        if (machine) {
+            EXPECT_GT(DealtForcedMateLevels.load(), 0);
+        } else {
+            EXPECT_EQ(DealtForcedMateLevels.load(), 0);
+        }
     }
 }
 
