@@ -40,6 +40,7 @@
 #include "search/nodes/FoundKeyMoves.h"
 #include "search/nodes/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
+#include "solving/OptionsDialogLogic.h"
 
 namespace {
 
@@ -107,6 +108,15 @@ bool ParseTimeLimit(const char* text, double& seconds)
     return true;
 }
 
+bool ParseMultithreadingLevels(const char* text, int& levels)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end || end == text || value < 1 || value > kMaxMultithreadingLevels) return false;
+    levels = (int)value;
+    return true;
+}
+
 bool ParseSchedulerLevels(const char* text, int& levels)
 {
     char* end = nullptr;
@@ -116,11 +126,13 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// Reads [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES] [--node-clock N] [--offline]
-// [--time-limit SECONDS] from
-// argv[first..argc); false on anything else (an unknown heuristic name is reported on the standard error).
+// Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
+// [--node-clock N] [--offline] [--time-limit SECONDS] from argv[first..argc); false on anything else (an unknown
+// heuristic name and too many threads are reported on the standard error). --threads N solves with the thread
+// settings of a machine of N cores, whatever the order of the options; --levels L replaces their levels.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
 {
+    int cores = 0, levels = 0;
     for (int i = first; i < argc; ++i) {
         if (std::strcmp(argv[i], "--heuristics") == 0 && i + 1 < argc) {
             std::string error;
@@ -140,7 +152,9 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             EngineSettings.LichessLevels = -1;
         } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
             options.PrecalcFolder = argv[++i];
-        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], options.Threads)) {
+        } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], cores)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc && ParseMultithreadingLevels(argv[i + 1], levels)) {
             ++i;
         } else if (std::strcmp(argv[i], "--node-clock") == 0 && i + 1 < argc &&
                    ParseNodesPerMillisecond(argv[i + 1], options.NodesPerMillisecond)) {
@@ -154,10 +168,24 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             return false;
         }
     }
+    if (cores) UseThreadSettingsOfMachine(options, cores);
+    if (levels) options.Levels = levels;
+    if (options.Threads > 1 && !IsThreadBudgetAcceptable((uint64_t)options.Threads, (unsigned)options.Levels)) {
+        std::fprintf(stderr, "kvbench: %d threads per level on %d levels are too many threads\n", options.Threads, options.Levels);
+        return false;
+    }
     return true;
 }
 
 } // namespace
+
+void UseThreadSettingsOfMachine(TSolveRunOptions& options, int cores)
+{
+    // The options' levels stand for the file's (kvbench reads no options file: the default, 1).
+    const TThreadSettings settings = DeriveThreadSettings((uint64_t)cores, (uint64_t)cores, EngineSettings.MultithreadingLevels.load());
+    options.Threads = (int)settings.threadsPerLevel;
+    options.Levels = settings.levels;
+}
 
 bool ParseHeuristicNames(const std::string& text, u32& heuristics, std::string& error)
 {
@@ -386,9 +414,10 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
         SetUpTemporaryRegisterForSolve(problem);
         problem.SolvingMode = options.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
-        // Several threads share out the first moves; the levels below are searched by each thread alone.
+        // Several threads share out the first moves, and the nodes of the levels below the first move deal
+        // their moves to threads of their own.
         problem.Threads = (u8)std::clamp(options.Threads, 1, 64);
-        problem.MultithreadingLevels = options.Threads > 1 ? 1 : 0;
+        problem.MultithreadingLevels = options.Threads > 1 ? (u8)std::clamp(options.Levels, 1, kMaxMultithreadingLevels) : 0;
         problem.SchedulerLevels = (u8)options.SchedulerLevels;
         if (options.bSafeMode) problem.SafeMode = 1;
         problem.ForcedHeuristics = options.ForcedHeuristics;
@@ -466,7 +495,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -498,7 +527,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

@@ -14,7 +14,12 @@ class TProblemContext;
 
 struct TSolveRunOptions {
     bool bAllSolutions = false;
-    int Threads = 1;  // two or more: the multithreaded solve driver with this many worker threads
+    // Threads per multithreading level; two or more: the multithreaded solve driver, which deals the first
+    // moves to this many worker threads.
+    int Threads = 1;
+    // With two or more threads: the full moves from the root within which the search nodes deal their moves
+    // to worker threads as well (the first moves always; from 2 on the nodes below them).
+    int Levels = 1;
     bool bSafeMode = false;  // safe mode (the default is the options' quick mode)
     int SchedulerLevels = 0;  // levels below the split levels whose moves the worker scheduler time-slices
     std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
@@ -31,6 +36,11 @@ struct TSolveRunOptions {
     // is requested. 0: no limit.
     double TimeLimitSeconds = 0;
 };
+
+// The thread settings the program derives at start on a machine of `cores` cores with as many logical
+// processors (kvbench's --threads N): N threads on one level below eight, max(4, isqrt N) threads on two
+// levels from eight on.
+void UseThreadSettingsOfMachine(TSolveRunOptions& options, int cores);
 
 // The SH_ bits named in `text`, heuristic names separated by commas and matched without regard to case
 // ("SH_AREKINGSNEAR,sh_keyfield"); false with the unknown name in `error`.
@@ -87,9 +97,9 @@ void SetUpTemporaryRegisterForSolve(TProblemContext& problem);
 TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options);
 std::string FormatSolveRunReport(const TSolveRunReport& report);
 
-// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
+// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
 //   [--time-limit SECONDS]
 int RunSolveFileCommand(int argc, char** argv);
-// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
+// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
 //   [--time-limit SECONDS]
 int RunSolveFenCommand(int argc, char** argv);

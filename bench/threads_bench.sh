@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Solves the fixed set of mates in four to six (threads_bench_set.tsv) in all-solutions mode, first with one
-# thread and then with N worker threads (default 8), and prints per problem both lines, then the node totals
-# and the ratio of the wall times (one thread over N threads). The keys of both runs must be equal.
+# thread and then with --threads N (default 8: the thread settings of an eight-core machine), and prints per
+# problem both lines, then the node totals and the ratio of the wall times (one thread over N threads). The
+# keys of both runs must be equal.
 # Usage: bench/threads_bench.sh [build-dir] [threads]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

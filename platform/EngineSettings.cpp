@@ -48,9 +48,15 @@ TThreadDefaults ComputeThreadDefaults(uint64_t physicalCores, uint64_t logicalPr
     return TThreadDefaults{physicalCores, false};
 }
 
-void ApplyDefaultThreadSettings(uint64_t physicalCores, uint64_t logicalProcessors)
+TThreadSettings DeriveThreadSettings(uint64_t physicalCores, uint64_t logicalProcessors, uint8_t fileLevels)
 {
     const TThreadDefaults defaults = ComputeThreadDefaults(physicalCores, logicalProcessors);
-    EngineSettings.ThreadsPerLevel = defaults.threadsPerLevel;
-    if (defaults.bForceTwoLevels) EngineSettings.MultithreadingLevels = 2;
+    return TThreadSettings{defaults.threadsPerLevel, defaults.bForceTwoLevels ? (uint8_t)2 : fileLevels};
+}
+
+void ApplyDefaultThreadSettings(uint64_t physicalCores, uint64_t logicalProcessors)
+{
+    const TThreadSettings settings = DeriveThreadSettings(physicalCores, logicalProcessors, EngineSettings.MultithreadingLevels);
+    EngineSettings.ThreadsPerLevel = settings.threadsPerLevel;
+    EngineSettings.MultithreadingLevels = settings.levels;
 }

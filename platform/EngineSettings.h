@@ -93,5 +93,13 @@ struct TThreadDefaults {
     bool bForceTwoLevels;
 };
 TThreadDefaults ComputeThreadDefaults(uint64_t physicalCores, uint64_t logicalProcessors);
+// The threads per level and the multithreading levels a machine of these processor counts runs with, the
+// options file having given `fileLevels`: what ApplyDefaultThreadSettings sets, and what kvbench solves with
+// for a thread count given as the machine's cores.
+struct TThreadSettings {
+    uint64_t threadsPerLevel;
+    uint8_t levels;
+};
+TThreadSettings DeriveThreadSettings(uint64_t physicalCores, uint64_t logicalProcessors, uint8_t fileLevels);
 void ApplyDefaultThreadSettings(uint64_t physicalCores, uint64_t logicalProcessors);
 

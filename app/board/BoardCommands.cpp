@@ -21,7 +21,8 @@
 #include "search/nodes/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
-#include "solving/control/WhiteThreats.h"
+#include "solving/analysis/ThreatSearch.h"
+#include "solving/control/SolveReportTexts.h"
 
 namespace {
 
@@ -226,9 +227,9 @@ std::wstring StatusAfterMove(TChessboard& board)
         if (IsBlackStalemated(board)) {
             status = BoardText(TBoardText::Stalemate);
         } else {
-            TWhiteThreatMap threats;
+            TShortestMateMap threats;
             try {
-                if (FindWhiteThreats(board, 7, threats)) status = FormatThreatText(threats);
+                if (FindThreatAfterBlackPass(board, 7, threats) != 0) AppendThreatText(status, threats, false);
             } catch (...) {
                 // A search that gives up leaves the threat out; the move itself stands.
             }

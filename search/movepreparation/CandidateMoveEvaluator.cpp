@@ -23,6 +23,7 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/nodes/LookAheadSearches.h"
 #include "search/predicates/BlockedBlackFigures.h"
+#include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/probes/ForcingContinuations.h"
 #include "search/nodes/MateInTwo.h"
@@ -36,6 +37,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/TrappedFigures.h"
+#include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 
 namespace {
@@ -142,8 +144,9 @@ namespace {
 
 
 // White mates within `plies` (odd) after the reply on g: the search runs on g itself or on a copy
-// with fewer plies; a search that was stopped proves nothing.
-bool IsReplyRefutedBySearch(TChessboard& g, u16 plies)
+// with fewer plies, with the special heuristics `addedHeur` added for it (g's own come back after it); a
+// search that was stopped proves nothing.
+bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
 {
     plies = (u16)std::min<int>(plies, g.PliesLeft);
     if ((plies & 1) == 0) --plies;
@@ -156,8 +159,28 @@ bool IsReplyRefutedBySearch(TChessboard& g, u16 plies)
     }
     if (plies == 1) return s->HasWhiteMateInOne();
     if (plies == 3) return HasWhiteMateInTwo(*s);
+    const u32 heur = s->Heur, params = s->HeurParams;
+    if (addedHeur) {
+        s->Heur |= addedHeur;
+        s->HeurParams = ComputeHeurParams(*s);
+    }
     // A search that a stop or skip cut short may answer "mate" without having proved it.
-    return FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
+    const bool mate = FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
+    s->Heur = heur;
+    s->HeurParams = params;
+    return mate;
+}
+
+// The reply test of the deepest mode (nine plies): a black king that has fewer than two free fields on the
+// node, with its own field counted as free, against two or more white officers is searched as surrounded.
+// That judgement is the ply stack's king-zone mark, with which the heuristic choice's quick mate search under
+// SH_ASSERTBLACKKINGSURROUNDED answers a mate it found.
+bool IsReplyRefutedInDeepestMode(const TChessboard& node, TChessboard& g)
+{
+    const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
+    const bool surrounded = FreeFieldsOfLiftedBlackKing(node) < 2 && officers >= 2;
+    g.PlyStack->SearchState.Data.KingZoneMark = surrounded ? 1 : 0;
+    return IsReplyRefutedBySearch(g, 9, surrounded ? SH_ASSERTBLACKKINGSURROUNDED : 0);
 }
 
 bool MateInTwoOrLess(TChessboard& g)
@@ -358,6 +381,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     }
     if (node.PliesLeft == node.RootPliesLeft) count = KeepLegalBlackMoves(child, replies, count);
     u16 depth = ChooseReplyDepth(node, child, r.move, quick, promotionReady, captureBefore, count);
+    stack.SearchState.Data.EvaluatorDepthCap = depth == 255 ? 9 : depth;
     const TTempo tempo = MeasureTempo(node, child, r.move, pass);
     int safeFigures = -1;
 
@@ -424,7 +448,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             if (thorough && g.PliesLeft >= 3) mateInOne = sweeping ? FindWhiteMateInOneVariant(g) : HasWhiteMateInOneWithMakeMove(g);
             else mateInOne = sweeping ? HasWhiteMateInOneWithRefusedSquares(g) : g.HasWhiteMateInOne();
             if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
-            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth == 255 ? 9 : replyDepth);
+            else if (replyDepth == 255 && g.PliesLeft > 3) refuted = IsReplyRefutedInDeepestMode(node, g);
+            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth);
             else refuted = MateInTwoOrLess(g);
         }
         if (refuted) {
@@ -446,8 +471,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         r.lastEscapingReply = replies[i];
         if (tookMoved) r.minKingZoneScoreAfterCapture = std::min<i16>(r.minKingZoneScoreAfterCapture, ScoreWhiteControlAroundBlackKing(g));
         if (depth == 255) {
-            if (!CanBlackPawnNeverPromote(g, replies[i].To, true)) depth = 3;
-            else pawnList.AddUnique(replies[i].From);
+            if (!CanBlackPawnNeverPromote(g, replies[i].To, true)) {
+                depth = 3;
+                stack.SearchState.Data.EvaluatorDepthCap = 3;
+            } else {
+                pawnList.AddUnique(replies[i].From);
+            }
         }
         const u8 moved = g.Fields[replies[i].To];
         if (moved == BPAWN) {

@@ -175,10 +175,16 @@ int DepthLimit(const TChessboard& B, bool outermost, bool& leaveAtOnce)
         if ((heur & SH_ZUGZWANG) && !(heur & SurroundingHeuristics)) m = std::min(m, ShortLimit);
     }
     if (B.PositionFlags & PositionFlagShortLimit) m = std::min(m, ShortLimit);
-    if ((B.PositionFlags & PF_FRESH_BOARD) && (heur & SH_ZUGZWANG) && D == B.RootPliesLeft - 2 &&
-        IsMoveListedForPreviousMove(B)) {
-        leaveAtOnce = true;
-        return 0;
+    if (B.PositionFlags & PF_FRESH_BOARD) {
+        if (heur & SH_ZUGZWANG) {
+            if (D == B.RootPliesLeft - 2 && IsMoveListedForPreviousMove(B)) {
+                leaveAtOnce = true;
+                return 0;
+            }
+        } else {
+            // No deeper than the candidate evaluation looked.
+            m = std::min<int>(m, B.PlyStack->SearchState.Data.EvaluatorDepthCap);
+        }
     }
     if (B.WhiteQueens >= 3 && CountMen(B) < 16) m = std::min(m, ManyQueensLimit);
     if (QueenCaptureExtends(B, m)) {

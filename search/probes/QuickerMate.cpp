@@ -182,10 +182,16 @@ int TQuickerMateAnalysis::DepthLimit(TAnalysisFrame& frame, bool& leaveAtOnce)
             d = std::min(d, ShortLimit);
     }
     if (B.PositionFlags & PositionFlagShortLimit) d = std::min(d, ShortLimit);
-    if ((B.PositionFlags & PF_FRESH_BOARD) && (heur & SH_ZUGZWANG) && P == B.RootPliesLeft - 2 &&
-        IsMoveListedForPreviousMove(B)) {
-        leaveAtOnce = true;
-        return 0;
+    if (B.PositionFlags & PF_FRESH_BOARD) {
+        if (heur & SH_ZUGZWANG) {
+            if (P == B.RootPliesLeft - 2 && IsMoveListedForPreviousMove(B)) {
+                leaveAtOnce = true;
+                return 0;
+            }
+        } else {
+            // No deeper than the candidate evaluation looked.
+            d = std::min<int>(d, S.EvaluatorDepthCap);
+        }
     }
     if (B.WhiteQueens >= 3 && CountMen(B) < 16) d = std::min(d, ManyQueensLimit);
     if (2 * d <= P + 1 && QueenCaptureExtends()) {

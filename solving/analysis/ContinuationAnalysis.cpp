@@ -35,7 +35,6 @@
 #include "solving/control/RunSettings.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/SolvingWindow.h"
-#include "solving/control/WhiteThreats.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
 
@@ -484,13 +483,10 @@ std::wstring AnalysisIncompleteText()
 // "; threat: Qh5 (#2)" after the first continuation, when Black could pass; empty when there is none.
 std::wstring ThreatTextAfter(TChessboard& board, const TMove& move)
 {
-    TShortestMateMap mates;
-    if (FindThreatAfterWhiteMove(board, move, mates) == 0) return L"";
-    TWhiteThreatMap threats;
-    for (const auto& [plies, list] : mates)
-        for (const TMoveText& m : list) threats[plies].push_back(TThreatMove{m.Move, m.Text});
-    if (threats.empty()) return L"";
-    return L"; " + FormatThreatText(threats);
+    TShortestMateMap threats;
+    std::wstring text;
+    if (FindThreatAfterWhiteMove(board, move, threats) != 0) AppendThreatText(text, threats, true);
+    return text;
 }
 
 bool IsShownProblem(const TProblemContext& problem)

@@ -9,6 +9,18 @@
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/LegalityFilters.h"
 
+void AppendThreatText(std::wstring& text, const TShortestMateMap& threats, bool separator)
+{
+    for (const auto& [plies, moves] : threats) {
+        for (size_t i = 0; i < moves.size(); ++i) {
+            if (text.empty()) text = separator ? L"; threat: " : L"threat: ";
+            else if (i) text += L", ";
+            text += AnsiToWide(moves[i].Text);
+        }
+        if (!moves.empty()) text += L" (#" + std::to_wstring(plies / 2 + 1) + L")";
+    }
+}
+
 std::string FormatSolveTimeText(u64 milliseconds)
 {
     const u64 seconds = milliseconds / 1000;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "solving/analysis/AnalysisRecords.h"
 
 // The solve time: whole seconds, and below 1 s three decimals, below 60 s two, below 600 s one, else none;
 // a zero fraction is left out ("0.456", "12.34", "123.4", "700", "5").
@@ -17,6 +18,11 @@ std::string GetWhiteMoveMark(const TChessboard& board, const TMove& move);
 // "Be4+, Qd1x": every key move in the program's notation, with its mark and, when kinds are given and the
 // move's kind is not 0, the kind of its mate.
 std::wstring FormatKeyMovesText(const TChessboard& board, const std::vector<TMove>& keys, const std::vector<u8>* kinds);
+
+// Appends the threat line of a result text: "threat: " before the first move (after "; " with `separator`,
+// both only while `text` is still empty), the moves of each length group separated by ", ", and " (#n)" after
+// each group, with nothing between the groups: "; threat: Qd1-h5, Qd1-f3 (#1)". Nothing for an empty map.
+void AppendThreatText(std::wstring& text, const TShortestMateMap& threats, bool separator);
 
 // "Not found any solutions for #n" and the notes that apply.
 std::wstring BuildNotFoundText(int moves, bool bRelaxationOff, bool bPass2Skipped, bool bQuickModeNote);

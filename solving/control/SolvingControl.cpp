@@ -20,11 +20,11 @@
 #include "solving/StatusText.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
 #include "solving/analysis/ContinuationAnalysis.h"
+#include "solving/analysis/ThreatSearch.h"
 #include "solving/control/PositionSolve.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
-#include "solving/control/WhiteThreats.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"
@@ -165,18 +165,12 @@ u8 GetKeyMoveMateKind(const TChessboard& board, const TMove& move)
 // "; threat: Qh5 (#2)" after the first key move, when Black could pass; empty when there is none.
 std::wstring KeyMoveThreatText(const TChessboard& startPosition, const TMove& key)
 {
-    if (!startPosition.PlyStack || startPosition.PliesLeft < 3) return L"";
+    // The search plays on a copy: the problem's start board stays as the run left it.
     TChessboard start = startPosition;
-    TChessboard& child = *start.PlyStack->ChildSlot(start.PliesLeft);
-    child = start;
-    child.Parent = &start;
-    TMove made = key;
-    if (!child.MakeWhiteMoveForGUI(&made)) return L"";
-    // A mating key threatens nothing.
-    if (Hooks.GetMateKind && Hooks.GetMateKind(child, false) != 0) return L"";
-    TWhiteThreatMap threats;
-    if (!FindWhiteThreats(child, 7, threats)) return L"";
-    return L"; " + FormatThreatText(threats);
+    TShortestMateMap threats;
+    std::wstring text;
+    if (FindThreatAfterWhiteMove(start, key, threats) != 0) AppendThreatText(text, threats, true);
+    return text;
 }
 
 std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,

@@ -23,6 +23,24 @@ TEST(ReportTexts, SolveTimeKeepsDecimalsByMagnitude)
     for (const auto& c : cases) EXPECT_EQ(FormatSolveTimeText(c.Ms), c.Text) << c.Ms;
 }
 
+// The threat line groups the moves by length without separators between the groups; the "; " only before
+// a line that starts the text, and nothing for no threat.
+TEST(ReportTexts, ThreatLine)
+{
+    TShortestMateMap threats;
+    threats[1] = {{TMove{}, "Qd1-h5"}, {TMove{}, "Qd1-f3"}};
+    threats[3] = {{TMove{}, "Rf1:f7"}};
+    std::wstring text;
+    AppendThreatText(text, threats, false);
+    EXPECT_EQ(text, L"threat: Qd1-h5, Qd1-f3 (#1)Rf1:f7 (#2)");
+    text.clear();
+    AppendThreatText(text, threats, true);
+    EXPECT_EQ(text, L"; threat: Qd1-h5, Qd1-f3 (#1)Rf1:f7 (#2)");
+    text.clear();
+    AppendThreatText(text, TShortestMateMap{}, true);
+    EXPECT_EQ(text, L"");
+}
+
 TEST(ReportTexts, ClockShowsHoursOnlyFromOneHour)
 {
     const struct { u32 Seconds; const char* Text; } cases[] = {

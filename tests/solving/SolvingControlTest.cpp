@@ -306,6 +306,23 @@ TEST_F(SolvingControlTest, AQuietKeyIsReportedWithItsThreat)
     EXPECT_NE(text.find(" sec.); threat: Rb2-b8 (#1)"), std::string::npos) << text;
 }
 
+TEST_F(SolvingControlTest, TheKeysThreatListsItsShortestMatesOnly)
+{
+    // With three moves White threatens the mate in one after the key, and several mates in two besides: the
+    // threat is the mate in one alone.
+    Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 3);
+    StartSolving(false);
+    WaitForReport();
+    StopAllSolvers();
+    const TSolveReport& report = Window.Reports[0];
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    ASSERT_EQ(report.KeyMoves.size(), 1u);
+    const std::string text = WideToAnsi(report.ResultText);
+    const std::string threat = " sec.); threat: Rb2-b8 (#1)";
+    ASSERT_GE(text.size(), threat.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - threat.size()), threat) << text;
+}
+
 }  // namespace
 
 namespace {

@@ -65,6 +65,10 @@ TEST(ThreatSearch, ThreatAfterBlackPassIsWhitesShortestMateByExhaustivePlay)
 {
     const TThreatCase cases[] = {
         {"7k/1p6/6K1/8/8/8/8/R7", 2, 7, "a check that mates at once"},
+        {"7k/1p6/6K1/8/8/8/8/R7", 3, 3, "the mate on the back rank alone, not the quieter rook moves that mate in two"},
+        {"7k/1p6/6K1/8/8/8/8/R7", 1, 7, "seven plies asked, one left: mates in one only"},
+        {"7k/8/5K2/8/8/8/8/R7", 2, 3, "no mate in one, mates in two"},
+        {"k7/8/1K6/8/8/8/8/8", 2, 3, "nothing to threaten with"},
         {"7k/8/5K2/8/8/8/8/R7", 3, 5, "quiet moves that mate in two"},
         {"7k/8/5K2/8/8/8/8/R7", 2, 7, "the same, but only three plies left: no threat"},
         {"k7/8/1K6/8/8/8/8/6B1", 3, 5, "a bishop alone threatens nothing"},

@@ -1,8 +1,11 @@
 // The reply depth of the candidate evaluator when White takes a black figure that the heuristic choice
-// offered to the SH_DONTLETFIGUREUNBLOCK list, and the candidate test it rests on.
+// offered to the SH_DONTLETFIGUREUNBLOCK list (also as the depth the evaluation leaves in the ply stack), and
+// the candidate test it rests on.
 #include "core/PlyStack.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/movepreparation/WhiteMoveEvaluation.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
 
 namespace {
 
@@ -40,6 +43,24 @@ TEST(ReplyDepth, TakingAnOfferedListedFigure)
         TMove m = move;
         ASSERT_TRUE(child.MakeWhiteMove(&m)) << c.Fen;
         EXPECT_EQ(ChooseReplyDepth(*b, child, move, 0, false, false, 10), c.Expected) << c.What;
+    }
+}
+
+// The evaluation leaves the depth it chose in the ply stack, for the quicker-mate analyses below the move.
+TEST(ReplyDepth, TheEvaluationLeavesItsDepth)
+{
+    for (const auto& [candidate, expected] : {std::pair<const char*, u16>{"h7", 7}, {nullptr, 3}}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/7r/8/8/7Q/8/2k5/K7 w - - 0 1", 3, error)) << error;
+        SetUpList(p.Root(), "h7", candidate);
+        TWhiteMoveEvaluation record{};
+        record.move = TMove{Sq("h4"), Sq("h7"), 0, 0};
+        record.promotablePawnField = 255;
+        record.minKingZoneScoreAfterCapture = 32767;
+        p.State().EvaluatorDepthCap = 0;
+        EvaluateWhiteCandidateMove(p.Root(), record, 0, false, 0);
+        EXPECT_EQ(p.State().EvaluatorDepthCap, expected) << (candidate ? "the offered rook taken" : "no candidates");
     }
 }
 

@@ -180,12 +180,32 @@ TEST(DefenceQuickerMate, NothingInsideADepthLimitedDeepening)
         // Mate in one (Qb7); five plies to go.
         ASSERT_TRUE(p.SetUp("k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", 3, error)) << error;
         TChessboard& board = p.Root();
+        // A root board is fresh: the check looks as deep as the candidate evaluation did last.
+        p.State().EvaluatorDepthCap = 9;
         ASSERT_TRUE(Check(mode, board)) << mode;
         p.State().MateProbeNesting = 1;
         const TEntry entry(p, board);
         EXPECT_FALSE(Check(mode, board)) << mode;
         entry.ExpectSame(p, board, mode);
         p.State().MateProbeNesting = 0;
+    }
+}
+
+// On a fresh board (the root, or a line the special-heuristics test kept) the check looks no deeper than the
+// candidate evaluation did: with its depth 0 nothing is searched and the mate in one stays unseen.
+TEST(DefenceQuickerMate, AFreshBoardLooksNoDeeperThanTheEvaluation)
+{
+    for (const int mode : {SM_DEFENCEROOT, SM_DEFENCE}) {
+        for (const u16 cap : {0, 1}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp("k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", 3, error)) << error;
+            TChessboard& board = p.Root();
+            p.State().EvaluatorDepthCap = cap;
+            const TEntry entry(p, board);
+            EXPECT_EQ(Check(mode, board), cap != 0) << "mode " << mode << ", cap " << cap;
+            entry.ExpectSame(p, board, mode);
+        }
     }
 }
 

@@ -123,6 +123,33 @@ TEST(FindForcedMateGating, QuickMateTable)
     }
 }
 
+// Far from the leaves (21 plies and more) the move preparation judges at the root whether the black king is
+// surrounded (fewer than two free fields with the king lifted, two or more white officers), and a mate the
+// quick search finds answers with that judgement, whatever the mark was before; the mark then comes back.
+TEST(FindForcedMateGating, QuickMateAnswersWithThePreparationsJudgementOfTheKing)
+{
+    const struct {
+        const char* Fen;
+        u8 Mark;    // before the search
+        u8 Answer;
+        const char* What;
+    } cases[] = {
+        {"7k/R7/5K2/8/8/8/8/2B5 w - -", 0, 1, "the king with one free field against rook and bishop"},
+        {"7k/8/5K2/8/8/8/8/1R4B1 w - -", 1, 0, "the king with two free fields"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        if (!SetUpGate(p, c.Fen, 11, SH_FINDFORCEDMATE, c.Mark)) continue;
+        EXPECT_EQ(c.Answer, FindQuickMateWithSurroundedKing(p.Root(), 2, true)) << c.What;
+        EXPECT_EQ(c.Mark, p.State().KingZoneMark) << c.What;
+        // Both answers follow a mate in two.
+        TSearchProblem exact;
+        std::string error;
+        ASSERT_TRUE(exact.SetUp(c.Fen, 2, error)) << error;
+        EXPECT_TRUE(DoesWhiteMateByExhaustivePlay(exact.Root())) << c.What;
+    }
+}
+
 struct THemmedCase {
     const char* Fen;
     const char* Rook;  // "-": no single rook asked

@@ -7,12 +7,14 @@
 #include <thread>
 
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/QuickerMate.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
@@ -191,6 +193,37 @@ TEST(QuickerMate, NodesOfOtherThreadsStayCounted)
     counter.join();
     EXPECT_EQ(ThreadNodeTally, tally);
     EXPECT_EQ(p.Problem.NodeCounter.load(), 1000 + added.load());
+}
+
+// A line whose White moves the special-heuristics test kept (the board stays fresh) is analysed no deeper than
+// the candidate evaluation looked: with the evaluator's depth of 1 the mate in two after Black's reply is not
+// looked for, with 3 it is found (and the exact search proves it). Under SH_ZUGZWANG the cap does not apply.
+TEST(QuickerMate, AKeptLineSearchesNoDeeperThanTheEvaluatorsDepth)
+{
+    const struct {
+        u32 Heur;
+        u16 Cap;
+        bool Mate;
+    } cases[] = {{0, 1, false}, {0, 3, true}, {0, 9, true}, {SH_ZUGZWANG, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("cap " + std::to_string(c.Cap) + (c.Heur ? " with SH_ZUGZWANG" : ""));
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/p7/5K2/8/8/8/1R6/8 w - - 0 1", 5, error)) << error;
+        p.Root().Heur = c.Heur;
+        TChessboard& child = CopyIntoChildSlot(p.Root());
+        TMove kept{Sq("b2"), Sq("b1"), KeepMark, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&kept));
+        TChessboard& board = CopyIntoChildSlot(child);
+        TMove reply{Sq("a7"), Sq("a6"), 0, 0};
+        ASSERT_GT(board.MakeBlackMove(&reply, false), 0);
+        ASSERT_TRUE(board.PositionFlags & PF_FRESH_BOARD) << "the kept move leaves the board fresh";
+        p.State().EvaluatorDepthCap = c.Cap;
+        EXPECT_EQ(FindQuickerMateWithAdditionalMoves(board), c.Mate);
+        if (c.Mate) {
+            EXPECT_TRUE(IsMateProvedByExactSearch(board, 2));
+        }
+    }
 }
 
 TEST(QuickerMate, SquareBetweenKingsInOpposition)

@@ -1,13 +1,17 @@
 // The multithreaded solve driver and the core-search launchers against the corpus key sets: one, two and
 // eight threads find exactly the keys (all solutions) or one of them (single solution); the launcher that
-// deals a node's moves to threads answers as the node searched alone.
+// deals a node's moves to threads answers as the node searched alone; kvbench's thread settings.
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
+#include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/multithreading/SearchExtensions.h"
+#include "search/threads/FindForcedMateLauncher.h"
 #include "search/threads/FindMateLaunchers.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
@@ -66,6 +70,58 @@ INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
                              return std::to_string(info.param.Threads) + "_threads_" + (info.param.All ? "all" : "single") +
                                     (info.param.SchedulerLevels ? "_scheduler" : "");
                          });
+
+// The FindForcedMate launches that dealt a node's moves to worker threads.
+std::atomic<int> DealtForcedMateLevels{0};
+u8 CountingForcedMateLauncher(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values)
+{
+    const u8 answer = FindForcedMateMultithreadingLevel(board, count, moves, depth, values);
+    if (answer != FFMThreadsNotStarted) DealtForcedMateLevels.fetch_add(1, std::memory_order_relaxed);
+    return answer;
+}
+
+// kvbench's --threads N stands for a machine of N cores: the threads per level and the levels are those the
+// program takes on such a machine.
+TEST(KvbenchThreadSettings, AreThoseOfAMachineWithAsManyCores)
+{
+    const struct {
+        int Cores, Threads, Levels;
+    } cases[] = {{1, 1, 1}, {2, 2, 1}, {6, 6, 1}, {7, 7, 1}, {8, 4, 2}, {16, 4, 2}, {32, 5, 2}, {64, 8, 2}};
+    for (const auto& c : cases) {
+        TSolveRunOptions options;
+        UseThreadSettingsOfMachine(options, c.Cores);
+        EXPECT_EQ(options.Threads, c.Threads) << c.Cores << " cores";
+        EXPECT_EQ(options.Levels, c.Levels) << c.Cores << " cores";
+    }
+}
+
+// With the settings of eight threads the FindForcedMate steps of the first full move deal their moves to
+// workers, as the program does on a machine of eight cores; on one level (what eight threads meant before)
+// none does. Both find the mate.
+TEST(KvbenchThreadSettings, EightThreadsDealFindForcedMateLevels)
+{
+    const char* fen = "3kr2q/6Q1/8/8/8/4R3/8/K7 w - - 0 1";
+    for (const bool machine : {true, false}) {
+        SCOPED_TRACE(machine ? "eight-core settings" : "one level");
+        TSolveRunOptions options;
+        UseThreadSettingsOfMachine(options, 8);
+        if (!machine) options.Levels = 1;
+        options.ForcedHeuristics = SH_FINDFORCEDMATE;
+        TFenProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(fen, 8, error)) << error;
+        const TFFMLauncher installed = SearchExtensions.FindForcedMateLauncher.exchange(&CountingForcedMateLauncher);
+        DealtForcedMateLevels = 0;
+        const TSolveRunReport report = SolveProblemForBench(problem.Problem(), options);
+        SearchExtensions.FindForcedMateLauncher = installed;
+        EXPECT_EQ(report.Result, "mate") << report.Error;
+        if (machine) {
+            EXPECT_GT(DealtForcedMateLevels.load(), 0);
+        } else {
+            EXPECT_EQ(DealtForcedMateLevels.load(), 0);
+        }
+    }
+}
 
 // The launcher's answer for a White node equals the node's own search: on the nodes two plies below the
 // root of mates in three and four, after every first move and every Black reply, with 2 and 5 threads.
