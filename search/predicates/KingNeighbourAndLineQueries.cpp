@@ -18,30 +18,6 @@ bool HasBlackPawnInRectangle(const TChessboard& board, int firstFile, int firstR
     return false;
 }
 
-bool DoesWhiteSliderPinBlackFigure(const TChessboard& board, int field)
-{
-    if (field < 0 || field > 63) return false;
-    const u8 slider = board.Fields[field];
-    const bool diagonal = slider == WBISHOP || slider == WQUEEN, straight = slider == WROOK || slider == WQUEEN;
-    if (!diagonal && !straight) return false;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            if (df == 0 && dr == 0) continue;
-            const bool isDiagonal = df != 0 && dr != 0;
-            if (isDiagonal ? !diagonal : !straight) continue;
-            int f = SquareFile(field) + df, r = SquareRank(field) + dr;
-            while (IsOnBoard(f, r) && board.Fields[MakeSquare(f, r)] == EMPTY) f += df, r += dr;
-            if (!IsOnBoard(f, r)) continue;
-            const u8 first = board.Fields[MakeSquare(f, r)];
-            if (!IsBlackFigure(first) || first == BKING || first == BPAWN || first == BQUEEN) continue;
-            if (first == (isDiagonal ? BBISHOP : BROOK)) continue;
-            f += df, r += dr;
-            while (IsOnBoard(f, r) && board.Fields[MakeSquare(f, r)] == EMPTY) f += df, r += dr;
-            if (IsOnBoard(f, r) && board.Fields[MakeSquare(f, r)] == BKING) return true;
-        }
-    return false;
-}
-
 u8 FindFreePromotionField(const TChessboard& board)
 {
     if (board.WhitePawns == 0) return 255;

@@ -1,14 +1,11 @@
 // Board queries of the static move scoring: free fields next to the black king, black pawns in a
-// rectangle, pins by a white slider, and the node values of the lone-queen and promotion plans.
+// rectangle, and the node values of the lone-queen and promotion plans.
 #pragma once
 #include "core/Chessboard.h"
 
 // A black pawn stands on files firstFile to lastFile and on ranks firstRank to 7; false when firstRank is
 // the eighth (7) or beyond.
 bool HasBlackPawnInRectangle(const TChessboard& board, int firstFile, int firstRank, int lastFile);
-// The white bishop, rook or queen on the field pins a black figure (not a pawn, and not a black slider of
-// that line) to the black king.
-bool DoesWhiteSliderPinBlackFigure(const TChessboard& board, int field);
 
 // The promotion field of a white seventh-rank pawn with an empty field ahead; among several, the one
 // with the largest (black king distance - white king distance), ties to the lower file; 255 none.

@@ -1,7 +1,6 @@
 // The board queries of the static move scoring: the black king's free inner and central neighbours,
-// black pawns in a rectangle up to the 8th rank, the pin of a black figure by one white slider, the
-// free promotion field, the pawn to blockade, the king walk gap, the promotion with a figure lifted and
-// the queen path over the black king's diagonal.
+// black pawns in a rectangle up to the 8th rank, the free promotion field, the pawn to blockade, the
+// king walk gap, the promotion with a figure lifted and the queen path over the black king's diagonal.
 #include <cstring>
 
 #include "search/predicates/KingNeighbourAndLineQueries.h"
@@ -56,33 +55,6 @@ TEST(BlackPawnRectangle, FilesAndRanksUpToTheEighth)
         TFenBoard b(c.Fen);
         EXPECT_EQ(HasBlackPawnInRectangle(*b, c.FirstFile, c.FirstRank, c.LastFile), c.Expected)
             << c.Fen << " " << c.FirstFile << "," << c.FirstRank << "," << c.LastFile;
-    }
-}
-
-struct TPinCase {
-    const char* Fen;
-    const char* Slider;
-    bool Expected;
-    const char* Why;
-};
-
-TEST(WhiteSliderPin, PinsOnlyFiguresThatCannotMoveAlongTheLine)
-{
-    const TPinCase cases[] = {
-        {"4k3/8/4n3/8/8/8/8/4RK2 w - -", "e1", true, "the knight on e6 between rook and king"},
-        {"4k3/8/4r3/8/8/8/8/4RK2 w - -", "e1", false, "a black rook may slide along the file: no pin"},
-        {"4k3/8/4b3/8/8/8/8/4RK2 w - -", "e1", true, "a bishop cannot move along the file"},
-        {"4k3/8/4p3/8/8/8/8/4RK2 w - -", "e1", false, "pawns are left out"},
-        {"4k3/8/4n3/4n3/8/8/8/4RK2 w - -", "e1", false, "two figures between: no pin"},
-        {"4k3/8/2b5/8/B7/8/8/5K2 w - -", "a4", false, "a black bishop may slide along the diagonal: no pin"},
-        {"4k3/3n4/8/1B6/8/8/8/5K2 w - -", "b5", true, "the knight on d7 on the diagonal b5-e8"},
-        {"4k3/3q4/8/1B6/8/8/8/5K2 w - -", "b5", false, "a queen moves along every line"},
-        {"4k3/3n4/8/1B6/8/8/8/5K2 w - -", "f1", false, "not a white slider"},
-        {"4k3/3n4/8/1R6/8/8/8/5K2 w - -", "b5", false, "a rook does not use the diagonal"},
-    };
-    for (const TPinCase& c : cases) {
-        TFenBoard b(c.Fen);
-        EXPECT_EQ(DoesWhiteSliderPinBlackFigure(*b, Sq(c.Slider)), c.Expected) << c.Fen << ": " << c.Why;
     }
 }
 

@@ -85,6 +85,9 @@ TEST(EvaluatorBoardTests, BlackFigurePinnedByWhiteFigure)
         {"7k/8/5q2/8/3B4/8/8/K7 w - -", "d4", false},    // a queen moves along the diagonal
         {"7k/8/5n2/8/3R4/8/8/K7 w - -", "d4", false},    // a rook does not pin on a diagonal
         {"8/8/8/8/8/8/4k3/K3R3 b - -", "e1", false},     // the king right next to the slider
+        {"4k3/8/4b3/8/8/8/8/4RK2 w - -", "e1", true},    // a bishop cannot move along the file
+        {"4k3/8/2b5/8/B7/8/8/5K2 w - -", "a4", false},   // a black bishop moves along the diagonal
+        {"4k3/3n4/8/1B6/8/8/8/5K2 w - -", "f1", false},  // the white king is no slider
     };
     for (const auto& c : cases) {
         TFenBoard b(c.Fen, 6);
