@@ -37,7 +37,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.EdgeRunCount = 0;
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
     d.PromotionCaptureFlag = 0;
-    d.QueenTargetField = -1;
     d.KeepKingOnTheEdgeAdded = 0;
     d.TargetField = -1;
     d.TargetPawnField = -1;

@@ -69,8 +69,6 @@ public:
     // The worker's line was decided elsewhere: it stopped itself.
     bool SlotStoppedItself(u8 slot) const { return m_Slots[slot].OwnStop.load(std::memory_order_acquire); }
     u8 LiveCount() const { return m_LiveCount.load(std::memory_order_acquire); }
-    u16 NodePlies() const { return m_NodePlies; }
-    bool Switching() const { return m_Switching; }
     void DisableSwitching() { m_Switching = false; }
     bool IsSlotLive(int slot) const;
     TScheduler* Parent() const { return m_Parent; }

@@ -293,7 +293,7 @@ bool TDefenderNode<Mode, LogMoves>::GenerateNextFigureBatch()
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
 {
-    if (B.BlackKingChecker >= 0 || (B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) || S.QueenTargetField >= 0 || !B.Parent) return;
+    if (B.BlackKingChecker >= 0 || (B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) || S.TargetField >= 0 || !B.Parent) return;
     const int bkFile = B.BlackKingFile, bkRank = B.BlackKingRank;
     if (KingDistance(bkFile, bkRank, B.WhiteKingFile, B.WhiteKingRank) != 2) return;
     const int queen = B.LastMove.To;
@@ -310,7 +310,7 @@ void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
     TChessboard& copy = *B.PlyStack->ChildSlot(D);
     copy = B;
     copy.Parent = &B;
-    if (copy.MakeBlackPassMoveInPlace() && CanWhiteFigureMove(copy, queen, 0)) S.QueenTargetField = (i8)queen;
+    if (copy.MakeBlackPassMoveInPlace() && CanWhiteFigureMove(copy, queen, 0)) S.TargetField = (i8)queen;
 }
 
 template <int Mode, bool LogMoves>
@@ -628,12 +628,15 @@ TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board)
 {
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u32 heur = board.Heur, heurParams = board.HeurParams;
-    const u8 strict = s.KeepKingOnTheEdgeStrict;
+    const u8 strict = s.KeepKingOnTheEdgeStrict, added = s.KeepKingOnTheEdgeAdded;
     const auto restore = [&] {
         board.Heur = heur;
         board.HeurParams = heurParams;
         s.KeepKingOnTheEdgeStrict = strict;
+        s.KeepKingOnTheEdgeAdded = added;
     };
+    // The tests that know the edge rule was only added for this try refute a king step off the edge at once.
+    if (!(heur & SH_KEEPKINGONTHEEDGE)) s.KeepKingOnTheEdgeAdded = 1;
     board.Heur |= SH_KEEPKINGONTHEEDGE;
     s.KeepKingOnTheEdgeStrict = 1;
     board.HeurParams = ComputeHeurParams(board);

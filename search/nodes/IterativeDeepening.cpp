@@ -27,6 +27,8 @@ bool IsAllowanceMaterial(const TChessboard& b)
 struct TDeepeningEntry {
     i16 Reduction;
     i16 Allowance;
+    u8 InSearch;
+    u16 Depth;
 };
 
 } // namespace
@@ -37,7 +39,7 @@ bool DeepeningSearch(TChessboard& board)
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     TProblemContext& problem = *board.Problem;
     ++s.DeepeningNesting;
-    const TDeepeningEntry entry{s.DepthReduction, s.AdditionalMovesAllowance};
+    const TDeepeningEntry entry{s.DepthReduction, s.AdditionalMovesAllowance, s.InDeepeningSearch, s.DeepeningDepth};
     const u64 entryTally = ThreadNodeTally;
     const int d0 = board.PliesLeft;
     const int last = std::min(MaxPlies, d0);
@@ -49,13 +51,20 @@ bool DeepeningSearch(TChessboard& board)
         s.AdditionalMovesAllowance = 0;
         s.OutermostDeepeningBoard = &board;
         s.OutermostDeepeningPlies = (u16)d0;
+        // The global register is asked without its depth cut-offs below a deepening of a long enough board.
+        s.InDeepeningSearch = 1;
+        s.DeepeningDepth = (u16)d0;
     }
     bool mated = false;
     for (int d = 1; d <= last && !mated; d += 2) {
         if (blockedPawnsAllowed && board.FigureFieldsValid && (d >= d0 / 3 || d >= last - 1)) {
             board.PliesLeft = (u16)d0;
+            // The re-search runs as a search of its own, outside the deepening.
             --s.DeepeningNesting;
+            const u8 inSearch = s.InDeepeningSearch;
+            if (outermost) s.InDeepeningSearch = 0;
             mated = TrySearchWithBlockBlackPawnsLevel(board, nullptr);
+            s.InDeepeningSearch = inSearch;
             ++s.DeepeningNesting;
             blockedPawnsAllowed = false;
             if (mated) break;
@@ -92,6 +101,8 @@ bool DeepeningSearch(TChessboard& board)
     TakeBackOwnNodes(problem.NodeCounter, entryTally);
     s.DepthReduction = outermost ? 0 : entry.Reduction;
     s.AdditionalMovesAllowance = outermost ? 0 : entry.Allowance;
+    s.InDeepeningSearch = entry.InSearch;
+    s.DeepeningDepth = entry.Depth;
     --s.DeepeningNesting;
     return mated;
 }

@@ -252,7 +252,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
                 const u8 level = s.FFMThreatLevel;
                 s.FFMThreatLevel = 3;
                 g.HeurParams = ComputeHeurParams(g);
-                mates = Search(g, deeper, TLookAhead::Threat);
+                mates = LookAheadThreatSearch(g, deeper);
                 s.FFMThreatLevel = level;
             }
             WithdrawDeeperSkip(b);

@@ -208,12 +208,12 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
     s.ZugzwangTriangles = record;
     if (record.QueenHomeField != NoSquare) {
         B.NodeFlags |= NodeFlagQueenTriangle;
-        s.QueenTargetField = (i8)record.QueenHomeField;
+        s.TargetField = (i8)record.QueenHomeField;
     }
     if (record.ReflectedField == NoSquare) {
         if (record.QueenHomeField == NoSquare) {
             B.NodeFlags |= NodeFlagQueenTriangle;
-            s.QueenTargetField = (i8)queen;
+            s.TargetField = (i8)queen;
         }
         return false;
     }

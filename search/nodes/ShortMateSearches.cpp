@@ -7,6 +7,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/replyfilters/ReducedReplyFilter.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/SolveStatePolling.h"
 
@@ -84,7 +85,7 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuris
     int count = GenerateFullBlackMoveList(child, replies);
     if (kind != TShortSearch::Two) {
         count = verifyHeuristics ? FilterAndOrderDefenderReplies<2, true, false>(child, (u8)count, replies)
-                                 : FilterAndOrderDefenderReplies<2, false, false>(child, (u8)count, replies);
+                                 : FilterAndOrderReducedReplies(child, (u8)count, replies);
         if (count < 0) {
             uncertain = true;
             return false;

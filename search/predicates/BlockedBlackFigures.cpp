@@ -394,6 +394,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
         RemoveFarthestBlackKnightFromList(B, out, &count);
         n = count;
     }
+    if (atRoot) S.RootBlockedBlackFigureCount = (u8)n;
     return (u8)n;
 }
 

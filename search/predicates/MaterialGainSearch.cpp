@@ -10,6 +10,7 @@
 #include "registers/global/GlobalRegister.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"
+#include "search/nodes/DepthLimitedMateSearch.h"
 #include "search/nodes/FindMate.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/nodes/FullMoveLists.h"
@@ -167,10 +168,10 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
             }
             if (mateInThree) break;
         }
-        // The node runs with an odd number of plies (White to move).
-        const u8 r = SearchWhiteNodeToDepth(b, (u16)(depth | 1));
-        if (r == 3) break;  // stopped or skipped: nothing is proved
-        if (r == 1) {
+        // A proof at depth d covers d + 1 plies; a stop, a skip or a repetition bound passed up proves nothing.
+        const u8 r = FindMateAtDepth(b, depth);
+        if (r == DLS_STOPPED) break;
+        if (r == DLS_PROVED) {
             result = MateProbeMate;
             break;
         }

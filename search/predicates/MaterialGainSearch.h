@@ -19,7 +19,7 @@ enum : u8 {
 // left and the material, then the deepening: MateProbeMate for a mate within the budget, else
 // MateProbeNothing.
 u8 FindMateWithinPlyBudget(TChessboard& board);
-// The white search node at first, first + 2, ... last plies: MateProbeMate at its first proved mate.
+// The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
 // A search that a stop or skip cut short proves nothing: the answer is then MateProbeNothing.
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
 // The white search node run on a copy of the board with `plies` plies: 1 mate, 0 none, 3 stopped.

@@ -82,7 +82,7 @@ bool CanWhiteKingWalkToBlackKing(TChessboard& board, u8 flag)
     const int figures = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
     // Taken on 8 bits as the rule has it: more unblocked figures than figures wraps and fails.
     if ((u8)(figures - unblocked) > 2) return false;
-    if (CountSafelyMovableBlackFigures(b) > 1) return false;
+    if (CountBlackOfficersWithSafeMove(b) > 1) return false;
     u8 map[64], path[64];
     BuildWalkMap(b, map);
     const u8 length = FindKingPath(b, (u8)b.WhiteKingFile, (u8)b.WhiteKingRank, (u8)b.BlackKingFile, (u8)b.BlackKingRank, map,

@@ -29,6 +29,7 @@
 #include "search/replyfilters/CheckParrying.h"
 #include "search/replyfilters/DefenceReplyReport.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/replyfilters/DontLetFigureUnblockTests.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/replyfilters/KingZoneMeasures.h"
 #include "search/predicates/LegalityFilters.h"
@@ -283,12 +284,7 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
     const u32 narrowedParams = child.HeurParams;
     child.Heur = EntryHeur;
     child.HeurParams = EntryHeurParams;
-    if (EntryHeur & SH_DONTLETFIGUREUNBLOCK)
-        for (int i = 0; i < S.UnblockCount && i < 8; ++i)
-            if (child.DontLetFigureUnblock[i] == reply.From) {
-                child.DontLetFigureUnblock[i] = reply.To;
-                break;
-            }
+    if (const u8 index = FindDontLetFigureUnblockIndex(child, reply.From); index < 8) child.DontLetFigureUnblock[index] = reply.To;
     const bool violates = LogMoves ? ViolatesAssertBlackKingSurroundedLogged(child) : ViolatesAssertBlackKingSurrounded(child);
     child.Heur = SH_FINDFORCEDMATE;
     child.HeurParams = narrowedParams;

@@ -62,7 +62,7 @@ void ScoreHeavyCapture(const TReplyFilterNode& node, TReplyScore& s)
             return;
         }
     } else if (ffm && s.CapturedType == FT_ROOK && whiteHeavy == 1) {
-        if (!HasSafeWhitePromotion(c)) {
+        if (!HasSecureWhitePawnPromotion(c)) {
             s.Main -= (c.WhitePawns != 0 || c.WhiteBishops + c.WhiteKnights > 1) ? 7 : 11;
             return;
         }
@@ -82,7 +82,7 @@ void ScorePawnCapture(const TReplyFilterNode& node, TReplyScore& s)
     const TMove& m = *s.Reply;
     const int toRank = SquareRank(m.To);
     if (toRank == 6) {
-        if (HasSafeWhitePromotion(b, false, m.To)) {
+        if (IsWhitePawnPromotionSecure(b, m.To)) {
             if (c.WhiteRooks + c.WhiteQueens == 0) s.Fine -= 10;
             else if (c.WhiteQueens == 0) s.Fine -= 6;
         }
@@ -104,11 +104,11 @@ void ScorePromotionState(const TReplyFilterNode& node, TReplyScore& s)
     const bool assert = (b.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0;
     if ((b.NodeFlags & 0x0100) || ((assert || (b.Heur & SH_FINDFORCEDMATE)) && node.BlackFigureCount > 3 &&
                                    b.GetBlackMaterialPoints() > b.GetWhiteMaterialPoints())) {
-        state = HasSafeWhitePromotion(c) ? Found : None;
+        state = HasSecureWhitePawnPromotion(c) ? Found : None;
         if (state == None) s.Main -= s.CapturedRank;
     }
     if (assert && node.WhiteFigureCount < 4 && KingDistance(s.Reply->To, c.BlackKingSquare()) <= 2)
-        if (state == None || (state == NotTested && !HasSafeWhitePromotion(c))) s.Main -= 5;
+        if (state == None || (state == NotTested && !HasSecureWhitePawnPromotion(c))) s.Main -= 5;
 }
 
 void ScoreCaptureBesideEdgeKing(const TReplyFilterNode& node, TReplyScore& s)

@@ -10,6 +10,7 @@
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/probes/BlackMobility.h"
 #include "search/replyfilters/DontLetFigureUnblockTests.h"
+#include "search/replyfilters/UnblockObstruction.h"
 #include "search/replyfilters/KingZoneMeasures.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 
@@ -33,12 +34,21 @@ void ScoreKingWalkFlag(const TReplyFilterNode& node, TReplyScore& s)
     }
 }
 
-void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s)
+// `tracked`: a FindForcedMate board filtered under that heuristic alone, whose entry heuristics watch the
+// figures: the child's list follows the reply's figure first, and the obstruction test follows the last move.
+void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, bool tracked)
 {
     const TChessboard& b = *node.Board;
     TChessboard& c = *s.Child;
     const TMove& m = *s.Reply;
     const TSearchStateData& st = b.PlyStack->SearchState.Data;
+    if (tracked) {
+        for (u8& watched : c.DontLetFigureUnblock)
+            if (watched == m.From) {
+                watched = m.To;
+                break;
+            }
+    }
     int adj = 0;
     int v = TestBlackFiguresMobilityOnList(b, UnblockListOf(b), m.From, m.To);
     if (v != 0) {
@@ -48,7 +58,7 @@ void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s)
         adj = -v;
     }
     if (b.RootPliesLeft - b.PliesLeft < CandidatePlies) adj -= TestDontLetFigureUnblockCandidate(b, m.From, m.To);
-    adj += TestDontLetFigureUnblockObstruction(c, m.From, m.To);
+    adj += tracked ? (TrackAndTestDontLetFigureUnblockObstruction(c, m.From, m.To) ? 1 : 0) : TestDontLetFigureUnblockObstruction(c, m.From, m.To);
     const u8* watched = st.bUnblockListPerBoard ? b.DontLetFigureUnblock : st.UnblockCurrentFields;
     bool listed = false;
     for (int i = 0; i < std::min<int>(st.UnblockCount, 8); ++i) listed = listed || watched[i] == m.From;
@@ -158,7 +168,8 @@ void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& s)
     const TChessboard& b = *node.Board;
     const u32 heur = b.Heur;
     if (heur == 0) return;
-    if ((heur & SH_DONTLETFIGUREUNBLOCK) && !node.Reduced && b.PliesLeft > 2) ScoreDontLetFigureUnblock(node, s);
+    const bool tracked = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
+    if (((heur & SH_DONTLETFIGUREUNBLOCK) || tracked) && !node.Reduced && b.PliesLeft > 2) ScoreDontLetFigureUnblock(node, s, tracked);
     if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) ScoreSurroundedKeepingFigures(node, s);
     if (heur & SH_SEASNAKE) ScoreSeaSnake(s);
     if (heur & SH_KEEPKINGWITHINEXTEDGE) ScoreCentreDistance(node, s);

@@ -62,7 +62,7 @@ void ScoreAdvancedWhitePawn(const TReplyFilterNode& node, TReplyScore& s)
 void ScoreLostPromotion(const TReplyFilterNode& node, TReplyScore& s)
 {
     const TChessboard& b = *node.Board;
-    if (!node.WhitePromotes || HasSafeWhitePromotion(*s.Child)) return;
+    if (!node.WhitePromotes || HasSecureWhitePawnPromotion(*s.Child)) return;
     s.Main -= 4;
     if ((b.NodeFlags & 0x0002) || node.WhiteFigureCount <= 1) s.Main -= 2;
     if (b.PliesLeft >= DeepPlies) s.Fine -= 2;

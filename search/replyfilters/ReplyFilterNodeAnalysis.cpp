@@ -194,7 +194,7 @@ bool IsBlackPawnPromotionSecure(TChessboard& b, int pawnField)
 u8 FindSecureBlackPawnPromotion(TChessboard& b)
 {
     for (int s = 8; s < 16; ++s)
-        if (b.Fields[s] == BPAWN && DoesSecondRankPawnRun(b, s)) return (u8)s;
+        if (IsBlackPawnPromotionSecure(b, s)) return (u8)s;
     return NoSquare;
 }
 
@@ -230,7 +230,7 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);
     node.BlackFigureCount = (u8)(b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
-    node.RunningBlackPawnSquare = node.Near8 ? NoSquare : FindRunningBlackPawn(b);
+    node.RunningBlackPawnSquare = FindBlackPromotionThreat(b, node.Near8);
     node.HasRunningBlackPawn = node.RunningBlackPawnSquare < 128;
     node.AttackedBlackCount = 0;
     if (!node.Reduced && b.PliesLeft > 33)
@@ -281,7 +281,7 @@ void StartReplyFilterPass(TReplyFilterNode& node)
             node.AdvancedPawnNextSquareAttacked = SquareRank(p) < 7 && b.IsFieldAttackedByBlack(SquareFile(p), SquareRank(p) + 1);
         }
     }
-    node.WhitePromotes = HasSafeWhitePromotion(*node.Board);
+    node.WhitePromotes = HasSecureWhitePawnPromotion(*node.Board);
     node.DiagonalFigureSquare = NoSquare;
     const u8 traced = b.PlyStack->SearchState.Data.MainDiagonalBlackField;
     if ((b.Heur & SH_DONTLEAVEMAINDIAGONAL) && traced < 64) {

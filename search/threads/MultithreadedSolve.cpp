@@ -426,7 +426,11 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
 
 } // namespace
 
-void SetMultithreadedProgressMirrored(bool mirrored) { MirroredRun.store(mirrored); }
+void BeginMultithreadedProgress(bool mirrored)
+{
+    MirroredRun.store(mirrored);
+    ProgressSeconds.store(0);
+}
 
 template <bool LogMoves>
 i8 SolveMultithreaded(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool bAllowThreadSuggestion)

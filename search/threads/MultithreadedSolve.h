@@ -18,5 +18,6 @@ i8 SolveMultithreaded(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool
 template <bool LogMoves>
 i8 SolveMultithreadedAlt(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool bAllowThreadSuggestion);
 
-// Shown in the progress line: "(m)" while the problem runs a second time on the mirrored board.
-void SetMultithreadedProgressMirrored(bool mirrored);
+// A run of a problem begins: its progress line counts the seconds from 0 again and shows "(m)" while the
+// problem runs a second time on the mirrored board.
+void BeginMultithreadedProgress(bool mirrored);

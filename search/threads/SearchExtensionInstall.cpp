@@ -7,11 +7,14 @@
 
 namespace {
 
-const bool Installed = [] {
+bool InstallLaunchers()
+{
     SearchExtensions.FindMateLaunchers[SM_SOLVE][0] = &FindMateMultithreadingLevel<SM_SOLVE, false>;
     SearchExtensions.FindMateLaunchers[SM_SOLVE][1] = &FindMateMultithreadingLevel<SM_SOLVE, true>;
     SearchExtensions.FindForcedMateLauncher = &FindForcedMateMultithreadingLevel;
     return true;
-}();
+}
+
+const bool Installed = InstallLaunchers();
 
 }  // namespace

@@ -72,6 +72,7 @@ private:
     }
     bool EndJob(int job, i8 result);
     bool CatchUp(int job, u8 jobLevel, bool& retake);
+    void WaitForFirstLevelJobs();
     bool PollSolveState();
     i8 SearchJob(int job);
     i8 PassResult() const { return B.Pass >= FinalPass ? SR_NOMATE : SR_DOUBTFUL; }
@@ -212,6 +213,7 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
     while (CurrentLevel < jobLevel) {
         if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
         ++CurrentLevel;
+        if (S.PassHeur & SH_SEASNAKE) WaitForFirstLevelJobs();
         if (__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) continue;
         i8 relaxed;
         {
@@ -241,6 +243,25 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
         if (reg) reg->AddDoubtful(B.Heur, B.HeurParams);
     }
     return true;
+}
+
+// A sea-snake pass relaxes only once no open job is still at its first level (each taker counted off):
+// the pattern's planned moves are tried by every worker before any of them loosens the heuristics. A stop,
+// or a skip aimed at this worker above the stipulation, ends the wait; the sleeps are short so that it
+// lands at once.
+template <bool LogMoves>
+void TSolveWorker<LogMoves>::WaitForFirstLevelJobs()
+{
+    TSolveState& st = P.SolveState;
+    const u16 context = (u16)S.ContextNumber;
+    while (GetLowestPendingJobLevel(Jobs) == 0) {
+        if (IsThreadStopped(B)) return;
+        const u8 state = st.GetState();
+        if (state >= SS_STOP && st.Addresses(context)) return;
+        if (state == SS_SKIPMOVE && st.Addresses(context) && st.SkipDepth.load(std::memory_order_acquire) > P.StipulationPlies)
+            return;
+        SleepMilliseconds(PauseSleepMs);
+    }
 }
 
 // The requests aimed at every thread or at this worker, before a move. False when the worker is to end.

@@ -8,6 +8,8 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/FoundKeyMoves.h"
+#include "search/nodes/ProgressCallback.h"
+#include "search/nodes/ProgressLine.h"
 #include "search/nodes/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "solving/control/RunSettings.h"
@@ -35,6 +37,26 @@ public:
 private:
     TProblemContext& m_Problem;
     TKeyMoveRing* m_Ring;
+};
+
+// A batch has no window to show the progress: during its run the progress line goes to the console, and
+// the hook it replaced comes back afterwards.
+class TConsoleProgressScope {
+public:
+    explicit TConsoleProgressScope(bool bBatch) : m_bBatch(bBatch), m_Saved(ProgressCallback.load())
+    {
+        if (m_bBatch) ProgressCallback = &PrintProgressLine;
+    }
+    ~TConsoleProgressScope()
+    {
+        if (m_bBatch) ProgressCallback = m_Saved;
+    }
+    TConsoleProgressScope(const TConsoleProgressScope&) = delete;
+    TConsoleProgressScope& operator=(const TConsoleProgressScope&) = delete;
+
+private:
+    bool m_bBatch;
+    TProgressCallback m_Saved;
 };
 
 i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk)
@@ -89,6 +111,8 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         return TSolveResult{};
     }
     problem.SetSafeModeForSolve();
+    const TConsoleProgressScope progress(request.bBatchMode);
+    BeginMultithreadedProgress(problem.Mirrored != 0);
     // A count the file gives is the problem's own; the engine may not propose another.
     const bool bFileThreads = problem.FileThreads != 255;
     UseThreads(problem, bFileThreads ? (problem.FileThreads == 0 ? 1 : problem.FileThreads) : problem.Threads);

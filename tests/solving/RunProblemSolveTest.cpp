@@ -20,6 +20,8 @@
 #include "solving/control/SolvingTimeWatcher.h"
 #include "solving/control/StartPositionLookup.h"
 #include "solving/control/StoredResults.h"
+#include "search/nodes/ProgressCallback.h"
+#include "tests/support/GlobalGuard.h"
 #include "tests/support/TestBoards.h"
 #include "tests/support/ThreadWaits.h"
 
@@ -120,6 +122,28 @@ TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)
     request.bBatchMode = true;
     EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
     EXPECT_FALSE(outcome.bNotSearched);
+}
+
+// Without a window a batch shows its progress on the console: a mate in five passes a progress point at
+// once (its root has nine plies). A run for the window leaves the window's hook alone; a batch puts it back.
+TEST_F(RunProblemSolveTest, ABatchPrintsTheConsoleProgressLine)
+{
+    TProblemContext& problem = Problem("7k/8/8/8/5K2/8/8/R7 w - - 0 1", 5);
+    const TGlobalGuard progressHook(ProgressCallback, nullptr);
+    TRunRequest request;
+    TRunOutcome outcome;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "f4g5");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ProgressCallback.load(), nullptr);
+    TProblemContext& again = Problem("7k/8/8/8/5K2/8/8/R7 w - - 0 1", 5);
+    request.bBatchMode = true;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Keys(RunProblemSolve(again, request, outcome)), "f4g5");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Pass "), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\n'), std::string::npos) << "each line is ended by a carriage return only";
+    EXPECT_EQ(ProgressCallback.load(), nullptr);
 }
 
 TEST_F(RunProblemSolveTest, TooManyQueensAndPawnsAskFirstAndNoEndsTheRun)

@@ -111,7 +111,7 @@ TEST(DefenceQueenLine, ADirectMateWithinTheThreatDepthIsLeftToTheOrdinarySearch)
         ASSERT_TRUE(p.SetUp("5K1k/6r1/8/8/8/8/8/Q7 w - - 0 1", 11, error)) << error;
         const TEntryState entry(p);
         const TZugzwangTriangleRecord record = p.State().ZugzwangTriangles;
-        const i8 queenTarget = p.State().QueenTargetField;
+        const i8 queenTarget = p.State().TargetField;
         EXPECT_EQ(QueenLineSearch(mode, p.Root()), 0) << mode;
         // The direct search ran on a copy re-rooted at five plies (threat depth two and three plies more).
         const TChessboard& direct = p.Root().PlyStack->Snapshots[6];
@@ -120,7 +120,7 @@ TEST(DefenceQueenLine, ADirectMateWithinTheThreatDepthIsLeftToTheOrdinarySearch)
         EXPECT_EQ(std::memcmp(direct.Fields, p.Root().Fields, 64), 0) << mode;
         entry.ExpectSame(p, Name("direct mate", mode));
         EXPECT_EQ(std::memcmp(&p.State().ZugzwangTriangles, &record, sizeof record), 0) << mode;
-        EXPECT_EQ(p.State().QueenTargetField, queenTarget) << mode;
+        EXPECT_EQ(p.State().TargetField, queenTarget) << mode;
         EXPECT_EQ(p.Root().NodeFlags & 0x200, 0) << mode;
     }
 }

@@ -1,6 +1,7 @@
 // The re-search of the queen-triangulation pattern: its position gates, and that however it ends (a stop, a
 // skip or a thrown error while Black's pawn moves are blocked) it leaves the block level and the board's
-// heuristics as it found them.
+// heuristics as it found them. Then the mark that the iterative deepening leaves in the ply stack for the
+// nodes below it.
 #include <cstring>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/SolveState.h"
 #include "search/nodes/BlockBlackPawnsReSearch.h"
+#include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
@@ -98,7 +100,7 @@ TEST(BlockBlackPawnsReSearch, ADirectMateWithinTheThreatDepthIsLeftToTheOrdinary
     ASSERT_TRUE(p.SetUp("5K1k/6r1/8/8/8/8/8/Q7 w - - 0 1", 11, error)) << error;
     const TEntryState entry(p);
     const TZugzwangTriangleRecord record = p.State().ZugzwangTriangles;
-    const i8 queenTarget = p.State().QueenTargetField;
+    const i8 queenTarget = p.State().TargetField;
     TMove key{0, 0, 0, 0};
     EXPECT_FALSE(TrySearchWithBlockBlackPawnsLevel(p.Root(), &key));
     // The direct search ran on a copy re-rooted at five plies (threat depth two and three plies more).
@@ -108,7 +110,7 @@ TEST(BlockBlackPawnsReSearch, ADirectMateWithinTheThreatDepthIsLeftToTheOrdinary
     EXPECT_EQ(std::memcmp(direct.Fields, p.Root().Fields, 64), 0);
     entry.ExpectSame(p, "direct mate");
     EXPECT_EQ(std::memcmp(&p.State().ZugzwangTriangles, &record, sizeof record), 0);
-    EXPECT_EQ(p.State().QueenTargetField, queenTarget);
+    EXPECT_EQ(p.State().TargetField, queenTarget);
     EXPECT_EQ(p.Root().NodeFlags & 0x200, 0);
     EXPECT_EQ(key.From, key.To);
 }
@@ -160,6 +162,40 @@ TEST(BlockBlackPawnsReSearch, AnInterruptionLeavesTheBlockLevelAsItWas)
         EXPECT_GT(Hook.LevelSeen, 0) << name << ": the hook never ran with the pawns blocked";
         entry.ExpectSame(p, name);
     }
+}
+
+// What the nodes below an iterative deepening read of it: the deepening is marked with the plies of its
+// board while it runs (the global register is then asked without its depth cut-offs), and unmarked after.
+struct TDeepeningSeen {
+    TProblemContext* Problem = nullptr;
+    int Marked = 0;
+    u16 Depth = 0;
+};
+TDeepeningSeen Deepening;
+
+void RecordDeepeningState(const TChessboard* board, unsigned long long)
+{
+    if (!board || !board->PlyStack) return;
+    const TSearchStateData& s = board->PlyStack->SearchState.Data;
+    if (!s.InDeepeningSearch || s.DeepeningNesting == 0) return;
+    ++Deepening.Marked;
+    Deepening.Depth = s.DeepeningDepth;
+    Deepening.Problem->SolveState.StopAllThreads();
+}
+
+TEST(BlockBlackPawnsReSearch, TheDeepeningMarksItselfWhileItRuns)
+{
+    TSearchProblem p;
+    std::string error;
+    // Thirteen plies: the deepening's iterations reach the nodes of eleven plies, where progress is reported.
+    ASSERT_TRUE(p.SetUp("8/6k1/5r2/8/8/8/8/Q1K5 w - - 0 1", 7, error)) << error;
+    Deepening = TDeepeningSeen{&p.Problem, 0, 0};
+    const TGlobalGuard progressHook(ProgressCallback, RecordDeepeningState);
+    EXPECT_FALSE(DispatchSearchVariant(p.Root(), (i16)p.Root().PliesLeft)) << "stopped: no mate";
+    EXPECT_GT(Deepening.Marked, 0) << "no node below the deepening saw it marked";
+    EXPECT_EQ(Deepening.Depth, p.Root().PliesLeft);
+    EXPECT_EQ(p.State().InDeepeningSearch, 0);
+    EXPECT_EQ(p.State().DeepeningDepth, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "search/nodes/DepthLimitedMateSearch.h"
 
 #include "problems/ProblemContext.h"
+#include "search/predicates/MaterialGainSearch.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {
@@ -46,6 +47,25 @@ void CompareWithExactSearch(unsigned seed, u16 depth, int perMaterial, bool exha
 TEST(DepthLimitedMateSearch, AgreesWithExhaustivePlayAtDepthTwo) { CompareWithExactSearch(4170u, 2, 40, true); }
 
 TEST(DepthLimitedMateSearch, AgreesWithTheCoreSearchAtDepthFour) { CompareWithExactSearch(4171u, 4, 30, false); }
+
+// The deepening probe of the position predicates and the reply filters runs this search: a mate it reports
+// must be one the core search finds within the plies of its last depth.
+TEST(DepthLimitedMateSearch, DeepeningProbeProvesOnlyExactMates)
+{
+    std::mt19937 random(4172u);
+    int proved = 0;
+    for (const char* men : LookAheadMaterials) {
+        for (int i = 0; i < 12; ++i) {
+            TSearchProblem p;
+            ASSERT_TRUE(SetUpRandomProblem(p, random, men, 3));
+            TChessboard copy = p.Root();
+            if (FindMateByIterativeDeepening(copy, 2, 4, false) != MateProbeMate) continue;
+            ++proved;
+            EXPECT_EQ((FindMate<SM_SOLVE, false>(p.Root(), true)), SR_MATE) << FieldsText(p.Root()) << ": a false proof of the probe";
+        }
+    }
+    EXPECT_GT(proved, 0);
+}
 
 // At the last Black level an escape from the mate in one refutes White's move: with no special heuristic
 // in force the heuristics test passes the position, and the escape used to be passed over.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "search/predicates/BlockedBlackFigures.h"
+#include "search/predicates/KingZone.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -39,6 +40,10 @@ TEST(BlockedBlackFigures, RookHemmedInByItsOwnMen)
     EXPECT_EQ(State(*b).FixedBlackFigureCount, 1);
     EXPECT_EQ(State(*b).FixedBlackFigureFields[0], Sq("a8"));
     EXPECT_EQ(State(*b).UnfixedOfficerCount, 0);
+    // At the search root the flagged count is kept for the later tests of the search; the black figures
+    // left unlisted are then counted from it.
+    EXPECT_EQ(State(*b).RootBlockedBlackFigureCount, 1);
+    EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*b), 0);
 }
 
 // Three locked-in figures passed over twice (a free black queen stands by): each is fixed once, and the

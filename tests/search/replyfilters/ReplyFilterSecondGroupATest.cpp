@@ -309,8 +309,9 @@ TEST(ReplyFilterDontLetFigureUnblockRules, FreeingAWatchedFigure)
         {SH, fen, 20, h, 0, 0, "c4c3", "2", 0, 0, "the reduced filter has none of these rules", 0, &WatchKnightOnA3},
         {SH, fen, 20, 0, 0, 0, "c4c3", "*", 0, 0, "without the heuristic nothing", 0, &WatchKnightOnA3},
         {SH, fen, 20, h | SH_FINDFORCEDMATE, 0, 0, "c4c3", "0+ 1", -4, 0, "the heuristics test reads the heuristic", 0, &WatchKnightOnA3},
-        {SH, fen, 20, h | SH_FINDFORCEDMATE, 0, 0, "c4c3", "0- 2", 0, 0, "filtered under SH_FINDFORCEDMATE alone: none", 0,
-         &WatchKnightOnA3},
+        {SH, fen, 20, h | SH_FINDFORCEDMATE, 0, 0, "c4c3", "0-", -4, 0,
+         "filtered under SH_FINDFORCEDMATE alone, the rule still watches the figures of the entry heuristics", 0, &WatchKnightOnA3},
+        {SH, fen, 20, h | SH_FINDFORCEDMATE, 0, 0, "c4c3", "2", 0, 0, "the reduced filter has none of these rules", 0, &WatchKnightOnA3},
         {SH, fen, 20, h, 0, 0, "h8g8", "*", 0, 0, "a reply elsewhere frees nothing", 0, &WatchKnightOnA3},
     };
     CheckRows(rows, std::size(rows));
