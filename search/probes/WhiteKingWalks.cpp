@@ -41,7 +41,7 @@ bool WalkDepthFirst(const TChessboard& b, u8 depth, u8* walk, u8 from, u8 target
             const u8 sq = (u8)MakeSquare(f, r);
             if (IsWhiteFigure(b.Fields[sq])) continue;
             if (cache[sq] == 255) cache[sq] = b.IsFieldAttackedByBlackWithoutFigure(f, r, b.WhiteKingSquare()) ? 1 : 0;
-            if (cache[sq] != 0 || WalkHolds(walk, depth, sq) || IsSquareNearEarlierPathSquare(walk, depth - 1, sq)) continue;
+            if (cache[sq] != 0 || WalkHolds(walk, depth, sq) || IsSquareNearEarlierPathSquare(b, walk, depth - 1, sq)) continue;
             candidates.AddUnique(sq);
         }
     SortFieldsByDistanceToField(candidates, target);

@@ -39,6 +39,9 @@ TEST(BlockedBlackFigures, RookHemmedInByItsOwnMen)
     EXPECT_EQ(State(*b).FixedBlackFigureCount, 1);
     EXPECT_EQ(State(*b).FixedBlackFigureFields[0], Sq("a8"));
     EXPECT_EQ(State(*b).UnfixedOfficerCount, 0);
+    // The relaxation's figures of Black's room at the root.
+    EXPECT_EQ(State(*b).FreeBlackOfficersAtRoot, 0);
+    EXPECT_EQ(State(*b).BlockedBlackOfficersAtRoot, 1);
 }
 
 // Three locked-in figures passed over twice (a free black queen stands by): each is fixed once, and the
@@ -56,6 +59,8 @@ TEST(BlockedBlackFigures, FixedFiguresAreCountedOnce)
     EXPECT_EQ(Names(fixed.data(), 3), (std::vector<std::string>{"a8", "b8", "h8"}));
     EXPECT_EQ(s.UnfixedOfficerCount, 1);
     EXPECT_EQ(s.TrappedQueenCount, 0);
+    EXPECT_EQ(s.FreeBlackOfficersAtRoot + s.BlockedBlackOfficersAtRoot, 4);
+    EXPECT_EQ(s.BlockedBlackOfficersAtRoot, s.TrappedQueenCount + s.TrappedRookCount + s.TrappedBishopCount + s.TrappedKnightCount);
 }
 
 TEST(BlockedBlackFigures, AfterARefusedBlackMoveNothingChanges)
