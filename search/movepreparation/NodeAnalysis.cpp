@@ -12,7 +12,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/KingFigureGaps.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/movepreparation/AttackerFinders.h"
 #include "search/movepreparation/HangingFigures.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
@@ -80,7 +80,7 @@ void KingWalkData(TChessboard& b, TNodeAnalysis& out)
     for (int i = 0; i < n && i < 64; ++i) {
         const u8 f = dominated[i];
         if (f > 63 || KingDistance(f, b.WhiteKingSquare()) != 1 || !CanFigureReachField(b, b.WhiteKingSquare(), f)) continue;
-        const u8 step = FindFreeFieldBetweenKingAndFigure(b, b.WhiteKingSquare(), f);
+        const u8 step = FindFieldNotAttackedByBlackInBox(b, b.WhiteKingSquare(), f);
         if (step < 64 && IsKingWalkFirstStepThroughVacatedField(b, f)) {
             out.KingWalkFirstStep = (i8)step;
             return;
