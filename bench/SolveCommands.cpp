@@ -30,6 +30,7 @@
 #include "core/ChessException.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemHeader.h"
@@ -117,6 +118,56 @@ bool ParseMultithreadingLevels(const char* text, int& levels)
     return true;
 }
 
+// Where a solve's nodes go, phase by phase: the hook runs as a phase starts and books the nodes counted
+// since the last start to the phase that ran meanwhile. The phases that start inside a pass again and again
+// (the quicker-mate analysis, the tablebase) are booked to the pass; a trial search's nodes go to it, and
+// what the choice does after one until the next starts too: the figures tell where the work lies.
+struct TPhaseNodeBook {
+    TChessboard* Root = nullptr;
+    TSolvePhase Current = TSolvePhase::None;
+    u64 Mark = 0;
+    u64 Nodes[(size_t)TSolvePhase::Count] = {};
+    u32 Passes = 0;
+    bool FirstPassSeen = false;
+    std::string FirstPassHeuristics;
+};
+TPhaseNodeBook PhaseNodeBook;
+
+void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
+{
+    TPhaseNodeBook& book = PhaseNodeBook;
+    if (phase == TSolvePhase::QuickerMate || phase == TSolvePhase::Tablebase) return;
+    const u64 now = problem.NodeCounter.load();
+    book.Nodes[(size_t)book.Current] += now - book.Mark;
+    book.Mark = now;
+    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    const TSolvePhase previous = book.Current;
+    book.Current = phase;
+    if (!pass || previous == phase) return;
+    ++book.Passes;
+    if (book.FirstPassSeen || !book.Root) return;
+    book.FirstPassSeen = true;
+    const u32 heur = book.Root->Heur;
+    for (u32 bit = 1; bit != 0; bit <<= 1) {
+        if (!(heur & bit)) continue;
+        const char* name = GetSpecialHeuristicName(bit);
+        if (!book.FirstPassHeuristics.empty()) book.FirstPassHeuristics += ",";
+        book.FirstPassHeuristics += name ? name : "?";
+    }
+    if (book.FirstPassHeuristics.empty()) book.FirstPassHeuristics = "-";
+}
+
+std::string FormatPhaseNodes(TProblemContext& problem)
+{
+    BookPhaseNodes(problem, TSolvePhase::None);
+    std::string text = " phases";
+    for (size_t i = 0; i < (size_t)TSolvePhase::Count; ++i)
+        if (PhaseNodeBook.Nodes[i]) text += std::string(" ") + SolvePhaseName((TSolvePhase)i) + "=" + std::to_string(PhaseNodeBook.Nodes[i]);
+    text += " passes " + std::to_string(PhaseNodeBook.Passes);
+    text += " first-pass " + (PhaseNodeBook.FirstPassSeen ? PhaseNodeBook.FirstPassHeuristics : std::string("-"));
+    return text;
+}
+
 bool ParseSchedulerLevels(const char* text, int& levels)
 {
     char* end = nullptr;
@@ -146,6 +197,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             options.bAllSolutions = true;
         } else if (std::strcmp(argv[i], "--no-heuristics") == 0) {
             options.bNoHeuristics = true;
+        } else if (std::strcmp(argv[i], "--phases") == 0) {
+            options.bPhaseNodes = true;
         } else if (std::strcmp(argv[i], "--safe") == 0) {
             options.bSafeMode = true;
         } else if (std::strcmp(argv[i], "--offline") == 0) {
@@ -426,6 +479,12 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
             NodesPerMillisecondOfClock = options.NodesPerMillisecond;
             problem.SolveClock = &NodeClock;
         }
+        if (options.bPhaseNodes) {
+            PhaseNodeBook = TPhaseNodeBook{};
+            PhaseNodeBook.Root = board;
+            PhaseNodeBook.Mark = problem.NodeCounter.load();
+            problem.PhaseHook = &BookPhaseNodes;
+        }
         problem.SolveState.BeginSolve();
         TRingHolder ring(problem, options.bAllSolutions);
         TKeyMoveList keys;
@@ -472,6 +531,10 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         report.Error = e.what();
     }
     report.Nodes = problem.NodeCounter.load();
+    if (options.bPhaseNodes) {
+        report.PhaseNodes = FormatPhaseNodes(problem);
+        problem.PhaseHook = nullptr;
+    }
     report.SchedulerWorkers = SchedulerWorkersStarted() - workersBefore;
     report.Milliseconds =
         (unsigned long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -488,14 +551,15 @@ std::string FormatSolveRunReport(const TSolveRunReport& report)
     return "problem " + std::to_string(report.Id) + " #" + std::to_string(report.Moves) + " keys " + keys + " result " + result +
            " nodes " + std::to_string(report.Nodes) + " ms " + std::to_string(report.Milliseconds) +
            (report.SchedulerWorkers ? " scheduler workers " + std::to_string(report.SchedulerWorkers) : "") +
-           (report.bStopRequested ? " stop-latency-ms " + std::to_string(report.StopLatencyMs) + " phase " + report.StopPhase : "");
+           (report.bStopRequested ? " stop-latency-ms " + std::to_string(report.StopLatencyMs) + " phase " + report.StopPhase : "") +
+           report.PhaseNodes;
 }
 
 int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -527,7 +591,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

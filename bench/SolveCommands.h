@@ -28,6 +28,9 @@ struct TSolveRunOptions {
     u32 ForcedHeuristics = 0;
     // --no-heuristics: no special heuristic at all (the choice is skipped), for comparisons.
     bool bNoHeuristics = false;
+    // --phases: the report line ends with the nodes each solve phase took and the special heuristics of
+    // the first pass after the choice (one thread; with several the first moves' threads mix their phases).
+    bool bPhaseNodes = false;
     // Nodes per millisecond of the solve's clock (--node-clock N): the time budgets of the search (the
     // relaxation's time-dependent step) then fall at the same node on every machine, so that one-thread node
     // counts repeat exactly. 0: the wall clock, as the program runs.
@@ -60,6 +63,8 @@ struct TSolveRunReport {
     bool bStopRequested = false;
     unsigned long long StopLatencyMs = 0;
     std::string StopPhase;
+    // With --phases: " phases NAME=NODES ... first-pass HEURISTICS" (empty otherwise).
+    std::string PhaseNodes;
 };
 
 // A problem built from FEN text (White to move; castling and en passant as the FEN grants them)

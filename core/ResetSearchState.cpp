@@ -74,7 +74,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bEdgeEarlySurround = 0;
     d.bRestoreDLFU = 0;
     d.bBlockedFigureListFixed = 0;
-    d.KeyWhiteFigureFlag = 0;
     d.bQueenEndangeredAtChoice = 0;
     d.PawnBlockFileLeft = 0;
     d.bEdgeKingSolveHint = 0;
@@ -85,8 +84,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.DontLoseFiguresPawnMode = 0;
     d.bGlobRegMissed = 0;
     d.CornerDistance = 0;
-    for (u8& f : d.SingleQueenMateFields) f = 255;
-    d.SingleQueenMateIndex = 0;
     d.DynRelaxCaptures = 0;
     d.bDynRelaxExtEdgeOnly = 0;
     d.bDynRelaxOnAdvancedPawn = 0;
@@ -96,8 +93,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeApproachField = 255;
     d.SeaSnakeTurnBackField = 255;
     d.SeaSnakeOnlyAfterCount = 0;
-    d.ZugzwangQueenStartField = 255;
-    d.ZugzwangRookField = 255;
     d.UnblockSavedCount = 0;
     d.UnblockReleaseCount = 0;
     d.UnblockHiddenHeavyCount = 0;

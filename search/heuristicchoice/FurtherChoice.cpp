@@ -122,7 +122,7 @@ void ApplyTrackedFigureRules(TChessboard& b, TSearchStateData& d, const TTerms& 
             if (b.BlackKnights == 1) {
                 if (BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank)) {
                     b.Heur |= SH_KEYWHITEFIGURE;
-                    d.KeyWhiteFigureFlag = 0;
+                    d.KeyWhiteFigureIsRook = 0;
                     d.DynRelaxCaptures = 1;
                     d.DeferCheckMoves = 3;
                 }
@@ -132,7 +132,7 @@ void ApplyTrackedFigureRules(TChessboard& b, TSearchStateData& d, const TTerms& 
             }
         } else if (b.BlackKnights == 1 && t.WOFF == 2 && wMinor == 1) {
             b.Heur |= SH_KEYWHITEFIGURE;
-            d.KeyWhiteFigureFlag = 0;
+            d.KeyWhiteFigureIsRook = 0;
             if (t.OnEdge && (b.Heur & SH_KEEPKINGONTHEEDGE))
                 b.Heur = (b.Heur & ~(u32)SH_KEEPKINGONTHEEDGE) | SH_KEEPKINGWITHINEXTEDGE;
             d.DynRelaxCaptures = 1;

@@ -89,8 +89,8 @@ u32 ComputeHeurParams(const TChessboard& board)
     }
     if (heur & SH_ONECOLORPLAYPOSSIBLE) Append(code, 2, board.OneColourMode());
     if (heur & SH_ZUGZWANGTRIANGLES) {
-        Append(code, 6, (i8)d.ZugzwangQueenStartField);
-        Append(code, 6, (i8)d.ZugzwangRookField);
+        Append(code, 6, (i8)d.ZugzwangTriangles.QueenHomeField);
+        Append(code, 6, (i8)d.ZugzwangTriangles.RookField);
     }
     if (heur & SH_KEEPKINGWITHINEXTEDGE)
         Append(code, 4, (i32)(8 * Bit(d.DynRelaxCaptures != 0) + 4 * Bit(d.bInclCorner != 0) + 2 * Bit(d.bExtEdgeStrict != 0) +
@@ -113,6 +113,6 @@ u32 ComputeHeurParams(const TChessboard& board)
         else code = 2 * (w + (u32)(i32)(i8)d.VerifyHeuristics) - 28;
         code += Bit(d.PreliminaryPass != 0);
     }
-    if (heur & SH_SINGLEQUEENMATE) Append(code, 2, d.SingleQueenMateIndex);
+    if (heur & SH_SINGLEQUEENMATE) Append(code, 2, d.LevelTargetIndex);
     return code;
 }

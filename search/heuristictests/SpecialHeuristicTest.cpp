@@ -3,6 +3,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
+#include "search/heuristictests/ThreeMovesToMate.h"
 
 namespace {
 
@@ -75,9 +76,13 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
         if (o == TSectionOutcome::Keep) return SHV_KEEP;
         if (o == TSectionOutcome::Prune) return prune(SHV_PRUNE, (i32)SH_3MOVESTOMATE);
     }
-    switch (TestCheckOnWhiteKing(c)) {
+    // Without heuristics the search meets White's mate itself, at once and as a fact; a cut here would
+    // only turn that refutation into a doubtful one, a heuristic's verdict outside the heuristics.
+    switch (heur != 0 ? TestCheckOnWhiteKing(c) : TSectionOutcome::Continue) {
     case TSectionOutcome::Keep: return SHV_KEEP;
-    case TSectionOutcome::Prune: return SHV_PRUNE;  // no reason of its own: the field keeps what it held
+    // No reason of its own: the field keeps what it held. White mated is a fact the search may store (a
+    // refutation of White's move); a cut the move makers would not confirm stays a heuristic's.
+    case TSectionOutcome::Prune: return IsWhiteCheckmated(board) ? SHV_PRUNE_MATERIAL : SHV_PRUNE;
     case TSectionOutcome::Continue: break;
     }
 

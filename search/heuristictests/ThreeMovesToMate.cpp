@@ -6,10 +6,12 @@
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristictests/CheckParryPredicates.h"
 #include "search/heuristictests/PositionTestPredicates.h"
+#include "search/heuristictests/SectionSupport.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
+#include "search/nodes/FullMoveLists.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/PromotionRaces.h"
 #include "search/probes/BlackKingFlights.h"
-#include "search/heuristictests/SectionSupport.h"
 
 namespace {
 
@@ -96,4 +98,32 @@ bool IsThreeMovesToMateBroken(TChessboard& board)
 bool IsWhiteKingCheckUnanswerable(const TChessboard& board)
 {
     return board.WhiteKingChecker >= 0 && !WhiteKingHasFlightSquare(board) && !CanWhiteParryCheckWithoutKingMove(board);
+}
+
+TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext& c)
+{
+    // With no ply left there is no White move to count: a mate on the board is the search's to see, and
+    // the rule's arithmetic (no White move left, the kings apart) would cut it.
+    if (c.Board.PliesLeft == 0) return TSectionOutcome::Continue;
+    return IsThreeMovesToMateBroken(c.Board) ? TSectionOutcome::Prune : TSectionOutcome::Continue;
+}
+
+TSectionOutcome TestCheckOnWhiteKing(TSpecialHeuristicsTestContext& c)
+{
+    return IsWhiteKingCheckUnanswerable(c.Board) ? TSectionOutcome::Prune : TSectionOutcome::Continue;
+}
+
+bool IsWhiteCheckmated(const TChessboard& board)
+{
+    if (board.WhiteKingChecker < 0) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(board, moves);
+    for (int i = 0; i < n; ++i) {
+        // The window's move maker refuses no legal move: a move it takes is an answer to the check.
+        TChessboard child = board;
+        child.Parent = const_cast<TChessboard*>(&board);  // read through the parent chain only
+        TMove m = moves[i];
+        if (child.MakeWhiteMoveForGUI(&m)) return false;
+    }
+    return true;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/AttacksGeometry.h"
-#include "search/heuristictests/KingWalkLength.h"
+#include "search/heuristictests/BlackKingPathSearch.h"
 #include "search/movepreparation/BlackPawnTargets.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/movepreparation/PawnTests.h"
@@ -26,7 +26,7 @@ u8 AreBlackPawnsOutOfBlackKingReach(const TChessboard& board, const TFieldList<2
     for (int i = 0; i < fields.Count && count < 23; ++i) {
         const u8 pawn = fields.Fields[i];
         if (pawn > 63 || b.Fields[pawn] != BPAWN) continue;
-        lengths[count++] = GetKingWalkLengthToField(b, b.BlackKingSquare(), pawn, path);
+        lengths[count++] = FindBlackKingPathToField(b, b.BlackKingSquare(), pawn, path);
         if (lengths[count - 1] >= 128) break;
     }
     return RateKingWalkLengths(lengths, count);

@@ -7,7 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristictests/BishopMoveDistances.h"
+#include "search/predicates/BlackFigureReach.h"
 #include "search/predicates/AttackAndReach.h"
 
 namespace {
@@ -58,7 +58,7 @@ u8 GetBishopDistanceFromKingZone(const TChessboard& board, i8 t, u8 q)
         map[starts.Fields[i]] = 0;
         TFieldList<64> wave;
         wave.AddUnique(starts.Fields[i]);
-        FillBlackBishopMoveDistances(b, map, wave, (u8)t);
+        FillBlackBishopDistanceMap(b, map, wave, (u8)t);
         best = std::min(best, map[t]);
     }
     return best;

@@ -12,7 +12,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/KingFigureGaps.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/movepreparation/AttackerFinders.h"
 #include "search/movepreparation/HangingFigures.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
@@ -80,7 +80,7 @@ void KingWalkData(TChessboard& b, TNodeAnalysis& out)
     for (int i = 0; i < n && i < 64; ++i) {
         const u8 f = dominated[i];
         if (f > 63 || KingDistance(f, b.WhiteKingSquare()) != 1 || !CanFigureReachField(b, b.WhiteKingSquare(), f)) continue;
-        const u8 step = FindFreeFieldBetweenKingAndFigure(b, b.WhiteKingSquare(), f);
+        const u8 step = FindFieldNotAttackedByBlackInBox(b, b.WhiteKingSquare(), f);
         if (step < 64 && IsKingWalkFirstStepThroughVacatedField(b, f)) {
             out.KingWalkFirstStep = (i8)step;
             return;
@@ -98,7 +98,7 @@ void DisarmUnblock(TChessboard& b, bool keyFieldSet)
     TSearchStateData& d = b.PlyStack->SearchState.Data;
     b.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
     if (keyFieldSet) b.Heur &= ~SH_KEYFIELD;
-    GetPreparationThreadState().DynamicUnblockArmed = 0;
+    d.bDLFUPending = 0;
     d.UnblockCount = 0;
     std::fill(b.DontLetFigureUnblock, b.DontLetFigureUnblock + 8, (u8)255);
     std::fill(d.UnblockCurrentFields, d.UnblockCurrentFields + 8, (u8)255);
@@ -131,7 +131,8 @@ void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
     if (!(b.Fields[fields[0]] == BQUEEN || (n >= 2 && heavy))) return;
     SetDontLetFigureUnblockFields(b, std::min<u8>(n, 8), fields);
     out.DynamicUnblock = true;
-    own.DynamicUnblockArmed = 1;
+    // Pending for the relaxation too: the list the search set by itself counts there as one in force.
+    d.bDLFUPending = 1;
     bool keyFieldSet = false;
     const TChessboard* parent = b.Parent;
     if (parent && parent->Fields[b.LastMove.From] == BKING && !(b.Heur & SH_KEYFIELD)) {

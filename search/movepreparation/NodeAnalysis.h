@@ -23,12 +23,12 @@ struct TNodeAnalysis {
 };
 
 // The calling thread's own records of the move preparation: its nesting, the nesting the drivers take as
-// the reference for the dynamic arming, the arming itself and the king-walk switch that arming turns on.
+// the reference for the dynamic arming and the king-walk switch that arming turns on (the arming itself is
+// the ply stack's bDLFUPending).
 // They belong to the solving thread; the move preparation never writes the shared problem mid-solve.
 struct TPreparationThreadState {
     u8 Nesting = 0;
     u8 ReferenceNesting = 0;
-    u8 DynamicUnblockArmed = 0;
     u8 KingWalkSwitch = 0;
 };
 TPreparationThreadState& GetPreparationThreadState();

@@ -5,7 +5,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
-#include "search/heuristictests/KingWalkLength.h"
+#include "search/heuristictests/BlackKingPathSearch.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/probes/BlackPawnCaptureEvaluation.h"
@@ -175,7 +175,7 @@ u8 AreBlackPawnsOutOfWhiteKingReach(const TChessboard& board, const TFieldList<2
     for (int i = 0; i < fields.Count; ++i) {
         const u8 pawn = fields.Fields[i];
         if (pawn > 63 || b.Fields[pawn] != BPAWN) continue;
-        const u8 length = GetKingWalkLengthToField(b, b.WhiteKingSquare(), pawn, nullptr);
+        const u8 length = FindBlackKingPathToField(b, b.WhiteKingSquare(), pawn, nullptr);
         if (length >= 128) return 1;
         sum += length;
         longest = std::max<int>(longest, length);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "search/heuristictests/PromotionFieldGuards.h"
+#include "search/heuristictests/PawnTests.h"
 #include "search/movepreparation/KingRegion.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/probes/FiguresBearingOnField.h"
@@ -39,7 +39,7 @@ u8 RelaxedUsable(const TChessboard& b, int s, const TFieldList<8>& seventhRankPa
     for (int i = 0; i < n; ++i) {
         bool abandoned = false;
         for (int p = 0; p < seventhRankPawns.Count && !abandoned; ++p)
-            abandoned = DoesBlackMoveAbandonPromotionField(b, moves[i], seventhRankPawns.Fields[p]);
+            abandoned = DoesBlackMoveAbandonPromotionGuard(b, moves[i], seventhRankPawns.Fields[p]);
         if (!abandoned) return 0;
     }
     return 1;

@@ -262,7 +262,7 @@ bool RunStaticScoringForcedMateProbe(TChessboard& b, TMove& found)
     if (b.BlackPawns != 0 || WhiteOfficers(b) != 1 || b.PliesLeft != b.RootPliesLeft || d.ProbeOutsideOrdering) return false;
     if (IsCoveredByPrecalculatedData(b)) return false;
     b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
-    d.StaticProbeActive = 1;
+    d.bGlobRegMissed = 1;
     b.HeurParams = ComputeHeurParams(b);
     TSolutionNode tree;
     bool success = false;
@@ -279,7 +279,7 @@ bool RunStaticScoringForcedMateProbe(TChessboard& b, TMove& found)
         }
         d.StaticProbePlies[1] = 0;
     }
-    d.StaticProbeActive = 0;
+    d.bGlobRegMissed = 0;
     b.HeurParams = ComputeHeurParams(b);
     return success;
 }

@@ -6,10 +6,10 @@
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
-#include "core/QueenControl.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/AttackAndReach.h"
+#include "search/predicates/HeavyFigureExits.h"
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/BlackMobility.h"
@@ -260,7 +260,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
                     TFieldList<23> visited, guards;
                     blocked[sq] = IsBlackQueenTrappedNear(B, f, r, visited, guards, true, true);
                     if (!blocked[sq] && !HasBlackFigureOnFieldMoveAvoidingMateInOne(B, sq, false))
-                        blocked[sq] = CountQueenControlledFieldsAroundField(B, sq) < 2;
+                        blocked[sq] = CountBlackQueenEscapeRoutes(B, sq) < 2;
                 }
                 if (blocked[sq]) add(sq);
                 else if (pass == 0) ++freeQueens;
@@ -380,6 +380,10 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
         S.TrappedBishopCount = (u8)(B.BlackBishops > freeBishops ? B.BlackBishops - freeBishops : 0);
         S.TrappedKnightCount = (u8)(B.BlackKnights > freeKnights ? B.BlackKnights - freeKnights : 0);
         S.UnfixedOfficerCount = (u8)(officers > fixed.Count ? officers - fixed.Count : 0);
+        // The relaxation and the position tests judge Black's room by these two, taken where the search starts.
+        const int free = freeQueens + freeRooks + freeBishops + freeKnights;
+        S.FreeBlackOfficersAtRoot = (i8)free;
+        S.BlockedBlackOfficersAtRoot = (u8)(officers > free ? officers - free : 0);
         u8 immobile = 0;
         for (int sq = 0; sq < 64; ++sq) {
             const u8 code = B.Fields[sq];

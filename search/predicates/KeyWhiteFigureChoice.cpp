@@ -32,15 +32,20 @@ bool ReachesRoundCorner(const TChessboard& b, int rf, int rr, int cf, int cr, in
            !b.IsFieldAttackedByBlack(cf, cr);
 }
 
-// Black guards the square: an attacker that is not pinned. (Whether a pinned attacker could still take
-// along its pin line is not looked at: a square held only by pinned figures counts as unguarded.)
+// Black guards the square: an attacker that is not pinned, or only pinned ones of which none is pinned
+// along a diagonal (a figure pinned on a file or rank is still counted as a guard there).
 bool IsGuardedByBlack(const TChessboard& b, int f, int r)
 {
     u8 list[17];
     const u8 n = ListBlackFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, f, r, list);
-    for (int i = 0; i < n; ++i)
+    if (n == 0) return false;
+    const int king = b.BlackKingSquare();
+    for (int i = 0; i < n; ++i) {
         if ((list[i] & 64) == 0) return true;
-    return false;
+        const int sq = list[i] & 63;
+        if (std::abs(SquareFile(sq) - SquareFile(king)) == std::abs(SquareRank(sq) - SquareRank(king))) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -138,7 +143,8 @@ bool CanWhiteRetakeWithout(const TChessboard& b, int field, int leaving)
         }
     }
     const int f = SquareFile(field), r = SquareRank(field);
-    if (KingDistance(field, c.WhiteKingSquare()) == 1) return true;
+    // The white king retakes only where Black, the capturer now standing there, does not cover the square.
+    if (KingDistance(field, c.WhiteKingSquare()) == 1 && !c.IsFieldAttackedByBlack(f, r)) return true;
     u8 list[17];
     return ListWhiteFiguresAttackingFieldExceptKing(c, f, r, list) > 0;
 }

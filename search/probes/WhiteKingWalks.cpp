@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/movepreparation/KingRegion.h"
-#include "search/movepreparation/KingWalkSteps.h"
+#include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/KingWalkServices.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/KingPathSearch.h"
@@ -41,7 +41,7 @@ bool WalkDepthFirst(const TChessboard& b, u8 depth, u8* walk, u8 from, u8 target
             const u8 sq = (u8)MakeSquare(f, r);
             if (IsWhiteFigure(b.Fields[sq])) continue;
             if (cache[sq] == 255) cache[sq] = b.IsFieldAttackedByBlackWithoutFigure(f, r, b.WhiteKingSquare()) ? 1 : 0;
-            if (cache[sq] != 0 || WalkHolds(walk, depth, sq) || IsSquareNearEarlierPathSquare(walk, depth - 1, sq)) continue;
+            if (cache[sq] != 0 || WalkHolds(walk, depth, sq) || DoesFieldPathApproachField(b, walk, (i8)(depth - 1), (i8)sq)) continue;
             candidates.AddUnique(sq);
         }
     SortFieldsByDistanceToField(candidates, target);

@@ -7,7 +7,6 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/MovePreparationPredicates.h"
-#include "search/movepreparation/WhiteFigureListRating.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/probes/Attackers.h"
@@ -120,8 +119,9 @@ void ScoreOpenedLines(const TReplyFilterNode& node, TReplyScore& s)
     TChessboard& c = *s.Child;
     if (b.PliesLeft <= OpenedLinePlies || node.Near8) return;
     const int main0 = s.Main;
-    const int r = RateWhiteFiguresOnFieldList(c, node.AttackedBlackCount, node.AttackedBlackFields, node.AttackedBlackFlags,
-                                              node.HasRunningBlackPawn);
+    // A running black pawn counts as one more heavy figure: a minor then ranks as a minor.
+    const int r = RateWinnableBlackFiguresOnFieldList(c, node.AttackedBlackCount, node.AttackedBlackFields, node.AttackedBlackFlags,
+                                                      (u8)(node.HasRunningBlackPawn ? 1 : 0));
     s.Main = (i16)(s.Main + r);
     if (r >= 5) return;
     u8 targets[64], sliders[64];

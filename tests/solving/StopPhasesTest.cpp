@@ -45,6 +45,9 @@ struct TStopCase {
     u16 AuditPlies;
     // Whether the problem is solved again without the stop (the start position's mate in eight is not).
     bool Resolve;
+    // Heuristics forced for the passes before the last (the choice's own for this problem): an
+    // all-solutions solve of a mate in five runs its heuristic passes and relaxes only when they are asked.
+    u32 Heuristics = 0;
 };
 
 constexpr size_t MaxFacts = 150;
@@ -60,7 +63,7 @@ TSolveRunOptions OptionsOf(const TStopCase& c)
     TSolveRunOptions options;
     options.bAllSolutions = true;
     options.Threads = c.Threads;
-    options.ForcedHeuristics = c.FindForcedMate ? SH_FINDFORCEDMATE : 0;
+    options.ForcedHeuristics = (c.FindForcedMate ? SH_FINDFORCEDMATE : 0) | c.Heuristics;
     return options;
 }
 
@@ -148,12 +151,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TStopCase{"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, "b1b2", TSolvePhase::TrialSearch, 3, 1, false, 5, true},
                     TStopCase{"2n1k2r/R2R2p1/2P1K2p/8/8/8/8/8 w k - 0 1", 4, "d7d8", TSolvePhase::TrialSearch, 2, 1, false, 5, true},
                     TStopCase{"8/1N6/8/4k1P1/6PR/3K3N/B7/8 w - - 0 1", 5, "a2d5", TSolvePhase::RootAnalysis, 1, 1, false, 5, true},
-                    TStopCase{"8/1N6/8/4k1P1/6PR/3K3N/B7/8 w - - 0 1", 5, "a2d5", TSolvePhase::HeuristicPass, 2, 1, false, 5, true},
-                    TStopCase{"8/1N6/8/4k1P1/6PR/3K3N/B7/8 w - - 0 1", 5, "a2d5", TSolvePhase::Relaxation, 2, 1, false, 5, true},
+                    TStopCase{"8/1N6/8/4k1P1/6PR/3K3N/B7/8 w - - 0 1", 5, "a2d5", TSolvePhase::HeuristicPass, 2, 1, false, 5, true,
+                              SH_ASSERTBLACKKINGSURROUNDED | SH_3MOVESTOMATE},
+                    TStopCase{"8/1N6/8/4k1P1/6PR/3K3N/B7/8 w - - 0 1", 5, "a2d5", TSolvePhase::Relaxation, 2, 1, false, 5, true,
+                              SH_ASSERTBLACKKINGSURROUNDED | SH_3MOVESTOMATE},
                     TStopCase{"8/1N6/8/4k1P1/6PR/3K3N/B7/8 w - - 0 1", 5, "a2d5", TSolvePhase::ExactPass, 1, 1, false, 5, true},
-                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 1, 1, false, 5, true},
-                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 300, 1, false, 5, true},
-                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 8000, 1, false, 5, true},
+                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 1, 1, false, 5, true,
+                              SH_DONTLOSEANYFIGURES | SH_3MOVESTOMATE},
+                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 300, 1, false, 5, true,
+                              SH_DONTLOSEANYFIGURES | SH_3MOVESTOMATE},
+                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 8000, 1, false, 5, true,
+                              SH_DONTLOSEANYFIGURES | SH_3MOVESTOMATE},
                     TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::ForcedMate, 2, 1, true, 5, true},
                     TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::ForcedMate, 5, 8, true, 5, true},
                     TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::ForcedMate, 12, 8, true, 5, true},

@@ -127,8 +127,6 @@ TZugzwangTriangleRecord TriangleRecord()
 void Install(TChessboard& b, const TZugzwangTriangleRecord& r, u32 heur)
 {
     b.PlyStack->SearchState.Data.ZugzwangTriangles = r;
-    b.PlyStack->SearchState.Data.ZugzwangQueenStartField = r.QueenHomeField;
-    b.PlyStack->SearchState.Data.ZugzwangRookField = r.RookField;
     b.Heur = heur;
     b.HeurParams = ComputeHeurParams(b);
 }

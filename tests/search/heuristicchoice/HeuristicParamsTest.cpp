@@ -113,8 +113,8 @@ const TParamsCase kCases[] = {
     {"zugzwang triangles: queen start square, then rook square", kTwoRooks, SH_ZUGZWANGTRIANGLES,
      [](TChessboard&, TSearchStateData& d) {
          d.bDLFUDynamic = 1;
-         d.ZugzwangQueenStartField = 10;
-         d.ZugzwangRookField = 20;
+         d.ZugzwangTriangles.QueenHomeField = 10;
+         d.ZugzwangTriangles.RookField = 20;
      },
      ((64u + 10) << 6) + 20},
     {"extended edge: captures, corner, not strict, deferred check pending", kTwoRooks, SH_KEEPKINGWITHINEXTEDGE,
@@ -168,7 +168,7 @@ const TParamsCase kCases[] = {
     {"single-queen mate alone: its 2 bits follow the prefix", kTwoRooks, SH_SINGLEQUEENMATE,
      [](TChessboard&, TSearchStateData& d) {
          d.bDLFUDynamic = 1;
-         d.SingleQueenMateIndex = 3;
+         d.LevelTargetIndex = 3;
      },
      0b111},
     {"single-queen mate after the FindForcedMate bits", kTwoRooks, SH_SINGLEQUEENMATE | SH_FINDFORCEDMATE,
@@ -176,7 +176,7 @@ const TParamsCase kCases[] = {
          d.bDLFUDynamic = 1;
          d.FFMThreatLevel = 5;
          d.VerifyHeuristics = 1;
-         d.SingleQueenMateIndex = 2;
+         d.LevelTargetIndex = 2;
      },
      (((1u << 7) + (3 << 4) + (3 << 1)) << 2) + 2},
 };

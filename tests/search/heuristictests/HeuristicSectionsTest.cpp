@@ -50,6 +50,52 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
     }
 }
 
+// SH_3MOVESTOMATE: a lone rook with three White moves left against a king with room everywhere, before and
+// after Black's move, can no longer mate; a king on the edge is left to the other rules.
+TEST(HeuristicSections, ThreeMovesToMate)
+{
+    ExpectVerdicts(SH_3MOVESTOMATE, SH_3MOVESTOMATE,
+                   {
+                       {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 4, {"a1a2", "d5d4"}, SHV_PRUNE, "free fields 8 and 8 in the middle"},
+                       {"8/8/8/3k4/8/8/8/R3K2R w - - 0 1", 4, {"a1a2", "d5d4"}, SHV_KEEP, "two heavy figures"},
+                   });
+    // The exact search agrees where the section prunes: no mate in three from there.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/8/8/8/3k4/8/R7/4K3 w - - 0 1", 3, error)) << error;
+    EXPECT_FALSE(DoesWhiteMateByExhaustivePlay(p.Root()));
+}
+
+// The check on the White king, under any heuristic: a check White answers neither by a king move nor by
+// taking or blocking ends the line (White is mated, a fact), and one White can block does not. Without
+// heuristics the search finds the mate itself.
+TEST(HeuristicSections, UnanswerableCheckOnWhiteKing)
+{
+    const struct {
+        const char* Fen;
+        std::initializer_list<const char*> Line;
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    } cases[] = {
+        {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5h5", "b8b1"}, SHV_PRUNE_MATERIAL, "a back-rank mate: a fact, not a cut"},
+        {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5c4", "b8b1"}, SHV_KEEP, "the rook can block on c1"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        p.Problem.SafeMode = 0;
+        TChessboard* board = PlayLine(p.Root(), c.Line);
+        ASSERT_NE(board, nullptr) << c.Fen;
+        TMove record = board->LastMove;
+        EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)SHV_KEEP) << "no heuristic: " << c.Why;
+        for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_DONTLOSEANYFIGURES;
+        EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)c.Expected) << c.Why;
+        // Against the exact search: where the test ends the line, White has no mate left.
+        if (c.Expected != SHV_KEEP) EXPECT_FALSE(DoesWhiteMateByExhaustivePlay(*board)) << c.Why;
+    }
+}
+
 TEST(HeuristicSections, KeyLine)
 {
     ExpectVerdicts(SH_KEYLINE, SH_KEYLINE,

@@ -370,7 +370,7 @@ TEST_F(ForcedMateProbe, FindsTheMateAndWritesNoLogWithoutMovesLogging)
     EXPECT_NE(found.From, found.To);
     EXPECT_TRUE(IsLegal(b, found)) << LongAlgebraic(found);
     EXPECT_EQ(LogSize(), -1);
-    EXPECT_EQ(b.PlyStack->SearchState.Data.StaticProbeActive, 0);
+    EXPECT_EQ(b.PlyStack->SearchState.Data.bGlobRegMissed, 0);
 }
 
 // With the moves log on the probe log is written, and it stops growing at its bound however often

@@ -44,6 +44,9 @@ TEST(BlockedBlackFigures, RookHemmedInByItsOwnMen)
     // left unlisted are then counted from it.
     EXPECT_EQ(State(*b).RootBlockedBlackFigureCount, 1);
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*b), 0);
+    // The relaxation's figures of Black's room at the root.
+    EXPECT_EQ(State(*b).FreeBlackOfficersAtRoot, 0);
+    EXPECT_EQ(State(*b).BlockedBlackOfficersAtRoot, 1);
 }
 
 // Three locked-in figures passed over twice (a free black queen stands by): each is fixed once, and the
@@ -61,6 +64,8 @@ TEST(BlockedBlackFigures, FixedFiguresAreCountedOnce)
     EXPECT_EQ(Names(fixed.data(), 3), (std::vector<std::string>{"a8", "b8", "h8"}));
     EXPECT_EQ(s.UnfixedOfficerCount, 1);
     EXPECT_EQ(s.TrappedQueenCount, 0);
+    EXPECT_EQ(s.FreeBlackOfficersAtRoot + s.BlockedBlackOfficersAtRoot, 4);
+    EXPECT_EQ(s.BlockedBlackOfficersAtRoot, s.TrappedQueenCount + s.TrappedRookCount + s.TrappedBishopCount + s.TrappedKnightCount);
 }
 
 TEST(BlockedBlackFigures, AfterARefusedBlackMoveNothingChanges)

@@ -26,6 +26,10 @@ TEST(KeyWhiteFigureChoice, KeyFigureSafety)
     const struct { const char* Fen; const char* Key; const char* Blocked; bool Expected; const char* What; } kCases[] = {
         {"k7/n7/8/8/8/8/4K3/R7 w - -", "a1", "a7", true, "nothing of Black's reaches the rook"},
         {"k7/n7/8/8/8/8/4K3/R6r w - -", "a1", "a7", false, "the black rook takes it and no mate follows"},
+        // e7, on the king's file next to the key rank, is held only by the two knights pinned along the eighth
+        // rank: a square held by figures pinned on a file or rank counts as guarded, so the two white heavy
+        // figures that reach it do not make the key rook unsafe.
+        {"R1n1k1nR/7R/8/8/8/1K6/8/7Q w - -", "a8", "c8", true, "guards pinned along a rank still guard"},
     };
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen);
