@@ -1,7 +1,6 @@
 // SolveProblem: set-up of the root, the first-move preparation and the passes over White's first moves.
 #include "search/nodes/RegisterProbe.h"
 #include "search/nodes/SolveProblem.h"
-#include "search/nodes/PassPlan.h"
 
 #include "search/predicates/ProblemMoveRecords.h"
 
@@ -121,8 +120,6 @@ private:
     bool CountsProgress() const { return AtRoot && B.Pass >= 1; }
 
     bool IsHeuristicPassRedundant() const;
-    bool RunsHeuristicPassesHere() const;
-    bool RelaxesHere() const;
     TSolvePhase PassPhase() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     bool IsAllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
@@ -292,9 +289,7 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
             TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
             FinishPassAndRelaxHeuristics(B, relaxation, false);
         }
-        const bool heuristicPass = B.Heur != 0 && RunsHeuristicPassesHere();
-        const int relaxedPasses = RelaxesHere() ? relaxation.Steps - relaxation.NegativeSteps : 0;
-        P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (heuristicPass ? 1 + relaxedPasses : 0);
+        P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     } else {
         i32 provedCount = 0;
         Count = PrepareWhiteMoveList(B, Count, Moves, &provedCount, nullptr, false, nullptr);
@@ -482,25 +477,12 @@ bool TSolveDriver<LogMoves>::IsHeuristicPassRedundant() const
     return B.Heur == 0 && S.FinalPassFlag != 0 && !StopFinalPassWithoutEdgeHeuristics;
 }
 
-// The pass plan (PassPlan.h); a final pass that may stop without the edge heuristics keeps the ladder.
-template <bool LogMoves>
-bool TSolveDriver<LogMoves>::RunsHeuristicPassesHere() const
-{
-    return StopFinalPassWithoutEdgeHeuristics || RunsHeuristicPasses(P, Plies, S.FinalPassFlag != 0);
-}
-
-template <bool LogMoves>
-bool TSolveDriver<LogMoves>::RelaxesHere() const
-{
-    return StopFinalPassWithoutEdgeHeuristics || RelaxesHeuristicsBetweenPasses(P);
-}
-
 // False when the pass loop ends before this pass.
 template <bool LogMoves>
 bool TSolveDriver<LogMoves>::RunPassPrologue()
 {
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
-    if (B.Pass == 1 && (IsHeuristicPassRedundant() || !RunsHeuristicPassesHere())) B.Pass = FinalStage;
+    if (B.Pass == 1 && IsHeuristicPassRedundant()) B.Pass = FinalStage;
     if (B.Pass == FinalStage) {
         if (StopFinalPassWithoutEdgeHeuristics && !(B.Heur & EdgeHeuristicsMask)) {
             FinalPassSkipped = Doubtful != 0;
@@ -509,7 +491,7 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
         UndoOneColourSimplification();
         if (B.Heur != 0) {
             if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
-            if (Plies < 2 || (!IsAllSolutions() && (!Keys || !Keys->Empty())) || !RelaxesHere()) {
+            if (Plies < 2 || (!IsAllSolutions() && (!Keys || !Keys->Empty()))) {
                 B.Heur = 0;
                 B.HeurParams = 0;
             } else if (const i8 relaxed = RelaxHeuristics(); relaxed != 0) {

@@ -20,7 +20,6 @@
 #include "search/nodes/EngineSupport.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/FullMoveLists.h"
-#include "search/nodes/PassPlan.h"
 #include "search/nodes/ProgressCallback.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/nodes/SolveProblem.h"
@@ -165,9 +164,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
         TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
         FinishPassAndRelaxHeuristics(B, relaxation, false);
     }
-    const bool heuristicPass = B.Heur != 0 && RunsHeuristicPasses(P, Plies, S.FinalPassFlag != 0);
-    const int relaxedPasses = RelaxesHeuristicsBetweenPasses(P) ? relaxation.Steps - relaxation.NegativeSteps : 0;
-    P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (heuristicPass ? 1 + relaxedPasses : 0);
+    P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     if (TakeKeys(proved, result)) return true;
     // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
     if (IsThreadStoppedFromOutside(B)) {
@@ -296,12 +293,7 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
 {
     const u16 threads = (u16)std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
     if (threads <= 1) P.MultithreadingLevels = 1;
-    // Without special heuristics the heuristic pass would search exactly what the final pass searches;
-    // a short all-solutions solve runs the final pass alone (PassPlan.h).
-    if (B.Heur != 0 && !RunsHeuristicPasses(P, B.PliesLeft, S.FinalPassFlag != 0)) {
-        B.Heur = 0;
-        B.HeurParams = 0;
-    }
+    // Without special heuristics the heuristic pass would search exactly what the final pass searches.
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
     // Each pass searches the jobs still open; the progress counts every first move in every pass.
     P.ProgressUnitTotal = Count;

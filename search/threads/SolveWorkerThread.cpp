@@ -11,7 +11,6 @@
 #include "search/nodes/FindMate.h"
 #include "search/multithreading/FirstMoveCutTests.h"
 #include "search/nodes/MoveLevelHeuristicTests.h"
-#include "search/nodes/PassPlan.h"
 #include "search/multithreading/MovesLog.h"
 #include "search/nodes/ProgressCallback.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
@@ -219,8 +218,7 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
         i8 relaxed;
         {
             TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
-            // An all-solutions solve goes from its heuristic pass to the final pass (PassPlan.h).
-            relaxed = RelaxesHeuristicsBetweenPasses(P) ? TryRelaxSpecialHeuristics(B) : 0;
+            relaxed = TryRelaxSpecialHeuristics(B);
         }
         if (relaxed == 0) {
             // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.

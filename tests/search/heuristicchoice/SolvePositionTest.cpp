@@ -237,48 +237,4 @@ TEST(SolvePositionRootList, EveryPassOfTheDriverListsEveryKey)
     }
 }
 
-// The passes an all-solutions solve runs: the final pass decides every move a heuristic pass leaves open, so
-// a mate in five runs it alone and a mate in six relaxes nothing (one heuristic pass at most, then the
-// final pass); the keys are those of the exact search.
-int HeuristicPassStarts = 0, ExactPassStarts = 0;
-void CountPassPhases(TProblemContext&, TSolvePhase phase)
-{
-    if (phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate) ++HeuristicPassStarts;
-    if (phase == TSolvePhase::ExactPass) ++ExactPassStarts;
-}
-
-TEST(SolvePassPlan, AllSolutionsRelaxNothingAndShortOnesRunTheFinalPassAlone)
-{
-    const struct {
-        TMateCase Mate;
-        int MostHeuristicPasses;
-    } cases[] = {
-        {{"3b3k/7P/6K1/6P1/8/8/1N6/8 w - - 0 1", 5, "b2c4"}, 0},
-        {{"8/4p1p1/4P1P1/8/8/8/4pQpp/4Kbrk w - - 0 1", 6, "f2f6"}, 1},
-    };
-    for (const auto& c : cases) {
-        TFenProblem fen;
-        std::string error;
-        ASSERT_TRUE(fen.SetUp(c.Mate.Fen, c.Mate.N, error)) << error;
-        TProblemContext& problem = fen.Problem();
-        problem.SolvingMode = SMF_ALLSOLUTIONS;
-        problem.MultithreadingLevels = 0;
-        problem.SchedulerLevels = 0;
-        problem.SolveState.BeginSolve();
-        SetUpTemporaryRegisterForSolve(problem);
-        HeuristicPassStarts = ExactPassStarts = 0;
-        problem.PhaseHook = &CountPassPhases;
-        TKeyMoveList keys;
-        const i8 result = SolveProblem<false>(problem.StartBoard, problem.Plies, &keys, false, false, true, false, false);
-        problem.PhaseHook = nullptr;
-        EXPECT_EQ(result, SP_KEY_FOUND) << c.Mate.Fen;
-        std::vector<std::string> found;
-        for (const TMove& m : keys.Moves) found.push_back(MoveName(m));
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, Keys(c.Mate)) << c.Mate.Fen;
-        EXPECT_LE(HeuristicPassStarts, c.MostHeuristicPasses) << c.Mate.Fen;
-        EXPECT_GE(ExactPassStarts, 1) << c.Mate.Fen;
-    }
-}
-
 } // namespace
