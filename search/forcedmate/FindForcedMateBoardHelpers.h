@@ -4,6 +4,7 @@
 // solve driver's services.)
 #pragma once
 #include "core/Chessboard.h"
+#include "core/PlyStack.h"
 
 // At least `fullMoves` full moves since the root, every Black move of them answering a check and
 // taking nothing, White having taken something and moved a knight, and the board equal to one of
@@ -15,3 +16,36 @@ bool IsKnightCheckCycle(const TChessboard& board, i16 fullMoves);
 // reply-filter form of the level's candidate generator in the pass's heuristics group (`parameter`, the
 // threat flag, matters to levels 1 and 2 only), above 9 none.
 u8 DispatchFFMCandidateGenerator(TChessboard& board, TMove* out, u8 parameter);
+
+// A ply's published move list lives in the frame of the node that publishes it: the guard takes it back
+// when that node returns, so that no reader of the ply stack meets a list of a returned frame.
+class TPublishedMoveList {
+public:
+    TPublishedMoveList(TSearchStateData& s, u16 ply) : S(s), Ply(ply) {}
+    void Publish(TMove* moves, int count)
+    {
+        S.MoveCount[Ply] = (u8)(count > 255 ? 255 : count);
+        S.MoveList[Ply] = moves;
+    }
+    ~TPublishedMoveList()
+    {
+        S.MoveCount[Ply] = 0;
+        S.MoveList[Ply] = nullptr;
+    }
+    TPublishedMoveList(const TPublishedMoveList&) = delete;
+    TPublishedMoveList& operator=(const TPublishedMoveList&) = delete;
+
+private:
+    TSearchStateData& S;
+    const u16 Ply;
+};
+
+// The second block of slots holds one board: when it serves the plies of a node's child or grandchild, a
+// move made there would overwrite the board it is made from. Such a node cannot search its line and
+// proves nothing.
+inline bool ChildrenShareASlot(TChessboard& board)
+{
+    TPlyStack& stack = *board.PlyStack;
+    const TChessboard* child = stack.ChildSlot(board.PliesLeft);
+    return child == &board || (board.PliesLeft > 0 && stack.ChildSlot((u16)(board.PliesLeft - 1)) == child);
+}

@@ -8,7 +8,12 @@
 //
 // The callees (candidate builder, reply filter, the steps, the ordinary mate search of the capture
 // fallback, the knight-cycle test and the sleep) come from the policy `TCallees`, so that the body can be
-// run on stubbed callees; FindForcedMateRoots.cpp binds the real ones.
+// run on stubbed callees; FindForcedMateRoots.cpp binds the real ones, by the log value too.
+//
+// With `Log` the root writes the moves log: the kept move's line, each Black reply's line (the steps below
+// write theirs), the mate line on the board after the kept move, and a doubtful line for the root when no
+// candidate exists or the kept move is not proved. A stop, a skip or a withdrawn proof writes no line: the
+// log never shows a result the pass did not reach.
 #pragma once
 #include <atomic>
 
@@ -18,6 +23,8 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/multithreading/MovesLog.h"
+#include "search/forcedmate/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateRoots.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/nodes/FindMate.h"
@@ -133,18 +140,21 @@ bool RunCaptureFallback(const TChessboard& root, TChessboard& reply)
     return mate;
 }
 
-// The kept move searched: 1 when every reply is refuted.
-template <int Level, int Group, class TCallees>
-bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle)
+// The kept move searched: 1 when every reply is refuted. `mated` is the board after the kept move, for the
+// mate line.
+template <int Level, int Group, bool Log, class TCallees>
+bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle, TChessboard*& mated)
 {
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     TChessboard& child = CopyIntoChildSlot(board);
+    mated = &child;
     TMove move = candidate;
     if (!child.MakeWhiteMove(&move)) return false;
     const bool check = child.BlackKingChecker >= 0;
     if constexpr (Level == 0) {
         if (!check) return false;
     }
+    if constexpr (Log) LogMoveToMovesLog(child, move, 1);
     if (RepeatsEarlierPositionOfLine(child)) return false;
 
     TMove replies[FFMRootReplyCapacity];
@@ -158,7 +168,8 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         if (count < 0) return false;
     }
     const u16 childPly = child.PliesLeft;
-    PublishMoveList(s, childPly, replies, (u8)(count > 255 ? 255 : count));
+    TPublishedMoveList published(s, childPly);
+    published.Publish(replies, count);
 
     int legal = 0;
     for (int i = 0; i < count; ++i) {
@@ -169,6 +180,7 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         if (made < 0) return false;
         ++legal;
         s.MoveIndex[childPly] = s.ReplyIndex[childPly] = (u8)(i > 255 ? 255 : i);
+        if constexpr (Log) LogMoveToMovesLog(reply, r, 1);
         if (RepeatsEarlierPositionOfLine(reply)) return false;
 
         bool refuted = TCallees::template Step<Level, Group>(reply, FFMStepDepth);
@@ -197,12 +209,13 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
 } // namespace ffm_root
 
 // The pass root on the policy's callees. Returns 1 only for a mate proved after the kept move.
-template <int Level, int Group, class TCallees>
+template <int Level, int Group, class TCallees, bool Log = false>
 bool FindForcedMateRootWith(TChessboard& board)
 {
     static_assert(Level >= 0 && Level <= 9);
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     TProblemContext& problem = *board.Problem;
+    if (ChildrenShareASlot(board)) return false;
 
     const bool handedOver = s.HandOverMode != 0;
     s.HandOverMode = 0;
@@ -226,6 +239,9 @@ bool FindForcedMateRootWith(TChessboard& board)
         for (int i = 0; i < count; ++i) candidates[i] = handedMoves[i];
     } else {
         count = TCallees::template BuildCandidates<Level, Group>(board, candidates, &kept, knightCycle);
+        if constexpr (Log) {
+            if (count == 0) s.DoubtfulReason = SH_FINDFORCEDMATE;
+        }
     }
 
     // What may turn a proof into no verdict while the root runs: a skip cut anywhere in the solve, a mate
@@ -235,18 +251,29 @@ bool FindForcedMateRootWith(TChessboard& board)
     s.AdditionalMovesUsed = 0;
 
     bool mate = false;
+    bool left = false;
+    TChessboard* mated = nullptr;
     for (int i = 0; i < count && !mate; ++i) {
         if (!IsSameMove(candidates[i], kept)) continue;
-        if (ffm_root::PollBeforeKeptMove<TCallees>(board) == TFFMRootPoll::Leave) break;
-        mate = ffm_root::SearchKeptMove<Level, Group, TCallees>(board, candidates[i], knightCycle);
+        if (ffm_root::PollBeforeKeptMove<TCallees>(board) == TFFMRootPoll::Leave) {
+            left = true;
+            break;
+        }
+        mate = ffm_root::SearchKeptMove<Level, Group, Log, TCallees>(board, candidates[i], knightCycle, mated);
     }
 
     const bool allowanceUsed = s.AdditionalMovesUsed != 0;
     s.AdditionalMovesUsed = (u8)(allowanceUsedBefore | s.AdditionalMovesUsed);
-    if (!mate) return false;
+    // A search that a stop or a skip cut short reached no result: it writes none.
+    const bool cutShort = left || problem.SolveState.SkipCuts.load(std::memory_order_acquire) != skipCuts || IsThreadStopped(board);
+    if (!mate) {
+        if constexpr (Log) {
+            if (!cutShort) LogNodeResultToMovesLog(board, SR_DOUBTFUL);
+        }
+        return false;
+    }
     // A mate is no verdict when the search was cut short or went beyond the root's plies.
-    if (problem.SolveState.SkipCuts.load(std::memory_order_acquire) != skipCuts) return false;
-    if (IsThreadStopped(board)) return false;
+    if (cutShort) return false;
     const bool inAllowance = s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0;
     if (allowanceUsed && !inAllowance) return false;
 
@@ -260,5 +287,6 @@ bool FindForcedMateRootWith(TChessboard& board)
     if (depth != 0 && reg && reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, true);
     else depth = 0;
     if (FindForcedMateRootAuditHook) FindForcedMateRootAuditHook(board, kept, depth);
+    if constexpr (Log) LogNodeResultToMovesLog(*mated, SR_MATE);
     return true;
 }

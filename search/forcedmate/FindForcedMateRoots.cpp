@@ -1,5 +1,5 @@
-// The thirty pass roots without the moves log: the root body on the real callees of each threat level and
-// heuristics group.
+// The sixty pass roots: the root body on the real callees of each threat level, heuristics group and
+// moves-log value.
 #include "core/MaterialCounts.h"
 #include "search/forcedmate/FindForcedMateRootBody.h"
 
@@ -84,6 +84,10 @@ namespace {
 // The candidate builder of a level and group: level 0 has one for all groups.
 constexpr bool BuilderVerifies(int level, int group) { return level != 0 && group == 1; }
 
+// The callees of a root with the log value `Log`: the steps, the level-3 retry, the reply filter and the
+// ordinary mate search of the capture fallback write the log when the root does. The pre-check of levels
+// 7 to 9 has no logging form: it writes nothing either way.
+template <bool Log>
 struct TRealRootCallees {
     template <int Level, int Group>
     static u8 BuildCandidates(TChessboard& board, TMove* list, const TMove* kept, bool knightCycle)
@@ -93,14 +97,14 @@ struct TRealRootCallees {
     template <int Level, int Group>
     static bool Step(TChessboard& board, u16 depth)
     {
-        return FindForcedMateThreadLevel<Level, Group, false, true, false, FFMRootStepQuickDepth(Level)>(board, depth);
+        return FindForcedMateThreadLevel<Level, Group, Log, true, false, FFMRootStepQuickDepth(Level)>(board, depth);
     }
     template <int Group>
     static bool PreCheckStep(TChessboard& board, u16 depth)
     {
         return FindForcedMateThreadLevel<2, Group, false, true, false, -11>(board, depth);
     }
-    static TSearchResult FallbackMateSearch(TChessboard& reply) { return FindMate<SM_SOLVE, false>(reply, true); }
+    static TSearchResult FallbackMateSearch(TChessboard& reply) { return FindMate<SM_SOLVE, Log>(reply, true); }
     static bool KnightCycle(const TChessboard& board) { return IsKnightCheckCycle(board, 8); }
     // The search state's heuristics-fallback switch (off until the choice of heuristics sets it).
     static bool HeuristicsFallbackEnabled(const TChessboard& board)
@@ -112,11 +116,11 @@ struct TRealRootCallees {
 
 // The group's filter: the special-heuristics test for group yes only. The group travels in the reply
 // board's ply stack; the instances differ only in the template argument.
-template <int Group>
-struct TRealRootCalleesOfGroup : TRealRootCallees {
+template <int Group, bool Log>
+struct TRealRootCalleesOfGroup : TRealRootCallees<Log> {
     static int FilterReplies(TChessboard& child, u8 count, TMove* replies)
     {
-        return FilterAndOrderDefenderReplies<0, Group == 1, false>(child, count, replies);
+        return FilterAndOrderDefenderReplies<0, Group == 1, Log>(child, count, replies);
     }
 };
 
@@ -125,23 +129,26 @@ struct TRealRootCalleesOfGroup : TRealRootCallees {
 template <int ThreatLevel, int HeuristicsGroup, bool LogMoves>
 bool FindForcedMateRoot(TChessboard& board, i16)
 {
-    static_assert(!LogMoves, "the logging roots are built with the moves log");
-    return FindForcedMateRootWith<ThreatLevel, HeuristicsGroup, TRealRootCalleesOfGroup<HeuristicsGroup>>(board);
+    return FindForcedMateRootWith<ThreatLevel, HeuristicsGroup, TRealRootCalleesOfGroup<HeuristicsGroup, LogMoves>, LogMoves>(board);
 }
 
-#define KV_FFM_ROOTS_OF_LEVEL(level)                                      \
-    template bool FindForcedMateRoot<level, 1, false>(TChessboard&, i16); \
-    template bool FindForcedMateRoot<level, 0, false>(TChessboard&, i16); \
-    template bool FindForcedMateRoot<level, 255, false>(TChessboard&, i16);
+#define KV_FFM_ROOTS_OF_LEVEL(level, log)                               \
+    template bool FindForcedMateRoot<level, 1, log>(TChessboard&, i16); \
+    template bool FindForcedMateRoot<level, 0, log>(TChessboard&, i16); \
+    template bool FindForcedMateRoot<level, 255, log>(TChessboard&, i16);
+#define KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(level) \
+    KV_FFM_ROOTS_OF_LEVEL(level, false)        \
+    KV_FFM_ROOTS_OF_LEVEL(level, true)
 
-KV_FFM_ROOTS_OF_LEVEL(0)
-KV_FFM_ROOTS_OF_LEVEL(1)
-KV_FFM_ROOTS_OF_LEVEL(2)
-KV_FFM_ROOTS_OF_LEVEL(3)
-KV_FFM_ROOTS_OF_LEVEL(4)
-KV_FFM_ROOTS_OF_LEVEL(5)
-KV_FFM_ROOTS_OF_LEVEL(6)
-KV_FFM_ROOTS_OF_LEVEL(7)
-KV_FFM_ROOTS_OF_LEVEL(8)
-KV_FFM_ROOTS_OF_LEVEL(9)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(0)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(1)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(2)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(3)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(4)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(5)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(6)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(7)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(8)
+KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS(9)
+#undef KV_FFM_ROOTS_OF_LEVEL_BOTH_LOGS
 #undef KV_FFM_ROOTS_OF_LEVEL

@@ -126,6 +126,8 @@ public:
 
     bool Run()
     {
+        // The list that the node publishes for its ply is taken back when it returns.
+        const TPublishedMoveList published(S, P);
         const bool mate = Search();
         // Whatever the searches below set, the caller finds the allowance mark as it left it.
         S.AdditionalMovesUsed = EntryAdditionalMovesUsed;
@@ -191,6 +193,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
     }
     if (P == 0) return false;
     if (P <= 3 || L <= 3) return AnswerShallow();
+    if (ChildrenShareASlot(B)) return false;
     if constexpr (Reg) {
         const int known = LookUpRegister();
         if (known >= 0) return known == 1;
@@ -488,11 +491,13 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         bool mates = false;
         if (!SearchCandidateReplies(c, mates)) return false;
         if (mates) {
-            if constexpr (Log) LogNodeResultToMovesLog(B, SR_MATE);
             // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
             // mate that took a deepening's additional moves, the capture fallback's full search): what the
             // node proved is a mate within its own plies, whatever its bound.
-            return Record(P);
+            (void)Record(P);
+            // The mate line stands under the mating move, as the move line above it.
+            if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
+            return true;
         }
     }
     if constexpr (Log) LogNodeResultToMovesLog(B, SR_DOUBTFUL);
@@ -527,8 +532,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
         if (f < 0) return true;
         r = std::min(f, r);
     }
-    S.MoveCount[P - 1] = (u8)r;
-    S.MoveList[P - 1] = replies;
+    TPublishedMoveList published(S, (u16)(P - 1));
+    published.Publish(replies, r);
     int made = 0;
     for (int j = 0; j < r; ++j) {
         TChessboard& g = CopyIntoChildSlot(c);
