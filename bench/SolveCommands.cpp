@@ -178,7 +178,7 @@ bool ParseSchedulerLevels(const char* text, int& levels)
 }
 
 // Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
-// [--node-clock N] [--offline] [--time-limit SECONDS] from argv[first..argc); false on anything else (an unknown
+// [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] from argv[first..argc); false on anything else (an unknown
 // heuristic name and too many threads are reported on the standard error). --threads N solves with the thread
 // settings of a machine of N cores, whatever the order of the options; --levels L replaces their levels.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
@@ -203,6 +203,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             options.bSafeMode = true;
         } else if (std::strcmp(argv[i], "--offline") == 0) {
             EngineSettings.LichessLevels = -1;
+        } else if (std::strcmp(argv[i], "--log-moves") == 0) {
+            EngineSettings.LogMoves = true;
         } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
             options.PrecalcFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], cores)) {
@@ -491,9 +493,14 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         // The first moves' texts are taken on the position as it stands before the solve.
         const TChessboard position = *board;
         TStopWatcher watcher(problem, start, options.TimeLimitSeconds);
+        // The moves log as the window's solve takes it: from the setting, a file per thread in the current folder.
+        const bool log = EngineSettings.LogMoves;
+        const bool clear = EngineSettings.ClearRegisterOnStartSolving;
         const i8 result = options.Threads > 1
-                              ? SolveMultithreaded<false>(board, problem.Plies, &keys, false)
-                              : SolveProblem<false>(board, problem.Plies, &keys, false, false, EngineSettings.ClearRegisterOnStartSolving, false, true);
+                              ? (log ? SolveMultithreaded<true>(board, problem.Plies, &keys, false)
+                                     : SolveMultithreaded<false>(board, problem.Plies, &keys, false))
+                              : (log ? SolveProblem<true>(board, problem.Plies, &keys, false, false, clear, false, true)
+                                     : SolveProblem<false>(board, problem.Plies, &keys, false, false, clear, false, true));
         const auto end = std::chrono::steady_clock::now();
         watcher.End();
         if (watcher.Fired()) {
@@ -559,7 +566,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -591,7 +598,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

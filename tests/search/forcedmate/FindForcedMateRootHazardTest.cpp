@@ -1,8 +1,10 @@
 // The pass root on stubbed callees: each row sets up one way a pass root could call a move a key that it
 // did not prove (or lose a reply, or write a false register entry), and checks the root's answer, its
-// calls and the register.
+// calls and the register. Every row runs on the plain root and on the logging root (whose log goes to a
+// scratch folder): the log changes no answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "core/MoveText.h"
 #include "search/forcedmate/FindForcedMateRootBody.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -77,17 +80,47 @@ TMove ParseMove(const std::string& text)
     return m;
 }
 
+// Whether the rows run on the logging root.
+bool& LoggingRoot()
+{
+    static bool logging = false;
+    return logging;
+}
+
+template <int Level, int Group = 1>
+bool RunRootOn(TChessboard& board)
+{
+    return LoggingRoot() ? FindForcedMateRootWith<Level, Group, TStubCallees, true>(board)
+                         : FindForcedMateRootWith<Level, Group, TStubCallees, false>(board);
+}
+
 template <int Level, int Group = 1>
 bool RunRoot(TSearchProblem& p, const std::string& kept)
 {
     p.State().KeptMove = ParseMove(kept);
-    return FindForcedMateRootWith<Level, Group, TStubCallees>(p.Root());
+    return RunRootOn<Level, Group>(p.Root());
 }
 
-class FindForcedMateRootHazards : public ::testing::Test {
+// The parameter: the logging root. Its log files go to a scratch folder, which is the working folder while
+// the row runs.
+class FindForcedMateRootHazards : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { Script() = TStubScript{}; }
-    void TearDown() override { Script() = TStubScript{}; }
+    void SetUp() override
+    {
+        Script() = TStubScript{};
+        LoggingRoot() = GetParam();
+        Saved = std::filesystem::current_path();
+        std::filesystem::current_path(Folder.Path());
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(Saved);
+        LoggingRoot() = false;
+        Script() = TStubScript{};
+    }
+    // Destroyed after the problem, whose ply stack closes the log it opened.
+    TTestFolder Folder;
+    std::filesystem::path Saved;
     TSearchProblem P;
     void Load(const std::string& fen, int n)
     {
@@ -105,7 +138,7 @@ constexpr const char* kQueenCapture = "4k3/pp6/8/3q4/8/8/7R/K2Q3R w - - 0 1";
 
 // Hazard: a success of the capture fallback ended the reply loop, so the replies after it were never
 // searched and the move counted as a key. Each reply must be refuted on its own.
-TEST_F(FindForcedMateRootHazards, CaptureFallbackSuccessRefutesOnlyItsReply)
+TEST_P(FindForcedMateRootHazards, CaptureFallbackSuccessRefutesOnlyItsReply)
 {
     Load(kQueenCapture, 3);
     struct TRow {
@@ -130,7 +163,7 @@ TEST_F(FindForcedMateRootHazards, CaptureFallbackSuccessRefutesOnlyItsReply)
 // Hazard: a skip request served by the root was taken as a proof (the root answered 1 when the put-off
 // node lay one ply above it). A skip above the root gives no verdict; one at or below it is served and
 // the kept move is still searched; a stop that comes while a step runs is never lowered by the put-back.
-TEST_F(FindForcedMateRootHazards, SkipRequestsNeverProve)
+TEST_P(FindForcedMateRootHazards, SkipRequestsNeverProve)
 {
     Load(kQueenCapture, 3);
     TSolveState& st = P.Problem.SolveState;
@@ -166,7 +199,7 @@ TEST_F(FindForcedMateRootHazards, SkipRequestsNeverProve)
 }
 
 // A pause is waited out through the platform's sleep; the root then searches the kept move.
-TEST_F(FindForcedMateRootHazards, PauseSleepsAndResumes)
+TEST_P(FindForcedMateRootHazards, PauseSleepsAndResumes)
 {
     Load(kQueenCapture, 3);
     TSolveState& st = P.Problem.SolveState;
@@ -183,7 +216,7 @@ TEST_F(FindForcedMateRootHazards, PauseSleepsAndResumes)
 // Hazard: the level-7 to 9 pre-check proves mate for the root position by whatever move, and the root
 // answered 1 for its kept move: every first move would become a key. Only the kept move's own search
 // counts.
-TEST_F(FindForcedMateRootHazards, PreCheckMateIsNoVerdictOnTheKeptMove)
+TEST_P(FindForcedMateRootHazards, PreCheckMateIsNoVerdictOnTheKeptMove)
 {
     // The root is two plies into the line: White took the black queen (Rd1xd5), Black replied.
     Load("4k3/pp6/8/3q4/8/8/7R/K2R3R w - - 0 1", 4);
@@ -204,20 +237,20 @@ TEST_F(FindForcedMateRootHazards, PreCheckMateIsNoVerdictOnTheKeptMove)
         ASSERT_TRUE(IsFFMHeuristicsFallbackDue(root));
         Script().Step = [](int, TChessboard&) { return false; };
         P.State().KeptMove = ParseMove("h2h3");
-        EXPECT_FALSE((FindForcedMateRootWith<7, 1, TStubCallees>(root))) << "pre-check " << precheck;
+        EXPECT_FALSE((RunRootOn<7, 1>(root))) << "pre-check " << precheck;
         EXPECT_EQ(Script().PreCheckCalls, 1);
         EXPECT_GT(Script().StepCalls, 0) << "the kept move is searched whatever the pre-check found";
     }
     // Switched off: no pre-check.
     Script() = TStubScript{};
     Script().HeuristicsFallback = false;
-    (void)FindForcedMateRootWith<8, 0, TStubCallees>(root);
+    (void)RunRootOn<8, 0>(root);
     EXPECT_EQ(Script().PreCheckCalls, 0);
 }
 
 // Hazard: with the allowance-used flag set (by the search, or left over from an earlier one), the register
 // depth came out as min(p + 2A, 2A - 3), 1 for A = 2: a false mate in one entered the shared register.
-TEST_F(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
+TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
 {
     // Mate in one (Ra1-a8) in a mate-in-six problem: deep enough for the root to record.
     Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
@@ -271,7 +304,7 @@ TEST_F(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
 
 // Hazard: replies were appended without a capacity check and counted in 8 bits. A list that would not fit
 // is refused whole (no reply is silently dropped).
-TEST_F(FindForcedMateRootHazards, ReplyListIsNeverCutShort)
+TEST_P(FindForcedMateRootHazards, ReplyListIsNeverCutShort)
 {
     Load("q2r1rk1/1b2bppp/p1n1pn2/1p6/8/8/8/K7 w - - 0 1", 3);
     TChessboard& child = CopyIntoChildSlot(P.Root());
@@ -285,7 +318,7 @@ TEST_F(FindForcedMateRootHazards, ReplyListIsNeverCutShort)
 }
 
 // The contract's plain cases on stubbed callees.
-TEST_F(FindForcedMateRootHazards, PlainOutcomes)
+TEST_P(FindForcedMateRootHazards, PlainOutcomes)
 {
     struct TRow {
         const char* Name;
@@ -316,7 +349,7 @@ TEST_F(FindForcedMateRootHazards, PlainOutcomes)
 
 // Levels 3 to 6 are one algorithm: the same callee answers give the same outcome. Level 0 searches checks
 // only; the knight-cycle retry at levels 0 to 2 asks the level-3 step about a reply its own step left.
-TEST_F(FindForcedMateRootHazards, LevelDifferencesOnStubbedCallees)
+TEST_P(FindForcedMateRootHazards, LevelDifferencesOnStubbedCallees)
 {
     Load(kQueenCapture, 3);
     const bool results[] = {RunRoot<3>(P, "h2h3"), RunRoot<4>(P, "h2h3"), RunRoot<5>(P, "h2h3"), RunRoot<6>(P, "h2h3"),
@@ -337,5 +370,45 @@ TEST_F(FindForcedMateRootHazards, LevelDifferencesOnStubbedCallees)
         EXPECT_EQ(P.State().FFMThreatLevel, 2);
     }
 }
+
+// Hazard: the ply's reply list pointed into the root's frame after the root had returned, for any reader of
+// the ply stack to follow. It is published while the replies are searched and taken back afterwards.
+TEST_P(FindForcedMateRootHazards, PublishedReplyListEndsWithTheRoot)
+{
+    Load(kQueenCapture, 3);
+    const u16 childPly = (u16)(P.Root().PliesLeft - 1);
+    int published = 0;
+    Script().Step = [&published, childPly](int, TChessboard& reply) {
+        const TSearchStateData& s = reply.PlyStack->SearchState.Data;
+        if (s.MoveList[childPly] != nullptr && s.MoveCount[childPly] > 0) ++published;
+        return true;
+    };
+    EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+    EXPECT_EQ(published, Script().StepCalls);
+    EXPECT_EQ(P.State().MoveList[childPly], nullptr);
+    EXPECT_EQ(P.State().MoveCount[childPly], 0);
+}
+
+// Hazard: with the second block of slots serving the root's plies, White's child and Black's reply were
+// made in one slot, each reply on the board of the one before. Such a root searches nothing and proves
+// nothing; the block stays as the caller set it.
+TEST_P(FindForcedMateRootHazards, SharedSecondBlockSlotProvesNothing)
+{
+    Load(kQueenCapture, 3);
+    const u16 root = P.Root().PliesLeft;
+    for (const u16 limit : {root, (u16)(root + 4)}) {
+        Script() = TStubScript{};
+        P.State().SecondBlockLimit = limit;
+        EXPECT_FALSE(RunRoot<3>(P, "d1d5")) << limit;
+        EXPECT_EQ(Script().StepCalls, 0) << limit;
+        EXPECT_EQ(P.State().SecondBlockLimit, limit);
+    }
+    P.State().SecondBlockLimit = SecondBlockUnused;
+    Script() = TStubScript{};
+    EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndLogged, FindForcedMateRootHazards, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? std::string("Logged") : std::string("Plain"); });
 
 } // namespace

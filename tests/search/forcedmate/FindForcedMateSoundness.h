@@ -13,6 +13,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
 #include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/forcedmate/FindForcedMateRoots.h"
 #include "search/heuristicchoice/HeuristicParams.h"
@@ -150,19 +151,25 @@ inline bool PassAtForcedLevel(TChessboard& board)
     s.bRelaxationEnabled = 0;
     bool (*const self)(TChessboard&) = FindForcedMatePassOverride;
     FindForcedMatePassOverride = nullptr;
-    const bool mate = DispatchFindForcedMatePass<false>(board);
+    // The solve runs the logging path when the setting says so; its passes are the logging roots then.
+    const bool mate = EngineSettings.LogMoves ? DispatchFindForcedMatePass<true>(board) : DispatchFindForcedMatePass<false>(board);
     FindForcedMatePassOverride = self;
     return mate;
 }
 
 // The same from any number of solve threads at once: the settings are only read, and the root is called
 // without going through the pass override.
+template <int Level, bool Log>
+bool RootOfForcedGroupWithLog(TChessboard& board, u8 group)
+{
+    if (group == FFM_GROUP_YES) return FindForcedMateRoot<Level, FFM_GROUP_YES, Log>(board, 0x7FFF);
+    if (group == FFM_GROUP_NO) return FindForcedMateRoot<Level, FFM_GROUP_NO, Log>(board, 0x7FFF);
+    return FindForcedMateRoot<Level, FFM_GROUP_PARTIALLY, Log>(board, 0x7FFF);
+}
 template <int Level>
 bool RootOfForcedGroup(TChessboard& board, u8 group)
 {
-    if (group == FFM_GROUP_YES) return FindForcedMateRoot<Level, FFM_GROUP_YES, false>(board, 0x7FFF);
-    if (group == FFM_GROUP_NO) return FindForcedMateRoot<Level, FFM_GROUP_NO, false>(board, 0x7FFF);
-    return FindForcedMateRoot<Level, FFM_GROUP_PARTIALLY, false>(board, 0x7FFF);
+    return EngineSettings.LogMoves ? RootOfForcedGroupWithLog<Level, true>(board, group) : RootOfForcedGroupWithLog<Level, false>(board, group);
 }
 inline bool PassAtForcedLevelOnAnyThread(TChessboard& board)
 {

@@ -19,6 +19,7 @@
 #include "search/multithreading/SearchExtensions.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "tests/search/SeededMatePositions.h"
+#include "tests/search/forcedmate/FindForcedMateLogSupport.h"
 #include "tests/support/RegisterAudit.h"
 
 namespace {
@@ -96,6 +97,8 @@ struct TStepProblem {
 };
 
 bool RunLevel3(TChessboard& board) { return FindForcedMateThreadLevel<3, 0, false, true, false, 9>(board, kRootDepth); }
+// The logging twin: the same answers, with the log written into the working folder.
+bool RunLevel3Logged(TChessboard& board) { return FindForcedMateThreadLevel<3, 0, true, true, false, 9>(board, kRootDepth); }
 
 // The Black replies of the position after `move` from the root, in the order the step generates them.
 std::vector<TMove> RepliesAfter(TStepProblem& t, TMove move)
@@ -131,11 +134,16 @@ class FFMStepHazards : public ::testing::TestWithParam<THazardRow> {};
 TEST_P(FFMStepHazards, StepAnswersWhatWasProved)
 {
     const THazardRow& row = GetParam();
-    TStubbedCallees stubs;
-    TStepProblem t(row.Fen, row.Moves);
-    row.Arrange(stubs.Values, t);
-    EXPECT_EQ(RunLevel3(t.Root()), row.ExpectedAnswer) << row.Name;
-    if (row.Check) row.Check(stubs.Values, t);
+    TTestFolder folder;
+    const TWorkingFolder in(folder.Path());
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "logging step" : "plain step");
+        TStubbedCallees stubs;
+        TStepProblem t(row.Fen, row.Moves);
+        row.Arrange(stubs.Values, t);
+        EXPECT_EQ(logged ? RunLevel3Logged(t.Root()) : RunLevel3(t.Root()), row.ExpectedAnswer) << row.Name;
+        if (row.Check) row.Check(stubs.Values, t);
+    }
 }
 
 // White takes the black queen; Black has several replies afterwards.
@@ -200,6 +208,42 @@ std::vector<THazardRow> HazardRows()
                     [](TStubs&, TStepProblem& t) {
                         EXPECT_GE(t.P.Problem.SolveState.SkipCuts.load(), 1u);
                         t.P.Problem.SolveState.State = SS_RUN;
+                    }});
+    // The reply list of a White move is published for its ply while the replies are searched, and taken back
+    // when the node returns: no reader follows it into the returned frame.
+    rows.push_back({"reply list outlives its node",
+                    [](TStubs& s, TStepProblem& t) {
+                        s.Candidates = {t.Move("d1d5")};
+                        const u16 ply = (u16)(t.Root().PliesLeft - 1);
+                        s.ChildMated = [ply](TChessboard& g) {
+                            const TSearchStateData& d = g.PlyStack->SearchState.Data;
+                            EXPECT_NE(d.MoveList[ply], nullptr);
+                            return true;
+                        };
+                    },
+                    kQueenCaptureFen, 4, true,
+                    [](TStubs&, TStepProblem& t) {
+                        const TSearchStateData& d = t.P.State();
+                        for (const u16 ply : {t.Root().PliesLeft, (u16)(t.Root().PliesLeft - 1)}) {
+                            EXPECT_EQ(d.MoveList[ply], nullptr) << ply;
+                            EXPECT_EQ(d.MoveCount[ply], 0) << ply;
+                        }
+                    }});
+    // With the second block of slots serving the node's plies, its child and grandchild would share one
+    // slot, each reply made on the board of the one before: the node searches nothing and proves nothing.
+    rows.push_back({"child and grandchild share a slot",
+                    [](TStubs& s, TStepProblem& t) {
+                        s.Candidates = {t.Move("d1d5")};
+                        s.ChildMated = [](TChessboard&) {
+                            ADD_FAILURE() << "a child searched in a shared slot";
+                            return true;
+                        };
+                        t.P.State().SecondBlockLimit = t.Root().PliesLeft;
+                    },
+                    kQueenCaptureFen, 4, false,
+                    [](TStubs&, TStepProblem& t) {
+                        EXPECT_EQ(t.P.State().SecondBlockLimit, t.Root().PliesLeft);
+                        t.P.State().SecondBlockLimit = SecondBlockUnused;
                     }});
     return rows;
 }
