@@ -1,7 +1,7 @@
 // The FindForcedMate passes with the moves log over the soundness corpus: the logging roots answer, store and
 // count as the plain ones on every first move at every level and group, and solves with FindForcedMate forced
-// find the exact key sets with the log on, on one and on eight threads, each worker's file well formed. Tens
-// of CPU minutes: labelled long, one test per corpus mate and level for the shares to split. The eight-thread
+// find the exact key sets with the log on, on one and on eight threads, each worker's file well formed. About
+// six CPU minutes: labelled long, one test per corpus mate and level for the shares to split. The eight-thread
 // test of the small mates is the one to run under ThreadSanitizer.
 #include <regex>
 

@@ -143,6 +143,27 @@ TEST(FindForcedMateLog, StepMateLineStandsUnderTheMatingMove)
     }
 }
 
+// A logging root that a stop, or a skip of a move above it, leaves before its kept move answers no mate and
+// writes no line at all: the log never shows a result the pass did not reach.
+TEST(FindForcedMateLog, RootLeftByAStopOrASkipWritesNothing)
+{
+    TTestFolder folder;
+    const TWorkingFolder in(folder.Path());
+    for (const bool stop : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(kGoldenPasses[0].Fen, 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        PrepareForcedMatePass(p, FirstMoveNamed(p, kGoldenPasses[0].Kept), 3, 1);
+        TSolveState& st = p.Problem.SolveState;
+        st.BeginSolve();
+        if (stop) st.RequestStop();
+        else ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(p.Root().PliesLeft + 1), 1));
+        EXPECT_FALSE(DispatchFindForcedMatePass<true>(p.Root())) << (stop ? "stop" : "skip");
+        EXPECT_TRUE(FilesIn(folder.Path()).empty()) << (stop ? "stop" : "skip");
+    }
+}
+
 // A soundness case (a mate in three) at every level and group, its key and three other first moves, and a mate
 // in six deep enough for the register: the logging roots answer, store and count as the plain ones. (The long
 // twin sweeps every first move of the corpus.)
