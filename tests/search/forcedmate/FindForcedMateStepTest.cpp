@@ -597,9 +597,11 @@ struct TLauncherRow {
 
 class FFMStepLauncherAnswer : public ::testing::TestWithParam<TLauncherRow> {};
 
-TEST_P(FFMStepLauncherAnswer, OnlyOneIsAMate)
+// The plain step and its logging twin (whose log goes to a scratch folder).
+template <bool Log>
+void ExpectLauncherAnswerTaken(const TLauncherRow& row)
 {
-    const TLauncherRow& row = GetParam();
+    SCOPED_TRACE(Log ? "logging step" : "plain step");
     TStubbedCallees stubs;
     TFakeLauncherScope launcher;
     launcher.Call.Answer = row.Answer;
@@ -620,10 +622,19 @@ TEST_P(FFMStepLauncherAnswer, OnlyOneIsAMate)
         ++childCalls;
         return row.ChildrenMated;
     };
-    EXPECT_EQ((FindForcedMateThreadLevel<3, 0, false, true, false, 9>(g, kRootDepth - 1)), row.ExpectedAnswer)
+    EXPECT_EQ((FindForcedMateThreadLevel<3, 0, Log, true, false, 9>(g, kRootDepth - 1)), row.ExpectedAnswer)
         << "launcher answer " << (int)row.Answer;
     EXPECT_EQ(launcher.Call.Calls, 1);
+    EXPECT_EQ(launcher.Call.Values.LogMoves, Log ? 1 : 0);
     EXPECT_EQ(childCalls > 0, row.SearchesItself) << "launcher answer " << (int)row.Answer;
+}
+
+TEST_P(FFMStepLauncherAnswer, OnlyOneIsAMate)
+{
+    TTestFolder folder;
+    const TWorkingFolder in(folder.Path());
+    ExpectLauncherAnswerTaken<false>(GetParam());
+    ExpectLauncherAnswerTaken<true>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, FFMStepLauncherAnswer,
