@@ -390,7 +390,12 @@ void TStaticScoring::ComputeNodeData()
     D.FewDefenders = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && BlackOfficers(B) > 0 &&
                      CountBlackFiguresAroundField(B, (u8)B.BlackKingFile, (u8)B.BlackKingRank) <= 1;
     ComputeKnightData();
-    if (B.WhiteKingChecker >= 0 && B.WhiteKingChecker < 64) D.Checker = B.WhiteKingChecker;
+    if (B.WhiteKingChecker >= 0) {
+        // A double check names one of its checkers too: the figure Black just moved, where that is known.
+        u8 file = 0, rank = 0;
+        GetBlackCheckerOfWhiteKing(B, file, rank);
+        if (file < 8 && rank < 8) D.Checker = (i8)MakeSquare(file, rank);
+    }
     D.HangingField = FindHangingWhiteFigure(B);
     D.HangingValue = D.HangingField < 64 ? Value(B.Fields[D.HangingField]) : 0;
     D.KingDistance = KingDist(B.WhiteKingSquare(), B.BlackKingSquare());
