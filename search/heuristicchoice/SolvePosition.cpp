@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/Chessboard.h"
@@ -42,6 +43,13 @@ constexpr u8 PromotionFigureMask = 0x1F;
 bool SameMove(const TMove& a, const TMove& b)
 {
     return a.From == b.From && a.To == b.To && (a.Promotion & PromotionFigureMask) == (b.Promotion & PromotionFigureMask);
+}
+
+u32 PackedMove(const TMove& move)
+{
+    u32 packed = 0;
+    std::memcpy(&packed, &move, sizeof packed);
+    return packed;
 }
 
 int MenBesidesKings(const TChessboard& b)
@@ -190,7 +198,14 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             AnswerCounts[-1].push_back(move);
             continue;
         }
-        if (n < 2) move.Promotion |= LowAnswerMark;
+        if (n < 2) {
+            move.Promotion |= LowAnswerMark;
+        } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+            // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
+            n = 1;
+            move.Promotion |= InterceptMark;
+            materialRisk = false;
+        }
         if (n > 1 && r.child) {
             const TChessboard& child = *r.child;
             const bool checks = child.BlackKingChecker >= 0;

@@ -113,6 +113,19 @@ TEST(SolvePositionRootList, CrowdedBoardRatesTheRoomOfHeavyFigureMoves)
     EXPECT_LT(at("d2f4"), at("g2g4"));
 }
 
+// A move whose figure stands where two black line pieces cross, and whose every escape takes it, is
+// searched first and marked (0x40) as a sure answer.
+TEST(SolvePositionRootList, InterceptionOfTwoBlackLinesGoesFirst)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("Kb3n2/p7/3p1Pb1/2p1p2r/2B1kp1p/2P1pN1Q/p3P3/5nN1 w - - 0 1", 6, error)) << error;
+    const TRootList r = RunSolvePosition(p);
+    ASSERT_FALSE(r.Returned.empty());
+    EXPECT_NE(r.Returned[0].Promotion & 0x40, 0) << MoveName(r.Returned[0]);
+    for (size_t i = 1; i < r.Returned.size(); ++i) EXPECT_EQ(r.Returned[i].Promotion & 0x40, 0) << MoveName(r.Returned[i]);
+}
+
 // A first move that the evaluation refuses (here: illegal, the rook is pinned) stays in the list, after
 // every move the evaluation accepted.
 TEST(SolvePositionRootList, RefusedMovesStayLast)
