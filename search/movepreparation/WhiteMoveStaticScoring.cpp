@@ -37,6 +37,7 @@
 #include "search/predicates/BlackThreatClassification.h"
 #include "search/probes/Attackers.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/movepreparation/CheckerQueries.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/movepreparation/FreeRunnerTests.h"
@@ -1365,11 +1366,8 @@ void TStaticScoring::ScoreSplitFile(const TMove& m, TChessboard& child, int& t, 
     if (br < wr2 + 4 || (wr2 <= 3 && wf2 == W)) {
         const int e = std::abs(wf2 - bf);
         const int tf = SquareFile(m.To), tr = SquareRank(m.To);
-        bool pawnBelow = false;
-        for (int r = 0; r < tr; ++r)
-            if (B.Fields[MakeSquare(tf, r)] == WPAWN) pawnBelow = true;
         if (!capture) s += 4 * e;
-        else if (tr >= 2 && pawnBelow) s += e;
+        else if (tr >= 2 && IsWhitePawnBelowOnFile(B, tf, tr)) s += e;
         else s += 2 * e;
     }
 }
