@@ -151,11 +151,21 @@ private:
     {
         return B.DoesWhitePromotionMate(from, to, promotion) && Hit(from, to, promotion);
     }
+    // The in-place testers trust the caller that the figure on `to` attacks the black king.
+    template <bool (TChessboard::*Tester)(int, int, int, int)>
     bool MatesInPlace(int from, int to)
     {
-        return B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)) &&
-               Hit(from, to, 0);
+        return (B.*Tester)(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)) && Hit(from, to, 0);
     }
+    bool KnightMates(int from, int to) { return MatesInPlace<&TChessboard::DoesWhiteKnightMoveMate>(from, to); }
+    bool BishopMates(int from, int to) { return MatesInPlace<&TChessboard::DoesWhiteBishopMoveMate>(from, to); }
+    bool RookMates(int from, int to) { return MatesInPlace<&TChessboard::DoesWhiteRookMoveMate>(from, to); }
+    bool MatesByFileRank(int f, int r, int tf, int tr)
+    {
+        return B.DoesWhiteFileRankMoveMate(f, r, tf, tr) && Hit(MakeSquare(f, r), MakeSquare(tf, tr), 0);
+    }
+    bool MatesByMove(int from, int to) { return B.DoesWhiteMoveMate(from, to) && Hit(from, to, 0); }
+    bool MatesByCastling(int to) { return B.DoesWhiteMoveFromE1Mate(to) && Hit(4, to, 0); }
 
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
     bool PathToKingEmpty(int f, int r, int vacated = -1) const;
@@ -184,11 +194,11 @@ bool TMateInOneSearch::Castlings()
     if (B.WhiteKingChecker >= 0) return false;
     if (Kf == 5 && B.Fields[7] == WROOK && B.Fields[5] == EMPTY && B.Fields[6] == EMPTY && PathToKingEmpty(5, 0) &&
         B.HasWhiteCastlingRight(true) && !B.IsFieldAttackedByBlack(6, 0) && !B.IsFieldAttackedByBlack(5, 0) &&
-        Mates(4, 6))
+        MatesByCastling(6))
         return true;
     return Kf == 3 && B.Fields[0] == WROOK && B.Fields[1] == EMPTY && B.Fields[2] == EMPTY && B.Fields[3] == EMPTY &&
            PathToKingEmpty(3, 0) && B.HasWhiteCastlingRight(false) && !B.IsFieldAttackedByBlack(3, 0) &&
-           !B.IsFieldAttackedByBlack(2, 0) && Mates(4, 2);
+           !B.IsFieldAttackedByBlack(2, 0) && MatesByCastling(2);
 }
 
 bool TMateInOneSearch::PromotionChecks(int from, int to)
@@ -212,7 +222,7 @@ bool TMateInOneSearch::PawnChecks(int f, int r)
             const int tf = f + side;
             if (tf < 0 || tf > 7 || !LastMoveWasBlackDoubleStep(sq + side)) continue;
             const bool lineOpens = (Kf != tf && AbsInt(Kf - tf) == AbsInt(Kr - 4)) || Kr == 4;
-            if (lineOpens && Mates(sq, MakeSquare(tf, 5))) return true;
+            if (lineOpens && MatesByFileRank(f, 4, tf, 5)) return true;
         }
     }
     if (Kr == r + 2) {
@@ -224,12 +234,12 @@ bool TMateInOneSearch::PawnChecks(int f, int r)
         }
         if (AbsInt(Kf - f) == 2) {
             const int mid = sq + 8 + Sign(Kf - f);
-            if (IsBlackFigure(B.Fields[mid]) && Mates(sq, MakeSquare(SquareFile(mid), r + 1))) return true;
+            if (IsBlackFigure(B.Fields[mid]) && MatesByFileRank(f, r, SquareFile(mid), r + 1)) return true;
         }
         if (r == 4) {
-            if (f < 7 && (Kf == f || Kf == f + 2) && LastMoveWasBlackDoubleStep(sq + 1) && Mates(sq, sq + 9))
+            if (f < 7 && (Kf == f || Kf == f + 2) && LastMoveWasBlackDoubleStep(sq + 1) && MatesByMove(sq, sq + 9))
                 return true;
-            if (f > 0 && (Kf == f || Kf == f - 2) && LastMoveWasBlackDoubleStep(sq - 1) && Mates(sq, sq + 7))
+            if (f > 0 && (Kf == f || Kf == f - 2) && LastMoveWasBlackDoubleStep(sq - 1) && MatesByMove(sq, sq + 7))
                 return true;
         }
     }
@@ -250,7 +260,7 @@ bool TMateInOneSearch::KnightChecks(int f, int r)
     const int n = KnightCheckingJumps(f, r, Kf, Kr, t);
     for (int i = 0; i < n; ++i) {
         const int x = t[i][0], y = t[i][1];
-        if (IsOnBoard(x, y) && !IsWhiteFigure(At(x, y)) && MatesInPlace(MakeSquare(f, r), MakeSquare(x, y))) return true;
+        if (IsOnBoard(x, y) && !IsWhiteFigure(At(x, y)) && KnightMates(MakeSquare(f, r), MakeSquare(x, y))) return true;
     }
     return false;
 }
@@ -262,7 +272,7 @@ bool TMateInOneSearch::BishopChecks(int f, int r)
         const int sf = Sign(Kf - f), sr = Sign(Kr - r);
         int x = f + sf, y = r + sr;
         while ((x != Kf || y != Kr) && At(x, y) == EMPTY) x += sf, y += sr;
-        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return MatesInPlace(MakeSquare(f, r), MakeSquare(x, y));
+        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return BishopMates(MakeSquare(f, r), MakeSquare(x, y));
         return false;
     }
     int rays[2][2];
@@ -272,7 +282,7 @@ bool TMateInOneSearch::BishopChecks(int f, int r)
             const u8 code = At(x, y);
             if (IsWhiteFigure(code)) break;
             if (x != Kf && AbsInt(Kf - x) == AbsInt(Kr - y)) {
-                if (PathToKingEmpty(x, y) && MatesInPlace(MakeSquare(f, r), MakeSquare(x, y))) return true;
+                if (PathToKingEmpty(x, y) && BishopMates(MakeSquare(f, r), MakeSquare(x, y))) return true;
                 break;
             }
             if (code != EMPTY) break;
@@ -287,14 +297,14 @@ bool TMateInOneSearch::RookChecks(int f, int r)
         const int sf = Sign(Kf - f), sr = Sign(Kr - r);
         int x = f + sf, y = r + sr;
         while ((x != Kf || y != Kr) && At(x, y) == EMPTY) x += sf, y += sr;
-        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return MatesInPlace(MakeSquare(f, r), MakeSquare(x, y));
+        if ((x != Kf || y != Kr) && IsBlackFigure(At(x, y)) && PathToKingEmpty(x, y)) return RookMates(MakeSquare(f, r), MakeSquare(x, y));
         return false;
     }
     const int targets[2][2] = {{f, Kr}, {Kf, r}};
     for (const auto& t : targets) {
         const int tf = t[0], tr = t[1];
         if (IsWhiteFigure(At(tf, tr)) || !IsBetweenEmpty(B, f, r, tf, tr) || !PathToKingEmpty(tf, tr)) continue;
-        if (MatesInPlace(MakeSquare(f, r), MakeSquare(tf, tr))) return true;
+        if (RookMates(MakeSquare(f, r), MakeSquare(tf, tr))) return true;
     }
     return false;
 }

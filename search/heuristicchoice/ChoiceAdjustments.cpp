@@ -16,6 +16,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/QuietWhiteFigureMoves.h"
 #include "search/heuristicchoice/SeaSnakeAnalysis.h"
+#include "search/movepreparation/StalemateTests.h"
 #include "search/nodes/EngineSupport.h"
 #include "search/predicates/BlockedBlackFigures.h"
 #include "search/predicates/KeyWhiteFigureChoice.h"
@@ -219,7 +220,7 @@ void ChooseStep61(TChessboard& board, TSpecialHeuristicsChoice&)
 {
     if (!Has(board, SH_DONTLETFIGUREUNBLOCK) || !board.PlyStack) return;
     TSearchStateData& d = StateOf(board);
-    if (CountListedFiguresOfCode(board, BPAWN) != 0) d.bUnblockListHasPawns = 1;
+    if (CountBlackPawnsInUnblockList(board) != 0) d.bUnblockListHasPawns = 1;
     d.bUnblockListSetAtRoot = 1;
     d.UnblockInitPlies = board.PliesLeft;
 }

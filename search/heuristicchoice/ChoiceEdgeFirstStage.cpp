@@ -11,7 +11,7 @@
 #include "search/heuristicchoice/ChoicePawnPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristictests/PositionTestPredicates.h"
-#include "search/movepreparation/BlackPawnBoxPattern.h"
+#include "search/movepreparation/StalemateTests.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/BlackKingSurroundings.h"
 #include "search/predicates/BlackKingZoneTests.h"
@@ -109,7 +109,7 @@ void DecideEdgeFromKingZone(TChessboard& b, TSpecialHeuristicsChoice& choice)
     CollectWhiteGuardsOfBlackKingNeighbours(b, guards);
     FilterRookLineFields(b, rookLines, guards);
     const int lines = rookLines.Count >= 2 ? FilterFieldsReachingSquareBesideBlackKing(b, reaching, rookLines).Count : 0;
-    const int box = IsBlackPawnBoxPattern(b) ? 1 : 0;
+    const int box = IsBlackKingLockedInPawnChain(b) ? 1 : 0;
     if (box + b.WhiteKnights <= 1) {
         choice.OPEN = 1;
         return;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/Chessboard.h"
@@ -24,8 +25,11 @@
 #include "search/nodes/EngineSupport.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/FirstMoveLineCounts.h"
 #include "search/predicates/MaterialPatterns.h"
+#include "search/predicates/WhiteMoveListLocators.h"
 #include "search/heuristictests/PositionTestPredicates.h"
+#include "search/heuristictests/SectionSupport.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -39,6 +43,13 @@ constexpr u8 PromotionFigureMask = 0x1F;
 bool SameMove(const TMove& a, const TMove& b)
 {
     return a.From == b.From && a.To == b.To && (a.Promotion & PromotionFigureMask) == (b.Promotion & PromotionFigureMask);
+}
+
+u32 PackedMove(const TMove& move)
+{
+    u32 packed = 0;
+    std::memcpy(&packed, &move, sizeof packed);
+    return packed;
 }
 
 int MenBesidesKings(const TChessboard& b)
@@ -118,6 +129,20 @@ bool HasPawnReadyToPromote(const TChessboard& b)
 
 // The moves of `all` that `list` does not hold yet, appended to `list` in their given order, with the
 // pruned sort key so that they sort last. Each given move ends up in the list exactly once.
+// On a crowded board a rook or queen move that opens lines for the figure needs fewer answers, one that
+// shuts it in more: the count moves by a third of the change in room, when the change is worth it.
+int RateHeavyFigureRoom(const TChessboard& b, const TChessboard& child, const TMove& move, u8 figure, int n)
+{
+    int before = CountWhiteRookMovesFromField(b, move.From), after = CountWhiteRookMovesFromField(child, move.To);
+    if (FigureType(figure) == FT_QUEEN) {
+        before += CountBishopMovesFromFieldForWhite(b, move.From);
+        after += CountBishopMovesFromFieldForWhite(child, move.To);
+    }
+    const i8 change = (i8)(after - before);
+    if (change >= -2 && change <= 2) return n;
+    return std::max(2, n + (before - after) / 3);
+}
+
 void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
 {
     for (const TMove& m : all) {
@@ -159,6 +184,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     // With many white figures a risked figure weighs nothing in the order.
     const int whiteFigures = 1 + B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights;
     const bool manyWhiteFigures = whiteFigures >= 7 || (whiteFigures == 6 && B.WhiteQueens + B.WhiteRooks >= 3);
+    const bool crowded = StartFigureCount(B, true) + StartFigureCount(B, false) >= 13;
     for (TMove& move : marked) {
         // A stop or skip ends the evaluation: the moves not evaluated yet go last, as refused ones do.
         if (ShouldLeaveProbe(B)) break;
@@ -172,7 +198,14 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             AnswerCounts[-1].push_back(move);
             continue;
         }
-        if (n < 2) move.Promotion |= LowAnswerMark;
+        if (n < 2) {
+            move.Promotion |= LowAnswerMark;
+        } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+            // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
+            n = 1;
+            move.Promotion |= InterceptMark;
+            materialRisk = false;
+        }
         if (n > 1 && r.child) {
             const TChessboard& child = *r.child;
             const bool checks = child.BlackKingChecker >= 0;
@@ -182,6 +215,8 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             if (n > 1 && figure == WKNIGHT && IsEdgeSquare(move.To) && checks && !doubleCheck) ++n;
         }
         if (manyWhiteFigures) materialRisk = false;
+        if (n > 1 && r.child && crowded && (FigureType(figure) == FT_ROOK || FigureType(figure) == FT_QUEEN))
+            n = RateHeavyFigureRoom(B, *r.child, move, figure, n);
         if (taken == BPAWN && B.BlackKingRank >= 6 && !materialRisk && std::abs(SquareFile(move.To) - B.BlackKingFile) <= 1 &&
             SquareRank(move.To) >= 5)
             n -= n / 4;

@@ -9,6 +9,7 @@
 #include "search/heuristictests/BlackKingZoneCounts.h"
 #include "search/heuristictests/KingEdgeStrictSupport.h"
 #include "search/heuristictests/RegisterBackedMates.h"
+#include "search/heuristictests/QueenAndKingManoeuvres.h"
 #include "search/heuristictests/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/predicates/KingZoneProximity.h"
@@ -22,11 +23,13 @@ namespace {
 
 bool IsInnerRingCorner(int f, int r) { return (f == 2 || f == 5) && (r == 2 || r == 5); }
 
-// A black figure on the square that White wins: attacked by White and not defended by Black.
-bool IsFigureWon(const TChessboard& b, int sq)
+// A black figure White wins: attacked by White and not defended by Black; or a lone black figure White
+// does not attack yet, when White's only queen can still secure its square.
+bool IsFigureAboutToBeWon(TChessboard& b, int sq, int blackFigures)
 {
     const int f = SquareFile(sq), r = SquareRank(sq);
-    return IsFieldAttackedByWhite(b, f, r) && !b.IsFieldAttackedByBlack(f, r);
+    if (IsFieldAttackedByWhite(b, f, r)) return !b.IsFieldAttackedByBlack(f, r);
+    return blackFigures == 1 && b.WhiteQueens == 1 && CanWhiteQueenSecureField(b, f, r);
 }
 
 TSectionOutcome MateOrPrune(bool mate) { return mate ? TSectionOutcome::Keep : TSectionOutcome::Prune; }
@@ -78,8 +81,7 @@ TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
             } else if (b.LastMove.PromotionType() != 0) {
                 field = to;
             }
-            // (A lone black figure White's queen could still secure is not looked for in this version.)
-            if (field >= 0 && IsFigureWon(b, field)) ++n;
+            if (field >= 0 && IsFigureAboutToBeWon(b, field, blackFigures)) ++n;
         }
         if (n < target && b.IsWhiteToMove() && CanWhitePromotePawnSafely(b)) ++n;
         if (n >= target) return TSectionOutcome::Continue;

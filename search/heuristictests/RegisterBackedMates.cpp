@@ -188,7 +188,15 @@ bool HasWhiteMateWithSingleEscapes(TChessboard& board, u16 depthLimit)
 template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board)
 {
-    if (!(board.Heur & SH_ASSERTBLACKKINGSURROUNDED) || !board.PlyStack) return false;
+    if (!board.PlyStack) return false;
+    // The moves log stays silent while the test's own mate probes run.
+    TSearchStateData& data = board.PlyStack->SearchState.Data;
+    ++data.SpecialHeuristicsTestDepth;
+    struct TLeave {
+        TSearchStateData& D;
+        ~TLeave() { --D.SpecialHeuristicsTestDepth; }
+    } leave{data};
+    if (!(board.Heur & SH_ASSERTBLACKKINGSURROUNDED)) return false;
     auto freeFields = [](TChessboard& b) {
         const int king = b.BlackKingSquare();
         b.Fields[king] = EMPTY;
@@ -210,7 +218,8 @@ bool CheckAssertBlackKingSurrounded(TChessboard& board)
         mate = HasWhiteMateInTwoWithCastling(copy);
     }
     if (mate) return false;
-    board.PlyStack->SearchState.Data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
+    data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
+    data.LastPruneReason = SH_ASSERTBLACKKINGSURROUNDED;
     return true;
 }
 

@@ -167,7 +167,12 @@ bool IsBlackKingLockedInPawnChain(const TChessboard& board)
     if (At(b, f - 1, r + 1) != BPAWN || At(b, f + 1, r + 1) != BPAWN) return false;
     for (int y = r + 1; y <= 6; ++y)
         if (At(b, f, y) == BPAWN) return false;
-    // On the b or g file the chain reaches the edge file: no file lies beyond it on the near side, so
-    // nothing there can open the chain.
+    // On the b or g file the chain's own black pawn stands on the edge file; any other black pawn there
+    // can open the chain.
+    if (f == 1 || f == 6) {
+        const int edge = f == 1 ? 0 : 7;
+        for (int y = 0; y < 8; ++y)
+            if (y != r + 1 && At(b, edge, y) == BPAWN) return false;
+    }
     return true;
 }

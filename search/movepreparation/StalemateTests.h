@@ -18,5 +18,7 @@ bool IsBlackKnightImmobile(const TChessboard& board, u8 file, u8 rank);
 // Black pawns on the squares of the SH_DONTLETFIGUREUNBLOCK list, counted on the search root board.
 u8 CountBlackPawnsInUnblockList(const TChessboard& board);
 // The black king stands in a pawn chain: a white pawn below it with the white king behind that, white
-// pawns beside it and black pawns diagonally above it, and no black pawn above it on its file.
+// pawns beside it and black pawns diagonally above it, and no black pawn above it on its file (on the b
+// and g files none on the edge file either, but the chain's own). The choice of the edge rule reads it as
+// the black pawn box.
 bool IsBlackKingLockedInPawnChain(const TChessboard& board);

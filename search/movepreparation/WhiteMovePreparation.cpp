@@ -139,6 +139,21 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
     d.TargetLineMove = move;
 }
 
+// The safe-check test reads the node's own list from the ply stack's hand-over slot; the slot is put back
+// at once, since the launchers hand a worker its moves through it.
+bool HasSafeCheckAmongMoves(TChessboard& b, u8 count, TMove* moves)
+{
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const u8 savedCount = s.HandedOverCount;
+    TMove* const savedMoves = s.HandedOverMoves;
+    s.HandedOverCount = count;
+    s.HandedOverMoves = moves;
+    const bool safeCheck = HasWhiteSafeCheckingMove(b);
+    s.HandedOverCount = savedCount;
+    s.HandedOverMoves = savedMoves;
+    return safeCheck;
+}
+
 TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
 {
     TNodeData d;
@@ -154,7 +169,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
         }
     for (int p = 48; p < 56 && d.PromotablePawn == NoSquare; ++p)
         if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p)) d.PromotablePawn = (u8)p;
-    d.SafeCheck = HasWhiteSafeCheck(b, 255, 0) != 0;
+    d.SafeCheck = HasSafeCheckAmongMoves(b, count, moves);
     if (b.WhiteKingChecker >= 0) {
         bool captureEvasion = false;
         for (int i = 0; i < count && !captureEvasion; ++i) {

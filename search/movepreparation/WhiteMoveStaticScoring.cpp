@@ -37,6 +37,7 @@
 #include "search/predicates/BlackThreatClassification.h"
 #include "search/probes/Attackers.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/movepreparation/CheckerQueries.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/movepreparation/FreeRunnerTests.h"
@@ -390,7 +391,12 @@ void TStaticScoring::ComputeNodeData()
     D.FewDefenders = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && BlackOfficers(B) > 0 &&
                      CountBlackFiguresAroundField(B, (u8)B.BlackKingFile, (u8)B.BlackKingRank) <= 1;
     ComputeKnightData();
-    if (B.WhiteKingChecker >= 0 && B.WhiteKingChecker < 64) D.Checker = B.WhiteKingChecker;
+    if (B.WhiteKingChecker >= 0) {
+        // A double check names one of its checkers too: the figure Black just moved, where that is known.
+        u8 file = 0, rank = 0;
+        GetBlackCheckerOfWhiteKing(B, file, rank);
+        if (file < 8 && rank < 8) D.Checker = (i8)MakeSquare(file, rank);
+    }
     D.HangingField = FindHangingWhiteFigure(B);
     D.HangingValue = D.HangingField < 64 ? Value(B.Fields[D.HangingField]) : 0;
     D.KingDistance = KingDist(B.WhiteKingSquare(), B.BlackKingSquare());
@@ -1360,11 +1366,8 @@ void TStaticScoring::ScoreSplitFile(const TMove& m, TChessboard& child, int& t, 
     if (br < wr2 + 4 || (wr2 <= 3 && wf2 == W)) {
         const int e = std::abs(wf2 - bf);
         const int tf = SquareFile(m.To), tr = SquareRank(m.To);
-        bool pawnBelow = false;
-        for (int r = 0; r < tr; ++r)
-            if (B.Fields[MakeSquare(tf, r)] == WPAWN) pawnBelow = true;
         if (!capture) s += 4 * e;
-        else if (tr >= 2 && pawnBelow) s += e;
+        else if (tr >= 2 && IsWhitePawnBelowOnFile(B, tf, tr)) s += e;
         else s += 2 * e;
     }
 }

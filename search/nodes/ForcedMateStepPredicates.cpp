@@ -4,6 +4,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/predicates/SolveDriverHelpers.h"
 #include "search/predicates/UnblockList.h"
 #include "search/movepreparation/BlackFigureMobility.h"
 #include "search/probes/BlackMobility.h"
@@ -40,11 +41,7 @@ bool IsSliderShutIn(const TChessboard& board, int file, int rank, bool diagonal)
     const auto& steps = diagonal ? kDiagonal : kStraight;
     for (const auto& s : steps)
         if (!IsClosedByBlackMan(board, file + s[0], rank + s[1])) return false;
-    for (const auto& s : steps) {
-        const int x = file + s[0], y = rank + s[1];
-        if (IsOnBoard(x, y) && BlackPieceHasMove(board, x, y)) return false;
-    }
-    return true;
+    return !CanBlackNeighbourReleaseFigure(board, MakeSquare(file, rank));
 }
 
 bool IsQueenShutIn(const TChessboard& board, int file, int rank)

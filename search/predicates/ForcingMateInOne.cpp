@@ -84,7 +84,7 @@ bool Search(TChessboard& b, TMove* found)
     }
     for (int i = 0; i < n; ++i) {
         if (!directChecks && IsPlainFigureCheck(b, moves[i])) continue;
-        if (DoesWhiteMoveMateOrForceMate(b, moves[i])) {
+        if (TestWhiteCheckingMoveWithPromotion(b, moves[i].From, moves[i].To, moves[i].PromotionType())) {
             if (found) *found = TMove{moves[i].From, moves[i].To, moves[i].PromotionType(), 0};
             return true;
         }

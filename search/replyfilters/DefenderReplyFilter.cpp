@@ -43,6 +43,7 @@
 #include "search/replyfilters/RepetitionBounds.h"
 #include "search/replyfilters/UnstoppableBlackChecks.h"
 #include "search/replyfilters/ReplyFilterServices.h"
+#include "search/heuristictests/RegisterBackedMates.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/multithreading/MovesLog.h"
@@ -285,7 +286,7 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
     child.Heur = EntryHeur;
     child.HeurParams = EntryHeurParams;
     if (const u8 index = FindDontLetFigureUnblockIndex(child, reply.From); index < 8) child.DontLetFigureUnblock[index] = reply.To;
-    const bool violates = LogMoves ? ViolatesAssertBlackKingSurroundedLogged(child) : ViolatesAssertBlackKingSurrounded(child);
+    const bool violates = LogMoves ? CheckAssertBlackKingSurrounded<true>(child) : ViolatesAssertBlackKingSurrounded(child);
     child.Heur = SH_FINDFORCEDMATE;
     child.HeurParams = narrowedParams;
     return violates;

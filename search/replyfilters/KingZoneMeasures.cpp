@@ -202,10 +202,3 @@ bool ViolatesAssertBlackKingSurrounded(TChessboard& board)
     }
     return !mate;
 }
-
-bool ViolatesAssertBlackKingSurroundedLogged(TChessboard& board)
-{
-    if (!ViolatesAssertBlackKingSurrounded(board)) return false;
-    board.PlyStack->SearchState.Data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
-    return true;
-}

@@ -20,6 +20,4 @@ u16 CountBlackKingNeighbourSquaresOfWhiteFigures(const TChessboard& board);
 // (board after a black reply, White to move) Under SH_ASSERTBLACKKINGSURROUNDED: the black king has
 // got out of its enclosure and White has no quick mate to punish it.
 bool ViolatesAssertBlackKingSurrounded(TChessboard& board);
-// The same test for the logging filters: a refusal also names SH_ASSERTBLACKKINGSURROUNDED as the
-// ply stack's doubtful reason, for the moves log's node line.
-bool ViolatesAssertBlackKingSurroundedLogged(TChessboard& board);
+// (The logging filters run CheckAssertBlackKingSurrounded<true> of search/heuristictests instead.)

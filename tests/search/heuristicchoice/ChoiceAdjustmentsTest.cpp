@@ -311,7 +311,8 @@ TEST(ChoiceAdjustments, WatchedListMarkedAtTheRoot)
 
     t.B().Heur = SH_DONTLETFIGUREUNBLOCK;
     t.D().UnblockCount = 1;
-    t.D().UnblockCurrentFields[0] = Sq("b6");
+    // The three parts of the list belong together by index (at the root the figures stand where listed).
+    t.D().UnblockCurrentFields[0] = t.D().UnblockRootFields[0] = Sq("b6");
     t.B().DontLetFigureUnblock[0] = Sq("b6");
     ChooseStep61(t.B(), choice);
     EXPECT_EQ(t.D().bUnblockListSetAtRoot, 1);
@@ -319,7 +320,7 @@ TEST(ChoiceAdjustments, WatchedListMarkedAtTheRoot)
     EXPECT_EQ(t.D().UnblockInitPlies, t.B().PliesLeft);
 
     t.D().UnblockCount = 2;
-    t.D().UnblockCurrentFields[1] = Sq("a7");
+    t.D().UnblockCurrentFields[1] = t.D().UnblockRootFields[1] = Sq("a7");
     t.B().DontLetFigureUnblock[1] = Sq("a7");
     ChooseStep61(t.B(), choice);
     EXPECT_EQ(t.D().bUnblockListHasPawns, 1);

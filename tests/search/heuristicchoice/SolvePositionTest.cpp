@@ -97,6 +97,35 @@ TEST(SolvePositionRootList, HoldsEveryFirstMoveOnceInLongProblems)
         for (const int n : {7, 8, 10}) ExpectCompleteRootList(TMateCase{fen, n, "-"});
 }
 
+// On a crowded board (13 figures and kings) the own order rates a queen or rook move by the room it
+// gains: Qd2-f4 opens two lines for the queen and goes before the pawn move g2-g4 it followed without.
+TEST(SolvePositionRootList, CrowdedBoardRatesTheRoomOfHeavyFigureMoves)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("r1b1k2r/pppq1ppp/2n2n2/3p4/3P4/2N2N2/PPPQ1PPP/R1B1K2R w - - 0 1", 3, error)) << error;
+    const TRootList r = RunSolvePosition(p);
+    auto at = [&](const char* name) {
+        return std::find_if(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return MoveName(m) == name; }) - r.Returned.begin();
+    };
+    ASSERT_LT(at("d2f4"), (std::ptrdiff_t)r.Returned.size());
+    ASSERT_LT(at("g2g4"), (std::ptrdiff_t)r.Returned.size());
+    EXPECT_LT(at("d2f4"), at("g2g4"));
+}
+
+// A move whose figure stands where two black line pieces cross, and whose every escape takes it, is
+// searched first and marked (0x40) as a sure answer.
+TEST(SolvePositionRootList, InterceptionOfTwoBlackLinesGoesFirst)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("Kb3n2/p7/3p1Pb1/2p1p2r/2B1kp1p/2P1pN1Q/p3P3/5nN1 w - - 0 1", 6, error)) << error;
+    const TRootList r = RunSolvePosition(p);
+    ASSERT_FALSE(r.Returned.empty());
+    EXPECT_NE(r.Returned[0].Promotion & 0x40, 0) << MoveName(r.Returned[0]);
+    for (size_t i = 1; i < r.Returned.size(); ++i) EXPECT_EQ(r.Returned[i].Promotion & 0x40, 0) << MoveName(r.Returned[i]);
+}
+
 // A first move that the evaluation refuses (here: illegal, the rook is pinned) stays in the list, after
 // every move the evaluation accepted.
 TEST(SolvePositionRootList, RefusedMovesStayLast)

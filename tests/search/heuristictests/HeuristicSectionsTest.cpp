@@ -408,7 +408,15 @@ TEST(HeuristicSections, KeepKingWithinExtendedEdge)
                    {
                        {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_PRUNE, "the king reaches the centre"},
                        {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6g6"}, SHV_KEEP, "the king stays on the second ring"},
+                       {"8/8/5k2/n7/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_PRUNE, "no relaxation after captures"},
                    });
+    // Relaxed after one captured figure: the lone knight a5 counts as won, since Qc3+ forks it.
+    ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                   {
+                       {"8/8/5k2/n7/8/8/8/KQ5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_KEEP, "the queen can secure the knight's square"},
+                       {"8/8/5k2/n7/8/8/8/KR5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_PRUNE, "no queen to secure it"},
+                   },
+                   [](TSearchProblem& p) { p.State().DynRelaxCaptures = 1; });
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // preparation's pawn-ending and king-zone rules (the kings' walks to pawns, the bishop distance from the
 // black king's zone). Tables of hand positions.
 #include "search/movepreparation/BlackKingPawnWalks.h"
-#include "search/movepreparation/BlackPawnBoxPattern.h"
+#include "search/movepreparation/StalemateTests.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -25,7 +25,7 @@ TEST(PawnBoxAndWalks, BlackPawnBox)
     };
     for (const auto& c : cases) {
         TChessboard b = PlainBoard(c.Fen);
-        EXPECT_EQ(IsBlackPawnBoxPattern(b), c.Expected) << c.Why;
+        EXPECT_EQ(IsBlackKingLockedInPawnChain(b) ? 1 : 0, c.Expected) << c.Why;
     }
 }
 

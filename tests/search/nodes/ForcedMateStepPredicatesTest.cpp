@@ -95,6 +95,10 @@ TEST(ForcedMateStepPredicates, BlackOfficers)
     EXPECT_FALSE(AreAllBlackFiguresTrapped(*opening, work));
     EXPECT_FALSE(HasAnyBlackFigureMove(*opening));   // the bishop itself has no move yet
 
+    // A neighbour beside the edge, beyond which the line leaves the board, frees nothing: the pawn a3 may push,
+    // yet the bishop b2 stays trapped, since its only neighbour with room behind it (c3) cannot move.
+    TFenBoard edge("7k/8/8/8/8/ppp5/1bpp4/n1bR3K w - - 0 1");
+    EXPECT_TRUE(AreAllBlackFiguresTrapped(*edge, work));
     TFenBoard none("7k/pp6/8/8/8/8/8/K7 w - - 0 1");
     EXPECT_TRUE(AreAllBlackFiguresTrapped(*none, work));
     EXPECT_FALSE(HasAnyBlackFigureMove(*none));
