@@ -16,6 +16,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/multithreading/FFMCandidateGenerators.h"
+#include "search/nodes/EngineSupport.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/ForcedMateStepPredicates.h"
 #include "search/nodes/IterativeDeepening.h"
@@ -41,14 +42,23 @@ bool Search(TChessboard& board, u16 moves, TLookAhead kind);
 // A mate the look-ahead found holds under the board's heuristics (White played only candidates, Black only
 // the replies the filter kept): it goes into their sub-register, never as a fact of the position, and not
 // at all without heuristics or when the thread is being called back.
+bool MayKeepLookAheadMate(const TChessboard& b)
+{
+    if (!TemporaryRegisterOf(b) || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return false;
+    const TSearchStateData& s = StateOf(b);
+    return !IsThreadCalledBack(b) && LoadStopLevel(s) <= 1 && LoadCancelCount(s) == 0 && !s.RegisterStoreVeto;
+}
+
+u16 LookAheadMateDepth(const TChessboard& b, u16 depth)
+{
+    const TSearchStateData& s = StateOf(b);
+    return s.AdditionalMovesUsed && s.AdditionalMovesAllowance > 0 ? (u16)(depth + 2 * s.AdditionalMovesAllowance) : depth;
+}
+
 void StoreLookAheadMate(const TChessboard& b, u16 depth)
 {
-    TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
-    if (!reg || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return;
-    const TSearchStateData& s = StateOf(b);
-    if (IsThreadCalledBack(b) || LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.RegisterStoreVeto) return;
-    if (s.AdditionalMovesUsed && s.AdditionalMovesAllowance > 0) depth = (u16)(depth + 2 * s.AdditionalMovesAllowance);
-    reg->AddWithFlag(depth, b, b.Heur, b.HeurParams, 0);
+    if (!MayKeepLookAheadMate(b)) return;
+    TemporaryRegisterOf(b)->AddWithFlag(LookAheadMateDepth(b, depth), b, b.Heur, b.HeurParams, 0);
 }
 
 // Short cases: the mate in one, and at three plies the depth-clamped mate in two.
@@ -277,3 +287,9 @@ bool LookAheadAttackerSearch(TChessboard& board, u16 moves) { return Search(boar
 bool LookAheadThreatSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::Threat); }
 
 bool HeuristicSubtestThreatSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::HeuristicSubtest); }
+
+void RememberLookAheadMate(const TChessboard& board, u16 plies)
+{
+    if (!board.Problem || !MayKeepLookAheadMate(board)) return;
+    RememberEvaluatedPosition(*board.Problem, board.Fields, LookAheadMateDepth(board, plies), board.Heur, board.HeurParams);
+}

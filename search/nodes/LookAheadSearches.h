@@ -13,4 +13,8 @@ bool LookAheadThreatSearch(TChessboard& board, u16 moves);
 // heuristics, the reply filter without the heuristics test, the register asked first, and at most four
 // further moves after a queen move while few black officers stand off the edge.
 bool HeuristicSubtestThreatSearch(TChessboard& board, u16 moves);
+// Keeps a position that a look-ahead found mated within `plies` among the problem's remembered positions,
+// under the board's heuristics, so that later passes under them find it in their sub-register; nothing
+// without heuristics or once the thread is being called back or stopped.
+void RememberLookAheadMate(const TChessboard& board, u16 plies);
 // (FindBlockedBlackFiguresAfterBlackMove: search/predicates/BlockedBlackFigures.h)
