@@ -11,6 +11,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/heuristicchoice/HeuristicParams.h"
+#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/nodes/LookAheadSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
@@ -23,7 +24,9 @@ bool RunLookAhead(TKind kind, TChessboard& b, u16 n)
     switch (kind) {
     case TKind::Attacker: return LookAheadAttackerSearch(b, n);
     case TKind::Threat: return LookAheadThreatSearch(b, n);
-    default: return HeuristicSubtestThreatSearch(b, n);
+    // The look-ahead of the special-heuristics test is the FindForcedMate step of the threat candidates
+    // that do not verify heuristics.
+    default: return FindForcedMateThreadLevel<3, 0, false, true, true, 0>(b, n);
     }
 }
 
