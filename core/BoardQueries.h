@@ -21,6 +21,13 @@ bool CanBlackBishopMove(const TChessboard& board, int file, int rank);
 bool CanBlackRookMove(const TChessboard& board, int file, int rank);
 bool CanBlackKnightMove(const TChessboard& board, int file, int rank);
 
+// --- white pawn moves in check ---
+// (white pawn, White in single check): appends that pawn's captures of the checker, four promotions on
+// the last rank, and its en-passant capture of a checking pawn that has just made its double step, each
+// only where the pin rule allows it; returns how many were appended. The pawn's check evasions and the
+// defender reply filters' test of a checking reply both take the pawn's captures from here.
+u8 GenerateWhitePawnCapturesOfChecker(const TChessboard& board, int file, int rank, TMove* out);
+
 // --- attack tests ---
 // White attacks the square, pins ignored; the white king's own square counts. Uses the tracked
 // figure squares while FigureFieldsValid is set.

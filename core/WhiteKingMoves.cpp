@@ -55,19 +55,33 @@ u8 TChessboard::GenerateWhiteKingMovesLeavingBlackKingLine(int file, int rank, T
     return (u8)(out - start);
 }
 
-u8 TChessboard::GenerateWhitePawnCheckEvasions(int file, int rank, TMove* out) const
+u8 GenerateWhitePawnCapturesOfChecker(const TChessboard& b, int file, int rank, TMove* out)
 {
     TMove* const start = out;
+    if (b.WhiteKingChecker < 0 || b.WhiteKingChecker == DoubleCheck) return 0;
+    const int sq = MakeSquare(file, rank);
+    const int checker = b.WhiteKingChecker;
+    const int cf = SquareFile(checker), cr = SquareRank(checker);
+    if (cr == rank + 1 && AbsInt(cf - file) == 1 && !IsPinnedForCapture(b, true, sq, checker)) PutPawnMove(out, sq, checker);
+    const u8 checkerCode = b.Fields[checker];
+    if (rank == 4 && cr == 4 && AbsInt(cf - file) == 1 && IsBlackFigure(checkerCode) && FigureType(checkerCode) == FT_PAWN &&
+        b.Parent && b.LastMove.To == checker && b.LastMove.From == checker + 16 &&
+        !IsPinnedToWhiteKingWithoutFigure(b, file, rank, cf, 5, checker))
+        Put(out, sq, checker + 8);
+    return (u8)(out - start);
+}
+
+u8 TChessboard::GenerateWhitePawnCheckEvasions(int file, int rank, TMove* out) const
+{
     if (WhiteKingChecker < 0 || WhiteKingChecker == DoubleCheck) return 0;
+    // The en-passant capture answers a pawn's check and an interposition a slider's, so no pawn has both.
+    TMove* const start = out;
+    out += GenerateWhitePawnCapturesOfChecker(*this, file, rank, out);
     const int sq = MakeSquare(file, rank);
     const int checker = WhiteKingChecker;
     const int cf = SquareFile(checker), cr = SquareRank(checker);
     const int kf = WhiteKingFile, kr = WhiteKingRank;
-
-    if (cr == rank + 1 && AbsInt(cf - file) == 1 && !IsPinnedForCapture(*this, true, sq, checker)) PutPawnMove(out, sq, checker);
-
-    const u8 checkerCode = Fields[checker];
-    if ((checkerCode & 0x0C) != 0 && cf != kf && Fields[sq + 8] == EMPTY) {
+    if ((Fields[checker] & 0x0C) != 0 && cf != kf && Fields[sq + 8] == EMPTY) {
         // Follow the check line from the checker towards the king up to the pawn's file.
         const int sf = Sign(kf - cf), sr = Sign(kr - cr);
         int crossRank = -1;
@@ -79,10 +93,5 @@ u8 TChessboard::GenerateWhitePawnCheckEvasions(int file, int rank, TMove* out) c
             Put(out, sq, sq + 16);
         }
     }
-
-    if (rank == 4 && cr == 4 && AbsInt(cf - file) == 1 && IsBlackFigure(checkerCode) && FigureType(checkerCode) == FT_PAWN &&
-        Parent && LastMove.To == checker && LastMove.From == checker + 16 &&
-        !IsPinnedToWhiteKingWithoutFigure(*this, file, rank, cf, 5, checker))
-        Put(out, sq, checker + 8);
     return (u8)(out - start);
 }

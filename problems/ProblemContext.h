@@ -69,6 +69,22 @@ constexpr u16 GamePlies = 255;
 // The 64 squares of a position, as a key of the solve-data sets and maps.
 using TPositionSquares = std::array<u8, 64>;
 
+// A position a forcing look-ahead found mated within Plies under the special heuristics (Heur, HeurParams)
+// of its board: a mate only under those heuristics, so it is kept for their sub-register, never as a fact.
+struct TEvaluatedPosition {
+    TPositionSquares Squares{};
+    u16 Plies = 0;
+    u32 Heur = 0;
+    u32 HeurParams = 0;
+    bool operator<(const TEvaluatedPosition& o) const
+    {
+        if (Squares != o.Squares) return Squares < o.Squares;
+        if (Plies != o.Plies) return Plies < o.Plies;
+        if (Heur != o.Heur) return Heur < o.Heur;
+        return HeurParams < o.HeurParams;
+    }
+};
+
 // Called by the solve drivers for each key move found (a null text empties the shown list).
 using TSolutionFoundCallback = void (*)(u32 move, const char* text, u32 problemId, const wchar_t* description);
 // Called by the defence-analysis search for each Black defence it settles.
@@ -185,8 +201,8 @@ public:
     u64 SearchSnapshotStamp = 0;
     FILE* ProbeLog = nullptr;
     TSearchSnapshot SearchSnapshot;
-    // Positions that candidate evaluations proved mated, with the plies they were proved for.
-    std::set<std::pair<TPositionSquares, u16>> EvaluatedPositions;
+    // Positions that candidate evaluations found mated under their heuristics, with the plies.
+    std::set<TEvaluatedPosition> EvaluatedPositions;
     // Special-heuristic settings of the header: the heuristic's bit -> "OFF" or its parameter text.
     std::map<i32, std::string> HeaderHeuristics;
     // The choice of heuristics asks for the doubtful results of its heuristics to be dropped before the
@@ -339,7 +355,7 @@ public:
     void RecordSolvingHeuristics(const TChessboard& board);
     // Puts the kept heuristics onto the board; false when none are kept or the record was refused.
     bool ApplySolvingHeuristics(TChessboard& board) const;
-    // Fills the temporary register with the remembered positions (EvaluatedPositions) as mates.
+    // Puts the remembered positions (EvaluatedPositions) as mates into the sub-registers of their heuristics.
     void InsertPositionIntoRegister(const TChessboard& board);
     void MarkMoveListPrepared() { MoveListPrepared = 1; }
 

@@ -43,6 +43,8 @@ struct TSolvingHeuristicsRecord {
     u8 FFMCustom = 0;
     u8 PreliminaryPass = 0;
     u32 HeurBeforePreliminaryPass = 0;
+    // The FindForcedMate roots of levels 7 to 9 first try level 2 after a black queen was taken.
+    u8 EnableHeurFallback = 0;
 
     bool IsEmpty() const { return Kind == 0; }
     // Fills the record from the board, its ply stack and its problem.

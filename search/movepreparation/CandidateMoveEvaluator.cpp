@@ -275,8 +275,9 @@ void RecordPawnFields(TChessboard& child, TMove* replies, u8 count, TFieldList<2
 
 bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
 
-// One of two escapes took a white officer, and White still wins after it: it does not count. Only the
-// count changes: the position is not remembered as won, since the search that said so is incomplete.
+// One of two escapes took a white officer, and White still wins after it: it does not count. At the root
+// the position is remembered as won, under the heuristics of the look-ahead that said so (it is incomplete
+// for both sides, so this is never a fact of the position).
 bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, TWhiteMoveEvaluation& r)
 {
     if (!IsOfficer(child.Fields[e.To])) return false;
@@ -285,6 +286,7 @@ bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, 
     if (g.MakeBlackMove(&reply, false) <= 0) return false;
     const u16 limit = node.PliesLeft >= 30 ? 15 : 11;
     if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return false;
+    if (node.PliesLeft == node.RootPliesLeft) RememberLookAheadMate(g, limit);
     if (IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
     if (r.nCapturesOfWhiteFigures) --r.nCapturesOfWhiteFigures;
     const u8 moved = child.Fields[e.From];

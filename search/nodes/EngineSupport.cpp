@@ -192,13 +192,21 @@ void CheckExpectedSortWhiteMoves(TProblemContext& problem, const TMove* moves, u
     if (problem.OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY) problem.SolveState.StopAllThreads();
 }
 
-bool RememberEvaluatedPosition(TProblemContext& problem, const u8* position, u16 plies)
+bool RememberEvaluatedPosition(TProblemContext& problem, const u8* position, u16 plies, u32 heur, u32 heurParams)
 {
-    std::pair<TPositionSquares, u16> entry;
-    std::memcpy(entry.first.data(), position, 64);
-    entry.second = plies;
+    TEvaluatedPosition entry;
+    std::memcpy(entry.Squares.data(), position, 64);
+    entry.Plies = plies;
+    entry.Heur = heur;
+    entry.HeurParams = heurParams;
     std::lock_guard<std::mutex> guard(RememberedPositionsLock());
     return problem.EvaluatedPositions.insert(entry).second;
+}
+
+std::vector<TEvaluatedPosition> CopyEvaluatedPositions(const TProblemContext& problem)
+{
+    std::lock_guard<std::mutex> guard(RememberedPositionsLock());
+    return {problem.EvaluatedPositions.begin(), problem.EvaluatedPositions.end()};
 }
 
 u8 CountMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves)

@@ -1,6 +1,6 @@
 // Small services around the problem object that the engine's preparation steps call: the heuristic
 // options of a problem file, its sort indications and expected first-move order, the positions that
-// candidate evaluations proved, and the count of first moves that threaten mate.
+// candidate evaluations found mated under their heuristics, and the count of first moves that threaten mate.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "problems/SortIndications.h"
 
 class TProblemContext;
+struct TEvaluatedPosition;
 
 // Squares named in a text ("e5, f6 g7"): pairs of a file letter (either case) and a rank digit,
 // separated by blanks, tabs, line breaks, no-break spaces (byte 160) or commas; a square named twice is
@@ -34,8 +35,10 @@ const std::vector<SortIndication>* FindSortIndicationsAtDepth(const TSortIndicat
 // any case.
 void CheckExpectedSortWhiteMoves(TProblemContext& problem, const TMove* moves, u8 count, TChessboard* board);
 
-// Adds (position, plies) to the problem's remembered positions; false when it was there already.
-bool RememberEvaluatedPosition(TProblemContext& problem, const u8* position, u16 plies);
+// Adds (position, plies, heuristics) to the problem's remembered positions; false when it was there already.
+// Any search thread of a solve may add while the drivers read (CopyEvaluatedPositions).
+bool RememberEvaluatedPosition(TProblemContext& problem, const u8* position, u16 plies, u32 heur, u32 heurParams);
+std::vector<TEvaluatedPosition> CopyEvaluatedPositions(const TProblemContext& problem);
 
 // The listed moves that are legal and give check or threaten mate (in one, or in two after a black pass).
 u8 CountMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves);

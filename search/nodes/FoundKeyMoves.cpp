@@ -168,6 +168,7 @@ void TSolvingHeuristicsRecord::Store(const TChessboard& board, bool bContinuatio
     FFMCustom = d.CustomThreatLevel;
     PreliminaryPass = d.PreliminaryPass;
     HeurBeforePreliminaryPass = d.HeurBeforePreliminaryPass;
+    EnableHeurFallback = d.EnableHeurFallback;
 }
 
 bool TSolvingHeuristicsRecord::Apply(TChessboard& board) const
@@ -203,5 +204,6 @@ bool TSolvingHeuristicsRecord::Apply(TChessboard& board) const
     d.CustomThreatLevel = FFMCustom;
     d.PreliminaryPass = PreliminaryPass;
     d.HeurBeforePreliminaryPass = HeurBeforePreliminaryPass;
+    d.EnableHeurFallback = EnableHeurFallback;
     return true;
 }

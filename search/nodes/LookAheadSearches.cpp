@@ -16,6 +16,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/multithreading/FFMCandidateGenerators.h"
+#include "search/nodes/EngineSupport.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/ForcedMateStepPredicates.h"
 #include "search/nodes/IterativeDeepening.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-enum class TLookAhead { Attacker, Threat, HeuristicSubtest };
+enum class TLookAhead { Attacker, Threat };
 
 TSearchStateData& StateOf(const TChessboard& b) { return b.PlyStack->SearchState.Data; }
 
@@ -41,14 +42,23 @@ bool Search(TChessboard& board, u16 moves, TLookAhead kind);
 // A mate the look-ahead found holds under the board's heuristics (White played only candidates, Black only
 // the replies the filter kept): it goes into their sub-register, never as a fact of the position, and not
 // at all without heuristics or when the thread is being called back.
+bool MayKeepLookAheadMate(const TChessboard& b)
+{
+    if (!TemporaryRegisterOf(b) || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return false;
+    const TSearchStateData& s = StateOf(b);
+    return !IsThreadCalledBack(b) && LoadStopLevel(s) <= 1 && LoadCancelCount(s) == 0 && !s.RegisterStoreVeto;
+}
+
+u16 LookAheadMateDepth(const TChessboard& b, u16 depth)
+{
+    const TSearchStateData& s = StateOf(b);
+    return s.AdditionalMovesUsed && s.AdditionalMovesAllowance > 0 ? (u16)(depth + 2 * s.AdditionalMovesAllowance) : depth;
+}
+
 void StoreLookAheadMate(const TChessboard& b, u16 depth)
 {
-    TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
-    if (!reg || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return;
-    const TSearchStateData& s = StateOf(b);
-    if (IsThreadCalledBack(b) || LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.RegisterStoreVeto) return;
-    if (s.AdditionalMovesUsed && s.AdditionalMovesAllowance > 0) depth = (u16)(depth + 2 * s.AdditionalMovesAllowance);
-    reg->AddWithFlag(depth, b, b.Heur, b.HeurParams, 0);
+    if (!MayKeepLookAheadMate(b)) return;
+    TemporaryRegisterOf(b)->AddWithFlag(LookAheadMateDepth(b, depth), b, b.Heur, b.HeurParams, 0);
 }
 
 // Short cases: the mate in one, and at three plies the depth-clamped mate in two.
@@ -130,27 +140,11 @@ u8 GenerateCandidates(TChessboard& b, TLookAhead kind, bool lineRepeated, bool g
         if (lineRepeated) return SelectFFMCandidateGenerator<true>(b, 4, list, false);
         if (grandparentRepeated) return SelectFFMCandidateGenerator<true>(b, 3, list, false);
         return GenerateFFMCandidates<2, true>(b, list, knightCycle);
-    case TLookAhead::Threat:
+    default:
         if (lineRepeated) return SelectFFMCandidateGenerator<true>(b, 5, list, false);
         if (grandparentRepeated) return SelectFFMCandidateGenerator<true>(b, 4, list, false);
         return GenerateFFMCandidates<3, true>(b, list, false);
-    default:
-        if (lineRepeated) return SelectFFMCandidateGenerator<false>(b, 5, list, false);
-        if (grandparentRepeated) return SelectFFMCandidateGenerator<false>(b, 4, list, false);
-        return GenerateFFMCandidates<3, false>(b, list, 0);
     }
-}
-
-// The register probe of the heuristic sub-test search: 1 mate, 0 no mate, -1 search.
-int ProbeRegisterForSubtest(const TChessboard& b, u16 depth)
-{
-    TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
-    if (!reg || !IsRegisterApplicable(b)) return -1;
-    const i8 r = reg->Find(depth, b, b.Heur, b.HeurParams);
-    if (r == TR_MATE) return 1;
-    if (r == TR_NO_MATE) return 0;
-    if (r == TR_DOUBTFUL) return b.Pass >= 2 || !(b.Heur & SH_FINDFORCEDMATE) ? -1 : 0;
-    return -1;
 }
 
 bool Search(TChessboard& b, u16 moves, TLookAhead kind)
@@ -161,11 +155,6 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
     const int depth = std::min(plies, limit);
     if (plies < 4 || limit < 4) return ShortCase(b, depth);
 
-    if (kind == TLookAhead::HeuristicSubtest) {
-        const int known = ProbeRegisterForSubtest(b, (u16)depth);
-        if (known >= 0) return known == 1;
-    }
-
     const int played = b.RootPliesLeft - plies;
     bool lineRepeated = false, grandparentRepeated = false;
     if (plies > 12) {
@@ -173,31 +162,27 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         if (!lineRepeated && played > 5 && b.Parent && b.Parent->Parent) grandparentRepeated = IsRepeatedOnPlyStack(*b.Parent->Parent);
     }
 
-    if (kind != TLookAhead::HeuristicSubtest) {
-        if (plies % 32 == 11 && (plies == 11 || played > 10)) {
-            if (const TProgressCallback callback = ProgressCallback.load()) {
-                callback(&b, 0);
-                s.LastProgressTick = GetTickCountMs();
-            }
+    if (plies % 32 == 11 && (plies == 11 || played > 10)) {
+        if (const TProgressCallback callback = ProgressCallback.load()) {
+            callback(&b, 0);
+            s.LastProgressTick = GetTickCountMs();
         }
-        int d = 0;
-        if (QuickMateCheck(b, plies, limit, d)) {
-            StoreLookAheadMate(b, (u16)std::min(plies, d));
-            return true;
-        }
+    }
+    int d = 0;
+    if (QuickMateCheck(b, plies, limit, d)) {
+        StoreLookAheadMate(b, (u16)std::min(plies, d));
+        return true;
     }
 
     const bool knightCycle = kind == TLookAhead::Attacker && IsKnightCheckCycle(b, 8);
     TMove list[CandidateListCapacity + 1];
     u8 count = GenerateCandidates(b, kind, lineRepeated, grandparentRepeated, knightCycle, list);
-    if (kind != TLookAhead::HeuristicSubtest) {
-        if (depth > 12 && count > 0) {
-            i32 proved = 0;
-            count = PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
-            if (proved != 0) return true;
-        }
-        PublishMoveList(s, (u16)plies, list, count);
+    if (depth > 12 && count > 0) {
+        i32 proved = 0;
+        count = PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
+        if (proved != 0) return true;
     }
+    PublishMoveList(s, (u16)plies, list, count);
     if (count == 0) return false;
 
     for (int i = 0; i < count; ++i) {
@@ -209,7 +194,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         TChessboard& child = CopyIntoChildSlot(b);
         TMove made = candidate;
         if (!child.MakeWhiteMove(&made)) continue;
-        if (kind != TLookAhead::HeuristicSubtest) s.MoveIndex[plies] = (u8)i;
+        s.MoveIndex[plies] = (u8)i;
         if (RepeatsEarlierPositionOfLine(child)) continue;
         if (child.BlackKingChecker >= 0 && !child.CanBlackParryCheck()) {
             StoreLookAheadMate(b, (u16)depth);
@@ -219,17 +204,12 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         TMove replies[MaxMovesPerPosition];
         int replyCount = GenerateBlackReplies(child, replies);
         if (replyCount > 1 && plies > 3) {
-            replyCount = kind == TLookAhead::HeuristicSubtest
-                             ? FilterAndOrderDefenderReplies<0, false, false>(child, (u8)replyCount, replies)
-                             : FilterAndOrderDefenderReplies<0, true, false>(child, (u8)replyCount, replies);
+            replyCount = FilterAndOrderDefenderReplies<0, true, false>(child, (u8)replyCount, replies);
             if (replyCount < 0) continue;
         }
-        if (kind != TLookAhead::HeuristicSubtest) PublishMoveList(s, child.PliesLeft, replies, (u8)replyCount);
+        PublishMoveList(s, child.PliesLeft, replies, (u8)replyCount);
 
-        const bool queenMove = child.Fields[candidate.To] == WQUEEN;
-        const u16 deeper = kind == TLookAhead::HeuristicSubtest && queenMove && CountUnlistedBlackFiguresOffEdge(child) < 3
-                               ? (u16)std::min<int>(moves - 1, 4)
-                               : (u16)(moves - 1);
+        const u16 deeper = (u16)(moves - 1);
         bool failed = false, acceptedAtOnce = false;
         int playedReplies = 0;
         for (int j = 0; j < replyCount && !failed && !acceptedAtOnce; ++j) {
@@ -242,7 +222,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
                 break;
             }
             ++playedReplies;
-            if (kind != TLookAhead::HeuristicSubtest) s.MoveIndex[child.PliesLeft] = (u8)j;
+            s.MoveIndex[child.PliesLeft] = (u8)j;
             if (RepeatsEarlierPositionOfLine(g)) {
                 failed = true;
                 break;
@@ -276,4 +256,8 @@ bool LookAheadAttackerSearch(TChessboard& board, u16 moves) { return Search(boar
 
 bool LookAheadThreatSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::Threat); }
 
-bool HeuristicSubtestThreatSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::HeuristicSubtest); }
+void RememberLookAheadMate(const TChessboard& board, u16 plies)
+{
+    if (!board.Problem || !MayKeepLookAheadMate(board)) return;
+    RememberEvaluatedPosition(*board.Problem, board.Fields, LookAheadMateDepth(board, plies), board.Heur, board.HeurParams);
+}

@@ -9,8 +9,10 @@
 bool LookAheadAttackerSearch(TChessboard& board, u16 moves);
 // The same one level higher: candidates that threaten mate in one.
 bool LookAheadThreatSearch(TChessboard& board, u16 moves);
-// The look-ahead of the special-heuristics test: the threat candidates of the group that does not verify
-// heuristics, the reply filter without the heuristics test, the register asked first, and at most four
-// further moves after a queen move while few black officers stand off the edge.
-bool HeuristicSubtestThreatSearch(TChessboard& board, u16 moves);
+// (The look-ahead of the special-heuristics test, with the threat candidates of the group that does not
+// verify heuristics, is the FindForcedMate step FindForcedMateThreadLevel<3, 0, false, true, true, 0>.)
+// Keeps a position that a look-ahead found mated within `plies` among the problem's remembered positions,
+// under the board's heuristics, so that later passes under them find it in their sub-register; nothing
+// without heuristics or once the thread is being called back or stopped.
+void RememberLookAheadMate(const TChessboard& board, u16 plies);
 // (FindBlockedBlackFiguresAfterBlackMove: search/predicates/BlockedBlackFigures.h)

@@ -9,6 +9,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/nodes/EngineSupport.h"
 #include "search/nodes/RegisterProbe.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/LegalityFilters.h"
@@ -139,15 +140,13 @@ bool FindWhiteMoveMatingByLookup(TChessboard& board, TMove& move)
     return false;
 }
 
-void TProblemContext::InsertPositionIntoRegister(const TChessboard& board)
+void TProblemContext::InsertPositionIntoRegister(const TChessboard&)
 {
     TAggregatedTemporaryChessboardRegister* reg = TemporaryRegister;
     if (!reg) return;
-    TChessboard record = board;
-    for (const auto& [squares, plies] : EvaluatedPositions) {
-        std::copy(squares.begin(), squares.end(), record.Fields);
-        if (reg->MakeRoomForEntry()) reg->InsertEntry(plies, record, true);
-    }
+    // The look-ahead that found these mates pruned both sides: they hold under its heuristics only.
+    for (const TEvaluatedPosition& e : CopyEvaluatedPositions(*this))
+        if (e.Heur != 0) reg->AddWithFlag(e.Plies, e.Squares.data(), e.Heur, e.HeurParams, 0);
 }
 
 void CheckStipulationPlies(u16 plies)

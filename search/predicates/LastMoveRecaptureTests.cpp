@@ -82,7 +82,7 @@ bool CanWhiteRecaptureWithLikeFigure(const TChessboard& board)
 
 bool CannotWhiteRecaptureOnTakenPinnedFigure(const TChessboard& board)
 {
-    if (board.PlyStack && board.PlyStack->SearchState.Data.bSkipPinnedRecaptureTest) return true;
+    if (board.PlyStack && board.PlyStack->SearchState.Data.PromotedFiguresStrict) return true;
     const int t = board.LastMove.To, tf = SquareFile(t), tr = SquareRank(t);
     if (!board.Parent || !board.Parent->IsWhiteFigureFrozenByPin(tf, tr)) return true;
     u8 list[40];

@@ -13,7 +13,7 @@ bool DoesLastMoveEndOnRootBlackKingField(const TChessboard& board);
 // seventh-rank pawn matches every kind), the taken unit having stood near the black king.
 bool CanWhiteRecaptureWithLikeFigure(const TChessboard& board);
 // After a black capture on LastMove.To of a white unit that was frozen by a pin (true at once when the
-// ply stack's bSkipPinnedRecaptureTest is set): false when White can
+// promoted-figure rules are strict, PromotedFiguresStrict): false when White can
 // retake with two units, or with one that is not the king, or with the king on an undefended field.
 bool CannotWhiteRecaptureOnTakenPinnedFigure(const TChessboard& board);
 // The unit that just moved gives the only check, and White can take it (the king only when it is

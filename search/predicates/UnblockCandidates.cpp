@@ -135,7 +135,7 @@ void CollectUnblockCandidates(TChessboard& B, const u8* blocked, u8 count)
 {
     TSearchStateData& S = StateOf(B);
     S.UnblockCandidateCount = 0;
-    S.bUnblockCandidatesWithPawnMoves = 0;
+    S.bUnblockCandidateRule = 0;
     TCandidates c{S, blocked, count};
     const int king = B.BlackKingSquare();
     B.Fields[king] = EMPTY;
@@ -175,7 +175,7 @@ void CollectUnblockCandidates(TChessboard& B, const u8* blocked, u8 count)
             }
         }
     }
-    if (S.UnblockCandidateCount != 0 && CanAnyBlackPawnMove(B)) S.bUnblockCandidatesWithPawnMoves = 1;
+    if (S.UnblockCandidateCount != 0 && CanAnyBlackPawnMove(B)) S.bUnblockCandidateRule = 1;
     if (wo == 0) {
         if (B.WhitePawns != 1 || !CanWhiteForcePromotion(B)) return;
     } else if (wo == 1) {

@@ -155,30 +155,6 @@ u8 GetSquareBehindWhiteKingOnCheckLine(const TChessboard& b)
     return IsFieldAttackedByWhite(b, SquareFile(behind), SquareRank(behind)) ? NoSquare : (u8)behind;
 }
 
-u8 GenerateWhitePawnCapturesOfChecker(TChessboard& b, int file, int rank, TMove* out)
-{
-    const int checker = b.WhiteKingChecker;
-    if (checker < 0 || checker >= 64) return 0;
-    const int p = MakeSquare(file, rank);
-    const int cf = SquareFile(checker), cr = SquareRank(checker);
-    u8 n = 0;
-    if (cr == rank + 1 && AbsInt(cf - file) == 1 && MayWhiteMove(b, p, checker)) {
-        if (cr == 7) {
-            for (u8 type : {FT_QUEEN, FT_ROOK, FT_BISHOP, FT_KNIGHT}) out[n++] = TMove{(u8)p, (u8)checker, type, 0};
-        } else {
-            out[n++] = TMove{(u8)p, (u8)checker, 0, 0};
-        }
-    }
-    if (rank == 4 && cr == 4 && AbsInt(cf - file) == 1 && b.Fields[checker] == BPAWN && b.Parent &&
-        b.LastMove.From == checker + 16 && b.LastMove.To == checker) {
-        b.Fields[checker] = EMPTY;
-        const bool free = MayWhiteMove(b, p, checker + 8);
-        b.Fields[checker] = BPAWN;
-        if (free) out[n++] = TMove{(u8)p, (u8)(checker + 8), 0, 0};
-    }
-    return n;
-}
-
 u8 FindSliderUnmaskedByLastMove(TChessboard& b, int file, int rank)
 {
     const int from = b.LastMove.From, to = b.LastMove.To;

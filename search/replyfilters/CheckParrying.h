@@ -14,9 +14,7 @@ u8 FindWhiteFigureMovingToField(const TChessboard& board, int file, int rank, u8
 // The white figure behind the king on the line of a sliding checker that the check exposes (more
 // valuable than the checker, White's last of its kind, or unprotected), or NoSquare.
 u8 GetSquareBehindWhiteKingOnCheckLine(const TChessboard& board);
-// (white pawn): appends that pawn's captures of the single checker, four promotions on the last
-// rank, and its en-passant capture of a checking pawn; returns how many were appended.
-u8 GenerateWhitePawnCapturesOfChecker(TChessboard& board, int file, int rank, TMove* out);
+// (The pawn captures of the checker: GenerateWhitePawnCapturesOfChecker, core/BoardQueries.h.)
 // (square on a line through the last move's from-square, with only empty squares between): the
 // protected slider of the last mover's colour that the move unmasked on the far side, or NoSquare.
 u8 FindSliderUnmaskedByLastMove(TChessboard& board, int file, int rank);

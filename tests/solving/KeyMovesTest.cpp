@@ -130,6 +130,24 @@ TEST(SolvingHeuristicsRecord, NormalSolveIsNotReplacedByAContinuation)
     EXPECT_EQ(board.PlyStack->SearchState.Data.FFMThreatLevel, 4);
 }
 
+// The heuristics fallback of the deepest FindForcedMate levels goes with the other settings of the record.
+TEST(SolvingHeuristicsRecord, TheHeuristicsFallbackTravelsWithTheRecord)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, true, false, error)) << error;
+    TProblemContext& problem = p.Problem();
+    TChessboard& board = p.Board();
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    board.Heur = SH_FINDFORCEDMATE;
+    d.EnableHeurFallback = 1;
+    problem.RecordSolvingHeuristics(board);
+    EXPECT_EQ(problem.SolvingHeuristics.EnableHeurFallback, 1);
+    d.EnableHeurFallback = 0;
+    EXPECT_TRUE(problem.ApplySolvingHeuristics(board));
+    EXPECT_EQ(d.EnableHeurFallback, 1);
+}
+
 // A record taken on another position is refused and reported as refused: the analysis then chooses
 // its heuristics itself instead of running with none.
 TEST(SolvingHeuristicsRecord, RecordOfAnotherPositionIsRefused)

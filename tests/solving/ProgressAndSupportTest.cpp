@@ -137,22 +137,28 @@ TEST(EngineSupport, HeuristicOptionsKeepTheEdgeHeuristicsExclusive)
     EXPECT_THROW(ApplyProblemHeuristicOptions(problem, board), std::string);
 }
 
-TEST(EngineSupport, RememberedPositionsRefillTheRegister)
+// A look-ahead's mate holds only under the heuristics it ran with: the refill puts it into their
+// sub-register, where the depth-limited probes of those heuristics find it, and never among the facts.
+TEST(EngineSupport, RememberedPositionsRefillTheSubRegisterOfTheirHeuristics)
 {
     TDriverProblem p;
     std::string error;
     ASSERT_TRUE(p.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 6, true, false, error)) << error;
     TProblemContext& problem = p.Problem();
+    const u32 heur = SH_KEEPKINGONTHEEDGE, params = 5;
     u8 position[64];
     std::memcpy(position, p.Board().Fields, 64);
-    EXPECT_TRUE(RememberEvaluatedPosition(problem, position, 7));
-    EXPECT_FALSE(RememberEvaluatedPosition(problem, position, 7));
-    EXPECT_TRUE(RememberEvaluatedPosition(problem, position, 9));
-    EXPECT_EQ(problem.EvaluatedPositions.size(), 2u);
+    EXPECT_TRUE(RememberEvaluatedPosition(problem, position, 7, heur, params));
+    EXPECT_FALSE(RememberEvaluatedPosition(problem, position, 7, heur, params));
+    EXPECT_TRUE(RememberEvaluatedPosition(problem, position, 9, heur, params));
+    EXPECT_TRUE(RememberEvaluatedPosition(problem, position, 7, 0, 0));
+    EXPECT_EQ(problem.EvaluatedPositions.size(), 3u);
     problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
     problem.InsertPositionIntoRegister(p.Board());
-    EXPECT_EQ(problem.TemporaryRegister->Find(7, p.Board(), 0, 0), TR_MATE);
-    EXPECT_EQ(problem.TemporaryRegister->Find(5, p.Board(), 0, 0), TR_NO_ANSWER);
+    EXPECT_EQ(problem.TemporaryRegister->Find(9, p.Board(), 0, 0), TR_NO_ANSWER);
+    EXPECT_EQ(problem.TemporaryRegister->GetElementsCount(), problem.TemporaryRegister->GetDoubtfulElementsCount());
+    EXPECT_TRUE(problem.TemporaryRegister->HasHeuristicMateInDepthRange(9, 9, p.Board(), heur, params));
+    EXPECT_FALSE(problem.TemporaryRegister->HasHeuristicMateInDepthRange(9, 9, p.Board(), heur, params + 1));
 }
 
 TEST(EngineSupport, CountsFlaggedAndListedMoves)

@@ -7,6 +7,11 @@
 #include <random>
 #include <string>
 
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/nodes/LookAheadSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
@@ -19,7 +24,9 @@ bool RunLookAhead(TKind kind, TChessboard& b, u16 n)
     switch (kind) {
     case TKind::Attacker: return LookAheadAttackerSearch(b, n);
     case TKind::Threat: return LookAheadThreatSearch(b, n);
-    default: return HeuristicSubtestThreatSearch(b, n);
+    // The look-ahead of the special-heuristics test is the FindForcedMate step of the threat candidates
+    // that do not verify heuristics.
+    default: return FindForcedMateThreadLevel<3, 0, false, true, true, 0>(b, n);
     }
 }
 
@@ -56,6 +63,39 @@ TEST(LookAheadAttackerSearch, CapturesThatDoNotSaveBlack)
         TSearchProblem q;
         ASSERT_TRUE(q.SetUp(c.Fen, std::min({c.Moves, (int)c.LookAhead, 3}), error)) << error;
         EXPECT_EQ(DoesWhiteMateByExhaustivePlay(q.Root()), c.Mates);
+    }
+}
+
+// The look-ahead of a candidate evaluation pruned both sides, so a mate it finds is remembered for the
+// sub-register of its heuristics alone: never without heuristics, never under a store veto, never a fact.
+TEST(LookAheadAttackerSearch, ARememberedMateHoldsUnderItsHeuristicsOnly)
+{
+    const char* const fen = "3r2k1/5ppp/8/8/8/8/8/3R3K w - -";
+    std::string error;
+    TSearchProblem exact;
+    ASSERT_TRUE(exact.SetUp(fen, 1, error)) << error;
+    ASSERT_TRUE(DoesWhiteMateByExhaustivePlay(exact.Root()));
+    for (const u32 heur : {0u, (u32)SH_KEEPKINGONTHEEDGE}) {
+        for (const bool veto : {false, true}) {
+            SCOPED_TRACE("heur " + std::to_string(heur) + " veto " + std::to_string(veto));
+            TSearchProblem p;
+            ASSERT_TRUE(p.SetUp(fen, 6, error)) << error;
+            ASSERT_NE(p.Problem.TemporaryRegister, nullptr);
+            p.Problem.TemporaryRegister->SetMemoryBudget(16ull << 20);
+            p.Problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
+            p.Root().Heur = heur;
+            p.Root().HeurParams = ComputeHeurParams(p.Root());
+            p.State().RegisterStoreVeto = veto ? 1 : 0;
+            ASSERT_TRUE(LookAheadAttackerSearch(p.Root(), 6));
+            RememberLookAheadMate(p.Root(), 11);
+            const bool kept = heur != 0 && !veto;
+            ASSERT_EQ(p.Problem.EvaluatedPositions.size(), kept ? 1u : 0u);
+            TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+            reg.Clear(-1, true);
+            p.Problem.InsertPositionIntoRegister(p.Root());
+            EXPECT_EQ(reg.Find(11, p.Root(), 0, 0), TR_NO_ANSWER);
+            EXPECT_EQ(reg.HasHeuristicMateInDepthRange(11, 11, p.Root(), p.Root().Heur, p.Root().HeurParams), kept);
+        }
     }
 }
 

@@ -153,4 +153,33 @@ TEST(UnblockCandidates, ProposedFigures)
     EXPECT_TRUE(Candidates("qq4rr/8/8/8/8/3k4/3p4/QR1K4 w - -", 0, 4).empty());
 }
 
+// The candidate rule of the list (a listed rook or queen may step off and back) holds once candidates were
+// proposed while a black pawn can still move; a stale rule from an earlier collection is cleared.
+TEST(UnblockCandidates, TheCandidateRuleNeedsCandidatesAndAMovableBlackPawn)
+{
+    struct TCase {
+        const char* Fen;
+        bool Candidate;
+        bool Rule;
+    };
+    // The lone queen shuts the king in on a8: the rook beside it is the candidate.
+    const TCase cases[] = {
+        {"kr6/b3Q3/8/7p/8/8/8/7K w - -", true, true},    // h5-h4 is free
+        {"kr6/b3Q3/8/7p/7P/8/8/7K w - -", true, false},  // the pawn is blocked
+        {"kr6/b3Q3/8/8/8/8/8/7K w - -", true, false},    // no pawn
+        {"k7/b3Q3/8/7p/8/8/8/7K w - -", false, false},    // no candidate
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        TSearchStateData& s = State(*b);
+        s.UnblockCount = 0;
+        s.UnfixedOfficerCount = 1;
+        s.FixedBlackFigureCount = 0;
+        s.bUnblockCandidateRule = 1;
+        CollectUnblockCandidates(*b, nullptr, 0);
+        EXPECT_EQ(s.UnblockCandidateCount != 0, c.Candidate) << c.Fen;
+        EXPECT_EQ(s.bUnblockCandidateRule != 0, c.Rule) << c.Fen;
+    }
+}
+
 } // namespace

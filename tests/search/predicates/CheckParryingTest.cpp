@@ -1,5 +1,6 @@
 // White's answers to black checks: the parry test against White's legal moves over random checks,
 // and the positions that show interposition, en passant, pins and the exposed figure behind the king.
+#include "core/BoardQueries.h"
 #include "search/replyfilters/CheckParrying.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

@@ -141,16 +141,17 @@ TEST(LastMoveRecaptureTests, RecaptureWithLikeFigure)
     }
 }
 
-TEST(LastMoveRecaptureTests, PinnedRecaptureTestSkippedByFlag)
+TEST(LastMoveRecaptureTests, PinnedRecaptureTestSkippedUnderStrictPromotedFigureRules)
 {
-    // The queen beside the king retakes, so the test answers false until the ply stack's flag skips it.
+    // The queen beside the king retakes, so the test answers false until the strict promoted-figure
+    // rules skip it.
     TFenBoard queen("k2r4/8/8/8/1b6/8/3N4/3QK3 b - -", 6);
     TChessboard* retaken = PlayLine(*queen, {"d8d2"});
     ASSERT_NE(retaken, nullptr);
     ASSERT_FALSE(CannotWhiteRecaptureOnTakenPinnedFigure(*retaken));
-    retaken->PlyStack->SearchState.Data.bSkipPinnedRecaptureTest = 1;
+    retaken->PlyStack->SearchState.Data.PromotedFiguresStrict = 1;
     EXPECT_TRUE(CannotWhiteRecaptureOnTakenPinnedFigure(*retaken));
-    retaken->PlyStack->SearchState.Data.bSkipPinnedRecaptureTest = 0;
+    retaken->PlyStack->SearchState.Data.PromotedFiguresStrict = 0;
 }
 
 TEST(LastMoveRecaptureTests, CheckingFigureOnlyForASingleCheckByTheMover)
