@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,10 +129,18 @@ struct TPhaseNodeBook {
     u64 Mark = 0;
     u64 Nodes[(size_t)TSolvePhase::Count] = {};
     u32 Passes = 0;
+    // The nodes of each pass over the first moves, in their order: which relaxation step or the exact pass
+    // the heuristic passes' total hides.
+    std::vector<u64> PassNodes;
     bool FirstPassSeen = false;
     std::string FirstPassHeuristics;
 };
 TPhaseNodeBook PhaseNodeBook;
+
+bool IsPassPhase(TSolvePhase phase)
+{
+    return phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+}
 
 void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
 {
@@ -139,12 +148,14 @@ void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
     if (phase == TSolvePhase::QuickerMate || phase == TSolvePhase::Tablebase) return;
     const u64 now = problem.NodeCounter.load();
     book.Nodes[(size_t)book.Current] += now - book.Mark;
+    if (IsPassPhase(book.Current) && !book.PassNodes.empty()) book.PassNodes.back() += now - book.Mark;
     book.Mark = now;
-    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    const bool pass = IsPassPhase(phase);
     const TSolvePhase previous = book.Current;
     book.Current = phase;
     if (!pass || previous == phase) return;
     ++book.Passes;
+    book.PassNodes.push_back(0);
     if (book.FirstPassSeen || !book.Root) return;
     book.FirstPassSeen = true;
     const u32 heur = book.Root->Heur;
@@ -165,6 +176,10 @@ std::string FormatPhaseNodes(TProblemContext& problem)
         if (PhaseNodeBook.Nodes[i]) text += std::string(" ") + SolvePhaseName((TSolvePhase)i) + "=" + std::to_string(PhaseNodeBook.Nodes[i]);
     text += " passes " + std::to_string(PhaseNodeBook.Passes);
     text += " first-pass " + (PhaseNodeBook.FirstPassSeen ? PhaseNodeBook.FirstPassHeuristics : std::string("-"));
+    text += " pass-nodes ";
+    for (size_t i = 0; i < PhaseNodeBook.PassNodes.size(); ++i)
+        text += (i ? "/" : "") + std::to_string(PhaseNodeBook.PassNodes[i]);
+    if (PhaseNodeBook.PassNodes.empty()) text += "-";
     return text;
 }
 
