@@ -129,9 +129,12 @@ struct TPhaseNodeBook {
     u64 Mark = 0;
     u64 Nodes[(size_t)TSolvePhase::Count] = {};
     u32 Passes = 0;
-    // The nodes of each pass over the first moves, in their order: which relaxation step or the exact pass
-    // the heuristic passes' total hides.
+    // The nodes and milliseconds of each pass over the first moves, in their order: which relaxation step or
+    // the exact pass the heuristic passes' total hides. The time shows the passes whose searches count no nodes
+    // (FindForcedMate's).
     std::vector<u64> PassNodes;
+    std::vector<u64> PassMicroseconds;
+    std::chrono::steady_clock::time_point MarkTime = std::chrono::steady_clock::now();
     bool FirstPassSeen = false;
     std::string FirstPassHeuristics;
 };
@@ -147,15 +150,21 @@ void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
     TPhaseNodeBook& book = PhaseNodeBook;
     if (phase == TSolvePhase::QuickerMate || phase == TSolvePhase::Tablebase) return;
     const u64 now = problem.NodeCounter.load();
+    const auto nowTime = std::chrono::steady_clock::now();
     book.Nodes[(size_t)book.Current] += now - book.Mark;
-    if (IsPassPhase(book.Current) && !book.PassNodes.empty()) book.PassNodes.back() += now - book.Mark;
+    if (IsPassPhase(book.Current) && !book.PassNodes.empty()) {
+        book.PassNodes.back() += now - book.Mark;
+        book.PassMicroseconds.back() += (u64)std::chrono::duration_cast<std::chrono::microseconds>(nowTime - book.MarkTime).count();
+    }
     book.Mark = now;
+    book.MarkTime = nowTime;
     const bool pass = IsPassPhase(phase);
     const TSolvePhase previous = book.Current;
     book.Current = phase;
     if (!pass || previous == phase) return;
     ++book.Passes;
     book.PassNodes.push_back(0);
+    book.PassMicroseconds.push_back(0);
     if (book.FirstPassSeen || !book.Root) return;
     book.FirstPassSeen = true;
     const u32 heur = book.Root->Heur;
@@ -180,6 +189,10 @@ std::string FormatPhaseNodes(TProblemContext& problem)
     for (size_t i = 0; i < PhaseNodeBook.PassNodes.size(); ++i)
         text += (i ? "/" : "") + std::to_string(PhaseNodeBook.PassNodes[i]);
     if (PhaseNodeBook.PassNodes.empty()) text += "-";
+    text += " pass-ms ";
+    const std::vector<u64>& micros = PhaseNodeBook.PassMicroseconds;
+    for (size_t i = 0; i < micros.size(); ++i) text += (i ? "/" : "") + std::to_string(micros[i] / 1000);
+    if (micros.empty()) text += "-";
     return text;
 }
 
@@ -498,6 +511,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
             PhaseNodeBook = TPhaseNodeBook{};
             PhaseNodeBook.Root = board;
             PhaseNodeBook.Mark = problem.NodeCounter.load();
+            PhaseNodeBook.MarkTime = std::chrono::steady_clock::now();
             problem.PhaseHook = &BookPhaseNodes;
         }
         problem.SolveState.BeginSolve();
