@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,23 +129,42 @@ struct TPhaseNodeBook {
     u64 Mark = 0;
     u64 Nodes[(size_t)TSolvePhase::Count] = {};
     u32 Passes = 0;
+    // The nodes and milliseconds of each pass over the first moves, in their order: which relaxation step or
+    // the exact pass the heuristic passes' total hides. The time shows the passes whose searches count no nodes
+    // (FindForcedMate's).
+    std::vector<u64> PassNodes;
+    std::vector<u64> PassMicroseconds;
+    std::chrono::steady_clock::time_point MarkTime = std::chrono::steady_clock::now();
     bool FirstPassSeen = false;
     std::string FirstPassHeuristics;
 };
 TPhaseNodeBook PhaseNodeBook;
+
+bool IsPassPhase(TSolvePhase phase)
+{
+    return phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+}
 
 void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
 {
     TPhaseNodeBook& book = PhaseNodeBook;
     if (phase == TSolvePhase::QuickerMate || phase == TSolvePhase::Tablebase) return;
     const u64 now = problem.NodeCounter.load();
+    const auto nowTime = std::chrono::steady_clock::now();
     book.Nodes[(size_t)book.Current] += now - book.Mark;
+    if (IsPassPhase(book.Current) && !book.PassNodes.empty()) {
+        book.PassNodes.back() += now - book.Mark;
+        book.PassMicroseconds.back() += (u64)std::chrono::duration_cast<std::chrono::microseconds>(nowTime - book.MarkTime).count();
+    }
     book.Mark = now;
-    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    book.MarkTime = nowTime;
+    const bool pass = IsPassPhase(phase);
     const TSolvePhase previous = book.Current;
     book.Current = phase;
     if (!pass || previous == phase) return;
     ++book.Passes;
+    book.PassNodes.push_back(0);
+    book.PassMicroseconds.push_back(0);
     if (book.FirstPassSeen || !book.Root) return;
     book.FirstPassSeen = true;
     const u32 heur = book.Root->Heur;
@@ -165,6 +185,14 @@ std::string FormatPhaseNodes(TProblemContext& problem)
         if (PhaseNodeBook.Nodes[i]) text += std::string(" ") + SolvePhaseName((TSolvePhase)i) + "=" + std::to_string(PhaseNodeBook.Nodes[i]);
     text += " passes " + std::to_string(PhaseNodeBook.Passes);
     text += " first-pass " + (PhaseNodeBook.FirstPassSeen ? PhaseNodeBook.FirstPassHeuristics : std::string("-"));
+    text += " pass-nodes ";
+    for (size_t i = 0; i < PhaseNodeBook.PassNodes.size(); ++i)
+        text += (i ? "/" : "") + std::to_string(PhaseNodeBook.PassNodes[i]);
+    if (PhaseNodeBook.PassNodes.empty()) text += "-";
+    text += " pass-ms ";
+    const std::vector<u64>& micros = PhaseNodeBook.PassMicroseconds;
+    for (size_t i = 0; i < micros.size(); ++i) text += (i ? "/" : "") + std::to_string(micros[i] / 1000);
+    if (micros.empty()) text += "-";
     return text;
 }
 
@@ -485,6 +513,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
             PhaseNodeBook = TPhaseNodeBook{};
             PhaseNodeBook.Root = board;
             PhaseNodeBook.Mark = problem.NodeCounter.load();
+            PhaseNodeBook.MarkTime = std::chrono::steady_clock::now();
             problem.PhaseHook = &BookPhaseNodes;
         }
         problem.SolveState.BeginSolve();

@@ -477,6 +477,7 @@ struct TRegisterScenario {
     ~TRegisterScenario() { GlobalRegisterCoverageSuppressed = false; }
     TLaterPosition Later;
     std::vector<TMove> At11, At13;  // what the register proves within 11 plies, and the others within 13
+    std::vector<TMove> At9;         // those of At11 it proves within 9 plies already
 
     bool SetUp(std::string& error, bool bSecondDepth = false)
     {
@@ -515,6 +516,7 @@ struct TRegisterScenario {
                 }
             }
         }
+        At9 = Listed(9);
         for (const TMove& m : Listed(13))
             if (std::none_of(At11.begin(), At11.end(), [&](const TMove& x) { return IsSameMove(x, m); })) At13.push_back(m);
         Later.Board->PliesLeft = Later.Board->RootPliesLeft = 13;
@@ -538,6 +540,15 @@ struct TRegisterScenario {
         DepthLadder ladder = LadderFor(13);
         ladder.insert(11);
         return ladder;
+    }
+
+    // The moves of At11 that the register proves only within 11 plies.
+    std::vector<TMove> At11Only() const
+    {
+        std::vector<TMove> moves;
+        for (const TMove& m : At11)
+            if (std::none_of(At9.begin(), At9.end(), [&](const TMove& x) { return IsSameMove(x, m); })) moves.push_back(m);
+        return moves;
     }
 
     // "Rh3-h8" and its mark as the register pass writes it.
@@ -594,7 +605,8 @@ TEST(ContinuationSearch, RegisterPassAnswersWithoutSearch)
     for (const TMove& m : scenario.At13)
         EXPECT_TRUE(std::binary_search(keys7.begin(), keys7.end(), MoveName(m))) << MoveName(m) << " does not mate in 7";
 
-    // The normal mode: the register's first depth (11) answers, and nothing is searched.
+    // The normal mode: the register answers at the first depth it proves moves at (9 plies already, where it
+    // proves those of 11), and nothing is searched.
     TProblemContext& p = scenario.Later.Driver.Problem();
     p.SolvingMode = SMF_SINGLESOLUTION;
     ProgressCount = 0;
@@ -634,18 +646,24 @@ TEST(ContinuationSearch, RegisterPassTextsInEveryLanguage)
         p.SolveState.BeginSolve();
         const auto out = scenario.Later.Run(TRegisterScenario::Ladder());
         ReportTarget = nullptr;
+        // One group per depth at which the register proves its moves: within 9 plies, within 11, within 13.
         std::wstring expected;
-        for (const TMove& m : scenario.At11) expected += (expected.empty() ? L"" : L", ") + scenario.RegisterText(m);
-        expected += std::wstring(L" (#6") + tails[language] + L" | ";
-        for (size_t i = 0; i < scenario.At13.size(); ++i) expected += (i ? L", " : L"") + scenario.RegisterText(scenario.At13[i]);
+        std::vector<TMove> all;
+        std::vector<std::string> order;
+        auto addGroup = [&](const std::vector<TMove>& group, const wchar_t* label) {
+            if (group.empty()) return;
+            for (size_t i = 0; i < group.size(); ++i) expected += (i ? L", " : L"") + scenario.RegisterText(group[i]);
+            if (label) expected += std::wstring(L" (#") + label + tails[language] + L" | ";
+            all.insert(all.end(), group.begin(), group.end());
+            // Quickest first, within a depth by move.
+            const std::vector<std::string> names = SortedNames(group);
+            order.insert(order.end(), names.begin(), names.end());
+        };
+        addGroup(scenario.At9, L"5");
+        addGroup(scenario.At11Only(), L"6");
+        addGroup(scenario.At13, nullptr);
         EXPECT_EQ(out.Text, expected) << language;
-        std::vector<TMove> all = scenario.At11;
-        all.insert(all.end(), scenario.At13.begin(), scenario.At13.end());
         EXPECT_EQ(Names(Reported), Names(all)) << language;
-        // Quickest first, within a depth by move.
-        std::vector<std::string> order = SortedNames(scenario.At11);
-        const std::vector<std::string> later = SortedNames(scenario.At13);
-        order.insert(order.end(), later.begin(), later.end());
         EXPECT_EQ(Names(out.List.KeyMoves), order) << language;
     }
     LanguageId = savedLanguage;
