@@ -605,8 +605,7 @@ TEST(ContinuationSearch, RegisterPassAnswersWithoutSearch)
     for (const TMove& m : scenario.At13)
         EXPECT_TRUE(std::binary_search(keys7.begin(), keys7.end(), MoveName(m))) << MoveName(m) << " does not mate in 7";
 
-    // The normal mode: the register answers at the first depth it proves moves at (9 plies already, where it
-    // proves those of 11), and nothing is searched.
+    // The normal mode: the register's first depth (11) answers, and nothing is searched.
     TProblemContext& p = scenario.Later.Driver.Problem();
     p.SolvingMode = SMF_SINGLESOLUTION;
     ProgressCount = 0;
