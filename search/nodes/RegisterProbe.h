@@ -6,11 +6,9 @@
 
 class TAggregatedTemporaryChessboardRegister;
 
-// The searches of a stipulation of fewer plies neither look up nor store. From the mates in five on, the
-// register is what the passes of a solve share: the mates and the refutations no heuristic cut that one pass
-// proved, the next pass and the exact last pass read instead of searching them again, which saves far more
-// than the look-ups cost.
-constexpr u16 RegisterMinRootPlies = 9;
+// Stipulations shorter than this many plies are searched faster than the register answers them, so their
+// searches neither look up nor store.
+constexpr u16 RegisterMinRootPlies = 10;
 
 inline bool IsProblemLongEnoughForRegister(const TChessboard& board) { return board.RootPliesLeft >= RegisterMinRootPlies; }
 

@@ -1,4 +1,4 @@
-// The core search with the temporary register in use (search roots of 9 plies or more): what the
+// The core search with the temporary register in use (search roots of 10 plies or more): what the
 // nodes store and read back must never change an answer, also where castling rights and en passant
 // make equal squares different positions. The keys of each position were found by plain exhaustive
 // play (every White move against every legal Black reply, no register, no pruning).
@@ -149,7 +149,7 @@ TEST(HandOver, NodeAnsweredByTheRegisterLeavesNoShareBehind)
 }
 
 // The short searches store at their own depth: a mate in two found once answers the next call, and a
-// root below 9 plies never touches the register.
+// root below 10 plies never touches the register.
 TEST(ShortMateSearchRegister, StoresAtItsOwnDepthOnlyForLongRoots)
 {
     TSearchProblem p;

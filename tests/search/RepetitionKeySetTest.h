@@ -102,7 +102,7 @@ inline void ExpectSolvesAgreeWithExhaustivePlay(const std::string& fen, int n, c
 // from `moves`), the keys of plain exhaustive play and of exhaustive play with the repetition cut with those
 // of the solve driver in both modes and of the quick-mode core search. The positions before `first` are
 // drawn and passed over, so that a sample split into parts checks the same positions as the whole. (Below
-// nine plies the search neither reads nor writes the register, so these mates test the search's rules; the
+// ten plies the search neither reads nor writes the register, so these mates test the search's rules; the
 // register is tested on the long mates.)
 inline void CompareRandomPositionsWithExhaustivePlay(unsigned seed, int first, int count, std::initializer_list<int> moves)
 {

@@ -477,7 +477,6 @@ struct TRegisterScenario {
     ~TRegisterScenario() { GlobalRegisterCoverageSuppressed = false; }
     TLaterPosition Later;
     std::vector<TMove> At11, At13;  // what the register proves within 11 plies, and the others within 13
-    std::vector<TMove> At9;         // those of At11 it proves within 9 plies already
 
     bool SetUp(std::string& error, bool bSecondDepth = false)
     {
@@ -516,7 +515,6 @@ struct TRegisterScenario {
                 }
             }
         }
-        At9 = Listed(9);
         for (const TMove& m : Listed(13))
             if (std::none_of(At11.begin(), At11.end(), [&](const TMove& x) { return IsSameMove(x, m); })) At13.push_back(m);
         Later.Board->PliesLeft = Later.Board->RootPliesLeft = 13;
@@ -540,15 +538,6 @@ struct TRegisterScenario {
         DepthLadder ladder = LadderFor(13);
         ladder.insert(11);
         return ladder;
-    }
-
-    // The moves of At11 that the register proves only within 11 plies.
-    std::vector<TMove> At11Only() const
-    {
-        std::vector<TMove> moves;
-        for (const TMove& m : At11)
-            if (std::none_of(At9.begin(), At9.end(), [&](const TMove& x) { return IsSameMove(x, m); })) moves.push_back(m);
-        return moves;
     }
 
     // "Rh3-h8" and its mark as the register pass writes it.
@@ -645,24 +634,18 @@ TEST(ContinuationSearch, RegisterPassTextsInEveryLanguage)
         p.SolveState.BeginSolve();
         const auto out = scenario.Later.Run(TRegisterScenario::Ladder());
         ReportTarget = nullptr;
-        // One group per depth at which the register proves its moves: within 9 plies, within 11, within 13.
         std::wstring expected;
-        std::vector<TMove> all;
-        std::vector<std::string> order;
-        auto addGroup = [&](const std::vector<TMove>& group, const wchar_t* label) {
-            if (group.empty()) return;
-            for (size_t i = 0; i < group.size(); ++i) expected += (i ? L", " : L"") + scenario.RegisterText(group[i]);
-            if (label) expected += std::wstring(L" (#") + label + tails[language] + L" | ";
-            all.insert(all.end(), group.begin(), group.end());
-            // Quickest first, within a depth by move.
-            const std::vector<std::string> names = SortedNames(group);
-            order.insert(order.end(), names.begin(), names.end());
-        };
-        addGroup(scenario.At9, L"5");
-        addGroup(scenario.At11Only(), L"6");
-        addGroup(scenario.At13, nullptr);
+        for (const TMove& m : scenario.At11) expected += (expected.empty() ? L"" : L", ") + scenario.RegisterText(m);
+        expected += std::wstring(L" (#6") + tails[language] + L" | ";
+        for (size_t i = 0; i < scenario.At13.size(); ++i) expected += (i ? L", " : L"") + scenario.RegisterText(scenario.At13[i]);
         EXPECT_EQ(out.Text, expected) << language;
+        std::vector<TMove> all = scenario.At11;
+        all.insert(all.end(), scenario.At13.begin(), scenario.At13.end());
         EXPECT_EQ(Names(Reported), Names(all)) << language;
+        // Quickest first, within a depth by move.
+        std::vector<std::string> order = SortedNames(scenario.At11);
+        const std::vector<std::string> later = SortedNames(scenario.At13);
+        order.insert(order.end(), later.begin(), later.end());
         EXPECT_EQ(Names(out.List.KeyMoves), order) << language;
     }
     LanguageId = savedLanguage;

@@ -357,8 +357,8 @@ TEST_F(KnownReplies, ShortProblemsAndShortDepthsListNothing)
     TChessboard& board = position.Root();
     board.PlyStack->SearchState.Data.PrivateRegister = &Reg;
     Reg.InsertEntryInMode(3, board.Fields, true, true);
-    // Seven plies at the root: the register is not asked, so nothing is known.
-    board.RootPliesLeft = 7;
+    // Nine plies at the root: the register is not asked, so nothing is known.
+    board.RootPliesLeft = 9;
     u8 count = 5;
     std::vector<TMove> list;
     EXPECT_EQ(ListWhiteMovesWithKnownMate(board, &list, &count).From, 0);

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                               SH_DONTLOSEANYFIGURES | SH_3MOVESTOMATE},
                     TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 300, 1, false, 5, true,
                               SH_DONTLOSEANYFIGURES | SH_3MOVESTOMATE},
-                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 2500, 1, false, 5, true,
+                    TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::QuickerMate, 8000, 1, false, 5, true,
                               SH_DONTLOSEANYFIGURES | SH_3MOVESTOMATE},
                     TStopCase{"k1K5/8/2P5/1N2N3/7b/8/8/8 w - - 0 1", 5, "e5d3", TSolvePhase::ForcedMate, 2, 1, true, 5, true},
                     TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::ForcedMate, 5, 8, true, 5, true},

@@ -121,11 +121,10 @@ inline u32 AllNamedHeuristics()
     return all;
 }
 
-// Quick mates in five and six of the key-set fixture (the register serves problems from five moves on).
+// Quick mates in six of the key-set fixture (the register serves problems from six moves on).
 inline constexpr TMateCase kAuditCases[] = {
     {"1b6/8/4pp2/1pQbkp2/5p2/5P2/4K3/8 w - - 0 1", 6, "e2d2"},
     {"4k3/2K5/4P1N1/8/4n1N1/8/8/8 w - - 0 1", 6, "c7c8"},
-    {"k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5, "c6c7"},
 };
 
 // Solves the case all-solutions with the heuristics forced and re-checks, by the exact search, the facts of

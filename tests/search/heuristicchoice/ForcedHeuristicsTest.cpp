@@ -56,22 +56,16 @@ TEST(ForcedHeuristics, ZugzwangAloneLeavesEveryMoveToTheLastPass)
 }
 
 // The facts the heuristic passes wrote into the register's own table (the exact one; the register is used
-// from mates in five on) are re-checked by the exact search: with every heuristic forced at once, and with
+// from mates in six on) are re-checked by the exact search: with every heuristic forced at once, and with
 // those that change the search most each alone. The slow sweep audits each heuristic alone.
 TEST(ForcedHeuristics, RegisterFactsOfHeuristicPassesHold)
 {
     const std::vector<u32> settings = {AllNamedHeuristics(), SH_FINDFORCEDMATE, SH_SKIPWORSTWHITEMOVES, SH_SEASNAKE,
                                        SH_KEEPKINGONTHEEDGE, SH_DONTLETFIGUREUNBLOCK};
-    size_t checked = 0, checkedInFive = 0;
+    size_t checked = 0;
     for (const u32 heuristics : settings)
-        for (const TMateCase& c : kAuditCases) {
-            const size_t n = ExpectRegisterFactsHold(c, heuristics);
-            checked += n;
-            if (c.N == 5) checkedInFive += n;
-        }
+        for (const TMateCase& c : kAuditCases) checked += ExpectRegisterFactsHold(c, heuristics);
     EXPECT_GT(checked, 1000u);
-    // The mates in five hand their facts from pass to pass too: the audit has some of theirs to check.
-    EXPECT_GT(checkedInFive, 0u);
 }
 
 // A problem's required heuristics join the forced set; without a forced set the choice decides, and when it

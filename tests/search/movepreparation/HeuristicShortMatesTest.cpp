@@ -83,10 +83,10 @@ TEST(HeuristicShortMates, HeuristicResultsStayOutOfTheOwnTable)
 
 TEST(HeuristicShortMates, RegisterUseConditions)
 {
-    // A mate in two for a root of 7 plies: neither looked up nor stored.
+    // A mate in two for a root of 9 plies: neither looked up nor stored.
     std::string error;
     TSearchProblem shortRoot;
-    ASSERT_TRUE(shortRoot.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 4, error)) << error;
+    ASSERT_TRUE(shortRoot.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 5, error)) << error;
     EnableRegister(shortRoot);
     EXPECT_TRUE(HasWhiteMateInThreeWithHeuristics(ShortCopy(shortRoot, 5)));
     EXPECT_EQ(shortRoot.Problem.TemporaryRegister->GetElementsCount(), 0u);

@@ -364,7 +364,7 @@ TEST(DefenceAnalysisNodes, TwoThreadsCountingAtOnceLoseNothing)
     }
 }
 
-// A board of a long search (the register speaks only for searches of at least 9 plies), three plies left.
+// A board of a long search (the register speaks only for searches of at least 10 plies), three plies left.
 bool SetUpLongSearchNode(TSearchProblem& p, const char* fen, std::string& error)
 {
     if (!p.SetUp(fen, 2, error)) return false;

@@ -194,7 +194,7 @@ TEST(MoveListSolverStore, GuardsTable)
     const TCase cases[] = {
         {"mate stored within the depth", 11, 11, 0, false, false, 1, TR_MATE, TR_MATE},
         {"no mate only as doubtful within the depth", 11, 11, 0, false, false, -1, TR_NO_ANSWER, TR_DOUBTFUL},
-        {"short problem", 7, 7, 0, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
+        {"short problem", 9, 9, 0, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
         {"one-colour play", 11, 11, 1, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
         {"marked root of one-colour play", 11, 11, 3, false, false, 1, TR_MATE, TR_MATE},
         {"stop for all threads", 11, 11, 0, true, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
