@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "problems/ProblemContext.h"
 
@@ -15,6 +16,11 @@ struct TPositionEditRecord {
     std::wstring Description;
     TVariantMap Variants;
     std::set<std::wstring> Tags;
+    // The answers of the position (expected keys, expected first-move order and their option bits), which
+    // belong to it and go when a paste replaces it.
+    std::vector<TMove> ExpectedKeyMoves;
+    std::vector<TMove> ExpectedSortWhiteMoves;
+    u16 AnswerFlags = 0;
 
     TPositionEditRecord() = default;
     // From the board and the board's problem.
@@ -44,8 +50,8 @@ struct TEditApplied {
     bool bPosition = false;
     bool bVariants = false;
 };
-// Puts a record onto the problem: with bPosition the start squares and the stipulation (the moves made
-// must already be taken back), and always the description, the tags and the variants.
+// Puts a record onto the problem: with bPosition the start squares, the stipulation and the answers (the
+// moves made must already be taken back), and always the description, the tags and the variants.
 TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord& record, bool bPosition);
 
 // The palette: columns 0-5 king, queen, rook, bishop, knight, pawn (6, its last pixels, pawn too).

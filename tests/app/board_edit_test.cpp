@@ -39,7 +39,11 @@ TEST_F(EditHistory, RecordsRestorePositionStipulationDescriptionAndTags)
     auto p = ProblemFromFen("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 3);
     p->Description = L"old";
     p->Tags = {L"a"};
+    p->ExpectedKeyMoves = {TMove{7, 63, 0, 0}};
+    p->OptionFlags = PO_ANSWER | PO_NOMIRROR;
     RecordPositionEdit(*p->StartBoard, true, nullptr, nullptr);
+    p->ExpectedKeyMoves.clear();
+    p->OptionFlags = PO_NOMIRROR;
     p->StartBoard->Fields[7] = 0;
     p->StartBoard->Fields[0] = FC_WHITE | FT_ROOK;
     p->Description = L"new";
@@ -54,6 +58,9 @@ TEST_F(EditHistory, RecordsRestorePositionStipulationDescriptionAndTags)
     EXPECT_EQ(p->Description, L"old");
     EXPECT_EQ(p->Tags, std::set<std::wstring>{L"a"});
     EXPECT_EQ(p->StartBoard->WhiteRooks, 1) << "derived fields follow the squares";
+    ASSERT_EQ(p->ExpectedKeyMoves.size(), 1u) << "the position's answer comes back with it";
+    EXPECT_EQ(p->ExpectedKeyMoves[0].To, 63);
+    EXPECT_EQ(p->OptionFlags, PO_ANSWER | PO_NOMIRROR) << "the other options stay as they are";
 }
 
 TEST_F(EditHistory, GivenDescriptionOrVariantsStandInForTheProblemsAndDropTakesTheLastBack)
