@@ -512,14 +512,14 @@ void JoinAllSolveThreads()
     }
 }
 
-void StartSolving(bool bAllSolutions)
+bool StartSolving(bool bAllSolutions)
 {
     // A thread of the main-variant play asks for the next start: the GUI thread makes it once the thread ended.
     if (bOnSolveWorker) {
         bNextStartRequested = true;
-        return;
+        return false;
     }
-    StartSolvingNow(bAllSolutions);
+    return StartSolvingNow(bAllSolutions);
 }
 
 namespace {
@@ -555,7 +555,13 @@ bool StartSolvingNow(bool bAllSolutions)
     if (ReapSolveThread(problem->Id)) return false;
     // A start from the position set-up mode plays from the position set up, once it is accepted.
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return false;
-    if (problem->Type != PT_MATE) return false;
+    if (problem->Type != PT_MATE) {
+        // Said, not swallowed: a start that does nothing reads as a click that was lost.
+        if (Hooks.ShowInformation) Hooks.ShowInformation(SelectLanguageText(L"Obecnie obs\u0142ugiwane s\u0105 tylko problemy typu mat (type=1).",
+                                                                      L"Only mate problems (type=1) supported currently.",
+                                                                      L"\u041d\u0430\u0440\u0430\u0437\u0456 \u043f\u0456\u0434\u0442\u0440\u0438\u043c\u0443\u044e\u0442\u044c\u0441\u044f \u043b\u0438\u0448\u0435 \u0437\u0430\u0434\u0430\u0447\u0456 \u043d\u0430 \u043c\u0430\u0442 (type=1)."));
+        return false;
+    }
     // A later position of the game: with White to move the continuation analysis lists the moves that still
     // mate within the plies left; with Black to move the best-defence analysis names Black's best reply. With
     // nothing left to play nothing starts.
