@@ -510,6 +510,67 @@ void CheckSaveAsFolder(TWindowUser& u, const TProgramRun& run, const std::wstrin
           "the file saved under a short name lands in the open file's folder");
 }
 
+// The icon buttons have tool-tips: resting the mouse on the start button shows one.
+void CheckToolTip(TWindowUser& u, const TProgramRun& run)
+{
+    POINT point{25, 482};
+    ClientToScreen(u.Window(), &point);
+    SetCursorPos(point.x, point.y);
+    // One move, then the mouse rests: every further move would start the tip's delay again.
+    PostMessageW(u.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(25, 482));
+    HWND shown = nullptr;
+    WaitUntil([&] {
+        shown = nullptr;
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); w;
+             w = FindWindowExW(nullptr, w, L"tooltips_class32", nullptr)) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            if (process == run.ProcessId() && IsWindowVisible(w)) shown = w;
+        }
+        return shown != nullptr;
+    }, 5000);
+    Check(shown != nullptr, "resting on the start button shows its tool-tip");
+    // Away from the window the tip goes, so that no later picture of the window holds it.
+    SetCursorPos(0, 0);
+    PostMessageW(u.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
+    if (shown) WaitUntil([&] { return !IsWindowVisible(shown); }, 8000);
+}
+
+// Opens a file of the folder through File - Open, answering a question about unsaved changes with No.
+bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstring& name)
+{
+    PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_FILE, 0);
+    for (int i = 0; i < 3; ++i) {
+        const HWND dialog = WaitForOwnedDialog(run.ProcessId(), u.Window(), 10000);
+        if (!dialog) return false;
+        if (GetDlgItem(dialog, 0x47c) || GetDlgItem(dialog, 0x480)) return ChooseFileInDialog(dialog, name);
+        AnswerDialog(dialog, IDNO);
+    }
+    return false;
+}
+
+// The status line after opening a file of eight problems points to the sample file, except when the sample
+// file is the one opened: the same count, so only the hint can make the two lines differ.
+void CheckSampleHint(TWindowUser& u, const TProgramRun& run)
+{
+    const auto settled = [&] {
+        uint64_t last = u.StatusHash();
+        for (int i = 0; i < 20; ++i) {
+            PumpFor(250);
+            const uint64_t now = u.StatusHash();
+            if (now == last) return now;
+            last = now;
+        }
+        return last;
+    };
+    Check(OpenThroughDialog(u, run, L"saved_as.cp"), "the copy saved as is opened");
+    PumpFor(500);
+    const uint64_t copy = settled();
+    Check(OpenThroughDialog(u, run, L"sample_problems.cp"), "the sample file is opened again");
+    PumpFor(500);
+    Check(settled() != copy, "with the sample file open the status line gives another hint than the sample file's");
+}
+
 // The list of problems with their descriptions drops down wide enough to show them.
 void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
 {
@@ -553,11 +614,13 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
             TProgramProbe probe(run.Window(), driver);
             TWindowUser user(run);
             CheckStatusLanguage(user);
+            CheckToolTip(user, run);
             CheckUndoOfEditsAndPastes(user, probe);
             CheckPastedPositionSaved(user, file);
             CheckPromotionChoice(user);
             CheckSaveAsFolder(user, run, files);
             CheckProblemList(user, probe);
+            CheckSampleHint(user, run);
             CheckHelpItems(user, work);
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);
             if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) AnswerDialog(question, IDNO);
