@@ -5,6 +5,7 @@
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
+#include "app/window/MenuState.h"
 #include "app/window/ProblemNumberBox.h"
 #include "app/variants/CommentEdits.h"
 #include "app/variants/TagCombo.h"
@@ -59,6 +60,7 @@ int RunMessageLoop()
             RunPendingGuiTasks();
             continue;
         }
+        RelayMouseMessageToToolTips(message);
         if (AcceleratorsAllowed(message) && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
         if (message.message == WM_KEYDOWN) OnEditorKey(message.wParam);
         TranslateMessage(&message);

@@ -313,7 +313,10 @@ HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t*
     SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     info = TOOLINFOW{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.uFlags = TTF_SUBCLASS;
+    // A tool-tip that subclasses its owner hears the mouse only while it is the owner's last such tool-tip:
+    // the subclasses of all tool-tips share one procedure and id, and each replaces the one before. The main
+    // window's many tool-tips hear it from the message loop instead (RelayMouseMessageToToolTips).
+    info.uFlags = owner == MainWindow ? 0 : TTF_SUBCLASS;
     info.hwnd = owner;
     info.uId = (UINT_PTR)tip;
     info.rect = rect;
@@ -346,6 +349,18 @@ void CreateControlToolTips()
                                    bCheckbox ? RemainingMovesRect : empty, tip.shownBody.c_str());
     }
     bToolTipsCreated = true;
+}
+
+void RelayMouseMessageToToolTips(const MSG& message)
+{
+    if (!bToolTipsCreated || message.hwnd != MainWindow || message.message < WM_MOUSEFIRST || message.message > WM_MOUSELAST) return;
+    MSG copy = message;
+    for (const TControlToolTip& tip : ControlToolTips)
+        if (tip.window && tip.info.hwnd == MainWindow) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+    for (const TPoolToolTip& tip : MovesPanelCellTooltips)
+        if (tip.window) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+    for (size_t i = 0; i < VariantBranchTooltipsInUse && i < kVariantBranchCount; ++i)
+        if (VariantBranchTooltips[i].window) SendMessageW(VariantBranchTooltips[i].window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
 }
 
 void SetControlToolTipRect(TControlToolTipId id, const RECT& rect)
