@@ -75,6 +75,7 @@ void EndDrag()
 void AfterEdit()
 {
     TChessboard& start = *CurrentProblem->StartBoard;
+    ForgetAnswersIfEdited(*CurrentProblem);
     start.RecomputeFromSquares(false);
     ShowPrecalculatedResultForDisplayedBoard();
     UpdateMenusAndTooltips();
@@ -478,6 +479,7 @@ void OnRightButtonDown(LPARAM point)
             // Every editor of the start position records it first, so that Ctrl+Z brings the figure back.
             RecordStartPositionEdit();
             CurrentProblem->StartBoard->Fields[square] = 0;
+            ForgetAnswersIfEdited(*CurrentProblem);
             CurrentProblem->StartBoard->RecomputeFromSquares(false);
             ShowPrecalculatedResultForDisplayedBoard();
             InvalidateMainWindow();

@@ -112,6 +112,22 @@ TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord
     return applied;
 }
 
+void ForgetPositionAnswers(TProblemContext& problem)
+{
+    problem.ExpectedKeyMoves.clear();
+    problem.ExpectedSortWhiteMoves.clear();
+    problem.OptionFlags &= (u16)~kAnswerFlags;
+    problem.FoundKeyMoves.clear();
+}
+
+void ForgetAnswersIfEdited(TProblemContext& problem)
+{
+    if (EditUndoStack.empty() || !problem.StartBoard) return;
+    const TPositionEditRecord& before = EditUndoStack.back();
+    const bool bSquares = std::memcmp(before.Squares, problem.StartBoard->Fields, 64) != 0;
+    if (bSquares || before.Stipulation != OddStipulation(problem.Plies)) ForgetPositionAnswers(problem);
+}
+
 u8 ColumnToPiece(int column)
 {
     static constexpr u8 Pieces[7] = {FT_KING, FT_QUEEN, FT_ROOK, FT_BISHOP, FT_KNIGHT, FT_PAWN, FT_PAWN};

@@ -54,6 +54,14 @@ struct TEditApplied {
 // moves made must already be taken back), and always the description, the tags and the variants.
 TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord& record, bool bPosition);
 
+// The answers that belong to the start position: its expected keys and first-move order (with their option
+// bits) and the keys found for it. The edit record of the change keeps them for Ctrl+Z.
+void ForgetPositionAnswers(TProblemContext& problem);
+// After an edit of the start position, with the record of the position before it on top of the undo stack:
+// when the squares or the stipulation changed, the old position's answers go, since a file would write them
+// for the new one (a key from a square the edit emptied reads as a move of no figure).
+void ForgetAnswersIfEdited(TProblemContext& problem);
+
 // The palette: columns 0-5 king, queen, rook, bishop, knight, pawn (6, its last pixels, pawn too).
 u8 ColumnToPiece(int column);
 // The column of a figure's type; -1 for no figure.

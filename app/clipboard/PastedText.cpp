@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/board/BoardTransforms.h"
+#include "app/board/EditHistory.h"
 #include "app/board/MoveEntry.h"
 #include "app/variants/MoveRedoLists.h"
 #include "core/ChessException.h"
@@ -149,10 +150,7 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
 
 void ForgetAnswersOfReplacedPosition(TProblemContext& problem, bool bForgetVariants)
 {
-    problem.ExpectedKeyMoves.clear();
-    problem.ExpectedSortWhiteMoves.clear();
-    problem.OptionFlags &= (u16)~(PO_ANSWER | PO_EXPECTEDSORTWHITEMOVES | PO_EXPECTEDSORTWHITEMOVESONLY);
-    problem.FoundKeyMoves.clear();
+    ForgetPositionAnswers(problem);
     if (bForgetVariants) problem.Variants.clear();
 }
 

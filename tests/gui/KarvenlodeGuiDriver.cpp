@@ -461,7 +461,7 @@ void CheckUndoOfEditsAndPastes(TWindowUser& u, TProgramProbe& probe)
 }
 
 // The saved file holds the pasted position without the old position's answer.
-void CheckPastedPositionSaved(TWindowUser& u, const std::wstring& file)
+void CheckPastedPositionSaved(TWindowUser& u, TProgramProbe& probe, const std::wstring& file)
 {
     u.Command(CMD_SAVE_FILE);
     u.AnswerMessage(1000);
@@ -473,6 +473,15 @@ void CheckPastedPositionSaved(TWindowUser& u, const std::wstring& file)
     Check(block.find("FEN: 4k3/8/8/8/8/3K4/3R4/8") != std::string::npos, "the saved file holds the pasted position");
     Check(block.find("Answer:") == std::string::npos, "the old position's answer is not written for it");
     Check(text.find("Answer:  e7-e8N") != std::string::npos, "the other problems keep their answers");
+    // Ctrl+Z gives the problem its own position back, and the answer with it.
+    Check(probe.PressKey('Z', 1) == CMD_UNDO_EDIT, "Ctrl+Z after the save");
+    u.Command(CMD_SAVE_FILE);
+    u.AnswerMessage(1000);
+    const std::string again = ReadFileText(file);
+    const size_t first = again.find("\n1 #"), second = again.find("\n2 #");
+    const std::string restored = first == std::string::npos || second == std::string::npos ? "" : again.substr(first, second - first);
+    Check(restored.find(std::string("FEN: ") + kSampleOne) != std::string::npos && restored.find("Answer:  Nb5:d6") != std::string::npos,
+          "after Ctrl+Z the file holds the old position with its answer again");
 }
 
 void CheckPromotionChoice(TWindowUser& u)
@@ -616,7 +625,7 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
             CheckStatusLanguage(user);
             CheckToolTip(user, run);
             CheckUndoOfEditsAndPastes(user, probe);
-            CheckPastedPositionSaved(user, file);
+            CheckPastedPositionSaved(user, probe, file);
             CheckPromotionChoice(user);
             CheckSaveAsFolder(user, run, files);
             CheckProblemList(user, probe);
