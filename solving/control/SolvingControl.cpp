@@ -556,10 +556,13 @@ bool StartSolvingNow(bool bAllSolutions)
     // A start from the position set-up mode plays from the position set up, once it is accepted.
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return false;
     if (problem->Type != PT_MATE) {
-        // Said, not swallowed: a start that does nothing reads as a click that was lost.
-        if (Hooks.ShowInformation) Hooks.ShowInformation(SelectLanguageText(L"Obecnie obs\u0142ugiwane s\u0105 tylko problemy typu mat (type=1).",
-                                                                      L"Only mate problems (type=1) supported currently.",
-                                                                      L"\u041d\u0430\u0440\u0430\u0437\u0456 \u043f\u0456\u0434\u0442\u0440\u0438\u043c\u0443\u044e\u0442\u044c\u0441\u044f \u043b\u0438\u0448\u0435 \u0437\u0430\u0434\u0430\u0447\u0456 \u043d\u0430 \u043c\u0430\u0442 (type=1)."));
+        // Said, not swallowed: a start that does nothing reads as a click that was lost. A regression test goes
+        // on to its next problem without a box to wait for.
+        const wchar_t* text = SelectLanguageText(L"Obecnie obs\u0142ugiwane s\u0105 tylko problemy typu mat (type=1).",
+                                                 L"Only mate problems (type=1) supported currently.",
+                                                 L"\u041d\u0430\u0440\u0430\u0437\u0456 \u043f\u0456\u0434\u0442\u0440\u0438\u043c\u0443\u044e\u0442\u044c\u0441\u044f \u043b\u0438\u0448\u0435 \u0437\u0430\u0434\u0430\u0447\u0456 \u043d\u0430 \u043c\u0430\u0442 (type=1).");
+        if (Hooks.IsBatchMode && Hooks.IsBatchMode()) SetStatusText(text);
+        else if (Hooks.ShowInformation) Hooks.ShowInformation(text);
         return false;
     }
     // A later position of the game: with White to move the continuation analysis lists the moves that still
