@@ -47,6 +47,8 @@ namespace {
 uint8_t BoardMouseUpDepth = 0;
 // A right-click pause under way: a second right click on the button meanwhile does nothing.
 bool RightClickPauseGuard = false;
+// The left button went down for the second click of a double click: its release is no click of its own.
+bool bSecondClickOfDouble = false;
 HCURSOR CursorBeforeDrag = nullptr;
 
 bool IsInPalette(int x, int y) { return x >= 430 && x <= 623 && y >= 30 && y <= 95; }
@@ -380,9 +382,12 @@ bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants)
     return true;
 }
 
+void OnLeftButtonDoubleClick() { bSecondClickOfDouble = true; }
+
 void OnLeftButtonDown(LPARAM point)
 {
     InSizeMove = false;
+    bSecondClickOfDouble = false;
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard || IsShownProblemBusy()) return;
     const int square = BoardSquareAtPoint(x, y);
@@ -445,7 +450,9 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         return;
     }
     if (IsOnStartButton(x, y)) {
-        OnStartButtonClick(x, false);
+        // A double click on STOP stops once; its second release would start the solve again.
+        if (!bSecondClickOfDouble) OnStartButtonClick(x, false);
+        bSecondClickOfDouble = false;
         return;
     }
     if (ShowBranchVariantAt(x, y)) return;

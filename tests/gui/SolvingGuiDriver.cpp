@@ -236,6 +236,15 @@ void CheckStartButton(TProgramRun& run)
     Check(IsResponding(window) && ClockStandsStill(window), "a click on STOP stops the solve");
     Check(ButtonPixels(window, 0xDC2828) < 50, "the button shows START again");
 
+    // A double click on STOP stops the solve once and starts nothing with its second click.
+    clock = ClockHash(window);
+    ClickStartButton(window, 30);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "START again");
+    ClickStartButton(window, 30);
+    ClickStartButton(window, 30, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+    Check(IsResponding(window) && ClockStandsStill(window) && ButtonPixels(window, 0xDC2828) < 50,
+          "a double click on STOP stops the solve and starts none");
+
     clock = ClockHash(window);
     PressF5(window);
     Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "F5 starts the solve again");
