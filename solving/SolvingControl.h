@@ -55,7 +55,9 @@ bool IsCurrentProblemBeingSolved();
 bool RequestStopForProblem(int problemId, bool bRequest);
 
 // --- commands of the main window ---
-void StartSolving(bool bAllSolutions);
+// True when a solve or analysis thread was started (a solve thread's request for the next start of the
+// main-variant play is only noted, and counts as none).
+bool StartSolving(bool bAllSolutions);
 void StopSolving();
 void PauseSolving(bool bOnlyWatchedThread);
 void ResumeSolving();

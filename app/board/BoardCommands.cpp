@@ -159,6 +159,7 @@ bool AdjustStipulation(int moves)
     }
     RecordStartPositionEdit();
     ChangeStipulationBy(*CurrentProblem, moves);
+    ForgetAnswersIfEdited(*CurrentProblem);
     ReapplyProgressPanelSize();
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
@@ -172,6 +173,7 @@ void ShiftStartPosition(int direction)
 {
     if (!PrepareTransform(TBoardText::ShiftQuestion)) return;
     ShiftProblemPosition(*CurrentProblem, direction);
+    ForgetAnswersIfEdited(*CurrentProblem);
     AfterStartPositionChange();
 }
 
@@ -179,6 +181,7 @@ void RotateStartPosition()
 {
     if (!PrepareTransform(TBoardText::RotationQuestion)) return;
     RotateProblemPosition(*CurrentProblem);
+    ForgetAnswersIfEdited(*CurrentProblem);
     AfterStartPositionChange();
 }
 
@@ -186,6 +189,7 @@ void SwapStartPositionColours()
 {
     if (!PrepareTransform(TBoardText::SwapQuestion)) return;
     SwapProblemColours(*CurrentProblem);
+    ForgetAnswersIfEdited(*CurrentProblem);
     AfterStartPositionChange();
 }
 

@@ -24,9 +24,13 @@
 #include "app/window/WindowUtils.h"
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
+#include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
+#include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
 
 int8_t DragSquare = -1;
 int8_t MoveFromSquare = -1;
@@ -41,6 +45,10 @@ TBranchClickMemory BranchClickMemory;
 namespace {
 
 uint8_t BoardMouseUpDepth = 0;
+// A right-click pause under way: a second right click on the button meanwhile does nothing.
+bool RightClickPauseGuard = false;
+// The left button went down for the second click of a double click: its release is no click of its own.
+bool bSecondClickOfDouble = false;
 HCURSOR CursorBeforeDrag = nullptr;
 
 bool IsInPalette(int x, int y) { return x >= 430 && x <= 623 && y >= 30 && y <= 95; }
@@ -69,6 +77,7 @@ void EndDrag()
 void AfterEdit()
 {
     TChessboard& start = *CurrentProblem->StartBoard;
+    ForgetAnswersIfEdited(*CurrentProblem);
     start.RecomputeFromSquares(false);
     ShowPrecalculatedResultForDisplayedBoard();
     UpdateMenusAndTooltips();
@@ -118,6 +127,34 @@ u8 PromotionFromQuarter(int x, int y)
     return bUpper ? FT_QUEEN : FT_BISHOP;
 }
 
+// A pawn released on its last rank: the four figures to choose from, the one of the quarter of the square
+// under the pointer first, right under it (a click takes it). Without the menu the quarter decided alone,
+// which no user could see; a menu closed without a choice makes no move (0).
+u8 ChoosePromotion(int x, int y)
+{
+    const u8 quarter = PromotionFromQuarter(x, y);
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return quarter;
+    const struct {
+        u8 figure;
+        TText name;
+    } choices[] = {{FT_QUEEN, {L"Hetman", L"Queen", L"\u0424\u0435\u0440\u0437\u044c"}},
+                   {FT_ROOK, {L"Wie\u017ca", L"Rook", L"\u0422\u0443\u0440\u0430"}},
+                   {FT_BISHOP, {L"Goniec", L"Bishop", L"\u0421\u043b\u043e\u043d"}},
+                   {FT_KNIGHT, {L"Skoczek", L"Knight", L"\u041a\u0456\u043d\u044c"}}};
+    for (const auto& choice : choices)
+        if (choice.figure == quarter) AppendMenuW(menu, MF_STRING, choice.figure, SelectText(choice.name));
+    for (const auto& choice : choices)
+        if (choice.figure != quarter) AppendMenuW(menu, MF_STRING, choice.figure, SelectText(choice.name));
+    SetMenuDefaultItem(menu, quarter, FALSE);
+    POINT screen{x, y};
+    ClientToScreen(MainWindow, &screen);
+    const UINT chosen = (UINT)TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTBUTTON,
+                                             screen.x - 8, screen.y - 8, 0, MainWindow, nullptr);
+    DestroyMenu(menu);
+    return (u8)chosen;
+}
+
 void Inform(TBoardText text)
 {
     ShowMessage(MainWindow, BoardText(text), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
@@ -135,8 +172,15 @@ void HandleDragMove(int x, int y)
         return;
     }
     TMove move{(u8)from, (u8)to, 0, 0};
-    if (FigureType(shown->Fields[from]) == FT_PAWN && (SquareRank(to) == 7 || SquareRank(to) == 0))
-        move.Promotion = PromotionFromQuarter(x, y);
+    if (FigureType(shown->Fields[from]) == FT_PAWN && (SquareRank(to) == 7 || SquareRank(to) == 0)) {
+        // The drag leaves the button up: the menu below takes the mouse from here on.
+        EndDrag();
+        move.Promotion = ChoosePromotion(x, y);
+        if (!move.Promotion || DisplayedChessboard != shown) {
+            InvalidateMainWindow();
+            return;
+        }
+    }
     if (shown->PliesLeft == shown->RootPliesLeft) {
         try {
             shown->CheckPositionValidity(false);
@@ -193,6 +237,59 @@ void HandleDragMove(int x, int y)
     SetStatusText(StatusAfterMove(*child));
     EndDrag();
     InvalidateMainWindow();
+}
+
+bool IsOnStartButton(int x, int y) { return x >= 0 && x <= 51 && y >= 462 && y <= 501; }
+
+// Step 39: the start/stop button. A left click starts a solve (all solutions with Shift), a middle click the
+// run that solves and shows the whole main variant; on a running solve or run a click stops it, and on a
+// paused one the stop strip (x <= 17) stops it while the rest of the button resumes it.
+void OnStartButtonClick(int x, bool bMiddle)
+{
+    const bool bBusy = IsCurrentProblemBeingSolved() || MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0;
+    if (!bBusy) {
+        if (RegressionTestRunning) {
+            RegressionTestRunning = false;
+            return;
+        }
+        if (IsCtrlKeyDown()) EngineSettings.PromptHeuristicsOnce = true;
+        MainVariantRunState = bMiddle ? 1 : 0;
+        const bool bStarted = StartSolving(IsShiftKeyDown());
+        if (bMiddle && !bStarted) MainVariantRunState = 0;
+        UpdateMenusAndTooltips();
+        InvalidateMainWindow();
+        return;
+    }
+    const bool bInStopStrip = x <= 17;
+    const bool bSolvePaused = IsCurrentProblemBeingSolved() && CurrentProblem->SolveState.GetState() == SS_PAUSE;
+    const bool bRunPaused = VariantAnimationState.load() == 2 || MainVariantRunState.load() == 2;
+    if (bSolvePaused && !bInStopStrip) {
+        ResumeSolving();
+        return;
+    }
+    if (bRunPaused && !bSolvePaused && !bInStopStrip) {
+        if (VariantAnimationState.load() == 2) VariantAnimationState = 1;
+        else StartSolving(false);
+        return;
+    }
+    RegressionTestRunning = false;
+    if (VariantAnimationState.load() != 0) StopVariantAnimation = true;
+    StopSolving();
+}
+
+// Rule 5 of the right button: a running solve or run is paused (one thread with Ctrl, when one is watched);
+// otherwise all solutions are searched, with the heuristics dialog first when Ctrl is held.
+void OnStartButtonRightClick()
+{
+    if (IsCurrentProblemBeingSolved() || MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0) {
+        if (RightClickPauseGuard) return;
+        RightClickPauseGuard = true;
+        PauseSolving(IsCtrlKeyDown() && ProgressDisplay.WatchedThread.load() != 0xFFFF);
+        RightClickPauseGuard = false;
+        return;
+    }
+    if (IsCtrlKeyDown()) EngineSettings.PromptHeuristicsOnce = true;
+    StartSolving(true);
 }
 
 struct TDepthGuard {
@@ -285,9 +382,12 @@ bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants)
     return true;
 }
 
+void OnLeftButtonDoubleClick() { bSecondClickOfDouble = true; }
+
 void OnLeftButtonDown(LPARAM point)
 {
     InSizeMove = false;
+    bSecondClickOfDouble = false;
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard || IsShownProblemBusy()) return;
     const int square = BoardSquareAtPoint(x, y);
@@ -309,7 +409,10 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
     TDepthGuard guard;
     if (!guard.bEntered) return;
     StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
-    if (bMiddle) return;
+    if (bMiddle) {
+        if (CurrentProblem && IsOnStartButton(x, y)) OnStartButtonClick(x, true);
+        return;
+    }
     if (!CurrentProblem) {
         EndDrag();
         return;
@@ -346,6 +449,12 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         InvalidateMainWindow();
         return;
     }
+    if (IsOnStartButton(x, y)) {
+        // A double click on STOP stops once; its second release would start the solve again.
+        if (!bSecondClickOfDouble) OnStartButtonClick(x, false);
+        bSecondClickOfDouble = false;
+        return;
+    }
     if (ShowBranchVariantAt(x, y)) return;
     const int link = FindDescriptionLinkAt(x, y);
     if (link >= 0) {
@@ -367,12 +476,17 @@ void OnRightButtonDown(LPARAM point)
     if (!CurrentProblem || !DisplayedChessboard) return;
     if (ShowThreadLineMenu(x, y)) return;
     StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
+    if (IsOnStartButton(x, y)) {
+        OnStartButtonRightClick();
+        return;
+    }
     const int square = BoardSquareAtPoint(x, y);
     if (square >= 0) {
         if (!IsShownProblemBusy() && IsInPositionSettingMode() && CurrentProblem->StartBoard->Fields[square]) {
             // Every editor of the start position records it first, so that Ctrl+Z brings the figure back.
             RecordStartPositionEdit();
             CurrentProblem->StartBoard->Fields[square] = 0;
+            ForgetAnswersIfEdited(*CurrentProblem);
             CurrentProblem->StartBoard->RecomputeFromSquares(false);
             ShowPrecalculatedResultForDisplayedBoard();
             InvalidateMainWindow();

@@ -6,6 +6,12 @@
 std::deque<TPositionEditRecord> EditUndoStack;
 std::deque<TPositionEditRecord> EditRedoStack;
 
+namespace {
+
+constexpr u16 kAnswerFlags = PO_ANSWER | PO_EXPECTEDSORTWHITEMOVES | PO_EXPECTEDSORTWHITEMOVESONLY;
+
+}  // namespace
+
 u16 OddStipulation(u16 plies) { return (u16)(((plies + 1) / 2) * 2 - 1); }
 
 TPositionEditRecord::TPositionEditRecord(const TChessboard& board)
@@ -16,6 +22,9 @@ TPositionEditRecord::TPositionEditRecord(const TChessboard& board)
         Description = problem->Description;
         Variants = problem->Variants;
         Tags = problem->Tags;
+        ExpectedKeyMoves = problem->ExpectedKeyMoves;
+        ExpectedSortWhiteMoves = problem->ExpectedSortWhiteMoves;
+        AnswerFlags = problem->OptionFlags & kAnswerFlags;
     } else {
         Stipulation = OddStipulation(board.RootPliesLeft);
     }
@@ -89,6 +98,9 @@ TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord
         problem.Plies = problem.StipulationPlies = OddStipulation(record.Stipulation);
         std::memcpy(start.Fields, record.Squares, 64);
         start.RecomputeFromSquares(true);
+        problem.ExpectedKeyMoves = record.ExpectedKeyMoves;
+        problem.ExpectedSortWhiteMoves = record.ExpectedSortWhiteMoves;
+        problem.OptionFlags = (u16)((problem.OptionFlags & ~kAnswerFlags) | record.AnswerFlags);
         applied.bPosition = true;
     }
     if (record.Description != problem.Description) problem.Description = record.Description;
@@ -98,6 +110,22 @@ TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord
         applied.bVariants = true;
     }
     return applied;
+}
+
+void ForgetPositionAnswers(TProblemContext& problem)
+{
+    problem.ExpectedKeyMoves.clear();
+    problem.ExpectedSortWhiteMoves.clear();
+    problem.OptionFlags &= (u16)~kAnswerFlags;
+    problem.FoundKeyMoves.clear();
+}
+
+void ForgetAnswersIfEdited(TProblemContext& problem)
+{
+    if (EditUndoStack.empty() || !problem.StartBoard) return;
+    const TPositionEditRecord& before = EditUndoStack.back();
+    const bool bSquares = std::memcmp(before.Squares, problem.StartBoard->Fields, 64) != 0;
+    if (bSquares || before.Stipulation != OddStipulation(problem.Plies)) ForgetPositionAnswers(problem);
 }
 
 u8 ColumnToPiece(int column)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "problems/ProblemContext.h"
 
@@ -15,6 +16,11 @@ struct TPositionEditRecord {
     std::wstring Description;
     TVariantMap Variants;
     std::set<std::wstring> Tags;
+    // The answers of the position (expected keys, expected first-move order and their option bits), which
+    // belong to it and go when a paste replaces it.
+    std::vector<TMove> ExpectedKeyMoves;
+    std::vector<TMove> ExpectedSortWhiteMoves;
+    u16 AnswerFlags = 0;
 
     TPositionEditRecord() = default;
     // From the board and the board's problem.
@@ -44,9 +50,17 @@ struct TEditApplied {
     bool bPosition = false;
     bool bVariants = false;
 };
-// Puts a record onto the problem: with bPosition the start squares and the stipulation (the moves made
-// must already be taken back), and always the description, the tags and the variants.
+// Puts a record onto the problem: with bPosition the start squares, the stipulation and the answers (the
+// moves made must already be taken back), and always the description, the tags and the variants.
 TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord& record, bool bPosition);
+
+// The answers that belong to the start position: its expected keys and first-move order (with their option
+// bits) and the keys found for it. The edit record of the change keeps them for Ctrl+Z.
+void ForgetPositionAnswers(TProblemContext& problem);
+// After an edit of the start position, with the record of the position before it on top of the undo stack:
+// when the squares or the stipulation changed, the old position's answers go, since a file would write them
+// for the new one (a key from a square the edit emptied reads as a move of no figure).
+void ForgetAnswersIfEdited(TProblemContext& problem);
 
 // The palette: columns 0-5 king, queen, rook, bishop, knight, pawn (6, its last pixels, pawn too).
 u8 ColumnToPiece(int column);

@@ -14,6 +14,7 @@
 #include "app/shell/ShellState.h"
 #include "app/window/ProblemDisplay.h"
 #include "platform/EngineSettings.h"
+#include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemClipboardText.h"
 #include "solving/HoveredThreadLine.h"
@@ -56,7 +57,21 @@ bool StartProcess(const std::wstring& program, const std::wstring& arguments)
 
 bool OpenHelpPicture() { return StartProcess(SystemProgramPath(L"mspaint.exe"), AnsiToWide(".\\help.png")); }
 
-bool OpenReadme() { return StartProcess(SystemProgramPath(L"notepad.exe"), AnsiToWide(".\\readme.txt")); }
+bool OpenReadme()
+{
+    // The editor would create a missing file, and the user would read an empty page the program made.
+    const std::wstring folder = EngineSettings.ProgramFolder;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder.empty() ? L"." : folder) / L"readme.txt", error)) {
+        ShowMessage(MainWindow,
+                    SelectLanguageText(L"W folderze programu nie ma pliku readme.txt.", L"There is no file readme.txt in the program folder.",
+                                       L"\u0423 \u0442\u0435\u0446\u0456 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u0438 \u043d\u0435\u043c\u0430\u0454 "
+                                       L"\u0444\u0430\u0439\u043b\u0443 readme.txt."),
+                    Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    return StartProcess(SystemProgramPath(L"notepad.exe"), AnsiToWide(".\\readme.txt"));
+}
 
 bool StartInstanceWithFile(const std::string& fileName)
 {

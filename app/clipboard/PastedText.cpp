@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/board/BoardTransforms.h"
+#include "app/board/EditHistory.h"
 #include "app/board/MoveEntry.h"
 #include "app/variants/MoveRedoLists.h"
 #include "core/ChessException.h"
@@ -106,6 +107,8 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
     TChessboard& start = *problem.StartBoard;
     TStartBoardGuard guard(problem);
     const auto savedRedo = RedoMoveLists;
+    // A problem text brings its own variants; any other form replaces only the position.
+    bool bProblemText = false;
     try {
         bool restricted = false, enPassant = false;
         if (ParseFEN(start, text.c_str(), restricted, enPassant)) {
@@ -121,6 +124,7 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
                 ThrowIfRefusedFEN(start, guard.Saved, text);
                 try {
                     outcome.Comment = ParseProblemText(start, DropLeadingProblemNumber(text).c_str());
+                    bProblemText = true;
                 } catch (...) {
                     if (!bUnicodeOffered) throw;
                     start = guard.Saved;
@@ -138,9 +142,16 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
     }
     GetRedoMoveList(problem.Id).clear();
     guard.bKeep = true;
+    if (std::memcmp(start.Fields, guard.Saved.Fields, 64) != 0) ForgetAnswersOfReplacedPosition(problem, !bProblemText);
     problem.DisplayedBoard = &start;
     outcome.Board = &start;
     return outcome;
+}
+
+void ForgetAnswersOfReplacedPosition(TProblemContext& problem, bool bForgetVariants)
+{
+    ForgetPositionAnswers(problem);
+    if (bForgetVariants) problem.Variants.clear();
 }
 
 std::wstring PastedDescription(const std::wstring& comment, bool bMirror)

@@ -24,6 +24,13 @@ struct TPasteOutcome {
 TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& text, bool bUnicodeOffered,
                                   const std::wstring& unicodeText);
 
+// A pasted position that differs from the one it replaces takes nothing of the old one's along: its expected
+// keys and first-move order, the keys found for it and (unless the paste brought its own) its variants were
+// answers to another position, and a file would write them for this one. The description stays: a pasted
+// problem text gives its own, a FEN leaves the user's text alone. The edit record pushed before the paste
+// brings all of them back with Ctrl+Z.
+void ForgetAnswersOfReplacedPosition(TProblemContext& problem, bool bForgetVariants);
+
 // The comment of a pasted problem as the new description; pasted as a mirror it gets (or loses) "Mirror: ".
 std::wstring PastedDescription(const std::wstring& comment, bool bMirror);
 

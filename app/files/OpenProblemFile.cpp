@@ -158,6 +158,6 @@ void ReloadOpenProblemFile()
         InvalidateMainWindow();
         return;
     }
-    SetStatusText(FormatOpenedFileStatus(TheOpenFile.Problems.size()));
+    SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
     InvalidateMainWindow();
 }

@@ -154,6 +154,16 @@ std::wstring ShowFileDialog(std::wstring extension, bool bSave)
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = MainWindow;
     dialog.lpstrFilter = filter.c_str();
+    // The dialogs open in the open file's folder, Save as with its name: left to itself the dialog opens
+    // wherever the last dialog of any program was, a temporary folder as often as not.
+    std::wstring folder, shortName;
+    if (!TheOpenFile.FileName.empty()) {
+        wchar_t full[MAX_PATH] = {};
+        const DWORD length = GetFullPathNameW(TheOpenFile.FileName.c_str(), MAX_PATH, full, nullptr);
+        if (length > 0 && length < MAX_PATH) SplitProblemFilePath(full, folder, shortName);
+    }
+    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
+    if (bSave && !shortName.empty() && shortName.size() < 260) shortName.copy(fileName, shortName.size());
     dialog.lpstrFile = fileName;
     dialog.nMaxFile = 260;
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (bSave ? 0 : OFN_FILEMUSTEXIST);
@@ -231,7 +241,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             }
         }
         SetMainWindowTitle(true);
-        SetStatusText(FormatOpenedFileStatus(TheOpenFile.Problems.size()));
+        SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
         InvalidateMainWindow();
     } catch (...) {
         std::wstring text;

@@ -64,6 +64,22 @@ void PaintStrips(HDC dc)
     SelectObject(dc, oldFont);
 }
 
+// The paused button's two halves: the stop strip (x <= 17) stops, the rest resumes. Drawn, not written: the
+// window's fonts under some systems have no glyph for the play and stop signs and showed an empty box.
+void PaintPausedMarks(HDC dc)
+{
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    RECT stop{6, 477, 15, 487};
+    FillRect(dc, &stop, white);
+    const HGDIOBJ oldBrush = SelectObject(dc, white);
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    const POINT play[3] = {{26, 475}, {26, 489}, {39, 482}};
+    Polygon(dc, play, 3);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(white);
+}
+
 // The eight pictures of the button as a face colour, a word and a mark.
 void PaintStartButton(HDC dc, const TChessboard& board)
 {
@@ -79,7 +95,7 @@ void PaintStartButton(HDC dc, const TChessboard& board)
                           : picture == P::Paused ? RGB(200, 60, 60)
                           : picture == P::StartGreyed ? RGB(170, 170, 170)
                                                       : RGB(40, 160, 60);
-    const wchar_t* word = picture == P::Stop ? L"STOP" : picture == P::Paused ? L"\u25B6" : L"START";
+    const wchar_t* word = picture == P::Stop ? L"STOP" : picture == P::Paused ? L"" : L"START";
     const wchar_t* mark = picture == P::StartUnknownDefence ? L"!"
                           : picture == P::StartKnownDefence ? L"\u25A0!"
                           : picture == P::StartMateKnown    ? L"\u25A0\u25A0"
@@ -93,6 +109,7 @@ void PaintStartButton(HDC dc, const TChessboard& board)
     SelectObject(dc, oldBrush);
     DeleteObject(brush);
     DrawTextIn(dc, word, RECT{2, 470, 49, 494}, DT_SINGLELINE | DT_CENTER | DT_VCENTER, RGB(255, 255, 255));
+    if (picture == P::Paused) PaintPausedMarks(dc);
     if (*mark) DrawTextIn(dc, mark, RECT{2, 470, 48, 482}, DT_SINGLELINE | DT_RIGHT | DT_TOP, RGB(255, 230, 0));
 }
 

@@ -5,6 +5,7 @@
 #include "app/shell/GuiThread.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
+#include "app/window/MenuState.h"
 #include "app/window/ProblemNumberBox.h"
 #include "app/variants/CommentEdits.h"
 #include "app/variants/TagCombo.h"
@@ -15,9 +16,11 @@
 namespace {
 
 // Accelerators would steal keys from the in-place editors and the tag and variant boxes.
-bool AcceleratorsAllowed()
+bool AcceleratorsAllowed(const MSG& message)
 {
     if (!MainWindow || !MainAccelerators) return false;
+    // Escape closes the problem-number box before it stops a solve.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && GetDlgItem(MainWindow, CTL_PROBLEM_NUMBER_BOX)) return false;
     for (int control : {CTL_DESCRIPTION_EDIT, CTL_COMMENT_EDIT, CTL_TAG_NAME_BOX, CTL_VARIANT_NAME_BOX})
         if (GetDlgItem(MainWindow, control)) return false;
     return true;
@@ -57,7 +60,8 @@ int RunMessageLoop()
             RunPendingGuiTasks();
             continue;
         }
-        if (AcceleratorsAllowed() && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
+        RelayMouseMessageToToolTips(message);
+        if (AcceleratorsAllowed(message) && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
         if (message.message == WM_KEYDOWN) OnEditorKey(message.wParam);
         TranslateMessage(&message);
         DispatchMessageW(&message);

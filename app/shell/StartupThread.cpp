@@ -62,7 +62,7 @@ std::wstring BuildStartStatusText()
                                L"\u041a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u0448\u0430\u0445\u043e\u0432\u0438\u0445 "
                                L"\u0437\u0430\u0434\u0430\u0447 \u0443 \u0446\u044c\u043e\u043c\u0443 \u0444\u0430\u0439\u043b\u0456: ");
     text += std::to_wstring(TheOpenFile.Problems.size());
-    AppendProblemFileHint(text, TheOpenFile.Problems.size());
+    AppendProblemFileHint(text, TheOpenFile.Problems.size(), TheOpenFile.FileName);
     return text;
 }
 
@@ -87,7 +87,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
         } catch (...) {
             // An illegal start position is not reported at start.
         }
-        SetStatusText(BuildStartStatusText());
+        SetStatusTextInLanguage(BuildStartStatusText);
     }
     EnsureStarterProblem();
     BuildMenusAndAccelerators();

@@ -34,6 +34,7 @@
 #include "app/window/WindowMessages.h"
 #include "solving/OptionsDialog.h"
 #include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void OnLanguage(const TCommandContext& context)
 {
     LanguageId = context.id - CMD_LANGUAGE_POLISH;
     RenameMainVariantsForLanguage(LanguageId);
+    RemakeStatusTextInLanguage();
     InvalidateRect(MainWindow, nullptr, FALSE);
     UpdateMenusAndTooltips();
 }
@@ -149,7 +151,8 @@ void OnNewProblem(const TCommandContext&) { NewProblem(); }
 void OnSelectProblemNumber(const TCommandContext& context)
 {
     CloseProblemNumberBox();
-    ShowProblemComboBox(context.id == CMD_SELECT_PROBLEM_FROM_LIST);
+    // Ctrl+Shift+G arrives under its own id.
+    ShowProblemComboBox(context.id == CMD_SELECT_PROBLEM_FROM_LIST || context.id == ACC_SELECT_FROM_LIST);
 }
 
 void OnProblemNumberBox(const TCommandContext& context)
@@ -283,7 +286,7 @@ constexpr TCommand CommandTable[] = {
     // Tools and diagnostics.
     {CMD_OPTIONS, OnOptions, A::Unchanged, true},
     {CMD_SORT_INDICATIONS, OnSortIndicationsCommand, A::Idle, true},
-    {CMD_THREADS_HINT, Later, A::Unchanged, false},
+    {CMD_THREADS_HINT, OnThreadsHintCommand, A::Unchanged, true},
     {CMD_PRECALCULATION, OnNoAction, A::Unchanged, true},
     {CMD_CLEAR_TEMP_REGISTER, OnClearTempRegisterCommand, A::Idle, true},
     {CMD_SAVE_TEMP_REGISTER, OnSaveTempRegisterCommand, A::RegisterSaveAllowed, true},

@@ -101,7 +101,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), false); return 0;
     case WM_MBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), true); return 0;
     case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
-    case WM_LBUTTONDBLCLK: return 0;  // swallowed: the default handling must not see them
+    case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;  // otherwise swallowed: the default handling must not see them
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
     case WM_EXITSIZEMOVE: InSizeMove = false; return 0;
     case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;

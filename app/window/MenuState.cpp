@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/LanguageTexts.h"
+#include "app/board/EditHistory.h"
 #include "app/shell/GuiThread.h"
 #include "platform/Options.h"
 #include "app/shell/ShellState.h"
@@ -16,7 +17,9 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/UnsavedChanges.h"
 #include "app/window/MenuBuilder.h"
+#include "app/variants/MoveRedoLists.h"
 #include "solving/SolvingControl.h"
+#include "solving/control/SolvingWindow.h"
 
 namespace {
 
@@ -130,6 +133,8 @@ struct TMenuStateTerms {
     bool bPausedForAll = false;
     bool bUnsaved = false;
     bool bNotFirstProblem = false;
+    bool bUndoAvailable = false;
+    bool bRedoEditAvailable = false;
     int runState = 0;
     int animationState = 0;
     bool bHasVariants = false;
@@ -153,10 +158,16 @@ TMenuStateTerms ReadMenuStateTerms()
         terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
     }
     terms.animationState = VariantAnimationState;
+    terms.runState = MainVariantRunState;
+    terms.bRedoAvailable = CurrentProblem && !GetRedoMoveList(-1).empty();
     if (CurrentProblem) {
         terms.bHasVariants = !CurrentProblem->Variants.empty();
         terms.bHasMainVariant = FindMainVariant(*CurrentProblem) != nullptr;
     }
+    // An edit record may be applied while idle; during a solve only one that leaves what the solve reads alone.
+    const bool bIdle = terms.bIdle();
+    terms.bUndoAvailable = !EditUndoStack.empty() && (bIdle || (CurrentProblem && CanApplyEditWhileSolving(EditUndoStack, *CurrentProblem)));
+    terms.bRedoEditAvailable = !EditRedoStack.empty() && (bIdle || (CurrentProblem && CanApplyEditWhileSolving(EditRedoStack, *CurrentProblem)));
     terms.bNotFirstProblem = CurrentProblem && !TheOpenFile.Problems.empty() &&
                              TheOpenFile.Problems.begin()->second.get() != CurrentProblem;
     return terms;
@@ -187,9 +198,8 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
         return t.runState == 0 && t.animationState == 0 && (!t.bBusy || t.bPausedForAll);
     case TAvailability::CanSaveVariant: return !t.bBusy && t.bBelowRoot && t.animationState == 0;
     case TAvailability::AnimationRunning: return t.animationState != 0;
-    // Undo history, variants and found problems come with their commands.
-    case TAvailability::UndoAvailable:
-    case TAvailability::RedoEditAvailable:
+    case TAvailability::UndoAvailable: return t.bUndoAvailable;
+    case TAvailability::RedoEditAvailable: return t.bRedoEditAvailable;
     case TAvailability::NotFirstProblem: return t.bNotFirstProblem;
     case TAvailability::HasVariants: return t.bHasVariants;
     case TAvailability::HasMainVariant: return t.bHasMainVariant && t.animationState == 0;
@@ -223,11 +233,13 @@ void ApplyEnabledStates(const TMenuStateTerms& terms)
         EnableMenuItem(MainMenu, command.id,
                        MF_BYCOMMAND | (IsAvailable(command.availability, terms) ? MF_ENABLED : MF_GRAYED));
     }
-    CheckMenuItem(MainMenu, CMD_TYPE_DIRECT_MATE, MF_BYCOMMAND | MF_CHECKED);
-    CheckMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_UNCHECKED);
-    // Shown normally, but they cannot be chosen.
-    EnableMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_DISABLED);
-    EnableMenuItem(MainMenu, CMD_TYPE_HELPMATE, MF_BYCOMMAND | MF_DISABLED);
+    const u8 type = CurrentProblem ? CurrentProblem->Type : (u8)PT_MATE;
+    CheckMenuItem(MainMenu, CMD_TYPE_DIRECT_MATE, MF_BYCOMMAND | (type == PT_MATE ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | (type == PT_SELFMATE ? MF_CHECKED : MF_UNCHECKED));
+    // The engine solves direct mates only: an item that only looked choosable, and then kept no tick and
+    // changed nothing, misled; greyed, with its "not supported yet", it says what it is.
+    EnableMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(MainMenu, CMD_TYPE_HELPMATE, MF_BYCOMMAND | MF_GRAYED);
 }
 
 std::wstring BuildTagListText()
@@ -301,7 +313,10 @@ HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t*
     SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     info = TOOLINFOW{};
     info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.uFlags = TTF_SUBCLASS;
+    // A tool-tip that subclasses its owner hears the mouse only while it is the owner's last such tool-tip:
+    // the subclasses of all tool-tips share one procedure and id, and each replaces the one before. The main
+    // window's many tool-tips hear it from the message loop instead (RelayMouseMessageToToolTips).
+    info.uFlags = owner == MainWindow ? 0 : TTF_SUBCLASS;
     info.hwnd = owner;
     info.uId = (UINT_PTR)tip;
     info.rect = rect;
@@ -334,6 +349,18 @@ void CreateControlToolTips()
                                    bCheckbox ? RemainingMovesRect : empty, tip.shownBody.c_str());
     }
     bToolTipsCreated = true;
+}
+
+void RelayMouseMessageToToolTips(const MSG& message)
+{
+    if (!bToolTipsCreated || message.hwnd != MainWindow || message.message < WM_MOUSEFIRST || message.message > WM_MOUSELAST) return;
+    MSG copy = message;
+    for (const TControlToolTip& tip : ControlToolTips)
+        if (tip.window && tip.info.hwnd == MainWindow) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+    for (const TPoolToolTip& tip : MovesPanelCellTooltips)
+        if (tip.window) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+    for (size_t i = 0; i < VariantBranchTooltipsInUse && i < kVariantBranchCount; ++i)
+        if (VariantBranchTooltips[i].window) SendMessageW(VariantBranchTooltips[i].window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
 }
 
 void SetControlToolTipRect(TControlToolTipId id, const RECT& rect)

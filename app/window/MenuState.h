@@ -18,6 +18,8 @@ HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t*
 void CreateRemainingMovesCheckbox();
 // The tool-tips of the controls and both pools (WM_USER+1).
 void CreateControlToolTips();
+// The message loop hands the main window's mouse messages to its tool-tips.
+void RelayMouseMessageToToolTips(const MSG& message);
 
 // The moves panel's tool-tips, given afresh by every paint: one per cell (index 2 * row + column, 0..41)
 // and one per variants icon (at most 64; the count in use starts at 0 with every paint).

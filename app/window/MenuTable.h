@@ -57,6 +57,7 @@ enum : uint16_t {
     VKEY_RIGHT = 0x27,
     VKEY_F3 = 0x72,
     VKEY_F5 = 0x74,
+    VKEY_ESCAPE = 0x1B,
     VKEY_OEM_PLUS = 0xBB,
     VKEY_OEM_MINUS = 0xBD,
 };

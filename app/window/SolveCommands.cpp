@@ -166,10 +166,13 @@ void ShowSolveReport(const TSolveReport& report)
         return;
     }
     // A run stopped before it found a key has nothing to show but the stop itself.
-    SetStatusText(report.bStopped && report.KeyMoves.empty()
-                      ? SelectLanguageText(L"Analiza przerwana przez u\u017cytkownika", L"Analysis stopped by user",
-                                           L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c")
-                      : report.ResultText);
+    if (report.bStopped && report.KeyMoves.empty())
+        SetStatusTextInLanguage([] {
+            return SelectLanguageText(L"Analiza przerwana przez u\u017cytkownika", L"Analysis stopped by user",
+                                      L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c");
+        });
+    else
+        SetStatusText(report.ResultText);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     if (report.KeyMoves.empty() && !report.bStopped) {

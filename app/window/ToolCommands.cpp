@@ -80,9 +80,32 @@ void OnSolveMainVariantCommand(const TCommandContext&)
 {
     if (IsCurrentProblemBeingSolved()) return;
     MainVariantRunState = 1;
-    StartSolving(IsShiftKeyDown());
-    // The run is over before it began when no solve took the problem.
-    if (!IsCurrentProblemBeingSolved()) MainVariantRunState = 0;
+    // The run is over before it began when no solve took the problem (a solve that has already ended did).
+    if (!StartSolving(IsShiftKeyDown())) MainVariantRunState = 0;
+}
+
+void OnThreadsHintCommand(const TCommandContext&)
+{
+    Inform(SelectLanguageText(
+        L"Kliknij przycisk z ikon\u0105 w\u0105tk\u00f3w u do\u0142u, by zmniejszy\u0107 liczb\u0119 w\u0105tk\u00f3w silnika, lub u g\u00f3ry, by j\u0105 "
+        L"zwi\u0119kszy\u0107.\n\nW oknie Opcje mo\u017cna zmieni\u0107 tak\u017ce liczb\u0119 poziom\u00f3w wielow\u0105tkowo\u015bci (domy\u015blnie r\u00f3wnolegle "
+        L"analizowane s\u0105 tylko r\u00f3\u017cne mo\u017cliwo\u015bci pierwszego ruchu, chyba \u017ce procesor ma co najmniej 6 rdzeni - wtedy "
+        L"domy\u015blnie wybierane s\u0105 dwa poziomy wielow\u0105tkowo\u015bci)",
+        L"Click the button with the thread icon at its bottom to decrease number of engine threads or at its top in order to "
+        L"increase number of engine threads.\n\nOpen Options dialog box to be able to change also number of levels of "
+        L"multithreading (by default only various possibilities of the first move are analyzed in parallel, unless your "
+        L"processor has at least 6 cores - in such case two levels of multithreading are selected by default)",
+        L"\u041a\u043b\u0430\u0446\u043d\u0456\u0442\u044c \u043a\u043d\u043e\u043f\u043a\u0443 \u0437\u0456 \u0437\u043d\u0430\u0447\u043a\u043e\u043c "
+        L"\u043f\u043e\u0442\u043e\u043a\u0456\u0432 \u0432\u043d\u0438\u0437\u0443, \u0449\u043e\u0431 \u0437\u043c\u0435\u043d\u0448\u0438\u0442\u0438 "
+        L"\u043a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u043f\u043e\u0442\u043e\u043a\u0456\u0432 \u0440\u0443\u0448\u0456\u044f, \u0430\u0431\u043e "
+        L"\u0432\u0433\u043e\u0440\u0456, \u0449\u043e\u0431 \u0437\u0431\u0456\u043b\u044c\u0448\u0438\u0442\u0438 \u0457\u0445.\n\n\u0423 \u0432\u0456\u043a\u043d\u0456 "
+        L"\u041f\u0430\u0440\u0430\u043c\u0435\u0442\u0440\u0438 \u043c\u043e\u0436\u043d\u0430 \u0437\u043c\u0456\u043d\u0438\u0442\u0438 \u0456 "
+        L"\u043a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u0440\u0456\u0432\u043d\u0456\u0432 \u0431\u0430\u0433\u0430\u0442\u043e\u043f\u043e\u0442\u043e\u0447\u043d\u043e\u0441\u0442\u0456 "
+        L"(\u0442\u0438\u043f\u043e\u0432\u043e \u043f\u0430\u0440\u0430\u043b\u0435\u043b\u044c\u043d\u043e \u0430\u043d\u0430\u043b\u0456\u0437\u0443\u044e\u0442\u044c\u0441\u044f "
+        L"\u043b\u0438\u0448\u0435 \u0440\u0456\u0437\u043d\u0456 \u043c\u043e\u0436\u043b\u0438\u0432\u043e\u0441\u0442\u0456 \u043f\u0435\u0440\u0448\u043e\u0433\u043e "
+        L"\u0445\u043e\u0434\u0443, \u044f\u043a\u0449\u043e \u043f\u0440\u043e\u0446\u0435\u0441\u043e\u0440 \u043d\u0435 \u043c\u0430\u0454 \u0449\u043e\u043d\u0430\u0439\u043c\u0435\u043d\u0448\u0435 6 "
+        L"\u044f\u0434\u0435\u0440 - \u0442\u043e\u0434\u0456 \u0442\u0438\u043f\u043e\u0432\u043e \u0432\u0438\u0431\u0438\u0440\u0430\u044e\u0442\u044c\u0441\u044f \u0434\u0432\u0430 "
+        L"\u0440\u0456\u0432\u043d\u0456)"));
 }
 
 void OnThreadLineSkipCommand(const TCommandContext& context)

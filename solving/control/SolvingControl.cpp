@@ -122,6 +122,15 @@ void CancelQuestions()
     if (Hooks.CancelSolveQuestions) Hooks.CancelSolveQuestions();
 }
 
+// Waits for the problem's thread to end and forgets it.
+void JoinSolveThread(int32_t problemId)
+{
+    const auto found = SolveThreads.find(problemId);
+    if (found == SolveThreads.end()) return;
+    found->second.Thread->Join();
+    SolveThreads.erase(found);
+}
+
 // Forgets the threads that have ended; true when the problem's thread still runs.
 bool ReapSolveThread(int32_t problemId)
 {
@@ -203,6 +212,7 @@ void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wch
 }
 
 void StartSolvingFromPlay(int32_t problemId, u32 generation);
+bool StartSolvingNow(bool bAllSolutions);
 
 // The end of every thread this control starts: the start of the next solve of the main-variant play that the
 // thread asked for is made by the GUI thread, once this thread has ended.
@@ -459,12 +469,12 @@ void StartSolvingFromPlay(int32_t problemId, u32 generation)
     if (generation != Generation.load() || MainVariantRunState.load() != 1) return;
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem || problem->Id != problemId) return;
-    // The thread posted this as its last act.
-    while (ReapSolveThread(problemId)) SleepMilliseconds(1);
+    // The thread posted this as its last act: it has ended or is about to, and the next start must not meet it.
+    JoinSolveThread(problemId);
     const TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
-    if (displayed && displayed->PliesLeft > 0) StartSolving(false);
-    // The game has ended, or nothing took the problem: the play is over.
-    if (!ProblemsBeingSolved.Contains(problemId)) MainVariantRunState = 0;
+    // The game has ended, or nothing took the problem: the play is over. Whether the next thread still runs says
+    // nothing: a short analysis may have ended (and asked for its own successor) before this line.
+    if (!displayed || displayed->PliesLeft == 0 || !StartSolvingNow(false)) MainVariantRunState = 0;
     Repaint();
     RefreshMenus();
 }
@@ -502,17 +512,25 @@ void JoinAllSolveThreads()
     }
 }
 
-void StartSolving(bool bAllSolutions)
+bool StartSolving(bool bAllSolutions)
 {
     // A thread of the main-variant play asks for the next start: the GUI thread makes it once the thread ended.
     if (bOnSolveWorker) {
         bNextStartRequested = true;
-        return;
+        return false;
     }
+    return StartSolvingNow(bAllSolutions);
+}
+
+namespace {
+
+// GUI thread: true when a solve or analysis thread was started for the current problem.
+bool StartSolvingNow(bool bAllSolutions)
+{
     TProblemContext* problem = CurrentProblemOrNull();
-    if (!problem || !problem->StartBoard) return;
+    if (!problem || !problem->StartBoard) return false;
     // A previous run's stop has not finished: its thread still holds the problem.
-    if (ProblemsWithStopPending.Contains(problem->Id)) return;
+    if (ProblemsWithStopPending.Contains(problem->Id)) return false;
     // A paused main-variant play goes on; with the game at its end it is over.
     if (MainVariantRunState.load() == 2) {
         MainVariantRunState = 1;
@@ -522,7 +540,7 @@ void StartSolving(bool bAllSolutions)
             MainVariantRunState = 0;
             RefreshMenus();
             Repaint();
-            return;
+            return false;
         }
         Repaint();
     }
@@ -531,22 +549,30 @@ void StartSolving(bool bAllSolutions)
             Hooks.ShowInformation(SelectLanguageText(L"Trwa poszukiwanie rozwi\u0105zania bie\u017c\u0105cego zadania",
                                                      L"Search for solution of the current problem is pending",
                                                      L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u043f\u043e\u0442\u043e\u0447\u043d\u043e\u0457 \u0437\u0430\u0434\u0430\u0447\u0456"));
-        return;
+        return false;
     }
     // Its registry entry is gone but the thread still works on the problem (a stop whose wait was cut short).
-    if (ReapSolveThread(problem->Id)) return;
+    if (ReapSolveThread(problem->Id)) return false;
     // A start from the position set-up mode plays from the position set up, once it is accepted.
-    if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return;
-    if (problem->Type != PT_MATE) return;
+    if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return false;
+    if (problem->Type != PT_MATE) {
+        // Said, not swallowed: a start that does nothing reads as a click that was lost. A regression test goes
+        // on to its next problem without a box to wait for.
+        const wchar_t* text = SelectLanguageText(L"Obecnie obs\u0142ugiwane s\u0105 tylko problemy typu mat (type=1).",
+                                                 L"Only mate problems (type=1) supported currently.",
+                                                 L"\u041d\u0430\u0440\u0430\u0437\u0456 \u043f\u0456\u0434\u0442\u0440\u0438\u043c\u0443\u044e\u0442\u044c\u0441\u044f \u043b\u0438\u0448\u0435 \u0437\u0430\u0434\u0430\u0447\u0456 \u043d\u0430 \u043c\u0430\u0442 (type=1).");
+        if (Hooks.IsBatchMode && Hooks.IsBatchMode()) SetStatusText(text);
+        else if (Hooks.ShowInformation) Hooks.ShowInformation(text);
+        return false;
+    }
     // A later position of the game: with White to move the continuation analysis lists the moves that still
     // mate within the plies left; with Black to move the best-defence analysis names Black's best reply. With
     // nothing left to play nothing starts.
     if (Hooks.IsShowingStartBoard && !Hooks.IsShowingStartBoard()) {
         TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
-        if (!displayed || !displayed->PlyStack || displayed->PliesLeft == 0) return;
+        if (!displayed || !displayed->PlyStack || displayed->PliesLeft == 0) return false;
         const bool bWhiteToMove = displayed->IsWhiteToMove();
         MarkProblemSolving(true, problem->Id);
-        Repaint();
         if (bWhiteToMove) {
             problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
             displayed->RootPliesLeft = displayed->PliesLeft;
@@ -555,17 +581,27 @@ void StartSolving(bool bAllSolutions)
         problem->SolveState.BeginSolve();
         const TSolveReportKind kind = bWhiteToMove ? TSolveReportKind::Continuation : TSolveReportKind::BestDefence;
         const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
-        if (!StartAnalysisThread(*problem, *displayed, kind, !bAllSolutions, bCorner)) ReportThreadNotStarted(*problem);
-        return;
+        if (!StartAnalysisThread(*problem, *displayed, kind, !bAllSolutions, bCorner)) {
+            ReportThreadNotStarted(*problem);
+            return false;
+        }
+        Repaint();
+        return true;
     }
     MarkProblemSolving(true, problem->Id);
     problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
     problem->SolveState.BeginSolve();
-    Repaint();
     const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
-    if (!StartSolveThread(*problem, bCorner, nullptr)) ReportThreadNotStarted(*problem);
+    if (!StartSolveThread(*problem, bCorner, nullptr)) {
+        ReportThreadNotStarted(*problem);
+        return false;
+    }
+    Repaint();
+    return true;
 }
+
+}  // namespace
 
 void StopSolving()
 {
@@ -630,8 +666,7 @@ void ResumeSolving()
         MainVariantRunState = 1;
         if (problem && !RequestStopForProblem(problem->Id, false) && !ReapSolveThread(problem->Id)) {
             const TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
-            if (displayed && displayed->PliesLeft > 0) StartSolving(false);
-            if (!RequestStopForProblem(problem->Id, false)) MainVariantRunState = 0;
+            if (!displayed || displayed->PliesLeft == 0 || !StartSolvingNow(false)) MainVariantRunState = 0;
             Repaint();
             RefreshMenus();
             return;

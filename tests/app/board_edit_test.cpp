@@ -39,7 +39,11 @@ TEST_F(EditHistory, RecordsRestorePositionStipulationDescriptionAndTags)
     auto p = ProblemFromFen("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 3);
     p->Description = L"old";
     p->Tags = {L"a"};
+    p->ExpectedKeyMoves = {TMove{7, 63, 0, 0}};
+    p->OptionFlags = PO_ANSWER | PO_NOMIRROR;
     RecordPositionEdit(*p->StartBoard, true, nullptr, nullptr);
+    p->ExpectedKeyMoves.clear();
+    p->OptionFlags = PO_NOMIRROR;
     p->StartBoard->Fields[7] = 0;
     p->StartBoard->Fields[0] = FC_WHITE | FT_ROOK;
     p->Description = L"new";
@@ -54,6 +58,39 @@ TEST_F(EditHistory, RecordsRestorePositionStipulationDescriptionAndTags)
     EXPECT_EQ(p->Description, L"old");
     EXPECT_EQ(p->Tags, std::set<std::wstring>{L"a"});
     EXPECT_EQ(p->StartBoard->WhiteRooks, 1) << "derived fields follow the squares";
+    ASSERT_EQ(p->ExpectedKeyMoves.size(), 1u) << "the position's answer comes back with it";
+    EXPECT_EQ(p->ExpectedKeyMoves[0].To, 63);
+    EXPECT_EQ(p->OptionFlags, PO_ANSWER | PO_NOMIRROR) << "the other options stay as they are";
+}
+
+// An edit that changes the squares or the stipulation takes the old position's answers along; one that
+// changes neither (a click that only picks a figure) leaves them.
+TEST_F(EditHistory, AnEditOfThePositionOrTheStipulationForgetsItsAnswers)
+{
+    const struct {
+        const char* what;
+        void (*edit)(TProblemContext&);
+        bool bKept;
+    } cases[] = {
+        {"a square emptied", [](TProblemContext& p) { p.StartBoard->Fields[7] = 0; }, false},
+        {"the stipulation changed", [](TProblemContext& p) { ChangeStipulationBy(p, 1); }, false},
+        {"nothing changed", [](TProblemContext&) {}, true},
+    };
+    for (const auto& c : cases) {
+        EditUndoStack.clear();
+        auto p = ProblemFromFen("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 3);
+        p->ExpectedKeyMoves = {TMove{7, 63, 0, 0}};
+        p->FoundKeyMoves = {TMove{7, 63, 0, 0}};
+        p->OptionFlags = PO_ANSWER | PO_SAFEMODE;
+        RecordPositionEdit(*p->StartBoard, true, nullptr, nullptr);
+        c.edit(*p);
+        ForgetAnswersIfEdited(*p);
+        EXPECT_EQ(p->ExpectedKeyMoves.size(), c.bKept ? 1u : 0u) << c.what;
+        EXPECT_EQ(p->FoundKeyMoves.size(), c.bKept ? 1u : 0u) << c.what;
+        EXPECT_EQ(p->OptionFlags, c.bKept ? PO_ANSWER | PO_SAFEMODE : PO_SAFEMODE) << c.what;
+        ApplyEditRecord(*p, EditUndoStack.back(), true);
+        EXPECT_EQ(p->ExpectedKeyMoves.size(), 1u) << c.what << ": Ctrl+Z brings the answer back";
+    }
 }
 
 TEST_F(EditHistory, GivenDescriptionOrVariantsStandInForTheProblemsAndDropTakesTheLastBack)

@@ -89,6 +89,41 @@ TEST(PastedText, EachFormReachesItsReader)
     EXPECT_EQ(Paste(*r, "17 " + problemText), "position 4k3/8/8/8/8/8/8/R3K3");
 }
 
+// What belongs to a position goes with it: a pasted other position keeps no answer, no found key and no
+// variant of the old one; a move list, or the same position again, keeps them. The description stays.
+TEST(PastedText, AReplacedPositionTakesItsAnswersAlong)
+{
+    struct Case {
+        const char* text;
+        bool bKept;          // the old answers stay
+        bool bVariantsKept;  // the old variants stay
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", false, false},
+        {"1. Rh1-h8+", true, true},
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", true, true},
+        {"#2\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K3\n}\n", false, false},
+    };
+    for (const Case& c : cases) {
+        RedoMoveLists.clear();
+        auto p = ProblemFromFen("4k3/8/8/8/8/8/8/4K2R w - - 0 1", 2);
+        p->Description = L"mate in 2";
+        p->ExpectedKeyMoves = {TMove{7, 63, 0, 0}};
+        p->ExpectedSortWhiteMoves = {TMove{7, 63, 0, 0}};
+        p->FoundKeyMoves = {TMove{7, 63, 0, 0}};
+        p->OptionFlags = PO_ANSWER | PO_EXPECTEDSORTWHITEMOVES | PO_NOMIRROR;
+        p->Variants[L"Main variant"].Moves.resize(1);
+        const std::string outcome = Paste(*p, c.text);
+        ASSERT_EQ(outcome.rfind("refused", 0), std::string::npos) << c.text << ": " << outcome;
+        EXPECT_EQ(p->ExpectedKeyMoves.size(), c.bKept ? 1u : 0u) << c.text;
+        EXPECT_EQ(p->ExpectedSortWhiteMoves.size(), c.bKept ? 1u : 0u) << c.text;
+        EXPECT_EQ(p->FoundKeyMoves.size(), c.bKept ? 1u : 0u) << c.text;
+        EXPECT_EQ(p->OptionFlags, c.bKept ? PO_ANSWER | PO_EXPECTEDSORTWHITEMOVES | PO_NOMIRROR : PO_NOMIRROR) << c.text;
+        EXPECT_EQ(p->Variants.size(), c.bVariantsKept ? 1u : 0u) << c.text;
+        if (c.text[0] != '#') EXPECT_EQ(p->Description, L"mate in 2") << c.text;
+    }
+}
+
 TEST(PastedText, RefusedTextChangesNothing)
 {
     const std::string garbage[] = {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,15 @@ public:
                      idOrPosition | (bByPosition ? 0x10000 : 0), (LPARAM)m_Driver);
         WaitUntil([] { return ProbeReply != L"<no answer>"; }, 5000);
         return ProbeReply;
+    }
+
+    // The state bits of a menu item (MF_GRAYED, MF_CHECKED ...); 0xFFFFFFFF when the item or the answer is missing.
+    UINT MenuState(UINT id)
+    {
+        ProbeReply = L"<no answer>";
+        PostMessageW(m_Target, RegisterWindowMessageW(L"KvProbeMenuState"), id, (LPARAM)m_Driver);
+        WaitUntil([] { return ProbeReply != L"<no answer>"; }, 5000);
+        return ProbeReply == L"<no answer>" ? 0xFFFFFFFFu : (UINT)wcstoul(ProbeReply.c_str(), nullptr, 10);
     }
 
     // Sends one key as the keyboard would, with the modifiers held, and returns the accelerator command seen.
@@ -187,18 +197,53 @@ void CheckAccelerators(TProgramProbe& probe)
                 {VK_F3, 2, ACC_FIND_PREVIOUS, "Shift+F3"},
                 {'P', 1, ACC_NO_ACTION_CTRL_P, "Ctrl+P"},
                 {VK_HOME, 1, ACC_FIRST_PROBLEM, "Ctrl+Home"},
-                {'L', 1, CMD_SHIFT_LEFT, "Ctrl+L"},
-                // Disabled items give no command: the only problem is the first one, nothing was viewed
-                // before it and nothing can be undone.
+                // Disabled items give no command: nothing can be undone yet, the only problem is the first
+                // one, nothing was viewed before it, and no solve runs that Escape could stop.
+                {'Z', 1, -1, "Ctrl+Z"},
                 {VK_LEFT, 3, -1, "Ctrl+Shift+Left"},
                 {VK_OEM_MINUS, 1, -1, "Ctrl+Minus"},
-                {'Z', 1, -1, "Ctrl+Z"}};
+                {VK_ESCAPE, 0, -1, "Escape"},
+                {'L', 1, CMD_SHIFT_LEFT, "Ctrl+L"},
+                // The shift is an edit of the position: now Ctrl+Z takes it back.
+                {'Z', 1, CMD_UNDO_EDIT, "Ctrl+Z after an edit"},
+                // Its own command, not the number box of Ctrl+G.
+                {'G', 3, ACC_SELECT_FROM_LIST, "Ctrl+Shift+G"}};
     for (const auto& key : keys) {
         const int command = probe.PressKey(key.key, key.modifiers);
         char what[128];
         std::snprintf(what, sizeof what, "accelerator %s gives command %d (got %d)", key.name, key.command, command);
         Check(command == key.command, what);
     }
+}
+
+// Menu items say what they do and show the state they have: the shortcuts as the keys give them, the problem
+// types the engine cannot solve greyed with their note, the direct mate ticked.
+void CheckMenuItems(TProgramProbe& probe)
+{
+    const struct {
+        UINT id;
+        const wchar_t* text;
+    } items[] = {{CMD_SAVE_FILE, L"&Save changes\tCtrl+S"},
+                 {CMD_STOP, L"&Stop solving\tEsc"},
+                 {CMD_PREVIOUS_PROBLEM, L"&Previous problem\tCtrl+Shift+Left arrow"},
+                 {CMD_SOLVE_ALL, L"Find &all solutions (right click on Start button)\tShift+F5"},
+                 {CMD_TYPE_DIRECT_MATE, L"Two-, three-/moremover"},
+                 {CMD_TYPE_SELFMATE, L"Selfmate\t(not supported yet)"},
+                 {CMD_LANGUAGE_UKRAINIAN, L"&\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430"}};
+    for (const auto& item : items) {
+        const std::wstring text = probe.MenuText(item.id);
+        char what[160];
+        std::snprintf(what, sizeof what, "menu item %u reads \"%ls\" (got \"%ls\")", item.id, item.text, text.c_str());
+        Check(text == item.text, what);
+    }
+    for (UINT id : {CMD_TYPE_SELFMATE, CMD_TYPE_HELPMATE}) {
+        char what[96];
+        std::snprintf(what, sizeof what, "problem type %u is greyed and not ticked", id);
+        const UINT state = probe.MenuState(id);
+        Check(state != 0xFFFFFFFFu && (state & MF_GRAYED) && !(state & MF_CHECKED), what);
+    }
+    const UINT mate = probe.MenuState(CMD_TYPE_DIRECT_MATE);
+    Check(mate != 0xFFFFFFFFu && (mate & MF_CHECKED) && !(mate & MF_GRAYED), "the direct mate is ticked");
 }
 
 // Opens the options dialog through its menu command and returns it (nullptr when it does not appear).
@@ -285,6 +330,319 @@ private:
     HHOOK m_CallWnd = nullptr;
 };
 
+// The problem file as a user works with it: edits and pastes undone with Ctrl+Z, a paste that replaces the
+// position and its answer, a promotion chosen, Save as in the file's own folder, the status line in the
+// language chosen, and the help items that answer.
+class TWindowUser {
+public:
+    TWindowUser(TProgramRun& run) : m_Run(run) {}
+
+    HWND Window() const { return m_Run.Window(); }
+    void Send(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(Window(), message, wParam, lParam, SMTO_NORMAL, 5000, &result);
+    }
+    void Command(WORD id) { Send(WM_COMMAND, id, 0); }
+    static LPARAM Centre(const char* square)
+    {
+        const RECT r = SquareRect(square);
+        return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void Click(LPARAM point) { Send(WM_LBUTTONDOWN, MK_LBUTTON, point), Send(WM_LBUTTONUP, 0, point); }
+
+    std::string Placement()
+    {
+        if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+        Command(CMD_COPY_FEN);
+        std::string text;
+        if (!OpenClipboard(nullptr)) return "<clipboard busy>";
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+                text.assign(chars, strnlen(chars, GlobalSize(data)));
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return text;
+    }
+    static bool PutText(const std::string& text)
+    {
+        if (!OpenClipboard(nullptr)) return false;
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+        const bool bOk = SetClipboardData(CF_TEXT, block) != nullptr;
+        CloseClipboard();
+        return bOk;
+    }
+    // A message box of the program: its text, answered with OK; empty when none came.
+    std::wstring AnswerMessage(DWORD timeoutMs)
+    {
+        const HWND box = WaitForOwnedDialog(m_Run.ProcessId(), Window(), timeoutMs);
+        if (!box) return L"";
+        const std::wstring text = MessageBoxText(box);
+        AnswerDialog(box, IDOK);
+        return text;
+    }
+    uint64_t StatusHash()
+    {
+        TClientShot shot;
+        shot.Take(Window());
+        return shot.Hash(RECT{57, 471, 550, 500});
+    }
+    // The popup menu the program shows (a promotion's choice), or nullptr.
+    HWND WaitForPopupMenu(DWORD timeoutMs)
+    {
+        HWND found = nullptr;
+        WaitUntil([&] {
+            found = nullptr;
+            for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                if (process == m_Run.ProcessId() && IsWindowVisible(w)) found = w;
+            }
+            return found != nullptr;
+        }, timeoutMs);
+        return found;
+    }
+    // Drags the pawn to its promotion square and answers the menu with the keys (nothing: Escape).
+    void Promote(const char* from, const char* to, int downs)
+    {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, Centre(from));
+        PostMessageW(Window(), WM_LBUTTONUP, 0, Centre(to));
+        const HWND menu = WaitForPopupMenu(5000);
+        Check(menu != nullptr, "a pawn on its last rank offers the promotion choice");
+        if (!menu) return;
+        for (int i = 0; i < downs; ++i) PostMessageW(Window(), WM_KEYDOWN, VK_DOWN, 1), PostMessageW(Window(), WM_KEYUP, VK_DOWN, 0xC0000001);
+        const WPARAM last = downs ? VK_RETURN : VK_ESCAPE;
+        PostMessageW(Window(), WM_KEYDOWN, last, 1);
+        PostMessageW(Window(), WM_KEYUP, last, 0xC0000001);
+        Check(WaitUntil([&] { return !IsWindowVisible(menu); }, 5000), "the promotion menu closes");
+        Send(WM_NULL, 0, 0);
+    }
+
+private:
+    TProgramRun& m_Run;
+};
+
+constexpr const char* kSampleOne = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2";
+constexpr const char* kSampleTwo = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
+
+// The status line follows the language: the opened file's line changes with Polish and comes back with English.
+void CheckStatusLanguage(TWindowUser& u)
+{
+    const uint64_t english = u.StatusHash();
+    u.Command(CMD_LANGUAGE_POLISH);
+    Check(WaitUntil([&] { return u.StatusHash() != english; }, 3000), "the status line turns Polish with the menus");
+    u.Command(CMD_LANGUAGE_ENGLISH);
+    Check(WaitUntil([&] { return u.StatusHash() == english; }, 3000), "the status line is English again");
+}
+
+void CheckUndoOfEditsAndPastes(TWindowUser& u, TProgramProbe& probe)
+{
+    Check(u.Placement() == kSampleOne, "problem 1 of the sample file is shown");
+    // The sample opens in position-setting mode: the white queen of the palette onto the empty a8.
+    u.Click(MAKELPARAM(430 + 32 + 16, 43));
+    u.Click(TWindowUser::Centre("a8"));
+    Check(u.Placement() == std::string("Q4R2") + (kSampleOne + 3), "a queen placed from the palette");
+    Check(probe.PressKey('Z', 1) == CMD_UNDO_EDIT, "Ctrl+Z is there after a palette placement");
+    Check(u.Placement() == kSampleOne, "Ctrl+Z takes the queen away");
+
+    Check(TWindowUser::PutText("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1"), "FEN put on the clipboard");
+    PostMessageW(u.Window(), WM_COMMAND, CMD_PASTE, 0);
+    Check(u.AnswerMessage(1500).empty(), "the FEN pastes without a message");
+    Check(u.Placement() == "4k3/8/8/8/8/3K4/3R4/8", "the pasted FEN is shown");
+    Check(probe.PressKey('Z', 1) == CMD_UNDO_EDIT, "Ctrl+Z is there after a paste");
+    Check(u.Placement() == kSampleOne, "Ctrl+Z brings the problem's own position back");
+    Check(probe.PressKey('Y', 1) == CMD_REDO_EDIT, "Ctrl+Y is there after the undo");
+    Check(u.Placement() == "4k3/8/8/8/8/3K4/3R4/8", "Ctrl+Y pastes it again");
+}
+
+// The saved file holds the pasted position without the old position's answer.
+void CheckPastedPositionSaved(TWindowUser& u, TProgramProbe& probe, const std::wstring& file)
+{
+    u.Command(CMD_SAVE_FILE);
+    u.AnswerMessage(1000);
+    const std::string text = ReadFileText(file);
+    const size_t start = text.find("\n1 #");
+    const size_t end = text.find("\n2 #");
+    const std::string block = start == std::string::npos || end == std::string::npos ? "" : text.substr(start, end - start);
+    std::printf("      saved block:%s", block.c_str());
+    Check(block.find("FEN: 4k3/8/8/8/8/3K4/3R4/8") != std::string::npos, "the saved file holds the pasted position");
+    Check(block.find("Answer:") == std::string::npos, "the old position's answer is not written for it");
+    Check(text.find("Answer:  e7-e8N") != std::string::npos, "the other problems keep their answers");
+    // Ctrl+Z gives the problem its own position back, and the answer with it.
+    Check(probe.PressKey('Z', 1) == CMD_UNDO_EDIT, "Ctrl+Z after the save");
+    u.Command(CMD_SAVE_FILE);
+    u.AnswerMessage(1000);
+    const std::string again = ReadFileText(file);
+    const size_t first = again.find("\n1 #"), second = again.find("\n2 #");
+    const std::string restored = first == std::string::npos || second == std::string::npos ? "" : again.substr(first, second - first);
+    Check(restored.find(std::string("FEN: ") + kSampleOne) != std::string::npos && restored.find("Answer:  Nb5:d6") != std::string::npos,
+          "after Ctrl+Z the file holds the old position with its answer again");
+}
+
+void CheckPromotionChoice(TWindowUser& u)
+{
+    u.Command(CMD_NEXT_PROBLEM);
+    Check(u.Placement() == kSampleTwo, "problem 2 of the sample file is shown");
+    // The pointer at the square's centre lies in its upper right quarter (a rook): the menu lists that
+    // first, then the queen, the bishop and the knight.
+    u.Promote("e7", "e8", 4);
+    Check(u.Placement() == "4N2n/2p2p2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8", "the knight chosen is the promoted figure");
+    u.Command(CMD_MOVE_BACK);
+    Check(u.Placement() == kSampleTwo, "the promotion is taken back");
+    u.Promote("e7", "e8", 0);
+    Check(u.Placement() == kSampleTwo, "a promotion menu closed without a choice makes no move");
+}
+
+// Save as opens in the open file's folder with its name: a short name typed there lands beside the file.
+void CheckSaveAsFolder(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
+{
+    PostMessageW(u.Window(), WM_COMMAND, CMD_SAVE_FILE_AS, 0);
+    const HWND dialog = WaitForOwnedDialog(run.ProcessId(), u.Window(), 15000);
+    Check(dialog != nullptr, "Save as opens its dialog");
+    if (!dialog) return;
+    std::wstring proposed;
+    for (int id : {0x47c, 0x480})
+        if (const HWND field = GetDlgItem(dialog, id)) {
+            wchar_t text[260] = {};
+            SendMessageW(field, WM_GETTEXT, 259, (LPARAM)text);
+            proposed = text;
+            break;
+        }
+    Check(proposed == L"sample_problems.cp", "Save as proposes the open file's name");
+    Check(ChooseFileInDialog(dialog, L"saved_as.cp"), "a short name typed into Save as");
+    Check(WaitUntil([&] { return GetFileAttributesW((files + L"\\saved_as.cp").c_str()) != INVALID_FILE_ATTRIBUTES; }, 8000),
+          "the file saved under a short name lands in the open file's folder");
+}
+
+// The icon buttons have tool-tips: resting the mouse on the start button shows one.
+void CheckToolTip(TWindowUser& u, const TProgramRun& run)
+{
+    POINT point{25, 482};
+    ClientToScreen(u.Window(), &point);
+    SetCursorPos(point.x, point.y);
+    // One move, then the mouse rests: every further move would start the tip's delay again.
+    PostMessageW(u.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(25, 482));
+    HWND shown = nullptr;
+    WaitUntil([&] {
+        shown = nullptr;
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"tooltips_class32", nullptr); w;
+             w = FindWindowExW(nullptr, w, L"tooltips_class32", nullptr)) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            if (process == run.ProcessId() && IsWindowVisible(w)) shown = w;
+        }
+        return shown != nullptr;
+    }, 5000);
+    Check(shown != nullptr, "resting on the start button shows its tool-tip");
+    // Away from the window the tip goes, so that no later picture of the window holds it.
+    SetCursorPos(0, 0);
+    PostMessageW(u.Window(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 300));
+    if (shown) WaitUntil([&] { return !IsWindowVisible(shown); }, 8000);
+}
+
+// Opens a file of the folder through File - Open, answering a question about unsaved changes with No.
+bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstring& name)
+{
+    PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_FILE, 0);
+    for (int i = 0; i < 3; ++i) {
+        const HWND dialog = WaitForOwnedDialog(run.ProcessId(), u.Window(), 10000);
+        if (!dialog) return false;
+        if (GetDlgItem(dialog, 0x47c) || GetDlgItem(dialog, 0x480)) return ChooseFileInDialog(dialog, name);
+        AnswerDialog(dialog, IDNO);
+    }
+    return false;
+}
+
+// The status line after opening a file of eight problems points to the sample file, except when the sample
+// file is the one opened: the same count, so only the hint can make the two lines differ.
+void CheckSampleHint(TWindowUser& u, const TProgramRun& run)
+{
+    const auto settled = [&] {
+        uint64_t last = u.StatusHash();
+        for (int i = 0; i < 20; ++i) {
+            PumpFor(250);
+            const uint64_t now = u.StatusHash();
+            if (now == last) return now;
+            last = now;
+        }
+        return last;
+    };
+    Check(OpenThroughDialog(u, run, L"saved_as.cp"), "the copy saved as is opened");
+    PumpFor(500);
+    const uint64_t copy = settled();
+    Check(OpenThroughDialog(u, run, L"sample_problems.cp"), "the sample file is opened again");
+    PumpFor(500);
+    Check(settled() != copy, "with the sample file open the status line gives another hint than the sample file's");
+}
+
+// The list of problems with their descriptions drops down wide enough to show them.
+void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
+{
+    Check(probe.PressKey('G', 3) == ACC_SELECT_FROM_LIST, "Ctrl+Shift+G asks for the problem list");
+    HWND box = nullptr;
+    Check(WaitUntil([&] { return (box = GetDlgItem(u.Window(), 501)) != nullptr; }, 3000), "the problem list opens");
+    if (!box) return;
+    DWORD_PTR width = 0;
+    SendMessageTimeoutW(box, CB_GETDROPPEDWIDTH, 0, 0, SMTO_NORMAL, 3000, &width);
+    std::printf("      problem list drops down %u pixels wide\n", (unsigned)width);
+    Check(width > 300, "the list drops down wider than the box, as wide as the descriptions");
+    PostMessageW(u.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Check(WaitUntil([&] { return GetDlgItem(u.Window(), 501) == nullptr; }, 3000), "Escape closes the list");
+}
+
+void CheckHelpItems(TWindowUser& u, const std::wstring& folder)
+{
+    PostMessageW(u.Window(), WM_COMMAND, CMD_THREADS_HINT, 0);
+    Check(u.AnswerMessage(5000).find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
+    PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_README, 0);
+    Check(u.AnswerMessage(5000).find(L"no file readme.txt") != std::wstring::npos, "Open readme.txt says the file is missing");
+    PumpFor(500);
+    Check(GetFileAttributesW((folder + L"\\readme.txt").c_str()) == INVALID_FILE_ATTRIBUTES, "no readme.txt is created");
+}
+
+void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder, const std::wstring& sample, HMODULE hook,
+                        HWND driver)
+{
+    const std::wstring work = folder + L"\\use", files = work + L"\\files";
+    CreateDirectoryW(work.c_str(), nullptr);
+    CreateDirectoryW(files.c_str(), nullptr);
+    const std::wstring file = files + L"\\sample_problems.cp";
+    Check(WriteFileText(file, ReadFileText(sample)), "sample file copied for the user's checks");
+    WriteFileText(work + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
+                                            "TablebaseService=http://127.0.0.1:9\r\n");
+    {
+        TProgramRun run(program, work, L"files\\sample_problems.cp");
+        if (run.Window()) {
+            PumpFor(1500);
+            TProbeHooks hooks(hook, run.Window(), driver);
+            TProgramProbe probe(run.Window(), driver);
+            TWindowUser user(run);
+            CheckStatusLanguage(user);
+            CheckToolTip(user, run);
+            CheckUndoOfEditsAndPastes(user, probe);
+            CheckPastedPositionSaved(user, probe, file);
+            CheckPromotionChoice(user);
+            CheckSaveAsFolder(user, run, files);
+            CheckProblemList(user, probe);
+            CheckSampleHint(user, run);
+            CheckHelpItems(user, work);
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) AnswerDialog(question, IDNO);
+            Check(run.WaitForEnd(15000), "the program ends after the user's checks");
+        }
+    }
+    for (const std::wstring& name : {file, file + L".BAK", files + L"\\saved_as.cp", files + L"\\saved_as.cp.BAK"})
+        DeleteFileW(name.c_str());
+    for (const wchar_t* name : {L"\\options.ini", L"\\Wendmoor.log", L"\\myChessProblems.cp"}) DeleteFileW((work + name).c_str());
+    RemoveDirectoryW(files.c_str());
+    RemoveDirectoryW(work.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -329,7 +687,12 @@ int main(int argc, char** argv)
             TProbeHooks hooks(hook, run.Window(), driver);
             TProgramProbe probe(run.Window(), driver);
             CheckLanguages(probe, run.Window(), folder);
+            CheckMenuItems(probe);
             CheckAccelerators(probe);
+            // Ctrl+Shift+G opened the problem list over the palette; Escape closes it, as it closes every box.
+            Check(WaitUntil([&] { return GetDlgItem(run.Window(), 501) != nullptr; }, 3000), "Ctrl+Shift+G opens the problem list");
+            PostMessageW(run.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
+            Check(WaitUntil([&] { return GetDlgItem(run.Window(), 501) == nullptr; }, 3000), "Escape closes the problem list");
             // Ctrl+L shifted the starter position one file left; Ctrl+Z takes the edit back, so that the
             // program closes without unsaved changes.
             PostMessageW(run.Window(), WM_COMMAND, CMD_UNDO_EDIT, 0);
@@ -355,6 +718,7 @@ int main(int argc, char** argv)
     }
 
     RunProblemFileChecks(program, folder, ToWindowsPath(argv[4]), ToWindowsPath(argv[5]));
+    RunWindowUseChecks(program, folder, ToWindowsPath(argv[4]), hook, driver);
     RunVariantChecks(program, folder);
     if (argc > 6) {
         // The diagram's position is written beside it, in a file of the same name ending in ".fen".

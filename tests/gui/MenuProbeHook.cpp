@@ -34,7 +34,14 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK KvGetMessageProbe(int code, WP
         static const UINT menuText = ProbeMessage(L"KvProbeMenuText");
         static const UINT setKeys = ProbeMessage(L"KvProbeSetKeys");
         static const UINT watch = ProbeMessage(L"KvProbeWatch");
-        if (message->message == menuText) {
+        static const UINT menuState = ProbeMessage(L"KvProbeMenuState");
+        if (message->message == menuState) {
+            // The item's state bits (MF_GRAYED, MF_DISABLED, MF_CHECKED) in decimal.
+            const UINT state = GetMenuState(GetMenu(message->hwnd), (UINT)(message->wParam & 0xFFFF), MF_BYCOMMAND);
+            wchar_t text[16] = {};
+            wsprintfW(text, L"%u", state);
+            ReplyText((HWND)message->lParam, text);
+        } else if (message->message == menuText) {
             wchar_t text[512] = {};
             const UINT id = (UINT)(message->wParam & 0xFFFF);
             if (message->wParam & 0x10000) GetMenuStringW(GetMenu(message->hwnd), id, text, 511, MF_BYPOSITION);

@@ -198,6 +198,77 @@ void CheckHoveredThreadLine(HWND window)
     Check(CopyLineFENAt(window, 200, 200).empty(), "away from the thread lines no line is copied");
 }
 
+bool ClockStandsStill(HWND window)
+{
+    PumpFor(1500);
+    const uint64_t now = ClockHash(window);
+    PumpFor(2500);
+    return ClockHash(window) == now;
+}
+
+void ClickStartButton(HWND window, int x, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP)
+{
+    const LPARAM point = MAKELPARAM(x, 482);
+    if (down) SendNow(window, down, down == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, point);
+    if (up) SendNow(window, up, 0, point);
+}
+
+long ButtonPixels(HWND window, uint32_t rgb)
+{
+    TClientShot shot;
+    shot.Take(window);
+    return shot.Count(RECT{2, 470, 49, 494}, rgb);
+}
+
+// The START/STOP button answers the mouse as its menu items do: a click starts the solve and a click on STOP
+// stops it; Escape stops it too; a right click pauses it, the paused button shows its stop strip and its
+// resume half, and a click on the strip ends the solve. On the long third problem, then back to the second.
+void CheckStartButton(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+    PumpFor(500);
+    uint64_t clock = ClockHash(window);
+    ClickStartButton(window, 30);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "a click on START starts the solve");
+    Check(WaitUntil([&] { return ButtonPixels(window, 0xDC2828) > 300; }, 3000), "the button turns into STOP");
+    ClickStartButton(window, 30);
+    Check(IsResponding(window) && ClockStandsStill(window), "a click on STOP stops the solve");
+    Check(ButtonPixels(window, 0xDC2828) < 50, "the button shows START again");
+
+    // A double click on STOP stops the solve once and starts nothing with its second click.
+    clock = ClockHash(window);
+    ClickStartButton(window, 30);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "START again");
+    ClickStartButton(window, 30);
+    ClickStartButton(window, 30, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+    Check(IsResponding(window) && ClockStandsStill(window) && ButtonPixels(window, 0xDC2828) < 50,
+          "a double click on STOP stops the solve and starts none");
+
+    clock = ClockHash(window);
+    PressF5(window);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "F5 starts the solve again");
+    PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    Check(IsResponding(window) && ClockStandsStill(window), "Escape stops the solve");
+
+    clock = ClockHash(window);
+    ClickStartButton(window, 30);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "START once more");
+    ClickStartButton(window, 30, WM_RBUTTONDOWN, 0);
+    Check(ClockStandsStill(window), "a right click on the button pauses the solve");
+    const long white = ButtonPixels(window, 0xFFFFFF), face = ButtonPixels(window, 0xC83C3C);
+    std::printf("      paused button: %ld white, %ld face pixels\n", white, face);
+    Check(face > 300 && white > 100, "the paused button shows its stop strip and its resume mark");
+    ClickStartButton(window, 8);
+    PumpFor(1000);
+    Check(IsResponding(window) && ButtonPixels(window, 0xC83C3C) < 50 && ButtonPixels(window, 0xDC2828) < 50,
+          "a click on the paused button's stop strip ends the solve");
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "the stopped solves show no message");
+    PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
+    PumpFor(500);
+}
+
 void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const std::wstring& screenshot)
 {
     const HWND window = run.Window();
@@ -340,6 +411,7 @@ int main(int argc, char** argv)
         if (run.Window()) {
             PumpFor(1500);
             CheckMateInThreeAndTwoKeys(run, folder);
+            CheckStartButton(run);
             CheckPauseResumeStop(run, folder, screenshot);
             // A solve still running when the window closes ends before the program does.
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);

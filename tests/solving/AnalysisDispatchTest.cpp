@@ -43,8 +43,21 @@ struct TFakeWindow {
     std::vector<std::wstring> Boxes;
     std::vector<TPresented> Presented;
     std::deque<std::function<void()>> Tasks;
+    // Set: every repaint on the GUI thread waits until the running thread has ended and asked for the next
+    // start, as a GUI thread that loses the processor right after a start would see it.
+    bool bHoldGuiAfterStart = false;
+    std::thread::id GuiThread;
 };
 TFakeWindow Window;
+
+void HoldGuiUntilThreadHandsOver()
+{
+    if (!Window.bHoldGuiAfterStart || std::this_thread::get_id() != Window.GuiThread || ProblemsBeingSolved.IsEmpty()) return;
+    WaitUntil([] {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        return ProblemsBeingSolved.IsEmpty() && !Window.Tasks.empty();
+    });
+}
 
 TChessboard* PlayOnChild(TChessboard& board, const TMove& move)
 {
@@ -62,6 +75,7 @@ TSolvingWindowHooks FakeHooks()
     hooks.GetCurrentProblem = [] { return Window.Current; };
     hooks.IsShowingStartBoard = [] { return Window.Current && Window.Displayed == Window.Current->StartBoard; };
     hooks.GetDisplayedBoard = [] { return Window.Displayed; };
+    hooks.Repaint = [] { HoldGuiUntilThreadHandsOver(); };
     hooks.PumpMessages = [] {
         SleepMilliseconds(2);
         return true;
@@ -132,6 +146,8 @@ protected:
             Window.Boxes.clear();
             Window.Presented.clear();
             Window.Tasks.clear();
+            Window.bHoldGuiAfterStart = false;
+            Window.GuiThread = std::this_thread::get_id();
         }
         MainVariantRunState = 0;
         InstallSolvingWindowHooks(FakeHooks());
@@ -287,9 +303,14 @@ TEST_F(AnalysisDispatchTest, AnAnalysisWithNothingLeftToPlayStartsNothing)
     EXPECT_TRUE(Window.Reports.empty());
 }
 
-TEST_F(AnalysisDispatchTest, TheMainVariantIsPlayedToTheMateOneThreadAfterTheOther)
+// The main-variant play of TwoRooks to the mate; with bHoldGui each next start is made by a GUI thread that
+// looks again only after the thread it started has ended and asked for its own successor.
+class MainVariantPlayTest : public AnalysisDispatchTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MainVariantPlayTest, TheMainVariantIsPlayedToTheMateOneThreadAfterTheOther)
 {
     TProblemContext& problem = Show(TwoRooks, 3);
+    Window.bHoldGuiAfterStart = GetParam();
     MainVariantRunState = 1;
     StartSolving(false);
     RunGuiUntilIdle(problem.Id);
@@ -310,6 +331,9 @@ TEST_F(AnalysisDispatchTest, TheMainVariantIsPlayedToTheMateOneThreadAfterTheOth
     EXPECT_TRUE(IsFieldAttackedByWhite(end, end.BlackKingFile, end.BlackKingRank));
     EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(AnalysisDispatchTest, MainVariantPlayTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "GuiLate" : "GuiPrompt"; });
 
 TEST_F(AnalysisDispatchTest, AStopEndsTheMainVariantPlay)
 {

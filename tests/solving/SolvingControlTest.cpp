@@ -148,6 +148,20 @@ TEST_F(SolvingControlTest, ASolveReportsItsKeyWithTimeAndLeavesTheRegistry)
     EXPECT_EQ(Window.Busy, (std::vector<int>{1, 0}));
 }
 
+// The engine solves direct mates only: a start on another type starts nothing and says why, where a start
+// that did nothing would read as a lost click.
+TEST_F(SolvingControlTest, AStartOnAnotherProblemTypeSaysWhyNothingStarts)
+{
+    TProblemContext& problem = Show("5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1", 2);
+    problem.Type = PT_SELFMATE;
+    EXPECT_FALSE(StartSolving(false));
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+    ASSERT_EQ(Window.Informations.size(), 1u);
+    EXPECT_EQ(Window.Informations[0], L"Only mate problems (type=1) supported currently.");
+    EXPECT_EQ(ReportCount(), 0u);
+}
+
 TEST_F(SolvingControlTest, AStopEndsALongSolveAndASecondStopDoesNothing)
 {
     TProblemContext& problem = Show(LongFen, 8);
