@@ -149,6 +149,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     FirstMoveVerdictHook = source.FirstMoveVerdictHook;
     ThreadPriority = source.ThreadPriority;
     IslandCache = source.IslandCache;
+    SeaSnakeOnlyAfterMoves = source.SeaSnakeOnlyAfterMoves;
     RootFigureSquares = source.RootFigureSquares;
     ListedFirstMoves = source.ListedFirstMoves;
     EarlierListedFirstMoves = source.EarlierListedFirstMoves;

@@ -261,6 +261,8 @@ public:
     u8 UseMainVariantAsSortIndications = 0;
     // The white king's islands of the sea-snake analysis, shared by the solve's threads.
     TIslandCache IslandCache;
+    // The White first moves after which the sea-snake look-ahead found its pattern.
+    std::vector<TMove> SeaSnakeOnlyAfterMoves;
     std::map<u8, u8> RootFigureSquares;
     std::set<u32> ListedFirstMoves;
     // The moves listed before the current list (FirstMoveKey); the choice of special heuristics keeps both.

@@ -101,14 +101,14 @@ TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 sq
 }
 
 TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
-                                             const TKingExitMap& exits, bool forPathSearch)
+                                             const TKingExitMap& exits, bool forPathSearch, bool store)
 {
     auto entry = std::make_shared<TIslandCacheEntry>();
     std::memcpy(entry->SquareClasses, map, sizeof entry->SquareClasses);
     entry->VisitedSquares = exits;
     EnumerateReachableFields(board, *entry, approach);
     entry->Provisional = board.PliesLeft < 9 ? 1 : 0;
-    if (board.Problem) {
+    if (board.Problem && store) {
         TIslandKey key;
         MakeIslandKey(board, square1, square2, key);
         board.Problem->IslandCache.Store(key, entry, forPathSearch);
