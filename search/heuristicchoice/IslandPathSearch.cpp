@@ -19,6 +19,7 @@
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/KingPathSearch.h"
+#include "search/probes/LineOfPlayTracing.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/WhiteCaptures.h"
@@ -297,8 +298,10 @@ void CollectPresentSquaresOfRootFigures(const TChessboard& board, TFieldList<23>
 {
     out.Clear();
     if (!board.Problem) return;
+    // After a look-ahead the search root lies a move or two below the problem's root.
+    const bool lookAhead = !board.Problem->SeaSnakeOnlyAfterMoves.empty();
     for (const auto& entry : board.Problem->RootFigureSquares) {
-        const u8 present = board.TraceFigureFromRoot(entry.first);
+        const u8 present = lookAhead ? TraceRootFigureSquare(board, entry.first) : board.TraceFigureFromRoot(entry.first);
         if (present < 64) out.AddUnique(present);
     }
 }
