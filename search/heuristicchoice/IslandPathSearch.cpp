@@ -845,3 +845,22 @@ template u8 IslandAnswerTest<4>(TChessboard&, TMove, TFieldList<23>*, TSeaSnakeR
 template TIslandPathRecord IslandPathSearch<1>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool);
 template TIslandPathRecord IslandPathSearch<2>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool);
 template TIslandPathRecord IslandPathSearch<3>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool);
+
+void PrepareSeaSnakeIslandData(TChessboard& board)
+{
+    if (!board.PlyStack) return;
+    const TSeaSnakeRecord& record = PlyStackRecord(board);
+    if (record.PendulumField2 >= 64 || record.PendulumField1 >= 64) return;
+    if (GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1)) return;
+    u8 map[64];
+    TSeaSnakeRecord copy = record;
+    for (int f = 0; f < 8; ++f)
+        for (int r = 0; r < 8; ++r) {
+            // Left on a stop or skip: nothing stored.
+            if (ShouldLeaveProbe(board)) return;
+            TFieldList<23> scratch{};
+            map[MakeSquare(f, r)] = !board.IsFieldAttackedByBlack(f, r) && IslandStepSearch<1>(board, f, r, copy, scratch, nullptr) ? 1 : 0;
+        }
+    const TKingExitMap none;
+    StoreWhiteKingIsland(board, map, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, none, false);
+}

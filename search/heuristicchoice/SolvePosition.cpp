@@ -365,6 +365,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         board.HeurParams = ComputeHeurParams(board);
     }
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) board.NodeFlags |= 0x200;
+    if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) PrepareSeaSnakeIslandData(board);
 
     std::vector<TMove> list;
     bool generic = !root.UsesOwnOrder();
