@@ -155,6 +155,11 @@ u8 IslandStepReplies(TChessboard& board, int file, int rank, TSeaSnakeRecord& re
     for (int i = 0; i < n && result; ++i) {
         const TMove m = replies[i];
         if (m.From == figure || b.Fields[m.From] == BPAWN || (walled && m.From == b.BlackKingSquare())) continue;
+        // A stop or skip: the square counts as not proved (the callers store nothing then).
+        if (ShouldLeaveProbe(b)) {
+            result = 0;
+            break;
+        }
         if (accepted.Contains(m.From)) break;
         TChessboard& child = CopyIntoChildSlot(b);
         TMove made = m;
@@ -184,6 +189,7 @@ u8 IslandEscapeTest(TChessboard& board, TMove previous)
     for (int i = 0; i < n; ++i) {
         const TMove m = replies[i];
         if (m.From == previous.To && m.To == previous.From) continue;
+        if (ShouldLeaveProbe(board)) return 1;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove made = m;
         const i8 r = child.MakeBlackMove(&made, false);
@@ -213,6 +219,7 @@ bool HasAnsweringCapture(TChessboard& board, TFieldList<23>* exits, TSeaSnakeRec
         TMove captures[64];
         const u8 n = GenerateWhiteFigureCaptures(board, sq, captures);
         for (int i = 0; i < n; ++i) {
+            if (ShouldLeaveProbe(board)) return false;
             const TMove capture = captures[i];
             const u8 takenType = FigureType(board.Fields[capture.To]);
             TChessboard& copy = CopyIntoChildSlot(board);
@@ -273,6 +280,7 @@ u8 HasQuietAnswer(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSn
     const int king = board.WhiteKingSquare();
     bool success = false;
     for (int i = 0; i < n; ++i) {
+        if (ShouldLeaveProbe(board)) return 0;
         const TMove m = moves[i];
         const u8 takenType = FigureType(board.Fields[m.To]);
         TChessboard& copy = CopyIntoChildSlot(board);
@@ -446,6 +454,10 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
             pending.erase(it);
             released = true;
         }
+    }
+    if (ShouldLeaveProbe(board)) {
+        record.SeaSnakeTurnBackField = NoSquare;
+        return result;
     }
     TIslandCache::TSnapshot island = StoreWhiteKingIsland(board, grid, record.PendulumField2, record.PendulumField1, target, exits, deepening, store);
     if (store) {
@@ -723,6 +735,7 @@ u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& rec
                 if ((!df && !dr) || !IsOnBoard(f, r)) continue;
                 const int s = MakeSquare(f, r);
                 if (IsWhiteFigure(board.Fields[s]) && s != king) continue;
+                if (ShouldLeaveProbe(board)) return NoSquare;
                 if (board.IsFieldAttackedByBlack(f, r)) {
                     if (s == otherSquare) continue;
                     if (figureSquare < 64 && otherSquare < 64) {
@@ -861,6 +874,7 @@ void PrepareSeaSnakeIslandData(TChessboard& board)
             TFieldList<23> scratch{};
             map[MakeSquare(f, r)] = !board.IsFieldAttackedByBlack(f, r) && IslandStepSearch<1>(board, f, r, copy, scratch, nullptr) ? 1 : 0;
         }
+    if (ShouldLeaveProbe(board)) return;
     const TKingExitMap none;
     StoreWhiteKingIsland(board, map, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, none, false);
 }

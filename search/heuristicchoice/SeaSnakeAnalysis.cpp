@@ -7,6 +7,7 @@
 #include "core/PlyStack.h"
 #include "search/heuristicchoice/CandidateFieldSet.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/FigureTrapTests.h"
@@ -152,6 +153,11 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
     }
     if (record.PinnedRookField == NoSquare) {
         finding.Area = PrepareSeaSnakeIslandPath(board, record, finding.Lists.A, finding.Exits, store);
+        // A stop or skip meanwhile proves nothing: no pattern, not rejected either.
+        if (ShouldLeaveProbe(board)) {
+            record = EmptySeaSnakeRecord();
+            return;
+        }
     } else {
         const size_t n = finding.Relocations.size();
         record.SeaSnakeApproachField = n >= 2 ? finding.Relocations[n - 2][0] : NoSquare;
