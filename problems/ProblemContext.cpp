@@ -148,7 +148,8 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     PhaseHook = source.PhaseHook;
     FirstMoveVerdictHook = source.FirstMoveVerdictHook;
     ThreadPriority = source.ThreadPriority;
-    SeaSnakeCache = source.SeaSnakeCache;
+    IslandCache = source.IslandCache;
+    SeaSnakeOnlyAfterMoves = source.SeaSnakeOnlyAfterMoves;
     RootFigureSquares = source.RootFigureSquares;
     ListedFirstMoves = source.ListedFirstMoves;
     EarlierListedFirstMoves = source.EarlierListedFirstMoves;

@@ -18,6 +18,7 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "platform/Sync.h"
+#include "problems/IslandCache.h"
 #include "problems/SortIndications.h"
 #include "problems/Variants.h"
 #include "problems/SolvePhase.h"
@@ -274,7 +275,10 @@ public:
     u16 StipulationPlies = 3;
     u8 DefenceAnalysisOption = 1;
     u8 UseMainVariantAsSortIndications = 0;
-    std::map<TPositionSquares, std::vector<u8>> SeaSnakeCache;
+    // The white king's islands of the sea-snake analysis, shared by the solve's threads.
+    TIslandCache IslandCache;
+    // The White first moves after which the sea-snake look-ahead found its pattern.
+    std::vector<TMove> SeaSnakeOnlyAfterMoves;
     std::map<u8, u8> RootFigureSquares;
     std::set<u32> ListedFirstMoves;
     // The moves listed before the current list (FirstMoveKey); the choice of special heuristics keeps both.

@@ -5,12 +5,39 @@
 
 #include "core/Chessboard.h"
 #include "core/SeaSnakeRecord.h"
+#include "problems/IslandRecord.h"
+#include "search/heuristicchoice/IslandPathSearch.h"
+#include "search/predicates/FigureTrapAnalysis.h"
 
 // One step of a white figure's relocation: a field, then up to 23 fields with their count.
 using TSeaSnakeRelocationEntry = std::array<u8, 25>;
 
-// Fills `record` (the empty record when there is no pattern) and, with a pattern, the ply stack's
-// sea-snake lists and the path area; returns the record.
+// What the analysis of one position found, kept apart from the ply stack and the island cache until the
+// caller takes it (CommitSeaSnakePattern): a look-ahead analyses many positions and keeps one.
+struct TSeaSnakeFinding {
+    TSeaSnakeRecord Record = EmptySeaSnakeRecord();
+    TFigureTrapLists Lists;
+    TIslandPathRecord Area{};
+    TKingExitMap Exits;
+    std::vector<TSeaSnakeRelocationEntry> Relocations;
+    TFieldList<23> TrappedBishopPawns{};
+    // The analysis ran to its end without a pattern.
+    bool Rejected = false;
+
+    bool HasPattern() const { return Record.HasPattern(); }
+};
+
+// Analyses the board; with `store`, the islands its path search builds go to the problem's island cache.
+// Writes nothing else: the board is left as it was (its ply-stack child slots are overwritten).
+void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool store);
+
+// Hands a finding to the board's ply stack (the record is the caller's to copy): the trap analysis's
+// lists, the path area, the trapped bishops' pawns and the white pawns of the pattern; the island of the
+// path area is stored in the problem's island cache. A finding without a pattern only sets bSeaSnakeRejected.
+void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding);
+
+// Both for the board: fills `record` (the empty record when there is no pattern), the path area and the
+// relocations; returns the record.
 TSeaSnakeRecord AnalyseSeaSnake(TChessboard& board, TSeaSnakeRecord& record, u8* pathArea,
                                 std::vector<TSeaSnakeRelocationEntry>& relocations);
 

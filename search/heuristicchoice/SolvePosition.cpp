@@ -18,6 +18,8 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/heuristicchoice/SeaSnakeAnalysis.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/movepreparation/KingPressureTests.h"
@@ -389,7 +391,16 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
             return 0;
         }
     }
+    // A sea snake the choice did not see may arise a move or two ahead.
+    if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
+        (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {
+        board.Heur |= SH_SEASNAKE;
+        board.HeurParams = ComputeHeurParams(board);
+        board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+        board.HeurParams = ComputeHeurParams(board);
+    }
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) board.NodeFlags |= 0x200;
+    if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) PrepareSeaSnakeIslandData(board);
 
     std::vector<TMove> list;
     bool generic = !root.UsesOwnOrder();

@@ -4,30 +4,6 @@
 
 #include "core/AttacksGeometry.h"
 
-TIslandCacheEntry::TIslandCacheEntry()
-{
-    std::memset(SquareClasses, 255, sizeof(SquareClasses));
-    std::memset(PathResults, 255, sizeof(PathResults));
-    std::memset(FirstSteps, 255, sizeof(FirstSteps));
-    ReachedSquares.Count = 0;
-    Provisional = 0;
-}
-
-void TIslandCacheEntry::Assign(const TIslandCacheEntry& source)
-{
-    if (&source == this) return;
-    TSharedSpinLockGuard shared(source.VisitedSquares.Lock);
-    TExclusiveSpinLockGuard exclusive(VisitedSquares.Lock);
-    std::memcpy(SquareClasses, source.SquareClasses, sizeof(SquareClasses));
-    std::memcpy(PathResults, source.PathResults, sizeof(PathResults));
-    std::memcpy(FirstSteps, source.FirstSteps, sizeof(FirstSteps));
-    ReachedSquares = source.ReachedSquares;
-    Provisional = source.Provisional;
-    VisitedSquares.Exits = source.VisitedSquares.Exits;
-    exclusive.Release();
-    shared.Release();
-}
-
 namespace {
 
 bool IsFreeClass(u8 c) { return c >= 1 && c <= 127; }

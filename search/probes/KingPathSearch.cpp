@@ -10,27 +10,6 @@
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
 
-void TKingExitMap::CopyFrom(const TKingExitMap& source)
-{
-    TSharedSpinLockGuard guard(source.Lock);
-    Exits = source.Exits;
-}
-
-bool TKingExitMap::Find(u8 square, TFieldList<23>& out) const
-{
-    TSharedSpinLockGuard guard(Lock);
-    const auto it = Exits.find((i8)square);
-    if (it == Exits.end()) return false;
-    out = it->second;
-    return true;
-}
-
-bool TKingExitMap::HasEntry(u8 square) const
-{
-    TSharedSpinLockGuard guard(Lock);
-    return Exits.count((i8)square) != 0;
-}
-
 namespace {
 
 // The poll of the solve state: false when the walk is to be given up (a stop for this thread, or a skip

@@ -2,11 +2,9 @@
 // time, over a grid of open and closed squares, and its twin for the white king that prefers a first
 // step after which Black has no check.
 #pragma once
-#include <map>
-
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
-#include "registers/temporary/RegisterLocks.h"
+#include "problems/IslandRecord.h"
 
 // The walk grid: one byte per square (file + 8 * rank). 0 closed; 255 open once every black pawn that
 // guards the square (one rank up, one file aside) has been walked over, that is taken; any other value
@@ -17,27 +15,7 @@ constexpr u8 KingWalkPawnGuarded = 255;
 // Result of the searches when no walk was found (as a signed byte: negative).
 constexpr u8 NoKingWalk = 255;
 
-// The squares a walk may leave a square for: an entry for s lets a walk standing on s step only to a
-// listed square. Shared between threads through the island cache: readers take the lock shared for each
-// look-up; writers (the island cache's copies) take it exclusively.
-struct TKingExitMap {
-    std::map<i8, TFieldList<23>> Exits;
-    mutable TRecursiveRWSpinLock Lock;
-
-    TKingExitMap() = default;
-    // A copy takes the source's map under its shared lock; the lock itself starts free.
-    TKingExitMap(const TKingExitMap& source) { CopyFrom(source); }
-    TKingExitMap& operator=(const TKingExitMap& source)
-    {
-        if (this != &source) CopyFrom(source);
-        return *this;
-    }
-    void CopyFrom(const TKingExitMap& source);
-
-    // The entry of `square` copied into `out` under the shared lock; false when the square has none.
-    bool Find(u8 square, TFieldList<23>& out) const;
-    bool HasEntry(u8 square) const;
-};
+// The exit map (TKingExitMap) is data of the island cache: problems/IslandRecord.h.
 
 // A shortest king walk from (fromFile, fromRank) to (toFile, toRank) over `grid`. The walk is written into
 // `walk` (room for 64 squares) from entry `depth` on: `depth` squares of the walk stand before the start

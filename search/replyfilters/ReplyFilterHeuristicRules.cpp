@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/movepreparation/WhiteKingWalkSteps.h"
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/probes/BlackMobility.h"
@@ -86,11 +87,29 @@ void ScoreSurroundedKeepingFigures(const TReplyFilterNode& node, TReplyScore& s)
     if (s.CapturedType && KingDistance(to, c.BlackKingSquare()) <= 2) s.Main -= 2;
 }
 
-void ScoreSeaSnake(TReplyScore& s)
+void ScoreSeaSnake(const TReplyFilterNode& node, TReplyScore& s)
 {
-    // The pendulum and island terms need the sea-snake analysis's squares, which it does not hand
-    // over yet: only the check and the capture of an officer count.
+    TChessboard& b = *node.Board;
     if (s.Child->WhiteKingChecker >= 0) s.Main -= 12;
+    const u8 from = s.Reply->From, to = s.Reply->To;
+    if (b.PlyStack) {
+        const TSeaSnakeRecord& record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+        const u8 s1 = record.PendulumField2, s2 = record.PendulumField1, s3 = record.SeaSnakeApproachField;
+        // The pendulum's swing is Black's waiting move: tried early unless the king already stands where
+        // it waits for it.
+        const bool kingWaits = s3 < 64 && b.Fields[s3] == WKING;
+        if (!kingWaits && s1 < 64 && s2 < 64 && (from == s1 || from == s2) && (to == s1 || to == s2)) s.Main -= 10;
+        // An undefended black unit beside the white king that steps straight down, from a square of the
+        // king's island to one the king cannot take at once, takes a square of its walk: tried early.
+        const int king = b.WhiteKingSquare();
+        if (from - to == 8 && KingDistance(from, king) == 1 && !b.IsFieldAttackedByBlack(SquareFile(from), SquareRank(from))) {
+            const TChessboard child = *s.Child;
+            const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, s1, s2);
+            *s.Child = child;
+            if (island && (i8)island->SquareClasses[from] > 0 && (KingDistance(to, king) != 1 || (i8)island->SquareClasses[to] <= 0))
+                s.Main -= 20;
+        }
+    }
     const u8 t = s.CapturedType;
     if (t == FT_BISHOP || t == FT_ROOK || t == FT_QUEEN || t == FT_KNIGHT) s.Main -= 20;
 }
@@ -171,7 +190,7 @@ void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& s)
     const bool tracked = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
     if (((heur & SH_DONTLETFIGUREUNBLOCK) || tracked) && !node.Reduced && b.PliesLeft > 2) ScoreDontLetFigureUnblock(node, s, tracked);
     if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) ScoreSurroundedKeepingFigures(node, s);
-    if (heur & SH_SEASNAKE) ScoreSeaSnake(s);
+    if (heur & SH_SEASNAKE) ScoreSeaSnake(node, s);
     if (heur & SH_KEEPKINGWITHINEXTEDGE) ScoreCentreDistance(node, s);
     if (heur & SH_SWEEPINGWHITEROOK) ScoreSweepingRook(node, s);
 }

@@ -4,6 +4,9 @@
 #include "core/SeaSnakeRecord.h"
 #include "search/heuristicchoice/SeaSnakeAnalysis.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
+#include "problems/ProblemContext.h"
+#include "search/nodes/FullMoveLists.h"
 
 namespace {
 
@@ -53,6 +56,49 @@ TEST(SeaSnakeRecord, AnalysisFindsNoPatternYet)
     const TSeaSnakeRecord result = AnalyseSeaSnake(*b, record, area, relocations);
     EXPECT_FALSE(result.HasPattern());
     EXPECT_EQ(std::memcmp(&result, &record, sizeof record), 0);
+}
+
+// The analysis answers the empty record at once with 14 plies or fewer, with the white king in check, and
+// when Black has nothing to move besides a figure that could swing; the look-ahead then writes nothing: no
+// list of the ply stack, no island, no move of the problem.
+TEST(SeaSnakeRecord, GatesAndTheLookAheadWritesNothingWithoutAPattern)
+{
+    struct TCase {
+        const char* Fen;
+        int N;
+    };
+    const TCase cases[] = {
+        {"7k/5ppp/8/8/8/8/5PPP/6K1 w - -", 7},   // 13 plies
+        {"7k/5ppp/8/8/8/8/5PPP/3r2K1 w - -", 9}, // the white king in check
+        {"7k/8/8/8/8/8/8/6K1 w - -", 9},         // Black has nothing to move but the king
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << c.Fen << ": " << error;
+        TSeaSnakeFinding finding;
+        FindSeaSnakePattern(p.Root(), finding, true);
+        EXPECT_FALSE(finding.HasPattern()) << c.Fen;
+        EXPECT_FALSE(finding.Rejected) << c.Fen;
+    }
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5ppp/8/8/8/8/5PPP/6K1 w - -", 10, error)) << error;
+    TSearchStateData& d = p.State();
+    d.SeaSnakeFieldsA.Count = 5;
+    d.SeaSnakeSafeFields.Count = 7;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(p.Root(), moves);
+    EXPECT_EQ(FindSeaSnakeAfterWhiteMove(p.Root(), n, moves), 0);
+    EXPECT_EQ(FindSeaSnakeAfterForcedReply(p.Root()), 0);
+    EXPECT_EQ(d.SeaSnakeFieldsA.Count, 5);
+    EXPECT_EQ(d.SeaSnakeSafeFields.Count, 7);
+    EXPECT_FALSE(d.SeaSnakeRecord.HasPattern());
+    EXPECT_EQ(p.Problem.IslandCache.Size(), 0u);
+    EXPECT_TRUE(p.Problem.SeaSnakeOnlyAfterMoves.empty());
+    // A stopped solve ends the look-ahead with nothing found.
+    p.Problem.SolveState.RequestStop();
+    EXPECT_EQ(FindSeaSnakeAfterWhiteMove(p.Root(), n, moves), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "search/heuristicchoice/IslandCacheAccess.h"
 #include "bench/Perft.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -290,6 +291,51 @@ TEST(ReplyFilterHeuristicRules, EachHeuristicActsOnItsPositions)
         EXPECT_EQ(node.Score.Main, c.Main) << c.Why;
         EXPECT_EQ(node.Score.Fine, c.Fine) << c.Why;
         EXPECT_EQ(node.Score.DlfuAdjust, 0) << c.Why;
+    }
+}
+
+// SH_SEASNAKE: the pendulum's swing between its two fields unless the white king already waits on the
+// approach field, and a step straight down beside the white king that takes a square of its island.
+TEST(ReplyFilterHeuristicRules, SeaSnakeSwingAndIslandStep)
+{
+    struct TSwing {
+        const char* Fen;
+        const char* Reply;
+        int Main;
+    };
+    const TSwing swings[] = {
+        {"k7/8/8/8/8/2b5/8/7K b - - 0 1", "c3b2", -10},  // the swing
+        {"k7/8/8/8/8/2b5/8/7K b - - 0 1", "c3d4", 0},    // off the two fields
+        {"k7/8/8/8/8/2b5/6K1/8 b - - 0 1", "c3b2", 0},   // the king waits on the approach field
+    };
+    for (const TSwing& c : swings) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 21, SH_SEASNAKE)) << c.Fen;
+        TSeaSnakeRecord& record = node.Root().PlyStack->SearchState.Data.SeaSnakeRecord;
+        record = EmptySeaSnakeRecord();
+        record.PendulumField2 = Sq("c3");
+        record.PendulumField1 = Sq("b2");
+        record.SeaSnakeApproachField = Sq("g2");
+        record.PendulumFigure = BBISHOP;
+        ASSERT_TRUE(node.Play(c.Reply)) << c.Reply;
+        ScoreReplyBySpecialHeuristicRules(node.N, node.Score);
+        EXPECT_EQ(node.Score.Main, c.Main) << c.Fen << " " << c.Reply;
+    }
+    // The pawn d4 beside the king on e4 steps to d3: -20 when the island is closed there, nothing when
+    // the king could stand on d3, nothing without an island.
+    for (int d3 : {0, 1, -1}) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp("k7/8/8/8/3pK3/8/8/8 b - - 0 1", 21, SH_SEASNAKE));
+        if (d3 >= 0) {
+            u8 map[64];
+            for (u8& m : map) m = 1;
+            map[Sq("d3")] = (u8)d3;
+            const TKingExitMap exits;
+            StoreWhiteKingIsland(node.Root(), map, NoSquare, NoSquare, Sq("a1"), exits, false);
+        }
+        ASSERT_TRUE(node.Play("d4d3"));
+        ScoreReplyBySpecialHeuristicRules(node.N, node.Score);
+        EXPECT_EQ(node.Score.Main, d3 == 0 ? -20 : 0) << "d3 class " << d3;
     }
 }
 

@@ -1,0 +1,86 @@
+#include "problems/IslandCache.h"
+
+TIslandCache::TIslandCache(const TIslandCache& source)
+{
+    std::lock_guard<std::mutex> guard(source.Lock);
+    Entries = source.Entries;
+    Limit = source.Limit;
+}
+
+TIslandCache& TIslandCache::operator=(const TIslandCache& source)
+{
+    if (this == &source) return *this;
+    std::map<TIslandKey, TSnapshot> entries;
+    std::size_t limit;
+    {
+        std::lock_guard<std::mutex> guard(source.Lock);
+        entries = source.Entries;
+        limit = source.Limit;
+    }
+    std::lock_guard<std::mutex> guard(Lock);
+    Entries.swap(entries);
+    Limit = limit;
+    return *this;
+}
+
+TIslandCache::TSnapshot TIslandCache::Find(const TIslandKey& key) const
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto it = Entries.find(key);
+    return it == Entries.end() ? nullptr : it->second;
+}
+
+bool TIslandCache::Store(const TIslandKey& key, TSnapshot entry, bool replaceFinal)
+{
+    if (!entry) return false;
+    TSnapshot displaced;  // freed after the lock is left
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto it = Entries.find(key);
+    if (it == Entries.end()) {
+        if (Entries.size() >= Limit) return false;
+        Entries.emplace(key, std::move(entry));
+        return true;
+    }
+    const bool existingFinal = it->second->Provisional == 0;
+    if (existingFinal && (entry->Provisional != 0 || !replaceFinal)) return false;
+    displaced = std::move(it->second);
+    it->second = std::move(entry);
+    return true;
+}
+
+bool TIslandCache::Replace(const TIslandKey& key, const TSnapshot& expected, TSnapshot extended)
+{
+    if (!extended) return false;
+    TSnapshot displaced;
+    std::lock_guard<std::mutex> guard(Lock);
+    const auto it = Entries.find(key);
+    if (it == Entries.end() || it->second != expected) return false;
+    displaced = std::move(it->second);
+    it->second = std::move(extended);
+    return true;
+}
+
+void TIslandCache::Clear()
+{
+    std::map<TIslandKey, TSnapshot> entries;
+    std::lock_guard<std::mutex> guard(Lock);
+    Entries.swap(entries);
+}
+
+std::size_t TIslandCache::Size() const
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    return Entries.size();
+}
+
+std::size_t TIslandCache::Capacity() const
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    return Limit;
+}
+
+void TIslandCache::SetCapacity(std::size_t capacity)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    Limit = capacity;
+}

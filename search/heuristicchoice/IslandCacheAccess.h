@@ -1,0 +1,30 @@
+// The sea-snake analysis's use of the problem's island cache (problems/IslandCache.h): the key of a
+// position, the look-up that grows an entry for a king square it does not cover yet, and the store of a
+// freshly computed island. Every routine works on the island cache of the board's own problem; without a
+// problem there is no cache (no island, nothing stored).
+#pragma once
+#include "core/Chessboard.h"
+#include "core/SeaSnakeRecord.h"
+#include "problems/IslandCache.h"
+
+// The square next to the record's two pendulum fields that holds the pendulum figure and could step between
+// them (or, with a large bishop region, the first square of the region that holds it); 255 when none.
+u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& record);
+
+// The key of the board: its squares without the white king and without one black figure (the pendulum
+// figure of the ply stack's record, else a figure on or beside `square1` / `square2`). True when a black
+// figure was left out besides the king.
+bool MakeIslandKey(const TChessboard& board, u8 square1, u8 square2, TIslandKey& key);
+
+// The island of the board's position, or null. An entry that does not cover the white king's square yet is
+// grown on a copy (the squares the king reaches from there, with their walks to the ply stack's approach
+// field) and the copy published in its place; the caller's snapshot never changes under it. The board is
+// left as it was; its ply-stack child slots are overwritten.
+TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 square2);
+
+// Computes the island over `map` (the classes of IslandRecord.h) with the walks to `approach` and the
+// exit map `exits`, and stores it. A final entry (computed with 9 plies or more left) is never replaced
+// by a provisional one, and by a final one only `forPathSearch`; a full cache stores nothing, nor does a
+// call without `store`. Returns the computed island whether it was stored or not.
+TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
+                                             const TKingExitMap& exits, bool forPathSearch, bool store = true);

@@ -1,0 +1,197 @@
+#include "search/heuristicchoice/IslandKingTests.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/IslandKingPath.h"
+#include "search/heuristicchoice/IslandPathSearch.h"
+#include "search/probes/KingPathSearch.h"
+#include "search/probes/PassProbes.h"
+
+namespace {
+
+const TSeaSnakeRecord& RecordOf(const TChessboard& board) { return board.PlyStack->SearchState.Data.SeaSnakeRecord; }
+
+void LowerBlackCounter(TChessboard& b, u8 code, int by)
+{
+    switch (code) {
+    case BBISHOP: b.BlackBishops = (u8)(b.BlackBishops + by); break;
+    case BROOK: b.BlackRooks = (u8)(b.BlackRooks + by); break;
+    case BQUEEN: b.BlackQueens = (u8)(b.BlackQueens + by); break;
+    case BKNIGHT: b.BlackKnights = (u8)(b.BlackKnights + by); break;
+    case BPAWN: b.BlackPawns = (u8)(b.BlackPawns + by); break;
+    default: break;
+    }
+}
+
+// Number of squares of a king walk over an island, or 0 when there is none.
+int WalkLength(const TChessboard& board, int from, int to, const TIslandCacheEntry& island)
+{
+    u8 walk[64];
+    const u8 n = FindKingPath(board, (u8)SquareFile(from), (u8)SquareRank(from), (u8)SquareFile(to), (u8)SquareRank(to),
+                              island.SquareClasses, walk, 0, &island.VisitedSquares, NoKingWalk);
+    return n == NoKingWalk ? 0 : n;
+}
+
+int MaxWalkSteps(const TChessboard& board) { return std::min(32, board.PliesLeft / 2 + 1); }
+
+// Below a black pawn its file holds only black pawns down to an empty square or the white king.
+bool IsPawnOverOpenFile(const TChessboard& board, int pawn)
+{
+    for (int sq = pawn - 8; sq >= 0; sq -= 8) {
+        const u8 code = board.Fields[sq];
+        if (code == BPAWN) continue;
+        return code == EMPTY || code == WKING;
+    }
+    return false;
+}
+
+// The nearest other black pawn two or more ranks above `pawn` on its file (up to the 7th rank).
+bool HasPawnAbove(const TChessboard& board, int pawn)
+{
+    for (int r = SquareRank(pawn) + 2; r <= 6; ++r)
+        if (board.Fields[MakeSquare(SquareFile(pawn), r)] == BPAWN) return true;
+    return false;
+}
+
+} // namespace
+
+std::pair<u8, u8> LiftPendulumFigure(TChessboard& board)
+{
+    if (!(board.Heur & SH_SEASNAKE) || !board.PlyStack) return {NoSquare, 0};
+    const TSeaSnakeRecord& r = RecordOf(board);
+    const u8 code = r.PendulumFigure;
+    if (!IsBlackFigure(code) || code < BBISHOP || code == NoSquare) return {NoSquare, 0};
+    for (u8 sq : {r.PendulumField2, r.PendulumField1})
+        if (sq < 64 && board.Fields[sq] == code) {
+            board.Fields[sq] = EMPTY;
+            LowerBlackCounter(board, code, -1);
+            return {sq, code};
+        }
+    return {NoSquare, 0};
+}
+
+bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& board, int file, int rank)
+{
+    const int s = MakeSquare(file, rank);
+    if (board.Fields[s] != EMPTY && board.Fields[s] != BPAWN) throw std::runtime_error("Error in CanWhiteKingBeCaughtOnAnIsland");
+    const TChessboard saved = board;
+    LiftPendulumFigure(board);
+    board.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
+    board.HeurParams = ComputeHeurParams(board);
+    if (board.Fields[s] == BPAWN) --board.BlackPawns;
+    board.Fields[board.WhiteKingSquare()] = EMPTY;
+    board.Fields[s] = WKING;
+    board.WhiteKingFile = (i8)file;
+    board.WhiteKingRank = (i8)rank;
+    bool caught = board.IsFieldAttackedByBlack(file, rank);
+    if (!caught && board.PlyStack) {
+        TMove steps[16];
+        int n = 0;
+        for (int r = rank + 1; r <= 7; ++r) {
+            const int from = MakeSquare(file, r);
+            if (board.Fields[from] != BPAWN || board.Fields[from - 8] != EMPTY) continue;
+            steps[n++] = TMove{(u8)from, (u8)(from - 8), 0, 0};
+            if (r == 6 && board.Fields[MakeSquare(file, 4)] == EMPTY) steps[n++] = TMove{(u8)from, (u8)MakeSquare(file, 4), 0, 0};
+        }
+        const TSeaSnakeRecord record = RecordOf(board);
+        for (int i = 0; i < n && !caught; ++i) {
+            TChessboard& mover = board.IsWhiteToMove() ? MakeWhitePassChild(board) : board;
+            TChessboard& child = CopyIntoChildSlot(mover);
+            TMove m = steps[i];
+            if (child.MakeBlackMove(&m, false) <= 0) continue;
+            const TIslandCache::TSnapshot island = QueryWhiteKingIsland(child, record.PendulumField2, record.PendulumField1);
+            if (!island || record.SeaSnakeApproachField >= 64) continue;
+            caught = WalkLength(child, s, record.SeaSnakeApproachField, *island) == 0;
+        }
+    }
+    board = saved;
+    return caught;
+}
+
+std::pair<u8, u8> FindNearestIslandPawn(TChessboard& board, int file, int rank)
+{
+    if (!board.PlyStack) return {NoSquare, 127};
+    const TSeaSnakeRecord& record = RecordOf(board);
+    const TIslandCache::TSnapshot island = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1);
+    if (!island) return {NoSquare, 127};
+    const int from = MakeSquare(file, rank);
+    for (int d = 1; d <= 5; ++d)
+        for (int f = std::max(file - d, 0); f <= std::min(file + d, 7); ++f)
+            for (int r = std::max(rank - d, 0); r <= std::min(rank + d, 7); ++r) {
+                if (std::abs(f - file) != d && std::abs(r - rank) != d) continue;
+                const int b = MakeSquare(f, r);
+                if (board.Fields[b] != BPAWN || (i8)island->SquareClasses[b] < 1 || !IsPawnOverOpenFile(board, b)) continue;
+                if (HasPawnAbove(board, b) && CanWhiteKingBeCaughtOnAnIsland(board, f, r)) continue;
+                if (KingDistance(b, from) == 1) return {(u8)b, 1};
+                const i8 length = GetKingPathLengthOnIslandMap(board, file, rank, f, r, island->SquareClasses);
+                if (length >= 0) return {(u8)b, (u8)length};
+            }
+    return {NoSquare, 127};
+}
+
+u8 GetIslandDetourLength(TChessboard& board, int from, int pawn, int target)
+{
+    if (!board.PlyStack || target < 0 || target > 63) return NoSquare;
+    const TSeaSnakeRecord& record = RecordOf(board);
+    const TIslandCache::TSnapshot island = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1);
+    if (!island) return NoSquare;
+    u8 walk[64];
+    const u8 l1 = FindKingPath(board, (u8)SquareFile(from), (u8)SquareRank(from), (u8)SquareFile(pawn), (u8)SquareRank(pawn),
+                               island->SquareClasses, walk, 0, &island->VisitedSquares, NoKingWalk);
+    if (l1 == NoKingWalk || l1 < 1 || SquareRank(pawn) < 2) return NoSquare;
+    TIslandCache::TSnapshot after;
+    {
+        const TChessboard saved = board;
+        const bool step = board.Fields[pawn - 8] == EMPTY;
+        board.Fields[pawn] = EMPTY;
+        if (step) board.Fields[pawn - 8] = BPAWN;
+        else --board.BlackPawns;
+        after = QueryWhiteKingIsland(board, record.PendulumField2, record.PendulumField1);
+        board = saved;
+    }
+    if (!after) return NoSquare;
+    const int l2 = WalkLength(board, pawn, target, *after);
+    if (l2 < 1 || l1 - 1 < 2) return NoSquare;
+    int best = NoSquare;
+    const TFieldList<64> none{};
+    for (int i = 1; i <= l1 - 2; ++i)
+        for (int k = 1; k < MaxWalkSteps(board); ++k)
+            if (SearchIslandPathRecursive(board, (u16)k, walk[i], *island, none, (u8)target, nullptr) != NoSquare) {
+                best = std::min(best, 2 * k + l1 + l2 - 4);
+                break;
+            }
+    return (u8)std::min(best, 255);
+}
+
+u8 GetPawnStepIslandReach(TChessboard& board, int target)
+{
+    if (!board.PlyStack || target < 0 || target > 63) return NoSquare;
+    const TSeaSnakeRecord record = RecordOf(board);
+    const u8 approach = record.SeaSnakeApproachField;
+    int best = -1;
+    for (int s = 8; s < 56 && approach < 64; ++s) {
+        if (board.Fields[s] != BPAWN || board.Fields[s - 8] != EMPTY) continue;
+        board.Fields[s] = EMPTY;
+        board.Fields[s - 8] = BPAWN;
+        const TIslandCache::TSnapshot island = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1);
+        if (island) {
+            const TFieldList<64> none{};
+            for (int k = 1; k < MaxWalkSteps(board); ++k) {
+                const u8 reached = SearchIslandPathRecursive(board, (u16)k, approach, *island, none, approach, nullptr);
+                if (reached == NoSquare) continue;
+                const int l = WalkLength(board, target, reached, *island);
+                if (l > 0) best = std::max(best, l - 1);
+                break;
+            }
+        }
+        board.Fields[s - 8] = EMPTY;
+        board.Fields[s] = BPAWN;
+    }
+    return best < 0 ? NoSquare : (u8)best;
+}

@@ -1,0 +1,27 @@
+// Questions about the white king's island under the sea snake: whether a black pawn's advance can catch the
+// king on a square, the nearest black pawn the king can go for, and two detour measures of the move
+// ordering. They read the ply stack's sea-snake record and the problem's island cache; the board is changed
+// only inside one call and is left exactly as it was (its ply-stack child slots are overwritten).
+#pragma once
+#include <utility>
+
+#include "core/Chessboard.h"
+
+// Takes the pendulum figure (a black officer) off its field under SH_SEASNAKE: its square and code, or
+// (255, 0) when nothing was lifted.
+std::pair<u8, u8> LiftPendulumFigure(TChessboard& board);
+
+// The white king, put on (file, rank) with the pendulum figure lifted, is attacked there, or a black pawn's
+// step on that file cuts it off the approach field. The square must be empty or hold a black pawn (a
+// standard exception otherwise).
+bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& board, int file, int rank);
+
+// The nearest black pawn within 5 king steps of (file, rank) that the king can go for over its island, with
+// the length of the walk (1 beside it); (255, 127) when none.
+std::pair<u8, u8> FindNearestIslandPawn(TChessboard& board, int file, int rank);
+
+// The length of the king's detour from `from` over the black pawn on `pawn` to `target`; 255 none.
+u8 GetIslandDetourLength(TChessboard& board, int from, int pawn, int target);
+
+// The longest walk from `target` to the island square a black pawn's step opens; 255 none.
+u8 GetPawnStepIslandReach(TChessboard& board, int target);

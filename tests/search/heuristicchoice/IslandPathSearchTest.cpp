@@ -1,0 +1,190 @@
+// The island path search of the sea snake: the pendulum figure beside its fields, the walk over an island
+// (bounded, stopped, never onto a visited square), the step search's attacked and guarded squares, and the
+// search of a whole position with its store into the island cache.
+#include <gtest/gtest.h>
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/IslandPathSearch.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+struct TIslandProblem {
+    TSearchProblem P;
+    explicit TIslandProblem(const char* fen, int n = 5)
+    {
+        std::string error;
+        EXPECT_TRUE(P.SetUp(fen, n, error)) << fen << ": " << error;
+    }
+    TChessboard& B() { return P.Root(); }
+};
+
+// Black's king h1 and pawn h2 have no move wherever the white king goes: the knights hold g1 and g2.
+const char* const StalematedBlack = "K7/8/8/8/8/8/4N2p/4N2k w - -";
+
+TSeaSnakeRecord Record(u8 field2, u8 field1, u8 figure)
+{
+    TSeaSnakeRecord r = EmptySeaSnakeRecord();
+    r.PendulumField2 = field2;
+    r.PendulumField1 = field1;
+    r.PendulumFigure = figure;
+    return r;
+}
+
+TEST(IslandPathSearch, PendulumFigureBesideItsFields)
+{
+    struct TCase {
+        const char* Square;
+        u8 Code;
+        u8 Expected;
+    };
+    // Fields c3 and d4: a rook-like figure straight beside a field, off the other field's lines; a
+    // bishop-like one diagonally beside, on the other field's file or rank.
+    const TCase cases[] = {
+        {"e4", BROOK, Sq("e4")}, {"d3", BROOK, NoSquare}, {"c5", BBISHOP, Sq("c5")},
+        {"e5", BBISHOP, NoSquare}, {"e4", BQUEEN, Sq("e4")}, {"b2", BBISHOP, NoSquare},
+    };
+    for (const TCase& c : cases) {
+        TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
+        t.B().Fields[Sq(c.Square)] = c.Code;
+        EXPECT_EQ(FindAdjacentFigureOfRecord(t.B(), Record(Sq("c3"), Sq("d4"), c.Code)), c.Expected) << c.Square;
+    }
+    // A large bishop region names the squares to look on.
+    TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
+    t.B().Fields[Sq("f6")] = BBISHOP;
+    TSeaSnakeRecord r = Record(Sq("c3"), Sq("d4"), BBISHOP);
+    r.BishopRegionLarge = 1;
+    r.BishopRegionCount = 2;
+    r.BishopRegionFields[0] = Sq("e5");
+    r.BishopRegionFields[1] = Sq("f6");
+    EXPECT_EQ(FindAdjacentFigureOfRecord(t.B(), r), Sq("f6"));
+}
+
+TEST(IslandPathSearch, WalkOverAnIsland)
+{
+    TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
+    TIslandCacheEntry island;
+    for (int sq = 0; sq < 64; ++sq) {
+        island.SquareClasses[sq] = 1;
+        island.PathResults[sq] = (i8)(KingDistance(sq, Sq("h8")) + 1);
+    }
+    const TFieldList<64> none{};
+    u8 first = 77;
+    // One step: the neighbour nearest to the goal, the first of equals.
+    EXPECT_EQ(SearchIslandPathRecursive(t.B(), 1, Sq("a1"), island, none, NoSquare, &first), Sq("a2"));
+    EXPECT_EQ(first, Sq("a2"));
+    // Every neighbour visited: no walk of two steps.
+    TFieldList<64> visited{};
+    for (const char* s : {"a2", "b1", "b2"}) visited.AddUnique(Sq(s));
+    first = 77;
+    EXPECT_EQ(SearchIslandPathRecursive(t.B(), 2, Sq("a1"), island, visited, NoSquare, &first), NoSquare);
+    EXPECT_EQ(first, 77);
+    // Closed neighbours: none, the out byte untouched.
+    for (const char* s : {"a2", "b1", "b2"}) island.SquareClasses[Sq(s)] = 0;
+    EXPECT_EQ(SearchIslandPathRecursive(t.B(), 1, Sq("a1"), island, none, NoSquare, &first), NoSquare);
+    EXPECT_EQ(first, 77);
+    // A black pawn may step down diagonally onto a square its capture opens (class 255).
+    island.SquareClasses[Sq("a2")] = island.SquareClasses[Sq("b1")] = 1;
+    island.SquareClasses[Sq("b2")] = 255;
+    t.B().Fields[Sq("a1")] = EMPTY;
+    t.B().Fields[Sq("c3")] = BPAWN;
+    island.SquareClasses[Sq("c3")] = 0;
+    for (const char* s : {"b3", "c2", "b4", "c4", "d4", "d3", "d2"}) island.SquareClasses[Sq(s)] = 0;
+    EXPECT_NE(SearchIslandPathRecursive(t.B(), 2, Sq("c3"), island, none, NoSquare, &first), NoSquare);
+    EXPECT_EQ(first, Sq("b2"));
+}
+
+TEST(IslandPathSearch, WalkWithoutAnEndIsBoundedAndStops)
+{
+    TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
+    TIslandCacheEntry island;
+    // An open island whose squares have no walk to the goal: no last step succeeds, the walk gives up.
+    for (int sq = 0; sq < 64; ++sq) island.SquareClasses[sq] = 1;
+    const TFieldList<64> none{};
+    EXPECT_EQ(SearchIslandPathRecursive(t.B(), 25, Sq("d4"), island, none, NoSquare, nullptr), NoSquare);
+    t.P.Problem.SolveState.RequestStop();
+    EXPECT_EQ(SearchIslandPathRecursive(t.B(), 25, Sq("d4"), island, none, NoSquare, nullptr), NoSquare);
+}
+
+TEST(IslandPathSearch, StepSearchAttackedAndGuardedSquares)
+{
+    // The pawn c5 guards d4 but may not take there (pinned on the c-file); the rook a6 guards the 6th rank.
+    TIslandProblem t("2k5/8/r7/2p5/8/8/8/2R3K1 w - -");
+    TSeaSnakeRecord record = EmptySeaSnakeRecord();
+    TFieldList<23> exits{};
+    u8 flag = 9;
+    EXPECT_EQ(IslandStepSearch<1>(t.B(), 3, 3, record, exits, &flag), 0);
+    EXPECT_EQ(flag, 0);
+    flag = 9;
+    EXPECT_EQ(IslandStepSearch<1>(t.B(), 5, 5, record, exits, &flag), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(exits.Count, 0);
+    // Black without a move wherever the white king stands (the knights hold g1 and g2): every free
+    // square is accepted, the black king's neighbours and the knights' squares are not.
+    TIslandProblem s(StalematedBlack);
+    EXPECT_EQ(IslandStepSearch<1>(s.B(), 3, 3, record, exits, &flag), 1);
+    EXPECT_EQ(IslandStepSearch<2>(s.B(), 3, 3, record, exits, nullptr), 1);
+    EXPECT_EQ(IslandStepSearch<3>(s.B(), 6, 1, record, exits, nullptr), 0);
+    EXPECT_EQ(IslandStepSearch<IslandSeaSnakeLevel>(s.B(), 4, 0, record, exits, nullptr), 0);
+}
+
+TEST(IslandPathSearch, PositionSearchStoresAndStops)
+{
+    TIslandProblem t(StalematedBlack);
+    TSeaSnakeRecord record = EmptySeaSnakeRecord();
+    record.SeaSnakeApproachField = Sq("d4");
+    TKingExitMap exits;
+    const TIslandPathRecord result = IslandPathSearch<1>(t.B(), record, exits);
+    EXPECT_EQ(result.WalkGrid[Sq("d4")], 1);
+    EXPECT_EQ(result.WalkGrid[Sq("g2")], 0);
+    ASSERT_LT(record.SeaSnakeTurnBackField, 64);
+    EXPECT_EQ(KingDistance(record.SeaSnakeTurnBackField, Sq("d4")), 1);
+    EXPECT_EQ(t.P.Problem.IslandCache.Size(), 1u);
+    EXPECT_NE(QueryWhiteKingIsland(t.B(), NoSquare, NoSquare), nullptr);
+
+    // Stopped: nothing stored, no square.
+    TIslandProblem stopped(StalematedBlack);
+    stopped.P.Problem.SolveState.RequestStop();
+    TSeaSnakeRecord r2 = record;
+    TKingExitMap e2;
+    IslandPathSearch<1>(stopped.B(), r2, e2);
+    EXPECT_EQ(r2.SeaSnakeTurnBackField, NoSquare);
+    EXPECT_EQ(stopped.P.Problem.IslandCache.Size(), 0u);
+}
+
+TEST(IslandPathSearch, IslandOfThePositionPreparedOnce)
+{
+    TIslandProblem t(StalematedBlack);
+    TSeaSnakeRecord& record = t.P.State().SeaSnakeRecord;
+    // Without the pendulum fields nothing is prepared.
+    PrepareSeaSnakeIslandData(t.B());
+    EXPECT_EQ(t.P.Problem.IslandCache.Size(), 0u);
+    record = Record(Sq("b7"), Sq("c6"), BBISHOP);
+    record.SeaSnakeApproachField = Sq("d4");
+    PrepareSeaSnakeIslandData(t.B());
+    ASSERT_EQ(t.P.Problem.IslandCache.Size(), 1u);
+    const TIslandCache::TSnapshot island = GetWhiteKingIsland(t.B(), record.PendulumField2, record.PendulumField1);
+    ASSERT_NE(island, nullptr);
+    EXPECT_GT((i8)island->SquareClasses[Sq("d4")], 0);
+    EXPECT_EQ(island->SquareClasses[Sq("g2")], 0);
+    EXPECT_EQ(island->SquareClasses[Sq("e1")], 0);
+    PrepareSeaSnakeIslandData(t.B());
+    EXPECT_EQ(GetWhiteKingIsland(t.B(), record.PendulumField2, record.PendulumField1), island);
+}
+
+TEST(IslandPathSearch, BlackRepliesMetByMate)
+{
+    // Black to move: the king's only move Kh7 runs into Rh1 mate; the pendulum rook's moves are not
+    // considered.
+    TIslandProblem mated("7k/5K2/8/8/8/1r6/8/R7 b - -", 5);
+    const TSeaSnakeRecord record = Record(Sq("b3"), Sq("b4"), BROOK);
+    EXPECT_TRUE(TestBlackRepliesForSeaSnake(mated.B(), &record));
+    // Without the record the rook's moves count: Rh3 covers the h-file.
+    EXPECT_FALSE(TestBlackRepliesForSeaSnake(mated.B(), nullptr));
+}
+
+} // namespace
