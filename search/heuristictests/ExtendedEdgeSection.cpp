@@ -16,6 +16,7 @@
 #include "search/predicates/LastMoveRecaptureTests.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/predicates/PromotionBreakthrough.h"
+#include "search/probes/BoardScans.h"
 #include "search/probes/StaticExchange.h"
 #include "search/probes/WhitePromotionTests.h"
 
@@ -76,8 +77,8 @@ TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
         if (n == target - 1) {
             int field = -1;
             if (blackFigures == 1) {
-                for (int sq = 0; sq < 64 && field < 0; ++sq)
-                    if (IsBlackFigure(b.Fields[sq]) && FigureType(b.Fields[sq]) >= 4) field = sq;
+                const u8 only = FindNextBlackOfficerSquare(b.Fields, -1);
+                if (only < 64) field = only;
             } else if (b.LastMove.PromotionType() != 0) {
                 field = to;
             }

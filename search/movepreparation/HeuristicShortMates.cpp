@@ -61,8 +61,3 @@ u16 FindWhiteTargetLineDepthQueenAgainstRook(TChessboard& board, TMove* move)
     return DeepenTargetLine(board, move, 4, FindWhiteTargetWinWithinDepth,
                             [](TChessboard& b, u16 depth) { return FindWhiteTargetWinWithExtension(b, depth) != 0; });
 }
-
-u16 FindWhiteLookAheadDepth(TChessboard& board, TMove* move, u16 maxDepth)
-{
-    return DeepenTargetLine(board, move, maxDepth, FindWhiteTargetWinWithinDepth, FindWhiteTargetWinWithinDepth);
-}

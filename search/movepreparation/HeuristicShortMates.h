@@ -18,6 +18,3 @@ u16 FindWhiteTargetLineDepth(TChessboard& board, TMove* move);
 u16 FindWhiteTargetLineDepthWatchingBlackPawn(TChessboard& board, TMove* move);
 // Depths 1 to 3 with the plain search, then 4 with the queen-against-rook search.
 u16 FindWhiteTargetLineDepthQueenAgainstRook(TChessboard& board, TMove* move);
-// The smallest depth from 1 to maxDepth at which the target-line search toward the ply stack's target
-// field succeeds, its first move in `move`; 0 when none does, no target is set or maxDepth is 0.
-u16 FindWhiteLookAheadDepth(TChessboard& board, TMove* move, u16 maxDepth);

@@ -10,7 +10,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/probes/Attackers.h"
-#include "search/probes/MovePreparationProbes.h"
+#include "search/probes/ForcingContinuations.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ bool HasSafeWhiteCaptureToward(TChessboard& board, i8 target)
             u8 list[40];
             if (KingDistance(t, bk) == 1 && board.ListWhiteFiguresAttackingField(tx, ty, list) <= 1) continue;
         }
-        if (target < 0 || t == target || DoesWhiteCaptureKeepFieldAttacked(board, target, m)) return true;
+        if (target < 0 || t == target || TestSafeCheckCoveringField(board, target, m)) return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/BlackFigureReach.h"
+#include "search/probes/MinorFiguresAgainstPawns.h"
 #include "search/predicates/AttackAndReach.h"
 
 namespace {
@@ -58,7 +59,7 @@ u8 GetBishopDistanceFromKingZone(const TChessboard& board, i8 t, u8 q)
         map[starts.Fields[i]] = 0;
         TFieldList<64> wave;
         wave.AddUnique(starts.Fields[i]);
-        FillBlackBishopDistanceMap(b, map, wave, (u8)t);
+        SpreadBlackBishopDistances(b, map, wave, t);
         best = std::min(best, map[t]);
     }
     return best;

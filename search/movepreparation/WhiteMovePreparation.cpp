@@ -109,15 +109,15 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
     if (state.TargetField < 0 || state.TargetField > 63 || b.BlackRooks == 0 || b.PliesLeft <= 22) return;
     const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
     state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
-    // First the look-ahead toward the target, as deep as the plies allow once Black's extra pawns are
+    // First the short queen-against-rook win, as deep as the plies allow once Black's extra pawns are
     // paid for; the target-line probes only when it finds nothing.
     {
         const int extraPawns = std::max((int)b.BlackPawns - (int)b.WhitePawns, 0);
         const int maxDepth = std::clamp((b.PliesLeft - 4 * extraPawns - 11) / 2, 0, 9);
-        TMove ahead{};
-        if (FindWhiteLookAheadDepth(b, &ahead, (u16)maxDepth) != 0) {
+        u32 ahead = 0;
+        if (FindQueenAgainstRookWinDepth(b, ahead, (u16)maxDepth) != 0) {
             d.TargetLineFound = true;
-            d.TargetLineMove = ahead;
+            d.TargetLineMove = TMove{(u8)(ahead & 0xFF), (u8)((ahead >> 8) & 0xFF), (u8)((ahead >> 16) & 0xFF), 0};
             return;
         }
     }

@@ -1,24 +1,8 @@
 #include "search/multithreading/CaptureOfLastMovedFigure.h"
 
 #include "core/PlyStack.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/Attackers.h"
 #include "search/probes/GlobalRegisterReplyProbes.h"
-#include "search/predicates/LegalityFilters.h"
-
-u8 ListLegalWhiteMovesToField(const TChessboard& board, int square, TMove* out)
-{
-    TMove all[MaxMovesPerPosition];
-    const u8 legal = KeepLegalWhiteMoves(board, all, GenerateFullWhiteMoveList(board, all));
-    u8 count = 0;
-    for (u8 i = 0; i < legal; ++i) {
-        const TMove move = all[i];
-        if (move.To != square) continue;
-        // One entry per pawn arrival: the knight promotion stands for all four.
-        if (move.PromotionType() != 0 && move.PromotionType() != FT_KNIGHT) continue;
-        out[count++] = move;
-    }
-    return count;
-}
 
 bool HasGlobalRegisterMateByCapturingLastMovedFigure(TChessboard& board)
 {
@@ -29,7 +13,7 @@ bool HasGlobalRegisterMateByCapturingLastMovedFigure(TChessboard& board)
                           board.BlackPawns + 1);
     if (white + black > 7) return false;
     TMove captures[MaxMovesPerPosition];
-    const u8 count = ListLegalWhiteMovesToField(board, board.LastMove.To & 63, captures);
+    const u8 count = ListWhiteCapturesOnFieldWithKing(board, board.LastMove.To & 63, captures);
     for (u8 i = 0; i < count; ++i) {
         TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
         child = board;

@@ -4,10 +4,6 @@
 #pragma once
 #include "core/Chessboard.h"
 
-// White's legal moves onto the square (board with White to move), a pawn reaching the last rank listed once,
-// as a knight promotion. At most `MaxMovesPerPosition` moves are written.
-u8 ListLegalWhiteMovesToField(const TChessboard& board, int square, TMove* out);
-
 // Board with White to move: some capture of the last moved figure on its square leads to a position in which
 // Black is mated or every reply is known to be mated within the plies left. False with one ply left or more
 // than seven men. Writes only the board's child slot.

@@ -85,28 +85,13 @@ struct TSide {
                  : ListBlackFiguresAttackingFieldLegal(B, SquareFile(sq), SquareRank(sq), list);
     }
 
-    // Own figures other than the king that can step onto the empty `sq` (pins by the quick test).
+    // Own figures other than the king that can step onto the empty `sq` (interpositions).
     int ListMovingTo(int sq, int* out) const
     {
-        int n = 0;
-        const int f = SquareFile(sq), rel = W ? 7 - SquareRank(sq) : SquareRank(sq);
-        auto add = [&](int from) {
-            if (Free(from, sq)) out[n++] = from;
-        };
-        if (rel <= 5 && At(At(f, rel + 1)) == Code(FT_PAWN)) add(At(f, rel + 1));
-        if (rel == 4 && At(At(f, rel + 1)) == EMPTY && At(At(f, 6)) == Code(FT_PAWN)) add(At(f, 6));
-        for (int i = 0; i < KnightJumps.Count[sq]; ++i)
-            if (At(sq + KnightJumps.Offsets[sq][i]) == Code(FT_KNIGHT)) add(sq + KnightJumps.Offsets[sq][i]);
-        for (int d = 0; d < 9; ++d) {
-            const int sx = d % 3 - 1, sy = d / 3 - 1;
-            if (d == 4) continue;
-            for (int x = f + sx, y = SquareRank(sq) + sy; IsOnBoard(x, y); x += sx, y += sy) {
-                const int t = MakeSquare(x, y);
-                if (At(t) == EMPTY) continue;
-                if (Own(At(t)) && ((sx && sy) ? OwnDiagonal(At(t)) : OwnStraight(At(t)))) add(t);
-                break;
-            }
-        }
+        u8 pairs[32];
+        const int f = SquareFile(sq), r = SquareRank(sq);
+        const u8 n = W ? ListWhiteFiguresThatCanMoveToField(B, f, r, pairs) : ListBlackFiguresThatCanMoveToField(B, f, r, pairs);
+        for (int i = 0; i < n; ++i) out[i] = MakeSquare(pairs[2 * i], pairs[2 * i + 1]);
         return n;
     }
 

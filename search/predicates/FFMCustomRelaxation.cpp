@@ -15,6 +15,7 @@
 #include "search/predicates/CheckGiving.h"
 #include "search/predicates/PromotionRaces.h"
 #include "search/predicates/WhiteUnitSafeMove.h"
+#include "search/probes/BoardScans.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {
@@ -184,15 +185,6 @@ bool PassesFinalTest(TChessboard& b)
 
 } // namespace
 
-u8 CountBlackPawnsOnRanks(const TChessboard& board, int n)
-{
-    u8 count = 0;
-    for (int r = 1; r <= n && r < 8; ++r)
-        for (int f = 0; f < 8; ++f)
-            if (board.Fields[MakeSquare(f, r)] == BPAWN) ++count;
-    return count;
-}
-
 void SetFFMCustomRelaxation(TChessboard& board)
 {
     TChessboard& b = board;
@@ -205,10 +197,10 @@ void SetFFMCustomRelaxation(TChessboard& board)
         d.CustomThreatLevel = 1;
         d.FFMCustomRelaxationSteps = d.FFMRelaxationCount;
         if (d.FFMCustomRelaxationSteps >= 3) return;
-        if (promotedRules && d.ChoiceBlackMaterial >= 25 && CountBlackPawnsOnRanks(b, 2) >= 3) d.FFMCustomRelaxationSteps = 3;
+        if (promotedRules && d.ChoiceBlackMaterial >= 25 && CountBlackPawnsOnLowRanks(b.Fields, 2) >= 3) d.FFMCustomRelaxationSteps = 3;
         return;
     }
-    if (!(b.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) || !promotedRules || CountBlackPawnsOnRanks(b, 1) < 3) return;
+    if (!(b.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) || !promotedRules || CountBlackPawnsOnLowRanks(b.Fields, 1) < 3) return;
     if (b.IsWhiteToMove()) {
         if (!PassesWhiteToMoveTest(b)) return;
     } else if (b.WhitePawns > 0) {

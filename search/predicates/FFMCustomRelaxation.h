@@ -9,5 +9,3 @@
 // Writes nothing else; the board is put back after every figure lifted, trial moves go to the ply
 // stack's slot for the board's ply. Reads the choice's ChoiceBlackMaterial.
 void SetFFMCustomRelaxation(TChessboard& board);
-// Black pawns on the rank indexes 1 to n (the second rank up to rank n + 1).
-u8 CountBlackPawnsOnRanks(const TChessboard& board, int n);

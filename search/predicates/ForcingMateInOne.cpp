@@ -4,6 +4,7 @@
 #include "core/PlyStack.h"
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
+#include "search/probes/WhiteSafeChecks.h"
 
 namespace {
 
@@ -69,6 +70,19 @@ bool IsPlainFigureCheck(const TChessboard& b, const TMove& m)
     return n == 1 && (list[0] & 63) == m.To;
 }
 
+// Each candidate goes to the checking-move tester of its kind: castling from e1, a promotion with its
+// figure, a piece's move by files and ranks, a king or pawn move by its squares.
+bool DoesCandidateMateOrForceMate(TChessboard& b, const TMove& m)
+{
+    if (m.Promotion != 0) return TestWhiteCheckingMoveWithPromotion(b, m.From, m.To, m.Promotion);
+    const u8 type = FigureType(b.Fields[m.From]);
+    constexpr int E1 = 4;
+    if (type == FT_KING && m.From == E1 && AbsInt(SquareFile(m.To) - SquareFile(m.From)) == 2)
+        return TestWhiteCastlingCheck(b, 0, 0, m.To);
+    if (type == FT_KING || type == FT_PAWN) return TestWhiteCheckingMove(b, m.From, m.To);
+    return TestWhiteCheckingMoveByFileRank(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
+}
+
 bool Search(TChessboard& b, TMove* found)
 {
     TMove moves[MaxMovesPerPosition];
@@ -84,7 +98,7 @@ bool Search(TChessboard& b, TMove* found)
     }
     for (int i = 0; i < n; ++i) {
         if (!directChecks && IsPlainFigureCheck(b, moves[i])) continue;
-        if (TestWhiteCheckingMoveWithPromotion(b, moves[i].From, moves[i].To, moves[i].PromotionType())) {
+        if (DoesCandidateMateOrForceMate(b, moves[i])) {
             if (found) *found = TMove{moves[i].From, moves[i].To, moves[i].PromotionType(), 0};
             return true;
         }

@@ -3,6 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
+#include "search/probes/Attackers.h"
 
 namespace {
 
@@ -15,26 +16,18 @@ struct TEscape {
     // Black's defence makes the square enterable when White's cheapest attacker is worth the figure.
     bool DefenceHolds(int sq) const
     {
-        const u8 cheapest = GetCheapestWhiteAttackerCode(Lifted, SquareFile(sq), SquareRank(sq));
+        const u8 cheapest = GetCheapestWhiteAttackerFigureExceptKing(Lifted, SquareFile(sq), SquareRank(sq));
         return Queen ? cheapest == WQUEEN : (cheapest & 0x48) == 0x48;
     }
     bool Enterable(int sq) const { return !WhiteAttacks(sq) || (BlackDefends(sq) && DefenceHolds(sq)); }
 
-    // Ways on from the neighbour `n` reached by (dx, dy): the way back left out, for the queen also the
-    // straight continuation; a way counts when its first square holds no black figure and White does
-    // not attack it.
+    // Ways on from the neighbour `n` reached by (dx, dy), by the second-step counters: the rook's leaves
+    // out the way back, the queen's also the straight continuation.
     int ExitsFrom(int n, int dx, int dy) const
     {
-        int exits = 0;
-        for (int d = 0; d < 9; ++d) {
-            const int sx = d % 3 - 1, sy = d / 3 - 1;
-            if (d == 4 || (!Queen && sx && sy)) continue;
-            if ((sx == -dx && sy == -dy) || (Queen && sx == dx && sy == dy)) continue;
-            const int x = SquareFile(n) + sx, y = SquareRank(n) + sy;
-            if (!IsOnBoard(x, y) || IsBlackFigure(Lifted.Fields[MakeSquare(x, y)])) continue;
-            if (!WhiteAttacks(MakeSquare(x, y))) ++exits;
-        }
-        return exits;
+        const auto step = [](int fx, int fy) { return (u16)((u8)(i8)fx | ((u16)(u8)(i8)fy << 8)); };
+        return Queen ? CountQueenControlledFieldsAroundNeighbour(Lifted, n, step(dx, dy))
+                     : CountRookControlledFieldsAroundNeighbour(Lifted, n, step(-dx, -dy));
     }
 
     bool CountsAsWhiteCapture(u8 code) const { return Queen ? code == WQUEEN : code >= 0x48 && IsWhiteFigure(code); }

@@ -39,13 +39,9 @@ bool IsGuardedByBlack(const TChessboard& b, int f, int r)
     u8 list[17];
     const u8 n = ListBlackFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, f, r, list);
     if (n == 0) return false;
-    const int king = b.BlackKingSquare();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         if ((list[i] & 64) == 0) return true;
-        const int sq = list[i] & 63;
-        if (std::abs(SquareFile(sq) - SquareFile(king)) == std::abs(SquareRank(sq) - SquareRank(king))) return false;
-    }
-    return true;
+    return !IsListedFigureOnKingDiagonal(b, list, n);
 }
 
 } // namespace

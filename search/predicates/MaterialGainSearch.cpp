@@ -17,28 +17,19 @@
 #include "search/predicates/KingZone.h"
 #include "search/nodes/MateInTwo.h"
 #include "search/predicates/PromotionRaces.h"
+#include "search/probes/MaterialAndCounterplay.h"
 #include "search/nodes/SolveStatePolling.h"
 
 namespace {
 
 u8 Value(u8 code) { return FigureValueByType[code & 31]; }
 
-// The rating of a white promotion onto `to`: 8 when Black cannot take the new figure, else what the
-// exchange leaves (the cheapest black attacker's value less one); -1 when the pawn may not go there.
-int RateWhitePromotion(TChessboard& b, int from, int to)
+// The rating of a white promotion onto `to` by the promotion-gain evaluation; -1 when the pawn may not
+// go there.
+int RateWhitePromotion(const TChessboard& b, int from, int to)
 {
-    TChessboard& child = CopyIntoChildSlot(b);
-    TMove m{(u8)from, (u8)to, FT_QUEEN, 0};
-    if (!child.MakeWhiteMove(&m)) return -1;
-    const int x = SquareFile(to), y = SquareRank(to);
-    u8 list[40];
-    const u8 n = child.ListBlackFiguresAttackingFieldExceptKing(x, y, list);
-    const bool kingTakes = std::max(std::abs(x - child.BlackKingFile), std::abs(y - child.BlackKingRank)) <= 1 &&
-                           !IsFieldAttackedByWhite(child, x, y);
-    if (n == 0 && !kingTakes) return 8;
-    int cheapest = kingTakes ? 10 : 99;
-    for (int i = 0; i < n; ++i) cheapest = std::min<int>(cheapest, Value(child.Fields[list[i] & 63]));
-    return std::max(0, cheapest - 1);
+    const TPromotionGain g = EvaluateWhitePawnPromotionGain(b, SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to));
+    return g.Found ? g.Gain : -1;
 }
 
 int BestWhitePromotionAnswer(TChessboard& b)

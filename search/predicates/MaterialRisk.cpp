@@ -82,12 +82,12 @@ TChessboard& WorkCopy(const TChessboard& b)
     return copy;
 }
 
-// Black's moves of every figure that end on the field (pseudo-legal).
+// At least `atLeast` black figures other than the king and the pawns can move.
 bool HasMovableBlackOfficers(const TChessboard& b, int atLeast)
 {
     int n = 0;
     for (int sq = 0; sq < 64; ++sq)
-        if (b.Fields[sq] > BPAWN && IsBlackFigure(b.Fields[sq]) && b.CanBlackPieceMove(SquareFile(sq), SquareRank(sq)) && ++n >= atLeast)
+        if (b.Fields[sq] > BPAWN && IsBlackFigure(b.Fields[sq]) && IsBlackFigureMobile(b, SquareFile(sq), SquareRank(sq)) && ++n >= atLeast)
             return true;
     return false;
 }

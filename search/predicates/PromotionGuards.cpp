@@ -8,6 +8,7 @@
 #include "core/FieldList.h"
 #include "search/predicates/BlackFigureMoves.h"
 #include "search/predicates/BlackFigureReach.h"
+#include "search/probes/MinorFiguresAgainstPawns.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool WinsRaceToTarget(const TChessboard& b, int field, int px, int py)
         distances[target] = 0;
         TFieldList<64> frontier;
         frontier.AddUnique((u8)target);
-        FillBlackBishopDistanceMap(b, distances, frontier, (u8)field);
+        SpreadBlackBishopDistances(b, distances, frontier, field);
         d = distances[field];
     }
     return d <= (b.IsWhiteToMove() ? steps : steps + 1);

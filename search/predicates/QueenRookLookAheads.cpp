@@ -9,7 +9,6 @@
 #include "search/probes/QueenRookWinSearches.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/MateInTwo.h"
-#include "search/predicates/QueenAgainstRook.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/predicates/WhiteQueenField.h"
 
@@ -114,7 +113,7 @@ bool DoAllBlackRepliesLoseWithinDepth(TChessboard& board, u16 depth)
         if (made < 0) return false;
         legal = true;
         if (depth <= 2 && IsBlackReplyRefutation(child)) return false;
-        if (!CanWhiteQueenWinAgainstBlackRook(child, (u16)(depth - 1))) return false;
+        if (!CanWhiteWinBlackRookWithinDepth(child, (u16)(depth - 1))) return false;
     }
     return legal || inCheck;
 }

@@ -13,22 +13,6 @@ namespace {
 
 // --- escape services ---
 
-bool CountStraightEscapeFields(const TChessboard& b, int f, int r, int ff, int fr, bool anyWhite, TFieldList<23>& guards)
-{
-    static const int steps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-    for (const auto& s : steps)
-        for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
-            const u8 code = b.Fields[MakeSquare(x, y)];
-            if (IsBlackFigure(code)) break;
-            if (code == EMPTY && KingDistance(x, y, ff, fr) <= 1) continue;
-            if (IsWhiteFigure(code) && (anyWhite ? code >= 0x44 : IsWhiteLineSlider(code))) return true;
-            u8 single = 0;
-            if (CollectWhiteGuardOfField(b, x, y, ff, fr, single, guards)) return true;
-            if (code != EMPTY) break;
-        }
-    return false;
-}
-
 bool IsFreeNeighbour(const TChessboard& b, int x, int y, bool kingBlocks)
 {
     if (!IsOnBoard(x, y)) return false;
@@ -270,7 +254,7 @@ bool IsBlackQueenTrapped(const TChessboard& b, int f, int r, TFieldList<23>& vis
             if (code == EMPTY && LetsWhiteMate(b, q, t)) continue;
             visited.AddUnique((u8)t);
             if (!first) return false;
-            if (CountStraightEscapeFields(b, x, y, f, r, false, guards) || CountDiagonalEscapeFields(b, x, y, f, r, false, guards))
+            if (CanTrappedFigureEscapeAlongLines(b, x, y, f, r, false, guards) || CountDiagonalEscapeFields(b, x, y, f, r, false, guards))
                 return false;
             if (code != EMPTY) break;
         }
@@ -281,7 +265,7 @@ bool IsBlackQueenTrapped(const TChessboard& b, int f, int r, TFieldList<23>& vis
 bool IsBlackRookTrapped(const TChessboard& b, int f, int r, u8& counter, TFieldList<23>& guards)
 {
     counter = 1;
-    if (CountStraightEscapeFields(b, f, r, f, r, true, guards)) return false;
+    if (CanTrappedFigureEscapeAlongLines(b, f, r, f, r, true, guards)) return false;
     const int rook = MakeSquare(f, r);
     static const int steps[4][2] = {{0, 1}, {0, -1}, {-1, 0}, {1, 0}};
     for (const auto& s : steps)

@@ -11,7 +11,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/nodes/FullMoveLists.h"
-#include "search/predicates/QueenAgainstRook.h"
+#include "search/probes/QueenRookWinSearches.h"
 #include "search/probes/ProbeCopies.h"
 
 namespace {
@@ -225,9 +225,12 @@ bool IsLastCaptureNearBlackKingSafe(const TChessboard& board)
 
 u16 FindQueenAgainstRookWinDepth(TChessboard& board, u32& move, u16 maxDepth)
 {
+    if (!board.PlyStack) return 0;
+    TMove& found = board.PlyStack->SearchState.Data.ShortWinMove;
     for (u16 d = 1; d <= maxDepth; ++d) {
-        TMove found{};
-        if (!CanWhiteQueenBeatBlackRookWithin(board, d, &found)) continue;
+        // The search records no move at depth 1; cleared, the answer there carries no stale move.
+        found = TMove{};
+        if (!FindWhiteMoveWinningBlackRookWithinDepth(board, d)) continue;
         move = (u32)found.From | ((u32)found.To << 8) | ((u32)found.Promotion << 16);
         return d;
     }

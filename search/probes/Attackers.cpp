@@ -154,7 +154,7 @@ int QueenWalkBeyond(const TChessboard& board, const TChessboard& withoutS, int s
         if (IsBlackFigure(code)) return 0;
         if (code == WQUEEN) return 1;
         if (!withoutS.IsFieldAttackedByWhiteByScan(x, y)) return 1;
-        if (withoutS.IsFieldAttackedByBlackExceptKing(x, y) && GetCheapestWhiteAttackerCode(board, x, y) == WQUEEN) return 1;
+        if (withoutS.IsFieldAttackedByBlackExceptKing(x, y) && GetCheapestWhiteAttackerFigureExceptKing(board, x, y) == WQUEEN) return 1;
         if (IsWhiteFigure(code)) return 0;
     }
     return 0;

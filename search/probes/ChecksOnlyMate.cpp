@@ -6,6 +6,7 @@
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
+#include "search/heuristictests/ForcingLineMates.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/nodes/FullMoveLists.h"
@@ -63,6 +64,19 @@ bool StepSearch(TChessboard& board, u16 depth)
     return TryCheckingMoves<Kind>(board, depth);
 }
 
+// The search goes on after Black's defence through the family member's own recursive step.
+template <TForcingLine Kind>
+bool NextStep(TChessboard& board, u16 depth)
+{
+    switch (Kind) {
+    case TForcingLine::ChecksOnly: return SearchChecksOnlyMateStep(board, depth);
+    case TForcingLine::SingleEscapes: return SearchChecksOnlyMateThoroughStep(board, depth);
+    case TForcingLine::Sacrifices: return SearchChecksOnlyMateWithSacrificesStep(board, depth);
+    case TForcingLine::OnlyDefence: return SearchOnlyDefenceMateStep(board, depth);
+    }
+    return false;
+}
+
 template <TForcingLine Kind>
 u8 CountDefences(TChessboard& child, TMove& defence)
 {
@@ -102,7 +116,7 @@ bool TryCheckingMove(TChessboard& board, TMove m, u16 depth)
     if (UsesCheckFilter(Kind) && defence.To == m.To && !sacrifice) return false;
     TChessboard& grandchild = CopyIntoChildSlot(child);
     if (grandchild.MakeBlackMove(&defence, false) <= 0) return false;
-    return StepSearch<Kind>(grandchild, (u16)(depth - 2));
+    return NextStep<Kind>(grandchild, (u16)(depth - 2));
 }
 
 template <TForcingLine Kind>

@@ -89,10 +89,11 @@ bool PawnStep(const TChessboard& board, int f, int r, int p, bool ownSquareCount
     if (ownSquareCounts && pf == f && pr == r) return true;
     if (pr <= r) return false;
     if (pr == r + 1 && std::abs(pf - f) == 1) return true;
+    // Each square further along the pawn's path is judged by the step, for which the square itself counts.
     const u8 below = board.Fields[p - 8];
-    if ((below == EMPTY || below == BPAWN) && PawnStep(board, f, r, p - 8, true)) return true;
-    if (pf > 0 && IsWhiteFigure(board.Fields[p - 9]) && PawnStep(board, f, r, p - 9, true)) return true;
-    if (pf < 7 && IsWhiteFigure(board.Fields[p - 7]) && PawnStep(board, f, r, p - 7, true)) return true;
+    if ((below == EMPTY || below == BPAWN) && CanBlackPawnReachOrAttackFieldStep(board, (i8)f, (i8)r, (i8)(p - 8))) return true;
+    if (pf > 0 && IsWhiteFigure(board.Fields[p - 9]) && CanBlackPawnReachOrAttackFieldStep(board, (i8)f, (i8)r, (i8)(p - 9))) return true;
+    if (pf < 7 && IsWhiteFigure(board.Fields[p - 7]) && CanBlackPawnReachOrAttackFieldStep(board, (i8)f, (i8)r, (i8)(p - 7))) return true;
     return false;
 }
 

@@ -405,10 +405,15 @@ u8 GenerateBlackFigureMovesBearingOnField(const TChessboard& board, int square, 
     return (u8)sink.Count;
 }
 
+// The scan asks the per-figure test for each black figure that passes the pin pre-filter.
 bool CanOtherBlackFigureBearOnField(const TChessboard& board, int file, int rank)
 {
-    TMoveSink sink;
-    return ScanOtherFigures<false>(board, MakeSquare(file, rank), sink, false);
+    const int target = MakeSquare(file, rank);
+    for (int sq = 0; sq < 64; ++sq) {
+        if (sq == target || !IsBlackFigure(board.Fields[sq]) || !PassesPinPreFilter<false>(board, sq)) continue;
+        if (CanBlackFigureBearOnField(board, sq, target)) return true;
+    }
+    return false;
 }
 
 bool HasBlackMoveFromOrBearingOnField(const TChessboard& board, int file, int rank)

@@ -98,7 +98,7 @@ bool TestSafeCheckCoveringField(TChessboard& board, i8 field, const TMove& move)
     const int tf = SquareFile(move.To), tr = SquareRank(move.To);
     if (child.IsFieldAttackedByBlackExceptKing(tf, tr)) return false;
     if (KingDistance(child.BlackKingFile, child.BlackKingRank, tf, tr) <= 1 && !IsFieldAttackedByWhite(child, tf, tr)) return false;
-    if (child.BlackKingChecker < 0) return false;
+    // Kept only when Black has no answer at all; a refused evasion is no answer.
     TMove evasions[MaxMovesPerPosition];
     const u8 count = child.GenerateBlackCheckEvasions(evasions);
     for (int i = 0; i < count; ++i) {

@@ -1,4 +1,5 @@
 #include "search/probes/PawnDomination.h"
+#include "search/probes/BlockedWhiteFigures.h"
 
 
 #include "core/AttacksGeometry.h"
@@ -268,11 +269,7 @@ bool IsBlackPawnFirm(const TChessboard& b, int f, int r)
                 if (b.Fields[from] == WBISHOP && !IsPinnedForCapture(b, true, from, sq)) return false;
                 break;
             }
-    for (int i = 0; i < KnightJumps.Count[sq]; ++i) {
-        const int k = sq + KnightJumps.Offsets[sq][i];
-        if (b.Fields[k] == WKNIGHT && !b.IsWhiteFigureFrozenByPin(SquareFile(k), SquareRank(k))) return false;
-    }
-    return true;
+    return !CanWhiteKnightMoveToField(b, f, r);
 }
 
 bool IsWhiteUnitOnFieldMobile(const TChessboard& b, int f, int r)

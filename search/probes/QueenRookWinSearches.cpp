@@ -154,8 +154,24 @@ bool RookWin(TChessboard& x, u16 depth)
     return false;
 }
 
+// The reply tests and the recursion twin of the target searches, by their public names (defined below).
 template <bool PawnAware>
-bool ReachTargetWin(TChessboard& x, u16 depth);
+u8 ScoreReplies(TChessboard& x, u8 count, TMove* moves)
+{
+    return PawnAware ? ScoreAndSortBlackRepliesPawnAware(x, count, moves) : ScoreAndSortBlackReplies(x, count, moves);
+}
+
+template <bool PawnAware>
+bool IsReplyRefutation(TChessboard& c)
+{
+    return PawnAware ? IsBlackReplyRefutationPawnAware(c) : IsBlackReplyRefutation(c);
+}
+
+template <bool PawnAware>
+bool ReachTargetWin(TChessboard& x, u16 depth)
+{
+    return PawnAware ? CanWhiteReachTargetWinWithinDepthPawnAware(x, depth) : CanWhiteReachTargetWinWithinDepth(x, depth);
+}
 
 // Every legal reply of the child (Black to move) is answered within depth - 1; mate counts, stalemate not.
 template <bool PawnAware>
@@ -166,7 +182,7 @@ bool DoRepliesFail(TChessboard& child, u16 depth, u16 replyDepth)
     TMove replies[MaxMovesPerPosition];
     u8 count = GenerateBlackReplies(child, replies);
     if (depth > 2) {
-        count = ScoreAndSort<PawnAware>(child, count, replies);
+        count = ScoreReplies<PawnAware>(child, count, replies);
         if (count == 255) return false;
     }
     int legal = 0;
@@ -177,7 +193,7 @@ bool DoRepliesFail(TChessboard& child, u16 depth, u16 replyDepth)
         if (made == 0) continue;
         if (made < 0) return false;
         ++legal;
-        if (depth < 3 && IsRefutation<PawnAware>(grandchild)) return false;
+        if (depth < 3 && IsReplyRefutation<PawnAware>(grandchild)) return false;
         if (!ReachTargetWin<PawnAware>(grandchild, replyDepth)) return false;
     }
     return legal > 0 || child.BlackKingChecker >= 0;
@@ -205,12 +221,6 @@ bool TargetWin(TChessboard& x, u16 depth)
         }
     }
     return false;
-}
-
-template <bool PawnAware>
-bool ReachTargetWin(TChessboard& x, u16 depth)
-{
-    return TargetWin<PawnAware, false>(x, depth);
 }
 
 bool IsMarkedForExtension(TChessboard& child)

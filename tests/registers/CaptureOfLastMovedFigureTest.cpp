@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "search/multithreading/CaptureOfLastMovedFigure.h"
+#include "search/probes/Attackers.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 #include "tests/support/RandomPositions.h"
@@ -76,7 +77,7 @@ TEST_F(CaptureOfLastMovedFigure, AgreesWithPlayOnRandomPositions)
         // Mates of three moves with a rook need the black king on the edge; elsewhere every answer is "no".
         if (king % 8 != 0 && king % 8 != 7 && king / 8 != 0 && king / 8 != 7) continue;
         TMove captures[MaxMovesPerPosition];
-        if (ListLegalWhiteMovesToField(board, knight, captures) == 0) continue;
+        if (ListWhiteCapturesOnFieldWithKing(board, knight, captures) == 0) continue;
         board.LastMove = TMove{(u8)knight, (u8)knight, 0, 0};  // Black's knight has just arrived there
         board.RootPliesLeft = 20;
         board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;

@@ -331,6 +331,28 @@ TEST(MaterialRisk, LoneHeavyFigure)
     }
 }
 
+// Black's officers count as mobile only with room for two squares: the rooks a8 and h8, each with a single
+// step, and the boxed bishop c8 let the binding test go on to Black's captures on d3, of which there are
+// none. With a7 and h7 gone both rooks have room, and two mobile officers end the test at once.
+TEST(MaterialRisk, BindingRecaptureCountsOfficersWithRoom)
+{
+    const struct {
+        const char* Fen;
+        bool Binding;
+    } cases[] = {
+        {"r1b2k1r/pp1p2pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", true},
+        {"r1b2k1r/1p1p2p1/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp(c.Fen, 3, error)) << error;
+        p.Root().Problem = &p.Problem;
+        ASSERT_GE(p.Root().PliesLeft, 2);
+        EXPECT_EQ(DoesEveryBlackCaptureMeetBindingRecapture(p.Root(), Sq("d3")), c.Binding) << c.Fen;
+    }
+}
+
 TEST(MaterialRisk, StaticExchangeOnLists)
 {
     // Black takes a knight (3) with a bishop; White retakes with a pawn; Black has nothing more.
@@ -402,6 +424,13 @@ TEST(MaterialGainSearch, StalemateCountsForBlackAndGainsAreListed)
     EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 4, 0, nullptr), 1);
     // A threshold above the rook is not reached in one ply.
     EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 6, 0, listed), 0);
+    // White's promotion answer is rated by the exchange on b8: the rook h8 takes the new queen and nothing
+    // retakes, so the promotion wins White nothing and Qxd1 keeps the rook's worth.
+    TSearchProblem r;
+    ASSERT_TRUE(r.Position.SetUp("7r/1P6/8/4k3/3q4/8/K7/3R4 b - - 0 1", 4, error)) << error;
+    r.Root().Problem = &r.Problem;
+    ASSERT_EQ(SearchBlackMaterialGain(r.Root(), 1, 4, 0, listed), 1);
+    EXPECT_EQ(MoveName(listed[0]), "d4d1");
 }
 
 // A stopped or skipped probe answers "unknown" (0), never a proof.

@@ -178,9 +178,6 @@ TEST(TargetLineDepth, TheLineFoundStartsWithALegalMove)
         EXPECT_TRUE(isLegal(move)) << MoveName(move);
         EXPECT_EQ(MoveName(move), MoveName(p.State().ShortWinMove));
     }
-    TMove move{};
-    EXPECT_EQ(FindWhiteLookAheadDepth(p.Root(), &move, 3), 1);
-    EXPECT_TRUE(isLegal(move)) << MoveName(move);
 }
 
 TEST(TargetLineDepth, NoTargetNoSearch)
@@ -193,11 +190,6 @@ TEST(TargetLineDepth, NoTargetNoSearch)
     for (auto probe : {FindWhiteTargetLineDepth, FindWhiteTargetLineDepthWatchingBlackPawn, FindWhiteTargetLineDepthQueenAgainstRook}) {
         TMove move = untouched;
         EXPECT_EQ(probe(p.Root(), &move), 0);
-        EXPECT_EQ(std::memcmp(&move, &untouched, sizeof move), 0);
-    }
-    for (const u16 maxDepth : {(u16)0, (u16)1, (u16)9}) {
-        TMove move = untouched;
-        EXPECT_EQ(FindWhiteLookAheadDepth(p.Root(), &move, maxDepth), 0) << "up to depth " << maxDepth;
         EXPECT_EQ(std::memcmp(&move, &untouched, sizeof move), 0);
     }
 }

@@ -60,6 +60,8 @@ TEST(PawnBoxAndWalks, BishopDistanceFromKingZone)
     EXPECT_EQ(GetBishopDistanceFromKingZone(PlainBoard("8/8/8/4k3/8/8/8/b6K w - - 0 1"), (i8)Sq("a1"), 255), 1);
     // A black pawn on c3 closes that diagonal: the way round from f4 over c1 and b2 takes three moves.
     EXPECT_EQ(GetBishopDistanceFromKingZone(PlainBoard("8/8/8/4k3/8/2p5/8/b6K w - - 0 1"), (i8)Sq("a1"), 255), 3);
+    // The white king on c3 does not close it: the bishop's wave goes on past the king's square.
+    EXPECT_EQ(GetBishopDistanceFromKingZone(PlainBoard("8/8/8/4k3/8/2K5/8/b7 w - - 0 1"), (i8)Sq("a1"), 255), 1);
 }
 
 } // namespace

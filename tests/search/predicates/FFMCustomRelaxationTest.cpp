@@ -9,6 +9,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/FFMCustomRelaxation.h"
+#include "search/probes/BoardScans.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/FenPositions.h"
@@ -84,10 +85,10 @@ TEST(FFMCustomRelaxation, Table)
 TEST(FFMCustomRelaxation, CountsBlackPawnsFromTheSecondRank)
 {
     TFenBoard b("4k3/p7/1p6/8/8/2p5/3p4/4K3 w - -", 9);
-    EXPECT_EQ(0, CountBlackPawnsOnRanks(*b, 0));
-    EXPECT_EQ(1, CountBlackPawnsOnRanks(*b, 1));
-    EXPECT_EQ(2, CountBlackPawnsOnRanks(*b, 2));
-    EXPECT_EQ(4, CountBlackPawnsOnRanks(*b, 6));
+    EXPECT_EQ(0, CountBlackPawnsOnLowRanks(b->Fields, 0));
+    EXPECT_EQ(1, CountBlackPawnsOnLowRanks(b->Fields, 1));
+    EXPECT_EQ(2, CountBlackPawnsOnLowRanks(b->Fields, 2));
+    EXPECT_EQ(4, CountBlackPawnsOnLowRanks(b->Fields, 6));
 }
 
 // With every rule the test reads in force, each corpus root (both sides to move) keeps its board and

@@ -30,6 +30,9 @@ TEST(KeyWhiteFigureChoice, KeyFigureSafety)
         // rank: a square held by figures pinned on a file or rank counts as guarded, so the two white heavy
         // figures that reach it do not make the key rook unsafe.
         {"R1n1k1nR/7R/8/8/8/1K6/8/7Q w - -", "a8", "c8", true, "guards pinned along a rank still guard"},
+        // e7 is held by the knight g6, pinned on the king's diagonal and listed first, and by the free rook e2:
+        // one free guard is enough, whatever the pinned ones before it.
+        {"R1n1k3/7R/6n1/7B/8/1K6/4r3/7Q w - -", "a8", "c8", true, "a free guard behind a diagonally pinned one"},
     };
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen);

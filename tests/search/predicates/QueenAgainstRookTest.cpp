@@ -1,7 +1,7 @@
 // The queen-against-rook look-aheads and Black's counterplay after a white move: the move keys
 // against exhaustive play on sampled positions, reported wins checked by play, the rest by tables.
 #include "search/predicates/BlackCounterplay.h"
-#include "search/predicates/QueenAgainstRook.h"
+#include "search/probes/QueenRookWinSearches.h"
 #include "search/predicates/QueenRookLookAheads.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/WhiteMoveListThreats.h"
@@ -123,8 +123,9 @@ TEST(QueenAgainstRook, ReportedWinsHoldInPlay)
         TBenchPosition position;
         ASSERT_TRUE(SetUpRandomPosition(position, random, "Qr", 11));
         TChessboard& b = position.Root();
-        TMove move{};
-        if (!CanWhiteQueenBeatBlackRookWithin(b, 3, &move)) continue;
+        b.PlyStack->SearchState.Data.ShortWinMove = TMove{};
+        if (!FindWhiteMoveWinningBlackRookWithinDepth(b, 3)) continue;
+        const TMove move = b.PlyStack->SearchState.Data.ShortWinMove;
         if (move.From == move.To) continue;
         ++wins;
         captures += b.Fields[move.To] == BROOK;
@@ -145,21 +146,34 @@ TEST(QueenAgainstRook, ImmediateAnswers)
 {
     // Depth 1: no black rook: won; a lone rook White can go to safely: won; a rook and a queen: not.
     TFenBoard bare("6k1/8/8/8/8/8/8/Q1K5 w - -", 5);
-    EXPECT_TRUE(CanWhiteQueenBeatBlackRookWithin(*bare, 1, nullptr));
+    EXPECT_TRUE(CanWhiteWinBlackRookWithinDepth(*bare, 1));
     TFenBoard hanging("6k1/8/8/3r4/8/8/Q7/2K5 w - -", 5);
-    EXPECT_TRUE(CanWhiteQueenBeatBlackRookWithin(*hanging, 1, nullptr));
+    EXPECT_TRUE(CanWhiteWinBlackRookWithinDepth(*hanging, 1));
     TFenBoard guarded("6k1/8/2p5/3r4/8/8/Q7/2K5 w - -", 5);
-    EXPECT_FALSE(CanWhiteQueenBeatBlackRookWithin(*guarded, 1, nullptr));
+    EXPECT_FALSE(CanWhiteWinBlackRookWithinDepth(*guarded, 1));
     TFenBoard queen("6k1/7q/8/3r4/8/8/Q7/2K5 w - -", 5);
-    EXPECT_FALSE(CanWhiteQueenBeatBlackRookWithin(*queen, 1, nullptr));
+    EXPECT_FALSE(CanWhiteWinBlackRookWithinDepth(*queen, 1));
     // No white queen: never.
     TFenBoard noQueen("6k1/8/8/3r4/8/8/R7/2K5 w - -", 5);
-    EXPECT_FALSE(CanWhiteQueenBeatBlackRookWithin(*noQueen, 1, nullptr));
+    EXPECT_FALSE(CanWhiteWinBlackRookWithinDepth(*noQueen, 1));
     // The depth search reports depth 1 here, and its move is cleared.
     u32 packed = 12345;
     EXPECT_EQ(FindQueenAgainstRookWinDepth(*hanging, packed, 4), 1);
     EXPECT_EQ(packed, 0u);
     EXPECT_EQ(FindQueenAgainstRookWinDepth(*guarded, packed, 0), 0);
+    // Without a white queen nothing is searched at any depth and the move is left alone.
+    for (const u16 maxDepth : {(u16)0, (u16)1, (u16)9}) {
+        packed = 12345;
+        EXPECT_EQ(FindQueenAgainstRookWinDepth(*noQueen, packed, maxDepth), 0) << "up to depth " << maxDepth;
+        EXPECT_EQ(packed, 12345u);
+    }
+    // A fork: depth 1 finds nothing, depth 2 the queen check that also attacks the rook, a move that
+    // wins by play.
+    TFenBoard fork("r5k1/8/8/8/8/8/8/3QK3 w - -", 7);
+    packed = 0;
+    EXPECT_EQ(FindQueenAgainstRookWinDepth(*fork, packed, 4), 2);
+    const TMove forking{(u8)(packed & 0xFF), (u8)((packed >> 8) & 0xFF), (u8)((packed >> 16) & 0xFF), 0};
+    EXPECT_TRUE(ReportedMoveWinsByPlay(*fork, forking, 2)) << LongAlgebraic(forking);
 }
 
 TEST(QueenAgainstRook, BlackNodeEnds)

@@ -82,6 +82,14 @@ TEST(HeavyFigureExits, Branches)
     // An open queen has all eight directions.
     TFenBoard open("7k/8/8/8/3q4/8/8/1K6 b - -");
     EXPECT_EQ(CountBlackQueenEscapeRoutes(*open, Sq("d4")), 8);
+    // The way on from an enterable neighbour is decided by the square two steps out, not by White's hold
+    // on the first one: h5 and h3 are covered by the knights, yet h6 and h2 are free, so h4 is a way out.
+    TFenBoard rookEdge("k7/8/5N2/6p1/5pr1/6p1/5N2/K7 b - -");
+    EXPECT_EQ(CountBlackRookEscapeRoutes(*rookEdge, Sq("g4")), 1);
+    // The queen's twin: from h2 only g3 is left (the way back, the file and the black figures aside); the
+    // knight covers g3, but f4 beyond it is free.
+    TFenBoard queenCorner("k7/8/8/5N2/8/7p/6b1/K5nq b - -");
+    EXPECT_EQ(CountBlackQueenEscapeRoutes(*queenCorner, Sq("h1")), 1);
 
     TFieldList<23> list;
     list.AddUnique(Sq("h8"));

@@ -23,6 +23,14 @@ TEST(TrappedBlackFigures, QueensAndRooks)
     TFieldList<23> g4;
     EXPECT_TRUE(IsBlackRookTrapped(*corner, 0, 7, counter, g4));
     EXPECT_TRUE(IsBlackFigureTrapped(*corner, Sq("a8"), true, false));   // no free neighbour at all
+    // Held by the knight c6 on a7 and b8 and by pawns further on: the rank is walked before the file, so the
+    // pawn d7 (holding c8) is listed before the pawn b5 (holding a6).
+    TFenBoard held("r2b4/3P4/2N5/pP6/8/8/8/4K2k w - -");
+    TFieldList<23> g5;
+    EXPECT_TRUE(IsBlackRookTrapped(*held, 0, 7, counter, g5));
+    ASSERT_EQ(g5.Count, 2);
+    EXPECT_EQ(g5.Fields[0], Sq("d7"));
+    EXPECT_EQ(g5.Fields[1], Sq("b5"));
 }
 
 // The queen h8 can go only to g8, which the knight e7 alone holds. The queen as g8's only defender

@@ -61,6 +61,10 @@ TEST(ForcingContinuations, SafeCheckCoveringField)
     // Qb7 checks next to the king without a guard: the king takes it.
     TFenBoard open("k7/8/8/8/8/8/8/1Q2K3 w - -", 5);
     EXPECT_FALSE(TestSafeCheckCoveringField(*open, (i8)Sq("a7"), LegalMove(*open, "b1b7")));
+    // A capture without a check (as the move preparation passes them) is judged by the black king's steps:
+    // Rxg5 keeps b8 covered by the bishop and the boxed king a8 has none.
+    TFenBoard boxed("k7/pp6/8/4B1n1/8/8/8/6RK w - -", 5);
+    EXPECT_TRUE(TestSafeCheckCoveringField(*boxed, (i8)Sq("b8"), LegalMove(*boxed, "g1g5")));
 }
 
 TEST(ForcingContinuations, BlackFigureMovesSafely)

@@ -18,6 +18,7 @@ const TGainCase kWhiteCases[] = {
     {"k6r/6P1/6n1/8/8/8/8/K6R w - -", 6, 6, 7, 7, 1, 2, "takes the rook; the knight retakes, the rook h1 retakes"},
     {"k6r/6P1/6n1/8/8/8/8/K7 w - -", 6, 6, 7, 7, 0, 0, "takes the rook; the knight retakes for nothing"},
     {"k7/6P1/8/8/8/8/8/K7 w - -", 6, 6, 6, 7, 1, 8, "an unopposed promotion"},
+    {"7r/1P6/8/4k3/8/8/K7/8 w - -", 1, 6, 1, 7, 0, 0, "the rook h8 takes the new queen and nothing retakes"},
 };
 
 const TGainCase kBlackCases[] = {

@@ -83,6 +83,13 @@ TEST(TrapAnalysis, EscapeAlongLines)
     TFenBoard knight("rN6/p7/8/4B3/8/8/8/4K2k w - -");
     EXPECT_TRUE(CanTrappedFigureEscapeAlongLines(*knight, 0, 7, 0, 7, true, guards));
     EXPECT_FALSE(CanTrappedFigureEscapeAlongLines(*knight, 0, 7, 0, 7, false, guards));
+    // The rank is walked before the file, lower files first: the pawn guard b3 of c4 is collected on the way
+    // west before e6, free, ends the walk upwards.
+    TFieldList<23> collected;
+    TFenBoard order("7k/8/8/8/1p2r1p1/1P6/4p3/7K w - -");
+    EXPECT_TRUE(CanTrappedFigureEscapeAlongLines(*order, 4, 3, 4, 3, true, collected));
+    ASSERT_EQ(collected.Count, 1);
+    EXPECT_EQ(collected.Fields[0], Sq("b3"));
 }
 
 TEST(TrapAnalysis, StuckBlackPawns)
