@@ -390,17 +390,17 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
 {
-    constexpr bool bVerify = G == 1;
-    if constexpr (T <= 2) KnightCheckCycle = IsKnightCheckCycle(B, 8);
+    constexpr TFFMGeneratorChoice gen = FFMCandidateGenerator(Self);
+    if constexpr (FFMWatchesKnightCheckCycle(Self)) KnightCheckCycle = IsKnightCheckCycle(B, 8);
     if (!HandedOver) {
         if (FFMStepCallees.GenerateCandidates) {
             Count = FFMStepCallees.GenerateCandidates(B, Moves);
         } else if (PositionRepeated) {
-            Count = SelectFFMCandidateGenerator<bVerify>(B, (u8)(T + 2), Moves, KnightCheckCycle);
+            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 2), Moves, KnightCheckCycle);
         } else if (GrandparentRepeated) {
-            Count = SelectFFMCandidateGenerator<bVerify>(B, (u8)(T + 1), Moves, KnightCheckCycle);
+            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 1), Moves, KnightCheckCycle);
         } else {
-            Count = GenerateFFMCandidates<T, T == 0 ? false : bVerify>(B, Moves, KnightCheckCycle);
+            Count = GenerateFFMCandidates<gen.Level, gen.Verify>(B, Moves, KnightCheckCycle);
         }
         if constexpr (Log) {
             if (Count == 0) S.DoubtfulReason = SH_FINDFORCEDMATE;

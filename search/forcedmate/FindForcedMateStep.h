@@ -61,6 +61,22 @@ constexpr TFFMStepKey FFMHeuristicsFallbackStep(const TFFMStepKey& k)
     return {2, k.Group, false, k.UseRegister, false, k.QuickDepth};
 }
 
+// White's candidates of a step: the generator of its threat level, with the special-heuristics test of the
+// group Yes above the checking moves of level 0 (those are the same in every group). A node that repeats a
+// position of its line, or whose grandparent does, raises the level by 2 or 1 (SelectFFMCandidateGenerator,
+// verifying as RaisedVerify says).
+struct TFFMGeneratorChoice {
+    int Level;
+    bool Verify;
+    bool RaisedVerify;
+};
+constexpr TFFMGeneratorChoice FFMCandidateGenerator(const TFFMStepKey& k)
+{
+    return {k.Level, k.Level != 0 && k.Group == 1, k.Group == 1};
+}
+// Levels 0 to 2 watch for a knight-check cycle in the line, the condition of their level-3 relaxation.
+constexpr bool FFMWatchesKnightCheckCycle(const TFFMStepKey& k) { return FFMHasRelaxation(k); }
+
 // --- test hooks (null in the program) ---
 
 // Called with every true answer of a step (kind FFMProofAnswer, plies = the board's plies still to search)

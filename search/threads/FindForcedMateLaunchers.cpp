@@ -237,6 +237,13 @@ void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, 
 
 u8 FindForcedMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, u16, const TFFMLaunchValues& values)
 {
-    TFFMLaunch launch(board, count, moves, values);
-    return launch.Run();
+    // The slot table takes memory before any thread exists (the deque's first block among it). When it cannot
+    // be had the launch proved nothing: the node searches its moves itself, and the failure does not end the
+    // pass above it.
+    try {
+        TFFMLaunch launch(board, count, moves, values);
+        return launch.Run();
+    } catch (...) {
+        return FFMThreadsNotStarted;
+    }
 }

@@ -756,6 +756,44 @@ const TPositionTestMember kPositionTestMembers[] = {
     {"checks_relaxed", &FindForcedMateThreadLevel<3, 0, false, true, true, 0>, 10},
 };
 
+// The depth cap after a queen move, on the running instances that have it: a White queen move against a
+// black side with fewer than three figures off the edge searches the positions after Black's replies with
+// the depth 4 (so that they no longer split over threads); the same move in an instance without the cap
+// keeps the depth one below its own. The rules of the values no solve runs (no temporary register) are
+// those of a running instance whose problem has no register, so no instance is built for a test alone.
+std::vector<u16> ChildDepths;
+bool RecordChildDepth(TChessboard&, u16 depth)
+{
+    ChildDepths.push_back(depth);
+    return false;
+}
+
+struct TDepthCapRow {
+    const char* Name;
+    TInstanceRun Run;
+    u16 ChildDepth;
+};
+const TDepthCapRow kDepthCapRows[] = {
+    {"checks_capped", &FindForcedMateThreadLevel<0, 0, false, true, true, 0>, 4},
+    {"checks_relaxed_capped", &FindForcedMateThreadLevel<3, 0, false, true, true, 0>, 4},
+    {"level0_uncapped", &FindForcedMateThreadLevel<0, 0, false, true, false, 9>, kRootDepth - 1},
+};
+
+TEST(FFMStepDepthCap, QueenMoveCapsTheChildDepthWhereTheInstanceSaysSo)
+{
+    for (const TDepthCapRow& row : kDepthCapRows) {
+        SCOPED_TRACE(row.Name);
+        TStubbedCallees stubs;
+        FFMStepCallees.SearchChild = &RecordChildDepth;
+        TStepProblem t("4k3/8/4K3/8/8/8/8/Q7 w - - 0 1", 5, 0);
+        stubs.Values.Candidates = {t.Move("a1a4")};
+        ChildDepths.clear();
+        EXPECT_FALSE(row.Run(t.Root(), kRootDepth));
+        ASSERT_FALSE(ChildDepths.empty());
+        for (u16 depth : ChildDepths) EXPECT_EQ(depth, row.ChildDepth);
+    }
+}
+
 TEST(FFMPositionTestMembers, SkipAboveTheNodeIsNeverAMate)
 {
     for (const TPositionTestMember& member : kPositionTestMembers)

@@ -1,14 +1,18 @@
 // The launcher of the FindForcedMate steps on stand-in steps: the deal, the verdicts (only a proved mate
-// is a mate; a failed worker leaves the moves to the caller), the nodes it refuses, nested launchers that
-// stop each other, and random stop, pause, resume and skip requests on eight threads and three levels.
+// is a mate; a failed worker leaves the moves to the caller), the nodes it refuses (also blocks of worker
+// numbers that would reach 65535 or wrap), the user's requests it leaves alone, allocation failures while it
+// builds its slots, nested launchers that stop each other, and random stop, pause, resume and skip requests
+// on eight threads and three levels.
 // The stand-in steps wait for events and counts only. Also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -24,6 +28,41 @@
 #include "search/threads/FindForcedMateLauncher.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/ThreadWaits.h"
+
+// Allocations of one thread can be made to fail from the n-th on (n = 0: the next one), so that a launch can
+// meet an allocation failure at each point of building its slot table. The workers' threads never fail.
+static thread_local int AllocationsBeforeFailure = -1;
+static thread_local int AllocationsMade = 0;
+
+static bool FailThisAllocation()
+{
+    ++AllocationsMade;
+    if (AllocationsBeforeFailure < 0) return false;
+    if (AllocationsBeforeFailure == 0) return true;
+    --AllocationsBeforeFailure;
+    return false;
+}
+void* operator new(std::size_t size)
+{
+    if (FailThisAllocation()) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The no-throw forms too (the ply stack takes its boards with them), so that every allocation of the
+// program pairs with the deletes above.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (FailThisAllocation()) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -62,7 +101,8 @@ TEST_P(FFMDeal, EverySlotGetsEveryThreadthMoveInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FFMDeal,
                          testing::Values(TDealCase{10, 4}, TDealCase{2, 2}, TDealCase{100, 64}, TDealCase{200, 64}, TDealCase{253, 63},
-                                         TDealCase{255, 64}, TDealCase{255, 2}, TDealCase{64, 64}));
+                                         TDealCase{255, 64}, TDealCase{255, 2}, TDealCase{64, 64},
+                                         TDealCase{255, 63}, TDealCase{249, 1}));
 
 // ---------------------------------------------------------------------------------------------------------
 // A launching node: the root of a problem on its own ply stack, copied into the slot a parent would have
@@ -92,14 +132,14 @@ public:
     TChessboard* Node = nullptr;
 };
 
-u8 Launch(TChessboard& board, std::vector<TMove>& moves, TFFMStep step)
+u8 Launch(TChessboard& board, std::vector<TMove>& moves, TFFMStep step, i16 quickDepth = 9)
 {
     TFFMLaunchValues values{};
     values.Step = step;
     values.ThreatLevel = 2;
     values.VerifyHeuristics = 255;
     values.UseTemporaryRegister = 1;
-    values.LookForQuickerMateDepth = 9;
+    values.LookForQuickerMateDepth = quickDepth;
     return FindForcedMateMultithreadingLevel(board, (u8)moves.size(), moves.data(), 0, values);
 }
 
@@ -163,6 +203,7 @@ struct TVerdictCase {
     int MateFrom;
     int ThrowFrom;
     u8 Expected;
+    i16 QuickDepth = 9;
 };
 
 // A worker that throws proved nothing about its moves: the caller searches them (128), never "no mate".
@@ -173,6 +214,10 @@ const TVerdictCase VerdictCases[] = {
     {"a worker throws", 10, -1, 3, FFMThreadsNotStarted},
     {"a worker throws, another mates", 10, 7, 3, FFMMateProved},
     {"sixty-four workers, the last move mates", 200, 199, -1, FFMMateProved},
+    // The entry form of the deep levels is searched by its workers like any other instance.
+    {"deep-level entry, no worker mates", 10, -1, -1, 0, -11},
+    {"deep-level entry, one worker mates", 10, 4, -1, FFMMateProved, -11},
+    {"deep-level entry, a worker throws", 10, -1, 2, FFMThreadsNotStarted, -11},
 };
 
 class FFMLauncherVerdict : public testing::TestWithParam<TVerdictCase> {};
@@ -190,7 +235,7 @@ TEST_P(FFMLauncherVerdict, OnlyAProvedMateIsAMate)
     std::vector<TMove> moves = MovesUpTo(c.Moves);
     const u8 state = node.State().GetState();
     const u16 target = node.State().GetTarget();
-    EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep), c.Expected);
+    EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep, c.QuickDepth), c.Expected);
     const int threads = std::min(c.Moves, c.Moves > 64 ? 64 : 8);
     EXPECT_EQ(seen.Calls.load(), threads);
     // Every move went to exactly one worker, and every worker had a number of its own in the node's block.
@@ -639,6 +684,171 @@ TEST(FFMLauncherStress, RandomRequestsOnThreeLevels)
     runner.join();
     EXPECT_EQ(falseMates.load(), 0);
     EXPECT_GT(launches.load(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Worker numbers: a block of numbers that would reach 65535 (every thread) or wrap round to 0 and 1 is
+// refused, the node searching its moves itself; the highest block that fits runs, every worker under a
+// number of the block. With two threads per level a node numbered c hands out 2c + 2 and 2c + 3.
+
+struct TNumberingCase {
+    const char* Name;
+    i16 Context;
+    bool Runs;
+};
+
+const TNumberingCase NumberingCases[] = {
+    {"block ends at 32767", 16382, true},
+    {"block starts at 32768", 16383, false},
+    {"block is 65534 and 65535", 32766, false},
+    {"block wraps to 0 and 1", 32767, false},
+    {"the thread's own number is 65535", -1, false},
+};
+
+std::atomic<int> NumberedCalls{0};
+std::atomic<int> LowestNumber{0x10000};
+bool NumberedStep(TChessboard& board, u16)
+{
+    (void)TakeShare(board);
+    const int context = ContextNumberOf(StateOf(board));
+    int lowest = LowestNumber.load();
+    while (context < lowest && !LowestNumber.compare_exchange_weak(lowest, context)) {
+    }
+    NumberedCalls.fetch_add(1);
+    return false;
+}
+
+class FFMLauncherNumbering : public testing::TestWithParam<TNumberingCase> {};
+
+TEST_P(FFMLauncherNumbering, BlocksOutsideTheNumberingAreRefused)
+{
+    const TNumberingCase& c = GetParam();
+    TLaunchNode node(2);
+    StateOf(node.Board()).ContextNumber = c.Context;
+    NumberedCalls = 0;
+    LowestNumber = 0x10000;
+    std::vector<TMove> moves = MovesUpTo(4);
+    EXPECT_EQ(Launch(node.Board(), moves, &NumberedStep), c.Runs ? 0 : FFMThreadsNotStarted);
+    EXPECT_EQ(NumberedCalls.load(), c.Runs ? 2 : 0);
+    if (c.Runs) EXPECT_EQ(LowestNumber.load(), 2 * c.Context + 2);
+    EXPECT_EQ(IsChildThreadIndex(node.Board(), (i16)(u16)(2 * c.Context + 2)), c.Runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FFMLauncherNumbering, testing::ValuesIn(NumberingCases),
+                         [](const testing::TestParamInfo<TNumberingCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.Name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
+                             return name;
+                         });
+
+// ---------------------------------------------------------------------------------------------------------
+// A worker mates while the user's request is in force: the launcher stops the sibling through its stop level
+// and answers the mate; the request (a pause or a skip, for every thread or another one, a stop for another
+// thread) stays exactly as the user gave it, never set back to run.
+
+struct TRequestCase {
+    const char* Name;
+    u8 State;
+    u16 Target;
+};
+
+const TRequestCase RequestCases[] = {
+    {"pause of every thread", SS_PAUSE, SS_ALL_THREADS},
+    {"pause of another thread", SS_PAUSE, 4242},
+    {"skip for another thread", SS_SKIPMOVE, 4242},
+    {"stop of another thread", SS_STOP, 4242},
+};
+
+class FFMLauncherKeepsRequests : public testing::TestWithParam<TRequestCase> {};
+
+TEST_P(FFMLauncherKeepsRequests, AMateLeavesTheUsersRequest)
+{
+    const TRequestCase& c = GetParam();
+    TLaunchNode node;
+    TSeen& seen = Seen();
+    seen.MateFrom = 0;
+    seen.ThrowFrom = -1;
+    TControl& control = Control();
+    control.Started = 0;
+    control.Left = 0;
+    TSolveState& st = node.State();
+    if (c.State == SS_PAUSE) ASSERT_TRUE(st.Pause(c.Target));
+    if (c.State == SS_SKIPMOVE) ASSERT_TRUE(st.RequestSkip(c.Target, 3, 0));
+    if (c.State == SS_STOP) ASSERT_TRUE(st.Raise(SS_STOP, c.Target));
+    std::vector<TMove> moves = MovesUpTo(3);
+    const TFFMStep step = [](TChessboard& board, u16 depth) -> bool {
+        TSearchStateData& d = StateOf(board);
+        if (d.HandOverMode != 0 && IdOfMove(d.HandedOverMoves[0]) == 0) return VerdictStep(board, depth);
+        return WaitForLeaveStep(board, depth);
+    };
+    EXPECT_EQ(Launch(node.Board(), moves, step), FFMMateProved);
+    EXPECT_EQ(control.Left.load(), 2);
+    EXPECT_EQ(st.GetState(), c.State);
+    EXPECT_EQ(st.GetTarget(), c.Target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FFMLauncherKeepsRequests, testing::ValuesIn(RequestCases),
+                         [](const testing::TestParamInfo<TRequestCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.Name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
+                             return name;
+                         });
+
+// ---------------------------------------------------------------------------------------------------------
+// Failures of the launch itself: a slot that names no step fails its worker (nothing proved, never "no
+// mate"), and an allocation failure at any point of building the slot table leaves the node's moves to the
+// node (128), every worker already started leaving without a search.
+
+TEST(FFMLauncher, ASlotWithoutAStepIsAFailedWorker)
+{
+    TLaunchNode node;
+    TFFMThreadParams slot;
+    slot.Board = &node.Board();
+    std::atomic<u32> finished{0};
+    slot.Finished = &finished;
+    slot.State.store(FFMSlotRunning);
+    FindMateMultithreadingLevelThreadProcFFM(slot);
+    EXPECT_TRUE(slot.Failed.load());
+    EXPECT_NE(slot.Result, FFMMateProved);
+    EXPECT_EQ(slot.State.load(), FFMSlotFinished);
+    EXPECT_EQ(finished.load(), 1u);
+}
+
+std::atomic<int> CountedCalls{0};
+bool CountedStep(TChessboard& board, u16)
+{
+    (void)TakeShare(board);
+    CountedCalls.fetch_add(1);
+    return false;
+}
+
+TEST(FFMLauncher, AllocationFailureWhileBuildingTheSlotsLeavesTheMovesToTheNode)
+{
+    // What a launch of four workers allocates on the launching thread, all of it before any worker searches.
+    int made = 0;
+    {
+        TLaunchNode node(4);
+        std::vector<TMove> moves = MovesUpTo(4);
+        CountedCalls = 0;
+        AllocationsMade = 0;
+        EXPECT_EQ(Launch(node.Board(), moves, &CountedStep), 0);
+        made = AllocationsMade;
+        EXPECT_EQ(CountedCalls.load(), 4);
+    }
+    ASSERT_GT(made, 4);
+    // Each allocation in turn fails (0: the slot table's first block; then the slots, the ply-stack clones,
+    // the threads and the deal's rows).
+    for (int failAt = 0; failAt < made; ++failAt) {
+        SCOPED_TRACE(failAt);
+        TLaunchNode node(4);
+        std::vector<TMove> moves = MovesUpTo(4);
+        CountedCalls = 0;
+        AllocationsBeforeFailure = failAt;
+        const u8 r = Launch(node.Board(), moves, &CountedStep);
+        AllocationsBeforeFailure = -1;
+        EXPECT_EQ(r, FFMThreadsNotStarted);
+        EXPECT_EQ(CountedCalls.load(), 0);
+    }
 }
 
 } // namespace
