@@ -25,6 +25,7 @@
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
+#include "solving/control/HeuristicsPrompt.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"
@@ -230,6 +231,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         BeginProblemProgress(problem->Id);
         ProgressCallback = &WindowProgressCallback;
         problem->SolutionFoundCallback = &SolutionFoundForWindow;
+        BeginHeuristicsPrompts(*problem);
         SetStatusText(SelectLanguageText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
                                          L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u043a\u0430 \u0442\u0438\u043f\u0443 \u043f\u043e\u0447\u0430\u0442\u043a\u043e\u0432\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457..."));
         RequestPanelRepaint();
@@ -287,6 +289,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         report.ErrorText = ExceptionText(std::current_exception());
     }
     problem->SolutionFoundCallback = nullptr;
+    EndHeuristicsPrompts(*problem);
     if (--RunningSolveThreads == 0) SolveRunning = false;
     // Whoever shows the result, the problem leaves the registry first, so that a new start is accepted.
     MarkProblemSolving(false, report.ProblemId);
@@ -328,6 +331,7 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
         report.LaterPlacement = placement;
         report.LaterPlies = board->PliesLeft;
         const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
+        BeginHeuristicsPrompts(*problem);
         if (kind == TSolveReportKind::BestDefence) BlackDefenceThreadProc(problem, board, !bNormalRequest, bUseSolvedPositions, bBatch);
         else WhiteMoveAnalysisThreadProc(problem, board, bBatch);
     } catch (...) {
@@ -336,6 +340,7 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
         report.ErrorText = ExceptionText(std::current_exception());
         bNextStartRequested = false;
     }
+    EndHeuristicsPrompts(*problem);
     // However the analysis ended, its problem is out of the registry now, so that a new start is accepted (the
     // next start of a play comes only after this thread has ended).
     if (ProblemsBeingSolved.Contains(report.ProblemId)) MarkProblemSolving(false, report.ProblemId);
