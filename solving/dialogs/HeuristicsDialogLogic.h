@@ -94,8 +94,6 @@ enum : int {
 struct THeuristicsDialogInput {
     std::map<int, bool> Checked;
     std::map<int, std::string> Texts;
-    // Controls the shell shows disabled (the fill's business only).
-    std::vector<int> Disabled;
 
     bool IsChecked(int id) const;
     std::string Text(int id) const;

@@ -3,7 +3,7 @@
 // in the result message and the log; a long solve shows its progress panel (a thread line under the mouse
 // gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
-// A second run shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
+// A second run solves with the heuristics dialog (OK goes on, Cancel stops), shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
@@ -36,6 +36,13 @@ bool WaitForLogText(const std::wstring& folder, const std::string& text, DWORD t
 }
 
 // The log line that holds the text, without its time stamp.
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 std::string LogLineWith(const std::wstring& folder, const std::string& text)
 {
     const std::string log = ProgramLog(folder);
@@ -315,6 +322,44 @@ void CheckQuickRegressionTest(TProgramRun& run, const std::wstring& folder)
     Check(ReadFileText(log).find("Prob.#2 M1 ") != std::string::npos, "a cancelled start leaves the log alone");
 }
 
+// Solve with the heuristics dialog: it shows the engine's choice, refuses a count beyond its field and stays
+// open, and OK goes on with the search; a second request of the command opens it again and Cancel stops
+// that solve. The picture of the dialog stays in the build folder.
+void CheckHeuristicsDialog(TProgramRun& run, const std::wstring& folder, const std::wstring& screenshot)
+{
+    const HWND window = run.Window();
+    const size_t before = CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3");
+    PostMessageW(window, WM_COMMAND, CMD_HEURISTICS_SOLVE, 0);
+    const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 60000);
+    Check(dialog != nullptr && WindowText(dialog) == L"Selection of heuristics", "Solve with heuristics opens the dialog");
+    if (!dialog) return;
+    PumpFor(300);
+    TClientShot shot;
+    if (shot.Take(dialog)) shot.SaveBmp(screenshot);
+    Check(WindowText(GetDlgItem(dialog, 1420)) == L"0", "the dialog shows the engine's settings");
+    SendNow(GetDlgItem(dialog, 1420), WM_SETTEXT, 0, (LPARAM)L"257");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    const HWND refusal = WaitForOwnedDialog(run.ProcessId(), dialog, 10000);
+    Check(refusal != nullptr && MessageBoxText(refusal) == L"Invalid number of figures to capture for relaxation of band heuristics",
+          "a count beyond one byte is refused");
+    if (refusal) AnswerDialog(refusal, IDOK);
+    Check(IsWindow(dialog) != FALSE, "the dialog stays open after the refusal");
+    SendNow(GetDlgItem(dialog, 1420), WM_SETTEXT, 0, (LPARAM)L"0");
+    AnswerDialog(dialog, IDOK);
+    Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3") > before; }, 120000),
+          "OK goes on and the solve finds Rh1-h3");
+
+    PostMessageW(window, WM_COMMAND, CMD_HEURISTICS_SOLVE, 0);
+    const HWND again = WaitForOwnedDialog(run.ProcessId(), window, 60000);
+    Check(again != nullptr && WindowText(again) == L"Selection of heuristics", "a new solve asks again");
+    if (!again) return;
+    AnswerDialog(again, IDCANCEL);
+    PumpFor(1500);
+    Check(IsResponding(window), "the window answers after Cancel");
+    Check(CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3") == before + 1, "Cancel stops the solve without a result");
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -380,6 +425,7 @@ int main(int argc, char** argv)
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
             PumpFor(1500);
+            CheckHeuristicsDialog(run, folder, screenshot + L".heuristics.bmp");
             CheckRegisterSaveDialog(run);
             CheckPositionId(run);
             CheckQuickRegressionTest(run, folder);
