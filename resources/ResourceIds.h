@@ -55,6 +55,9 @@
 #define IDC_OPT_MANUAL_YES 994
 #define IDC_OPT_MANUAL_NO 995
 
+// The find-problem dialog; its control ids are solving/dialogs/FindProblemDialog.cpp's.
+#define IDD_FIND_PROBLEM 700
+
 // The heuristics dialog; its control ids are solving/dialogs/HeuristicsDialogLogic.h's.
 #define IDD_HEURISTICS 1000
 

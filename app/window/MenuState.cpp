@@ -17,6 +17,7 @@
 #include "app/window/UnsavedChanges.h"
 #include "app/window/MenuBuilder.h"
 #include "solving/SolvingControl.h"
+#include "solving/tools/ProblemSearch.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     case TAvailability::HasVariants: return t.bHasVariants;
     case TAvailability::HasMainVariant: return t.bHasMainVariant && t.animationState == 0;
     case TAvailability::VariantChoiceAllowed: return t.bHasVariants && t.animationState == 0;
-    case TAvailability::FoundProblems: return false;
+    case TAvailability::FoundProblems: return !FindState.FoundIds.empty();
     case TAvailability::Unchanged: return true;
     }
     return true;

@@ -3,7 +3,8 @@
 // in the result message and the log; a long solve shows its progress panel (a thread line under the mouse
 // gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
-// A second run solves with the heuristics dialog (OK goes on, Cancel stops), shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
+// A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
+// checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
@@ -360,6 +361,72 @@ void CheckHeuristicsDialog(TProgramRun& run, const std::wstring& folder, const s
     if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
 }
 
+void PressF3(HWND window)
+{
+    PostMessageW(window, WM_KEYDOWN, VK_F3, 1);
+    PostMessageW(window, WM_KEYUP, VK_F3, 0xC0000001);
+}
+
+// Find: a bad range is refused in the dialog, a description word finds the two mates, F3 goes on to the second
+// and past it says that nothing more matches; find previous goes back. The picture of the dialog stays in the build folder.
+void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_FIND_PROBLEM, 0);
+    const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(dialog != nullptr && WindowText(dialog) == L"Find", "Find opens its dialog");
+    if (!dialog) return;
+    PumpFor(300);
+    TClientShot shot;
+    if (shot.Take(dialog)) shot.SaveBmp(screenshot);
+    SendNow(GetDlgItem(dialog, 744), WM_SETTEXT, 0, (LPARAM)L"5");
+    SendNow(GetDlgItem(dialog, 748), WM_SETTEXT, 0, (LPARAM)L"3");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    const HWND refusal = WaitForOwnedDialog(run.ProcessId(), dialog, 10000);
+    Check(refusal != nullptr && MessageBoxText(refusal) == L"Improper number of moves", "a mate range of 5 to 3 is refused");
+    if (refusal) AnswerDialog(refusal, IDOK);
+    SendNow(GetDlgItem(dialog, 744), WM_SETTEXT, 0, (LPARAM)L"");
+    SendNow(GetDlgItem(dialog, 748), WM_SETTEXT, 0, (LPARAM)L"");
+    SendNow(GetDlgItem(dialog, 710), WM_SETTEXT, 0, (LPARAM)L"MATE");
+    AnswerDialog(dialog, IDOK);
+    PumpFor(500);
+    Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "the first problem found is shown");
+    PressF3(window);
+    PumpFor(800);
+    Check(ShownPlacement(window) == "6k1/8/6K1/8/8/8/8/R1R5", "F3 goes to the next problem found");
+    PressF3(window);
+    const HWND none = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(none != nullptr && MessageBoxText(none).rfind(L"No problem found that matches search criteria", 0) == 0,
+          "past the last one F3 says that nothing more matches");
+    if (none) AnswerDialog(none, IDOK);
+    // Shift+F3's command (a posted Shift does not reach the accelerators).
+    PostMessageW(window, WM_COMMAND, CMD_FIND_PREVIOUS, 0);
+    PumpFor(800);
+    Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "find previous goes back to the first");
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
+}
+
+// The FEN check of a text file: one placement of the open file, one that is missing and is written out.
+void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    const std::wstring notes = folder + L"\\notes.txt";
+    WriteFileText(notes, "known 8/8/8/8/R7/2k5/8/4K2R w\nnew one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\n");
+    PostMessageW(window, WM_COMMAND, CMD_CHECK_FEN_FILE, 0);
+    const HWND files = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(files != nullptr && ChooseFileInDialog(files, notes), "the FEN check asks for the text file");
+    const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(question != nullptr && MessageBoxText(question).find(L"notes.txt.FENNotFound.txt") != std::wstring::npos,
+          "it names the file it will write");
+    if (question) AnswerDialog(question, IDYES);
+    const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(result != nullptr && MessageBoxText(result).rfind(L"2 FEN code(s) found.\n\n1 of them", 0) == 0, "two codes, one missing");
+    if (result) AnswerDialog(result, IDOK);
+    Check(ReadFileText(notes + L".FENNotFound.txt") == "new one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\n", "the missing code's line is written");
+    DeleteFileW(notes.c_str());
+    DeleteFileW((notes + L".FENNotFound.txt").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -426,6 +493,8 @@ int main(int argc, char** argv)
         if (run.Window()) {
             PumpFor(1500);
             CheckHeuristicsDialog(run, folder, screenshot + L".heuristics.bmp");
+            CheckFindProblems(run, screenshot + L".find.bmp");
+            CheckFenFileCheck(run, folder);
             CheckRegisterSaveDialog(run);
             CheckPositionId(run);
             CheckQuickRegressionTest(run, folder);
