@@ -5,7 +5,8 @@
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
 // A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
 // checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
-// quick regression test with mirror runs into RegressionTest.log until the stop command ends it.
+// quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
+// makes the regression test's checks: GUI checks along main variants and the requirement clauses.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
 
@@ -427,6 +428,58 @@ void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
     DeleteFileW((notes + L".FENNotFound.txt").c_str());
 }
 
+// The regression test's checks: the GUI checks along the main variant (the defence and the continuation of the
+// first problem agree, also with a count past the variant's end; the fourth one's variant names another
+// defence), a REQUIRES type without data skips its problem, an ALLSOLUTIONSREQUIRES type without data solves
+// for one solution (the normal and the mirrored run).
+const char* const kRegressionFile =
+    "UTF-8\n\n\n"
+    "1 #3 NoMirror GUICHECK 2\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-c2 Ra4-b4\n//!ENDVARIANTS\n"
+    "{\n\tDescription: Checked along its variant\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
+    "2 #2 Requires Q\n{\n\tDescription: Needs data\n\tFEN: 7k/8/6K1/8/8/8/8/Q7\n}\n\n"
+    "3 #1 AllSolutions AllSolutionsRequires Q\n{\n\tDescription: All keys need data\n\tFEN: 6k1/8/6K1/8/8/8/8/R1R5\n}\n\n"
+    "4 #3 NoMirror GUICHECK\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-b2 Ra4-b4\n//!ENDVARIANTS\n"
+    "{\n\tDescription: A variant with another defence\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_REGRESSION_TEST, 0);
+    const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(question != nullptr, "the regression test asks about mirror runs");
+    if (!question) return;
+    AnswerDialog(question, IDYES);
+    const std::wstring log = folder + L"\\RegressionTest.log";
+    const bool bDone = WaitUntil([&] { return ReadFileText(log).find("Failed: ") != std::string::npos; }, 120000);
+    PumpFor(2000);
+    // The log is a text file: its lines end with CR LF here.
+    std::string text = ReadFileText(log);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::printf("      regression log:\n%s", text.c_str());
+    Check(bDone, "the regression test reaches the fourth problem's check");
+    Check(text.find("] Test #1 M0 ok (") != std::string::npos, "the first problem agrees with its variant");
+    Check(text.find("Test #1 M1") == std::string::npos, "NoMirror: no mirrored run");
+    Check(text.find("Requires clause not satisfied\n") == 0 || text.find("\nRequires clause not satisfied\n") != std::string::npos,
+          "a REQUIRES type without data is logged");
+    Check(text.find("Prob.#2") == std::string::npos && text.find("Test #2") == std::string::npos, "and its problem is skipped");
+    Check(text.find("AllSolutionsRequires clause not satisfied\n") != std::string::npos, "the missing ALLSOLUTIONSREQUIRES type is logged");
+    Check(text.find("[SnglSolution,") != std::string::npos && text.find("Prob.#3 M0 R") != std::string::npos &&
+              text.find("Prob.#3 M1 R") != std::string::npos,
+          "that problem is solved for one solution, also mirrored");
+    const size_t fourth = text.find("] Test #4 M0 ok (");
+    Check(fourth != std::string::npos, "the fourth problem's key agrees");
+    Check(text.find("Failed: Error in best defence:\n\nexpected Kc3-b2\nfound Kc3-c2\n") != std::string::npos,
+          "the GUI check finds the other defence");
+    Check(Occurrences(text, "Failed: ") == 1 && text.find("Failed: ") > fourth, "only the fourth problem's check fails, after its line");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -506,7 +559,22 @@ int main(int argc, char** argv)
             Check(run.WaitForEnd(30000), "the program ends after the regression test");
         }
     }
-    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp", L"\\RegressionTest.log",
+    const std::wstring regression = folder + L"\\regression.cp";
+    Check(WriteFileText(regression, kRegressionFile), "regression problem file written");
+    {
+        TProgramRun run(program, folder, regression);
+        if (run.Window()) {
+            PumpFor(1500);
+            CheckRegressionTestChecks(run, folder);
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) {
+                std::printf("      question at close: %ls\n", MessageBoxText(question).c_str());
+                AnswerDialog(question, IDNO);
+            }
+            Check(run.WaitForEnd(30000), "the program ends after the regression checks");
+        }
+    }
+    for (const wchar_t* name : {L"\\regression.cp", L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp", L"\\RegressionTest.log",
                                 L"\\RegressionTest.log.BAK"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
