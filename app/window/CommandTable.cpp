@@ -270,7 +270,7 @@ constexpr TCommand CommandTable[] = {
     {CMD_ADD_TAG, OnAddTag, A::Unchanged, false},
     {CMD_REMOVE_TAG, OnRemoveTag, A::Unchanged, false},
     {CMD_EDIT_LAST_MOVE_COMMENT, OnEditLastMoveComment, A::IdleBelowRoot, true},
-    {CMD_MOVE_CHOICE_GAME, Later, A::Unchanged, false},
+    {CMD_MOVE_CHOICE_GAME, OnMoveChoiceGameCommand, A::Idle, true},
     // Variants.
     {CMD_SAVE_MAIN_VARIANT, OnSaveMainVariant, A::CanSaveVariant, true},
     {CMD_SAVE_VARIANT, OnVariantCombo, A::CanSaveVariant, true},

@@ -78,3 +78,5 @@ void OnCheckFenFileCommand(const TCommandContext&)
     RunFenFileCheck(path, TheOpenFile.Problems, message);
     Inform(message);
 }
+
+void OnMoveChoiceGameCommand(const TCommandContext&) { NewGameProblem(); }

@@ -1,5 +1,5 @@
-// The commands of the problem search (find, next, previous, similar positions) and the FEN check of a text
-// file. GUI thread.
+// The commands of the window's tools over the open file: the problem search (find, next, previous, similar
+// positions), the FEN check of a text file, and a new problem of the move-choice game. GUI thread.
 #pragma once
 #include "app/window/CommandTable.h"
 
@@ -8,3 +8,4 @@ void OnFindNextCommand(const TCommandContext& context);       // 158, 653 (F3)
 void OnFindPreviousCommand(const TCommandContext& context);   // 157, 673 (Shift+F3)
 void OnFindSimilarCommand(const TCommandContext& context);    // 207
 void OnCheckFenFileCommand(const TCommandContext& context);   // 218
+void OnMoveChoiceGameCommand(const TCommandContext& context);  // 166

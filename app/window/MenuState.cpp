@@ -126,6 +126,7 @@ struct TMenuStateTerms {
     bool bMovesMade = false;
     bool bRedoAvailable = false;
     bool bWhiteToMove = true;
+    bool bGame = false;  // a move-choice game: Solve answers for either side
     bool bPliesLeft = false;
     bool bBelowRoot = false;
     bool bPausedForAll = false;
@@ -150,6 +151,7 @@ TMenuStateTerms ReadMenuStateTerms()
     if (const TChessboard* board = DisplayedChessboard) {
         terms.bMovesMade = CurrentProblem && board != CurrentProblem->StartBoard;
         terms.bWhiteToMove = board->IsWhiteToMove();
+        terms.bGame = CurrentProblem && CurrentProblem->Type == PT_GAME;
         terms.bPliesLeft = board->PliesLeft > 0;
         terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
     }
@@ -171,7 +173,7 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     case TAvailability::Idle: return bIdle;
     case TAvailability::IdleAndMovesMade: return bIdle && t.bMovesMade;
     case TAvailability::IdleAndRedoAvailable: return bIdle && t.bRedoAvailable;
-    case TAvailability::IdleWhiteToMove: return bIdle && t.bWhiteToMove;
+    case TAvailability::IdleWhiteToMove: return bIdle && (t.bWhiteToMove || t.bGame);
     case TAvailability::IdleWhiteToMoveNoMoves: return bIdle && t.bWhiteToMove && !t.bMovesMade;
     case TAvailability::IdleBlackToMoveWithPlies: return bIdle && !t.bWhiteToMove && t.bPliesLeft;
     case TAvailability::IdleWithPlies: return bIdle && t.bPliesLeft;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "core/ChessException.h"
 #include "platform/EngineSettings.h"
@@ -26,6 +27,8 @@
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
 #include "solving/control/HeuristicsPrompt.h"
+#include "solving/tools/ComputerMove.h"
+#include "core/MoveText.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"
@@ -358,6 +361,78 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
 
 size_t ThreadStackBytes(u32 plies) { return std::max<size_t>((size_t)plies * 2048, 1u << 20); }
 
+void ReportThreadNotStarted(TProblemContext& problem);
+bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()> body);
+
+// One computer move of the move-choice game at a time in the whole program.
+std::atomic<bool> ComputerMoveBusy{false};
+
+std::string GameMoveText(const TChessboard* before, const TMove& move)
+{
+    char text[16] = {};
+    const u8 figure = before ? before->Fields[move.From] : FT_PAWN;
+    const bool bCapture = before && (before->Fields[move.To] != 0 ||
+                                     (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To)));
+    Move2String(move, text, figure, bCapture);
+    return text;
+}
+
+// The body of the game's thread: the move is chosen on the displayed board (which the user cannot change
+// while the problem is being solved) and presented; the problem leaves the registry however the choice ends.
+void ComputerMoveThreadBody(TProblemContext* problem, TChessboard* board, u32 generation)
+{
+    const TSolveWorkerMark worker(generation);
+    const i32 id = problem->Id;
+    std::optional<TMove> move;
+    std::wstring error;
+    try {
+        board->CheckPositionValidity(true);
+        move = ChooseComputerMove(*board);
+    } catch (...) {
+        error = ExceptionText(std::current_exception());
+    }
+    MarkProblemSolving(false, id);
+    RefreshMenus();
+    const bool bCurrent = IsProblemCurrent(id);
+    const std::wstring idText = std::to_wstring(id);
+    std::wstring status;
+    if (!error.empty()) {
+        PostMessageBoxToWindow(error, TMessageBoxKind::Error);
+    } else if (move && bCurrent) {
+        const std::string text = GameMoveText(board, *move);
+        if (PresentMoveOnDisplayedBoard(*problem, *board, *move, PresentationDelayMs())) status = AnsiToWide(text);
+    } else if (move) {
+        PostMessageBoxToWindow(AnsiToWide(GameMoveText(problem->StartBoard, *move)),
+                               SelectLanguageText(L"Ruch wykonany na szachownicy zadania nr ", L"Move made on chessboard of problem no ",
+                                                  L"\u0425\u0456\u0434 \u0437\u0440\u043e\u0431\u043b\u0435\u043d\u043e \u043d\u0430 \u0448\u0430\u0445\u0456\u0432\u043d\u0438\u0446\u0456 \u0437\u0430\u0434\u0430\u0447\u0456 \u2116 ") + idText,
+                               TMessageBoxKind::Information);
+    } else if (!bCurrent) {
+        PostMessageBoxToWindow(SelectLanguageText(L"Nie znaleziono ruchu na szachownicy zadania nr ", L"No move found on chessboard of problem no ",
+                                                  L"No move found on chessboard of problem no ") + idText,
+                               SelectLanguageText(L"W\u0105tek zako\u0144czy\u0142 prac\u0119.", L"A thread has completed.", L"A thread has completed."),
+                               TMessageBoxKind::Warning);
+    }
+    if (bCurrent) SetStatusText(status);
+    ComputerMoveBusy = false;
+    Repaint();
+}
+
+// The game's answer to the user's move; a request while another answer is being chosen does nothing.
+void StartComputerMove(TProblemContext& problem)
+{
+    TChessboard* board = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+    if (!board || !board->PlyStack || ComputerMoveBusy.exchange(true)) return;
+    MarkProblemSolving(true, problem.Id);
+    SetStatusText(SelectLanguageText(L"...poczekaj...", L"...wait...", L"...\u0447\u0435\u043a\u0430\u0439..."));
+    Repaint();
+    TProblemContext* target = &problem;
+    const u32 generation = Generation.load();
+    if (!StartWorkerThread(problem, board->PliesLeft, [target, board, generation] { ComputerMoveThreadBody(target, board, generation); })) {
+        ComputerMoveBusy = false;
+        ReportThreadNotStarted(problem);
+    }
+}
+
 bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()> body)
 {
     auto thread = std::make_unique<TPlatformThread>();
@@ -542,6 +617,7 @@ void StartSolving(bool bAllSolutions)
     if (ReapSolveThread(problem->Id)) return;
     // A start from the position set-up mode plays from the position set up, once it is accepted.
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return;
+    if (problem->Type == PT_GAME) return StartComputerMove(*problem);
     if (problem->Type != PT_MATE) return;
     // A later position of the game: with White to move the continuation analysis lists the moves that still
     // mate within the plies left; with Black to move the best-defence analysis names Black's best reply. With

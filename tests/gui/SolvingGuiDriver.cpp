@@ -6,7 +6,8 @@
 // A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
 // checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
-// makes the regression test's checks: GUI checks along main variants and the requirement clauses.
+// makes the regression test's checks (GUI checks along main variants, the requirement clauses) and plays a
+// move of the move-choice game.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
 
@@ -480,6 +481,31 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     Check(Occurrences(text, "Failed: ") == 1 && text.find("Failed: ") > fourth, "only the fourth problem's check fails, after its line");
 }
 
+// The move-choice game: a new game problem starts from the initial position, the user plays e2-e4 and Solve
+// answers with a move of Black.
+void CheckGameMove(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_MOVE_CHOICE_GAME, 0);
+    PumpFor(800);
+    const std::string start = ShownPlacement(window);
+    Check(start == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "a new game starts from the initial position");
+    DragOnBoard(window, "e2", "e4");
+    const std::string played = ShownPlacement(window);
+    Check(played == "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "the user's move is made");
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    std::string answered;
+    WaitUntil([&] { return (answered = ShownPlacement(window)) != played; }, 20000);
+    std::printf("      answered: %s\n", answered.c_str());
+    Check(answered != played && answered.find("4P3/8/PPPP1PPP/RNBQKBNR") != std::string::npos &&
+              answered.substr(0, answered.find("/8/8/")) != "rnbqkbnr/pppppppp",
+          "Solve answers with a move of Black");
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
+        std::printf("      box: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDOK);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -566,6 +592,7 @@ int main(int argc, char** argv)
         if (run.Window()) {
             PumpFor(1500);
             CheckRegressionTestChecks(run, folder);
+            CheckGameMove(run);
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);
             if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) {
                 std::printf("      question at close: %ls\n", MessageBoxText(question).c_str());

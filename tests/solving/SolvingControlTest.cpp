@@ -391,3 +391,39 @@ TEST_F(SolvingControlTest, TheHeuristicsPromptAsksOncePerSolveAndCancelStops)
     }
     EngineSettings.PromptHeuristics = saved;
 }
+
+namespace {
+std::mutex PresentedLock;
+std::vector<TMove> Presented;
+}  // namespace
+
+// A game problem: Solve answers with the program's move, presented on the displayed board, and the problem
+// leaves the registry; the status names the move.
+TEST_F(SolvingControlTest, AGameProblemIsAnsweredWithTheProgramsMove)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.PresentMove = [](const TProblemContext*, int32_t, u32, const TChessboard*, TMove move, u32) {
+        std::lock_guard<std::mutex> guard(PresentedLock);
+        Presented.push_back(move);
+        return true;
+    };
+    InstallSolvingWindowHooks(hooks);
+    {
+        std::lock_guard<std::mutex> guard(PresentedLock);
+        Presented.clear();
+    }
+    TProblemContext& problem = Show("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", 3);
+    problem.Type = PT_GAME;
+    problem.Plies = problem.StipulationPlies = GamePlies;
+    problem.StartBoard->PliesLeft = problem.StartBoard->RootPliesLeft = GamePlies;
+    StartSolving(false);
+    WaitUntil([&] {
+        std::lock_guard<std::mutex> guard(PresentedLock);
+        return !Presented.empty();
+    });
+    StopAllSolvers();
+    std::lock_guard<std::mutex> guard(PresentedLock);
+    ASSERT_EQ(Presented.size(), 1u);
+    EXPECT_EQ(MoveName(Presented[0]), "e4d5");
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+}
