@@ -199,13 +199,23 @@ void CheckHoveredThreadLine(HWND window)
 {
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
     std::string placement;
+    int hx = 0, hy = 0;
     for (int y = kPanelText.top + 4; y < kPanelText.bottom && placement.empty(); y += 7)
-        for (int x = kPanelText.left + 2; x < kPanelText.right && placement.empty(); x += 4) placement = CopyLineFENAt(window, x, y);
+        for (int x = kPanelText.left + 2; x < kPanelText.right && placement.empty(); x += 4)
+            if (!(placement = CopyLineFENAt(window, x, y)).empty()) hx = x, hy = y;
     std::printf("      hovered line: %s\n", placement.c_str());
     int ranks = placement.empty() ? 0 : 1;
     for (char c : placement) ranks += c == '/';
     Check(ranks == 8 && placement != start, "a hovered thread line gives its own position");
+    // The main board shows the hovered line's position, and the shown one again away from the lines.
+    const RECT boardArea{0, 30, 400, 430};
+    TClientShot hovered, away;
+    SendNow(window, WM_MOUSEMOVE, 0, MAKELPARAM(hx, hy));
+    PumpFor(200);
+    const bool bHoveredShot = hovered.Take(window);
     Check(CopyLineFENAt(window, 200, 200).empty(), "away from the thread lines no line is copied");
+    PumpFor(200);
+    Check(bHoveredShot && away.Take(window) && hovered.Hash(boardArea) != away.Hash(boardArea), "the board shows the hovered line's position");
 }
 
 void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const std::wstring& screenshot)
