@@ -42,9 +42,22 @@ void OnFindProblemCommand(const TCommandContext&)
     if (OpenFindProblemDialog(MainWindow, TheOpenFile.Problems) == 1) GoToFoundProblem(true, false, false);
 }
 
-void OnFindNextCommand(const TCommandContext&) { GoToFoundProblem(false, false, false); }
+// Before any search (or after the file changed) F3 and Shift+F3 have nothing to move among and say nothing,
+// as their menu items are greyed then.
+bool HasSearchResult()
+{
+    return !FindState.FoundIds.empty() || !FindState.CriteriaLines.empty() || !FindState.ErrorText.empty();
+}
 
-void OnFindPreviousCommand(const TCommandContext&) { GoToFoundProblem(false, true, false); }
+void OnFindNextCommand(const TCommandContext&)
+{
+    if (HasSearchResult()) GoToFoundProblem(false, false, false);
+}
+
+void OnFindPreviousCommand(const TCommandContext&)
+{
+    if (HasSearchResult()) GoToFoundProblem(false, true, false);
+}
 
 void OnFindSimilarCommand(const TCommandContext&)
 {

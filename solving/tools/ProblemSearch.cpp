@@ -200,6 +200,7 @@ TFindRange NoConstraintMenRange(int index) { return NoConstraint[index]; }
 
 void TFindState::Clear()
 {
+    CriteriaLines.clear();
     FoundIds.clear();
     Index = 0;
     OnlySimilar = 0;

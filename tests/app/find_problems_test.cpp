@@ -2,6 +2,7 @@
 // problem search (criteria as the find dialog reads them, the search, and the moves among the problems found).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -229,13 +230,17 @@ TEST(ProblemSearch, OtherCriteriaAndABadExpression)
     const std::string log = (folder.Path() / "SearchProblems.log").string();
     TFindState state;
     SearchProblems(map, Text(L"rooks"), false, state, nullptr, log);
-    std::string logged;
-    ASSERT_TRUE(ReadWholeFile(log, logged));
-    EXPECT_EQ(logged, "2\n3\n");
+    // A text file: its lines end with CR LF on Windows.
+    const auto logText = [&] {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(log, text));
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
+    EXPECT_EQ(logText(), "2\n3\n");
     EXPECT_THROW(SearchProblems(map, Text(L"(rooks", false, true), false, state, nullptr, log), std::regex_error);
     EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2, 3}));
-    ASSERT_TRUE(ReadWholeFile(log, logged));
-    EXPECT_EQ(logged, "2\n3\n");
+    EXPECT_EQ(logText(), "2\n3\n");
 }
 
 TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
