@@ -279,14 +279,26 @@ bool PlayVariantMove(i32 id, const TMove& move)
 // compared with the variant's.
 bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
 {
-    bool bStarted = false;
-    if (!RunOnGuiThread([id, kind] {
-            if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return false;
-            if (DisplayedChessboard->IsWhiteToMove() != (kind == TGuiCheckKind::Continuation)) return false;
-            StartSolving(true);
-            return IsCurrentProblemBeingSolved();
-        }, bStarted) || !bStarted)
+    // The thread of the run (or of the step before) may still be ending: the start waits for it.
+    enum : int { Refused, Started, ThreadStillEnding };
+    int start = ThreadStillEnding;
+    for (int tries = 0; start == ThreadStillEnding && tries < 500 && RegressionTestRunning; ++tries) {
+        if (tries) Sleep(20);
+        if (!RunOnGuiThread([id, kind] {
+                if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return (int)Refused;
+                if (DisplayedChessboard->IsWhiteToMove() != (kind == TGuiCheckKind::Continuation)) return (int)Refused;
+                if (IsSolveThreadAlive(id)) return (int)ThreadStillEnding;
+                StartSolving(true);
+                return IsCurrentProblemBeingSolved() ? (int)Started : (int)Refused;
+            }, start))
+            return false;
+    }
+    if (start != Started) {
+        if (RegressionTestRunning)
+            AppendLine(std::string("Failed: ") + (kind == TGuiCheckKind::BestDefence ? "best defence" : "auxMate") +
+                       " analysis could not be started\n");
         return false;
+    }
     if (!WaitUntilIdle()) return false;
     TShownMove shown;
     RunOnGuiThread([id, expected] {
