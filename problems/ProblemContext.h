@@ -90,9 +90,11 @@ struct TEvaluatedPosition {
 using TSolutionFoundCallback = void (*)(u32 move, const char* text, u32 problemId, const wchar_t* description);
 // Called by the defence-analysis search for each Black defence it settles.
 using TDefenceCallback = void (*)(u32 move, const char* text, u32 problemId, const wchar_t* description);
-// Lets a solve thread open the special-heuristics dialog and wait for it; false when the user declines.
+// Lets a solve thread open the special-heuristics dialog on the board whose heuristics were just chosen (its
+// problem the board's), with the first moves the search will try, and wait for it; the accepted choice is on
+// the board afterwards. False when the user declines (or the dialog could not be shown).
 class TProblemContext;
-using TAskHeuristicsCallback = bool (*)(TProblemContext& problem);
+using TAskHeuristicsCallback = bool (*)(TChessboard& board, u8 count, const TMove* moves);
 // Called with the problem before each further pass of a solve while a window shows the progress.
 using TPassHook = void (*)(TProblemContext& problem);
 // Called by the solve drivers (from any solve thread) for each verdict a pass gives a first move: result 1

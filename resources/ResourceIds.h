@@ -55,6 +55,12 @@
 #define IDC_OPT_MANUAL_YES 994
 #define IDC_OPT_MANUAL_NO 995
 
+// The find-problem dialog; its control ids are solving/dialogs/FindProblemDialog.cpp's.
+#define IDD_FIND_PROBLEM 700
+
+// The heuristics dialog; its control ids are solving/dialogs/HeuristicsDialogLogic.h's.
+#define IDD_HEURISTICS 1000
+
 // The sort-indications dialog.
 #define IDD_SORT_INDICATIONS 1005
 #define IDC_SORT_TEXT 1007

@@ -1,4 +1,5 @@
 #include "app/board/BoardMouse.h"
+#include "app/board/DetailsCellClick.h"
 
 #include <algorithm>
 
@@ -456,6 +457,7 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         return;
     }
     if (ShowBranchVariantAt(x, y)) return;
+    if (PlayDetailsCellMove(x, y)) return;
     const int link = FindDescriptionLinkAt(x, y);
     if (link >= 0) {
         SelectedLinkIndex = link;

@@ -12,6 +12,7 @@
 #include "problems/ProblemHooks.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/tools/ProblemSearch.h"
 
 TProblemFile TheOpenFile;
 
@@ -72,6 +73,8 @@ void MoveIntoOpenProblemFile(TProblemFile& file)
 {
     TheOpenFile.CloseNotification();
     if (&file == &TheOpenFile) return;
+    // Found problems of another file name nothing here.
+    FindState.Clear();
     TheOpenFile.Problems.clear();
     TheOpenFile.Problems.swap(file.Problems);
     TheOpenFile.FileName = std::move(file.FileName);

@@ -1,5 +1,7 @@
 #include "app/paint/MainWindowPaint.h"
 
+#include <algorithm>
+
 #include <new>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "solving/StatusText.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "solving/SolvingControl.h"
+#include "solving/HoveredThreadLine.h"
 
 bool DisplayScalingDetected = false;
 RECT PrevProblemRect{}, NextProblemRect{}, StipulationArrowsRect{}, DescriptionRect{};
@@ -138,7 +141,17 @@ void PaintLayout(HDC dc, const RECT& client)
     if (CurrentProblem) PaintTitleBar(dc, *CurrentProblem, bSettingMode);
     if (board) {
         PaintProblemArrows(dc);
-        PaintBoard(dc, *board);
+        // While a solve runs, a thread line under the mouse shows the position after its move.
+        TChessboard hovered;
+        uint16_t line = 0;
+        uint8_t squares[64];
+        if (bSolving && GetHoveredThreadPosition(line, squares)) {
+            hovered = *board;
+            std::copy(squares, squares + 64, hovered.Fields);
+            PaintBoard(dc, hovered);
+        } else {
+            PaintBoard(dc, *board);
+        }
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
         PaintPaletteOrTabs(dc, bSettingMode);

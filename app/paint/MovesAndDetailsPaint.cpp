@@ -18,7 +18,9 @@
 #include "core/MoveText.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
+#include "search/movepreparation/StalemateTests.h"
 #include "search/predicates/LegalityFilters.h"
+#include "solving/SolvingControl.h"
 #include "solving/progress/PrecalculatedMoveGroups.h"
 #include "tablebase/TablebaseCache.h"
 
@@ -137,8 +139,9 @@ TVariantSet EntryOf(const std::map<const TChessboard*, TVariantSet>& map, const 
     return found == map.end() ? TVariantSet{} : found->second;
 }
 
-// The text of the move that led to the board, with "+" or "++" when it gives check.
-std::string MadeMoveText(const TChessboard& board)
+// The text of the move that led to the board, with its mark: "x" for a mate by the last move, "+" or "++" for
+// a check, "=" for a stalemate after the last move.
+std::string MadeMoveText(const TChessboard& board, bool bLatestAndLastCell)
 {
     const TChessboard& parent = *board.Parent;
     const TMove move = board.LastMove;
@@ -148,10 +151,15 @@ std::string MadeMoveText(const TChessboard& board)
     char text[16] = {};
     Move2String(move, text, figure, bCapture);
     const i8 checker = board.IsWhiteToMove() ? board.WhiteKingChecker : board.BlackKingChecker;
-    std::string result = text;
-    if (checker == (i8)DoubleCheck) result += "++";
-    else if (checker >= 0) result += "+";
-    return result;
+    TMadeMoveMarkInput mark;
+    mark.bLatestAndLastCell = bLatestAndLastCell;
+    mark.bSolving = IsCurrentProblemBeingSolved();
+    mark.bCheck = checker >= 0;
+    mark.bDoubleCheck = checker == (i8)DoubleCheck;
+    // The mate and stalemate tests only for the one cell that can show them.
+    if (bLatestAndLastCell && !mark.bSolving) mark.bMated = GetMateKind(board, false) != 0;
+    if (bLatestAndLastCell && !board.IsWhiteToMove() && checker < 0) mark.bBlackStalemated = IsBlackStalemated(board);
+    return text + MadeMoveMark(mark);
 }
 
 void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState& state)
@@ -192,6 +200,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     MainVariantMarkRect = RECT{607, layout.MainVariantMarkTop, 622, layout.MainVariantMarkTop + 15};
     const TChessboard* board = &displayed;
     bool bMadeMoveDrawn = false;
+    const bool bExtraCell = std::any_of(layout.Cells.begin(), layout.Cells.end(), [](const TMovesListCell& c) { return c.bExtra; });
     const auto addIcon = [&](const TMovesListCell& cell, const TVariantSet& branches, const TVariantSet& alt,
                              const TChessboard* position, bool bWithGroupsHere) {
         const TVariantIconRect rect = VariantIconRectForCell(cell.Left, cell.Top, cell.Bottom);
@@ -233,7 +242,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         if (!branches.empty()) addIcon(cell, branches, EntryOf(following, board->Parent), board->Parent, false);
         if (!cell.NumberText.empty())
             DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
-        std::string text = MadeMoveText(*board);
+        std::string text = MadeMoveText(*board, board == &displayed && layout.KeptRedo == 0 && !bExtraCell);
         if (cell.bEllipsis) text += "...";
         DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
         board = board->Parent;

@@ -99,3 +99,12 @@ TMovesListLayout LayOutMovesList(const TMovesListInput& input)
     layout.Scroll = (input.RootPlies - (p + madeDrawn)) / 2;
     return layout;
 }
+
+std::string MadeMoveMark(const TMadeMoveMarkInput& in)
+{
+    if (in.bLatestAndLastCell && !in.bSolving && in.bMated) return "x";
+    if (in.bDoubleCheck) return "++";
+    if (in.bCheck) return "+";
+    if (in.bLatestAndLastCell && in.bBlackStalemated) return "=";
+    return {};
+}

@@ -44,3 +44,16 @@ struct TMovesListLayout {
 };
 
 TMovesListLayout LayOutMovesList(const TMovesListInput& input);
+
+// What the window knows of a made move's cell for the mark after its text.
+struct TMadeMoveMarkInput {
+    bool bLatestAndLastCell = false;  // the move that led to the shown position, and no cell after it
+    bool bSolving = false;            // the current problem is being solved (its board is the engine's)
+    bool bMated = false;              // the side to move after the move is mated
+    bool bCheck = false;
+    bool bDoubleCheck = false;
+    bool bBlackStalemated = false;    // the shown position, Black to move, is stalemate
+};
+// "x" for the mate of the last move, else "++" or "+" for a check, else "=" for a stalemate after the last
+// move, else nothing.
+std::string MadeMoveMark(const TMadeMoveMarkInput& input);

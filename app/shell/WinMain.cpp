@@ -27,6 +27,7 @@
 #include "platform/Threads.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/PackingOffer.h"
+#include "registers/global/SubregisterLoader.h"
 #include "resources/ResourceIds.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tablebase/TablebaseSettings.h"
@@ -190,6 +191,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
 
     SetUserNoticeHook(ShowNoticeBox);
     PrecalcQuestionHook = AskPrecalcQuestionBox;
+    DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     LoadOptions();
     ApplyTablebaseOptions(IsSecondInstance);
     ApplyDatabaseHostOptions(GetOptionsFilePath());

@@ -31,6 +31,7 @@
 #include "app/variants/VariantWindow.h"
 #include "app/window/WindowUtils.h"
 #include "app/window/MenuState.h"
+#include "app/window/FindCommands.h"
 #include "app/window/WindowMessages.h"
 #include "solving/OptionsDialog.h"
 #include "solving/SolvingControl.h"
@@ -265,14 +266,14 @@ constexpr TCommand CommandTable[] = {
     {CMD_NEW_PROBLEM, OnNewProblem, A::Unchanged, true},
     {CMD_SELECT_PROBLEM_NUMBER, OnSelectProblemNumber, A::Unchanged, true},
     {CMD_SELECT_PROBLEM_FROM_LIST, OnSelectProblemNumber, A::Unchanged, true},
-    {CMD_FIND_PROBLEM, Later, A::Unchanged, false},
-    {CMD_FIND_NEXT, Later, A::FoundProblems, false},
-    {CMD_FIND_PREVIOUS, Later, A::FoundProblems, false},
-    {CMD_FIND_SIMILAR, Later, A::Unchanged, false},
+    {CMD_FIND_PROBLEM, OnFindProblemCommand, A::Unchanged, true},
+    {CMD_FIND_NEXT, OnFindNextCommand, A::FoundProblems, true},
+    {CMD_FIND_PREVIOUS, OnFindPreviousCommand, A::FoundProblems, true},
+    {CMD_FIND_SIMILAR, OnFindSimilarCommand, A::Unchanged, true},
     {CMD_ADD_TAG, OnAddTag, A::Unchanged, false},
     {CMD_REMOVE_TAG, OnRemoveTag, A::Unchanged, false},
     {CMD_EDIT_LAST_MOVE_COMMENT, OnEditLastMoveComment, A::IdleBelowRoot, true},
-    {CMD_MOVE_CHOICE_GAME, Later, A::Unchanged, false},
+    {CMD_MOVE_CHOICE_GAME, OnMoveChoiceGameCommand, A::Idle, true},
     // Variants.
     {CMD_SAVE_MAIN_VARIANT, OnSaveMainVariant, A::CanSaveVariant, true},
     {CMD_SAVE_VARIANT, OnVariantCombo, A::CanSaveVariant, true},
@@ -307,7 +308,7 @@ constexpr TCommand CommandTable[] = {
     {CMD_PASTE_POSITION_BY_INDEX, OnPastePositionByIndexCommand, A::Idle, true},
     {CMD_VERIFY_PRECALC_TYPE, OnVerifyPrecalcCommand, A::Idle, true},
     {CMD_VERIFY_PARTIAL_PRECALC, OnVerifyPrecalcCommand, A::Idle, true},
-    {CMD_CHECK_FEN_FILE, Later, A::Unchanged, false},
+    {CMD_CHECK_FEN_FILE, OnCheckFenFileCommand, A::Unchanged, true},
     {CMD_HEURISTICS_VERDICT, OnHeuristicsVerdictCommand, A::Unchanged, true},
     // Process priority.
     {CMD_PRIORITY_HIGH, OnPriority, A::Unchanged, true},

@@ -20,6 +20,7 @@
 #include "app/variants/MoveRedoLists.h"
 #include "solving/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/tools/ProblemSearch.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ struct TMenuStateTerms {
     bool bMovesMade = false;
     bool bRedoAvailable = false;
     bool bWhiteToMove = true;
+    bool bGame = false;  // a move-choice game: Solve answers for either side
     bool bPliesLeft = false;
     bool bBelowRoot = false;
     bool bPausedForAll = false;
@@ -154,6 +156,7 @@ TMenuStateTerms ReadMenuStateTerms()
     if (const TChessboard* board = DisplayedChessboard) {
         terms.bMovesMade = CurrentProblem && board != CurrentProblem->StartBoard;
         terms.bWhiteToMove = board->IsWhiteToMove();
+        terms.bGame = CurrentProblem && CurrentProblem->Type == PT_GAME;
         terms.bPliesLeft = board->PliesLeft > 0;
         terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
     }
@@ -181,7 +184,7 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     case TAvailability::Idle: return bIdle;
     case TAvailability::IdleAndMovesMade: return bIdle && t.bMovesMade;
     case TAvailability::IdleAndRedoAvailable: return bIdle && t.bRedoAvailable;
-    case TAvailability::IdleWhiteToMove: return bIdle && t.bWhiteToMove;
+    case TAvailability::IdleWhiteToMove: return bIdle && (t.bWhiteToMove || t.bGame);
     case TAvailability::IdleWhiteToMoveNoMoves: return bIdle && t.bWhiteToMove && !t.bMovesMade;
     case TAvailability::IdleBlackToMoveWithPlies: return bIdle && !t.bWhiteToMove && t.bPliesLeft;
     case TAvailability::IdleWithPlies: return bIdle && t.bPliesLeft;
@@ -204,7 +207,7 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     case TAvailability::HasVariants: return t.bHasVariants;
     case TAvailability::HasMainVariant: return t.bHasMainVariant && t.animationState == 0;
     case TAvailability::VariantChoiceAllowed: return t.bHasVariants && t.animationState == 0;
-    case TAvailability::FoundProblems: return false;
+    case TAvailability::FoundProblems: return !FindState.FoundIds.empty();
     case TAvailability::Unchanged: return true;
     }
     return true;

@@ -17,6 +17,7 @@
 #include "search/nodes/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "core/GameStartPosition.h"
 
 std::wstring NavigationStatusText;
 
@@ -143,6 +144,30 @@ void NewProblem()
     WaitForMovePresentation();
     InsertNewProblem(id, true);
     if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+}
+
+void NewGameProblem()
+{
+    TProblemSwitchGuard guard;
+    if (!guard.Owner()) return;
+    CloseInPlaceEditors();
+    if (AskToSaveChanges(false) != 0) return;
+    const int32_t id = GetNextFreeProblemId(TheOpenFile.Problems);
+    WaitForMovePresentation();
+    InsertNewProblem(id, true);
+    // A game from the initial position, shown in play mode: the user moves, Solve answers.
+    TProblemContext& problem = *CurrentProblem;
+    TChessboard& board = *problem.StartBoard;
+    problem.Type = PT_GAME;
+    problem.Plies = problem.StipulationPlies = GamePlies;
+    board.PliesLeft = board.RootPliesLeft = GamePlies;
+    SetUpGameStartPosition(board);
+    board.RecomputeFromSquares(true);
+    PlayModeAtStart = true;
+    TakeProblemSnapshot(true);
+    SetDisplayedChessboard(problem.StartBoard, false, false);
+    if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+    UpdateMenusAndTooltips();
 }
 
 void GoToFirstProblem()

@@ -11,5 +11,7 @@ extern std::wstring NavigationStatusText;
 // is a problem id of the open file.
 void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bClearStatus);
 void NewProblem();
+// A new problem of the move-choice game (type 4) from the initial position, after the last one.
+void NewGameProblem();
 void GoToFirstProblem();
 void GoToLastProblem();

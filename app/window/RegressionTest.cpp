@@ -23,11 +23,14 @@
 #include "app/window/RegressionTestLog.h"
 #include "platform/Files.h"
 #include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
 #include "platform/Threads.h"
+#include "core/MoveText.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/SolvingControl.h"
+#include "solving/analysis/TemporaryRegisterExchange.h"
 #include "solving/control/SolvingWindow.h"
 
 namespace {
@@ -41,6 +44,15 @@ std::mutex ReportLock;
 std::optional<TSolveReport> ArrivedReport;
 
 std::filesystem::path LogFolder() { return GetProgramFolder(); }
+
+// Lines of the running test that the log did not take, and whether its rotation failed: told at its end.
+std::atomic<size_t> LostLogLines{0};
+std::atomic<bool> LogRotationFailed{false};
+
+void AppendLine(const std::string& text)
+{
+    if (!AppendRegressionTestLine(LogFolder(), text)) ++LostLogLines;
+}
 
 // Runs the work on the GUI thread and waits for it; false when the GUI thread did not run it (closing) or
 // the test was stopped meanwhile. The work gets its state through the shared record only: a task still
@@ -86,6 +98,8 @@ TProblemContext* FindOpenProblem(i32 id)
 struct TRunSetup {
     bool bStarted = false;
     TRegressionRun Line;
+    u16 OptionFlags = 0;
+    u16 GuiCheckCount = 1;
 };
 
 void MirrorMoves(std::vector<TMove>& moves)
@@ -117,7 +131,7 @@ bool MirrorForRun(TChessboard& board)
 
 // GUI thread: the problem becomes current at its start position, is mirrored for the mirrored run, and its
 // solve is started.
-TRunSetup StartRun(i32 id, bool bMirrored)
+TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
 {
     TRunSetup setup;
     if (!RegressionTestRunning || !FindOpenProblem(id)) return setup;
@@ -149,8 +163,10 @@ TRunSetup StartRun(i32 id, bool bMirrored)
         std::lock_guard<std::mutex> guard(ReportLock);
         ArrivedReport.reset();
     }
-    StartSolving((problem->OptionFlags & PO_ALLSOLUTIONS) != 0);
+    StartSolving(bAllSolutions);
     setup.bStarted = IsCurrentProblemBeingSolved();
+    setup.OptionFlags = problem->OptionFlags;
+    setup.GuiCheckCount = problem->GuiCheckCount;
     line.SolvingMode = problem->SolvingMode;
     line.Threads = problem->Threads;
     return setup;
@@ -210,10 +226,120 @@ std::optional<TSolveReport> WaitForReport(i32 id, long long budgetMs, bool& bBud
     }
 }
 
-void RunProblem(i32 id, bool bMirrored, bool bQuick)
+bool IsSameVariantMove(const TMove& a, const TMove& b)
+{
+    return a.From == b.From && a.To == b.To && (a.Promotion & 0x1F) == (b.Promotion & 0x1F);
+}
+
+// The text of a move made from `before` (the position it was made in).
+std::string MoveTextFrom(const TChessboard* before, const TMove& move)
+{
+    char buffer[16] = {};
+    if (!before || move.From > 63 || move.To > 63) {
+        Move2String(move, buffer, FT_PAWN, false);
+        return buffer;
+    }
+    const u8 figure = before->Fields[move.From];
+    const bool bCapture = before->Fields[move.To] != 0 || (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
+    Move2String(move, buffer, figure, bCapture);
+    return buffer;
+}
+
+// GUI thread: the current problem's displayed board when it is the run's problem.
+struct TShownMove {
+    bool bOk = false;
+    TMove Last{};
+    std::string ExpectedText, FoundText;
+};
+
+// Waits until the solve or analysis just started, and what it presents, has ended; false when the test
+// stopped or the program closes.
+bool WaitUntilIdle()
+{
+    while (!IsEverythingIdle()) {
+        if (ShutdownRequested) return false;
+        Sleep(20);
+    }
+    return RegressionTestRunning.load();
+}
+
+// Plays the variant's move on the displayed board; false when it could not be played.
+bool PlayVariantMove(i32 id, const TMove& move)
+{
+    std::pair<TProblemContext*, const TChessboard*> shown{nullptr, nullptr};
+    if (!RunOnGuiThread([id] {
+            return CurrentProblem && CurrentProblem->Id == id ? std::make_pair(CurrentProblem, (const TChessboard*)DisplayedChessboard)
+                                                              : std::make_pair((TProblemContext*)nullptr, (const TChessboard*)nullptr);
+        }, shown) || !shown.first || !shown.second)
+        return false;
+    return PresentMoveOnDisplayedBoard(*shown.first, *shown.second, move, PresentationDelayMs());
+}
+
+// One analysis of a GUI check: started on the displayed position, waited for, and its presented move
+// compared with the variant's.
+bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
+{
+    // The thread of the run (or of the step before) may still be ending: the start waits for it.
+    enum : int { Refused, Started, ThreadStillEnding };
+    int start = ThreadStillEnding;
+    for (int tries = 0; start == ThreadStillEnding && tries < 500 && RegressionTestRunning; ++tries) {
+        if (tries) Sleep(20);
+        if (!RunOnGuiThread([id, kind] {
+                if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return (int)Refused;
+                if (DisplayedChessboard->IsWhiteToMove() != (kind == TGuiCheckKind::Continuation)) return (int)Refused;
+                if (IsSolveThreadAlive(id)) return (int)ThreadStillEnding;
+                StartSolving(true);
+                return IsCurrentProblemBeingSolved() ? (int)Started : (int)Refused;
+            }, start))
+            return false;
+    }
+    if (start != Started) {
+        if (RegressionTestRunning)
+            AppendLine(std::string("Failed: ") + (kind == TGuiCheckKind::BestDefence ? "best defence" : "auxMate") +
+                       " analysis could not be started\n");
+        return false;
+    }
+    if (!WaitUntilIdle()) return false;
+    TShownMove shown;
+    RunOnGuiThread([id, expected] {
+        TShownMove m;
+        if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard || !DisplayedChessboard->Parent) return m;
+        m.bOk = true;
+        m.Last = DisplayedChessboard->LastMove;
+        m.ExpectedText = MoveTextFrom(DisplayedChessboard->Parent, expected);
+        m.FoundText = MoveTextFrom(DisplayedChessboard->Parent, m.Last);
+        return m;
+    }, shown);
+    if (!RegressionTestRunning) return false;
+    if (shown.bOk && IsSameVariantMove(shown.Last, expected)) return true;
+    AppendLine(FormatGuiCheckFailure(kind, shown.ExpectedText.empty() ? MoveTextFrom(nullptr, expected) : shown.ExpectedText,
+                                     shown.bOk ? shown.FoundText : "-"));
+    return false;
+}
+
+// The GUI checks of a run whose solve found the variant's key: the key is played, then each step of the plan;
+// the checks end at the first difference, since the board then leaves the variant.
+void RunGuiChecks(i32 id, const TRunSetup& setup, const std::vector<TMove>& keys)
+{
+    const std::vector<TMove>& v = setup.Line.MainVariant;
+    const std::vector<TGuiCheckStep> plan = PlanGuiChecks(setup.OptionFlags, setup.GuiCheckCount, v.size());
+    if (plan.empty() || !std::any_of(keys.begin(), keys.end(), [&](const TMove& k) { return IsSameVariantMove(k, v[0]); })) return;
+    if (!PlayVariantMove(id, v[0])) return;
+    for (const TGuiCheckStep& step : plan) {
+        if (!RegressionTestRunning) return;
+        const TMove& expected = v[step.VariantIndex];
+        if (step.Kind == TGuiCheckKind::PlayVariantMove) {
+            if (!PlayVariantMove(id, expected)) return;
+            continue;
+        }
+        if (!RunGuiCheckAnalysis(id, step.Kind, expected)) return;
+    }
+}
+
+void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
 {
     TRunSetup setup;
-    if (!RunOnGuiThread([id, bMirrored] { return StartRun(id, bMirrored); }, setup)) setup.bStarted = false;
+    if (!RunOnGuiThread([id, bMirrored, bAllSolutions] { return StartRun(id, bMirrored, bAllSolutions); }, setup)) setup.bStarted = false;
     bool bBudgetHit = false;
     std::optional<TSolveReport> report;
     if (setup.bStarted) report = WaitForReport(id, bQuick ? kQuickRunBudgetMs : 0, bBudgetHit);
@@ -221,9 +347,13 @@ void RunProblem(i32 id, bool bMirrored, bool bQuick)
         TRegressionRun& line = setup.Line;
         line.ElapsedMs = (long long)report->ElapsedMs;
         line.KeyMoves = report->KeyMoves;
-        if (report->bError) AppendRegressionTestLine(LogFolder(), "Error: " + WideToAnsi(report->ErrorText) + "\n");
-        else AppendRegressionTestLine(LogFolder(), FormatRegressionTestLine(line));
-        if (bBudgetHit) AppendRegressionTestLine(LogFolder(), "Solving time limit hit: " + std::to_string(kQuickRunBudgetMs / 1000) + " seconds\n");
+        if (report->bError) AppendLine("Error: " + WideToAnsi(report->ErrorText) + "\n");
+        else AppendLine(FormatRegressionTestLine(line));
+        if (bBudgetHit) AppendLine("Solving time limit hit: " + std::to_string(kQuickRunBudgetMs / 1000) + " seconds\n");
+        if (!report->bError && !report->bStopped) {
+            while (!IsEverythingIdle() && !ShutdownRequested) Sleep(20);
+            RunGuiChecks(id, setup, report->KeyMoves);
+        }
     }
     while (!IsEverythingIdle() && !ShutdownRequested) Sleep(100);
     bool bDone = false;
@@ -250,18 +380,29 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
     std::vector<i32> ids;
     if (RunOnGuiThread([] { return OpenProblemIds(); }, ids)) {
         for (i32 id : ids) {
-            for (int run = 0; run < (bMirrorRuns ? 2 : 1); ++run) {
+            TRunRequirements requirements;
+            if (!RunOnGuiThread([id] {
+                    const TProblemContext* problem = FindOpenProblem(id);
+                    if (!problem) return TRunRequirements{true, false, {}};
+                    return DecideRunRequirements(CheckRequiresClause(*problem), (problem->OptionFlags & PO_ALLSOLUTIONS) != 0,
+                                                 CheckAllSolutionsRequiresClause(*problem));
+                }, requirements))
+                break;
+            for (const std::string& line : requirements.Lines) AppendLine(line);
+            for (int run = 0; run < (bMirrorRuns ? 2 : 1) && !requirements.bSkip; ++run) {
                 if (!RegressionTestRunning) break;
                 const bool bMirrored = run == 1;
-                if (RunTakesPlace(id, bMirrored)) RunProblem(id, bMirrored, bQuick);
+                if (RunTakesPlace(id, bMirrored)) RunProblem(id, bMirrored, bQuick, requirements.bAllSolutions);
             }
             if (!RegressionTestRunning) break;
         }
     }
     RegressionTestRunning = false;
-    PostToGuiThread([] {
+    const std::wstring note = FormatLostLogLinesNote(LostLogLines.load(), LogRotationFailed.load());
+    PostToGuiThread([note] {
         UpdateMenusAndTooltips();
         InvalidateMainWindow();
+        if (!note.empty()) ShowMessage(MainWindow, note, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     });
     RegressionTestThreadBusy = false;
 }
@@ -306,7 +447,8 @@ void OnRegressionTestCommand(const TCommandContext& context)
         Tr(TMsg::CaptionQuestion), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer != IDYES && answer != IDNO) return;
     JoinRegressionTestThread();
-    RotateRegressionTestLog(LogFolder());
+    LostLogLines = 0;
+    LogRotationFailed = !RotateRegressionTestLog(LogFolder());
     RegressionTestRunning = true;
     const bool bMirrors = answer == IDYES;
     const bool bQuick = context.id == CMD_QUICK_REGRESSION_TEST;

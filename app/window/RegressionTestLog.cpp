@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/MoveText.h"
+#include "problems/ProblemContext.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "search/nodes/ProgressLine.h"
@@ -61,10 +62,61 @@ bool RotateRegressionTestLog(const std::filesystem::path& folder)
     return false;
 }
 
-void AppendRegressionTestLine(const std::filesystem::path& folder, const std::string& text)
+bool AppendRegressionTestLine(const std::filesystem::path& folder, const std::string& text)
 {
     std::ofstream out(folder / kRegressionTestLogName, std::ios::app);
-    if (out) out << text;
+    if (!out) return false;
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+std::vector<TGuiCheckStep> PlanGuiChecks(u16 optionFlags, u16 count, size_t variantLength)
+{
+    std::vector<TGuiCheckStep> steps;
+    const bool bFull = (optionFlags & PO_GUICHECK) != 0;
+    if (!bFull && !(optionFlags & PO_GUICHECKBESTDEFENCE)) return steps;
+    for (size_t k = 0; k < std::max<u16>(count, 1); ++k) {
+        const size_t defence = 2 * k + 1, white = 2 * k + 2;
+        if (defence >= variantLength) break;
+        steps.push_back({TGuiCheckKind::BestDefence, defence});
+        if (white >= variantLength) break;
+        if (bFull) steps.push_back({TGuiCheckKind::Continuation, white});
+        else if (k + 1 < count && white + 1 < variantLength) steps.push_back({TGuiCheckKind::PlayVariantMove, white});
+    }
+    return steps;
+}
+
+std::string FormatGuiCheckFailure(TGuiCheckKind kind, const std::string& expected, const std::string& found)
+{
+    const char* what = kind == TGuiCheckKind::BestDefence ? "Error in best defence" : "Error in auxMate";
+    return std::string("Failed: ") + what + ":\n\nexpected " + expected + "\nfound " + found + "\n";
+}
+
+TRunRequirements DecideRunRequirements(bool bRequiresMet, bool bAllSolutions, bool bAllSolutionsRequiresMet)
+{
+    TRunRequirements r;
+    r.bAllSolutions = bAllSolutions;
+    if (!bRequiresMet) {
+        r.bSkip = true;
+        r.Lines.push_back("Requires clause not satisfied\n");
+        return r;
+    }
+    if (bAllSolutions && !bAllSolutionsRequiresMet) {
+        r.bAllSolutions = false;
+        r.Lines.push_back("AllSolutionsRequires clause not satisfied\n");
+    }
+    return r;
+}
+
+std::wstring FormatLostLogLinesNote(size_t lostLines, bool bRotationFailed)
+{
+    std::wstring text;
+    if (bRotationFailed)
+        text += L"The previous RegressionTest.log could not be renamed to RegressionTest.log.BAK: the new lines follow its old ones.\n";
+    if (lostLines)
+        text += std::to_wstring(lostLines) + L" line(s) could not be written to RegressionTest.log: the log is incomplete.\n";
+    return text;
 }
 
 std::string FormatNumberedLongMoveList(const std::vector<TMove>& moves)

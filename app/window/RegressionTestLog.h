@@ -13,8 +13,9 @@ constexpr const char* kRegressionTestBackupName = "RegressionTest.log.BAK";
 // The backup of the folder goes, then the log becomes the backup; up to three retries after waits of 0, 100
 // and 200 ms. False when a log is still there: the new lines are then appended to it.
 bool RotateRegressionTestLog(const std::filesystem::path& folder);
-// Appends the text as it stands; a log that cannot be opened loses the line.
-void AppendRegressionTestLine(const std::filesystem::path& folder, const std::string& text);
+// Appends the text as it stands; false when the line could not be written whole (the test reports its lost
+// lines at its end, so that an unwritable log never looks clean).
+bool AppendRegressionTestLine(const std::filesystem::path& folder, const std::string& text);
 
 // What one run of a problem came to, as its test line needs it.
 struct TRegressionRun {
@@ -39,3 +40,30 @@ std::string FormatRegressionTestLine(const TRegressionRun& run);
 std::string FormatNumberedLongMoveList(const std::vector<TMove>& moves);
 // Whether the found keys agree with the stated answer or, without one, with the main variant's first move.
 bool RegressionRunAgrees(const TRegressionRun& run);
+
+// The GUI checks of a run along the main variant v (v[0] the key): a step runs the best-defence analysis and
+// compares its defence with v[j], runs the continuation analysis and compares its move with v[j], or plays
+// v[j] itself to reach the next defence. With GUICHECK and count c, step k checks the defence v[2k + 1] and
+// the continuation v[2k + 2]; with GUICHECKBESTDEFENCE only the defences, White's moves between them taken
+// from the variant. No step reaches past the variant's last move.
+enum class TGuiCheckKind : u8 { BestDefence, Continuation, PlayVariantMove };
+struct TGuiCheckStep {
+    TGuiCheckKind Kind;
+    size_t VariantIndex;
+    bool operator==(const TGuiCheckStep&) const = default;
+};
+std::vector<TGuiCheckStep> PlanGuiChecks(u16 optionFlags, u16 count, size_t variantLength);
+// The failure line of a step whose analysis played `found` where the variant has `expected`; both texts
+// with the figure of the position before the move.
+std::string FormatGuiCheckFailure(TGuiCheckKind kind, const std::string& expected, const std::string& found);
+
+// The requirement clauses of a run: a missing REQUIRES type skips the problem, a missing ALLSOLUTIONSREQUIRES
+// type runs it for one solution (for this run only: the problem keeps its ALLSOLUTIONS bit).
+struct TRunRequirements {
+    bool bSkip = false;
+    bool bAllSolutions = false;
+    std::vector<std::string> Lines;
+};
+TRunRequirements DecideRunRequirements(bool bRequiresMet, bool bAllSolutions, bool bAllSolutionsRequiresMet);
+// The note at the end of a test whose log lost lines or could not be rotated; empty when nothing was lost.
+std::wstring FormatLostLogLinesNote(size_t lostLines, bool bRotationFailed);

@@ -30,6 +30,7 @@
 #include "solving/StatusText.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/dialogs/HeuristicsDialog.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
 
@@ -297,6 +298,20 @@ bool AskYesNo(const std::wstring& question)
     return bYes;
 }
 
+// The heuristics dialog on the solve thread, answered like the other questions when the solve stops.
+int AskHeuristics(TChessboard& board, u8 count, const TMove* moves)
+{
+    const DWORD self = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> guard(AskingThreadsLock);
+        AskingThreads.push_back(self);
+    }
+    const int result = (int)OpenHeuristicsDialog(MainWindow, board, count, moves);
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
+    return result;
+}
+
 bool AskThreadCount(TProblemContext&, int threads)
 {
     // Nobody watches a regression test: it takes what the engine proposes.
@@ -334,6 +349,7 @@ TSolvingWindowHooks MakeHooks()
     hooks.AskThreadCount = AskThreadCount;
     hooks.CancelSolveQuestions = CancelSolveQuestions;
     hooks.AskYesNo = AskYesNo;
+    hooks.AskHeuristics = AskHeuristics;
     hooks.IsCornerSwitchOn = [] { return StartFromButtonCorner; };
     hooks.GetMateKind = [](const TChessboard& board, bool classify) { return (u8)GetMateKind(board, classify); };
     hooks.PostToGuiThread = [](std::function<void()> task) { return PostToGuiThread(std::move(task)); };

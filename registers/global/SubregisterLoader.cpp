@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/EngineSettings.h"
+#include "platform/Files.h"
 #include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalSubregister.h"
@@ -258,7 +260,15 @@ bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
     }
     std::memcpy(data.get(), output, expected);
     std::free(output);
+    const TDeveloperKeysHook keys = DeveloperKeysHook.load();
+    if (EngineSettings.CustomizedVersion && keys && keys()) {
+        std::filesystem::path copy = path;
+        copy += ".unpacked";
+        (void)WriteFileReplacing(copy, std::string_view(reinterpret_cast<const char*>(data.get()), expected));
+    }
     s.m_pData = std::move(data);
     s.m_uDataSize = expected;
     return true;
 }
+
+std::atomic<TDeveloperKeysHook> DeveloperKeysHook{nullptr};

@@ -2,6 +2,7 @@
 // the choice between memory, the open file and a packed buffer, the size and header checks, all within
 // the memory quota.
 #pragma once
+#include <atomic>
 #include <filesystem>
 
 #include "core/Types.h"
@@ -10,8 +11,14 @@ class TGlobalSubregister;
 
 // True when the sub-register now holds its data (in memory, in its open file, or as a packed buffer).
 bool LoadSubregister(TGlobalSubregister& subregister, bool bKeepAll, bool bIgnoreForceDisk);
-// A whole-file ".lz4" image decoded into memory; false (nothing held) for a bad or mismatched image.
+// A whole-file ".lz4" image decoded into memory; false (nothing held) for a bad or mismatched image. In the
+// customised version, with the developer keys held, the decoded bytes are also written beside the image as
+// "<path>.unpacked" (whole or not at all; a file that cannot be written is passed over).
 bool LoadLz4DataFile(TGlobalSubregister& subregister, const std::filesystem::path& path);
+
+// Whether the developer keys (Ctrl and Shift) are held now; set by the window. Unset: never.
+using TDeveloperKeysHook = bool (*)();
+extern std::atomic<TDeveloperKeysHook> DeveloperKeysHook;
 // A ".packed.lzw" container opened as the sub-register's packed buffer.
 bool LoadPackedSubregister(TGlobalSubregister& subregister, const std::filesystem::path& path, bool bOnDisk, bool bSkipQuota);
 

@@ -386,7 +386,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // The heuristics prompt: without a callback the solve goes on with what the choice decided.
     const bool askOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
     if (EngineSettings.PromptHeuristics || askOnce) {
-        if (problem && problem->AskHeuristicsCallback && !problem->AskHeuristicsCallback(*problem)) {
+        if (problem && problem->AskHeuristicsCallback && !problem->AskHeuristicsCallback(board, count, moves)) {
             problem->SolveState.RequestStop();
             return 0;
         }

@@ -12,6 +12,7 @@
 #include "search/nodes/ProgressLine.h"
 #include "search/nodes/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
+#include "solving/control/HeuristicsPrompt.h"
 #include "solving/control/RunSettings.h"
 #include "solving/control/SolvingTimeWatcher.h"
 #include "solving/control/StartPositionLookup.h"
@@ -141,6 +142,8 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };
     u64 dialogMs = 0;
+    // The heuristics dialog's time is not solve time either.
+    u64 heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
     std::atomic<bool> bBudgetHit{false};
     for (;;) {
         i8 code = 0;
@@ -164,9 +167,11 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             // abandoned call and what came before it are not solve time.
             start = std::chrono::steady_clock::now();
             dialogMs = 0;
+            heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
         }
     }
     const u64 total = elapsed();
+    dialogMs += GetHeuristicsDialogTimeMs(problem) - heuristicsDialogBase;
     outcome.ElapsedMs = total > dialogMs ? total - dialogMs : 0;
     problem.FoundKeyMoves = keys.Moves;
     result.KeyMoves = keys.Moves;

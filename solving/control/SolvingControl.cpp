@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "core/ChessException.h"
 #include "platform/EngineSettings.h"
@@ -25,6 +26,9 @@
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/StoredResults.h"
+#include "solving/control/HeuristicsPrompt.h"
+#include "solving/tools/ComputerMove.h"
+#include "core/MoveText.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"
@@ -240,6 +244,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         BeginProblemProgress(problem->Id);
         ProgressCallback = &WindowProgressCallback;
         problem->SolutionFoundCallback = &SolutionFoundForWindow;
+        BeginHeuristicsPrompts(*problem);
         SetStatusText(SelectLanguageText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
                                          L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u043a\u0430 \u0442\u0438\u043f\u0443 \u043f\u043e\u0447\u0430\u0442\u043a\u043e\u0432\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457..."));
         RequestPanelRepaint();
@@ -297,6 +302,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         report.ErrorText = ExceptionText(std::current_exception());
     }
     problem->SolutionFoundCallback = nullptr;
+    EndHeuristicsPrompts(*problem);
     if (--RunningSolveThreads == 0) SolveRunning = false;
     // Whoever shows the result, the problem leaves the registry first, so that a new start is accepted.
     MarkProblemSolving(false, report.ProblemId);
@@ -338,6 +344,7 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
         report.LaterPlacement = placement;
         report.LaterPlies = board->PliesLeft;
         const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
+        BeginHeuristicsPrompts(*problem);
         if (kind == TSolveReportKind::BestDefence) BlackDefenceThreadProc(problem, board, !bNormalRequest, bUseSolvedPositions, bBatch);
         else WhiteMoveAnalysisThreadProc(problem, board, bBatch);
     } catch (...) {
@@ -346,6 +353,7 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
         report.ErrorText = ExceptionText(std::current_exception());
         bNextStartRequested = false;
     }
+    EndHeuristicsPrompts(*problem);
     // However the analysis ended, its problem is out of the registry now, so that a new start is accepted (the
     // next start of a play comes only after this thread has ended).
     if (ProblemsBeingSolved.Contains(report.ProblemId)) MarkProblemSolving(false, report.ProblemId);
@@ -362,6 +370,81 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
 }
 
 size_t ThreadStackBytes(u32 plies) { return std::max<size_t>((size_t)plies * 2048, 1u << 20); }
+
+void ReportThreadNotStarted(TProblemContext& problem);
+bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()> body);
+
+// One computer move of the move-choice game at a time in the whole program.
+std::atomic<bool> ComputerMoveBusy{false};
+
+std::string GameMoveText(const TChessboard* before, const TMove& move)
+{
+    char text[16] = {};
+    const u8 figure = before ? before->Fields[move.From] : FT_PAWN;
+    const bool bCapture = before && (before->Fields[move.To] != 0 ||
+                                     (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To)));
+    Move2String(move, text, figure, bCapture);
+    return text;
+}
+
+// The body of the game's thread: the move is chosen on the displayed board (which the user cannot change
+// while the problem is being solved) and presented; the problem leaves the registry however the choice ends.
+void ComputerMoveThreadBody(TProblemContext* problem, TChessboard* board, u32 generation)
+{
+    const TSolveWorkerMark worker(generation);
+    const i32 id = problem->Id;
+    std::optional<TMove> move;
+    std::wstring error;
+    try {
+        board->CheckPositionValidity(true);
+        move = ChooseComputerMove(*board);
+    } catch (...) {
+        error = ExceptionText(std::current_exception());
+    }
+    MarkProblemSolving(false, id);
+    RefreshMenus();
+    const bool bCurrent = IsProblemCurrent(id);
+    const std::wstring idText = std::to_wstring(id);
+    std::wstring status;
+    if (!error.empty()) {
+        PostMessageBoxToWindow(error, TMessageBoxKind::Error);
+    } else if (move && bCurrent) {
+        const std::string text = GameMoveText(board, *move);
+        if (PresentMoveOnDisplayedBoard(*problem, *board, *move, PresentationDelayMs())) status = AnsiToWide(text);
+    } else if (move) {
+        PostMessageBoxToWindow(AnsiToWide(GameMoveText(problem->StartBoard, *move)),
+                               SelectLanguageText(L"Ruch wykonany na szachownicy zadania nr ", L"Move made on chessboard of problem no ",
+                                                  L"\u0425\u0456\u0434 \u0437\u0440\u043e\u0431\u043b\u0435\u043d\u043e \u043d\u0430 \u0448\u0430\u0445\u0456\u0432\u043d\u0438\u0446\u0456 \u0437\u0430\u0434\u0430\u0447\u0456 \u2116 ") + idText,
+                               TMessageBoxKind::Information);
+    } else if (!bCurrent) {
+        PostMessageBoxToWindow(SelectLanguageText(L"Nie znaleziono ruchu na szachownicy zadania nr ", L"No move found on chessboard of problem no ",
+                                                  L"No move found on chessboard of problem no ") + idText,
+                               SelectLanguageText(L"W\u0105tek zako\u0144czy\u0142 prac\u0119.", L"A thread has completed.", L"A thread has completed."),
+                               TMessageBoxKind::Warning);
+    }
+    if (bCurrent) SetStatusText(status);
+    ComputerMoveBusy = false;
+    Repaint();
+}
+
+// The game's answer to the user's move; a request while another answer is being chosen does nothing. True when
+// the thread that chooses the answer started.
+bool StartComputerMove(TProblemContext& problem)
+{
+    TChessboard* board = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+    if (!board || !board->PlyStack || ComputerMoveBusy.exchange(true)) return false;
+    MarkProblemSolving(true, problem.Id);
+    SetStatusText(SelectLanguageText(L"...poczekaj...", L"...wait...", L"...\u0447\u0435\u043a\u0430\u0439..."));
+    Repaint();
+    TProblemContext* target = &problem;
+    const u32 generation = Generation.load();
+    if (!StartWorkerThread(problem, board->PliesLeft, [target, board, generation] { ComputerMoveThreadBody(target, board, generation); })) {
+        ComputerMoveBusy = false;
+        ReportThreadNotStarted(problem);
+        return false;
+    }
+    return true;
+}
 
 bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()> body)
 {
@@ -555,6 +638,7 @@ bool StartSolvingNow(bool bAllSolutions)
     if (ReapSolveThread(problem->Id)) return false;
     // A start from the position set-up mode plays from the position set up, once it is accepted.
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return false;
+    if (problem->Type == PT_GAME) return StartComputerMove(*problem);
     if (problem->Type != PT_MATE) {
         // Said, not swallowed: a start that does nothing reads as a click that was lost. A regression test goes
         // on to its next problem without a box to wait for.

@@ -88,6 +88,9 @@ struct TSolvingWindowHooks {
     bool (*PostToGuiThread)(std::function<void()> task) = nullptr;
     // Any thread: a message box owned by the main window, shown on the GUI thread; returns at once.
     void (*PostMessageBox)(const std::wstring& text, const std::wstring& caption, TMessageBoxKind kind) = nullptr;
+    // Solve thread: the heuristics dialog on the board (1 OK: the choice is on the board; else the solve
+    // stops). A stop closes it as it answers the other questions.
+    int (*AskHeuristics)(TChessboard& board, u8 count, const TMove* moves) = nullptr;
     // Any thread but the GUI thread; see PresentMoveOnDisplayedBoard. Returns once the move is shown, true when
     // it was played.
     bool (*PresentMove)(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board,

@@ -67,6 +67,20 @@ void FullUpdate(const TChessboard& board, int problemId)
     ProgressDisplay.ShownNodes = problem.NodeCounter.load();
 }
 
+// The node's move list at the line's ply. The caller is the thread whose search the board belongs to, inside
+// that search: the list lives in a node frame of this very thread, so it is read here and nowhere else.
+void CopyPlyMoves(const TChessboard& after, TProgressMoveLine& line)
+{
+    if (!after.PlyStack || line.PlyIndex >= PlyStackSlots) return;
+    const TSearchStateData& d = after.PlyStack->SearchState.Data;
+    const TMove* list = d.MoveList[line.PlyIndex];
+    const u8 count = std::min<u8>(d.MoveCount[line.PlyIndex], kMovesBoxMoves);
+    if (!list || count == 0) return;
+    line.PlyMoves.assign(list, list + count);
+    line.PlyCurrent = d.MoveIndex[line.PlyIndex];
+    line.PlyLimit = d.ReplyIndex[line.PlyIndex];
+}
+
 }  // namespace
 
 TPlatformRecursiveLock& GetProgressLock()
@@ -99,6 +113,9 @@ std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
         line.PliesFromRoot = (u16)(after->RootPliesLeft - after->PliesLeft);
         line.Context = after->PlyStack ? (u16)after->PlyStack->SearchState.Data.ContextNumber : 0;
         std::copy(std::begin(after->Fields), std::end(after->Fields), line.Squares.begin());
+        // Only the reporting thread's own nodes: a line above its search root belongs to the thread that
+        // launched it, whose lists are that thread's to change.
+        if (after->PlyStack == board.PlyStack) CopyPlyMoves(*after, line);
         lines.push_back(std::move(line));
     }
     return lines;

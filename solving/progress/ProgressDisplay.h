@@ -20,6 +20,9 @@ struct TPanelBox {
     bool Contains(i32 x, i32 y) const { return Right > Left && x >= Left && x <= Right && y >= Top && y <= Bottom; }
 };
 
+// The most moves the moves box shows.
+inline constexpr u8 kMovesBoxMoves = 248;
+
 struct TProgressMoveLine {
     u32 Move = 0;
     std::string Text;
@@ -28,6 +31,11 @@ struct TProgressMoveLine {
     u16 Context = 0;        // context number of the ply stack that made the move
     std::array<u8, 64> Squares{};  // the position after the move
     TPanelBox HoverRect;    // where the panel drew the move (with its number), set by the painter
+    // The moves of that node as its search had them when the line was taken (the moves box of the hovered
+    // line): copied on the reporting thread itself, which alone may read its nodes' lists.
+    std::vector<TMove> PlyMoves;
+    u16 PlyCurrent = 255;   // index of the move under search there (255: none published)
+    u16 PlyLimit = 255;     // the second index the search publishes for that ply (255: none)
 };
 
 struct TProgressDisplay {

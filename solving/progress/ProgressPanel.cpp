@@ -101,6 +101,27 @@ bool PaintHeuristicNames(TPanelFlow& flow, const TChessboard& board)
     return true;
 }
 
+// The moves of the hovered line's node right of the board, from the copy its thread took: 20 to a column,
+// the searched ones grey, the stretch under search orange or green.
+void PaintThreadMovesBox(HDC dc, int x, int y, const TProgressMoveLine& line)
+{
+    if (line.PlyMoves.empty()) return;
+    RECT area{x - 15, y, x + 170, y + 333};
+    FillRect(dc, &area, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    const int count = (int)line.PlyMoves.size();
+    int j = 0;
+    for (const TMove& move : line.PlyMoves) {
+        std::string text;
+        if (!FormatMovesBoxMove(move, text)) continue;
+        RECT cell{x + 50 * (j / 20), y + 15 * (j % 20), x + 50 * (j / 20) + 50, y + 15 * (j % 20) + 15};
+        SetTextColor(dc, MovesBoxMoveColour(j, line.PlyCurrent, line.PlyLimit, count));
+        const std::wstring wide = AnsiToWide(text);
+        DrawTextW(dc, wide.c_str(), (int)wide.size(), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        ++j;
+    }
+    SetTextColor(dc, RGB(0, 0, 0));
+}
+
 void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
 {
     // A line that this paint does not reach can no longer be pointed at.
@@ -135,6 +156,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
         // The number on the same row belongs to the move, so that pointing at it points at the move.
         if (label.Right > label.Left && label.Top == move.Top) move.Left = label.Left;
     }
+    if (ProgressDisplay.HoveredThreadLine < lines.size()) PaintThreadMovesBox(dc, 435, 130, lines[ProgressDisplay.HoveredThreadLine]);
     wchar_t percent[32];
     std::swprintf(percent, 32, L"%0.1f%%", (double)ProgressDisplay.ShownPercent);
     if (!flow.Draw(percent, RGB(0, 128, 0), 10)) return;

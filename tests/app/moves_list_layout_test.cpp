@@ -107,3 +107,23 @@ TEST(MovesListLayout, WhiteMovesAlwaysInTheLeftColumn)
 }
 
 }  // namespace
+
+// The mark after a made move: the mate only for the last move of an idle board, checks for any move, the
+// stalemate only after the last move.
+TEST(MovesListLayout, MadeMoveMarks)
+{
+    struct TCase {
+        TMadeMoveMarkInput In;
+        const char* Mark;
+    };
+    const TCase cases[] = {
+        {{true, false, true, true, false, false}, "x"},
+        {{true, true, true, true, false, false}, "+"},     // a board the engine works on: no mate test
+        {{false, false, true, true, false, false}, "+"},   // an earlier move that mated: only its check
+        {{false, false, false, true, true, false}, "++"},
+        {{true, false, false, false, false, true}, "="},
+        {{false, false, false, false, false, true}, ""},
+        {{true, false, false, false, false, false}, ""},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(MadeMoveMark(c.In), c.Mark);
+}

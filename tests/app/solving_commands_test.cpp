@@ -221,6 +221,54 @@ TEST(RegressionTestLog, WithoutAStatedAnswerTheMainVariantDecides)
     EXPECT_FALSE(RegressionRunAgrees(run));
 }
 
+// The GUI checks along a main variant never reach past its last move; GUICHECKBESTDEFENCE checks defences
+// only, playing White's moves between them from the variant.
+TEST(RegressionTestLog, GuiChecksFollowTheVariantAndStopAtItsEnd)
+{
+    using K = TGuiCheckKind;
+    struct TCase {
+        u16 Flags;
+        u16 Count;
+        size_t Length;
+        std::vector<TGuiCheckStep> Steps;
+    };
+    const TCase cases[] = {
+        {PO_GUICHECK, 1, 3, {{K::BestDefence, 1}, {K::Continuation, 2}}},
+        {PO_GUICHECK, 1, 2, {{K::BestDefence, 1}}},
+        {PO_GUICHECK, 3, 5, {{K::BestDefence, 1}, {K::Continuation, 2}, {K::BestDefence, 3}, {K::Continuation, 4}}},
+        {PO_GUICHECK, 2, 1, {}},
+        {PO_GUICHECKBESTDEFENCE, 2, 5, {{K::BestDefence, 1}, {K::PlayVariantMove, 2}, {K::BestDefence, 3}}},
+        {PO_GUICHECKBESTDEFENCE, 2, 3, {{K::BestDefence, 1}}},
+        {PO_GUICHECKBESTDEFENCE, 1, 9, {{K::BestDefence, 1}}},
+        {0, 3, 9, {}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(PlanGuiChecks(c.Flags, c.Count, c.Length), c.Steps) << c.Flags << " " << c.Count << " " << c.Length;
+    EXPECT_EQ(FormatGuiCheckFailure(K::BestDefence, "Kh8-g8", "Kh8-h7"), "Failed: Error in best defence:\n\nexpected Kh8-g8\nfound Kh8-h7\n");
+    EXPECT_EQ(FormatGuiCheckFailure(K::Continuation, "Ra1-a8", "Qb1-b8"), "Failed: Error in auxMate:\n\nexpected Ra1-a8\nfound Qb1-b8\n");
+}
+
+TEST(RegressionTestLog, RequirementsSkipOrSolveForOneSolutionAndLostLinesAreTold)
+{
+    TRunRequirements r = DecideRunRequirements(false, true, true);
+    EXPECT_TRUE(r.bSkip);
+    EXPECT_EQ(r.Lines, (std::vector<std::string>{"Requires clause not satisfied\n"}));
+    r = DecideRunRequirements(true, true, false);
+    EXPECT_FALSE(r.bSkip);
+    EXPECT_FALSE(r.bAllSolutions);
+    EXPECT_EQ(r.Lines, (std::vector<std::string>{"AllSolutionsRequires clause not satisfied\n"}));
+    r = DecideRunRequirements(true, false, false);
+    EXPECT_TRUE(r.Lines.empty());
+    EXPECT_FALSE(r.bAllSolutions);
+    EXPECT_TRUE(DecideRunRequirements(true, true, true).bAllSolutions);
+    EXPECT_TRUE(FormatLostLogLinesNote(0, false).empty());
+    EXPECT_NE(FormatLostLogLinesNote(3, false).find(L"3 line(s) could not be written"), std::wstring::npos);
+    EXPECT_NE(FormatLostLogLinesNote(0, true).find(L"could not be renamed"), std::wstring::npos);
+    // A log that cannot be written says so.
+    TTempProgramFolder folder;
+    EXPECT_TRUE(AppendRegressionTestLine(folder.Path(), "line\n"));
+    EXPECT_FALSE(AppendRegressionTestLine(folder.Path() / "missing" / "folder", "line\n"));
+}
+
 // ---- dialogs ----
 
 TEST(RegisterSaveDialog, SizeField)

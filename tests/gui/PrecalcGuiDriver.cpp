@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,37 @@ void CheckPositionDetails(HWND window, const std::wstring& screenshot)
     }
 }
 
+std::string ShownPlacement(HWND window)
+{
+    if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_COMMAND, CMD_COPY_FEN, 0, SMTO_ABORTIFHUNG, 3000, &result);
+    std::string text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(chars, strnlen(chars, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A left click on the first cell of the details list plays its move, Qh7-a7 mate; the move is taken back.
+void CheckDetailsCellClick(HWND window)
+{
+    const LPARAM point = MAKELPARAM(470, 137);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_LBUTTONDOWN, MK_LBUTTON, point, SMTO_ABORTIFHUNG, 3000, &result);
+    SendMessageTimeoutW(window, WM_LBUTTONUP, 0, point, SMTO_ABORTIFHUNG, 3000, &result);
+    const std::string placement = ShownPlacement(window);
+    std::printf("      after the click: %s\n", placement.c_str());
+    Check(placement == "k7/Q7/1K6/8/8/8/8/8", "a click on a details cell plays its move");
+    SendMessageTimeoutW(window, WM_COMMAND, CMD_MOVE_BACK, 0, SMTO_ABORTIFHUNG, 3000, &result);
+    Check(ShownPlacement(window) == "k7/7Q/1K6/8/8/8/8/8", "the move is taken back");
+}
+
 void RemoveProgramFolder(const std::wstring& folder)
 {
     for (const wchar_t* name : {L"\\Precalc\\Q.precalc", L"\\Precalc\\R.precalc", L"\\Wendmoor.log", L"\\options.ini",
@@ -198,6 +230,7 @@ int main(int argc, char** argv)
         if (run.Window()) {
             SetForegroundWindow(run.Window());
             CheckPositionDetails(run.Window(), screenshot);
+            CheckDetailsCellClick(run.Window());
             CheckStatusCommand(run.Window(), run.ProcessId(), folder);
         }
     }

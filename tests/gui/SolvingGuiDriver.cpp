@@ -3,8 +3,11 @@
 // in the result message and the log; a long solve shows its progress panel (a thread line under the mouse
 // gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
-// A second run shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
-// quick regression test with mirror runs into RegressionTest.log until the stop command ends it.
+// A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
+// checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
+// quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
+// makes the regression test's checks (GUI checks along main variants, the requirement clauses) and plays a
+// move of the move-choice game.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
 
@@ -36,6 +39,13 @@ bool WaitForLogText(const std::wstring& folder, const std::string& text, DWORD t
 }
 
 // The log line that holds the text, without its time stamp.
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 std::string LogLineWith(const std::wstring& folder, const std::string& text)
 {
     const std::string log = ProgramLog(folder);
@@ -189,13 +199,23 @@ void CheckHoveredThreadLine(HWND window)
 {
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
     std::string placement;
+    int hx = 0, hy = 0;
     for (int y = kPanelText.top + 4; y < kPanelText.bottom && placement.empty(); y += 7)
-        for (int x = kPanelText.left + 2; x < kPanelText.right && placement.empty(); x += 4) placement = CopyLineFENAt(window, x, y);
+        for (int x = kPanelText.left + 2; x < kPanelText.right && placement.empty(); x += 4)
+            if (!(placement = CopyLineFENAt(window, x, y)).empty()) hx = x, hy = y;
     std::printf("      hovered line: %s\n", placement.c_str());
     int ranks = placement.empty() ? 0 : 1;
     for (char c : placement) ranks += c == '/';
     Check(ranks == 8 && placement != start, "a hovered thread line gives its own position");
+    // The main board shows the hovered line's position, and the shown one again away from the lines.
+    const RECT boardArea{0, 30, 400, 430};
+    TClientShot hovered, away;
+    SendNow(window, WM_MOUSEMOVE, 0, MAKELPARAM(hx, hy));
+    PumpFor(200);
+    const bool bHoveredShot = hovered.Take(window);
     Check(CopyLineFENAt(window, 200, 200).empty(), "away from the thread lines no line is copied");
+    PumpFor(200);
+    Check(bHoveredShot && away.Take(window) && hovered.Hash(boardArea) != away.Hash(boardArea), "the board shows the hovered line's position");
 }
 
 bool ClockStandsStill(HWND window)
@@ -386,6 +406,187 @@ void CheckQuickRegressionTest(TProgramRun& run, const std::wstring& folder)
     Check(ReadFileText(log).find("Prob.#2 M1 ") != std::string::npos, "a cancelled start leaves the log alone");
 }
 
+// Solve with the heuristics dialog: it shows the engine's choice, refuses a count beyond its field and stays
+// open, and OK goes on with the search; a second request of the command opens it again and Cancel stops
+// that solve. The picture of the dialog stays in the build folder.
+void CheckHeuristicsDialog(TProgramRun& run, const std::wstring& folder, const std::wstring& screenshot)
+{
+    const HWND window = run.Window();
+    const size_t before = CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3");
+    PostMessageW(window, WM_COMMAND, CMD_HEURISTICS_SOLVE, 0);
+    const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 60000);
+    Check(dialog != nullptr && WindowText(dialog) == L"Selection of heuristics", "Solve with heuristics opens the dialog");
+    if (!dialog) return;
+    PumpFor(300);
+    TClientShot shot;
+    if (shot.Take(dialog)) shot.SaveBmp(screenshot);
+    Check(WindowText(GetDlgItem(dialog, 1420)) == L"0", "the dialog shows the engine's settings");
+    SendNow(GetDlgItem(dialog, 1420), WM_SETTEXT, 0, (LPARAM)L"257");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    const HWND refusal = WaitForOwnedDialog(run.ProcessId(), dialog, 10000);
+    Check(refusal != nullptr && MessageBoxText(refusal) == L"Invalid number of figures to capture for relaxation of band heuristics",
+          "a count beyond one byte is refused");
+    if (refusal) AnswerDialog(refusal, IDOK);
+    Check(IsWindow(dialog) != FALSE, "the dialog stays open after the refusal");
+    SendNow(GetDlgItem(dialog, 1420), WM_SETTEXT, 0, (LPARAM)L"0");
+    AnswerDialog(dialog, IDOK);
+    Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3") > before; }, 120000),
+          "OK goes on and the solve finds Rh1-h3");
+
+    PostMessageW(window, WM_COMMAND, CMD_HEURISTICS_SOLVE, 0);
+    const HWND again = WaitForOwnedDialog(run.ProcessId(), window, 60000);
+    Check(again != nullptr && WindowText(again) == L"Selection of heuristics", "a new solve asks again");
+    if (!again) return;
+    AnswerDialog(again, IDCANCEL);
+    PumpFor(1500);
+    Check(IsResponding(window), "the window answers after Cancel");
+    Check(CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3") == before + 1, "Cancel stops the solve without a result");
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
+}
+
+void PressF3(HWND window)
+{
+    PostMessageW(window, WM_KEYDOWN, VK_F3, 1);
+    PostMessageW(window, WM_KEYUP, VK_F3, 0xC0000001);
+}
+
+// Find: a bad range is refused in the dialog, a description word finds the two mates, F3 goes on to the second
+// and past it says that nothing more matches; find previous goes back. The picture of the dialog stays in the build folder.
+void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_FIND_PROBLEM, 0);
+    const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(dialog != nullptr && WindowText(dialog) == L"Find", "Find opens its dialog");
+    if (!dialog) return;
+    PumpFor(300);
+    TClientShot shot;
+    if (shot.Take(dialog)) shot.SaveBmp(screenshot);
+    SendNow(GetDlgItem(dialog, 744), WM_SETTEXT, 0, (LPARAM)L"5");
+    SendNow(GetDlgItem(dialog, 748), WM_SETTEXT, 0, (LPARAM)L"3");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    const HWND refusal = WaitForOwnedDialog(run.ProcessId(), dialog, 10000);
+    Check(refusal != nullptr && MessageBoxText(refusal) == L"Improper number of moves", "a mate range of 5 to 3 is refused");
+    if (refusal) AnswerDialog(refusal, IDOK);
+    SendNow(GetDlgItem(dialog, 744), WM_SETTEXT, 0, (LPARAM)L"");
+    SendNow(GetDlgItem(dialog, 748), WM_SETTEXT, 0, (LPARAM)L"");
+    SendNow(GetDlgItem(dialog, 710), WM_SETTEXT, 0, (LPARAM)L"MATE");
+    AnswerDialog(dialog, IDOK);
+    PumpFor(500);
+    Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "the first problem found is shown");
+    PressF3(window);
+    PumpFor(800);
+    Check(ShownPlacement(window) == "6k1/8/6K1/8/8/8/8/R1R5", "F3 goes to the next problem found");
+    PressF3(window);
+    const HWND none = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(none != nullptr && MessageBoxText(none).rfind(L"No problem found that matches search criteria", 0) == 0,
+          "past the last one F3 says that nothing more matches");
+    if (none) AnswerDialog(none, IDOK);
+    // Shift+F3's command (a posted Shift does not reach the accelerators).
+    PostMessageW(window, WM_COMMAND, CMD_FIND_PREVIOUS, 0);
+    PumpFor(800);
+    Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "find previous goes back to the first");
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
+}
+
+// The FEN check of a text file: one placement of the open file, one that is missing and is written out.
+void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    const std::wstring notes = folder + L"\\notes.txt";
+    WriteFileText(notes, "known 8/8/8/8/R7/2k5/8/4K2R w\nnew one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\n");
+    PostMessageW(window, WM_COMMAND, CMD_CHECK_FEN_FILE, 0);
+    const HWND files = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(files != nullptr && ChooseFileInDialog(files, notes), "the FEN check asks for the text file");
+    const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(question != nullptr && MessageBoxText(question).find(L"notes.txt.FENNotFound.txt") != std::wstring::npos,
+          "it names the file it will write");
+    if (question) AnswerDialog(question, IDYES);
+    const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(result != nullptr && MessageBoxText(result).rfind(L"2 FEN code(s) found.\n\n1 of them", 0) == 0, "two codes, one missing");
+    if (result) AnswerDialog(result, IDOK);
+    Check(ReadFileText(notes + L".FENNotFound.txt") == "new one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\n", "the missing code's line is written");
+    DeleteFileW(notes.c_str());
+    DeleteFileW((notes + L".FENNotFound.txt").c_str());
+}
+
+// The regression test's checks: the GUI checks along the main variant (the defence and the continuation of the
+// first problem agree, also with a count past the variant's end; the fourth one's variant names another
+// defence), a REQUIRES type without data skips its problem, an ALLSOLUTIONSREQUIRES type without data solves
+// for one solution (the normal and the mirrored run).
+const char* const kRegressionFile =
+    "UTF-8\n\n\n"
+    "1 #3 NoMirror GUICHECK 2\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-c2 Ra4-b4\n//!ENDVARIANTS\n"
+    "{\n\tDescription: Checked along its variant\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
+    "2 #2 Requires Q\n{\n\tDescription: Needs data\n\tFEN: 7k/8/6K1/8/8/8/8/Q7\n}\n\n"
+    "3 #1 AllSolutions AllSolutionsRequires Q\n{\n\tDescription: All keys need data\n\tFEN: 6k1/8/6K1/8/8/8/8/R1R5\n}\n\n"
+    "4 #3 NoMirror GUICHECK\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-b2 Ra4-b4\n//!ENDVARIANTS\n"
+    "{\n\tDescription: A variant with another defence\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_REGRESSION_TEST, 0);
+    const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    Check(question != nullptr, "the regression test asks about mirror runs");
+    if (!question) return;
+    AnswerDialog(question, IDYES);
+    const std::wstring log = folder + L"\\RegressionTest.log";
+    const bool bDone = WaitUntil([&] { return ReadFileText(log).find("Failed: ") != std::string::npos; }, 120000);
+    PumpFor(2000);
+    // The log is a text file: its lines end with CR LF here.
+    std::string text = ReadFileText(log);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::printf("      regression log:\n%s", text.c_str());
+    Check(bDone, "the regression test reaches the fourth problem's check");
+    Check(text.find("] Test #1 M0 ok (") != std::string::npos, "the first problem agrees with its variant");
+    Check(text.find("Test #1 M1") == std::string::npos, "NoMirror: no mirrored run");
+    Check(text.find("Requires clause not satisfied\n") == 0 || text.find("\nRequires clause not satisfied\n") != std::string::npos,
+          "a REQUIRES type without data is logged");
+    Check(text.find("Prob.#2") == std::string::npos && text.find("Test #2") == std::string::npos, "and its problem is skipped");
+    Check(text.find("AllSolutionsRequires clause not satisfied\n") != std::string::npos, "the missing ALLSOLUTIONSREQUIRES type is logged");
+    Check(text.find("[SnglSolution,") != std::string::npos && text.find("Prob.#3 M0 R") != std::string::npos &&
+              text.find("Prob.#3 M1 R") != std::string::npos,
+          "that problem is solved for one solution, also mirrored");
+    const size_t fourth = text.find("] Test #4 M0 ok (");
+    Check(fourth != std::string::npos, "the fourth problem's key agrees");
+    Check(text.find("Failed: Error in best defence:\n\nexpected Kc3-b2\nfound Kc3-c2\n") != std::string::npos,
+          "the GUI check finds the other defence");
+    Check(Occurrences(text, "Failed: ") == 1 && text.find("Failed: ") > fourth, "only the fourth problem's check fails, after its line");
+}
+
+// The move-choice game: a new game problem starts from the initial position, the user plays e2-e4 and Solve
+// answers with a move of Black.
+void CheckGameMove(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    PostMessageW(window, WM_COMMAND, CMD_MOVE_CHOICE_GAME, 0);
+    PumpFor(800);
+    const std::string start = ShownPlacement(window);
+    Check(start == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "a new game starts from the initial position");
+    DragOnBoard(window, "e2", "e4");
+    const std::string played = ShownPlacement(window);
+    Check(played == "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "the user's move is made");
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    std::string answered;
+    WaitUntil([&] { return (answered = ShownPlacement(window)) != played; }, 20000);
+    std::printf("      answered: %s\n", answered.c_str());
+    Check(answered != played && answered.find("4P3/8/PPPP1PPP/RNBQKBNR") != std::string::npos &&
+              answered.substr(0, answered.find("/8/8/")) != "rnbqkbnr/pppppppp",
+          "Solve answers with a move of Black");
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
+        std::printf("      box: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDOK);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -452,6 +653,9 @@ int main(int argc, char** argv)
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
             PumpFor(1500);
+            CheckHeuristicsDialog(run, folder, screenshot + L".heuristics.bmp");
+            CheckFindProblems(run, screenshot + L".find.bmp");
+            CheckFenFileCheck(run, folder);
             CheckRegisterSaveDialog(run);
             CheckPositionId(run);
             CheckQuickRegressionTest(run, folder);
@@ -463,7 +667,23 @@ int main(int argc, char** argv)
             Check(run.WaitForEnd(30000), "the program ends after the regression test");
         }
     }
-    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp", L"\\RegressionTest.log",
+    const std::wstring regression = folder + L"\\regression.cp";
+    Check(WriteFileText(regression, kRegressionFile), "regression problem file written");
+    {
+        TProgramRun run(program, folder, regression);
+        if (run.Window()) {
+            PumpFor(1500);
+            CheckRegressionTestChecks(run, folder);
+            CheckGameMove(run);
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) {
+                std::printf("      question at close: %ls\n", MessageBoxText(question).c_str());
+                AnswerDialog(question, IDNO);
+            }
+            Check(run.WaitForEnd(30000), "the program ends after the regression checks");
+        }
+    }
+    for (const wchar_t* name : {L"\\regression.cp", L"\\Wendmoor.log", L"\\options.ini", L"\\solving.cp", L"\\myChessProblems.cp", L"\\RegressionTest.log",
                                 L"\\RegressionTest.log.BAK"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());

@@ -10,6 +10,7 @@
 #include "registers/global/PositionIndex.h"
 #include "registers/global/PrecalcFiles.h"
 #include "registers/global/PrecalcSettings.h"
+#include "platform/EngineSettings.h"
 #include "registers/global/SubregisterLoader.h"
 #include "registers/temporary/Lz4PackedImage.h"
 #include "tests/registers/PrecalcTestSupport.h"
@@ -193,6 +194,40 @@ TEST_F(PrecalcFiles, Lz4ImageComesBeforeThePlainFile)
     std::vector<u8> wrongPlain(bytes.size(), 0);  // would answer "no mate" everywhere
     WriteFile(PlainPath("Q"), wrongPlain);
     ExpectTableAnswers("Q", true);
+}
+
+// The developer copy of a decoded image: only in the customised version with the keys held, the whole
+// decoded table beside the image.
+TEST_F(PrecalcFiles, TheDeveloperCopyOfADecodedImage)
+{
+    const TGeneratedTable& table = *SharedGenerator().Find("Q");
+    std::vector<u8> bytes = table.White;
+    bytes[0] = 1;
+    std::vector<u8> image;
+    ASSERT_TRUE(EncodeLz4PackedImage(bytes.data(), bytes.size(), image));
+    const fs::path lz4 = PlainPath("Q").string() + ".lz4";
+    WriteFile(lz4, image);
+    const fs::path copy = lz4.string() + ".unpacked";
+    const bool savedVersion = EngineSettings.CustomizedVersion;
+    struct TCase {
+        bool Customized;
+        TDeveloperKeysHook Keys;
+        bool Written;
+    };
+    const TCase cases[] = {
+        {true, nullptr, false}, {true, [] { return false; }, false}, {false, [] { return true; }, false}, {true, [] { return true; }, true}};
+    for (const TCase& c : cases) {
+        fs::remove(copy);
+        EngineSettings.CustomizedVersion = c.Customized;
+        DeveloperKeysHook = c.Keys;
+        TGlobalSubregister sub(PosTypeToMaterialKey("Q"));
+        ASSERT_TRUE(LoadLz4DataFile(sub, lz4));
+        EXPECT_EQ(fs::exists(copy), c.Written);
+        if (c.Written) EXPECT_EQ(fs::file_size(copy), bytes.size());
+    }
+    DeveloperKeysHook = nullptr;
+    EngineSettings.CustomizedVersion = savedVersion;
+    fs::remove(copy);
 }
 
 struct TBadFile {

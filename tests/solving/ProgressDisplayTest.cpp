@@ -186,3 +186,45 @@ TEST_F(ProgressDisplayTest, AStatusTextInTheProgramsWordsFollowsTheLanguage)
 }
 
 }  // namespace
+
+namespace {
+
+// The moves box of a line: the moves of its node as the reporting thread had them, copied when it reported,
+// not a pointer into that thread's search; lines of another thread's ply stack get none.
+TEST_F(ProgressDisplayTest, ALineCarriesACopyOfItsNodesMoves)
+{
+    TReportingThread thread;
+    TChessboard& root = thread.Root();
+    TSearchStateData& d = root.PlyStack->SearchState.Data;
+    TMove moves[3] = {{Sq("a1"), Sq("a8"), 0, 0}, {Sq("a1"), Sq("a7"), 0, 0}, {Sq("g1"), Sq("f2"), 0, 0}};
+    const u16 ply = root.PliesLeft;
+    d.MoveList[ply] = moves;
+    d.MoveCount[ply] = 3;
+    d.MoveIndex[ply] = 1;
+    d.ReplyIndex[ply] = 2;
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10000);
+    d.MoveList[ply] = nullptr;
+    moves[0].To = Sq("a2");  // the node goes on: the copy stays as it was reported
+    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+    ASSERT_EQ(ProgressDisplay.MoveLines.size(), 2u);
+    const TProgressMoveLine& first = ProgressDisplay.MoveLines[0];
+    ASSERT_EQ(first.PlyIndex, ply);
+    ASSERT_EQ(first.PlyMoves.size(), 3u);
+    EXPECT_EQ(first.PlyMoves[0].To, Sq("a8"));
+    EXPECT_EQ(first.PlyCurrent, 1);
+    EXPECT_EQ(first.PlyLimit, 2);
+    EXPECT_TRUE(ProgressDisplay.MoveLines[1].PlyMoves.empty()) << "no list was published at the reply's ply";
+
+    // A line above the reporting thread's own search root: its board is another stack's.
+    TReportingThread other;
+    TChessboard child = thread.AfterBlack;
+    child.Parent = &thread.AfterBlack;
+    child.PlyStack = other.Root().PlyStack;
+    d.MoveList[ply] = moves;
+    ProgressDisplay.MoveLines.clear();
+    UpdateProgressDisplay(&child, 0, 20000);
+    for (const TProgressMoveLine& line : ProgressDisplay.MoveLines) EXPECT_TRUE(line.PlyMoves.empty());
+    d.MoveList[ply] = nullptr;
+}
+
+}  // namespace

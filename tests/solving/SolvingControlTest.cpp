@@ -16,6 +16,7 @@
 #include "problems/ProblemContext.h"
 #include "solving/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/nodes/FoundKeyMoves.h"
 #include "search/nodes/SolveProblem.h"
 #include "registers/temporary/ChessboardRegister.h"
@@ -365,3 +366,78 @@ TEST_F(SolvingControlTest, ASkipInAnAllSolutionsRunKeepsTheStoredResultsInMemory
 }
 
 }  // namespace
+
+namespace {
+std::atomic<int> HeuristicsAsked{0};
+std::atomic<int> HeuristicsAnswer{1};
+}  // namespace
+
+// With PromptHeuristics on the solve thread asks once per solve: OK goes on with the choice and the solve's
+// later requests take the remembered one without a dialog; a new solve asks again; Cancel stops the solve.
+TEST_F(SolvingControlTest, TheHeuristicsPromptAsksOncePerSolveAndCancelStops)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.AskHeuristics = [](TChessboard& board, u8, const TMove*) {
+        ++HeuristicsAsked;
+        if (HeuristicsAnswer == 1) board.Heur |= SH_3MOVESTOMATE;
+        return HeuristicsAnswer.load();
+    };
+    InstallSolvingWindowHooks(hooks);
+    const bool saved = EngineSettings.PromptHeuristics;
+    EngineSettings.PromptHeuristics = true;
+    HeuristicsAsked = 0;
+    HeuristicsAnswer = 1;
+    Show("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3);
+    for (int run = 1; run <= 3; ++run) {
+        if (run == 3) HeuristicsAnswer = 2;
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+        }
+        StartSolving(true);
+        WaitForReport();
+        StopAllSolvers();
+        EXPECT_EQ(HeuristicsAsked.load(), run);
+        const TSolveReport report = Window.Reports[0];
+        EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+        EXPECT_EQ(report.bStopped, run == 3);
+        EXPECT_EQ(report.KeyMoves.empty(), run == 3);
+    }
+    EngineSettings.PromptHeuristics = saved;
+}
+
+namespace {
+std::mutex PresentedLock;
+std::vector<TMove> Presented;
+}  // namespace
+
+// A game problem: Solve answers with the program's move, presented on the displayed board, and the problem
+// leaves the registry; the status names the move.
+TEST_F(SolvingControlTest, AGameProblemIsAnsweredWithTheProgramsMove)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.PresentMove = [](const TProblemContext*, int32_t, u32, const TChessboard*, TMove move, u32) {
+        std::lock_guard<std::mutex> guard(PresentedLock);
+        Presented.push_back(move);
+        return true;
+    };
+    InstallSolvingWindowHooks(hooks);
+    {
+        std::lock_guard<std::mutex> guard(PresentedLock);
+        Presented.clear();
+    }
+    TProblemContext& problem = Show("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", 3);
+    problem.Type = PT_GAME;
+    problem.Plies = problem.StipulationPlies = GamePlies;
+    problem.StartBoard->PliesLeft = problem.StartBoard->RootPliesLeft = GamePlies;
+    StartSolving(false);
+    WaitUntil([&] {
+        std::lock_guard<std::mutex> guard(PresentedLock);
+        return !Presented.empty();
+    });
+    StopAllSolvers();
+    std::lock_guard<std::mutex> guard(PresentedLock);
+    ASSERT_EQ(Presented.size(), 1u);
+    EXPECT_EQ(MoveName(Presented[0]), "e4d5");
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+}

@@ -185,8 +185,8 @@ TEST(SolvePositionMaterial, ReturnsNothingOnlyForMaterialThatCannotMate)
     }
 }
 
-bool AcceptHeuristics(TProblemContext&) { return true; }
-bool DeclineHeuristics(TProblemContext&) { return false; }
+bool AcceptHeuristics(TChessboard&, u8, const TMove*) { return true; }
+bool DeclineHeuristics(TChessboard&, u8, const TMove*) { return false; }
 
 // With the heuristics prompt on: a declined prompt stops every thread of the solve and leaves nothing to
 // search; an accepted one, or none asked because the problem has no way to ask, lets the solve go on.

@@ -1,0 +1,95 @@
+#include "app/window/FindCommands.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/files/OpenProblemFile.h"
+#include "app/files/ProblemFileCommands.h"
+#include "app/shell/ShellState.h"
+#include "app/window/ProblemDisplay.h"
+#include "app/window/ProblemNavigation.h"
+#include "app/window/WindowUtils.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "solving/StatusText.h"
+#include "solving/dialogs/FindProblemDialog.h"
+#include "solving/tools/FenFileCheck.h"
+#include "solving/tools/ProblemSearch.h"
+
+namespace {
+
+void Inform(const std::wstring& text) { MessageBoxW(MainWindow, text.c_str(), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION); }
+
+void GoToFoundProblem(bool bFirst, bool bPrevious, bool bNoSimilarNote)
+{
+    const TFindStep step = FindNextProblem(FindState, CurrentProblem ? CurrentProblem->Id : 0, bFirst, bPrevious, bNoSimilarNote);
+    if (!step.bMove && FindState.ErrorText.empty()) {
+        SetStatusText(L"");
+        InvalidateRect(MainWindow, nullptr, FALSE);
+    }
+    for (const std::wstring& message : step.Messages) Inform(message);
+    if (!step.bMove) return;
+    NavigationStatusText = step.Status;
+    NavigateToProblem(step.Target, true, true, false);
+}
+
+}  // namespace
+
+void OnFindProblemCommand(const TCommandContext&)
+{
+    if (OpenFindProblemDialog(MainWindow, TheOpenFile.Problems) == 1) GoToFoundProblem(true, false, false);
+}
+
+// Before any search (or after the file changed) F3 and Shift+F3 have nothing to move among and say nothing,
+// as their menu items are greyed then.
+bool HasSearchResult()
+{
+    return !FindState.FoundIds.empty() || !FindState.CriteriaLines.empty() || !FindState.ErrorText.empty();
+}
+
+void OnFindNextCommand(const TCommandContext&)
+{
+    if (HasSearchResult()) GoToFoundProblem(false, false, false);
+}
+
+void OnFindPreviousCommand(const TCommandContext&)
+{
+    if (HasSearchResult()) GoToFoundProblem(false, true, false);
+}
+
+void OnFindSimilarCommand(const TCommandContext&)
+{
+    const TChessboard* shown = CurrentProblem ? (CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard) : nullptr;
+    if (!shown) return;
+    char placement[128] = {};
+    shown->WriteFENChars(placement, true, 1);
+    try {
+        SearchProblems(TheOpenFile.Problems, SimilarPositionCriteria(placement), true, FindState, nullptr, "SearchProblems.log");
+    } catch (...) {
+        // Nothing of the search is kept: the next step says that nothing was found.
+        FindState.Clear();
+    }
+    GoToFoundProblem(true, false, true);
+}
+
+void OnCheckFenFileCommand(const TCommandContext&)
+{
+    const std::wstring path = ShowOpenFileDialog(L"*");
+    if (path.empty()) return;
+    const std::wstring question =
+        SelectLanguageText(L"Ca\u0142y plik zostanie przeszukany w poszukiwaniu kod\u00f3w FEN i sprawdzone zostanie, czy takie pozycje s\u0105 w "
+                           L"bie\u017c\u0105cym pliku .cp otwartym w programie.\n\nKody FEN pozycji, kt\u00f3rych nie znaleziono, zostan\u0105 zapisane do pliku ",
+                           L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
+                           L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ",
+                           L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
+                           L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ") +
+        FenFileCheckOutputPath(path);
+    if (MessageBoxW(MainWindow, question.c_str(), Tr(TMsg::CaptionInformation), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+    std::wstring message;
+    RunFenFileCheck(path, TheOpenFile.Problems, message);
+    Inform(message);
+}
+
+void OnMoveChoiceGameCommand(const TCommandContext&) { NewGameProblem(); }

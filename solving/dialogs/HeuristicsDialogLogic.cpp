@@ -1,0 +1,594 @@
+#include "solving/dialogs/HeuristicsDialogLogic.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/ChessCoreHooks.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/heuristicchoice/SpecialHeuristicsDescription.h"
+
+using namespace HeurDlg;
+
+bool THeuristicsDialogInput::IsChecked(int id) const
+{
+    const auto found = Checked.find(id);
+    return found != Checked.end() && found->second;
+}
+
+std::string THeuristicsDialogInput::Text(int id) const
+{
+    const auto found = Texts.find(id);
+    return found == Texts.end() ? std::string() : found->second;
+}
+
+namespace {
+
+// Check boxes that stand for one Heur bit each, read and filled alike.
+struct TBitControl {
+    int id;
+    u32 bit;
+};
+constexpr TBitControl BitControls[] = {
+    {KingsNear, SH_AREKINGSNEAR},
+    {DontRecede, SH_DONTRECEDEBLACKKING},
+    {SaveQueenRook, SH_SAVEQUEENROOK},
+    {MainDiagonal, SH_DONTLEAVEMAINDIAGONAL},
+    {QueenCheckTwice, SH_DONTLETBLACKQUEENCHECKTWICE},
+    {SingleQueenMate, SH_SINGLEQUEENMATE},
+    {ReduceToGlobalRegister, SH_REDUCTIONTOGLOBREGPOS},
+    {ThreeMovesToMate, SH_3MOVESTOMATE},
+    {OneColourPlay, SH_ONECOLORPLAYPOSSIBLE},
+    {SweepingRook, SH_SWEEPINGWHITEROOK},
+    {SkipWorstMoves, SH_SKIPWORSTWHITEMOVES},
+    {CaptureKnight, SH_CAPTUREKNIGHT},
+    {Zugzwang, SH_ZUGZWANG},
+    {NearCorner, SH_KEEPKINGNEARCORNER},
+    {FindForcedMate, SH_FINDFORCEDMATE},
+};
+
+// The threat-level buttons in the order the reading tries them, with their levels.
+struct TLevelButton {
+    int id;
+    u8 level;
+};
+constexpr TLevelButton LevelButtons[] = {
+    {LevelThreat1, 3}, {LevelThreat2, 5}, {LevelThreat1Plus, 4}, {LevelThreat2Plus, 6},
+    {LevelThreat3, 7}, {LevelThreat4, 8}, {LevelThreat5, 9},     {LevelCheck, 2},
+};
+
+std::string FieldText(u8 field)
+{
+    if (field >= 64) return {};
+    return std::string{(char)('A' + SquareFile(field)), (char)('1' + SquareRank(field))};
+}
+
+std::string LowerFieldText(u8 field)
+{
+    return std::string{(char)('a' + SquareFile(field)), (char)('1' + SquareRank(field))};
+}
+
+// The leading decimal number (blanks, an optional sign, digits); 0 without digits. Saturates far beyond
+// every range the dialog accepts, so that an overlong text is refused instead of wrapping.
+long long LeadingNumber(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(value * 10 + (text[i] - '0'), 1LL << 40);
+    return negative ? -value : value;
+}
+
+bool IsOnLongDiagonal(u8 field)
+{
+    return SquareFile(field) == SquareRank(field) || SquareFile(field) + SquareRank(field) == 7;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// The reading proper; every refusal is one message and false.
+class THeuristicsReader {
+public:
+    THeuristicsReader(const TChessboard& board, const THeuristicsDialogInput& input, THeuristicsReadResult& result)
+        : B(board), In(input), R(result), C(result.Choice)
+    {
+        C = CaptureHeuristicsChoice(board);
+    }
+
+    bool Read()
+    {
+        return ReadEdge() && ReadDynamicRelaxation() && ReadFigureRules() && ReadUnblock() && ReadKeyFigure() &&
+               ReadKeyLines() && ReadSeaSnake() && ReadPasses();
+    }
+
+private:
+    const TChessboard& B;
+    const THeuristicsDialogInput& In;
+    THeuristicsReadResult& R;
+    THeuristicsChoice& C;
+
+    bool On(int id) const { return In.IsChecked(id); }
+    void SetBit(u32 bit, bool on) { C.Heur = on ? (C.Heur | bit) : (C.Heur & ~bit); }
+    bool Refuse(const std::wstring& text)
+    {
+        R.Messages.push_back(text);
+        return false;
+    }
+    // A field edit: false after its message.
+    bool Field(int id, const char* name, bool bEmptyAllowed, u8& out)
+    {
+        out = ReadDialogFieldText(In.Text(id), bEmptyAllowed);
+        if (out != 254) return true;
+        return Refuse(L"Invalid piece (" + AnsiToWide(name) + L")");
+    }
+
+    bool ReadEdge()
+    {
+        if (On(ExtEdge) && On(ExtEdgeMoveUnlessOnEdge))
+            R.Messages.push_back(L"Conflict of heuristics: select only one of 'Don't let black king out of (sub)band' and "
+                                 L"'(Don't let black king) move unless on band'");
+        if (On(KingNoMove) && On(KingOnEdge))
+            return Refuse(L"Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of band "
+                          L"and/or subband\") ");
+        if (!On(KingNoMove) && On(KingNoMoveExceptions))
+            return Refuse(L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.");
+        C.bInclCorner = On(EdgeInclCorners);
+        SetBit(SH_KEEPKINGNEARCORNER, On(NearCorner));
+        if (On(NearCorner)) {
+            const std::string text = TrimBlanks(In.Text(CornerDistance));
+            const long long n = LeadingNumber(text);
+            const bool bSquares = On(CornerSquares);
+            if (n < 1 || n > (bSquares ? 5 : 2))
+                return Refuse(L"Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'");
+            C.CornerDistance = (i8)(bSquares ? n : -n);
+        }
+        const bool bEdge = On(KingNoMove) || On(KingOnEdge);
+        SetBit(SH_KEEPKINGONTHEEDGE, bEdge);
+        C.KeepKingOnTheEdgeStrict = bEdge && On(KingNoMove);
+        C.bKeepKingAllowExceptions = bEdge && On(KingNoMove) && On(KingNoMoveExceptions);
+        SetBit(SH_KEEPKINGWITHINEXTEDGE, On(ExtEdge) || On(ExtEdgeMoveUnlessOnEdge));
+        C.bExtEdgeStrict = On(ExtEdgeMoveUnlessOnEdge);
+        SetBit(SH_ASSERTBLACKKINGSURROUNDED, On(Surrounded) || On(SurroundedStrict));
+        C.SurroundedKingStrict = On(SurroundedStrict);
+        return true;
+    }
+
+    bool ReadDynamicRelaxation()
+    {
+        C.bDynRelaxExtEdgeOnly = On(RelaxExtEdgeOnly);
+        C.bDynRelaxOnAdvancedPawn = On(RelaxOnAdvancedPawn);
+        // A count beyond its field is refused: kept in one byte, "257" would read as 1.
+        const std::string captures = TrimBlanks(In.Text(RelaxOnCaptures));
+        const long long figures = LeadingNumber(captures);
+        if ((figures == 0 && captures != "0") || figures < 0 || figures > 255)
+            return Refuse(L"Invalid number of figures to capture for relaxation of band heuristics");
+        C.DynRelaxCaptures = (u8)figures;
+        const std::string defer = TrimBlanks(In.Text(DeferCheckMoves));
+        const long long moves = LeadingNumber(defer);
+        if ((moves == 0 && defer != "0") || moves < 0 || moves > 65535) return Refuse(L"Invalid number of moves to defer");
+        C.DeferCheckMoves = (u16)moves;
+        if (C.DeferCheckMoves != 0 && C.DynRelaxCaptures == 0 && !C.bDynRelaxOnAdvancedPawn)
+            return Refuse(L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
+        return true;
+    }
+
+    bool ReadFigureRules()
+    {
+        for (const TBitControl& control : BitControls)
+            if (control.id != NearCorner && control.id != FindForcedMate) SetBit(control.bit, On(control.id));
+        if (On(DontLoseInclPawns) && On(DontLoseInclPromotable))
+            return Refuse(L"Only one of additional options of Don't lose any figures (incl. pawns + incl.promotable "
+                          L"pawns) can be selected.");
+        SetBit(SH_DONTLOSEANYFIGURES, On(DontLoseFigures) || On(DontLoseInclPawns) || On(DontLoseInclPromotable));
+        C.DontLoseFiguresPawnMode = On(DontLoseInclPawns) ? 1 : On(DontLoseInclPromotable) ? 2 : 0;
+        u8 field = 255;
+        if (!Field(MainDiagonalField, "Black figure not let leave main diagonal", true, field)) return false;
+        if (field != 255 && !(IsBlackFigure(B.Fields[field]) && IsOnLongDiagonal(field)))
+            return Refuse(L"Improper field (Black figure not let leave main diagonal)");
+        C.MainDiagonalBlackField = field;
+        C.PromotedFiguresStrict = On(PromotedStrict);
+        SetBit(SH_DONTLETPROMOTEDFIGUREMOVE, On(PromotedFigure) && On(PromotedAnyMove));
+        SetBit(SH_DONTLETPROMOTEDQUEENMOVE, On(PromotedFigure) && On(PromotedQueen));
+        C.bDLFUDynamic = On(UnblockDynamic);
+        return true;
+    }
+
+    bool ReadUnblock()
+    {
+        SetBit(SH_DONTLETFIGUREUNBLOCK, On(Unblock));
+        if (!On(Unblock)) return true;
+        u8 count = 0;
+        u8 fields[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+        bool bPawn = false;
+        for (int i = 1; i <= 8; ++i) {
+            const std::string name = "Figure not let unblock #" + std::to_string(i);
+            u8 field = 255;
+            if (!Field(UnblockField1 + i - 1, name.c_str(), i > 1, field)) return false;
+            if (field == 255) continue;
+            if (!IsBlackFigure(B.Fields[field])) return Refuse(L"Improper field: " + AnsiToWide(name));
+            bPawn = bPawn || B.Fields[field] == BPAWN;
+            fields[count++] = field;
+        }
+        C.UnblockCount = count;
+        std::copy(fields, fields + 8, C.UnblockFields);
+        C.bUnblockListHasPawns = bPawn;
+        return true;
+    }
+
+    bool ReadKeyFigure()
+    {
+        SetBit(SH_KEYWHITEFIGURE, false);
+        if (!On(KeyWhiteFigure)) return true;
+        u8 field = 255;
+        if (!Field(KeyWhiteFigureField, "Key white figure", false, field)) return false;
+        const u8 code = B.Fields[field];
+        if (code != WBISHOP && code != WROOK && code != WQUEEN) return Refuse(L"Invalid key white figure");
+        const int df = B.BlackKingFile - SquareFile(field), dr = B.BlackKingRank - SquareRank(field);
+        const std::wstring notFound = L"Invalid key white figure (pinned piece not found)";
+        if (!(df == 0 || dr == 0 || std::abs(df) == std::abs(dr)) || (df == 0 && dr == 0)) return Refuse(notFound);
+        const bool bDiagonal = df != 0 && dr != 0;
+        int file = SquareFile(field) + Sign(df), rank = SquareRank(field) + Sign(dr);
+        u8 pinned = 255;
+        for (; file >= 0 && file < 8 && rank >= 0 && rank < 8; file += Sign(df), rank += Sign(dr)) {
+            const u8 square = (u8)MakeSquare(file, rank), piece = B.Fields[square];
+            if (piece == BKNIGHT || (piece == BBISHOP && !bDiagonal) || (piece == BROOK && bDiagonal)) {
+                pinned = square;
+                break;
+            }
+        }
+        if (pinned == 255) return Refuse(notFound);
+        SetBit(SH_KEYWHITEFIGURE, true);
+        C.KeyWhiteFigureField = field;
+        C.KeyBlockedFigureField = pinned;
+        C.KeyWhiteFigureIsRook = code == WROOK;
+        return true;
+    }
+
+    bool ReadKeyLines()
+    {
+        SetBit(SH_KEYLINE, On(KeyLine));
+        if (On(KeyLine)) {
+            const std::string text = TrimBlanks(In.Text(KeyLineFile));
+            const char letter = text.size() == 1 ? (char)std::toupper((unsigned char)text[0]) : 0;
+            if (letter < 'A' || letter > 'H') return Refuse(L"Invalid field Key line");
+            C.KeyLineFile = (i8)(letter - 'A');
+        }
+        SetBit(SH_KEYDIAGONAL, On(KeyDiagonal));
+        if (On(KeyDiagonal)) {
+            u8 first = 255, second = 255;
+            if (!Field(KeyDiagonalField1, "Key diagonal - field 1", false, first)) return false;
+            if (!Field(KeyDiagonalField2, "Key diagonal - field 2", false, second)) return false;
+            if (std::abs(SquareFile(first) - SquareFile(second)) != std::abs(SquareRank(first) - SquareRank(second)))
+                return Refuse(L"Invalid field Key diagonal");
+            C.KeyDiagonal = (i16)(second * 256 + first);
+        }
+        return true;
+    }
+
+    bool ReadSeaSnake()
+    {
+        SetBit(SH_SEASNAKE, On(SeaSnake));
+        if (!On(SeaSnake)) return true;
+        u8 approach = 255, turnBack = 255, pendulum1 = 255, pendulum2 = 255;
+        // Every field is read, and shows its message, before any refuses.
+        bool ok = Field(SeaSnakeApproach, "Sea snake - approach field", false, approach);
+        ok = Field(SeaSnakeTurnBack, "Sea snake - turn back field", true, turnBack) && ok;
+        ok = Field(SeaSnakePendulum1, "Sea snake - pendulum field 1 (approachable)", false, pendulum1) && ok;
+        ok = Field(SeaSnakePendulum2, "Sea snake - pendulum field 2", false, pendulum2) && ok;
+        if (!ok) return false;
+        if (On(FindForcedMate)) return Refuse(L"FindForcedMate cannot be used together with SeaSnake.");
+        C.SeaSnakeApproachField = approach;
+        C.SeaSnakeTurnBackField = turnBack;
+        C.SeaSnakePendulumField1 = pendulum1;
+        C.SeaSnakePendulumField2 = pendulum2;
+        return true;
+    }
+
+    bool ReadPasses()
+    {
+        C.bRelaxationEnabled = On(LetRelax);
+        C.EnableHeurFallback = On(HeuristicsFallback);
+        C.FinalPassFlag = On(RunPass2);
+        SetBit(SH_FINDFORCEDMATE, On(FindForcedMate));
+        if (On(FindForcedMate)) {
+            u8 level = 2;
+            for (const TLevelButton& button : LevelButtons)
+                if (On(button.id)) {
+                    level = button.level;
+                    break;
+                }
+            C.FFMThreatLevel = level;
+            const std::string text = In.Text(FFMRelaxationCount);
+            if (text.empty() || text.size() > 7 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return Refuse(L"Invalid value in field with number of heuristics relaxations for FFM (FindForcedMate)");
+            const int n = std::atoi(text.c_str());
+            if (n + level >= 10)
+                return Refuse(L"Number of heuristics relaxations for FFM is too large (max = " + std::to_wstring(9 - level) +
+                              L" => #5)");
+            C.FFMInitialLevel = level;
+            C.FFMRelaxationCount = (u8)n;
+            if (n != 0 && !C.bRelaxationEnabled)
+                R.Messages.push_back(L"Note: relaxation of heuristics is off, so setting for FFM (" + std::to_wstring(n) +
+                                     L" time(s)) will be ignored");
+        }
+        C.FFMAddCaptures = On(AddCaptures);
+        C.PreliminaryPass = 0;
+        if (On(VerifyYes)) {
+            C.VerifyHeuristics = 1;
+            C.CustomThreatLevel = 0;
+        } else if (On(VerifyNo)) {
+            C.VerifyHeuristics = 0;
+        } else {
+            C.VerifyHeuristics = 255;
+            C.PreliminaryPass = On(VerifyPartiallyWithEdge);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+u8 ReadDialogFieldText(const std::string& typed, bool bEmptyAllowed)
+{
+    std::string text = TrimBlanks(typed);
+    if (text.empty()) return bEmptyAllowed ? 255 : 254;
+    if (text.size() == 3) text.erase(0, 1);
+    if (text.size() != 2) return 254;
+    const char file = (char)std::toupper((unsigned char)text[0]), rank = text[1];
+    if (file < 'A' || file > 'H' || rank < '1' || rank > '8') return 254;
+    return (u8)MakeSquare(file - 'A', rank - '1');
+}
+
+THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board)
+{
+    THeuristicsChoice c;
+    c.Heur = board.Heur;
+    if (board.Problem) {
+        c.KeyLineFile = board.Problem->HeuristicParam1;
+        c.KeyDiagonal = board.Problem->HeuristicParam2;
+    }
+    if (!board.PlyStack) return c;
+    const TSearchStateData& d = board.PlyStack->SearchState.Data;
+    c.KeepKingOnTheEdgeStrict = d.KeepKingOnTheEdgeStrict;
+    c.bKeepKingAllowExceptions = d.bKeepKingAllowExceptions;
+    c.bInclCorner = d.bInclCorner;
+    c.bExtEdgeStrict = d.bExtEdgeStrict;
+    c.SurroundedKingStrict = d.SurroundedKingStrict;
+    c.CornerDistance = d.CornerDistance;
+    c.DynRelaxCaptures = d.DynRelaxCaptures;
+    c.bDynRelaxExtEdgeOnly = d.bDynRelaxExtEdgeOnly;
+    c.bDynRelaxOnAdvancedPawn = d.bDynRelaxOnAdvancedPawn;
+    c.DeferCheckMoves = d.DeferCheckMoves;
+    c.DontLoseFiguresPawnMode = d.DontLoseFiguresPawnMode;
+    c.MainDiagonalBlackField = d.MainDiagonalBlackField;
+    c.PromotedFiguresStrict = d.PromotedFiguresStrict;
+    c.bDLFUDynamic = d.bDLFUDynamic;
+    c.UnblockCount = std::min<u8>(d.UnblockCount, 8);
+    for (int i = 0; i < 8; ++i) c.UnblockFields[i] = i < c.UnblockCount ? board.DontLetFigureUnblock[i] : 255;
+    c.bUnblockListHasPawns = d.bUnblockListHasPawns;
+    c.KeyWhiteFigureField = d.KeyWhiteFigureField;
+    c.KeyBlockedFigureField = d.KeyBlockedFigureField;
+    c.KeyWhiteFigureIsRook = d.KeyWhiteFigureIsRook;
+    c.SeaSnakeApproachField = d.SeaSnakeRecord.SeaSnakeApproachField;
+    c.SeaSnakeTurnBackField = d.SeaSnakeRecord.SeaSnakeTurnBackField;
+    c.SeaSnakePendulumField1 = d.SeaSnakeRecord.PendulumField1;
+    c.SeaSnakePendulumField2 = d.SeaSnakeRecord.PendulumField2;
+    c.bRelaxationEnabled = d.bRelaxationEnabled;
+    c.EnableHeurFallback = d.EnableHeurFallback;
+    c.FinalPassFlag = d.FinalPassFlag;
+    c.FFMThreatLevel = d.FFMThreatLevel;
+    c.FFMInitialLevel = d.FFMInitialLevel;
+    c.FFMRelaxationCount = d.FFMRelaxationCount;
+    c.FFMAddCaptures = d.FFMAddCaptures;
+    c.VerifyHeuristics = d.VerifyHeuristics;
+    c.CustomThreatLevel = d.CustomThreatLevel;
+    c.PreliminaryPass = d.PreliminaryPass;
+    return c;
+}
+
+void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
+{
+    board.Heur = c.Heur;
+    if (board.Problem) {
+        board.Problem->HeuristicParam1 = c.KeyLineFile;
+        board.Problem->HeuristicParam2 = c.KeyDiagonal;
+    }
+    if (board.PlyStack) {
+        TSearchStateData& d = board.PlyStack->SearchState.Data;
+        d.KeepKingOnTheEdgeStrict = c.KeepKingOnTheEdgeStrict;
+        d.bKeepKingAllowExceptions = c.bKeepKingAllowExceptions;
+        d.bInclCorner = c.bInclCorner;
+        d.bExtEdgeStrict = c.bExtEdgeStrict;
+        d.SurroundedKingStrict = c.SurroundedKingStrict;
+        d.CornerDistance = c.CornerDistance;
+        d.DynRelaxCaptures = c.DynRelaxCaptures;
+        d.bDynRelaxExtEdgeOnly = c.bDynRelaxExtEdgeOnly;
+        d.bDynRelaxOnAdvancedPawn = c.bDynRelaxOnAdvancedPawn;
+        d.DeferCheckMoves = c.DeferCheckMoves;
+        d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
+        d.MainDiagonalBlackField = c.MainDiagonalBlackField;
+        d.PromotedFiguresStrict = c.PromotedFiguresStrict;
+        // One switch of the dialog: the choice may set the unblock rule itself, and the defender node may retry it.
+        d.bDLFUDynamic = c.bDLFUDynamic;
+        d.DynamicUnblockRetry = c.bDLFUDynamic;
+        if (c.Heur & SH_DONTLETFIGUREUNBLOCK) {
+            d.UnblockCount = c.UnblockCount;
+            for (int i = 0; i < 8; ++i) {
+                board.DontLetFigureUnblock[i] = c.UnblockFields[i];
+                d.UnblockCurrentFields[i] = d.UnblockRootFields[i] = c.UnblockFields[i];
+            }
+            d.bUnblockListHasPawns = c.bUnblockListHasPawns;
+            d.bUnblockListSetAtRoot = board.PliesLeft == board.RootPliesLeft ? 1 : 0;
+            d.UnblockInitPlies = board.PliesLeft;
+        }
+        d.KeyWhiteFigureField = c.KeyWhiteFigureField;
+        d.KeyBlockedFigureField = c.KeyBlockedFigureField;
+        d.KeyWhiteFigureIsRook = c.KeyWhiteFigureIsRook;
+        if (c.Heur & SH_SEASNAKE) {
+            TSeaSnakeRecord& r = d.SeaSnakeRecord;
+            const bool bChanged = r.SeaSnakeApproachField != c.SeaSnakeApproachField || r.SeaSnakeTurnBackField != c.SeaSnakeTurnBackField ||
+                                  r.PendulumField1 != c.SeaSnakePendulumField1 || r.PendulumField2 != c.SeaSnakePendulumField2;
+            r.SeaSnakeApproachField = c.SeaSnakeApproachField;
+            r.SeaSnakeTurnBackField = c.SeaSnakeTurnBackField;
+            r.PendulumField1 = c.SeaSnakePendulumField1;
+            r.PendulumField2 = c.SeaSnakePendulumField2;
+            if (c.SeaSnakePendulumField2 < 64) r.PendulumFigure = board.Fields[c.SeaSnakePendulumField2];
+            // Fields the user typed stand as they are: the analysis does not replace them.
+            if (bChanged) d.bSeaSnakeRecordPreset = 1;
+        }
+        d.bRelaxationEnabled = c.bRelaxationEnabled;
+        d.EnableHeurFallback = c.EnableHeurFallback;
+        d.FinalPassFlag = c.FinalPassFlag;
+        d.FFMThreatLevel = c.FFMThreatLevel;
+        d.FFMInitialLevel = c.FFMInitialLevel;
+        d.FFMRelaxationCount = c.FFMRelaxationCount;
+        d.FFMAddCaptures = c.FFMAddCaptures;
+        d.VerifyHeuristics = c.VerifyHeuristics;
+        d.CustomThreatLevel = c.CustomThreatLevel;
+        d.PreliminaryPass = c.PreliminaryPass;
+    }
+    board.HeurParams = ComputeHeurParams(board);
+}
+
+THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
+{
+    const THeuristicsChoice c = CaptureHeuristicsChoice(board);
+    THeuristicsDialogInput in;
+    const auto has = [&](u32 bit) { return (c.Heur & bit) != 0; };
+    const auto check = [&](int id, bool on) { in.Checked[id] = on; };
+    for (const TBitControl& control : BitControls) check(control.id, has(control.bit));
+    check(KingNoMove, has(SH_KEEPKINGONTHEEDGE) && c.KeepKingOnTheEdgeStrict);
+    check(KingNoMoveExceptions, in.IsChecked(KingNoMove) && c.bKeepKingAllowExceptions);
+    check(KingOnEdge, has(SH_KEEPKINGONTHEEDGE) && !c.KeepKingOnTheEdgeStrict);
+    check(EdgeInclCorners, c.bInclCorner);
+    check(ExtEdge, has(SH_KEEPKINGWITHINEXTEDGE) && !c.bExtEdgeStrict);
+    check(ExtEdgeMoveUnlessOnEdge, has(SH_KEEPKINGWITHINEXTEDGE) && c.bExtEdgeStrict);
+    in.Texts[CornerDistance] = std::to_string(std::abs((int)c.CornerDistance));
+    check(CornerSquares, c.CornerDistance >= 0);
+    check(CornerMoves, c.CornerDistance < 0);
+    check(Surrounded, has(SH_ASSERTBLACKKINGSURROUNDED));
+    check(SurroundedStrict, has(SH_ASSERTBLACKKINGSURROUNDED) && c.SurroundedKingStrict);
+    check(RelaxOnAdvancedPawn, c.bDynRelaxOnAdvancedPawn);
+    in.Texts[RelaxOnCaptures] = std::to_string(c.DynRelaxCaptures);
+    in.Texts[DeferCheckMoves] = std::to_string(c.DeferCheckMoves);
+    check(RelaxExtEdgeOnly, c.bDynRelaxExtEdgeOnly);
+    check(DontLoseFigures, has(SH_DONTLOSEANYFIGURES));
+    check(DontLoseInclPawns, has(SH_DONTLOSEANYFIGURES) && c.DontLoseFiguresPawnMode == 1);
+    check(DontLoseInclPromotable, has(SH_DONTLOSEANYFIGURES) && c.DontLoseFiguresPawnMode >= 2);
+    in.Texts[MainDiagonalField] = FieldText(c.MainDiagonalBlackField);
+    check(PromotedFigure, has(SH_DONTLETPROMOTEDQUEENMOVE) || has(SH_DONTLETPROMOTEDFIGUREMOVE));
+    check(PromotedQueen, has(SH_DONTLETPROMOTEDQUEENMOVE));
+    check(PromotedAnyMove, has(SH_DONTLETPROMOTEDFIGUREMOVE));
+    check(PromotedStrict, c.PromotedFiguresStrict);
+    check(Unblock, has(SH_DONTLETFIGUREUNBLOCK));
+    if (has(SH_DONTLETFIGUREUNBLOCK))
+        for (int i = 0; i < c.UnblockCount; ++i) in.Texts[UnblockField1 + i] = FieldText(c.UnblockFields[i]);
+    check(UnblockDynamic, c.bDLFUDynamic);
+    if (has(SH_SINGLEQUEENMATE) && board.PlyStack) {
+        const u32 targets = board.PlyStack->SearchState.Data.LevelTargetFields;
+        std::string text;
+        for (int i = 0; i < 4; ++i) {
+            const u8 field = (u8)(targets >> (8 * i));
+            if (field >= 64) break;
+            text += (text.empty() ? "" : ", ") + LowerFieldText(field);
+        }
+        in.Texts[SingleQueenMateFields] = text;
+    }
+    if (has(SH_KEYWHITEFIGURE)) in.Texts[KeyWhiteFigureField] = FieldText(c.KeyWhiteFigureField);
+    if (has(SH_KEYLINE) && c.KeyLineFile >= 0 && c.KeyLineFile < 8) in.Texts[KeyLineFile] = std::string(1, (char)('A' + c.KeyLineFile));
+    check(KeyLine, has(SH_KEYLINE));
+    check(KeyDiagonal, has(SH_KEYDIAGONAL));
+    if (has(SH_KEYDIAGONAL)) {
+        in.Texts[KeyDiagonalField1] = FieldText((u8)(c.KeyDiagonal & 0xFF));
+        in.Texts[KeyDiagonalField2] = FieldText((u8)((u16)c.KeyDiagonal >> 8));
+    }
+    check(SeaSnake, has(SH_SEASNAKE));
+    if (has(SH_SEASNAKE)) {
+        in.Texts[SeaSnakeApproach] = FieldText(c.SeaSnakeApproachField);
+        in.Texts[SeaSnakeTurnBack] = FieldText(c.SeaSnakeTurnBackField);
+        in.Texts[SeaSnakePendulum1] = FieldText(c.SeaSnakePendulumField1);
+        in.Texts[SeaSnakePendulum2] = FieldText(c.SeaSnakePendulumField2);
+    }
+    check(LetRelax, c.bRelaxationEnabled);
+    check(HeuristicsFallback, c.EnableHeurFallback);
+    check(RunPass2, c.FinalPassFlag);
+    check(VerifyYes, c.VerifyHeuristics == 1);
+    check(VerifyNo, c.VerifyHeuristics == 0);
+    check(VerifyPartially, c.VerifyHeuristics == 255 && !c.PreliminaryPass);
+    check(VerifyPartiallyWithEdge, c.VerifyHeuristics == 255 && c.PreliminaryPass);
+    for (const TLevelButton& button : LevelButtons) check(button.id, c.FFMThreatLevel == button.level);
+    check(AddCaptures, c.FFMAddCaptures);
+    in.Texts[FFMRelaxationCount] = std::to_string(c.FFMRelaxationCount);
+    return in;
+}
+
+THeuristicsReadResult ReadHeuristicsDialogInput(const TChessboard& board, const THeuristicsDialogInput& input)
+{
+    THeuristicsReadResult result;
+    THeuristicsReader reader(board, input, result);
+    result.bAccepted = reader.Read();
+    return result;
+}
+
+std::wstring BuildHeuristicsPassesText(const TChessboard& board, const THeuristicsChoice& choice)
+{
+    if (choice.Heur == 0) return L"No heuristics selected.";
+    // The relaxation works on the ply stack and reads the problem's relaxation clock: both are put back, so
+    // that neither the waiting solve nor its time-dependent step sees anything of this dry run.
+    TChessboard copy = board;
+    TSearchState* saved = nullptr;
+    std::unique_ptr<TSearchState> backup;
+    if (copy.PlyStack) {
+        backup = std::make_unique<TSearchState>(copy.PlyStack->SearchState);
+        saved = &copy.PlyStack->SearchState;
+    }
+    TProblemContext* problem = copy.Problem;
+    std::unique_ptr<u64[]> ticks;
+    u64 resetTicks = 0, startTick = 0;
+    i8 param1 = -1;
+    i16 param2 = -1;
+    if (problem) {
+        ticks.reset(new u64[TProblemContext::RelaxStepSlots]);
+        std::copy(problem->RelaxStepTicks, problem->RelaxStepTicks + TProblemContext::RelaxStepSlots, ticks.get());
+        resetTicks = problem->RelaxClockResetTicks;
+        startTick = problem->SolveStartTick;
+        param1 = problem->HeuristicParam1;
+        param2 = problem->HeuristicParam2;
+    }
+    ApplyHeuristicsChoice(copy, choice);
+    if (saved && saved->Data.PreliminaryPass && (copy.Heur & SH_FINDFORCEDMATE)) {
+        copy.Heur = (copy.Heur & ~(u32)(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
+        copy.HeurParams = ComputeHeurParams(copy);
+    }
+    // The time-dependent step must see passes that have only begun.
+    if (problem) problem->SolveStartTick = problem->RelaxClockResetTicks = ReadSolveClock(*problem);
+    std::string text = "Pass 1: " + GetSpecialHeuristicsDescription(copy);
+    char letter = 'b';
+    bool bTimeDependent = false;
+    for (int steps = 0; steps < 300 && letter <= 'z'; ++steps) {
+        const i8 step = TryRelaxSpecialHeuristics(copy);
+        if (step == 0) break;
+        bTimeDependent = bTimeDependent || step < 0;
+        text += std::string("\n\nPass 1") + letter++ + (step < 0 ? "*" : "") + ": " + GetSpecialHeuristicsDescription(copy);
+    }
+    if (bTimeDependent)
+        text += "\n\n* time-dependent relaxation (non-deterministic) - possible, but actually occurs only if all previous "
+                "passes are completed in a short time";
+    if (saved) *saved = *backup;
+    if (problem) {
+        std::copy(ticks.get(), ticks.get() + TProblemContext::RelaxStepSlots, problem->RelaxStepTicks);
+        problem->RelaxClockResetTicks = resetTicks;
+        problem->SolveStartTick = startTick;
+        problem->HeuristicParam1 = param1;
+        problem->HeuristicParam2 = param2;
+    }
+    return AnsiToWide(text);
+}

@@ -1,0 +1,169 @@
+// What the heuristics dialog (dialog 1000) does apart from the window: the controls filled from a board, the
+// controls read back into one choice, and the choice put onto a board. Reading never writes anything: a
+// refused choice leaves the board, its ply stack and its problem as they were, so that Cancel after a refused
+// OK solves with the engine's own choice.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Chessboard.h"
+
+// Control ids of dialog 1000, shared by the resource script and the shell.
+namespace HeurDlg {
+enum : int {
+    KingNoMove = 1010,
+    KingNoMoveExceptions = 1015,
+    KingOnEdge = 1020,
+    EdgeInclCorners = 1025,
+    ExtEdge = 1030,
+    ExtEdgeMoveUnlessOnEdge = 1031,
+    Surrounded = 1040,
+    NearCorner = 1041,
+    CornerDistance = 1042,
+    CornerSquares = 1043,
+    CornerMoves = 1044,
+    SurroundedStrict = 1046,
+    KingsNear = 1050,
+    DontRecede = 1060,
+    SaveQueenRook = 1070,
+    DontLoseFigures = 1080,
+    DontLoseInclPawns = 1082,
+    DontLoseInclPromotable = 1084,
+    MainDiagonal = 1090,
+    MainDiagonalField = 1091,
+    PromotedFigure = 1100,
+    PromotedQueen = 1102,
+    PromotedAnyMove = 1104,
+    PromotedStrict = 1106,
+    QueenCheckTwice = 1110,
+    Unblock = 1120,
+    UnblockField1 = 1131,  // to 1138
+    UnblockDynamic = 1139,
+    SingleQueenMate = 1170,
+    SingleQueenMateFields = 1172,
+    SkipWorstMoves = 1174,
+    ReduceToGlobalRegister = 1178,
+    ThreeMovesToMate = 1180,
+    KeyWhiteFigure = 1190,
+    KeyWhiteFigureField = 1200,
+    OneColourPlay = 1210,
+    SweepingRook = 1211,
+    SortIndications = 1255,
+    ShowPasses = 1256,
+    KeyLine = 1300,
+    KeyLineFile = 1310,
+    KeyDiagonal = 1320,
+    KeyDiagonalField1 = 1330,
+    KeyDiagonalField2 = 1340,
+    CaptureKnight = 1350,
+    SeaSnake = 1360,
+    SeaSnakeApproach = 1362,
+    SeaSnakeTurnBack = 1366,
+    Zugzwang = 1370,
+    SeaSnakePendulum1 = 1375,
+    SeaSnakePendulum2 = 1376,
+    RelaxOnAdvancedPawn = 1407,
+    RelaxOnCaptures = 1420,
+    DeferCheckMoves = 1440,
+    RelaxExtEdgeOnly = 1445,
+    FindForcedMate = 1600,
+    LevelCheck = 1601,
+    LevelThreat1 = 1602,
+    LevelThreat1Plus = 1603,
+    LevelThreat2 = 1604,
+    LevelThreat2Plus = 1605,
+    AddCaptures = 1606,
+    LetRelax = 1608,
+    HeuristicsFallback = 1609,
+    RunPass2 = 1610,
+    LevelThreat3 = 1611,
+    LevelThreat4 = 1612,
+    LevelThreat5 = 1614,
+    VerifyYes = 1620,
+    VerifyNo = 1621,
+    VerifyPartially = 1622,
+    VerifyPartiallyWithEdge = 1623,
+    FFMRelaxationCount = 1631,
+};
+}  // namespace HeurDlg
+
+// The state of the dialog's controls: check boxes and radio buttons by id (absent: unchecked), edit texts by
+// id in the ANSI code page as typed (absent: empty).
+struct THeuristicsDialogInput {
+    std::map<int, bool> Checked;
+    std::map<int, std::string> Texts;
+
+    bool IsChecked(int id) const;
+    std::string Text(int id) const;
+};
+
+// Everything the dialog decides, in the engine's own fields. Heur bits without a control (SH_ZUGZWANGTRIANGLES
+// and the unnamed ones) are carried over from the board read.
+struct THeuristicsChoice {
+    u32 Heur = 0;
+    // Ply-stack settings.
+    u8 KeepKingOnTheEdgeStrict = 0;
+    u8 bKeepKingAllowExceptions = 0;
+    u8 bInclCorner = 0;
+    u8 bExtEdgeStrict = 0;
+    u8 SurroundedKingStrict = 0;
+    i8 CornerDistance = 0;
+    u8 DynRelaxCaptures = 0;
+    u8 bDynRelaxExtEdgeOnly = 0;
+    u8 bDynRelaxOnAdvancedPawn = 0;
+    u16 DeferCheckMoves = 0;
+    u8 DontLoseFiguresPawnMode = 0;
+    u8 MainDiagonalBlackField = 255;
+    u8 PromotedFiguresStrict = 0;
+    u8 bDLFUDynamic = 1;
+    u8 UnblockCount = 0;
+    u8 UnblockFields[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    u8 bUnblockListHasPawns = 0;
+    u8 KeyWhiteFigureField = 255;
+    u8 KeyBlockedFigureField = 255;
+    u8 KeyWhiteFigureIsRook = 0;
+    u8 SeaSnakeApproachField = 255;
+    u8 SeaSnakeTurnBackField = 255;
+    u8 SeaSnakePendulumField1 = 255;
+    u8 SeaSnakePendulumField2 = 255;
+    u8 bRelaxationEnabled = 1;
+    u8 EnableHeurFallback = 0;
+    u8 FinalPassFlag = 1;
+    u8 FFMThreatLevel = 2;
+    u8 FFMInitialLevel = 0;
+    u8 FFMRelaxationCount = 0;
+    u8 FFMAddCaptures = 1;
+    u8 VerifyHeuristics = 255;
+    u8 CustomThreatLevel = 0;
+    u8 PreliminaryPass = 0;
+    // Problem settings: the key file (-1 none) and the key diagonal's end squares (second << 8 | first, -1 none).
+    i8 KeyLineFile = -1;
+    i16 KeyDiagonal = -1;
+};
+
+// The choice as it stands on a board, its ply stack and its problem.
+THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board);
+// Writes the choice onto the board, its ply stack and its problem, and recomputes HeurParams.
+void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& choice);
+
+// The controls as FillHeuristicsDialog sets them from the board.
+THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board);
+
+struct THeuristicsReadResult {
+    bool bAccepted = false;
+    THeuristicsChoice Choice;              // valid when accepted
+    std::vector<std::wstring> Messages;    // warnings and notes, then the refusal, in the order to be shown
+};
+// Reads every control against the board's position; the board is not changed.
+THeuristicsReadResult ReadHeuristicsDialogInput(const TChessboard& board, const THeuristicsDialogInput& input);
+
+// A field typed as text: e4, E4 or Qe4 (a three-character text loses its first character), blanks around
+// it dropped. 0..63 a field, 255 empty (when allowed), 254 refused.
+u8 ReadDialogFieldText(const std::string& text, bool bEmptyAllowed);
+
+// The text of "Show": the passes 1, 1b, 1c ... that the relaxation would run from the choice, each with its
+// heuristics, time-dependent steps marked "*". Works on copies: the board, its ply stack and the problem's
+// relaxation clock are as they were afterwards.
+std::wstring BuildHeuristicsPassesText(const TChessboard& board, const THeuristicsChoice& choice);

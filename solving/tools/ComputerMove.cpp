@@ -1,0 +1,147 @@
+#include "solving/tools/ComputerMove.h"
+
+#include <algorithm>
+
+#include "core/BoardQueries.h"
+#include "search/nodes/FullMoveLists.h"
+
+namespace {
+
+constexpr u8 PinnedMark = 64, BehindMark = 128, SquareMask = 63;
+constexpr int CentreSquares[] = {26, 27, 28, 29, 34, 35, 36, 37};  // c4 to f4, c5 to f5
+
+int Value(u8 code) { return code ? FigureValueByType[code & 31] : 0; }
+
+// The attackers of a square of one side, the king first when it is adjacent, with the pinned and the behind
+// marks.
+u8 ListAttackers(const TChessboard& b, bool white, int square, u8* list)
+{
+    const int file = SquareFile(square), rank = SquareRank(square);
+    if (!white) return ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, file, rank, list);
+    u8 n = 0;
+    if (b.WhiteKingFile >= 0 && std::max(std::abs(b.WhiteKingFile - file), std::abs(b.WhiteKingRank - rank)) == 1)
+        list[n++] = b.WhiteKingSquare();
+    return (u8)(n + ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, file, rank, list + n));
+}
+
+// The attackers that count: a pinned one does not, nor one behind a pinned one on its line.
+u8 EffectiveCount(const u8* list, u8 n)
+{
+    u8 count = 0;
+    bool carry = false;
+    for (u8 i = 0; i < n; ++i) {
+        u8 c = 1;
+        if (carry) {
+            if (i > 0 && (list[i - 1] & BehindMark)) c = 0;
+            else carry = false;
+        }
+        if (c && (list[i] & PinnedMark)) {
+            c = 0;
+            if (list[i] & BehindMark) carry = true;
+        }
+        count = (u8)(count + c);
+    }
+    return count;
+}
+
+u8 EffectiveAttackers(const TChessboard& b, bool white, int square, u8* first = nullptr)
+{
+    u8 list[32];
+    const u8 n = ListAttackers(b, white, square, list);
+    if (first) *first = n ? (u8)(list[0] & SquareMask) : 255;
+    return EffectiveCount(list, n);
+}
+
+// A copy of the board with the move made on it; false when the move is illegal. The copies live on this
+// thread's stack and keep enough plies for the move makers, however late in the game.
+bool MakeOnCopy(const TChessboard& board, TMove move, TChessboard& child)
+{
+    child = board;
+    child.Parent = const_cast<TChessboard*>(&board);  // read only: the move makers look back at the parent
+    // The side to move is the parity of the plies left: raised two at a time.
+    while (child.PliesLeft < 4) child.PliesLeft = (u16)(child.PliesLeft + 2);
+    return board.IsWhiteToMove() ? child.MakeWhiteMoveForGUI(&move) : child.MakeBlackMoveForGUIVariant(&move) != 0;
+}
+
+u8 GenerateMoves(const TChessboard& b, TMove* moves)
+{
+    return b.IsWhiteToMove() ? GenerateFullWhiteMoveList(b, moves) : GenerateFullBlackMoveList(b, moves);
+}
+
+}  // namespace
+
+bool HasNoFigureEnPrise(const TChessboard& b, u8 side)
+{
+    const bool white = side == FC_WHITE;
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 code = b.Fields[sq];
+        if (!code || (white ? !IsWhiteFigure(code) : !IsBlackFigure(code))) continue;
+        u8 first = 255;
+        const u8 attackers = EffectiveAttackers(b, !white, sq, &first);
+        if (attackers == 0) continue;
+        if (first < 64 && Value(code) > Value(b.Fields[first])) return false;
+        if (attackers > EffectiveAttackers(b, white, sq)) return false;
+    }
+    return true;
+}
+
+i32 GetBestCaptureGain(const TChessboard& b, int depth)
+{
+    const bool white = b.IsWhiteToMove();
+    if (depth <= 0 || HasNoFigureEnPrise(b, white ? FC_BLACK : FC_WHITE)) return 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateMoves(b, moves);
+    i32 best = 0;
+    for (u8 i = 0; i < n; ++i) {
+        const int v = Value(b.Fields[moves[i].To]);
+        if (v <= 0) continue;
+        // A dearer figure onto a defended square without a second attacker of its own is not tried.
+        if (Value(b.Fields[moves[i].From]) > v && EffectiveAttackers(b, !white, moves[i].To) >= 1 &&
+            EffectiveAttackers(b, white, moves[i].To) <= 1)
+            continue;
+        TChessboard child;
+        if (!MakeOnCopy(b, moves[i], child)) continue;
+        best = std::max(best, v - GetBestCaptureGain(child, depth - 1));
+    }
+    return best;
+}
+
+i32 EvaluateComputerMove(const TChessboard& after, const TMove& move)
+{
+    const u8 moved = after.Fields[move.To];
+    const bool white = IsWhiteFigure(moved);
+    i32 bonus = 0;
+    if (after.PliesLeft > 235) {
+        for (int sq : CentreSquares) {
+            const int count = EffectiveAttackers(after, white, sq);
+            bonus += (SquareFile(sq) == 3 || SquareFile(sq) == 4) ? 2 * count : count;
+        }
+        bonus *= 5;
+        if (Value(moved) >= 5) bonus -= 10 * (1 + (white ? SquareRank(move.To) : 7 - SquareRank(move.To)));
+    }
+    i32 material = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 code = after.Fields[sq];
+        if (!code) continue;
+        material += (IsWhiteFigure(code) == white ? 1 : -1) * Value(code);
+    }
+    return 100 * (material - GetBestCaptureGain(after)) + bonus;
+}
+
+std::optional<TMove> ChooseComputerMove(const TChessboard& board)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateMoves(board, moves);
+    i32 best = -100000;
+    std::optional<TMove> chosen;
+    for (u8 i = 0; i < n; ++i) {
+        TChessboard child;
+        if (!MakeOnCopy(board, moves[i], child)) continue;
+        const i32 score = EvaluateComputerMove(child, moves[i]);
+        if (score > best) {
+            best = score;
+            chosen = moves[i];
+        }
+    }
+    return chosen;
+}

@@ -1,0 +1,20 @@
+// The program's move in the move-choice game (problems of type 4): one ply scored by material, by what the
+// opponent then wins by captures and, early in the game, by control of the centre. Portable; the solving
+// control runs it on a thread of its own and presents the move.
+#pragma once
+#include <optional>
+
+#include "core/Chessboard.h"
+
+// The move for the side to move on the board (the first of equal scores in generation order); none when
+// that side has no legal move. Every legal move counts, also one after which White could no longer mate.
+// The board is not changed.
+std::optional<TMove> ChooseComputerMove(const TChessboard& board);
+
+// The score of the move for the side that made it; `after` is the position it led to.
+i32 EvaluateComputerMove(const TChessboard& after, const TMove& move);
+// What the side to move wins by captures (0 when the other side has no figure en prise); the sequence is
+// followed on board copies, at most `depth` captures deep.
+i32 GetBestCaptureGain(const TChessboard& board, int depth = 12);
+// No figure of the side (FC_WHITE or FC_BLACK) can be taken at a profit.
+bool HasNoFigureEnPrise(const TChessboard& board, u8 side);

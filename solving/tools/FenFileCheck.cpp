@@ -1,0 +1,138 @@
+#include "solving/tools/FenFileCheck.h"
+
+#include <set>
+
+#include "platform/Files.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsPieceLetter(char c)
+{
+    switch (c) {
+    case 'K': case 'Q': case 'R': case 'B': case 'N': case 'P':
+    case 'k': case 'q': case 'r': case 'b': case 'n': case 'p': return true;
+    default: return false;
+    }
+}
+bool IsPlacementChar(char c) { return IsPieceLetter(c) || (c >= '0' && c <= '9') || c == '/'; }
+
+// The placement that starts at `at`, or an empty text.
+std::string ReadPlacement(const std::string& line, size_t at)
+{
+    int rank = 1, fields = 0, whiteKings = 0, blackKings = 0;
+    size_t i = at;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '/') {
+            if (fields != 8 || ++rank > 8) return {};
+            fields = 0;
+        } else if (IsPieceLetter(c)) {
+            ++fields;
+            if (c == 'K' && ++whiteKings > 1) return {};
+            if (c == 'k' && ++blackKings > 1) return {};
+        } else if (c >= '1' && c <= '8') {
+            fields += c - '0';
+        } else {
+            break;
+        }
+        if (fields > 8) return {};
+    }
+    if (i < line.size() && !IsBlank(line[i])) return {};
+    if (rank != 8 || fields != 8 || whiteKings != 1 || blackKings != 1) return {};
+    return line.substr(at, i - at);
+}
+
+std::set<std::string> StartPlacements(const TProblemMap& problems)
+{
+    std::set<std::string> placements;
+    for (const auto& [id, problem] : problems) {
+        if (!problem || !problem->StartBoard) continue;
+        char text[128] = {};
+        problem->StartBoard->WriteFENChars(text, true, 1);
+        placements.insert(text);
+    }
+    return placements;
+}
+
+}  // namespace
+
+std::vector<std::string> FindFenPlacements(const std::string& line)
+{
+    std::vector<std::string> found;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        if (i >= line.size()) break;
+        std::string placement = ReadPlacement(line, i);
+        if (!placement.empty()) found.push_back(std::move(placement));
+        // On at least one character, then over the rest of a word of placement characters; a token glued to
+        // another character (",8/8...") is no placement.
+        ++i;
+        while (i < line.size() && IsPlacementChar(line[i])) ++i;
+        while (i < line.size() && !IsBlank(line[i])) ++i;
+    }
+    return found;
+}
+
+TFenFileCheck CheckFenPlacementsOfText(const std::string& text, const TProblemMap& problems)
+{
+    const std::set<std::string> known = StartPlacements(problems);
+    TFenFileCheck check;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        for (const std::string& placement : FindFenPlacements(line)) {
+            ++check.Found;
+            if (!known.count(placement)) check.Missing.push_back(line);
+        }
+        start = end;
+    }
+    return check;
+}
+
+std::wstring FenFileCheckOutputPath(const std::wstring& path) { return path + L".FENNotFound.txt"; }
+
+bool RunFenFileCheck(const std::wstring& path, const TProblemMap& problems, std::wstring& message)
+{
+    std::string text;
+    if (!ReadWholeFile(std::filesystem::path(path), text)) {
+        message = SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ",
+                                     L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f \u0444\u0430\u0439\u043b\u0443 ") + path;
+        return false;
+    }
+    const TFenFileCheck check = CheckFenPlacementsOfText(text, problems);
+    const std::wstring output = FenFileCheckOutputPath(path);
+    if (check.Found == 0) {
+        message = SelectLanguageText(L"Nie znaleziono kod\u00f3w FEN w tym pliku", L"No FEN codes found in this file",
+                                     L"\u0423 \u0446\u044c\u043e\u043c\u0443 \u0444\u0430\u0439\u043b\u0456 \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u043a\u043e\u0434\u0456\u0432 FEN");
+        return true;
+    }
+    if (check.Missing.empty()) {
+        message = SelectLanguageText(
+            L"Wszystkie kody FEN znalezione w tym pliku s\u0105 ju\u017c w bie\u017c\u0105cym pliku .cp otwartym w oknie programu.",
+            L"All FEN codes found in this file are already present in the current .cp file opened in program window.",
+            L"All FEN codes found in this file are already present in the current .cp file opened in program window.");
+        return true;
+    }
+    std::string lines;
+    for (const std::string& line : check.Missing) lines += line.empty() || line.back() != '\n' ? line + "\n" : line;
+    if (!WriteFileReplacing(std::filesystem::path(output), lines)) {
+        message = SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ",
+                                     L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f \u0444\u0430\u0439\u043b\u0443 ") + output;
+        return false;
+    }
+    message = std::to_wstring(check.Found) +
+              SelectLanguageText(L" kod(y) FEN znaleziono.\n\n", L" FEN code(s) found.\n\n", L" FEN code(s) found.\n\n") +
+              std::to_wstring(check.Missing.size()) +
+              SelectLanguageText(L" z nich nie znaleziono w bie\u017c\u0105cym pliku .cp otwartym w oknie programu.\n\n",
+                                 L" of them were not found in the current .cp file opened in program window.\n\n",
+                                 L" of them were not found in the current .cp file opened in program window.\n\n") +
+              SelectLanguageText(L"List\u0119 tych kod\u00f3w FEN zapisano do pliku ", L"List of these FEN codes saved to file ",
+                                 L"List of these FEN codes saved to file ") + output;
+    return true;
+}

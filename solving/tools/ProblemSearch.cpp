@@ -1,0 +1,389 @@
+#include "solving/tools/ProblemSearch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cwctype>
+#include <memory>
+#include <regex>
+
+#include "core/Chessboard.h"
+#include "platform/TextUtils.h"
+#include "problems/FenReader.h"
+#include "problems/ProblemContext.h"
+
+TFindCriteria LastFindCriteria;
+TFindState FindState;
+
+namespace {
+
+constexpr TFindRange NoConstraint[MC_COUNT] = {{3, 64}, {2, 64}, {2, 63}, {1, 63}, {1, 63}, {1, 63},
+                                              {0, 62}, {0, 62}, {0, 62}, {0, 62}, {0, 62}, {0, 62}};
+constexpr TFindRange NoMateConstraint{1, 300};
+
+const wchar_t* const MenRefusals[MC_COUNT] = {
+    L"Improper number of pieces on chessboard.",       L"Improper number of figures on chessboard.",
+    L"Improper number of white pieces on chessboard.", L"Improper number of black pieces on chessboard.",
+    L"Improper number of white figures on chessboard.", L"Improper number of black figures on chessboard.",
+    L"Improper number of major figures on chessboard.", L"Improper number of white major figures.",
+    L"Improper number of black major figures.",         L"Improper number of pawns on chessboard.",
+    L"Improper number of white pawns on chessboard.",   L"Improper number of black pawns on chessboard.",
+};
+const char* const MenLines[MC_COUNT] = {
+    "pieces on board", "figures on board", "white pieces on board", "black pieces on board",
+    "white figures on board", "black figures on board", "major figures on board", "white major figures on board",
+    "black major figures on board", "pawns on board", "white pawns on board", "black pawns on board",
+};
+
+std::wstring Trim(const std::wstring& text)
+{
+    const size_t first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return {};
+    return text.substr(first, text.find_last_not_of(L' ') - first + 1);
+}
+
+std::wstring Upper(std::wstring text)
+{
+    for (wchar_t& c : text) c = (wchar_t)std::towupper(c);
+    return text;
+}
+
+std::string StartPlacement(const TProblemContext& problem)
+{
+    char text[128] = {};
+    problem.StartBoard->WriteFENChars(text, true, 1);
+    return text;
+}
+
+// The 64 squares of a placement (rank 8 first, as FEN writes it), false when it is none.
+bool PlacementSquares(const std::string& placement, u8 (&squares)[64])
+{
+    std::fill(std::begin(squares), std::end(squares), (u8)0);
+    int file = 0, rank = 7;
+    for (char c : placement) {
+        if (c == '/') {
+            if (file != 8 || --rank < 0) return false;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            if (file >= 8 || !FigureCodeByLetter[(u8)c]) return false;
+            squares[MakeSquare(file++, rank)] = (u8)c;
+        }
+        if (file > 8) return false;
+    }
+    return rank == 0 && file == 8;
+}
+
+struct TMenCounts {
+    int Value[MC_COUNT];
+};
+TMenCounts CountMen(const TChessboard& b)
+{
+    u8 figures = 0, pawns = 0, whiteFigures = 0, whitePawns = 0;
+    TChessboard::CountFiguresAndPawns(b.Fields, figures, pawns, whiteFigures, whitePawns);
+    TMenCounts c{};
+    c.Value[MC_MEN] = figures + pawns;
+    c.Value[MC_FIGURES] = figures;
+    c.Value[MC_WHITE_MEN] = whiteFigures + whitePawns;
+    c.Value[MC_BLACK_MEN] = figures + pawns - whiteFigures - whitePawns;
+    c.Value[MC_WHITE_FIGURES] = whiteFigures;
+    c.Value[MC_BLACK_FIGURES] = figures - whiteFigures;
+    c.Value[MC_WHITE_MAJORS] = b.WhiteQueens + b.WhiteRooks;
+    c.Value[MC_BLACK_MAJORS] = b.BlackQueens + b.BlackRooks;
+    c.Value[MC_MAJORS] = c.Value[MC_WHITE_MAJORS] + c.Value[MC_BLACK_MAJORS];
+    c.Value[MC_PAWNS] = pawns;
+    c.Value[MC_WHITE_PAWNS] = whitePawns;
+    c.Value[MC_BLACK_PAWNS] = pawns - whitePawns;
+    return c;
+}
+
+std::wstring RangeLine(const char* what, const TFindRange& range)
+{
+    return AnsiToWide(std::string("Search by num.of ") + what + ": from " + std::to_string(range.From) + " to " + std::to_string(range.To));
+}
+
+std::vector<std::wstring> DescribeCriteria(const TFindCriteria& c, bool bSimilarOnly)
+{
+    std::vector<std::wstring> lines;
+    if (bSimilarOnly)
+        lines.push_back(SelectLanguageText(L"Tylko podobne pozycje", L"Similar positions only", L"Similar positions only"));
+    if (!c.FindText.empty())
+        lines.push_back(SelectLanguageText(L"Szukanie zada\u0144 wg FEN lub z opisem zawieraj\u0105cym: ",
+                                           L"Search for problems by FEN or with description containing: ",
+                                           L"Search for problems by FEN or with description containing: ") + c.FindText);
+    if (!c.Tag.empty())
+        lines.push_back(SelectLanguageText(L"Szukanie zada\u0144 oznaczonych etykiet\u0105: ", L"Search for problems tagged/labelled with: ",
+                                           L"Search for problems tagged/labelled with: ") + c.Tag);
+    if (!c.FenText.empty())
+        lines.push_back(SelectLanguageText(L"Szukanie wg kodu FEN: ", L"Search by FEN code: ", L"Search by FEN code: ") + AnsiToWide(c.FenText));
+    if (!(c.Mate == NoMateConstraint))
+        lines.push_back(SelectLanguageText(L"Szukanie wg warunku (liczby posuni\u0119\u0107) : od #", L"Search by stipulation (num.of moves) : from #",
+                                           L"Search by stipulation (num.of moves) : from #") +
+                        std::to_wstring(c.Mate.From) + SelectLanguageText(L" do #", L" to #", L" to #") + std::to_wstring(c.Mate.To));
+    if (c.bBlackKingOnEdge)
+        lines.push_back(SelectLanguageText(L"Szukanie pozycji z czarnym kr\u00f3lem na brzegu", L"Search positions when black king on band only",
+                                           L"Search positions when black king on band only"));
+    for (int i = 0; i < MC_COUNT; ++i)
+        if (!(c.Men[i] == NoConstraint[i])) lines.push_back(RangeLine(MenLines[i], c.Men[i]));
+    return lines;
+}
+
+// The compiled text tests of one search.
+struct TTextTest {
+    bool bFen = false;
+    std::string Placement;          // the FEN's placement
+    int SimilarLimit = 0;
+    bool bPositionId = false;
+    u8 IdSquares[64] = {};
+    std::wstring Upper;             // for a search without case
+    std::unique_ptr<std::wregex> Expression;
+};
+
+TTextTest CompileTextTest(const TFindCriteria& c)
+{
+    TTextTest t;
+    if (c.FindText.empty()) return t;
+    // A bad pattern throws here, before the caller's state is touched.
+    if (c.bRegularExpression)
+        t.Expression = std::make_unique<std::wregex>(c.FindText, c.bCaseSensitive ? std::regex::ECMAScript
+                                                                                 : std::regex::ECMAScript | std::regex::icase);
+    const std::string narrow = WideToAnsi(Trim(c.FindText));
+    if (CheckFENText(narrow)) {
+        t.bFen = true;
+        t.Placement = narrow.substr(0, narrow.find(' '));
+        int men = 0;
+        for (char ch : t.Placement) men += !(ch == '/' || (ch >= '0' && ch <= '9'));
+        t.SimilarLimit = men / 5 + 1;
+    }
+    t.bPositionId = !narrow.empty() && ParsePositionIdText(t.IdSquares, narrow.c_str());
+    if (!c.bCaseSensitive) t.Upper = Upper(c.FindText);
+    return t;
+}
+
+bool PassesTextTest(const TProblemContext& p, const TFindCriteria& c, const TTextTest& t, int limit, bool bSimilarOnly)
+{
+    if (c.FindText.empty()) return true;
+    if (t.bFen) {
+        const std::string placement = StartPlacement(p);
+        if (limit == 0) return !bSimilarOnly && placement == t.Placement;
+        if (bSimilarOnly && placement == t.Placement) return false;
+        const int distance = GetPlacementDistance(placement, t.Placement);
+        return distance >= 0 && distance <= limit;
+    }
+    if (t.bPositionId) return std::equal(t.IdSquares, t.IdSquares + 64, p.StartBoard->Fields);
+    if (t.Expression) return std::regex_search(p.Description, *t.Expression);
+    if (c.bCaseSensitive) return p.Description.find(c.FindText) != std::wstring::npos;
+    return Upper(p.Description).find(t.Upper) != std::wstring::npos;
+}
+
+bool PassesOtherTests(const TProblemContext& p, const TFindCriteria& c)
+{
+    if (!c.Tag.empty() && !p.Tags.count(c.Tag)) return false;
+    if (!c.FenText.empty() && StartPlacement(p) != c.FenText.substr(0, c.FenText.find(' '))) return false;
+    const int moves = (p.Plies + 1) / 2;
+    if (moves < c.Mate.From || moves > c.Mate.To) return false;
+    if (c.bBlackKingOnEdge && p.StartBoard->BlackKingEdgeDistance() != 0) return false;
+    bool bCounts = false;
+    for (int i = 0; i < MC_COUNT; ++i) bCounts = bCounts || !(c.Men[i] == NoConstraint[i]);
+    if (!bCounts) return true;
+    const TMenCounts counts = CountMen(*p.StartBoard);
+    for (int i = 0; i < MC_COUNT; ++i)
+        if (counts.Value[i] < c.Men[i].From || counts.Value[i] > c.Men[i].To) return false;
+    return true;
+}
+
+}  // namespace
+
+TFindCriteria::TFindCriteria() { std::copy(std::begin(NoConstraint), std::end(NoConstraint), Men.begin()); }
+
+TFindRange NoConstraintMenRange(int index) { return NoConstraint[index]; }
+
+void TFindState::Clear()
+{
+    CriteriaLines.clear();
+    FoundIds.clear();
+    Index = 0;
+    OnlySimilar = 0;
+    ErrorText.clear();
+}
+
+int ReadNumberOrDefault(const std::wstring& typed, int defaultValue)
+{
+    const std::wstring text = Trim(typed);
+    if (text.empty()) return defaultValue;
+    size_t i = 0;
+    bool negative = false;
+    if (text[i] == L'+' || text[i] == L'-') negative = text[i++] == L'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) value = std::min(value * 10 + (text[i] - L'0'), 1LL << 31);
+    return (int)std::clamp(negative ? -value : value, -(1LL << 31) + 1, (1LL << 31) - 1);
+}
+
+TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& c)
+{
+    TFindDialogInput in;
+    in.FindText = c.FindText;
+    in.FenText = AnsiToWide(c.FenText);
+    in.bCaseSensitive = c.bCaseSensitive;
+    in.bRegularExpression = c.bRegularExpression;
+    const auto bound = [](int value, int none) { return value == none ? std::wstring() : std::to_wstring(value); };
+    in.Mate[0] = bound(c.Mate.From, NoMateConstraint.From);
+    in.Mate[1] = bound(c.Mate.To, NoMateConstraint.To);
+    for (int i = 0; i < MC_COUNT; ++i) {
+        in.Men[i][0] = bound(c.Men[i].From, NoConstraint[i].From);
+        in.Men[i][1] = bound(c.Men[i].To, NoConstraint[i].To);
+    }
+    in.bBlackKingOnEdge = c.bBlackKingOnEdge;
+    in.Tag = c.Tag;
+    return in;
+}
+
+bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, std::wstring& refusal)
+{
+    TFindCriteria c;
+    c.FindText = in.FindText.substr(0, 254);
+    c.FenText = WideToAnsi(Trim(in.FenText.substr(0, 254)));
+    if (!c.FenText.empty() && !CheckFENText(c.FenText)) {
+        refusal = SelectLanguageText(L"Niepoprawny kod FEN.", L"Improper FEN code.", L"Improper FEN code.");
+        return false;
+    }
+    c.bCaseSensitive = in.bCaseSensitive;
+    c.bRegularExpression = in.bRegularExpression;
+    c.Mate = {ReadNumberOrDefault(in.Mate[0], NoMateConstraint.From), ReadNumberOrDefault(in.Mate[1], NoMateConstraint.To)};
+    if (c.Mate.From < NoMateConstraint.From || c.Mate.To > NoMateConstraint.To || c.Mate.From > c.Mate.To) {
+        refusal = SelectLanguageText(L"Niepoprawna liczba posuni\u0119\u0107", L"Improper number of moves", L"Improper number of moves");
+        if (c.Mate.To > NoMateConstraint.To) refusal += L"\n\nmax = " + std::to_wstring(NoMateConstraint.To);
+        return false;
+    }
+    for (int i = 0; i < MC_COUNT; ++i) {
+        c.Men[i] = {ReadNumberOrDefault(in.Men[i][0], NoConstraint[i].From), ReadNumberOrDefault(in.Men[i][1], NoConstraint[i].To)};
+        if (c.Men[i].From < NoConstraint[i].From || c.Men[i].To > NoConstraint[i].To || c.Men[i].From > c.Men[i].To) {
+            refusal = MenRefusals[i];
+            return false;
+        }
+    }
+    c.bBlackKingOnEdge = in.bBlackKingOnEdge;
+    c.Tag = in.Tag.substr(0, 127);
+    criteria = c;
+    return true;
+}
+
+int GetPlacementDistance(const std::string& placementA, const std::string& placementB)
+{
+    u8 a[64], b[64];
+    if (!PlacementSquares(placementA, a) || !PlacementSquares(placementB, b)) return -1;
+    // A man that stands elsewhere, is missing or is another one counts once: the larger of the men of either
+    // placement that the other lacks on their squares.
+    const auto distance = [&](bool bMirror) {
+        int missing = 0, extra = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            const u8 other = b[bMirror ? MakeSquare(7 - SquareFile(sq), SquareRank(sq)) : sq];
+            if (a[sq] == other) continue;
+            missing += a[sq] != 0;
+            extra += other != 0;
+        }
+        return std::max(missing, extra);
+    };
+    return std::min(distance(false), distance(true));
+}
+
+TFindCriteria SimilarPositionCriteria(const std::string& placement)
+{
+    TFindCriteria c;
+    c.FindText = AnsiToWide(placement);
+    return c;
+}
+
+void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, bool bSimilarOnly, TFindState& state,
+                    const std::atomic<bool>* keepGoing, const std::string& logPath)
+{
+    TTextTest test = CompileTextTest(criteria);
+    state.Clear();
+    state.CriteriaLines = DescribeCriteria(criteria, bSimilarOnly);
+    // The log is closed on every way out.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "w"), [](std::FILE* f) {
+        return f ? std::fclose(f) : 0;
+    });
+    std::vector<int32_t> found;
+    int limit = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [id, problem] : problems) {
+            if (keepGoing && !keepGoing->load()) break;
+            if (!problem || !problem->StartBoard) continue;
+            if (!PassesTextTest(*problem, criteria, test, limit, bSimilarOnly) || !PassesOtherTests(*problem, criteria)) continue;
+            found.push_back(id);
+            if (log) {
+                std::fprintf(log.get(), "%d\n", (int)id);
+                std::fflush(log.get());
+            }
+        }
+        if ((!found.empty() && limit == 0) || !test.bFen || (keepGoing && !keepGoing->load())) break;
+        limit = test.SimilarLimit;
+    }
+    state.FoundIds = found;
+    state.Index = 0;
+    state.OnlySimilar = !found.empty() && limit != 0 ? 1 : 0;
+}
+
+TFindStep FindNextProblem(TFindState& state, int32_t current, bool bFirst, bool bPrevious, bool bNoSimilarNote)
+{
+    TFindStep step;
+    if (!state.ErrorText.empty()) {
+        step.Messages.push_back(state.ErrorText);
+        return step;
+    }
+    if (state.OnlySimilar == 1 && !bNoSimilarNote) {
+        step.Messages.push_back(SelectLanguageText(L"Znaleziono tylko podobne pozycje", L"Only similar positions found",
+                                                   L"Only similar positions found"));
+        state.OnlySimilar = 2;
+    }
+    const std::vector<int32_t>& ids = state.FoundIds;
+    const size_t n = ids.size();
+    bool bTarget = false;
+    size_t index = state.Index;
+    if (bFirst) {
+        bTarget = n != 0;
+        index = 0;
+    } else if (!bPrevious) {
+        const auto at = std::lower_bound(ids.begin(), ids.end(), current);
+        size_t i = (size_t)(at - ids.begin());
+        if (at != ids.end() && *at == current) ++i;
+        bTarget = i < n;
+        index = i;
+    } else {
+        const auto at = std::upper_bound(ids.begin(), ids.end(), current);
+        size_t i = (size_t)(at - ids.begin());
+        if (i > 0 && ids[i - 1] == current) --i;
+        bTarget = i > 0;
+        index = i - 1;
+    }
+    if (!bTarget) {
+        std::wstring text = SelectLanguageText(L"Nie znaleziono zadania spe\u0142niaj\u0105cego kryteria wyszukiwania",
+                                               L"No problem found that matches search criteria",
+                                               L"No problem found that matches search criteria");
+        if (!state.CriteriaLines.empty()) {
+            text += L"\n\n";
+            for (const std::wstring& line : state.CriteriaLines) text += line + L"\n";
+        }
+        step.Messages.push_back(text);
+        return step;
+    }
+    state.Index = index;
+    step.bMove = true;
+    step.Target = ids[index];
+    const std::wstring count = std::to_wstring(n);
+    if (bFirst) {
+        step.Status = (state.OnlySimilar ? SelectLanguageText(L"Znaleziono podobne zadania: ", L"Found similar problems: ", L"Found similar problems: ")
+                                         : SelectLanguageText(L"Znaleziono zadania spe\u0142niaj\u0105ce kryteria: ",
+                                                              L"Found problems that match criteria: ", L"Found problems that match criteria: ")) + count;
+        if (n >= 2)
+            step.Status += SelectLanguageText(L" (F3/Shift+F3: nast\u0119pne/poprzednie pasuj\u0105ce zadanie)",
+                                              L" (use F3/Shift+F3 to navigate to next/previous matching problem)",
+                                              L" (use F3/Shift+F3 to navigate to next/previous matching problem)");
+    } else {
+        step.Status = SelectLanguageText(L"Zadanie ", L"Problem ", L"Problem ") + std::to_wstring(index + 1) +
+                      SelectLanguageText(L" z ", L" of ", L" of ") + count +
+                      SelectLanguageText(L" spe\u0142niaj\u0105cych kryteria", L" that match criteria", L" that match criteria");
+    }
+    return step;
+}

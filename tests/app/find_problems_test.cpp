@@ -1,0 +1,275 @@
+// The window's tools over the open problem file, apart from the window: the FEN check of a text file and the
+// problem search (criteria as the find dialog reads them, the search, and the moves among the problems found).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/ChessboardId.h"
+#include "platform/Files.h"
+#include "platform/TextUtils.h"
+#include "problems/FenReader.h"
+#include "problems/ProblemContext.h"
+#include "solving/tools/FenFileCheck.h"
+#include "solving/tools/ProblemSearch.h"
+#include "tests/app/TempFolder.h"
+
+namespace {
+
+constexpr const char* Initial = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+void AddProblem(TProblemMap& map, i32 id, const char* fen, int moves, const wchar_t* description, const wchar_t* tag = nullptr)
+{
+    auto problem = std::make_unique<TProblemContext>();
+    problem->Id = id;
+    problem->SetStipulation((i16)moves);
+    TChessboard& board = *problem->StartBoard;
+    board.PliesLeft = board.RootPliesLeft = problem->Plies;
+    bool restricted = false, enPassant = false;
+    EXPECT_TRUE(ParseFEN(board, fen, restricted, enPassant)) << fen;
+    problem->DisplayedBoard = problem->StartBoard;
+    problem->Description = description;
+    if (tag) problem->Tags.insert(tag);
+    map[id] = std::move(problem);
+}
+
+// Four problems: the opening position (#8), two rook mates in three and two (one a step from the other), and
+// a queen mate in two on the edge.
+TProblemMap Fixture()
+{
+    TProblemMap map;
+    AddProblem(map, 1, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8, L"The opening, far too long");
+    AddProblem(map, 2, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"Mate in THREE with rooks", L"rooks");
+    AddProblem(map, 3, "8/8/8/8/R7/2k5/8/4K1R1 w - - 0 1", 2, L"two rooks again", L"rooks");
+    AddProblem(map, 5, "7k/8/6K1/8/8/8/8/Q7 w - - 0 1", 2, L"Queen on the edge");
+    return map;
+}
+
+std::vector<int32_t> Search(const TProblemMap& map, const TFindCriteria& c, bool bSimilar = false)
+{
+    TFindState state;
+    SearchProblems(map, c, bSimilar, state, nullptr, "");
+    return state.FoundIds;
+}
+
+TFindCriteria Text(const wchar_t* text, bool bCase = false, bool bRegex = false)
+{
+    TFindCriteria c;
+    c.FindText = text;
+    c.bCaseSensitive = bCase;
+    c.bRegularExpression = bRegex;
+    return c;
+}
+
+TEST(FenFileCheck, PlacementsAreTokensOfEightFullRanksWithBothKings)
+{
+    struct TCase {
+        std::string Line;
+        size_t Found;
+    };
+    const std::string full = std::string(Initial) + " w KQkq - 0 1";
+    const TCase cases[] = {
+        {full + "\n", 1},
+        {std::string(Initial), 1},                                 // at the end of the text
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP/RNBQKBNR w\n", 0},     // a rank of seven fields
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w\n", 0},    // two white kings
+        {std::string(Initial) + ", next\n", 0},                    // followed by a comma
+        {"see," + std::string(Initial) + " w\n", 0},               // after a comma
+        {"(" + std::string(Initial) + ")\n", 0},                   // in brackets
+        {"8/8/8/8/8/8/8/8 w - - 0 1\n", 0},                        // no kings
+        {"\t" + std::string(Initial) + " and 7k/8/6K1/8/8/8/8/Q7 b\n", 2},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(FindFenPlacements(c.Line).size(), c.Found) << c.Line;
+}
+
+TEST(FenFileCheck, PlacementsMissingFromTheFileAreListedWithTheirLines)
+{
+    const TProblemMap map = Fixture();
+    // A placement far beyond 2,046 characters of its line is still one placement.
+    const std::string longLine = std::string(3000, 'x') + " 7k/8/6K1/8/8/8/8/Q6R w\n";
+    const std::string text = std::string(Initial) + " w KQkq -\n" + "two: 8/8/8/8/8/2k5/8/4K2R 8/8/8/8/8/2k5/8/R3K3\n" + longLine +
+                             "nothing here\n";
+    const TFenFileCheck check = CheckFenPlacementsOfText(text, map);
+    EXPECT_EQ(check.Found, 4u);
+    ASSERT_EQ(check.Missing.size(), 3u);
+    EXPECT_EQ(check.Missing[0], "two: 8/8/8/8/8/2k5/8/4K2R 8/8/8/8/8/2k5/8/R3K3\n");
+    EXPECT_EQ(check.Missing[1], check.Missing[0]);
+    EXPECT_EQ(check.Missing[2], longLine);
+    // Without problems every placement is missing.
+    EXPECT_EQ(CheckFenPlacementsOfText(text, TProblemMap{}).Missing.size(), 4u);
+}
+
+TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
+{
+    TTempProgramFolder folder;
+    const TProblemMap map = Fixture();
+    const std::wstring input = (folder.Path() / "notes.txt").wstring();
+    ASSERT_TRUE(WriteFileReplacing(input, std::string(Initial) + " w\n8/8/8/8/8/2k5/8/4K2R w\n"));
+    std::wstring message;
+    ASSERT_TRUE(RunFenFileCheck(input, map, message));
+    EXPECT_EQ(WideToAnsi(message).rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u) << WideToAnsi(message);
+    std::string written;
+    ASSERT_TRUE(ReadWholeFile(FenFileCheckOutputPath(input), written));
+    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w\n");
+
+    ASSERT_TRUE(WriteFileReplacing(input, std::string(Initial) + "\n"));
+    ASSERT_TRUE(RunFenFileCheck(input, map, message));
+    EXPECT_EQ(WideToAnsi(message).rfind("All FEN codes found in this file are already present", 0), 0u);
+    ASSERT_TRUE(WriteFileReplacing(input, "no codes\n"));
+    ASSERT_TRUE(RunFenFileCheck(input, map, message));
+    EXPECT_EQ(WideToAnsi(message), "No FEN codes found in this file");
+    EXPECT_FALSE(RunFenFileCheck((folder.Path() / "missing.txt").wstring(), map, message));
+    EXPECT_EQ(WideToAnsi(message).rfind("Error opening file ", 0), 0u);
+}
+
+TEST(FindDialogInput, RangesAndTheFenAreCheckedInTheDialogsOrder)
+{
+    struct TCase {
+        std::wstring From, To;
+        int Range;  // -1 the stipulation, else a TMenCount
+        const char* Refusal;  // empty: accepted
+    };
+    const TCase cases[] = {
+        {L"5", L"3", -1, "Improper number of moves"},
+        {L"2", L"301", -1, "Improper number of moves\n\nmax = 300"},
+        {L"0", L"5", -1, "Improper number of moves"},
+        {L" 2 ", L"", -1, ""},
+        {L"3", L"300", MC_MEN, "Improper number of pieces on chessboard."},
+        {L"0", L"", MC_BLACK_MEN, "Improper number of black pieces on chessboard."},
+        {L"abc", L"", MC_MAJORS, ""},
+        {L"", L"", MC_BLACK_PAWNS, ""},
+    };
+    for (const TCase& c : cases) {
+        TFindDialogInput in = FindCriteriaToDialogInput(TFindCriteria{});
+        if (c.Range < 0) in.Mate[0] = c.From, in.Mate[1] = c.To;
+        else in.Men[c.Range] = {c.From, c.To};
+        TFindCriteria criteria;
+        criteria.FindText = L"kept";
+        std::wstring refusal;
+        const bool accepted = ReadFindDialogInput(in, criteria, refusal);
+        EXPECT_EQ(accepted, *c.Refusal == 0) << WideToAnsi(c.From) << "-" << WideToAnsi(c.To);
+        EXPECT_EQ(WideToAnsi(refusal), c.Refusal);
+        // A refusal keeps nothing of what it read.
+        EXPECT_EQ(criteria.FindText == L"kept", !accepted);
+    }
+    TFindDialogInput in = FindCriteriaToDialogInput(TFindCriteria{});
+    for (const auto& bounds : in.Men) EXPECT_TRUE(bounds[0].empty() && bounds[1].empty());
+    in.FenText = L"8/8/8/8/8/8/8/8 w - - 0 1";
+    TFindCriteria criteria;
+    std::wstring refusal;
+    EXPECT_FALSE(ReadFindDialogInput(in, criteria, refusal));
+    EXPECT_EQ(WideToAnsi(refusal), "Improper FEN code.");
+}
+
+TEST(ProblemSearch, TextsFindByFenIdOrDescription)
+{
+    const TProblemMap map = Fixture();
+    TChessboardId id;
+    id.FromChessboard(map.at(5)->StartBoard->Fields);
+    struct TCase {
+        TFindCriteria Criteria;
+        std::vector<int32_t> Found;
+    };
+    const TCase cases[] = {
+        {Text(L"8/8/8/8/R7/2k5/8/4K2R"), {2}},
+        {Text(L" 8/8/8/8/R7/2k5/8/4K2R w K - 0 1 "), {2}},
+        {Text(AnsiToWide(ToAlphanum6(id)).c_str()), {5}},
+        {Text(L"three"), {2}},
+        {Text(L"three", true), {}},
+        {Text(L"THREE", true), {2}},
+        {Text(L"^two", false, true), {3}},
+        {Text(L"^TWO", true, true), {}},
+        {Text(L"ROOKS", false, true), {2, 3}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Search(map, c.Criteria), c.Found) << WideToAnsi(c.Criteria.FindText);
+}
+
+TEST(ProblemSearch, SimilarPositionsAreTheSecondPass)
+{
+    const TProblemMap map = Fixture();
+    // No exact match: both rook mates have a rook elsewhere (4 men: limit 1).
+    TFindState state;
+    SearchProblems(map, Text(L"8/8/8/8/R7/2k5/8/4KR2 w - - 0 1"), false, state, nullptr, "");
+    EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(state.OnlySimilar, 1);
+    // The similar-positions command never lists the position itself.
+    SearchProblems(map, SimilarPositionCriteria("8/8/8/8/R7/2k5/8/4K2R"), true, state, nullptr, "");
+    EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{3}));
+    EXPECT_EQ(WideToAnsi(state.CriteriaLines[0]), "Similar positions only");
+    EXPECT_EQ(GetPlacementDistance("7k/8/8/8/8/8/8/K7", "k7/8/8/8/8/8/8/7K"), 0);
+    EXPECT_EQ(GetPlacementDistance("7k/8/8/8/8/8/8/K7", "7k/8/8/8/8/8/8/1K6"), 1);
+    EXPECT_EQ(GetPlacementDistance("7k/8/8/8/8/8/8/K7", "7k/8/8/8/8/8/8/QK6"), 2);
+    EXPECT_EQ(GetPlacementDistance("7k/8/8", "7k/8/8/8/8/8/8/1K6"), -1);
+}
+
+TEST(ProblemSearch, OtherCriteriaAndABadExpression)
+{
+    const TProblemMap map = Fixture();
+    TFindCriteria c;
+    c.Tag = L"rooks";
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{2, 3}));
+    c.Mate = {3, 300};
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{2}));
+    c = TFindCriteria{};
+    c.bBlackKingOnEdge = true;
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{1, 5}));
+    c = TFindCriteria{};
+    c.Men[MC_WHITE_MAJORS] = {2, 2};
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{2, 3}));
+    c.Men[MC_WHITE_MAJORS] = {0, 62};
+    c.Men[MC_PAWNS] = {1, 62};
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{1}));
+    c = TFindCriteria{};
+    c.FenText = "7k/8/6K1/8/8/8/8/Q7 b - - 0 1";
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{5}));
+
+    // A bad pattern throws before anything changes; the log lists the problems found.
+    TTempProgramFolder folder;
+    const std::string log = (folder.Path() / "SearchProblems.log").string();
+    TFindState state;
+    SearchProblems(map, Text(L"rooks"), false, state, nullptr, log);
+    // A text file: its lines end with CR LF on Windows.
+    const auto logText = [&] {
+        std::string text;
+        EXPECT_TRUE(ReadWholeFile(log, text));
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    };
+    EXPECT_EQ(logText(), "2\n3\n");
+    EXPECT_THROW(SearchProblems(map, Text(L"(rooks", false, true), false, state, nullptr, log), std::regex_error);
+    EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(logText(), "2\n3\n");
+}
+
+TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
+{
+    const TProblemMap map = Fixture();
+    TFindState state;
+    SearchProblems(map, Text(L"o"), false, state, nullptr, "");
+    ASSERT_EQ(state.FoundIds, (std::vector<int32_t>{1, 2, 3, 5}));
+    TFindStep step = FindNextProblem(state, 2, true, false, false);
+    EXPECT_TRUE(step.bMove);
+    EXPECT_EQ(step.Target, 1);
+    EXPECT_EQ(WideToAnsi(step.Status), "Found problems that match criteria: 4 (use F3/Shift+F3 to navigate to next/previous matching problem)");
+    step = FindNextProblem(state, 3, false, false, false);
+    EXPECT_EQ(step.Target, 5);
+    EXPECT_EQ(WideToAnsi(step.Status), "Problem 4 of 4 that match criteria");
+    step = FindNextProblem(state, 4, false, true, false);
+    EXPECT_EQ(step.Target, 3);
+    // Past the last one: nothing moves, the criteria are told, the index stays.
+    step = FindNextProblem(state, 5, false, false, false);
+    EXPECT_FALSE(step.bMove);
+    ASSERT_EQ(step.Messages.size(), 1u);
+    EXPECT_EQ(WideToAnsi(step.Messages[0]),
+              "No problem found that matches search criteria\n\nSearch for problems by FEN or with description containing: o\n");
+    EXPECT_EQ(state.Index, 2u);
+    EXPECT_FALSE(FindNextProblem(state, 1, false, true, false).bMove);
+    // The similar note comes once.
+    SearchProblems(map, Text(L"8/8/8/8/R7/2k5/8/4KR2"), false, state, nullptr, "");
+    EXPECT_EQ(WideToAnsi(FindNextProblem(state, 1, true, false, false).Messages.at(0)), "Only similar positions found");
+    EXPECT_TRUE(FindNextProblem(state, 2, false, false, false).Messages.empty());
+}
+
+}  // namespace

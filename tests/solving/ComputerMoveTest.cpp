@@ -1,0 +1,111 @@
+// The program's move in the move-choice game: material, what the opponent then wins by captures, a move after
+// which White could no longer mate, the first of equal scores, and boards late in a game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bench/BenchPosition.h"
+#include "core/MoveText.h"
+#include "solving/tools/ComputerMove.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+struct TGameBoard {
+    TBenchPosition Position;
+    TChessboard& SetUp(const char* fen, int plies)
+    {
+        std::string error;
+        EXPECT_TRUE(Position.SetUp(fen, plies, error)) << error;
+        return Position.Root();
+    }
+};
+
+TEST(ComputerMove, ChoosesByMaterialAndTheOpponentsCaptures)
+{
+    struct TCase {
+        const char* Fen;
+        int Plies;  // plies left: above 235 the centre counts too
+        const char* Move;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", 40, "e4d5"},       // the free queen
+        {"7k/8/8/3p4/4Q3/8/8/4K3 w - - 0 1", 40, "e4d5"},       // a pawn, and the queen is safe there
+        {"k7/1Q6/8/8/8/8/8/7K b - - 0 1", 40, "a8b7"},           // the only move: White can no longer mate after it
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 1, nullptr},            // one ply left in the game: still a move
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 40, nullptr},           // stalemate: none
+    };
+    for (const TCase& c : cases) {
+        TGameBoard g;
+        TChessboard& b = g.SetUp(c.Fen, c.Plies);
+        const TChessboard before = b;
+        const std::optional<TMove> move = ChooseComputerMove(b);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.Fen;
+        if (!c.Move) {
+            EXPECT_EQ(move.has_value(), std::string(c.Fen).find(" b ") == std::string::npos) << c.Fen;
+            continue;
+        }
+        ASSERT_TRUE(move.has_value()) << c.Fen;
+        EXPECT_EQ(MoveName(*move), c.Move) << c.Fen;
+    }
+}
+
+TEST(ComputerMove, CaptureGainsFollowTheExchanges)
+{
+    struct TCase {
+        const char* Fen;
+        i32 Gain;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/3p4/4Q3/8/8/4K3 b - - 0 1", 9},     // an undefended queen taken by a pawn
+        {"7k/8/8/3p4/4Q3/5P2/8/4K3 b - - 0 1", 8},   // defended: the pawn is lost back
+        {"7k/8/8/8/4Q3/8/8/4K3 b - - 0 1", 0},       // nothing to take
+        {"4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", 0},    // a defended pawn is no gain for the queen
+        {"4k3/8/8/3r4/8/8/8/3QK3 w - - 0 1", 5},      // an undefended rook
+    };
+    for (const TCase& c : cases) {
+        TGameBoard g;
+        TChessboard& b = g.SetUp(c.Fen, 40);
+        EXPECT_EQ(GetBestCaptureGain(b), c.Gain) << c.Fen;
+    }
+}
+
+// Equal scores: the first move generated is played; the centre bonus only counts early in the game.
+TEST(ComputerMove, TheFirstOfEqualScoresAndTheEarlyCentre)
+{
+    TGameBoard g;
+    TChessboard& b = g.SetUp("7k/8/8/8/8/8/8/K5R1 w - - 0 1", 40);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    i32 best = -100000;
+    TMove first{};
+    for (u8 i = 0; i < n; ++i) {
+        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+        child = b;
+        child.Parent = &b;
+        TMove m = moves[i];
+        if (!child.MakeWhiteMoveForGUI(&m)) continue;
+        const i32 score = EvaluateComputerMove(child, moves[i]);
+        if (score > best) best = score, first = moves[i];
+    }
+    ASSERT_TRUE(ChooseComputerMove(b).has_value());
+    EXPECT_EQ(MoveName(*ChooseComputerMove(b)), MoveName(first));
+    // Early in the game a pawn to the centre beats a pawn on the edge; late they are equal.
+    TGameBoard early, late;
+    TChessboard& e = early.SetUp("4k3/8/8/8/8/8/P3P3/4K3 w - - 0 1", 255);
+    TChessboard& l = late.SetUp("4k3/8/8/8/8/8/P3P3/4K3 w - - 0 1", 41);
+    const auto score = [](TChessboard& board, const char* text) {
+        TMove m{};
+        String2Move(m, text, true);
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        TMove made = m;
+        EXPECT_TRUE(child.MakeWhiteMoveForGUI(&made)) << text;
+        return EvaluateComputerMove(child, m);
+    };
+    EXPECT_GT(score(e, "e2-e4"), score(e, "a2-a4"));
+    EXPECT_EQ(score(l, "e2-e4"), score(l, "a2-a4"));
+}
+
+}  // namespace
