@@ -149,8 +149,7 @@ TRunSetup StartRun(i32 id, bool bMirrored)
         std::lock_guard<std::mutex> guard(ReportLock);
         ArrivedReport.reset();
     }
-    StartSolving((problem->OptionFlags & PO_ALLSOLUTIONS) != 0);
-    setup.bStarted = IsCurrentProblemBeingSolved();
+    setup.bStarted = StartSolving((problem->OptionFlags & PO_ALLSOLUTIONS) != 0);
     line.SolvingMode = problem->SolvingMode;
     line.Threads = problem->Threads;
     return setup;
