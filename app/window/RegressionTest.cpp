@@ -163,8 +163,7 @@ TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
         std::lock_guard<std::mutex> guard(ReportLock);
         ArrivedReport.reset();
     }
-    StartSolving(bAllSolutions);
-    setup.bStarted = IsCurrentProblemBeingSolved();
+    setup.bStarted = StartSolving(bAllSolutions);
     setup.OptionFlags = problem->OptionFlags;
     setup.GuiCheckCount = problem->GuiCheckCount;
     line.SolvingMode = problem->SolvingMode;
@@ -288,8 +287,7 @@ bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
                 if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return (int)Refused;
                 if (DisplayedChessboard->IsWhiteToMove() != (kind == TGuiCheckKind::Continuation)) return (int)Refused;
                 if (IsSolveThreadAlive(id)) return (int)ThreadStillEnding;
-                StartSolving(true);
-                return IsCurrentProblemBeingSolved() ? (int)Started : (int)Refused;
+                return StartSolving(true) ? (int)Started : (int)Refused;
             }, start))
             return false;
     }

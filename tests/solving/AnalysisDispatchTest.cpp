@@ -46,9 +46,21 @@ struct TFakeWindow {
     // Set: every repaint on the GUI thread waits until the running thread has ended and asked for the next
     // start, as a GUI thread that loses the processor right after a start would see it.
     bool bHoldGuiAfterStart = false;
+    // Set: the repaint on the GUI thread right after a start waits until the thread has reported, as a GUI
+    // thread that loses the processor there finds it.
+    bool bHoldGuiUntilReported = false;
     std::thread::id GuiThread;
 };
 TFakeWindow Window;
+
+void HoldGuiUntilReported()
+{
+    if (!Window.bHoldGuiUntilReported || std::this_thread::get_id() != Window.GuiThread) return;
+    WaitUntil([] {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        return !Window.Reports.empty();
+    });
+}
 
 void HoldGuiUntilThreadHandsOver()
 {
@@ -75,7 +87,10 @@ TSolvingWindowHooks FakeHooks()
     hooks.GetCurrentProblem = [] { return Window.Current; };
     hooks.IsShowingStartBoard = [] { return Window.Current && Window.Displayed == Window.Current->StartBoard; };
     hooks.GetDisplayedBoard = [] { return Window.Displayed; };
-    hooks.Repaint = [] { HoldGuiUntilThreadHandsOver(); };
+    hooks.Repaint = [] {
+        HoldGuiUntilReported();
+        HoldGuiUntilThreadHandsOver();
+    };
     hooks.PumpMessages = [] {
         SleepMilliseconds(2);
         return true;
@@ -147,6 +162,7 @@ protected:
             Window.Presented.clear();
             Window.Tasks.clear();
             Window.bHoldGuiAfterStart = false;
+            Window.bHoldGuiUntilReported = false;
             Window.GuiThread = std::this_thread::get_id();
         }
         MainVariantRunState = 0;
@@ -218,8 +234,9 @@ TEST_F(AnalysisDispatchTest, BlackToMoveGetsALongestDefencePlayedFromTheAnalysis
     TProblemContext& problem = Show(TwoRooks, 3);
     TChessboard* keyed = Play("h1", "h3");
     ASSERT_NE(keyed, nullptr);
-    StartSolving(false);
-    EXPECT_TRUE(ProblemsBeingSolved.Contains(problem.Id));
+    // The analysis has ended before the start returns, as a short one may: the start's own answer says it began.
+    Window.bHoldGuiUntilReported = true;
+    EXPECT_TRUE(StartSolving(false));
     RunGuiUntilIdle(problem.Id);
     const TSolveReport report = OnlyReport();
     ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);

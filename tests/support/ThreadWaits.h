@@ -33,3 +33,21 @@ bool WaitUntilCountStandsStill(TRead read, uint64_t from, uint64_t allowance)
         last = now;
     }
 }
+
+// Waits until a count that a pause or a hold should stop stands still over a whole sampling step; false when it
+// still moved after `bound`, the mark of a thread that was never held. A hold of nested launchers' workers goes
+// from each launcher to its own workers at the launcher's next poll, and each of hundreds of threads answers it
+// only once it gets a processor again: on a busy machine no count of nodes bounds what they search meanwhile.
+template <class TRead>
+bool WaitUntilCountComesToRest(TRead read, std::chrono::seconds bound = std::chrono::seconds(60))
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    uint64_t last = read();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const uint64_t now = read();
+        if (now == last) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        last = now;
+    }
+}

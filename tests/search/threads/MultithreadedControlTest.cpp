@@ -291,8 +291,9 @@ TEST(CoreSearchLauncherRequests, PauseOfTheLaunchingThreadHoldsItsWorkers)
     WaitUntil([&] { return launch.Nodes() > 20'000 || launch.Done.load(); });
     ASSERT_FALSE(launch.Done.load()) << "the search ended before the pause";
     ASSERT_TRUE(launch.State().Pause(0));
-    EXPECT_TRUE(WaitUntilCountStandsStill([&] { return launch.Nodes(); }, launch.Nodes(), NodesAfterPause))
-        << "the pause did not reach the workers";
+    // Eight workers on each of three levels: the pause reaches the last of them only through the launchers between.
+    EXPECT_TRUE(WaitUntilCountComesToRest([&] { return launch.Nodes(); })) << "the pause did not reach the workers";
+    ASSERT_FALSE(launch.Done.load()) << "the search ended instead of being held";
     const u64 held = launch.Nodes();
     ASSERT_TRUE(launch.State().Resume());
     WaitUntil([&] { return launch.Nodes() > held + 1000 || launch.Done.load(); });
