@@ -41,9 +41,6 @@ namespace {
 
 using A = TAvailability;
 
-// Routed, but the work of the command comes with a later part of the program.
-void OnCommandNotYetAvailable(const TCommandContext&) {}
-
 // Ids that the table names and that do nothing by design (Ctrl+P, the help-mate type, the precalculation
 // item, the variant-name box).
 void OnNoAction(const TCommandContext&) {}
@@ -195,8 +192,6 @@ void OnLinkCopy(const TCommandContext&) { CopySelectedDescriptionLinkAddress(); 
 void OnDescriptionEditControl(const TCommandContext& context) { OnDescriptionEditNotification(context.notification); }
 void OnTagNameBoxControl(const TCommandContext& context) { OnTagComboNotification(context.notification); }
 void OnCommentEditControl(const TCommandContext& context) { OnCommentEditNotification(context.notification); }
-
-constexpr TCommandHandler Later = OnCommandNotYetAvailable;
 
 constexpr TCommand CommandTable[] = {
     // Files.
