@@ -40,6 +40,8 @@ int WalkLength(const TChessboard& board, int from, int to, const TIslandCacheEnt
 
 int MaxWalkSteps(const TChessboard& board) { return std::min(32, board.PliesLeft / 2 + 1); }
 
+} // namespace
+
 // Below a black pawn its file holds only black pawns down to an empty square or the white king.
 bool IsPawnOverOpenFile(const TChessboard& board, int pawn)
 {
@@ -58,8 +60,6 @@ bool HasPawnAbove(const TChessboard& board, int pawn)
         if (board.Fields[MakeSquare(SquareFile(pawn), r)] == BPAWN) return true;
     return false;
 }
-
-} // namespace
 
 std::pair<u8, u8> LiftPendulumFigure(TChessboard& board)
 {

@@ -25,3 +25,9 @@ u8 GetIslandDetourLength(TChessboard& board, int from, int pawn, int target);
 
 // The longest walk from `target` to the island square a black pawn's step opens; 255 none.
 u8 GetPawnStepIslandReach(TChessboard& board, int target);
+
+// Below the black pawn on `pawn` its file holds only black pawns down to an empty square or the white king.
+bool IsPawnOverOpenFile(const TChessboard& board, int pawn);
+
+// Another black pawn stands two or more ranks above `pawn` on its file (up to the 7th rank).
+bool HasPawnAbove(const TChessboard& board, int pawn);
