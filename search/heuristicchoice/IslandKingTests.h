@@ -16,6 +16,11 @@ std::pair<u8, u8> LiftPendulumFigure(TChessboard& board);
 // standard exception otherwise).
 bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& board, int file, int rank);
 
+// Black to move: the pendulum figure can still swing to its other field while the white king steps onto
+// (file, rank) beside it, and every move it then makes lets White mate at once or within three plies. True
+// as well where there is nothing to swing (no figure, its other field taken, the way between blocked).
+bool CanPendulumFigureSwing(TChessboard& board, int file, int rank);
+
 // The nearest black pawn within 5 king steps of (file, rank) that the king can go for over its island, with
 // the length of the walk (1 beside it); (255, 127) when none.
 std::pair<u8, u8> FindNearestIslandPawn(TChessboard& board, int file, int rank);

@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr i8 PawnBesideKey = -126;
 constexpr i8 FigureRepeatKey = -125;
 
 // King distance; a missing square (255) counts as no distance, so that a pattern without an approach
@@ -63,8 +64,13 @@ int KeyOfPawnHunt(TChessboard& b, int to, const u8* island, int key)
             const int pawn = MakeSquare(f, r);
             if (pawn == to || b.Fields[pawn] != BPAWN || !IsOpen(island, pawn) || !IsPawnOverOpenFile(b, pawn)) continue;
             if (HasPawnAbove(b, pawn) && CanWhiteKingBeCaughtOnAnIsland(b, f, r)) continue;
-            // A pawn beside the destination is the pendulum figure's business, not a walk's.
-            if (KingDistance(to, pawn) < 2) continue;
+            if (KingDistance(to, pawn) < 2) {
+                // Beside the pawn the king goes first when the pendulum figure cannot hold it off.
+                TChessboard& child = CopyIntoChildSlot(b);
+                TMove step{(u8)b.WhiteKingSquare(), (u8)to, 0, 0};
+                if (child.MakeWhiteMove(&step) && CanPendulumFigureSwing(child, f, r)) return PawnBesideKey;
+                continue;
+            }
             const i8 g = GetKingPathLengthOnIslandMap(b, tf, tr, f, r, island);
             if (g >= 0 && (best < 0 || g < best)) best = g;
         }
