@@ -1,15 +1,18 @@
 #include "search/heuristicchoice/IslandKingTests.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/heuristicchoice/IslandKingPath.h"
 #include "search/heuristicchoice/IslandPathSearch.h"
+#include "search/movepreparation/SafeCheckLookAheads.h"
 #include "search/probes/KingPathSearch.h"
 #include "search/probes/PassProbes.h"
 
@@ -40,6 +43,8 @@ int WalkLength(const TChessboard& board, int from, int to, const TIslandCacheEnt
 
 int MaxWalkSteps(const TChessboard& board) { return std::min(32, board.PliesLeft / 2 + 1); }
 
+} // namespace
+
 // Below a black pawn its file holds only black pawns down to an empty square or the white king.
 bool IsPawnOverOpenFile(const TChessboard& board, int pawn)
 {
@@ -59,7 +64,64 @@ bool HasPawnAbove(const TChessboard& board, int pawn)
     return false;
 }
 
+namespace {
+
+u8 FindSwingingFigure(const TChessboard& b, const TSeaSnakeRecord& r)
+{
+    if (r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == r.PendulumFigure) return r.PendulumField2;
+    if (r.PendulumField1 < 64 && b.Fields[r.PendulumField1] == r.PendulumFigure) return r.PendulumField1;
+    const u8 beside = FindAdjacentFigureOfRecord(b, r);
+    return beside < 64 ? beside : r.PendulumField2;
+}
+
+bool IsLineBetweenEmpty(const TChessboard& b, int a, int c)
+{
+    const int df = SquareFile(c) - SquareFile(a), dr = SquareRank(c) - SquareRank(a);
+    if (KingDistance(a, c) < 2 || !(df == 0 || dr == 0 || std::abs(df) == std::abs(dr))) return true;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int f = SquareFile(a) + sf, r = SquareRank(a) + sr; MakeSquare(f, r) != c; f += sf, r += sr)
+        if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
+    return true;
+}
+
+// White mates within three plies after the Black move; a capture is never answered so quickly here.
+bool HasWhiteQuickMateAfterBlackMove(TChessboard& board, TMove move)
+{
+    if (board.Fields[move.To] != EMPTY) return false;
+    return HasWhiteMateInTwoAfterBlackMove(board, move);
+}
+
 } // namespace
+
+bool CanPendulumFigureSwing(TChessboard& board, int file, int rank)
+{
+    if (!board.PlyStack || board.PliesLeft < 6) return true;
+    const TSeaSnakeRecord& r = RecordOf(board);
+    const u8 p = FindSwingingFigure(board, r);
+    if (p > 63 || !IsBlackFigure(board.Fields[p])) return true;
+    const u8 q = p == r.PendulumField2 ? r.PendulumField1 : p == r.PendulumField1 ? r.PendulumField2 : NoSquare;
+    if (q > 63 || IsBlackFigure(board.Fields[q]) || !IsLineBetweenEmpty(board, p, q)) return true;
+    TChessboard& swung = CopyIntoChildSlot(board);
+    TMove swing{p, q, 0, 0};
+    const i8 made = swung.MakeBlackMove(&swing, false);
+    if (made < 0) return false;
+    if (made == 0) return true;
+    if (swung.IsFieldAttackedByBlack(file, rank)) return false;
+    TMove figureMoves[MaxMovesPerPosition];
+    const u8 n = GenerateBlackFigureMoves(swung, q, figureMoves);
+    if (n == 0) return true;
+    TChessboard& stepped = CopyIntoChildSlot(swung);
+    TMove step{(u8)swung.WhiteKingSquare(), (u8)MakeSquare(file, rank), 0, 0};
+    if (!stepped.MakeWhiteMove(&step)) return false;
+    for (u8 i = 0; i < n; ++i) {
+        TChessboard& trial = CopyIntoChildSlot(stepped);
+        TMove m = figureMoves[i];
+        const i8 result = trial.MakeBlackMove(&m, false);
+        if (result < 0) return false;
+        if (result > 0 && !HasWhiteQuickMateAfterBlackMove(stepped, figureMoves[i])) return false;
+    }
+    return true;
+}
 
 std::pair<u8, u8> LiftPendulumFigure(TChessboard& board)
 {

@@ -16,6 +16,11 @@ std::pair<u8, u8> LiftPendulumFigure(TChessboard& board);
 // standard exception otherwise).
 bool CanWhiteKingBeCaughtOnAnIsland(TChessboard& board, int file, int rank);
 
+// Black to move: the pendulum figure can still swing to its other field while the white king steps onto
+// (file, rank) beside it, and every move it then makes lets White mate at once or within three plies. True
+// as well where there is nothing to swing (no figure, its other field taken, the way between blocked).
+bool CanPendulumFigureSwing(TChessboard& board, int file, int rank);
+
 // The nearest black pawn within 5 king steps of (file, rank) that the king can go for over its island, with
 // the length of the walk (1 beside it); (255, 127) when none.
 std::pair<u8, u8> FindNearestIslandPawn(TChessboard& board, int file, int rank);
@@ -25,3 +30,9 @@ u8 GetIslandDetourLength(TChessboard& board, int from, int pawn, int target);
 
 // The longest walk from `target` to the island square a black pawn's step opens; 255 none.
 u8 GetPawnStepIslandReach(TChessboard& board, int target);
+
+// Below the black pawn on `pawn` its file holds only black pawns down to an empty square or the white king.
+bool IsPawnOverOpenFile(const TChessboard& board, int pawn);
+
+// Another black pawn stands two or more ranks above `pawn` on its file (up to the 7th rank).
+bool HasPawnAbove(const TChessboard& board, int pawn);

@@ -8,7 +8,10 @@ u8 GetZugzwangTrianglesWhiteMoves(TChessboard& board, TMove* out);
 
 struct TSeaSnakeMoves {
     u8 Count;
+    // Set only when the first move of the list mates within the node's plies (proved, not guessed).
     u8 MateFound;
+    // A stop or skip addressed the thread: the node leaves as on a stop, and the empty list means nothing.
+    u8 Left;
 };
 // White's move list under SH_SEASNAKE (scratch: room for one move list).
 TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& board, TMove* scratch, TMove* out);

@@ -324,6 +324,10 @@ bool TFindMateNode<Mode, LogMoves>::BuildFirstBatch(TSearchResult& result)
         }
         TMove scratch[WhiteMoveListCapacity];
         const TSeaSnakeMoves snake = GenerateSeaSnakeWhiteMoves(B, scratch, Moves);
+        if (snake.Left) {
+            result = SR_NOMATE;
+            return true;
+        }
         if (snake.MateFound) {
             result = SR_MATE;
             return true;

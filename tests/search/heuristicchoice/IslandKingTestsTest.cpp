@@ -55,4 +55,45 @@ TEST(IslandKingTests, NearestPawnWithinFiveSteps)
     EXPECT_EQ(GetIslandDetourLength(b, Sq("a1"), Sq("h7"), Sq("a8")), NoSquare);
 }
 
+TEST(IslandKingTests, ThePendulumFigureSwingsOnlyWhereItCanHoldTheKingOff)
+{
+    struct TCase {
+        const char* Fen;
+        const char* KingStep;
+        const char* Pawn;
+        bool Swings;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/3b4/6p1/8/7K/8 w - -", "h2g3", "g4", false, "from e6 the bishop guards the pawn's square"},
+        {"k7/8/4n3/3b4/6p1/8/7K/8 w - -", "h2g3", "g4", true, "its other field is taken: nothing to swing"},
+        {"k7/8/8/3b4/6p1/8/7K/7B w - -", "h2g3", "g4", true, "pinned on the long diagonal it cannot swing at all"},
+    };
+    for (const TCase& c : cases) {
+        std::string error;
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << c.Fen << ": " << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("d5");
+        r.PendulumField1 = Sq("e6");
+        r.PendulumFigure = BBISHOP;
+        TChessboard& child = CopyIntoChildSlot(p.Root());
+        TMove step{Sq(c.KingStep), Sq(c.KingStep + 2), 0, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&step)) << c.Why;
+        const TChessboard before = child;
+        EXPECT_EQ(CanPendulumFigureSwing(child, SquareFile(Sq(c.Pawn)), SquareRank(Sq(c.Pawn))), c.Swings) << c.Why;
+        EXPECT_EQ(std::memcmp(&child, &before, sizeof child), 0) << c.Why;
+    }
+    // Without a pendulum figure there is nothing to hold the king off.
+    std::string error;
+    TSearchProblem none;
+    ASSERT_TRUE(none.SetUp("k7/8/8/8/6p1/8/8/6K1 w - -", 5, error)) << error;
+    none.State().SeaSnakeRecord = EmptySeaSnakeRecord();
+    TChessboard& child = CopyIntoChildSlot(none.Root());
+    TMove step{Sq("g1"), Sq("h2"), 0, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&step));
+    EXPECT_TRUE(CanPendulumFigureSwing(child, 6, 3));
+}
+
 } // namespace

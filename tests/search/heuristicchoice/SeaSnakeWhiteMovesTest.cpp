@@ -1,0 +1,143 @@
+// White's sea-snake move list: the king's walk over its island in order, the fall-backs that drop the plan,
+// a stop that leaves without a list read as "no move", and the figure captures of pawns kept in front.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/SeaSnakeMoveOrder.h"
+#include "search/heuristicchoice/SpecialHeuristicServices.h"
+#include "search/nodes/FullMoveLists.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+// A bishop swinging between d5 and e6, the white king heading for e5 over an open island.
+struct TSnakeBoard {
+    TSearchProblem P;
+    TSnakeBoard(const char* fen, int n, bool withIsland)
+    {
+        std::string error;
+        EXPECT_TRUE(P.SetUp(fen, n, error)) << fen << ": [" << error << "]";
+        TSeaSnakeRecord& r = P.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("d5");
+        r.PendulumField1 = Sq("e6");
+        r.PendulumFigure = BBISHOP;
+        r.SeaSnakeApproachField = Sq("e5");
+        P.State().SeaSnakeOnlyAfterCount = 0;
+        B().Heur |= SH_SEASNAKE;
+        if (withIsland) {
+            u8 open[64];
+            std::fill(open, open + 64, 1);
+            const TKingExitMap exits;
+            EXPECT_TRUE(StoreWhiteKingIsland(B(), open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+        }
+    }
+    TChessboard& B() { return P.Root(); }
+};
+
+u8 FullCount(const TChessboard& b)
+{
+    TMove all[MaxMovesPerPosition];
+    return GenerateFullWhiteMoveList(b, all);
+}
+
+TEST(SeaSnakeWhiteMoves, KingWalksTowardsTheApproachFieldAndTheDepthDropsThePlan)
+{
+    TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, true);
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Left, 0);
+    ASSERT_EQ(m.Count, 5);
+    for (u8 i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2"));
+    EXPECT_EQ(out[0].To, Sq("g3")) << "the step nearest the approach field comes first";
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+
+    // Nine plies are too few once the plan may start only after two moves: every White move, plan dropped.
+    TSnakeBoard shallow("k7/8/8/3b4/8/8/7K/8 w - -", 5, true);
+    shallow.P.State().SeaSnakeOnlyAfterCount = 2;
+    const TSeaSnakeMoves all = GenerateSeaSnakeWhiteMoves(shallow.B(), scratch, out);
+    EXPECT_EQ(all.Count, FullCount(shallow.B()));
+    EXPECT_FALSE(shallow.B().Heur & SH_SEASNAKE);
+    // Eleven plies keep it.
+    TSnakeBoard deeper("k7/8/8/3b4/8/8/7K/8 w - -", 6, true);
+    deeper.P.State().SeaSnakeOnlyAfterCount = 2;
+    EXPECT_EQ(GenerateSeaSnakeWhiteMoves(deeper.B(), scratch, out).Count, 5);
+    EXPECT_TRUE(deeper.B().Heur & SH_SEASNAKE);
+
+    // Without an island for the position the plan is dropped too, and nothing is claimed.
+    TSnakeBoard bare("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
+    const TSeaSnakeMoves none = GenerateSeaSnakeWhiteMoves(bare.B(), scratch, out);
+    EXPECT_EQ(none.Count, FullCount(bare.B()));
+    EXPECT_EQ(none.MateFound, 0);
+    EXPECT_FALSE(bare.B().Heur & SH_SEASNAKE);
+}
+
+TEST(SeaSnakeWhiteMoves, AStopLeavesWithoutAListAndStoresNothing)
+{
+    TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, true);
+    const size_t entries = t.P.Problem.IslandCache.Size();
+    t.P.Problem.SolveState.RequestStop();
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.Left, 1) << "an empty list must not read as White having no move";
+    EXPECT_EQ(m.Count, 0);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(t.P.Problem.IslandCache.Size(), entries);
+}
+
+TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
+{
+    // Black's king steps into the wall of the pawns on c6 and e6; White has no officer.
+    TSnakeBoard t("4k3/8/2P1P3/8/8/8/8/4K3 w - -", 5, false);
+    t.P.State().SeaSnakeRecord.BlackKingWalled = 1;
+    TChessboard& child = CopyIntoChildSlot(t.B());
+    TMove white{Sq("e1"), Sq("f1"), 0, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&white));
+    TChessboard& grandchild = CopyIntoChildSlot(child);
+    TMove black{Sq("e8"), Sq("d8"), 0, 0};
+    ASSERT_GT(grandchild.MakeBlackMove(&black, false), 0);
+    // With an island stored the king's walk alone would be listed: every move shows the wall was seen.
+    u8 open[64];
+    std::fill(open, open + 64, 1);
+    const TKingExitMap exits;
+    ASSERT_TRUE(StoreWhiteKingIsland(grandchild, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(grandchild, scratch, out);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Count, FullCount(grandchild));
+    EXPECT_FALSE(grandchild.Heur & SH_SEASNAKE);
+}
+
+TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstEvenBesideTheSmallestKey)
+{
+    struct TCase {
+        i8 Smallest;
+        i8 Key;
+    };
+    for (const TCase c : {TCase{-128, -128}, TCase{-127, -128}, TCase{-100, -101}, TCase{127, 126}})
+        EXPECT_EQ(KeyBeforeSmallest(c.Smallest), c.Key) << int(c.Smallest);
+
+    // A pawn move takes the smallest key; the rook's capture of the c3 pawn must still come before the king.
+    TSnakeBoard t("k7/8/8/3b4/8/2p5/P6K/2R5 w - -", 5, false);
+    u8 open[64];
+    std::fill(open, open + 64, 1);
+    TMove moves[] = {{Sq("c1"), Sq("c3"), 0, 0}, {Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}};
+    OrderSeaSnakeWhiteMoves(t.B(), 3, moves, Sq("e5"), Sq("e5"), NoSquare, open);
+    const auto at = [&](const char* from) {
+        for (int i = 0; i < 3; ++i)
+            if (moves[i].From == Sq(from)) return i;
+        return -1;
+    };
+    EXPECT_LT(at("c1"), at("h2"));
+    EXPECT_LT(at("a2"), at("h2"));
+    EXPECT_LE((i8)moves[at("c1")].SortKey, SeaSnakeFirstKey + 1) << "one below the smallest key, not wrapped to the largest";
+}
+
+} // namespace
