@@ -134,27 +134,32 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     NavigationStatusText.clear();
 }
 
-void NewProblem()
+namespace {
+
+// A new problem under the next free number, made current; false when the user keeps the current one.
+bool InsertProblemUnderNextFreeId()
 {
-    TProblemSwitchGuard guard;
-    if (!guard.Owner()) return;
     CloseInPlaceEditors();
-    if (AskToSaveChanges(false) != 0) return;
+    if (AskToSaveChanges(false) != 0) return false;
     const int32_t id = GetNextFreeProblemId(TheOpenFile.Problems);
     WaitForMovePresentation();
     InsertNewProblem(id, true);
+    return true;
+}
+
+} // namespace
+
+void NewProblem()
+{
+    TProblemSwitchGuard guard;
+    if (!guard.Owner() || !InsertProblemUnderNextFreeId()) return;
     if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
 }
 
 void NewGameProblem()
 {
     TProblemSwitchGuard guard;
-    if (!guard.Owner()) return;
-    CloseInPlaceEditors();
-    if (AskToSaveChanges(false) != 0) return;
-    const int32_t id = GetNextFreeProblemId(TheOpenFile.Problems);
-    WaitForMovePresentation();
-    InsertNewProblem(id, true);
+    if (!guard.Owner() || !InsertProblemUnderNextFreeId()) return;
     // A game from the initial position, shown in play mode: the user moves, Solve answers.
     TProblemContext& problem = *CurrentProblem;
     TChessboard& board = *problem.StartBoard;

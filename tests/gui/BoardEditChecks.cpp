@@ -78,30 +78,7 @@ public:
             CloseClipboard();
         }
     }
-    static std::string ClipboardText()
-    {
-        std::string text;
-        if (!OpenClipboard(nullptr)) return "<clipboard busy>";
-        if (HANDLE data = GetClipboardData(CF_TEXT)) {
-            if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-                text.assign(chars, strnlen(chars, GlobalSize(data)));
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-        return text;
-    }
-    static bool PutText(const std::string& text)
-    {
-        if (!OpenClipboard(nullptr)) return false;
-        EmptyClipboard();
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-        const bool bOk = SetClipboardData(CF_TEXT, block) != nullptr;
-        CloseClipboard();
-        return bOk;
-    }
+    static bool PutText(const std::string& text) { return PutClipboardText(text); }
     // A 32-bit picture, `pixels` top row first (0x00RRGGBB).
     static bool PutPicture(int width, int height, const std::vector<uint32_t>& pixels)
     {

@@ -1,6 +1,7 @@
 #include "tests/gui/GuiDriverTools.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -270,4 +271,30 @@ TProgramRun::~TProgramRun()
     Check(exitCode == 0, "exit code 0");
     CloseHandle(m_Process.hThread);
     CloseHandle(m_Process.hProcess);
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "<clipboard busy>";
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(chars, strnlen(chars, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+bool PutClipboardText(const std::string& text)
+{
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    const bool ok = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    return ok;
 }

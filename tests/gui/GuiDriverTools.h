@@ -40,6 +40,10 @@ bool AnswerDialog(HWND dialog, int buttonId);
 bool ChooseFileInDialog(HWND dialog, const std::wstring& path);
 std::wstring WindowText(HWND window);
 
+// The clipboard's text ("<clipboard busy>" when it cannot be opened), and a text put onto it.
+std::string ClipboardText();
+bool PutClipboardText(const std::string& text);
+
 // The client area of a window as 32-bit pixels (0x00RRGGBB), row 0 at the top.
 class TClientShot {
 public:

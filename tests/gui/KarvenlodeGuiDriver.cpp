@@ -355,28 +355,9 @@ public:
     {
         if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
         Command(CMD_COPY_FEN);
-        std::string text;
-        if (!OpenClipboard(nullptr)) return "<clipboard busy>";
-        if (HANDLE data = GetClipboardData(CF_TEXT)) {
-            if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-                text.assign(chars, strnlen(chars, GlobalSize(data)));
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
-        return text;
+        return ClipboardText();
     }
-    static bool PutText(const std::string& text)
-    {
-        if (!OpenClipboard(nullptr)) return false;
-        EmptyClipboard();
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-        std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-        GlobalUnlock(block);
-        const bool bOk = SetClipboardData(CF_TEXT, block) != nullptr;
-        CloseClipboard();
-        return bOk;
-    }
+    static bool PutText(const std::string& text) { return PutClipboardText(text); }
     // A message box of the program: its text, answered with OK; empty when none came.
     std::wstring AnswerMessage(DWORD timeoutMs)
     {

@@ -172,16 +172,7 @@ std::string ShownPlacement(HWND window)
     if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_COMMAND, CMD_COPY_FEN, 0, SMTO_ABORTIFHUNG, 3000, &result);
-    std::string text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-            text.assign(chars, strnlen(chars, GlobalSize(data)));
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
+    return ClipboardText();
 }
 
 // A left click on the first cell of the details list plays its move, Qh7-a7 mate; the move is taken back.

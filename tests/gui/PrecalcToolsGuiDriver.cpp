@@ -38,32 +38,6 @@ std::string LogLineWith(const std::wstring& folder, const std::string& text)
     return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-std::string ClipboardText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr)) return "<clipboard busy>";
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-            text.assign(chars, strnlen(chars, GlobalSize(data)));
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-bool PutClipboardText(const std::string& text)
-{
-    if (!OpenClipboard(nullptr)) return false;
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    const bool ok = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    return ok;
-}
-
 class TTools {
 public:
     explicit TTools(TProgramRun& run) : m_Run(run) {}

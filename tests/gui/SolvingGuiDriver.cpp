@@ -100,7 +100,6 @@ void CheckSampleF5(const std::wstring& program, const std::wstring& folder, cons
 }
 
 LRESULT SendNow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-std::string ClipboardText();
 
 // A move dragged on the board, from the centre of one square to the centre of another.
 void DragOnBoard(HWND window, const char* from, const char* to)
@@ -168,20 +167,6 @@ LRESULT SendNow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 3000, &result);
     return (LRESULT)result;
-}
-
-std::string ClipboardText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr)) return "<clipboard busy>";
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* chars = static_cast<const char*>(GlobalLock(data))) {
-            text.assign(chars, strnlen(chars, GlobalSize(data)));
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
 }
 
 // The FEN command of the thread line menu with the mouse resting at (x, y); empty when it copied nothing.
