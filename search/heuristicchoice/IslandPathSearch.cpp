@@ -370,7 +370,7 @@ struct TIslandWalk {
 
     u8 Walk(u16 steps, int p, const TFieldList<64>& visited, u8* firstStep)
     {
-        if (ShouldLeave()) return NoSquare;
+        if (p < 0 || p >= 64 || ShouldLeave()) return NoSquare;
         if (steps <= 1) return LastStep(p, firstStep);
         TFieldList<23> allowed;
         const bool limited = Island.VisitedSquares.Find((u8)p, allowed);
@@ -464,6 +464,11 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
         if (TIslandCache::TSnapshot cached = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1)) island = cached;
     }
     if (!island) {
+        record.SeaSnakeTurnBackField = NoSquare;
+        return result;
+    }
+    // Without an approach square there is no walk to a turning point.
+    if (target >= 64) {
         record.SeaSnakeTurnBackField = NoSquare;
         return result;
     }
