@@ -428,6 +428,8 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
             d.bUnblockListHasPawns = c.bUnblockListHasPawns;
             d.bUnblockListSetAtRoot = board.PliesLeft == board.RootPliesLeft ? 1 : 0;
             d.UnblockInitPlies = board.PliesLeft;
+            // The user's list: the engine's later choice keeps it instead of finding its own blocked figures.
+            d.bBlockedFigureListFixed = 1;
         }
         d.KeyWhiteFigureField = c.KeyWhiteFigureField;
         d.KeyBlockedFigureField = c.KeyBlockedFigureField;

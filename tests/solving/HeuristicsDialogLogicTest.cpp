@@ -185,6 +185,12 @@ TEST_F(HeuristicsDialogLogic, FiguresNamedByFieldMustStandThere)
     EXPECT_EQ(r.Choice.UnblockFields[0], Sq("e5"));
     EXPECT_EQ(r.Choice.UnblockFields[1], Sq("c6"));
     EXPECT_EQ(r.Choice.UnblockFields[2], 255);
+    // Put onto the board, the user's list stands: the engine's later choice keeps it.
+    ApplyHeuristicsChoice(P.Root(), r.Choice);
+    EXPECT_EQ(P.Root().DontLetFigureUnblock[0], Sq("e5"));
+    EXPECT_EQ(P.Root().DontLetFigureUnblock[1], Sq("c6"));
+    EXPECT_EQ(P.State().UnblockCount, 2);
+    EXPECT_EQ(P.State().bBlockedFigureListFixed, 1);
 }
 
 TEST_F(HeuristicsDialogLogic, FindForcedMateLevelAndRelaxationCount)
