@@ -439,6 +439,43 @@ TEST_P(FFMLevels01MoveLoop, PublishedListsGoWithTheNode)
     }
 }
 
+// Returns along the line, by a rook that checks from a8 and a7 and a king that steps between h8, h7 and
+// g8: a White move or a Black reply that brings back a position below the root fails the White move; one
+// that brings back the root itself is searched (the root never counts as a repetition).
+TEST_P(FFMLevels01MoveLoop, ReturnToAPositionBelowTheRootFailsTheMove)
+{
+    const TStepInstance& in = GetParam();
+    TInstanceFolder folder;
+    struct TRow {
+        const char* Name;
+        const char* Fen;
+        std::vector<const char*> Line;  // White move, Black reply, ...
+        bool Mate;
+        bool BackReplySearched;  // the reply Kh7, which comes back to the earlier position
+    } rows[] = {
+        {"white_move_returns", "7k/8/8/8/8/8/8/R1K5 w - - 0 1", {"a1a8", "h8h7", "a8a7", "h7h8"}, false, false},
+        {"black_reply_returns", "7k/8/8/8/8/8/8/R1K5 w - - 0 1", {"a1a8", "h8h7", "a8a7", "h7g8"}, false, false},
+        {"black_reply_returns_to_the_root", "R7/7k/8/8/8/8/8/2K5 w - - 0 1", {"a8a7", "h7g8"}, true, true},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TStubbedCallees stubs;
+        TStepProblem t(row.Fen, 6, in.Level, in.Group);
+        // The last pass: the group Yes filter's position test (a lone rook cannot mate in time) stays out.
+        t.Root().Pass = 2;
+        TChessboard* node = &t.Root();
+        for (size_t i = 0; i + 1 < row.Line.size(); i += 2) node = &AfterMoves(*node, row.Line[i], row.Line[i + 1]);
+        stubs.Values.Candidates = {MoveOf(*node, "a7a8")};
+        bool backSearched = false;
+        stubs.Values.ChildMated = [&](TChessboard& g) {
+            backSearched = backSearched || MoveName(g.LastMove).find("h7") != std::string::npos;
+            return true;
+        };
+        EXPECT_EQ(in.Run(*node, kRootDepth), row.Mate);
+        EXPECT_EQ(backSearched, row.BackReplySearched);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Instances, FFMLevels01MoveLoop, ::testing::ValuesIn(kLevel01Instances),
                          [](const auto& info) { return std::string(info.param.Name); });
 
