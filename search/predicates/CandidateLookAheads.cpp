@@ -94,16 +94,8 @@ bool DidBlackMinorFigureEscapeCrampedField(const TChessboard& b)
     if (b.Parent->IsFieldAttackedByBlack(SquareFile(from), SquareRank(from))) return false;
     if (!b.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
     if (c == BKNIGHT) return true;
-    auto openSteps = [](const TChessboard& board, int field) {
-        int n = 0;
-        for (int dx : {-1, 1})
-            for (int dy : {-1, 1}) {
-                const int x = SquareFile(field) + dx, y = SquareRank(field) + dy;
-                if (IsOnBoard(x, y) && !IsBlackFigure(board.Fields[MakeSquare(x, y)])) ++n;
-            }
-        return n;
-    };
-    return openSteps(*b.Parent, from) == 1 && openSteps(b, to) > 1;
+    // The bishop stood where it had one diagonal step left and now has more than one.
+    return CountFreeDiagonalNeighbours(*b.Parent, from) == 1 && CountFreeDiagonalNeighbours(b, to) > 1;
 }
 
 bool CanBlackReachFieldWithFigureRemoved(const TChessboard& b, int file, int rank, int liftedField)
