@@ -24,58 +24,14 @@ namespace {
 
 int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
 
-// A king step that leaves a line to the black king on which a white slider stands behind it.
-bool DoesKingStepDiscoverCheck(const TChessboard& b, const TMove& m)
-{
-    const int bk = b.BlackKingSquare();
-    const int dx = SquareFile(m.From) - SquareFile(bk), dy = SquareRank(m.From) - SquareRank(bk);
-    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return false;
-    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-    for (int x = SquareFile(bk) + sx, y = SquareRank(bk) + sy; MakeSquare(x, y) != m.From; x += sx, y += sy)
-        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
-    const int mx = SquareFile(m.To) - SquareFile(m.From), my = SquareRank(m.To) - SquareRank(m.From);
-    if (mx * sy == my * sx) return false;  // stays on the line
-    const bool diagonal = sx != 0 && sy != 0;
-    for (int x = SquareFile(m.From) + sx, y = SquareRank(m.From) + sy; IsOnBoard(x, y); x += sx, y += sy) {
-        const u8 c = b.Fields[MakeSquare(x, y)];
-        if (c == EMPTY) continue;
-        return diagonal ? IsWhiteDiagonalSlider(c) : IsWhiteLineSlider(c);
-    }
-    return false;
-}
-
 bool IsEdgeField(int f) { return f < 9 || f > 54 || SquareFile(f) == 0 || SquareFile(f) == 7; }
 
 }  // namespace
 
-u8 CountSafeWhiteMoves(TChessboard& b, u8 passOn, u8 unused)
-{
-    if (!b.IsWhiteToMove()) {
-        if (b.WhiteKingChecker >= 0 || b.PliesLeft == 0 || !b.PlyStack) return 0;
-        TChessboard* passed = MakeBlackPassChild(b);
-        if (!passed) return 0;
-        return CountSafeWhiteMoves(*passed, passOn, unused);
-    }
-    TMove moves[MaxMovesPerPosition];
-    u8 n = GenerateFullWhiteMoveList(b, moves);
-    n = KeepLegalWhiteMoves(b, moves, n);
-    u8 count = 0;
-    TChessboard lifted = b;
-    for (int i = 0; i < n; ++i) {
-        const TMove& m = moves[i];
-        const u8 code = b.Fields[m.From];
-        if (code == WKING && KingDist(m.From, m.To) == 1 && !DoesKingStepDiscoverCheck(b, m)) continue;
-        lifted.Fields[m.From] = EMPTY;
-        const bool attacked = lifted.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To));
-        lifted.Fields[m.From] = code;
-        if (!attacked) ++count;
-    }
-    return count;
-}
-
 i16 ScoreWhiteControlAroundBlackKing(TChessboard& b)
 {
-    i16 score = CountSafeWhiteMoves(b, 255, 0);
+    // The score starts from White's checks that land where Black does not attack.
+    i16 score = CountSafeWhiteChecks(b, 255);
     const int bk = b.BlackKingSquare();
     u8 white[40], black[40];
     for (int dx = -2; dx <= 2; ++dx)
@@ -138,16 +94,8 @@ bool DidBlackMinorFigureEscapeCrampedField(const TChessboard& b)
     if (b.Parent->IsFieldAttackedByBlack(SquareFile(from), SquareRank(from))) return false;
     if (!b.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
     if (c == BKNIGHT) return true;
-    auto openSteps = [](const TChessboard& board, int field) {
-        int n = 0;
-        for (int dx : {-1, 1})
-            for (int dy : {-1, 1}) {
-                const int x = SquareFile(field) + dx, y = SquareRank(field) + dy;
-                if (IsOnBoard(x, y) && !IsBlackFigure(board.Fields[MakeSquare(x, y)])) ++n;
-            }
-        return n;
-    };
-    return openSteps(*b.Parent, from) == 1 && openSteps(b, to) > 1;
+    // The bishop stood where it had one diagonal step left and now has more than one.
+    return CountFreeDiagonalNeighbours(*b.Parent, from) == 1 && CountFreeDiagonalNeighbours(b, to) > 1;
 }
 
 bool CanBlackReachFieldWithFigureRemoved(const TChessboard& b, int file, int rank, int liftedField)

@@ -7,10 +7,7 @@
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
 
-// White moves to fields Black does not attack (a king step only when it uncovers a check). With Black
-// to move the count is taken after a black pass; with Black in check there is none to take: 0.
-u8 CountSafeWhiteMoves(TChessboard& board, u8 passOn = 255, u8 unused = 0);
-// Safe moves plus White's weight around the black king less Black's.
+// White's safe checks (CountSafeWhiteChecks) plus White's weight around the black king less Black's.
 i16 ScoreWhiteControlAroundBlackKing(TChessboard& board);
 // White rooks, bishops and knights that a pin to their king freezes.
 void CollectPinnedWhiteFigures(const TChessboard& board, TFieldList<23>& list);

@@ -71,8 +71,9 @@ bool IsPlainFigureCheck(const TChessboard& b, const TMove& m)
 }
 
 // Each candidate goes to the checking-move tester of its kind: castling from e1, a promotion with its
-// figure, a piece's move by files and ranks, a king or pawn move by its squares.
-bool DoesCandidateMateOrForceMate(TChessboard& b, const TMove& m)
+// figure, a piece's move by files and ranks, a king or pawn move by its squares. A search that records
+// its move tries a piece's move with the recording tester, which keeps the move in FoundWhiteMove too.
+bool DoesCandidateMateOrForceMate(TChessboard& b, const TMove& m, bool record)
 {
     if (m.Promotion != 0) return TestWhiteCheckingMoveWithPromotion(b, m.From, m.To, m.Promotion);
     const u8 type = FigureType(b.Fields[m.From]);
@@ -80,6 +81,7 @@ bool DoesCandidateMateOrForceMate(TChessboard& b, const TMove& m)
     if (type == FT_KING && m.From == E1 && AbsInt(SquareFile(m.To) - SquareFile(m.From)) == 2)
         return TestWhiteCastlingCheck(b, 0, 0, m.To);
     if (type == FT_KING || type == FT_PAWN) return TestWhiteCheckingMove(b, m.From, m.To);
+    if (record) return TestWhiteCheckingMoveAndRecord(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
     return TestWhiteCheckingMoveByFileRank(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
 }
 
@@ -98,7 +100,7 @@ bool Search(TChessboard& b, TMove* found)
     }
     for (int i = 0; i < n; ++i) {
         if (!directChecks && IsPlainFigureCheck(b, moves[i])) continue;
-        if (DoesCandidateMateOrForceMate(b, moves[i])) {
+        if (DoesCandidateMateOrForceMate(b, moves[i], found != nullptr)) {
             if (found) *found = TMove{moves[i].From, moves[i].To, moves[i].PromotionType(), 0};
             return true;
         }

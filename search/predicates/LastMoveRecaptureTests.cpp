@@ -8,8 +8,8 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/KingZoneGeometry.h"
-#include "search/probes/PawnPromotionRace.h"
 #include "search/probes/ProbeCopies.h"
+#include "search/probes/WhitePromotionTests.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ bool HasUnstoppablePawnAfterSafeRecapture(const TChessboard& board, int field)
     const int tf = SquareFile(field), tr = SquareRank(field);
     if (!IsFieldAttackedByWhite(board, tf, tr) || board.IsFieldAttackedByBlack(tf, tr)) return false;
     for (int sq = 0; sq < 64; ++sq)
-        if (board.Fields[sq] == WPAWN && CanWhitePawnWinPromotionRace(board, sq)) return true;
+        if (board.Fields[sq] == WPAWN && IsWhitePawnUnstoppableWithOneOfficerLess(board, sq)) return true;
     return false;
 }
 

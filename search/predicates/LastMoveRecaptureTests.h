@@ -33,7 +33,8 @@ u8 HasBlackFigureOtherThanFreshPromotion(const TChessboard& board);
 // little room (true), or the test does not apply (true).
 bool IsBlackKingConfinedInQueenOrPawnEnding(const TChessboard& board);
 // With at most one black officer and at least one white officer, White holds the field (attacked by White,
-// not by Black) and a white pawn, the first in square order, wins its promotion race.
+// not by Black) and a white pawn, the first in square order, runs through as it would with the recapture's
+// black figure gone (one free black officer less).
 bool HasUnstoppablePawnAfterSafeRecapture(const TChessboard& board, int field);
 // Black rooks and queens on the listed squares of the board's SH_DONTLETFIGUREUNBLOCK list (as many entries
 // as the ply stack counts), plus those hidden from the list while one listed figure is tried alone.

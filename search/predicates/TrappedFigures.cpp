@@ -77,49 +77,6 @@ u8 Dispatch(const TChessboard& b, u8 code, u8 cached)
     return count;
 }
 
-// A figure on the second line from an edge keeps a neighbour on that edge only while the square is
-// no flight of the black king that White leaves open.
-bool IsEdgeNeighbourBarred(const TChessboard& b, int field, int x, int y)
-{
-    const int f = SquareFile(field), r = SquareRank(field);
-    const bool nearEdge = (x == 0 && f == 1) || (x == 7 && f == 6) || (y == 0 && r == 1) || (y == 7 && r == 6);
-    if (!nearEdge || KingDistance(x, y, b.BlackKingFile, b.BlackKingRank) != 1) return false;
-    TChessboard lifted = b;
-    lifted.Fields[field] = EMPTY;
-    return !lifted.IsFieldAttackedByWhiteByScan(x, y);
-}
-
-template <typename TNeighbour>
-bool ForEachStepOfWhiteFigure(const TChessboard& b, int field, TNeighbour neighbour)
-{
-    const u8 code = b.Fields[field];
-    if (code == WKNIGHT) {
-        for (int i = 0; i < KnightJumps.Count[field]; ++i) {
-            const int t = field + KnightJumps.Offsets[field][i];
-            if (!neighbour(SquareFile(t), SquareRank(t))) return false;
-        }
-        return true;
-    }
-    for (int d = 0; d < 9; ++d) {
-        const int sx = d % 3 - 1, sy = d / 3 - 1;
-        if (d == 4 || !((sx && sy) ? (code & FT_BISHOP) : (code & FT_ROOK))) continue;
-        const int x = SquareFile(field) + sx, y = SquareRank(field) + sy;
-        if (IsOnBoard(x, y) && !neighbour(x, y)) return false;
-    }
-    return true;
-}
-
-} // namespace
-
-namespace {
-
-bool IsWhiteFigureStuck(const TChessboard& b, int field)
-{
-    return ForEachStepOfWhiteFigure(b, field, [&](int x, int y) {
-        return IsWhiteFigure(b.Fields[MakeSquare(x, y)]) || IsEdgeNeighbourBarred(b, field, x, y);
-    });
-}
-
 // The black pawn on `pawn` may take on `target` by the quick pin test.
 bool BlackPawnMayTake(const TChessboard& b, int pawn, int target) { return PassesFreeMoveTest<false>(b, pawn, target); }
 
@@ -149,7 +106,8 @@ bool KnightTargetFrees(const TChessboard& b, int t)
         }
         return false;
     }
-    return !IsWhiteFigureStuck(b, t);
+    // Another white figure on the target frees the knight unless it is shut in by white units itself.
+    return !IsWhiteFigureBlockedByOwnFiguresOrKing(b, t);
 }
 
 } // namespace

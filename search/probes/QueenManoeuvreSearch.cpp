@@ -67,6 +67,12 @@ struct TBudgetScope {
     TBudgetScope& operator=(const TBudgetScope&) = delete;
 };
 
+// Set by a node just before it goes on through one of the two entries (the White node into the search
+// for the position after its queen move, the tempo pass into the twin): that call belongs to the
+// running search and spends its budget. Any other call, such as one that the move preparation of a
+// node starts, is a search of its own.
+thread_local bool ContinuesRunningSearch = false;
+
 bool Search(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarget& target, u8 kingFlag, u8 singleReply, bool kingMovesOnly);
 
 bool MatchesTarget(const TChessboard& board, const TTarget& target) { return std::memcmp(board.Fields, target.data(), 64) == 0; }
@@ -93,7 +99,8 @@ bool TryTempoPass(TChessboard& board, u8 depth, TMoveTreeList& replies)
     std::memcpy(passTarget.data(), pass.Fields, 64);
     const TMove none{0, 0, 0, 0};
     TMoveTreeList& node = AppendMoveTreeNode(replies, none);
-    if (Search(pass, (u8)(depth - 1), node, passTarget, 1, 0, true)) return true;
+    ContinuesRunningSearch = true;
+    if (SearchQueenManoeuvreAgainstKingMoves(pass, (u8)(depth - 1), node, passTarget.data(), 1, 0)) return true;
     RemoveMoveTreeNode(replies, none);
     return false;
 }
@@ -130,7 +137,8 @@ bool WhiteNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         if (takesQueen && IsQueenSafe(child, moves[i].To)) return true;
         if (depth == 1 && ChecksIntoTarget(child, target)) return true;
         TMoveTreeList& node = AppendMoveTreeNode(replies, moves[i]);
-        if (Search(child, (u8)(depth - 1), node, target, kingFlag, singleReply, false)) return true;
+        ContinuesRunningSearch = true;
+        if (SearchQueenManoeuvreToPosition(child, (u8)(depth - 1), node, target.data(), kingFlag, singleReply)) return true;
         RemoveMoveTreeNode(replies, moves[i]);
     }
     return false;
@@ -209,6 +217,24 @@ TTarget CopyTarget(const u8* target)
     return copy;
 }
 
+// A continued call runs on the budget of its search; a new search gets a budget of its own, and when
+// that runs out, the tree it leaves proves nothing.
+bool ContinueOrStartSearch(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag, u8 singleReply,
+                           bool kingMovesOnly)
+{
+    const bool continues = ContinuesRunningSearch && ActiveBudget;
+    ContinuesRunningSearch = false;
+    if (!target) return false;
+    if (continues) return Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, kingMovesOnly);
+    TBudgetScope scope(QueenManoeuvreNodeBudget);
+    const bool found = Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, kingMovesOnly);
+    if (scope.Budget.Exhausted) {
+        replies.clear();
+        return false;
+    }
+    return found;
+}
+
 } // namespace
 
 TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move)
@@ -226,27 +252,13 @@ void RemoveMoveTreeNode(TMoveTreeList& list, const TMove& move)
 
 bool SearchQueenManoeuvreToPosition(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag, u8 singleReply)
 {
-    if (!target) return false;
-    TBudgetScope scope(QueenManoeuvreNodeBudget);
-    const bool found = Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, false);
-    if (scope.Budget.Exhausted) {
-        replies.clear();
-        return false;
-    }
-    return found;
+    return ContinueOrStartSearch(board, depth, replies, target, kingFlag, singleReply, false);
 }
 
 bool SearchQueenManoeuvreAgainstKingMoves(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag,
                                           u8 singleReply)
 {
-    if (!target) return false;
-    TBudgetScope scope(QueenManoeuvreNodeBudget);
-    const bool found = Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, true);
-    if (scope.Budget.Exhausted) {
-        replies.clear();
-        return false;
-    }
-    return found;
+    return ContinueOrStartSearch(board, depth, replies, target, kingFlag, singleReply, true);
 }
 
 u32 QueenManoeuvreNodeBudget = 200000;

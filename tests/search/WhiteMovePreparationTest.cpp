@@ -14,6 +14,7 @@
 #include "search/predicates/MaterialRisk.h"
 #include "search/movepreparation/WhiteMoveKeys.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 
@@ -489,7 +490,17 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
         std::string error;
         ASSERT_TRUE(p.Position.SetUp("4k3/8/8/8/8/8/8/K3R3 b - - 0 1", 5, error)) << error;
         p.Root().Problem = &p.Problem;
-        EXPECT_EQ(CountSafeWhiteMoves(p.Root()), 0);
+        EXPECT_EQ(CountSafeWhiteChecks(p.Root()), 0);
+    }
+    {
+        // The control score starts from White's safe checks, not from every safe move: the rook a2 has
+        // thirteen safe moves and two safe checks (Ra8+, Rh2+), and no white figure bears on the
+        // squares around the black king.
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/R7/K7 w - - 0 1", 3, error)) << error;
+        EXPECT_EQ(CountSafeWhiteChecks(p.Root()), 2);
+        EXPECT_EQ(ScoreWhiteControlAroundBlackKing(p.Root()), 2);
     }
     {
         // With one ply left no White move can be followed by a reply: nothing is collected.

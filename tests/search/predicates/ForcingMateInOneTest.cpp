@@ -82,4 +82,24 @@ TEST(ForcingMateInOne, MateInOneMoveKeptAfterAFalseAnswer)
     EXPECT_EQ(none->PlyStack->SearchState.Data.MateInOneMove.To, Sq("d8"));
 }
 
+// The recording search tries a piece's move with the recording tester, which leaves the move in
+// FoundWhiteMove as well; the plain search records nothing.
+TEST(ForcingMateInOne, APieceMoveIsRecordedByItsTester)
+{
+    const TMove earlier{Sq("h1"), Sq("h2"), 0, 0};
+    TFenBoard plain("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 3);
+    plain->PlyStack->SearchState.Data.FoundWhiteMove = earlier;
+    EXPECT_TRUE(HasWhiteMateInOneWithMakeMove(*plain));
+    EXPECT_EQ(plain->PlyStack->SearchState.Data.FoundWhiteMove.To, Sq("h2"));
+
+    TFenBoard recorded("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 3);
+    recorded->PlyStack->SearchState.Data.FoundWhiteMove = earlier;
+    ASSERT_TRUE(FindWhiteMateInOneVariant(*recorded));
+    const TSearchStateData& d = recorded->PlyStack->SearchState.Data;
+    EXPECT_EQ(d.MateInOneMove.From, Sq("a1"));
+    EXPECT_EQ(d.MateInOneMove.To, Sq("a8"));
+    EXPECT_EQ(d.FoundWhiteMove.From, Sq("a1"));
+    EXPECT_EQ(d.FoundWhiteMove.To, Sq("a8"));
+}
+
 } // namespace

@@ -224,8 +224,14 @@ TEST(LastMoveRecaptureTests, UnstoppablePawnAfterSafeRecapture)
         {"k7/7P/8/n7/8/8/8/K2R4 w - -", "e4", 5, false, "White does not hold e4"},
         {"k7/7P/2n5/8/8/8/8/K2R4 w - -", "d4", 5, false, "the knight c6 covers d4"},
         {"k7/8/8/n7/8/8/7P/K2R4 w - -", "d4", 5, false, "the h-pawn is too far back"},
-        {"k7/8/8/n7/8/8/7P/K2R4 w - -", "d4", 11, true, "enough plies for the h-pawn"},
+        {"k7/8/8/n7/8/8/7P/K2R4 w - -", "d4", 11, false, "the h-pawn still too far back for eleven plies"},
+        {"k7/8/8/n6P/8/8/8/K2R4 w - -", "d4", 11, true, "the h-pawn far enough up for eleven plies"},
         {"k7/8/8/n7/8/8/8/K2R4 w - -", "d4", 11, false, "no white pawn"},
+        // The pawn's race is judged as if the recapture had taken one black officer off: the rook that
+        // covers h8 no longer holds the h-pawn, and the bishop left over still holds the d-pawn that the
+        // white king is too far from to escort.
+        {"r7/7P/2k5/8/8/8/8/K6N w - -", "g3", 5, true, "the rook a8 counts as gone"},
+        {"4k3/8/8/3P4/8/8/b7/3K3R w - -", "h5", 9, false, "the white king too far from the d-pawn"},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, c.Plies);

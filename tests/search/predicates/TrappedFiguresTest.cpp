@@ -92,6 +92,14 @@ TEST(ImmobileWhiteFigures, Knights)
     TFenBoard free("7k/8/8/8/8/1P6/8/N3K3 w - -");
     EXPECT_FALSE(IsWhiteFigureImmobile(*free, Sq("a1")));
     EXPECT_FALSE(IsWhiteFigureImmobile(*free, Sq("b3")));   // a pawn is not a figure here
+    // The jump to b7 lands on a white rook that white units shut in on three sides; its step to a7, an
+    // edge square next to the black king that White leaves open, is still a step: the rook is not
+    // blocked, so the knight a5 is free (its other jumps are bad targets).
+    TFenBoard rookSteps("kN6/1RP5/1RP5/N2p4/p7/8/8/7K w - -");
+    EXPECT_FALSE(IsWhiteFigureImmobile(*rookSteps, Sq("a5")));
+    // With a7 taken by a white unit as well, the rook is blocked and the knight a5 held.
+    TFenBoard rookBlocked("kN6/BRP5/1RP5/N2p4/p7/8/8/7K w - -");
+    EXPECT_TRUE(IsWhiteFigureImmobile(*rookBlocked, Sq("a5")));
 }
 
 } // namespace

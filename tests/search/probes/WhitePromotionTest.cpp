@@ -1,7 +1,6 @@
 // White pawn promotion tests: the immediate promotion and the capture lists against legal play on
 // sampled positions, and a table of positions for the race judgements.
 #include "search/predicates/PromotionRaces.h"
-#include "search/probes/PawnPromotionRace.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 
@@ -175,35 +174,39 @@ TEST(WhitePromotion, PromotionSquareSafety)
     EXPECT_FALSE(IsWhitePromotionWithLineCheckSafe(*offLine, 6, 6, 6, 7));
 }
 
-TEST(WhitePromotion, OnePawnWinsItsRace)
+// The race as if Black had one free officer less: the king race when no black officer is left free, the
+// material rules after it.
+TEST(WhitePromotion, OnePawnRunsThroughWithOneOfficerLess)
 {
     struct TCase {
         const char* Fen;
         const char* Pawn;
         int Plies;
-        bool Wins;
+        bool Runs;
         const char* What;
     } cases[] = {
         {"k7/7P/8/8/8/8/8/K7 w - -", "h7", 1, true, "h8 empty and not attacked: promotes at once"},
-        {"r7/7P/2k5/8/8/8/8/K7 w - -", "h7", 5, false, "the rook a8 covers h8 and White has no officer"},
-        {"r7/7P/2k5/6K1/8/8/8/6N1 w - -", "h7", 5, true, "one black officer, a white one, the king near enough"},
-        {"4k3/8/8/3P4/8/8/b7/3K3R w - -", "d5", 9, true, "the black king ahead: a quarter of nine plies suffices"},
-        {"4k3/8/8/3P4/8/8/b7/3K3R w - -", "d5", 7, false, "the black king ahead: a quarter of seven plies does not"},
-        {"k7/8/8/3P4/8/8/b7/3K3R w - -", "d5", 7, true, "the black king not ahead: half the plies"},
-        {"k7/8/8/3P4/8/8/b2K4/7R w - -", "d5", 5, true, "the white king three steps away"},
+        {"r7/7P/2k5/8/8/8/8/K7 w - -", "h7", 5, true, "the rook a8 counts as gone, the black king below the pawn"},
+        {"r7/7P/2k5/6K1/8/8/8/6N1 w - -", "h7", 5, true, "the rook counts as gone, the black king below"},
+        {"4k3/8/8/3P4/8/8/b7/3K3R w - -", "d5", 9, false, "the white king four steps away, then the black bishop holds"},
+        {"4k3/8/8/3P4/8/8/b7/3K3R w - -", "d5", 7, false, "the black bishop holds"},
+        {"k7/8/8/3P4/8/8/b7/3K3R w - -", "d5", 7, false, "the white king too far for seven plies, then the bishop"},
+        {"k7/8/8/3P4/8/8/b2K4/7R w - -", "d5", 5, false, "three steps are too many for five plies, then the bishop"},
         {"k6K/8/8/3P4/8/8/b7/7R w - -", "d5", 5, false, "the white king too far away, and a black bishop"},
         {"k7/8/8/3P4/8/8/n6n/3K3R w - -", "d5", 9, false, "two black knights"},
-        {"k7/8/4p3/8/3P4/8/8/3K1N1R w - -", "d4", 9, true, "a black pawn in the way, two white officers"},
+        {"k7/8/4p3/8/3P4/8/8/3K1N1R w - -", "d4", 9, false, "a black pawn in the way: the pawn too far back for nine plies"},
         {"k7/8/4p3/8/3P4/8/8/3K1N2 w - -", "d4", 9, false, "a black pawn in the way, one white knight"},
-        {"k7/8/4p3/8/3P4/8/8/1B1K4 w - -", "d4", 9, true, "a black pawn in the way on the bishop's colour"},
+        {"k7/8/4p3/8/3P4/8/8/1B1K4 w - -", "d4", 9, false, "a black pawn in the way: too far back for nine plies"},
         {"k7/8/4p3/8/3P4/8/8/2BK4 w - -", "d4", 9, false, "a black pawn in the way off the bishop's colour"},
         {"k7/8/8/8/8/8/3P4/3K3R w - -", "d2", 3, false, "too far back for three plies"},
-        {"k7/8/8/8/8/8/3P4/3K3R w - -", "d2", 9, true, "the double step: five moves in nine plies"},
+        {"k7/8/8/8/8/8/3P4/3K3R w - -", "d2", 9, false, "the king race lost, and too far back for nine plies"},
+        {"k7/8/3P4/8/8/8/8/7K w - -", "d6", 9, true, "no king race without a white officer; a free path, far enough up"},
+        {"k7/8/4p3/3P4/8/8/8/3K1N1R w - -", "d5", 21, true, "a black pawn in the way, two white officers and plies enough"},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, c.Plies);
         const int pawn = MakeSquare(c.Pawn[0] - 'a', c.Pawn[1] - '1');
-        EXPECT_EQ(CanWhitePawnWinPromotionRace(*b, pawn), c.Wins) << c.What;
+        EXPECT_EQ(IsWhitePawnUnstoppableWithOneOfficerLess(*b, pawn), c.Runs) << c.What;
     }
 }
 
