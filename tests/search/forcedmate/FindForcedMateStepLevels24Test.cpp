@@ -404,7 +404,8 @@ TEST_P(FFMLevels24, StopOrASharedSlotProvesNothing)
         SCOPED_TRACE("child and grandchild share a slot");
         TStubbedCallees stubs;
         TStepProblem t(kQueenCaptureFen, 6);
-        stubs.Values.Candidates = {t.Move("d1d5")};
+        // A check: on a board shared with its child every reply would be refused, and the check read as mate.
+        stubs.Values.Candidates = {t.Move("g2h2"), t.Move("d1d5")};
         int children = 0;
         stubs.Values.ChildMated = [&children](TChessboard&) { return ++children, true; };
         t.P.State().SecondBlockLimit = t.Root().PliesLeft;
