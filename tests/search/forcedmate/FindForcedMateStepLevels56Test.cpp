@@ -6,11 +6,12 @@
 // proof audit: every true of real passes at levels 5 and 6 re-checked by the exact search.
 //
 // The levels differ only in their generators and launchers, so the rows that do not touch the candidates run
-// on one instance per group (levels 5 and 6 alternating, one logging instance among them); the rows about
-// candidates and launchers run on every instance. The depth cap after a queen move is not a value these
-// levels are built with: its rows run on the position test's capped checks-only step, and the rows of the
-// quicker-mate check that always looks 11 plies deep on the running level-3 instance of that form. The values
-// no solve runs (no temporary register) are those of a running instance whose problem's register has no room.
+// on one instance per group (levels 5 and 6 alternating, one logging instance among them); the launcher's
+// rows run on every instance, the own level's candidates on every level and group. The depth cap after a
+// queen move is not a value these levels are built with: its rows run on the position test's capped
+// checks-only step, and the rows of the quicker-mate check that always looks 11 plies deep on the running
+// level-3 instance of that form. The values no solve runs (no temporary register) are those of a running
+// instance whose problem's register has no room.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "search/forcedmate/MajorPieceApproach.h"
+#include "search/nodes/ForcedMateStepPredicates.h"
 #include "search/multithreading/FFMCandidateGenerators.h"
 #include "search/multithreading/MovesLog.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
@@ -82,6 +84,8 @@ TMove WhiteMoveOn(TChessboard& board, const char* name)
 
 const char* const kPromotionMateInTwo = "8/5P1k/5K2/8/8/8/8/8 w - - 0 1";
 const char* const kRookMateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+// Mate in three, not in two.
+const char* const kSmallMateInThree = "8/8/8/8/R7/2k5/8/4K2R w K - 0 1";
 
 // ---------------------------------------------------------------------------------------------------
 // Entry and short depths: a node of at most three plies, or with a ply bound of at most three, is answered
@@ -309,6 +313,8 @@ TEST(FFMStepLevels56Candidates, OwnLevelAndGroupInGeneratorOrder)
     fens.push_back(kQueenCaptureFen);
     for (const TStep56& s : kLevels56)
         for (const std::string& fen : fens) {
+            // The logging twins run the same generators.
+            if (s.Log) continue;
             TStepProblem t = ProblemFor(s, fen, 7);
             std::vector<TMove> prepared;
             PreparedList = &prepared;
@@ -323,6 +329,79 @@ TEST(FFMStepLevels56Candidates, OwnLevelAndGroupInGeneratorOrder)
             nonEmpty += expected.empty() ? 0 : 1;
         }
     EXPECT_GT(nonEmpty, 0);
+}
+
+// A node whose position repeats one of its line (here: the root, but for the black pawn the white king took
+// and came back from) takes the candidates two levels up; a node whose grandparent repeats, one level up.
+TChessboard& PlayLine(TChessboard& from, const std::vector<const char*>& line)
+{
+    TChessboard* board = &from;
+    for (const char* name : line) {
+        TMove list[2 * MaxMovesPerPosition];
+        int n = 0;
+        const bool white = board->PliesLeft % 2 == 1;
+        if (white) {
+            n = GenerateFullWhiteMoveList(*board, list);
+        } else {
+            for (int sq = 0; sq < 64; ++sq)
+                if (IsBlackFigure(board->Fields[sq])) n += GenerateBlackFigureMoves(*board, sq, list + n);
+        }
+        TMove move{};
+        for (int i = 0; i < n; ++i)
+            if (MoveName(list[i]) == name) move = list[i];
+        EXPECT_EQ(MoveName(move), name);
+        TChessboard& next = CopyIntoChildSlot(*board);
+        if (white)
+            EXPECT_TRUE(next.MakeWhiteMove(&move)) << name;
+        else
+            EXPECT_GT(next.MakeBlackMove(&move, false), 0) << name;
+        board = &next;
+    }
+    return *board;
+}
+
+std::vector<TMove> CandidatesOfLevel(TChessboard& board, int level, bool verify)
+{
+    TMove list[256];
+    const u8 n = verify ? SelectFFMCandidateGenerator<true>(board, (u8)level, list, false)
+                        : SelectFFMCandidateGenerator<false>(board, (u8)level, list, false);
+    return std::vector<TMove>(list, list + n);
+}
+
+TEST(FFMStepLevels56Candidates, RepeatedLineRaisesTheLevel)
+{
+    struct TRow {
+        const char* Name;
+        int Moves;
+        std::vector<const char*> Line;
+        int Raise;
+    };
+    const TRow rows[] = {
+        {"the node repeats", 9, {"a1b2", "g8h8", "b2a1", "h8g8"}, 2},
+        {"its grandparent repeats", 10, {"a1b2", "g8h8", "b2a1", "h8g8", "e1e2", "g8h8"}, 1},
+    };
+    TScratchFolder scratch;
+    int differs = 0;
+    for (const TStep56& s : kOnePerGroup)
+        for (const TRow& row : rows) {
+            TStepProblem t = ProblemFor(s, "6k1/8/8/8/8/8/1p6/K2QR3 w - - 0 1", row.Moves);
+            // As the solve sets it: the line is compared with the thread's root.
+            t.P.State().RootBoard = &t.Root();
+            TChessboard& node = PlayLine(t.Root(), row.Line);
+            ASSERT_EQ(node.PliesLeft, 13) << row.Name;
+            std::vector<TMove> prepared;
+            PreparedList = &prepared;
+            FFMStepCallees.PrepareMoves = &CapturePrepared;
+            FFMStepCallees.QuickerMate = [](TChessboard&, int) { return false; };
+            EXPECT_FALSE(s.Run(node, kRootDepth - (u16)(row.Line.size() / 2))) << s.Name << ": " << row.Name;
+            FFMStepCallees = TFFMStepCallees{};
+            PreparedList = nullptr;
+            const std::vector<TMove> expected = CandidatesOfLevel(node, s.Level + row.Raise, s.Group == 1);
+            ASSERT_EQ(prepared.size(), expected.size()) << s.Name << ": " << row.Name;
+            for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(SameMove(prepared[i], expected[i])) << s.Name << ": " << row.Name << " #" << i;
+            differs += expected.size() != OwnLevelCandidates(s, node).size() ? 1 : 0;
+        }
+    EXPECT_GT(differs, 0) << "the raised levels gave the own level's lists: the rows show nothing";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -824,31 +903,38 @@ TEST(FFMStepLevels56Log, ResultLinesOfTheNode)
 // they return and every mate they store holds by the exact search.
 
 template <int Level, int Group>
-bool RunPass56(TStepProblem& t)
+bool RunPass56(TStepProblem& t, u16 depth)
 {
-    return FindForcedMateThreadLevel<Level, Group, false, true, false, 9>(t.Root(), kRootDepth);
+    return FindForcedMateThreadLevel<Level, Group, false, true, false, 9>(t.Root(), depth);
 }
 
 struct TAuditConfig {
     int Level, Group;
-    bool (*Run)(TStepProblem&);
+    bool (*Run)(TStepProblem&, u16);
 };
 const TAuditConfig kAuditConfigs[] = {{5, 1, &RunPass56<5, 1>}, {5, 0, &RunPass56<5, 0>}, {5, 255, &RunPass56<5, 255>},
                                       {6, 1, &RunPass56<6, 1>}, {6, 0, &RunPass56<6, 0>}, {6, 255, &RunPass56<6, 255>}};
 
 TEST(FFMStepLevels56ProofAudit, EveryTrueAndEveryStoredMateIsAMate)
 {
-    std::vector<std::string> fens = SeededPositions(6053, 2);
-    fens.push_back(kPromotionMateInTwo);
-    fens.push_back(kApproachFen);
+    // The full depth, where the short search at the root looks as deep as the node, and a ply bound of 5, where
+    // it looks for a mate in two and the move loop, with the short ends below, proves the mates in three.
+    struct TAuditCase {
+        std::string Fen;
+        u16 Depth;
+    };
+    std::vector<TAuditCase> cases;
+    for (const std::string& fen : SeededPositions(6053, 2)) cases.push_back({fen, kRootDepth});
+    for (const char* fen : {kPromotionMateInTwo, kApproachFen}) cases.push_back({fen, kRootDepth});
+    for (const char* fen : {kSmallMateInThree, kPromotionMateInTwo}) cases.push_back({fen, 3});
     for (const TAuditConfig& config : kAuditConfigs) {
         SCOPED_TRACE("level " + std::to_string(config.Level) + " group " + std::to_string(config.Group));
         TAuditScope audit;
         int trues = 0;
-        for (const std::string& fen : fens) {
-            TStepProblem t(fen, kProblemMoves, config.Level, config.Group);
+        for (const TAuditCase& c : cases) {
+            TStepProblem t(c.Fen, kProblemMoves, config.Level, config.Group);
             EnableRegister(t.P);
-            trues += config.Run(t) ? 1 : 0;
+            trues += config.Run(t, c.Depth) ? 1 : 0;
         }
         ExpectAuditedMatesProved(audit, trues);
     }
