@@ -609,6 +609,32 @@ TEST(FFMStepLevels56Launcher, OnlyOneIsAMateAndTheWorkersRunTheSameInstance)
         }
 }
 
+// Where a node of a multithreading level splits: from 13 plies, from 11 only with the early-split flag of the
+// node, never at 9 (one full move below the root of a problem with two levels).
+TEST(FFMStepLevels56Launcher, SplitFromThirteenPliesOrElevenWithTheFlag)
+{
+    struct TRow {
+        int Moves;
+        bool EarlyFlag;
+        int Calls;
+    };
+    const TRow rows[] = {{8, false, 1}, {7, false, 0}, {7, true, 1}, {6, true, 0}};
+    TScratchFolder scratch;
+    for (const TStep56& s : kOnePerGroup)
+        for (const TRow& row : rows) {
+            TStubbedCallees stubs;
+            TFakeLauncherScope launcher;
+            launcher.Call.Answer = 0;
+            TStepProblem t = ProblemFor(s, kQueenCaptureFen, row.Moves);
+            t.P.Problem.MultithreadingLevels = 2;
+            TChessboard& g = NodeAfter(t, "g2g3", "a7a6");
+            if (row.EarlyFlag) g.NodeFlags |= NF_EARLY_SPLIT;
+            stubs.Values.Candidates = {WhiteMoveOn(g, "d1d5"), WhiteMoveOn(g, "g3g4")};
+            (void)s.Run(g, kRootDepth - 1);
+            EXPECT_EQ(launcher.Call.Calls, row.Calls) << s.Name << ": " << g.PliesLeft << " plies" << (row.EarlyFlag ? " with the flag" : "");
+        }
+}
+
 // A worker's first node searches its handed-over share as handed over (through the move preparation at 13
 // plies) and never splits it again; a share of 255 moves is taken whole (the candidate list holds it).
 std::vector<TMove>* PreparedShare = nullptr;
@@ -701,6 +727,35 @@ TEST(FFMStepLevels56Replies, CaptureFallbackEndsNoReplyLoop)
             EXPECT_EQ(s.Run(t.Root(), kRootDepth), row.Expected) << s.Name << ": " << row.Name;
             EXPECT_GE(stubs.Values.FallbackCalls, row.MinCalls) << s.Name << ": " << row.Name;
             EXPECT_LE(stubs.Values.FallbackCalls, row.MaxCalls) << s.Name << ": " << row.Name;
+        }
+}
+
+// A candidate that mates at once proves the node without a reply searched; one that stalemates proves
+// nothing; one that leaves Black a single reply mates when the child search mates that reply.
+TEST(FFMStepLevels56Replies, MateStalemateAndASingleReply)
+{
+    struct TRow {
+        const char* Name;
+        const char* Fen;
+        const char* Move;
+        bool Expected;
+        int ChildCalls;
+    };
+    const TRow rows[] = {
+        {"mate at once", kRookMateInOne, "a1a8", true, 0},
+        {"stalemate", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "c1c7", false, 0},
+        {"a single reply, mated below", "7k/8/6K1/8/8/8/8/R7 w - - 0 1", "a1a2", true, 1},
+    };
+    TScratchFolder scratch;
+    for (const TStep56& s : kOnePerGroup)
+        for (const TRow& row : rows) {
+            TStubbedCallees stubs;
+            TStepProblem t = ProblemFor(s, row.Fen, 6);
+            stubs.Values.Candidates = {t.Move(row.Move)};
+            int childCalls = 0;
+            stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+            EXPECT_EQ(s.Run(t.Root(), kRootDepth), row.Expected) << s.Name << ": " << row.Name;
+            EXPECT_EQ(childCalls, row.ChildCalls) << s.Name << ": " << row.Name;
         }
 }
 
