@@ -191,7 +191,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
         Count = S.HandedOverCount;
         std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
     }
-    if (P == 0) return false;
+    // A depth of no White move allows no mate (its ply bound would wrap round to no bound at all).
+    if (P == 0 || (!DeepEntry && Depth == 0)) return false;
     if (P <= 3 || L <= 3) return AnswerShallow();
     if (ChildrenShareASlot(B)) return false;
     if constexpr (Reg) {
@@ -444,8 +445,20 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
     const u16 context = ContextNumberOf(S);
     for (;;) {
         if (S.OwnStop) return TWait::Leave;
-        const u8 state = St.GetState();
-        const bool addressed = state != SS_RUN && St.Addresses(context);
+        u8 state = St.GetState();
+        bool addressed = false;
+        u16 skipDepth = 0;
+        u8 mode = 0;
+        if (state != SS_RUN) {
+            // State, target, skip depth and skip mode of one request: read apart, a state could meet the
+            // target of the request that followed it.
+            St.LockSpin();
+            state = St.State.load(std::memory_order_relaxed);
+            addressed = state != SS_RUN && St.Addresses(context);
+            skipDepth = St.SkipDepth.load(std::memory_order_relaxed);
+            mode = St.SkipMode.load(std::memory_order_relaxed);
+            St.UnlockSpin();
+        }
         const u8 hold = LoadStopLevel(S);
         if (!addressed && hold == 0) return TWait::GoOn;
         if (addressed && state >= SS_STOP) return TWait::Leave;
@@ -454,7 +467,6 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             SleepMilliseconds(PauseStepMs);
             continue;
         }
-        const u16 skipDepth = St.SkipDepth.load(std::memory_order_acquire);
         if (P < skipDepth) {
             // Below the node whose move is put off: this search is cut short. It answers no mate, also one
             // ply below a put-off Black reply: the reply is not refuted, and the White move above is not
@@ -462,7 +474,6 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             St.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
             return TWait::Leave;
         }
-        const u8 mode = St.SkipMode.load(std::memory_order_acquire);
         if (mode != 0 && i > 0 && i < Count) {
             PutOffListEntry(Moves, Count, i, mode);
             --i;
