@@ -9,6 +9,10 @@
 namespace {
 
 constexpr int MoveRoom = 248;
+// Room for every pseudo-legal reply of sixteen black men (a queen has 27 at most, a pawn 12 with its
+// promotions): a reply left out would be a reply called mated without a search.
+constexpr int ReplyRoom = 16 * 28;
+static_assert(ReplyRoom >= MaxMovesPerPosition);
 
 // The geometric tests made on the board before the move is played.
 bool PassesApproachGeometry(const TChessboard& b, const TMove& m)
@@ -25,12 +29,12 @@ bool PassesApproachGeometry(const TChessboard& b, const TMove& m)
 // Every playable reply leaves a mate DeepeningSearch<9> finds; with no playable reply the move must mate.
 bool IsMatedAfterEveryReply(TChessboard& child)
 {
-    TMove replies[MoveRoom + 32];
+    TMove replies[ReplyRoom];
     int count = 0;
     if (child.BlackKingChecker >= 0) {
         count = child.GenerateBlackCheckEvasions(replies);
     } else {
-        for (int sq = 0; sq < 64 && count < MoveRoom; ++sq)
+        for (int sq = 0; sq < 64; ++sq)
             if (IsBlackFigure(child.Fields[sq])) count += GenerateBlackFigureMoves(child, sq, replies + count);
     }
     bool playable = false;
