@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "search/multithreading/FFMCandidateGenerators.h"
+#include "search/multithreading/MovesLog.h"
 #include "search/nodes/ForcedMateStepPredicates.h"
+#include "search/nodes/PositionRepetition.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {
@@ -386,6 +388,9 @@ struct TRepetitionRow {
 
 const TRepetitionRow kRepetitionRows[] = {
     {"reply_returns_four_plies_up", "7k/8/8/8/8/8/8/R5K1 w - - 0 1", {"a1a2", "h8h7", "a2a3", "h7h6"}, "a3a2", false, -1},
+    // The knight check leaves the king one square, and going there repeats: with a single reply no filter
+    // runs, and the step's own test refutes the move.
+    {"only_reply_returns_four_plies_up", "6k1/p5pp/8/4N3/8/8/8/2K5 w - - 0 1", {"e5f7", "a7a6", "f7e5", "g8h8"}, "e5f7", false, 0},
     {"no_return", "7k/8/8/8/8/8/8/R5K1 w - - 0 1", {"a1a2", "h8h7", "a2a3", "h7h6"}, "a3a4", true, true},
     {"white_move_returns_four_plies_up", "7k/8/8/8/8/8/8/R5K1 w - - 0 1", {"a1a2", "h8h7", "a2a3", "h7h8"}, "a3a2", false, 0},
     {"return_to_the_search_root", "7k/8/8/8/8/8/8/R5K1 w - - 0 1", {"a1a2", "h8h7"}, "a2a1", true, true},
@@ -506,6 +511,10 @@ TEST_P(FFMLevels79Log, OnlyTheNodesOwnSearchWritesLines)
         TStepProblem t(kQueenCaptureFen, 7, step.Level, step.Group);
         t.P.State().EnableHeurFallback = 1;
         TChessboard& node = PlayLine(t, {"d1d5", "a7a6"});
+        OpenMovesLog(t.Root().PlyStack->SearchState);
+        ASSERT_NE(t.P.State().MovesLogFile, nullptr);
+        std::fflush(t.P.State().MovesLogFile);
+        const size_t before = LogLinesIn(folder.Path());
         stubs.Values.Quicker = [how](TChessboard&, int) { return how == Probe; };
         // The fallback's candidates are asked for first: they mate only in the fallback row; the node's own
         // candidate mates in the last row.
@@ -524,11 +533,11 @@ TEST_P(FFMLevels79Log, OnlyTheNodesOwnSearchWritesLines)
         stubs.Values.ChildMated = [](TChessboard&) { return true; };
         EXPECT_TRUE(step.Run(node, kRootDepth - 1));
         EXPECT_EQ(CandidateCalls, how == Probe ? 0 : how == Fallback ? 1 : 2);
-        if (t.P.State().MovesLogFile) std::fflush(t.P.State().MovesLogFile);
+        std::fflush(t.P.State().MovesLogFile);
         if (how == OwnMove)
-            EXPECT_GT(LogLinesIn(folder.Path()), 0u);
+            EXPECT_GT(LogLinesIn(folder.Path()), before);
         else
-            EXPECT_EQ(LogLinesIn(folder.Path()), 0u);
+            EXPECT_EQ(LogLinesIn(folder.Path()), before);
     }
 }
 
