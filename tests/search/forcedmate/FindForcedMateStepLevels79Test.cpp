@@ -466,28 +466,60 @@ TEST_P(FFMLevels79Faults, LauncherAnswer)
 
 // ---------------------------------------------------------------------------------------------------
 // Groups: during the probe group No searches without any special heuristic, Yes and Partially without
-// the step's own heuristic only; the node's heuristics are back when the probe returns.
+// the step's own heuristic only; Partially trades the edge heuristic for the enclosure of the black king
+// when White, without a queen, has at most one rook among four officers and the kings stand apart, or when
+// the strict edge mark is set and White has exactly a queen and a bishop (the mark reads clear during the
+// probe). The node's heuristics and the mark are back when the probe returns.
+
+struct TGroupProbeRow {
+    const char* Name;
+    std::string Fen;
+    u32 Heur;
+    u8 Strict;
+    u32 DuringYes;
+    u32 DuringPartially;
+    u8 StrictDuringPartially;
+};
+
+constexpr u32 kEdge = SH_KEEPKINGONTHEEDGE, kEnclosure = SH_ASSERTBLACKKINGSURROUNDED;
+const TGroupProbeRow kGroupProbeRows[] = {
+    {"other_heuristic_kept", kQueenCaptureFen, SH_FINDFORCEDMATE | SH_SAVEQUEENROOK, 0, SH_SAVEQUEENROOK, SH_SAVEQUEENROOK, 0},
+    {"edge_traded_four_officers_apart", "7k/8/8/8/8/8/8/R1BNKB2 w - - 0 1", SH_FINDFORCEDMATE | kEdge, 0, kEdge, kEnclosure, 0},
+    {"edge_kept_kings_close", "8/8/8/8/8/6k1/8/R1BNKB2 w - - 0 1", SH_FINDFORCEDMATE | kEdge, 0, kEdge, kEdge, 0},
+    {"edge_kept_two_rooks", "4k3/8/8/8/8/8/8/R1BNKB1R w - - 0 1", SH_FINDFORCEDMATE | kEdge, 0, kEdge, kEdge, 0},
+    {"strict_queen_and_bishop", "k7/8/8/8/8/8/8/2BQK3 w - - 0 1", SH_FINDFORCEDMATE | kEdge, 1, kEdge, kEnclosure, 0},
+    {"strict_queen_and_knight", "k7/8/8/8/8/8/8/2NQK3 w - - 0 1", SH_FINDFORCEDMATE | kEdge, 1, kEdge, kEdge, 0},
+};
 
 TEST_P(FFMLevels79Faults, ProbeHeuristicsOfTheGroup)
 {
     const TDeepStep& step = GetParam();
     TTestFolder folder;
     const TWorkingFolder in(folder.Path());
-    TStubbedCallees stubs;
-    TStepProblem t(kQueenCaptureFen, 7, step.Level, step.Group);
-    const u32 heur = SH_FINDFORCEDMATE | SH_SAVEQUEENROOK;
-    t.Root().Heur = heur;
-    t.Root().HeurParams = ComputeHeurParams(t.Root());
-    const u32 params = t.Root().HeurParams;
-    u32 during = 0xFFFFFFFFu;
-    stubs.Values.Quicker = [&](TChessboard& b, int) {
-        during = b.Heur;
-        return false;
-    };
-    EXPECT_FALSE(step.Run(t.Root(), kRootDepth));
-    EXPECT_EQ(during, step.Group == 0 ? 0u : (u32)SH_SAVEQUEENROOK);
-    EXPECT_EQ(t.Root().Heur, heur);
-    EXPECT_EQ(t.Root().HeurParams, params);
+    for (const TGroupProbeRow& row : kGroupProbeRows) {
+        SCOPED_TRACE(row.Name);
+        TStubbedCallees stubs;
+        TStepProblem t(row.Fen, 7, step.Level, step.Group);
+        t.Root().Heur = row.Heur;
+        t.Root().HeurParams = ComputeHeurParams(t.Root());
+        t.P.State().KeepKingOnTheEdgeStrict = row.Strict;
+        const u32 params = t.Root().HeurParams;
+        static u32 sDuring;
+        static u8 sStrictDuring;
+        sDuring = 0xFFFFFFFFu;
+        stubs.Values.Quicker = [](TChessboard& b, int) {
+            sDuring = b.Heur;
+            sStrictDuring = b.PlyStack->SearchState.Data.KeepKingOnTheEdgeStrict;
+            return false;
+        };
+        EXPECT_FALSE(step.Run(t.Root(), kRootDepth));
+        const u32 expected = step.Group == 0 ? 0u : step.Group == 1 ? row.DuringYes : row.DuringPartially;
+        EXPECT_EQ(sDuring, expected);
+        EXPECT_EQ(sStrictDuring, step.Group == 255 ? row.StrictDuringPartially : row.Strict);
+        EXPECT_EQ(t.Root().Heur, row.Heur);
+        EXPECT_EQ(t.Root().HeurParams, params);
+        EXPECT_EQ(t.P.State().KeepKingOnTheEdgeStrict, row.Strict);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
