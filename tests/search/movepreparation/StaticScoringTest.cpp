@@ -373,6 +373,26 @@ TEST_F(ForcedMateProbe, FindsTheMateAndWritesNoLogWithoutMovesLogging)
     EXPECT_EQ(b.PlyStack->SearchState.Data.bGlobRegMissed, 0);
 }
 
+// The probe serves the plain mode of SH_CAPTUREKNIGHT only: the scoring of a rook against a knight at the
+// root runs it there (its depth fields show it), and not when the heuristic runs in its other mode.
+TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
+{
+    std::string error;
+    ASSERT_TRUE(p.SetUp("1k6/8/1K6/8/8/8/6n1/7R w - - 0 1", 4, error)) << error;
+    TChessboard& b = p.Root();
+    b.Heur = SH_CAPTUREKNIGHT;
+    TSearchStateData& d = b.PlyStack->SearchState.Data;
+    auto probed = [&](u8 mode) {
+        d.KeyWhiteFigureIsRook = mode;
+        d.StaticProbePlies[0] = 0;
+        TMove moves[MaxMovesPerPosition];
+        EXPECT_GT(ScoreWhiteMovesStatically(b, GenerateFullWhiteMoveList(b, moves), moves), 0);
+        return d.StaticProbePlies[0] != 0;
+    };
+    EXPECT_TRUE(probed(0));
+    EXPECT_FALSE(probed(1));
+}
+
 // With the moves log on the probe log is written, and it stops growing at its bound however often
 // the probe succeeds.
 TEST_F(ForcedMateProbe, LogIsWrittenOnlyWithMovesLoggingAndStaysBounded)
