@@ -334,6 +334,7 @@ struct TStaticScoring {
     void ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s);
     void ScoreBishopOrQueenMove(const TMove& m, TChessboard& child, int risk, int c, int& t, int& s);
     void ScoreBlackPawnAfterMove(TChessboard& child, int& t);
+    void ScoreBlockedPawnFiles(const TMove& m, int& s) const;
     int LargestBlackFigureWonByCheck(const TMove& m, TChessboard& child);
     u8 Run();
 };
@@ -958,6 +959,24 @@ void TStaticScoring::ScoreBlackPawnAfterMove(TChessboard& child, int& t)
 
 // The advanceable white pawn: who covers its promotion field, the figure in front of it, and a lone pawn
 // that Black attacks.
+// White's play goes to the two files that black pawns block (the choice's watched file and its right
+// neighbour): a move onto them below the pawns comes earlier; one that already stood there below both
+// pawns gains nothing by it.
+void TStaticScoring::ScoreBlockedPawnFiles(const TMove& m, int& s) const
+{
+    if (!(B.NodeFlags & 0x0040) || !B.PlyStack) return;
+    const int w = B.PlyStack->SearchState.Data.PawnBlockFileLeft;
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    if ((tf != w && tf != w + 1) || tr >= 7) return;
+    auto bothBlocked = [&](int firstRank) {
+        return HasBlackPawnInRectangle(B, w, firstRank, w) && HasBlackPawnInRectangle(B, w + 1, firstRank, w + 1);
+    };
+    if (!bothBlocked(std::min(tr + 1, 6))) return;
+    const int ff = SquareFile(m.From), fr = SquareRank(m.From);
+    if ((ff == w || ff == w + 1) && bothBlocked(std::min(fr + 1, 7))) return;
+    s -= 22;
+}
+
 void TStaticScoring::ScoreAdvanceableWhitePawn(const TMove& m, TChessboard& child, int risk, int c, bool gives, int& t)
 {
     const int p = D.AdvanceableWhitePawn;
@@ -1691,6 +1710,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         if (same) t += (mover == WPAWN && m.PromotionType() == 0 && tr < 7 && B.Fields[m.To + 8] != EMPTY) ? 4 : 1;
         else if (mover != WBISHOP) t -= 2;
     }
+    ScoreBlockedPawnFiles(m, s);
     ScoreAdvanceableWhitePawn(m, child, risk, c, gives, t);
     if (A.LoneQueenMode != 0) ScoreLoneQueenPlans(m, child, gives, childKingGap, childBishopWalk, t, s);
     // Two rooks on the edge.

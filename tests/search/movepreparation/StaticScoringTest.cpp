@@ -340,6 +340,34 @@ TEST(StaticScoring, CaptureThatFreesAPawnPathComesFirst)
               StaticKeyOf("2n4k/8/P7/5B2/8/8/8/4K1b1 w - - 0 1", "f5c8"));
 }
 
+// Two files that black pawns block (node flag 0x40 of the choice, with its watched left file): a move onto
+// them below both pawns is keyed earlier; one that already stood there below both pawns, and a move
+// elsewhere, keep their keys.
+TEST(StaticScoring, MovesOntoTwoBlockedPawnFilesComeEarlier)
+{
+    auto keyOf = [](const char* fen, const char* move, bool blockedFiles) {
+        TSearchProblem p;
+        std::string error;
+        EXPECT_TRUE(p.SetUp(fen, 5, error)) << error;
+        TChessboard& b = p.Root();
+        if (blockedFiles) {
+            b.NodeFlags |= 0x0040;
+            b.PlyStack->SearchState.Data.PawnBlockFileLeft = 2;
+        }
+        TMove moves[MaxMovesPerPosition];
+        const u8 kept = ScoreWhiteMovesStatically(b, GenerateFullWhiteMoveList(b, moves), moves);
+        for (int i = 0; i < kept; ++i)
+            if (LongAlgebraic(moves[i]) == move) return (int)(i8)moves[i].SortKey;
+        ADD_FAILURE() << move << " not kept in " << fen;
+        return 0;
+    };
+    const char* far = "k7/2pp4/8/8/8/8/8/4K1B1 w - - 0 1";
+    EXPECT_LE(keyOf(far, "g1c5", true) + 15, keyOf(far, "g1c5", false));
+    EXPECT_EQ(keyOf(far, "g1f2", true), keyOf(far, "g1f2", false));
+    const char* near = "k7/2pp4/8/8/2B5/8/8/4K3 w - - 0 1";
+    EXPECT_EQ(keyOf(near, "c4d5", true), keyOf(near, "c4d5", false));
+}
+
 class ForcedMateProbe : public ::testing::Test {
 protected:
     void TearDown() override { std::remove(LogName().c_str()); }
