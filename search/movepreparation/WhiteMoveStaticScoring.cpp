@@ -304,6 +304,7 @@ struct TStaticScoring {
 
     void ComputeNodeData();
     void ComputeKnightData();
+    void ComputeKnightRookSquare();
     void ComputeLateNodeData();
     bool CanPromoteNow() const;
     bool IsBlackPawnPinnedFor(const TChessboard& b, int pawn, int target) const;
@@ -349,14 +350,23 @@ void TStaticScoring::ComputeKnightData()
         if (B.Fields[sq] == BKNIGHT) D.KnightField = (u8)sq;
     if (D.KnightField == NoSquare) return;
     D.KnightData = true;
-    const int nf = SquareFile(D.KnightField), nr = SquareRank(D.KnightField);
-    D.KnightGuarded = B.IsFieldAttackedByBlack(nf, nr);
+    D.KnightGuarded = B.IsFieldAttackedByBlack(SquareFile(D.KnightField), SquareRank(D.KnightField));
+    ComputeKnightRookSquare();
+    // The probe asks for White's one piece, whatever it is: a queen or a minor piece gets it as a rook does.
+    // A mate in one is proved without a move: only a probe that names its move lowers a key.
+    if (RunStaticScoringForcedMateProbe(B, D.ProbeMove)) D.ProbeFound = D.ProbeMove.From != D.ProbeMove.To;
+}
+
+// Where White's rook stands best against the knight: on its line two squares beyond it, away from the king.
+void TStaticScoring::ComputeKnightRookSquare()
+{
     if (B.WhiteRooks == 0) return;
     int rook = -1;
     if (B.FigureFieldsValid && B.WhiteRookFields[0] >= 0) rook = B.WhiteRookFields[0];
     for (int sq = 0; sq < 64 && rook < 0; ++sq)
         if (B.Fields[sq] == WROOK) rook = sq;
     if (rook < 0) return;
+    const int nf = SquareFile(D.KnightField), nr = SquareRank(D.KnightField);
     const int rf = SquareFile(rook), rr = SquareRank(rook);
     const int cf = nf + 2 * Sign(nf - B.BlackKingFile), cr = nr + 2 * Sign(nr - B.BlackKingRank);
     auto on = [](int v) { return v >= 0 && v < 8; };
@@ -365,8 +375,6 @@ void TStaticScoring::ComputeKnightData()
     else if (std::abs(rf - nf) == 2 && on(cr)) D.RookSquare = (u8)MakeSquare(rf, cr);
     else if (on(cf)) D.RookSquare = (u8)MakeSquare(cf, rr);
     else if (on(cr)) D.RookSquare = (u8)MakeSquare(rf, cr);
-    // A mate in one is proved without a move: only a probe that names its move lowers a key.
-    if (D.KnightData && RunStaticScoringForcedMateProbe(B, D.ProbeMove)) D.ProbeFound = D.ProbeMove.From != D.ProbeMove.To;
 }
 
 void TStaticScoring::ComputeNodeData()

@@ -401,8 +401,8 @@ TEST_F(ForcedMateProbe, FindsTheMateAndWritesNoLogWithoutMovesLogging)
     EXPECT_EQ(b.PlyStack->SearchState.Data.bGlobRegMissed, 0);
 }
 
-// The probe serves the plain mode of SH_CAPTUREKNIGHT only: the scoring of a rook against a knight at the
-// root runs it there (its depth fields show it), and not when the heuristic runs in its other mode.
+// The probe serves the plain mode of SH_CAPTUREKNIGHT only: the scoring of a rook or a queen against a knight
+// at the root runs it there (its depth fields show it), and not when the heuristic runs in its other mode.
 TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
 {
     std::string error;
@@ -419,6 +419,15 @@ TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
     };
     EXPECT_TRUE(probed(0));
     EXPECT_FALSE(probed(1));
+    // A queen as White's one piece gets the probe as the rook does.
+    TSearchProblem q;
+    ASSERT_TRUE(q.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
+    q.Root().Heur = SH_CAPTUREKNIGHT;
+    TSearchStateData& qd = q.Root().PlyStack->SearchState.Data;
+    qd.StaticProbePlies[0] = 0;
+    TMove moves[MaxMovesPerPosition];
+    EXPECT_GT(ScoreWhiteMovesStatically(q.Root(), GenerateFullWhiteMoveList(q.Root(), moves), moves), 0);
+    EXPECT_NE(qd.StaticProbePlies[0], 0);
 }
 
 // With the moves log on the probe log is written, and it stops growing at its bound however often
