@@ -206,6 +206,7 @@ bool ParseSchedulerLevels(const char* text, int& levels)
 }
 
 // Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
+// [--no-heuristics] [--no-quicker-mate] [--phases]
 // [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] from argv[first..argc); false on anything else (an unknown
 // heuristic name and too many threads are reported on the standard error). --threads N solves with the thread
 // settings of a machine of N cores, whatever the order of the options; --levels L replaces their levels.
@@ -225,6 +226,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             options.bAllSolutions = true;
         } else if (std::strcmp(argv[i], "--no-heuristics") == 0) {
             options.bNoHeuristics = true;
+        } else if (std::strcmp(argv[i], "--no-quicker-mate") == 0) {
+            options.bNoQuickerMate = true;
         } else if (std::strcmp(argv[i], "--phases") == 0) {
             options.bPhaseNodes = true;
         } else if (std::strcmp(argv[i], "--safe") == 0) {
@@ -505,6 +508,8 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         if (options.bSafeMode) problem.SafeMode = 1;
         problem.ForcedHeuristics = options.ForcedHeuristics;
         problem.bSpecialHeuristicsOff = options.bNoHeuristics ? 1 : 0;
+        // The solve keeps the switch of the board it starts on, and the threads' stacks copy it.
+        board->PlyStack->SearchState.Data.QuickerMateOff = options.bNoQuickerMate ? 1 : 0;
         if (options.NodesPerMillisecond) {
             NodesPerMillisecondOfClock = options.NodesPerMillisecond;
             problem.SolveClock = &NodeClock;
@@ -595,7 +600,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -627,7 +632,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

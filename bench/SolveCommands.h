@@ -28,6 +28,9 @@ struct TSolveRunOptions {
     u32 ForcedHeuristics = 0;
     // --no-heuristics: no special heuristic at all (the choice is skipped), for comparisons.
     bool bNoHeuristics = false;
+    // --no-quicker-mate: the defender nodes' quicker-mate analysis proves nothing, to measure what it saves
+    // (the keys stay those of a run with it; only the work to prove them changes).
+    bool bNoQuickerMate = false;
     // --phases: the report line ends with the nodes each solve phase took and the special heuristics of
     // the first pass after the choice (one thread; with several the first moves' threads mix their phases).
     bool bPhaseNodes = false;

@@ -324,8 +324,11 @@ bool DoesEnPassantOpenLine(const TChessboard& b, const TMove& m)
     }
     if (!IsPathEmpty(copy, takenFile, pawnRank, kf, kr)) return false;
     const int df = Sign(takenFile - kf), dr = Sign(pawnRank - kr);
-    const u8 beyond = FirstFigureAlong(copy, SquareFile(taken), SquareRank(taken), df, dr);
-    return dr == 0 ? IsLineSliderOf<!White>(beyond) : IsDiagonalSliderOf<!White>(beyond);
+    const int tf = SquareFile(taken), tr = SquareRank(taken);
+    if constexpr (White)
+        return dr == 0 ? IsBlackRookOrQueenAlongRay(copy, tf, tr, df, dr) : IsBlackBishopOrQueenAlongRay(copy, tf, tr, df, dr);
+    else
+        return dr == 0 ? IsWhiteRookOrQueenAlongRay(copy, tf, tr, df, dr) : IsWhiteBishopOrQueenAlongRay(copy, tf, tr, df, dr);
 }
 
 } // namespace AttackScan

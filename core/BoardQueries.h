@@ -60,6 +60,12 @@ bool FindWhiteAttackerOfFieldWithXRay(const TChessboard& board, int file, int ra
 u8 GetCheapestWhiteAttackerCode(const TChessboard& board, int file, int rank);
 
 // --- pins ---
+// Walking from (file, rank) by (df, dr), exclusive, the first figure is a black rook or queen / bishop or
+// queen (white for the twins); false when the walk leaves the board first or (df, dr) is (0, 0).
+bool IsBlackRookOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
+bool IsBlackBishopOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
+bool IsWhiteRookOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
+bool IsWhiteBishopOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
 // Removing both pawns of the en-passant capture opens a line from a white slider to the black king.
 bool DoesBlackEnPassantExposeKing(const TChessboard& board, const TMove& move);
 // The black figure is pinned to its king and has no move along the pin line.

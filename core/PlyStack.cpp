@@ -69,7 +69,7 @@ void TSearchState::ResetPlyArrays()
 
 u64 TSearchState::FindByRootPly(u16 plies)
 {
-    std::lock_guard<std::mutex> guard(Lock);
+    // The caller holds Lock: a node registers its scheduler in the same critical section.
     const auto it = LevelEntries.upper_bound(plies);
     return it == LevelEntries.end() ? 0 : it->second;
 }

@@ -63,6 +63,7 @@ public:
     void Assign(const TSearchState& source);
     void Release();
     void ResetPlyArrays();
+    // The entry of the nearest enclosing level (the smallest key above plies), 0 for none; under Lock.
     u64 FindByRootPly(u16 plies);
 };
 

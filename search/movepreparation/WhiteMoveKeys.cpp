@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "core/MoveText.h"
+
 u8 ClampEvaluatorKey(int score) { return (u8)std::clamp(score, 0, 253); }
 
 void SortMovesByUnsignedKey(TMove* moves, int count)
 {
-    std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) { return a.SortKey < b.SortKey; });
+    // The list's comparators, in a stable sort: the C library's sort may order equal keys differently per build.
+    std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) { return CompareMoveSortKeysUnsigned(&a, &b) < 0; });
 }
 
 void SortMovesBySignedKey(TMove* moves, int count)
 {
-    std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) { return (i8)a.SortKey < (i8)b.SortKey; });
+    std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) { return CompareMoveSortKeysSigned(&a, &b) < 0; });
 }
 
 int GetLongestEqualSortKeyRun(const TMove* moves, int count)

@@ -796,7 +796,7 @@ bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
     if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
     if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhiteOfficers(B) != 2) return false;
     const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
-    const int cf = std::clamp(kf, 1, 6), cr = std::clamp(kr, 1, 6);
+    const int cf = ClampToInnerCoordinate(kf), cr = ClampToInnerCoordinate(kr);
     int counts[2];
     for (int i = 0; i < 2; ++i) {
         const int tf = SquareFile(Moves[i].To), tr = SquareRank(Moves[i].To);

@@ -304,6 +304,7 @@ struct TStaticScoring {
 
     void ComputeNodeData();
     void ComputeKnightData();
+    void ComputeKnightRookSquare();
     void ComputeLateNodeData();
     bool CanPromoteNow() const;
     bool IsBlackPawnPinnedFor(const TChessboard& b, int pawn, int target) const;
@@ -334,6 +335,7 @@ struct TStaticScoring {
     void ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s);
     void ScoreBishopOrQueenMove(const TMove& m, TChessboard& child, int risk, int c, int& t, int& s);
     void ScoreBlackPawnAfterMove(TChessboard& child, int& t);
+    void ScoreBlockedPawnFiles(const TMove& m, int& s) const;
     int LargestBlackFigureWonByCheck(const TMove& m, TChessboard& child);
     u8 Run();
 };
@@ -341,19 +343,30 @@ struct TStaticScoring {
 void TStaticScoring::ComputeKnightData()
 {
     D.KnightData = false;
-    if (!(B.Heur & SH_CAPTUREKNIGHT) || B.BlackKnights == 0 || B.PlyStack->SearchState.Data.KnightCaptureVariant != 0) return;
+    // The knight data and the probe serve the plain mode of SH_CAPTUREKNIGHT; its other mode (the byte it shares
+    // with the key figure's line kind) watches the knights' crossing of the board instead.
+    if (!(B.Heur & SH_CAPTUREKNIGHT) || B.BlackKnights == 0 || B.PlyStack->SearchState.Data.KeyWhiteFigureIsRook != 0) return;
     for (int sq = 0; sq < 64 && D.KnightField == NoSquare; ++sq)
         if (B.Fields[sq] == BKNIGHT) D.KnightField = (u8)sq;
     if (D.KnightField == NoSquare) return;
     D.KnightData = true;
-    const int nf = SquareFile(D.KnightField), nr = SquareRank(D.KnightField);
-    D.KnightGuarded = B.IsFieldAttackedByBlack(nf, nr);
+    D.KnightGuarded = B.IsFieldAttackedByBlack(SquareFile(D.KnightField), SquareRank(D.KnightField));
+    ComputeKnightRookSquare();
+    // The probe asks for White's one piece, whatever it is: a queen or a minor piece gets it as a rook does.
+    // A mate in one is proved without a move: only a probe that names its move lowers a key.
+    if (RunStaticScoringForcedMateProbe(B, D.ProbeMove)) D.ProbeFound = D.ProbeMove.From != D.ProbeMove.To;
+}
+
+// Where White's rook stands best against the knight: on its line two squares beyond it, away from the king.
+void TStaticScoring::ComputeKnightRookSquare()
+{
     if (B.WhiteRooks == 0) return;
     int rook = -1;
     if (B.FigureFieldsValid && B.WhiteRookFields[0] >= 0) rook = B.WhiteRookFields[0];
     for (int sq = 0; sq < 64 && rook < 0; ++sq)
         if (B.Fields[sq] == WROOK) rook = sq;
     if (rook < 0) return;
+    const int nf = SquareFile(D.KnightField), nr = SquareRank(D.KnightField);
     const int rf = SquareFile(rook), rr = SquareRank(rook);
     const int cf = nf + 2 * Sign(nf - B.BlackKingFile), cr = nr + 2 * Sign(nr - B.BlackKingRank);
     auto on = [](int v) { return v >= 0 && v < 8; };
@@ -362,8 +375,6 @@ void TStaticScoring::ComputeKnightData()
     else if (std::abs(rf - nf) == 2 && on(cr)) D.RookSquare = (u8)MakeSquare(rf, cr);
     else if (on(cf)) D.RookSquare = (u8)MakeSquare(cf, rr);
     else if (on(cr)) D.RookSquare = (u8)MakeSquare(rf, cr);
-    // A mate in one is proved without a move: only a probe that names its move lowers a key.
-    if (D.KnightData && RunStaticScoringForcedMateProbe(B, D.ProbeMove)) D.ProbeFound = D.ProbeMove.From != D.ProbeMove.To;
 }
 
 void TStaticScoring::ComputeNodeData()
@@ -956,6 +967,24 @@ void TStaticScoring::ScoreBlackPawnAfterMove(TChessboard& child, int& t)
 
 // The advanceable white pawn: who covers its promotion field, the figure in front of it, and a lone pawn
 // that Black attacks.
+// White's play goes to the two files that black pawns block (the choice's watched file and its right
+// neighbour): a move onto them below the pawns comes earlier; one that already stood there below both
+// pawns gains nothing by it.
+void TStaticScoring::ScoreBlockedPawnFiles(const TMove& m, int& s) const
+{
+    if (!(B.NodeFlags & 0x0040) || !B.PlyStack) return;
+    const int w = B.PlyStack->SearchState.Data.PawnBlockFileLeft;
+    const int tf = SquareFile(m.To), tr = SquareRank(m.To);
+    if ((tf != w && tf != w + 1) || tr >= 7) return;
+    auto bothBlocked = [&](int firstRank) {
+        return HasBlackPawnInRectangle(B, w, firstRank, w) && HasBlackPawnInRectangle(B, w + 1, firstRank, w + 1);
+    };
+    if (!bothBlocked(std::min(tr + 1, 6))) return;
+    const int ff = SquareFile(m.From), fr = SquareRank(m.From);
+    if ((ff == w || ff == w + 1) && bothBlocked(std::min(fr + 1, 7))) return;
+    s -= 22;
+}
+
 void TStaticScoring::ScoreAdvanceableWhitePawn(const TMove& m, TChessboard& child, int risk, int c, bool gives, int& t)
 {
     const int p = D.AdvanceableWhitePawn;
@@ -1689,6 +1718,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         if (same) t += (mover == WPAWN && m.PromotionType() == 0 && tr < 7 && B.Fields[m.To + 8] != EMPTY) ? 4 : 1;
         else if (mover != WBISHOP) t -= 2;
     }
+    ScoreBlockedPawnFiles(m, s);
     ScoreAdvanceableWhitePawn(m, child, risk, c, gives, t);
     if (A.LoneQueenMode != 0) ScoreLoneQueenPlans(m, child, gives, childKingGap, childBishopWalk, t, s);
     // Two rooks on the edge.

@@ -543,8 +543,7 @@ TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler()
     {
         std::lock_guard<std::mutex> guard(state.Lock);
         if (state.LevelEntries.size() >= MaxSchedulersPerThread || state.LevelEntries.count(D)) return nullptr;
-        const auto above = state.LevelEntries.upper_bound(D);
-        if (above != state.LevelEntries.end()) parent = reinterpret_cast<TScheduler*>(above->second);
+        parent = reinterpret_cast<TScheduler*>(state.FindByRootPly(D));
     }
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels, levels = Problem.SchedulerLevels;

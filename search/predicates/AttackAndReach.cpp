@@ -42,15 +42,6 @@ bool TrackedSliderXRays(const TChessboard& b, int square, int target)
     return true;
 }
 
-template <bool Black, bool Diagonal>
-bool IsSliderAlongRay(const TChessboard& b, int file, int rank, int df, int dr)
-{
-    if (df == 0 && dr == 0) return false;
-    const u8 code = FirstFigureAlong(b, file, rank, df, dr);
-    if constexpr (Black) return Diagonal ? IsBlackDiagonalSlider(code) : IsBlackLineSlider(code);
-    else return Diagonal ? IsWhiteDiagonalSlider(code) : IsWhiteLineSlider(code);
-}
-
 } // namespace
 
 bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
@@ -155,26 +146,6 @@ bool CanWhiteSafelyMoveToField(const TChessboard& board, int file, int rank)
         if (copy.IsFieldAttackedByWhiteByScan(file, rank)) return true;
     }
     return false;
-}
-
-bool IsBlackRookOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr)
-{
-    return IsSliderAlongRay<true, false>(board, file, rank, df, dr);
-}
-
-bool IsBlackBishopOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr)
-{
-    return IsSliderAlongRay<true, true>(board, file, rank, df, dr);
-}
-
-bool IsWhiteRookOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr)
-{
-    return IsSliderAlongRay<false, false>(board, file, rank, df, dr);
-}
-
-bool IsWhiteBishopOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr)
-{
-    return IsSliderAlongRay<false, true>(board, file, rank, df, dr);
 }
 
 bool IsFieldBetweenBlackKingAndWhiteSlider(const TChessboard& board, int field)

@@ -1,6 +1,7 @@
 // White's x-ray attack on a square, single-figure reach, pawn captures with pins, safe captures
 // and small line queries. (White's plain attack test is the core's: core/BoardQueries.h.)
 #pragma once
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 
 // As IsFieldAttackedByWhite, with white sliders looking through white figures other than pawns.
@@ -16,11 +17,7 @@ bool IsFieldAttackedByFreeWhitePawn(const TChessboard& board, int file, int rank
 bool CanWhiteCaptureOnField(const TChessboard& board, int file, int rank);
 // A white figure can go to the square without Black being able to take it there.
 bool CanWhiteSafelyMoveToField(const TChessboard& board, int file, int rank);
-// Walking from (file, rank) by (df, dr), exclusive, the first figure is a black rook or queen / bishop or queen.
-bool IsBlackRookOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
-bool IsBlackBishopOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
-bool IsWhiteRookOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
-bool IsWhiteBishopOrQueenAlongRay(const TChessboard& board, int file, int rank, int df, int dr);
+// The ray tests (IsBlackRookOrQueenAlongRay and its twins) are the core's: core/BoardQueries.h.
 // The square lies on an open line from the black king to a white slider aimed at it.
 bool IsFieldBetweenBlackKingAndWhiteSlider(const TChessboard& board, int field);
 // First black figure on the long diagonal through `field` (h1-a8 unless the field is on a1-h8); 255 none.

@@ -1,33 +1,6 @@
 #include "search/predicates/KingWalkServices.h"
 
 #include "core/AttacksGeometry.h"
-#include "core/BoardQueries.h"
-#include "search/nodes/FullMoveLists.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
-
-u8 CountSafelyMovableBlackFigures(TChessboard& board)
-{
-    if (!board.PlyStack || board.PliesLeft < 2) return 0;
-    TChessboard& b = board.IsWhiteToMove() ? MakeWhitePassChild(board) : board;
-    TMove moves[MaxMovesPerPosition]{};
-    const u8 n = GenerateFullBlackMoveList(b, moves);
-    bool counted[64] = {};
-    u8 count = 0;
-    for (int i = 0; i < n; ++i) {
-        const int from = moves[i].From;
-        if (counted[from] || FigureType(b.Fields[from]) < FT_BISHOP || b.Fields[from] == BKING) continue;
-        TMove m = moves[i];
-        TChessboard& child = CopyIntoChildSlot(b);
-        if (child.MakeBlackMove(&m, false) <= 0) continue;
-        if (child.PliesLeft > 0 && child.HasWhiteMateInOne()) continue;
-        u8 list[32];
-        if (child.FindSafeWhiteCaptureOnField(SquareFile(moves[i].To), SquareRank(moves[i].To), list)) continue;
-        counted[from] = true;
-        ++count;
-    }
-    return count;
-}
 
 u8 IsPromotionFieldGuardedOnce(const TChessboard& board, int field)
 {

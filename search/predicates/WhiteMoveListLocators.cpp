@@ -301,12 +301,3 @@ bool IsLoneWhitePawnBelowField(const TChessboard& board, int file, int rank)
     }
     return true;
 }
-
-bool HasBlackPawnInArea(const TChessboard& board, int firstFile, int firstRank, int lastFile)
-{
-    if (firstRank > 6) return false;
-    for (int r = firstRank < 0 ? 0 : firstRank; r <= 6; ++r)
-        for (int f = firstFile < 0 ? 0 : firstFile; f <= lastFile && f < 8; ++f)
-            if (board.Fields[MakeSquare(f, r)] == BPAWN) return true;
-    return false;
-}

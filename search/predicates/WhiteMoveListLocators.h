@@ -60,5 +60,3 @@ void FillWhiteKingDistanceMap(const TChessboard& board, u8 distances[64], TField
 // A white pawn on the square below (file, rank) with no white figure beside it, and no black
 // figure beside (file, rank).
 bool IsLoneWhitePawnBelowField(const TChessboard& board, int file, int rank);
-// A black pawn on ranks firstRank..7th (index 6) and files firstFile..lastFile.
-bool HasBlackPawnInArea(const TChessboard& board, int firstFile, int firstRank, int lastFile);

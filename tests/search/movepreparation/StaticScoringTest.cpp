@@ -340,6 +340,34 @@ TEST(StaticScoring, CaptureThatFreesAPawnPathComesFirst)
               StaticKeyOf("2n4k/8/P7/5B2/8/8/8/4K1b1 w - - 0 1", "f5c8"));
 }
 
+// Two files that black pawns block (node flag 0x40 of the choice, with its watched left file): a move onto
+// them below both pawns is keyed earlier; one that already stood there below both pawns, and a move
+// elsewhere, keep their keys.
+TEST(StaticScoring, MovesOntoTwoBlockedPawnFilesComeEarlier)
+{
+    auto keyOf = [](const char* fen, const char* move, bool blockedFiles) {
+        TSearchProblem p;
+        std::string error;
+        EXPECT_TRUE(p.SetUp(fen, 5, error)) << error;
+        TChessboard& b = p.Root();
+        if (blockedFiles) {
+            b.NodeFlags |= 0x0040;
+            b.PlyStack->SearchState.Data.PawnBlockFileLeft = 2;
+        }
+        TMove moves[MaxMovesPerPosition];
+        const u8 kept = ScoreWhiteMovesStatically(b, GenerateFullWhiteMoveList(b, moves), moves);
+        for (int i = 0; i < kept; ++i)
+            if (LongAlgebraic(moves[i]) == move) return (int)(i8)moves[i].SortKey;
+        ADD_FAILURE() << move << " not kept in " << fen;
+        return 0;
+    };
+    const char* far = "k7/2pp4/8/8/8/8/8/4K1B1 w - - 0 1";
+    EXPECT_LE(keyOf(far, "g1c5", true) + 15, keyOf(far, "g1c5", false));
+    EXPECT_EQ(keyOf(far, "g1f2", true), keyOf(far, "g1f2", false));
+    const char* near = "k7/2pp4/8/8/2B5/8/8/4K3 w - - 0 1";
+    EXPECT_EQ(keyOf(near, "c4d5", true), keyOf(near, "c4d5", false));
+}
+
 class ForcedMateProbe : public ::testing::Test {
 protected:
     void TearDown() override { std::remove(LogName().c_str()); }
@@ -371,6 +399,35 @@ TEST_F(ForcedMateProbe, FindsTheMateAndWritesNoLogWithoutMovesLogging)
     EXPECT_TRUE(IsLegal(b, found)) << LongAlgebraic(found);
     EXPECT_EQ(LogSize(), -1);
     EXPECT_EQ(b.PlyStack->SearchState.Data.bGlobRegMissed, 0);
+}
+
+// The probe serves the plain mode of SH_CAPTUREKNIGHT only: the scoring of a rook or a queen against a knight
+// at the root runs it there (its depth fields show it), and not when the heuristic runs in its other mode.
+TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
+{
+    std::string error;
+    ASSERT_TRUE(p.SetUp("1k6/8/1K6/8/8/8/6n1/7R w - - 0 1", 4, error)) << error;
+    TChessboard& b = p.Root();
+    b.Heur = SH_CAPTUREKNIGHT;
+    TSearchStateData& d = b.PlyStack->SearchState.Data;
+    auto probed = [&](u8 mode) {
+        d.KeyWhiteFigureIsRook = mode;
+        d.StaticProbePlies[0] = 0;
+        TMove moves[MaxMovesPerPosition];
+        EXPECT_GT(ScoreWhiteMovesStatically(b, GenerateFullWhiteMoveList(b, moves), moves), 0);
+        return d.StaticProbePlies[0] != 0;
+    };
+    EXPECT_TRUE(probed(0));
+    EXPECT_FALSE(probed(1));
+    // A queen as White's one piece gets the probe as the rook does.
+    TSearchProblem q;
+    ASSERT_TRUE(q.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
+    q.Root().Heur = SH_CAPTUREKNIGHT;
+    TSearchStateData& qd = q.Root().PlyStack->SearchState.Data;
+    qd.StaticProbePlies[0] = 0;
+    TMove moves[MaxMovesPerPosition];
+    EXPECT_GT(ScoreWhiteMovesStatically(q.Root(), GenerateFullWhiteMoveList(q.Root(), moves), moves), 0);
+    EXPECT_NE(qd.StaticProbePlies[0], 0);
 }
 
 // With the moves log on the probe log is written, and it stops growing at its bound however often

@@ -5,6 +5,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/BlackMobility.h"
+#include "search/predicates/KingNeighbourAndLineQueries.h"
 #include "search/predicates/WhiteMoveListLocators.h"
 #include "search/predicates/WhiteMoveListThreats.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -233,10 +234,10 @@ TEST(WhiteMoveListTables, PawnRacesAndKingApproach)
     EXPECT_FALSE(IsLoneWhitePawnBelowField(PlainBoard("k7/8/8/2p5/3P4/8/8/7K w - -"), 3, 4));
 
     const TChessboard area = PlainBoard("k7/8/8/8/2p5/8/8/7K w - -");
-    EXPECT_TRUE(HasBlackPawnInArea(area, 1, 3, 3));
-    EXPECT_FALSE(HasBlackPawnInArea(area, 1, 4, 3));
-    EXPECT_FALSE(HasBlackPawnInArea(area, 3, 0, 7));
-    EXPECT_FALSE(HasBlackPawnInArea(area, 0, 7, 7));
+    EXPECT_TRUE(HasBlackPawnInRectangle(area, 1, 3, 3));
+    EXPECT_FALSE(HasBlackPawnInRectangle(area, 1, 4, 3));
+    EXPECT_FALSE(HasBlackPawnInRectangle(area, 3, 0, 7));
+    EXPECT_FALSE(HasBlackPawnInRectangle(area, 0, 7, 7));
 }
 
 TEST(WhiteMoveListTables, PromotionDefendersAndBlockers)
