@@ -37,6 +37,8 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/TrappedFigures.h"
+#include "search/predicates/WhiteOtherFigureMoves.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 
@@ -73,6 +75,29 @@ TChessboard& CopyInto(TChessboard& slot, const TChessboard& source, TChessboard*
     slot = source;
     slot.Parent = parent;
     return slot;
+}
+
+// White has no officer to spare for a queen hunt: fewer than three, or three of which one is stuck.
+bool HasFewWhiteOfficers(const TChessboard& node)
+{
+    const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
+    if (officers != 3) return officers < 3;
+    return CountImmobileWhiteFigures(node) > 0 || HasProtectedBlockedBlackPawnOnSecondRank(node);
+}
+
+// The queen's check was blocked by a bishop or knight that left a cramped edge field, stands protected and
+// attacks the queen, while the queen has neither a move nor a safe check: White's attack is stalling.
+bool IsCheckingQueenHarassed(const TChessboard& child, TChessboard& g, const TMove& reply)
+{
+    const int q = child.BlackKingChecker, to = reply.To;
+    if (q < 0 || q == DoubleCheck || child.Fields[q] != WQUEEN || to == q) return false;
+    if (g.Fields[to] == BQUEEN || !CanFigureReachField(g, q, to) || IsFieldHeldByBlack(child, q)) return false;
+    const int x = SquareFile(to), y = SquareRank(to);
+    u8 white[40];
+    const bool guarded = g.IsFieldAttackedByBlackExceptKing(x, y) ||
+                         (KingDist(to, g.BlackKingSquare()) == 1 && child.ListWhiteFiguresAttackingField(x, y, white) <= 1);
+    return guarded && !CanWhiteFigureMove(g, q, 0) && !HasWhiteFigureSafeMoveAfterPass(g, q) &&
+           DidBlackMinorFigureEscapeCrampedField(g);
 }
 
 } // namespace
@@ -386,6 +411,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     stack.SearchState.Data.EvaluatorDepthCap = depth == 255 ? 9 : depth;
     const TTempo tempo = MeasureTempo(node, child, r.move, pass);
     int safeFigures = -1;
+    int fewOfficers = -1;  // asked once, of the first reply that harasses a checking queen
 
     const u16 rootDistance = (u16)(node.RootPliesLeft - node.PliesLeft);
     const bool doubleStep = !pass && child.Fields[r.move.To] == WPAWN && r.move.To == r.move.From + 16;
@@ -489,6 +515,10 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         } else if (r.verdict == 0) {
             if (Value(taken) > 1 || (!IsFieldAttackedByFreeWhitePawn(g, tx, ty) && (!IsFieldAttackedByWhite(g, tx, ty) || g.IsFieldAttackedByBlack(tx, ty))))
                 r.verdict = 1;
+        }
+        if (!r.bCheckingQueenHarassed && r.bGivesCheck && IsCheckingQueenHarassed(child, g, replies[i])) {
+            if (fewOfficers < 0) fewOfficers = HasFewWhiteOfficers(node) ? 1 : 0;
+            r.bCheckingQueenHarassed = (u8)fewOfficers;
         }
         if (g.WhiteKingChecker >= 0) {
             r.bReplyGivesCheck = 1;

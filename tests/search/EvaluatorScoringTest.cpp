@@ -11,7 +11,10 @@
 #include "search/probes/BlackMobility.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
+#include "search/predicates/CandidateLookAheads.h"
 #include "search/predicates/WhiteMoveListLocators.h"
+#include "search/predicates/WhiteOtherFigureMoves.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "search/nodes/PositionRepetition.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "tests/search/SearchTestSupport.h"
@@ -243,6 +246,27 @@ TEST(CandidateEvaluator, TemporaryRegisterMateRefutesTheReply)
     p.Problem.ContinuationAnalysisActive = 0;
     EXPECT_EQ(known.bRegisterMate, 1);
     EXPECT_EQ(with, without - 1) << "h7-h6 no longer escapes";
+}
+
+// The queen checks from c7 and the bishop leaves its cramped corner to block on d6, protected by its king and
+// attacking the queen; every check the queen has left lands where Black takes it. The queen can still take
+// the bishop, so its attack is not counted as stalled.
+TEST(CandidateEvaluator, BlockedQueenThatCanStillMoveIsNotHarassed)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "5b2/6pr/1p6/4k3/1p6/8/8/K1Q5 w - - 0 1", 2);
+    root.Heur = 0;
+    root.HeurParams = 0;
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"c1c7", "f8d6"}));
+    TChessboard& blocked = *line.Boards.back();
+    ASSERT_TRUE(DidBlackMinorFigureEscapeCrampedField(blocked));
+    ASSERT_FALSE(HasWhiteFigureSafeMoveAfterPass(blocked, Sq("c7")));
+    ASSERT_TRUE(CanWhiteFigureMove(blocked, Sq("c7"), 0));
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, MoveOf("c1c7"), 0, NoSquare);
+    EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 0, false, 0), 0) << "f8-d6 escapes the mate in one";
+    EXPECT_EQ(r.bCheckingQueenHarassed, 0);
 }
 
 }  // namespace
