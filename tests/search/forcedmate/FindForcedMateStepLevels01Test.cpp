@@ -874,6 +874,8 @@ TEST_P(FFMLevels01HandOver, WorkerSearchesItsShareAndAnswersOnlyWhatItProved)
             }
             return entry == row.MateAt;
         };
+        int quick = 0;
+        stubs.Values.Quicker = [&quick](TChessboard&, int) { return ++quick, false; };
         n.HandOver();
         const bool mate = in.Run(*n.Node, 0x7FFF);
         if (row.Event == THandOverEvent::OwnStop) LiftOwnThreadStop(*n.Node);
@@ -882,6 +884,7 @@ TEST_P(FFMLevels01HandOver, WorkerSearchesItsShareAndAnswersOnlyWhatItProved)
         EXPECT_EQ(launcher.Call.Calls, 0) << "the worker dealt its share out again";
         EXPECT_EQ(GeneratedLists, 0) << "the worker generated candidates of its own";
         EXPECT_EQ(PreparedCount, 3) << "the share is prepared as the node's own list";
+        EXPECT_EQ(quick, 1) << "the quick probe runs on the worker's node before its share";
         EXPECT_EQ(n.T.P.State().HandOverMode, 0);
         EXPECT_EQ(StoredMate(n.T, *n.Node, p), row.Mate);
     }
