@@ -1,18 +1,24 @@
 // The FindForcedMate steps of threat levels 0 (checking moves only) and 1, on the instances a solve runs:
 // rows grouped by the phase of the node (entry and quick probe, candidates, the move loop with its polling,
-// Black's replies with the level-3 retry and the capture fallback, the register, the moves log), each row on
-// every instance of the two levels and three groups, and the proof audit of real passes at both levels.
+// Black's replies with the level-3 retry and the capture fallback, the launcher and the share it hands a
+// worker, the register, the moves log), each row on every instance of the two levels and three groups, and
+// the proof audit of real passes at both levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
 #include <tuple>
 
 #include "search/multithreading/FFMCandidateGenerators.h"
 #include "search/multithreading/MovesLog.h"
+#include "search/predicates/ThreadNumbering.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/threads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {
@@ -568,6 +574,40 @@ TEST_P(FFMLevels01Replies, CaptureFallbackMatingOneReplyLeavesTheOthersToSearch)
 INSTANTIATE_TEST_SUITE_P(Instances, FFMLevels01Replies, ::testing::ValuesIn(kLevel01Instances),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// At level 1 a quiet move after which the filter keeps no reply (Qc7: the black king has squares to go to
+// and none it may enter) is a stalemate, not a mate: the move is refuted, nothing is searched below
+// it and nothing is stored (in check, no reply left is a mate, which the check test answers first).
+TEST(FFMLevels01Replies, FilterKeepingNoReplyWithoutCheckRefutesTheMove)
+{
+    for (const TStepInstance& in : kLevel01Instances) {
+        if (in.Level != 1) continue;
+        SCOPED_TRACE(in.Name);
+        TInstanceFolder folder;
+        TStubbedCallees stubs;
+        TStepProblem t("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 6, in.Level, in.Group);
+        EnableRegister(t.P);
+        const TMove quiet = t.Move("c1c7");
+        {
+            TChessboard& c = CopyIntoChildSlot(t.Root());
+            TMove m = quiet;
+            ASSERT_TRUE(c.MakeWhiteMove(&m));
+            ASSERT_LT(c.BlackKingChecker, 0);
+            TMove replies[MaxMovesPerPosition];
+            const int r = GenerateBlackFigureMoves(c, c.BlackKingSquare(), replies);
+            ASSERT_GE(r, 2) << "the filter runs on two replies or more";
+            const int kept = in.Group == 1 ? FilterAndOrderDefenderReplies<0, true, false>(c, (u8)r, replies)
+                                           : FilterAndOrderDefenderReplies<0, false, false>(c, (u8)r, replies);
+            ASSERT_EQ(kept, 0);
+        }
+        stubs.Values.Candidates = {quiet};
+        int childCalls = 0;
+        stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+        EXPECT_FALSE(in.Run(t.Root(), kRootDepth));
+        EXPECT_EQ(childCalls, 0);
+        EXPECT_FALSE(StoredMate(t, t.Root(), t.Root().PliesLeft));
+    }
+}
+
 // The capture fallback runs after a checking capture of Black's last queen or of a figure that leaves Black
 // nothing that moves, with a White queen or rook and force enough; first without SH_FINDFORCEDMATE (and with
 // SH_SKIPWORSTWHITEMOVES for two heavy White figures above thirteen plies), then, under a king-zone
@@ -720,11 +760,244 @@ INSTANTIATE_TEST_SUITE_P(Instances, FFMLevels01Launcher, ::testing::ValuesIn(kLe
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------------------------------
+// The hand-over: a worker's first node takes the share its launcher dealt it in place of its own
+// candidates, searches it in order with its own move loop and never deals it out again (the node would
+// split by every other condition), and answers only what it proved: a mate of a move of its share, or
+// what the register already knows of the position; a skip or a stop that reaches the worker, or a skip
+// that cut a search below it short, leaves it without a mate whatever its moves would have given.
+
+enum class THandOverEvent { None, SkipAbove, StopAll, StopThisWorker, StopSibling, OwnStop, CutBelow };
+
+struct THandOverRow {
+    const char* Name;
+    int MateAt;  // the share entry whose replies are all mated, -1 none
+    THandOverEvent Event;  // what happens during the first entry's first reply
+    bool Mate;
+    std::vector<int> Tried;  // the share entries played, in order
+};
+
+const THandOverRow kHandOverRows[] = {
+    {"no_mate_in_the_share", -1, THandOverEvent::None, false, {0, 1, 2}},
+    {"mate_by_the_last_entry", 2, THandOverEvent::None, true, {0, 1, 2}},
+    {"skip_above_the_worker", 2, THandOverEvent::SkipAbove, false, {0}},
+    {"stop_of_every_thread", 2, THandOverEvent::StopAll, false, {0}},
+    {"stop_of_this_worker", 2, THandOverEvent::StopThisWorker, false, {0}},
+    {"stop_of_a_sibling_worker", 2, THandOverEvent::StopSibling, true, {0, 1, 2}},
+    {"line_decided_elsewhere", 2, THandOverEvent::OwnStop, false, {0}},
+    {"skip_cut_below_a_mating_entry", 0, THandOverEvent::CutBelow, false, {0}},
+};
+
+int PreparedCount = -1;
+int GeneratedLists = 0;
+u8 CountGeneratedList(TChessboard& b, TMove* list)
+{
+    ++GeneratedLists;
+    return StubCandidates(b, list);
+}
+u8 RecordPreparedCount(TChessboard&, u8 count, TMove*, i32* tablebase)
+{
+    PreparedCount = count;
+    *tablebase = 0;
+    return count;
+}
+
+// What happens in the worker while its first entry's first reply is searched.
+void RaiseHandOverEvent(THandOverEvent event, TChessboard& g, u16 nodePlies)
+{
+    TSolveState& st = g.Problem->SolveState;
+    const u16 context = ContextNumberOf(g.PlyStack->SearchState.Data);
+    switch (event) {
+    case THandOverEvent::None: break;
+    case THandOverEvent::SkipAbove: EXPECT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(nodePlies + 2), 0)); break;
+    case THandOverEvent::StopAll: st.RequestStop(); break;
+    case THandOverEvent::StopThisWorker: EXPECT_TRUE(st.Raise(SS_STOP, context)); break;
+    case THandOverEvent::StopSibling: EXPECT_TRUE(st.Raise(SS_STOP, (u16)(context + 1))); break;
+    case THandOverEvent::OwnStop: EXPECT_TRUE(StopOwnThread(g)); break;
+    case THandOverEvent::CutBelow: st.SkipCuts.fetch_add(1, std::memory_order_acq_rel); break;
+    }
+}
+
+// The node of a multithreading level with the three checking moves as the share of a worker.
+struct THandOverNode {
+    TStepProblem T;
+    TChessboard* Node = nullptr;
+    TMove Share[3];
+    THandOverNode(const TStepInstance& in) : T(kQueenCaptureFen, 8, in.Level, in.Group)
+    {
+        EnableRegister(T.P);
+        Node = &NodeOfMultithreadingLevel(T);
+        Share[0] = MoveOf(*Node, "g3h3");
+        Share[1] = MoveOf(*Node, "d1h5");
+        Share[2] = MoveOf(*Node, "c1b2");
+    }
+    void HandOver()
+    {
+        TSearchStateData& s = T.P.State();
+        s.HandOverMode = 2;
+        s.HandedOverCount = 3;
+        s.HandedOverMoves = Share;
+    }
+    int EntryOf(const TMove& m) const
+    {
+        for (int i = 0; i < 3; ++i)
+            if (SameMove(Share[i], m)) return i;
+        return -1;
+    }
+};
+
+class FFMLevels01HandOver : public ::testing::TestWithParam<TStepInstance> {};
+
+TEST_P(FFMLevels01HandOver, WorkerSearchesItsShareAndAnswersOnlyWhatItProved)
+{
+    const TStepInstance& in = GetParam();
+    TInstanceFolder folder;
+    for (const THandOverRow& row : kHandOverRows) {
+        SCOPED_TRACE(row.Name);
+        TStubbedCallees stubs;
+        TFakeLauncherScope launcher;
+        launcher.Call.Answer = FFMMateProved;
+        THandOverNode n(in);
+        stubs.Values.Candidates = {n.Share[2]};
+        FFMStepCallees.GenerateCandidates = &CountGeneratedList;
+        FFMStepCallees.PrepareMoves = &RecordPreparedCount;
+        GeneratedLists = 0;
+        PreparedCount = -1;
+        const u16 p = n.Node->PliesLeft;
+        std::vector<int> tried;
+        bool raised = false;
+        stubs.Values.ChildMated = [&](TChessboard& g) {
+            const int entry = n.EntryOf(g.Parent->LastMove);
+            if (tried.empty() || tried.back() != entry) tried.push_back(entry);
+            if (!raised) {
+                raised = true;
+                RaiseHandOverEvent(row.Event, g, p);
+            }
+            return entry == row.MateAt;
+        };
+        int quick = 0;
+        stubs.Values.Quicker = [&quick](TChessboard&, int) { return ++quick, false; };
+        n.HandOver();
+        const bool mate = in.Run(*n.Node, 0x7FFF);
+        if (row.Event == THandOverEvent::OwnStop) LiftOwnThreadStop(*n.Node);
+        EXPECT_EQ(mate, row.Mate);
+        EXPECT_EQ(tried, row.Tried) << "the share in its order";
+        EXPECT_EQ(launcher.Call.Calls, 0) << "the worker dealt its share out again";
+        EXPECT_EQ(GeneratedLists, 0) << "the worker generated candidates of its own";
+        EXPECT_EQ(PreparedCount, 3) << "the share is prepared as the node's own list";
+        EXPECT_EQ(quick, 1) << "the quick probe runs on the worker's node before its share";
+        EXPECT_EQ(n.T.P.State().HandOverMode, 0);
+        EXPECT_EQ(StoredMate(n.T, *n.Node, p), row.Mate);
+    }
+}
+
+// Without the hand-over the same node is dealt out: the rows above owe the absence of the launcher's call
+// to the hand-over alone. The register answers a worker's node as any other, before its share is used,
+// and the share serves that node only.
+TEST_P(FFMLevels01HandOver, WorkerNodeIsSplitOnlyWithoutTheHandOverAndAnswersFromTheRegister)
+{
+    const TStepInstance& in = GetParam();
+    TInstanceFolder folder;
+    {
+        TStubbedCallees stubs;
+        TFakeLauncherScope launcher;
+        launcher.Call.Answer = 0;
+        THandOverNode n(in);
+        stubs.Values.Candidates = {n.Share[0], n.Share[1], n.Share[2]};
+        EXPECT_FALSE(in.Run(*n.Node, 0x7FFF));
+        EXPECT_EQ(launcher.Call.Calls, 1);
+    }
+    for (const bool known : {true, false}) {
+        SCOPED_TRACE(known ? "known mate" : "known no mate");
+        TStubbedCallees stubs;
+        TFakeLauncherScope launcher;
+        THandOverNode n(in);
+        n.T.P.Problem.TemporaryRegister->InsertEntry(n.Node->PliesLeft, *n.Node, known);
+        int childCalls = 0;
+        stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+        n.HandOver();
+        EXPECT_EQ(in.Run(*n.Node, 0x7FFF), known);
+        EXPECT_EQ(childCalls, 0) << "the share was searched after the register answered";
+        EXPECT_EQ(launcher.Call.Calls, 0);
+        EXPECT_EQ(n.T.P.State().HandOverMode, 0) << "the share outlived its node";
+    }
+}
+
+// The real launcher with the calling instance on two worker threads: the first worker takes the first and
+// third moves, the second the second move; each searches its share in order, neither splits again, and the
+// node answers a mate exactly when a move of a share mates.
+std::atomic<int> RealLaunches{0};
+u8 CountingLauncher(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values)
+{
+    RealLaunches.fetch_add(1);
+    return FindForcedMateMultithreadingLevel(board, count, moves, depth, values);
+}
+
+struct TWorkerSeen {
+    std::mutex Lock;
+    std::map<int, std::vector<int>> Entries;  // context -> the share entries played, in order
+};
+
+TEST_P(FFMLevels01HandOver, RealWorkersSearchTheirSharesWithoutSplittingAgain)
+{
+    const TStepInstance& in = GetParam();
+    TInstanceFolder folder;
+    for (const int mateAt : {-1, 1, 2}) {
+        SCOPED_TRACE("mating entry " + std::to_string(mateAt));
+        TStubbedCallees stubs;
+        // The support's fallback stub counts its calls on one plain counter, which the workers would share.
+        FFMStepCallees.FallbackSearch = [](TChessboard&) { return (i8)0; };
+        const TFFMLauncher previous = SearchExtensions.FindForcedMateLauncher.exchange(&CountingLauncher);
+        RealLaunches = 0;
+        THandOverNode n(in);
+        TSearchStateData& s = n.T.P.State();
+        s.ThreadCap = 2;
+        s.ContextNumber = 0;
+        const u32 base = GetChildThreadIndexBase(*n.Node);
+        stubs.Values.Candidates = {n.Share[0], n.Share[1], n.Share[2]};
+        TWorkerSeen seen;
+        stubs.Values.ChildMated = [&n, &seen, mateAt](TChessboard& g) {
+            const int entry = n.EntryOf(g.Parent->LastMove);
+            {
+                const std::lock_guard<std::mutex> lock(seen.Lock);
+                std::vector<int>& e = seen.Entries[g.PlyStack->SearchState.Data.ContextNumber];
+                if (e.empty() || e.back() != entry) e.push_back(entry);
+            }
+            return entry == mateAt;
+        };
+        const bool mate = in.Run(*n.Node, 0x7FFF);
+        SearchExtensions.FindForcedMateLauncher.store(previous);
+        EXPECT_EQ(mate, mateAt >= 0);
+        EXPECT_EQ(RealLaunches.load(), 1) << "a worker dealt its share out again";
+        if (mateAt < 0) EXPECT_FALSE(StoredMate(n.T, *n.Node, n.Node->PliesLeft));
+        for (const auto& [context, entries] : seen.Entries)
+            EXPECT_TRUE(context == (int)base || context == (int)base + 1) << "a move played on thread " << context;
+        // Once one worker has proved its mate the launcher stops the other, which may end before any move
+        // or between its two: what each played is a prefix of its share.
+        const std::vector<int> first = seen.Entries[(int)base], second = seen.Entries[(int)base + 1];
+        const auto isPrefix = [](const std::vector<int>& played, const std::vector<int>& share) {
+            return played.size() <= share.size() && std::equal(played.begin(), played.end(), share.begin());
+        };
+        EXPECT_TRUE(isPrefix(first, {0, 2})) << first.size();
+        EXPECT_TRUE(isPrefix(second, {1})) << second.size();
+        if (mateAt < 0) {
+            EXPECT_EQ(first, (std::vector<int>{0, 2}));
+            EXPECT_EQ(second, std::vector<int>{1});
+        } else {
+            EXPECT_EQ(mateAt == 1 ? second.size() : first.size(), mateAt == 1 ? 1u : 2u) << "the mating worker's share";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, FFMLevels01HandOver, ::testing::ValuesIn(kLevel01Instances),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------------------------------
 // The register: a doubtful entry ends a FindForcedMate node of the first passes with no mate and is searched
-// through in the last pass or without SH_FINDFORCEDMATE; a node White could take en passant at is neither
-// looked up nor stored; a register without room stores nothing while the node still answers its mate (the
-// rules of a step without the register, which no solve runs, are those of a running step whose problem's
-// register takes nothing: no instance is built for a test alone).
+// through in the last pass or without SH_FINDFORCEDMATE; a node White could take en passant at, or one
+// whose squares suggest a castling right its line has lost, is neither looked up nor stored; a register
+// without room stores nothing while the node still answers its mate (the rules of a step without the
+// register, which no solve runs, are those of a running step whose problem's register takes nothing: no
+// instance is built for a test alone).
 
 class FFMLevels01Register : public ::testing::TestWithParam<TStepInstance> {};
 
@@ -776,6 +1049,50 @@ TEST_P(FFMLevels01Register, EnPassantNodeIsNeitherLookedUpNorStored)
         EXPECT_EQ(childCalls > 0, enPassant);
         EXPECT_FALSE(StoredMate(t, g, g.PliesLeft));
     }
+}
+
+// Castling: the register's key is the squares alone, so a node whose king and rook stand where castling
+// would still be allowed is looked up and stored only while the line has kept that right; one whose rook or
+// king left and came back, or whose rook was not there to castle with at the root, is neither. Each line
+// leads back to the root's squares or to squares a pawn move apart, so the rows differ by the line alone.
+struct TCastlingRow {
+    const char* Name;
+    const char* Fen;
+    std::vector<const char*> Line;  // White move, Black reply, ...
+    bool Usable;
+};
+
+const TCastlingRow kCastlingRows[] = {
+    {"white_castling_kept", "4k3/8/8/8/8/8/8/3QK2R w K - 0 1", {"d1d2", "e8f8", "d2d1", "f8e8"}, true},
+    {"white_rook_left_and_came_back", "4k3/8/8/8/8/8/8/3QK2R w K - 0 1", {"h1h2", "e8f8", "h2h1", "f8e8"}, false},
+    {"white_king_left_and_came_back", "4k3/8/8/8/8/8/8/3QK2R w K - 0 1", {"e1f1", "e8f8", "f1e1", "f8e8"}, false},
+    {"white_right_lost_before_the_root", "4k3/8/8/8/8/8/8/3QK2R w - - 0 1", {"d1d2", "e8f8", "d2d1", "f8e8"}, false},
+    {"black_castling_kept", "r3k3/7p/8/8/8/8/8/3QK3 w q - 0 1", {"d1d2", "h7h6", "d2d1", "h6h5"}, true},
+    {"black_rook_left_and_came_back", "r3k3/7p/8/8/8/8/8/3QK3 w q - 0 1", {"d1d2", "a8a7", "d2d1", "a7a8"}, false},
+};
+
+TEST_P(FFMLevels01Register, CastlingNodeIsLookedUpAndStoredOnlyWhileTheLineKeepsTheRight)
+{
+    const TStepInstance& in = GetParam();
+    TInstanceFolder folder;
+    for (const TCastlingRow& row : kCastlingRows)
+        for (const bool known : {true, false}) {
+            SCOPED_TRACE(std::string(row.Name) + (known ? " known as no mate" : " unknown"));
+            TStubbedCallees stubs;
+            TStepProblem t(row.Fen, 7, in.Level, in.Group);
+            EnableRegister(t.P);
+            TChessboard* node = &t.Root();
+            for (size_t i = 0; i + 1 < row.Line.size(); i += 2) node = &AfterMoves(*node, row.Line[i], row.Line[i + 1]);
+            // Known as no mate: a node that looks itself up answers that at once.
+            if (known) t.P.Problem.TemporaryRegister->InsertEntry(node->PliesLeft, *node, false);
+            stubs.Values.Candidates = {MoveOf(*node, "d1e2")};
+            int childCalls = 0;
+            stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+            const bool lookedUp = known && row.Usable;
+            EXPECT_EQ(in.Run(*node, kRootDepth - 2), !lookedUp);
+            EXPECT_EQ(childCalls > 0, !lookedUp);
+            if (!known) EXPECT_EQ(StoredMate(t, *node, node->PliesLeft), row.Usable);
+        }
 }
 
 TEST_P(FFMLevels01Register, FullRegisterStoresNothingAndTheMateStands)
