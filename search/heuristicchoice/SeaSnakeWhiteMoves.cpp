@@ -17,6 +17,8 @@
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/probes/BlackEscapeProbes.h"
 
+std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook{nullptr};
+
 namespace {
 
 TSeaSnakeMoves DropSeaSnake(TChessboard& b, TMove* out)
@@ -33,6 +35,7 @@ bool FindProvedMate(TChessboard& b, TMove* out)
     if (b.PliesLeft < 3 || !FindWhiteMateInOneVariant(b)) return false;
     out[0] = b.PlyStack->SearchState.Data.MateInOneMove;
     out[0].SortKey = 0;
+    if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include "search/nodes/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/RegisterAudit.h"
+#include "search/nodes/FindMate.h"
 
 namespace {
 
@@ -138,6 +140,55 @@ TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstEvenBesideTheSmallestKey)
     EXPECT_LT(at("c1"), at("h2"));
     EXPECT_LT(at("a2"), at("h2"));
     EXPECT_LE((i8)moves[at("c1")].SortKey, SeaSnakeFirstKey + 1) << "one below the smallest key, not wrapped to the largest";
+}
+
+// What the sea-snake list decided during a solve, for the exact search to check afterwards.
+struct TSeaSnakeDecision {
+    std::string Fen;
+    TMove Move;
+    u16 Plies;
+};
+std::vector<TSeaSnakeDecision>& SeaSnakeDecisions()
+{
+    static std::vector<TSeaSnakeDecision> decisions;
+    return decisions;
+}
+void RecordSeaSnakeDecision(const TChessboard& board, const TMove& move, u16 plies)
+{
+    std::string fen;
+    if (RegisterEntryFen(board.Fields, fen)) SeaSnakeDecisions().push_back({fen, move, plies});
+}
+
+// The bishop has just left its fields b7/c8 (and Black's rook could still hold out): the list decides the
+// node by Qb8, a mate it proved. The hook hands every such decision of the solve to the exact search.
+TEST(SeaSnakeWhiteMoves, EveryDecisionOfASolveIsAMateOfTheExactSearch)
+{
+    SeaSnakeDecisions().clear();
+    SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+    TSearchProblem p;
+    std::string error;
+    // Seven plies: below six the list gives up the plan before it looks.
+    ASSERT_TRUE(p.SetUp("k7/p1K5/8/3b4/8/8/7r/1Q6 w - -", 4, error)) << error;
+    TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+    r = EmptySeaSnakeRecord();
+    r.PendulumField2 = Sq("b7");
+    r.PendulumField1 = Sq("c8");
+    r.PendulumFigure = BBISHOP;
+    p.Root().LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
+    p.Root().Heur |= SH_SEASNAKE;
+    const TSearchResult result = FindMate<SM_SOLVE, false>(p.Root(), false);
+    SeaSnakeDecisionAuditHook = nullptr;
+    EXPECT_EQ(result, SR_MATE);
+    ASSERT_FALSE(SeaSnakeDecisions().empty()) << "the list decided nothing";
+    for (const TSeaSnakeDecision& d : SeaSnakeDecisions()) {
+        EXPECT_EQ(d.Move.From, Sq("b1")) << d.Fen;
+        EXPECT_EQ(d.Move.To, Sq("b8")) << d.Fen;
+        TSearchProblem exact;
+        bool usable = false;
+        EXPECT_TRUE(FreshSearchMates(exact, d.Fen, 1, usable)) << d.Fen;
+        EXPECT_TRUE(usable) << d.Fen;
+        EXPECT_LE(1, d.Plies) << d.Fen;
+    }
 }
 
 } // namespace
