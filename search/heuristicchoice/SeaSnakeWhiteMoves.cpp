@@ -9,6 +9,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/heuristicchoice/PendulumCaptures.h"
+#include "search/heuristicchoice/SeaSnakeFigureMoves.h"
 #include "search/heuristicchoice/SeaSnakeMoveOrder.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
@@ -73,6 +74,25 @@ u8 NextKingSquare(const TChessboard& b, const TSeaSnakeRecord& r, const TIslandC
     return island.FirstSteps[king];
 }
 
+bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && code != BKING && code != BPAWN; }
+
+// The moves besides the king's walk: the captures of a black figure that has just broken out, and, with
+// time for them, the moves of the pattern's white figures that keep what they hold; each move once.
+u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
+{
+    TMove extra[MaxMovesPerPosition];
+    u8 k = 0;
+    if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, k);
+    if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
+    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
+        bool listed = false;
+        for (int j = 0; j < n && !listed; ++j)
+            listed = out[j].From == extra[i].From && out[j].To == extra[i].To && out[j].Promotion == extra[i].Promotion;
+        if (!listed) out[n++] = extra[i];
+    }
+    return n;
+}
+
 } // namespace
 
 TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove* out)
@@ -100,7 +120,9 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (!island) return DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    const u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
+    u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
+    n = AppendFigureMoves(b, out, n);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
     const u8 approach = r.SeaSnakeApproachField;
     OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, NextKingSquare(b, r, *island), island->SquareClasses);

@@ -11,6 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/CandidateFieldSet.h"
 #include "search/heuristicchoice/SeaSnakeAnalysis.h"
+#include "search/heuristicchoice/SeaSnakeFigureMoves.h"
 #include "search/nodes/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
@@ -139,6 +140,46 @@ TEST(SeaSnakePattern, PinnedRookRelocationAndTheNearMiss)
     TCandidateFieldSet set;
     CollectHeldFigureTargets(free.B(), r, set.Targets);
     EXPECT_FALSE(AnalyseCandidateFieldSet(free.B(), r, set));
+}
+
+// The sea-snake list's moves of the pattern's white figures keep what they hold: the rook d3 may move only
+// along its rank, the bishop b2 only on the pin's diagonal, and no move of the knight e1 keeps c2.
+TEST(SeaSnakePattern, FigureMapMovesKeepTheDuties)
+{
+    TSnakeProblem t(PinnedRook, 12);
+    TSeaSnakeRecord r = PinnedRookRecord();
+    TCandidateFieldSet set;
+    CollectHeldFigureTargets(t.B(), r, set.Targets);
+    ASSERT_TRUE(AnalyseCandidateFieldSet(t.B(), r, set));
+    t.P.Problem.SeaSnakeFigureMap = set.FigureMap;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = AppendFigureMapMoves(t.B(), moves, 0);
+    const auto listed = [&](const char* from, const char* to) {
+        for (int i = 0; i < n; ++i)
+            if (moves[i].From == Sq(from) && moves[i].To == Sq(to)) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed("d3", "e3"));
+    EXPECT_TRUE(listed("d3", "c3"));
+    EXPECT_FALSE(listed("d3", "d4")) << "b3 would be left";
+    EXPECT_TRUE(listed("b2", "d4"));
+    EXPECT_FALSE(listed("b2", "a3")) << "the rook would be let out";
+    for (int i = 0; i < n; ++i) EXPECT_NE(moves[i].From, Sq("e1"));
+}
+
+// A black rook that has just come out to h7 is taken when every reply to the capture is mated: Qxh7 leaves
+// the king Kb8 only, and Qb7 mates.
+TEST(SeaSnakePattern, BrokenOutFigureIsTakenWhenBlackIsThenLost)
+{
+    TSnakeProblem t("k7/7r/1K6/8/8/8/7Q/8 w - -", 5);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(moves[0].From, Sq("h2"));
+    EXPECT_EQ(moves[0].To, Sq("h7"));
+    // A stopped solve takes nothing.
+    t.P.Problem.SolveState.RequestStop();
+    EXPECT_EQ(AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0), 0);
 }
 
 TEST(SeaSnakePattern, LookAheadFindsThePatternAMoveAhead)
