@@ -3,8 +3,12 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/IslandPathSearch.h"
+#include "search/heuristictests/QuickMateSupport.h"
+#include "search/nodes/FullMoveLists.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "search/probes/MateOrSafeQueen.h"
 #include "search/probes/ProbeCopies.h"
@@ -57,7 +61,50 @@ bool IsLostForWalledKing(TChessboard& child)
     return legal > 0 || child.BlackKingChecker >= 0;
 }
 
+// Black's reply `reply` (made: `after`) to a White move is met, for the list of ListWhiteMovesMatingInThree.
+bool IsReplyMet(TChessboard& board, TChessboard& after, const TMove& reply)
+{
+    const TMove& last = board.LastMove;
+    if (reply.From == last.To && reply.To == last.From) return true;
+    if (reply.To == last.From && after.PliesLeft > 1) {
+        const bool escapes = (board.Heur & SH_SEASNAKE) ? HasBlackFigureMoveAvoidingMate(after) > 0 : HasBlackFigureMoveAvoidingMateInOne(after) > 0;
+        if (!escapes) return true;
+    }
+    return HasWhiteMateWithinTwoMoves(after);
+}
+
+bool IsEveryReplyMet(TChessboard& board, TChessboard& child)
+{
+    TMove replies[MaxMovesPerPosition];
+    const u8 n = GenerateBlackReplies(child, replies);
+    for (int i = 0; i < n; ++i) {
+        if (ShouldLeaveProbe(board)) return false;
+        TChessboard& after = CopyIntoChildSlot(child);
+        TMove m = replies[i];
+        const i8 made = after.MakeBlackMove(&m, false);
+        if (made == 0) continue;
+        if (made < 0 || !IsReplyMet(board, after, replies[i])) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+u8 ListWhiteMovesMatingInThree(TChessboard& board, TMove* out)
+{
+    if (!board.PlyStack) return 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(board, moves);
+    u8 count = 0;
+    for (int i = 0; i < n; ++i) {
+        if (ShouldLeaveProbe(board)) break;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        if (IsEveryReplyMet(board, child)) out[count++] = moves[i];
+    }
+    return count;
+}
 
 u8 AppendFigureMapMoves(TChessboard& board, TMove* out, u8 count)
 {

@@ -17,6 +17,7 @@
 #include "search/predicates/FigureTrapTests.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/probes/BlackEscapeProbes.h"
+#include "search/probes/WhiteCaptures.h"
 
 std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook{nullptr};
 
@@ -105,6 +106,14 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
         if (FindProvedMate(b, out)) return {1, 1, 0};
+        const u8 n = ListWhiteMovesMatingInThree(b, out);
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
+        if (n > 0) return {n, 0, 0};
+        // No quick win: the escaped figure is taken, or (when it cannot be) every move is searched.
+        b.Heur &= ~SH_SEASNAKE;
+        b.HeurParams = ComputeHeurParams(b);
+        const u8 takes = CollectWhiteLegalMovesToField(b, b.LastMove.To, out);
+        if (takes > 0) return {takes, 0, 0};
         return DropSeaSnake(b, out);
     }
     // The walled king's list once went through the move preparation and took its value for a mate; that

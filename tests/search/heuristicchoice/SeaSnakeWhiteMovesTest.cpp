@@ -8,6 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/SeaSnakeFigureMoves.h"
 #include "search/heuristicchoice/SeaSnakeMoveOrder.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
@@ -189,6 +190,39 @@ TEST(SeaSnakeWhiteMoves, EveryDecisionOfASolveIsAMateOfTheExactSearch)
         EXPECT_TRUE(usable) << d.Fen;
         EXPECT_LE(1, d.Plies) << d.Fen;
     }
+}
+
+// The bishop has left its fields b7/c8 and White has no quick win: the list is the capture of the bishop,
+// with the plan dropped. With a quick win at hand the winning moves are the list (Qb8 mates at once).
+TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
+{
+    const auto setUp = [](TSearchProblem& p, const char* fen) {
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 4, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("b7");
+        r.PendulumField1 = Sq("c8");
+        r.PendulumFigure = BBISHOP;
+        p.Root().LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
+        p.Root().Heur |= SH_SEASNAKE;
+    };
+    TSearchProblem slow;
+    setUp(slow, "k7/p7/8/3b4/8/8/7r/3RK3 w - -");
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(slow.Root(), scratch, out);
+    EXPECT_EQ(m.MateFound, 0);
+    ASSERT_EQ(m.Count, 1);
+    EXPECT_EQ(out[0].From, Sq("d1"));
+    EXPECT_EQ(out[0].To, Sq("d5"));
+    EXPECT_FALSE(slow.Root().Heur & SH_SEASNAKE);
+
+    TSearchProblem quick;
+    setUp(quick, "k7/p1K5/8/3b4/8/8/7r/1Q6 w - -");
+    const u8 n = ListWhiteMovesMatingInThree(quick.Root(), out);
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, FullCount(quick.Root()));
+    EXPECT_TRUE(std::any_of(out, out + n, [](const TMove& mv) { return mv.From == Sq("b1") && mv.To == Sq("b8"); }));
 }
 
 } // namespace
