@@ -5,6 +5,7 @@
 // the problem object can own the cache.
 #pragma once
 #include <map>
+#include <vector>
 
 #include "core/FieldList.h"
 #include "core/Types.h"
@@ -30,6 +31,20 @@ struct TKingExitMap {
     bool Find(u8 square, TFieldList<23>& out) const;
     bool HasEntry(u8 square) const;
 };
+
+// The duties of the white figures of a sea-snake pattern, keyed by a white figure's square at the search
+// root: per black figure it helps to hold (its square at the root), the squares that black figure would
+// reach once this white figure stops covering them. The sea-snake moves keep those squares covered.
+struct TSeaSnakeFigureDuty {
+    u8 BlackFigureField;
+    TFieldList<23> Fields;
+
+    bool operator==(const TSeaSnakeFigureDuty& other) const
+    {
+        return BlackFigureField == other.BlackFigureField && Fields.Equals(other.Fields);
+    }
+};
+using TSeaSnakeFigureMap = std::map<u8, std::vector<TSeaSnakeFigureDuty>>;
 
 // Square classes of an entry (given by the cache's caller before the fill): 1 to 127 free; 255 free once
 // every black pawn that attacks the square stands on the king's path already; 0 and 128 to 254 blocked.

@@ -150,7 +150,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     ThreadPriority = source.ThreadPriority;
     IslandCache = source.IslandCache;
     SeaSnakeOnlyAfterMoves = source.SeaSnakeOnlyAfterMoves;
-    RootFigureSquares = source.RootFigureSquares;
+    SeaSnakeFigureMap = source.SeaSnakeFigureMap;
     ListedFirstMoves = source.ListedFirstMoves;
     EarlierListedFirstMoves = source.EarlierListedFirstMoves;
     FirstMoveRecords = source.FirstMoveRecords;

@@ -281,7 +281,8 @@ public:
     TIslandCache IslandCache;
     // The White first moves after which the sea-snake look-ahead found its pattern.
     std::vector<TMove> SeaSnakeOnlyAfterMoves;
-    std::map<u8, u8> RootFigureSquares;
+    // The white figures of the sea-snake pattern and what they hold (replaced by each analysis that finds one).
+    TSeaSnakeFigureMap SeaSnakeFigureMap;
     std::set<u32> ListedFirstMoves;
     // The moves listed before the current list (FirstMoveKey); the choice of special heuristics keeps both.
     std::set<u32> EarlierListedFirstMoves;

@@ -308,7 +308,7 @@ void CollectPresentSquaresOfRootFigures(const TChessboard& board, TFieldList<23>
     if (!board.Problem) return;
     // After a look-ahead the search root lies a move or two below the problem's root.
     const bool lookAhead = !board.Problem->SeaSnakeOnlyAfterMoves.empty();
-    for (const auto& entry : board.Problem->RootFigureSquares) {
+    for (const auto& entry : board.Problem->SeaSnakeFigureMap) {
         const u8 present = lookAhead ? TraceRootFigureSquare(board, entry.first) : board.TraceFigureFromRoot(entry.first);
         if (present < 64) out.AddUnique(present);
     }
@@ -556,7 +556,7 @@ TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, 
 {
     static_assert(Level >= 1 && Level <= 3, "the path search has three members");
     TIslandPathRecord result = SearchIsland<Level>(board, record, exits, false, store);
-    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->RootFigureSquares.empty() && !ShouldLeaveProbe(board))
+    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board))
         return SearchIsland<Level>(board, record, exits, true, store);
     return result;
 }

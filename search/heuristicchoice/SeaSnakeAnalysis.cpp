@@ -5,7 +5,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/heuristicchoice/CandidateFieldSet.h"
+#include "problems/ProblemContext.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/AttackAndReach.h"
@@ -147,10 +147,18 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
         record.PendulumField2 = record.PendulumField1 = NoSquare;
     }
     if (!record.HasPattern()) return;
-    if (!AnalyseCandidateFieldSet(board, record, finding.Lists)) {
+    TCandidateFieldSet set;
+    set.Guards = &finding.Lists.C;
+    set.PawnGuards = &finding.Lists.F;
+    CollectHeldFigureTargets(board, record, set.Targets);
+    const bool fits = AnalyseCandidateFieldSet(board, record, set);
+    finding.Relocations = std::move(set.Relocations);
+    if (!fits) {
         record.PendulumField2 = NoSquare;
         return;
     }
+    finding.FigureMap = std::move(set.FigureMap);
+    finding.StuckPawns = set.StuckPawns;
     if (record.PinnedRookField == NoSquare) {
         finding.Area = PrepareSeaSnakeIslandPath(board, record, finding.Lists.A, finding.Exits, store);
         // A stop or skip meanwhile proves nothing: no pattern, not rejected either.
@@ -190,7 +198,7 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
     std::memcpy(d.SeaSnakeFieldsC.Fields, l.C.Fields, l.C.Count);
     d.SeaSnakeFieldsC.Count = l.C.Count;
     d.SeaSnakeOnlyAfterCount = (i8)l.Out;
-    d.SeaSnakeTrappedFigureCount = l.B.Count;
+    d.SeaSnakeTrappedFigureCount = finding.StuckPawns.Count;
     // The pawns that may capture, as squares at the search root (the analysis runs on the root).
     std::memcpy(d.SeaSnakeWhiteFigureFields, l.F.Fields, l.F.Count);
     d.SeaSnakeWhiteFigureCount = l.F.Count;
@@ -198,6 +206,7 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
     std::memcpy(d.SeaSnakePathArea, &finding.Area, sizeof(d.SeaSnakePathArea));
     std::memcpy(d.SeaSnakeTrappedBishopPawns.Fields, finding.TrappedBishopPawns.Fields, finding.TrappedBishopPawns.Count);
     d.SeaSnakeTrappedBishopPawns.Count = finding.TrappedBishopPawns.Count;
+    if (board.Problem) board.Problem->SeaSnakeFigureMap = finding.FigureMap;
     const TSeaSnakeRecord& r = finding.Record;
     StoreWhiteKingIsland(board, finding.Area.WalkGrid, r.PendulumField2, r.PendulumField1, r.SeaSnakeApproachField, finding.Exits, false);
 }

@@ -6,11 +6,9 @@
 #include "core/Chessboard.h"
 #include "core/SeaSnakeRecord.h"
 #include "problems/IslandRecord.h"
+#include "search/heuristicchoice/CandidateFieldSet.h"
 #include "search/heuristicchoice/IslandPathSearch.h"
 #include "search/predicates/FigureTrapAnalysis.h"
-
-// One step of a white figure's relocation: a field, then up to 23 fields with their count.
-using TSeaSnakeRelocationEntry = std::array<u8, 25>;
 
 // What the analysis of one position found, kept apart from the ply stack and the island cache until the
 // caller takes it (CommitSeaSnakePattern): a look-ahead analyses many positions and keeps one.
@@ -20,6 +18,9 @@ struct TSeaSnakeFinding {
     TIslandPathRecord Area{};
     TKingExitMap Exits;
     std::vector<TSeaSnakeRelocationEntry> Relocations;
+    // The white figures' duties and the white pawns that can never move (AnalyseCandidateFieldSet).
+    TSeaSnakeFigureMap FigureMap;
+    TFieldList<23> StuckPawns{};
     TFieldList<23> TrappedBishopPawns{};
     // The analysis ran to its end without a pattern.
     bool Rejected = false;
@@ -32,7 +33,8 @@ struct TSeaSnakeFinding {
 void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool store);
 
 // Hands a finding to the board's ply stack (the record is the caller's to copy): the trap analysis's
-// lists, the path area, the trapped bishops' pawns and the white pawns of the pattern; the island of the
+// lists, the path area, the trapped bishops' pawns, the white pawns of the pattern and the count of the
+// white pawns that can never move; the problem's figure map becomes the finding's, and the island of the
 // path area is stored in the problem's island cache. A finding without a pattern only sets bSeaSnakeRejected.
 void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding);
 

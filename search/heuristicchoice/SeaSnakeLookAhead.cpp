@@ -21,7 +21,8 @@ bool SamePattern(const TSeaSnakeFinding& a, const TSeaSnakeFinding& b)
 {
     const TFigureTrapLists &x = a.Lists, &y = b.Lists;
     return SameList(x.B.Fields, x.B.Count, y.B.Fields, y.B.Count) && SameList(x.A.Fields, x.A.Count, y.A.Fields, y.A.Count) &&
-           SameList(x.F.Fields, x.F.Count, y.F.Fields, y.F.Count) && SameList(x.C.Fields, x.C.Count, y.C.Fields, y.C.Count);
+           SameList(x.F.Fields, x.F.Count, y.F.Fields, y.F.Count) && SameList(x.C.Fields, x.C.Count, y.C.Fields, y.C.Count) &&
+           a.FigureMap == b.FigureMap;
 }
 
 // Black's one sensible reply in `board` (Black to move): the only legal move, or the only escape from

@@ -9,6 +9,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/heuristicchoice/PendulumCaptures.h"
+#include "search/heuristicchoice/SeaSnakeFigureMoves.h"
 #include "search/heuristicchoice/SeaSnakeMoveOrder.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
@@ -16,6 +17,9 @@
 #include "search/predicates/FigureTrapTests.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/probes/BlackEscapeProbes.h"
+#include "search/probes/WhiteCaptures.h"
+
+std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook{nullptr};
 
 namespace {
 
@@ -33,6 +37,7 @@ bool FindProvedMate(TChessboard& b, TMove* out)
     if (b.PliesLeft < 3 || !FindWhiteMateInOneVariant(b)) return false;
     out[0] = b.PlyStack->SearchState.Data.MateInOneMove;
     out[0].SortKey = 0;
+    if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
     return true;
 }
 
@@ -70,6 +75,25 @@ u8 NextKingSquare(const TChessboard& b, const TSeaSnakeRecord& r, const TIslandC
     return island.FirstSteps[king];
 }
 
+bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && code != BKING && code != BPAWN; }
+
+// The moves besides the king's walk: the captures of a black figure that has just broken out, and, with
+// time for them, the moves of the pattern's white figures that keep what they hold; each move once.
+u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
+{
+    TMove extra[MaxMovesPerPosition];
+    u8 k = 0;
+    if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, k);
+    if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
+    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
+        bool listed = false;
+        for (int j = 0; j < n && !listed; ++j)
+            listed = out[j].From == extra[i].From && out[j].To == extra[i].To && out[j].Promotion == extra[i].Promotion;
+        if (!listed) out[n++] = extra[i];
+    }
+    return n;
+}
+
 } // namespace
 
 TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove* out)
@@ -82,6 +106,14 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
         if (FindProvedMate(b, out)) return {1, 1, 0};
+        const u8 n = ListWhiteMovesMatingInThree(b, out);
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
+        if (n > 0) return {n, 0, 0};
+        // No quick win: the escaped figure is taken, or (when it cannot be) every move is searched.
+        b.Heur &= ~SH_SEASNAKE;
+        b.HeurParams = ComputeHeurParams(b);
+        const u8 takes = CollectWhiteLegalMovesToField(b, b.LastMove.To, out);
+        if (takes > 0) return {takes, 0, 0};
         return DropSeaSnake(b, out);
     }
     // The walled king's list once went through the move preparation and took its value for a mate; that
@@ -97,7 +129,9 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (!island) return DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    const u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
+    u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
+    n = AppendFigureMoves(b, out, n);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
     const u8 approach = r.SeaSnakeApproachField;
     OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, NextKingSquare(b, r, *island), island->SquareClasses);

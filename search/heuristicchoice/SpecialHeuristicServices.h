@@ -1,6 +1,8 @@
 // What the search nodes ask of the special heuristics: the move lists that replace White's ordinary
 // list. (The parameters of a heuristic set come from ComputeHeurParams.)
 #pragma once
+#include <atomic>
+
 #include "core/Chessboard.h"
 
 // The one or two White moves SH_ZUGZWANGTRIANGLES allows; returns their count.
@@ -15,3 +17,8 @@ struct TSeaSnakeMoves {
 };
 // White's move list under SH_SEASNAKE (scratch: room for one move list).
 TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& board, TMove* scratch, TMove* out);
+
+// Test hook (null in the program): called with every node the sea-snake list decides (MateFound), with the
+// move it names and the node's plies, so that a test can check each with an exact search.
+using TSeaSnakeDecisionAudit = void (*)(const TChessboard& board, const TMove& move, u16 plies);
+extern std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook;

@@ -4,6 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/nodes/FullMoveLists.h"
+#include "search/nodes/SolveStatePolling.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ bool CanForceMateOrSafeQueenWith(TChessboard& board, bool (*next)(TChessboard&))
     const u8 n = GenerateFullWhiteMoveList(board, moves);
     TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
     for (int i = 0; i < n; ++i) {
+        // A stop or skip proves nothing: the chain answers no.
+        if (ShouldLeaveProbe(board)) return false;
         child = board;
         child.Parent = &board;
         TMove move = moves[i];

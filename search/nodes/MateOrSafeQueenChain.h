@@ -1,7 +1,7 @@
 // Whether White forces, within four of its moves, either mate or a new queen that Black cannot take: a
 // chain of four fixed levels, each asking the next one after every Black reply. The first level belongs
-// to the sea-snake analysis (search/probes/MateOrSafeQueen.h); the chain reads no register and polls no
-// solve state, and it plays its moves in the ply-stack slots below the board.
+// to the sea-snake analysis (search/probes/MateOrSafeQueen.h); the chain reads no register; a stop or
+// skip of the solve makes it answer no; it plays its moves in the ply-stack slots below the board.
 #pragma once
 #include "core/Chessboard.h"
 

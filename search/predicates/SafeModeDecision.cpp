@@ -139,7 +139,11 @@ TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
                 const bool secondWhite = record.PendulumField1 != NoSquare && IsWhiteFigure(b.Fields[record.PendulumField1]);
                 if (secondWhite || IsBlackStalematedWithoutFigure(b, record.PendulumField2)) record.PendulumField2 = record.PendulumField1 = NoSquare;
             }
-            if (AnalyseCandidateFieldSet(b, record, lists)) return TVerdict::Safe;
+            TCandidateFieldSet set;
+            set.Guards = &lists.C;
+            set.PawnGuards = &lists.F;
+            CollectHeldFigureTargets(b, record, set.Targets);
+            if (record.HasPattern() && AnalyseCandidateFieldSet(b, record, set)) return TVerdict::Safe;
         }
     }
     // 7

@@ -434,6 +434,9 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.KeyWhiteFigureField = c.KeyWhiteFigureField;
         d.KeyBlockedFigureField = c.KeyBlockedFigureField;
         d.KeyWhiteFigureIsRook = c.KeyWhiteFigureIsRook;
+        // The user's sea snake from the start (no moves after which it applies): the solve of the root looks
+        // for the pattern itself where the user's fields leave it open.
+        d.bSeaSnakeDetection = (c.Heur & SH_SEASNAKE) && (!board.Problem || board.Problem->SeaSnakeOnlyAfterMoves.empty()) ? 1 : 0;
         if (c.Heur & SH_SEASNAKE) {
             TSeaSnakeRecord& r = d.SeaSnakeRecord;
             const bool bChanged = r.SeaSnakeApproachField != c.SeaSnakeApproachField || r.SeaSnakeTurnBackField != c.SeaSnakeTurnBackField ||

@@ -131,6 +131,23 @@ TEST_F(HeuristicsDialogLogic, ConflictsRefuseOrWarnAsTheyShould)
     EXPECT_TRUE(ReadHeuristicsDialogInput(P.Root(), defer).bAccepted);
 }
 
+// A sea snake the user turns on from the start lets the solve of the root look for the pattern; one that
+// applies only after listed moves, or none, does not.
+TEST_F(HeuristicsDialogLogic, SeaSnakeFromTheStartLetsTheSolveDetect)
+{
+    THeuristicsChoice c = CaptureHeuristicsChoice(P.Root());
+    c.Heur |= SH_SEASNAKE;
+    ApplyHeuristicsChoice(P.Root(), c);
+    EXPECT_EQ(P.State().bSeaSnakeDetection, 1);
+    P.Problem.SeaSnakeOnlyAfterMoves.push_back(TMove{});
+    ApplyHeuristicsChoice(P.Root(), c);
+    EXPECT_EQ(P.State().bSeaSnakeDetection, 0);
+    P.Problem.SeaSnakeOnlyAfterMoves.clear();
+    c.Heur &= ~SH_SEASNAKE;
+    ApplyHeuristicsChoice(P.Root(), c);
+    EXPECT_EQ(P.State().bSeaSnakeDetection, 0);
+}
+
 TEST_F(HeuristicsDialogLogic, FiguresNamedByFieldMustStandThere)
 {
     struct TCase {

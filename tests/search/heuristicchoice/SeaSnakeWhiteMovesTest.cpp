@@ -8,11 +8,14 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/SeaSnakeFigureMoves.h"
 #include "search/heuristicchoice/SeaSnakeMoveOrder.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/RegisterAudit.h"
+#include "search/nodes/FindMate.h"
 
 namespace {
 
@@ -138,6 +141,88 @@ TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstEvenBesideTheSmallestKey)
     EXPECT_LT(at("c1"), at("h2"));
     EXPECT_LT(at("a2"), at("h2"));
     EXPECT_LE((i8)moves[at("c1")].SortKey, SeaSnakeFirstKey + 1) << "one below the smallest key, not wrapped to the largest";
+}
+
+// What the sea-snake list decided during a solve, for the exact search to check afterwards.
+struct TSeaSnakeDecision {
+    std::string Fen;
+    TMove Move;
+    u16 Plies;
+};
+std::vector<TSeaSnakeDecision>& SeaSnakeDecisions()
+{
+    static std::vector<TSeaSnakeDecision> decisions;
+    return decisions;
+}
+void RecordSeaSnakeDecision(const TChessboard& board, const TMove& move, u16 plies)
+{
+    std::string fen;
+    if (RegisterEntryFen(board.Fields, fen)) SeaSnakeDecisions().push_back({fen, move, plies});
+}
+
+// The bishop has just left its fields b7/c8 (and Black's rook could still hold out): the list decides the
+// node by Qb8, a mate it proved. The hook hands every such decision of the solve to the exact search.
+TEST(SeaSnakeWhiteMoves, EveryDecisionOfASolveIsAMateOfTheExactSearch)
+{
+    SeaSnakeDecisions().clear();
+    SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+    TSearchProblem p;
+    std::string error;
+    // Seven plies: below six the list gives up the plan before it looks.
+    ASSERT_TRUE(p.SetUp("k7/p1K5/8/3b4/8/8/7r/1Q6 w - -", 4, error)) << error;
+    TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+    r = EmptySeaSnakeRecord();
+    r.PendulumField2 = Sq("b7");
+    r.PendulumField1 = Sq("c8");
+    r.PendulumFigure = BBISHOP;
+    p.Root().LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
+    p.Root().Heur |= SH_SEASNAKE;
+    const TSearchResult result = FindMate<SM_SOLVE, false>(p.Root(), false);
+    SeaSnakeDecisionAuditHook = nullptr;
+    EXPECT_EQ(result, SR_MATE);
+    ASSERT_FALSE(SeaSnakeDecisions().empty()) << "the list decided nothing";
+    for (const TSeaSnakeDecision& d : SeaSnakeDecisions()) {
+        EXPECT_EQ(d.Move.From, Sq("b1")) << d.Fen;
+        EXPECT_EQ(d.Move.To, Sq("b8")) << d.Fen;
+        TSearchProblem exact;
+        bool usable = false;
+        EXPECT_TRUE(FreshSearchMates(exact, d.Fen, 1, usable)) << d.Fen;
+        EXPECT_TRUE(usable) << d.Fen;
+        EXPECT_LE(1, d.Plies) << d.Fen;
+    }
+}
+
+// The bishop has left its fields b7/c8 and White has no quick win: the list is the capture of the bishop,
+// with the plan dropped. With a quick win at hand the winning moves are the list (Qb8 mates at once).
+TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
+{
+    const auto setUp = [](TSearchProblem& p, const char* fen) {
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 4, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("b7");
+        r.PendulumField1 = Sq("c8");
+        r.PendulumFigure = BBISHOP;
+        p.Root().LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
+        p.Root().Heur |= SH_SEASNAKE;
+    };
+    TSearchProblem slow;
+    setUp(slow, "k7/p7/8/3b4/8/8/7r/3RK3 w - -");
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(slow.Root(), scratch, out);
+    EXPECT_EQ(m.MateFound, 0);
+    ASSERT_EQ(m.Count, 1);
+    EXPECT_EQ(out[0].From, Sq("d1"));
+    EXPECT_EQ(out[0].To, Sq("d5"));
+    EXPECT_FALSE(slow.Root().Heur & SH_SEASNAKE);
+
+    TSearchProblem quick;
+    setUp(quick, "k7/p1K5/8/3b4/8/8/7r/1Q6 w - -");
+    const u8 n = ListWhiteMovesMatingInThree(quick.Root(), out);
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, FullCount(quick.Root()));
+    EXPECT_TRUE(std::any_of(out, out + n, [](const TMove& mv) { return mv.From == Sq("b1") && mv.To == Sq("b8"); }));
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+// The White figure moves the sea-snake list adds to its king's walk: the moves of the pattern's white
+// figures that keep every black figure they hold held (the problem's figure map), and the captures of a
+// black figure that has just broken out after which Black is lost; and White's moves once the pendulum
+// figure has left its fields.
+#pragma once
+#include "core/Chessboard.h"
+
+// Appends to `out` (from `count` on) the moves of the figure map's white figures after which every square
+// of their duties that the held black figure can reach is still covered by White; returns the new count.
+u8 AppendFigureMapMoves(TChessboard& board, TMove* out, u8 count);
+
+// Black's last move put a figure on `target`: the White moves onto it after which every Black reply is met
+// (or, with the black king walled in, after which Black has a reply and none escapes White's mate or safe
+// queen, or Black is checkmated) are appended to `out` from `count` on; returns the new count. A stop or
+// skip ends the search with what it found so far.
+u8 AppendBrokenOutFigureCaptures(TChessboard& board, int target, TMove* out, u8 count);
+
+// The pendulum figure has just left its fields (Black's last move): White's moves after which every Black
+// reply is mated within two moves. A reply that takes Black's last move back is not asked (the position
+// repeats or it is harmless); a reply that returns to the square Black's last move came from is asked only
+// when Black would then still have a figure move that avoids mate. A stop or skip ends the list early.
+u8 ListWhiteMovesMatingInThree(TChessboard& board, TMove* out);

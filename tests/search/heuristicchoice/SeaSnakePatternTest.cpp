@@ -1,0 +1,235 @@
+// The sea-snake pattern on hand-made positions: a pendulum bishop, a black king walled in by white pawns,
+// a pinned black rook that closes the white king's way (one white figure to relocate, and the near miss
+// with two), the pattern one White move ahead, and the small tests of White's figures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/CandidateFieldSet.h"
+#include "search/heuristicchoice/SeaSnakeAnalysis.h"
+#include "search/heuristicchoice/SeaSnakeFigureMoves.h"
+#include "search/nodes/FullMoveLists.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+// The black bishop swings between g8 and h7: f7 is its own pawn (held by f6), g6 is White's (the pawn on
+// h5). The black king a8 has no field (a7 held by b6, b8 by a7, b7 its own blocked pawn); the d-pawn
+// gives Black its spare moves.
+const char* const PendulumBishop = "k5b1/Pp3p2/1P3P2/3p3P/8/3P4/8/4K3 w - -";
+// The same bishop; the black king c8 is walled in by the white pawns b6 and d6, which gives the pattern
+// without Black having a spare move.
+const char* const WalledKing = "2k3b1/5p2/1P1P1P2/7P/8/8/8/4K3 w - -";
+// The black rook g7 is pinned by the bishop b2, and its g-file shuts the white king into h1-h5; the
+// black knight a1 is held by the rook d3 (b3) and the knight e1 (c2). The knight can keep c2 from
+// nowhere else: it is the figure to relocate. The near miss holds b3 with a knight on d2 as well.
+const char* const PinnedRook = "1b5k/5Prp/7P/8/8/3R3K/1B6/n3N3 w - -";
+const char* const TwoToRelocate = "1b5k/5Prp/7P/8/8/7K/1B1N4/n3N3 w - -";
+
+struct TSnakeProblem {
+    TSearchProblem P;
+    explicit TSnakeProblem(const char* fen, int n = 10)
+    {
+        std::string error;
+        EXPECT_TRUE(P.SetUp(fen, n, error)) << fen << ": " << error;
+    }
+    TChessboard& B() { return P.Root(); }
+};
+
+TEST(SeaSnakePattern, RecordsOfHandMadePositions)
+{
+    struct TCase {
+        const char* Fen;
+        u8 Walled;
+        const char* What;
+    };
+    const TCase cases[] = {
+        {PendulumBishop, 0, "pendulum bishop"},
+        {WalledKing, 1, "walled king"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeProblem t(c.Fen);
+        TSeaSnakeFinding f;
+        FindSeaSnakePattern(t.B(), f, false);
+        const TSeaSnakeRecord& r = f.Record;
+        ASSERT_TRUE(r.HasPattern()) << c.What;
+        EXPECT_EQ(r.PendulumField2, Sq("g8")) << c.What;
+        EXPECT_EQ(r.PendulumField1, Sq("h7")) << c.What;
+        EXPECT_EQ(r.PendulumFigure, BBISHOP) << c.What;
+        // Beside h7, nearer the white king than g7, and Black's bishop never reaches it.
+        EXPECT_EQ(r.SeaSnakeApproachField, Sq("h6")) << c.What;
+        EXPECT_LT(r.SeaSnakeTurnBackField, 64) << c.What;
+        EXPECT_EQ(r.FigureHasExits, 0) << c.What;
+        // The bishop's region is its two fields: every other diagonal neighbour is Black's or White's.
+        ASSERT_EQ(r.BishopRegionCount, 2) << c.What;
+        EXPECT_EQ(r.BishopRegionLarge, 0) << c.What;
+        EXPECT_EQ(r.PinnedRookField, NoSquare) << c.What;
+        EXPECT_EQ(r.RelocationFigureField, NoSquare) << c.What;
+        EXPECT_EQ(r.BlackKingWalled, c.Walled) << c.What;
+        // White has no figure besides its pawns: no duties, and every pawn that is not held can still move.
+        EXPECT_TRUE(f.FigureMap.empty()) << c.What;
+        EXPECT_EQ(f.StuckPawns.Count, 0) << c.What;
+        EXPECT_FALSE(f.Rejected) << c.What;
+    }
+    // With 14 plies or fewer the pattern is not looked for.
+    TSnakeProblem shallow(PendulumBishop, 7);
+    TSeaSnakeFinding f;
+    FindSeaSnakePattern(shallow.B(), f, false);
+    EXPECT_FALSE(f.HasPattern());
+}
+
+TSeaSnakeRecord PinnedRookRecord()
+{
+    TSeaSnakeRecord r = EmptySeaSnakeRecord();
+    r.PendulumField2 = Sq("b8");
+    r.PendulumField1 = Sq("a7");
+    r.PendulumFigure = BBISHOP;
+    return r;
+}
+
+TEST(SeaSnakePattern, PinnedRookRelocationAndTheNearMiss)
+{
+    {
+        TSnakeProblem t(PinnedRook, 12);
+        const TSeaSnakeRecord pattern = PinnedRookRecord();
+        EXPECT_EQ(FindPinnedRookBlockingKingPath(t.B(), pattern), Sq("g7"));
+        EXPECT_TRUE(CanKingReachFigureWithoutPinnedRook(t.B(), Sq("g7"), Sq("b8"), Sq("a7")));
+        TSeaSnakeRecord r = pattern;
+        TCandidateFieldSet set;
+        CollectHeldFigureTargets(t.B(), r, set.Targets);
+        const TChessboard before = t.B();
+        ASSERT_TRUE(AnalyseCandidateFieldSet(t.B(), r, set));
+        EXPECT_EQ(std::memcmp(before.Fields, t.B().Fields, 64), 0);
+        EXPECT_EQ(r.PinnedRookField, Sq("g7"));
+        EXPECT_EQ(r.RelocationFigureField, Sq("e1"));
+        // The king's walk once the rook falls, from h3 to the bishop.
+        ASSERT_GE(set.Relocations.size(), 3u);
+        EXPECT_EQ(set.Relocations.front()[0], Sq("h3"));
+        EXPECT_EQ(set.Relocations.back()[0], Sq("b8"));
+        EXPECT_EQ(KingDistance(set.Relocations[set.Relocations.size() - 2][0], Sq("b8")), 1);
+        // The duties: the pinning bishop holds the rook, the rook d3 the knight's b3, the knight e1 (which
+        // no move of its own lets keep it) c2.
+        ASSERT_EQ(set.FigureMap.count(Sq("b2")), 1u);
+        EXPECT_EQ(set.FigureMap[Sq("b2")].front().BlackFigureField, Sq("g7"));
+        ASSERT_EQ(set.FigureMap.count(Sq("d3")), 1u);
+        const TSeaSnakeFigureDuty& rookDuty = set.FigureMap[Sq("d3")].front();
+        EXPECT_EQ(rookDuty.BlackFigureField, Sq("a1"));
+        EXPECT_TRUE(rookDuty.Fields.Contains(Sq("b3")));
+        ASSERT_EQ(set.FigureMap.count(Sq("e1")), 1u);
+        EXPECT_TRUE(set.FigureMap[Sq("e1")].front().Fields.Contains(Sq("c2")));
+    }
+    {
+        TSnakeProblem t(TwoToRelocate, 12);
+        TSeaSnakeRecord r = PinnedRookRecord();
+        TCandidateFieldSet set;
+        CollectHeldFigureTargets(t.B(), r, set.Targets);
+        EXPECT_FALSE(AnalyseCandidateFieldSet(t.B(), r, set));
+        EXPECT_TRUE(set.Relocations.empty());
+        EXPECT_EQ(r.PinnedRookField, NoSquare);
+        EXPECT_EQ(r.RelocationFigureField, NoSquare);
+    }
+    // Without the pin nothing closes the king's way: a figure tied to its post fails the whole analysis.
+    TSnakeProblem free("1b5k/5P1p/7P/8/8/3R3K/8/n3N3 w - -", 12);
+    TSeaSnakeRecord r = PinnedRookRecord();
+    EXPECT_EQ(FindPinnedRookBlockingKingPath(free.B(), r), 0);
+    TCandidateFieldSet set;
+    CollectHeldFigureTargets(free.B(), r, set.Targets);
+    EXPECT_FALSE(AnalyseCandidateFieldSet(free.B(), r, set));
+}
+
+// The sea-snake list's moves of the pattern's white figures keep what they hold: the rook d3 may move only
+// along its rank, the bishop b2 only on the pin's diagonal, and no move of the knight e1 keeps c2.
+TEST(SeaSnakePattern, FigureMapMovesKeepTheDuties)
+{
+    TSnakeProblem t(PinnedRook, 12);
+    TSeaSnakeRecord r = PinnedRookRecord();
+    TCandidateFieldSet set;
+    CollectHeldFigureTargets(t.B(), r, set.Targets);
+    ASSERT_TRUE(AnalyseCandidateFieldSet(t.B(), r, set));
+    t.P.Problem.SeaSnakeFigureMap = set.FigureMap;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = AppendFigureMapMoves(t.B(), moves, 0);
+    const auto listed = [&](const char* from, const char* to) {
+        for (int i = 0; i < n; ++i)
+            if (moves[i].From == Sq(from) && moves[i].To == Sq(to)) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed("d3", "e3"));
+    EXPECT_TRUE(listed("d3", "c3"));
+    EXPECT_FALSE(listed("d3", "d4")) << "b3 would be left";
+    EXPECT_TRUE(listed("b2", "d4"));
+    EXPECT_FALSE(listed("b2", "a3")) << "the rook would be let out";
+    for (int i = 0; i < n; ++i) EXPECT_NE(moves[i].From, Sq("e1"));
+}
+
+// A black rook that has just come out to h7 is taken when every reply to the capture is mated: Qxh7 leaves
+// the king Kb8 only, and Qb7 mates.
+TEST(SeaSnakePattern, BrokenOutFigureIsTakenWhenBlackIsThenLost)
+{
+    TSnakeProblem t("k7/7r/1K6/8/8/8/7Q/8 w - -", 5);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(moves[0].From, Sq("h2"));
+    EXPECT_EQ(moves[0].To, Sq("h7"));
+    // A stopped solve takes nothing.
+    t.P.Problem.SolveState.RequestStop();
+    EXPECT_EQ(AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0), 0);
+}
+
+TEST(SeaSnakePattern, LookAheadFindsThePatternAMoveAhead)
+{
+    // The white king on d4 blocks Black's only spare pawn: no pattern yet. Any king move that lets the pawn
+    // go gives it; Kxd5 takes the pawn instead, and the pawn moves leave the king where it is.
+    TSnakeProblem t("k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -");
+    TSeaSnakeFinding now;
+    FindSeaSnakePattern(t.B(), now, false);
+    EXPECT_FALSE(now.HasPattern());
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(t.B(), moves);
+    ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), n, moves), 1);
+    const std::vector<TMove>& after = t.P.Problem.SeaSnakeOnlyAfterMoves;
+    ASSERT_FALSE(after.empty());
+    for (const TMove& m : after) {
+        EXPECT_EQ(m.From, Sq("d4"));
+        EXPECT_NE(m.To, Sq("d5"));
+    }
+    const TSeaSnakeRecord& r = t.P.State().SeaSnakeRecord;
+    EXPECT_EQ(std::min(r.PendulumField2, r.PendulumField1), Sq("h7"));
+    EXPECT_EQ(std::max(r.PendulumField2, r.PendulumField1), Sq("g8"));
+}
+
+TEST(SeaSnakePattern, WhitePawnsAndRays)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Pawn;
+        bool Moves;
+        u8 Beside;
+    };
+    const TCase cases[] = {
+        {"7k/8/8/8/3p4/8/4P3/K7 w - -", "e2", true, 0},   // an open file
+        {"7k/4p3/8/8/8/8/4P3/K7 w - -", "e2", false, 0},  // a black pawn up the file
+        {"7k/4p3/8/8/8/3n4/4P3/K7 w - -", "e2", true, 0}, // a black unit to take
+        {"8/4p3/2k5/4P3/8/8/8/K7 w - -", "e5", false, 1}, // d6 is beside the king, and no figure covers it
+        {"8/4p3/2k5/4P3/8/8/8/K2R4 w - -", "e5", false, 0},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        u8 beside = 7;
+        EXPECT_EQ(CanWhitePawnStillMove(*b, Sq(c.Pawn), beside), c.Moves) << c.Fen;
+        EXPECT_EQ(beside, c.Beside) << c.Fen;
+    }
+    TFenBoard rays("k7/8/5Q2/8/3b4/8/1B6/7K w - -");
+    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 3, 3, 1, 1), Sq("f6"));
+    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 3, 3, -1, -1), Sq("b2"));
+    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 1, 1, 1, 1), NoSquare) << "the black bishop stands first";
+    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 3, 3, 1, -1), NoSquare) << "nothing on the ray";
+}
+
+} // namespace
