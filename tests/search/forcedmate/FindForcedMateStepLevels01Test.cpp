@@ -11,6 +11,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 
@@ -83,12 +84,13 @@ TMove MoveOf(TChessboard& board, const std::string& text)
     return TMove{};
 }
 
-// The position after a White move of `from` and a Black reply, in the slots of their plies.
+// The position after a White move of `from` and a Black reply, in the slots of their plies. A line the
+// board refuses ends the test: a search on the board of a refused move could run without end.
 TChessboard& AfterMoves(TChessboard& from, const std::string& white, const std::string& black)
 {
     TMove w = MoveOf(from, white);
     TChessboard& c = CopyIntoChildSlot(from);
-    EXPECT_TRUE(c.MakeWhiteMove(&w)) << white;
+    if (!c.MakeWhiteMove(&w)) throw std::runtime_error("refused White move " + white);
     TMove reply{};
     TMove replies[2 * MaxMovesPerPosition];
     int r = 0;
@@ -97,7 +99,7 @@ TChessboard& AfterMoves(TChessboard& from, const std::string& white, const std::
     for (int i = 0; i < r; ++i)
         if (MoveName(replies[i]) == black) reply = replies[i];
     TChessboard& g = CopyIntoChildSlot(c);
-    EXPECT_GT(g.MakeBlackMove(&reply, false), 0) << black;
+    if (g.MakeBlackMove(&reply, false) <= 0) throw std::runtime_error("refused Black move " + black);
     return g;
 }
 
