@@ -31,7 +31,16 @@ std::string& FormatThreadsAndSolutionsText(std::string& out, u8 solvingMode, siz
 void FormatProgressLine(const TChessboard& board, char* out);
 // A progress hook for console solves: prints the board's progress line on the standard output.
 void PrintProgressLine(const TChessboard* board, unsigned long long threadKey);
-// Rebuilds ProgressMoveLine for the board; the board's Heur when it is its own search root without
+// A move of the line under search with the board after it (which the caller may read only on the thread that
+// searches it).
+struct TProgressLineMove {
+    const TChessboard* After = nullptr;
+    TProgressLineEntry Entry;
+};
+// The line from the search root down to `last`, the board after its last move (root side first, at most the
+// move cap of `rootPlies`): the one collection of the console line, the engine's move line and the panel's.
+std::vector<TProgressLineMove> CollectProgressLine(const TChessboard* last, u16 rootPlies);
+// Rebuilds ProgressMoveLine for the board (the line down to its parent); the board's Heur when it is its own search root without
 // a parent, else 0.
 u32 BuildProgressMoveLine(const TChessboard* board, unsigned long long unused);
 // The moves a progress text shows of a line: 24, 48, 144 or 288 by the plies of the search root.
