@@ -372,15 +372,20 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     TFindState state;
     SearchProblems(map, c, false, state, nullptr, log, &hooks);
     EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2}));
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(log, text));
+    // Text files: the Windows build writes its line ends as CR LF.
+    const auto lines = [](const std::filesystem::path& path) {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+        bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+        return bytes;
+    };
+    std::string text = lines(log);
     EXPECT_EQ(text.rfind("2\n\t", 0), 0u) << text;
     EXPECT_NE(text.find("SH_SAVEQUEEN/ROOK"), std::string::npos) << text;
-    ASSERT_TRUE(ReadWholeFile(hooks.HeuristicsLogPath, text));
-    EXPECT_EQ(text, "1\n2\n3\n") << "each problem analysed, named before its analysis";
+    EXPECT_EQ(lines(hooks.HeuristicsLogPath), "1\n2\n3\n") << "each problem analysed, named before its analysis";
     EXPECT_EQ(pumps, 0) << "fewer than ten problems";
-    const auto& lines = state.CriteriaLines;
-    EXPECT_NE(std::find(lines.begin(), lines.end(), L"Search by the following heuristics: SH_SAVEQUEEN/ROOK"), lines.end());
+    const auto& criteria = state.CriteriaLines;
+    EXPECT_NE(std::find(criteria.begin(), criteria.end(), L"Search by the following heuristics: SH_SAVEQUEEN/ROOK"), criteria.end());
 }
 
 }  // namespace

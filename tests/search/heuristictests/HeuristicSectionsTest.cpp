@@ -390,7 +390,7 @@ TEST(HeuristicSections, KeepKingOnTheEdgeDeferralNeedsAPawnWhenNothingCanBeCaptu
             for (TChessboard* b = board; b; b = b->Parent) b->Heur = c.Heur;
             TMove record = board->LastMove;
             // Without the switch every case defers.
-            EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)(bNeedsPawn ? c.Expected : SHV_KEEP))
+            EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), bNeedsPawn ? (int)c.Expected : (int)SHV_KEEP)
                 << c.Fen << (bNeedsPawn ? ": " : " (switch off): ") << c.Why;
         }
     }
