@@ -13,8 +13,6 @@
 #include "search/nodes/SearchNodeSupport.h"
 #include "core/SpecialHeuristicNames.h"
 
-std::vector<TProgressLineEntry> ProgressMoveLine;
-
 namespace {
 
 struct TLineMove {
@@ -166,11 +164,3 @@ std::vector<TProgressLineMove> CollectProgressLine(const TChessboard* last, u16 
     return line;
 }
 
-u32 BuildProgressMoveLine(const TChessboard* board, unsigned long long)
-{
-    ProgressMoveLine.clear();
-    if (!board) return 0;
-    if (board->PliesLeft == board->RootPliesLeft && !board->Parent) return board->Heur;
-    for (TProgressLineMove& move : CollectProgressLine(board->Parent, board->RootPliesLeft)) ProgressMoveLine.push_back(std::move(move.Entry));
-    return 0;
-}

@@ -18,9 +18,6 @@ struct TProgressLineEntry {
     u64 PanelData[2] = {0, 0};
 };
 
-// Rebuilt by BuildProgressMoveLine; its caller and every reader hold the solving control's progress lock.
-extern std::vector<TProgressLineEntry> ProgressMoveLine;
-
 constexpr size_t ProgressLineTextSize = 2048;
 constexpr size_t ProgressLineSize = 2056;
 
@@ -38,10 +35,7 @@ struct TProgressLineMove {
     TProgressLineEntry Entry;
 };
 // The line from the search root down to `last`, the board after its last move (root side first, at most the
-// move cap of `rootPlies`): the one collection of the console line, the engine's move line and the panel's.
+// move cap of `rootPlies`): the one collection of the console line and the panel's lines.
 std::vector<TProgressLineMove> CollectProgressLine(const TChessboard* last, u16 rootPlies);
-// Rebuilds ProgressMoveLine for the board (the line down to its parent); the board's Heur when it is its own search root without
-// a parent, else 0.
-u32 BuildProgressMoveLine(const TChessboard* board, unsigned long long unused);
 // The moves a progress text shows of a line: 24, 48, 144 or 288 by the plies of the search root.
 int ProgressLineMoveCap(u16 rootPlies);
