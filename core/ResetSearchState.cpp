@@ -89,6 +89,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bDynRelaxOnAdvancedPawn = 0;
     d.DeferCheckMoves = 0;
     d.DeferCheckDeadline = 0;
+    d.bDeferCheckNeedsPawn = 0;
     d.MainDiagonalBlackField = 255;
     d.SeaSnakeApproachField = 255;
     d.SeaSnakeTurnBackField = 255;

@@ -5,7 +5,7 @@
 #include "app/board/BoardCommands.h"
 #include "app/board/MoveEntry.h"
 #include "app/paint/MovesAndDetailsPaint.h"
-#include "app/variants/DialogMoveText.h"
+#include "core/DialogMoveText.h"
 #include "app/variants/MoveRedoLists.h"
 #include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"

@@ -39,7 +39,7 @@ void GoToFoundProblem(bool bFirst, bool bPrevious, bool bNoSimilarNote)
 
 void OnFindProblemCommand(const TCommandContext&)
 {
-    if (OpenFindProblemDialog(MainWindow, TheOpenFile.Problems) == 1) GoToFoundProblem(true, false, false);
+    if (OpenFindProblemDialog(MainWindow, TheOpenFile.Problems, CurrentProblem ? CurrentProblem->Id : 0) == 1) GoToFoundProblem(true, false, false);
 }
 
 // Before any search (or after the file changed) F3 and Shift+F3 have nothing to move among and say nothing,

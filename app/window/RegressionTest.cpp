@@ -28,6 +28,8 @@
 #include "core/MoveText.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
+#include "solving/control/StartPositionLookup.h"
+#include "tablebase/TablebaseLookup.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/SolvingControl.h"
 #include "solving/analysis/TemporaryRegisterExchange.h"
@@ -372,6 +374,31 @@ bool RunTakesPlace(i32 id, bool bMirrored)
     return bMirrored ? !(flags & PO_NOMIRROR) : !(flags & PO_MIRRORONLY);
 }
 
+// RequiresSyzygy and AllSolutionsRequiresSyzygy: the cache is read once the look-ups in flight (of the runs
+// before) have ended, so that an answer on its way counts. False when the test was stopped meanwhile.
+bool ApplyTablebaseRequirementOf(i32 id, TRunRequirements& requirements)
+{
+    u16 flags = 0;
+    if (!RunOnGuiThread([id] {
+            const TProblemContext* problem = FindOpenProblem(id);
+            return problem ? problem->OptionFlags : (u16)0;
+        }, flags))
+        return false;
+    if (!(flags & (PO_REQUIRESSYZYGY | PO_ALLSOLUTIONSREQUIRESSYZYGY))) return true;
+    while (TablebaseRequestsInFlight.load() > 0) {
+        if (!RegressionTestRunning) return false;
+        SleepMilliseconds(50);
+    }
+    bool bAtHand = false;
+    if (!RunOnGuiThread([id] {
+            const TProblemContext* problem = FindOpenProblem(id);
+            return problem && IsTablebaseAnswerAtHand(*problem);
+        }, bAtHand))
+        return false;
+    ApplyTablebaseRequirement(requirements, flags, bAtHand);
+    return true;
+}
+
 void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
 {
     RegressionTestThreadBusy = true;
@@ -386,6 +413,7 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
                                                  CheckAllSolutionsRequiresClause(*problem));
                 }, requirements))
                 break;
+            if (!requirements.bSkip && !ApplyTablebaseRequirementOf(id, requirements)) break;
             for (const std::string& line : requirements.Lines) AppendLine(line);
             for (int run = 0; run < (bMirrorRuns ? 2 : 1) && !requirements.bSkip; ++run) {
                 if (!RegressionTestRunning) break;

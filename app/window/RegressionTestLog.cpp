@@ -109,6 +109,18 @@ TRunRequirements DecideRunRequirements(bool bRequiresMet, bool bAllSolutions, bo
     return r;
 }
 
+void ApplyTablebaseRequirement(TRunRequirements& requirements, u16 optionFlags, bool answerAtHand)
+{
+    if (requirements.bSkip || answerAtHand || !(optionFlags & (PO_REQUIRESSYZYGY | PO_ALLSOLUTIONSREQUIRESSYZYGY))) return;
+    if (optionFlags & PO_REQUIRESSYZYGY) {
+        requirements.bSkip = true;
+        requirements.Lines.push_back("RequiresSyzygy not satisfied\n");
+        return;
+    }
+    requirements.bAllSolutions = false;
+    requirements.Lines.push_back("AllSolutionsRequiresSyzygy not satisfied\n");
+}
+
 std::wstring FormatLostLogLinesNote(size_t lostLines, bool bRotationFailed)
 {
     std::wstring text;

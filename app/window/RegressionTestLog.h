@@ -65,5 +65,9 @@ struct TRunRequirements {
     std::vector<std::string> Lines;
 };
 TRunRequirements DecideRunRequirements(bool bRequiresMet, bool bAllSolutions, bool bAllSolutionsRequiresMet);
+// The tablebase requirements of a run that the requirement clauses let take place (`answerAtHand`: the
+// tablebase's answer for the start position is at hand, or the run does not need it): without it
+// RequiresSyzygy skips the problem, AllSolutionsRequiresSyzygy runs it for one solution (this run only).
+void ApplyTablebaseRequirement(TRunRequirements& requirements, u16 optionFlags, bool answerAtHand);
 // The note at the end of a test whose log lost lines or could not be rotated; empty when nothing was lost.
 std::wstring FormatLostLogLinesNote(size_t lostLines, bool bRotationFailed);

@@ -109,8 +109,7 @@ TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
     if (b.WhiteQueens + b.WhiteRooks >= 2 && !(b.WhiteBishops + b.WhiteKnights == 0 && KingsDistance(b) > 2) && s.UnfixedOfficerCount == 0) {
         if (plies > 1 && HasWhiteMateInTwoExtended(CappedCopy(b, 5))) return TSectionOutcome::Keep;
     }
-    if (s.DeferCheckMoves == 0 || s.DynRelaxCaptures == 0) return TSectionOutcome::Prune;
-    // (No rule asks for an advanced pawn before a deferral in this version.)
+    if (s.DeferCheckMoves == 0 || s.DynRelaxCaptures == 0 || !IsDeferralOpen(b, s)) return TSectionOutcome::Prune;
     if (c.Move) {
         c.Move->Promotion |= ExceptionMark;
         s.DeferCheckDeadline = (u16)std::max(1, plies - 2 * (int)s.DeferCheckMoves);

@@ -210,8 +210,7 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
     if (broken == 0) return TSectionOutcome::Continue;
     const int plies = b.PliesLeft;
     if (b.PositionFlags & kDeferredCheck) return plies < s.DeferCheckDeadline ? TSectionOutcome::Prune : TSectionOutcome::Continue;
-    if (s.DeferCheckMoves != 0 && s.DynRelaxCaptures != 0 && !s.bDynRelaxExtEdgeOnly) {
-        // (No rule asks for an advanced pawn before a deferral in this version.)
+    if (s.DeferCheckMoves != 0 && s.DynRelaxCaptures != 0 && !s.bDynRelaxExtEdgeOnly && IsDeferralOpen(b, s)) {
         if (c.Move) {
             c.Move->Promotion |= ExceptionMark;
             s.DeferCheckDeadline = (u16)std::max(1, plies - 2 * (int)s.DeferCheckMoves);

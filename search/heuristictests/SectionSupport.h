@@ -2,8 +2,10 @@
 #pragma once
 #include "core/AttacksGeometry.h"
 #include "core/Chessboard.h"
+#include "core/PlyStack.h"
 #include "search/heuristictests/QuickMateSupport.h"
 #include "search/predicates/BlackKingFreeFields.h"
+#include "search/probes/WhitePromotionTests.h"
 
 inline int WhiteFigureCount(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 inline int BlackFigureCount(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
@@ -29,6 +31,14 @@ inline bool BlackFigureTakes(const TChessboard& b, int sq)
     return b.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &out);
 }
 
+// Whether a violation of the edge rules may be deferred: with bDeferCheckNeedsPawn and no black figure left to
+// capture, only a white pawn that can promote within the deferral changes the material, so only it defers.
+inline bool IsDeferralOpen(const TChessboard& b, const TSearchStateData& s)
+{
+    if (!s.bDeferCheckNeedsPawn || BlackFigureCount(b) != 0) return true;
+    const u8 pawn = FindLastWhitePawnSquare(b);
+    return pawn != 255 && SquareRank(pawn) >= 7 - (int)s.DeferCheckMoves;
+}
 
 // The figure count of a side (kings included, pawns not) on the first board of the line.
 inline int StartFigureCount(const TChessboard& b, bool white)

@@ -1,5 +1,6 @@
 #include "search/nodes/ProgressLine.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +13,6 @@
 #include "search/nodes/SearchNodeSupport.h"
 #include "core/SpecialHeuristicNames.h"
 
-std::vector<TProgressLineEntry> ProgressMoveLine;
-
 namespace {
 
 struct TLineMove {
@@ -25,11 +24,12 @@ struct TLineMove {
 
 constexpr int MaxLineMoves = 600;
 
-// The moves from the search root to the board's parent, next to the root first; returns their number.
-int CollectLine(const TChessboard& board, TLineMove* out)
+// The moves from the search root down to `last` (the board after the line's last move), next to the root
+// first; returns their number.
+int CollectLine(const TChessboard* last, TLineMove* out)
 {
     int n = 0;
-    for (const TChessboard* b = board.Parent; b && b->Parent && b->PliesLeft != b->RootPliesLeft; b = b->Parent) {
+    for (const TChessboard* b = last; b && b->Parent && b->PliesLeft != b->RootPliesLeft; b = b->Parent) {
         if (n > b->RootPliesLeft || n >= MaxLineMoves) break;
         const TMove& m = b->LastMove;
         const u8 figure = m.To < 64 ? (u8)(b->Fields[m.To] & 0x3F) : 0;
@@ -81,7 +81,7 @@ void FormatProgressLine(const TChessboard& board, char* out)
 {
     out[0] = '\0';
     static thread_local TLineMove moves[MaxLineMoves];
-    const int n = CollectLine(board, moves);
+    const int n = CollectLine(board.Parent, moves);
     const int cap = ProgressLineMoveCap(board.RootPliesLeft);
     char line[ProgressLineTextSize];
     line[0] = '\0';
@@ -135,14 +135,13 @@ void PrintProgressLine(const TChessboard* board, unsigned long long)
     std::fflush(stdout);
 }
 
-u32 BuildProgressMoveLine(const TChessboard* board, unsigned long long)
+std::vector<TProgressLineMove> CollectProgressLine(const TChessboard* last, u16 rootPlies)
 {
-    ProgressMoveLine.clear();
-    if (!board) return 0;
-    if (board->PliesLeft == board->RootPliesLeft && !board->Parent) return board->Heur;
+    std::vector<TProgressLineMove> line;
     static thread_local TLineMove moves[MaxLineMoves];
-    const int n = CollectLine(*board, moves);
-    const int cap = ProgressLineMoveCap(board->RootPliesLeft);
+    const int n = CollectLine(last, moves);
+    const int cap = ProgressLineMoveCap(rootPlies);
+    line.reserve((size_t)std::min(n, cap));
     for (int i = 0; i < n && i < cap; ++i) {
         const TChessboard& after = *moves[i].After;
         u8 figure = moves[i].Figure;
@@ -151,14 +150,17 @@ u32 BuildProgressMoveLine(const TChessboard* board, unsigned long long)
             figure = FT_PAWN;
         char text[8];
         Move2String(moves[i].Move, text, figure, moves[i].Capture);
-        TProgressLineEntry entry;
+        TProgressLineMove move;
+        move.After = &after;
+        TProgressLineEntry& entry = move.Entry;
         entry.Move = MoveAsU32(moves[i].Move);
         entry.Text = text;
         entry.PliesBefore = (u16)(after.PliesLeft + 1);
         entry.PliesFromRoot = (u16)(after.RootPliesLeft - after.PliesLeft);
         entry.ContextNumber = after.PlyStack ? (u16)after.PlyStack->SearchState.Data.ContextNumber : 0;
         std::memcpy(entry.Fields, after.Fields, 64);
-        ProgressMoveLine.push_back(std::move(entry));
+        line.push_back(std::move(move));
     }
-    return 0;
+    return line;
 }
+

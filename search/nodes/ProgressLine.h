@@ -18,9 +18,6 @@ struct TProgressLineEntry {
     u64 PanelData[2] = {0, 0};
 };
 
-// Rebuilt by BuildProgressMoveLine; its caller and every reader hold the solving control's progress lock.
-extern std::vector<TProgressLineEntry> ProgressMoveLine;
-
 constexpr size_t ProgressLineTextSize = 2048;
 constexpr size_t ProgressLineSize = 2056;
 
@@ -31,8 +28,14 @@ std::string& FormatThreadsAndSolutionsText(std::string& out, u8 solvingMode, siz
 void FormatProgressLine(const TChessboard& board, char* out);
 // A progress hook for console solves: prints the board's progress line on the standard output.
 void PrintProgressLine(const TChessboard* board, unsigned long long threadKey);
-// Rebuilds ProgressMoveLine for the board; the board's Heur when it is its own search root without
-// a parent, else 0.
-u32 BuildProgressMoveLine(const TChessboard* board, unsigned long long unused);
+// A move of the line under search with the board after it (which the caller may read only on the thread that
+// searches it).
+struct TProgressLineMove {
+    const TChessboard* After = nullptr;
+    TProgressLineEntry Entry;
+};
+// The line from the search root down to `last`, the board after its last move (root side first, at most the
+// move cap of `rootPlies`): the one collection of the console line and the panel's lines.
+std::vector<TProgressLineMove> CollectProgressLine(const TChessboard* last, u16 rootPlies);
 // The moves a progress text shows of a line: 24, 48, 144 or 288 by the plies of the search root.
 int ProgressLineMoveCap(u16 rootPlies);

@@ -7,7 +7,9 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/Threads.h"
+#include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
+#include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/nodes/FoundKeyMoves.h"
 #include "search/nodes/SolveProblem.h"
 
@@ -87,6 +89,28 @@ u32 ProbeSpecialHeuristicsOfProblem(const TProblemContext& problem, TSearchState
     } catch (...) {
         return 0;
     }
+}
+
+bool PutAnalysisHeuristics(TProblemContext& problem, TChessboard& board, u8 count, const TMove* moves, bool& bStored)
+{
+    bStored = false;
+    board.Heur = 0;
+    if (problem.bSpecialHeuristicsOff) {
+        board.HeurParams = ComputeHeurParams(board);
+        return true;
+    }
+    bStored = problem.ApplySolvingHeuristics(board);
+    if (!bStored) board.Heur = 0;
+    board.HeurParams = ComputeHeurParams(board);
+    // The one-shot request is taken even without a callback, so that it does not open the dialog of a later solve.
+    const bool bAskOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
+    if ((EngineSettings.PromptHeuristics || bAskOnce) && problem.AskHeuristicsCallback &&
+        !problem.AskHeuristicsCallback(board, count, moves)) {
+        problem.SolveState.RequestStop();
+        return false;
+    }
+    board.HeurParams = ComputeHeurParams(board);
+    return true;
 }
 
 void ResetAnalysisSearchState(TPlyStack& plyStack) { ResetSearchState(plyStack.SearchState, true); }

@@ -58,5 +58,13 @@ size_t CountUnflaggedMoveRecords(TIt first, TIt last)
 // search state while the caller's key field is still unset. The problem itself is not touched.
 u32 ProbeSpecialHeuristicsOfProblem(const TProblemContext& problem, TSearchStateData* callerData);
 
+// The special heuristics an analysis searches with, put onto its board (`moves`: the legal moves of the side
+// to move, shown by the heuristics dialog): those under which the problem's solve found its key, when the
+// problem keeps such a record for its start position (`bStored` says so), else none; then, with the option
+// "Prompt heuristics" or the one-shot request, the user's change in the heuristics dialog. A problem that
+// solves without special heuristics gets none and no dialog. False when the user cancelled the dialog: the
+// problem's solve is then stopped, and the caller searches nothing.
+bool PutAnalysisHeuristics(TProblemContext& problem, TChessboard& board, u8 count, const TMove* moves, bool& bStored);
+
 // Gives the ply stack's search state the start values a solve gives it (the White-move analysis' start).
 void ResetAnalysisSearchState(TPlyStack& plyStack);

@@ -20,6 +20,7 @@
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/heuristicchoice/HeuristicParams.h"
+#include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/HeuristicsScope.h"
 #include "search/nodes/ProgressCallback.h"
@@ -30,6 +31,7 @@
 #include "search/probes/ProbeCopies.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/BestDefenceSearches.h"
 #include "solving/analysis/TemporaryRegisterExchange.h"
@@ -458,9 +460,12 @@ private:
     TMove Only{};
     u8 NonThreat = 255;
 
+    bool bHeuristicsOff = true;  // the problem's own setting, before the analysis switched the choice off
+
     bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
     bool QuickAnswers();
     void EngineSearch();
+    void HeuristicPasses();
     i8 ListRefutationsByExactSearch(const std::vector<TMove>* named = nullptr);
     void CompleteRefutations();
     TMove ChooseBestLooking(TMove f);
@@ -493,8 +498,47 @@ bool TBestDefenceRun::QuickAnswers()
     return true;
 }
 
+// The passes with special heuristics before the exact one. Under them a reply that White does not mate may
+// only be one whose mates the heuristics cut, so they decide nothing but a mate (every reply mated: the
+// heuristics cut only White's moves and make a doubtful reply undecided); the refutations they met are neither
+// reported nor kept, and the exact pass settles them.
+void TBestDefenceRun::HeuristicPasses()
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateLegalBlackMoves(B, moves);
+    bool bStored = false;
+    P.bSpecialHeuristicsOff = bHeuristicsOff ? 1 : 0;
+    const bool bGoOn = PutAnalysisHeuristics(P, B, count, moves, bStored);
+    P.bSpecialHeuristicsOff = 1;
+    if (!bGoOn || B.Heur == 0) return;
+    const TDefenceCallback reported = P.DefenceCallback;
+    P.DefenceCallback = nullptr;
+    try {
+        for (;;) {
+            if (IsStopRequested(P)) break;
+            B.PlyStack->SearchState.ResetPlyArrays();
+            B.Pass = 1;
+            const TSearchResult r = EngineSettings.LogMoves ? SearchDefenderReplies<SM_DEFENCEROOT, true>(B)
+                                                            : SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
+            if (r >= SR_MATE && !IsStopRequested(P)) {
+                V = BDV_MATE;
+                break;
+            }
+            if (B.Heur == 0 || TryRelaxSpecialHeuristics(B) == 0 || B.Heur == 0) break;
+            B.HeurParams = ComputeHeurParams(B);
+        }
+    } catch (...) {
+        P.DefenceCallback = reported;
+        throw;
+    }
+    P.DefenceCallback = reported;
+    if (V != BDV_MATE) ClearDefenceMoves(P);
+}
+
 void TBestDefenceRun::EngineSearch()
 {
+    HeuristicPasses();
+    if (V == BDV_MATE || IsStopRequested(P)) return;
     // The exact search: no special heuristic, so that every reply it reports is a proved refutation.
     B.PlyStack->SearchState.ResetPlyArrays();
     B.Heur = 0;
@@ -659,7 +703,9 @@ void TBestDefenceRun::Run()
     P.DefenceCallback = Request.RefutationFound;
     P.SolutionFoundCallback = nullptr;
     P.SolvingMode = Request.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
-    // The analyses of this program run without special heuristics.
+    // The engine chooses no special heuristics for a later position: the analysis puts on those of the
+    // problem's solve, or the user's from the dialog (HeuristicPasses).
+    bHeuristicsOff = P.bSpecialHeuristicsOff != 0;
     P.bSpecialHeuristicsOff = 1;
     // The launchers split levels of a search from the problem's start board: a later position is searched by
     // this thread alone.

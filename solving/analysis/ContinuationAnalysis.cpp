@@ -29,6 +29,7 @@
 #include "search/probes/BlockadeTests.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/ThreatSearch.h"
 #include "solving/control/RunProblemSolve.h"
@@ -390,7 +391,7 @@ public:
         // by this thread alone.
         m_Problem.Threads = 1;
         m_Problem.MultithreadingLevels = 0;
-        // The analyses run without special heuristics: every pass is exact.
+        // The engine chooses no heuristics for a later position: the analysis puts them on the board.
         m_Problem.bSpecialHeuristicsOff = 1;
         m_Problem.ContinuationAnalysisActive = 1;
         m_Board.RootPliesLeft = m_Board.PliesLeft;
@@ -415,6 +416,8 @@ public:
     }
     TAnalysisSettings(const TAnalysisSettings&) = delete;
     TAnalysisSettings& operator=(const TAnalysisSettings&) = delete;
+    // The problem's own setting, before the analysis switched the engine's choice off.
+    u8 ProblemHeuristicsOff() const { return m_HeuristicsOff; }
 
 private:
     TProblemContext& m_Problem;
@@ -538,10 +541,23 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     P.ProgressPercent.store(0.0f);
     P.ProgressUnitsDone.store(0);
 
-    // The analysis runs without special heuristics: the board keeps none, and none stored with the problem is
-    // applied.
-    B.Heur = 0;
-    B.HeurParams = ComputeHeurParams(B);
+    // The heuristics of the problem's solve, or the user's from the dialog; the driver keeps them on the board
+    // (it chooses none in a continuation analysis), relaxes them pass by pass and ends with the exact pass.
+    bool bStoredHeuristics = false;
+    {
+        TMove legal[MaxMovesPerPosition];
+        const u8 legalCount = KeepLegalWhiteMoves(B, legal, GenerateWhiteMovesOf(B, legal));
+        P.bSpecialHeuristicsOff = settings.ProblemHeuristicsOff();
+        const bool bGoOn = PutAnalysisHeuristics(P, B, legalCount, legal, bStoredHeuristics);
+        P.bSpecialHeuristicsOff = 1;
+        if (!bGoOn) {
+            report.bStopped = true;
+            report.bCurrent = IsShownProblem(P);
+            report.StatusText = AnalysisStoppedText();
+            SetStatusText(report.StatusText);
+            return;
+        }
+    }
     B.UpdateGlobalRegisterCoverage();
     const u16 nodeFlags0 = B.NodeFlags;
 
@@ -559,7 +575,7 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     searchState.Data.RootBoard = root;
     const u16 stipulation = (u16)((P.StipulationPlies + 1) / 2 * 2 - 1);
 
-    const DepthLadder ladder = BuildDepthLadder(n, quickest, IsThirteenPlyDepthAllowed(B, false, quickest));
+    const DepthLadder ladder = BuildDepthLadder(n, quickest, IsThirteenPlyDepthAllowed(B, bStoredHeuristics, quickest));
 
     TSolveResult list;
     std::wstring movesText;

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/EngineSettings.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
+#include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseLookup.h"
 
@@ -36,4 +38,23 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
         // The tablebase only speeds the search up: without its answer the run goes on.
     }
     return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool IsTablebaseAnswerAtHand(const TProblemContext& problem)
+{
+    if (!problem.StartBoard) return false;
+    if (EngineSettings.LichessLevels.load() <= 0 && problem.FileLichessLevels <= 0) return true;
+    try {
+        TChessboard probe = *problem.StartBoard;
+        if (!(problem.OptionFlags & PO_NOGLOBREG)) {
+            probe.UpdateGlobalRegisterCoverage();
+            if (probe.NodeFlags & NF_GLOBAL_REGISTER_COVERED) return true;
+        }
+        if (CountTablebaseMen(*problem.StartBoard) > 7) return true;
+        LoadTablebaseCacheFile(*problem.StartBoard, true);
+        const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(*problem.StartBoard);
+        return answer && !answer->IsFailed();
+    } catch (...) {
+        return false;
+    }
 }

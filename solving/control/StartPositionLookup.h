@@ -10,3 +10,10 @@ class TProblemContext;
 uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWaitMs = 1500);
 // Whether the run asks at all: more than 14 plies and fewer than 8 men.
 bool StartPositionLookupApplies(const TProblemContext& problem);
+// The tablebase requirement of a regression run (RequiresSyzygy, AllSolutionsRequiresSyzygy): whether the run
+// has the online tablebase's answer for its start position at hand. True when the run does not depend on it:
+// the tablebase is not asked (LichessLevels 0 in the options and not above 0 in the problem), the precalculated
+// data cover the position, or it has more than seven men. Otherwise the answer cache decides (the position's
+// cache file read into it first): an answer satisfies it; no entry, a pending or a failed one does not. Meant
+// for a moment when no look-up is in flight (TablebaseRequestsInFlight). Never throws (a failure: not met).
+bool IsTablebaseAnswerAtHand(const TProblemContext& problem);

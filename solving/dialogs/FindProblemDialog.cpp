@@ -1,5 +1,6 @@
 #include "solving/dialogs/FindProblemDialog.h"
 
+#include <atomic>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/TextUtils.h"
 #include "problems/Tags.h"
 #include "resources/ResourceIds.h"
+#include "solving/SolvingControl.h"
 #include "solving/tools/ProblemSearch.h"
 
 namespace {
@@ -20,6 +22,9 @@ enum : int {
     IDC_FIND_RESET = 817,
     IDC_FIND_FEN = 825,
     IDC_FIND_TAG = 835,
+    IDC_FIND_RELAXED = 842,
+    IDC_FIND_HEURISTIC = 845,
+    IDC_FIND_SAFE_MODE = 855,
 };
 // The from and to boxes of the stipulation, then of the counts of men in TMenCount order.
 constexpr int MateBoxes[2] = {744, 748};
@@ -27,6 +32,9 @@ constexpr int MenBoxes[MC_COUNT][2] = {{754, 758}, {764, 768}, {774, 778}, {773,
                                        {794, 798}, {802, 804}, {793, 797}, {807, 809}, {812, 814}, {763, 767}};
 
 const TProblemMap* SearchedProblems = nullptr;
+int32_t SearchedCurrentId = 0;
+// Set while a search runs inside OK; Stop clears it, and the search ends before its next problem.
+std::atomic<bool> SearchInProgress{false};
 
 std::wstring ControlText(HWND dialog, int id, int room)
 {
@@ -53,6 +61,23 @@ void FillDialog(HWND dialog)
     SendDlgItemMessageW(dialog, IDC_FIND_TAG, CB_RESETCONTENT, 0, 0);
     for (const std::wstring& tag : GetKnownTags()) SendDlgItemMessageW(dialog, IDC_FIND_TAG, CB_ADDSTRING, 0, (LPARAM)tag.c_str());
     SetDlgItemTextW(dialog, IDC_FIND_TAG, in.Tag.c_str());
+    SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_RESETCONTENT, 0, 0);
+    for (const TFindHeuristicEntry& entry : FindHeuristicEntries()) {
+        const LRESULT index = SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_ADDSTRING, 0, (LPARAM)entry.Text.c_str());
+        if (index >= 0) SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_SETITEMDATA, (WPARAM)index, (LPARAM)entry.Data);
+    }
+    Check(dialog, IDC_FIND_RELAXED, false);
+    Check(dialog, IDC_FIND_SAFE_MODE, in.bForcedSafeModeOnly);
+}
+
+// The dialog's messages while a heuristic search runs, so that Stop gets through.
+void PumpDialogMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 TFindDialogInput ReadDialog(HWND dialog)
@@ -67,6 +92,11 @@ TFindDialogInput ReadDialog(HWND dialog)
     for (int i = 0; i < MC_COUNT; ++i)
         for (int b = 0; b < 2; ++b) in.Men[i][b] = ControlText(dialog, MenBoxes[i][b], 62);
     in.Tag = ControlText(dialog, IDC_FIND_TAG, 127);
+    const LRESULT selected = SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_GETCURSEL, 0, 0);
+    if (selected != CB_ERR) in.HeuristicEntry = (int)SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_GETITEMDATA, (WPARAM)selected, 0);
+    else in.HeuristicText = ControlText(dialog, IDC_FIND_HEURISTIC, 127);
+    in.bIncludeRelaxed = IsOn(dialog, IDC_FIND_RELAXED);
+    in.bForcedSafeModeOnly = IsOn(dialog, IDC_FIND_SAFE_MODE);
     return in;
 }
 
@@ -78,9 +108,26 @@ void OnOk(HWND dialog)
         MessageBoxW(dialog, refusal.c_str(), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
         return;
     }
+    if (NeedsHeuristicAnalysis(criteria)) {
+        // The search runs the engine on every problem: never beside a solve, and only when the user agrees.
+        if (IsAnyProblemBeingSolved()) {
+            MessageBoxW(dialog, L"Problem solving is pending - search by heuristics is unavailable until solving is complete.",
+                        Tr(TMsg::CaptionInformation), MB_OK);
+            return;
+        }
+        if (MessageBoxW(dialog, L"Search by heuristics is selected - such search may be time-consuming. Do you want to continue?",
+                        Tr(TMsg::CaptionQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return;
+    }
     LastFindCriteria = criteria;
+    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+    SearchInProgress = true;
+    TProblemSearchHooks hooks;
+    hooks.CurrentId = SearchedCurrentId;
+    hooks.Pump = &PumpDialogMessages;
+    hooks.HeuristicsLogPath = "SearchHeuristics.log";
     try {
-        SearchProblems(*SearchedProblems, criteria, false, FindState, nullptr, "SearchProblems.log");
+        SearchProblems(*SearchedProblems, criteria, false, FindState, &SearchInProgress, "SearchProblems.log", &hooks);
     } catch (const std::regex_error& error) {
         FindState.Clear();
         FindState.ErrorText = SelectLanguageText(L"Niepoprawne wyra\u017cenie regularne.\n\nSzczeg\u00f3\u0142y b\u0142\u0119du:\n",
@@ -92,14 +139,17 @@ void OnOk(HWND dialog)
         FindState.ErrorText = SelectLanguageText(L"Wyst\u0105pi\u0142 b\u0142\u0105d podczas wyszukiwania", L"An error occurred during search",
                                                  L"An error occurred during search");
     }
+    SearchInProgress = false;
+    EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
     EndDialog(dialog, 1);
 }
 
 }  // namespace
 
-INT_PTR OpenFindProblemDialog(HWND owner, const TProblemMap& problems)
+INT_PTR OpenFindProblemDialog(HWND owner, const TProblemMap& problems, int32_t currentId)
 {
     SearchedProblems = &problems;
+    SearchedCurrentId = currentId;
     return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FIND_PROBLEM), owner, FindProblemDlgProc, 0);
 }
 
@@ -110,14 +160,20 @@ INT_PTR CALLBACK FindProblemDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: OnOk(dialog); return TRUE;
-        case IDCANCEL: EndDialog(dialog, 2); return TRUE;
+        case IDCANCEL:
+            // Stop during a search ends the search (what it found stays); otherwise it closes the dialog.
+            if (SearchInProgress.exchange(false)) return TRUE;
+            EndDialog(dialog, 2);
+            return TRUE;
         case IDC_FIND_RESET:
             LastFindCriteria = TFindCriteria{};
             FillDialog(dialog);
             return TRUE;
         default: return FALSE;
         }
-    case WM_CLOSE: EndDialog(dialog, 2); return TRUE;
+    case WM_CLOSE:
+        if (!SearchInProgress.exchange(false)) EndDialog(dialog, 2);
+        return TRUE;
     default: return FALSE;
     }
 }

@@ -27,7 +27,7 @@ constexpr int CheckControls[] = {
     DontLoseInclPawns, DontLoseInclPromotable, MainDiagonal, PromotedFigure, PromotedQueen, PromotedAnyMove,
     PromotedStrict, QueenCheckTwice, Unblock, UnblockDynamic, SingleQueenMate, SkipWorstMoves, ReduceToGlobalRegister,
     ThreeMovesToMate, KeyWhiteFigure, OneColourPlay, SweepingRook, KeyLine, KeyDiagonal, CaptureKnight, SeaSnake,
-    Zugzwang, RelaxOnAdvancedPawn, RelaxExtEdgeOnly, FindForcedMate, LevelCheck, LevelThreat1, LevelThreat1Plus,
+    Zugzwang, RelaxOnAdvancedPawn, RelaxExtEdgeOnly, SkipDeferCheckIfBalanceFixed, AutoDynamicRelaxation, FindForcedMate, LevelCheck, LevelThreat1, LevelThreat1Plus,
     LevelThreat2, LevelThreat2Plus, AddCaptures, LetRelax, HeuristicsFallback, RunPass2, LevelThreat3, LevelThreat4,
     LevelThreat5, VerifyYes, VerifyNo, VerifyPartially, VerifyPartiallyWithEdge,
 };
@@ -35,8 +35,10 @@ constexpr int EditControls[] = {
     CornerDistance, MainDiagonalField, UnblockField1, UnblockField1 + 1, UnblockField1 + 2, UnblockField1 + 3,
     UnblockField1 + 4, UnblockField1 + 5, UnblockField1 + 6, UnblockField1 + 7, KeyWhiteFigureField, KeyLineFile,
     KeyDiagonalField1, KeyDiagonalField2, SeaSnakeApproach, SeaSnakeTurnBack, SeaSnakePendulum1, SeaSnakePendulum2,
-    RelaxOnCaptures, DeferCheckMoves, FFMRelaxationCount,
+    RelaxOnCaptures, DeferCheckMoves, FFMRelaxationCount, ZugzwangMoves, SeaSnakeOnlyAfter,
 };
+// The move lists take up to 1,023 characters; every other edit a field or a number.
+int EditTextRoom(int id) { return id == ZugzwangMoves || id == SeaSnakeOnlyAfter ? 1024 : 8; }
 
 // Tool-tips (English in every language).
 struct TToolTip {
@@ -81,6 +83,7 @@ const TToolTip ToolTips[] = {
     {HeuristicsFallback, L"This option enables dynamic heuristics fallback. Heuristics fallback is an operation opposite to heuristics relaxation: after a few/several moves the position type may change so significantly that it may be reasonable to use stricter heuristics in the remaining variant in order to obtain solution in an efficient way (fast)."},
     {SortIndications, L"Sort indications sometimes help to speed up solving. They let to improve sorting moves by white only.\n\nNote that there is a simpler alternative to use the option 'Use main variant as sort indications'."},
     {RelaxOnAdvancedPawn, L"Dynamic heuristics relaxation is a relaxation during the analysis (removal or using a less strict one) after some event in the position occurs.\n\nIn this case the dynamic heuristics relaxation (removal of having to keep the black king near the border of the chessboard) can take place as soon as white have an advanced pawn near promotion.\n\nThere is also another option to dynamically relax heuristics as soon as some black figures are captured (a number of black figures has to be specified).\n\nThere is also a possibility to defer check - which means that when the heuristics is violated, it is not immediately triggered but the evaluation is postponed in order to make sure if white are able to meet the target that would let dynamically relax heuristics."},
+    {AutoDynamicRelaxation, L"Dynamic heuristics relaxation is a relaxation during the analysis (removal or using a less strict one) after some event in the position occurs.\n\nThe engine should also by able to perform such dynamic relaxation automatically in specific positions it finds suitable, so this option should be on. It can be off only if, for some reason, in need to increase stability."},
     {RelaxExtEdgeOnly, L"If this checkbox is selected, then the dynamic relaxation will apply only to 'Don't black king out of (sub)band' (and will NOT apply to 'Don't let king out of band' version of heuristics)"},
 };
 HWND ToolTipWindows[std::size(ToolTips)] = {};
@@ -122,6 +125,7 @@ void FillControls(HWND dialog)
     const THeuristicsDialogInput input = FillHeuristicsDialogInput(*DialogBoard);
     for (const auto& [id, bChecked] : input.Checked) CheckDlgButton(dialog, id, bChecked ? BST_CHECKED : BST_UNCHECKED);
     for (const auto& [id, text] : input.Texts) SetDlgItemTextW(dialog, id, AnsiToWide(text).c_str());
+    for (int id : input.Disabled) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
 
 THeuristicsDialogInput ReadControls(HWND dialog)
@@ -129,8 +133,9 @@ THeuristicsDialogInput ReadControls(HWND dialog)
     THeuristicsDialogInput input;
     for (int id : CheckControls) input.Checked[id] = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
     for (int id : EditControls) {
-        wchar_t text[8] = {};
-        GetDlgItemTextW(dialog, id, text, (int)std::size(text));
+        std::wstring text((size_t)EditTextRoom(id), L'\0');
+        const UINT length = GetDlgItemTextW(dialog, id, text.data(), EditTextRoom(id));
+        text.resize(length);
         input.Texts[id] = WideToAnsi(text);
     }
     return input;

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/BoardQueries.h"
 #include "core/ChessCoreHooks.h"
+#include "core/ChessException.h"
+#include "core/DialogMoveText.h"
+#include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
@@ -13,6 +17,9 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/SolveDriverServices.h"
 #include "search/heuristicchoice/SpecialHeuristicsDescription.h"
+#include "search/nodes/FoundKeyMoves.h"
+#include "search/nodes/IterativeDeepening.h"
+#include "search/predicates/BlackKingFreeFields.h"
 
 using namespace HeurDlg;
 
@@ -94,6 +101,69 @@ bool IsOnLongDiagonal(u8 field)
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// The blank-separated words of a text.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        const size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+// A move as the dialog writes it: the figure on its from-field, the capture form when its to-field is taken.
+std::string DialogMoveText(const TChessboard& board, const TMove& move)
+{
+    char text[16] = {};
+    if (move.From >= 64 || move.To >= 64) return {};
+    Move2String(move, text, board.Fields[move.From], board.Fields[move.To] != EMPTY);
+    return text;
+}
+
+std::string MovesText(const TChessboard& board, const std::vector<TMove>& moves)
+{
+    std::string text;
+    for (const TMove& m : moves) text += (text.empty() ? "" : " ") + DialogMoveText(board, m);
+    return text;
+}
+
+std::vector<TMove> ZugzwangMovesOf(const std::map<u32, TFirstMovePositionRecord>& positions)
+{
+    std::vector<TMove> moves;
+    for (const auto& entry : positions) moves.push_back(TMove{(u8)(entry.first >> 16), (u8)(entry.first >> 8), (u8)(entry.first & 31), 0});
+    return moves;
+}
+
+// The legal White move of a word on the board; false for a word that is none.
+bool ParseWhiteMoveWord(const TChessboard& board, const std::string& word, TMove& move)
+{
+    try {
+        move = TMove{};
+        ParseDialogMoveText(board, move, word);
+        move.SortKey = 0;
+        return true;
+    } catch (const ChessException&) {
+        return false;
+    } catch (const std::string&) {
+        return false;
+    }
+}
+
+bool SameZugzwangPositions(const std::map<u32, TFirstMovePositionRecord>& a, const std::map<u32, TFirstMovePositionRecord>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+        if (i->first != j->first || i->second.Count != j->second.Count) return false;
+        if (std::memcmp(i->second.Fields, j->second.Fields, sizeof i->second.Fields) != 0) return false;
+        if (std::memcmp(i->second.Reference.Fields, j->second.Reference.Fields, 64) != 0) return false;
+    }
+    return true;
+}
+
 // The reading proper; every refusal is one message and false.
 class THeuristicsReader {
 public:
@@ -106,7 +176,7 @@ public:
     bool Read()
     {
         return ReadEdge() && ReadDynamicRelaxation() && ReadFigureRules() && ReadUnblock() && ReadKeyFigure() &&
-               ReadKeyLines() && ReadSeaSnake() && ReadPasses();
+               ReadKeyLines() && ReadSeaSnake() && ReadZugzwang() && ReadPasses();
     }
 
 private:
@@ -165,6 +235,7 @@ private:
     {
         C.bDynRelaxExtEdgeOnly = On(RelaxExtEdgeOnly);
         C.bDynRelaxOnAdvancedPawn = On(RelaxOnAdvancedPawn);
+        C.bDeferCheckNeedsPawn = On(SkipDeferCheckIfBalanceFixed);
         // A count beyond its field is refused: kept in one byte, "257" would read as 1.
         const std::string captures = TrimBlanks(In.Text(RelaxOnCaptures));
         const long long figures = LeadingNumber(captures);
@@ -275,7 +346,8 @@ private:
 
     bool ReadSeaSnake()
     {
-        SetBit(SH_SEASNAKE, On(SeaSnake));
+        // With "only after" moves the engine sets the bit itself once one of them is played.
+        if (C.SeaSnakeOnlyAfterMoves.empty()) SetBit(SH_SEASNAKE, On(SeaSnake));
         if (!On(SeaSnake)) return true;
         u8 approach = 255, turnBack = 255, pendulum1 = 255, pendulum2 = 255;
         // Every field is read, and shows its message, before any refuses.
@@ -283,12 +355,41 @@ private:
         ok = Field(SeaSnakeTurnBack, "Sea snake - turn back field", true, turnBack) && ok;
         ok = Field(SeaSnakePendulum1, "Sea snake - pendulum field 1 (approachable)", false, pendulum1) && ok;
         ok = Field(SeaSnakePendulum2, "Sea snake - pendulum field 2", false, pendulum2) && ok;
+        std::vector<TMove> after;
+        for (const std::string& word : Words(TrimBlanks(In.Text(SeaSnakeOnlyAfter)))) {
+            TMove move{};
+            if (!ParseWhiteMoveWord(B, word, move)) {
+                R.Messages.push_back(L"Invalid move: \nSea snake: Only after\"");
+                ok = false;
+                break;
+            }
+            if (std::none_of(after.begin(), after.end(), [&](const TMove& m) { return IsSameMove(m, move); })) after.push_back(move);
+        }
         if (!ok) return false;
+        C.SeaSnakeOnlyAfterMoves = after;
         if (On(FindForcedMate)) return Refuse(L"FindForcedMate cannot be used together with SeaSnake.");
         C.SeaSnakeApproachField = approach;
         C.SeaSnakeTurnBackField = turnBack;
         C.SeaSnakePendulumField1 = pendulum1;
         C.SeaSnakePendulumField2 = pendulum2;
+        return true;
+    }
+
+    bool ReadZugzwang()
+    {
+        if (!On(Zugzwang)) return true;
+        // An unchanged list keeps its positions as they are; they are not worked out again.
+        const std::string typed = TrimBlanks(In.Text(ZugzwangMoves));
+        if (!typed.empty() && typed == MovesText(B, ZugzwangMovesOf(C.ZugzwangPositions))) return true;
+        std::map<u32, TFirstMovePositionRecord> positions;
+        for (const std::string& word : Words(typed)) {
+            TMove move{};
+            TFirstMovePositionRecord record;
+            if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(B, move, record))
+                return Refuse(L"Invalid move for SH_ZUGZWANG");
+            positions[FirstMoveKey(move)] = record;
+        }
+        C.ZugzwangPositions = std::move(positions);
         return true;
     }
 
@@ -336,6 +437,46 @@ private:
 
 }  // namespace
 
+bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record)
+{
+    record = TFirstMovePositionRecord{};
+    if (!board.IsWhiteToMove() || board.PliesLeft < 2) return false;
+    TChessboard& child = board.PlyStack ? *board.PlyStack->ChildSlot(board.PliesLeft) : record.Reference;
+    child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove played = move;
+    if (!child.MakeWhiteMoveForGUI(&played)) return false;
+    // The king's free fields with the king lifted: a hemmed-in king keeps the position's "surrounded" rule.
+    TChessboard lifted = child;
+    const u8 kingSquare = (u8)MakeSquare(child.BlackKingFile, child.BlackKingRank);
+    lifted.Fields[kingSquare] = EMPTY;
+    const int free = CountBlackKingFreeFields(lifted);
+    const int officers = child.WhiteQueens + child.WhiteRooks + child.WhiteBishops + child.WhiteKnights;
+    child.Heur = free < 2 && officers > 1 ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u;
+    child.HeurParams = ComputeHeurParams(child);
+    for (u8 square = 0; square < 64 && record.Count < sizeof record.Fields; ++square) {
+        if (child.Fields[square] != BPAWN) continue;
+        TMove moves[MaxMovesPerPosition];
+        const u8 count = GenerateBlackFigureMoves(child, square, moves);
+        for (u8 i = 0; i < count; ++i) {
+            TChessboard grand = child;
+            TChessboard& next = child.PlyStack ? *child.PlyStack->ChildSlot(child.PliesLeft) : grand;
+            if (&next != &grand) next = child;
+            next.Parent = &child;
+            TMove reply = moves[i];
+            const i8 made = next.MakeBlackMove(&reply, false);
+            if (made == 0) continue;
+            if (made < 0 || !DeepeningSearch<11>(next)) {
+                record.Fields[record.Count++] = square;
+                break;
+            }
+        }
+    }
+    if (&child != &record.Reference) record.Reference = child;
+    record.Reference.Parent = nullptr;
+    return true;
+}
+
 u8 ReadDialogFieldText(const std::string& typed, bool bEmptyAllowed)
 {
     std::string text = TrimBlanks(typed);
@@ -354,6 +495,8 @@ THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board)
     if (board.Problem) {
         c.KeyLineFile = board.Problem->HeuristicParam1;
         c.KeyDiagonal = board.Problem->HeuristicParam2;
+        c.SeaSnakeOnlyAfterMoves = board.Problem->SeaSnakeOnlyAfterMoves;
+        c.ZugzwangPositions = board.Problem->FirstMoveRecords;
     }
     if (!board.PlyStack) return c;
     const TSearchStateData& d = board.PlyStack->SearchState.Data;
@@ -367,6 +510,7 @@ THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board)
     c.bDynRelaxExtEdgeOnly = d.bDynRelaxExtEdgeOnly;
     c.bDynRelaxOnAdvancedPawn = d.bDynRelaxOnAdvancedPawn;
     c.DeferCheckMoves = d.DeferCheckMoves;
+    c.bDeferCheckNeedsPawn = d.bDeferCheckNeedsPawn;
     c.DontLoseFiguresPawnMode = d.DontLoseFiguresPawnMode;
     c.MainDiagonalBlackField = d.MainDiagonalBlackField;
     c.PromotedFiguresStrict = d.PromotedFiguresStrict;
@@ -397,9 +541,15 @@ THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board)
 void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
 {
     board.Heur = c.Heur;
-    if (board.Problem) {
-        board.Problem->HeuristicParam1 = c.KeyLineFile;
-        board.Problem->HeuristicParam2 = c.KeyDiagonal;
+    if (TProblemContext* problem = board.Problem) {
+        problem->HeuristicParam1 = c.KeyLineFile;
+        problem->HeuristicParam2 = c.KeyDiagonal;
+        // The lists are shared by the solve's threads: a choice applied again (the remembered one) leaves
+        // them untouched, so that no thread reading them sees them rebuilt.
+        if (problem->SeaSnakeOnlyAfterMoves.size() != c.SeaSnakeOnlyAfterMoves.size() ||
+            !std::equal(c.SeaSnakeOnlyAfterMoves.begin(), c.SeaSnakeOnlyAfterMoves.end(), problem->SeaSnakeOnlyAfterMoves.begin(), IsSameMove))
+            problem->SeaSnakeOnlyAfterMoves = c.SeaSnakeOnlyAfterMoves;
+        if (!SameZugzwangPositions(problem->FirstMoveRecords, c.ZugzwangPositions)) problem->FirstMoveRecords = c.ZugzwangPositions;
     }
     if (board.PlyStack) {
         TSearchStateData& d = board.PlyStack->SearchState.Data;
@@ -413,6 +563,7 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.bDynRelaxExtEdgeOnly = c.bDynRelaxExtEdgeOnly;
         d.bDynRelaxOnAdvancedPawn = c.bDynRelaxOnAdvancedPawn;
         d.DeferCheckMoves = c.DeferCheckMoves;
+        d.bDeferCheckNeedsPawn = c.bDeferCheckNeedsPawn;
         d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
         d.MainDiagonalBlackField = c.MainDiagonalBlackField;
         d.PromotedFiguresStrict = c.PromotedFiguresStrict;
@@ -485,6 +636,9 @@ THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
     in.Texts[RelaxOnCaptures] = std::to_string(c.DynRelaxCaptures);
     in.Texts[DeferCheckMoves] = std::to_string(c.DeferCheckMoves);
     check(RelaxExtEdgeOnly, c.bDynRelaxExtEdgeOnly);
+    check(SkipDeferCheckIfBalanceFixed, c.bDeferCheckNeedsPawn);
+    // The engine has no switch for its own dynamic relaxation: it always may, as the box's default says.
+    check(AutoDynamicRelaxation, true);
     check(DontLoseFigures, has(SH_DONTLOSEANYFIGURES));
     check(DontLoseInclPawns, has(SH_DONTLOSEANYFIGURES) && c.DontLoseFiguresPawnMode == 1);
     check(DontLoseInclPromotable, has(SH_DONTLOSEANYFIGURES) && c.DontLoseFiguresPawnMode >= 2);
@@ -515,8 +669,18 @@ THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
         in.Texts[KeyDiagonalField1] = FieldText((u8)(c.KeyDiagonal & 0xFF));
         in.Texts[KeyDiagonalField2] = FieldText((u8)((u16)c.KeyDiagonal >> 8));
     }
-    check(SeaSnake, has(SH_SEASNAKE));
-    if (has(SH_SEASNAKE)) {
+    // A sea snake that applies only after some White moves: the moves, the fields, and FindForcedMate off
+    // (the two exclude each other).
+    const bool bSeaSnakeLater = !has(SH_SEASNAKE) && !c.SeaSnakeOnlyAfterMoves.empty();
+    check(SeaSnake, has(SH_SEASNAKE) || bSeaSnakeLater);
+    if (bSeaSnakeLater) {
+        in.Texts[SeaSnakeOnlyAfter] = MovesText(board, c.SeaSnakeOnlyAfterMoves);
+        in.Disabled = {SeaSnakeApproach, SeaSnakeTurnBack};
+        check(FindForcedMate, false);
+    }
+    check(Zugzwang, has(SH_ZUGZWANG));
+    if (has(SH_ZUGZWANG)) in.Texts[ZugzwangMoves] = MovesText(board, ZugzwangMovesOf(c.ZugzwangPositions));
+    if (has(SH_SEASNAKE) || bSeaSnakeLater) {
         in.Texts[SeaSnakeApproach] = FieldText(c.SeaSnakeApproachField);
         in.Texts[SeaSnakeTurnBack] = FieldText(c.SeaSnakeTurnBackField);
         in.Texts[SeaSnakePendulum1] = FieldText(c.SeaSnakePendulumField1);

@@ -1,7 +1,8 @@
 // What the heuristics dialog (dialog 1000) does apart from the window: the controls filled from a board, the
 // controls read back into one choice, and the choice put onto a board. Reading never writes anything: a
 // refused choice leaves the board, its ply stack and its problem as they were, so that Cancel after a refused
-// OK solves with the engine's own choice.
+// OK solves with the engine's own choice (the positions of SH_ZUGZWANG's moves are worked out in the ply slots
+// below the board, which hold nothing of the solve waiting at it).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "problems/ProblemContext.h"
 
 // Control ids of dialog 1000, shared by the resource script and the shell.
 namespace HeurDlg {
@@ -62,12 +64,16 @@ enum : int {
     SeaSnakeApproach = 1362,
     SeaSnakeTurnBack = 1366,
     Zugzwang = 1370,
+    ZugzwangMoves = 1371,
+    SeaSnakeOnlyAfter = 1377,
     SeaSnakePendulum1 = 1375,
     SeaSnakePendulum2 = 1376,
     RelaxOnAdvancedPawn = 1407,
     RelaxOnCaptures = 1420,
     DeferCheckMoves = 1440,
     RelaxExtEdgeOnly = 1445,
+    SkipDeferCheckIfBalanceFixed = 1450,
+    AutoDynamicRelaxation = 1452,
     FindForcedMate = 1600,
     LevelCheck = 1601,
     LevelThreat1 = 1602,
@@ -90,10 +96,11 @@ enum : int {
 }  // namespace HeurDlg
 
 // The state of the dialog's controls: check boxes and radio buttons by id (absent: unchecked), edit texts by
-// id in the ANSI code page as typed (absent: empty).
+// id in the ANSI code page as typed (absent: empty), and the controls the fill disables.
 struct THeuristicsDialogInput {
     std::map<int, bool> Checked;
     std::map<int, std::string> Texts;
+    std::vector<int> Disabled;
 
     bool IsChecked(int id) const;
     std::string Text(int id) const;
@@ -114,6 +121,7 @@ struct THeuristicsChoice {
     u8 bDynRelaxExtEdgeOnly = 0;
     u8 bDynRelaxOnAdvancedPawn = 0;
     u16 DeferCheckMoves = 0;
+    u8 bDeferCheckNeedsPawn = 0;
     u8 DontLoseFiguresPawnMode = 0;
     u8 MainDiagonalBlackField = 255;
     u8 PromotedFiguresStrict = 0;
@@ -141,6 +149,11 @@ struct THeuristicsChoice {
     // Problem settings: the key file (-1 none) and the key diagonal's end squares (second << 8 | first, -1 none).
     i8 KeyLineFile = -1;
     i16 KeyDiagonal = -1;
+    // The White first moves after which SH_SEASNAKE applies (none: from the start).
+    std::vector<TMove> SeaSnakeOnlyAfterMoves;
+    // SH_ZUGZWANG: per White first move (FirstMoveKey) the position it leads to and the black pawns that may
+    // escape there.
+    std::map<u32, TFirstMovePositionRecord> ZugzwangPositions;
 };
 
 // The choice as it stands on a board, its ply stack and its problem.
@@ -158,6 +171,11 @@ struct THeuristicsReadResult {
 };
 // Reads every control against the board's position; the board is not changed.
 THeuristicsReadResult ReadHeuristicsDialogInput(const TChessboard& board, const THeuristicsDialogInput& input);
+
+// SH_ZUGZWANG's record of the White first move on the board: the position after it, and the black pawns
+// there that may escape (a pawn move after which White can no longer mate, or no mate within 11 plies
+// follows). False when the move cannot be made. Searches on the board's ply stack below the board.
+bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record);
 
 // A field typed as text: e4, E4 or Qe4 (a three-character text loses its first character), blanks around
 // it dropped. 0..63 a field, 255 empty (when allowed), 254 refused.

@@ -9,6 +9,7 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/nodes/ProgressLine.h"
 #include "solving/StatusText.h"
 #include "solving/progress/ProgressHover.h"
 
@@ -27,20 +28,6 @@ bool GetShownProblemId(int& problemId)
 {
     const TShownProblemQuery query = ShownProblemQuery;
     return query && query(problemId);
-}
-
-std::string MoveTextOn(const TChessboard& before, const TMove& move)
-{
-    const u8 figure = before.Fields[move.From];
-    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
-    char text[16] = {};
-    Move2String(move, text, figure, before.Fields[move.To] != EMPTY || enPassant);
-    return text;
-}
-
-u32 MoveBits(const TMove& move)
-{
-    return (u32)move.From | ((u32)move.To << 8) | ((u32)move.Promotion << 16) | ((u32)move.SortKey << 24);
 }
 
 // Numbers a reporting thread in the order of first reports; true when it is the problem's only numbered one.
@@ -100,22 +87,20 @@ void SetShownProblemQuery(TShownProblemQuery query) { ShownProblemQuery = query;
 
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
 {
-    std::vector<const TChessboard*> chain;
-    for (const TChessboard* b = &board; b && b->Parent && b->PliesLeft < b->RootPliesLeft; b = b->Parent) chain.push_back(b);
-    std::reverse(chain.begin(), chain.end());
     std::vector<TProgressMoveLine> lines;
-    lines.reserve(chain.size());
-    for (const TChessboard* after : chain) {
+    std::vector<TProgressLineMove> moves = CollectProgressLine(&board, board.RootPliesLeft);
+    lines.reserve(moves.size());
+    for (TProgressLineMove& move : moves) {
         TProgressMoveLine line;
-        line.Move = MoveBits(after->LastMove);
-        line.Text = MoveTextOn(*after->Parent, after->LastMove);
-        line.PlyIndex = (u16)(after->PliesLeft + 1);
-        line.PliesFromRoot = (u16)(after->RootPliesLeft - after->PliesLeft);
-        line.Context = after->PlyStack ? (u16)after->PlyStack->SearchState.Data.ContextNumber : 0;
-        std::copy(std::begin(after->Fields), std::end(after->Fields), line.Squares.begin());
+        line.Move = move.Entry.Move;
+        line.Text = std::move(move.Entry.Text);
+        line.PlyIndex = move.Entry.PliesBefore;
+        line.PliesFromRoot = move.Entry.PliesFromRoot;
+        line.Context = move.Entry.ContextNumber;
+        std::copy(std::begin(move.Entry.Fields), std::end(move.Entry.Fields), line.Squares.begin());
         // Only the reporting thread's own nodes: a line above its search root belongs to the thread that
         // launched it, whose lists are that thread's to change.
-        if (after->PlyStack == board.PlyStack) CopyPlyMoves(*after, line);
+        if (move.After->PlyStack == board.PlyStack) CopyPlyMoves(*move.After, line);
         lines.push_back(std::move(line));
     }
     return lines;

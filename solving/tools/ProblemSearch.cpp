@@ -7,9 +7,11 @@
 #include <regex>
 
 #include "core/Chessboard.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
+#include "solving/tools/ProblemHeuristicsSearch.h"
 
 TFindCriteria LastFindCriteria;
 TFindState FindState;
@@ -125,6 +127,13 @@ std::vector<std::wstring> DescribeCriteria(const TFindCriteria& c, bool bSimilar
                                            L"Search positions when black king on band only"));
     for (int i = 0; i < MC_COUNT; ++i)
         if (!(c.Men[i] == NoConstraint[i])) lines.push_back(RangeLine(MenLines[i], c.Men[i]));
+    if (c.Heuristic.Bit != 0) {
+        std::string line = "Search by the following heuristics:";
+        for (int bit = 0; bit < 32; ++bit)
+            if (c.Heuristic.Bit & (1u << bit)) line += std::string(" ") + GetSpecialHeuristicName(1u << bit);
+        lines.push_back(AnsiToWide(line));
+    }
+    if (c.bForcedSafeModeOnly) lines.push_back(L"Search positions with forced SafeMode only");
     return lines;
 }
 
@@ -194,6 +203,41 @@ bool PassesOtherTests(const TProblemContext& p, const TFindCriteria& c)
 
 }  // namespace
 
+std::vector<TFindHeuristicEntry> FindHeuristicEntries()
+{
+    std::vector<TFindHeuristicEntry> entries;
+    for (int bit = 0; bit < 32; ++bit) {
+        const u32 value = 1u << bit;
+        const std::string name = GetSpecialHeuristicName(value);
+        if (name.empty() || name[0] == '.') continue;
+        if (value == SH_KEEPKINGONTHEEDGE) {
+            entries.push_back({L"SH_DONTLETKINGMOVE", 5});
+            entries.push_back({L"SH_DONTLETKINGMOVE with exceptions", 6});
+            entries.push_back({AnsiToWide(name), 4});
+        } else if (value == SH_FINDFORCEDMATE) {
+            entries.push_back({AnsiToWide(name + " without other heuristics"), 512});
+            entries.push_back({AnsiToWide(name + " with other heuristics"), 513});
+            entries.push_back({AnsiToWide(name + " partially with other heuristics"), 511});
+        } else {
+            entries.push_back({AnsiToWide(name), (int)value});
+        }
+    }
+    return entries;
+}
+
+TFindHeuristic DecodeFindHeuristicEntry(int data)
+{
+    switch (data) {
+    case 4: return {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 0};
+    case 5: return {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 1};
+    case 6: return {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 2};
+    case 511: return {SH_FINDFORCEDMATE, 255, kFindAnyEdge};
+    case 512: return {SH_FINDFORCEDMATE, 0, kFindAnyEdge};
+    case 513: return {SH_FINDFORCEDMATE, 1, kFindAnyEdge};
+    default: return {(uint32_t)data, kFindAnyVerify, kFindAnyEdge};
+    }
+}
+
 TFindCriteria::TFindCriteria() { std::copy(std::begin(NoConstraint), std::end(NoConstraint), Men.begin()); }
 
 TFindRange NoConstraintMenRange(int index) { return NoConstraint[index]; }
@@ -235,6 +279,8 @@ TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& c)
     }
     in.bBlackKingOnEdge = c.bBlackKingOnEdge;
     in.Tag = c.Tag;
+    // The heuristic and its relaxed tick start empty at every opening; forced safe mode is kept.
+    in.bForcedSafeModeOnly = c.bForcedSafeModeOnly;
     return in;
 }
 
@@ -264,6 +310,16 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, st
     }
     c.bBlackKingOnEdge = in.bBlackKingOnEdge;
     c.Tag = in.Tag.substr(0, 127);
+    if (in.HeuristicEntry >= 0) {
+        c.Heuristic = DecodeFindHeuristicEntry(in.HeuristicEntry);
+    } else {
+        // A typed name is a plain criterion of its bit; a name no bit has is none.
+        const std::string typed = WideToAnsi(in.HeuristicText.substr(0, 127));
+        for (int bit = 0; bit < 32 && !typed.empty(); ++bit)
+            if (typed == GetSpecialHeuristicName(1u << bit)) c.Heuristic = TFindHeuristic{1u << bit, kFindAnyVerify, kFindAnyEdge};
+    }
+    c.bForcedSafeModeOnly = in.bForcedSafeModeOnly;
+    c.bIncludeRelaxed = NeedsHeuristicAnalysis(c) && in.bIncludeRelaxed;
     criteria = c;
     return true;
 }
@@ -295,7 +351,7 @@ TFindCriteria SimilarPositionCriteria(const std::string& placement)
 }
 
 void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, bool bSimilarOnly, TFindState& state,
-                    const std::atomic<bool>* keepGoing, const std::string& logPath)
+                    const std::atomic<bool>* keepGoing, const std::string& logPath, const TProblemSearchHooks* hooks)
 {
     TTextTest test = CompileTextTest(criteria);
     state.Clear();
@@ -304,20 +360,38 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "w"), [](std::FILE* f) {
         return f ? std::fclose(f) : 0;
     });
+    const bool bHeuristics = NeedsHeuristicAnalysis(criteria);
+    if (bHeuristics && hooks && !hooks->HeuristicsLogPath.empty())
+        if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "w")) std::fclose(f);
     std::vector<int32_t> found;
     int limit = 0;
+    size_t visits = 0;
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& [id, problem] : problems) {
             if (keepGoing && !keepGoing->load()) break;
             if (!problem || !problem->StartBoard) continue;
             if (!PassesTextTest(*problem, criteria, test, limit, bSimilarOnly) || !PassesOtherTests(*problem, criteria)) continue;
+            std::string heuristicText;
+            if (bHeuristics) {
+                if (hooks && hooks->Pump && ++visits % 10 == 0) hooks->Pump();
+                if (keepGoing && !keepGoing->load()) break;
+                // The last line names the problem under analysis, should the analysis never come back.
+                if (hooks && !hooks->HeuristicsLogPath.empty())
+                    if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "a")) {
+                        std::fprintf(f, "%d\n", (int)id);
+                        std::fclose(f);
+                    }
+                if (!PassesHeuristicCriteria(*problem, criteria, !hooks || hooks->CurrentId != id, heuristicText)) continue;
+            }
             found.push_back(id);
             if (log) {
                 std::fprintf(log.get(), "%d\n", (int)id);
+                if (!heuristicText.empty()) std::fprintf(log.get(), "%s\n", heuristicText.c_str());
                 std::fflush(log.get());
             }
         }
-        if ((!found.empty() && limit == 0) || !test.bFen || (keepGoing && !keepGoing->load())) break;
+        // A search by a heuristic runs one pass: no similar positions.
+        if ((!found.empty() && limit == 0) || !test.bFen || criteria.Heuristic.Bit != 0 || (keepGoing && !keepGoing->load())) break;
         limit = test.SimilarLimit;
     }
     state.FoundIds = found;

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,25 @@ enum TMenCount : int {
     MC_MAJORS, MC_WHITE_MAJORS, MC_BLACK_MAJORS, MC_PAWNS, MC_WHITE_PAWNS, MC_BLACK_PAWNS, MC_COUNT
 };
 
+// A special heuristic to find: its bit, and for SH_FINDFORCEDMATE the wanted FindForcedMate group
+// (VerifyHeuristics), for SH_KEEPKINGONTHEEDGE the wanted variant (0 the edge, 1 the king may not move, 2 with
+// exceptions). Bit 0: no heuristic criterion.
+constexpr uint8_t kFindAnyVerify = 254;
+constexpr uint8_t kFindAnyEdge = 255;
+struct TFindHeuristic {
+    uint32_t Bit = 0;
+    uint8_t Verify = kFindAnyVerify;
+    uint8_t Edge = kFindAnyEdge;
+    bool operator==(const TFindHeuristic&) const = default;
+};
+// The entries of the dialog's heuristics box in their order, each with the value it keeps as item data.
+struct TFindHeuristicEntry {
+    std::wstring Text;
+    int Data = 0;
+};
+std::vector<TFindHeuristicEntry> FindHeuristicEntries();
+TFindHeuristic DecodeFindHeuristicEntry(int data);
+
 struct TFindCriteria {
     std::wstring FindText;     // a description text, or a FEN or a position id
     std::string FenText;       // ANSI code page; its placement must be the start placement
@@ -32,9 +52,15 @@ struct TFindCriteria {
     std::array<TFindRange, MC_COUNT> Men;
     bool bBlackKingOnEdge = false;
     std::wstring Tag;
+    // The criteria that run the engine's choice of special heuristics on every problem.
+    TFindHeuristic Heuristic;
+    bool bIncludeRelaxed = false;
+    bool bForcedSafeModeOnly = false;
 
     TFindCriteria();
 };
+// The search runs the engine's choice on every problem: the dialog asks first, and refuses while a solve runs.
+inline bool NeedsHeuristicAnalysis(const TFindCriteria& c) { return c.Heuristic.Bit != 0 || c.bForcedSafeModeOnly; }
 // The range that constrains nothing (the start value, and the value of an empty box).
 TFindRange NoConstraintMenRange(int index);
 
@@ -51,6 +77,10 @@ struct TFindDialogInput {
     std::array<std::array<std::wstring, 2>, MC_COUNT> Men;
     bool bBlackKingOnEdge = false;
     std::wstring Tag;
+    int HeuristicEntry = -1;      // the item data of the chosen entry; -1 none
+    std::wstring HeuristicText;   // typed into the box without choosing an entry
+    bool bIncludeRelaxed = false;
+    bool bForcedSafeModeOnly = false;
 };
 // The boxes of the criteria: a range bound that constrains nothing is an empty box.
 TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& criteria);
@@ -72,11 +102,19 @@ struct TFindState {
 };
 extern TFindState FindState;
 
+// What a search by special heuristics needs of the window: the current problem (its registers are kept), a
+// call every ten problems that lets the dialog's Stop through, and the file that names the problem analysed.
+struct TProblemSearchHooks {
+    int32_t CurrentId = 0;
+    std::function<void()> Pump;
+    std::string HeuristicsLogPath;
+};
 // Searches the problems in id order and replaces the state's result. An invalid regular expression throws
 // std::regex_error before anything is changed. `keepGoing` (may be null) is polled before each problem: a
-// search told to stop keeps what it found so far. `logPath` (empty: none) gets one line per problem found.
+// search told to stop keeps what it found so far. `logPath` (empty: none) gets one line per problem found,
+// and under it the heuristics that a heuristic search found for it.
 void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, bool bSimilarOnly, TFindState& state,
-                    const std::atomic<bool>* keepGoing, const std::string& logPath);
+                    const std::atomic<bool>* keepGoing, const std::string& logPath, const TProblemSearchHooks* hooks = nullptr);
 // The criteria of the similar-positions command: the displayed placement, nothing else.
 TFindCriteria SimilarPositionCriteria(const std::string& placement);
 

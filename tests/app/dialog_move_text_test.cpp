@@ -1,7 +1,7 @@
 // Moves typed into dialogs: only the long form is taken, and only a move that the side to move can make.
 #include <gtest/gtest.h>
 
-#include "app/variants/DialogMoveText.h"
+#include "core/DialogMoveText.h"
 #include "core/ChessException.h"
 #include "tests/support/FenPositions.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ChessboardId.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/Files.h"
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
@@ -270,6 +271,121 @@ TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
     SearchProblems(map, Text(L"8/8/8/8/R7/2k5/8/4KR2"), false, state, nullptr, "");
     EXPECT_EQ(WideToAnsi(FindNextProblem(state, 1, true, false, false).Messages.at(0)), "Only similar positions found");
     EXPECT_TRUE(FindNextProblem(state, 2, false, false, false).Messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The heuristics box: every named bit in rising order, the edge heuristic and FindForcedMate each as three
+// entries at their place; the entries decode to the criteria they stand for, and a typed name is its plain bit.
+TEST(ProblemSearch, HeuristicEntriesAndTheirCriteria)
+{
+    const std::vector<TFindHeuristicEntry> entries = FindHeuristicEntries();
+    std::vector<std::wstring> texts;
+    for (const TFindHeuristicEntry& e : entries) texts.push_back(e.Text);
+    const auto at = [&](const wchar_t* text) { return std::find(texts.begin(), texts.end(), text) - texts.begin(); };
+    ASSERT_LT(at(L"SH_KEEPKINGONTHEEDGE"), (long)texts.size());
+    EXPECT_EQ(at(L"SH_DONTLETKINGMOVE") + 1, at(L"SH_DONTLETKINGMOVE with exceptions"));
+    EXPECT_EQ(at(L"SH_DONTLETKINGMOVE with exceptions") + 1, at(L"SH_KEEPKINGONTHEEDGE"));
+    EXPECT_LT(at(L"SH_AREKINGSNEAR"), at(L"SH_DONTLETKINGMOVE"));
+    EXPECT_EQ(at(L"SH_FINDFORCEDMATE without other heuristics") + 2, at(L"SH_FINDFORCEDMATE partially with other heuristics"));
+    for (const std::wstring& text : texts) EXPECT_NE(text[0], L'.');
+
+    struct TCase {
+        int Data;
+        TFindHeuristic Expected;
+    };
+    const TCase cases[] = {
+        {4, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 0}}, {5, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 1}},
+        {6, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 2}}, {512, {SH_FINDFORCEDMATE, 0, kFindAnyEdge}},
+        {513, {SH_FINDFORCEDMATE, 1, kFindAnyEdge}},    {511, {SH_FINDFORCEDMATE, 255, kFindAnyEdge}},
+        {(int)SH_SAVEQUEENROOK, {SH_SAVEQUEENROOK, kFindAnyVerify, kFindAnyEdge}},
+        {(int)SH_ZUGZWANG, {SH_ZUGZWANG, kFindAnyVerify, kFindAnyEdge}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(DecodeFindHeuristicEntry(c.Data), c.Expected) << c.Data;
+    for (const TFindHeuristicEntry& e : entries) EXPECT_NE(DecodeFindHeuristicEntry(e.Data).Bit, 0u) << WideToAnsi(e.Text);
+
+    TFindDialogInput in;
+    std::wstring refusal;
+    TFindCriteria c;
+    in.HeuristicText = L"SH_KEEPKINGONTHEEDGE";
+    in.bIncludeRelaxed = true;
+    ASSERT_TRUE(ReadFindDialogInput(in, c, refusal));
+    EXPECT_EQ(c.Heuristic, (TFindHeuristic{SH_KEEPKINGONTHEEDGE, kFindAnyVerify, kFindAnyEdge}));
+    EXPECT_TRUE(c.bIncludeRelaxed);
+    in.HeuristicText = L"SH_NOSUCHTHING";
+    ASSERT_TRUE(ReadFindDialogInput(in, c, refusal));
+    EXPECT_EQ(c.Heuristic.Bit, 0u);
+    EXPECT_FALSE(c.bIncludeRelaxed) << "the tick means nothing without a heuristic search";
+    EXPECT_FALSE(NeedsHeuristicAnalysis(c));
+    in.HeuristicEntry = 5;
+    ASSERT_TRUE(ReadFindDialogInput(in, c, refusal));
+    EXPECT_EQ(c.Heuristic, DecodeFindHeuristicEntry(5));
+    // The heuristic is not kept for the next opening; forced safe mode is.
+    c.bForcedSafeModeOnly = true;
+    const TFindDialogInput again = FindCriteriaToDialogInput(c);
+    EXPECT_EQ(again.HeuristicEntry, -1);
+    EXPECT_TRUE(again.bForcedSafeModeOnly);
+}
+
+// The search by the heuristics the engine chooses (here forced on the problems, as a problem file may) and by
+// forced safe mode: the choice runs on each problem's start board, a problem of three plies gets none, the
+// edge variant counts, and the log names each problem found with its relaxation chain.
+TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
+{
+    TProblemMap map;
+    AddProblem(map, 1, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"edge");
+    AddProblem(map, 2, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"save, safe");
+    AddProblem(map, 3, "8/8/8/8/R7/2k5/8/4K1R1 w - - 0 1", 2, L"too short to choose");
+    map[1]->ForcedHeuristics = SH_KEEPKINGONTHEEDGE;
+    map[2]->ForcedHeuristics = SH_SAVEQUEENROOK;
+    map[3]->ForcedHeuristics = SH_SAVEQUEENROOK;
+    map[2]->OptionFlags |= PO_SAFEMODE;
+    TFindCriteria c;
+    c.Heuristic = DecodeFindHeuristicEntry((int)SH_SAVEQUEENROOK);
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{2}));
+    c.Heuristic = TFindHeuristic{SH_KEEPKINGONTHEEDGE, kFindAnyVerify, kFindAnyEdge};
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{1}));
+    // The edge rule comes in one variant: exactly one of its three entries finds the problem.
+    int variants = 0;
+    for (const int entry : {4, 5, 6}) {
+        c.Heuristic = DecodeFindHeuristicEntry(entry);
+        const std::vector<int32_t> found = Search(map, c);
+        EXPECT_TRUE(found.empty() || found == (std::vector<int32_t>{1})) << entry;
+        variants += !found.empty();
+    }
+    EXPECT_EQ(variants, 1);
+    c.Heuristic = TFindHeuristic{};
+    c.bForcedSafeModeOnly = true;
+    EXPECT_EQ(Search(map, c), (std::vector<int32_t>{2}));
+
+    TTempProgramFolder folder;
+    const std::string log = (folder.Path() / "SearchProblems.log").string();
+    TProblemSearchHooks hooks;
+    hooks.HeuristicsLogPath = (folder.Path() / "SearchHeuristics.log").string();
+    int pumps = 0;
+    hooks.Pump = [&] { ++pumps; };
+    c.bForcedSafeModeOnly = false;
+    c.Heuristic = DecodeFindHeuristicEntry((int)SH_SAVEQUEENROOK);
+    c.bIncludeRelaxed = true;
+    TFindState state;
+    SearchProblems(map, c, false, state, nullptr, log, &hooks);
+    EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2}));
+    // Text files: the Windows build writes its line ends as CR LF.
+    const auto lines = [](const std::filesystem::path& path) {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+        bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+        return bytes;
+    };
+    std::string text = lines(log);
+    EXPECT_EQ(text.rfind("2\n\t", 0), 0u) << text;
+    EXPECT_NE(text.find("SH_SAVEQUEEN/ROOK"), std::string::npos) << text;
+    EXPECT_EQ(lines(hooks.HeuristicsLogPath), "1\n2\n3\n") << "each problem analysed, named before its analysis";
+    EXPECT_EQ(pumps, 0) << "fewer than ten problems";
+    const auto& criteria = state.CriteriaLines;
+    EXPECT_NE(std::find(criteria.begin(), criteria.end(), L"Search by the following heuristics: SH_SAVEQUEEN/ROOK"), criteria.end());
 }
 
 }  // namespace

@@ -260,6 +260,31 @@ TEST(RegressionTestLog, RequirementsSkipOrSolveForOneSolutionAndLostLinesAreTold
     EXPECT_TRUE(r.Lines.empty());
     EXPECT_FALSE(r.bAllSolutions);
     EXPECT_TRUE(DecideRunRequirements(true, true, true).bAllSolutions);
+    // The tablebase requirements, after the clauses.
+    struct TTablebaseCase {
+        u16 Flags;
+        bool bAtHand, bSkipBefore, bAllBefore;
+        bool bSkip, bAll;
+        std::vector<std::string> Lines;
+    };
+    const TTablebaseCase tablebaseCases[] = {
+        {PO_REQUIRESSYZYGY, false, false, true, true, true, {"RequiresSyzygy not satisfied\n"}},
+        {PO_REQUIRESSYZYGY | PO_ALLSOLUTIONSREQUIRESSYZYGY, false, false, true, true, true, {"RequiresSyzygy not satisfied\n"}},
+        {PO_ALLSOLUTIONSREQUIRESSYZYGY, false, false, true, false, false, {"AllSolutionsRequiresSyzygy not satisfied\n"}},
+        {PO_REQUIRESSYZYGY, true, false, true, false, true, {}},
+        {PO_ALLSOLUTIONSREQUIRESSYZYGY, true, false, true, false, true, {}},
+        {0, false, false, true, false, true, {}},
+        {PO_REQUIRESSYZYGY, false, true, true, true, true, {}},  // skipped already: one line is enough
+    };
+    for (const TTablebaseCase& c : tablebaseCases) {
+        TRunRequirements t;
+        t.bSkip = c.bSkipBefore;
+        t.bAllSolutions = c.bAllBefore;
+        ApplyTablebaseRequirement(t, c.Flags, c.bAtHand);
+        EXPECT_EQ(t.bSkip, c.bSkip) << c.Flags << " " << c.bAtHand;
+        EXPECT_EQ(t.bAllSolutions, c.bAll) << c.Flags << " " << c.bAtHand;
+        EXPECT_EQ(t.Lines, c.Lines) << c.Flags << " " << c.bAtHand;
+    }
     EXPECT_TRUE(FormatLostLogLinesNote(0, false).empty());
     EXPECT_NE(FormatLostLogLinesNote(3, false).find(L"3 line(s) could not be written"), std::wstring::npos);
     EXPECT_NE(FormatLostLogLinesNote(0, true).find(L"could not be renamed"), std::wstring::npos);

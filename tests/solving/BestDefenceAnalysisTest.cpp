@@ -14,6 +14,7 @@
 #include "bench/BestDefenceCommand.h"
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterLookups.h"
@@ -641,6 +642,105 @@ TEST(BestDefenceAnalysis, LongerPositionsAgreeWithTheExactSearch)
             }
         }
     }
+}
+
+// The analysis searches with the heuristics the problem's solve left (passes with them, then the exact pass):
+// its verdict, the refutations it names and those it reports on the way are those of the analysis without any.
+TEST(BestDefenceAnalysis, TheHeuristicsOfTheSolveChangeNoVerdictNorRefutation)
+{
+    struct TCase {
+        TLaterPosition Position;
+        u32 Heur;
+    };
+    const TCase cases[] = {
+        {{"k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, {{"b2", "c3"}}}, SH_KEEPKINGONTHEEDGE},
+        {{"k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, {{"e6", "c7"}}}, SH_KEEPKINGONTHEEDGE | SH_DONTLOSEANYFIGURES},
+        {{"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, {{"h1", "h3"}}}, SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK},
+        {{"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, {{"a4", "a5"}}}, SH_SAVEQUEENROOK | SH_DONTLOSEANYFIGURES},
+        {{"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, {{"h3", "g4"}}}, SH_KEEPKINGONTHEEDGE | SH_DONTRECEDEBLACKKING},
+        {{"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 4, {{"e1", "d1"}}}, SH_KEEPKINGWITHINEXTEDGE | SH_SAVEQUEENROOK},
+    };
+    struct TRun {
+        TBestDefenceOutcome Outcome;
+        std::set<std::string> Named, Reported;
+        u32 Shown = 0;
+        int Prompts = 0;
+    };
+    auto run = [](const TLaterPosition& c, bool bAll, u32 heur) {
+        TRun r;
+        TDriverProblem problem;
+        std::string error;
+        EXPECT_TRUE(problem.SetUp(c.Fen, c.Moves, bAll, false, error)) << error;
+        TChessboard* board = PlayFromStart(problem.Problem(), c.Played);
+        if (!board) {
+            ADD_FAILURE() << c.Fen;
+            return r;
+        }
+        if (heur) StoreSolvingHeuristics(problem.Problem(), heur);
+        else problem.Problem().bSpecialHeuristicsOff = 1;
+        const TAnalysisHeuristicsPrompt prompt(problem.Problem(), true);
+        TRefutations refutations;
+        TRefutations::Current = &refutations;
+        r.Outcome = RunBestDefenceAnalysis(problem.Problem(), *board, TBestDefenceRequest{bAll, false, &TRefutations::Collect});
+        TRefutations::Current = nullptr;
+        for (const TMove& m : r.Outcome.Moves) r.Named.insert(LongAlgebraic(m));
+        for (const TMoveText& m : r.Outcome.Equivalent) r.Named.insert(LongAlgebraic(m.Move));
+        r.Reported.insert(refutations.Texts.begin(), refutations.Texts.end());
+        r.Shown = TAnalysisHeuristicsPrompt::Shown;
+        r.Prompts = TAnalysisHeuristicsPrompt::Count;
+        return r;
+    };
+    int searched = 0;
+    for (const TCase& c : cases) {
+        for (const bool bAll : {false, true}) {
+            SCOPED_TRACE(std::string(c.Position.Fen) + " #" + std::to_string(c.Position.Moves) + (bAll ? " all" : ""));
+            const TRun plain = run(c.Position, bAll, 0);
+            const TRun with = run(c.Position, bAll, c.Heur);
+            ASSERT_EQ(plain.Outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(plain.Outcome.Headline + plain.Outcome.Message);
+            ASSERT_EQ(with.Outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(with.Outcome.Headline + with.Outcome.Message);
+            EXPECT_EQ(with.Outcome.Verdict, plain.Outcome.Verdict);
+            EXPECT_EQ(with.Outcome.bSingle, plain.Outcome.bSingle);
+            EXPECT_EQ(plain.Prompts, 0) << "a problem solved without heuristics gets no dialog";
+            if (plain.Outcome.bSingle) continue;
+            // The dialog was shown the heuristics of the solve before the search.
+            EXPECT_EQ(with.Prompts, 1);
+            EXPECT_EQ(with.Shown, c.Heur);
+            ++searched;
+            if (plain.Outcome.Verdict != BDV_REFUTED) continue;
+            // Refuted: every refutation the analysis names or reports is one of those of the exact analysis, and
+            // the all-solutions mode names them all.
+            const TRun every = bAll ? plain : run(c.Position, true, 0);
+            for (const std::string& m : with.Named) EXPECT_TRUE(every.Named.count(m)) << m << " refutes nothing";
+            for (const std::string& t : with.Reported) EXPECT_TRUE(plain.Reported.count(t) || every.Reported.count(t)) << "reported " << t;
+            if (bAll) {
+                EXPECT_EQ(with.Named, plain.Named);
+                EXPECT_EQ(with.Reported, plain.Reported);
+            }
+        }
+    }
+    EXPECT_GE(searched, 6);
+}
+
+// Cancel in the heuristics dialog before the analysis stops it: no verdict, nothing reported.
+TEST(BestDefenceAnalysis, CancelInTheHeuristicsDialogStopsTheAnalysis)
+{
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, true, false, error)) << error;
+    TChessboard* board = PlayFromStart(problem.Problem(), {{"a4", "a5"}});
+    ASSERT_NE(board, nullptr);
+    StoreSolvingHeuristics(problem.Problem(), SH_SAVEQUEENROOK);
+    const TAnalysisHeuristicsPrompt prompt(problem.Problem(), false);
+    TRefutations refutations;
+    TRefutations::Current = &refutations;
+    const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, TBestDefenceRequest{true, false, &TRefutations::Collect});
+    TRefutations::Current = nullptr;
+    EXPECT_EQ(TAnalysisHeuristicsPrompt::Count, 1);
+    EXPECT_EQ(outcome.End, TBestDefenceEnd::StoppedByUser) << WideToAnsi(outcome.Headline);
+    EXPECT_EQ(outcome.Verdict, BDV_UNDECIDED);
+    EXPECT_TRUE(outcome.Moves.empty());
+    EXPECT_TRUE(refutations.Texts.empty());
+    EXPECT_TRUE(problem.Problem().SolveState.IsStopped());
 }
 
 }  // namespace

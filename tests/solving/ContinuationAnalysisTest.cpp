@@ -11,6 +11,7 @@
 #include "core/BoardQueries.h"
 #include "core/MoveText.h"
 #include "core/Fen.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/ChessboardRegister.h"
@@ -236,6 +237,79 @@ TEST(ContinuationAnalysis, NormalModeReportsQuickestContinuations)
             EXPECT_EQ(found->first, expected.front().first) << fen << " " << MoveName(m) << " is not among the quickest";
         }
     }
+}
+
+// With the heuristics the problem's solve left the analysis runs passes with them and the exact pass last: it
+// reports the continuations of the analysis without any, in the same order, and leaves no move undecided.
+TEST(ContinuationAnalysis, TheHeuristicsOfTheSolveChangeNoContinuation)
+{
+    const u32 heuristics[] = {SH_KEEPKINGONTHEEDGE, SH_SAVEQUEENROOK | SH_DONTLOSEANYFIGURES,
+                              SH_KEEPKINGWITHINEXTEDGE | SH_DONTRECEDEBLACKKING, SH_AREKINGSNEAR | SH_KEEPKINGONTHEEDGE};
+    auto analyse = [](const TMateCase& c, const std::vector<TMove>& played, u32 heur, bool bAll, int& prompts) {
+        TDriverProblem game;
+        std::string error;
+        EXPECT_TRUE(game.SetUp(c.Fen, c.N, bAll, true, error)) << error;
+        TChessboard* later = PlayFromStart(game.Problem(), played);
+        if (!later) return TContinuationReport{};
+        if (heur) StoreSolvingHeuristics(game.Problem(), heur);
+        else game.Problem().bSpecialHeuristicsOff = 1;
+        const TAnalysisHeuristicsPrompt prompt(game.Problem(), true);
+        TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+        prompts = TAnalysisHeuristicsPrompt::Count;
+        EXPECT_EQ(TAnalysisHeuristicsPrompt::Shown, heur);
+        return report;
+    };
+    int positions = 0;
+    size_t next = 0;
+    for (const TMateCase& c : kCorpusMates) {
+        if (c.N < 3 || std::string(c.Keys) == "-" || positions >= 8) continue;
+        const std::string key(c.Keys, 4);
+        const TMove keyMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0};
+        TDriverProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(c.Fen, c.N, true, true, error)) << error;
+        TChessboard* afterKey = PlayFromStart(problem.Problem(), {keyMove});
+        ASSERT_NE(afterKey, nullptr) << c.Fen;
+        const auto replies = LegalBlackReplies(*afterKey);
+        for (size_t i = 0; i < replies.size() && i < 2; ++i) {
+            const u32 heur = heuristics[next++ % std::size(heuristics)];
+            const bool bAll = positions % 2 == 0;
+            SCOPED_TRACE(std::string(c.Fen) + " after " + MoveName(keyMove) + " " + MoveName(replies[i]) + (bAll ? " all" : ""));
+            int plainPrompts = 0, prompts = 0;
+            const TContinuationReport plain = analyse(c, {keyMove, replies[i]}, 0, bAll, plainPrompts);
+            const TContinuationReport with = analyse(c, {keyMove, replies[i]}, heur, bAll, prompts);
+            ASSERT_FALSE(plain.bError) << WideToAnsi(plain.ErrorText);
+            ASSERT_FALSE(with.bError) << WideToAnsi(with.ErrorText);
+            EXPECT_FALSE(with.bStopped);
+            EXPECT_FALSE(with.bUndecided);
+            EXPECT_EQ(plainPrompts, 0) << "a problem solved without heuristics gets no dialog";
+            EXPECT_EQ(prompts, 1);
+            EXPECT_EQ(Names(with.Continuations), Names(plain.Continuations));
+            ++positions;
+        }
+    }
+    EXPECT_GE(positions, 8);
+}
+
+// Cancel in the heuristics dialog before the analysis stops it: no continuation, no verdict, nothing stored.
+TEST(ContinuationAnalysis, CancelInTheHeuristicsDialogStopsTheAnalysis)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", 8, true, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("e1"), Sq("e2"), 0, 0}, TMove{Sq("d5"), Sq("c5"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    StoreSolvingHeuristics(game.Problem(), SH_KEEPKINGONTHEEDGE);
+    const TAnalysisHeuristicsPrompt prompt(game.Problem(), false);
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    EXPECT_EQ(TAnalysisHeuristicsPrompt::Count, 1);
+    EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_TRUE(report.bStopped);
+    EXPECT_TRUE(report.Continuations.empty());
+    EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
+    EXPECT_FALSE(report.bStored);
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
+    EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
 }
 
 // A stop before the search leaves no verdict: no continuation, no "No solution found", nothing stored.

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "search/heuristicchoice/HeuristicParams.h"
+#include "core/MoveText.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
+#include "search/nodes/FoundKeyMoves.h"
 #include "solving/dialogs/HeuristicsDialogLogic.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -313,6 +315,142 @@ TEST_F(HeuristicsDialogLogic, ShowListsThePassesAndLeavesEverythingAsItWas)
     THeuristicsChoice none = r.Choice;
     none.Heur = 0;
     EXPECT_EQ(WideToAnsi(BuildHeuristicsPassesText(b, none)), "No heuristics selected.");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace HeurDlg;
+
+// Black king a8 behind its blocked pawn a7, a free pawn h7; White's king a1, rook h1 and pawn a6.
+constexpr const char* PawnsFen = "k7/p6p/P7/8/8/8/8/K6R w - - 0 1";
+
+class HeuristicsDialogMoveLists : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(P.SetUp(PawnsFen, 3, error)) << error;
+        P.Root().Heur = 0;
+        In = FillHeuristicsDialogInput(P.Root());
+        In.Checked[VerifyPartially] = true;
+    }
+    THeuristicsReadResult Read() { return ReadHeuristicsDialogInput(P.Root(), In); }
+    static std::string Refusal(const THeuristicsReadResult& r) { return r.Messages.empty() ? "" : WideToAnsi(r.Messages.back()); }
+
+    TSearchProblem P;
+    THeuristicsDialogInput In;
+};
+
+// SH_ZUGZWANG's moves: each listed move gets the position after it and its escaping pawns (never the blocked
+// one); the list is shown again in the order of its moves, an unchanged list keeps its positions as they are,
+// a bad move refuses and writes nothing, and an empty list is the bit alone.
+TEST_F(HeuristicsDialogMoveLists, ZugzwangMovesKeepTheirPositions)
+{
+    TChessboard& b = P.Root();
+    In.Checked[Zugzwang] = true;
+    In.Texts[ZugzwangMoves] = " Rh1-b1  Ka1-b2 ";
+    const THeuristicsReadResult r = Read();
+    ASSERT_TRUE(r.bAccepted) << Refusal(r);
+    EXPECT_NE(r.Choice.Heur & SH_ZUGZWANG, 0u);
+    ASSERT_EQ(r.Choice.ZugzwangPositions.size(), 2u);
+    EXPECT_TRUE(P.Problem.FirstMoveRecords.empty()) << "reading writes nothing";
+    const TFirstMovePositionRecord& rook = r.Choice.ZugzwangPositions.at(FirstMoveKey(TMove{Sq("h1"), Sq("b1"), 0, 0}));
+    EXPECT_EQ(rook.Reference.Fields[Sq("b1")], WROOK);
+    EXPECT_EQ(rook.Reference.Fields[Sq("h1")], EMPTY);
+    EXPECT_LE(rook.Count, 1);
+    for (int i = 0; i < rook.Count; ++i) EXPECT_EQ(rook.Fields[i], Sq("h7")) << "only the free pawn may escape";
+    ASSERT_TRUE(r.Choice.ZugzwangPositions.count(FirstMoveKey(TMove{Sq("a1"), Sq("b2"), 0, 0})));
+
+    ApplyHeuristicsChoice(b, r.Choice);
+    ASSERT_EQ(P.Problem.FirstMoveRecords.size(), 2u);
+    THeuristicsDialogInput again = FillHeuristicsDialogInput(b);
+    EXPECT_EQ(again.Texts[ZugzwangMoves], "Ka1-b2 Rh1-b1");
+    // Unchanged: the stored positions stand (a mark in one of them survives the reading).
+    P.Problem.FirstMoveRecords.begin()->second.Count = 7;
+    again.Checked[VerifyPartially] = true;
+    const THeuristicsReadResult kept = ReadHeuristicsDialogInput(b, again);
+    ASSERT_TRUE(kept.bAccepted) << Refusal(kept);
+    EXPECT_EQ(kept.Choice.ZugzwangPositions.begin()->second.Count, 7);
+
+    again.Texts[ZugzwangMoves] = "Rh1-b1 Rh1-h9";
+    const THeuristicsReadResult bad = ReadHeuristicsDialogInput(b, again);
+    EXPECT_FALSE(bad.bAccepted);
+    EXPECT_EQ(Refusal(bad), "Invalid move for SH_ZUGZWANG");
+    EXPECT_EQ(P.Problem.FirstMoveRecords.size(), 2u);
+
+    again.Texts[ZugzwangMoves] = "";
+    const THeuristicsReadResult none = ReadHeuristicsDialogInput(b, again);
+    ASSERT_TRUE(none.bAccepted) << Refusal(none);
+    EXPECT_NE(none.Choice.Heur & SH_ZUGZWANG, 0u);
+    EXPECT_TRUE(none.Choice.ZugzwangPositions.empty());
+    // Unchecked: the bit goes, the positions stay.
+    again.Checked[Zugzwang] = false;
+    const THeuristicsReadResult off = ReadHeuristicsDialogInput(b, again);
+    ASSERT_TRUE(off.bAccepted) << Refusal(off);
+    EXPECT_EQ(off.Choice.Heur & SH_ZUGZWANG, 0u);
+    EXPECT_EQ(off.Choice.ZugzwangPositions.size(), 2u);
+}
+
+// The sea snake's "only after" moves: read into the problem's list on OK; a bad move refuses with its message;
+// with moves listed the bit is the engine's, and the fill shows the moves, disables the approach and turn-back
+// fields and leaves FindForcedMate off.
+TEST_F(HeuristicsDialogMoveLists, SeaSnakeOnlyAfterMoves)
+{
+    TChessboard& b = P.Root();
+    In.Checked[SeaSnake] = true;
+    In.Texts[SeaSnakeApproach] = "b3";
+    In.Texts[SeaSnakePendulum1] = "h7";
+    In.Texts[SeaSnakePendulum2] = "h6";
+    In.Texts[SeaSnakeOnlyAfter] = "Rh1-b1 Rh1-b1 Ka1-b2";
+    const THeuristicsReadResult r = Read();
+    ASSERT_TRUE(r.bAccepted) << Refusal(r);
+    EXPECT_NE(r.Choice.Heur & SH_SEASNAKE, 0u);
+    ASSERT_EQ(r.Choice.SeaSnakeOnlyAfterMoves.size(), 2u) << "a move listed twice counts once";
+    EXPECT_TRUE(IsSameMove(r.Choice.SeaSnakeOnlyAfterMoves[0], TMove{Sq("h1"), Sq("b1"), 0, 0}));
+    EXPECT_TRUE(P.Problem.SeaSnakeOnlyAfterMoves.empty());
+
+    THeuristicsDialogInput bad = In;
+    bad.Texts[SeaSnakeOnlyAfter] = "Rh1-b1 Qd1-d8";
+    const THeuristicsReadResult refused = ReadHeuristicsDialogInput(b, bad);
+    EXPECT_FALSE(refused.bAccepted);
+    EXPECT_EQ(Refusal(refused), "Invalid move: \nSea snake: Only after\"");
+
+    ApplyHeuristicsChoice(b, r.Choice);
+    EXPECT_EQ(P.Problem.SeaSnakeOnlyAfterMoves.size(), 2u);
+    // The engine's choice before the dialog: FindForcedMate, the sea snake only later.
+    b.Heur = SH_FINDFORCEDMATE;
+    b.HeurParams = ComputeHeurParams(b);
+    THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
+    EXPECT_TRUE(shown.IsChecked(SeaSnake));
+    EXPECT_FALSE(shown.IsChecked(FindForcedMate));
+    EXPECT_EQ(shown.Texts[SeaSnakeOnlyAfter], "Rh1-b1 Ka1-b2");
+    EXPECT_EQ(shown.Texts[SeaSnakePendulum2], "H6");
+    EXPECT_EQ(shown.Disabled, (std::vector<int>{SeaSnakeApproach, SeaSnakeTurnBack}));
+    EXPECT_EQ(b.Heur, (u32)SH_FINDFORCEDMATE) << "the fill writes nothing";
+    // With moves listed, the box does not set the bit: the engine does once a move is played.
+    shown.Checked[VerifyPartially] = true;
+    const THeuristicsReadResult later = ReadHeuristicsDialogInput(b, shown);
+    ASSERT_TRUE(later.bAccepted) << Refusal(later);
+    EXPECT_EQ(later.Choice.Heur & SH_SEASNAKE, 0u);
+    EXPECT_EQ(later.Choice.SeaSnakeOnlyAfterMoves.size(), 2u);
+}
+
+// "Skip defer check if balance change impossible" is the engine's pawn rule of a deferral; "let program
+// automatically dyn.relax heuristics" has no engine setting and shows its default, on.
+TEST_F(HeuristicsDialogMoveLists, TheDeferralSwitches)
+{
+    TChessboard& b = P.Root();
+    EXPECT_FALSE(In.IsChecked(SkipDeferCheckIfBalanceFixed));
+    EXPECT_TRUE(In.IsChecked(AutoDynamicRelaxation));
+    In.Checked[SkipDeferCheckIfBalanceFixed] = true;
+    const THeuristicsReadResult r = Read();
+    ASSERT_TRUE(r.bAccepted) << Refusal(r);
+    EXPECT_EQ(r.Choice.bDeferCheckNeedsPawn, 1);
+    ApplyHeuristicsChoice(b, r.Choice);
+    EXPECT_EQ(P.State().bDeferCheckNeedsPawn, 1);
+    EXPECT_TRUE(FillHeuristicsDialogInput(b).IsChecked(SkipDeferCheckIfBalanceFixed));
 }
 
 }  // namespace

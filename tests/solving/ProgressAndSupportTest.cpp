@@ -47,8 +47,7 @@ TEST(ProgressTexts, ProgressLineOfABoardDeepInTheSearch)
     char line[ProgressLineSize];
     FormatProgressLine(root, line);
     EXPECT_STREQ(line, "Pass 1, 12.5% 4711             \r");
-    EXPECT_EQ(BuildProgressMoveLine(&root, 0), root.Heur);
-    EXPECT_TRUE(ProgressMoveLine.empty());
+    EXPECT_TRUE(CollectProgressLine(&root, root.RootPliesLeft).empty()) << "the search root: no move made yet";
 
     TChessboard boards[4];
     const TMove line3[] = {Move("a2", "a4"), Move("b4", "a3"), Move("h1", "h8")};
@@ -65,13 +64,14 @@ TEST(ProgressTexts, ProgressLineOfABoardDeepInTheSearch)
     boards[2].Heur = SH_KEEPKINGONTHEEDGE;
     FormatProgressLine(boards[2], line);
     EXPECT_STREQ(line, "Pass 1SH:4h, 7. a2-a4, b4:a3, 12.5% 4711             \r");
-    BuildProgressMoveLine(&boards[2], 0);
-    ASSERT_EQ(ProgressMoveLine.size(), 2u);
-    EXPECT_EQ(ProgressMoveLine[1].Text, "b4:a3");
-    EXPECT_EQ(ProgressMoveLine[1].PliesBefore, 6);
-    EXPECT_EQ(ProgressMoveLine[1].PliesFromRoot, 2);
-    EXPECT_EQ(std::memcmp(ProgressMoveLine[1].Fields, boards[1].Fields, 64), 0);
-    ProgressMoveLine.clear();
+    // The line the console shows: down to the board's parent.
+    const std::vector<TProgressLineMove> moves = CollectProgressLine(boards[2].Parent, boards[2].RootPliesLeft);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[1].After, &boards[1]);
+    EXPECT_EQ(moves[1].Entry.Text, "b4:a3");
+    EXPECT_EQ(moves[1].Entry.PliesBefore, 6);
+    EXPECT_EQ(moves[1].Entry.PliesFromRoot, 2);
+    EXPECT_EQ(std::memcmp(moves[1].Entry.Fields, boards[1].Fields, 64), 0);
 }
 
 TEST(ProgressTexts, RegisterCountsFollowThePassAndHeuristics)

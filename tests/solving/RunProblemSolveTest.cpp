@@ -20,6 +20,7 @@
 #include "solving/control/SolvingTimeWatcher.h"
 #include "solving/control/StartPositionLookup.h"
 #include "solving/control/StoredResults.h"
+#include "tablebase/TablebaseCache.h"
 #include "search/nodes/ProgressCallback.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/TestBoards.h"
@@ -316,6 +317,35 @@ TEST_F(RunProblemSolveTest, AfterADeclinedThreadCountTheTimeStartsWithTheRealSol
     ASSERT_EQ(ThreadQuestions.load(), 1);
     const u64 sinceAnswer = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(end - ThreadsDeclinedAt).count();
     EXPECT_LE(outcome.ElapsedMs, sinceAnswer) << "time before the answer was counted";
+}
+
+// The tablebase requirement of a regression run: met by an answer in the cache, not by a failed or a missing
+// one; a run the tablebase takes no part in (not asked, or more than seven men) needs none.
+TEST_F(RunProblemSolveTest, TheTablebaseRequirementIsAnAnswerInTheCache)
+{
+    const TGlobalGuard<std::atomic<int16_t>> levels(EngineSettings.LichessLevels, 1);
+    ClearTablebaseCache();
+    const char* fen = "4k3/8/8/8/8/3K4/3R4/7R w - - 0 1";
+    TProblemContext& problem = Problem(fen, 8);
+    EXPECT_FALSE(IsTablebaseAnswerAtHand(problem)) << "nothing in the cache";
+    const std::string key = MakeTablebaseKey(*problem.StartBoard);
+    GetTablebaseCache().MarkFailed(key, 0);
+    EXPECT_FALSE(IsTablebaseAnswerAtHand(problem)) << "a failed look-up";
+    TLiChessResult answer;
+    answer.Result = 1;
+    answer.Dtm = 3;
+    answer.MoveCount = 0;
+    GetTablebaseCache().StoreAnswer(key, answer);
+    EXPECT_TRUE(IsTablebaseAnswerAtHand(problem));
+    ClearTablebaseCache();
+    EXPECT_TRUE(IsTablebaseAnswerAtHand(Problem(LongFen, 8))) << "more than seven men";
+    {
+        const TGlobalGuard<std::atomic<int16_t>> off(EngineSettings.LichessLevels, 0);
+        TProblemContext& notAsked = Problem(fen, 8);
+        EXPECT_TRUE(IsTablebaseAnswerAtHand(notAsked)) << "the tablebase is not asked";
+        notAsked.FileLichessLevels = 2;
+        EXPECT_FALSE(IsTablebaseAnswerAtHand(notAsked)) << "the problem asks it";
+    }
 }
 
 TEST_F(RunProblemSolveTest, OnlyLongRunsOfFewMenAskTheTablebase)

@@ -11,6 +11,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
+#include "search/heuristicchoice/HeuristicParams.h"
 #include "search/nodes/SolveProblem.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -21,6 +22,42 @@ inline std::vector<std::string> SortedMoveNames(const std::vector<TMove>& moves)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Leaves the record of special heuristics that a solve of the problem which found its key under `heur` leaves,
+// so that the analyses of its later positions search with them.
+inline void StoreSolvingHeuristics(TProblemContext& problem, u32 heur)
+{
+    TChessboard& start = *problem.StartBoard;
+    const u32 heur0 = start.Heur, params0 = start.HeurParams;
+    start.Heur = heur;
+    start.HeurParams = ComputeHeurParams(start);
+    problem.SolvingHeuristics.Store(start, false);
+    start.Heur = heur0;
+    start.HeurParams = params0;
+}
+
+// The heuristics dialog before an analysis, as the window's callback answers it: the heuristics it was shown
+// and how often, and the answer (false: Cancel). It also raises the one-shot request to show it.
+struct TAnalysisHeuristicsPrompt {
+    static inline u32 Shown = 0;
+    static inline int Count = 0;
+    static inline bool Answer = true;
+    static bool Ask(TChessboard& board, u8, const TMove*)
+    {
+        Shown = board.Heur;
+        ++Count;
+        return Answer;
+    }
+    TAnalysisHeuristicsPrompt(TProblemContext& problem, bool answer)
+    {
+        Shown = 0;
+        Count = 0;
+        Answer = answer;
+        problem.AskHeuristicsCallback = &Ask;
+        EngineSettings.PromptHeuristicsOnce = true;
+    }
+    ~TAnalysisHeuristicsPrompt() { EngineSettings.PromptHeuristicsOnce = false; }
+};
 
 // Restores the option on leaving the test.
 class TClearRegisterOption {

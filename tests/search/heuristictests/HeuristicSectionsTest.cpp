@@ -356,6 +356,46 @@ TEST(HeuristicSections, KeepKingOnTheEdge)
     EXPECT_EQ(p.State().DeferCheckDeadline, 0);
 }
 
+// "Skip defer check if balance change impossible": without a black figure to capture, only a white pawn that
+// promotes within the deferral defers the rule; with a black figure the deferral stays open.
+TEST(HeuristicSections, KeepKingOnTheEdgeDeferralNeedsAPawnWhenNothingCanBeCaptured)
+{
+    struct TCase {
+        const char* Fen;
+        u32 Heur;
+        std::initializer_list<const char*> Line;
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"5k2/8/8/8/8/8/8/KQ5R w - - 0 1", SH_KEEPKINGONTHEEDGE, {"b1c1", "f8f7"}, SHV_PRUNE, "no pawn, no figure to capture"},
+        {"5k2/8/8/8/8/P7/8/KQ5R w - - 0 1", SH_KEEPKINGONTHEEDGE, {"b1c1", "f8f7"}, SHV_PRUNE, "the pawn is too far back"},
+        {"5k2/8/P7/8/8/8/8/KQ5R w - - 0 1", SH_KEEPKINGONTHEEDGE, {"b1c1", "f8f7"}, SHV_KEEP, "the pawn promotes within the deferral"},
+        {"5k2/8/8/8/8/8/n7/KQ5R w - - 0 1", SH_KEEPKINGONTHEEDGE, {"b1c1", "f8f7"}, SHV_KEEP, "a black figure may still be won"},
+        {"8/8/5k2/8/8/8/8/KQ5R w - - 0 1", SH_KEEPKINGWITHINEXTEDGE, {"b1c1", "f6e5"}, SHV_PRUNE, "no pawn, no figure to capture"},
+        {"8/8/5k2/P7/8/8/8/KQ5R w - - 0 1", SH_KEEPKINGWITHINEXTEDGE, {"b1c1", "f6e5"}, SHV_PRUNE, "the pawn is too far back"},
+        {"8/8/P4k2/8/8/8/8/KQ5R w - - 0 1", SH_KEEPKINGWITHINEXTEDGE, {"b1c1", "f6e5"}, SHV_KEEP, "the pawn promotes within the deferral"},
+    };
+    for (const TCase& c : cases) {
+        for (const bool bNeedsPawn : {false, true}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, 4, error)) << c.Fen << ": " << error;
+            p.Problem.SafeMode = 0;
+            p.State().DeferCheckMoves = 2;
+            p.State().DynRelaxCaptures = 1;
+            p.State().bDeferCheckNeedsPawn = bNeedsPawn ? 1 : 0;
+            TChessboard* board = PlayLine(p.Root(), c.Line);
+            ASSERT_NE(board, nullptr) << c.Fen;
+            for (TChessboard* b = board; b; b = b->Parent) b->Heur = c.Heur;
+            TMove record = board->LastMove;
+            // Without the switch every case defers.
+            EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), bNeedsPawn ? (int)c.Expected : (int)SHV_KEEP)
+                << c.Fen << (bNeedsPawn ? ": " : " (switch off): ") << c.Why;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/variants/DialogMoveText.h"
+#include "core/DialogMoveText.h"
 
 #include <cctype>
 #include <cstdlib>
