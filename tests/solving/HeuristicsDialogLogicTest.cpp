@@ -141,10 +141,12 @@ TEST_F(HeuristicsDialogLogic, SeaSnakeFromTheStartLetsTheSolveDetect)
     c.Heur |= SH_SEASNAKE;
     ApplyHeuristicsChoice(P.Root(), c);
     EXPECT_EQ(P.State().bSeaSnakeDetection, 1);
-    P.Problem.SeaSnakeOnlyAfterMoves.push_back(TMove{});
+    // The choice carries the moves after which the sea snake applies; the problem takes them over.
+    c.SeaSnakeOnlyAfterMoves.push_back(TMove{});
     ApplyHeuristicsChoice(P.Root(), c);
+    EXPECT_EQ(P.Problem.SeaSnakeOnlyAfterMoves.size(), 1u);
     EXPECT_EQ(P.State().bSeaSnakeDetection, 0);
-    P.Problem.SeaSnakeOnlyAfterMoves.clear();
+    c.SeaSnakeOnlyAfterMoves.clear();
     c.Heur &= ~SH_SEASNAKE;
     ApplyHeuristicsChoice(P.Root(), c);
     EXPECT_EQ(P.State().bSeaSnakeDetection, 0);

@@ -54,6 +54,15 @@ bool RanPastTheGates(TSearchProblem& p)
            pass.LastMove.From == root.WhiteKingSquare();
 }
 
+// The slot the pass would use holds what an earlier problem left at the same address: it is cleared, so
+// that only this call can have written the pass.
+void ClearPassSlot(TSearchProblem& p)
+{
+    TChessboard& slot = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+    slot.Parent = nullptr;
+    slot.LastMove = TMove{};
+}
+
 std::string Name(const char* what, int mode) { return std::string(what) + ", mode " + std::to_string(mode); }
 
 TEST(DefenceQueenLine, GatesOfThePattern)
@@ -81,6 +90,7 @@ TEST(DefenceQueenLine, GatesOfThePattern)
             std::string error;
             ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << c.Name << ": " << error;
             ASSERT_TRUE(p.Root().FigureFieldsValid) << c.Name;
+            ClearPassSlot(p);
             const TEntryState entry(p);
             p.Problem.SolveState.StopAllThreads();
             EXPECT_EQ(QueenLineSearch(mode, p.Root()), 0) << Name(c.Name, mode);
@@ -92,6 +102,7 @@ TEST(DefenceQueenLine, GatesOfThePattern)
         std::string error;
         ASSERT_TRUE(p.SetUp("8/1k6/2r5/8/8/8/K7/7Q w - - 0 1", 11, error)) << error;
         p.State().ZugzwangTriangles.bTriangleSearchRunning = 1;
+        ClearPassSlot(p);
         const TEntryState entry(p);
         p.Problem.SolveState.StopAllThreads();
         EXPECT_EQ(QueenLineSearch(mode, p.Root()), 0);
