@@ -478,8 +478,8 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             PublishMoveList(S, P, Moves, Count);
         }
         if (St.RestoreAfterSkipIfStill(seen)) return TWait::GoOn;
-        // The skip is no longer in force as it was (a stop came, or another node served it): look again,
-        // after a pause step while a stop for another thread holds the state.
+        // The skip is no longer in force as it was (a stop came, another node served it, a newer one came):
+        // look again, after a pause step while a stop for another thread holds the state.
         if (St.GetState() == SS_SKIPMOVE || St.IsStopped()) SleepMilliseconds(PauseStepMs);
     }
 }
