@@ -108,6 +108,27 @@ bool TSolveState::RestoreAfterSkip()
     return true;
 }
 
+TSolveState::TRequestView TSolveState::ReadRequest()
+{
+    TSpinGuard guard(*this);
+    TRequestView view;
+    view.State = State.load(std::memory_order_relaxed);
+    view.Target = Target.load(std::memory_order_relaxed);
+    view.SkipDepth = SkipDepth.load(std::memory_order_relaxed);
+    view.SkipMode = SkipMode.load(std::memory_order_relaxed);
+    return view;
+}
+
+bool TSolveState::RestoreAfterSkipIfStill(const TRequestView& seen)
+{
+    TSpinGuard guard(*this);
+    if (seen.State != SS_SKIPMOVE || State.load(std::memory_order_relaxed) != SS_SKIPMOVE) return false;
+    if (Target.load(std::memory_order_relaxed) != seen.Target || SkipDepth.load(std::memory_order_relaxed) != seen.SkipDepth)
+        return false;
+    Store(SavedState, SavedTarget);
+    return true;
+}
+
 bool TSolveState::RetargetSkip(u16 from, u16 to)
 {
     TSpinGuard guard(*this);

@@ -87,6 +87,18 @@ public:
     // byte and only while the state still is that skip. A stop, or a pause or skip requested after the
     // skip was served, is never overwritten. True when the saved state went back.
     bool RestoreAfterSkip();
+    // A request as one reader saw it: state, target and skip depth taken together under the spin byte.
+    struct TRequestView {
+        u8 State = SS_RUN;
+        u16 Target = SS_ALL_THREADS;
+        u16 SkipDepth = 0;
+        u8 SkipMode = 0;
+    };
+    TRequestView ReadRequest();
+    // RestoreAfterSkip for a reader that decided on `seen`: the saved state goes back only while the skip
+    // in force is still that request (same target and depth). A skip that was served meanwhile and a newer
+    // one requested, for another thread or another depth, stays for the node it names. True when restored.
+    bool RestoreAfterSkipIfStill(const TRequestView& seen);
     // A skip aimed at thread `from` alone goes to thread `to` (a launcher hands a skip in its line to the
     // worker that searches that line on); the state it saved stays. True when it was moved.
     bool RetargetSkip(u16 from, u16 to);

@@ -447,18 +447,16 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
         if (S.OwnStop) return TWait::Leave;
         u8 state = St.GetState();
         bool addressed = false;
-        u16 skipDepth = 0;
-        u8 mode = 0;
+        TSolveState::TRequestView seen;
         if (state != SS_RUN) {
             // State, target, skip depth and skip mode of one request: read apart, a state could meet the
             // target of the request that followed it.
-            St.LockSpin();
-            state = St.State.load(std::memory_order_relaxed);
-            addressed = state != SS_RUN && St.Addresses(context);
-            skipDepth = St.SkipDepth.load(std::memory_order_relaxed);
-            mode = St.SkipMode.load(std::memory_order_relaxed);
-            St.UnlockSpin();
+            seen = St.ReadRequest();
+            state = seen.State;
+            addressed = state != SS_RUN && (seen.Target == SS_ALL_THREADS || seen.Target == context);
         }
+        const u16 skipDepth = seen.SkipDepth;
+        const u8 mode = seen.SkipMode;
         const u8 hold = LoadStopLevel(S);
         if (!addressed && hold == 0) return TWait::GoOn;
         if (addressed && state >= SS_STOP) return TWait::Leave;
@@ -479,9 +477,9 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             --i;
             PublishMoveList(S, P, Moves, Count);
         }
-        if (St.RestoreAfterSkip()) return TWait::GoOn;
-        // The skip is no longer in force as it was (a stop came, or another node served it): look again,
-        // after a pause step while a stop for another thread holds the state.
+        if (St.RestoreAfterSkipIfStill(seen)) return TWait::GoOn;
+        // The skip is no longer in force as it was (a stop came, another node served it, a newer one came):
+        // look again, after a pause step while a stop for another thread holds the state.
         if (St.GetState() == SS_SKIPMOVE || St.IsStopped()) SleepMilliseconds(PauseStepMs);
     }
 }
@@ -599,10 +597,14 @@ template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 void TForcedMateStep<T, G, Log, Reg, Cap, Q>::CleanUpSkipAfterChild()
 {
     if (St.GetState() != SS_SKIPMOVE) return;
-    const u16 target = St.GetTarget();
+    // Decided on one request and restored only while that request is in force: a skip served meanwhile and
+    // a newer one asked for another thread must not be the one that ends here.
+    const TSolveState::TRequestView seen = St.ReadRequest();
+    if (seen.State != SS_SKIPMOVE) return;
+    const u16 target = seen.Target;
     if (!(target == SS_ALL_THREADS || target == ContextNumberOf(S) || IsChildThreadIndex(B, (i16)target))) return;
-    if (St.SkipDepth.load(std::memory_order_acquire) >= P) return;
-    St.RestoreAfterSkip();
+    if (seen.SkipDepth >= P) return;
+    St.RestoreAfterSkipIfStill(seen);
 }
 
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>

@@ -568,6 +568,94 @@ TEST(FFMStepLevels56Polling, RecordRefusedWhileASkipOrStopAimsAtTheThread)
         }
 }
 
+// A node that decided to end a skip request after its child returned restores the saved state only while
+// the request it read is still in force: a skip served meanwhile and a newer one asked for, for another
+// thread or another depth, is left to the node it names; so are a stop and a skip handed on to a worker.
+TEST(FFMStepLevels56SolveState, RestoreAfterTheReadOnlyOfTheRequestRead)
+{
+    struct TRow {
+        const char* Name;
+        std::function<void(TSolveState&)> Between;  // what happens between the read and the restore
+        bool Restored;
+        u8 State;
+        u16 Target;
+        u16 Depth;
+    };
+    const TRow rows[] = {
+        {"still the request read", [](TSolveState&) {}, true, SS_PAUSE, SS_ALL_THREADS, 5},
+        {"served, then a skip for another thread", [](TSolveState& st) {
+             st.RestoreAfterSkip();
+             EXPECT_TRUE(st.RequestSkip(3, 5, 0));
+         },
+         false, SS_SKIPMOVE, 3, 5},
+        {"served, then a skip at another depth", [](TSolveState& st) {
+             st.RestoreAfterSkip();
+             EXPECT_TRUE(st.RequestSkip(0, 7, 0));
+         },
+         false, SS_SKIPMOVE, 0, 7},
+        {"served, then a pause", [](TSolveState& st) {
+             st.RestoreAfterSkip();
+             st.Resume();
+             EXPECT_TRUE(st.Pause(4));
+         },
+         false, SS_PAUSE, 4, 5},
+        {"a stop came", [](TSolveState& st) { st.StopAllThreads(); }, false, SS_STOP, SS_ALL_THREADS, 5},
+        {"handed on to a worker", [](TSolveState& st) { EXPECT_TRUE(st.RetargetSkip(0, 4)); }, false, SS_SKIPMOVE, 4, 5},
+    };
+    for (const TRow& row : rows) {
+        TSolveState st;
+        ASSERT_TRUE(st.Pause(SS_ALL_THREADS));
+        ASSERT_TRUE(st.RequestSkip(0, 5, 1));
+        const TSolveState::TRequestView seen = st.ReadRequest();
+        EXPECT_EQ(seen.State, SS_SKIPMOVE) << row.Name;
+        EXPECT_EQ(seen.Target, 0) << row.Name;
+        EXPECT_EQ(seen.SkipDepth, 5) << row.Name;
+        EXPECT_EQ(seen.SkipMode, 1) << row.Name;
+        row.Between(st);
+        EXPECT_EQ(st.RestoreAfterSkipIfStill(seen), row.Restored) << row.Name;
+        EXPECT_EQ(st.GetState(), row.State) << row.Name;
+        EXPECT_EQ(st.GetTarget(), row.Target) << row.Name;
+        EXPECT_EQ(st.SkipDepth.load(), row.Depth) << row.Name;
+    }
+    // A reader that saw no skip restores nothing, whatever came after.
+    TSolveState st;
+    const TSolveState::TRequestView running = st.ReadRequest();
+    ASSERT_TRUE(st.RequestSkip(0, 5, 0));
+    EXPECT_FALSE(st.RestoreAfterSkipIfStill(running));
+    EXPECT_EQ(st.GetState(), SS_SKIPMOVE);
+}
+
+// A skip aimed below the node that is still pending when the child returns ends there when it names this
+// thread (or all threads); one for another thread stays pending for it, and the node goes on with its moves.
+TEST(FFMStepLevels56Polling, PendingSkipBelowTheNodeAfterTheChild)
+{
+    struct TRow {
+        const char* Name;
+        u16 Target;
+        bool Ends;
+    };
+    const TRow rows[] = {{"this thread", 0, true}, {"all threads", SS_ALL_THREADS, true}, {"another thread", 9, false}};
+    TScratchFolder scratch;
+    for (const TStep56& s : kOnePerGroup)
+        for (const TRow& row : rows) {
+            TStubbedCallees stubs;
+            TStepProblem t = ProblemFor(s, kQueenCaptureFen, 4);
+            stubs.Values.Candidates = {t.Move("g2g3"), t.Move("g2g4"), t.Move("d1d2")};
+            TSolveState& st = t.P.Problem.SolveState;
+            const u16 p = t.Root().PliesLeft;
+            std::vector<std::string> tried;
+            stubs.Values.ChildMated = [&](TChessboard& g) {
+                tried.push_back(MoveName(g.Parent->LastMove));
+                if (tried.size() == 1) EXPECT_TRUE(st.RequestSkip(row.Target, (u16)(p - 2), 0));
+                return false;
+            };
+            EXPECT_FALSE(s.Run(t.Root(), kRootDepth)) << s.Name << ": " << row.Name;
+            EXPECT_EQ(tried, (std::vector<std::string>{"g2g3", "g2g4", "d1d2"})) << s.Name << ": " << row.Name;
+            EXPECT_EQ(st.GetState(), row.Ends ? SS_RUN : SS_SKIPMOVE) << s.Name << ": " << row.Name;
+            if (!row.Ends) EXPECT_EQ(st.GetTarget(), row.Target) << s.Name << ": " << row.Name;
+        }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // A node of a multithreading level: only the launcher's 1 is a mate and its 0 no mate; with any other code
 // (threads not started, a value the launcher gives for no proof) the node searches its moves itself. The
@@ -798,6 +886,80 @@ TEST(FFMStepLevels56Cap, QueenMoveDepthAndTheRecordBelowTheCap)
     EXPECT_FALSE(StoredAsMate(t, 7)) << "stored within the depth bound of the capped node";
 }
 
+// The reply filter of the group Yes tests each reply against the node's special heuristics in the first
+// passes: a reply that breaks one (the black king leaves the edge under SH_KEEPKINGONTHEEDGE) fails the White
+// move before any reply is searched. The groups No and Partially filter under SH_FINDFORCEDMATE alone (the
+// group Partially tests only the enclosure of the black king), and search every reply.
+TEST(FFMStepLevels56Replies, GroupYesFilterTestsTheSpecialHeuristics)
+{
+    struct TRow {
+        const char* Name;
+        u32 Heur;
+        u8 Pass;
+        bool Searched[3];  // by group 1, 0, 255
+    };
+    const TRow rows[] = {
+        {"king leaves the edge", kFFM | SH_KEEPKINGONTHEEDGE, 1, {false, true, true}},
+        {"the same in the last pass", kFFM | SH_KEEPKINGONTHEEDGE, 2, {true, true, true}},
+        {"no special heuristic", kFFM, 1, {true, true, true}},
+    };
+    TScratchFolder scratch;
+    for (const TStep56& s : kOnePerGroup)
+        for (const TRow& row : rows) {
+            TStubbedCallees stubs;
+            TStepProblem t = ProblemFor(s, "k7/8/8/8/8/8/8/KQ6 w - - 0 1", 6);
+            TChessboard& root = t.Root();
+            root.Pass = row.Pass;
+            root.Heur = row.Heur;
+            root.HeurParams = ComputeHeurParams(root);
+            stubs.Values.Candidates = {t.Move("b1f5")};
+            int childCalls = 0;
+            stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+            const bool searched = row.Searched[GroupIndex(s.Group)];
+            EXPECT_EQ(s.Run(root, kRootDepth), searched) << s.Name << ": " << row.Name;
+            EXPECT_EQ(childCalls, searched ? 3 : 0) << s.Name << ": " << row.Name;
+        }
+}
+
+// The repetition walk of a reply compares Black's castling rights too: a black rook (or king) that left its
+// square and came back makes a position with the squares of one four plies up, yet not the same position,
+// and the reply is searched; without the castling set-up the same return fails the White move unsearched.
+TEST(FFMStepLevels56Replies, RepetitionWalkComparesBlackCastlingRights)
+{
+    struct TRow {
+        const char* Name;
+        const char* Fen;
+        const char* Away;
+        const char* Back;
+        bool Repeats;
+    };
+    const TRow rows[] = {
+        {"queen's rook leaves a8 and comes back", "r3k3/7p/8/8/8/8/7P/2K5 w - - 0 1", "a8b8", "b8a8", false},
+        {"king's rook leaves h8 and comes back", "4k2r/p7/8/8/8/8/P7/2K5 w - - 0 1", "h8g8", "g8h8", false},
+        {"king leaves e8 and comes back", "r3k3/7p/8/8/8/8/7P/2K5 w - - 0 1", "e8d8", "d8e8", false},
+        {"a rook with no castling set-up", "1r2k3/7p/8/8/8/8/7P/2K5 w - - 0 1", "b8c8", "c8b8", true},
+    };
+    TScratchFolder scratch;
+    for (const TStep56& s : kOnePerGroup)
+        for (const TRow& row : rows) {
+            TStubbedCallees stubs;
+            TStepProblem t = ProblemFor(s, row.Fen, 7);
+            // The last pass: the group Yes filter's material test (a lone king cannot mate) stays out.
+            t.Root().Pass = 2;
+            t.P.State().RootBoard = &t.Root();
+            const bool leftPawn = std::string(row.Fen).find("p7/") != std::string::npos;
+            TChessboard& node = PlayLine(t.Root(), {leftPawn ? "a2a3" : "h2h3", leftPawn ? "a7a6" : "h7h6", "c1d1", row.Away});
+            stubs.Values.Candidates = {WhiteMoveOn(node, "d1c1")};
+            bool backSearched = false;
+            stubs.Values.ChildMated = [&](TChessboard& g) {
+                backSearched = backSearched || MoveName(g.LastMove) == row.Back;
+                return true;
+            };
+            EXPECT_EQ(s.Run(node, kRootDepth - 2), !row.Repeats) << s.Name << ": " << row.Name;
+            EXPECT_EQ(backSearched, !row.Repeats) << s.Name << ": " << row.Name;
+        }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The temporary register: the probe answers a known mate within the probe plies (the smaller of the plies
 // left and the ply bound) and a known no-mate bound that covers them, with no search; a longer mate or a
@@ -905,6 +1067,67 @@ TEST(FFMStepLevels56Register, EnPassantNodeAndNoRegister)
         EXPECT_TRUE(s.Run(t.Root(), kRootDepth)) << s.Name << ": a register without room";
         EXPECT_FALSE(StoredAsMate(t, t.Root().PliesLeft)) << s.Name;
     }
+}
+
+// A no-mate that the sub-register of the node's heuristics holds (the register's "doubtful" answer) ends the
+// node with no mate only in the first passes of a node that searches under SH_FINDFORCEDMATE; in the last
+// pass, or under other heuristics, the node searches (and here proves its mate).
+TEST(FFMStepLevels56Register, DoubtfulAnswerEndsOnlyTheFirstPassesUnderTheForcedMateBit)
+{
+    struct TRow {
+        const char* Name;
+        u8 Pass;
+        u32 Heur;
+        bool Searched;
+    };
+    const TRow rows[] = {{"first pass", 1, kFFM, false}, {"last pass", 2, kFFM, true}, {"other heuristics", 1, SH_SAVEQUEENROOK, true}};
+    TScratchFolder scratch;
+    for (const TStep56& s : kOnePerGroup)
+        for (const TRow& row : rows) {
+            TStubbedCallees stubs;
+            TStepProblem t = ProblemFor(s, kQueenCaptureFen, 6);
+            EnableRegister(t.P);
+            TChessboard& root = t.Root();
+            root.Pass = row.Pass;
+            root.Heur = row.Heur;
+            root.HeurParams = ComputeHeurParams(root);
+            t.P.Problem.TemporaryRegister->Add(root.PliesLeft, root, root.Heur, root.HeurParams);
+            ASSERT_EQ(t.P.Problem.TemporaryRegister->Find(root.PliesLeft, root, root.Heur, root.HeurParams), TR_DOUBTFUL);
+            stubs.Values.Candidates = {t.Move("d1d5")};
+            int childCalls = 0;
+            stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
+            EXPECT_EQ(s.Run(root, kRootDepth), row.Searched) << s.Name << ": " << row.Name;
+            EXPECT_EQ(childCalls > 0, row.Searched) << s.Name << ": " << row.Name;
+        }
+}
+
+// One-colour modes 1 and 2 (a simplified position that the squares do not describe) are neither answered
+// from the register nor stored; mode 3 only marks the position, and is probed and stored as mode 0.
+TEST(FFMStepLevels56Register, OneColourModesOneAndTwoNeitherProbeNorStore)
+{
+    TScratchFolder scratch;
+    for (const TStep56& s : kOnePerGroup)
+        for (const u8 mode : {0, 1, 2, 3}) {
+            const bool usable = mode == 0 || mode == 3;
+            for (const bool storedBefore : {true, false}) {
+                TStubbedCallees stubs;
+                TStepProblem t = ProblemFor(s, kQueenCaptureFen, 6);
+                EnableRegister(t.P);
+                TChessboard& root = t.Root();
+                // A move to a light and one to a dark square: whichever colour the mode admits.
+                stubs.Values.Candidates = {t.Move("d1d5"), t.Move("d1d4")};
+                root.ModeFlags = (u8)((root.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | mode);
+                const u16 p = root.PliesLeft;
+                if (storedBefore) t.P.Problem.TemporaryRegister->InsertEntry(p, root, true);
+                int childCalls = 0;
+                // A stored mate is the answer only when looked up; a search finds no mate then, else a mate.
+                stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, !storedBefore; };
+                const std::string name = std::string(s.Name) + ", mode " + std::to_string(mode) + (storedBefore ? ", mate stored" : "");
+                EXPECT_EQ(s.Run(root, kRootDepth), usable || !storedBefore) << name;
+                EXPECT_EQ(childCalls > 0, !usable || !storedBefore) << name;
+                if (!storedBefore) EXPECT_EQ(StoredAsMate(t, p), usable) << name;
+            }
+        }
 }
 
 // ---------------------------------------------------------------------------------------------------
