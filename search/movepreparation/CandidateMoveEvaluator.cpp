@@ -100,6 +100,54 @@ bool IsCheckingQueenHarassed(const TChessboard& child, TChessboard& g, const TMo
            DidBlackMinorFigureEscapeCrampedField(g);
 }
 
+// The mate that refuted the reply swept a white rook from the first rank, off the black king's lines, into
+// an empty field: the rook's plan works, so the candidate is worth more to the sweeping-rook ordering.
+bool IsRookSweepMate(const TChessboard& g, const TMove& mate)
+{
+    if (mate.From >= 8 || mate.To < 8 || mate.To > 63) return false;
+    if (g.Fields[mate.From] != WROOK || g.Fields[mate.To] != EMPTY) return false;
+    return SquareRank(mate.From) != g.BlackKingRank && SquareFile(mate.From) != g.BlackKingFile;
+}
+
+// The escape put a black figure on the first rank where White's lowest rook, on that rank with a free line
+// to it, takes it and keeps the rook: the escape only feeds the sweep.
+bool IsRookSweepTarget(const TChessboard& g, int to)
+{
+    if (SquareRank(to) != 0) return false;
+    int rook = 0;
+    while (rook < 64 && g.Fields[rook] != WROOK) ++rook;
+    if (rook >= 8 || rook == to) return false;
+    const int step = rook < to ? 1 : -1;
+    for (int f = rook + step; f != to; f += step)
+        if (g.Fields[f] != EMPTY) return false;
+    if (IsPawnStepPinned(g, rook, to)) return false;
+    const int x = SquareFile(to);
+    u8 taker = 0;
+    if (g.FindBlackAttackerOfFieldWithoutFigure(x, 0, &taker, rook)) return false;
+    return KingDist(to, g.BlackKingSquare()) > 1 || IsFieldAttackedByWhiteWithFieldEmptied(g, x, 0, rook);
+}
+
+// The pawn's step leaves its field to a listed figure: the pawn unblocks what the heuristic keeps locked.
+bool IsUnblockingPawnMove(const TChessboard& node, int from)
+{
+    return (node.Heur & SH_DONTLETFIGUREUNBLOCK) && CanUnblockListFigureReachField(node, from);
+}
+
+// A listed figure left its field for one White cannot safely take from it. With the per-board list (the
+// loosened one) a step to a neighbour of the listed field is still allowed.
+bool IsUnblockingReply(const TChessboard& node, const TChessboard& child, const TChessboard& g, const TMove& reply)
+{
+    if (!(node.Heur & SH_DONTLETFIGUREUNBLOCK)) return false;
+    const TSearchStateData& s = child.PlyStack->SearchState.Data;
+    const int count = std::min<int>(s.UnblockCount, 8);
+    int k = 0;
+    while (k < count && child.DontLetFigureUnblock[k] != reply.From) ++k;
+    if (k == count) return false;
+    const int listed = s.UnblockCurrentFields[k];
+    if (reply.To == listed || (s.bUnblockListPerBoard && listed < 64 && KingDist(reply.To, listed) <= 1)) return false;
+    return !CanWhiteSafelyMoveToField(g, SquareFile(reply.To), SquareRank(reply.To));
+}
+
 } // namespace
 
 bool IsDontLetFigureUnblockCandidate(const TChessboard& board, int field)
@@ -317,6 +365,7 @@ bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, 
     const u8 moved = child.Fields[e.From];
     if (moved == BPAWN && r.nEscapingPawnMoves) {
         --r.nEscapingPawnMoves;
+        if (IsUnblockingPawnMove(node, e.From) && r.nUnblockingPawnMoves) --r.nUnblockingPawnMoves;
     } else if (moved == BKING && r.nEscapingKingMoves) {
         --r.nEscapingKingMoves;
         if (IsEdgeField(e.To) && !IsCorner(e.From) && r.nKingStepsToEdge) --r.nKingStepsToEdge;
@@ -449,6 +498,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             return (i16)(48 + escapes);
         }
         bool refuted;
+        bool thoroughRecord = false;  // the thorough sweeping test keeps its mate apart from the others'
         if (lastPly) {
             refuted = false;
         } else if (IsReplyMatedInTemporaryRegister(g)) {
@@ -473,8 +523,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             // The sweeping-rook instances keep the mating move they find for the rook's plan.
             constexpr bool sweeping = Kind == EK_SWEEPING || Kind == EK_RESCORING_SWEEPING;
             bool mateInOne;
-            if (thorough && g.PliesLeft >= 3) mateInOne = sweeping ? FindWhiteMateInOneVariant(g) : HasWhiteMateInOneWithMakeMove(g);
-            else mateInOne = sweeping ? HasWhiteMateInOneWithRefusedSquares(g) : g.HasWhiteMateInOne();
+            if (thorough && g.PliesLeft >= 3) {
+                mateInOne = sweeping ? FindWhiteMateInOneVariant(g) : HasWhiteMateInOneWithMakeMove(g);
+                thoroughRecord = sweeping;
+            } else {
+                mateInOne = sweeping ? HasWhiteMateInOneWithRefusedSquares(g) : g.HasWhiteMateInOne();
+            }
             if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
             else if (replyDepth == 255 && g.PliesLeft > 3) refuted = IsReplyRefutedInDeepestMode(node, g);
             else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth);
@@ -482,6 +536,10 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
         if (refuted) {
             if (tookMoved && KingDist(replies[i].To, node.BlackKingSquare()) > 1) ++r.nNonKingCapturesOfMovedFigure;
+            if (node.Heur & SH_SWEEPINGWHITEROOK) {
+                const TSearchStateData& s = stack.SearchState.Data;
+                if (IsRookSweepMate(g, thoroughRecord ? s.MateInOneMove : s.LastMatingMove)) ++r.nRookSweepMates;
+            }
             continue;
         }
         // An escape: sort it into the counts.
@@ -509,13 +567,18 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         const u8 moved = g.Fields[replies[i].To];
         if (moved == BPAWN) {
             ++r.nEscapingPawnMoves;
+            if (IsUnblockingPawnMove(node, replies[i].From)) ++r.nUnblockingPawnMoves;
         } else if (moved == BKING) {
             ++r.nEscapingKingMoves;
             if (IsEdgeField(replies[i].To) && !IsCorner(replies[i].From)) ++r.nKingStepsToEdge;
-        } else if (r.verdict == 0) {
-            if (Value(taken) > 1 || (!IsFieldAttackedByFreeWhitePawn(g, tx, ty) && (!IsFieldAttackedByWhite(g, tx, ty) || g.IsFieldAttackedByBlack(tx, ty))))
+        } else {
+            if ((node.Heur & SH_SWEEPINGWHITEROOK) && node.Fields[replies[i].From] != BPAWN && IsRookSweepTarget(g, replies[i].To))
+                ++r.nRookSweepTargets;
+            if (r.verdict == 0 && (Value(taken) > 1 || (!IsFieldAttackedByFreeWhitePawn(g, tx, ty) &&
+                                                        (!IsFieldAttackedByWhite(g, tx, ty) || g.IsFieldAttackedByBlack(tx, ty)))))
                 r.verdict = 1;
         }
+        if (IsUnblockingReply(node, child, g, replies[i])) ++r.nUnblockingReplies;
         if (!r.bCheckingQueenHarassed && r.bGivesCheck && IsCheckingQueenHarassed(child, g, replies[i])) {
             if (fewOfficers < 0) fewOfficers = HasFewWhiteOfficers(node) ? 1 : 0;
             r.bCheckingQueenHarassed = (u8)fewOfficers;

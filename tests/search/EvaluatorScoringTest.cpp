@@ -12,6 +12,7 @@
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
 #include "search/predicates/CandidateLookAheads.h"
+#include "search/predicates/UnblockList.h"
 #include "search/predicates/WhiteMoveListLocators.h"
 #include "search/predicates/WhiteOtherFigureMoves.h"
 #include "search/probes/WhiteSafeChecks.h"
@@ -267,6 +268,57 @@ TEST(CandidateEvaluator, BlockedQueenThatCanStillMoveIsNotHarassed)
     MakeWhiteMoveEvaluation(r, MoveOf("c1c7"), 0, NoSquare);
     EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 0, false, 0), 0) << "f8-d6 escapes the mate in one";
     EXPECT_EQ(r.bCheckingQueenHarassed, 0);
+}
+
+// Under SH_DONTLETFIGUREUNBLOCK with the knight on f5 listed: after Re1-e2 (threatening Re8) the escapes
+// g7-g6 and g7-g5 leave a field the knight can take, and the knight's own escapes go where White's rook
+// cannot follow safely, except e7. Without the heuristic neither count exists.
+TEST(CandidateEvaluator, UnblockingEscapesCountUnderTheUnblockList)
+{
+    for (const bool listed : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "7k/6pp/8/5n2/8/8/8/2K1R3 w - - 0 1", 3);
+        root.Heur = 0;
+        root.HeurParams = 0;
+        if (listed) {
+            const u8 squares[] = {(u8)Sq("f5")};
+            SetDontLetFigureUnblockFields(root, 1, squares);
+            ASSERT_NE(root.Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+        }
+        root.Pass = 2;  // the reply loop's heuristic exit stays out of the counts
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, MoveOf("e1e2"), 0, NoSquare);
+        EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
+        EXPECT_EQ(r.nUnblockingPawnMoves, listed ? 2 : 0) << "g7-g6 and g7-g5; h7 is out of the knight's reach";
+        EXPECT_EQ(r.nUnblockingReplies, listed ? 2 : 0) << "Nd6 and Nh6; the rook takes safely on e7";
+    }
+}
+
+// Under SH_SWEEPINGWHITEROOK a reply refuted by Ra1-a8 counts as a sweep of the rook; with the king in the
+// open, a knight that escapes to b1 or f1 only walks into the rook's sweep along the first rank.
+TEST(CandidateEvaluator, SweepingRookCountsMatesAndTargets)
+{
+    for (const bool sweeping : {false, true}) {
+        TSearchProblem p;
+        TChessboard& boxed = SetUpOrFail(p, "7k/6pp/8/1p6/8/2K5/8/R7 w - - 0 1", 3);
+        boxed.Heur = sweeping ? (u32)SH_SWEEPINGWHITEROOK : 0u;
+        boxed.HeurParams = 0;
+        boxed.Pass = 2;
+        TWhiteMoveEvaluation mates;
+        MakeWhiteMoveEvaluation(mates, MoveOf("c3d3"), 0, NoSquare);
+        EXPECT_GT(EvaluateWhiteCandidateMoveSweepingRook(boxed, mates, 1, false, 0), 0);
+        EXPECT_EQ(mates.nRookSweepMates, sweeping ? 1 : 0) << "b5-b4 Ra1-a8 mate";
+
+        TSearchProblem q;
+        TChessboard& open = SetUpOrFail(q, "8/8/8/4k3/8/7K/3n4/R7 w - - 0 1", 3);
+        open.Heur = sweeping ? (u32)SH_SWEEPINGWHITEROOK : 0u;
+        open.HeurParams = 0;
+        open.Pass = 2;
+        TWhiteMoveEvaluation targets;
+        MakeWhiteMoveEvaluation(targets, MoveOf("h3g3"), 0, NoSquare);
+        EXPECT_GT(EvaluateWhiteCandidateMoveSweepingRook(open, targets, 1, false, 0), 0);
+        EXPECT_EQ(targets.nRookSweepTargets, sweeping ? 2 : 0) << "Nd2-b1 and Nd2-f1";
+    }
 }
 
 }  // namespace
