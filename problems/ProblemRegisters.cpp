@@ -30,6 +30,12 @@ void SetTemporaryRegisterBucketCount(TProblemContext& problem, u32 buckets)
     if (problem.TemporaryRegister) problem.TemporaryRegister->SetBucketCount(buckets, true);
 }
 
+bool IsMarkedSolved(const TProblemContext& problem)
+{
+    const TChessboardRegister<bool>* solved = problem.SolvedProblemRegister;
+    return solved && (solved->Summary.HasPartialResult != 0 || solved->Summary.HasCompleteResult != 0);
+}
+
 void TieSolvedProblemRegister(TProblemContext& problem, const u8* fields)
 {
     if (!problem.SolvedProblemRegister) return;

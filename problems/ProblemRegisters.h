@@ -12,3 +12,6 @@ void DestroyProblemRegisters(TProblemContext& problem);
 void SetTemporaryRegisterBucketCount(TProblemContext& problem, u32 buckets);
 // Ties the solved-problem register to the position and loads its solved-problem files.
 void TieSolvedProblemRegister(TProblemContext& problem, const u8* fields);
+// The solve records of the start position (one solution, all solutions) that the board shows as books; either
+// one marks the problem as solved. They come from the position's ".cpdb" file and from the solves of this run.
+bool IsMarkedSolved(const TProblemContext& problem);

@@ -10,7 +10,8 @@
 #                        the others a third of their tests (GoogleTest's sharding, KV_ASAN_SHARES=3)
 #   tsan    build-tsan/  thread sanitizer over the programs whose tests run many threads on shared objects
 #                        (platform, registers, tablebase, the precalculated data's register shared by threads, and the
-#                        stop, pause, skip and own-stop tests of the search, and the position predicates whose
+#                        stop, pause, skip and own-stop tests of the search with the moves box painted while
+#                        threads search, and the position predicates whose
 #                        short searches run beside searching threads)
 #   win     build-win/   Windows build (Release) under Wine (scripts/wintest.sh), with the GUI test, tests labelled
 #                        `slow` left out, of a sharded program only its first share

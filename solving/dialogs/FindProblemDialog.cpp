@@ -19,6 +19,7 @@ enum : int {
     IDC_FIND_CASE = 730,
     IDC_FIND_REGEX = 735,
     IDC_FIND_EDGE = 815,
+    IDC_FIND_UNSOLVED = 816,
     IDC_FIND_RESET = 817,
     IDC_FIND_FEN = 825,
     IDC_FIND_TAG = 835,
@@ -55,6 +56,7 @@ void FillDialog(HWND dialog)
     Check(dialog, IDC_FIND_CASE, in.bCaseSensitive);
     Check(dialog, IDC_FIND_REGEX, in.bRegularExpression);
     Check(dialog, IDC_FIND_EDGE, in.bBlackKingOnEdge);
+    Check(dialog, IDC_FIND_UNSOLVED, in.bUnsolvedOnly);
     for (int b = 0; b < 2; ++b) SetDlgItemTextW(dialog, MateBoxes[b], in.Mate[b].c_str());
     for (int i = 0; i < MC_COUNT; ++i)
         for (int b = 0; b < 2; ++b) SetDlgItemTextW(dialog, MenBoxes[i][b], in.Men[i][b].c_str());
@@ -88,6 +90,7 @@ TFindDialogInput ReadDialog(HWND dialog)
     in.bCaseSensitive = IsOn(dialog, IDC_FIND_CASE);
     in.bRegularExpression = IsOn(dialog, IDC_FIND_REGEX);
     in.bBlackKingOnEdge = IsOn(dialog, IDC_FIND_EDGE);
+    in.bUnsolvedOnly = IsOn(dialog, IDC_FIND_UNSOLVED);
     for (int b = 0; b < 2; ++b) in.Mate[b] = ControlText(dialog, MateBoxes[b], 62);
     for (int i = 0; i < MC_COUNT; ++i)
         for (int b = 0; b < 2; ++b) in.Men[i][b] = ControlText(dialog, MenBoxes[i][b], 62);

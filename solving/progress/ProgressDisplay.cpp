@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
@@ -63,6 +64,13 @@ void CopyPlyMoves(const TChessboard& after, TProgressMoveLine& line)
     const TMove* list = d.MoveList[line.PlyIndex];
     const u8 count = std::min<u8>(d.MoveCount[line.PlyIndex], kMovesBoxMoves);
     if (!list || count == 0) return;
+    // Not every node publishes its list: one that does not leaves its ply with the list of a node that has
+    // returned, whose frame holds other data by now. The list is the line's only when it holds the move the
+    // line made there; else the box stays empty rather than showing moves no node has.
+    TMove made{};
+    static_assert(sizeof made == sizeof line.Move);
+    std::memcpy(&made, &line.Move, sizeof made);
+    if (std::none_of(list, list + count, [&](const TMove& m) { return IsSameMove(m, made); })) return;
     line.PlyMoves.assign(list, list + count);
     line.PlyCurrent = d.MoveIndex[line.PlyIndex];
     line.PlyLimit = d.ReplyIndex[line.PlyIndex];

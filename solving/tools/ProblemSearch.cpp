@@ -11,6 +11,7 @@
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
+#include "problems/ProblemRegisters.h"
 #include "solving/tools/ProblemHeuristicsSearch.h"
 
 TFindCriteria LastFindCriteria;
@@ -125,6 +126,8 @@ std::vector<std::wstring> DescribeCriteria(const TFindCriteria& c, bool bSimilar
     if (c.bBlackKingOnEdge)
         lines.push_back(SelectLanguageText(L"Szukanie pozycji z czarnym kr\u00f3lem na brzegu", L"Search positions when black king on band only",
                                            L"Search positions when black king on band only"));
+    if (c.bUnsolvedOnly)
+        lines.push_back(L"Search for unsolved problems only (solved problems are marked with book(s) sign in the left bottom corner)");
     for (int i = 0; i < MC_COUNT; ++i)
         if (!(c.Men[i] == NoConstraint[i])) lines.push_back(RangeLine(MenLines[i], c.Men[i]));
     if (c.Heuristic.Bit != 0) {
@@ -192,6 +195,7 @@ bool PassesOtherTests(const TProblemContext& p, const TFindCriteria& c)
     const int moves = (p.Plies + 1) / 2;
     if (moves < c.Mate.From || moves > c.Mate.To) return false;
     if (c.bBlackKingOnEdge && p.StartBoard->BlackKingEdgeDistance() != 0) return false;
+    if (c.bUnsolvedOnly && IsMarkedSolved(p)) return false;
     bool bCounts = false;
     for (int i = 0; i < MC_COUNT; ++i) bCounts = bCounts || !(c.Men[i] == NoConstraint[i]);
     if (!bCounts) return true;
@@ -278,6 +282,7 @@ TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& c)
         in.Men[i][1] = bound(c.Men[i].To, NoConstraint[i].To);
     }
     in.bBlackKingOnEdge = c.bBlackKingOnEdge;
+    in.bUnsolvedOnly = c.bUnsolvedOnly;
     in.Tag = c.Tag;
     // The heuristic and its relaxed tick start empty at every opening; forced safe mode is kept.
     in.bForcedSafeModeOnly = c.bForcedSafeModeOnly;
@@ -309,6 +314,7 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, st
         }
     }
     c.bBlackKingOnEdge = in.bBlackKingOnEdge;
+    c.bUnsolvedOnly = in.bUnsolvedOnly;
     c.Tag = in.Tag.substr(0, 127);
     if (in.HeuristicEntry >= 0) {
         c.Heuristic = DecodeFindHeuristicEntry(in.HeuristicEntry);

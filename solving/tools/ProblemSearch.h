@@ -51,6 +51,7 @@ struct TFindCriteria {
     TFindRange Mate{1, 300};
     std::array<TFindRange, MC_COUNT> Men;
     bool bBlackKingOnEdge = false;
+    bool bUnsolvedOnly = false;  // neither solve record of the start position is set
     std::wstring Tag;
     // The criteria that run the engine's choice of special heuristics on every problem.
     TFindHeuristic Heuristic;
@@ -76,6 +77,7 @@ struct TFindDialogInput {
     std::wstring Mate[2];
     std::array<std::array<std::wstring, 2>, MC_COUNT> Men;
     bool bBlackKingOnEdge = false;
+    bool bUnsolvedOnly = false;
     std::wstring Tag;
     int HeuristicEntry = -1;      // the item data of the chosen entry; -1 none
     std::wstring HeuristicText;   // typed into the box without choosing an entry

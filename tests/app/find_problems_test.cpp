@@ -13,6 +13,7 @@
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
+#include "registers/temporary/ChessboardRegister.h"
 #include "solving/tools/FenFileCheck.h"
 #include "solving/tools/ProblemSearch.h"
 #include "tests/app/TempFolder.h"
@@ -242,6 +243,39 @@ TEST(ProblemSearch, OtherCriteriaAndABadExpression)
     EXPECT_THROW(SearchProblems(map, Text(L"(rooks", false, true), false, state, nullptr, log), std::regex_error);
     EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2, 3}));
     EXPECT_EQ(logText(), "2\n3\n");
+}
+
+TEST(ProblemSearch, UnsolvedOnlyPassesProblemsWithNeitherSolveRecord)
+{
+    // Either record of the start position's stored results marks the problem as solved.
+    struct TCase {
+        u8 Partial, Complete;
+        bool bFound;
+    };
+    const TCase cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}, {1, 1, false}};
+    for (const TCase& t : cases) {
+        TProblemMap map = Fixture();
+        TSolvedProblemSummary& summary = map.at(3)->SolvedProblemRegister->Summary;
+        summary.HasPartialResult = t.Partial;
+        summary.HasCompleteResult = t.Complete;
+        TFindCriteria c;
+        EXPECT_EQ(Search(map, c), (std::vector<int32_t>{1, 2, 3, 5}));
+        c.bUnsolvedOnly = true;
+        const std::vector<int32_t> found = t.bFound ? std::vector<int32_t>{1, 2, 3, 5} : std::vector<int32_t>{1, 2, 5};
+        EXPECT_EQ(Search(map, c), found) << (int)t.Partial << (int)t.Complete;
+    }
+    // The tick survives the dialog's boxes, and the search says what it looked for.
+    const TProblemMap map = Fixture();
+    TFindCriteria c;
+    c.bUnsolvedOnly = true;
+    TFindCriteria read;
+    std::wstring refusal;
+    ASSERT_TRUE(ReadFindDialogInput(FindCriteriaToDialogInput(c), read, refusal));
+    EXPECT_TRUE(read.bUnsolvedOnly);
+    TFindState state;
+    SearchProblems(map, c, false, state, nullptr, "");
+    ASSERT_EQ(state.CriteriaLines.size(), 1u);
+    EXPECT_EQ(WideToAnsi(state.CriteriaLines[0]).rfind("Search for unsolved problems only", 0), 0u);
 }
 
 TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)

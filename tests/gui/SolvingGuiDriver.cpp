@@ -447,6 +447,8 @@ void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
     PumpFor(300);
     TClientShot shot;
     if (shot.Take(dialog)) shot.SaveBmp(screenshot);
+    Check(WindowText(GetDlgItem(dialog, 816)) == L"Only unsolved problems" && IsDlgButtonChecked(dialog, 816) == BST_UNCHECKED,
+          "the dialog offers the unsolved problems only, unticked");
     SendNow(GetDlgItem(dialog, 744), WM_SETTEXT, 0, (LPARAM)L"5");
     SendNow(GetDlgItem(dialog, 748), WM_SETTEXT, 0, (LPARAM)L"3");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);

@@ -1,6 +1,7 @@
 // Stop, pause, resume and skip requests fired at random from another thread while the multithreaded solve
 // driver runs eight workers with a multithreading level below the first moves: no request hangs the solve,
-// and the stop that closes each run always ends it. Also run under ThreadSanitizer.
+// and the stop that closes each run always ends it; the progress panel's moves box painted while they search.
+// Also run under ThreadSanitizer.
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -14,9 +15,14 @@
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
 #include "search/multithreading/Scheduler.h"
+#include "search/nodes/ProgressCallback.h"
 #include "search/nodes/SolveProblem.h"
 #include "search/threads/FindMateLaunchers.h"
 #include "search/threads/MultithreadedSolve.h"
+#include "solving/StatusText.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/ProgressHover.h"
+#include "solving/progress/ProgressPanelTexts.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/ThreadWaits.h"
@@ -171,6 +177,88 @@ TEST(MultithreadedSolveControl, SolvesEndWithTheirKeys)
         ASSERT_EQ(solve.Keys.Size(), 1u);
         EXPECT_EQ(MoveName(solve.Keys.Moves[0]), "d7d8");
     }
+}
+
+// The progress panel's moves box while eight threads search: the threads copy their own nodes' move lists
+// into the thread lines when they report, and this thread hovers a line and paints its box from the copies,
+// again and again, under the status lock as the window's paint does. The clock handed to the reports moves on
+// half a second at each one, so that every report is a full update and copies are taken as often as the
+// engine reports. Under ThreadSanitizer a copy taken of another thread's list would show as a race.
+std::atomic<int> MovesBoxProblemId{0};
+std::atomic<u64> MovesBoxClock{0};
+
+struct TMovesBoxPaint {
+    int Cells = 0;      // moves drawn; 0 while no line carries a copy
+    int Malformed = 0;  // moves of a copy that are no moves
+    u64 Nodes = 0;      // the node count of the update the copies came with
+};
+
+TMovesBoxPaint PaintMovesBoxOnce()
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    TMovesBoxPaint paint;
+    paint.Nodes = ProgressDisplay.ShownNodes;
+    std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
+    size_t deepest = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        lines[i].HoverRect = TPanelBox{};
+        if (!lines[i].PlyMoves.empty()) deepest = i;
+    }
+    if (deepest == lines.size()) return paint;
+    // The mouse rests on the deepest line with moves: the hover test picks it as the painter placed it.
+    ProgressDisplay.PanelRect = TPanelBox{0, 0, 190, 337};
+    lines[deepest].HoverRect = TPanelBox{0, 0, 60, 14};
+    bool bChanged = false;
+    EXPECT_TRUE(HitTestProgressPanel(10, 5, bChanged));
+    EXPECT_EQ(ProgressDisplay.HoveredThreadLine, deepest);
+    const TProgressMoveLine& line = lines[deepest];
+    const int count = (int)line.PlyMoves.size();
+    for (int j = 0; j < count; ++j) {
+        std::string text;
+        if (!FormatMovesBoxMove(line.PlyMoves[(size_t)j], text)) ++paint.Malformed;
+        else ++paint.Cells;
+        (void)MovesBoxMoveColour(j, line.PlyCurrent, line.PlyLimit, count);
+    }
+    return paint;
+}
+
+// Without special heuristics the search reaches its deep nodes at once (the choice of heuristics would take
+// most of a second before the first line).
+TEST(MultithreadedSolveControl, MovesBoxPaintedWhileEightThreadsSearch)
+{
+    TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, 0, 2, false, true);
+    MovesBoxProblemId = solve.Fen.Problem().Id;
+    BeginProblemProgress(MovesBoxProblemId);
+    SetShownProblemQuery([](int& id) {
+        id = MovesBoxProblemId.load();
+        return true;
+    });
+    ProgressCallback = [](const TChessboard* board, unsigned long long threadKey) {
+        UpdateProgressDisplay(board, threadKey, MovesBoxClock.fetch_add(500) + 500);
+    };
+    // Paints from fresh copies: the node count of the update changed since the paint before.
+    int freshPaints = 0, malformed = 0;
+    u64 lastNodes = 0;
+    WaitUntil([&] {
+        const TMovesBoxPaint paint = PaintMovesBoxOnce();
+        malformed += paint.Malformed;
+        if (paint.Cells > 0 && paint.Nodes != lastNodes) ++freshPaints;
+        lastNodes = paint.Nodes;
+        return freshPaints >= 20 || solve.Done.load();
+    });
+    solve.State().RequestStop();
+    solve.WaitUntilDone();
+    ProgressCallback = nullptr;
+    SetShownProblemQuery(nullptr);
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+        ProgressDisplay.MoveLines.clear();
+        RefreshHoveredThreadLine();
+    }
+    EXPECT_FALSE(solve.Failed);
+    EXPECT_EQ(freshPaints, 20) << "the solve ended before the box was painted from fresh copies";
+    EXPECT_EQ(malformed, 0) << "a copied list held moves no node made";
+    EXPECT_EQ(solve.Result, 0);
 }
 
 } // namespace
