@@ -394,6 +394,10 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
     const u8 approach = r.SeaSnakeApproachField;
-    OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, NextKingSquare(b, r, *island), island->SquareClasses);
+    const u8 next = NextKingSquare(b, r, *island);
+    // With the first field free of Black once the figure is gone, the king may go round it over a black
+    // pawn: the twin weighs that detour.
+    if (IsPendulumField1Unguarded(b)) OrderSeaSnakeWhiteMovesByIsland(b, n, out, approach, approach, next, island->SquareClasses);
+    else OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, next, island->SquareClasses);
     return {n, 0, 0};
 }
