@@ -1,6 +1,6 @@
-// The sea-snake pattern on hand-made positions: a pendulum bishop, a pendulum rook, a black king walled in by white pawns,
-// a pinned black rook that closes the white king's way (one white figure to relocate, and the near miss
-// with two), the pattern one White move ahead, and the small tests of White's figures.
+// The sea-snake pattern on hand-made positions: a pendulum bishop, a pendulum rook, a black king walled in
+// by white pawns, a pinned black rook that closes the white king's way (one white figure to relocate, and
+// the near miss with two), the pattern one White move ahead, and the small tests of White's figures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
