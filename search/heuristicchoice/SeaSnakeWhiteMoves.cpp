@@ -200,9 +200,6 @@ void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, c
                 if (c < 0) ++scan.Special;
             } else if (IsPawnMoveFree(b, sq, to) && IsJustArrivedFigureCapture(b, sq, to)) {
                 out[scan.Count++] = TMove{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
-            } else if (pendulum > 63 && b.WhiteKingChecker == to && b.LastMove.To == to && IsBlackFigure(code) && code != BPAWN &&
-                       code != BKING && IsPawnMoveFree(b, sq, to)) {
-                out[scan.Count++] = TMove{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
             }
         }
     }
@@ -261,7 +258,9 @@ TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& 
 {
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& rec = s.SeaSnakeRecord;
-    if (s.SeaSnakeFieldsB.Count == 0) return {};
+    // In check the pawns' list would hold moves that leave the king in check and nothing else: the plan's
+    // answer to a check is the pendulum capture or all of White's moves, below.
+    if (s.SeaSnakeFieldsB.Count == 0 || b.WhiteKingChecker >= 0) return {};
     const TCapturePawns pawns = CollectCapturePawns(b);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
     const u8* map = island ? island->SquareClasses : nullptr;
