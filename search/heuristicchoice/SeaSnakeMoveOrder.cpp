@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
+#include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "search/heuristicchoice/IslandKingPath.h"
 #include "search/heuristicchoice/IslandKingTests.h"
+#include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/predicates/CheckGiving.h"
+#include "search/probes/KingPathSearch.h"
 
 namespace {
 
@@ -53,11 +56,64 @@ u8 FindTriangleSquare(const TChessboard& b, u8 target, u8 approach, u8 next, con
     return NoSquare;
 }
 
+// What the keys of one list share. The thorough twin (ByIsland) weighs the king's detours over black pawns
+// and keys one higher at each fixed key, so that its moves that must come first stay apart from the -128
+// of a king step that opens a pawn's way onto the island.
+struct TOrderContext {
+    u8 Target, Approach, Next, Triangle;
+    const u8* Island;
+    bool ByIsland;
+    u8 NearestPawn;      // the nearest black pawn the king can go for (255 none), ByIsland only
+    u8 NearestPawnWalk;  // the length of that walk
+    u8 PawnStepReach;    // GetPawnStepIslandReach of the target (127 when the target is no square)
+    int First() const { return ByIsland ? SeaSnakeFirstKey + 1 : SeaSnakeFirstKey; }
+    int PawnBeside() const { return ByIsland ? PawnBesideKey + 1 : PawnBesideKey; }
+    int FigureRepeat() const { return ByIsland ? FigureRepeatKey + 1 : FigureRepeatKey; }
+};
+
+// The king's walk past the nearest black pawn is short enough to be worth making first.
+bool IsDetourWorthwhile(TChessboard& b, const TOrderContext& c, int from, int to, int e)
+{
+    const int xs = c.NearestPawn;
+    const u8 v = GetIslandDetourLength(b, from, xs, c.Target);
+    int w = v < 255 ? v + e : 127;
+    const bool low = SquareRank(xs) < 3 || (b.Fields[xs - 16] == BPAWN && b.Fields[xs - 24] != EMPTY);
+    if (!low) w -= 2;
+    if (w >= 2 * c.PawnStepReach + 1 + e) return true;
+    u8 walk[64];
+    const u8 l = FindKingPath(b, (u8)SquareFile(to), (u8)SquareRank(to), (u8)SquareFile(xs), (u8)SquareRank(xs), c.Island, walk, 0, nullptr,
+                              NoKingWalk);
+    const int length = l == NoKingWalk ? 127 : l;
+    return length - 1 < c.NearestPawnWalk;
+}
+
+// The black pawn's step down opens the square below it on the king's island, and the king is not caught
+// there: the king goes for it before everything else.
+bool DoesPawnStepOpenIsland(TChessboard& b, int pawn)
+{
+    if (SquareRank(pawn) < 2 || b.Fields[pawn - 8] != EMPTY) return false;
+    for (int sq = pawn - 16; sq >= 0; sq -= 8) {
+        const u8 code = b.Fields[sq];
+        if (code == BPAWN) continue;
+        if (code != EMPTY && code != WKING) return false;
+        break;
+    }
+    const TSeaSnakeRecord& record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    bool open = false;
+    {
+        TMovedFigure stepped(&b, (u8)pawn, (u8)(pawn - 8), 0);
+        const TIslandCache::TSnapshot after = GetWhiteKingIsland(b, record.PendulumField2, record.PendulumField1);
+        open = after && (i8)after->SquareClasses[pawn - 8] > 0;
+    }
+    return open && !CanWhiteKingBeCaughtOnAnIsland(b, SquareFile(pawn), SquareRank(pawn) - 1);
+}
+
 // A black pawn the king can go for from `to`: the shortest island walk to one within five king steps
 // whose file lies open below it, as a key below every distance key; `key` unchanged when there is none.
-int KeyOfPawnHunt(TChessboard& b, int to, const u8* island, int key)
+int KeyOfPawnHunt(TChessboard& b, const TOrderContext& c, int from, int to, int key)
 {
     int best = -1;
+    const u8* island = c.Island;
     const int tf = SquareFile(to), tr = SquareRank(to);
     for (int f = std::max(tf - 5, 0); f <= std::min(tf + 5, 7); ++f)
         for (int r = std::max(tr - 5, 0); r <= std::min(tr + 5, 7); ++r) {
@@ -68,29 +124,41 @@ int KeyOfPawnHunt(TChessboard& b, int to, const u8* island, int key)
                 // Beside the pawn the king goes first when the pendulum figure cannot hold it off.
                 TChessboard& child = CopyIntoChildSlot(b);
                 TMove step{(u8)b.WhiteKingSquare(), (u8)to, 0, 0};
-                if (child.MakeWhiteMove(&step) && CanPendulumFigureSwing(child, f, r)) return PawnBesideKey;
+                if (child.MakeWhiteMove(&step) && CanPendulumFigureSwing(child, f, r)) return c.PawnBeside();
                 continue;
             }
             const i8 g = GetKingPathLengthOnIslandMap(b, tf, tr, f, r, island);
-            if (g >= 0 && (best < 0 || g < best)) best = g;
+            if (g < 0) continue;
+            if (c.ByIsland) {
+                // Only a pawn the step brings nearer counts.
+                const i8 g0 = GetKingPathLengthOnIslandMap(b, SquareFile(from), SquareRank(from), f, r, island);
+                if (g0 >= 0 && g >= g0) continue;
+                if (DoesPawnStepOpenIsland(b, pawn)) return SeaSnakeFirstKey;
+            }
+            if (best < 0 || g < best) best = g;
         }
-    return best < 0 ? key : best - 127;
+    if (best < 0) return key;
+    return c.ByIsland ? best - 126 : best - 127;
 }
 
 bool IsKingMove(const TMove& m, const TChessboard* board) { return board && board->Fields[m.To] == WKING; }
 
 // The key of one move, before the pawn captures of figures are put first; `figureTookPawn` is set for them.
-int KeyOfMove(TChessboard& b, const TMove& m, u8 target, u8 approach, u8 next, u8 triangle, const u8* island, bool& figureTookPawn)
+int KeyOfMove(TChessboard& b, const TMove& m, const TOrderContext& c, bool& figureTookPawn)
 {
     const TSeaSnakeRecord& record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const u8* island = c.Island;
     const int from = m.From, to = m.To;
     const u8 mover = b.Fields[from];
-    int k = 8 * Dist(to, target) + Dist(to, approach);
+    int k = 8 * Dist(to, c.Target) + Dist(to, c.Approach);
+    const bool toNext = to == c.Next || to == c.Triangle;
     if (IsOpen(island, to)) {
         k -= 20;
-        if (to == next || to == triangle) {
+        if (toNext && (!c.ByIsland || mover == WKING)) {
             const int e = Dist(to, record.PendulumField1);
-            if (e < 2 || (e == 2 && Dist(to, target) < 2)) return SeaSnakeFirstKey;
+            if (e < 2 || (e == 2 && Dist(to, c.Target) < 2)) {
+                if (!c.ByIsland || c.NearestPawn > 63 || IsDetourWorthwhile(b, c, from, to, e)) return c.First();
+            }
             k -= 70;
         }
     }
@@ -102,19 +170,19 @@ int KeyOfMove(TChessboard& b, const TMove& m, u8 target, u8 approach, u8 next, u
     }
     bool toStep7 = false;
     if ((to == record.PendulumField2 || to == record.PendulumField1) && IsBlackFigure(captured) && captured > BPAWN) {
-        k -= to == next || to == triangle ? 10 : 80;
+        k -= toNext ? 10 : 80;
     } else if (captured == BPAWN) {
         if (mover == WKING) {
             if (!IsOpen(island, to)) return k;
             for (int sq = pawnSquare - 8; sq >= 0; sq -= 8) {
                 const u8 code = b.Fields[sq];
                 if (code == EMPTY || code == WKING) {
-                    k = SeaSnakeFirstKey;
+                    k = c.First();
                     break;
                 }
                 if (code != BPAWN) break;
             }
-            if (approach < 64 && IsDiagonallyBelow(approach, pawnSquare)) k = SeaSnakeFirstKey;
+            if (c.Approach < 64 && IsDiagonallyBelow(c.Approach, pawnSquare)) k = c.First();
             toStep7 = true;
         } else {
             figureTookPawn = true;
@@ -122,16 +190,16 @@ int KeyOfMove(TChessboard& b, const TMove& m, u8 target, u8 approach, u8 next, u
         }
     }
     if (!toStep7) {
-        if (mover == WPAWN) return SeaSnakeFirstKey;
+        if (mover == WPAWN) return c.First();
         if (mover != WKING) {
             const TChessboard* parent = b.Parent;
             const TChessboard* great = parent && parent->Parent ? parent->Parent->Parent : nullptr;
-            if (parent && parent->LastMove.To == from) return FigureRepeatKey;
-            if (parent && great && IsKingMove(parent->LastMove, parent) && IsKingMove(great->LastMove, great)) return FigureRepeatKey;
+            if (parent && parent->LastMove.To == from) return c.FigureRepeat();
+            if (parent && great && IsKingMove(parent->LastMove, parent) && IsKingMove(great->LastMove, great)) return c.FigureRepeat();
             return k;
         }
     }
-    if (IsOpen(island, to) && k != SeaSnakeFirstKey) k = KeyOfPawnHunt(b, to, island, k);
+    if (IsOpen(island, to) && k != c.First()) k = KeyOfPawnHunt(b, c, from, to, k);
     return k;
 }
 
@@ -157,14 +225,14 @@ void BreakLeadingTie(TChessboard& b, u8 count, TMove* moves)
 
 i8 KeyBeforeSmallest(i8 smallest) { return smallest == SeaSnakeFirstKey ? SeaSnakeFirstKey : (i8)(smallest - 1); }
 
-void OrderSeaSnakeWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 target, u8 approach, u8 next, const u8* island)
+namespace {
+
+void OrderMoves(TChessboard& b, u8 count, TMove* moves, const TOrderContext& c)
 {
-    if (!b.PlyStack || count == 0) return;
-    const u8 triangle = FindTriangleSquare(b, target, approach, next, island);
     bool figureTookPawn = false;
     i8 smallest = SeaSnakeLastKey;
     for (u8 i = 0; i < count; ++i) {
-        const i8 key = (i8)std::clamp(KeyOfMove(b, moves[i], target, approach, next, triangle, island, figureTookPawn), -128, 127);
+        const i8 key = (i8)std::clamp(KeyOfMove(b, moves[i], c, figureTookPawn), -128, 127);
         moves[i].SortKey = (u8)key;
         smallest = std::min(smallest, key);
     }
@@ -179,4 +247,24 @@ void OrderSeaSnakeWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 target, 
     }
     std::stable_sort(moves, moves + count, KeyLess);
     BreakLeadingTie(b, count, moves);
+}
+
+} // namespace
+
+void OrderSeaSnakeWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 target, u8 approach, u8 next, const u8* island)
+{
+    if (!b.PlyStack || count == 0) return;
+    const TOrderContext c{target, approach, next, FindTriangleSquare(b, target, approach, next, island), island, false, NoSquare, 127, 127};
+    OrderMoves(b, count, moves, c);
+}
+
+void OrderSeaSnakeWhiteMovesByIsland(TChessboard& b, u8 count, TMove* moves, u8 target, u8 approach, u8 next, const u8* island)
+{
+    if (!b.PlyStack || count == 0) return;
+    const int king = b.WhiteKingSquare();
+    const std::pair<u8, u8> nearest = FindNearestIslandPawn(b, SquareFile(king), SquareRank(king));
+    const u8 reach = target < 64 ? GetPawnStepIslandReach(b, target) : 127;
+    const TOrderContext c{target, approach, next, FindTriangleSquare(b, target, approach, next, island), island, true,
+                          nearest.first, nearest.second, reach};
+    OrderMoves(b, count, moves, c);
 }

@@ -13,6 +13,12 @@ constexpr i8 SeaSnakeLastKey = 127;
 // none), `island` the island's square classes (open where positive as a signed byte).
 void OrderSeaSnakeWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 target, u8 approach, u8 next, const u8* island);
 
+// The thorough twin, used when PendulumField1 is free of Black once the pendulum figure is gone (or with the
+// king in check): a king step next to the pendulum's first field goes first only when the detour over the
+// nearest black pawn does not pay, and a king step that brings a black pawn nearer whose step down opens the
+// island goes before everything.
+void OrderSeaSnakeWhiteMovesByIsland(TChessboard& board, u8 count, TMove* moves, u8 target, u8 approach, u8 next, const u8* island);
+
 // The key of the figure captures of black pawns, which go before every other move: one below the
 // smallest key of the list, but never past the smallest key, which a byte would turn into the largest.
 i8 KeyBeforeSmallest(i8 smallest);

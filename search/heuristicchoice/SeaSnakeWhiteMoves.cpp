@@ -2,21 +2,29 @@
 // pendulum figure is taken when it may be, and the plan is dropped (all of White's moves, the heuristic
 // cleared) wherever it no longer holds. The list only narrows and orders a heuristic pass; the only
 // answer it ever claims is a mate found by the mate-in-one search, which proves itself within the node.
+#include <algorithm>
+#include <cstdlib>
+
 #include "core/AttacksGeometry.h"
+#include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristicchoice/PendulumCaptures.h"
 #include "search/heuristicchoice/SeaSnakeFigureMoves.h"
 #include "search/heuristicchoice/SeaSnakeMoveOrder.h"
+#include "search/heuristicchoice/SeaSnakePawnMoves.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/FigureTrapTests.h"
+#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/probes/BlackEscapeProbes.h"
+#include "search/probes/PawnDomination.h"
 #include "search/probes/WhiteCaptures.h"
 
 std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook{nullptr};
@@ -94,6 +102,247 @@ u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
     return n;
 }
 
+bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.Promotion == b.Promotion; }
+
+u8 AppendUnique(TMove* out, u8 n, const TMove* extra, u8 k)
+{
+    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
+        bool listed = false;
+        for (int j = 0; j < n && !listed; ++j) listed = IsSameMove(out[j], extra[i]);
+        if (!listed) out[n++] = extra[i];
+    }
+    return n;
+}
+
+// The pawn captures and pushes that the plan keeps for later: appended behind the king's walk.
+// Eight pawns give at most seven moves each, and the king eight more.
+constexpr int PawnMoveCapacity = 80;
+
+struct TKeptPawnMoves {
+    TMove Captures[PawnMoveCapacity];
+    u8 CaptureCount = 0;
+    TMove Pushes[PawnMoveCapacity];
+    u8 PushCount = 0;
+};
+
+// The result of the pawn steps: a list to return, or nothing yet (the walk goes on).
+struct TPawnStep {
+    bool Done = false;
+    TSeaSnakeMoves Moves{0, 0, 0};
+};
+
+TPawnStep Return(u8 n, u8 decided) { return TPawnStep{true, {n, decided, 0}}; }
+
+bool IsPawnMoveFree(const TChessboard& b, int from, int to) { return !IsMoveBlockedByPin(b, from, b.WhiteKingSquare(), to, true); }
+
+// The white pawns that may capture: those standing where the pattern's capturing pawns stood at the root
+// (or where those pawns went), and those beside a black pawn that has just arrived.
+TCapturePawns CollectCapturePawns(const TChessboard& b)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    TCapturePawns pawns;
+    for (int i = 0; i < s.SeaSnakeFieldsB.Count; ++i) {
+        const u8 root = s.SeaSnakeFieldsB.Fields[i];
+        const u8 now = b.Fields[root] == WPAWN ? root : b.TraceFigureFromRoot(root);
+        if (now < 64 && b.Fields[now] == WPAWN) pawns.AddUnique(now);
+    }
+    const int t = b.LastMove.To;
+    if (b.Parent && t < 64 && b.Fields[t] == BPAWN && SquareRank(t) > 0) {
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(t) + df, r = SquareRank(t) - 1;
+            if (IsOnBoard(f, r) && b.Fields[MakeSquare(f, r)] == WPAWN && !pawns.Contains((u8)MakeSquare(f, r))) AddSeaSnakeCapturePawn(b, pawns, f, r);
+        }
+    }
+    return pawns;
+}
+
+bool IsEnPassantTarget(const TChessboard& b, int r, int tf)
+{
+    const TMove& last = b.LastMove;
+    return r == 4 && b.Parent && last.To == MakeSquare(tf, 4) && last.From == MakeSquare(tf, 6) && b.Fields[last.To] == BPAWN;
+}
+
+// A black figure that has just stepped in front of the pawn beside its king: the pawn takes it when no
+// other black figure covers the square and White still does with the pawn gone.
+bool IsJustArrivedFigureCapture(TChessboard& b, int from, int to)
+{
+    if (!b.Parent || b.LastMove.To != to || !IsBlackFigure(b.Fields[to]) || b.Fields[to] == BPAWN || b.Fields[to] == BKING) return false;
+    const int bk = b.BlackKingSquare();
+    if (std::abs(SquareFile(bk) - SquareFile(to)) != 1 || SquareRank(bk) != SquareRank(from) + 2) return false;
+    TRemovedFigure lifted(&b, (u8)from);
+    return !b.IsFieldAttackedByBlackExceptKing(SquareFile(to), SquareRank(to)) && b.IsFieldAttackedByWhiteByScan(SquareFile(to), SquareRank(to));
+}
+
+struct TCaptureScan {
+    u8 Count = 0;
+    bool Keep = true;
+    u8 Special = 0;
+};
+
+void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, const u8* island, TMove* out, TCaptureScan& scan)
+{
+    const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    for (int i = 0; i < pawns.Count; ++i) {
+        const int sq = pawns.Fields[i], f = SquareFile(sq), r = SquareRank(sq);
+        if (r >= 7) continue;
+        for (int df : {-1, 1}) {
+            const int tf = f + df;
+            if (tf < 0 || tf > 7) continue;
+            const int to = MakeSquare(tf, r + 1);
+            const u8 code = b.Fields[to];
+            if (code == BPAWN || (code == EMPTY && IsEnPassantTarget(b, r, tf))) {
+                if (!IsPawnMoveFree(b, sq, to)) continue;
+                const i8 c = ClassifySeaSnakePawnCapture(b, f, r, tf, r + 1);
+                u8 seen = 0;
+                if (c == 0 || IsPawnMoveRefutedByPendulumCheck(b, f, r, tf, r + 1, pendulum, seen, island, rec.PendulumField1)) continue;
+                out[scan.Count++] = TMove{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+                if (seen != 1) scan.Keep = false;
+                if (c < 0) ++scan.Special;
+            } else if (IsPawnMoveFree(b, sq, to) && IsJustArrivedFigureCapture(b, sq, to)) {
+                out[scan.Count++] = TMove{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+            }
+        }
+    }
+}
+
+// The king's moves behind the pawn moves: all of them, or only its captures.
+u8 AppendKingMoves(const TChessboard& b, TMove* out, u8 n, bool capturesOnly)
+{
+    TMove king[16];
+    u8 k = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), king);
+    if (capturesOnly) {
+        u8 m = 0;
+        for (int i = 0; i < k; ++i)
+            if (IsBlackFigure(b.Fields[king[i].To])) king[m++] = king[i];
+        k = m;
+    }
+    return AppendUnique(out, n, king, k);
+}
+
+// The pendulum figure's captures when no pawn may take: king captures only onto the island.
+TPawnStep TakePendulumInstead(TChessboard& b, TMove* out)
+{
+    const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const u8 n = ListPendulumCaptures(b, out);
+    if (n == 0) return {};
+    const TIslandCache::TSnapshot j = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
+    u8 kept = n;
+    if (j) {
+        kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (b.Fields[out[i].From] != WKING || j->SquareClasses[out[i].To] != 0) out[kept++] = out[i];
+    }
+    if (kept == 0) return {};
+    if (FindProvedMate(b, out)) return Return(1, 1);
+    return Return(kept, 0);
+}
+
+// A push goes at once when a black pawn can take the pushed pawn where no free white pawn retakes and
+// White's other figures are free to answer.
+bool IsPushUrgent(const TChessboard& b, const TMove& m)
+{
+    const int f = SquareFile(m.From), r = SquareRank(m.From);
+    if (r >= 6 || b.BlackPawns == 0) return false;
+    for (int df : {-1, 1}) {
+        const int bf = f + df;
+        if (!IsOnBoard(bf, r + 1) || b.Fields[MakeSquare(bf, r + 1)] != BPAWN) continue;
+        if (IsMoveBlockedByPin(b, MakeSquare(bf, r + 1), b.BlackKingSquare(), m.From, false)) continue;
+        if (!IsFieldAttackedByFreeWhitePawn(b, f, r) && AreOtherWhiteFiguresFree(b, f, r)) return true;
+    }
+    return false;
+}
+
+// Steps of the pawns: captures that the plan allows (with the king's moves behind them when the plan
+// holds), else the pendulum figure's capture, else pushes; moves not wanted now are kept in `kept`.
+TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& kept)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const TSeaSnakeRecord& rec = s.SeaSnakeRecord;
+    // In check the pawns' list would hold moves that leave the king in check and nothing else: the plan's
+    // answer to a check is the pendulum capture or all of White's moves, below.
+    if (s.SeaSnakeFieldsB.Count == 0 || b.WhiteKingChecker >= 0) return {};
+    const TCapturePawns pawns = CollectCapturePawns(b);
+    const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
+    const u8* map = island ? island->SquareClasses : nullptr;
+    TCaptureScan scan;
+    ScanPawnCaptures(b, pawns, pendulum, map, out, scan);
+    if (ShouldLeaveProbe(b)) return TPawnStep{true, {0, 0, 1}};
+    if (scan.Count > 0) {
+        if (FindProvedMate(b, out)) return Return(1, 1);
+        u8 n = scan.Count;
+        if (n > 1) OrderSeaSnakePawnCaptures(b, out, n);
+        if (scan.Keep || scan.Special > 0) {
+            TMove pushes[PawnMoveCapacity];
+            const u8 p = ListSeaSnakePawnPushes(b, pawns, pendulum, pushes, map, rec.PendulumField1);
+            n = AppendUnique(out, n, pushes, p);
+            n = AppendKingMoves(b, out, n, false);
+        }
+        if (n > scan.Special) {
+            if (!scan.Keep && scan.Special == 0) n = AppendKingMoves(b, out, n, true);
+            return Return(n, 0);
+        }
+        kept.CaptureCount = std::min<u8>(n, PawnMoveCapacity);
+        std::copy(out, out + kept.CaptureCount, kept.Captures);
+    } else {
+        const TPawnStep pendulumStep = TakePendulumInstead(b, out);
+        if (pendulumStep.Done) return pendulumStep;
+    }
+    const u8 n = ListSeaSnakePawnPushes(b, pawns, pendulum, out, map, rec.PendulumField1);
+    if (ShouldLeaveProbe(b)) return TPawnStep{true, {0, 0, 1}};
+    if (n == 0) return {};
+    if (FindProvedMate(b, out)) return Return(1, 1);
+    for (int i = 0; i < n; ++i)
+        if (IsPushUrgent(b, out[i])) return Return(n, 0);
+    kept.PushCount = std::min<u8>(n, PawnMoveCapacity);
+    std::copy(out, out + kept.PushCount, kept.Pushes);
+    return {};
+}
+
+// A kept push joins the king's walk when it runs into a black pawn, or when the pawn can run to its
+// last rank in the plies left over squares that no black figure takes and that White covers beside the
+// black king.
+bool IsKeptPushWorthwhile(const TChessboard& b, const TMove& m)
+{
+    const int f = SquareFile(m.To);
+    for (int r = SquareRank(m.To) + 1; r <= 6; ++r) {
+        const u8 code = b.Fields[MakeSquare(f, r)];
+        if (code == EMPTY) continue;
+        if (code == BPAWN) return true;
+        break;
+    }
+    const int start = SquareRank(m.From) + 1;
+    if (7 - start > (b.PliesLeft + 1) / 2) return false;
+    const int bk = b.BlackKingSquare();
+    for (int r = start; r <= 7; ++r) {
+        const int sq = MakeSquare(f, r);
+        u8 who = 0;
+        if (sq != m.To && b.Fields[sq] != EMPTY) return false;
+        if (b.FindBlackAttackerOfFieldExceptKing(f, r, &who)) return false;
+        if (KingDistance(sq, bk) == 1 && !b.FindWhiteAttackerOfField(f, r, &who)) return false;
+    }
+    return true;
+}
+
+u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept)
+{
+    n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+    for (int i = 0; i < kept.PushCount; ++i)
+        if (IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
+    return n;
+}
+
+// The king stands on the approach field with the pendulum figure on its far field, out of reach: the
+// kept pushes go first, when the figure cannot reach the king either.
+bool ArePushesFirst(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
+{
+    const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int king = b.WhiteKingSquare();
+    if (kept.PushCount == 0 || king != rec.SeaSnakeApproachField || pendulum > 63 || pendulum != rec.PendulumField2 ||
+        KingDistance(king, pendulum) <= 1)
+        return false;
+    return b.WhiteKingChecker < 0 && (i8)island[king] > 0 && !CanPendulumFigureThreatenWhiteKing(b, pendulum);
+}
+
 } // namespace
 
 TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove* out)
@@ -120,6 +369,9 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     // value is a guess, so the node searches all of White's moves instead.
     if (IsWalledKingStep(b, r)) return DropSeaSnake(b, out);
     if (b.Parent && b.LastMove.Promotion != 0) return DropSeaSnake(b, out);
+    TKeptPawnMoves kept;
+    const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
+    if (pawnStep.Done) return pawnStep.Moves;
     if (pendulum < 64 && (b.WhiteKingChecker < 0 || b.WhiteKingChecker == pendulum)) {
         const u8 n = ListPendulumCaptures(b, out);
         if (n > 0) return {n, 0, 0};
@@ -129,11 +381,22 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (!island) return DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (ArePushesFirst(b, pendulum, island->SquareClasses, kept)) {
+        u8 n = std::min<u8>(kept.PushCount, 16);
+        std::copy(kept.Pushes, kept.Pushes + n, out);
+        n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+        return {n, 0, 0};
+    }
     u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
     n = AppendFigureMoves(b, out, n);
+    n = AppendKeptMoves(b, out, n, kept);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
     const u8 approach = r.SeaSnakeApproachField;
-    OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, NextKingSquare(b, r, *island), island->SquareClasses);
+    const u8 next = NextKingSquare(b, r, *island);
+    // With the first field free of Black once the figure is gone, the king may go round it over a black
+    // pawn: the twin weighs that detour.
+    if (IsPendulumField1Unguarded(b)) OrderSeaSnakeWhiteMovesByIsland(b, n, out, approach, approach, next, island->SquareClasses);
+    else OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, next, island->SquareClasses);
     return {n, 0, 0};
 }

@@ -1,6 +1,6 @@
-// The sea-snake pattern on hand-made positions: a pendulum bishop, a black king walled in by white pawns,
-// a pinned black rook that closes the white king's way (one white figure to relocate, and the near miss
-// with two), the pattern one White move ahead, and the small tests of White's figures.
+// The sea-snake pattern on hand-made positions: a pendulum bishop, a pendulum rook, a black king walled in
+// by white pawns, a pinned black rook that closes the white king's way (one white figure to relocate, and
+// the near miss with two), the pattern one White move ahead, and the small tests of White's figures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +81,31 @@ TEST(SeaSnakePattern, RecordsOfHandMadePositions)
     TSeaSnakeFinding f;
     FindSeaSnakePattern(shallow.B(), f, false);
     EXPECT_FALSE(f.HasPattern());
+}
+
+// The black rook swings between h8 and g8: g7 and h7 are its own pawns, stuck behind g6 and h6 (which f5
+// and g5 protect), and f8 holds its bishop, shut in by the same pawns and by e7 (which can step once). The
+// white king can reach f7, beside g8, over the squares Black does not cover.
+const char* const PendulumRook = "k4br1/Pp2p1pp/1P4PP/3pPPP1/8/3P4/8/4K3 w - -";
+
+TEST(SeaSnakePattern, PendulumRook)
+{
+    TSnakeProblem t(PendulumRook);
+    TSeaSnakeFinding f;
+    FindSeaSnakePattern(t.B(), f, false);
+    const TSeaSnakeRecord& r = f.Record;
+    ASSERT_TRUE(r.HasPattern());
+    EXPECT_EQ(r.PendulumFigure, BROOK);
+    // The field next to the approach field is the first field.
+    EXPECT_EQ(r.PendulumField1, Sq("g8"));
+    EXPECT_EQ(r.PendulumField2, Sq("h8"));
+    EXPECT_EQ(r.SeaSnakeApproachField, Sq("f7"));
+    EXPECT_LT(r.SeaSnakeTurnBackField, 64);
+    EXPECT_EQ(r.FigureHasExits, 0);
+    EXPECT_EQ(r.BishopRegionCount, 0) << "a rook has no bishop region";
+    EXPECT_EQ(r.PinnedRookField, NoSquare);
+    EXPECT_TRUE(f.Lists.B.Contains(Sq("f8"))) << "the shut-in bishop is held";
+    EXPECT_FALSE(f.Rejected);
 }
 
 TSeaSnakeRecord PinnedRookRecord()

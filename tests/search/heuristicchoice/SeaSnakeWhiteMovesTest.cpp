@@ -141,6 +141,15 @@ TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstEvenBesideTheSmallestKey)
     EXPECT_LT(at("c1"), at("h2"));
     EXPECT_LT(at("a2"), at("h2"));
     EXPECT_LE((i8)moves[at("c1")].SortKey, SeaSnakeFirstKey + 1) << "one below the smallest key, not wrapped to the largest";
+
+    // The thorough twin keys the pawn move one higher, and the capture still goes before it and the king.
+    TMove twin[] = {{Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}, {Sq("c1"), Sq("c3"), 0, 0}};
+    OrderSeaSnakeWhiteMovesByIsland(t.B(), 3, twin, Sq("e5"), Sq("e5"), NoSquare, open);
+    EXPECT_EQ(twin[0].From, Sq("c1"));
+    EXPECT_EQ((i8)twin[0].SortKey, SeaSnakeFirstKey);
+    EXPECT_EQ(twin[1].From, Sq("a2"));
+    EXPECT_EQ((i8)twin[1].SortKey, SeaSnakeFirstKey + 1);
+    EXPECT_EQ(twin[2].From, Sq("h2"));
 }
 
 // What the sea-snake list decided during a solve, for the exact search to check afterwards.

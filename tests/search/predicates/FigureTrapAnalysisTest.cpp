@@ -47,3 +47,36 @@ TEST(FigureTrapAnalysis, Record)
 }
 
 } // namespace
+
+namespace {
+
+// A rook between g8 and h8, boxed in by its own stuck pawns and a bishop they shut in: the rook is the
+// pendulum figure. Its pawns must really be stuck: unprotected blockers they can take, or a file open below
+// the rook, leave no pattern.
+TEST(FigureTrapAnalysis, PendulumRook)
+{
+    const struct {
+        const char* Fen;
+        const char* Field2;  // nullptr: no pendulum figure
+        const char* Field1;
+        const char* What;
+    } kCases[] = {
+        {"k4br1/Pp2p1pp/1P2P1PP/3p1PP1/8/3P4/8/4K3 w - -", "g8", "h8", "rook between g8 and h8"},
+        {"k4br1/Pp2p1pp/1P2P1PP/3p4/8/3P4/8/4K3 w - -", nullptr, nullptr, "g7 and h7 can take the blockers"},
+        {"k4br1/Pp2p1p1/1P2P1P1/3p4/8/3P4/8/4K3 w - -", nullptr, nullptr, "the rook runs down the h-file"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        b->PlyStack->SearchState.Data.SeaSnakeRecord = EmptySeaSnakeRecord();
+        TSeaSnakeRecord record;
+        TFigureTrapLists lists;
+        FillFigureTrapAnalysisRecord(*b, record, 9, lists);
+        EXPECT_EQ(record.PendulumField2, c.Field2 ? Sq(c.Field2) : NoSquare) << c.What;
+        if (c.Field1) {
+            EXPECT_EQ(record.PendulumField1, Sq(c.Field1)) << c.What;
+            EXPECT_TRUE(lists.B.Contains(Sq("f8"))) << c.What << ": the shut-in bishop is held";
+        }
+    }
+}
+
+} // namespace

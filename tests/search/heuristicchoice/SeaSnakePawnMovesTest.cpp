@@ -1,0 +1,170 @@
+// The white pawns' part of the sea-snake plan on small hand-made positions: which pawns may capture, how a
+// capture is classed, the pendulum figure's check after a pawn move, the pushes and the order of captures;
+// and the generator returning the one capture the plan allows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/SeaSnakePawnMoves.h"
+#include "search/heuristicchoice/SpecialHeuristicServices.h"
+#include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
+
+namespace {
+
+struct TPawnBoard {
+    TSearchProblem P;
+    explicit TPawnBoard(const char* fen, int n = 6)
+    {
+        std::string error;
+        EXPECT_TRUE(P.SetUp(fen, n, error)) << fen << ": " << error;
+        P.State().SeaSnakeRecord = EmptySeaSnakeRecord();
+    }
+    TChessboard& B() { return P.Root(); }
+};
+
+template <class TList>
+void Put(TList& list, const char* square)
+{
+    list.Fields[list.Count++] = Sq(square);
+}
+
+TCapturePawns Pawns(std::initializer_list<const char*> squares)
+{
+    TCapturePawns l;
+    for (const char* s : squares) l.AddUnique(Sq(s));
+    return l;
+}
+
+TEST(SeaSnakePawnMoves, PushesPromotionsAndDoubleSteps)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Pawn;
+        std::vector<const char*> Expected;  // destinations, in order
+        std::vector<u8> Promotions;
+        const char* What;
+    };
+    const TCase cases[] = {
+        {"k7/4P3/8/8/8/8/8/4K3 w - -", "e7", {"e8", "e8", "e8", "e8"}, {FT_QUEEN, FT_ROOK, FT_BISHOP, FT_KNIGHT}, "promotion order"},
+        {"k7/8/8/8/8/8/4P3/4K3 w - -", "e2", {"e3", "e4"}, {0, 0}, "single and double step"},
+        {"k7/8/8/8/3p4/8/4P3/4K3 w - -", "e2", {}, {}, "a black pawn on d4 takes either step"},
+        {"k7/8/8/3p4/8/8/4P3/4K3 w - -", "e2", {"e3"}, {0}, "a black pawn on d5 forbids the double step only"},
+    };
+    for (const TCase& c : cases) {
+        TPawnBoard t(c.Fen);
+        TMove out[MaxMovesPerPosition];
+        const u8 n = ListSeaSnakePawnPushes(t.B(), Pawns({c.Pawn}), NoSquare, out, nullptr, NoSquare);
+        ASSERT_EQ(n, c.Expected.size()) << c.What;
+        for (u8 i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].From, Sq(c.Pawn)) << c.What;
+            EXPECT_EQ(out[i].To, Sq(c.Expected[i])) << c.What;
+            EXPECT_EQ(out[i].Promotion, c.Promotions[i]) << c.What;
+        }
+    }
+}
+
+TEST(SeaSnakePawnMoves, CapturePawnsAndTheirClass)
+{
+    struct TAddCase {
+        const char* Fen;
+        bool Exempt;
+        bool Added;
+        const char* What;
+    };
+    const TAddCase adds[] = {
+        {"k7/8/8/3p4/4P3/8/8/4K3 w - -", false, true, "open files: the pawn may take"},
+        {"k7/8/8/3p4/4P3/8/8/4K3 w - -", true, false, "an exempt pawn never joins"},
+        {"k7/4p3/8/3p4/4P3/8/8/4K3 w - -", false, false, "a black pawn up its own file"},
+    };
+    for (const TAddCase& c : adds) {
+        TPawnBoard t(c.Fen);
+        t.B().LastMove = TMove{Sq("d7"), Sq("d5"), 0, 0};
+        if (c.Exempt) Put(t.P.State().SeaSnakeFieldsA, "e4");
+        TCapturePawns l;
+        AddSeaSnakeCapturePawn(t.B(), l, 4, 3);
+        EXPECT_EQ(l.Contains(Sq("e4")), c.Added) << c.What;
+    }
+    struct TClassCase {
+        const char* Fen;
+        i8 Class;
+        const char* What;
+    };
+    const TClassCase classes[] = {
+        {"k7/8/8/3p4/4P3/8/8/4K3 w - -", 1, "undefended pawn"},
+        {"k7/8/2p5/3p4/4P3/8/8/4K3 w - -", -1, "defended by c6: allowed, kept back"},
+        {"k7/2p5/2p5/3p4/4P3/8/8/4K3 w - -", 0, "defended by c6 with c7 behind it: refused"},
+    };
+    for (const TClassCase& c : classes) {
+        TPawnBoard t(c.Fen);
+        EXPECT_EQ(ClassifySeaSnakePawnCapture(t.B(), 4, 3, 3, 4), c.Class) << c.What;
+    }
+}
+
+TEST(SeaSnakePawnMoves, PendulumCheckAfterAPawnMove)
+{
+    // After e4-e5 the bishop g8 checks the king g2 from d5, diagonally in front of e4 (the rook b1 keeps a
+    // mate on the board, so that no bishop move ends the line as a draw).
+    TPawnBoard t("k5b1/8/8/8/4P3/8/6K1/1R6 w - -");
+    u8 seen = 9;
+    EXPECT_TRUE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, Sq("g8"), seen, nullptr, Sq("a1")));
+    EXPECT_EQ(seen, 1);
+    // The same check onto PendulumField1 does not count.
+    EXPECT_FALSE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, Sq("g8"), seen, nullptr, Sq("d5")));
+    EXPECT_EQ(seen, 0);
+    // A bishop on the other colour than the king never checks it.
+    TPawnBoard other("k6b/8/8/8/4P3/8/6K1/1R6 w - -");
+    EXPECT_FALSE(IsPawnMoveRefutedByPendulumCheck(other.B(), 4, 3, 4, 4, Sq("h8"), seen, nullptr, Sq("a1")));
+    EXPECT_EQ(seen, 0);
+    // No pendulum figure: nothing refutes.
+    EXPECT_FALSE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, NoSquare, seen, nullptr, Sq("a1")));
+}
+
+TEST(SeaSnakePawnMoves, CaptureOrder)
+{
+    // Without a black pawn left on either file the capture goes first; a move the board refuses (the king
+    // in check from h1) goes last.
+    TPawnBoard free("k7/8/8/3p4/4P3/8/8/4K3 w - -");
+    TMove moves[2] = {{Sq("e1"), Sq("e2"), 0, 0}, {Sq("e4"), Sq("d5"), 0, 0}};
+    OrderSeaSnakePawnCaptures(free.B(), moves, 2);
+    EXPECT_EQ(moves[0].To, Sq("d5"));
+    EXPECT_EQ((i8)moves[0].SortKey, -15);
+    EXPECT_EQ(moves[1].SortKey, 0);
+
+    TPawnBoard checked("k7/8/8/3p4/4P3/8/8/4K2r w - -");
+    TMove replies[2] = {{Sq("e4"), Sq("d5"), 0, 0}, {Sq("e1"), Sq("e2"), 0, 0}};
+    OrderSeaSnakePawnCaptures(checked.B(), replies, 2);
+    EXPECT_EQ(replies[0].To, Sq("e2"));
+    EXPECT_EQ(replies[1].SortKey, 127);
+}
+
+TEST(SeaSnakePawnMoves, TheGeneratorReturnsTheAllowedCapture)
+{
+    // The pattern's capturing pawn e4 takes the free pawn f5; the bishop on d5, on the other colour than
+    // the king, cannot answer with a check, so the capture is the whole list.
+    TPawnBoard t("k7/8/8/3b1p2/4P3/8/7K/8 w - -", 6);
+    TSeaSnakeRecord& r = t.P.State().SeaSnakeRecord;
+    r.PendulumField2 = Sq("d5");
+    r.PendulumField1 = Sq("e6");
+    r.PendulumFigure = BBISHOP;
+    r.SeaSnakeApproachField = Sq("e5");
+    t.P.State().SeaSnakeOnlyAfterCount = 0;
+    Put(t.P.State().SeaSnakeFieldsB, "e4");
+    t.B().Heur |= SH_SEASNAKE;
+    u8 open[64];
+    std::fill(open, open + 64, 1);
+    ASSERT_TRUE(StoreWhiteKingIsland(t.B(), open, Sq("d5"), Sq("e6"), Sq("e5"), TKingExitMap{}, false));
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Left, 0);
+    ASSERT_EQ(m.Count, 1);
+    EXPECT_EQ(out[0].From, Sq("e4"));
+    EXPECT_EQ(out[0].To, Sq("f5"));
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+}
+
+} // namespace
