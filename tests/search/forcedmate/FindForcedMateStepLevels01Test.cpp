@@ -73,22 +73,11 @@ struct TInstanceFolder {
     TWorkingFolder In{Folder.Path()};
 };
 
-// A White move of a board that is not the root (the root's moves come from TStepProblem::Move).
-TMove MoveOf(TChessboard& board, const std::string& text)
-{
-    TMove list[MaxMovesPerPosition];
-    const int n = GenerateFullWhiteMoveList(board, list);
-    for (int i = 0; i < n; ++i)
-        if (MoveName(list[i]) == text) return list[i];
-    ADD_FAILURE() << "no move " << text;
-    return TMove{};
-}
-
 // The position after a White move of `from` and a Black reply, in the slots of their plies. A line the
 // board refuses ends the test: a search on the board of a refused move could run without end.
 TChessboard& AfterMoves(TChessboard& from, const std::string& white, const std::string& black)
 {
-    TMove w = MoveOf(from, white);
+    TMove w = WhiteMoveOn(from, white);
     TChessboard& c = CopyIntoChildSlot(from);
     if (!c.MakeWhiteMove(&w)) throw std::runtime_error("refused White move " + white);
     TMove reply{};
@@ -473,7 +462,7 @@ TEST_P(FFMLevels01MoveLoop, ReturnToAPositionBelowTheRootFailsTheMove)
         t.Root().Pass = 2;
         TChessboard* node = &t.Root();
         for (size_t i = 0; i + 1 < row.Line.size(); i += 2) node = &AfterMoves(*node, row.Line[i], row.Line[i + 1]);
-        stubs.Values.Candidates = {MoveOf(*node, "a7a8")};
+        stubs.Values.Candidates = {WhiteMoveOn(*node, "a7a8")};
         bool backSearched = false;
         stubs.Values.ChildMated = [&](TChessboard& g) {
             backSearched = backSearched || MoveName(g.LastMove).find("h7") != std::string::npos;
@@ -744,7 +733,7 @@ TEST_P(FFMLevels01Launcher, OnlyOneIsAMate)
         TStepProblem t(kQueenCaptureFen, 8, in.Level, in.Group);
         EnableRegister(t.P);
         TChessboard& g = NodeOfMultithreadingLevel(t);
-        stubs.Values.Candidates = {MoveOf(g, "g3h3"), MoveOf(g, "d1h5")};
+        stubs.Values.Candidates = {WhiteMoveOn(g, "g3h3"), WhiteMoveOn(g, "d1h5")};
         int childCalls = 0;
         stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, row.ChildrenMated; };
         EXPECT_EQ(in.Run(g, kRootDepth - 1), row.Expected);
@@ -828,9 +817,9 @@ struct THandOverNode {
     {
         EnableRegister(T.P);
         Node = &NodeOfMultithreadingLevel(T);
-        Share[0] = MoveOf(*Node, "g3h3");
-        Share[1] = MoveOf(*Node, "d1h5");
-        Share[2] = MoveOf(*Node, "c1b2");
+        Share[0] = WhiteMoveOn(*Node, "g3h3");
+        Share[1] = WhiteMoveOn(*Node, "d1h5");
+        Share[2] = WhiteMoveOn(*Node, "c1b2");
     }
     void HandOver()
     {
@@ -1044,7 +1033,7 @@ TEST_P(FFMLevels01Register, EnPassantNodeIsNeitherLookedUpNorStored)
         TChessboard& g = AfterMoves(t.Root(), "d1d2", reply);
         // Known as no mate: a node that looks itself up answers that at once.
         t.P.Problem.TemporaryRegister->InsertEntry(g.PliesLeft, g, false);
-        stubs.Values.Candidates = {MoveOf(g, "g2h2")};
+        stubs.Values.Candidates = {WhiteMoveOn(g, "g2h2")};
         int childCalls = 0;
         stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
         EXPECT_EQ(in.Run(g, kRootDepth - 1), enPassant);
@@ -1087,7 +1076,7 @@ TEST_P(FFMLevels01Register, CastlingNodeIsLookedUpAndStoredOnlyWhileTheLineKeeps
             for (size_t i = 0; i + 1 < row.Line.size(); i += 2) node = &AfterMoves(*node, row.Line[i], row.Line[i + 1]);
             // Known as no mate: a node that looks itself up answers that at once.
             if (known) t.P.Problem.TemporaryRegister->InsertEntry(node->PliesLeft, *node, false);
-            stubs.Values.Candidates = {MoveOf(*node, "d1e2")};
+            stubs.Values.Candidates = {WhiteMoveOn(*node, "d1e2")};
             int childCalls = 0;
             stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, true; };
             const bool lookedUp = known && row.Usable;

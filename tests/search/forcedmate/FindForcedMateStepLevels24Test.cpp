@@ -75,31 +75,6 @@ u8 CountedCandidates(TChessboard& board, TMove* list)
     return StubCandidates(board, list);
 }
 
-// The child after `white` and the grandchild after `black`, from the problem's root: a node two plies below.
-TChessboard& TwoPliesDown(TStepProblem& t, const char* white, const char* black)
-{
-    TMove w = t.Move(white);
-    TMove reply{};
-    for (const TMove& m : RepliesAfter(t, w))
-        if (MoveName(m) == black) reply = m;
-    EXPECT_EQ(MoveName(reply), black);
-    TChessboard& c = CopyIntoChildSlot(t.Root());
-    EXPECT_TRUE(c.MakeWhiteMove(&w));
-    TChessboard& g = CopyIntoChildSlot(c);
-    EXPECT_GT(g.MakeBlackMove(&reply, false), 0);
-    return g;
-}
-
-TMove MoveOn(TChessboard& board, const char* name)
-{
-    TMove list[MaxMovesPerPosition];
-    const int n = GenerateFullWhiteMoveList(board, list);
-    for (int i = 0; i < n; ++i)
-        if (MoveName(list[i]) == name) return list[i];
-    ADD_FAILURE() << "no move " << name;
-    return TMove{};
-}
-
 bool StoredAsMate(TStepProblem& t, const TChessboard& node, u16 plies) { return t.P.Problem.TemporaryRegister->Find(plies, node, 0, 0) == TR_MATE; }
 
 // The logging instances write their log into a scratch working folder.
@@ -224,7 +199,7 @@ TEST_P(FFMLevels24, QuickerMateCheckSearchesThePliesOfItsForm)
         EnableRegister(t.P);
         t.Root().Heur = SH_FINDFORCEDMATE | row.Heur;
         t.Root().HeurParams = ComputeHeurParams(t.Root());
-        TChessboard& node = row.White ? TwoPliesDown(t, row.White, row.Black) : t.Root();
+        TChessboard& node = row.White ? NodeAfter(t, row.White, row.Black) : t.Root();
         const u32 heur = node.Heur, params = node.HeurParams;
         std::vector<int> searched;
         stubs.Values.Quicker = [&searched](TChessboard&, int plies) {
@@ -555,7 +530,7 @@ TEST_P(FFMLevels24, OnlyALauncherOneIsAMate)
         const TFFMLauncher installed = SearchExtensions.FindForcedMateLauncher.exchange(&RecordingLauncher);
         TStepProblem t(kQueenCaptureFen, 8, step.Key.Level, step.Key.Group);
         TChessboard& g = NodeOfMultithreadingLevel(t);
-        stubs.Values.Candidates = {MoveOn(g, "d1d5"), MoveOn(g, "g3g4")};
+        stubs.Values.Candidates = {WhiteMoveOn(g, "d1d5"), WhiteMoveOn(g, "g3g4")};
         int children = 0;
         stubs.Values.ChildMated = [&](TChessboard&) { return ++children, c.ChildrenMated; };
         const bool mate = step.Run(g, kRootDepth - 1);
@@ -583,7 +558,7 @@ TEST_P(FFMLevels24, OnlyTheEntryStepSplitsUnderADepthBound)
     const TFFMLauncher installed = SearchExtensions.FindForcedMateLauncher.exchange(&RecordingLauncher);
     TStepProblem t(kQueenCaptureFen, 8, step.Key.Level, step.Key.Group);
     TChessboard& g = NodeOfMultithreadingLevel(t);
-    stubs.Values.Candidates = {MoveOn(g, "d1d5"), MoveOn(g, "g3g4")};
+    stubs.Values.Candidates = {WhiteMoveOn(g, "d1d5"), WhiteMoveOn(g, "g3g4")};
     EXPECT_FALSE(step.Run(g, 7));
     SearchExtensions.FindForcedMateLauncher.store(installed);
     Launch = nullptr;
@@ -721,8 +696,8 @@ std::vector<std::string> LogOfOneNode(const TStepInstance& step, const TLogCase&
         TStepProblem t(c.Fen, 5, step.Key.Level, step.Key.Group);
         t.P.Problem.Id = 24;
         OpenMovesLog(t.Root().PlyStack->SearchState);
-        TChessboard& node = TwoPliesDown(t, c.White, c.Black);
-        if (c.Candidate) stubs.Values.Candidates = {MoveOn(node, c.Candidate)};
+        TChessboard& node = NodeAfter(t, c.White, c.Black);
+        if (c.Candidate) stubs.Values.Candidates = {WhiteMoveOn(node, c.Candidate)};
         t.P.State().DoubtfulReason = 0;
         EXPECT_EQ(step.Run(node, c.Depth), c.Mate) << step.Name;
     }

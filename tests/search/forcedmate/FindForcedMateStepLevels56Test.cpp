@@ -57,31 +57,6 @@ TStepProblem ProblemFor(const TStep56& s, const std::string& fen, int moves) { r
 
 bool StoredAsMate(TStepProblem& t, u16 plies) { return t.P.Problem.TemporaryRegister->Find(plies, t.Root(), 0, 0) == TR_MATE; }
 
-// The position after a White move and a Black reply from the root, two plies below it.
-TChessboard& NodeAfter(TStepProblem& t, const char* white, const char* black)
-{
-    TMove w = t.Move(white);
-    TMove b{};
-    for (const TMove& m : RepliesAfter(t, w))
-        if (MoveName(m) == black) b = m;
-    EXPECT_EQ(MoveName(b), black);
-    TChessboard& c = CopyIntoChildSlot(t.Root());
-    EXPECT_TRUE(c.MakeWhiteMove(&w));
-    TChessboard& g = CopyIntoChildSlot(c);
-    EXPECT_GT(g.MakeBlackMove(&b, false), 0);
-    return g;
-}
-
-TMove WhiteMoveOn(TChessboard& board, const char* name)
-{
-    TMove list[MaxMovesPerPosition];
-    const int n = GenerateFullWhiteMoveList(board, list);
-    for (int i = 0; i < n; ++i)
-        if (MoveName(list[i]) == name) return list[i];
-    ADD_FAILURE() << "no move " << name;
-    return TMove{};
-}
-
 const char* const kPromotionMateInTwo = "8/5P1k/5K2/8/8/8/8/8 w - - 0 1";
 const char* const kRookMateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 // Mate in three, not in two.

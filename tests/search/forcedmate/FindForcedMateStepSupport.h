@@ -218,4 +218,30 @@ inline TChessboard& NodeOfMultithreadingLevel(TStepProblem& t)
     return g;
 }
 
+// A White move of any board (the root's moves come from TStepProblem::Move).
+inline TMove WhiteMoveOn(TChessboard& board, const std::string& name)
+{
+    TMove list[MaxMovesPerPosition];
+    const int n = GenerateFullWhiteMoveList(board, list);
+    for (int i = 0; i < n; ++i)
+        if (MoveName(list[i]) == name) return list[i];
+    ADD_FAILURE() << "no move " << name;
+    return TMove{};
+}
+
+// The node two plies below the root after `white` and `black`, in the slots of their plies.
+inline TChessboard& NodeAfter(TStepProblem& t, const std::string& white, const std::string& black)
+{
+    TMove w = t.Move(white);
+    TMove reply{};
+    for (const TMove& m : RepliesAfter(t, w))
+        if (MoveName(m) == black) reply = m;
+    EXPECT_EQ(MoveName(reply), black);
+    TChessboard& c = CopyIntoChildSlot(t.Root());
+    EXPECT_TRUE(c.MakeWhiteMove(&w));
+    TChessboard& g = CopyIntoChildSlot(c);
+    EXPECT_GT(g.MakeBlackMove(&reply, false), 0);
+    return g;
+}
+
 }  // namespace FFMStepTesting
