@@ -112,9 +112,11 @@ inline void RestoreSkipServedBelow(TChessboard& board)
     TSolveState& st = board.Problem->SolveState;
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     if (st.GetState() != SS_SKIPMOVE) return;
-    const u16 target = st.GetTarget();
+    const TSolveState::TRequestView seen = st.ReadRequest();
+    if (seen.State != SS_SKIPMOVE) return;
+    const u16 target = seen.Target;
     if (target != SS_ALL_THREADS && target != ContextNumberOf(s) && !IsChildThreadIndex(board, (i16)target)) return;
-    if (st.SkipDepth.load(std::memory_order_acquire) < board.PliesLeft) st.RestoreAfterSkip();
+    if (seen.SkipDepth < board.PliesLeft) st.RestoreAfterSkipIfStill(seen);
 }
 
 // The first square, in ascending order, that holds a black queen, rook, bishop or knight; -1 when none.

@@ -96,9 +96,13 @@ void WithdrawDeeperSkip(const TChessboard& b)
 {
     TSolveState& st = b.Problem->SolveState;
     if (st.GetState() != SS_SKIPMOVE) return;
-    const u16 target = st.GetTarget();
+    // One request read in one go, and put back only while it is still that one: a newer skip for another
+    // thread or depth stays for the node it names.
+    const TSolveState::TRequestView seen = st.ReadRequest();
+    if (seen.State != SS_SKIPMOVE) return;
+    const u16 target = seen.Target;
     const bool ours = target == SS_ALL_THREADS || target == ContextNumberOf(StateOf(b)) || IsChildThreadIndex(b, (i16)target);
-    if (ours && st.SkipDepth.load(std::memory_order_acquire) < b.PliesLeft) st.RestoreAfterSkip();
+    if (ours && seen.SkipDepth < b.PliesLeft) st.RestoreAfterSkipIfStill(seen);
 }
 
 // After a failed look-ahead below a candidate that won material: White's technical win is tried with the
