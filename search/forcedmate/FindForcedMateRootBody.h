@@ -88,12 +88,14 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
         const bool addressed = IsAddressed(st, context);
         if (state >= SS_STOP && addressed) return TFFMRootPoll::Leave;
         if (state == SS_SKIPMOVE && addressed) {
-            const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
-            if (board.PliesLeft < skipDepth) {
+            const TSolveState::TRequestView seen = st.ReadRequest();
+            if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
+            if (board.PliesLeft < seen.SkipDepth) {
                 st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
                 return TFFMRootPoll::Leave;
             }
-            st.RestoreAfterSkip();
+            // Only the request read is put back; a newer one is met by the next round of the loop.
+            st.RestoreAfterSkipIfStill(seen);
             continue;
         }
         if ((state == SS_PAUSE && addressed) || stopLevel == 1) {

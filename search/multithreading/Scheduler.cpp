@@ -420,8 +420,12 @@ void TScheduler::ApplySkipRule(u8 slot)
     const TChessboard* worker = m_Slots[slot].WorkerBoard.load(std::memory_order_acquire);
     if (!worker) return;
     TSolveState& st = m_Owner->Problem->SolveState;
-    if (st.GetState() != SS_SKIPMOVE || !st.Addresses(ContextNumberOf(StateOf(*worker)))) return;
-    if (st.SkipDepth.load(std::memory_order_acquire) != (u16)(worker->PliesLeft | 1)) return;
+    if (st.GetState() != SS_SKIPMOVE) return;
+    // One request, read in one go: only that one is put back below (a newer skip stays for its node).
+    const TSolveState::TRequestView seen = st.ReadRequest();
+    const u16 context = ContextNumberOf(StateOf(*worker));
+    if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) return;
+    if (seen.SkipDepth != (u16)(worker->PliesLeft | 1)) return;
     TSlot& s = m_Slots[slot];
     u8 pending = SchedulerResultPending;
     if (!s.Done.load(std::memory_order_acquire) &&
@@ -431,7 +435,7 @@ void TScheduler::ApplySkipRule(u8 slot)
         StateOf(*worker).StopLevel.store(2, std::memory_order_release);
         st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
     }
-    st.RestoreAfterSkip();
+    st.RestoreAfterSkipIfStill(seen);
 }
 
 u8 TScheduler::WaitForWorkerResult(u8 slot)

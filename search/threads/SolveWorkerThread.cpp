@@ -281,12 +281,15 @@ bool TSolveWorker<LogMoves>::PollSolveState()
         }
         // A skip at the first-move level: the move this worker is about to take is the one put off. A skip
         // for every thread waits a moment first, so that the workers in the middle of a move see it.
-        if (st.GetTarget() == SS_ALL_THREADS) {
+        const TSolveState::TRequestView seen = st.ReadRequest();
+        if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
+        if (seen.Target == SS_ALL_THREADS) {
             // In short steps: a stop that comes meanwhile is seen at once.
             for (u32 slept = 0; slept < SkipForAllSleepMs && st.GetState() == SS_SKIPMOVE; slept += SkipForAllStepMs)
                 SleepMilliseconds(SkipForAllStepMs);
         }
-        st.RestoreAfterSkip();
+        // Only the request read is put back; a newer one is met by the next round of the loop.
+        st.RestoreAfterSkipIfStill(seen);
     }
 }
 
