@@ -76,6 +76,13 @@ uint32_t GetOwnProcessId()
     return GetCurrentProcessId();
 }
 
+void EndProcessNow(int exitCode)
+{
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+    std::_Exit(exitCode);
+}
+
 uint64_t GetTickCountMs()
 {
     return GetTickCount64();
@@ -237,6 +244,12 @@ std::string FormatLocalTimeNow()
 uint32_t GetOwnProcessId()
 {
     return static_cast<uint32_t>(getpid());
+}
+
+void EndProcessNow(int exitCode)
+{
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 uint64_t GetTickCountMs()

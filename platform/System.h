@@ -30,6 +30,9 @@ void GetLocalTimeNow(std::tm& out);
 // "<local time>, <process id>: ", the prefix of a line of the program log.
 std::string MakeLogLinePrefix();
 uint32_t GetOwnProcessId();
+// Ends the process at once with `exitCode` after flushing the C streams: no exit handlers, no static
+// destructors, no library detach. For programs whose work is done and written out (the test programs).
+[[noreturn]] void EndProcessNow(int exitCode);
 
 // Lines for the program log from code below the shell that keeps the log: the shell installs the writer
 // before main (app/shell/ProgramLogInstall.cpp); without one the line is dropped. The hook takes the text

@@ -189,7 +189,10 @@ for stage in "${stages[@]}"; do
     win)
       dir=$KV_ROOT/build-win runner=wine
       rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
-      stage_ctest_args=("${skip_slow[@]}")
+      # A Wine process can hang on a loaded machine where the same program passes natively and on the next run
+      # (seen once, after a test program had passed all its tests): a program that times out runs once more,
+      # and the timeout is shorter so that such a retry stays affordable. A program that hangs twice fails.
+      stage_ctest_args=("${skip_slow[@]}" --timeout "${KV_WINE_TEST_TIMEOUT:-360}" --repeat after-timeout:2)
       build_stage win "$dir" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$KV_ROOT/cmake/mingw-w64-x86_64.cmake" && rc=0 || rc=$? ;;
     fuzz)

@@ -7,52 +7,53 @@
 
 #include "core/SolutionTree.h"
 #include "tests/support/TestBoards.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
-const char* const kDumpFile = "SolutionTreeTest.log";
 const std::string kDashes(58, '-');
 
-std::string ReadDump()
+std::string ReadDump(const std::string& file)
 {
-    std::ifstream in(kDumpFile);
+    std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-bool DumpExists()
+bool DumpExists(const std::string& file)
 {
-    std::ifstream in(kDumpFile);
+    std::ifstream in(file);
     return in.good();
 }
 
 TEST(SolutionTree, DumpIndentsEachPly)
 {
-    std::remove(kDumpFile);
+    TTestFolder folder;
+    const std::string file = (folder / "tree.log").string();
     TSolutionNode root;
     TSolutionNode& e4 = root.AddChild(Sq("e2"), Sq("e4"));
     e4.AddChild(Sq("d7"), Sq("d5")).AddChild(Sq("e4"), Sq("d5"));
     e4.AddFromTemporaryRegisterChild();
     root.AddFromTemporaryRegisterChild();
-    root.DumpToFile(kDumpFile);
-    EXPECT_EQ(ReadDump(), kDashes + "\ne2-e4\n\td7-d5\n\t\te4-d5\n\tFrom temporary register\nFrom temporary register\n");
+    root.DumpToFile(file.c_str());
+    EXPECT_EQ(ReadDump(file), kDashes + "\ne2-e4\n\td7-d5\n\t\te4-d5\n\tFrom temporary register\nFrom temporary register\n");
 
     // A second dump appends.
     TSolutionNode other;
     other.AddChild(Sq("h7"), Sq("h8"));
-    other.DumpToFile(kDumpFile);
-    EXPECT_EQ(ReadDump(), kDashes + "\ne2-e4\n\td7-d5\n\t\te4-d5\n\tFrom temporary register\nFrom temporary register\n" +
+    other.DumpToFile(file.c_str());
+    EXPECT_EQ(ReadDump(file), kDashes + "\ne2-e4\n\td7-d5\n\t\te4-d5\n\tFrom temporary register\nFrom temporary register\n" +
                               kDashes + "\nh7-h8\n");
-    std::remove(kDumpFile);
 }
 
 TEST(SolutionTree, EmptyRootWritesNothing)
 {
-    std::remove(kDumpFile);
+    TTestFolder folder;
+    const std::string file = (folder / "tree.log").string();
     TSolutionNode root;
-    root.DumpToFile(kDumpFile);
-    EXPECT_FALSE(DumpExists());
+    root.DumpToFile(file.c_str());
+    EXPECT_FALSE(DumpExists(file));
 }
 
 TEST(SolutionTree, ClearingLeavesARootToReuse)
