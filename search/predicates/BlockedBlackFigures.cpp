@@ -259,7 +259,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
                 if (pass == 0) {
                     TFieldList<23> visited, guards;
                     blocked[sq] = IsBlackQueenTrappedNear(B, f, r, visited, guards, true, true);
-                    if (!blocked[sq] && !HasBlackFigureOnFieldMoveAvoidingMateInOne(B, sq, false))
+                    if (!blocked[sq] && !DoesBlackFigureKeepEscape(B, sq))
                         blocked[sq] = CountBlackQueenEscapeRoutes(B, sq) < 2;
                 }
                 if (blocked[sq]) add(sq);
@@ -292,7 +292,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
                     if (IsBlackFigureScreeningKeyWhiteFigure(B, f, r)) continue;
                     ++freeRooks;
                     if (!IsBlackRookBoxedIn(B, f, r)) {
-                        safeMove[sq] = HasBlackFigureOnFieldMoveAvoidingMateInOne(B, sq, false) ? 1 : 0;
+                        safeMove[sq] = DoesBlackFigureKeepEscape(B, sq);
                         if (safeMove[sq]) ++activeRooks;
                     }
                 }

@@ -108,6 +108,28 @@ TEST(BlockedBlackFigures, RookBoxedIn)
     }
 }
 
+
+// With White to move, whether a black figure keeps a move that avoids mate is asked after White's
+// move: a rook that checks the white king unguarded has none, since the king takes it. Black's material
+// dwarfs White's, so that rook is listed; with White not in check (after a pass) it keeps its moves.
+TEST(BlockedBlackFigures, FigureWithoutEscapeAfterWhitesMove)
+{
+    const struct { const char* Fen; const char* Rook; bool Listed; } kCases[] = {
+        {"k7/pp6/8/8/8/8/4r3/4K3 w - -", "e2", true},   // Ke1xe2 takes the checking rook
+        {"k7/pp6/8/8/8/4r3/8/4K3 w - -", "e3", false},  // checks too, but stays out of the king's reach
+        {"k7/pp6/8/8/8/3r4/8/4K3 w - -", "d3", false},  // no check: after a pass the rook moves freely
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        // The plain rules behind the listing: only when the rook checks next to the king can White take it.
+        bool taken = false;
+        for (const TMove& m : ListLegalMoves(*b)) taken |= m.To == Sq(c.Rook);
+        EXPECT_EQ(taken, c.Listed) << c.Fen;
+        u8 out[8];
+        const u8 n = FindBlockedBlackFigures(*b, out, 0);
+        EXPECT_EQ(Names(out, n), c.Listed ? std::vector<std::string>{c.Rook} : std::vector<std::string>{}) << c.Fen;
+    }
+}
 TEST(UnblockCandidates, PawnBetweenFields)
 {
     const struct { const char* Fen; const char* From; const char* To; u8 Expected; } kCases[] = {
