@@ -9,6 +9,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/probes/Attackers.h"
+#include "search/probes/BoardScans.h"
 #include "search/probes/BlockedWhiteFigures.h"
 #include "search/probes/KingPathSearch.h"
 
@@ -168,16 +169,6 @@ bool CanWhitePawnStillMove(const TChessboard& board, int field, u8& beside)
     return true;
 }
 
-u8 FindWhiteBishopOrQueenOnRay(const TChessboard& board, int file, int rank, int df, int dr)
-{
-    for (int f = file + df, r = rank + dr; IsOnBoard(f, r); f += df, r += dr) {
-        const u8 code = board.Fields[MakeSquare(f, r)];
-        if (code == EMPTY) continue;
-        return code == WBISHOP || code == WQUEEN ? (u8)MakeSquare(f, r) : NoSquare;
-    }
-    return NoSquare;
-}
-
 bool CanKingReachFigureWithoutPinnedRook(const TChessboard& board, int rook, int figure, int other)
 {
     u8 grid[64], walk[64];
@@ -204,7 +195,7 @@ u8 FindPinnedRookBlockingKingPath(TChessboard& board, const TSeaSnakeRecord& rec
         if (board.Fields[sq] != BROOK || !IsBlackFigurePinnedImmobile(board, SquareFile(sq), SquareRank(sq))) continue;
         const int df = (SquareFile(sq) > board.BlackKingFile) - (SquareFile(sq) < board.BlackKingFile);
         const int dr = (SquareRank(sq) > board.BlackKingRank) - (SquareRank(sq) < board.BlackKingRank);
-        const u8 t = FindWhiteBishopOrQueenOnRay(board, SquareFile(sq), SquareRank(sq), df, dr);
+        const u8 t = FindWhiteBishopOrQueenAlongRay(board.Fields, SquareFile(sq), SquareRank(sq), df, dr);
         if (t >= 64) continue;
         const bool guarded = KingDistance(t, king) > 1 || IsFieldAttackedByWhiteAt(board, t);
         u8 taker = 0;

@@ -49,10 +49,6 @@ bool MapFigureRoutesToFields(TChessboard& board, int field, const TFieldList<23>
 // by no other white figure.
 bool CanWhitePawnStillMove(const TChessboard& board, int field, u8& beside);
 
-// The first unit from (file, rank) on in direction (df, dr), the start excluded: its square when it is a
-// white bishop or queen, else 255.
-u8 FindWhiteBishopOrQueenOnRay(const TChessboard& board, int file, int rank, int df, int dr);
-
 // The black rook, pinned and unable to move, that closes the white king's way to the pendulum figure and
 // that White can win: its square, or 0 when there is none.
 u8 FindPinnedRookBlockingKingPath(TChessboard& board, const TSeaSnakeRecord& record);

@@ -259,7 +259,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
                 if (pass == 0) {
                     TFieldList<23> visited, guards;
                     blocked[sq] = IsBlackQueenTrappedNear(B, f, r, visited, guards, true, true);
-                    if (!blocked[sq] && !HasBlackFigureOnFieldMoveAvoidingMateInOne(B, sq, false))
+                    if (!blocked[sq] && !DoesBlackFigureKeepEscape(B, sq))
                         blocked[sq] = CountBlackQueenEscapeRoutes(B, sq) < 2;
                 }
                 if (blocked[sq]) add(sq);
@@ -292,7 +292,7 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
                     if (IsBlackFigureScreeningKeyWhiteFigure(B, f, r)) continue;
                     ++freeRooks;
                     if (!IsBlackRookBoxedIn(B, f, r)) {
-                        safeMove[sq] = HasBlackFigureOnFieldMoveAvoidingMateInOne(B, sq, false) ? 1 : 0;
+                        safeMove[sq] = DoesBlackFigureKeepEscape(B, sq);
                         if (safeMove[sq]) ++activeRooks;
                     }
                 }
@@ -347,8 +347,9 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
             int excluded = -1;
             if (child.MakeWhiteMove(&m)) {
                 TMove escape;
+                // Out of check the threat reaches further: an escape must also survive White's checks.
                 const u8 escapes = child.BlackKingChecker >= 0 ? CountBlackEscapesFromMateThreat(child, escape)
-                                                               : CountBlackEscapesFromMateThreatDeep(child, escape);
+                                                               : CountBlackEscapesFromMateThreatWithChecksSearch(child, escape);
                 if (escapes == 1 && child.Fields[escape.From] != BKING) excluded = escape.From;
             }
             for (int sq = 0; sq < 64 && n < 8; ++sq) {
@@ -429,7 +430,7 @@ bool FindWhiteMoveForcingSingleReplies(TChessboard& b, TMove* out)
         TMove escape{};
         bool success = false;
         if (child.BlackKingChecker < 0) {
-            success = CountBlackEscapesFromMateThreatDeep(child, escape) == 1 && escape.From == child.BlackKingSquare();
+            success = CountBlackEscapesFromMateThreatWithChecksSearch(child, escape) == 1 && escape.From == child.BlackKingSquare();
         } else {
             const u8 e = CountBlackEscapesFromMateThreat(child, escape);
             if (e == 2) success = true;

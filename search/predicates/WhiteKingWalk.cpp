@@ -51,7 +51,7 @@ void BuildWalkMap(const TChessboard& b, u8 map[64])
 bool CanBlackPawnNextToKingEscape(TChessboard& b)
 {
     for (int sq = 0; sq < 64; ++sq)
-        if (b.Fields[sq] == BPAWN && KingDistance(sq, b.BlackKingSquare()) == 1 && HasBlackFigureOnFieldMoveAvoidingMateInOne(b, sq, false))
+        if (b.Fields[sq] == BPAWN && KingDistance(sq, b.BlackKingSquare()) == 1 && DoesBlackFigureKeepEscape(b, sq))
             return true;
     return false;
 }

@@ -161,7 +161,7 @@ void JudgeQuickMove(TChessboard& b, const TMove& m, int pawn, int q, bool shortM
         Append(out, count, m, weak ? PROMOTION_ANSWER_WEAK : PROMOTION_ANSWER);
         return;
     }
-    if (!IsCheckingWhiteMove(b, m)) return;
+    if (!IsCheckByPromotionOrDiscovery(b, m)) return;
     u8 cls = PROMOTION_ANSWER_CHECK;
     if (shortMaterial) {
         const TChessboard lifted = Lifted(b, m.From);
@@ -244,13 +244,6 @@ bool DoesWhiteMoveControlField(const TChessboard& b, const TMove& m, int field)
 }
 
 bool IsCheckByPromotionOrDiscovery(const TChessboard& b, const TMove& m)
-{
-    const TChessboard lifted = Lifted(b, m.From);
-    if (FigureAttacks(lifted.Fields, PlacedFigure(b, m), m.To, b.BlackKingSquare())) return true;
-    return IsDiscoveredCheck(b, m);
-}
-
-bool IsCheckingWhiteMove(const TChessboard& b, const TMove& m)
 {
     const u8 placed = PlacedFigure(b, m);
     if (placed != WKING) {

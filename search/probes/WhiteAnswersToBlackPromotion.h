@@ -24,10 +24,9 @@ i8 QuickCheckWhiteMoveLegality(const TChessboard& board, const TMove& move);
 bool DoesWhiteMoveLeaveFigureEnPrise(const TChessboard& board, const TMove& move);
 // After the move White bears on `field`: by the moved unit, or by a slider the move uncovers.
 bool DoesWhiteMoveControlField(const TChessboard& board, const TMove& move, int field);
-// The pawn's move checks the black king by its new figure or by discovery.
+// Without making it: the move checks the black king, by the figure it puts on its target (a promotion
+// by its new figure) or by discovery.
 bool IsCheckByPromotionOrDiscovery(const TChessboard& board, const TMove& move);
-// The move checks the black king, directly (a promotion by its new figure) or by discovery.
-bool IsCheckingWhiteMove(const TChessboard& board, const TMove& move);
 // The move neither takes the pawn nor covers the promotion square but pins the pawn against its
 // king, so that the promotion step would leave the pin line.
 bool CanWhiteMoveMeetPromotion(const TChessboard& board, const TMove& move, int pawn, int promotion);

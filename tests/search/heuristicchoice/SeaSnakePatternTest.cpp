@@ -12,6 +12,7 @@
 #include "search/heuristicchoice/CandidateFieldSet.h"
 #include "search/heuristicchoice/SeaSnakeAnalysis.h"
 #include "search/heuristicchoice/SeaSnakeFigureMoves.h"
+#include "search/probes/BoardScans.h"
 #include "search/nodes/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
@@ -251,10 +252,10 @@ TEST(SeaSnakePattern, WhitePawnsAndRays)
         EXPECT_EQ(beside, c.Beside) << c.Fen;
     }
     TFenBoard rays("k7/8/5Q2/8/3b4/8/1B6/7K w - -");
-    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 3, 3, 1, 1), Sq("f6"));
-    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 3, 3, -1, -1), Sq("b2"));
-    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 1, 1, 1, 1), NoSquare) << "the black bishop stands first";
-    EXPECT_EQ(FindWhiteBishopOrQueenOnRay(*rays, 3, 3, 1, -1), NoSquare) << "nothing on the ray";
+    EXPECT_EQ(FindWhiteBishopOrQueenAlongRay(rays->Fields, 3, 3, 1, 1), Sq("f6"));
+    EXPECT_EQ(FindWhiteBishopOrQueenAlongRay(rays->Fields, 3, 3, -1, -1), Sq("b2"));
+    EXPECT_EQ(FindWhiteBishopOrQueenAlongRay(rays->Fields, 1, 1, 1, 1), NoSquare) << "the black bishop stands first";
+    EXPECT_EQ(FindWhiteBishopOrQueenAlongRay(rays->Fields, 3, 3, 1, -1), NoSquare) << "nothing on the ray";
 }
 
 } // namespace

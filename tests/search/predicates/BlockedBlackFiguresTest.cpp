@@ -7,6 +7,7 @@
 #include "search/predicates/BlockedBlackFigures.h"
 #include "search/predicates/KingZone.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/support/PlayAnswers.h"
 
 namespace {
 
@@ -105,6 +106,57 @@ TEST(BlockedBlackFigures, RookBoxedIn)
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen);
         EXPECT_EQ(IsBlackRookBoxedIn(*b, SquareFile(Sq(c.Rook)), SquareRank(Sq(c.Rook))), c.Expected) << c.Fen;
+    }
+}
+
+
+// With White to move, whether a black figure keeps a move that avoids mate is asked after White's
+// move: a rook that checks the white king unguarded has none, since the king takes it. Black's material
+// dwarfs White's, so that rook is listed; with White not in check (after a pass) it keeps its moves.
+TEST(BlockedBlackFigures, FigureWithoutEscapeAfterWhitesMove)
+{
+    const struct { const char* Fen; const char* Rook; bool Listed; } kCases[] = {
+        {"k7/pp6/8/8/8/8/4r3/4K3 w - -", "e2", true},   // Ke1xe2 takes the checking rook
+        {"k7/pp6/8/8/8/4r3/8/4K3 w - -", "e3", false},  // checks too, but stays out of the king's reach
+        {"k7/pp6/8/8/8/3r4/8/4K3 w - -", "d3", false},  // no check: after a pass the rook moves freely
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        // The plain rules behind the listing: only when the rook checks next to the king can White take it.
+        bool taken = false;
+        for (const TMove& m : ListLegalMoves(*b)) taken |= m.To == Sq(c.Rook);
+        EXPECT_EQ(taken, c.Listed) << c.Fen;
+        u8 out[8];
+        const u8 n = FindBlockedBlackFigures(*b, out, 0);
+        EXPECT_EQ(Names(out, n), c.Listed ? std::vector<std::string>{c.Rook} : std::vector<std::string>{}) << c.Fen;
+    }
+}
+// A quiet White move forces when Black, out of check, is left a single escape, a king step, from a
+// mate threat that reaches past the quiet mate in two only by checks. The mate-in-two facts behind
+// both cases come from plain play: after Kxd1 every reply but Kf7 is mated in two; after c8=Q no reply
+// is, so Black keeps more than one escape.
+TEST(BlockedBlackFigures, WhiteMoveForcingSingleReplies)
+{
+    const struct { const char* Fen; const char* Move; const char* Escape; bool Forces; } kCases[] = {
+        {"4k3/1pp3p1/5p2/b1B1pB2/rp6/p5N1/R2R4/3bK3 w - -", "e1d1", "e8f7", true},
+        {"8/2Pp4/8/N1P5/4p3/P1k5/8/R3K3 w - -", "c7c8q", nullptr, false},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen, 7);
+        TMove found{};
+        EXPECT_EQ(FindWhiteMoveForcingSingleReplies(*b, &found), c.Forces) << c.Fen;
+        if (c.Forces) EXPECT_EQ(LongAlgebraic(found), c.Move) << c.Fen;
+        TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
+        bool made = false;
+        for (const TMove& m : ListLegalMoves(*b))
+            if (LongAlgebraic(m) == c.Move) made = MakeMoveAsChess(*b, *child, m);
+        ASSERT_TRUE(made) << c.Fen << " " << c.Move;
+        for (const TMove& r : ListLegalMoves(*child)) {
+            TChessboard* g = child->PlyStack->ChildSlot(child->PliesLeft);
+            ASSERT_TRUE(MakeMoveAsChess(*child, *g, r));
+            const bool escapes = c.Escape ? LongAlgebraic(r) == c.Escape : true;
+            EXPECT_EQ(HasMateWithinByPlay(*g, 2), !escapes) << c.Fen << " " << c.Move << " " << LongAlgebraic(r);
+        }
     }
 }
 

@@ -21,7 +21,7 @@ TEST(WhiteCheckingMove, AgreesWithTheMoveMakerOnSampledMaterials)
                 TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
                 ASSERT_TRUE(MakeMoveAsChess(b, *child, m));
                 const bool plain = child->BlackKingChecker >= 0;
-                EXPECT_EQ(plain, IsCheckingWhiteMove(b, m)) << FieldsText(b) << " " << LongAlgebraic(m);
+                EXPECT_EQ(plain, IsCheckByPromotionOrDiscovery(b, m)) << FieldsText(b) << " " << LongAlgebraic(m);
                 checks += plain;
                 ++moves;
             }

@@ -36,7 +36,7 @@ TEST(WhiteAnswersToPromotion, QuickLegalityAndChecksAgainstPlay)
             ASSERT_TRUE(MakeMoveAsChess(b, *child, m));
             const bool gives = child->BlackKingChecker >= 0;
             checks += gives;
-            EXPECT_EQ(IsCheckingWhiteMove(b, m), gives) << FieldsText(b) << " " << LongAlgebraic(m);
+            EXPECT_EQ(IsCheckByPromotionOrDiscovery(b, m), gives) << FieldsText(b) << " " << LongAlgebraic(m);
         }
     }
     EXPECT_GT(judged, 1000);
