@@ -58,8 +58,10 @@ void FormatNumberedMoveList(const std::vector<TMove>& moves, std::string& buffer
         buffer += std::to_string(i + 1) + ". " + MoveTextOnBoard(moves[i], board) + (bNewline ? "\n" : " ");
 }
 
+// The window reads the marks while a solve may be recording its result: under the register's lock.
 bool HasHeaderMate(const TChessboardRegister<bool>& solved, int depth)
 {
+    TSharedSpinLockGuard guard(solved.Lock);
     const bool bRecorded = solved.Summary.HasCompleteResult != 0;
     if (depth < 0) return bRecorded;
     return bRecorded && depth == solved.Summary.Plies;
@@ -67,6 +69,7 @@ bool HasHeaderMate(const TChessboardRegister<bool>& solved, int depth)
 
 bool HasHeaderNoMate(const TChessboardRegister<bool>& solved, int depth)
 {
+    TSharedSpinLockGuard guard(solved.Lock);
     const bool bRecorded = solved.Summary.HasPartialResult != 0;
     if (depth < 0 || !bRecorded) return bRecorded;
     // The direction word of the summary: not 0 when the result holds from the recorded depth upwards.

@@ -33,7 +33,10 @@ void SetTemporaryRegisterBucketCount(TProblemContext& problem, u32 buckets)
 bool IsMarkedSolved(const TProblemContext& problem)
 {
     const TChessboardRegister<bool>* solved = problem.SolvedProblemRegister;
-    return solved && (solved->Summary.HasPartialResult != 0 || solved->Summary.HasCompleteResult != 0);
+    if (!solved) return false;
+    // The window asks while a solve of the problem may be recording its result.
+    TSharedSpinLockGuard guard(solved->Lock);
+    return solved->Summary.HasPartialResult != 0 || solved->Summary.HasCompleteResult != 0;
 }
 
 void TieSolvedProblemRegister(TProblemContext& problem, const u8* fields)

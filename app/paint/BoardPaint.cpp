@@ -46,6 +46,20 @@ void PaintSquares(HDC dc, const TChessboard& board)
     DeleteDC(pictures);
 }
 
+// The frame of the square a shown move starts from or went to.
+void PaintHighlightedField(HDC dc)
+{
+    const int square = HighlightedField.load();
+    if (square < 0 || square >= 64) return;
+    const RECT place = GetBoardSquareRect(square % 8, square / 8);
+    constexpr int kWidth = 3;
+    const COLORREF colour = RGB(255, 0, 0);
+    FillSolid(dc, RECT{place.left, place.top, place.right, place.top + kWidth}, colour);
+    FillSolid(dc, RECT{place.left, place.bottom - kWidth, place.right, place.bottom}, colour);
+    FillSolid(dc, RECT{place.left, place.top, place.left + kWidth, place.bottom}, colour);
+    FillSolid(dc, RECT{place.right - kWidth, place.top, place.right, place.bottom}, colour);
+}
+
 void PaintStrips(HDC dc)
 {
     FillSolid(dc, RECT{0, 430, 400, 468}, RGB(255, 255, 255));
@@ -126,6 +140,7 @@ void PaintProblemArrows(HDC dc)
 void PaintBoard(HDC dc, const TChessboard& board)
 {
     PaintSquares(dc, board);
+    PaintHighlightedField(dc);
     PaintStrips(dc);
     PaintStartButton(dc, board);
 }

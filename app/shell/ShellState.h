@@ -51,6 +51,9 @@ extern std::atomic<bool> FirstPaintDone;
 extern std::atomic<bool> InSizeMove;
 // Set when the window is closing: threads that wait for the GUI give up.
 extern std::atomic<bool> ShutdownRequested;
+// The square that a solve's or an analysis' move shown on the board is framed on (its from-field before the
+// move, its to-field after it), -1 for none. Set by the thread that shows the move, read by the paint.
+extern std::atomic<int> HighlightedField;
 
 extern bool ProgressPanelEnlarged;
 extern int16_t WindowExtraWidth;

@@ -252,9 +252,35 @@ bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generati
     const auto pause = [generation](u32 ms) {
         for (u32 waited = 0; waited < ms && !ShutdownRequested && generation == GetSolveGeneration(); waited += 10) Sleep(10);
     };
-    if (bCurrent && !IsGuiThread()) pause(delayMs);
-    const bool bPlayed = RunOnGuiThreadAndWait([=] { return PlayMoveOnShownGame(problem, problemId, generation, board, move); }, generation);
-    if (bPlayed && bCurrent && !IsGuiThread()) pause(delayMs);
+    // While its problem is shown, the move is framed: its from-field before it, its to-field after it.
+    const bool bShown = bCurrent && !IsGuiThread() && delayMs > 0;
+    const auto frame = [generation](int square) {
+        (void)RunOnGuiThreadAndWait(
+            [=] {
+                HighlightedField = square;
+                InvalidateMainWindow();
+                return true;
+            },
+            generation);
+    };
+    if (bShown) {
+        frame(move.From);
+        pause(delayMs);
+    }
+    const bool bPlayed = RunOnGuiThreadAndWait(
+        [=] {
+            if (bShown) HighlightedField = move.To;
+            const bool bMade = PlayMoveOnShownGame(problem, problemId, generation, board, move);
+            if (bShown && !bMade) HighlightedField = -1;
+            return bMade;
+        },
+        generation);
+    if (bPlayed && bShown) pause(delayMs);
+    // A later move's frame stays: only this move's goes.
+    if (bShown) {
+        int shown = bPlayed ? move.To : move.From;
+        if (HighlightedField.compare_exchange_strong(shown, -1)) frame(-1);
+    }
     return bPlayed;
 }
 

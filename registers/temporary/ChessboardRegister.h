@@ -78,6 +78,8 @@ public:
     u8 bTemporary = 0;                      // 1: temporary register or sub-register, no files
     std::atomic<u8> bStoreShortEntries{1};  // 0: results of at most 3 plies are dropped (set by the clean-up)
     TChessboardId RootId;
+    // The stored results of the position, guarded by Lock: a solve records them on its own thread while the
+    // window reads them (the start button's books, the find of unsolved problems).
     TSolvedProblemSummary Summary;
     std::vector<u32> SummaryMoves;
     u8 SummaryMovesFlag = 0;
@@ -148,5 +150,7 @@ private:
     bool IsFullAfterCleanup();
     void PruneImpliedEntries(const TChessboardRegisterItem& item, u16 depth, bool result, bool defence);
     void LoadSolvedProblemRecords();
+    // Clear under the exclusive lock, for the loads of a solve's thread, which readers of other threads meet.
+    void ClearUnderLock();
 };
 

@@ -74,17 +74,23 @@ std::string MakeCorruptFileText(const std::string& name, const std::string& reas
 
 } // namespace
 
+void TChessboardRegister<bool>::ClearUnderLock()
+{
+    TExclusiveSpinLockGuard guard(Lock);
+    Clear();
+}
+
 void TChessboardRegister<bool>::SetPositionAndLoad(const u8* position)
 {
     if (std::memcmp(position, RootPosition.Fields, 64) == 0) return;
     RootId.FromChessboard(position);
     RootPosition = TChessboardRegisterItem::FromFields(position);
-    Clear();
+    ClearUnderLock();
     FileError.clear();
     if (bTemporary) return;
     SolvedFileName = RootId.GetSolvedProblemFileName();
     SummaryFileName = RootId.GetSolvedProblemAuxFileName();
-    Clear();
+    ClearUnderLock();
     LoadSolvedProblemRecords();
     LoadCpdbFile();
 }
@@ -119,7 +125,7 @@ void TChessboardRegister<bool>::LoadSolvedProblemRecords()
     } catch (...) {
         // A file that contradicts itself is not used at all.
         bPruneImpliedEntries = 1;
-        Clear();
+        ClearUnderLock();
         throw;
     }
     bPruneImpliedEntries = 1;
@@ -154,6 +160,7 @@ bool TChessboardRegister<bool>::LoadCpdbFile()
         const u8* move = data + SummarySize + 4 * i;
         if (move[0] >= 64 || move[1] >= 64) reason = "a key move leaves the board";
     }
+    TExclusiveSpinLockGuard guard(Lock);
     if (!reason.empty()) {
         ResetSummary();
         FileError = MakeCorruptFileText(SummaryFileName, reason);
@@ -168,14 +175,18 @@ bool TChessboardRegister<bool>::LoadCpdbFile()
 bool TChessboardRegister<bool>::SaveCpdbFile()
 {
     if (bTemporary) return false;
-    std::string bytes(reinterpret_cast<const char*>(&Summary), SummarySize);
-    // The count always says how many moves follow, so that the file is read back whole.
-    const u32 moveCount = Summary.HasCompleteResult == 1 ? (u32)SummaryMoves.size() : 0;
-    WriteLE32(reinterpret_cast<u8*>(bytes.data()) + 44, moveCount);
-    for (u32 i = 0; i < moveCount; ++i) {
-        u8 le[4];
-        WriteLE32(le, SummaryMoves[i]);
-        bytes.append(reinterpret_cast<const char*>(le), 4);
+    std::string bytes;
+    {
+        TSharedSpinLockGuard guard(Lock);
+        bytes.assign(reinterpret_cast<const char*>(&Summary), SummarySize);
+        // The count always says how many moves follow, so that the file is read back whole.
+        const u32 moveCount = Summary.HasCompleteResult == 1 ? (u32)SummaryMoves.size() : 0;
+        WriteLE32(reinterpret_cast<u8*>(bytes.data()) + 44, moveCount);
+        for (u32 i = 0; i < moveCount; ++i) {
+            u8 le[4];
+            WriteLE32(le, SummaryMoves[i]);
+            bytes.append(reinterpret_cast<const char*>(le), 4);
+        }
     }
     return ReplaceFileKeepingBak(ToRegisterFilePath(SummaryFileName), bytes);
 }
@@ -183,6 +194,7 @@ bool TChessboardRegister<bool>::SaveCpdbFile()
 void TChessboardRegister<bool>::RecordPartialResult(u16 plies, u32 milliseconds, const TMove* keyMove)
 {
     const u8 promotion = keyMove ? (u8)(keyMove->Promotion & FT_TYPE_MASK) : 0;
+    TExclusiveSpinLockGuard guard(Lock);
     if (keyMove && Summary.HasPartialResult == 1 && Summary.PartialHasKeyMove == 1 &&
         Summary.PartialKeyFrom == keyMove->From && Summary.PartialKeyTo == keyMove->To &&
         Summary.PartialKeyPromotion == promotion)
@@ -201,6 +213,7 @@ void TChessboardRegister<bool>::RecordPartialResult(u16 plies, u32 milliseconds,
 void TChessboardRegister<bool>::RecordCompleteResult(u16 plies, u32 milliseconds, const std::vector<u32>& keyMoves,
                                                      u8 movesFlag)
 {
+    TExclusiveSpinLockGuard guard(Lock);
     Summary.Plies = plies;
     Summary.HasCompleteResult = 1;
     StampLocalNow(Summary.CompleteDate, Summary.CompleteTime);

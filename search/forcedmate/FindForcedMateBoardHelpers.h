@@ -17,29 +17,6 @@ bool IsKnightCheckCycle(const TChessboard& board, i16 fullMoves);
 // threat flag, matters to levels 1 and 2 only), above 9 none.
 u8 DispatchFFMCandidateGenerator(TChessboard& board, TMove* out, u8 parameter);
 
-// A ply's published move list lives in the frame of the node that publishes it: the guard takes it back
-// when that node returns, so that no reader of the ply stack meets a list of a returned frame.
-class TPublishedMoveList {
-public:
-    TPublishedMoveList(TSearchStateData& s, u16 ply) : S(s), Ply(ply) {}
-    void Publish(TMove* moves, int count)
-    {
-        S.MoveCount[Ply] = (u8)(count > 255 ? 255 : count);
-        S.MoveList[Ply] = moves;
-    }
-    ~TPublishedMoveList()
-    {
-        S.MoveCount[Ply] = 0;
-        S.MoveList[Ply] = nullptr;
-    }
-    TPublishedMoveList(const TPublishedMoveList&) = delete;
-    TPublishedMoveList& operator=(const TPublishedMoveList&) = delete;
-
-private:
-    TSearchStateData& S;
-    const u16 Ply;
-};
-
 // The second block of slots holds one board: when it serves the plies of a node's child or grandchild, a
 // move made there would overwrite the board it is made from. Such a node cannot search its line and
 // proves nothing.

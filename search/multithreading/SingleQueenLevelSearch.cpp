@@ -227,12 +227,13 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level, u8 flag)
     const size_t listBefore = B.PlyStack->SearchState.List.size();
     bool doubtful = false;
     TMove moves[MaxMovesPerPosition];
+    TPublishedMoveList published(S, p);
     for (;;) {
         const u8 target = TargetOfLevel(S.LevelTargetFields, level);
         u8 count = GenerateLevelSearchWhiteMoves(B, moves);
         // The shortcut proves a mate without naming the move, so the root searches its moves instead.
         if (OrderLevelSearchWhiteMoves(B, count, moves, target) && !root) return SR_MATE;
-        PublishMoveList(S, p, moves, count);
+        published.Publish(moves, count);
         for (int i = 0; i < count; ++i) {
             if (share > 1 && i % share != context) continue;
             if (std::any_of(mated.begin(), mated.end(), [&](const TMove& m) { return SameMove(m, moves[i]); })) continue;

@@ -325,7 +325,8 @@ void TDefenderNode<Mode, LogMoves>::AppendPassReply()
 template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 {
-    PublishMoveList(S, D, Replies, Count);
+    TPublishedMoveList published(S, D);
+    published.Publish(Replies, Count);
     for (int i = 0; i < Count; ++i) {
         FinishRecorder();
         const int poll = PollSolveStateBetweenMoves(B, false, true, Replies, Count, i);

@@ -209,7 +209,8 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
         }
         count = kept;
     }
-    PublishMoveList(s, b.PliesLeft, replies, (u8)count);
+    TPublishedMoveList published(s, b.PliesLeft);
+    published.Publish(replies, count);
 
     bool legalSeen = false;
     for (int i = 0; i < count; ++i) {

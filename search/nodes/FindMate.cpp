@@ -492,7 +492,8 @@ void TFindMateNode<Mode, LogMoves>::CountChildResult(TSearchResult r)
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 {
-    PublishMoveList(S, D, Moves, Count);
+    TPublishedMoveList published(S, D);
+    published.Publish(Moves, Count);
     if (ShouldUseScheduler()) return SearchBatchWithScheduler(result);
     for (int i = 0; i < Count; ++i) {
         if constexpr (Mode == SM_DEFENCE) MoveSnapshot = ThreadDefenceNodeTally;

@@ -186,7 +186,8 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         count = PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
         if (proved != 0) return true;
     }
-    PublishMoveList(s, (u16)plies, list, count);
+    TPublishedMoveList published(s, (u16)plies);
+    published.Publish(list, count);
     if (count == 0) return false;
 
     for (int i = 0; i < count; ++i) {
@@ -211,7 +212,8 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
             replyCount = FilterAndOrderDefenderReplies<0, true, false>(child, (u8)replyCount, replies);
             if (replyCount < 0) continue;
         }
-        PublishMoveList(s, child.PliesLeft, replies, (u8)replyCount);
+        TPublishedMoveList publishedReplies(s, child.PliesLeft);
+        publishedReplies.Publish(replies, replyCount);
 
         const u16 deeper = (u16)(moves - 1);
         bool failed = false, acceptedAtOnce = false;

@@ -172,6 +172,8 @@ i8 TSolveDriver<LogMoves>::Run()
     } else {
         PlanProgressWithoutChoice();
     }
+    // The passes publish the first moves, which live in this driver.
+    const TPublishedMoveList published(S, RootPly());
     SetUpPasses();
     bool furtherPass = false;
     while (B.Pass <= FinalStage) {

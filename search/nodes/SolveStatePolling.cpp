@@ -55,7 +55,8 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
             st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
             return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
         }
-        if (ServeSkipRequest(st, reorder, index, count, moves)) PublishMoveList(s, plies, moves, count);
+        // The list is reordered in place; a node that never published it leaves its ply as it is.
+        if (ServeSkipRequest(st, reorder, index, count, moves) && s.MoveList[plies] == moves) s.MoveCount[plies] = count;
     }
 }
 

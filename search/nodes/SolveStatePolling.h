@@ -45,8 +45,9 @@ bool ShouldLeaveProbe(const TChessboard& board);
 // a stop leaves with SR_NOMATE; a pause sleeps in 10 ms steps; a skip below the skip depth leaves (a White
 // node exactly one ply below it with SR_MATE, so that the Black node there counts its reply as
 // done); a skip at or above it is served: with `reorder` and a skip mode not 0 the put-off move
-// index-1 changes places with move index (mode 1) or goes to the end (other modes), index steps back
-// and the list is published again; then the saved state is put back unless a stop came meanwhile.
+// index-1 changes places with move index (mode 1) or goes to the end (other modes) in the list itself, which
+// stays published where it was, and index steps back; then the saved state is put back unless a stop came
+// meanwhile.
 // Returns PollGoOn or the result to leave with.
 int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index);
 
@@ -71,12 +72,35 @@ bool LiftOwnThreadStop(TChessboard& board);
 template <class... TParallel>
 bool ServeSkipRequest(TSolveState& state, bool reorder, int& index, int count, TMove* moves, TParallel*... parallel);
 
-// Publishes the node's move list for its ply (progress panel, skip requests).
+// Publishes the node's move list for its ply (progress panel, skip requests). The list lives in the
+// publisher's frame: every publisher holds a TPublishedMoveList for the ply, which takes it back.
 inline void PublishMoveList(TSearchStateData& s, u16 plies, TMove* moves, u8 count)
 {
     s.MoveCount[plies] = count;
     s.MoveList[plies] = moves;
 }
+
+// Held by a node for as long as the list it publishes for `ply` lives: on return it puts back what the ply
+// held when the guard was made, nothing or the list of a search further out at the same ply, so that no
+// reader of the ply stack follows a list into a returned frame. Made before the first publication.
+class TPublishedMoveList {
+public:
+    TPublishedMoveList(TSearchStateData& s, u16 ply) : S(s), Ply(ply), OuterList(s.MoveList[ply]), OuterCount(s.MoveCount[ply]) {}
+    void Publish(TMove* moves, int count) { PublishMoveList(S, Ply, moves, (u8)(count > 255 ? 255 : count)); }
+    ~TPublishedMoveList()
+    {
+        S.MoveCount[Ply] = OuterCount;
+        S.MoveList[Ply] = OuterList;
+    }
+    TPublishedMoveList(const TPublishedMoveList&) = delete;
+    TPublishedMoveList& operator=(const TPublishedMoveList&) = delete;
+
+private:
+    TSearchStateData& S;
+    const u16 Ply;
+    TMove* const OuterList;
+    const u8 OuterCount;
+};
 
 template <class T>
 void PutOffListEntry(T* list, int count, int index, u8 mode)

@@ -199,7 +199,8 @@ u8 LevelSearchBlackReplies(TChessboard& b, u8 flag)
         count = accepted;
     }
     const u16 p = b.PliesLeft;
-    PublishMoveList(s, p, replies, (u8)count);
+    TPublishedMoveList published(s, p);
+    published.Publish(replies, count);
     const int tx = target & 7, ty = target >> 3;
     bool anyReply = false;
     for (int i = 0; i < count; ++i) {

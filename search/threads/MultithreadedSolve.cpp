@@ -99,6 +99,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
 {
     CheckStipulationPlies(Plies);
     SetUpSolve();
+    // The first moves, published for the root ply, live in this driver.
+    const TPublishedMoveList published(S, B.PliesLeft);
     Count = GenerateFullWhiteMoveList(B, Moves);
     if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
     B.Pass = 1;

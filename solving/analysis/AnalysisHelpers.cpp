@@ -9,40 +9,53 @@
 #include "platform/Threads.h"
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
+#include "problems/SolveState.h"
+#include "problems/SolvingHeuristicsRecord.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/nodes/FoundKeyMoves.h"
 #include "search/nodes/SolveProblem.h"
 
 namespace {
 
-// Carries a stop of the problem the caller analyses over to the copy that a probe solve works on, so that
-// the user's stop ends the probe as it ends the analysis.
-class TStopForwarder {
+// How often the forwarder looks at the caller's requests: a stop reaches the probe's nodes well within the
+// time a stop may take.
+constexpr int kForwardPollMs = 5;
+
+// Carries the user's requests to the problem the caller analyses over to the copy that a probe solve works
+// on. A stop ends the probe as it ends the analysis; a pause holds it until the resume. A skip has no move of
+// the probe to put off (the window shows none of the probe's lines): it is served by ending the probe, and
+// the state it replaced goes back, so that no node of the analysis meets it afterwards.
+class TRequestForwarder {
 public:
-    TStopForwarder(const TSolveState& from, TSolveState& to) : m_From(from), m_To(to) {}
-    ~TStopForwarder()
+    TRequestForwarder(TSolveState& from, TSolveState& to) : m_From(from), m_To(to) {}
+    ~TRequestForwarder()
     {
         m_Done.store(true, std::memory_order_release);
         m_Thread.Join();
     }
-    TStopForwarder(const TStopForwarder&) = delete;
-    TStopForwarder& operator=(const TStopForwarder&) = delete;
+    TRequestForwarder(const TRequestForwarder&) = delete;
+    TRequestForwarder& operator=(const TRequestForwarder&) = delete;
 
     bool Start()
     {
         return m_Thread.Start([this] {
+            bool bHolding = false;
             while (!m_Done.load(std::memory_order_acquire)) {
-                if (m_From.IsStopped()) {
+                const u8 state = m_From.GetState();
+                if (state >= SS_STOP || state == SS_SKIPMOVE) {
                     m_To.StopAllThreads();
+                    if (state == SS_SKIPMOVE) (void)m_From.RestoreAfterSkip();
                     return;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (state == SS_PAUSE && !bHolding) bHolding = m_To.Pause(SS_ALL_THREADS);
+                else if (state != SS_PAUSE && bHolding) bHolding = !m_To.Resume();
+                std::this_thread::sleep_for(std::chrono::milliseconds(kForwardPollMs));
             }
         });
     }
 
 private:
-    const TSolveState& m_From;
+    TSolveState& m_From;
     TSolveState& m_To;
     std::atomic<bool> m_Done{false};
     TPlatformThread m_Thread;
@@ -50,28 +63,36 @@ private:
 
 } // namespace
 
-u32 ProbeSpecialHeuristicsOfProblem(const TProblemContext& problem, TSearchStateData* callerData)
+u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* callerData, TSolvingHeuristicsRecord* learned)
 {
     try {
         if (problem.SolveState.IsStopped()) return 0;
         TProblemContext copy(problem);
-        // The probe reports nothing: its keys are no solutions of the analysis, and it asks nobody.
+        // The probe reports nothing: its keys are no solutions of the analysis, and it asks nobody. No window
+        // shows its progress either (no problem has its number): its lines are no lines of the analysis.
+        copy.Id = -1;
         copy.SolutionFoundCallback = nullptr;
         copy.DefenceCallback = nullptr;
         copy.AskHeuristicsCallback = nullptr;
         copy.PassHook = nullptr;
+        copy.PhaseHook = nullptr;
         copy.FirstMoveVerdictHook = nullptr;
         copy.FoundKeyMoveBuffer = nullptr;
         copy.Threads = 1;
         copy.MultithreadingLevels = 0;
+        // A solve of the problem itself, whatever analysis of a later position the caller runs.
+        copy.DefenceAnalysisActive = 0;
+        copy.ContinuationAnalysisActive = 0;
+        copy.SolvingHeuristics = TSolvingHeuristicsRecord{};
         TChessboard* start = copy.StartBoard;
-        if (!start || !start->PlyStack) return 0;
+        // A start position with Black to move is no problem of White's mate: no solve chooses heuristics for it.
+        if (!start || !start->PlyStack || !start->IsWhiteToMove()) return 0;
         CheckStartPositionForTask(*start, copy.Plies, true, nullptr);
         copy.SolvingMode = SMF_SINGLESOLUTION;
         copy.SolveState.BeginSolve();
         TKeyMoveList keys;
         {
-            TStopForwarder forwarder(problem.SolveState, copy.SolveState);
+            TRequestForwarder forwarder(problem.SolveState, copy.SolveState);
             // Without the forwarder the user could not stop the probe: no probe then.
             if (!forwarder.Start()) return 0;
             SolveProblem<false>(start, copy.Plies, &keys, false, false, false, false, false);
@@ -84,6 +105,12 @@ u32 ProbeSpecialHeuristicsOfProblem(const TProblemContext& problem, TSearchState
             callerData->KeyWhiteFigureField = probed.KeyWhiteFigureField;
             callerData->KeyBlockedFigureField = probed.KeyBlockedFigureField;
             callerData->KeyWhiteFigureIsRook = probed.KeyWhiteFigureIsRook;
+        }
+        if (learned) {
+            // A key the root analysis proved before any pass leaves no record: the heuristics the choice put on
+            // the board are those the passes would have searched with.
+            if (!copy.SolvingHeuristics.IsEmpty()) *learned = copy.SolvingHeuristics;
+            else learned->Store(*start, false);
         }
         return heur;
     } catch (...) {
@@ -99,17 +126,36 @@ bool PutAnalysisHeuristics(TProblemContext& problem, TChessboard& board, u8 coun
         board.HeurParams = ComputeHeurParams(board);
         return true;
     }
+    // The one-shot request is taken even without a callback, so that it does not open the dialog of a later
+    // solve; and before the probe, whose solve would take it.
+    const bool bAskOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
     bStored = problem.ApplySolvingHeuristics(board);
     if (!bStored) board.Heur = 0;
+    // A problem not solved in this run: a solve of a copy of it tells the heuristics its solve would have
+    // found its key with. The record is the problem's only once the analysis goes on with it.
+    TSolvingHeuristicsRecord learned;
+    const i8 param1 = problem.HeuristicParam1;
+    const i16 param2 = problem.HeuristicParam2;
+    if (!bStored) {
+        (void)ProbeSpecialHeuristicsOfProblem(problem, nullptr, &learned);
+        bStored = learned.Apply(board);
+    }
     board.HeurParams = ComputeHeurParams(board);
-    // The one-shot request is taken even without a callback, so that it does not open the dialog of a later solve.
-    const bool bAskOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
-    if ((EngineSettings.PromptHeuristics || bAskOnce) && problem.AskHeuristicsCallback &&
-        !problem.AskHeuristicsCallback(board, count, moves)) {
-        problem.SolveState.RequestStop();
+    const bool bStopped = problem.SolveState.IsStopped();
+    const bool bCancelled = !bStopped && (EngineSettings.PromptHeuristics || bAskOnce) && problem.AskHeuristicsCallback &&
+                            !problem.AskHeuristicsCallback(board, count, moves);
+    if (bStopped || bCancelled) {
+        // A stop during the probe, or the dialog's Cancel: the analysis searches nothing, and the problem keeps
+        // what it had before.
+        if (bCancelled) problem.SolveState.RequestStop();
+        problem.HeuristicParam1 = param1;
+        problem.HeuristicParam2 = param2;
         return false;
     }
     board.HeurParams = ComputeHeurParams(board);
+    // The analyses that follow (the main variant's) take the record as one of a solve of this run. No solve of
+    // the problem runs beside its analysis, so nothing records meanwhile.
+    if (!learned.IsEmpty()) problem.SolvingHeuristics = learned;
     return true;
 }
 

@@ -16,7 +16,11 @@ bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, 
     const bool bSingle = (problem.SolvingMode & SMF_ALLSOLUTIONS) == 0;
     if (bStopped && !(problem.Threads > 1 && !keys.empty() && bSingle)) return false;
     const u32 milliseconds = (u32)elapsedMs;
-    const TSolvedProblemSummary before = reg->Summary;
+    TSolvedProblemSummary before;
+    {
+        TSharedSpinLockGuard guard(reg->Lock);
+        before = reg->Summary;
+    }
     if (bSingle) {
         reg->RecordPartialResult(board->RootPliesLeft, milliseconds, keys.empty() ? nullptr : &keys[0]);
         // The same key found again changes nothing, not even the file's date.
@@ -36,6 +40,7 @@ bool FindStoredResult(const TProblemContext& problem, u16 plies, std::vector<TMo
 {
     const TChessboardRegister<bool>* reg = problem.SolvedProblemRegister;
     if (!reg) return false;
+    TSharedSpinLockGuard guard(reg->Lock);
     const TSolvedProblemSummary& summary = reg->Summary;
     keys.clear();
     keysFlag = 0;

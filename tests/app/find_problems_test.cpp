@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ChessboardId.h"
@@ -276,6 +279,31 @@ TEST(ProblemSearch, UnsolvedOnlyPassesProblemsWithNeitherSolveRecord)
     SearchProblems(map, c, false, state, nullptr, "");
     ASSERT_EQ(state.CriteriaLines.size(), 1u);
     EXPECT_EQ(WideToAnsi(state.CriteriaLines[0]).rfind("Search for unsolved problems only", 0), 0u);
+}
+
+// A solve records its result on its own thread while the window may search: the marks are read under the
+// register's lock, so a find that comes while a record is written waits for the whole record.
+TEST(ProblemSearch, UnsolvedOnlyWaitsForARecordBeingWritten)
+{
+    const TProblemMap map = Fixture();
+    TChessboardRegister<bool>& solved = *map.at(3)->SolvedProblemRegister;
+    std::atomic<bool> bRead{false};
+    std::vector<int32_t> found;
+    std::thread finder;
+    {
+        TExclusiveSpinLockGuard recording(solved.Lock);
+        finder = std::thread([&] {
+            TFindCriteria c;
+            c.bUnsolvedOnly = true;
+            found = Search(map, c);
+            bRead = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(bRead.load()) << "the find read the marks while the record was written";
+        solved.Summary.HasCompleteResult = 1;
+    }
+    finder.join();
+    EXPECT_EQ(found, (std::vector<int32_t>{1, 2, 5}));
 }
 
 TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)

@@ -2,7 +2,8 @@
 // after a try of White's made by hand, Solve names Black's refutations (each one leaves no mate in the plies
 // left) and plays the first; after the key, Solve names Black's best defence (no reply holds out longer) and
 // plays it, and Solve again lists White's continuations (each one mates in time) and plays the first; the
-// main-variant command plays the whole solution to the mate. The window with the analysis is kept as a picture.
+// main-variant command plays the whole solution to the mate, each move framed while it is shown. The window with
+// the analysis is kept as a picture.
 // Black to move: the best-defence command (the solve command is White's).
 // Usage: AnalysisGuiDriver <Karvenlode.exe> <analysis screenshot.bmp>
 #include <windows.h>
@@ -248,11 +249,26 @@ void CheckBestDefenceAndContinuations(HWND window, const std::wstring& folder, c
     Check(ShownPlacement(window) == kStart, "the moves are taken back");
 }
 
-// The main-variant command solves, then analyses each position reached in turn, until the mate.
+// A square framed as a shown move's: the red three-pixel border along its edges (564 pixels).
+constexpr uint32_t kFrameColour = 0xFF0000;
+bool IsFramed(const TClientShot& shot, const char* square) { return shot.Count(SquareRect(square), kFrameColour) >= 500; }
+
+// The main-variant command solves, then analyses each position reached in turn, until the mate. Each move is
+// shown framed, its from-field before it and its to-field after it.
 void CheckMainVariantPlay(HWND window, const std::wstring& folder)
 {
     const size_t seen = LogLinesWith(folder, "Engine has completed: ").size();
     PostMessageW(window, WM_COMMAND, CMD_SOLVE_MAIN_VARIANT, 0);
+    bool bFromFramed = false, bToFramed = false;
+    WaitUntil([&] {
+        TClientShot shot;
+        if (!shot.Take(window)) return false;
+        bFromFramed = bFromFramed || IsFramed(shot, "h1");
+        bToFramed = bFromFramed && IsFramed(shot, "h3");
+        return bToFramed;
+    }, 120000);
+    Check(bFromFramed, "the key's from-field is framed before the key is played");
+    Check(bToFramed, "and its to-field after it");
     // The solve, then best defence, continuation, best defence, continuation: five lines, five moves.
     const bool bPlayed = WaitUntil([&] { return LogLinesWith(folder, "Engine has completed: ").size() >= seen + 5; }, 240000);
     Check(bPlayed, "the main variant is played to its end");
@@ -267,6 +283,8 @@ void CheckMainVariantPlay(HWND window, const std::wstring& folder)
     Check(!mates.empty() && (last.find(mates[0].first + "-" + mates[0].second + "x", text) != std::string::npos || last.find(mates[0].first + ":" + mates[0].second + "x", text) != std::string::npos), "the play ends with a mate");
     PumpFor(2500);
     Check(LogLinesWith(folder, "Engine has completed: ").size() == seen + 5, "nothing is analysed after the mate");
+    TClientShot end;
+    Check(end.Take(window) && end.Count(RECT{0, 30, 400, 430}, kFrameColour) == 0, "no square stays framed");
     std::printf("      end: %s\n", ShownPlacement(window).c_str());
 }
 

@@ -5,17 +5,23 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <string>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
 #include "bench/SolveCommands.h"
+#include "platform/EngineSettings.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/nodes/ProgressCallback.h"
 #include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/TemporaryRegisterExchange.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/registers/RegisterTestSupport.h"
+#include "tests/support/GlobalGuard.h"
+#include "tests/support/ThreadWaits.h"
 
 namespace {
 
@@ -325,6 +331,123 @@ TEST(HeuristicsProbe, SolvesACopyAndLeavesTheProblemAndItsReportsAlone)
         EXPECT_EQ(problem.StartBoard->Heur, before.Heur) << fen;
         EXPECT_FALSE(problem.SolveState.IsStopped());
         (void)heur;
+    }
+}
+
+// --- the heuristics an analysis searches with ---
+
+// The dialog's answer, and the heuristics it was shown.
+bool DialogAnswer = true;
+u32 DialogShownHeur = 0;
+int DialogOpened = 0;
+bool AnswerDialog(TChessboard& board, u8, const TMove*)
+{
+    ++DialogOpened;
+    DialogShownHeur = board.Heur;
+    return DialogAnswer;
+}
+
+enum class TAsk { None, Ok, Cancel };
+
+struct TAnalysisHeuristicsCase {
+    const char* Name;
+    bool bHeuristicsOff;
+    bool bStoppedBefore;
+    TAsk Ask;
+    bool bGoesOn;
+    bool bOnBoard;  // the probe's heuristics on the board
+    bool bKept;     // its record kept with the problem for the analyses that follow
+};
+
+// A mate in three that the engine solves under SH_SAVEQUEEN/ROOK and SH_3MOVESTOMATE in a few nodes: an
+// analysis of a problem that was not solved in this run learns them from a solve of a copy.
+const TAnalysisHeuristicsCase AnalysisHeuristicsCases[] = {
+    {"learned by a probe of a copy", false, false, TAsk::None, true, true, true},
+    {"special heuristics switched off", true, false, TAsk::None, true, false, false},
+    {"the dialog shows what was learned, OK", false, false, TAsk::Ok, true, true, true},
+    {"the dialog's Cancel keeps nothing", false, false, TAsk::Cancel, false, true, false},
+    {"a problem stopped before", false, true, TAsk::None, false, false, false},
+};
+
+TEST(AnalysisHeuristics, AProblemNotSolvedInThisRunLearnsThemFromACopy)
+{
+    const TGlobalGuard<std::atomic<bool>> once(EngineSettings.PromptHeuristicsOnce, false);
+    const TGlobalGuard<std::atomic<bool>> prompt(EngineSettings.PromptHeuristics, false);
+    for (const TAnalysisHeuristicsCase& c : AnalysisHeuristicsCases) {
+        SCOPED_TRACE(c.Name);
+        TFenProblem source;
+        std::string error;
+        ASSERT_TRUE(source.SetUp("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 3, error)) << error;
+        TProblemContext& problem = source.Problem();
+        SetUpTemporaryRegisterForSolve(problem);
+        problem.SolveState.BeginSolve();
+        problem.bSpecialHeuristicsOff = c.bHeuristicsOff ? 1 : 0;
+        if (c.bStoppedBefore) problem.SolveState.RequestStop();
+        problem.AskHeuristicsCallback = c.Ask == TAsk::None ? nullptr : &AnswerDialog;
+        EngineSettings.PromptHeuristicsOnce = c.Ask != TAsk::None;
+        DialogAnswer = c.Ask == TAsk::Ok;
+        DialogOpened = 0;
+        DialogShownHeur = 0;
+        const i8 param1 = problem.HeuristicParam1;
+        const i16 param2 = problem.HeuristicParam2;
+        TChessboard& board = *problem.StartBoard;
+        bool bStored = false;
+        EXPECT_EQ(PutAnalysisHeuristics(problem, board, 0, nullptr, bStored), c.bGoesOn);
+        EXPECT_EQ(bStored, c.bOnBoard);
+        EXPECT_EQ(board.Heur != 0, c.bOnBoard) << std::hex << board.Heur;
+        EXPECT_EQ(problem.SolvingHeuristics.IsEmpty(), !c.bKept);
+        if (c.bKept) EXPECT_EQ(problem.SolvingHeuristics.Heur, board.Heur);
+        EXPECT_EQ(DialogOpened, c.Ask == TAsk::None ? 0 : 1);
+        if (c.Ask != TAsk::None) EXPECT_NE(DialogShownHeur, 0u);
+        if (!c.bGoesOn) {
+            EXPECT_TRUE(problem.SolveState.IsStopped());
+            EXPECT_EQ(problem.HeuristicParam1, param1);
+            EXPECT_EQ(problem.HeuristicParam2, param2);
+        }
+        // The probe's keys are none of the problem's, and the request was taken.
+        EXPECT_TRUE(problem.FoundKeyMoves.empty());
+        EXPECT_FALSE(EngineSettings.PromptHeuristicsOnce.load());
+    }
+}
+
+// The user's requests during a long probe: a stop ends it and the analysis with it; a skip ends the probe alone
+// and is served so, and the analysis goes on without heuristics. The request comes once the probe's solve has
+// reported progress (under a number no window shows).
+std::atomic<int> ProbeReports{0};
+void CountProbeReports(const TChessboard* board, unsigned long long)
+{
+    if (board && board->Problem && board->Problem->Id == -1) ++ProbeReports;
+}
+
+TEST(AnalysisHeuristics, AStopOrASkipReachesTheProbe)
+{
+    const TGlobalGuard<std::atomic<TProgressCallback>> hook(ProgressCallback, &CountProbeReports);
+    for (const bool bSkip : {false, true}) {
+        SCOPED_TRACE(bSkip ? "skip" : "stop");
+        TFenProblem source;
+        std::string error;
+        ASSERT_TRUE(source.SetUp("8/8/8/4k3/8/8/8/4K2R w - - 0 1", 13, error)) << error;
+        TProblemContext& problem = source.Problem();
+        SetUpTemporaryRegisterForSolve(problem);
+        problem.SolveState.BeginSolve();
+        ProbeReports = 0;
+        bool bGoOn = true, bStored = true;
+        std::atomic<bool> bDone{false};
+        std::thread analysis([&] {
+            bGoOn = PutAnalysisHeuristics(problem, *problem.StartBoard, 0, nullptr, bStored);
+            bDone = true;
+        });
+        WaitUntil([&] { return ProbeReports.load() > 0 || bDone.load(); });
+        const bool bEndedBefore = bDone.load();
+        if (bSkip) EXPECT_TRUE(problem.SolveState.RequestSkip(SS_ALL_THREADS, 3, 0));
+        else problem.SolveState.RequestStop();
+        analysis.join();
+        ASSERT_FALSE(bEndedBefore) << "the probe ended before the request";
+        EXPECT_EQ(bGoOn, bSkip);
+        EXPECT_FALSE(bStored);
+        EXPECT_EQ(problem.StartBoard->Heur, 0u);
+        EXPECT_TRUE(problem.SolvingHeuristics.IsEmpty());
+        EXPECT_EQ(problem.SolveState.GetState(), bSkip ? SS_RUN : SS_STOP);
     }
 }
 
