@@ -11,7 +11,7 @@
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/CandidateLookAheads.h"
-#include "search/predicates/OfficerReach.h"
+#include "search/predicates/FieldPawnQueries.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/probes/PassProbes.h"
@@ -208,7 +208,7 @@ bool IsAdvancedBlackPawnStopped(TChessboard& b)
             if (length <= r + 1) return true;
         }
     }
-    const bool reach = (f > 0 && CanWhiteOfficerReachField(b, f - 1, r)) || (f < 7 && CanWhiteOfficerReachField(b, f + 1, r));
+    const bool reach = (f > 0 && CanWhiteOfficerTakeOnField(b, f - 1, r)) || (f < 7 && CanWhiteOfficerTakeOnField(b, f + 1, r));
     if (!reach) return false;
     if (b.HasWhiteMateInOne()) return true;
     if (b.PliesLeft > 1 && b.PlyStack && CountBlackKingFreeFieldsAround(b, b.BlackKingFile, b.BlackKingRank) < 2) {

@@ -195,16 +195,6 @@ bool DoBlackPawnsHoldCentre(const TChessboard& b)
     return covered + CoveredCount(b, outer, 4) >= 5;
 }
 
-bool CanWhiteKingEscape(const TChessboard& board)
-{
-    TChessboard b = board;
-    b.Fields[b.WhiteKingSquare()] = EMPTY;
-    static const int order[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
-    for (const auto& d : order)
-        if (IsWhiteKingNeighbourFree(b, b.WhiteKingFile + d[0], b.WhiteKingRank + d[1])) return true;
-    return false;
-}
-
 bool WhiteKingHasFreeNeighbourField(const TChessboard& b)
 {
     for (int i = 0; i < 8; ++i)
