@@ -133,8 +133,8 @@ u8 ListBlackDefendersOfBlackKingZoneExceptPawns(const TChessboard& b, TFieldList
 u8 CountBlackFiguresNotListedAtRoot(const TChessboard& b)
 {
     const int figures = b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens;
-    const int flagged = b.PlyStack ? b.PlyStack->SearchState.Data.RootBlockedBlackFigureCount : 0;
-    return (u8)(figures - flagged);
+    const int blocked = b.PlyStack ? b.PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot : 0;
+    return (u8)(figures - blocked);
 }
 
 u8 CountBlackPawnsOnSecondRank(const TChessboard& b)

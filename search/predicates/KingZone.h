@@ -21,7 +21,8 @@ u8 CountWhiteFiguresExceptPawnsControllingBlackKingZone(const TChessboard& board
 u8 ListBlackDefendersOfBlackKingZone(const TChessboard& board, TFieldList<23>& list);
 u8 ListBlackDefendersOfBlackKingZoneExceptPawns(const TChessboard& board, TFieldList<23>& list);
 
-// Black knights, bishops, rooks and queens less those the blocked-figure analysis flagged at the root.
+// Black knights, bishops, rooks and queens less those the blocked-figure analysis found blocked at the search
+// root, taken as a byte.
 u8 CountBlackFiguresNotListedAtRoot(const TChessboard& board);
 // Black pawns on squares 0-15 (in practice one step before promotion).
 u8 CountBlackPawnsOnSecondRank(const TChessboard& board);

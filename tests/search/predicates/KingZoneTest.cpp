@@ -83,7 +83,7 @@ TEST(KingZoneCounters, PawnsAndRootCount)
     EXPECT_EQ(CountBlackPawnsOnSecondRank(*c), 0);
     TFenBoard d("2rbk3/8/8/8/8/8/8/1q2K3 w - -");
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*d), 3);
-    d->PlyStack->SearchState.Data.RootBlockedBlackFigureCount = 2;
+    d->PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot = 2;
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*d), 1);
 }
 
