@@ -17,6 +17,8 @@ void TSearchState::Init()
     Data.ThreadCap = 1;
     Data.ZugzwangTriangles = TZugzwangTriangleRecord{};
     ResetSearchState(*this, false);
+    // Nothing clears it afterwards, so every drop of the unblock list by a relaxation is marked.
+    Data.bMarkDLFUDrop = 1;
 }
 
 void TSearchState::CopyConstruct(const TSearchState& source)

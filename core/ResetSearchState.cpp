@@ -100,12 +100,11 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bUnblockCandidateRule = 0;
     d.UnblockReleasedIndex = 255;
     d.BlockedBlackOfficersAtRoot = 0;
-    // The relaxation: enabled, a drop of the unblock list marked, no step or request pending.
+    // The relaxation: enabled, no step or request pending (TSearchState::Init asks for drops to be marked).
     d.bRelaxationEnabled = 1;
     d.RelaxationStep = 0;
     d.bSwapDLFUForKeyFigure = 0;
     d.bDLFUDroppedMark = 0;
-    d.bMarkDLFUDrop = 1;
     d.FreeBlackOfficersAtRoot = 0;
     d.bMayDropBlackQueenCheckTwice = 0;
     d.bMayDropPromotedQueenMove = 0;

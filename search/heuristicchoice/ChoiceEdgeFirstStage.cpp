@@ -16,6 +16,7 @@
 #include "search/predicates/BlackKingSurroundings.h"
 #include "search/predicates/BlackKingZoneTests.h"
 #include "search/predicates/CandidateLookAheads.h"
+#include "search/predicates/KingZone.h"
 #include "search/predicates/ChoiceBoardPredicates.h"
 #include "search/predicates/ReplyFilterLookAheads.h"
 #include "search/predicates/TrappedFigures.h"
@@ -34,13 +35,6 @@ namespace {
 TSearchStateData& StateOf(TChessboard& board) { return board.PlyStack->SearchState.Data; }
 
 bool HasFirstMoveMapEntries(const TChessboard& b) { return b.Problem && b.Problem->FirstMoveMap && !b.Problem->FirstMoveMap->empty(); }
-
-// Black's queens, rooks, bishops and knights that the blocked-figure analysis of the root did not find blocked.
-int CountFreeBlackOfficers(TChessboard& b)
-{
-    return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights - StateOf(b).BlockedBlackOfficersAtRoot;
-}
-
 
 // The strict edge rule: the king may not move at all unless mated at once.
 void ChooseStrictEdgeRule(TChessboard& b, TSpecialHeuristicsChoice& choice)
@@ -181,7 +175,7 @@ void ChooseStep22(TChessboard& b, TSpecialHeuristicsChoice& choice)
     if (b.WhiteRooks + f.Q >= 3 && CanWhiteRookOrQueenReachBlackKingZone(b) && !HasBlackPawnNearLowBlackKing(b)) return;
     b.Heur |= SH_KEEPKINGONTHEEDGE;
     const int capturable = IsAnyBlackFigureCapturable(b, false) ? 1 : 0;
-    const bool strictAsked = f.Corner || f.QR + f.PROMO != 0 || CountFreeBlackOfficers(b) < capturable + 2 ||
+    const bool strictAsked = f.Corner || f.QR + f.PROMO != 0 || CountBlackFiguresNotListedAtRoot(b) < capturable + 2 ||
                              (i8)CountBlackUnitsWithMoveAvoidingMateInOne(b) < capturable + 2 || HasFirstMoveMapEntries(b);
     if (strictAsked) {
         s.KeepKingOnTheEdgeStrict = 1;

@@ -10,6 +10,12 @@
 #include "platform/System.h"
 #include "search/heuristicchoice/SpecialHeuristicsDescription.h"
 
+void FormatRelaxationLogTime(const std::tm& time, char (&stamp)[RelaxationLogTimeSize])
+{
+    std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+                  time.tm_hour, time.tm_min, time.tm_sec);
+}
+
 namespace {
 
 // Keeps each line whole while every solve thread writes.
@@ -40,19 +46,12 @@ void FormatHead(char (&head)[96], bool before, int context)
 {
     std::tm now{};
     GetLocalTimeNow(now);
-    std::snprintf(head, sizeof head, "%d-%02d-%02d %02d:%02d:%02d %s th=%d ", now.tm_year + 1900, now.tm_mon + 1,
-                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec, StepText(before), context);
+    char stamp[RelaxationLogTimeSize];
+    FormatRelaxationLogTime(now, stamp);
+    std::snprintf(head, sizeof head, "%s %s th=%d ", stamp, StepText(before), context);
 }
 
 }  // namespace
-
-std::string FormatRelaxationLogTime(const std::tm& time)
-{
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
-                  time.tm_hour, time.tm_min, time.tm_sec);
-    return stamp;
-}
 
 void LogTryRelaxSpecialHeuristics(const TChessboard& board, bool before)
 {

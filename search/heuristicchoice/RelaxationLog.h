@@ -13,8 +13,10 @@ inline constexpr const char* RelaxationLogPath = "./TryRelaxSpecialHeuristics.lo
 // A file that cannot be opened loses the line silently.
 void LogTryRelaxSpecialHeuristics(const TChessboard& board, bool before);
 
-// The time stamp of a line: "2024-03-05 07:04:09".
-std::string FormatRelaxationLogTime(const std::tm& time);
+// The time stamp of a line, "2024-03-05 07:04:09", into a fixed buffer (a line is written also when no
+// memory can be had).
+constexpr int RelaxationLogTimeSize = 64;
+void FormatRelaxationLogTime(const std::tm& time, char (&stamp)[RelaxationLogTimeSize]);
 
 // Writes the "AFTER " line when the relaxation leaves, also by an exception. While an exception unwinds
 // the line is formatted without taking memory (the heuristics as numbers in place of their description):

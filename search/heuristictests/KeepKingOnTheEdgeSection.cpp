@@ -9,6 +9,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristictests/BlackKingZoneCounts.h"
+#include "search/heuristictests/CheckForcingReturn.h"
 #include "search/heuristictests/KingEdgeStrictSupport.h"
 #include "search/heuristictests/PawnRacesAndPromotions.h"
 #include "search/heuristictests/RegisterBackedMates.h"
@@ -55,9 +56,9 @@ int OnEdgeRules(TChessboard& b, const TSearchStateData& s)
         b.PliesLeft > first->PliesLeft / 2 && whiteTookNothing) {
         const int key = s.KeyWhiteFigureField, xf = SquareFile(key), xr = SquareRank(key);
         const bool onKeyEdgeLine = (IsEdgeLine(xf) && kf == xf) || (IsEdgeLine(xr) && kr == xr);
-        // (The short search of White's checking line against figure moves is not built in this version:
-        // an edge king counts as held.)
-        if (!onKeyEdgeLine && !onEdge) return 1;
+        // An edge king off the key rook's line is still held while a check forces its step back.
+        TMove check[1];
+        if (!onKeyEdgeLine && (!onEdge || FindCheckForcingReturn(b, check) == 0)) return 1;
     }
     if ((b.Heur & SH_SWEEPINGWHITEROOK) && whiteTookNothing) {
         const int rf = first->BlackKingFile, rr = first->BlackKingRank;

@@ -7,10 +7,11 @@
 #include "search/heuristicchoice/IslandKingPath.h"
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristictests/MatePossibility.h"
+#include "search/heuristictests/PawnTests.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/CandidateLookAheads.h"
-#include "search/predicates/OfficerReach.h"
+#include "search/predicates/FieldPawnQueries.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/probes/PassProbes.h"
@@ -23,15 +24,6 @@ bool OnBoard(int f, int r) { return (unsigned)f < 8 && (unsigned)r < 8; }
 int BlackUnits(const TChessboard& b)
 {
     return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights + b.BlackPawns;
-}
-
-// A white pawn reaches the eighth rank within White's moves left.
-bool PawnInTime(const TChessboard& b)
-{
-    const int moves = (b.PliesLeft + 1) / 2;
-    for (int sq = 0; sq < 64; ++sq)
-        if (b.Fields[sq] == WPAWN && 7 - SquareRank(sq) <= moves) return true;
-    return false;
 }
 
 TChessboard& ChildOf(TChessboard& b)
@@ -113,16 +105,11 @@ bool HasBlackReplyKeepingMatePossible(TChessboard& board)
     return AreAllRepliesAnswered(board, [](TChessboard&) { return true; }, stalemate);
 }
 
-bool IsPromotionInTimeAgainstBareKing(const TChessboard& b)
-{
-    return b.WhitePawns > 0 && WhiteOfficers(b) >= 2 && BlackUnits(b) == 0 && PawnInTime(b);
-}
-
 bool CanWhiteReachPromotionAgainstBareKing(TChessboard& b)
 {
     if (b.WhitePawns == 0 || WhiteOfficers(b) < 2) return false;
     const int n = BlackUnits(b);
-    if (n == 0) return PawnInTime(b);
+    if (n == 0) return CanWhitePawnPromoteInTime(b);
     if (n > 1 || !b.PlyStack) return false;
     for (int sq = 0; sq < 64; ++sq) {
         if (!IsWhiteFigure(b.Fields[sq])) continue;
@@ -131,7 +118,7 @@ bool CanWhiteReachPromotionAgainstBareKing(TChessboard& b)
         for (int i = 0; i < count; ++i) {
             TChessboard& child = ChildOf(b);
             TMove m = captures[i];
-            if (child.MakeWhiteMove(&m) && IsPromotionInTimeAgainstBareKing(child)) return true;
+            if (child.MakeWhiteMove(&m) && CanWhitePawnPromoteInTime(child)) return true;
         }
     }
     return false;
@@ -221,7 +208,7 @@ bool IsAdvancedBlackPawnStopped(TChessboard& b)
             if (length <= r + 1) return true;
         }
     }
-    const bool reach = (f > 0 && CanWhiteOfficerReachField(b, f - 1, r)) || (f < 7 && CanWhiteOfficerReachField(b, f + 1, r));
+    const bool reach = (f > 0 && CanWhiteOfficerTakeOnField(b, f - 1, r)) || (f < 7 && CanWhiteOfficerTakeOnField(b, f + 1, r));
     if (!reach) return false;
     if (b.HasWhiteMateInOne()) return true;
     if (b.PliesLeft > 1 && b.PlyStack && CountBlackKingFreeFieldsAround(b, b.BlackKingFile, b.BlackKingRank) < 2) {

@@ -133,8 +133,8 @@ u8 ListBlackDefendersOfBlackKingZoneExceptPawns(const TChessboard& b, TFieldList
 u8 CountBlackFiguresNotListedAtRoot(const TChessboard& b)
 {
     const int figures = b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens;
-    const int flagged = b.PlyStack ? b.PlyStack->SearchState.Data.RootBlockedBlackFigureCount : 0;
-    return (u8)(figures - flagged);
+    const int blocked = b.PlyStack ? b.PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot : 0;
+    return (u8)(figures - blocked);
 }
 
 u8 CountBlackPawnsOnSecondRank(const TChessboard& b)
@@ -193,16 +193,6 @@ bool DoBlackPawnsHoldCentre(const TChessboard& b)
     if (covered < 3) return false;
     if (covered == 4) return true;
     return covered + CoveredCount(b, outer, 4) >= 5;
-}
-
-bool CanWhiteKingEscape(const TChessboard& board)
-{
-    TChessboard b = board;
-    b.Fields[b.WhiteKingSquare()] = EMPTY;
-    static const int order[8][2] = {{0, -1}, {-1, -1}, {1, -1}, {0, 1}, {-1, 1}, {1, 1}, {-1, 0}, {1, 0}};
-    for (const auto& d : order)
-        if (IsWhiteKingNeighbourFree(b, b.WhiteKingFile + d[0], b.WhiteKingRank + d[1])) return true;
-    return false;
 }
 
 bool WhiteKingHasFreeNeighbourField(const TChessboard& b)

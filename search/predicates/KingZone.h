@@ -21,7 +21,8 @@ u8 CountWhiteFiguresExceptPawnsControllingBlackKingZone(const TChessboard& board
 u8 ListBlackDefendersOfBlackKingZone(const TChessboard& board, TFieldList<23>& list);
 u8 ListBlackDefendersOfBlackKingZoneExceptPawns(const TChessboard& board, TFieldList<23>& list);
 
-// Black knights, bishops, rooks and queens less those the blocked-figure analysis flagged at the root.
+// Black knights, bishops, rooks and queens less those the blocked-figure analysis found blocked at the search
+// root, taken as a byte.
 u8 CountBlackFiguresNotListedAtRoot(const TChessboard& board);
 // Black pawns on squares 0-15 (in practice one step before promotion).
 u8 CountBlackPawnsOnSecondRank(const TChessboard& board);
@@ -36,8 +37,8 @@ int GetRookReachToBlackKingZone(const TChessboard& board, int field);
 // c4-c5-f4-f5 and the centre together).
 bool DoBlackPawnsHoldCentre(const TChessboard& board);
 
-// The white king, lifted, has a neighbour without a white figure that Black does not attack.
-bool CanWhiteKingEscape(const TChessboard& board);
-// The same with the king left on its square (a square behind it on a black slider's line counts).
+// A neighbour of the white king without a white figure that Black does not attack, with the king left on
+// its square (a square behind it on a black slider's line counts); with the king lifted the test is
+// WhiteKingHasFlightSquare (search/probes/BlackKingFlights.h).
 bool WhiteKingHasFreeNeighbourField(const TChessboard& board);
 u8 CountWhiteKingFreeNeighbourFields(const TChessboard& board);

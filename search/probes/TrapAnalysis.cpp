@@ -4,6 +4,7 @@
 #include "core/BoardQueries.h"
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/probes/Attackers.h"
+#include "search/predicates/QueenPinPromotionTests.h"
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/BlockedWhiteFigures.h"
 
@@ -95,7 +96,7 @@ u8 PickCheapestUsableWhiteGuard(const TChessboard& b, int count, const u8* list,
         const u8 entry = list[i];
         if (entry & TChessboard::AttackerBatteryMark) continue;
         const int sq = entry & 63;
-        if ((entry & TChessboard::AttackerPinnedMark) && !IsFigureOnOpenLineToOwnKing(b, sq, trappedSquare)) continue;
+        if ((entry & TChessboard::AttackerPinnedMark) && !CanPinnedFigureReachField(b, sq, trappedSquare)) continue;
         const int value = ValueOf(b.Fields[sq]);
         if (value < best) best = value, chosen = entry;
     }
@@ -182,13 +183,4 @@ bool IsFieldAttackedByBlockedWhiteFigure(const TChessboard& b, int file, int ran
         if (code != WKING && code != WPAWN && IsWhiteFigureBlockedByOwnFigures(b, sq)) return true;
     }
     return false;
-}
-
-bool IsFigureOnOpenLineToOwnKing(const TChessboard& b, int from, int to)
-{
-    const int ff = SquareFile(from), fr = SquareRank(from);
-    if (!IsLineBetweenEmpty(b.Fields, ff, fr, SquareFile(to), SquareRank(to))) return false;
-    const bool white = IsWhiteFigure(b.Fields[from]);
-    const int kf = white ? b.WhiteKingFile : b.BlackKingFile, kr = white ? b.WhiteKingRank : b.BlackKingRank;
-    return IsLineBetweenEmpty(b.Fields, ff, fr, kf, kr);
 }

@@ -37,5 +37,3 @@ bool IsBlackPawnStuck(const TChessboard& board, int file, int rank, const TField
 int FindUnlistedSupportingWhitePawn(const TChessboard& board, int file, int rank, const TFieldList<23>& listed);
 // A white figure other than king and pawn that bears on the square is blocked by its own figures.
 bool IsFieldAttackedByBlockedWhiteFigure(const TChessboard& board, int file, int rank);
-// The figure on `from` sees `to` along an open line, and sees its own king along an open line.
-bool IsFigureOnOpenLineToOwnKing(const TChessboard& board, int from, int to);

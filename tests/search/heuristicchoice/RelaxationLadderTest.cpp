@@ -219,6 +219,31 @@ TEST(RelaxationLadder, FirstStepsInTheirOrder)
     EXPECT_EQ(f.B().Heur, (u32)SH_KEEPKINGWITHINEXTEDGE);
 }
 
+// A reducible unblock list: the release squares go first, the next reduction drops the heuristic and, on a
+// fresh search state, marks the drop; the call after that clears the mark.
+TEST(RelaxationLadder, UnblockReductionReleasesThenDropsAndMarksTheDrop)
+{
+    TLadderBoard t(kUnblock);
+    t.Set(SH_DONTLETFIGUREUNBLOCK);
+    TSearchStateData& d = t.D();
+    d.bDLFUReducible = 1;
+    d.UnblockCount = 3;
+    d.UnblockCurrentFields[0] = Sq("d3");
+    d.UnblockCurrentFields[1] = Sq("d6");
+    d.UnblockCurrentFields[2] = Sq("d8");
+    d.UnblockReleaseFields[0] = Sq("d6");
+    d.UnblockReleaseCount = 1;
+    EXPECT_EQ(TryRelaxSpecialHeuristics(t.B()), 1);
+    EXPECT_EQ(d.UnblockCount, 2);
+    EXPECT_EQ(d.bDLFUDroppedMark, 0);
+    EXPECT_NE(t.B().Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+    EXPECT_EQ(TryRelaxSpecialHeuristics(t.B()), 0);
+    EXPECT_EQ(t.B().Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+    EXPECT_EQ(d.bDLFUDroppedMark, 1);
+    TryRelaxSpecialHeuristics(t.B());
+    EXPECT_EQ(d.bDLFUDroppedMark, 0);
+}
+
 // The dry run against the real ladder: the same number of steps, and afterwards every byte of the board, the
 // search state, the board slots of the ply stack and the problem's clock slots as before.
 TEST(RelaxationLadder, DryRunRestoresEveryByteAndCountsTheRealSteps)

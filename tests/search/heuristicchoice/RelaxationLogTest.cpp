@@ -146,7 +146,9 @@ TEST(RelaxationLog, TimeStamp)
     time.tm_hour = 7;
     time.tm_min = 4;
     time.tm_sec = 9;
-    EXPECT_EQ(FormatRelaxationLogTime(time), "2024-03-05 07:04:09");
+    char stamp[RelaxationLogTimeSize];
+    FormatRelaxationLogTime(time, stamp);
+    EXPECT_STREQ(stamp, "2024-03-05 07:04:09");
 }
 
 // A relaxation left by bad_alloc while no memory can be had: the guard still writes its AFTER line, and

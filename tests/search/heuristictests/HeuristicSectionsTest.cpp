@@ -356,6 +356,28 @@ TEST(HeuristicSections, KeepKingOnTheEdge)
     EXPECT_EQ(p.State().DeferCheckDeadline, 0);
 }
 
+// A key rook on b1 holds an edge king off its line only while a check forces the king's step back: Bd4+
+// leaves Black nothing but Kg8; with the bishop on e2 every check has another answer.
+TEST(HeuristicSections, KeepKingOnTheEdgeKeyRookNeedsACheckForcingTheStepBack)
+{
+    const TSetUp keyRook = [](TSearchProblem& p) {
+        p.State().KeyWhiteFigureField = Sq("b1");
+        p.State().KeyWhiteFigureIsRook = 1;
+        p.State().KeyBlockedFigureField = 255;
+    };
+    const u32 heur = SH_KEEPKINGONTHEEDGE | SH_KEYWHITEFIGURE;
+    ExpectVerdicts(heur, SH_KEEPKINGONTHEEDGE,
+                   {
+                       {"6k1/8/6P1/8/8/4B3/8/KR6 w - - 0 1", 4, {"a1a2", "g8h8"}, SHV_KEEP, "Bd4+ forces Kg8"},
+                       {"6k1/8/6P1/8/8/8/4B3/KR6 w - - 0 1", 4, {"a1a2", "g8h8"}, SHV_PRUNE, "every check has another answer"},
+                       {"6k1/8/6P1/8/8/8/4B3/KR6 w - - 0 1", 4, {"a1a2", "g8f8"}, SHV_PRUNE, "every check has another answer"},
+                       {"6k1/8/6P1/8/8/8/4B3/KR6 w - - 0 1", 2, {"a1a2", "g8h8"}, SHV_KEEP, "half of the plies played"},
+                   },
+                   keyRook);
+    ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE,
+                   {{"6k1/8/6P1/8/8/8/4B3/KR6 w - - 0 1", 4, {"a1a2", "g8h8"}, SHV_KEEP, "no key rook"}}, keyRook);
+}
+
 // "Skip defer check if balance change impossible": without a black figure to capture, only a white pawn that
 // promotes within the deferral defers the rule; with a black figure the deferral stays open.
 TEST(HeuristicSections, KeepKingOnTheEdgeDeferralNeedsAPawnWhenNothingCanBeCaptured)

@@ -165,6 +165,15 @@ TEST(FieldPawnQueries, OfficerTakesOnField)
         {"k7/8/8/3p4/8/8/6B1/K7 w - -", "d5", true, "the bishop g2 takes the pawn"},
         {"k7/8/8/8/8/8/1p6/K7 w - -", "b2", false, "only the king could take"},
         {"k7/8/8/8/8/8/3N4/K7 w - -", "d2", false, "a white unit stands there"},
+        {"7k/8/8/8/8/8/8/R6K w - -", "a5", true, "a rook along its file"},
+        {"7k/8/8/8/8/8/8/R6K w - -", "b5", false, "off the rook's lines"},
+        {"7k/8/8/8/8/8/8/N6K w - -", "b3", true, "a knight's jump"},
+        {"7k/8/8/8/8/8/6K1/8 w - -", "g3", false, "only the king covers it"},
+        {"7k/8/8/8/8/1p6/8/R6K w - -", "b3", false, "a black pawn no officer can take"},
+        {"7k/8/8/8/8/p7/8/R6K w - -", "a3", true, "a black pawn the rook takes"},
+        {"4k3/8/8/8/4r3/8/4B3/4K3 w - -", "d3", true, "an empty field: the reach is asked without pins"},
+        {"4k3/8/8/8/4r3/3p4/4B3/4K3 w - -", "d3", false, "a black unit: the pinned bishop may not take"},
+        {"4k3/8/8/8/3r4/3p4/4B3/4K3 w - -", "d3", true, "the same bishop unpinned takes"},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, 5);

@@ -36,38 +36,3 @@ TEST(FindPinByKeyWhiteFigure, Branches)
 }
 
 } // namespace
-
-#include "search/predicates/OfficerReach.h"
-
-namespace {
-
-// Whether a white knight, bishop, rook or queen can go to a square: its own units never, a pinned officer
-// not, the king and the pawns not at all.
-TEST(CanWhiteOfficerReachField, Table)
-{
-    struct TCase {
-        const char* Fen;
-        const char* Square;
-        bool Expected;
-        const char* Why;
-    };
-    const TCase cases[] = {
-        {"7k/8/8/8/8/8/8/R6K w - -", "a5", true, "a rook along its file"},
-        {"7k/8/8/8/8/8/8/R6K w - -", "b5", false, "off the rook's lines"},
-        {"7k/8/8/8/8/8/8/N6K w - -", "b3", true, "a knight's jump"},
-        {"7k/8/8/8/8/8/1P6/7K w - -", "a3", false, "only a pawn covers it"},
-        {"7k/8/8/8/8/8/6K1/8 w - -", "g3", false, "only the king covers it"},
-        {"7k/8/8/8/8/1p6/8/R6K w - -", "b3", false, "a black pawn no officer can take"},
-        {"7k/8/8/8/8/p7/8/R6K w - -", "a3", true, "a black pawn the rook takes"},
-        {"7k/8/8/8/8/P7/8/R6K w - -", "a3", false, "a white unit stands there"},
-        {"4k3/8/8/8/4r3/8/4B3/4K3 w - -", "d3", false, "the bishop is pinned to its king"},
-        {"4k3/8/8/8/3r4/8/4B3/4K3 w - -", "d3", true, "the same bishop unpinned"},
-    };
-    for (const TCase& c : cases) {
-        TFenBoard b(c.Fen);
-        const int sq = Sq(c.Square);
-        EXPECT_EQ(CanWhiteOfficerReachField(*b, SquareFile(sq), SquareRank(sq)), c.Expected) << c.Why;
-    }
-}
-
-} // namespace

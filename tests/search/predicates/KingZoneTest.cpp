@@ -1,6 +1,7 @@
 // King-zone counters and king-field tests: the white king's free fields against the generators over
 // random positions, and the positions that show the rules of the counters.
 #include "search/predicates/KingZone.h"
+#include "search/probes/BlackKingFlights.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(WhiteKingFreeFields, AgreeWithTheGeneratorsOnRandomPositions)
             bool step = false;
             for (const TMove& m : ListLegalMoves(b))
                 if (m.From == b.WhiteKingSquare() && AbsInt(SquareFile(m.To) - SquareFile(m.From)) <= 1) step = true;
-            ASSERT_EQ(CanWhiteKingEscape(b), step) << FieldsText(b);
+            ASSERT_EQ(WhiteKingHasFlightSquare(b), step) << FieldsText(b);
             ++sampled;
         }
     EXPECT_EQ(sampled, 2100);
@@ -38,7 +39,7 @@ TEST(WhiteKingFreeFields, ASquareBehindTheKingOnACheckingLine)
 {
     // The rook on a1 checks along the first rank: f1 is free only while the king hides it.
     TFenBoard b("4k3/8/8/8/8/8/3PPP2/r3K3 w - -");
-    EXPECT_FALSE(CanWhiteKingEscape(*b));
+    EXPECT_FALSE(WhiteKingHasFlightSquare(*b));
     EXPECT_TRUE(WhiteKingHasFreeNeighbourField(*b));
     EXPECT_EQ(CountWhiteKingFreeNeighbourFields(*b), 1);
 }
@@ -82,7 +83,7 @@ TEST(KingZoneCounters, PawnsAndRootCount)
     EXPECT_EQ(CountBlackPawnsOnSecondRank(*c), 0);
     TFenBoard d("2rbk3/8/8/8/8/8/8/1q2K3 w - -");
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*d), 3);
-    d->PlyStack->SearchState.Data.RootBlockedBlackFigureCount = 2;
+    d->PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot = 2;
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*d), 1);
 }
 
