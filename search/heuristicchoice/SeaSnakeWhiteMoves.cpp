@@ -12,6 +12,7 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/IslandKingTests.h"
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristicchoice/PendulumCaptures.h"
 #include "search/heuristicchoice/SeaSnakeFigureMoves.h"
@@ -323,24 +324,81 @@ bool IsKeptPushWorthwhile(const TChessboard& b, const TMove& m)
     return true;
 }
 
-u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept)
+// Every kept push joins when a white pawn stands on the king's way (the pawn must make room).
+u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
 {
     n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
     for (int i = 0; i < kept.PushCount; ++i)
-        if (IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
+        if (pawnOnPath || IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
     return n;
 }
 
-// The king stands on the approach field with the pendulum figure on its far field, out of reach: the
-// kept pushes go first, when the figure cannot reach the king either.
-bool ArePushesFirst(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
+// The king stands on the approach field with the pendulum figure on its far field, out of reach.
+bool ArePushesFirst(const TChessboard& b, u8 pendulum)
 {
     const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     const int king = b.WhiteKingSquare();
-    if (kept.PushCount == 0 || king != rec.SeaSnakeApproachField || pendulum > 63 || pendulum != rec.PendulumField2 ||
-        KingDistance(king, pendulum) <= 1)
-        return false;
-    return b.WhiteKingChecker < 0 && (i8)island[king] > 0 && !CanPendulumFigureThreatenWhiteKing(b, pendulum);
+    return king == rec.SeaSnakeApproachField && pendulum < 64 && pendulum == rec.PendulumField2 && KingDistance(king, pendulum) > 1;
+}
+
+// There, or when the king has to lose a move, the kept pushes go first: when there are any, the king stands
+// on its island and the figure cannot reach it.
+bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
+{
+    const int king = b.WhiteKingSquare();
+    if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || (i8)island[king] <= 0) return false;
+    return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
+}
+
+// The king's target: the approach field, or, when it has to lose a move, the turn-back field; from beside
+// the approach field a far turn-back field gives way to the first island square of the box around the king
+// and the approach field (widened by a square where the two share a file or a rank).
+u8 ChooseKingTarget(const TSeaSnakeRecord& r, int king, u8 turnBack, const u8* island)
+{
+    const u8 approach = r.SeaSnakeApproachField;
+    if (!turnBack || approach > 63) return approach;
+    const u8 target = r.SeaSnakeTurnBackField < 64 ? r.SeaSnakeTurnBackField : approach;
+    if (KingDistance(target, approach) <= 1 || KingDistance(king, approach) != 1) return target;
+    int f0 = std::min(SquareFile(king), SquareFile(approach)), f1 = std::max(SquareFile(king), SquareFile(approach));
+    int r0 = std::min(SquareRank(king), SquareRank(approach)), r1 = std::max(SquareRank(king), SquareRank(approach));
+    if (f0 == f1) {
+        f0 = std::max(0, f0 - 1);
+        f1 = std::min(7, f1 + 1);
+    }
+    if (r0 == r1) {
+        r0 = std::max(0, r0 - 1);
+        r1 = std::min(7, r1 + 1);
+    }
+    for (int f = f0; f <= f1; ++f)
+        for (int rank = r0; rank <= r1; ++rank) {
+            const int sq = MakeSquare(f, rank);
+            if (sq != king && sq != approach && (i8)island[sq] > 0) return (u8)sq;
+        }
+    return target;
+}
+
+// The white king is in check where this position has no island of its own. When the check came inside the
+// island of the position before Black's move, the king's answers after which the quicker-mate analysis
+// proves every reply mated are the list, ordered towards the target of the move before; without such an
+// answer (or outside that island) the plan is dropped and every move searched.
+TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const TSeaSnakeRecord& r = s.SeaSnakeRecord;
+    TIslandKey key;
+    if (!b.Parent || GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1) || !MakeIslandKey(*b.Parent, r.PendulumField2, r.PendulumField1, key))
+        return DropSeaSnake(b, out);
+    const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
+    const int king = b.WhiteKingSquare();
+    if (!before || before->SquareClasses[king] == 0) return DropSeaSnake(b, out);
+    const u8 n = ListWhiteMovesWithQuickerMate(b, out);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (n == 0) return DropSeaSnake(b, out);
+    if (b.PliesLeft < 14) return {n, 0, 0};
+    u8 target = s.SeaSnakeKingTargets[(b.PliesLeft + 2) / 2];
+    if (target > 63 || target == king) target = r.SeaSnakeApproachField;
+    OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, r.SeaSnakeApproachField, NoSquare, before->SquareClasses);
+    return {n, 0, 0};
 }
 
 } // namespace
@@ -376,12 +434,21 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         const u8 n = ListPendulumCaptures(b, out);
         if (n > 0) return {n, 0, 0};
     }
-    if (b.WhiteKingChecker >= 0) return DropSeaSnake(b, out);
+    if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
     if (!island) return DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    if (ArePushesFirst(b, pendulum, island->SquareClasses, kept)) {
+    const int king = b.WhiteKingSquare();
+    u8 pawnOnPath = 0;
+    u8 next = NextKingSquare(b, r, *island);
+    const u8 turnBack = FindWhiteKingRouteOnIsland(b, island.get(), (i8)(pendulum < 64 ? pendulum : -1), pawnOnPath, &next);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (king == r.PendulumField1) next = r.SeaSnakeApproachField;
+    else if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) next = r.PendulumField1;
+    const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
+    s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
+    if ((turnBack || ArePushesFirst(b, pendulum)) && IsPushFirstPosition(b, pendulum, island->SquareClasses, kept)) {
         u8 n = std::min<u8>(kept.PushCount, 16);
         std::copy(kept.Pushes, kept.Pushes + n, out);
         n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
@@ -389,14 +456,13 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     }
     u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
     n = AppendFigureMoves(b, out, n);
-    n = AppendKeptMoves(b, out, n, kept);
+    n = AppendKeptMoves(b, out, n, kept, pawnOnPath != 0);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
     const u8 approach = r.SeaSnakeApproachField;
-    const u8 next = NextKingSquare(b, r, *island);
     // With the first field free of Black once the figure is gone, the king may go round it over a black
     // pawn: the twin weighs that detour.
-    if (IsPendulumField1Unguarded(b)) OrderSeaSnakeWhiteMovesByIsland(b, n, out, approach, approach, next, island->SquareClasses);
-    else OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, next, island->SquareClasses);
+    if (IsPendulumField1Unguarded(b)) OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, approach, next, island->SquareClasses);
+    else OrderSeaSnakeWhiteMoves(b, n, out, target, approach, next, island->SquareClasses);
     return {n, 0, 0};
 }

@@ -234,4 +234,27 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
     EXPECT_TRUE(std::any_of(out, out + n, [](const TMove& mv) { return mv.From == Sq("b1") && mv.To == Sq("b8"); }));
 }
 
+// Both lists of White's moves whose replies are all met: a stalemate (no reply at all) and a mate are
+// listed, a king step after which Black's king walks out to a7 unmated is not.
+TEST(SeaSnakeWhiteMoves, ListsOfMovesWhoseRepliesAreMet)
+{
+    using TLister = u8 (*)(TChessboard&, TMove*);
+    const std::pair<TLister, const char*> listers[] = {{&ListWhiteMovesMatingInThree, "mate within two moves"},
+                                                       {&ListWhiteMovesWithQuickerMate, "quicker mate"}};
+    for (const auto& [list, name] : listers) {
+        std::string error;
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("k7/2K5/8/8/8/8/8/1Q6 w - -", 2, error)) << error;
+        p.Root().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
+        TMove out[MaxMovesPerPosition];
+        const u8 n = list(p.Root(), out);
+        const auto listed = [&](const char* from, const char* to) {
+            return std::any_of(out, out + n, [&](const TMove& mv) { return mv.From == Sq(from) && mv.To == Sq(to); });
+        };
+        EXPECT_TRUE(listed("b1", "b6")) << name << ": the stalemate";
+        EXPECT_TRUE(listed("b1", "b8")) << name << ": the mate";
+        EXPECT_FALSE(listed("c7", "d6")) << name << ": Ka7 is not mated";
+    }
+}
+
 } // namespace
