@@ -20,6 +20,7 @@
 #include "search/heuristicchoice/SeaSnakePawnMoves.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
+#include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/FigureTrapTests.h"
 #include "search/predicates/AttackAndReach.h"
@@ -401,6 +402,40 @@ TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
     return {n, 0, 0};
 }
 
+// The empty squares the black pawns of the 2nd to 7th ranks could still step over, each down its file.
+int CountBlackPawnRunSquares(const TChessboard& b)
+{
+    int k = 0;
+    for (int sq = 8; sq < 56; ++sq) {
+        if (b.Fields[sq] != BPAWN) continue;
+        for (int below = sq - 8; below >= 0 && b.Fields[below] == EMPTY; below -= 8) ++k;
+    }
+    return k;
+}
+
+// The position has lost its island (a black move changed what the king may walk on): the plan is dropped.
+// With time left a deepening search decides the node, longer the more room Black's pawns have to spend
+// tempi (unless a black figure can wait as well): a mate it proves within the node's plies decides it, and
+// without one the node has no move of the plan left to search. A stop or skip meanwhile leaves as on any stop.
+TSeaSnakeMoves SearchWithoutIsland(TChessboard& b, TMove* out)
+{
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    if (b.PliesLeft <= 13) return {GenerateFullWhiteMoveList(b, out), 0, 0};
+    const int k = CountBlackPawnRunSquares(b);
+    bool mated;
+    if (k < 6 || HasBlackFigureMoveAvoidingMateInOne(b)) mated = DeepeningSearch<13>(b);
+    else if (k == 6) mated = DeepeningSearch<15>(b);
+    else if (k == 7) mated = DeepeningSearch<17>(b);
+    else mated = DeepeningSearch<19>(b);
+    if (!mated && ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (mated) {
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+        return {0, 1, 0};
+    }
+    return {0, 0, 0};
+}
+
 } // namespace
 
 TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove* out)
@@ -436,7 +471,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     }
     if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
-    if (!island) return DropSeaSnake(b, out);
+    if (!island) return b.Parent ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     const int king = b.WhiteKingSquare();

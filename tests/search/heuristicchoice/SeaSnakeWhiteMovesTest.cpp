@@ -257,4 +257,49 @@ TEST(SeaSnakeWhiteMoves, ListsOfMovesWhoseRepliesAreMet)
     }
 }
 
+// Below the root a position that lost its island drops the plan; with more than 13 plies a deepening search
+// decides it: a mate it proves decides the node without a list (the hook sees it), without one the node has
+// no move left, and a stop leaves as on any stop. With 13 plies or fewer every move is searched.
+TEST(SeaSnakeWhiteMoves, APositionWithoutItsIslandIsDecidedByADeepeningSearch)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;
+        bool Stop;
+        bool All;
+        u8 MateFound, Left;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/1K6/8/8/8/8/6Q1 w - -", 8, false, false, 1, 0, "Qg8 mates: the deepening proves it"},
+        {"k7/8/8/8/8/8/8/K7 w - -", 8, false, false, 0, 0, "bare kings: no mate, no move"},
+        {"k7/8/8/8/8/8/8/K7 w - -", 8, true, false, 0, 1, "a stop proves nothing"},
+        {"k7/8/1K6/8/8/8/8/6Q1 w - -", 7, false, true, 0, 0, "thirteen plies: every move"},
+    };
+    for (const TCase& c : cases) {
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TSnakeBoard t(c.Fen, c.Moves, false);
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        if (c.Stop) t.P.Problem.SolveState.RequestStop();
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        EXPECT_EQ(m.Count, c.All ? FullCount(t.B()) : 0) << c.Why;
+        EXPECT_EQ(m.MateFound, c.MateFound) << c.Why;
+        EXPECT_EQ(m.Left, c.Left) << c.Why;
+        EXPECT_FALSE(t.B().Heur & SH_SEASNAKE) << c.Why;
+        EXPECT_EQ(SeaSnakeDecisions().size(), c.MateFound ? 1u : 0u) << c.Why;
+        for (const TSeaSnakeDecision& d : SeaSnakeDecisions()) {
+            EXPECT_EQ(d.Move.From, NoSquare) << c.Why;
+            EXPECT_EQ(d.Plies, 2 * c.Moves - 1) << c.Why;
+            TSearchProblem exact;
+            bool usable = false;
+            EXPECT_TRUE(FreshSearchMates(exact, d.Fen, (d.Plies + 1) / 2, usable)) << d.Fen;
+            EXPECT_TRUE(usable) << d.Fen;
+        }
+        t.B().Parent = nullptr;
+    }
+}
+
 } // namespace
