@@ -402,6 +402,24 @@ TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
     return {n, 0, 0};
 }
 
+// Black has just promoted: the plan goes on only with a mate, or with the king taking the new figure when
+// it stands beside it undefended; otherwise the node has no move of the plan.
+TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
+{
+    if (FindProvedMate(b, out)) return {1, 1, 0};
+    const int square = b.LastMove.To;
+    if (square < 64 && KingDistance(b.WhiteKingSquare(), square) == 1 && !b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))) {
+        TMove take{(u8)b.WhiteKingSquare(), (u8)square, 0, 0};
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove made = take;
+        if (child.MakeWhiteMove(&made)) {
+            out[0] = take;
+            return {1, 0, 0};
+        }
+    }
+    return {0, 0, 0};
+}
+
 // The empty squares the black pawns of the 2nd to 7th ranks could still step over, each down its file.
 int CountBlackPawnRunSquares(const TChessboard& b)
 {
@@ -461,7 +479,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     // The walled king's list once went through the move preparation and took its value for a mate; that
     // value is a guess, so the node searches all of White's moves instead.
     if (IsWalledKingStep(b, r)) return DropSeaSnake(b, out);
-    if (b.Parent && b.LastMove.Promotion != 0) return DropSeaSnake(b, out);
+    if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
     TKeptPawnMoves kept;
     const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
     if (pawnStep.Done) return pawnStep.Moves;

@@ -302,4 +302,34 @@ TEST(SeaSnakeWhiteMoves, APositionWithoutItsIslandIsDecidedByADeepeningSearch)
     }
 }
 
+// Black has just promoted on a1: the king takes the new knight beside it when Black does not cover a1, and
+// the node has no move of the plan otherwise.
+TEST(SeaSnakeWhiteMoves, ABlackPromotionIsTakenOrLeavesNoMove)
+{
+    struct TCase {
+        const char* Fen;
+        u8 Count;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/8/8/8/8/1K4R1/n7 w - -", 1, "Kb2xa1: the knight stands alone"},
+        {"r6k/8/8/8/8/8/1K4R1/n7 w - -", 0, "the rook a8 covers a1"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t(c.Fen, 8, true);
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq("a2"), Sq("a1"), FT_KNIGHT, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Count, c.Count) << c.Why;
+        EXPECT_EQ(m.MateFound, 0) << c.Why;
+        EXPECT_EQ(m.Left, 0) << c.Why;
+        if (c.Count == 1) {
+            EXPECT_EQ(out[0].From, Sq("b2")) << c.Why;
+            EXPECT_EQ(out[0].To, Sq("a1")) << c.Why;
+        }
+        t.B().Parent = nullptr;
+    }
+}
+
 } // namespace
