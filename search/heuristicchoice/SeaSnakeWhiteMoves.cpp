@@ -22,6 +22,7 @@
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/PositionPredicateServices.h"
 #include "search/predicates/FigureTrapTests.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/ForcingMateInOne.h"
@@ -420,6 +421,62 @@ TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
     return {0, 0, 0};
 }
 
+struct TBishopManoeuvre {
+    bool Left = false;
+    bool Decided = false;
+    bool HasMove = false;
+    TMove Move{};
+};
+
+// A search with the plan dropped for its time (the quicker-mate analysis with few plies left, else a
+// deepening search of 13 plies): true on a mate it proved within the node's plies.
+bool IsMatedWithoutPlan(TChessboard& b)
+{
+    const u32 heur = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = b.PliesLeft < 13 ? FindQuickerMateWithAdditionalMoves(b) : DeepeningSearch<13>(b);
+    b.Heur = heur;
+    b.HeurParams = params;
+    return mated;
+}
+
+// The white king walks past a pinned black rook along the walk the analysis kept: when the next step of the
+// walk puts a figure on a square free of White, a bishop that may go there is the move (the rook stays
+// pinned); near the walk's end a search with the plan dropped may decide the node at once.
+TBishopManoeuvre RunBishopManoeuvre(TChessboard& b)
+{
+    TBishopManoeuvre result;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const std::vector<std::array<u8, 25>>& steps = b.PlyStack->SearchState.Records;
+    if (r.PinnedRookField > 63 || b.Fields[r.PinnedRookField] != BROOK || b.WhiteKingChecker >= 0) return result;
+    const int king = b.WhiteKingSquare();
+    size_t i = 0;
+    while (i < steps.size() && steps[i][0] != king) ++i;
+    if (i == steps.size()) return result;
+    if (i + 1 < steps.size() && steps[i + 1][24] == 1 && steps[i + 1][1] < 64 && !IsWhiteFigure(b.Fields[steps[i + 1][1]])) {
+        const u8 square = steps[i + 1][1];
+        TMove moves[32];
+        const u8 n = CollectWhiteFigureLegalTargets(b, square, moves);
+        for (int k = 0; k < n && !result.HasMove; ++k)
+            if (b.Fields[moves[k].From] == WBISHOP && !IsMoveBlockedByPin(b, moves[k].From, king, moves[k].To, true)) {
+                result.Move = moves[k];
+                result.HasMove = true;
+            }
+    }
+    if (i > 0 && steps.size() <= i + 3) {
+        if (IsMatedWithoutPlan(b)) {
+            if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
+                hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+            result.Decided = true;
+            return result;
+        }
+        if (ShouldLeaveProbe(b)) result.Left = true;
+    }
+    return result;
+}
+
 // The empty squares the black pawns of the 2nd to 7th ranks could still step over, each down its file.
 int CountBlackPawnRunSquares(const TChessboard& b)
 {
@@ -488,6 +545,13 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         if (n > 0) return {n, 0, 0};
     }
     if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);
+    const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
+    if (manoeuvre.Left) return {0, 0, 1};
+    if (manoeuvre.Decided) return {0, 1, 0};
+    if (manoeuvre.HasMove) {
+        out[0] = manoeuvre.Move;
+        return {1, 0, 0};
+    }
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
     if (!island) return b.Parent ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.

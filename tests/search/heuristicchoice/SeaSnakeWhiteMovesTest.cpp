@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -329,6 +331,58 @@ TEST(SeaSnakeWhiteMoves, ABlackPromotionIsTakenOrLeavesNoMove)
             EXPECT_EQ(out[0].To, Sq("a1")) << c.Why;
         }
         t.B().Parent = nullptr;
+    }
+}
+
+// The king walks past the pinned black rook h3 along the kept walk: where the walk's next step names a
+// square free of White, the bishop a2 that can go there is the move; near the walk's end a search with the
+// plan dropped decides the node (Qg8 mates).
+TEST(SeaSnakeWhiteMoves, TheBishopManoeuvreAlongTheKingsWalk)
+{
+    struct TCase {
+        const char* Fen;
+        std::vector<const char*> Walk;
+        u8 Count, MateFound;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/8/8/8/7r/B7/4K3 w - -", {"e1", "e2", "e3", "e4", "e5"}, 1, 0, "at the walk's start: Bc4"},
+        {"k7/8/1K6/8/8/7r/B7/6Q1 w - -", {"a5", "b6", "c7"}, 0, 1, "one step before the end: Qg8 mates"},
+        {"k7/8/8/8/8/7r/B7/4K3 w - -", {"d1", "d2"}, 0, 0, "the king is off the walk"},
+    };
+    for (const TCase& c : cases) {
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TSnakeBoard t(c.Fen, 8, true);
+        t.P.State().SeaSnakeRecord.PinnedRookField = Sq("h3");
+        std::vector<std::array<u8, 25>>& steps = t.B().PlyStack->SearchState.Records;
+        steps.clear();
+        for (const char* square : c.Walk) {
+            std::array<u8, 25> step{};
+            step[0] = Sq(square);
+            step[1] = Sq("c4");
+            step[24] = 1;
+            steps.push_back(step);
+        }
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        EXPECT_EQ(m.MateFound, c.MateFound) << c.Why;
+        EXPECT_EQ(m.Left, 0) << c.Why;
+        if (c.Count == 1) {
+            ASSERT_EQ(m.Count, 1) << c.Why;
+            EXPECT_EQ(out[0].From, Sq("a2")) << c.Why;
+            EXPECT_EQ(out[0].To, Sq("c4")) << c.Why;
+        } else if (c.MateFound) {
+            EXPECT_EQ(m.Count, 0) << c.Why;
+        } else {
+            EXPECT_FALSE(m.Count == 1 && out[0].From == Sq("a2") && out[0].To == Sq("c4")) << c.Why;
+        }
+        EXPECT_EQ(SeaSnakeDecisions().size(), c.MateFound ? 1u : 0u) << c.Why;
+        for (const TSeaSnakeDecision& d : SeaSnakeDecisions()) {
+            TSearchProblem exact;
+            bool usable = false;
+            EXPECT_TRUE(FreshSearchMates(exact, d.Fen, (d.Plies + 1) / 2, usable)) << d.Fen;
+        }
     }
 }
 
