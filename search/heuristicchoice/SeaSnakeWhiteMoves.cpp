@@ -13,6 +13,7 @@
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/heuristicchoice/IslandKingTests.h"
+#include "search/heuristicchoice/IslandPathSearch.h"
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristicchoice/PendulumCaptures.h"
 #include "search/heuristicchoice/SeaSnakeFigureMoves.h"
@@ -27,6 +28,7 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/probes/BlackEscapeProbes.h"
+#include "search/probes/LineOfPlayTracing.h"
 #include "search/probes/PawnDomination.h"
 #include "search/probes/WhiteCaptures.h"
 
@@ -421,6 +423,42 @@ TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
     return {0, 0, 0};
 }
 
+// Where the unit that stood on `rootSquare` at the search root stands now (after a look-ahead the line
+// starts with the moves before the pattern, which the trace leaves out); 255 once it was taken.
+u8 PresentSquareOfRootFigure(const TChessboard& b, u8 rootSquare)
+{
+    const bool lookAhead = !b.Problem->SeaSnakeOnlyAfterMoves.empty();
+    return lookAhead ? TraceRootFigureSquare(b, rootSquare) : b.TraceFigureFromRoot(rootSquare);
+}
+
+// The king's island may have changed since the move before: Black moved a pawn off the pendulum fields,
+// White's last move was a pawn move or took a black pawn, the plan was not in force two plies up, or White
+// moved a figure whose duties the pattern keeps.
+bool ShouldRefreshIsland(const TChessboard& b)
+{
+    if (!b.Parent) return false;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int to = b.LastMove.To;
+    if (to < 64 && b.Fields[to] == BPAWN && to != r.PendulumField1 && to != r.PendulumField2) return true;
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent->Parent;
+    if (!grand) return false;
+    const int whiteTo = parent->LastMove.To;
+    if (whiteTo > 63 || parent->LastMove.From == whiteTo) return false;
+    if (!(grand->Heur & SH_SEASNAKE) || parent->Fields[whiteTo] == WPAWN || grand->Fields[whiteTo] == BPAWN) return true;
+    for (const auto& entry : b.Problem->SeaSnakeFigureMap)
+        if (PresentSquareOfRootFigure(b, entry.first) == whiteTo) return true;
+    return false;
+}
+
+// The island of the position computed afresh by the path search the pattern chose, and stored.
+void RefreshIsland(TChessboard& b)
+{
+    TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    TKingExitMap exits;
+    IslandPathSearchForPosition(b, record, exits);
+}
+
 struct TBishopManoeuvre {
     bool Left = false;
     bool Decided = false;
@@ -552,6 +590,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         out[0] = manoeuvre.Move;
         return {1, 0, 0};
     }
+    if (ShouldRefreshIsland(b)) RefreshIsland(b);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
     if (!island) return b.Parent ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.

@@ -386,4 +386,32 @@ TEST(SeaSnakeWhiteMoves, TheBishopManoeuvreAlongTheKingsWalk)
     }
 }
 
+// Below the root, a black pawn move off the pendulum fields makes the list compute the king's island afresh
+// (none was cached for the new position): the walk goes on with the plan; a pass of Black's leaves the
+// cache as it was, and without an island the plan is dropped.
+TEST(SeaSnakeWhiteMoves, ABlackPawnMoveRefreshesTheIsland)
+{
+    struct TCase {
+        TMove Last;
+        bool Refreshed;
+        const char* Why;
+    } cases[] = {
+        {TMove{Sq("a4"), Sq("a3"), 0, 0}, true, "the pawn a4-a3"},
+        {TMove{Sq("a8"), Sq("a8"), 0, 0}, false, "a pass of the king"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t("k7/8/8/3b4/8/p7/7K/8 w - -", 5, false);
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        t.B().LastMove = c.Last;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0) << c.Why;
+        EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, c.Refreshed) << c.Why;
+        EXPECT_EQ((t.B().Heur & SH_SEASNAKE) != 0, c.Refreshed) << c.Why;
+        EXPECT_GT(m.Count, 0) << c.Why;
+        t.B().Parent = nullptr;
+    }
+}
+
 } // namespace
