@@ -146,18 +146,10 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
                     }
                 if ((trapFailed || x.Count > 2) && !heldBySearch(sq)) fail();
             } else if (type == FT_ROOK) {
-                bool deeper = false;
-                static constexpr int Steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-                for (const auto& s : Steps) {
-                    const int nf = f + s[0], nr = r + s[1];
-                    if (!IsOnBoard(nf, nr) || IsBlackFigure(b.Fields[MakeSquare(nf, nr)])) continue;
-                    if (IsBlackRookBoxedIn(b, f, r, x, lists.A, lists.C, HeldFigureFields(lists.B))) continue;
-                    if (!IsBlackRookConfinedToOneLine(b, f, r, x, lists.A)) {
-                        deeper = true;
-                        break;
-                    }
-                    exitMark = true;
-                }
+                // Free (0): the deeper test; confined to one line (2): the extra exit.
+                const u8 trap = ClassifyBlackRookTrap(b, f, r, x, lists.A, lists.C, HeldFigureFields(lists.B));
+                bool deeper = trap == 0;
+                exitMark = trap == 2;
                 if (!deeper) deeper = x.Count > (exitMark ? 3 : 2);
                 if (deeper) {
                     if (!heldBySearch(sq)) fail();
