@@ -503,7 +503,8 @@ TBishopManoeuvre RunBishopManoeuvre(TChessboard& b)
                 result.HasMove = true;
             }
     }
-    if (i > 0 && steps.size() <= i + 3) {
+    // A decision without a move names no key: at the search root the list goes on instead.
+    if (i > 0 && steps.size() <= i + 3 && b.PliesLeft < b.RootPliesLeft) {
         if (IsMatedWithoutPlan(b)) {
             if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
                 hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
@@ -592,7 +593,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     }
     if (ShouldRefreshIsland(b)) RefreshIsland(b);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
-    if (!island) return b.Parent ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
+    if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     const int king = b.WhiteKingSquare();

@@ -271,11 +271,13 @@ TEST(SeaSnakeWhiteMoves, APositionWithoutItsIslandIsDecidedByADeepeningSearch)
         bool All;
         u8 MateFound, Left;
         const char* Why;
+        bool AtRoot = false;
     } cases[] = {
         {"k7/8/1K6/8/8/8/8/6Q1 w - -", 8, false, false, 1, 0, "Qg8 mates: the deepening proves it"},
         {"k7/8/8/8/8/8/8/K7 w - -", 8, false, false, 0, 0, "bare kings: no mate, no move"},
         {"k7/8/8/8/8/8/8/K7 w - -", 8, true, false, 0, 1, "a stop proves nothing"},
         {"k7/8/1K6/8/8/8/8/6Q1 w - -", 7, false, true, 0, 0, "thirteen plies: every move"},
+        {"k7/8/1K6/8/8/8/8/6Q1 w - -", 8, false, true, 0, 0, "at the search root a decision would name no key", true},
     };
     for (const TCase& c : cases) {
         SeaSnakeDecisions().clear();
@@ -283,6 +285,7 @@ TEST(SeaSnakeWhiteMoves, APositionWithoutItsIslandIsDecidedByADeepeningSearch)
         TSnakeBoard t(c.Fen, c.Moves, false);
         TChessboard before = t.B();
         t.B().Parent = &before;
+        if (!c.AtRoot) t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
         if (c.Stop) t.P.Problem.SolveState.RequestStop();
         TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
         const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
@@ -344,9 +347,11 @@ TEST(SeaSnakeWhiteMoves, TheBishopManoeuvreAlongTheKingsWalk)
         std::vector<const char*> Walk;
         u8 Count, MateFound;
         const char* Why;
+        bool AtRoot = false;
     } cases[] = {
         {"k7/8/8/8/8/7r/B7/4K3 w - -", {"e1", "e2", "e3", "e4", "e5"}, 1, 0, "at the walk's start: Bc4"},
         {"k7/8/1K6/8/8/7r/B7/6Q1 w - -", {"a5", "b6", "c7"}, 0, 1, "one step before the end: Qg8 mates"},
+        {"k7/8/1K6/8/8/7r/B7/6Q1 w - -", {"a5", "b6", "c7"}, 1, 0, "at the search root: Bc4, no decision", true},
         {"k7/8/8/8/8/7r/B7/4K3 w - -", {"d1", "d2"}, 0, 0, "the king is off the walk"},
     };
     for (const TCase& c : cases) {
@@ -354,6 +359,7 @@ TEST(SeaSnakeWhiteMoves, TheBishopManoeuvreAlongTheKingsWalk)
         SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
         TSnakeBoard t(c.Fen, 8, true);
         t.P.State().SeaSnakeRecord.PinnedRookField = Sq("h3");
+        if (!c.AtRoot) t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
         std::vector<std::array<u8, 25>>& steps = t.B().PlyStack->SearchState.Records;
         steps.clear();
         for (const char* square : c.Walk) {
