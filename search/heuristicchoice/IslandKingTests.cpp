@@ -14,6 +14,7 @@
 #include "search/heuristicchoice/IslandPathSearch.h"
 #include "search/movepreparation/SafeCheckLookAheads.h"
 #include "search/probes/KingPathSearch.h"
+#include "search/nodes/SolveStatePolling.h"
 #include "search/probes/PassProbes.h"
 
 namespace {
@@ -256,4 +257,134 @@ u8 GetPawnStepIslandReach(TChessboard& board, int target)
         board.Fields[s] = BPAWN;
     }
     return best < 0 ? NoSquare : (u8)best;
+}
+
+namespace {
+
+// The black pawns on or beside the listed squares, standing on the island, whose file below them holds only
+// black pawns down to an empty square or the white king: pawns the king can still go for.
+TFieldList<23> CollectFreeBlackPawnsOnIsland(const TChessboard& board, const u8* listed, int count, const u8* classes)
+{
+    TFieldList<23> pawns;
+    for (int i = 0; i < count; ++i) {
+        const int s = listed[i];
+        if (s > 63) continue;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = SquareFile(s) + df, r = SquareRank(s) + dr;
+                if (!IsOnBoard(f, r)) continue;
+                const int sq = MakeSquare(f, r);
+                if (board.Fields[sq] == BPAWN && (i8)classes[sq] > 0 && IsPawnOverOpenFile(board, sq)) pawns.AddUnique((u8)sq);
+            }
+    }
+    return pawns;
+}
+
+bool HasWhitePawnOn(const TChessboard& board, const u8* squares, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (squares[i] < 64 && board.Fields[squares[i]] == WPAWN) return true;
+    return false;
+}
+
+// The king's walk from `from` to `to` over the island (its exit map included): the number of its squares,
+// 0 when there is none.
+int IslandWalk(const TChessboard& board, int from, int to, const TIslandCacheEntry& island, u8* walk)
+{
+    const u8 n = FindKingPath(board, (u8)SquareFile(from), (u8)SquareRank(from), (u8)SquareFile(to), (u8)SquareRank(to),
+                              island.SquareClasses, walk, 0, &island.VisitedSquares, NoKingWalk);
+    return n == NoKingWalk ? 0 : n;
+}
+
+// The square a walk of the fewest steps that fit the moves left reaches, avoiding the approach field: from
+// the king's square, or from the walk's second square when that ends more than a step apart. 255 none.
+u8 FindTempoSquare(const TChessboard& board, const TIslandCacheEntry& island, int king, u8 approach, const u8* walk, int walkLength,
+                   u8 firstPawn)
+{
+    const int limit = std::min(32, board.PliesLeft / 2 + 1);
+    const TFieldList<64> none{};
+    for (int s = 1; s < limit; ++s) {
+        const u8 reached = SearchIslandPathRecursive(board, (u16)s, (u8)king, island, none, approach, nullptr);
+        if (reached == NoSquare) {
+            if (ShouldLeaveProbe(board)) return NoSquare;
+            continue;
+        }
+        if (walkLength > 1 && firstPawn != walk[1] && s > 1) {
+            TFieldList<64> visited;
+            visited.AddUnique((u8)king);
+            const u8 other = SearchIslandPathRecursive(board, (u16)(s - 1), walk[1], island, visited, approach, nullptr);
+            if (other != NoSquare && KingDistance(other, reached) > 1) return other;
+        }
+        return reached;
+    }
+    return NoSquare;
+}
+
+} // namespace
+
+u8 FindWhiteKingRouteOnIsland(TChessboard& board, const TIslandCacheEntry* island, i8 reference, u8& pawnOnPath, u8* next)
+{
+    if (!board.PlyStack) return 0;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const TSeaSnakeRecord& record = s.SeaSnakeRecord;
+    const u8 followed = record.PendulumField1, goal = record.SeaSnakeApproachField;
+    const int king = board.WhiteKingSquare();
+    const int plies = board.PliesLeft;
+    if (followed > 63 || goal > 63) return 0;
+    // With a large bishop region the pendulum figure may stand anywhere in it: its tempo is read from the
+    // distance between its square and the first pendulum field.
+    int parity = IsBlackFigure(board.Fields[followed]) ? 1 : 0;
+    if (record.BishopRegionLarge && reference >= 0) parity = KingDistance(followed, reference) % 2 == 0 ? 1 : 0;
+    if (parity == 1 && king == goal) {
+        if (next) *next = followed;
+        return 0;
+    }
+    if (!island) return (u8)((parity + KingDistance(king, goal) + plies) & 1);
+    const TFieldList<23> freePawns = CollectFreeBlackPawnsOnIsland(board, s.SeaSnakeSafeFields.Fields, s.SeaSnakeSafeFields.Count, island->SquareClasses);
+    pawnOnPath = HasWhitePawnOn(board, s.SeaSnakeSafeFields.Fields, s.SeaSnakeSafeFields.Count) ? 1 : 0;
+    int distance = island->PathResults[king];
+    u8 step = island->FirstSteps[king];
+    u8 walk[64];
+    if (distance < 0 || step == NoSquare) {
+        const int n = IslandWalk(board, king, goal, *island, walk);
+        if (ShouldLeaveProbe(board)) return 0;
+        if (n < 1) return (u8)((parity + KingDistance(king, goal) + plies) & 1);
+        distance = n;
+        step = n > 1 ? walk[1] : walk[0];
+        pawnOnPath = HasWhitePawnOn(board, walk, n) ? 1 : 0;
+    }
+    if (step == NoSquare) return 0;
+    const int d = distance - 1;
+    if ((parity + d + plies) % 2 == 0 && freePawns.Count == 0) {
+        if (next) *next = step;
+        return 0;
+    }
+    const int q = IslandWalk(board, king, goal, *island, walk);
+    if (ShouldLeaveProbe(board)) return 0;
+    // A walk over a triangle square can lose the tempo itself: the king walks on.
+    bool turnBack = q > 0;
+    for (int i = 1; i <= d && i < q && turnBack; ++i) turnBack = island->SquareClasses[walk[i]] != IslandTriangleSquare;
+    if (freePawns.Count > 0) {
+        bool pawnBesideWalk = false;
+        for (int i = 0; i < q && !pawnBesideWalk; ++i)
+            for (int j = 0; j < freePawns.Count && !pawnBesideWalk; ++j) pawnBesideWalk = KingDistance(walk[i], freePawns.Fields[j]) <= 1;
+        if (!pawnBesideWalk && next) {
+            u8 toPawn[64];
+            const u8 n = FindKingPath(board, (u8)SquareFile(king), (u8)SquareRank(king), (u8)SquareFile(freePawns.Fields[0]),
+                                      (u8)SquareRank(freePawns.Fields[0]), island->SquareClasses, toPawn, 0, nullptr, NoKingWalk);
+            if (n != NoKingWalk && n >= 2) {
+                *next = toPawn[1];
+                return 1;
+            }
+            if (ShouldLeaveProbe(board)) return 0;
+        }
+    }
+    if (!turnBack) {
+        if (next && q > 1) *next = walk[1];
+        return 0;
+    }
+    const u8 tempo = FindTempoSquare(board, *island, king, goal, walk, q, freePawns.Count > 0 ? freePawns.Fields[0] : NoSquare);
+    if (ShouldLeaveProbe(board)) return 0;
+    if (next) *next = tempo;
+    return 1;
 }

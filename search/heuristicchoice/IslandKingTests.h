@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Chessboard.h"
+#include "problems/IslandRecord.h"
 
 // Takes the pendulum figure (a black officer) off its field under SH_SEASNAKE: its square and code, or
 // (255, 0) when nothing was lifted.
@@ -36,3 +37,11 @@ bool IsPawnOverOpenFile(const TChessboard& board, int pawn);
 
 // Another black pawn stands two or more ranks above `pawn` on its file (up to the 7th rank).
 bool HasPawnAbove(const TChessboard& board, int pawn);
+
+// The white king's route over its island towards the approach field, by the tempo count: 1 when the king is
+// to walk to the turn-back target instead (the moves left do not fit the walk's parity, or a free black pawn
+// is worth going for first), 0 when it walks on. `next` (may be null) receives the king's next square, or
+// stays untouched when there is none; `pawnOnPath` tells that a white pawn stands on the king's way. With the
+// island missing the answer is the bare parity. `reference` is the pendulum figure's square (negative: none).
+// A stop or skip meanwhile makes the answer 0 with nothing written: the caller leaves as on any stop.
+u8 FindWhiteKingRouteOnIsland(TChessboard& board, const TIslandCacheEntry* island, i8 reference, u8& pawnOnPath, u8* next);

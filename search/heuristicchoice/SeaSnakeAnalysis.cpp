@@ -207,6 +207,8 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
     std::memcpy(d.SeaSnakeTrappedBishopPawns.Fields, finding.TrappedBishopPawns.Fields, finding.TrappedBishopPawns.Count);
     d.SeaSnakeTrappedBishopPawns.Count = finding.TrappedBishopPawns.Count;
     if (board.Problem) board.Problem->SeaSnakeFigureMap = finding.FigureMap;
+    // The king's walk past a pinned black rook, step by step, for the bishop manoeuvre of the sea-snake moves.
+    board.PlyStack->SearchState.Records = finding.Relocations;
     const TSeaSnakeRecord& r = finding.Record;
     StoreWhiteKingIsland(board, finding.Area.WalkGrid, r.PendulumField2, r.PendulumField1, r.SeaSnakeApproachField, finding.Exits, false);
 }

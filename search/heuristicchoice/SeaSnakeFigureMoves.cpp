@@ -12,6 +12,7 @@
 #include "search/probes/LineOfPlayTracing.h"
 #include "search/probes/MateOrSafeQueen.h"
 #include "search/probes/ProbeCopies.h"
+#include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/WhiteCaptures.h"
 
 namespace {
@@ -61,8 +62,13 @@ bool IsLostForWalledKing(TChessboard& child)
     return legal > 0 || child.BlackKingChecker >= 0;
 }
 
-// Black's reply `reply` (made: `after`) to a White move is met, for the list of ListWhiteMovesMatingInThree.
-bool IsReplyMet(TChessboard& board, TChessboard& after, const TMove& reply)
+// The test a reply must pass when nothing else settles it: mate within two moves, or (the twin) a mate the
+// quicker-mate analysis proves.
+using TReplyMateTest = bool (*)(TChessboard&);
+
+// Black's reply `reply` (made: `after`) to a White move is met, for the lists of ListWhiteMovesMatingInThree
+// and its twin.
+bool IsReplyMet(TChessboard& board, TChessboard& after, const TMove& reply, TReplyMateTest mateTest)
 {
     const TMove& last = board.LastMove;
     if (reply.From == last.To && reply.To == last.From) return true;
@@ -70,10 +76,10 @@ bool IsReplyMet(TChessboard& board, TChessboard& after, const TMove& reply)
         const bool escapes = (board.Heur & SH_SEASNAKE) ? HasBlackFigureMoveAvoidingMate(after) > 0 : HasBlackFigureMoveAvoidingMateInOne(after) > 0;
         if (!escapes) return true;
     }
-    return HasWhiteMateWithinTwoMoves(after);
+    return mateTest(after);
 }
 
-bool IsEveryReplyMet(TChessboard& board, TChessboard& child)
+bool IsEveryReplyMet(TChessboard& board, TChessboard& child, TReplyMateTest mateTest)
 {
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateBlackReplies(child, replies);
@@ -83,14 +89,12 @@ bool IsEveryReplyMet(TChessboard& board, TChessboard& child)
         TMove m = replies[i];
         const i8 made = after.MakeBlackMove(&m, false);
         if (made == 0) continue;
-        if (made < 0 || !IsReplyMet(board, after, replies[i])) return false;
+        if (made < 0 || !IsReplyMet(board, after, replies[i], mateTest)) return false;
     }
     return true;
 }
 
-} // namespace
-
-u8 ListWhiteMovesMatingInThree(TChessboard& board, TMove* out)
+u8 ListWhiteMovesWhoseRepliesAreMet(TChessboard& board, TMove* out, TReplyMateTest mateTest)
 {
     if (!board.PlyStack) return 0;
     TMove moves[MaxMovesPerPosition];
@@ -101,9 +105,18 @@ u8 ListWhiteMovesMatingInThree(TChessboard& board, TMove* out)
         TChessboard& child = CopyIntoChildSlot(board);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
-        if (IsEveryReplyMet(board, child)) out[count++] = moves[i];
+        if (IsEveryReplyMet(board, child, mateTest)) out[count++] = moves[i];
     }
     return count;
+}
+
+} // namespace
+
+u8 ListWhiteMovesMatingInThree(TChessboard& board, TMove* out) { return ListWhiteMovesWhoseRepliesAreMet(board, out, &HasWhiteMateWithinTwoMoves); }
+
+u8 ListWhiteMovesWithQuickerMate(TChessboard& board, TMove* out)
+{
+    return ListWhiteMovesWhoseRepliesAreMet(board, out, &FindQuickerMateWithAdditionalMoves);
 }
 
 u8 AppendFigureMapMoves(TChessboard& board, TMove* out, u8 count)

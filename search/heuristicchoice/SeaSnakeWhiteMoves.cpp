@@ -12,6 +12,8 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
+#include "search/heuristicchoice/IslandKingTests.h"
+#include "search/heuristicchoice/IslandPathSearch.h"
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristicchoice/PendulumCaptures.h"
 #include "search/heuristicchoice/SeaSnakeFigureMoves.h"
@@ -19,11 +21,14 @@
 #include "search/heuristicchoice/SeaSnakePawnMoves.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/nodes/FullMoveLists.h"
+#include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/predicates/PositionPredicateServices.h"
 #include "search/predicates/FigureTrapTests.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/probes/BlackEscapeProbes.h"
+#include "search/probes/LineOfPlayTracing.h"
 #include "search/probes/PawnDomination.h"
 #include "search/probes/WhiteCaptures.h"
 
@@ -323,24 +328,226 @@ bool IsKeptPushWorthwhile(const TChessboard& b, const TMove& m)
     return true;
 }
 
-u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept)
+// Every kept push joins when a white pawn stands on the king's way (the pawn must make room).
+u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
 {
     n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
     for (int i = 0; i < kept.PushCount; ++i)
-        if (IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
+        if (pawnOnPath || IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
     return n;
 }
 
-// The king stands on the approach field with the pendulum figure on its far field, out of reach: the
-// kept pushes go first, when the figure cannot reach the king either.
-bool ArePushesFirst(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
+// The king stands on the approach field with the pendulum figure on its far field, out of reach.
+bool ArePushesFirst(const TChessboard& b, u8 pendulum)
 {
     const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     const int king = b.WhiteKingSquare();
-    if (kept.PushCount == 0 || king != rec.SeaSnakeApproachField || pendulum > 63 || pendulum != rec.PendulumField2 ||
-        KingDistance(king, pendulum) <= 1)
-        return false;
-    return b.WhiteKingChecker < 0 && (i8)island[king] > 0 && !CanPendulumFigureThreatenWhiteKing(b, pendulum);
+    return king == rec.SeaSnakeApproachField && pendulum < 64 && pendulum == rec.PendulumField2 && KingDistance(king, pendulum) > 1;
+}
+
+// There, or when the king has to lose a move, the kept pushes go first: when there are any, the king stands
+// on its island and the figure cannot reach it.
+bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
+{
+    const int king = b.WhiteKingSquare();
+    if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || (i8)island[king] <= 0) return false;
+    return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
+}
+
+// The king's target: the approach field, or, when it has to lose a move, the turn-back field; from beside
+// the approach field a far turn-back field gives way to the first island square of the box around the king
+// and the approach field (widened by a square where the two share a file or a rank).
+u8 ChooseKingTarget(const TSeaSnakeRecord& r, int king, u8 turnBack, const u8* island)
+{
+    const u8 approach = r.SeaSnakeApproachField;
+    if (!turnBack || approach > 63) return approach;
+    const u8 target = r.SeaSnakeTurnBackField < 64 ? r.SeaSnakeTurnBackField : approach;
+    if (KingDistance(target, approach) <= 1 || KingDistance(king, approach) != 1) return target;
+    int f0 = std::min(SquareFile(king), SquareFile(approach)), f1 = std::max(SquareFile(king), SquareFile(approach));
+    int r0 = std::min(SquareRank(king), SquareRank(approach)), r1 = std::max(SquareRank(king), SquareRank(approach));
+    if (f0 == f1) {
+        f0 = std::max(0, f0 - 1);
+        f1 = std::min(7, f1 + 1);
+    }
+    if (r0 == r1) {
+        r0 = std::max(0, r0 - 1);
+        r1 = std::min(7, r1 + 1);
+    }
+    for (int f = f0; f <= f1; ++f)
+        for (int rank = r0; rank <= r1; ++rank) {
+            const int sq = MakeSquare(f, rank);
+            if (sq != king && sq != approach && (i8)island[sq] > 0) return (u8)sq;
+        }
+    return target;
+}
+
+// The white king is in check where this position has no island of its own. When the check came inside the
+// island of the position before Black's move, the king's answers after which the quicker-mate analysis
+// proves every reply mated are the list, ordered towards the target of the move before; without such an
+// answer (or outside that island) the plan is dropped and every move searched.
+TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const TSeaSnakeRecord& r = s.SeaSnakeRecord;
+    TIslandKey key;
+    if (!b.Parent || GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1) || !MakeIslandKey(*b.Parent, r.PendulumField2, r.PendulumField1, key))
+        return DropSeaSnake(b, out);
+    const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
+    const int king = b.WhiteKingSquare();
+    if (!before || before->SquareClasses[king] == 0) return DropSeaSnake(b, out);
+    const u8 n = ListWhiteMovesWithQuickerMate(b, out);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (n == 0) return DropSeaSnake(b, out);
+    if (b.PliesLeft < 14) return {n, 0, 0};
+    u8 target = s.SeaSnakeKingTargets[(b.PliesLeft + 2) / 2];
+    if (target > 63 || target == king) target = r.SeaSnakeApproachField;
+    OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, r.SeaSnakeApproachField, NoSquare, before->SquareClasses);
+    return {n, 0, 0};
+}
+
+// Black has just promoted: the plan goes on only with a mate, or with the king taking the new figure when
+// it stands beside it undefended; otherwise the node has no move of the plan.
+TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
+{
+    if (FindProvedMate(b, out)) return {1, 1, 0};
+    const int square = b.LastMove.To;
+    if (square < 64 && KingDistance(b.WhiteKingSquare(), square) == 1 && !b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))) {
+        TMove take{(u8)b.WhiteKingSquare(), (u8)square, 0, 0};
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove made = take;
+        if (child.MakeWhiteMove(&made)) {
+            out[0] = take;
+            return {1, 0, 0};
+        }
+    }
+    return {0, 0, 0};
+}
+
+// Where the unit that stood on `rootSquare` at the search root stands now (after a look-ahead the line
+// starts with the moves before the pattern, which the trace leaves out); 255 once it was taken.
+u8 PresentSquareOfRootFigure(const TChessboard& b, u8 rootSquare)
+{
+    const bool lookAhead = !b.Problem->SeaSnakeOnlyAfterMoves.empty();
+    return lookAhead ? TraceRootFigureSquare(b, rootSquare) : b.TraceFigureFromRoot(rootSquare);
+}
+
+// The king's island may have changed since the move before: Black moved a pawn off the pendulum fields,
+// White's last move was a pawn move or took a black pawn, the plan was not in force two plies up, or White
+// moved a figure whose duties the pattern keeps.
+bool ShouldRefreshIsland(const TChessboard& b)
+{
+    if (!b.Parent) return false;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int to = b.LastMove.To;
+    if (to < 64 && b.Fields[to] == BPAWN && to != r.PendulumField1 && to != r.PendulumField2) return true;
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent->Parent;
+    if (!grand) return false;
+    const int whiteTo = parent->LastMove.To;
+    if (whiteTo > 63 || parent->LastMove.From == whiteTo) return false;
+    if (!(grand->Heur & SH_SEASNAKE) || parent->Fields[whiteTo] == WPAWN || grand->Fields[whiteTo] == BPAWN) return true;
+    for (const auto& entry : b.Problem->SeaSnakeFigureMap)
+        if (PresentSquareOfRootFigure(b, entry.first) == whiteTo) return true;
+    return false;
+}
+
+// The island of the position computed afresh by the path search the pattern chose, and stored.
+void RefreshIsland(TChessboard& b)
+{
+    TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    TKingExitMap exits;
+    IslandPathSearchForPosition(b, record, exits);
+}
+
+struct TBishopManoeuvre {
+    bool Left = false;
+    bool Decided = false;
+    bool HasMove = false;
+    TMove Move{};
+};
+
+// A search with the plan dropped for its time (the quicker-mate analysis with few plies left, else a
+// deepening search of 13 plies): true on a mate it proved within the node's plies.
+bool IsMatedWithoutPlan(TChessboard& b)
+{
+    const u32 heur = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = b.PliesLeft < 13 ? FindQuickerMateWithAdditionalMoves(b) : DeepeningSearch<13>(b);
+    b.Heur = heur;
+    b.HeurParams = params;
+    return mated;
+}
+
+// The white king walks past a pinned black rook along the walk the analysis kept: when the next step of the
+// walk puts a figure on a square free of White, a bishop that may go there is the move (the rook stays
+// pinned); near the walk's end a search with the plan dropped may decide the node at once.
+TBishopManoeuvre RunBishopManoeuvre(TChessboard& b)
+{
+    TBishopManoeuvre result;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const std::vector<std::array<u8, 25>>& steps = b.PlyStack->SearchState.Records;
+    if (r.PinnedRookField > 63 || b.Fields[r.PinnedRookField] != BROOK || b.WhiteKingChecker >= 0) return result;
+    const int king = b.WhiteKingSquare();
+    size_t i = 0;
+    while (i < steps.size() && steps[i][0] != king) ++i;
+    if (i == steps.size()) return result;
+    if (i + 1 < steps.size() && steps[i + 1][24] == 1 && steps[i + 1][1] < 64 && !IsWhiteFigure(b.Fields[steps[i + 1][1]])) {
+        const u8 square = steps[i + 1][1];
+        TMove moves[32];
+        const u8 n = CollectWhiteFigureLegalTargets(b, square, moves);
+        for (int k = 0; k < n && !result.HasMove; ++k)
+            if (b.Fields[moves[k].From] == WBISHOP && !IsMoveBlockedByPin(b, moves[k].From, king, moves[k].To, true)) {
+                result.Move = moves[k];
+                result.HasMove = true;
+            }
+    }
+    // A decision without a move names no key: at the search root the list goes on instead.
+    if (i > 0 && steps.size() <= i + 3 && b.PliesLeft < b.RootPliesLeft) {
+        if (IsMatedWithoutPlan(b)) {
+            if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
+                hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+            result.Decided = true;
+            return result;
+        }
+        if (ShouldLeaveProbe(b)) result.Left = true;
+    }
+    return result;
+}
+
+// The empty squares the black pawns of the 2nd to 7th ranks could still step over, each down its file.
+int CountBlackPawnRunSquares(const TChessboard& b)
+{
+    int k = 0;
+    for (int sq = 8; sq < 56; ++sq) {
+        if (b.Fields[sq] != BPAWN) continue;
+        for (int below = sq - 8; below >= 0 && b.Fields[below] == EMPTY; below -= 8) ++k;
+    }
+    return k;
+}
+
+// The position has lost its island (a black move changed what the king may walk on): the plan is dropped.
+// With time left a deepening search decides the node, longer the more room Black's pawns have to spend
+// tempi (unless a black figure can wait as well): a mate it proves within the node's plies decides it, and
+// without one the node has no move of the plan left to search. A stop or skip meanwhile leaves as on any stop.
+TSeaSnakeMoves SearchWithoutIsland(TChessboard& b, TMove* out)
+{
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    if (b.PliesLeft <= 13) return {GenerateFullWhiteMoveList(b, out), 0, 0};
+    const int k = CountBlackPawnRunSquares(b);
+    bool mated;
+    if (k < 6 || HasBlackFigureMoveAvoidingMateInOne(b)) mated = DeepeningSearch<13>(b);
+    else if (k == 6) mated = DeepeningSearch<15>(b);
+    else if (k == 7) mated = DeepeningSearch<17>(b);
+    else mated = DeepeningSearch<19>(b);
+    if (!mated && ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (mated) {
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+        return {0, 1, 0};
+    }
+    return {0, 0, 0};
 }
 
 } // namespace
@@ -368,7 +575,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     // The walled king's list once went through the move preparation and took its value for a mate; that
     // value is a guess, so the node searches all of White's moves instead.
     if (IsWalledKingStep(b, r)) return DropSeaSnake(b, out);
-    if (b.Parent && b.LastMove.Promotion != 0) return DropSeaSnake(b, out);
+    if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
     TKeptPawnMoves kept;
     const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
     if (pawnStep.Done) return pawnStep.Moves;
@@ -376,12 +583,29 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         const u8 n = ListPendulumCaptures(b, out);
         if (n > 0) return {n, 0, 0};
     }
-    if (b.WhiteKingChecker >= 0) return DropSeaSnake(b, out);
+    if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);
+    const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
+    if (manoeuvre.Left) return {0, 0, 1};
+    if (manoeuvre.Decided) return {0, 1, 0};
+    if (manoeuvre.HasMove) {
+        out[0] = manoeuvre.Move;
+        return {1, 0, 0};
+    }
+    if (ShouldRefreshIsland(b)) RefreshIsland(b);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
-    if (!island) return DropSeaSnake(b, out);
+    if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    if (ArePushesFirst(b, pendulum, island->SquareClasses, kept)) {
+    const int king = b.WhiteKingSquare();
+    u8 pawnOnPath = 0;
+    u8 next = NextKingSquare(b, r, *island);
+    const u8 turnBack = FindWhiteKingRouteOnIsland(b, island.get(), (i8)(pendulum < 64 ? pendulum : -1), pawnOnPath, &next);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (king == r.PendulumField1) next = r.SeaSnakeApproachField;
+    else if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) next = r.PendulumField1;
+    const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
+    s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
+    if ((turnBack || ArePushesFirst(b, pendulum)) && IsPushFirstPosition(b, pendulum, island->SquareClasses, kept)) {
         u8 n = std::min<u8>(kept.PushCount, 16);
         std::copy(kept.Pushes, kept.Pushes + n, out);
         n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
@@ -389,14 +613,13 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     }
     u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
     n = AppendFigureMoves(b, out, n);
-    n = AppendKeptMoves(b, out, n, kept);
+    n = AppendKeptMoves(b, out, n, kept, pawnOnPath != 0);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
     const u8 approach = r.SeaSnakeApproachField;
-    const u8 next = NextKingSquare(b, r, *island);
     // With the first field free of Black once the figure is gone, the king may go round it over a black
     // pawn: the twin weighs that detour.
-    if (IsPendulumField1Unguarded(b)) OrderSeaSnakeWhiteMovesByIsland(b, n, out, approach, approach, next, island->SquareClasses);
-    else OrderSeaSnakeWhiteMoves(b, n, out, approach, approach, next, island->SquareClasses);
+    if (IsPendulumField1Unguarded(b)) OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, approach, next, island->SquareClasses);
+    else OrderSeaSnakeWhiteMoves(b, n, out, target, approach, next, island->SquareClasses);
     return {n, 0, 0};
 }

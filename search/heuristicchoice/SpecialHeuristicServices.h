@@ -10,7 +10,8 @@ u8 GetZugzwangTrianglesWhiteMoves(TChessboard& board, TMove* out);
 
 struct TSeaSnakeMoves {
     u8 Count;
-    // Set only when the first move of the list mates within the node's plies (proved, not guessed).
+    // Set only when the first move of the list mates within the node's plies, or (count 0) a search inside
+    // proved the node mated within them: proved, not guessed.
     u8 MateFound;
     // A stop or skip addressed the thread: the node leaves as on a stop, and the empty list means nothing.
     u8 Left;
@@ -19,6 +20,7 @@ struct TSeaSnakeMoves {
 TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& board, TMove* scratch, TMove* out);
 
 // Test hook (null in the program): called with every node the sea-snake list decides (MateFound), with the
-// move it names and the node's plies, so that a test can check each with an exact search.
+// move it names (from and to 255 when a search inside proved the node without a move list) and the node's
+// plies, so that a test can check each with an exact search.
 using TSeaSnakeDecisionAudit = void (*)(const TChessboard& board, const TMove& move, u16 plies);
 extern std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook;

@@ -137,11 +137,10 @@ u8 ClassifyBlackRookTrap(const TChessboard& b, int file, int rank, TFieldList<23
     for (const auto& d : Neighbours) {
         const int x = file + d[0], y = rank + d[1];
         if (!IsOnBoard(x, y) || IsBlackFigure(b.Fields[MakeSquare(x, y)])) continue;
-        // The line test runs only for a rook that is not boxed in: its walk would add to the reached
-        // list squares that the trap analysis must not count for a boxed rook.
-        if (IsBlackRookBoxedIn(b, file, rank, reached, excluded, listB, listC)) continue;
-        if (!IsBlackRookConfinedToOneLine(b, file, rank, reached, excluded)) return 0;
-        result = 2;
+        const bool boxed = IsBlackRookBoxedIn(b, file, rank, reached, excluded, listB, listC);
+        const bool confined = IsBlackRookConfinedToOneLine(b, file, rank, reached, excluded);
+        if (!boxed && !confined) return 0;
+        if (!boxed) result = 2;
     }
     return result;
 }

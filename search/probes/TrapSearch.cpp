@@ -10,9 +10,9 @@
 #include "search/probes/ProbeCopies.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/heuristictests/MateInThreeCandidates.h"
+#include "search/heuristictests/RegisterBackedMates.h"
 #include "search/probes/PassProbes.h"
 #include "search/nodes/RefusedSquaresMate.h"
-#include "search/nodes/ShortMateSearches.h"
 #include "search/probes/WhiteCaptures.h"
 #include "search/nodes/FullMoveLists.h"
 
@@ -117,7 +117,9 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
         if (mate.To >= 16 && (child.Fields[mate.To - 8] == WPAWN || child.Fields[mate.To - 16] == WPAWN)) pawnMates.AddUnique(mate.To);
         return {true, true, mate, 0};
     }
-    if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteMateInThree(x); })) return {true, false, {}, 1};
+    // The short mate of the trap analysis: three moves at most, White's second a check that leaves Black two
+    // replies or fewer.
+    if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) return {true, false, {}, 1};
     TMove capture;
     if (FindWinningCapture(child, capture)) return {true, true, capture, 2};
     return r;

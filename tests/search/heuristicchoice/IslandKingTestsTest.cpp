@@ -96,4 +96,68 @@ TEST(IslandKingTests, ThePendulumFigureSwingsOnlyWhereItCanHoldTheKingOff)
     EXPECT_TRUE(CanPendulumFigureSwing(child, 6, 3));
 }
 
+// The king's route from a1 to the approach field e5 (four diagonal steps) by the tempo count: the pendulum
+// figure's first field d7 occupied or not, the plies left, a triangle square on the walk, no island at all,
+// and a stop.
+TEST(IslandKingTests, KingRouteByTheTempoCount)
+{
+    struct TCase {
+        const char* Fen;
+        u16 Plies;
+        bool Island, Triangle, Stop;
+        u8 TurnBack;
+        const char* Next;   // "" when nothing is written, "*" an island square other than the approach field
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"7k/3b4/8/8/8/8/8/K7 w - -", 15, true, false, false, 0, "b2", "d7 taken: four steps fit the fifteen plies"},
+        {"7k/8/8/8/8/8/8/K7 w - -", 15, true, false, false, 1, "*", "d7 free: the king has to lose a move"},
+        {"7k/8/8/8/8/8/8/K7 w - -", 17, true, false, false, 1, "*", "two plies more change nothing"},
+        {"7k/8/8/8/8/8/8/K7 w - -", 15, true, true, false, 0, "b2", "the triangle on c3 loses the move on the way"},
+        {"7k/8/8/8/8/8/8/K7 w - -", 15, false, false, false, 1, "", "without an island the bare parity"},
+        {"7k/3b4/8/8/8/8/8/K7 w - -", 15, false, false, false, 0, "", "the bare parity with d7 taken"},
+        {"7k/8/8/8/8/8/8/K7 w - -", 15, true, false, true, 0, "", "a stop: nothing is written"},
+        {"7k/8/8/8/7p/8/8/K7 w - -", 15, true, false, false, 1, "b1|b2", "the free pawn h4 far off the walk: the king goes for it"},
+        {"7k/8/8/8/8/p7/8/K7 w - -", 15, true, false, false, 1, "*", "the free pawn a3 beside the walk: the king loses the move"},
+    };
+    for (const TCase& c : cases) {
+        std::string error;
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp(c.Fen, (c.Plies + 1) / 2, error)) << c.Fen << ": " << error;
+        TChessboard& b = p.Root();
+        b.PliesLeft = c.Plies;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("c8");
+        r.PendulumField1 = Sq("d7");
+        r.SeaSnakeApproachField = Sq("e5");
+        r.PendulumFigure = BBISHOP;
+        TIslandCacheEntry island;
+        for (int sq = 0; sq < 64; ++sq) {
+            island.SquareClasses[sq] = b.Fields[sq] == EMPTY || b.Fields[sq] == WKING ? 1 : 0;
+            island.PathResults[sq] = (i8)(KingDistance(sq, Sq("e5")) + 1);
+        }
+        if (c.Triangle) island.SquareClasses[Sq("c3")] = IslandTriangleSquare;
+        // A black pawn on the board is listed among the pattern's held figures, on an island square.
+        auto& safe = p.State().SeaSnakeSafeFields;
+        safe.Count = 0;
+        for (int sq = 0; sq < 64; ++sq)
+            if (b.Fields[sq] == BPAWN) {
+                safe.Fields[safe.Count++] = (u8)sq;
+                island.SquareClasses[sq] = 1;
+            }
+        // Only the stop case must look for the walk itself: the others read it from the entry.
+        if (!c.Stop) island.FirstSteps[Sq("a1")] = Sq("b2");
+        if (c.Stop) p.Problem.SolveState.RequestStop();
+        u8 pawnOnPath = 9, next = 77;
+        const u8 turnBack = FindWhiteKingRouteOnIsland(b, c.Island ? &island : nullptr, -1, pawnOnPath, &next);
+        EXPECT_EQ(turnBack, c.TurnBack) << c.Why;
+        if (std::string(c.Next) == "b1|b2") EXPECT_TRUE(next == Sq("b1") || next == Sq("b2")) << c.Why << ": " << (int)next;
+        else if (std::string(c.Next) == "*") EXPECT_TRUE(next < 64 && next != Sq("e5") && island.SquareClasses[next] > 0) << c.Why << ": " << (int)next;
+        else if (*c.Next) EXPECT_EQ(next, Sq(c.Next)) << c.Why;
+        else EXPECT_EQ(next, 77) << c.Why;
+        if (c.Island && !c.Stop) EXPECT_EQ(pawnOnPath, 0) << c.Why;
+    }
+}
+
 } // namespace

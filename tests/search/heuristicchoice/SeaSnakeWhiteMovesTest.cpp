@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -232,6 +234,190 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
     EXPECT_GT(n, 0);
     EXPECT_LT(n, FullCount(quick.Root()));
     EXPECT_TRUE(std::any_of(out, out + n, [](const TMove& mv) { return mv.From == Sq("b1") && mv.To == Sq("b8"); }));
+}
+
+// Both lists of White's moves whose replies are all met: a stalemate (no reply at all) and a mate are
+// listed, a king step after which Black's king walks out to a7 unmated is not.
+TEST(SeaSnakeWhiteMoves, ListsOfMovesWhoseRepliesAreMet)
+{
+    using TLister = u8 (*)(TChessboard&, TMove*);
+    const std::pair<TLister, const char*> listers[] = {{&ListWhiteMovesMatingInThree, "mate within two moves"},
+                                                       {&ListWhiteMovesWithQuickerMate, "quicker mate"}};
+    for (const auto& [list, name] : listers) {
+        std::string error;
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("k7/2K5/8/8/8/8/8/1Q6 w - -", 2, error)) << error;
+        p.Root().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
+        TMove out[MaxMovesPerPosition];
+        const u8 n = list(p.Root(), out);
+        const auto listed = [&](const char* from, const char* to) {
+            return std::any_of(out, out + n, [&](const TMove& mv) { return mv.From == Sq(from) && mv.To == Sq(to); });
+        };
+        EXPECT_TRUE(listed("b1", "b6")) << name << ": the stalemate";
+        EXPECT_TRUE(listed("b1", "b8")) << name << ": the mate";
+        EXPECT_FALSE(listed("c7", "d6")) << name << ": Ka7 is not mated";
+    }
+}
+
+// Below the root a position that lost its island drops the plan; with more than 13 plies a deepening search
+// decides it: a mate it proves decides the node without a list (the hook sees it), without one the node has
+// no move left, and a stop leaves as on any stop. With 13 plies or fewer every move is searched.
+TEST(SeaSnakeWhiteMoves, APositionWithoutItsIslandIsDecidedByADeepeningSearch)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;
+        bool Stop;
+        bool All;
+        u8 MateFound, Left;
+        const char* Why;
+        bool AtRoot = false;
+    } cases[] = {
+        {"k7/8/1K6/8/8/8/8/6Q1 w - -", 8, false, false, 1, 0, "Qg8 mates: the deepening proves it"},
+        {"k7/8/8/8/8/8/8/K7 w - -", 8, false, false, 0, 0, "bare kings: no mate, no move"},
+        {"k7/8/8/8/8/8/8/K7 w - -", 8, true, false, 0, 1, "a stop proves nothing"},
+        {"k7/8/1K6/8/8/8/8/6Q1 w - -", 7, false, true, 0, 0, "thirteen plies: every move"},
+        {"k7/8/1K6/8/8/8/8/6Q1 w - -", 8, false, true, 0, 0, "at the search root a decision would name no key", true},
+    };
+    for (const TCase& c : cases) {
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TSnakeBoard t(c.Fen, c.Moves, false);
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        if (!c.AtRoot) t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        if (c.Stop) t.P.Problem.SolveState.RequestStop();
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        EXPECT_EQ(m.Count, c.All ? FullCount(t.B()) : 0) << c.Why;
+        EXPECT_EQ(m.MateFound, c.MateFound) << c.Why;
+        EXPECT_EQ(m.Left, c.Left) << c.Why;
+        EXPECT_FALSE(t.B().Heur & SH_SEASNAKE) << c.Why;
+        EXPECT_EQ(SeaSnakeDecisions().size(), c.MateFound ? 1u : 0u) << c.Why;
+        for (const TSeaSnakeDecision& d : SeaSnakeDecisions()) {
+            EXPECT_EQ(d.Move.From, NoSquare) << c.Why;
+            EXPECT_EQ(d.Plies, 2 * c.Moves - 1) << c.Why;
+            TSearchProblem exact;
+            bool usable = false;
+            EXPECT_TRUE(FreshSearchMates(exact, d.Fen, (d.Plies + 1) / 2, usable)) << d.Fen;
+            EXPECT_TRUE(usable) << d.Fen;
+        }
+        t.B().Parent = nullptr;
+    }
+}
+
+// Black has just promoted on a1: the king takes the new knight beside it when Black does not cover a1, and
+// the node has no move of the plan otherwise.
+TEST(SeaSnakeWhiteMoves, ABlackPromotionIsTakenOrLeavesNoMove)
+{
+    struct TCase {
+        const char* Fen;
+        u8 Count;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/8/8/8/8/1K4R1/n7 w - -", 1, "Kb2xa1: the knight stands alone"},
+        {"r6k/8/8/8/8/8/1K4R1/n7 w - -", 0, "the rook a8 covers a1"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t(c.Fen, 8, true);
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq("a2"), Sq("a1"), FT_KNIGHT, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Count, c.Count) << c.Why;
+        EXPECT_EQ(m.MateFound, 0) << c.Why;
+        EXPECT_EQ(m.Left, 0) << c.Why;
+        if (c.Count == 1) {
+            EXPECT_EQ(out[0].From, Sq("b2")) << c.Why;
+            EXPECT_EQ(out[0].To, Sq("a1")) << c.Why;
+        }
+        t.B().Parent = nullptr;
+    }
+}
+
+// The king walks past the pinned black rook h3 along the kept walk: where the walk's next step names a
+// square free of White, the bishop a2 that can go there is the move; near the walk's end a search with the
+// plan dropped decides the node (Qg8 mates).
+TEST(SeaSnakeWhiteMoves, TheBishopManoeuvreAlongTheKingsWalk)
+{
+    struct TCase {
+        const char* Fen;
+        std::vector<const char*> Walk;
+        u8 Count, MateFound;
+        const char* Why;
+        bool AtRoot = false;
+    } cases[] = {
+        {"k7/8/8/8/8/7r/B7/4K3 w - -", {"e1", "e2", "e3", "e4", "e5"}, 1, 0, "at the walk's start: Bc4"},
+        {"k7/8/1K6/8/8/7r/B7/6Q1 w - -", {"a5", "b6", "c7"}, 0, 1, "one step before the end: Qg8 mates"},
+        {"k7/8/1K6/8/8/7r/B7/6Q1 w - -", {"a5", "b6", "c7"}, 1, 0, "at the search root: Bc4, no decision", true},
+        {"k7/8/8/8/8/7r/B7/4K3 w - -", {"d1", "d2"}, 0, 0, "the king is off the walk"},
+    };
+    for (const TCase& c : cases) {
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TSnakeBoard t(c.Fen, 8, true);
+        t.P.State().SeaSnakeRecord.PinnedRookField = Sq("h3");
+        if (!c.AtRoot) t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        std::vector<std::array<u8, 25>>& steps = t.B().PlyStack->SearchState.Records;
+        steps.clear();
+        for (const char* square : c.Walk) {
+            std::array<u8, 25> step{};
+            step[0] = Sq(square);
+            step[1] = Sq("c4");
+            step[24] = 1;
+            steps.push_back(step);
+        }
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        EXPECT_EQ(m.MateFound, c.MateFound) << c.Why;
+        EXPECT_EQ(m.Left, 0) << c.Why;
+        if (c.Count == 1) {
+            ASSERT_EQ(m.Count, 1) << c.Why;
+            EXPECT_EQ(out[0].From, Sq("a2")) << c.Why;
+            EXPECT_EQ(out[0].To, Sq("c4")) << c.Why;
+        } else if (c.MateFound) {
+            EXPECT_EQ(m.Count, 0) << c.Why;
+        } else {
+            EXPECT_FALSE(m.Count == 1 && out[0].From == Sq("a2") && out[0].To == Sq("c4")) << c.Why;
+        }
+        EXPECT_EQ(SeaSnakeDecisions().size(), c.MateFound ? 1u : 0u) << c.Why;
+        for (const TSeaSnakeDecision& d : SeaSnakeDecisions()) {
+            TSearchProblem exact;
+            bool usable = false;
+            EXPECT_TRUE(FreshSearchMates(exact, d.Fen, (d.Plies + 1) / 2, usable)) << d.Fen;
+        }
+    }
+}
+
+// Below the root, a black pawn move off the pendulum fields makes the list compute the king's island afresh
+// (none was cached for the new position): the walk goes on with the plan; a pass of Black's leaves the
+// cache as it was, and without an island the plan is dropped.
+TEST(SeaSnakeWhiteMoves, ABlackPawnMoveRefreshesTheIsland)
+{
+    struct TCase {
+        TMove Last;
+        bool Refreshed;
+        const char* Why;
+    } cases[] = {
+        {TMove{Sq("a4"), Sq("a3"), 0, 0}, true, "the pawn a4-a3"},
+        {TMove{Sq("a8"), Sq("a8"), 0, 0}, false, "a pass of the king"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t("k7/8/8/3b4/8/p7/7K/8 w - -", 5, false);
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        t.B().LastMove = c.Last;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0) << c.Why;
+        EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, c.Refreshed) << c.Why;
+        EXPECT_EQ((t.B().Heur & SH_SEASNAKE) != 0, c.Refreshed) << c.Why;
+        EXPECT_GT(m.Count, 0) << c.Why;
+        t.B().Parent = nullptr;
+    }
 }
 
 } // namespace

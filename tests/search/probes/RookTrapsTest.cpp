@@ -55,4 +55,36 @@ TEST(RookTraps, GuardsAndExchanges)
     EXPECT_FALSE(CanBlackWinWhiteFigureOnField(*loose, 3, 3, busy, none, none));
 }
 
+// The trap analysis hands the rook test its lists in the order reached, guards tied elsewhere, noted white
+// attackers, held black figures; the two last only name black takers to leave out, so a taker listed in
+// any of the three lists is left out alike. The rook a5 is shut in by its knight a6, its pawn a4 and the
+// white pawn b5 (guarded by c4); with the knight c7 left out it is the only taker of b5 and the rook is
+// boxed in, with c7 counted the pawn falls.
+TEST(RookTraps, ListedTakersAreLeftOutInEveryList)
+{
+    TFenBoard b("7k/2n5/n7/rP6/p1P5/8/8/7K w - -");
+    const int f = SquareFile(Sq("a5")), r = SquareRank(Sq("a5"));
+    TFieldList<23> knight;
+    knight.AddUnique(Sq("c7"));
+    const TFieldList<23> none{};
+    struct TCase {
+        const TFieldList<23>* Excluded;
+        const TFieldList<23>* Noted;
+        const TFieldList<23>* Held;
+        bool Boxed;
+        const char* Why;
+    } cases[] = {
+        {&none, &none, &none, false, "two takers win the pawn b5"},
+        {&knight, &none, &none, true, "the knight among the tied guards' list"},
+        {&none, &knight, &none, true, "the knight among the noted white attackers' list"},
+        {&none, &none, &knight, true, "the knight among the held black figures"},
+    };
+    for (const TCase& c : cases) {
+        TFieldList<23> reached;
+        EXPECT_EQ(IsBlackRookBoxedIn(*b, f, r, reached, *c.Excluded, *c.Noted, *c.Held), c.Boxed) << c.Why;
+        TFieldList<23> swappedReached;
+        EXPECT_EQ(IsBlackRookBoxedIn(*b, f, r, swappedReached, *c.Excluded, *c.Held, *c.Noted), c.Boxed) << c.Why << " (lists swapped)";
+    }
+}
+
 }  // namespace
