@@ -13,6 +13,7 @@
 #include "search/predicates/LevelSearchHelpers.h"
 #include "search/predicates/ProblemMoveRecords.h"
 #include "tests/search/KeySetTestSupport.h"
+#include "tests/search/SingleQueenTestSupport.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ struct TLevelCase {
     const char* Fen;
     int N;
 };
-
-// Puts the root under SH_SINGLEQUEENMATE alone, without a detected pattern (the search finds its targets).
-void ArmLevelSearch(TSearchProblem& p)
-{
-    TChessboard& root = p.Root();
-    root.Heur = SH_SINGLEQUEENMATE;
-    root.HeurParams = ComputeHeurParams(root);
-    p.State().LevelTargetMode = 255;
-    p.State().LevelTargetFields = NoPackedFields;
-    p.State().LevelTargetIndex = 0;
-}
 
 std::vector<std::string> LevelSearchKeys(const std::string& fen, int n, bool& proved)
 {
@@ -41,7 +31,7 @@ std::vector<std::string> LevelSearchKeys(const std::string& fen, int n, bool& pr
         return {};
     }
     p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
-    ArmLevelSearch(p);
+    ArmSingleQueenLevelSearch(p);
     TKeyMoveList found;
     proved = RunSingleQueenMateLevelSearch(p.Root(), found);
     return SortedKeys(found.Moves);

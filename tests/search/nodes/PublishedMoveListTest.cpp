@@ -20,6 +20,7 @@
 #include "search/predicates/ProblemMoveRecords.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/search/SingleQueenTestSupport.h"
 
 namespace {
 
@@ -63,14 +64,9 @@ const TPublisherCase PublisherCases[] = {
      }},
     {"single-queen level search", "6k1/8/5K2/8/8/8/8/Q7 w - - 0 1", 3,
      [](TSearchProblem& p) {
-         TChessboard& root = p.Root();
-         root.Heur = SH_SINGLEQUEENMATE;
-         root.HeurParams = ComputeHeurParams(root);
-         p.State().LevelTargetMode = 255;
-         p.State().LevelTargetFields = NoPackedFields;
-         p.State().LevelTargetIndex = 0;
+         ArmSingleQueenLevelSearch(p);
          TKeyMoveList found;
-         (void)RunSingleQueenMateLevelSearch(root, found);
+         (void)RunSingleQueenMateLevelSearch(p.Root(), found);
      }},
 };
 
