@@ -397,9 +397,11 @@ struct TIslandWalk {
     }
 };
 
-// Steps 1 to 5 of the path search; `deepening` the second run over the root figures' squares.
+// Steps 1 to 5 of the path search; `deepening` the second run over the root figures' squares. `walked`
+// (may be null) receives the island the walk went over, also when the cache had no room to keep it.
 template <int Level>
-TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool deepening, bool store)
+TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool deepening, bool store,
+                               TIslandCache::TSnapshot* walked)
 {
     TIslandPathRecord result{};
     u8* grid = result.WalkGrid;
@@ -467,6 +469,7 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
         record.SeaSnakeTurnBackField = NoSquare;
         return result;
     }
+    if (walked) *walked = island;
     // Without an approach square there is no walk to a turning point.
     if (target >= 64) {
         record.SeaSnakeTurnBackField = NoSquare;
@@ -552,21 +555,26 @@ u8 IslandAnswerTest(TChessboard& board, TMove reply, TFieldList<23>* exits, TSea
 }
 
 template <int Level>
-TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store)
+TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store,
+                                   TIslandCache::TSnapshot* walked)
 {
     static_assert(Level >= 1 && Level <= 3, "the path search has three members");
-    TIslandPathRecord result = SearchIsland<Level>(board, record, exits, false, store);
-    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board))
-        return SearchIsland<Level>(board, record, exits, true, store);
+    if (walked) walked->reset();
+    TIslandPathRecord result = SearchIsland<Level>(board, record, exits, false, store, walked);
+    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board)) {
+        if (walked) walked->reset();
+        return SearchIsland<Level>(board, record, exits, true, store, walked);
+    }
     return result;
 }
 
-TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits)
+TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits,
+                                              TIslandCache::TSnapshot* walked)
 {
     const i8 level = board.PlyStack->SearchState.Data.SeaSnakeOnlyAfterCount;
-    if (level == 0) return IslandPathSearch<3>(board, record, exits);
-    if (level < 0 || level == 1) return IslandPathSearch<2>(board, record, exits);
-    return IslandPathSearch<1>(board, record, exits);
+    if (level == 0) return IslandPathSearch<3>(board, record, exits, true, walked);
+    if (level < 0 || level == 1) return IslandPathSearch<2>(board, record, exits, true, walked);
+    return IslandPathSearch<1>(board, record, exits, true, walked);
 }
 
 TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 square2)
@@ -575,9 +583,12 @@ TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 
     if (!board.PlyStack) return nullptr;
     TKingExitMap exits;
     TSeaSnakeRecord record = PlyStackRecord(board);
-    IslandPathSearchForPosition(board, record, exits);
+    TIslandCache::TSnapshot walked;
+    IslandPathSearchForPosition(board, record, exits, &walked);
     if (record.SeaSnakeTurnBackField == NoSquare) return nullptr;
-    return GetWhiteKingIsland(board, square1, square2);
+    // A full cache keeps no new island: the one just computed serves this caller all the same.
+    if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
+    return walked;
 }
 
 u8 SearchIslandPathRecursive(const TChessboard& board, u16 steps, u8 start, const TIslandCacheEntry& island,
@@ -860,9 +871,9 @@ template u8 IslandStepSearch<3>(TChessboard&, int, int, TSeaSnakeRecord&, TField
 template u8 IslandStepSearch<IslandSeaSnakeLevel>(TChessboard&, int, int, TSeaSnakeRecord&, TFieldList<23>&, u8*);
 template u8 IslandAnswerTest<0>(TChessboard&, TMove, TFieldList<23>*, TSeaSnakeRecord&);
 template u8 IslandAnswerTest<4>(TChessboard&, TMove, TFieldList<23>*, TSeaSnakeRecord&);
-template TIslandPathRecord IslandPathSearch<1>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool);
-template TIslandPathRecord IslandPathSearch<2>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool);
-template TIslandPathRecord IslandPathSearch<3>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool);
+template TIslandPathRecord IslandPathSearch<1>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
+template TIslandPathRecord IslandPathSearch<2>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
+template TIslandPathRecord IslandPathSearch<3>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
 
 void PrepareSeaSnakeIslandData(TChessboard& board)
 {

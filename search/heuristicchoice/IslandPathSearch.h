@@ -45,14 +45,18 @@ u8 IslandAnswerTest(TChessboard& board, TMove reply, TFieldList<23>* exits, TSea
 // The island of the position for levels 1 to 3: stored in the problem's island cache, then walked; the
 // record's SeaSnakeTurnBackField gets the square the walk reached (255 none). Without `store` the island is
 // computed and walked but not stored (a look-ahead's position). A stop or skip ends it with no square.
+// `walked` (may be null) receives the island walked over, which a full cache does not keep (null: none).
 template <int Level>
-TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store = true);
+TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store = true,
+                                   TIslandCache::TSnapshot* walked = nullptr);
 
 // The member SeaSnakeOnlyAfterCount chooses: 0 level 3, 1 or negative level 2, 2 and above level 1.
-TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits);
+TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits,
+                                              TIslandCache::TSnapshot* walked = nullptr);
 
 // The island of the position from the cache, or computed by the path search of the position (with the
-// ply stack's record) and stored; null when there is none or the walk reached no square.
+// ply stack's record) and stored where the cache has room; null when there is none or the walk reached no
+// square.
 TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 square2);
 
 // A walk of exactly `steps` king steps over the island from `start`, never entering a visited square or

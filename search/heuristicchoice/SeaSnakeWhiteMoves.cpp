@@ -451,12 +451,15 @@ bool ShouldRefreshIsland(const TChessboard& b)
     return false;
 }
 
-// The island of the position computed afresh by the path search the pattern chose, and stored.
-void RefreshIsland(TChessboard& b)
+// The island of the position computed afresh by the path search the pattern chose, and stored where the
+// cache has room; returned either way (null when the search found none).
+TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
 {
     TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     TKingExitMap exits;
-    IslandPathSearchForPosition(b, record, exits);
+    TIslandCache::TSnapshot walked;
+    IslandPathSearchForPosition(b, record, exits, &walked);
+    return walked;
 }
 
 struct TBishopManoeuvre {
@@ -591,8 +594,11 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         out[0] = manoeuvre.Move;
         return {1, 0, 0};
     }
-    if (ShouldRefreshIsland(b)) RefreshIsland(b);
-    const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
+    TIslandCache::TSnapshot refreshed;
+    if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
+    TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
+    // A full cache keeps no new island: the one just computed serves this node all the same.
+    if (!island) island = refreshed;
     if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};

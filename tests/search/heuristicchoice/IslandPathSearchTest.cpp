@@ -156,6 +156,23 @@ TEST(IslandPathSearch, PositionSearchStoresAndStops)
     EXPECT_EQ(stopped.P.Problem.IslandCache.Size(), 0u);
 }
 
+// A full cache keeps no new island, and the query still answers with the one it has just computed (the
+// generator's refresh alike): a bound on the cache must not read as "no island".
+TEST(IslandPathSearch, FullCacheStoresNothingButTheQueryAnswers)
+{
+    for (const std::size_t capacity : {TIslandCache::DefaultCapacity, std::size_t{0}}) {
+        TIslandProblem t(StalematedBlack);
+        t.P.Problem.IslandCache.SetCapacity(capacity);
+        TSearchStateData& d = t.B().PlyStack->SearchState.Data;
+        d.SeaSnakeRecord = EmptySeaSnakeRecord();
+        d.SeaSnakeRecord.SeaSnakeApproachField = Sq("d4");
+        d.SeaSnakeOnlyAfterCount = 2;
+        const TIslandCache::TSnapshot island = QueryWhiteKingIsland(t.B(), NoSquare, NoSquare);
+        ASSERT_NE(island, nullptr) << "capacity " << capacity;
+        EXPECT_EQ(t.P.Problem.IslandCache.Size(), capacity == 0 ? 0u : 1u);
+    }
+}
+
 TEST(IslandPathSearch, IslandOfThePositionPreparedOnce)
 {
     TIslandProblem t(StalematedBlack);
