@@ -253,11 +253,15 @@ struct TShownMove {
     std::string ExpectedText, FoundText;
 };
 
-// Waits until the solve or analysis just started, and what it presents, has ended; false when the test
-// stopped or the program closes.
-bool WaitUntilIdle()
+// Waits until the analysis just started has ended and its move is on the board; false when the test stopped
+// or the program closes. The counts alone read idle too early: the analysis leaves them before its thread
+// presents the move, and a comparison in that gap would meet the board's previous last move.
+bool WaitUntilSettled(i32 id)
 {
-    while (!IsEverythingIdle()) {
+    for (;;) {
+        bool bSettled = false;
+        if (!RunOnGuiThread([id] { return IsSolvingSettled(id); }, bSettled)) return false;
+        if (bSettled) break;
         if (ShutdownRequested) return false;
         Sleep(20);
     }
@@ -299,7 +303,7 @@ bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
                        " analysis could not be started\n");
         return false;
     }
-    if (!WaitUntilIdle()) return false;
+    if (!WaitUntilSettled(id)) return false;
     TShownMove shown;
     RunOnGuiThread([id, expected] {
         TShownMove m;
@@ -351,8 +355,7 @@ void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
         else AppendLine(FormatRegressionTestLine(line));
         if (bBudgetHit) AppendLine("Solving time limit hit: " + std::to_string(kQuickRunBudgetMs / 1000) + " seconds\n");
         if (!report->bError && !report->bStopped) {
-            while (!IsEverythingIdle() && !ShutdownRequested) Sleep(20);
-            RunGuiChecks(id, setup, report->KeyMoves);
+            if (WaitUntilSettled(id)) RunGuiChecks(id, setup, report->KeyMoves);
         }
     }
     while (!IsEverythingIdle() && !ShutdownRequested) Sleep(100);

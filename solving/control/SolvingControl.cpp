@@ -577,6 +577,14 @@ const TSolvingWindowHooks& GetSolvingWindowHooks() { return Hooks; }
 
 bool IsSolveThreadAlive(int32_t problemId) { return ReapSolveThread(problemId); }
 
+bool IsSolvingSettled(int32_t problemId)
+{
+    if (SolveRunning || WhiteMoveAnalysesRunning != 0 || BlackDefenceAnalysesRunning != 0 || MovePresentationsRunning != 0 ||
+        !ProblemsBeingSolved.IsEmpty())
+        return false;
+    return !ReapSolveThread(problemId);
+}
+
 void JoinAllSolveThreads()
 {
     // The messages dispatched while a thread winds down may forget threads that have ended (a menu refresh

@@ -102,6 +102,12 @@ const TSolvingWindowHooks& GetSolvingWindowHooks();
 
 // Whether a solve thread of the problem still runs (also after its registry entry was removed).
 bool IsSolveThreadAlive(int32_t problemId);
+// GUI thread: whether the work on the problem has settled, the move of its last analysis on the board: no
+// solve, analysis or presentation counts itself, no problem is registered as being solved, and the problem's
+// thread has ended. The counts and the registry alone do not say it: an analysis leaves both before its report
+// presents its move (so that the next analysis is accepted meanwhile), and only the end of the thread that
+// presents it says that the move is shown.
+bool IsSolvingSettled(int32_t problemId);
 // Waits until every solve thread has ended, pumping the window's messages meanwhile.
 void JoinAllSolveThreads();
 u32 GetSolveGeneration();

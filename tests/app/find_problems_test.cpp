@@ -106,6 +106,32 @@ TEST(FenFileCheck, PlacementsMissingFromTheFileAreListedWithTheirLines)
     EXPECT_EQ(CheckFenPlacementsOfText(text, TProblemMap{}).Missing.size(), 4u);
 }
 
+// A line is read whole: a placement that crosses a multiple of 2,046 characters of its line (where a reader of
+// fixed-size pieces would cut it in two) is still one placement, found or listed with its whole line.
+TEST(FenFileCheck, APlacementAcrossAPieceBoundaryOfItsLineIsOnePlacement)
+{
+    struct TCase {
+        size_t Offset;          // where the placement starts in its line
+        const char* Placement;
+        bool bKnown;            // a problem of the fixture starts from it
+    };
+    const TCase cases[] = {
+        {2041, "7k/8/6K1/8/8/8/8/Q6R", false},  // across the cut at 2,046
+        {2027, "7k/8/6K1/8/8/8/8/Q6R", false},  // only its last character past the cut
+        {4085, "7k/8/6K1/8/8/8/8/Q6R", false},  // across the cut at 4,092
+        {2045, "7k/8/6K1/8/8/8/8/Q7", true},    // only its first character before the cut; found, so not listed
+    };
+    const TProblemMap map = Fixture();
+    for (const TCase& c : cases) {
+        const std::string line = std::string(c.Offset - 1, 'x') + " " + c.Placement + " w - -\n";
+        ASSERT_EQ(line.find(c.Placement), c.Offset);
+        const TFenFileCheck check = CheckFenPlacementsOfText(line + "nothing here\n", map);
+        EXPECT_EQ(check.Found, 1u) << c.Offset;
+        EXPECT_EQ(check.Missing.size(), c.bKnown ? 0u : 1u) << c.Offset;
+        if (!c.bKnown && !check.Missing.empty()) EXPECT_EQ(check.Missing[0], line) << c.Offset;
+    }
+}
+
 TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
 {
     TTempProgramFolder folder;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -50,8 +51,24 @@ struct TFakeWindow {
     // thread that loses the processor there finds it.
     bool bHoldGuiUntilReported = false;
     std::thread::id GuiThread;
+    // Set: the analysis thread, once its problem has left the registry and before its move is shown, waits at
+    // its next look at the current problem until bReleaseGap is set; bHeldInGap says it waits there.
+    std::atomic<bool> bHoldInReportGap{false};
+    std::atomic<bool> bHeldInGap{false};
+    std::atomic<bool> bReleaseGap{false};
 };
 TFakeWindow Window;
+
+void HoldInReportGap()
+{
+    if (!Window.bHoldInReportGap || std::this_thread::get_id() == Window.GuiThread || !ProblemsBeingSolved.IsEmpty()) return;
+    {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        if (!Window.Presented.empty()) return;
+    }
+    Window.bHeldInGap = true;
+    WaitUntil([] { return Window.bReleaseGap.load(); });
+}
 
 void HoldGuiUntilReported()
 {
@@ -84,7 +101,10 @@ TChessboard* PlayOnChild(TChessboard& board, const TMove& move)
 TSolvingWindowHooks FakeHooks()
 {
     TSolvingWindowHooks hooks;
-    hooks.GetCurrentProblem = [] { return Window.Current; };
+    hooks.GetCurrentProblem = [] {
+        HoldInReportGap();
+        return Window.Current;
+    };
     hooks.IsShowingStartBoard = [] { return Window.Current && Window.Displayed == Window.Current->StartBoard; };
     hooks.GetDisplayedBoard = [] { return Window.Displayed; };
     hooks.Repaint = [] {
@@ -165,6 +185,9 @@ protected:
             Window.bHoldGuiUntilReported = false;
             Window.GuiThread = std::this_thread::get_id();
         }
+        Window.bHoldInReportGap = false;
+        Window.bHeldInGap = false;
+        Window.bReleaseGap = false;
         MainVariantRunState = 0;
         InstallSolvingWindowHooks(FakeHooks());
         m_SavedThreads = EngineSettings.ThreadsPerLevel;
@@ -195,6 +218,16 @@ protected:
     // The GUI thread's part: runs the posted tasks until the problem's threads have ended and nothing is left.
     void RunGuiUntilIdle(int32_t problemId)
     {
+        RunGuiUntil([problemId] {
+            if (IsSolveThreadAlive(problemId)) return false;
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            return Window.Tasks.empty();
+        });
+    }
+    // Runs the posted tasks until, with none waiting, done() holds.
+    template <class TDone>
+    void RunGuiUntil(TDone done)
+    {
         for (;;) {
             std::function<void()> task;
             {
@@ -208,10 +241,7 @@ protected:
                 task();
                 continue;
             }
-            if (!IsSolveThreadAlive(problemId)) {
-                std::lock_guard<std::mutex> guard(Window.Lock);
-                if (Window.Tasks.empty()) return;
-            }
+            if (done()) return;
             SleepMilliseconds(1);
         }
     }
@@ -319,6 +349,42 @@ TEST_F(AnalysisDispatchTest, AnAnalysisWithNothingLeftToPlayStartsNothing)
     EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
     EXPECT_TRUE(Window.Reports.empty());
 }
+
+// An analysis leaves its count and the registry before its report presents its move: held in that gap, every
+// count reads idle, yet the work has not settled until the thread that presents the move has ended. A check
+// that compares the board's last move (the regression test's) waits for the settling. Black to move: the best
+// defence; White to move: the continuation.
+class ReportGapTest : public AnalysisDispatchTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ReportGapTest, TheWorkSettlesOnlyOnceTheMoveIsShown)
+{
+    const bool bWhiteToMove = GetParam();
+    TProblemContext& problem = Show(TwoRooks, 3);
+    ASSERT_NE(Play("h1", "h3"), nullptr);
+    if (bWhiteToMove) ASSERT_NE(Play("c3", "c2"), nullptr);
+    const TChessboard* analysed = Window.Displayed;
+    Window.bHoldInReportGap = true;
+    ASSERT_TRUE(StartSolving(true));
+    RunGuiUntil([] { return Window.bHeldInGap.load(); });
+    EXPECT_FALSE(SolveRunning.load());
+    EXPECT_EQ(WhiteMoveAnalysesRunning.load() + BlackDefenceAnalysesRunning.load() + MovePresentationsRunning.load(), 0);
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+    EXPECT_FALSE(IsSolvingSettled(problem.Id)) << "settled before the move was shown";
+    {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        EXPECT_TRUE(Window.Presented.empty());
+        EXPECT_EQ(Window.Displayed, analysed);
+    }
+    Window.bReleaseGap = true;
+    RunGuiUntil([&problem] { return IsSolvingSettled(problem.Id); });
+    std::lock_guard<std::mutex> guard(Window.Lock);
+    ASSERT_EQ(Window.Presented.size(), 1u);
+    EXPECT_EQ(Window.Displayed->Parent, analysed);
+    EXPECT_EQ(Window.Reports.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalysisDispatchTest, ReportGapTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Continuation" : "BestDefence"; });
 
 // The main-variant play of TwoRooks to the mate; with bHoldGui each next start is made by a GUI thread that
 // looks again only after the thread it started has ended and asked for its own successor.
