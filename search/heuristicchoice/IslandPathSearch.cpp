@@ -856,7 +856,8 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
     result = IslandPathSearch<1>(board, record, exits, store);
     list();
     if (record.SeaSnakeTurnBackField < 64) {
-        u8 walk[64];
+        // Copied whole into the ply stack's path area: squares past the walk must not be left to chance.
+        u8 walk[64] = {};
         result.TargetWalkLength = FindKingPath(board, (u8)SquareFile(record.SeaSnakeTurnBackField), (u8)SquareRank(record.SeaSnakeTurnBackField),
                                                (u8)SquareFile(target), (u8)SquareRank(target), result.WalkGrid, walk, 0, &exits, NoKingWalk);
         std::copy(walk, walk + 64, result.TargetWalk);

@@ -33,6 +33,7 @@
 #include "search/probes/WhiteCaptures.h"
 
 std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook{nullptr};
+std::atomic<TSeaSnakeRouteAudit> SeaSnakeRouteAuditHook{nullptr};
 
 namespace {
 
@@ -606,6 +607,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     u8 pawnOnPath = 0;
     u8 next = NextKingSquare(b, r, *island);
     const u8 turnBack = FindWhiteKingRouteOnIsland(b, island.get(), (i8)(pendulum < 64 ? pendulum : -1), pawnOnPath, &next);
+    if (const TSeaSnakeRouteAudit hook = SeaSnakeRouteAuditHook.load(std::memory_order_acquire)) hook(b, turnBack, next);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (king == r.PendulumField1) next = r.SeaSnakeApproachField;
     else if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) next = r.PendulumField1;

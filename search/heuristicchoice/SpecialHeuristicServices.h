@@ -24,3 +24,8 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& board, TMove* scratch, TM
 // plies, so that a test can check each with an exact search.
 using TSeaSnakeDecisionAudit = void (*)(const TChessboard& board, const TMove& move, u16 plies);
 extern std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook;
+
+// Test hook (null in the program): called once the king's route over the island is chosen, with its
+// turn-back flag and next square, before the list is built; a test can land a stop right there.
+using TSeaSnakeRouteAudit = void (*)(const TChessboard& board, u8 turnBack, u8 next);
+extern std::atomic<TSeaSnakeRouteAudit> SeaSnakeRouteAuditHook;

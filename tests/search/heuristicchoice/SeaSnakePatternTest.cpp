@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
@@ -228,6 +229,71 @@ TEST(SeaSnakePattern, LookAheadFindsThePatternAMoveAhead)
     const TSeaSnakeRecord& r = t.P.State().SeaSnakeRecord;
     EXPECT_EQ(std::min(r.PendulumField2, r.PendulumField1), Sq("h7"));
     EXPECT_EQ(std::max(r.PendulumField2, r.PendulumField1), Sq("g8"));
+}
+
+// What a kept look-ahead pattern leaves: the ply stack's sea-snake lists and record, the king's walk past a
+// pinned rook, the problem's figure map, the only-after moves and the island cache's size.
+std::vector<u8> LookAheadTrace(TSnakeProblem& t)
+{
+    std::vector<u8> v;
+    const auto bytes = [&](const void* p, size_t n) { v.insert(v.end(), (const u8*)p, (const u8*)p + n); };
+    const auto list = [&](const auto& l) {
+        v.push_back(l.Count);
+        bytes(l.Fields, l.Count);
+    };
+    const TSearchStateData& d = t.P.State();
+    bytes(&d.SeaSnakeRecord, sizeof d.SeaSnakeRecord);
+    v.push_back(d.bSeaSnakeRejected);
+    v.push_back(d.SeaSnakeFreeFigureCount);
+    bytes(d.SeaSnakeFreeFigureFields, d.SeaSnakeFreeFigureCount);
+    list(d.SeaSnakeSafeFields);
+    list(d.SeaSnakeFieldsA);
+    list(d.SeaSnakeFieldsB);
+    list(d.SeaSnakeFieldsC);
+    list(d.SeaSnakeTrappedBishopPawns);
+    bytes(d.SeaSnakePathArea, sizeof d.SeaSnakePathArea);
+    v.push_back(d.SeaSnakeWhiteFigureCount);
+    bytes(d.SeaSnakeWhiteFigureFields, d.SeaSnakeWhiteFigureCount);
+    v.push_back((u8)d.SeaSnakeOnlyAfterCount);
+    v.push_back(d.SeaSnakeTrappedFigureCount);
+    for (const auto& step : t.B().PlyStack->SearchState.Records) bytes(step.data(), step.size());
+    for (const TMove& m : t.P.Problem.SeaSnakeOnlyAfterMoves) v.insert(v.end(), {m.From, m.To});
+    v.push_back((u8)t.P.Problem.IslandCache.Size());
+    for (const auto& [square, duties] : t.P.Problem.SeaSnakeFigureMap) {
+        v.push_back(square);
+        for (const TSeaSnakeFigureDuty& duty : duties) {
+            v.push_back(duty.BlackFigureField);
+            list(duty.Fields);
+        }
+    }
+    return v;
+}
+
+// Each of the pawn's steps and each king step gives the pattern, leaning on a white pawn on another square
+// (c2, c3 or c4): three patterns. The look-ahead keeps the first and drops the ones of moves nearer the
+// king; what it leaves must be what the kept move alone leaves, nothing of the dropped analyses.
+TEST(SeaSnakePattern, LookAheadLeavesNothingOfThePatternsItDrops)
+{
+    const char* const fen = "k5b1/Pp3p2/1P3P2/3p3P/8/8/2P5/3K4 w - -";
+    const TMove c4{Sq("c2"), Sq("c4"), 0, 0}, kd2{Sq("d1"), Sq("d2"), 0, 0}, c3{Sq("c2"), Sq("c3"), 0, 0};
+    std::vector<std::vector<u8>> alone, pawns;
+    for (const TMove& m : {c4, kd2, c3}) {
+        TSnakeProblem t(fen);
+        TMove one = m;
+        ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 1, &one), 1) << int(m.From) << "-" << int(m.To);
+        alone.push_back(LookAheadTrace(t));
+        const auto& leaned = t.P.State().SeaSnakeFieldsB;
+        pawns.emplace_back(leaned.Fields, leaned.Fields + leaned.Count);
+    }
+    ASSERT_NE(pawns[0], pawns[1]) << "the patterns must differ, or nothing is dropped";
+    ASSERT_NE(pawns[0], pawns[2]);
+    TSnakeProblem t(fen);
+    TMove moves[] = {c4, kd2, c3};
+    ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 3, moves), 1);
+    ASSERT_EQ(t.P.Problem.SeaSnakeOnlyAfterMoves.size(), 1u);
+    EXPECT_EQ(t.P.Problem.SeaSnakeOnlyAfterMoves[0].To, Sq("c4"));
+    EXPECT_EQ(LookAheadTrace(t), alone[0]);
+    EXPECT_EQ(t.P.Problem.IslandCache.Size(), 1u);
 }
 
 TEST(SeaSnakePattern, WhitePawnsAndRays)

@@ -9,6 +9,8 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
+#include "problems/ProblemRegisters.h"
+#include "registers/temporary/TemporaryRegister.h"
 #include "search/heuristicchoice/IslandCacheAccess.h"
 #include "search/heuristicchoice/SeaSnakeFigureMoves.h"
 #include "search/heuristicchoice/SeaSnakeMoveOrder.h"
@@ -95,6 +97,49 @@ TEST(SeaSnakeWhiteMoves, AStopLeavesWithoutAListAndStoresNothing)
     EXPECT_EQ(m.Count, 0);
     EXPECT_EQ(m.MateFound, 0);
     EXPECT_EQ(t.P.Problem.IslandCache.Size(), entries);
+}
+
+// A stop that lands while the king's route is chosen (the route hook requests it, after the route's own
+// polls): the list leaves as on any stop, and the node that asked for it stores nothing and has no answer.
+int RoutesSeen = 0;
+TSolveState* StopOnRoute = nullptr;
+void RequestStopOnRoute(const TChessboard&, u8, u8)
+{
+    ++RoutesSeen;
+    StopOnRoute->RequestStop();
+}
+
+TEST(SeaSnakeWhiteMoves, AStopDuringTheKingsRouteLeavesAndFindMateStoresNothing)
+{
+    {
+        TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, true);
+        const size_t entries = t.P.Problem.IslandCache.Size();
+        // The king's target, which the deeper nodes of the walk read, is not noted for a node that left.
+        u8& target = t.P.State().SeaSnakeKingTargets[t.B().PliesLeft / 2];
+        target = 77;
+        RoutesSeen = 0;
+        StopOnRoute = &t.P.Problem.SolveState;
+        SeaSnakeRouteAuditHook = &RequestStopOnRoute;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        SeaSnakeRouteAuditHook = nullptr;
+        EXPECT_EQ(RoutesSeen, 1) << "the stop must come from inside the route, not before it";
+        EXPECT_EQ(m.Left, 1);
+        EXPECT_EQ(m.Count, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_EQ(t.P.Problem.IslandCache.Size(), entries);
+        EXPECT_EQ(target, 77);
+    }
+    TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, true);
+    SetTemporaryRegisterBucketCount(t.P.Problem, 1u << 12);
+    RoutesSeen = 0;
+    StopOnRoute = &t.P.Problem.SolveState;
+    SeaSnakeRouteAuditHook = &RequestStopOnRoute;
+    const TSearchResult result = FindMate<SM_SOLVE, false>(t.B(), false);
+    SeaSnakeRouteAuditHook = nullptr;
+    EXPECT_EQ(RoutesSeen, 1);
+    EXPECT_EQ(result, SR_NOMATE);
+    EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(t.B().PliesLeft, t.B(), 0, 0), SR_NOANSWER);
 }
 
 TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
