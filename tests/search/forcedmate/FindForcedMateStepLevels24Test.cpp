@@ -420,21 +420,7 @@ TEST_P(FFMLevels24, EveryReplyOfALongListIsSearched)
     const std::vector<TMove> replies = RepliesAfter(t, quiet);
     ASSERT_GT(replies.size(), 128u);
     // Only the last legal reply escapes.
-    TMove escape{};
-    for (auto it = replies.rbegin(); it != replies.rend(); ++it) {
-        TChessboard& c = *t.Root().PlyStack->ChildSlot(t.Root().PliesLeft);
-        c = t.Root();
-        c.Parent = &t.Root();
-        TMove m = quiet;
-        ASSERT_TRUE(c.MakeWhiteMove(&m));
-        TChessboard g = c;
-        g.Parent = &c;
-        TMove r = *it;
-        if (g.MakeBlackMove(&r, false) > 0) {
-            escape = *it;
-            break;
-        }
-    }
+    const TMove escape = LastLegalReplyAfter(t, quiet, replies);
     stubs.Values.Candidates = {quiet};
     stubs.Values.ChildMated = [escape](TChessboard& g) { return !SameMove(g.LastMove, escape); };
     EXPECT_FALSE(step.Run(t.Root(), kRootDepth)) << step.Name;

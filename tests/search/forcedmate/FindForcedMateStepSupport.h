@@ -118,6 +118,26 @@ inline std::vector<TMove> RepliesAfter(TStepProblem& t, TMove move)
 
 inline bool SameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
 
+// The last of `replies` (Black's pseudo-legal replies after `white` from the root) that is legal.
+inline TMove LastLegalReplyAfter(TStepProblem& t, TMove white, const std::vector<TMove>& replies)
+{
+    TChessboard& c = *t.Root().PlyStack->ChildSlot(t.Root().PliesLeft);
+    for (auto it = replies.rbegin(); it != replies.rend(); ++it) {
+        c = t.Root();
+        c.Parent = &t.Root();
+        TMove m = white;
+        if (!c.MakeWhiteMove(&m)) {
+            ADD_FAILURE() << "the White move is refused";
+            return TMove{};
+        }
+        TChessboard g = c;
+        g.Parent = &c;
+        TMove r = *it;
+        if (g.MakeBlackMove(&r, false) > 0) return *it;
+    }
+    return TMove{};
+}
+
 // White takes the black queen; Black has several replies afterwards.
 inline const char* const kQueenCaptureFen = "7k/pp6/8/3q4/8/8/6R1/K1BQ4 w - - 0 1";
 

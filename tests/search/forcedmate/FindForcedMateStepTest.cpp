@@ -161,22 +161,7 @@ TEST(FFMStepReplies, EveryReplyOfALongListIsSearched)
     const std::vector<TMove> replies = RepliesAfter(t, quiet);
     ASSERT_GT(replies.size(), 128u) << "the position must give Black more replies than a signed byte counts";
     // Only the last reply escapes; every earlier one is mated.
-    TMove escape{};
-    TChessboard& probe = *t.Root().PlyStack->ChildSlot(t.Root().PliesLeft);
-    for (auto it = replies.rbegin(); it != replies.rend(); ++it) {
-        TChessboard& c = probe;
-        c = t.Root();
-        c.Parent = &t.Root();
-        TMove m = quiet;
-        ASSERT_TRUE(c.MakeWhiteMove(&m));
-        TChessboard g = c;
-        g.Parent = &c;
-        TMove r = *it;
-        if (g.MakeBlackMove(&r, false) > 0) {
-            escape = *it;
-            break;
-        }
-    }
+    const TMove escape = LastLegalReplyAfter(t, quiet, replies);
     stubs.Values.Candidates = {quiet};
     stubs.Values.ChildMated = [escape](TChessboard& g) { return !SameMove(g.LastMove, escape); };
     EXPECT_FALSE(RunLevel3(t.Root()));
