@@ -19,7 +19,6 @@
 #include "search/predicates/KingZone.h"
 #include "search/predicates/ChoiceBoardPredicates.h"
 #include "search/predicates/ReplyFilterLookAheads.h"
-#include "search/predicates/TrappedFigures.h"
 #include "search/predicates/TrialSearches.h"
 #include "search/predicates/UnblockList.h"
 #include "search/probes/Attackers.h"

@@ -20,7 +20,6 @@
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristicchoice/SeaSnakeAnalysis.h"
-#include "search/heuristicchoice/SpecialHeuristicServices.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/movepreparation/KingPressureTests.h"
 #include "search/movepreparation/WhiteMovePreparation.h"

@@ -7,7 +7,6 @@
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/TrappedFigures.h"
-#include "search/probes/WhiteAnswersToBlackPromotion.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "search/predicates/KingZoneProximity.h"
 #include "search/predicates/GlobalRegisterReduction.h"
 #include "search/probes/KingZoneGeometry.h"
-#include "search/heuristictests/SectionSupport.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/FullMoveLists.h"
-#include "search/nodes/RegisterProbe.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/LegalityFilters.h"

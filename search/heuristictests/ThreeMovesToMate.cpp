@@ -6,7 +6,6 @@
 #include "search/heuristicchoice/OffLineMoves.h"
 #include "search/heuristictests/CheckParryPredicates.h"
 #include "search/heuristictests/PositionTestPredicates.h"
-#include "search/heuristictests/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/BlackKingFreeFields.h"

@@ -19,7 +19,6 @@
 #include "search/nodes/MateInTwo.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"
-#include "search/predicates/FieldPawnQueries.h"
 #include "search/predicates/MaterialPatterns.h"
 #include "search/predicates/WhiteMoveListLocators.h"
 #include "search/probes/PassProbes.h"

@@ -5,7 +5,6 @@
 
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/predicates/PositionPredicateServices.h"
 #include "search/predicates/PromotionGuards.h"
 #include "search/probes/MinorFiguresAgainstPawns.h"
 

@@ -4,8 +4,6 @@
 #include "core/BoardQueries.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/movepreparation/AttackerFinders.h"
-#include "search/movepreparation/KingZoneFieldTests.h"
-#include "search/movepreparation/SweepingRookLookAheads.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/LegalityFilters.h"

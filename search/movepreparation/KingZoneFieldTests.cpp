@@ -7,7 +7,6 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/BlackFigureReach.h"
 #include "search/probes/MinorFiguresAgainstPawns.h"
 #include "search/predicates/AttackAndReach.h"
 

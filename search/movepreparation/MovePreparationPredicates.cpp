@@ -6,7 +6,6 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/movepreparation/FieldGeometry.h"
-#include "search/movepreparation/AttackerFinders.h"
 #include "search/movepreparation/KingZoneFieldTests.h"
 #include "search/movepreparation/SweepingRookLookAheads.h"
 #include "search/predicates/AttackAndReach.h"

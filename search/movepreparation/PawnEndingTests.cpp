@@ -8,7 +8,6 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/heuristictests/PositionTestPredicates.h"
-#include "search/movepreparation/AttackerFinders.h"
 #include "search/movepreparation/PawnMobilityTests.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/probes/Attackers.h"

@@ -7,7 +7,6 @@
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/predicates/KingZone.h"
 #include "search/probes/Attackers.h"
-#include "search/probes/ProbeCopies.h"
 #include "search/probes/WhiteCaptures.h"
 
 namespace {

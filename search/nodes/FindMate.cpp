@@ -33,7 +33,6 @@
 #include "search/nodes/PositionRepetition.h"
 #include "search/nodes/RefusedSquaresMate.h"
 #include "search/nodes/SearchNodeSupport.h"
-#include "search/nodes/ShortMateSearches.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/nodes/ThreadNodeTally.h"
 #include "search/heuristicchoice/SpecialHeuristicServices.h"

@@ -7,7 +7,6 @@
 #include "search/predicates/SolveDriverHelpers.h"
 #include "search/predicates/UnblockList.h"
 #include "search/movepreparation/BlackFigureMobility.h"
-#include "search/probes/BlackMobility.h"
 #include "search/probes/KingZoneGeometry.h"
 #include "search/probes/LineOfPlayTracing.h"
 

@@ -12,7 +12,6 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/predicates/FindForcedMateSliderHelpers.h"
-#include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/PassProbes.h"
 

@@ -7,7 +7,6 @@
 #include "core/BoardQueries.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackKingFreeFields.h"
-#include "search/nodes/FullMoveLists.h"
 #include "search/probes/MaterialAndCounterplay.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/predicates/WhiteQueenField.h"

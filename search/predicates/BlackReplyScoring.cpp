@@ -7,7 +7,6 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/probes/Attackers.h"
 #include "search/probes/BlackFigureMoveTests.h"
 #include "search/probes/WhiteCaptures.h"
 #include "search/probes/BlackKingFlights.h"

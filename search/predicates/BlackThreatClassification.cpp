@@ -5,7 +5,6 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/WhiteOtherFigureMoves.h"
 #include "search/probes/WhiteAnswersToBlackPromotion.h"
 

@@ -8,7 +8,6 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/nodes/FullMoveLists.h"
-#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/HeavyFigureExits.h"
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/BlackEscapeProbes.h"

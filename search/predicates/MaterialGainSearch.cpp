@@ -9,7 +9,6 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/predicates/BlackFigureMoves.h"
 #include "search/nodes/DepthLimitedMateSearch.h"
 #include "search/nodes/FindMate.h"
 #include "search/predicates/ForcingMateInOne.h"

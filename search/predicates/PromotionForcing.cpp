@@ -9,7 +9,6 @@
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackFigureMoves.h"
 #include "search/predicates/CheckGiving.h"
-#include "search/nodes/FullMoveLists.h"
 #include "search/predicates/PromotionRaces.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/WhitePromotionTests.h"

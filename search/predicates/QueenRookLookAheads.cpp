@@ -9,7 +9,6 @@
 #include "search/probes/QueenRookWinSearches.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/MateInTwo.h"
-#include "search/probes/ProbeCopies.h"
 #include "search/predicates/WhiteQueenField.h"
 
 namespace {

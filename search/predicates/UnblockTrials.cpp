@@ -8,7 +8,6 @@
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/SweepingWhiteRook.h"
-#include "search/predicates/UnblockList.h"
 #include "search/probes/LineOfPlayTracing.h"
 
 namespace {

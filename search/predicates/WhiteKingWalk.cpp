@@ -12,7 +12,6 @@
 #include "search/predicates/KingWalkServices.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/nodes/SmallLookAheads.h"
-#include "search/probes/ProbeCopies.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/probes/QueenRookWinSearches.h"
-#include "search/probes/ProbeCopies.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/Attackers.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/FieldPawnQueries.h"
-#include "search/probes/ProbeCopies.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/BlackEnPassantReply.h"
 #include "search/predicates/LastMoveTests.h"

@@ -3,7 +3,6 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/Attackers.h"
 #include "search/probes/BlackFigureSafeMoves.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/PassProbes.h"

@@ -8,7 +8,6 @@
 #include "problems/ProblemContext.h"
 #include "search/predicates/CheckGiving.h"
 #include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/nodes/ForcedMateStepPredicates.h"
-#include "search/nodes/SearchNodeSupport.h"
 
 namespace {
 

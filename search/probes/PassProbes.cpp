@@ -1,6 +1,5 @@
 // Passes and the probes after them.
 #include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
 
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"

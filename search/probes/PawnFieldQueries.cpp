@@ -5,7 +5,6 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/predicates/AttackAndReach.h"
 #include "search/probes/BlackPawnCaptureEvaluation.h"
 #include "search/probes/ProbeCopies.h"
 

@@ -2,7 +2,6 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/Attackers.h"
 
 namespace {
 

@@ -3,9 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/heuristicchoice/OffLineMoves.h"
-#include "search/probes/Attackers.h"
 #include "search/predicates/QueenPinPromotionTests.h"
-#include "search/predicates/TrappedFigures.h"
 #include "search/probes/BlockedWhiteFigures.h"
 
 namespace {

@@ -7,8 +7,6 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/probes/Attackers.h"
-#include "search/probes/ProbeCopies.h"
-#include "search/predicates/LegalityFilters.h"
 #include "search/heuristictests/MateInThreeCandidates.h"
 #include "search/heuristictests/RegisterBackedMates.h"
 #include "search/probes/PassProbes.h"

@@ -8,9 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/FieldGeometry.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/probes/ProbeCopies.h"
 #include "search/predicates/FreeMoveTest.h"
-#include "search/predicates/LegalityFilters.h"
 #include "search/predicates/ReplyFilterLookAheads.h"
 #include "search/nodes/FullMoveLists.h"
 

@@ -9,7 +9,6 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/CandidateListAppend.h"
 #include "search/predicates/FindForcedMateSliderHelpers.h"
-#include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/Attackers.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"

@@ -7,7 +7,6 @@
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "search/predicates/AttackAndReach.h"
-#include "search/probes/ProbeCopies.h"
 #include "search/predicates/CheckGiving.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/predicates/PromotionRaces.h"

@@ -8,7 +8,6 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/KingZone.h"
 #include "search/predicates/MaterialGainSearch.h"
-#include "search/predicates/ReplyFilterLookAheads.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/SafeWhitePromotion.h"
 

@@ -7,7 +7,6 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/MovePreparationPredicates.h"
-#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/probes/Attackers.h"
 #include "search/replyfilters/ReplyFilterRules.h"

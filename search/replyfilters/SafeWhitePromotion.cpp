@@ -3,7 +3,6 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/Attackers.h"
 #include "search/predicates/AttackAndReach.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/predicates/AttackAndReach.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/movepreparation/MovePreparationPredicates.h"
 #include "search/probes/ChecksOnlyMate.h"

@@ -1,7 +1,6 @@
 // Installs this layer's launchers into the search before the program entry. Listed as an
 // INTERFACE source of kvthreads, so it is compiled into every program that links the layer and cannot be dropped
 // by the linker the way an unreferenced object of a static library would be.
-#include "search/multithreading/SearchExtensions.h"
 #include "search/threads/FindForcedMateLauncher.h"
 #include "search/threads/FindMateLaunchers.h"
 
