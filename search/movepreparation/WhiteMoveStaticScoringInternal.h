@@ -1,0 +1,314 @@
+// Shared by the files of the static scoring of White's moves: the node data, the helpers and the
+// scoring object whose members those files define.
+#pragma once
+
+#include "search/movepreparation/WhiteMoveStaticScoring.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "core/BoardQueries.h"
+#include "core/FieldList.h"
+#include "core/MaterialCounts.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "search/nodes/SolveStatePolling.h"
+#include "core/SolutionTree.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/PositionType.h"
+#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/movepreparation/BlackPawnRaceTests.h"
+#include "search/movepreparation/BlackPawnTargets.h"
+#include "search/movepreparation/BishopActivityTests.h"
+#include "search/movepreparation/SafeCheckLookAheads.h"
+#include "search/movepreparation/BlackKingPawnWalks.h"
+#include "search/movepreparation/PawnChaseSearch.h"
+#include "search/movepreparation/PawnEndingTests.h"
+#include "search/movepreparation/WhiteKingWalkSteps.h"
+#include "search/predicates/KingNeighbourAndLineQueries.h"
+#include "search/probes/BlockadeTests.h"
+#include "search/probes/EvaluatorBoardTests.h"
+#include "search/predicates/PromotionForcing.h"
+#include "search/predicates/WhiteMoveListThreats.h"
+#include "search/predicates/BlackThreatClassification.h"
+#include "search/probes/Attackers.h"
+#include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/heuristicchoice/OffLineMoves.h"
+#include "search/movepreparation/CheckerQueries.h"
+#include "search/movepreparation/FieldGeometry.h"
+#include "search/movepreparation/FreeRunnerTests.h"
+#include "search/movepreparation/HangingFigures.h"
+#include "search/movepreparation/KingRegion.h"
+#include "search/movepreparation/MaterialLookAheads.h"
+#include "search/movepreparation/MovePreparationPredicates.h"
+#include "search/movepreparation/NodeAnalysis.h"
+#include "search/movepreparation/TablebaseShortcut.h"
+#include "search/movepreparation/PawnMobilityTests.h"
+#include "search/movepreparation/AttackerFinders.h"
+#include "search/movepreparation/MoveHistoryTests.h"
+#include "search/movepreparation/KingZoneFieldTests.h"
+#include "search/movepreparation/PawnRunnerAndKnightTests.h"
+#include "search/movepreparation/PromotionAnswers.h"
+#include "search/movepreparation/PawnTests.h"
+#include "search/movepreparation/RookPawnEndingProbe.h"
+#include "search/movepreparation/StalemateTests.h"
+#include "search/movepreparation/WhiteMoveIndications.h"
+#include "search/movepreparation/WhiteMoveKeys.h"
+#include "search/nodes/PositionRepetition.h"
+#include "search/predicates/BlackKingFreeFields.h"
+#include "search/predicates/MaterialRisk.h"
+#include "search/predicates/MoveListMateSolver.h"
+#include "search/predicates/AttackAndReach.h"
+#include "search/predicates/BlackReplyScoring.h"
+#include "search/predicates/PromotionBreakthrough.h"
+#include "search/predicates/WhiteMoveListLocators.h"
+#include "search/predicates/BlackFigureMoves.h"
+#include "search/probes/GlobalRegisterReplyProbes.h"
+#include "search/probes/PawnDomination.h"
+#include "search/probes/PawnFieldQueries.h"
+#include "search/probes/WhitePromotionTests.h"
+
+namespace StaticScoringDetail {
+
+
+constexpr i8 KeyIllegal = 127;
+constexpr i8 KeyRepetition = 126;
+constexpr i8 KeyNoMateProved = 125;
+constexpr i8 KeyMateProved = -127;
+constexpr i8 KeyIndicated = -128;
+// A look-ahead's record holds at most one entry per White move of the node (a u8 count).
+constexpr size_t MoveRecordCapacity = 256;
+
+inline int Sign(int v) { return (v > 0) - (v < 0); }
+inline int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
+inline int DistSum(int a, int b) { return std::abs(SquareFile(a) - SquareFile(b)) + std::abs(SquareRank(a) - SquareRank(b)); }
+inline int Value(u8 code) { return FigureValueByType[code & 31]; }
+inline bool IsCorner(int f) { return f == 0 || f == 7 || f == 56 || f == 63; }
+inline int CentreDistance(int line) { return line < 4 ? 3 - line : line - 4; }
+inline bool SharesDiagonal(int a, int b)
+{
+    const int df = SquareFile(a) - SquareFile(b), dr = SquareRank(a) - SquareRank(b);
+    return df != 0 && std::abs(df) == std::abs(dr);
+}
+
+// The fields strictly between two fields of one file or rank are empty.
+inline bool IsLineEmptyBetween(const TChessboard& b, int from, int to)
+{
+    const int df = Sign(SquareFile(to) - SquareFile(from)), dr = Sign(SquareRank(to) - SquareRank(from));
+    for (int f = SquareFile(from) + df, r = SquareRank(from) + dr; f != SquareFile(to) || r != SquareRank(to); f += df, r += dr)
+        if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
+    return true;
+}
+
+// Safe for a white figure: no black figure but the king attacks the field, and White covers it when it
+// lies next to the black king.
+inline bool IsSafeForWhite(const TChessboard& b, int field)
+{
+    const int f = SquareFile(field), r = SquareRank(field);
+    if (b.IsFieldAttackedByBlackExceptKing(f, r)) return false;
+    return KingDist(field, b.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(b, f, r);
+}
+
+// Black's pawns as White's targets (the outputs of AssessBlackPawnTargets).
+struct TPawnTargets {
+    int Total = 0;
+    u8 Attacked = 0, Winnable = 0, FreeDistance = 8, UnsupportedDistance = 8, AttackedLow = 0, WinnableLow = 0, StuckLow = 0;
+};
+
+// Values that describe the node as a whole.
+struct TStaticNodeData {
+    bool Locked = false;
+    bool Corner = false;
+    int EdgeMode = 0;
+    u8 AdvanceableWhitePawn = NoSquare;
+    u8 AdvanceableBlackPawn = NoSquare;
+    bool BlackPawnUnstoppable = false;
+    bool WinningPromotion = false;
+    bool PawnInReach = false;
+    bool PromotionChance = false;
+    bool PawnEnding = false;
+    bool FewDefenders = false;
+    TFieldList<23> FirstBlackPawns, SecondBlackPawns;
+    // Undefended black pawns facing a white pawn.
+    TFieldList<23> FacingPawns;
+    // Lone-queen mode: Black's first knight, else first bishop.
+    u8 LoneMinorField = NoSquare;
+    // Lone-figure mode: a black officer away from its king that Black does not guard.
+    bool LoneFigureMode = false;
+    u8 LoneFigureTarget = NoSquare;
+    bool LoneFigureTargetAttacked = false;
+    // SH_CAPTUREKNIGHT
+    bool KnightData = false;
+    u8 KnightField = NoSquare;
+    bool KnightGuarded = false;
+    u8 RookSquare = NoSquare;
+    // White in check
+    i8 Checker = -1;
+    u8 HangingField = NoSquare;
+    int HangingValue = 0;
+    int KingDistance = 0, KingDistanceSum = 0;
+    int PathLength = -1;
+    u8 PromotionRaceCount = 0, MaterialWinCountA = 0, MaterialWinCountB = 0;
+    // Filled only with enough plies left (the searches run near the root), so deep nodes keep their stacks small.
+    std::vector<TMove> PromotionRaceMoves, MaterialWinMovesA, MaterialWinMovesB;
+    u8 RegainDepth = 3;
+    u8 DominatedCount = 0;
+    bool SafeCapture = false;
+    u8 BishopMovesAtOrigin[64];
+    bool ProbeFound = false;
+    TMove ProbeMove{};
+    // Lone-queen mode: the field below the pawn to blockade (255 none), whether no black figure but the
+    // king guards the blockade field, whether the queen may go there, and whether Black leaves its lone
+    // minor unguarded.
+    u8 BlockadeField = NoSquare;
+    bool BlockadeFree = false;
+    bool QueenSupport = false;
+    bool MinorUndefended = false;
+    bool TwoKnights = false;
+    // Pawn ending: unprotected black pawns (smallest packed distance to the white king, and the black
+    // king's to that pawn) and white pawns without pawn support (largest packed distance).
+    TFieldList<64> UnprotectedBlackPawns, UnsupportedWhitePawns;
+    u8 UnprotectedDistance = 127, BlackKingToNearestPawn = 127, UnsupportedDistance = 255;
+    // The advanceable black pawn: it outruns White's runners; White stops it from below; White attacks it.
+    bool BlackPawnOutruns = false;
+    bool StoppableBelow = false;
+    bool BlackPawnAttacked = false;
+    // The advanceable white pawn on the 7th rank: Black's legal takers of its promotion field (pawn lifted),
+    // whether White covers that field, who attacks the pawn, and a white figure on the field ahead.
+    u8 PromotionTakers[16];
+    u8 PromotionTakerCount = 0;
+    bool PromotionFieldCovered = false;
+    bool WhiteAttacksAdvanceablePawn = false;
+    bool BlackAttacksAdvanceablePawn = false;
+    bool WhiteFigureAhead = false;
+    // One rook against a doubled and a free black pawn: the two files.
+    bool RookAgainstPawns = false;
+    u8 PawnFiles[2] = {0, 0};
+    // Black pawns to chase, out of the white king's reach, and the file between split pawns (0 none).
+    TFieldList<23> JoinedBlackPawns, ChaseList;
+    u8 WinTable[64] = {};
+    // The white knights' ratings against the black pawns, by field.
+    u8 KnightRating[64] = {};
+    bool OutOfReach = false;
+    int SplitFile = 0;
+    // The pawn race: White can win both black pawns; Black's pawns as White's targets.
+    bool BothPawns = false;
+    TPawnTargets Targets;
+    // Locked position: the undefended black pawns by their way down, the white king's first steps to
+    // them (second map: the step when the first one holds a black figure), the pawns with a supported column.
+    TFieldList<23> BlockedPawns, FreePawns, SupportedPawns;
+    u8 FirstPathStep[64], SecondPathStep[64];
+    u8 PromotionField = NoSquare;
+    u8 BishopWalk = 255, KingGap = 255;
+    int RegionWidth = 1;
+    bool Squeeze = false, NearKing = false, FacingPawnAttack = false;
+    // A white pawn on the 7th rank promotes at once.
+    bool PromotionNow = false;
+};
+
+// A line of the probe log goes to the file only while the thread logs its moves, and the file stops
+// growing at this size.
+constexpr long ProbeLogLimit = 1L << 20;
+
+inline std::string ProbeLogName(const TProblemContext& problem) { return "P" + std::to_string(problem.GetProblemId()) + ".log"; }
+
+inline void AppendProbeLog(const TChessboard& b, const TSolutionNode& tree)
+{
+    if (!b.Problem || !b.PlyStack->SearchState.Data.MovesLogFile || tree.Children.empty()) return;
+    const std::string name = ProbeLogName(*b.Problem);
+    if (FILE* f = std::fopen(name.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        const long size = std::ftell(f);
+        std::fclose(f);
+        if (size < 0 || size >= ProbeLogLimit) return;
+    }
+    tree.DumpToFile(name.c_str());
+}
+
+// Whether the precalculated data already answer the root, so that the probe is not needed.
+inline bool IsCoveredByPrecalculatedData(TChessboard& b)
+{
+    const int plies = b.PliesLeft;
+    auto loadedLookUp = [&]() {
+        if (plies >= 3 && (plies >= 5 || b.WhiteQueens != 0) && IsLoadedPlainSubregister(GetMaterialKey(b))) {
+            b.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
+            return true;
+        }
+        return false;
+    };
+    if (plies < 11 || EngineSettings.MaxMemRatioForPrecalculatedData.load() == 0) return loadedLookUp();
+    int men = 0;
+    for (int sq = 0; sq < 64; ++sq) men += b.Fields[sq] != EMPTY;
+    if (men - 2 == 0) return false;
+    // Many men: the data cover the root only as a blockade with the white queen lifted.
+    if (men - 2 > 5 && !(b.Heur & SH_SINGLEQUEENMATE) && !IsBlockadeWithoutWhiteQueen(b, 0) && !IsBlockadeWithoutWhiteQueen(b, 1))
+        return loadedLookUp();
+    if (TGlobalSubregister* sub = GetOrLoadSubregister(b)) {
+        ReleaseGlobalSubregister(sub);
+        if (plies < 13) return false;
+        b.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
+        return true;
+    }
+    return loadedLookUp();
+}
+
+
+
+struct TStaticScoring {
+    TChessboard& B;
+    u8 Count;
+    TMove* Moves;
+    const TNodeAnalysis& A;
+    const TTablebaseShortcutResult* Tablebase;
+    TIndications Ind;
+    bool IndicationMode = false;
+    bool Matched = false;
+    TStaticNodeData D;
+    // Set once in a call when a blocked black pawn leaves Black without a move: every move is scored
+    // again, the checks then weighed down.
+    bool RestartMark = false;
+    bool RestartRequested = false;
+
+    void ComputeNodeData();
+    void ComputeKnightData();
+    void ComputeKnightRookSquare();
+    void ComputeLateNodeData();
+    bool CanPromoteNow() const;
+    bool IsBlackPawnPinnedFor(const TChessboard& b, int pawn, int target) const;
+    bool IsStoppableBelow(const TChessboard& b, int pawn, bool immobile, bool* immobileHeld) const;
+    // The key of move i (signed); false for an illegal move.
+    bool KeyMove(int i, u8& illegal);
+    void ScoreRules(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScoreKingMove(const TMove& m, TChessboard& child, int m_, int c, bool plan, int childKingGap, int& t, int& s);
+    void ScoreKingApproach(const TMove& m, TChessboard& child, int m_, int c, bool plan, int childKingGap, int& t, int& s);
+    int CountRookRechecks(TChessboard& child, int rook) const;
+    void ScoreAdvanceableWhitePawn(const TMove& m, TChessboard& child, int risk, int c, bool gives, int& t);
+    void ScoreLoneQueenPlans(const TMove& m, TChessboard& child, bool gives, int childKingGap, int childBishopWalk, int& t, int& s);
+    void ScoreLockedKingMove(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool gives, bool noBlackPawnData, int& t, int& s);
+    void ScoreChecksAgainstRunningPawn(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScoreOutOfReach(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScorePawnRace(const TMove& m, TChessboard& child, bool gives, int& t, int& s);
+    void ScoreSplitFile(const TMove& m, TChessboard& child, int& t, int& s);
+    TPawnTargets AssessTargets(TChessboard& b) const
+    {
+        TPawnTargets r;
+        const TFieldList<23>* list = D.SecondBlackPawns.Count != 0 && b.WhiteQueens != 0 ? &D.SecondBlackPawns : nullptr;
+        r.Total = AssessBlackPawnTargets(b, r.Attacked, r.Winnable, r.FreeDistance, r.UnsupportedDistance, r.AttackedLow, r.WinnableLow,
+                                         r.StuckLow, list);
+        return r;
+    }
+    bool WinEntry(int pawn) const { return pawn >= 0 && pawn < 64 && D.WinTable[pawn] != 0; }
+    void ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s);
+    void ScoreBishopOrQueenMove(const TMove& m, TChessboard& child, int risk, int c, int& t, int& s);
+    void ScoreBlackPawnAfterMove(TChessboard& child, int& t);
+    void ScoreBlockedPawnFiles(const TMove& m, int& s) const;
+    int LargestBlackFigureWonByCheck(const TMove& m, TChessboard& child);
+    u8 Run();
+};
+
+}  // namespace StaticScoringDetail
