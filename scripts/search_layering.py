@@ -32,14 +32,13 @@ FLOORS = [
      r"|PositionRepetition|RegisterProbe|IslandCacheEntry|FoundKeyMoves)", "state"),
     (r"multithreading/MovesLog", "state"),
     (r"nodes/(ShortMateSearches|MateInTwo|RefusedSquaresMate)", "shortsearches"),
-    (r"movepreparation/(WhiteMovePreparation|WhiteMoveStaticScoring|CandidateMoveEvaluator|NodeAnalysis"
+    (r"movepreparation/(WhiteMovePreparation|WhiteMoveStaticScoring.*|CandidateMoveEvaluator|NodeAnalysis"
      r"|EvaluatorHeuristicAdjustments)", "movepreparation"),
     (r"replyfilters/(DefenderReplyFilter|ReplyFilter.*Rules)", "replyfilters"),
     (r"heuristictests/(SpecialHeuristicTest|SpecialHeuristicSections|.*Section|.*Sections)", "heuristictests"),
-    (r"nodes/(FindMate|DefenderNode|IterativeDeepening|FindMateWrappers|DefenceQuickerMate|BlockBlackPawnsReSearch"
-     r"|QueenLineSearchBody)", "nodes"),
+    (r"nodes/(FindMate|DefenderNode|FindMateWrappers)", "nodes"),
     (r"multithreading/Scheduler", "nodes"),
-    (r"forcedmate/FindForcedMate(Step|Roots|Dispatch|RootBody|StepInstances)", "forcedmate"),
+    (r"forcedmate/FindForcedMate(Step|Roots|Dispatch|RootBody|StepInstances|Launcher)", "forcedmate"),
     (r"heuristicchoice/(HeuristicChoice|Choice(Adjustments|Edge.*|FindForcedMateSetting|Material|Preliminaries|Steps)"
      r"|RelaxationLadder|RelaxationLog|EdgeRelaxation|FurtherChoice)", "heuristicchoice"),
     (r"nodes/(SolveProblem|SolveLookups)", "driver"),
@@ -50,9 +49,7 @@ FLOORS = [
 # would move down beside the search result.
 RECURSION = {"FindMate", "FindMateNoRegister", "SearchDefenderReplies", "SearchDefenderRepliesWithEdgeRetry",
              "PrepareWhiteMoveList", "CheckSpecialHeuristics", "FilterAndOrderDefenderReplies",
-             "FilterAndOrderReducedReplies", "DeepeningSearch", "DispatchSearchVariant", "FindForcedMateThreadLevel",
-             "RunQueenLineSearch", "TryQueenLineSearchInDefenceAnalysis", "TrySearchWithBlockBlackPawnsLevel",
-             "WhiteMoveListCapacity", "ReplyListCapacity"}
+             "FilterAndOrderReducedReplies", "FindForcedMateThreadLevel", "WhiteMoveListCapacity", "ReplyListCapacity"}
 HEADER_KINDS = {"prototype", "function", "struct", "class", "typedef", "macro", "variable", "enum", "alias", "union",
                 "enumerator", "namespace"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -78,6 +75,7 @@ def read_sources(root):
 def read_tags(root, files):
     """Names a header declares at namespace scope; the .cpp files that define each non-local function."""
     declared, defined = collections.defaultdict(set), collections.defaultdict(set)
+    namespaced = set()  # (header, name) declared inside a named namespace: the header's own, whatever defines the name
     with tempfile.NamedTemporaryFile(suffix=".tags") as out:
         subprocess.run(["ctags", "--languages=C++", "--langmap=C++:+.inc", "--c++-kinds=+p-l", "--fields=+nKeS",
                         "--extras=-q", "-f", out.name] + sorted(files), cwd=root, check=True)
@@ -93,12 +91,14 @@ def read_tags(root, files):
                   or (x.startswith("namespace:") and "__anon" in x)]
         if path.endswith(".h") and kind in HEADER_KINDS and not scoped:
             declared[path].add(name)
+            if any(x.startswith("namespace:") for x in extra):
+                namespaced.add((path, name))
         if path.endswith(".cpp") and kind == "function" and "file:" not in extra and not scoped:
             defined[name].add(path)
-    return declared, defined
+    return declared, defined, namespaced
 
 
-def build_graph(files, declared, defined):
+def build_graph(files, declared, defined, namespaced):
     """unit -> unit -> the symbols it uses there."""
     uses = collections.defaultdict(lambda: collections.defaultdict(set))
     for path, text in files.items():
@@ -114,7 +114,7 @@ def build_graph(files, declared, defined):
             if target not in files:
                 continue
             for symbol in declared.get(target, set()) & tokens:
-                owners = [unit_of(d) for d in defined.get(symbol, ()) if d in files] or [unit_of(target)]
+                owners = [] if (target, symbol) in namespaced else [unit_of(d) for d in defined.get(symbol, ()) if d in files]
                 for owner in owners + [unit_of(target)]:
                     if owner != here:
                         uses[here][owner].add(symbol)
@@ -156,8 +156,8 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     files = read_sources(root)
-    declared, defined = read_tags(root, files)
-    uses = build_graph(files, declared, defined)
+    declared, defined, namespaced = read_tags(root, files)
+    uses = build_graph(files, declared, defined, namespaced)
     units = {unit_of(p) for p in files}
     short = lambda u: u[len("search/"):]
 
@@ -184,7 +184,9 @@ def main():
             if re.fullmatch(pattern, short(u)):
                 return level[name]
         text = "".join(files.get(u + ext, "") for ext in (".cpp", ".h", ".inc"))
-        return level["probes"] if re.search(r"MakeWhiteMove|MakeBlackMove", text) else level["boardfacts"]
+        if re.search(r"MakeWhiteMove|MakeBlackMove", text):
+            return level["probes"]
+        return level["boardfacts"] if "TChessboard" in text else level["state"]
 
     floors = {u: floor(u) for u in units}
     reduced = {u: {v for v, symbols in d.items() if symbols - RECURSION} for u, d in uses.items()}

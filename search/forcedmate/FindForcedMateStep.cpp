@@ -30,6 +30,7 @@
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/multithreading/FFMCandidateGenerators.h"
 #include "search/multithreading/MovesLog.h"
+#include "search/forcedmate/FindForcedMateLauncher.h"
 #include "search/multithreading/SearchExtensions.h"
 #include "search/nodes/FindMate.h"
 #include "search/nodes/ForcedMateStepPredicates.h"
@@ -45,6 +46,7 @@
 #include "search/probes/Attackers.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
+
 
 std::atomic<TFFMProofAudit> FFMProofAuditHook{nullptr};
 TFFMStepCallees FFMStepCallees{};

@@ -13,7 +13,6 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/heuristictests/BlackKingZoneCounts.h"
 #include "search/heuristictests/CheckParryPredicates.h"
 #include "search/heuristictests/ForcingLineMates.h"
@@ -40,6 +39,7 @@
 #include "search/predicates/TrappedFigures.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/WhitePromotionTests.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -182,7 +182,7 @@ TSectionOutcome Tail(TSpecialHeuristicsTestContext& c)
     if (!SearchWhiteMovesWithBlackPassingLegal(b, 255, 0)) return TSectionOutcome::Prune;
     // Last, White must still force mate within four moves with the threat candidates; only a proved mate
     // tolerates the entry.
-    return FindForcedMateThreadLevel<3, 0, false, true, false, 3>(b, 4) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
+    return SearchRecursion::FindForcedMateThreadLevel<3, 0, false, true, false, 3>(b, 4) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
 }
 
 // The candidate rule for a listed rook or queen: its listed field is a candidate of the list and the figure

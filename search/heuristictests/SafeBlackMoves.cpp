@@ -2,7 +2,6 @@
 #include "search/heuristictests/SafeBlackMoves.h"
 
 #include "core/BoardQueries.h"
-#include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/LastMoveTests.h"
 #include "search/predicates/MaterialGainSearch.h"
@@ -10,6 +9,7 @@
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/StaticExchange.h"
+#include "search/nodes/SearchRecursion.h"
 
 bool HasBlackFigureSafeMoveWithExceptions(TChessboard& board, int square, bool capturesOnly)
 {
@@ -73,7 +73,7 @@ bool HasBlackReplyPassingProbe(TChessboard& board)
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
         if (made < 0) return true;
-        if (CheckSpecialHeuristics<false>(child, nullptr) != 0) return true;
+        if (SearchRecursion::CheckSpecialHeuristics<false>(child, nullptr) != 0) return true;
         if (FindMateByIterativeDeepening(child, 2, 2, true) != 0) return true;
     }
     return false;

@@ -6,7 +6,6 @@
 // may belong to the boards of another thread, which read it at the same time.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/heuristictests/CheckParryPredicates.h"
 #include "search/heuristictests/ForcingLineMates.h"
@@ -16,6 +15,7 @@
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/predicates/PromotionBreakthrough.h"
 #include "search/probes/WhitePromotionTests.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr u16 kHold = PF_WHITE_ROOK_TAKEN_BY_EXCEPTION;       // widens the entr
 
 // White still forces mate within ten moves with checks (a queen move cuts the rest to four): the loss is
 // accepted. Only a mate the search proved counts; a stop or skip inside it reads as no mate.
-bool ForcedMateWithChecks(TChessboard& b) { return FindForcedMateThreadLevel<0, 0, false, true, true, 0>(b, 10); }
+bool ForcedMateWithChecks(TChessboard& b) { return SearchRecursion::FindForcedMateThreadLevel<0, 0, false, true, true, 0>(b, 10); }
 
 TSectionOutcome ModeA(TChessboard& b)
 {

@@ -14,7 +14,6 @@
 #include "search/predicates/CandidateLookAheads.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
 #include "search/probes/FiguresWithSafeMoves.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/RefusedSquaresMate.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/predicates/WhiteMoveListThreats.h"
@@ -40,7 +39,7 @@
 #include "search/predicates/WhiteOtherFigureMoves.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "search/heuristicchoice/HeuristicParams.h"
-#include "search/heuristictests/SpecialHeuristicTest.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -238,7 +237,7 @@ bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
         s->HeurParams = ComputeHeurParams(*s);
     }
     // A search that a stop or skip cut short may answer "mate" without having proved it.
-    const bool mate = FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
+    const bool mate = SearchRecursion::FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
     s->Heur = heur;
     s->HeurParams = params;
     return mate;
@@ -492,7 +491,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             if (known > 0) continue;
         }
         const u8 taken = child.Fields[replies[i].To];
-        if (RepeatsEarlierPositionOfLine(g) || (node.Pass < 2 && CheckSpecialHeuristics<false>(g, 0) > 0)) {
+        if (RepeatsEarlierPositionOfLine(g) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
             r.bReplyGivesCheck = 1;
             ++r.verdict;
             return (i16)(48 + escapes);

@@ -12,7 +12,7 @@
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
-#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ i8 FindSweepingRookPawnTarget(TChessboard& b)
         if (child.MakeWhiteMove(&m)) {
             TMove replies[MaxMovesPerPosition];
             const u8 count = GenerateBlackReplies(child, replies);
-            if (FilterAndOrderDefenderReplies<0, true, false>(child, count, replies) >= 0) return (i8)-p;
+            if (SearchRecursion::FilterAndOrderDefenderReplies<0, true, false>(child, count, replies) >= 0) return (i8)-p;
         }
     }
     // Second attempt: every pawn of the list.

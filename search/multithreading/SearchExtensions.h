@@ -8,10 +8,8 @@
 #include <atomic>
 
 #include "core/Chessboard.h"
-#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/nodes/SearchResult.h"
 
-constexpr int SearchModeCount = 3;  // SM_SOLVE, SM_DEFENCEROOT, SM_DEFENCE
 
 // (board, move count, moves, register flag): 1 when a worker found a mate, else the smallest worker result;
 // SR_THREADSNOTRUN when no thread started.
@@ -53,17 +51,3 @@ inline TSearchResult LaunchFindMateMultithreadingLevel(TChessboard& board, u8 co
     return launcher(board, count, moves, flag);
 }
 
-// The launcher of one FindForcedMate step instance: its workers run the same instance.
-template <int FFMThreatLevel, int VerifyHeuristics, bool LogMoves, bool bUseTemporaryRegister, bool bCapDepthAfterQueenMove,
-          int LookForQuickerMateDepth>
-inline u8 FindMateMultithreadingLevelFFM(TChessboard& board, u8 count, TMove* moves, u16 depth)
-{
-    const TFFMLauncher launcher = SearchExtensions.FindForcedMateLauncher.load(std::memory_order_relaxed);
-    if (!launcher) return FFMThreadsNotStarted;
-    static constexpr TFFMLaunchValues values{
-        &FindForcedMateThreadLevel<FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister, bCapDepthAfterQueenMove,
-                                   LookForQuickerMateDepth>,
-        (u8)FFMThreatLevel, (u8)VerifyHeuristics, LogMoves, bUseTemporaryRegister,
-                                             bCapDepthAfterQueenMove, (i16)LookForQuickerMateDepth};
-    return launcher(board, count, moves, depth, values);
-}

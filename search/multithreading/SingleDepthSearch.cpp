@@ -6,9 +6,9 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/BlockBlackPawnsReSearch.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/nodes/ThreadNodeTally.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool SingleDepthSearch(TChessboard& board)
         }
         s.PerPlyWord[d] = s.PerPlyWord[p];
         board.PliesLeft = (u16)d;
-        mated = FindMate<SM_SOLVE, false>(board, true) > 0;
+        mated = SearchRecursion::FindMate<SM_SOLVE, false>(board, true) > 0;
         board = saved;
         if (!outermost && s.AdditionalMovesAllowance != 0) s.AdditionalMovesAllowance = (i16)(s.AdditionalMovesAllowance - g);
     }

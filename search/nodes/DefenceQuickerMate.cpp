@@ -14,12 +14,12 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/multithreading/DefenceQueenLine.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/QueenLineSearchBody.h"
 #include "search/nodes/ThreadNodeTally.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/ProblemMoveRecords.h"
 #include "search/probes/PawnDomination.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -268,7 +268,7 @@ bool CheckQuickerMateInDefenceAnalysis(TChessboard& B)
         frame.Searched = true;
         TSearchResult r;
         try {
-            r = FindMate<Mode, false>(B, true);
+            r = SearchRecursion::FindMate<Mode, false>(B, true);
         } catch (...) {
             B = saved;
             throw;

@@ -14,9 +14,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/forcedmate/FindForcedMateBoardHelpers.h"
-#include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/movepreparation/EvaluatorScoringPredicates.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/MoveLevelHeuristicTests.h"
 #include "search/nodes/PositionRepetition.h"
@@ -25,7 +23,8 @@
 #include "search/predicates/LegalityFilters.h"
 #include "search/predicates/PositionPredicateServices.h"
 #include "search/probes/KnownMateProbe.h"
-#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/nodes/MoveListCapacity.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -197,7 +196,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
     if ((b.Heur & SH_ONECOLORPLAYPOSSIBLE) && b.OneColourMode() != 0 && b.BlackKingChecker < 0)
         replies[count++] = TMove{0, 0, 0, 0};
     if (depth >= 2) {
-        const int kept = FilterAndOrderDefenderReplies<0, true, false>(b, (u8)count, replies);
+        const int kept = SearchRecursion::FilterAndOrderDefenderReplies<0, true, false>(b, (u8)count, replies);
         if (kept == -1 || kept == -2) return DLS_DOUBTFUL;
         if (kept <= -3) {
             const u16 bound = s.PerPlyWord[b.PliesLeft - 1];
@@ -229,7 +228,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
                 return DLS_STOPPED;
             }
             // The reply escapes the mate in one: White's move is refuted, whatever the heuristics say of it.
-            const i8 v = CheckSpecialHeuristics<false>(child, 0);
+            const i8 v = SearchRecursion::CheckSpecialHeuristics<false>(child, 0);
             return v > 0 ? (u8)v : (u8)DLS_REFUTED;
         }
         u8 escape;

@@ -12,7 +12,7 @@
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/nodes/MateInTwo.h"
 #include "search/probes/PassProbes.h"
-#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ void CheckExpectedSortWhiteMoves(TProblemContext& problem, const TMove* moves, u
         if (board) {
             TMove prepared[MaxMovesPerPosition];
             std::copy(moves, moves + count, prepared);
-            const u8 n = PrepareWhiteMoveList(*board, count, prepared, nullptr, nullptr, false, nullptr);
+            const u8 n = SearchRecursion::PrepareWhiteMoveList(*board, count, prepared, nullptr, nullptr, false, nullptr);
             CompareExpectedMoves(problem, prepared, n);
         } else {
             CompareExpectedMoves(problem, moves, count);

@@ -7,6 +7,7 @@
 // each with its logging twin.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/nodes/MoveListCapacity.h"
 #include "search/nodes/SearchResult.h"
 
 // Board with White to move and odd plies still to search: SR_MATE when White forces mate within
@@ -32,7 +33,3 @@ TSearchResult SearchDefenderReplies(TChessboard& board);
 template <bool LogMoves>
 TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board);
 
-// Room of a node's move list; White's generators stay well below it in any legal position.
-constexpr int WhiteMoveListCapacity = 286;
-// Room of a defender node's reply list: the generators' bound plus the pass reply of one-colour play.
-constexpr int ReplyListCapacity = MaxMovesPerPosition + 2;

@@ -5,9 +5,9 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/BlockBlackPawnsReSearch.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/SearchNodeSupport.h"
 #include "search/nodes/ThreadNodeTally.h"
+#include "search/nodes/SearchRecursion.h"
 #include "core/SpecialHeuristicNames.h"
 
 namespace {
@@ -88,7 +88,7 @@ bool DeepeningSearch(TChessboard& board)
         }
         s.PerPlyWord[d] = s.PerPlyWord[d0];
         board.PliesLeft = (u16)d;
-        mated = FindMate<SM_SOLVE, false>(board, true) > 0;
+        mated = SearchRecursion::FindMate<SM_SOLVE, false>(board, true) > 0;
         board = saved;
         if (!outermost) {
             if (s.AdditionalMovesAllowance != 0) s.AdditionalMovesAllowance = (i16)(s.AdditionalMovesAllowance - k);

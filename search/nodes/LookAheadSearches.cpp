@@ -14,10 +14,8 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/forcedmate/FindForcedMateBoardHelpers.h"
 #include "search/heuristicchoice/HeuristicParams.h"
-#include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/multithreading/FFMCandidateGenerators.h"
 #include "search/nodes/EngineSupport.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/ForcedMateStepPredicates.h"
 #include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/PositionRepetition.h"
@@ -29,7 +27,7 @@
 #include "search/predicates/ThreadNumbering.h"
 #include "search/predicates/UnblockList.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -121,7 +119,7 @@ bool TechnicalWinAfterReply(const TChessboard& board, const TChessboard& child, 
     g.Heur &= ~(u32)SH_FINDFORCEDMATE;
     if (g.WhiteQueens + g.WhiteRooks >= 2 && board.PliesLeft > 13) g.Heur |= SH_SKIPWORSTWHITEMOVES;
     g.HeurParams = ComputeHeurParams(g);
-    if (FindMate<SM_SOLVE, false>(g, true) == SR_MATE) return true;
+    if (SearchRecursion::FindMate<SM_SOLVE, false>(g, true) == SR_MATE) return true;
     constexpr u32 EdgeBits = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
     if (!(g.Heur & EdgeBits)) return false;
     g.Heur = (g.Heur & ~EdgeBits) | SH_SAVEQUEENROOK | SH_DONTLETPROMOTEDFIGUREMOVE;
@@ -132,7 +130,7 @@ bool TechnicalWinAfterReply(const TChessboard& board, const TChessboard& child, 
             break;
         }
     g.HeurParams = ComputeHeurParams(g);
-    const bool mate = FindMate<SM_SOLVE, false>(g, true) == SR_MATE;
+    const bool mate = SearchRecursion::FindMate<SM_SOLVE, false>(g, true) == SR_MATE;
     if (added < 8) RemoveDontLetFigureUnblockField(g, added, nullptr);
     return mate;
 }
@@ -183,7 +181,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
     u8 count = GenerateCandidates(b, kind, lineRepeated, grandparentRepeated, knightCycle, list);
     if (depth > 12 && count > 0) {
         i32 proved = 0;
-        count = PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
+        count = SearchRecursion::PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
         if (proved != 0) return true;
     }
     TPublishedMoveList published(s, (u16)plies);
@@ -209,7 +207,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         TMove replies[MaxMovesPerPosition];
         int replyCount = GenerateBlackReplies(child, replies);
         if (replyCount > 1 && plies > 3) {
-            replyCount = FilterAndOrderDefenderReplies<0, true, false>(child, (u8)replyCount, replies);
+            replyCount = SearchRecursion::FilterAndOrderDefenderReplies<0, true, false>(child, (u8)replyCount, replies);
             if (replyCount < 0) continue;
         }
         TPublishedMoveList publishedReplies(s, child.PliesLeft);

@@ -20,10 +20,10 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/FindMate.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/predicates/UnblockList.h"
 #include "search/predicates/ZugzwangTriangles.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace QueenLineSearchDetail {
 
@@ -174,7 +174,7 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
         t3 = t2;
         t3.Parent = &t2;
         MakeWhitePass(t3);
-        const TSearchResult r = SearchDefenderReplies<Mode, false>(t3);
+        const TSearchResult r = SearchRecursion::SearchDefenderReplies<Mode, false>(t3);
         t2.HeurParams = params;
         if (IsThreadStopped(B)) return false;
         s.BlockBlackPawnsPly = NoBlockLevel;
@@ -193,7 +193,7 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
         const u32 params = t4.HeurParams;
         t4.HeurParams = ComputeHeurParams(t4);
         s.BlockBlackPawnsPly = (i16)(threat + 3);
-        const TSearchResult r = FindMate<Mode, false>(t4, true);
+        const TSearchResult r = SearchRecursion::FindMate<Mode, false>(t4, true);
         t4.HeurParams = params;
         if (IsThreadStopped(B)) return false;
         s.BlockBlackPawnsPly = NoBlockLevel;
@@ -227,7 +227,7 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
     B.HeurParams = ComputeHeurParams(B);
     // The node leaves its mating first move here; a move left by an earlier search must not pass for it.
     s.LastMatingMove = TMove{0, 0, 0, 0};
-    const TSearchResult r = FindMateNoRegister<Mode>(B, true);
+    const TSearchResult r = SearchRecursion::FindMateNoRegister<Mode>(B, true);
     B.Heur &= ~(u32)SH_ZUGZWANGTRIANGLES;
     B.HeurParams = ComputeHeurParams(B);
     s.ZugzwangTriangles.bTriangleSearchRunning = 0;

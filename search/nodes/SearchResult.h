@@ -29,4 +29,5 @@ enum TSearchMode : int {
     SM_DEFENCEROOT = 1,   // root level of the best-defence analysis
     SM_DEFENCE = 2,       // every level below it
 };
+constexpr int SearchModeCount = 3;
 

@@ -6,10 +6,9 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/replyfilters/DefenderReplyFilters.h"
-#include "search/replyfilters/ReducedReplyFilter.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -84,8 +83,8 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuris
     TMove replies[MaxMovesPerPosition];
     int count = GenerateFullBlackMoveList(child, replies);
     if (kind != TShortSearch::Two) {
-        count = verifyHeuristics ? FilterAndOrderDefenderReplies<2, true, false>(child, (u8)count, replies)
-                                 : FilterAndOrderReducedReplies(child, (u8)count, replies);
+        count = verifyHeuristics ? SearchRecursion::FilterAndOrderDefenderReplies<2, true, false>(child, (u8)count, replies)
+                                 : SearchRecursion::FilterAndOrderReducedReplies(child, (u8)count, replies);
         if (count < 0) {
             uncertain = true;
             return false;

@@ -15,7 +15,7 @@
 #include "search/predicates/BlackKingFreeFields.h"
 #include "search/predicates/KingZone.h"
 #include "search/predicates/LastMoveRecaptureTests.h"
-#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ bool TQueenRecheckSearch::BlackNode(TChessboard& b)
     int count = GenerateFullBlackMoveList(b, replies);
     bool filtered = false;
     if (count >= 3 && b.PliesLeft >= 4) {
-        const int verdict = FilterAndOrderDefenderReplies<0, true, false>(b, (u8)count, replies);
+        const int verdict = SearchRecursion::FilterAndOrderDefenderReplies<0, true, false>(b, (u8)count, replies);
         if (verdict < 0) return false;
         count = verdict;
         filtered = true;

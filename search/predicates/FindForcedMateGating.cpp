@@ -6,7 +6,6 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/HeuristicParams.h"
-#include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/PositionRepetition.h"
@@ -14,6 +13,7 @@
 #include "search/predicates/HeavyFigureExits.h"
 #include "search/predicates/ShutInFigures.h"
 #include "search/probes/PawnDomination.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel)
     if (b.PliesLeft < 3) return finish(0);
     TMove moves[MaxMovesPerPosition];
     u8 count = GenerateFullWhiteMoveList(b, moves);
-    count = PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
+    count = SearchRecursion::PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
     if (b.Heur & SH_KEYFIELD) return finish(1);
     if (depth == 0) return finish(0);
     for (u8 i = 0; i < count; ++i) {

@@ -10,7 +10,6 @@
 #include "registers/global/GlobalRegister.h"
 #include "search/predicates/AttackAndReach.h"
 #include "search/nodes/DepthLimitedMateSearch.h"
-#include "search/nodes/FindMate.h"
 #include "search/predicates/ForcingMateInOne.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/KingZone.h"
@@ -18,6 +17,7 @@
 #include "search/predicates/PromotionRaces.h"
 #include "search/probes/MaterialAndCounterplay.h"
 #include "search/nodes/SolveStatePolling.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ u8 SearchWhiteNodeToDepth(TChessboard& b, u16 plies)
     copy.PliesLeft = plies;
     auto& words = b.PlyStack->SearchState.Data.PerPlyWord;
     words[plies] = words[b.PliesLeft];
-    const TSearchResult r = FindMate<SM_SOLVE, false>(copy, true);
+    const TSearchResult r = SearchRecursion::FindMate<SM_SOLVE, false>(copy, true);
     if (IsThreadCalledBack(copy)) return 3;
     return r == SR_MATE ? 1 : 0;
 }

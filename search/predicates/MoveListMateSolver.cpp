@@ -12,14 +12,13 @@
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/replyfilters/DefenderReplyFilters.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/FullMoveLists.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/nodes/ProgressCallback.h"
 #include "search/nodes/RegisterProbe.h"
 #include "search/nodes/SolveStatePolling.h"
-#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/nodes/MoveListCapacity.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -82,12 +81,12 @@ u8 PrepareMoves(TChessboard& b, u16 depth, u8 count, TMove* moves)
 {
     if (IsProbeRoot(b)) {
         b.Heur &= ~(u32)SH_CAPTUREKNIGHT;
-        count = PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
+        count = SearchRecursion::PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
         b.Heur |= SH_CAPTUREKNIGHT;
         return count;
     }
     if (depth >= PreparationMinPlies && b.PliesLeft >= PreparationMinPlies)
-        count = PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
+        count = SearchRecursion::PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
     return count;
 }
 
@@ -129,7 +128,7 @@ TKnightCapture JudgeKnightCapture(const TChessboard& b, TChessboard& c, const TM
     // within the node's depth, as every other answer of the node.
     const u16 plies = c.PliesLeft;
     c.PliesLeft = std::min<u16>(plies, (u16)(depth - 1));
-    const bool mates = SearchDefenderReplies<SM_SOLVE, false>(c) == SR_MATE;
+    const bool mates = SearchRecursion::SearchDefenderReplies<SM_SOLVE, false>(c) == SR_MATE;
     c.PliesLeft = plies;
     return mates ? TKnightCapture::Mates : TKnightCapture::Search;
 }
@@ -217,7 +216,7 @@ bool SolveBlackNodeForMoveList(TChessboard& b, u16 depth, bool prove, TSolutionN
     TMove replies[ReplyListCapacity];
     int count = GenerateFullBlackMoveList(b, replies);
     if (prove) {
-        count = FilterAndOrderDefenderReplies<SM_SOLVE, true, false>(b, (u8)count, replies);
+        count = SearchRecursion::FilterAndOrderDefenderReplies<SM_SOLVE, true, false>(b, (u8)count, replies);
         if (count < 0) return fail();
     }
     bool anyReply = false;

@@ -13,8 +13,7 @@
 #include "search/nodes/PositionRepetition.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/heuristictests/SpecialHeuristicTest.h"
-#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -126,7 +125,7 @@ bool WhiteNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
     u8 count = board.GenerateWhiteFigureMoves(q, moves);
     if (depth >= 11) {
         i32 proved = 0;
-        count = PrepareWhiteMoveList(board, count, moves, &proved, nullptr, false, nullptr);
+        count = SearchRecursion::PrepareWhiteMoveList(board, count, moves, &proved, nullptr, false, nullptr);
         if (proved != 0) return true;
     }
     for (int i = 0; i < count; ++i) {
@@ -187,7 +186,7 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         if (made == 0) continue;
         if (made < 0) return false;
         if (RepeatsEarlierPositionOfLine(child)) return false;
-        if (CheckSpecialHeuristics<false>(child, 0) != 0) return false;
+        if (SearchRecursion::CheckSpecialHeuristics<false>(child, 0) != 0) return false;
         if (IsReplyRefuted(child, depth)) continue;
         const u8 nextKing = kingFlag && child.BlackKingSquare() == moves[i].To ? 1 : 0;
         TMoveTreeList& node = AppendMoveTreeNode(replies, moves[i]);

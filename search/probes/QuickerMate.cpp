@@ -17,7 +17,6 @@
 #include "problems/ProblemContext.h"
 #include "search/movepreparation/BlackKingRegionServices.h"
 #include "search/nodes/BlockBlackPawnsReSearch.h"
-#include "search/nodes/FindMate.h"
 #include "search/nodes/IterativeDeepening.h"
 #include "search/nodes/ThreadNodeTally.h"
 #include "search/predicates/AttackAndReach.h"
@@ -31,6 +30,7 @@
 #include "search/probes/PawnDomination.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
+#include "search/nodes/SearchRecursion.h"
 
 namespace {
 
@@ -288,7 +288,7 @@ bool TQuickerMateAnalysis::Deepen(TAnalysisFrame& frame, int limit)
         const TChessboard saved = B;
         S.PerPlyWord[i] = S.PerPlyWord[P];
         B.PliesLeft = (u16)i;
-        mated = FindMate<SM_SOLVE, false>(B, true) > 0;
+        mated = SearchRecursion::FindMate<SM_SOLVE, false>(B, true) > 0;
         B = saved;
         if (!outermost) {
             if (S.AdditionalMovesAllowance != 0) S.AdditionalMovesAllowance = (i16)(S.AdditionalMovesAllowance - k);

@@ -26,14 +26,12 @@
 #include "search/probes/BlackPawnCaptureEvaluation.h"
 #include "search/predicates/BlackReplyScoring.h"
 #include "search/replyfilters/DefenceReplyReport.h"
-#include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/DontLetFigureUnblockTests.h"
 #include "search/heuristicchoice/HeuristicHooks.h"
 #include "search/replyfilters/KingZoneMeasures.h"
 #include "search/predicates/LegalityFilters.h"
 #include "search/predicates/MaterialGainSearch.h"
 #include "search/nodes/PositionRepetition.h"
-#include "search/replyfilters/ReducedReplyFilter.h"
 #include "search/predicates/ReplyFilterLookAheads.h"
 #include "search/replyfilters/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterProbeTriggers.h"
@@ -41,9 +39,11 @@
 #include "search/replyfilters/RepetitionBounds.h"
 #include "search/replyfilters/UnstoppableBlackChecks.h"
 #include "search/heuristictests/RegisterBackedMates.h"
-#include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/multithreading/MovesLog.h"
+#include "search/nodes/SearchRecursion.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+#include "search/replyfilters/ReducedReplyFilter.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     score.MovingFigure = B.Fields[reply.From];
     score.CapturedType = FigureType(B.Fields[reply.To]);
     if (VerifyHeuristics && B.Pass < 2) {
-        const int r = CheckSpecialHeuristics<LogMoves>(child, 0);
+        const int r = SearchRecursion::CheckSpecialHeuristics<LogMoves>(child, 0);
         if (r > 0) {
             // Mode 1 reports the reply and scores it from 0.
             const bool decides = Decides(child, reply);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "search/forcedmate/FindForcedMateLauncher.h"
+#include "search/forcedmate/FindForcedMateStep.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
 #include "search/multithreading/SearchExtensions.h"
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "search/forcedmate/FindForcedMateLauncher.h"
 #include "search/multithreading/MovesLog.h"
 #include "search/nodes/SolveStatePolling.h"
 #include "search/threads/FindForcedMateLauncher.h"

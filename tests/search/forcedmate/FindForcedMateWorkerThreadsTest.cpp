@@ -4,6 +4,7 @@
 // forced keeps the exact key sets on one and on eight threads.
 #include <mutex>
 
+#include "search/forcedmate/FindForcedMateLauncher.h"
 #include "search/heuristicchoice/HeuristicParams.h"
 #include "search/multithreading/SearchExtensions.h"
 #include "search/threads/FindForcedMateLauncher.h"

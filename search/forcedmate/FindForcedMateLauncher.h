@@ -1,0 +1,21 @@
+// The call of a FindForcedMate step that deals its moves to worker threads through the launcher the thread layer
+// installs (search/multithreading/SearchExtensions.h).
+#pragma once
+#include "core/Chessboard.h"
+#include "search/forcedmate/FindForcedMateStep.h"
+#include "search/multithreading/SearchExtensions.h"
+
+// The launcher of one FindForcedMate step instance: its workers run the same instance.
+template <int FFMThreatLevel, int VerifyHeuristics, bool LogMoves, bool bUseTemporaryRegister, bool bCapDepthAfterQueenMove,
+          int LookForQuickerMateDepth>
+inline u8 FindMateMultithreadingLevelFFM(TChessboard& board, u8 count, TMove* moves, u16 depth)
+{
+    const TFFMLauncher launcher = SearchExtensions.FindForcedMateLauncher.load(std::memory_order_relaxed);
+    if (!launcher) return FFMThreadsNotStarted;
+    static constexpr TFFMLaunchValues values{
+        &FindForcedMateThreadLevel<FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister, bCapDepthAfterQueenMove,
+                                   LookForQuickerMateDepth>,
+        (u8)FFMThreatLevel, (u8)VerifyHeuristics, LogMoves, bUseTemporaryRegister,
+                                             bCapDepthAfterQueenMove, (i16)LookForQuickerMateDepth};
+    return launcher(board, count, moves, depth, values);
+}
