@@ -2,7 +2,7 @@
 
 #include "platform/TextUtils.h"
 #include "core/MoveText.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

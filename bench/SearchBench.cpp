@@ -13,7 +13,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

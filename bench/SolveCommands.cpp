@@ -38,9 +38,9 @@
 #include "problems/ProblemMap.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/multithreading/Scheduler.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/nodes/Scheduler.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/driver/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "solving/OptionsDialogLogic.h"
 

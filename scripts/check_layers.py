@@ -1,22 +1,27 @@
 #!/usr/bin/env python3
-"""scripts/check_layers.py [ROOT]: fails, naming file and line, on any #include that goes up a layer.
+"""scripts/check_layers.py [ROOT] | --self-test: fails, naming file and line, on any #include that goes up a layer,
+or from one of the search's folders to a folder above it.
 
 The folders are layers, bottom to top (README, "Layers"). A file may include from its own layer or below.
 A quoted include names a path from the project root ("core/Chessboard.h"); a bare name ("Foo.h") is a file of
 the including file's own folder. bench/, tests/ and fuzz/ stand on top and may include anything.
+Inside the search's layer its folders are ordered too (SEARCH_ORDER, docs/ARCHITECTURE.md): a folder includes
+only from itself and the folders before it. --self-test checks the check itself on a small tree it makes with a
+planted upward include of each kind.
 """
 import os
 import re
 import sys
+import tempfile
 
 # Bottom to top; folders on one line share a layer.
 LAYERS = [
     ["platform", "resources"],
     ["core"],
     ["problems", "registers/temporary"],
-    ["search", "search/nodes", "search/multithreading", "search/movepreparation", "search/predicates",
-     "search/probes", "search/heuristicchoice", "search/heuristictests", "search/replyfilters",
-     "search/forcedmate", "registers/global", "tablebase"],
+    ["search", "search/searchstate", "search/boardfacts", "search/probes", "search/movepreparation",
+     "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate", "search/heuristicchoice",
+     "search/driver", "registers/global", "tablebase"],
     ["search/threads"],
     ["solving"],
     ["app"],
@@ -25,6 +30,12 @@ LAYERS = [
 # Folders whose sub-folders must each be named above (a new sub-folder of the search gets its layer by hand).
 LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
+# The search's folders of layer 4, bottom to top; search/ itself (the installers of the hook tables) stands above
+# them all. search/threads is a layer of its own.
+SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/probes", "search/movepreparation",
+                "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate",
+                "search/heuristicchoice", "search/driver", "search"]
+SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}
 SOURCE = re.compile(r"\.(h|hpp|cpp|inc|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -74,11 +85,50 @@ def check(root):
                             problems.append(f"{path}:{number}: includes {target}, which is in no layer")
                         elif LAYER_OF[there] > LAYER_OF[here]:
                             problems.append(f"{path}:{number}: {here} includes {target} from the higher layer {there}")
+                        elif here in SEARCH_RANK and there in SEARCH_RANK and SEARCH_RANK[there] > SEARCH_RANK[here]:
+                            problems.append(f"{path}:{number}: {here} includes {target} from {there}, a folder above it"
+                                            " in the search")
                 checked += 1
     return problems, checked
 
 
+def self_test():
+    """The check on trees it makes: a clean one passes, each planted upward include fails with its file and line."""
+    clean = {"core/Board.h": "", "search/boardfacts/Fact.h": '#include "core/Board.h"\n',
+             "search/probes/Probe.cpp": '#include "search/boardfacts/Fact.h"\n#include "Probe.h"\n',
+             "search/probes/Probe.h": "", "search/nodes/Node.cpp": '#include "search/probes/Probe.h"\n',
+             "search/SearchInstall.cpp": '#include "search/nodes/Node.h"\n', "search/nodes/Node.h": ""}
+    for folder in SEARCH_ORDER[:-1]:
+        clean[folder + "/Keep.h"] = ""
+    planted = [("search/boardfacts/Fact.h", '#include "search/probes/Probe.h"\n', "a folder above it in the search"),
+               ("core/Board.h", '#include "search/boardfacts/Fact.h"\n', "from the higher layer"),
+               ("search/probes/Probe.cpp", '#include "search/nodes/Node.h"\n', "a folder above it in the search"),
+               ("search/nodes/Node.cpp", '#include "unknownfolder/X.h"\n', "in no layer")]
+    failures = []
+    for plant in [None] + planted:
+        with tempfile.TemporaryDirectory() as root:
+            files = dict(clean)
+            if plant:
+                files[plant[0]] = files[plant[0]] + plant[1]
+            for path, text in files.items():
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w", encoding="utf-8") as out:
+                    out.write(text)
+            problems, _ = check(root)
+            problems = unlisted_folders(root) + problems
+            if plant is None and problems:
+                failures.append(f"clean tree: {problems}")
+            elif plant and not any(p.startswith(plant[0] + ":") and plant[2] in p for p in problems):
+                failures.append(f"planted include in {plant[0]} not reported: {problems}")
+    for failure in failures:
+        print(f"layer check self-test: {failure}")
+    print(f"layer check self-test: {'failed' if failures else 'ok'} ({len(planted)} planted includes)")
+    return 1 if failures else 0
+
+
 def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     problems, checked = check(os.path.abspath(root))
     problems = unlisted_folders(os.path.abspath(root)) + problems

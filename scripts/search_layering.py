@@ -23,15 +23,14 @@ import sys
 import tempfile
 
 # The proposed folders, bottom to top.
-LEVELS = ["state", "boardfacts", "shortsearches", "probes", "movepreparation", "replyfilters", "heuristictests",
+LEVELS = ["searchstate", "boardfacts", "probes", "movepreparation", "replyfilters", "heuristictests",
           "nodes", "forcedmate", "heuristicchoice", "driver"]
 # Lowest folder of a unit by its role (path below search/, a regular expression); a unit named by none starts in
 # probes when it makes moves on a board, else in boardfacts.
 FLOORS = [
     (r"nodes/(SolveStatePolling|SearchResult|HeuristicsScope|ProgressCallback|KeyMoveRing|ThreadNodeTally"
-     r"|PositionRepetition|RegisterProbe|IslandCacheEntry|FoundKeyMoves)", "state"),
-    (r"multithreading/MovesLog", "state"),
-    (r"nodes/(ShortMateSearches|MateInTwo|RefusedSquaresMate)", "shortsearches"),
+     r"|PositionRepetition|RegisterProbe|IslandCacheEntry|FoundKeyMoves)", "searchstate"),
+    (r"multithreading/MovesLog", "searchstate"),
     (r"movepreparation/(WhiteMovePreparation|WhiteMoveStaticScoring.*|CandidateMoveEvaluator|NodeAnalysis"
      r"|EvaluatorHeuristicAdjustments)", "movepreparation"),
     (r"replyfilters/(DefenderReplyFilter|ReplyFilter.*Rules)", "replyfilters"),
@@ -76,6 +75,7 @@ def read_tags(root, files):
     """Names a header declares at namespace scope; the .cpp files that define each non-local function."""
     declared, defined = collections.defaultdict(set), collections.defaultdict(set)
     namespaced = set()  # (header, name) declared inside a named namespace: the header's own, whatever defines the name
+    kinds = collections.defaultdict(set)  # header -> the kinds of what it declares
     with tempfile.NamedTemporaryFile(suffix=".tags") as out:
         subprocess.run(["ctags", "--languages=C++", "--langmap=C++:+.inc", "--c++-kinds=+p-l", "--fields=+nKeS",
                         "--extras=-q", "-f", out.name] + sorted(files), cwd=root, check=True)
@@ -91,18 +91,33 @@ def read_tags(root, files):
                   or (x.startswith("namespace:") and "__anon" in x)]
         if path.endswith(".h") and kind in HEADER_KINDS and not scoped:
             declared[path].add(name)
+            kinds[path].add(kind)
             if any(x.startswith("namespace:") for x in extra):
                 namespaced.add((path, name))
         if path.endswith(".cpp") and kind == "function" and "file:" not in extra and not scoped:
             defined[name].add(path)
-    return declared, defined, namespaced
+    return declared, defined, namespaced, kinds
 
 
-def build_graph(files, declared, defined, namespaced):
+def pair_headers(files, declared, defined, namespaced, kinds):
+    """A header without a .cpp of its own name goes with the .cpp that defines most of what it declares."""
+    paired = {}
+    for path in files:
+        if not path.endswith(".h") or unit_of(path) + ".cpp" in files or kinds.get(path, set()) - {"prototype"}:
+            continue  # a header of its own .cpp, or one that holds types or inline code besides declarations
+        owners = collections.Counter(unit_of(d) for name in declared.get(path, ()) if (path, name) not in namespaced
+                                     for d in defined.get(name, ()) if d in files)
+        if owners:
+            paired[unit_of(path)] = owners.most_common(1)[0][0]
+    return paired
+
+
+def build_graph(files, declared, defined, namespaced, paired):
     """unit -> unit -> the symbols it uses there."""
+    unit_of_file = lambda p: paired.get(unit_of(p), unit_of(p))
     uses = collections.defaultdict(lambda: collections.defaultdict(set))
     for path, text in files.items():
-        here = unit_of(path)
+        here = unit_of_file(path)
         tokens = set(TOKEN.findall(re.sub(r"#\s*include.*", "", text)))
         for line in text.splitlines():
             match = INCLUDE.match(line)
@@ -115,7 +130,7 @@ def build_graph(files, declared, defined, namespaced):
                 continue
             for symbol in declared.get(target, set()) & tokens:
                 owners = [] if (target, symbol) in namespaced else [unit_of(d) for d in defined.get(symbol, ()) if d in files]
-                for owner in owners + [unit_of(target)]:
+                for owner in owners + [unit_of_file(target)]:
                     if owner != here:
                         uses[here][owner].add(symbol)
     return uses
@@ -156,9 +171,10 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     files = read_sources(root)
-    declared, defined, namespaced = read_tags(root, files)
-    uses = build_graph(files, declared, defined, namespaced)
-    units = {unit_of(p) for p in files}
+    declared, defined, namespaced, kinds = read_tags(root, files)
+    paired = pair_headers(files, declared, defined, namespaced, kinds)
+    uses = build_graph(files, declared, defined, namespaced, paired)
+    units = {paired.get(unit_of(p), unit_of(p)) for p in files}
     short = lambda u: u[len("search/"):]
 
     print("1. includes between the search's folders (files of the first including the second)")
@@ -186,7 +202,7 @@ def main():
         text = "".join(files.get(u + ext, "") for ext in (".cpp", ".h", ".inc"))
         if re.search(r"MakeWhiteMove|MakeBlackMove", text):
             return level["probes"]
-        return level["boardfacts"] if "TChessboard" in text else level["state"]
+        return level["boardfacts"] if "TChessboard" in text else level["searchstate"]
 
     floors = {u: floor(u) for u in units}
     reduced = {u: {v for v, symbols in d.items() if symbols - RECURSION} for u, d in uses.items()}
@@ -198,8 +214,6 @@ def main():
             for v in reduced.get(u, ()):
                 if v not in component:
                     top = max(top, placed[v])
-        if top == level["shortsearches"] and any(floors[u] != top for u in component):
-            top = level["probes"]  # the short searches' folder holds the short searches only
         for u in component:
             placed[u] = top
 
@@ -220,11 +234,11 @@ def main():
             print(f"        {line}")
     print("   units lifted above the floor of their role:")
     for u in sorted(units):
-        if placed[u] > floors[u] and floors[u] >= level["shortsearches"]:
+        if placed[u] > floors[u] and floors[u] >= level["probes"]:
             print(f"     {short(u)}: {LEVELS[floors[u]]} -> {LEVELS[placed[u]]}")
     if "--list" in sys.argv:
-        for u in sorted(units, key=lambda u: (placed[u], u)):
-            print(f"   {LEVELS[placed[u]]:16s} {short(u)}")
+        for path in sorted(files, key=lambda p: (placed[paired.get(unit_of(p), unit_of(p))], p)):
+            print(f"   {LEVELS[placed[paired.get(unit_of(path), unit_of(path))]]:16s} {path[len('search/'):]}")
     return 0
 
 

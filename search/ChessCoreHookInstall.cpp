@@ -5,9 +5,9 @@
 // no program has to call anything. Everything here has internal linkage, so a program that gets
 // it twice (once through a library of its own) only installs the same pointers twice.
 #include "core/ChessCoreHooks.h"
-#include "search/predicates/EndgameDrawPredicates.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/MateInTwo.h"
+#include "search/probes/EndgameDrawPredicates.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/MateInTwo.h"
 #include "search/probes/LineOfPlayTracing.h"
 
 namespace {

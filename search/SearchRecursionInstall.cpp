@@ -1,5 +1,5 @@
 // Installs the search's own entry points in the table through which the routines below them run the search
-// again (search/nodes/SearchRecursion.h), before main.
+// again (search/boardfacts/SearchRecursion.h), before main.
 //
 // Like the core's hook installer, this file is an INTERFACE source of the search library
 // (search/CMakeLists.txt): every program that links the search compiles it as one of its own sources, so the
@@ -8,7 +8,7 @@
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/nodes/FindMate.h"
-#include "search/nodes/SearchRecursion.h"
+#include "search/boardfacts/SearchRecursion.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"
 

@@ -8,7 +8,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 namespace {
 

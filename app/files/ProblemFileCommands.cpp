@@ -19,7 +19,7 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemFileWriter.h"
 #include "problems/Tags.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/driver/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 

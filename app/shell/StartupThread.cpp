@@ -14,7 +14,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/WindowMessages.h"
 #include "problems/ProblemFileReader.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/driver/SolveProblem.h"
 #include "solving/StatusText.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "app/window/UnsavedChanges.h"
 #include "app/window/WindowMessages.h"
 #include "app/window/WindowUtils.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/driver/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "core/GameStartPosition.h"

@@ -8,7 +8,7 @@
 #include "problems/ProblemContext.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
-#include "search/nodes/ProgressLine.h"
+#include "search/probes/ProgressLine.h"
 
 namespace {
 

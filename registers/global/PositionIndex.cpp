@@ -10,8 +10,8 @@
 #include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionType.h"
-#include "search/heuristicchoice/BlockingUnitSquares.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
+#include "search/probes/BlockingUnitSquares.h"
+#include "search/probes/HeuristicHooks.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The call of a FindForcedMate step that deals its moves to worker threads through the launcher the thread layer
-// installs (search/multithreading/SearchExtensions.h).
+// installs (search/boardfacts/SearchExtensions.h).
 #pragma once
 #include "core/Chessboard.h"
 #include "search/forcedmate/FindForcedMateStep.h"
-#include "search/multithreading/SearchExtensions.h"
+#include "search/boardfacts/SearchExtensions.h"
 
 // The launcher of one FindForcedMate step instance: its workers run the same instance.
 template <int FFMThreatLevel, int VerifyHeuristics, bool LogMoves, bool bUseTemporaryRegister, bool bCapDepthAfterQueenMove,

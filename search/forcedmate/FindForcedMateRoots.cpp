@@ -8,8 +8,8 @@
 
 #include "core/MoveText.h"
 #include "platform/Threads.h"
-#include "search/forcedmate/FFMRootCandidates.h"
-#include "search/forcedmate/FindForcedMateBoardHelpers.h"
+#include "search/probes/FFMRootCandidates.h"
+#include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "search/replyfilters/DefenderReplyFilters.h"

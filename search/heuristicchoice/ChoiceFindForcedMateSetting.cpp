@@ -4,14 +4,14 @@
 // choice, whether the custom relaxation takes the setting over.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/BlackMobilityPredicates.h"
+#include "search/probes/BlackMobilityPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/heuristictests/PositionTestPredicates.h"
-#include "search/predicates/BlackKingFreeFields.h"
-#include "search/predicates/FFMCustomRelaxation.h"
-#include "search/predicates/FindForcedMateGating.h"
-#include "search/predicates/FindForcedMateRequest.h"
-#include "search/probes/KingZoneGeometry.h"
+#include "search/probes/PositionTestPredicates.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/probes/FFMCustomRelaxation.h"
+#include "search/probes/FindForcedMateGating.h"
+#include "search/probes/FindForcedMateRequest.h"
+#include "search/boardfacts/KingZoneGeometry.h"
 
 // Names used by the choice for routines that exist under other names: FavoursVerifiedFindForcedMate is
 // IsConfinedBlackKingAttackable, IsBlackHeavyFigureCatchable is HasHemmedInBlackHeavyFigure and

@@ -3,8 +3,8 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/nodes/SolveStatePolling.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/searchstate/SolveStatePolling.h"
 
 void ResetSpecialHeuristicsChoiceState(TChessboard& board)
 {

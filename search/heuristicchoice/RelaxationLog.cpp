@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
-#include "search/heuristicchoice/SpecialHeuristicsDescription.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
 
 void FormatRelaxationLogTime(const std::tm& time, char (&stamp)[RelaxationLogTimeSize])
 {

@@ -11,13 +11,13 @@
 #include "core/BoardQueries.h"
 #include "core/ChessCoreHooks.h"
 #include "core/FieldList.h"
-#include "search/heuristictests/BlackKingZoneCounts.h"
+#include "search/probes/BlackKingZoneCounts.h"
 #include "search/heuristictests/FinalMaterialTests.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/predicates/BlackKingFreeFields.h"
-#include "search/predicates/KingZoneProximity.h"
-#include "search/predicates/GlobalRegisterReduction.h"
-#include "search/probes/KingZoneGeometry.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/KingZoneProximity.h"
+#include "search/probes/GlobalRegisterReduction.h"
+#include "search/boardfacts/KingZoneGeometry.h"
 
 namespace {
 

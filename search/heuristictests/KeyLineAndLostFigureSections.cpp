@@ -5,11 +5,11 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristictests/ForcingLineMates.h"
-#include "search/heuristictests/SectionSupport.h"
+#include "search/probes/ForcingLineMates.h"
+#include "search/probes/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/LastMoveRecaptureTests.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/LastMoveRecaptureTests.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Sections of the position test that keep the kings in a region: the two kings close together, and the
 // black king near a corner.
 #include "core/PlyStack.h"
-#include "search/heuristictests/PawnRacesAndPromotions.h"
-#include "search/heuristictests/SectionSupport.h"
+#include "search/probes/PawnRacesAndPromotions.h"
+#include "search/probes/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/predicates/KingZone.h"
-#include "search/predicates/KingZoneProximity.h"
+#include "search/boardfacts/KingZone.h"
+#include "search/boardfacts/KingZoneProximity.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "core/BoardQueries.h"
 

@@ -3,14 +3,14 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristictests/ForcingLineMates.h"
-#include "search/heuristictests/PositionTestPredicates.h"
-#include "search/heuristictests/SectionSupport.h"
+#include "search/probes/ForcingLineMates.h"
+#include "search/probes/PositionTestPredicates.h"
+#include "search/probes/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/ForcingMateInOne.h"
-#include "search/predicates/PositionPredicateServices.h"
-#include "search/predicates/ShortMateLookAheads.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/probes/PositionPredicateServices.h"
+#include "search/probes/ShortMateLookAheads.h"
 
 namespace {
 

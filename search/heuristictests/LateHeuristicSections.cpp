@@ -3,14 +3,14 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristictests/BlackKingZoneCounts.h"
-#include "search/heuristictests/PositionTestPredicates.h"
-#include "search/heuristictests/SectionSupport.h"
+#include "search/probes/BlackKingZoneCounts.h"
+#include "search/probes/PositionTestPredicates.h"
+#include "search/probes/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/ForcingMateInOne.h"
-#include "search/predicates/KingZoneProximity.h"
-#include "search/predicates/GlobalRegisterReduction.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/boardfacts/KingZoneProximity.h"
+#include "search/probes/GlobalRegisterReduction.h"
 
 namespace {
 

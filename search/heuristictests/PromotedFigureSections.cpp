@@ -3,15 +3,15 @@
 // it goes where White covers it or White still mates by a short search.
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/heuristictests/KingGuardTests.h"
-#include "search/heuristictests/PositionTestPredicates.h"
-#include "search/heuristictests/RegisterBackedMates.h"
-#include "search/heuristictests/SectionSupport.h"
+#include "search/probes/KingGuardTests.h"
+#include "search/probes/PositionTestPredicates.h"
+#include "search/probes/RegisterBackedMates.h"
+#include "search/probes/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/nodes/IterativeDeepening.h"
-#include "search/predicates/LastMoveRecaptureTests.h"
-#include "search/predicates/PromotionRaces.h"
-#include "search/predicates/QueenPinPromotionTests.h"
+#include "search/probes/IterativeDeepening.h"
+#include "search/probes/LastMoveRecaptureTests.h"
+#include "search/boardfacts/PromotionRaces.h"
+#include "search/probes/QueenPinPromotionTests.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 // may belong to the boards of another thread, which read it at the same time.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/heuristictests/CheckParryPredicates.h"
-#include "search/heuristictests/ForcingLineMates.h"
-#include "search/heuristictests/SectionSupport.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/probes/CheckParryPredicates.h"
+#include "search/probes/ForcingLineMates.h"
+#include "search/probes/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/multithreading/CaptureOfLastMovedFigure.h"
-#include "search/predicates/ForcingMateInOne.h"
-#include "search/predicates/PromotionBreakthrough.h"
+#include "search/probes/CaptureOfLastMovedFigure.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/probes/PromotionBreakthrough.h"
 #include "search/probes/WhitePromotionTests.h"
-#include "search/nodes/SearchRecursion.h"
+#include "search/boardfacts/SearchRecursion.h"
 
 namespace {
 

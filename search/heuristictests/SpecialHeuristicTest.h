@@ -2,7 +2,7 @@
 // the heuristics active in the position's Heur, and does White's material still allow mate in time?
 #pragma once
 #include "core/Chessboard.h"
-#include "search/nodes/SpecialHeuristicsVerdict.h"
+#include "search/searchstate/SpecialHeuristicsVerdict.h"
 
 
 // Tests the board (a child made on the ply stack). `move`, when given, is the caller's record of the move

@@ -3,13 +3,13 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/heuristicchoice/OffLineMoves.h"
-#include "search/heuristictests/CheckParryPredicates.h"
-#include "search/heuristictests/PositionTestPredicates.h"
+#include "search/probes/OffLineMoves.h"
+#include "search/probes/CheckParryPredicates.h"
+#include "search/probes/PositionTestPredicates.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/nodes/FullMoveLists.h"
-#include "search/predicates/BlackKingFreeFields.h"
-#include "search/predicates/PromotionRaces.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/BlackKingFlights.h"
 
 namespace {

@@ -7,8 +7,8 @@
 // each with its logging twin.
 #pragma once
 #include "core/Chessboard.h"
-#include "search/nodes/MoveListCapacity.h"
-#include "search/nodes/SearchResult.h"
+#include "search/searchstate/MoveListCapacity.h"
+#include "search/searchstate/SearchResult.h"
 
 // Board with White to move and odd plies still to search: SR_MATE when White forces mate within
 // them, else SR_NOMATE, SR_DOUBTFUL or SR_REPETITION (the repetition bound left in the board's ply).

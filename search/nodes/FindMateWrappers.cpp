@@ -3,12 +3,12 @@
 // one-colour check with an extra black bishop on every square of its colour.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/DefenceQuickerMate.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/DefenceQuickerMate.h"
 #include "search/nodes/FindMate.h"
-#include "search/nodes/SearchNodeSupport.h"
-#include "search/predicates/PositionPredicateServices.h"
-#include "search/probes/KingZoneGeometry.h"
+#include "search/probes/SearchNodeSupport.h"
+#include "search/probes/PositionPredicateServices.h"
+#include "search/boardfacts/KingZoneGeometry.h"
 
 namespace {
 

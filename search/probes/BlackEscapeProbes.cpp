@@ -4,13 +4,13 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/predicates/LegalityFilters.h"
-#include "search/nodes/MateInTwo.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/MateInTwo.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/nodes/ShortMateSearches.h"
-#include "search/probes/StaticExchange.h"
-#include "search/probes/WhiteCaptures.h"
+#include "search/probes/ShortMateSearches.h"
+#include "search/boardfacts/StaticExchange.h"
+#include "search/boardfacts/WhiteCaptures.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "search/probes/BlackFigureSafeMoves.h"
 
 #include "core/BoardQueries.h"
-#include "search/predicates/LastMoveTests.h"
+#include "search/boardfacts/LastMoveTests.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/probes/StaticExchange.h"
+#include "search/boardfacts/StaticExchange.h"
 
 bool HasSafeMoveOfBlackFigure(TChessboard& board, int square, u8 capturesOnly)
 {

@@ -7,7 +7,7 @@
 
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
-#include "search/predicates/AttackAndReach.h"
+#include "search/boardfacts/AttackAndReach.h"
 
 using namespace AttackScan;
 

@@ -4,7 +4,7 @@
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
 #include "search/probes/PassProbes.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 using namespace AttackScan;
 

@@ -6,8 +6,8 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/probes/Attackers.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/Attackers.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/PawnFieldQueries.h"
 

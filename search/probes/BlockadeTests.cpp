@@ -2,8 +2,8 @@
 #include "search/probes/BlockadeTests.h"
 
 #include "core/AttacksGeometry.h"
-#include "search/heuristictests/PawnTests.h"
-#include "search/predicates/LoneKingEndgames.h"
+#include "search/probes/PositionTestPawnTests.h"
+#include "search/probes/LoneKingEndgames.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
-#include "search/predicates/TrappedFigures.h"
-#include "search/movepreparation/BlackKnightBox.h"
+#include "search/probes/TrappedFigures.h"
+#include "search/boardfacts/BlackKnightBox.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/heuristictests/ForcingLineMates.h"
-#include "search/predicates/BlackKingFreeFields.h"
+#include "search/probes/ForcingLineMates.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/CandidateLookAheads.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/CandidateLookAheads.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/predicates/UnblockListTests.h"
+#include "search/boardfacts/UnblockListTests.h"
 
 namespace {
 

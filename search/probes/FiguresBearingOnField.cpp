@@ -4,9 +4,9 @@
 #include "search/probes/FiguresBearingOnField.h"
 
 #include "core/AttacksInternal.h"
-#include "search/movepreparation/FieldGeometry.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/probes/FieldGeometry.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 using namespace AttackScan;
 

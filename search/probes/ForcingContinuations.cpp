@@ -6,7 +6,7 @@
 #include "search/probes/BlackFigureSafeMoves.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/PassProbes.h"
-#include "search/nodes/PositionRepetition.h"
+#include "search/probes/PositionRepetition.h"
 #include "search/probes/ProbeCopies.h"
 #include "search/probes/SafeWhiteCheckList.h"
 #include "search/probes/WhiteSafeChecks.h"

@@ -6,8 +6,8 @@
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/predicates/LegalityFilters.h"
-#include "search/nodes/RegisterProbe.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/RegisterProbe.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/nodes/MateInTwo.h"
+#include "search/probes/MateInTwo.h"
 #include "search/probes/GlobalRegisterReplyProbes.h"
 
 namespace {

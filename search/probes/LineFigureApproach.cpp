@@ -1,7 +1,7 @@
 #include "search/probes/FreeOfficers.h"
 
 #include "core/AttacksGeometry.h"
-#include "search/predicates/TrappedFigures.h"
+#include "search/probes/TrappedFigures.h"
 
 namespace {
 

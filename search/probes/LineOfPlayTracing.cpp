@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/ForcedMateStepPredicates.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/ForcedMateStepPredicates.h"
 
 namespace {
 

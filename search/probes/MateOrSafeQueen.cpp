@@ -1,5 +1,5 @@
 #include "search/probes/MateOrSafeQueen.h"
 
-#include "search/nodes/MateOrSafeQueenChain.h"
+#include "search/probes/MateOrSafeQueenChain.h"
 
 bool CanForceMateOrSafeQueenLevel1(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanForceMateOrSafeQueenLevel2); }

@@ -1,5 +1,5 @@
 // The sea-snake analysis' question whether White forces, within four moves, mate or a queen Black cannot
-// take (the first level of the chain of search/nodes/MateOrSafeQueenChain.h).
+// take (the first level of the chain of search/probes/MateOrSafeQueenChain.h).
 #pragma once
 #include "core/Chessboard.h"
 

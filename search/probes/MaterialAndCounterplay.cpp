@@ -3,8 +3,8 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/ProbeCopies.h"
 
 namespace {

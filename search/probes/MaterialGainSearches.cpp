@@ -5,7 +5,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/nodes/SolveStatePolling.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/ProbeCopies.h"
 

@@ -3,9 +3,9 @@
 
 #include "core/AttacksInternal.h"
 #include "core/PlyStack.h"
-#include "search/predicates/LastMoveTests.h"
-#include "search/nodes/MateInTwo.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LastMoveTests.h"
+#include "search/probes/MateInTwo.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 namespace {
 

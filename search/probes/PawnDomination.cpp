@@ -5,11 +5,11 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/CandidateLookAheads.h"
-#include "search/predicates/KingZone.h"
-#include "search/predicates/TrappedFigures.h"
-#include "search/predicates/WhiteUnitSafeMove.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/CandidateLookAheads.h"
+#include "search/boardfacts/KingZone.h"
+#include "search/probes/TrappedFigures.h"
+#include "search/probes/WhiteUnitSafeMove.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/FullMoveLists.h"
 
 // Black's replies: the check evasions when in check, else every black figure's moves a1 to h8
 // (pseudo-legal; the move maker's legality test sorts them out).

@@ -8,12 +8,12 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/BlackEscapeProbes.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/PassProbes.h"
-#include "search/nodes/PositionRepetition.h"
-#include "search/nodes/SolveStatePolling.h"
+#include "search/probes/PositionRepetition.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/nodes/SearchRecursion.h"
+#include "search/boardfacts/SearchRecursion.h"
 
 namespace {
 

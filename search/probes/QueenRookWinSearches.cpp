@@ -7,16 +7,16 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/BlackCounterplay.h"
-#include "search/replyfilters/CheckParrying.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/BlackCounterplay.h"
+#include "search/boardfacts/CheckParrying.h"
 #include "search/probes/PassProbes.h"
 #include "search/probes/PawnFieldQueries.h"
-#include "search/nodes/PositionRepetition.h"
+#include "search/probes/PositionRepetition.h"
 #include "search/probes/ProbeCopies.h"
-#include "search/predicates/QueenRookLookAheads.h"
-#include "search/predicates/ReplyFilterLookAheads.h"
-#include "search/predicates/WhiteMoveListThreats.h"
+#include "search/probes/QueenRookLookAheads.h"
+#include "search/probes/ReplyFilterLookAheads.h"
+#include "search/probes/WhiteMoveListThreats.h"
 
 namespace {
 

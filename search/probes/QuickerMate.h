@@ -1,5 +1,5 @@
 // The quicker-mate analysis of a White-to-move position inside the search (FindQuickerMateWithAdditionalMoves,
-// declared with the search nodes' other predicates in search/predicates/PositionPredicateServices.h) and the
+// declared with the search nodes' other predicates in search/probes/PositionPredicateServices.h) and the
 // small probes it is made of.
 //
 // Every "true" of these routines is a mate proved within the board's plies: by the core search at a lower

@@ -2,7 +2,7 @@
 
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
-#include "search/predicates/RecordPositionReach.h"
+#include "search/probes/RecordPositionReach.h"
 #include "search/probes/ProbeCopies.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The special heuristics' own safe-move test of a black figure: moves the plain test rejects may
 // still count when White's replies cannot exploit them. Defined with the position tests
-// (search/heuristictests/SafeBlackMoves.cpp), where it is also known as HasBlackFigureSafeMove.
+// (search/probes/SafeBlackMoves.cpp), where it is also known as HasBlackFigureSafeMove.
 #pragma once
 #include "core/Chessboard.h"
 

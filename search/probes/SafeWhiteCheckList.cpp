@@ -6,7 +6,7 @@
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/PassProbes.h"
-#include "search/nodes/PositionRepetition.h"
+#include "search/probes/PositionRepetition.h"
 #include "search/probes/ProbeCopies.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/heuristicchoice/OffLineMoves.h"
-#include "search/predicates/QueenPinPromotionTests.h"
+#include "search/probes/OffLineMoves.h"
+#include "search/probes/QueenPinPromotionTests.h"
 #include "search/probes/BlockedWhiteFigures.h"
 
 namespace {

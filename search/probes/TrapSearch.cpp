@@ -6,13 +6,13 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/probes/Attackers.h"
-#include "search/heuristictests/MateInThreeCandidates.h"
-#include "search/heuristictests/RegisterBackedMates.h"
+#include "search/boardfacts/Attackers.h"
+#include "search/probes/MateInThreeCandidates.h"
+#include "search/probes/RegisterBackedMates.h"
 #include "search/probes/PassProbes.h"
-#include "search/nodes/RefusedSquaresMate.h"
-#include "search/probes/WhiteCaptures.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/boardfacts/RefusedSquaresMate.h"
+#include "search/boardfacts/WhiteCaptures.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

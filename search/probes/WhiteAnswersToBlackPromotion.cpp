@@ -6,11 +6,11 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/movepreparation/FieldGeometry.h"
+#include "search/probes/FieldGeometry.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/predicates/FreeMoveTest.h"
-#include "search/predicates/ReplyFilterLookAheads.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/boardfacts/FreeMoveTest.h"
+#include "search/probes/ReplyFilterLookAheads.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/PassProbes.h"
-#include "search/nodes/ShortMateSearches.h"
+#include "search/probes/ShortMateSearches.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/movepreparation/KingRegion.h"
-#include "search/movepreparation/FieldGeometry.h"
-#include "search/predicates/KingWalkServices.h"
+#include "search/probes/KingRegion.h"
+#include "search/probes/FieldGeometry.h"
+#include "search/boardfacts/KingWalkServices.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/KingPathSearch.h"
 

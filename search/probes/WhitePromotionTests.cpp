@@ -6,12 +6,12 @@
 #include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/CheckGiving.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/CheckGiving.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/predicates/PromotionRaces.h"
-#include "search/predicates/TrappedFigures.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/boardfacts/PromotionRaces.h"
+#include "search/probes/TrappedFigures.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

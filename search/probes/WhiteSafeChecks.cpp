@@ -8,10 +8,10 @@
 #include "core/PlyStack.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/predicates/ForcingMateInOne.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/PassProbes.h"
-#include "search/nodes/PositionRepetition.h"
+#include "search/probes/PositionRepetition.h"
 
 namespace {
 

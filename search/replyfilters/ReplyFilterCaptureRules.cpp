@@ -1,15 +1,15 @@
 // Reply filter rules: the traced diagonal figure, captures and promotions.
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/predicates/BlackReplyScoring.h"
+#include "search/probes/BlackReplyScoring.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/BlackKingFreeFields.h"
-#include "search/predicates/KingZone.h"
-#include "search/predicates/MaterialGainSearch.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/KingZone.h"
+#include "search/probes/MaterialGainSearch.h"
 #include "search/replyfilters/ReplyFilterRules.h"
-#include "search/replyfilters/SafeWhitePromotion.h"
+#include "search/boardfacts/SafeWhitePromotion.h"
 
 namespace {
 

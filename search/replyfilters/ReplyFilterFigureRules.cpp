@@ -5,10 +5,10 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/predicates/BlackReplyScoring.h"
-#include "search/predicates/PromotionRaces.h"
-#include "search/predicates/WhiteMoveListLocators.h"
-#include "search/probes/Attackers.h"
+#include "search/probes/BlackReplyScoring.h"
+#include "search/boardfacts/PromotionRaces.h"
+#include "search/probes/WhiteMoveListLocators.h"
+#include "search/boardfacts/Attackers.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/movepreparation/MovePreparationPredicates.h"
-#include "search/predicates/BlackReplyScoring.h"
-#include "search/probes/Attackers.h"
+#include "search/probes/MovePreparationPredicates.h"
+#include "search/probes/BlackReplyScoring.h"
+#include "search/boardfacts/Attackers.h"
 #include "search/replyfilters/ReplyFilterRules.h"
-#include "search/replyfilters/SafeWhitePromotion.h"
+#include "search/boardfacts/SafeWhitePromotion.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // little else, such a reply often wins the queen and is the defence to search first.
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/QueenLinesAndPawnSpans.h"
+#include "search/boardfacts/QueenLinesAndPawnSpans.h"
 #include "search/probes/WhitePromotionTests.h"
-#include "search/replyfilters/CheckParrying.h"
+#include "search/boardfacts/CheckParrying.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 
 namespace {

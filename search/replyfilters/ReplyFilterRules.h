@@ -1,7 +1,7 @@
 // The rule groups of the defender reply filter's scoring chain after the king-zone rules, in the
 // order the chain calls them. Each changes only the reply's two accumulators, unless it says so.
 #pragma once
-#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/boardfacts/ReplyFilterNode.h"
 
 // Free squares of the black king with the king lifted off its square.
 int CountLiftedBlackKingFreeFields(const TChessboard& board);

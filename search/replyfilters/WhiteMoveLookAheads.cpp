@@ -7,12 +7,12 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/predicates/LegalityFilters.h"
-#include "search/movepreparation/MovePreparationPredicates.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/MovePreparationPredicates.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/PassProbes.h"
-#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/boardfacts/ReplyFilterNode.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/multithreading/MovesLog.h"
-#include "search/nodes/ProgressCallback.h"
-#include "search/nodes/SolveStatePolling.h"
-#include "search/predicates/ThreadNumbering.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardfacts/ThreadNumbering.h"
 #include "search/threads/LauncherRequests.h"
 #include "search/threads/WorkerContext.h"
-#include "search/multithreading/WorkerThreads.h"
+#include "search/searchstate/WorkerThreads.h"
 
 namespace {
 

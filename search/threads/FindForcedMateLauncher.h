@@ -10,7 +10,7 @@
 
 #include "core/Chessboard.h"
 #include "platform/Threads.h"
-#include "search/multithreading/SearchExtensions.h"
+#include "search/boardfacts/SearchExtensions.h"
 
 constexpr int FFMMaxLauncherThreads = 64;
 

@@ -1,7 +1,7 @@
 // The launchers that deal one search node's moves to worker threads.
 #pragma once
 #include "core/Chessboard.h"
-#include "search/nodes/SearchResult.h"
+#include "search/searchstate/SearchResult.h"
 
 // (board, move count, moves, flag not used by the launcher): 1 when a worker found a mate, else the
 // smallest worker result (0, -1, or -3 with the repetition bound left at the calling ply minus 1);

@@ -2,7 +2,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/nodes/SolveStatePolling.h"
+#include "search/searchstate/SolveStatePolling.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "search/threads/MultithreadedSolve.h"
 
-#include "search/predicates/ProblemMoveRecords.h"
+#include "search/probes/ProblemMoveRecords.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,19 +16,19 @@
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/nodes/BlockBlackPawnsReSearch.h"
-#include "search/nodes/EngineSupport.h"
+#include "search/probes/BlockBlackPawnsReSearch.h"
+#include "search/probes/EngineSupport.h"
 #include "search/nodes/FindMate.h"
-#include "search/nodes/FullMoveLists.h"
-#include "search/nodes/ProgressCallback.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
-#include "search/nodes/SolveProblem.h"
-#include "search/nodes/SolveStatePolling.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/probes/SolveDriverServices.h"
+#include "search/driver/SolveProblem.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/threads/SolveWorkerThread.h"
-#include "search/multithreading/WorkerThreads.h"
+#include "search/searchstate/WorkerThreads.h"
 #include "core/MoveText.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // gathered into keyMoves.
 #pragma once
 #include "core/Chessboard.h"
-#include "search/nodes/FoundKeyMoves.h"
+#include "search/searchstate/FoundKeyMoves.h"
 
 // Results: 1 a key was found (the keys are in keyMoves), 0 none (also after a stop), 127 the chosen
 // heuristics lack a required one, -k a proposal to solve with k threads instead (only with

@@ -13,7 +13,7 @@
 #include "core/Chessboard.h"
 #include "platform/Sync.h"
 #include "platform/Threads.h"
-#include "search/nodes/FoundKeyMoves.h"
+#include "search/searchstate/FoundKeyMoves.h"
 
 // Job results besides SR_MATE, SR_NOMATE and SR_DOUBTFUL (a job is open while its result is negative).
 constexpr i8 JobNotSearched = -2;

@@ -11,9 +11,9 @@
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
 #include "problems/SolvingHeuristicsRecord.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/driver/SolveProblem.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/driver/SolveProblem.h"
 
 TExactSearchScope::TExactSearchScope(TChessboard& board) : m_Board(board), m_Heur(board.Heur), m_HeurParams(board.HeurParams)
 {

@@ -6,7 +6,7 @@
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/GlobalRegisterReplyProbes.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/nodes/FullMoveLists.h"
-#include "search/nodes/ShortMateSearches.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/probes/ShortMateSearches.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "solving/analysis/ExactPositionSolve.h"
 
 namespace {

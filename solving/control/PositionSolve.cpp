@@ -6,8 +6,8 @@
 
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/driver/SolveProblem.h"
 #include "solving/control/SolvingTimeWatcher.h"
 
 namespace {

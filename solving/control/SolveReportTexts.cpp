@@ -6,8 +6,8 @@
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
 #include "registers/temporary/ChessboardRegister.h"
-#include "search/nodes/FullMoveLists.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 void AppendThreatText(std::wstring& text, const TShortestMateMap& threats, bool separator)
 {

@@ -17,7 +17,7 @@
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "solving/StatusText.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
 #include "solving/analysis/ContinuationAnalysis.h"

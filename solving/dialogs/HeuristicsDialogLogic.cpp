@@ -14,12 +14,12 @@
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
-#include "search/heuristicchoice/SpecialHeuristicsDescription.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/IterativeDeepening.h"
-#include "search/predicates/BlackKingFreeFields.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/probes/SolveDriverServices.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/probes/IterativeDeepening.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 
 using namespace HeurDlg;
 

@@ -9,8 +9,8 @@
 #include "core/SpecialHeuristicNames.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
-#include "search/predicates/LegalityFilters.h"
-#include "search/nodes/MateInTwo.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/MateInTwo.h"
 #include "solving/analysis/GuiMateChecks.h"
 
 namespace {

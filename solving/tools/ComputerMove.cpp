@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/BoardQueries.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

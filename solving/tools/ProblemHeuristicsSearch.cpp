@@ -6,10 +6,10 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
-#include "search/heuristicchoice/SpecialHeuristicsDescription.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/probes/SolveDriverServices.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
+#include "search/probes/FullMoveLists.h"
 #include "solving/tools/ProblemSearch.h"
 
 namespace {

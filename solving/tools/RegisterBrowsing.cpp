@@ -16,8 +16,8 @@
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/MaxMateIndexes.h"
 #include "registers/global/PositionIndex.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 namespace {
 

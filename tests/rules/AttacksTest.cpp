@@ -4,7 +4,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/predicates/AttackAndReach.h"
+#include "search/boardfacts/AttackAndReach.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/ChessCoreHooks.h"
-#include "search/predicates/EndgameDrawPredicates.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/MateInTwo.h"
+#include "search/probes/EndgameDrawPredicates.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/MateInTwo.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "tests/rules/RulesTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/BlackFigureMoves.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/probes/BlackFigureMoves.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/nodes/IterativeDeepening.h"
-#include "search/nodes/ShortMateSearches.h"
+#include "search/probes/IterativeDeepening.h"
+#include "search/probes/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

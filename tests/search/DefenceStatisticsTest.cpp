@@ -4,7 +4,7 @@
 
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
-#include "search/multithreading/DefenceStatistics.h"
+#include "search/searchstate/DefenceStatistics.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/MoveText.h"
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
-#include "search/multithreading/MovesLog.h"
+#include "search/searchstate/MovesLog.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"

@@ -2,8 +2,8 @@
 // Shared by the tests that run the single-queen level search.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/heuristicchoice/SingleQueenMateFields.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/boardfacts/SingleQueenMateFields.h"
 #include "tests/search/SearchTestSupport.h"
 
 // Puts the root under SH_SINGLEQUEENMATE alone, without a detected pattern (the search finds its targets).

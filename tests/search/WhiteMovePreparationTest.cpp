@@ -8,11 +8,11 @@
 #include <tuple>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/CandidateLookAheads.h"
+#include "search/probes/CandidateLookAheads.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
-#include "search/predicates/MaterialGainSearch.h"
-#include "search/predicates/MaterialRisk.h"
-#include "search/movepreparation/WhiteMoveKeys.h"
+#include "search/probes/MaterialGainSearch.h"
+#include "search/probes/MaterialRisk.h"
+#include "search/searchstate/WhiteMoveKeys.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "tests/search/SearchTestSupport.h"

@@ -15,7 +15,7 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/TemporaryRegisterExchange.h"
 #include "tests/registers/PrecalcTestSupport.h"

@@ -8,7 +8,7 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 

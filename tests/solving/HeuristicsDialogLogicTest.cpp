@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/probes/HeuristicParams.h"
 #include "core/MoveText.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
-#include "search/nodes/FoundKeyMoves.h"
+#include "search/searchstate/FoundKeyMoves.h"
 #include "solving/dialogs/HeuristicsDialogLogic.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -3,9 +3,9 @@
 
 #include "core/PlyStack.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/nodes/EngineSupport.h"
-#include "search/nodes/ProgressLine.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/probes/EngineSupport.h"
+#include "search/probes/ProgressLine.h"
+#include "search/probes/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/TestBoards.h"

@@ -13,7 +13,7 @@
 
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "solving/control/StartPositionLookup.h"
 #include "solving/control/StoredResults.h"
 #include "tablebase/TablebaseCache.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/TestBoards.h"
 #include "tests/support/ThreadWaits.h"

@@ -11,8 +11,8 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/nodes/SolveProblem.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/driver/SolveProblem.h"
 #include "tests/search/SearchTestSupport.h"
 
 inline std::vector<std::string> SortedMoveNames(const std::vector<TMove>& moves)

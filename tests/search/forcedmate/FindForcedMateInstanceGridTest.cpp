@@ -13,7 +13,7 @@
 #include "search/forcedmate/FindForcedMateLauncher.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
-#include "search/multithreading/SearchExtensions.h"
+#include "search/boardfacts/SearchExtensions.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <thread>
 #include <tuple>
 
-#include "search/multithreading/FFMCandidateGenerators.h"
-#include "search/multithreading/MovesLog.h"
-#include "search/predicates/ThreadNumbering.h"
+#include "search/probes/FFMCandidateGenerators.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/ThreadNumbering.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/threads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"

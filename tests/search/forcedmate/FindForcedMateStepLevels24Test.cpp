@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "search/forcedmate/FindForcedMateLauncher.h"
-#include "search/multithreading/MovesLog.h"
-#include "search/nodes/SolveStatePolling.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "search/threads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 

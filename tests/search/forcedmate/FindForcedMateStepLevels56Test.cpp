@@ -18,10 +18,10 @@
 #include <chrono>
 #include <thread>
 
-#include "search/forcedmate/MajorPieceApproach.h"
-#include "search/nodes/ForcedMateStepPredicates.h"
-#include "search/multithreading/FFMCandidateGenerators.h"
-#include "search/multithreading/MovesLog.h"
+#include "search/probes/MajorPieceApproach.h"
+#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/probes/FFMCandidateGenerators.h"
+#include "search/searchstate/MovesLog.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {

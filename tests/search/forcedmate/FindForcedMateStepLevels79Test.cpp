@@ -6,10 +6,10 @@
 // group of these instances.
 #include <gtest/gtest.h>
 
-#include "search/multithreading/FFMCandidateGenerators.h"
-#include "search/multithreading/MovesLog.h"
-#include "search/nodes/ForcedMateStepPredicates.h"
-#include "search/nodes/PositionRepetition.h"
+#include "search/probes/FFMCandidateGenerators.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/probes/PositionRepetition.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "search/forcedmate/FindForcedMateLauncher.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/multithreading/SearchExtensions.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/boardfacts/SearchExtensions.h"
 #include "search/threads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateSoundness.h"
 

@@ -12,9 +12,9 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/heuristicchoice/QuietWhiteFigureMoves.h"
-#include "search/predicates/SweepingWhiteRook.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/probes/QuietWhiteFigureMoves.h"
+#include "search/probes/SweepingWhiteRook.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

@@ -12,9 +12,9 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/predicates/BlackKingFreeFields.h"
-#include "search/predicates/MaterialGainSearch.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/probes/MaterialGainSearch.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -5,9 +5,9 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/ChoicePawnPredicates.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/predicates/UnblockList.h"
+#include "search/probes/ChoicePawnPredicates.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/probes/UnblockList.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

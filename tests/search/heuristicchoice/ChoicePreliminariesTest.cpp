@@ -3,10 +3,10 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
-#include "search/predicates/FindForcedMateGating.h"
-#include "search/predicates/FindForcedMateRequest.h"
-#include "search/predicates/MaterialPatterns.h"
-#include "search/predicates/ShutInFigures.h"
+#include "search/probes/FindForcedMateGating.h"
+#include "search/probes/FindForcedMateRequest.h"
+#include "search/boardfacts/MaterialPatterns.h"
+#include "search/probes/ShutInFigures.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/EdgeRelaxation.h"
-#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/probes/HeuristicParams.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

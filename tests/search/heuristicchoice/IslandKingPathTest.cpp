@@ -6,7 +6,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/IslandKingPath.h"
+#include "search/boardfacts/IslandKingPath.h"
 #include "tests/support/FenPositions.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

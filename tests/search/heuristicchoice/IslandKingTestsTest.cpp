@@ -8,8 +8,8 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/IslandCacheAccess.h"
-#include "search/heuristicchoice/IslandKingTests.h"
+#include "search/probes/IslandCacheAccess.h"
+#include "search/probes/IslandKingTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -6,8 +6,8 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/IslandCacheAccess.h"
-#include "search/heuristicchoice/IslandPathSearch.h"
+#include "search/probes/IslandCacheAccess.h"
+#include "search/probes/IslandPathSearch.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

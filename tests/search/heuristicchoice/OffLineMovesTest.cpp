@@ -1,8 +1,8 @@
 // The off-line move tests against the move generators over seeded positions, tables of their edges, the
 // file and box predicates, and the clearing of SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE.
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/heuristicchoice/OffLineMoves.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/OffLineMoves.h"
+#include "search/probes/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

@@ -10,9 +10,9 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
-#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/probes/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLadder.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/probes/SolveDriverServices.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

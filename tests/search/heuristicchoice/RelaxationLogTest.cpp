@@ -14,9 +14,9 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
-#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/probes/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLog.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/probes/SolveDriverServices.h"
 #include "tests/search/SearchTestSupport.h"
 
 // Every allocation of this test program fails while this is set.

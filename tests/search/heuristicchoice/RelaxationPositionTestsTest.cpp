@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/RelaxationPositionTests.h"
-#include "search/predicates/KingZone.h"
+#include "search/probes/RelaxationPositionTests.h"
+#include "search/boardfacts/KingZone.h"
 #include "search/probes/EvaluatorBoardTests.h"
 #include "tests/search/SearchTestSupport.h"
 

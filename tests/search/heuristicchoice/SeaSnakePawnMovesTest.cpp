@@ -7,9 +7,9 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/IslandCacheAccess.h"
-#include "search/heuristicchoice/SeaSnakePawnMoves.h"
-#include "search/heuristicchoice/SpecialHeuristicServices.h"
+#include "search/probes/IslandCacheAccess.h"
+#include "search/probes/SeaSnakePawnMoves.h"
+#include "search/boardfacts/SpecialHeuristicServices.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

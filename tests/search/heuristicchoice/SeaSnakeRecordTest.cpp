@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "core/SeaSnakeRecord.h"
-#include "search/heuristicchoice/SeaSnakeAnalysis.h"
+#include "search/probes/SeaSnakeAnalysis.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "problems/ProblemContext.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/FullMoveLists.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/PlyStack.h"
-#include "search/heuristicchoice/BlockingUnitSquares.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/heuristicchoice/SingleQueenMateFields.h"
+#include "search/probes/BlockingUnitSquares.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/boardfacts/SingleQueenMateFields.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
 

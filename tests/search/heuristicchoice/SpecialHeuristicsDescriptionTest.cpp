@@ -8,7 +8,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemHeader.h"
-#include "search/heuristicchoice/SpecialHeuristicsDescription.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

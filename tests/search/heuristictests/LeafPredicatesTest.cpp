@@ -3,12 +3,12 @@
 // names), the black king's path, the pawn tests and the queen's line tests.
 #include <random>
 
-#include "search/heuristictests/BlackFigureRoom.h"
-#include "search/heuristictests/BlackKingPathSearch.h"
-#include "search/heuristictests/LineAndSquareTests.h"
-#include "search/heuristictests/PawnTests.h"
-#include "search/heuristictests/SafeBlackMoves.h"
-#include "search/probes/BlackFigureMobility.h"
+#include "search/boardfacts/BlackFigureRoom.h"
+#include "search/probes/BlackKingPathSearch.h"
+#include "search/probes/LineAndSquareTests.h"
+#include "search/probes/PositionTestPawnTests.h"
+#include "search/probes/SafeBlackMoves.h"
+#include "search/boardfacts/BlackFigureMobility.h"
 #include "search/probes/FiguresWithSafeMoves.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

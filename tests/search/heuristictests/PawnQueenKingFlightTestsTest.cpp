@@ -6,11 +6,11 @@
 
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
-#include "search/heuristictests/BlackKingFlightRatings.h"
-#include "search/heuristictests/DoubleCheckFlights.h"
-#include "search/heuristictests/MatePossibility.h"
-#include "search/heuristictests/PawnRacesAndPromotions.h"
-#include "search/heuristictests/QueenAndKingManoeuvres.h"
+#include "search/probes/BlackKingFlightRatings.h"
+#include "search/probes/DoubleCheckFlights.h"
+#include "search/probes/MatePossibility.h"
+#include "search/probes/PawnRacesAndPromotions.h"
+#include "search/probes/QueenAndKingManoeuvres.h"
 #include "tests/support/TestBoards.h"
 
 namespace {
@@ -188,7 +188,7 @@ TEST(PawnRaces, BlackReplyKeepingMatePossible)
 
 } // namespace
 
-#include "search/heuristictests/WhiteMajorFileControl.h"
+#include "search/probes/WhiteMajorFileControl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the rules' edges.
 #include <vector>
 
-#include "search/heuristictests/PositionTestPredicates.h"
+#include "search/probes/PositionTestPredicates.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

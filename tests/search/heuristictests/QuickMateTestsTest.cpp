@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "search/heuristictests/QuickMateTests.h"
+#include "search/probes/QuickMateTests.h"
 #include "tests/search/SeededMatePositions.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/heuristictests/ForcingLineMates.h"
-#include "search/heuristictests/RegisterBackedMates.h"
+#include "search/probes/ForcingLineMates.h"
+#include "search/probes/RegisterBackedMates.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"

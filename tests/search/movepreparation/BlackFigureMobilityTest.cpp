@@ -1,7 +1,7 @@
 // The geometric mobility of black figures against legal moves on seeded positions, and tables of the
 // walls and walks around the black king.
 #include "core/BoardQueries.h"
-#include "search/movepreparation/BlackFigureMobility.h"
+#include "search/boardfacts/BlackFigureWalledIn.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 
@@ -101,7 +101,7 @@ TEST(BlackFigureMobility, MovesNextToTheBlackKing)
 
 } // namespace
 
-#include "search/movepreparation/BlackKnightBox.h"
+#include "search/boardfacts/BlackKnightBox.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <set>
 
-#include "search/movepreparation/BlackPawnTargets.h"
+#include "search/boardfacts/BlackPawnTargets.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "search/movepreparation/CheckerQueries.h"
+#include "search/probes/CheckerQueries.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The two-rooks-and-minor corner ending: recognition, the rooks cutting the black king off along the
 // edge lines and the minor figure's support of those lines. Tables of hand positions.
-#include "search/movepreparation/EdgeCutTests.h"
+#include "search/boardfacts/EdgeCutTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

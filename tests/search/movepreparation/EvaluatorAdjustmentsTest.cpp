@@ -7,13 +7,13 @@
 #include <tuple>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/movepreparation/EdgeCutTests.h"
+#include "search/boardfacts/EdgeCutTests.h"
 #include "search/movepreparation/EvaluatorHeuristicAdjustments.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/FullMoveLists.h"
-#include "search/predicates/FieldPawnQueries.h"
-#include "search/predicates/WhiteMoveListLocators.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/probes/FieldPawnQueries.h"
+#include "search/probes/WhiteMoveListLocators.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Hanging white figures, black figures under attack and safe captures: tables of cases.
 #include "core/SpecialHeuristicNames.h"
-#include "search/movepreparation/HangingFigures.h"
+#include "search/probes/HangingFigures.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -1,9 +1,9 @@
 // King-zone and field tests: tables of hand positions with the edge cases of each query.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/movepreparation/KingZoneFieldTests.h"
-#include "search/predicates/UnblockList.h"
-#include "search/predicates/WhiteMoveListLocators.h"
+#include "search/boardfacts/KingZoneFieldTests.h"
+#include "search/probes/UnblockList.h"
+#include "search/probes/WhiteMoveListLocators.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/movepreparation/MovePreparationPredicates.h"
+#include "search/probes/MovePreparationPredicates.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/support/PositionSampler.h"

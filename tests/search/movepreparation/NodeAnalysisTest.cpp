@@ -3,10 +3,10 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/HeuristicParams.h"
+#include "search/probes/HeuristicParams.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
-#include "search/nodes/FullMoveLists.h"
+#include "search/probes/FullMoveLists.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "core/PlyStack.h"
-#include "search/movepreparation/FieldGeometry.h"
-#include "search/movepreparation/KingPressureTests.h"
-#include "search/movepreparation/PawnTests.h"
+#include "search/probes/FieldGeometry.h"
+#include "search/probes/KingPressureTests.h"
+#include "search/probes/MovePreparationPawnTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/support/FenPositions.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "search/movepreparation/CheckerQueries.h"
-#include "search/movepreparation/KingRegion.h"
-#include "search/movepreparation/SweepingRookLookAheads.h"
-#include "search/movepreparation/SweepingRookPlan.h"
+#include "search/probes/CheckerQueries.h"
+#include "search/probes/KingRegion.h"
+#include "search/probes/SweepingRookLookAheads.h"
+#include "search/probes/SweepingRookPlan.h"
 #include "search/probes/PassProbes.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"

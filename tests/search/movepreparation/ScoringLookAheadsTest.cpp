@@ -5,12 +5,12 @@
 #include <cstring>
 #include <random>
 
-#include "search/movepreparation/MaterialGainLookAheads.h"
-#include "search/movepreparation/PawnChaseSearch.h"
-#include "search/movepreparation/PromotionAnswers.h"
-#include "search/movepreparation/PromotionRaceSearch.h"
-#include "search/movepreparation/SafeCheckLookAheads.h"
-#include "search/movepreparation/WhiteFigureCheckingMove.h"
+#include "search/probes/MaterialGainLookAheads.h"
+#include "search/probes/PawnChaseSearch.h"
+#include "search/probes/PromotionAnswers.h"
+#include "search/probes/PromotionRaceSearch.h"
+#include "search/probes/SafeCheckLookAheads.h"
+#include "search/probes/WhiteFigureCheckingMove.h"
 #include "search/probes/MaterialGainSearches.h"
 #include "search/probes/ProbeCopies.h"
 #include "tests/search/PredicateTestSupport.h"

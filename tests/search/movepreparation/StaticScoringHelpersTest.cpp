@@ -2,9 +2,9 @@
 // rule, the boards left unchanged.
 #include <cstring>
 
-#include "search/movepreparation/BishopActivityTests.h"
-#include "search/movepreparation/BlackKingPawnWalks.h"
-#include "search/movepreparation/PawnRunnerAndKnightTests.h"
+#include "search/probes/BishopActivityTests.h"
+#include "search/probes/BlackKingPawnWalks.h"
+#include "search/probes/PawnRunnerAndKnightTests.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/movepreparation/SweepingRookLookAheads.h"
-#include "search/movepreparation/SweepingRookPlan.h"
+#include "search/probes/SweepingRookLookAheads.h"
+#include "search/probes/SweepingRookPlan.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

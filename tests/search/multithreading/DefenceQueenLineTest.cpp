@@ -8,9 +8,9 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/SolveState.h"
-#include "search/multithreading/DefenceQueenLine.h"
-#include "search/nodes/DefenceQuickerMate.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/probes/DefenceQueenLine.h"
+#include "search/probes/DefenceQuickerMate.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 

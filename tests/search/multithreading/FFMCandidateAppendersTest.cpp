@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "search/multithreading/FFMCandidateAppenders.h"
-#include "search/predicates/CandidateListAppend.h"
-#include "search/predicates/FFMPawnCandidates.h"
+#include "search/probes/FFMCandidateAppenders.h"
+#include "search/searchstate/CandidateListAppend.h"
+#include "search/boardfacts/FFMPawnCandidates.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"

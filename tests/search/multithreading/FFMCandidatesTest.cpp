@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "bench/Perft.h"
-#include "search/forcedmate/FFMRootCandidates.h"
-#include "search/forcedmate/FindForcedMateBoardHelpers.h"
-#include "search/multithreading/CandidateThreatTests.h"
-#include "search/multithreading/FFMCandidateGenerators.h"
-#include "search/multithreading/ThreatCandidateAppenders.h"
-#include "search/predicates/FindForcedMateSliderHelpers.h"
+#include "search/probes/FFMRootCandidates.h"
+#include "search/probes/FindForcedMateBoardHelpers.h"
+#include "search/probes/CandidateThreatTests.h"
+#include "search/probes/FFMCandidateGenerators.h"
+#include "search/probes/ThreatCandidateAppenders.h"
+#include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/probes/PassProbes.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PositionSampler.h"

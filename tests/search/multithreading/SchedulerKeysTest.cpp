@@ -9,7 +9,7 @@
 
 #include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
-#include "search/multithreading/Scheduler.h"
+#include "search/nodes/Scheduler.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

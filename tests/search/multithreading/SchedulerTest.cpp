@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/System.h"
-#include "search/multithreading/Scheduler.h"
+#include "search/nodes/Scheduler.h"
 #include "tests/search/SearchTestSupport.h"
 
 // Puts slots of a scheduler into the states a running one would give them.

@@ -1,7 +1,7 @@
 // The single-depth search: its depth bound, and the bookkeeping and node count it leaves as it found them.
 #include <gtest/gtest.h>
 
-#include "search/multithreading/SingleDepthSearch.h"
+#include "search/probes/SingleDepthSearch.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

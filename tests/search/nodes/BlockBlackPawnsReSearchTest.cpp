@@ -8,9 +8,9 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/SolveState.h"
-#include "search/nodes/BlockBlackPawnsReSearch.h"
-#include "search/nodes/IterativeDeepening.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/probes/BlockBlackPawnsReSearch.h"
+#include "search/probes/IterativeDeepening.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 

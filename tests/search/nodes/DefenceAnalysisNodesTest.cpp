@@ -16,8 +16,8 @@
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/SearchNodeSupport.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

@@ -1,10 +1,10 @@
 // The depth-limited mate search pair against exact answers on seeded positions: every proof must be a
 // mate of the exact search, every refutation without doubt must be a position the exact search cannot
 // mate; anything else has to be reported as doubtful. A stop never reads as a proof.
-#include "search/nodes/DepthLimitedMateSearch.h"
+#include "search/probes/DepthLimitedMateSearch.h"
 
 #include "problems/ProblemContext.h"
-#include "search/predicates/MaterialGainSearch.h"
+#include "search/probes/MaterialGainSearch.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {

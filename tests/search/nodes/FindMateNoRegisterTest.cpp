@@ -2,7 +2,7 @@
 // move left behind.
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/nodes/RefusedSquaresMate.h"
+#include "search/boardfacts/RefusedSquaresMate.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/ForcedMateStepPredicates.h"
-#include "search/predicates/UnblockList.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/probes/UnblockList.h"
 #include "tests/rules/RulesTestSupport.h"
 #include "tests/support/FenPositions.h"
 

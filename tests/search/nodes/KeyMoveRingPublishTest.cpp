@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "problems/ProblemContext.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/KeyMoveRing.h"
-#include "search/nodes/SearchNodeSupport.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/searchstate/KeyMoveRing.h"
+#include "search/probes/SearchNodeSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/nodes/MoveLevelHeuristicTests.h"
+#include "search/probes/MoveLevelHeuristicTests.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SeededMatePositions.h"
 #include "tests/support/CorpusMates.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/PlyStack.h"
-#include "search/nodes/FullMoveLists.h"
-#include "search/nodes/RefusedSquaresMate.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/boardfacts/RefusedSquaresMate.h"
 #include "tests/support/RandomPositions.h"
 #include "tests/support/TestBoards.h"
 

@@ -7,7 +7,7 @@
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "problems/SolveState.h"
-#include "search/nodes/ProgressCallback.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/ThreadWaits.h"

@@ -4,9 +4,9 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/nodes/FoundKeyMoves.h"
-#include "search/nodes/KeyMoveRing.h"
-#include "search/nodes/SearchNodeSupport.h"
+#include "search/searchstate/FoundKeyMoves.h"
+#include "search/searchstate/KeyMoveRing.h"
+#include "search/probes/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 

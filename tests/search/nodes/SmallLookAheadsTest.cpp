@@ -1,11 +1,11 @@
 // The small look-aheads against exhaustive play on seeded positions.
-#include "search/nodes/SmallLookAheads.h"
+#include "search/probes/SmallLookAheads.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "core/AttacksGeometry.h"
-#include "search/predicates/BlackKingFreeFields.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {

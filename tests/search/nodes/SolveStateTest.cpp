@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "problems/SolveState.h"
-#include "search/nodes/ProgressCallback.h"
-#include "search/nodes/SolveStatePolling.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/ThreadWaits.h"

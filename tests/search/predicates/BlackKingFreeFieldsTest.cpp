@@ -1,6 +1,6 @@
 // Free fields of the black king, against the generators' plain answer over random positions and on
 // the positions that show the king standing on its square.
-#include "search/predicates/BlackKingFreeFields.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/PlyStack.h"
-#include "search/predicates/BlackKingSurroundings.h"
+#include "search/boardfacts/BlackKingSurroundings.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "search/predicates/BlockedBlackFigures.h"
-#include "search/predicates/KingZone.h"
+#include "search/probes/BlockedBlackFigures.h"
+#include "search/boardfacts/KingZone.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 

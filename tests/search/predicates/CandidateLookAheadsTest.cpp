@@ -2,7 +2,7 @@
 // listed figure can reach a field despite pins, whether White has a restricting move Black cannot
 // take, and whether White's previous move let a black pawn loose next to a listed figure.
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/CandidateLookAheads.h"
+#include "search/probes/CandidateLookAheads.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
 #include "tests/search/LinePlayTestSupport.h"
 

@@ -1,7 +1,7 @@
 // White's answers to black checks: the parry test against White's legal moves over random checks,
 // and the positions that show interposition, en passant, pins and the exposed figure behind the king.
 #include "core/BoardQueries.h"
-#include "search/replyfilters/CheckParrying.h"
+#include "search/boardfacts/CheckParrying.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "tests/support/LoneKingRetrograde.h"
 #include "tests/support/TestBoards.h"
-#include "search/predicates/EndgameDrawPredicates.h"
+#include "search/probes/EndgameDrawPredicates.h"
 
 namespace {
 

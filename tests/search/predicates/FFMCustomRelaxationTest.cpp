@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/FFMCustomRelaxation.h"
+#include "search/probes/FFMCustomRelaxation.h"
 #include "search/probes/BoardScans.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <vector>
 
-#include "search/predicates/AttackAndReach.h"
-#include "search/predicates/FieldPawnQueries.h"
-#include "search/predicates/LastMoveTests.h"
-#include "search/predicates/WhiteMoveListLocators.h"
-#include "search/predicates/WhiteMoveListThreats.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/FieldPawnQueries.h"
+#include "search/boardfacts/LastMoveTests.h"
+#include "search/probes/WhiteMoveListLocators.h"
+#include "search/probes/WhiteMoveListThreats.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/TrapAnalysis.h"
 #include "tests/search/LinePlayTestSupport.h"

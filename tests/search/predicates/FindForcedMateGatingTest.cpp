@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicParams.h"
-#include "search/predicates/FindForcedMateGating.h"
-#include "search/predicates/HeavyFigureExits.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/probes/FindForcedMateGating.h"
+#include "search/boardfacts/HeavyFigureExits.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/FenPositions.h"

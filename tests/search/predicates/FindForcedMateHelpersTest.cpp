@@ -2,8 +2,8 @@
 // line built board by board, and the dispatch of the candidate generators by threat level.
 #include <vector>
 
-#include "search/forcedmate/FindForcedMateBoardHelpers.h"
-#include "search/heuristicchoice/SolveDriverServices.h"
+#include "search/probes/FindForcedMateBoardHelpers.h"
+#include "search/probes/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "core/PlyStack.h"
-#include "search/predicates/BlackKingFreeFields.h"
-#include "search/predicates/FindForcedMateRequest.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/probes/FindForcedMateRequest.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

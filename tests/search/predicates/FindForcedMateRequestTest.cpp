@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/PlyStack.h"
-#include "search/predicates/FindForcedMateRequest.h"
-#include "search/predicates/KingZone.h"
+#include "search/probes/FindForcedMateRequest.h"
+#include "search/boardfacts/KingZone.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/TestBoards.h"
 

@@ -1,8 +1,8 @@
 // The FindForcedMate slider, evasion and guard helpers, and the sweeping white rook test, on the positions
 // that show each branch.
 #include "core/PlyStack.h"
-#include "search/predicates/FindForcedMateSliderHelpers.h"
-#include "search/predicates/SweepingWhiteRook.h"
+#include "search/probes/FindForcedMateSliderHelpers.h"
+#include "search/probes/SweepingWhiteRook.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // three, and on the positions that show what counts as forcing and what is recorded.
 #include <cstring>
 
-#include "search/predicates/ForcingMateInOne.h"
+#include "search/probes/ForcingMateInOne.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

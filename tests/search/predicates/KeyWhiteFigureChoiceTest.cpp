@@ -1,8 +1,8 @@
 // The safety of the key white figure and the reach of White's heavy figures, on the positions that show
 // each rule.
-#include "search/predicates/KeyWhiteFigureChoice.h"
+#include "search/probes/KeyWhiteFigureChoice.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/BlackKingFreeFields.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

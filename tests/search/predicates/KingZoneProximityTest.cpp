@@ -1,6 +1,6 @@
 // The proximity counts around the black king: the reach rule against a plain model over seeded
 // positions, and tables of the windows and their edges.
-#include "search/predicates/KingZoneProximity.h"
+#include "search/boardfacts/KingZoneProximity.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // King-zone counters and king-field tests: the white king's free fields against the generators over
 // random positions, and the positions that show the rules of the counters.
-#include "search/predicates/KingZone.h"
+#include "search/boardfacts/KingZone.h"
 #include "search/probes/BlackKingFlights.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "search/forcedmate/MajorPieceApproach.h"
+#include "search/probes/MajorPieceApproach.h"
 #include "search/probes/WhiteKingProbes.h"
 #include "tests/search/SearchTestSupport.h"
 

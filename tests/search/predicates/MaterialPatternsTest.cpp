@@ -1,6 +1,6 @@
 // The material patterns of the heuristic choice: one-colour bishops against edge pawns with the score
 // of the black king's place, and the lone queen against rooks with pawns and support.
-#include "search/predicates/MaterialPatterns.h"
+#include "search/boardfacts/MaterialPatterns.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // their rules.
 #include <string>
 
-#include "search/predicates/OneColourRegion.h"
+#include "search/probes/OneColourRegion.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The first-move records of the problem as the search nodes read them.
-#include "search/predicates/ProblemMoveRecords.h"
-#include "search/nodes/FoundKeyMoves.h"
+#include "search/probes/ProblemMoveRecords.h"
+#include "search/searchstate/FoundKeyMoves.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Promotion questions: the safe promotion from the seventh rank against exhaustive replies over random
 // positions, and the positions that show the branches of the race rules.
-#include "search/predicates/PromotionRaces.h"
+#include "search/boardfacts/PromotionRaces.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
-#include "search/predicates/BlackKingFences.h"
-#include "search/predicates/GlobalRegisterReduction.h"
-#include "search/predicates/QueenPinPromotionTests.h"
+#include "search/probes/BlackKingFences.h"
+#include "search/probes/GlobalRegisterReduction.h"
+#include "search/probes/QueenPinPromotionTests.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 

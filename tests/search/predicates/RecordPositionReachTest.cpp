@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "search/predicates/RecordPositionReach.h"
+#include "search/probes/RecordPositionReach.h"
 #include "search/probes/RecordedPositionMoves.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The reply filters' look-aheads: Black's mate in two on the mirrored copy and White's moves that
 // stop Black's checks against plain play over random positions, and the positions that show the
 // mate threat and the uncapturable checks.
-#include "search/predicates/ReplyFilterLookAheads.h"
+#include "search/probes/ReplyFilterLookAheads.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The board tests the reply filter asks of a reply: the threat against a first-rank square, White's
 // quiet safe check after a black pass, what White may win, the lines a reply opens, the running
 // third-rank pawn and the triggers of the kept-reply probes.
-#include "search/predicates/BlackReplyScoring.h"
-#include "search/replyfilters/ReplyFilterNode.h"
-#include "search/replyfilters/ReplyFilterProbeTriggers.h"
-#include "search/replyfilters/ReplyFilterServices.h"
-#include "search/predicates/WhiteOtherFigureMoves.h"
+#include "search/probes/BlackReplyScoring.h"
+#include "search/boardfacts/ReplyFilterNode.h"
+#include "search/probes/ReplyFilterProbeTriggers.h"
+#include "search/probes/ReplyFilterServices.h"
+#include "search/probes/WhiteOtherFigureMoves.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The single-queen-mate pattern on the positions that show its routes and its core test.
-#include "search/predicates/SingleQueenMatePattern.h"
+#include "search/probes/SingleQueenMatePattern.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/heuristicchoice/SingleQueenMateFields.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/boardfacts/SingleQueenMateFields.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

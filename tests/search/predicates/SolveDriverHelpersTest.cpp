@@ -1,8 +1,8 @@
 // The helpers of the solve driver and the search nodes: the queen-and-bishop form of the edge heuristic,
 // the free run of a listed sea-snake pawn, and black neighbours stepping aside to free a figure.
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/predicates/SolveDriverHelpers.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/SolveDriverHelpers.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

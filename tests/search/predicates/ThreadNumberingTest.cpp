@@ -1,7 +1,7 @@
 // Context numbers of the workers a node starts: the numbering grows by (workers + 1) per full move
 // from the root, and a limit of the start board narrows the workers but widens the accepted range.
 #include "problems/ProblemContext.h"
-#include "search/predicates/ThreadNumbering.h"
+#include "search/boardfacts/ThreadNumbering.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

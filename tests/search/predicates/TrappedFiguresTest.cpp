@@ -1,5 +1,5 @@
 // Trapped black figures and immobile white figures on the positions that show their rules.
-#include "search/predicates/TrappedFigures.h"
+#include "search/probes/TrappedFigures.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/predicates/TrialSearches.h"
-#include "search/predicates/UnblockList.h"
-#include "search/predicates/UnblockTrials.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/TrialSearches.h"
+#include "search/probes/UnblockList.h"
+#include "search/probes/UnblockTrials.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/predicates/UnblockList.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/UnblockList.h"
 #include "tests/rules/RulesTestSupport.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/PositionSampler.h"

@@ -1,7 +1,7 @@
 // The tests of listed SH_DONTLETFIGUREUNBLOCK figures against a reference square, and of a square
 // against the lines of White's rooks and queens: tables of small positions, and the line test against a
 // plain count over seeded positions, with and without the tracked figure fields.
-#include "search/predicates/UnblockListTests.h"
+#include "search/boardfacts/UnblockListTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

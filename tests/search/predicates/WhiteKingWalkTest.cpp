@@ -1,9 +1,9 @@
 // The white king walk: a table of positions for its steps, and the bounds of the look-ahead that
 // reaches a walk position.
 #include "core/SpecialHeuristicNames.h"
-#include "search/predicates/KingWalkServices.h"
-#include "search/predicates/ShutInFigures.h"
-#include "search/predicates/WhiteKingWalk.h"
+#include "search/boardfacts/KingWalkServices.h"
+#include "search/probes/ShutInFigures.h"
+#include "search/probes/WhiteKingWalk.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // show each rule.
 #include <cstring>
 
-#include "search/predicates/WhiteMaterialDominance.h"
+#include "search/probes/WhiteMaterialDominance.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/BlackMobility.h"
-#include "search/predicates/KingNeighbourAndLineQueries.h"
-#include "search/predicates/WhiteMoveListLocators.h"
-#include "search/predicates/WhiteMoveListThreats.h"
+#include "search/probes/KingNeighbourAndLineQueries.h"
+#include "search/probes/WhiteMoveListLocators.h"
+#include "search/probes/WhiteMoveListThreats.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/PlainBoards.h"
 

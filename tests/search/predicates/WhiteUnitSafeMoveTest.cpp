@@ -2,7 +2,7 @@
 // restored afterwards.
 #include <cstring>
 
-#include "search/predicates/WhiteUnitSafeMove.h"
+#include "search/probes/WhiteUnitSafeMove.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/support/TestBoards.h"
 

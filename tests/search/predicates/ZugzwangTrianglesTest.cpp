@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "search/predicates/PositionPredicateServices.h"
-#include "search/predicates/ZugzwangTriangles.h"
+#include "search/probes/PositionPredicateServices.h"
+#include "search/probes/ZugzwangTriangles.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Attacker finders and lists, their derived queries and the figures that can step onto a square,
 // against legal captures and moves found by playing, plus hand positions for pins and batteries.
-#include "search/probes/Attackers.h"
+#include "search/boardfacts/Attackers.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "core/BoardQueries.h"
 

@@ -1,7 +1,7 @@
 // The black queen's geometric mobility, the black knight's checking jumps against a plain model, and
 // the pin-aware mobility of single black figures on tables of cases.
 #include "core/BoardQueries.h"
-#include "search/probes/BlackFigureMoveTests.h"
+#include "search/boardfacts/BlackFigureMoveTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

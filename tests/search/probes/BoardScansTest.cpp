@@ -9,8 +9,8 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/BoardScans.h"
-#include "search/probes/DiscoveredAttacksAndReach.h"
-#include "search/probes/WhitePinningMoves.h"
+#include "search/boardfacts/DiscoveredAttacksAndReach.h"
+#include "search/boardfacts/WhitePinningMoves.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/predicates/CheckGiving.h"
+#include "search/probes/CheckGiving.h"
 #include "search/probes/KingPathSearch.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -1,5 +1,5 @@
 // King-zone counts and approach geometry: one table of positions per question, showing each branch.
-#include "search/probes/KingZoneGeometry.h"
+#include "search/boardfacts/KingZoneGeometry.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bench/Perft.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/nodes/DepthLimitedMateSearch.h"
+#include "search/probes/DepthLimitedMateSearch.h"
 #include "tests/search/SeededMatePositions.h"
 #include "tests/support/CorpusMates.h"
 

@@ -7,8 +7,8 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/heuristicchoice/HeuristicHooks.h"
-#include "search/nodes/SearchNodeSupport.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/SearchNodeSupport.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <deque>
 
-#include "search/probes/MinorFiguresAgainstPawns.h"
-#include "search/probes/QueenLinesAndPawnSpans.h"
+#include "search/boardfacts/MinorFiguresAgainstPawns.h"
+#include "search/boardfacts/QueenLinesAndPawnSpans.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Profitable captures of one white figure: the parts with a plain chess meaning against legal play
 // on sampled positions, and a table of the exchange judgements.
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/ProfitableCaptures.h"
+#include "search/boardfacts/ProfitableCaptures.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Static exchange tests: free black attackers against legal captures by play, and the exchange
 // verdicts on the positions that show each branch of the rule.
-#include "search/probes/StaticExchange.h"
+#include "search/boardfacts/StaticExchange.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

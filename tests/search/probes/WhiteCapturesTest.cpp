@@ -1,8 +1,8 @@
 // White's captures by figure and White's moves onto a square, against the legal moves found by play.
 #include "core/MoveWriter.h"
-#include "search/probes/WhiteCaptures.h"
+#include "search/boardfacts/WhiteCaptures.h"
 #include "tests/search/PredicateTestSupport.h"
-#include "search/predicates/LegalityFilters.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // White pawn promotion tests: the immediate promotion and the capture lists against legal play on
 // sampled positions, and a table of positions for the race judgements.
-#include "search/predicates/PromotionRaces.h"
+#include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 

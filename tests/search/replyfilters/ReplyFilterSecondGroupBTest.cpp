@@ -9,7 +9,7 @@
 #include "bench/Perft.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/boardfacts/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

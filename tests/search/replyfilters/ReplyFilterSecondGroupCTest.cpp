@@ -11,7 +11,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
-#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/boardfacts/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/PlyStack.h"
-#include "search/replyfilters/ReplyFilterNode.h"
+#include "search/boardfacts/ReplyFilterNode.h"
 #include "tests/support/TestBoards.h"
 
 // Plays Black's reply `text` ("e7e5", "b2b1q") from `b` on its child slot and prepares `score` as the

@@ -10,7 +10,7 @@
 #include "problems/ProblemContext.h"
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/multithreading/SearchExtensions.h"
+#include "search/boardfacts/SearchExtensions.h"
 #include "search/threads/FindForcedMateLauncher.h"
 #include "search/threads/FindMateLaunchers.h"
 #include "tests/search/SearchTestSupport.h"

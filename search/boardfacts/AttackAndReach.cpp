@@ -1,0 +1,194 @@
+// White's x-ray attacks (from the tracked figure squares where possible), single-figure reach,
+// pawn captures with pins, safe captures and small line queries.
+#include "search/boardfacts/AttackAndReach.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
+
+using namespace AttackScan;
+
+namespace {
+
+// Walks a ray looking through white figures other than pawns.
+bool XRaySees(const TChessboard& b, int file, int rank, TStep s, bool diagonal)
+{
+    for (int x = file + s.File, y = rank + s.Rank; IsOnBoard(x, y); x += s.File, y += s.Rank) {
+        const u8 code = b.Fields[MakeSquare(x, y)];
+        if (code == EMPTY) continue;
+        if (diagonal ? IsWhiteDiagonalSlider(code) : IsWhiteLineSlider(code)) return true;
+        if (!IsWhiteFigure(code) || code == WPAWN) return false;
+    }
+    return false;
+}
+
+// A tracked slider sees the target with at most one white non-pawn figure between.
+bool TrackedSliderXRays(const TChessboard& b, int square, int target)
+{
+    const u8 code = b.Fields[square];
+    const int sf = SquareFile(square), sr = SquareRank(square), tf = SquareFile(target), tr = SquareRank(target);
+    const bool straight = sf == tf || sr == tr;
+    const bool diagonal = AbsInt(sf - tf) == AbsInt(sr - tr);
+    if (!((straight && (code & FT_ROOK)) || (diagonal && (code & FT_BISHOP)))) return false;
+    const int df = Sign(sf - tf), dr = Sign(sr - tr);
+    int between = 0;
+    for (int x = tf + df, y = tr + dr; x != sf || y != sr; x += df, y += dr) {
+        const u8 c = b.Fields[MakeSquare(x, y)];
+        if (c == EMPTY) continue;
+        if (++between > 1 || !IsWhiteFigure(c) || c == WPAWN) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
+{
+    if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
+    const int target = MakeSquare(file, rank);
+    if (AreTrackedSlidersUsable(board))
+        return AnyTrackedSlider(board, [&](int sq) { return sq != target && TrackedSliderXRays(board, sq, target); });
+    if (board.WhiteBishops + board.WhiteQueens) {
+        for (const TStep& s : BlackDiagonalRays)
+            if (XRaySees(board, file, rank, s, true)) return true;
+    }
+    if (board.WhiteRooks + board.WhiteQueens) {
+        for (const TStep& s : StraightRays)
+            if (XRaySees(board, file, rank, s, false)) return true;
+    }
+    return false;
+}
+
+bool IsFieldAttackedByWhiteWithFieldEmptied(const TChessboard& board, int file, int rank, int emptiedField)
+{
+    TChessboard copy = board;
+    copy.Fields[emptiedField] = EMPTY;
+    return copy.IsFieldAttackedByWhiteByScan(file, rank);
+}
+
+bool CanFigureReachField(const TChessboard& board, int target, int source)
+{
+    const u8 code = board.Fields[source];
+    const int sf = SquareFile(source), sr = SquareRank(source), tf = SquareFile(target), tr = SquareRank(target);
+    const int adf = AbsInt(sf - tf), adr = AbsInt(sr - tr);
+    if (code == EMPTY || source == target) return false;
+    const bool diagonalFree = adf == adr && IsPathEmpty(board, sf, sr, tf, tr);
+    const bool straightFree = (adf == 0 || adr == 0) && IsPathEmpty(board, sf, sr, tf, tr);
+    switch (FigureType(code)) {
+    case FT_KING: return adf <= 1 && adr <= 1;
+    case FT_PAWN: return adf == 1 && tr - sr == (IsWhiteFigure(code) ? 1 : -1);
+    case FT_BISHOP: return diagonalFree;
+    case FT_ROOK: return straightFree;
+    case FT_QUEEN: return straightFree || diagonalFree;
+    case FT_KNIGHT: return adf * adr == 2;
+    default: return false;
+    }
+}
+
+bool CanFigureReachFieldWithFieldEmptied(const TChessboard& board, int target, int source, int emptiedField)
+{
+    TChessboard copy = board;
+    copy.Fields[emptiedField] = EMPTY;
+    return CanFigureReachField(copy, target, source);
+}
+
+bool IsFieldAttackedByFreeWhitePawn(const TChessboard& board, int file, int rank)
+{
+    if (rank < 2 || board.WhitePawns == 0) return false;
+    const int target = MakeSquare(file, rank);
+    for (int df : {-1, 1}) {
+        if (!IsOnBoard(file + df, rank - 1)) continue;
+        const int pawn = MakeSquare(file + df, rank - 1);
+        if (board.Fields[pawn] == WPAWN && !MoveBreaksPin<true>(board, pawn, target)) return true;
+    }
+    return false;
+}
+
+bool CanWhiteCaptureOnField(const TChessboard& board, int file, int rank)
+{
+    if (board.WhiteKingFile >= 0 && KingDistance(board.WhiteKingFile, board.WhiteKingRank, file, rank) <= 1) {
+        TChessboard copy = board;
+        copy.Fields[board.WhiteKingSquare()] = EMPTY;
+        if (!copy.IsFieldAttackedByBlack(file, rank)) return true;
+    }
+    u8 attacker;
+    return board.FindWhiteAttackerOfFieldExceptKing(file, rank, &attacker);
+}
+
+bool CanWhiteSafelyMoveToField(const TChessboard& board, int file, int rank)
+{
+    const bool kingNear = board.WhiteKingFile >= 0 && KingDistance(board.WhiteKingFile, board.WhiteKingRank, file, rank) <= 1;
+    if (kingNear && !board.IsFieldAttackedByBlack(file, rank)) return true;
+    u8 list[17];
+    int count = ListWhiteFiguresAttackingFieldExceptKing(board, file, rank, list);
+    if (kingNear) {
+        TChessboard copy = board;
+        copy.Fields[board.WhiteKingSquare()] = EMPTY;
+        if (!copy.IsFieldAttackedByBlack(file, rank)) list[count++] = board.WhiteKingSquare();
+    }
+    if (count == 0) return false;
+    u8 taker;
+    const bool blackTakes = count == 1 ? board.FindBlackAttackerOfFieldWithoutFigure(file, rank, &taker, list[0] & 63)
+                                       : board.FindBlackAttackerOfFieldExceptKing(file, rank, &taker);
+    if (blackTakes) return false;
+    if (board.BlackKingFile < 0 || KingDistance(board.BlackKingFile, board.BlackKingRank, file, rank) != 1) return true;
+    // Next to the black king the square is safe only when, for some mover, another white figure
+    // still guards it once the mover stands there (the white king cannot stand next to the black one).
+    const int target = MakeSquare(file, rank);
+    for (int i = 0; i < count; ++i) {
+        const int mover = list[i] & 63;
+        if (mover == board.WhiteKingSquare()) continue;
+        TChessboard copy = board;
+        LiftFigure(copy, mover);
+        copy.Fields[target] = board.Fields[mover];
+        if (copy.IsFieldAttackedByWhiteByScan(file, rank)) return true;
+    }
+    return false;
+}
+
+bool IsFieldBetweenBlackKingAndWhiteSlider(const TChessboard& board, int field)
+{
+    const int f = SquareFile(field), r = SquareRank(field);
+    const int kf = board.BlackKingFile, kr = board.BlackKingRank;
+    if (kf < 0 || (f == kf && r == kr) || !AreOnOneLine(f, r, kf, kr)) return false;
+    if (!IsPathEmpty(board, f, r, kf, kr)) return false;
+    const int sf = Sign(f - kf), sr = Sign(r - kr);
+    const u8 beyond = FirstFigureAlong(board, f, r, sf, sr);
+    return (sf == 0 || sr == 0) ? IsWhiteLineSlider(beyond) : IsWhiteDiagonalSlider(beyond);
+}
+
+u8 FindFirstBlackFigureOnLongDiagonal(const TChessboard& board, int field)
+{
+    const bool mainDiagonal = SquareFile(field) == SquareRank(field);
+    for (int i = 0; i < 8; ++i) {
+        const int sq = mainDiagonal ? 9 * i : 7 * (i + 1);
+        if (IsBlackFigure(board.Fields[sq])) return (u8)sq;
+    }
+    return NoSquare;
+}
+
+bool IsWhitePawnNextToBlackKing(const TChessboard& board)
+{
+    if (board.BlackKingFile < 0) return false;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr)
+            if ((df || dr) && IsOnBoard(board.BlackKingFile + df, board.BlackKingRank + dr) &&
+                board.Fields[MakeSquare(board.BlackKingFile + df, board.BlackKingRank + dr)] == WPAWN)
+                return true;
+    return false;
+}
+
+bool CanBlackCoverField(const TChessboard& board, int file, int rank)
+{
+    if (board.BlackKingFile >= 0 && KingDistance(board.BlackKingFile, board.BlackKingRank, file, rank) <= 1) {
+        // The king must be lifted: a square behind it on a white line stays attacked once it moves there.
+        TChessboard copy = board;
+        copy.Fields[board.BlackKingSquare()] = EMPTY;
+        if (!IsFieldAttackedByWhite(copy, file, rank)) return true;
+    }
+    u8 attacker;
+    return board.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
+}
+

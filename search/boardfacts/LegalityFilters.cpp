@@ -1,0 +1,190 @@
+// Cutting pseudo-legal move lists down to legal moves, en-passant exposure and the castling and
+// en-passant rights of a position.
+//
+// Castling rights are not stored: a side may castle while king and rook stand on their squares
+// here and at the search root and no move along the line of play ended on either square.
+#include "search/boardfacts/LegalityFilters.h"
+
+#include "core/AttacksInternal.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+
+using namespace AttackScan;
+
+namespace {
+
+const TChessboard& RootBoardOf(const TChessboard& b)
+{
+    if (b.PlyStack && b.PlyStack->SearchState.Data.RootBoard) return *b.PlyStack->SearchState.Data.RootBoard;
+    return *b.GetChainRootBoard();
+}
+
+// A move of the line of play ended on the square. The first board of the chain came from outside
+// the search, so its own last move does not count.
+bool WasSquareEnteredOnLine(const TChessboard& b, int square)
+{
+    for (const TChessboard* board = &b; board->Parent; board = board->Parent)
+        if (board->LastMove.To == square) return true;
+    return false;
+}
+
+bool IsCastlingRightIntact(const TChessboard& b, int kingSquare, int rookSquare, u8 kingCode, u8 rookCode)
+{
+    const TChessboard& root = RootBoardOf(b);
+    return b.Fields[kingSquare] == kingCode && root.Fields[kingSquare] == kingCode && b.Fields[rookSquare] == rookCode &&
+           root.Fields[rookSquare] == rookCode && !WasSquareEnteredOnLine(b, kingSquare) && !WasSquareEnteredOnLine(b, rookSquare);
+}
+
+template <bool White>
+bool IsAttackedByEnemy(const TChessboard& b, int square)
+{
+    return White ? b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))
+                 : IsFieldAttackedByWhite(b, SquareFile(square), SquareRank(square));
+}
+
+// Castling, the king on its square: the rook's corner and the king's square untouched since the
+// root, and neither the target nor the square crossed attacked (the generator has required the
+// squares between king and rook empty and the king out of check).
+template <bool White>
+bool IsCastlingLegal(const TChessboard& b, const TMove& m)
+{
+    const int step = m.To > m.From ? 1 : -1;
+    for (int sq = m.From + step; sq != m.To + step; sq += step)
+        if (IsAttackedByEnemy<White>(b, sq)) return false;
+    const int baseRank = White ? 0 : 56;
+    const int rookSquare = baseRank + (SquareFile(m.To) == 6 ? 7 : 0);
+    return IsCastlingRightIntact(b, m.From, rookSquare, White ? WKING : BKING, White ? WROOK : BROOK);
+}
+
+// The king stepping to `to` with its own square empty, as it is once it has moved.
+template <bool White>
+bool IsKingTargetSafeWithKingLifted(const TChessboard& b, int from, int to)
+{
+    TChessboard copy = b;
+    copy.Fields[from] = EMPTY;
+    return White ? !copy.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))
+                 : !copy.IsFieldAttackedByWhiteByScan(SquareFile(to), SquareRank(to));
+}
+
+template <bool White>
+bool IsEnPassantMove(const TChessboard& b, const TMove& m)
+{
+    const u8 code = b.Fields[m.From];
+    if (!IsPawnOf<White>(code) || SquareFile(m.From) == SquareFile(m.To)) return false;
+    return White ? !IsBlackFigure(b.Fields[m.To]) : !IsWhiteFigure(b.Fields[m.To]);
+}
+
+template <bool White>
+bool DoesEnPassantExposeKing(const TChessboard& b, const TMove& m)
+{
+    return White ? DoesWhiteEnPassantExposeKing(b, m) : DoesBlackEnPassantExposeKing(b, m);
+}
+
+template <bool White>
+bool IsLegalWithoutCheck(const TChessboard& b, const TMove& m, int kingSquare)
+{
+    if (m.From == kingSquare) {
+        if (AbsInt(SquareFile(m.To) - SquareFile(m.From)) > 1) return IsCastlingLegal<White>(b, m);
+        // Not in check, so no enemy line runs through the king's square: testing with the king in
+        // place is exact.
+        return !IsAttackedByEnemy<White>(b, m.To);
+    }
+    if (MoveBreaksPin<White>(b, m.From, m.To)) return false;
+    return !IsEnPassantMove<White>(b, m) || !DoesEnPassantExposeKing<White>(b, m);
+}
+
+template <bool White>
+bool IsLegalInCheck(const TChessboard& b, const TMove& m, int kingSquare, int checker)
+{
+    if (m.From == kingSquare) {
+        // Castling out of check is never legal.
+        if (AbsInt(SquareFile(m.To) - SquareFile(m.From)) > 1) return false;
+        return IsKingTargetSafeWithKingLifted<White>(b, m.From, m.To);
+    }
+    if (checker == DoubleCheck || checker < 0 || checker > 63) return false;
+    if (MoveBreaksPin<White>(b, m.From, m.To)) return false;
+    // An en-passant capture that blocks or takes must not open the pawns' rank either.
+    if (IsEnPassantMove<White>(b, m) && DoesEnPassantExposeKing<White>(b, m)) return false;
+    if (m.To == checker || IsFieldBetweenFields(m.To, checker, kingSquare)) return true;
+    // En passant of the checking pawn that has just made its double step.
+    const int behind = checker + (White ? 8 : -8);
+    const int checkerRank = White ? 4 : 3;
+    const bool epCapture = m.To == behind && SquareRank(checker) == checkerRank &&
+                           b.Fields[checker] == (White ? BPAWN : WPAWN) && IsPawnOf<White>(b.Fields[m.From]) &&
+                           b.Fields[m.To] == EMPTY && b.LastMove.To == checker &&
+                           b.LastMove.From == checker + (White ? 16 : -16);
+    return epCapture;
+}
+
+template <bool White>
+u8 KeepLegalMoves(const TChessboard& b, TMove* moves, int count)
+{
+    const int kingFile = KingFileOf<White>(b);
+    if (kingFile < 0) return 0;
+    const int kingSquare = MakeSquare(kingFile, KingRankOf<White>(b));
+    const int checker = (u8)(White ? b.WhiteKingChecker : b.BlackKingChecker);
+    const bool inCheck = (White ? b.WhiteKingChecker : b.BlackKingChecker) >= 0;
+    // Under the single-queen-mate heuristic the white king may not leave a blocking unit's square.
+    const bool kingPinnedToUnits = White && (b.Heur & SH_SINGLEQUEENMATE) && b.PlyStack &&
+                                   b.PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)kingSquare);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const TMove& m = moves[i];
+        bool legal = inCheck ? IsLegalInCheck<White>(b, m, kingSquare, checker) : IsLegalWithoutCheck<White>(b, m, kingSquare);
+        if (legal && kingPinnedToUnits && m.From == kingSquare && AbsInt(SquareFile(m.To) - SquareFile(m.From)) <= 1)
+            legal = false;
+        if (legal) moves[kept++] = m;
+    }
+    return (u8)kept;
+}
+
+} // namespace
+
+u8 KeepLegalBlackMoves(const TChessboard& board, TMove* moves, int count) { return KeepLegalMoves<false>(board, moves, count); }
+
+u8 KeepLegalWhiteMoves(const TChessboard& board, TMove* moves, int count) { return KeepLegalMoves<true>(board, moves, count); }
+
+u8 KeepUnpinnedWhiteMoves(const TChessboard& board, TMove* moves, int count)
+{
+    if (board.Heur & SH_SINGLEQUEENMATE) return KeepLegalWhiteMoves(board, moves, count);
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (!MoveBreaksPin<true>(board, moves[i].From, moves[i].To)) moves[kept++] = moves[i];
+    return (u8)kept;
+}
+
+u8 DropPinnedWhiteFigureMoves(const TChessboard& board, TMove* moves, int count)
+{
+    return KeepUnpinnedWhiteMoves(board, moves, count);
+}
+
+bool DoesWhiteEnPassantExposeKing(const TChessboard& board, const TMove& move) { return DoesEnPassantOpenLine<true>(board, move); }
+
+bool HasNoCastlingOrEnPassantRights(const TChessboard& board)
+{
+    for (const bool white : {true, false}) {
+        const int base = white ? 0 : 56;
+        const u8 rook = white ? WROOK : BROOK;
+        for (const int corner : {base, base + 7})
+            if (IsCastlingRightIntact(board, base + 4, corner, white ? WKING : BKING, rook)) return false;
+    }
+    if (!board.Parent) return true;
+    const int to = board.LastMove.To;
+    if (to > 63) return true;
+    const int file = SquareFile(to);
+    auto hasNeighbourPawn = [&](u8 pawn, int rank) {
+        return (file > 0 && board.Fields[MakeSquare(file - 1, rank)] == pawn) ||
+               (file < 7 && board.Fields[MakeSquare(file + 1, rank)] == pawn);
+    };
+    if (board.IsWhiteToMove()) {
+        const bool doubleStep = SquareRank(to) == 4 && board.LastMove.From == to + 16 && board.Fields[to] == BPAWN;
+        const bool checkAllows = board.WhiteKingChecker < 0 || board.WhiteKingChecker == to;
+        if (doubleStep && checkAllows && hasNeighbourPawn(WPAWN, 4)) return false;
+    } else {
+        const bool doubleStep = SquareRank(to) == 3 && board.LastMove.From + 16 == to && board.Fields[to] == WPAWN;
+        const bool checkAllows = board.BlackKingChecker < 0 || board.BlackKingChecker == to;
+        if (doubleStep && checkAllows && hasNeighbourPawn(BPAWN, 3)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,52 @@
+#include "search/boardfacts/QueenLinesAndPawnSpans.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+
+namespace {
+
+// A line square T the figure on `from` could go to: no black figure but the king takes there
+// (the figure lifted, so it does not shield T), and the king either cannot reach T or meets two
+// white guards.
+bool IsLineSquareSafe(const TChessboard& b, int from, int tf, int tr)
+{
+    u8 taker;
+    if (b.FindBlackAttackerOfFieldWithoutFigure(tf, tr, &taker, from)) return false;
+    if (KingDistance(tf, tr, b.BlackKingFile, b.BlackKingRank) > 1) return true;
+    u8 guards[16];
+    return b.ListWhiteFiguresAttackingField(tf, tr, guards) > 1;
+}
+
+}  // namespace
+
+bool HasWhiteQueenSafeLineMove(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if (df == 0 && dr == 0) continue;
+            if (!IsOnBoard(f + df, r + dr)) continue;
+            // The pin depends on the direction only, so the first square answers for the line.
+            if (IsPinnedForCapture(b, true, square, MakeSquare(f + df, r + dr))) continue;
+            for (int tf = f + df, tr = r + dr; IsOnBoard(tf, tr); tf += df, tr += dr) {
+                const u8 code = b.Fields[MakeSquare(tf, tr)];
+                if (code == BQUEEN) return true;
+                if (IsWhiteFigure(code)) break;
+                if (IsLineSquareSafe(b, square, tf, tr)) return true;
+                if (code != EMPTY) break;
+            }
+        }
+    return false;
+}
+
+u8 IsAnyPawnOrWhiteKingInFrontSpan(const TChessboard& b, int file, int rank)
+{
+    for (int f = file - 1; f <= file + 1; ++f) {
+        if (f < 0 || f > 7) continue;
+        for (int r = rank + 1; r <= 6; ++r) {
+            const u8 code = b.Fields[MakeSquare(f, r)];
+            if (code == WPAWN || code == BPAWN || code == WKING) return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "search/boardfacts/SearchExtensions.h"
+
+TSearchExtensions SearchExtensions{};

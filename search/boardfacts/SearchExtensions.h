@@ -1,0 +1,53 @@
+// The routines of the layer above the search (search/threads) that the search nodes call: the launchers that
+// deal a node's moves to worker threads.
+//
+// search/threads installs them before the program entry (its install source is compiled into every program that
+// links it). While an entry is null the search answers as if the layer had nothing to offer: no thread was
+// started, and the node searches its moves itself - slower, never a different answer.
+#pragma once
+#include <atomic>
+
+#include "core/Chessboard.h"
+#include "search/searchstate/SearchResult.h"
+
+
+// (board, move count, moves, register flag): 1 when a worker found a mate, else the smallest worker result;
+// SR_THREADSNOTRUN when no thread started.
+using TFindMateLauncher = TSearchResult (*)(TChessboard& board, u8 count, TMove* moves, bool flag);
+
+// A FindForcedMate step instance: (board, depth) -> mate proved.
+using TFFMStep = bool (*)(TChessboard& board, u16 depth);
+
+// The FindForcedMate step instance whose level is dealt to worker threads, with its six values: every
+// worker runs that very instance (Step) on its share of the moves.
+struct TFFMLaunchValues {
+    TFFMStep Step;
+    u8 ThreatLevel;
+    u8 VerifyHeuristics;
+    u8 LogMoves;
+    u8 UseTemporaryRegister;
+    u8 CapDepthAfterQueenMove;
+    i16 LookForQuickerMateDepth;
+};
+// (board, move count, moves, depth, instance): FFMMateProved when a worker proved a mate, 0 when every
+// worker ended without one (or a stop addresses the thread), FFMThreadsNotStarted when no thread started
+// or a worker failed (threw): the node then searches the moves itself. Only FFMMateProved is a mate.
+using TFFMLauncher = u8 (*)(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values);
+constexpr u8 FFMMateProved = 1;
+constexpr u8 FFMThreadsNotStarted = 128;
+
+struct TSearchExtensions {
+    std::atomic<TFindMateLauncher> FindMateLaunchers[SearchModeCount][2];  // [mode][moves log]
+    std::atomic<TFFMLauncher> FindForcedMateLauncher;
+};
+
+extern TSearchExtensions SearchExtensions;
+
+template <int Mode, bool LogMoves>
+inline TSearchResult LaunchFindMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, bool flag)
+{
+    const TFindMateLauncher launcher = SearchExtensions.FindMateLaunchers[Mode][LogMoves].load(std::memory_order_relaxed);
+    if (!launcher) return SR_THREADSNOTRUN;
+    return launcher(board, count, moves, flag);
+}
+

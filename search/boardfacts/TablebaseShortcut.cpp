@@ -1,0 +1,205 @@
+// The tablebase and precalculated-data shortcut of White's move preparation.
+#include "search/boardfacts/TablebaseShortcut.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/EngineSettings.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/PositionType.h"
+#include "tablebase/TablebaseCache.h"
+#include "tablebase/TablebaseLookup.h"
+
+namespace {
+
+u16 NormaliseForWhite(i8 result, u16 dtm)
+{
+    if (dtm == kLiChessNoDtm) {
+        if (result <= -2) return kTablebaseUndecided;
+        if (result == 0) return kTablebaseDraw;
+        return result == -1 ? kTablebaseWinNoDistance : kTablebaseNoWin;
+    }
+    if (dtm == 0) {
+        // Black is mated on the board after the move: White mates with this very move, one ply.
+        if (result == -1) return 1;
+        return result >= 1 ? kTablebaseNoWin : kTablebaseDraw;
+    }
+    u16 v = (u16)(-(i16)dtm);
+    if (v >= 1 && v <= 32766 && (v & 1) == 0) ++v;
+    return v;
+}
+
+u16 NormaliseForBlack(i8 result, u16 dtm)
+{
+    if (dtm == kLiChessNoDtm) {
+        if (result <= -2) return kTablebaseUndecided;
+        if (result == 0) return kTablebaseDraw;
+        return result >= 1 ? kTablebaseWinNoDistance : kTablebaseNoWin;
+    }
+    if (dtm == 0) {
+        if (result >= 1) return kTablebaseWinNoDistance;
+        return result == -1 ? kTablebaseNoWin : kTablebaseDraw;
+    }
+    return dtm;
+}
+
+bool IsWinInTime(u16 v, int plies) { return v == kTablebaseUndecided || v == kTablebaseWinNoDistance || (v >= 1 && v <= plies); }
+
+using TEntrySet = std::set<TTablebaseMoveEntry>;
+
+bool Contains(const TEntrySet& set, const TMove& m) { return set.count(TTablebaseMoveEntry{m, 0}) != 0; }
+
+// The moves the answer rates as winning in time (with their dtz bytes) and those it rates otherwise.
+void SplitByTime(const TTablebaseMoveMap& map, int plies, std::map<TTablebaseMoveEntry, u8>& winning, TEntrySet& losing)
+{
+    for (const auto& [v, entries] : map)
+        for (const TTablebaseMoveEntry& e : entries) {
+            if (IsWinInTime(v, plies)) winning[e] = e.Dtz;
+            else losing.insert(e);
+        }
+    // A move listed twice keeps its better rating.
+    for (const auto& [e, dtz] : winning) losing.erase(e);
+}
+
+int RemoveMoves(TMove* moves, int count, const TEntrySet& drop)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (!Contains(drop, moves[i])) moves[kept++] = moves[i];
+    return kept;
+}
+
+// The look-up of the board's position, waited for while the solve runs on: a request may take seconds, and
+// a stop or skip ends the wait at once (the request goes on in the background, its answer reaching the cache
+// for a later look-up). Without a background thread the look-up runs on this thread.
+void AskTablebaseUnlessStopped(TChessboard& board)
+{
+    constexpr u32 PollMs = 2;
+    TSolvePhaseScope phase(board.Problem, TSolvePhase::Tablebase);
+    const auto done = std::make_shared<std::atomic<bool>>(false);
+    const int8_t started = StartLiChessLookupAsync(board, [done](const std::string&, int) { done->store(true, std::memory_order_release); });
+    if (started == kLookupThreadFailed) {
+        LiChessLookupSync(board);
+        return;
+    }
+    if (started != kLookupStarted) return;
+    while (!done->load(std::memory_order_acquire)) {
+        if (ShouldLeaveProbe(board)) return;
+        SleepMilliseconds(PollMs);
+    }
+}
+
+}  // namespace
+
+bool BuildTablebaseMoveMap(const TLiChessResult* answer, TTablebaseMoveMap& map, const TChessboard& board)
+{
+    if (!answer || answer->MoveCount < 0 || (size_t)answer->MoveCount != answer->Moves.size()) return false;
+    const bool white = board.IsWhiteToMove();
+    for (const TLiChessMove& m : answer->Moves) {
+        const u16 v = white ? NormaliseForWhite(m.Category, m.GetDtm()) : NormaliseForBlack(m.Category, m.GetDtm());
+        map[v].insert(TTablebaseMoveEntry{m.AsMove(), m.Dtz});
+    }
+    return true;
+}
+
+int OrderMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count, const TTablebaseMoveMap& map)
+{
+    std::map<TTablebaseMoveEntry, u8> winning;
+    TEntrySet losing;
+    SplitByTime(map, board.PliesLeft, winning, losing);
+    if (winning.empty()) return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        TMove m = moves[i];
+        const auto it = winning.find(TTablebaseMoveEntry{m, 0});
+        if (it != winning.end()) m.SortKey = it->second;
+        else if (Contains(losing, m)) continue;
+        else m.SortKey = 255;  // not listed (castling): no key from the answer, and never dropped
+        moves[kept++] = m;
+    }
+    return kept;
+}
+
+bool HasDecisiveTablebaseEntry(const TTablebaseMoveMap& map)
+{
+    for (const auto& [v, entries] : map) {
+        const i16 s = (i16)v;
+        if (!entries.empty() && s != 0 && s != 32767 && s != -32768 && s != -32767) return true;
+    }
+    return false;
+}
+
+std::pair<int, int> SelectTablebaseMovesAndMateValue(const TChessboard& board, TMove* moves, int count, const TTablebaseMoveMap& map)
+{
+    const int plies = board.PliesLeft;
+    TEntrySet inTime, drop;
+    for (const auto& [v, entries] : map) {
+        const i16 s = (i16)v;
+        for (const TTablebaseMoveEntry& e : entries) {
+            if (v >= 1 && v <= plies) inTime.insert(e);
+            else if (v == kTablebaseWinNoDistance) continue;
+            else if (s == 0 || s > plies) drop.insert(e);  // a draw or a mate that comes too late
+            else if (v != kTablebaseUndecided) drop.insert(e);  // no win, or the other side mates
+        }
+    }
+    for (const TTablebaseMoveEntry& e : inTime) drop.erase(e);
+    count = RemoveMoves(moves, count, drop);
+    const auto mid = std::stable_partition(moves, moves + count, [&](const TMove& m) { return Contains(inTime, m); });
+    return {count, (int)(mid - moves)};
+}
+
+bool PassesTablebaseGate(const TChessboard& board)
+{
+    if (!board.IsWhiteToMove()) return false;
+    const int m = (board.RootPliesLeft - board.PliesLeft) / 2;
+    const int levels = EngineSettings.LichessLevels.load();
+    const int fileLevels = board.Problem ? board.Problem->FileLichessLevels : -1;
+    if (!(m < levels || (fileLevels > 0 && m < fileLevels))) return false;
+    if (CountTablebaseMen(board) > 7) return false;
+    return 2 * m + 13 <= board.PliesLeft;
+}
+
+u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebaseShortcutResult& out)
+{
+    out.Used = false;
+    out.Mates = 0;
+    // Most nodes end at the gate: the saved keys are read only once an answer keyed the list.
+    if (count == 0 || !PassesTablebaseGate(board)) return count;
+    std::memset(out.SavedKeys, 255, sizeof out.SavedKeys);
+    const bool kingsOnly = CountTablebaseMen(board) == 2;
+    bool lookUpLoaded = true;
+    if (EngineSettings.MaxMemRatioForPrecalculatedData.load() != 0) {
+        if (kingsOnly) {
+            lookUpLoaded = false;
+        } else if (TGlobalSubregister* sub = GetOrLoadSubregister(board)) {
+            board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
+            ReleaseGlobalSubregister(sub);
+            return count;
+        }
+    }
+    if (lookUpLoaded && !kingsOnly && IsLoadedPlainSubregister(GetMaterialKey(board))) {
+        board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
+        return count;
+    }
+    board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+
+    AskTablebaseUnlessStopped(board);
+    const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
+    if (!answer) return count;
+    TTablebaseMoveMap map;
+    if (!BuildTablebaseMoveMap(&*answer, map, board) || map.empty()) return count;
+    int n = OrderMovesByTablebaseMap(board, moves, count, map);
+    out.Used = std::any_of(map.begin(), map.end(), [&](const auto& e) { return IsWinInTime(e.first, board.PliesLeft); });
+    if (HasDecisiveTablebaseEntry(map)) {
+        const auto [left, mates] = SelectTablebaseMovesAndMateValue(board, moves, n, map);
+        n = left;
+        out.Mates = mates;
+    }
+    if (out.Used)
+        for (int i = 0; i < n; ++i) out.SavedKeys[i] = moves[i].SortKey;
+    return (u8)n;
+}

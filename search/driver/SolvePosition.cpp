@@ -1,0 +1,425 @@
+// The root analysis of one position before its passes: the heuristics of the root are reset and chosen,
+// every root move is evaluated, and the root moves are returned in the order the passes try them.
+//
+// Every root move given stays in the returned list: moves the evaluation refused and moves that the
+// generic preparation would cut go last, never away, so that a pass can never lose a key by not
+// searching a first move.
+#include "search/probes/SolveDriverServices.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/Chessboard.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "search/heuristicchoice/HeuristicChoice.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/HeuristicParams.h"
+#include "search/probes/SeaSnakeAnalysis.h"
+#include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/probes/KingPressureTests.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/probes/EngineSupport.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/FirstMoveLineCounts.h"
+#include "search/boardfacts/MaterialPatterns.h"
+#include "search/probes/WhiteMoveListLocators.h"
+#include "search/probes/PositionTestPredicates.h"
+#include "search/probes/SectionSupport.h"
+#include "search/probes/WhitePromotionTests.h"
+
+namespace {
+
+// Marks of the promotion byte written by the evaluation: an answer count below 2, and a move that
+// intercepts two black line pieces.
+constexpr u8 LowAnswerMark = 0x80;
+constexpr u8 InterceptMark = 0x40;
+constexpr u8 PromotionFigureMask = 0x1F;
+
+bool SameMove(const TMove& a, const TMove& b)
+{
+    return a.From == b.From && a.To == b.To && (a.Promotion & PromotionFigureMask) == (b.Promotion & PromotionFigureMask);
+}
+
+u32 PackedMove(const TMove& move)
+{
+    u32 packed = 0;
+    std::memcpy(&packed, &move, sizeof packed);
+    return packed;
+}
+
+int MenBesidesKings(const TChessboard& b)
+{
+    int men = 0;
+    for (int i = 0; i < 10; ++i) men += b.FigureCounts()[i];
+    return men;
+}
+
+int Officers(const TChessboard& b)
+{
+    return b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks + b.WhiteBishops + b.BlackBishops + b.WhiteKnights +
+           b.BlackKnights;
+}
+
+int KingDistance(const TChessboard& b)
+{
+    return std::max(std::abs(b.WhiteKingFile - b.BlackKingFile), std::abs(b.WhiteKingRank - b.BlackKingRank));
+}
+
+int SquareDistance(int a, int b)
+{
+    return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b)));
+}
+
+// Black units on the up to 8 fields next to the black king.
+int BlackNeighbours(const TChessboard& b)
+{
+    int n = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int x = b.BlackKingFile + dx, y = b.BlackKingRank + dy;
+            if ((dx || dy) && x >= 0 && x < 8 && y >= 0 && y < 8 && IsBlackFigure(b.Fields[MakeSquare(x, y)])) ++n;
+        }
+    return n;
+}
+
+// Free fields of the black king with the king lifted off the board.
+int FreeFieldsKingLifted(TChessboard& b)
+{
+    const u8 square = b.BlackKingSquare();
+    b.Fields[square] = EMPTY;
+    const int n = CountBlackKingFreeFields(b);
+    b.Fields[square] = BKING;
+    return n;
+}
+
+// Figure values of the root evaluation (pawn 1, minor 3, rook 5, queen 9, king 10).
+int FigureValue(u8 figure)
+{
+    const u8 type = FigureType(figure);
+    return type < 17 ? FigureValueByType[type] : 0;
+}
+
+bool IsEdgeSquare(int sq) { return SquareFile(sq) == 0 || SquareFile(sq) == 7 || SquareRank(sq) == 0 || SquareRank(sq) == 7; }
+
+// Sum over the 5x5 square around the black king of the black figures (king excepted) that attack each field.
+int BlackDefenceAroundKing(const TChessboard& b)
+{
+    int d = 0;
+    u8 list[16];
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int x = b.BlackKingFile + dx, y = b.BlackKingRank + dy;
+            if ((dx || dy) && x >= 0 && x < 8 && y >= 0 && y < 8) d += b.ListBlackFiguresAttackingFieldExceptKing(x, y, list);
+        }
+    return d;
+}
+
+// A white pawn on the 7th rank can promote at once without loss.
+bool HasPawnReadyToPromote(const TChessboard& b)
+{
+    for (int p = 48; p < 56; ++p)
+        if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p)) return true;
+    return false;
+}
+
+// The moves of `all` that `list` does not hold yet, appended to `list` in their given order, with the
+// pruned sort key so that they sort last. Each given move ends up in the list exactly once.
+// On a crowded board a rook or queen move that opens lines for the figure needs fewer answers, one that
+// shuts it in more: the count moves by a third of the change in room, when the change is worth it.
+int RateHeavyFigureRoom(const TChessboard& b, const TChessboard& child, const TMove& move, u8 figure, int n)
+{
+    int before = CountWhiteRookMovesFromField(b, move.From), after = CountWhiteRookMovesFromField(child, move.To);
+    if (FigureType(figure) == FT_QUEEN) {
+        before += CountBishopMovesFromFieldForWhite(b, move.From);
+        after += CountBishopMovesFromFieldForWhite(child, move.To);
+    }
+    const i8 change = (i8)(after - before);
+    if (change >= -2 && change <= 2) return n;
+    return std::max(2, n + (before - after) / 3);
+}
+
+void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
+{
+    for (const TMove& m : all) {
+        const bool present = std::any_of(list.begin(), list.end(), [&](const TMove& x) { return SameMove(x, m); });
+        if (present) continue;
+        TMove kept = m;
+        kept.Promotion &= PromotionFigureMask;
+        kept.SortKey = PrunedSortKey;
+        list.push_back(kept);
+    }
+}
+
+struct TRootAnalysis {
+    TChessboard& B;
+    TSearchStateData& S;
+    std::vector<TMove> Given;  // the root moves as the caller gave them
+    QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
+    QuietMoveMap QuietMoves;
+
+    TRootAnalysis(TChessboard& board, u8 count, const TMove* moves)
+        : B(board), S(board.PlyStack->SearchState.Data), Given(moves, moves + count)
+    {
+    }
+
+    void EvaluateRootMoves(std::vector<TMove>& marked);
+    bool UsesOwnOrder();
+    bool TestBlockUsesOwnOrder(int freeFields);
+    bool GateUsesOwnOrder();
+    std::vector<TMove> OwnOrder() const;
+    std::vector<TMove> GenericPreparation(std::vector<TMove> marked, i32& outValue);
+};
+
+void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
+{
+    const bool promotionReady = HasPawnReadyToPromote(B);
+    const bool deep = B.PliesLeft < 19 && !promotionReady;
+    const int d = BlackDefenceAroundKing(B);
+    const int a0 = CountWhiteAttacksAroundBlackKing(B);
+    // With many white figures a risked figure weighs nothing in the order.
+    const int whiteFigures = 1 + B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights;
+    const bool manyWhiteFigures = whiteFigures >= 7 || (whiteFigures == 6 && B.WhiteQueens + B.WhiteRooks >= 3);
+    const bool crowded = StartFigureCount(B, true) + StartFigureCount(B, false) >= 13;
+    for (TMove& move : marked) {
+        // A stop or skip ends the evaluation: the moves not evaluated yet go last, as refused ones do.
+        if (ShouldLeaveProbe(B)) break;
+        const u8 figure = B.Fields[move.From];
+        const u8 taken = B.Fields[move.To];
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, move, 0, 255);
+        int n = EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, false, 0);
+        bool materialRisk = r.bMaterialAtRisk != 0;
+        if (n == -1) {
+            AnswerCounts[-1].push_back(move);
+            continue;
+        }
+        if (n < 2) {
+            move.Promotion |= LowAnswerMark;
+        } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+            // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
+            n = 1;
+            move.Promotion |= InterceptMark;
+            materialRisk = false;
+        }
+        if (n > 1 && r.child) {
+            const TChessboard& child = *r.child;
+            const bool checks = child.BlackKingChecker >= 0;
+            const bool doubleCheck = child.BlackKingChecker == 64;
+            if (B.BlackKingRank == 7 && FigureType(figure) == FT_ROOK && SquareRank(move.To) == 6) --n;
+            if (n > 1 && d <= 2 && CountWhiteAttacksAroundBlackKing(child) > a0) --n;
+            if (n > 1 && figure == WKNIGHT && IsEdgeSquare(move.To) && checks && !doubleCheck) ++n;
+        }
+        if (manyWhiteFigures) materialRisk = false;
+        if (n > 1 && r.child && crowded && (FigureType(figure) == FT_ROOK || FigureType(figure) == FT_QUEEN))
+            n = RateHeavyFigureRoom(B, *r.child, move, figure, n);
+        if (taken == BPAWN && B.BlackKingRank >= 6 && !materialRisk && std::abs(SquareFile(move.To) - B.BlackKingFile) <= 1 &&
+            SquareRank(move.To) >= 5)
+            n -= n / 4;
+        const int extra = materialRisk ? 5 * FigureValue(figure) : 0;
+        AnswerCounts[extra + n].push_back(move);
+        if (!r.bGivesCheck) QuietMoves[n].push_back(move);
+    }
+}
+
+// The own order: ascending answer counts, the moves marked as intercepting in front; refused moves
+// are not in it (they are appended last by the caller).
+std::vector<TMove> TRootAnalysis::OwnOrder() const
+{
+    std::vector<TMove> list;
+    for (const auto& [key, movesOfKey] : AnswerCounts) {
+        if (key == -1) continue;
+        for (TMove m : movesOfKey) {
+            if (m.Promotion & InterceptMark) {
+                list.insert(list.begin(), m);
+                continue;
+            }
+            m.SortKey = (u8)key;
+            if (key <= 1) m.Promotion |= LowAnswerMark;
+            list.push_back(m);
+        }
+    }
+    return list;
+}
+
+bool TRootAnalysis::TestBlockUsesOwnOrder(int freeFields)
+{
+    const u32 heur = B.Heur;
+    if (heur & SH_KEYWHITEFIGURE) return false;
+    const int wm = B.GetWhiteMaterialPoints(), bm = B.GetBlackMaterialPoints();
+    if (!(bm < 15 || (3 * wm) / 2 > bm || (heur & SH_ZUGZWANG))) return false;
+    const int edgeMode = B.BlackKingEdgeDistance();
+    const int kd = KingDistance(B);
+    const int neighbours = BlackNeighbours(B);
+    const int q = B.WhiteQueens + B.WhiteRooks;
+    const int minors = B.WhiteBishops + B.WhiteKnights;
+    const int pawnsNear = CountWhitePawnsNearBlackKing(B);
+    const bool blackHeavy = B.BlackRooks || B.BlackQueens;
+    const int blackMinors = B.BlackBishops + B.BlackKnights;
+    if (q == 0) return !(minors <= 1 && freeFields >= 3) && GateUsesOwnOrder();
+    if (q >= 2 || minors >= 2) return GateUsesOwnOrder();
+    if (B.WhiteRooks == 1) {
+        if (pawnsNear >= 2) return GateUsesOwnOrder();
+        if (edgeMode == 0) {
+            if (kd <= 4 || pawnsNear != 0) return GateUsesOwnOrder();
+            return neighbours > 1 && GateUsesOwnOrder();
+        }
+        if (freeFields >= 5) return false;
+        if (freeFields < 2 || neighbours > std::max(2, freeFields) || kd <= 3) return GateUsesOwnOrder();
+        return false;
+    }
+    // One queen.
+    if (edgeMode == 0) {
+        if (B.WhiteBishops == 0 && B.WhiteKnights <= 1 && blackMinors == 1 && !blackHeavy && kd > 4 && pawnsNear == 0 && neighbours == 0)
+            return false;
+    } else if (kd > 3 && blackMinors <= 1 && !blackHeavy && pawnsNear == 0 && neighbours == 0) {
+        return false;
+    }
+    if (B.WhiteBishops != 1) return GateUsesOwnOrder();
+    if (edgeMode == 0 && kd < 4) return GateUsesOwnOrder();
+    if (blackHeavy) return GateUsesOwnOrder();
+    int queen = -1;
+    if (B.FigureFieldsValid && B.WhiteQueenField >= 0) queen = B.WhiteQueenField;
+    for (int sq = 0; sq < 64 && queen < 0; ++sq)
+        if (B.Fields[sq] == WQUEEN) queen = sq;
+    const int threshold = queen >= 0 && SquareDistance(queen, B.BlackKingSquare()) == 2 && neighbours == 0 ? 1 : 2;
+    if (freeFields >= threshold) return false;
+    return GateUsesOwnOrder();
+}
+
+bool TRootAnalysis::GateUsesOwnOrder()
+{
+    if ((B.PositionFlags & PF_KEYFIELD_CLEARED) || (B.Problem && B.Problem->ContinuationAnalysisActive) || S.bSaveQueenRookLate ||
+        IsOneColourBishopsVersusEdgePawnEnding(B))
+        return false;
+    if ((B.NodeFlags & ~0x100u) == 0) return true;
+    if (B.NodeFlags & 0x21) return true;
+    if ((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) {
+        const u8 k = B.BlackKingSquare();
+        return !(k == 0 || k == 7 || k == 56 || k == 63);
+    }
+    return false;
+}
+
+bool TRootAnalysis::UsesOwnOrder()
+{
+    if (B.PliesLeft < 13) return true;
+    const int men = MenBesidesKings(B) + 2;
+    if (men <= 5 || (B.Heur & (SH_SWEEPINGWHITEROOK | SH_CAPTUREKNIGHT))) return false;
+    const int freeFields = FreeFieldsKingLifted(B);
+    if (B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights == 0 && !CanWhitePromotePawnSafely(B)) return false;
+    return TestBlockUsesOwnOrder(freeFields);
+}
+
+std::vector<TMove> TRootAnalysis::GenericPreparation(std::vector<TMove> marked, i32& outValue)
+{
+    // Front moves: the moves of answer count below 2 that the evaluation filed under 0.
+    const std::vector<TMove>& zero = AnswerCounts[0];
+    size_t f = 0;
+    for (size_t i = 0; i < marked.size(); ++i) {
+        if (!(marked[i].Promotion & LowAnswerMark)) continue;
+        if (std::none_of(zero.begin(), zero.end(), [&](const TMove& z) { return SameMove(z, marked[i]); })) continue;
+        std::swap(marked[i], marked[f++]);
+    }
+    const u32 heur = B.Heur, heurParams = B.HeurParams;
+    const u8 strict = S.KeepKingOnTheEdgeStrict;
+    if (MenBesidesKings(B) + 2 > 7 || B.WhiteQueens || B.BlackQueens || B.WhiteRooks || B.BlackRooks) {
+        B.Heur &= SH_SINGLEQUEENMATE;
+        B.HeurParams = ComputeHeurParams(B);
+    }
+    S.KeepKingOnTheEdgeStrict = 0;
+    std::vector<TMove> rest(marked.begin() + (std::ptrdiff_t)f, marked.end());
+    for (TMove& m : rest) m.Promotion &= PromotionFigureMask;
+    rest.resize(MaxMovesPerPosition);
+    i32 value = 0;
+    const u8 n = marked.size() > f ? PrepareWhiteMoveList(B, (u8)(marked.size() - f), rest.data(), &value, nullptr, false, nullptr) : 0;
+    S.KeepKingOnTheEdgeStrict = strict;
+    B.Heur = heur;
+    B.HeurParams = heurParams;
+    outValue = f == 0 ? value : 0;
+    std::vector<TMove> list(marked.begin(), marked.begin() + (std::ptrdiff_t)f);
+    list.insert(list.end(), rest.begin(), rest.begin() + n);
+    return list;
+}
+
+} // namespace
+
+i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
+{
+    outValue = 0;
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    // Reset of the root's heuristics.
+    board.Heur = 0;
+    board.HeurParams = 0;
+    board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
+
+    // Insufficient material: a lone white bishop, or bishops all of one colour, against a bare king.
+    if (MenBesidesKings(board) == board.WhiteBishops && !board.WhiteQueens && !board.WhiteRooks && !board.WhiteKnights) {
+        bool light = false, dark = false;
+        for (int sq = 0; sq < 64; ++sq)
+            if (board.Fields[sq] == WBISHOP) (SquareColour(sq) ? light : dark) = true;
+        if (!(light && dark)) return 0;
+    }
+
+    TProblemContext* problem = board.Problem;
+    TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);
+    TRootAnalysis root(board, count, moves);
+    std::vector<TMove> marked = root.Given;
+    root.EvaluateRootMoves(marked);
+
+    // The node flags are the choice's, but for the chess core's own material marks.
+    const u16 coreFlags = board.NodeFlags & (NF_LIGHT_MATERIAL_CANNOT_MATE | NF_BLACK_KING_ALONE);
+    // A solve stopped by now chooses nothing: the driver ends it before any pass.
+    if (problem && IsThreadStoppedFromOutside(board)) return count;
+    {
+        TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
+        board.NodeFlags = (u16)(coreFlags | ChooseSpecialHeuristics(board, count, root.QuietMoves));
+    }
+    board.UpdateGlobalRegisterCoverage();
+
+    // The heuristics prompt: without a callback the solve goes on with what the choice decided.
+    const bool askOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
+    if (EngineSettings.PromptHeuristics || askOnce) {
+        if (problem && problem->AskHeuristicsCallback && !problem->AskHeuristicsCallback(board, count, moves)) {
+            problem->SolveState.RequestStop();
+            return 0;
+        }
+    }
+    // A sea snake the choice did not see may arise a move or two ahead.
+    if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
+        (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {
+        board.Heur |= SH_SEASNAKE;
+        board.HeurParams = ComputeHeurParams(board);
+        board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+        board.HeurParams = ComputeHeurParams(board);
+    }
+    if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) board.NodeFlags |= 0x200;
+    if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) PrepareSeaSnakeIslandData(board);
+
+    std::vector<TMove> list;
+    bool generic = !root.UsesOwnOrder();
+    if (!generic) {
+        list = root.OwnOrder();
+        // A long run of equal sort keys tells the own order nothing: the generic preparation orders better.
+        if (board.PliesLeft > 12 && list.size() > 15 && Officers(board) < 4) {
+            size_t longest = 0;
+            for (size_t i = 0; i < list.size();) {
+                size_t j = i;
+                while (j < list.size() && list[j].SortKey == list[i].SortKey) ++j;
+                longest = std::max(longest, j - i);
+                i = j;
+            }
+            if (longest > (7 * list.size()) / 10 && !DoesWhiteMoveGiveCheck(board, list[0])) generic = true;
+        }
+    }
+    if (generic) list = root.GenericPreparation(marked, outValue);
+    AppendMissingMoves(list, root.Given);
+    std::copy(list.begin(), list.end(), moves);
+    if (problem) CheckExpectedSortWhiteMoves(*problem, moves, (u8)list.size(), generic ? nullptr : &board);
+    return (i32)list.size();
+}

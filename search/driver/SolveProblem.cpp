@@ -1,0 +1,803 @@
+// SolveProblem: set-up of the root, the first-move preparation and the passes over White's first moves.
+#include "search/probes/RegisterProbe.h"
+#include "search/driver/SolveProblem.h"
+
+#include "search/probes/ProblemMoveRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Options.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/probes/BlockBlackPawnsReSearch.h"
+#include "search/forcedmate/FindForcedMateDispatch.h"
+#include "search/nodes/FindMate.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/FirstMoveCutTests.h"
+#include "search/probes/MoveLevelHeuristicTests.h"
+#include "search/probes/OneColourPlay.h"
+#include "search/probes/PositionPredicateServices.h"
+#include "search/probes/SolveDriverHelpers.h"
+#include "search/probes/ShortMateSearches.h"
+#include "search/probes/SolveDriverServices.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/searchstate/ProgressCallback.h"
+
+namespace {
+
+// Heuristics whose move-level test runs on each first move of the heuristic pass.
+constexpr u32 MoveLevelTestMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
+                                  SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
+static_assert(MoveLevelTestMask == 0x20808A6u);
+constexpr u32 EdgeHeuristicsMask = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+
+// Node-flag bit of a board whose first level is split early, and the mark of a key listed by an
+// earlier solve that was already split over threads.
+constexpr u8 KeyMoveSplitMark = 0x40;
+
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
+constexpr u8 FinalStage = 2;
+
+u32 MoveAsU32(const TMove& m)
+{
+    u32 v;
+    std::memcpy(&v, &m, sizeof v);
+    return v;
+}
+
+// The move's own text on the board it is played from.
+void FirstMoveText(const TChessboard& board, const TMove& m, char* text)
+{
+    const u8 figure = board.Fields[m.From];
+    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
+    Move2String(m, text, figure, board.Fields[m.To] != EMPTY || enPassant);
+}
+
+// What the handling of one first move tells the pass loop.
+enum class TMoveOutcome { Next, EndPass, Return };
+
+template <bool LogMoves>
+class TSolveDriver {
+public:
+    TSolveDriver(TChessboard& board, u16 plies, TKeyMoveList* keyMoves, bool stopFinalPass, bool allowThreadRequest,
+                 bool clearRegister, bool prepareOnly, bool notifyEnd)
+        : B(board), P(*board.Problem), S(board.PlyStack->SearchState.Data), Plies(plies), Keys(keyMoves),
+          StopFinalPassWithoutEdgeHeuristics(stopFinalPass), AllowThreadCountRequest(allowThreadRequest),
+          ClearRegister(clearRegister), PrepareOnly(prepareOnly), NotifyEnd(notifyEnd)
+    {
+    }
+
+    ~TSolveDriver()
+    {
+        // The logging driver owns the thread's moves log for the call.
+        if constexpr (LogMoves) {
+            if (S.MovesLogFile && S.SchedulerKey == 0) std::fclose(S.MovesLogFile);
+            S.MovesLogFile = nullptr;
+        }
+    }
+
+    i8 Run();
+
+private:
+    void SetUpSolve();
+    void GenerateFirstMoves();
+    bool PrepareFirstMoves(i8& result);
+    bool TakeProvedMoves(u8 proved, i8& result);
+    bool TryBlockedPawnsSearch(i8& result);
+    bool TrySingleQueenMateLevelSearch(i8& result);
+    void SetUpPasses();
+    void ApplyOneColourSimplification();
+    void UndoOneColourSimplification();
+    bool RunPassPrologue();
+    i8 RelaxHeuristics();
+    void RunPass(bool& returned);
+    bool PollBeforeMove(int& i);
+    TMoveOutcome HandleMove(int i);
+    TMoveOutcome RunFindForcedMatePass(int i);
+    TMoveOutcome FoundKey(int i);
+    bool IsCutShort(int i);
+    TMoveOutcome ShortCutOutcome() const;
+    void ReportVerdict(const TMove& move, i8 result) const;
+    bool IsRefutedInPrePass(TChessboard& grandchild);
+    bool PassesPrePass(TChessboard& child);
+    void ReportKey(const TMove& m, const wchar_t* description);
+    bool StopsOnKeyCount() const;
+    void CallProgressHook();
+    i8 CollectUndecidedMoves();
+    i8 Finish(i8 result);
+    void PlanProgressWithoutChoice();
+    bool CountsProgress() const { return AtRoot && B.Pass >= 1; }
+
+    bool IsHeuristicPassRedundant() const;
+    TSolvePhase PassPhase() const;
+    bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
+    bool IsAllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
+    u16 RootPly() const { return B.PliesLeft; }
+
+    TChessboard& B;
+    TProblemContext& P;
+    TSearchStateData& S;
+    const u16 Plies;
+    TKeyMoveList* Keys;
+    const bool StopFinalPassWithoutEdgeHeuristics;
+    const bool AllowThreadCountRequest;
+    const bool ClearRegister;
+    const bool PrepareOnly;
+    const bool NotifyEnd;
+
+    bool AtRoot = false;
+    TMove Moves[WhiteMoveListCapacity];
+    i8 Results[WhiteMoveListCapacity];
+    u8 Count = 0;
+    u8 Doubtful = 0;
+    i8 Found = SP_NO_KEY;
+    i8 ReturnValue = SP_NO_KEY;
+    bool OneColour = false;
+    // The passes ended with moves still open because the final pass was not to run.
+    bool FinalPassSkipped = false;
+    // The passes over the first moves that the progress counts so far.
+    u64 CountedPasses = 0;
+    // The final pass left a move open because a skip request cut its search short.
+    bool SkipLeftOpen = false;
+    // The solve state's skip cuts when the search of the current first move began.
+    u32 EntrySkipCuts = 0;
+    // The stop ended the pass in the middle of a first move.
+    bool StoppedInMove = false;
+    TChessboard SavedRoot;
+};
+
+template <bool LogMoves>
+i8 TSolveDriver<LogMoves>::Run()
+{
+    CheckStipulationPlies(Plies);
+    SetUpSolve();
+    if (AllowThreadCountRequest && Plies > 12 && (B.NodeFlags & NF_EARLY_SPLIT) && Keys && Keys->Size() > 3 &&
+        !(Keys->Moves[0].Promotion & KeyMoveSplitMark))
+        return SP_FOUR_THREADS_REQUESTED;
+    GenerateFirstMoves();
+    if (Plies >= 4 && AtRoot) {
+        i8 result;
+        if (PrepareFirstMoves(result)) return result;
+    } else {
+        PlanProgressWithoutChoice();
+    }
+    // The passes publish the first moves, which live in this driver.
+    const TPublishedMoveList published(S, RootPly());
+    SetUpPasses();
+    bool furtherPass = false;
+    while (B.Pass <= FinalStage) {
+        // A stop ends the passes: the next one would only relax heuristics for a search that never runs.
+        if (IsThreadStoppedFromOutside(B) || !RunPassPrologue()) break;
+        if (furtherPass && P.PassHook) P.PassHook(P);
+        furtherPass = true;
+        if (CountsProgress()) P.TakeInProgressPass(++CountedPasses, B.Pass == FinalStage);
+        bool returned = false;
+        {
+            TSolvePhaseScope phase(&P, PassPhase());
+            RunPass(returned);
+        }
+        if (returned) return Finish(ReturnValue);
+        P.SolveState.ClearSkipRequest();
+        ++B.Pass;
+    }
+    if (B.Pass > FinalStage) B.Pass = FinalStage;
+    if (AtRoot && !P.SolveState.IsStopped()) P.CompleteProgress();
+    const i8 result = CollectUndecidedMoves();
+    if (NotifyEnd && P.SolutionFoundCallback)
+        P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);
+    return Finish(result);
+}
+
+// Without the final pass, a first move that the heuristic passes left open is neither a key nor refuted:
+// it is reported as undecided, and "no key" becomes "undecided".
+template <bool LogMoves>
+i8 TSolveDriver<LogMoves>::CollectUndecidedMoves()
+{
+    if (Keys) Keys->Undecided.clear();
+    if ((!FinalPassSkipped && !SkipLeftOpen) || P.SolveState.IsStopped()) return Found;
+    bool any = false;
+    for (int i = 0; i < Count; ++i) {
+        if (Results[i] >= 0) continue;
+        TChessboard& child = *B.PlyStack->ChildSlot(RootPly());
+        child = B;
+        child.Parent = &B;
+        TMove move = Moves[i];
+        if (!child.MakeWhiteMove(&move)) continue;
+        any = true;
+        if (Keys) Keys->Undecided.push_back(Moves[i]);
+    }
+    return any && Found == SP_NO_KEY ? (i8)SP_UNDECIDED : Found;
+}
+
+template <bool LogMoves>
+i8 TSolveDriver<LogMoves>::Finish(i8 result)
+{
+    UndoOneColourSimplification();
+    return result;
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::SetUpSolve()
+{
+    AtRoot = B.PliesLeft == B.RootPliesLeft;
+    if (AtRoot) {
+        if (!P.ContinuationAnalysisActive) ResetSearchState(B.PlyStack->SearchState, true);
+        S.RootBoard = &B;
+    }
+    TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    if (reg && EngineSettings.ClearRegisterOnStartSolving && ClearRegister) reg->Clear(0, false);
+    const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
+    if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
+
+    P.ClearFoundKeyMoves();
+    B.PliesLeft = Plies;
+    if (AtRoot) B.RootPliesLeft = Plies;
+    B.Pass = 1;
+    // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
+    P.SolveState.ResetToRunIfNotStopped();
+    P.FinishedThreads = 0;
+    // The progress is the root's: a solve of a position below it (an analysis's sub-solve) counts nothing. The
+    // continuation analysis keeps what it counts over its depths.
+    if (AtRoot && !P.ContinuationAnalysisActive) P.ResetProgress();
+    else if (AtRoot) P.ProgressUnitsDone.store(0);
+    S.ContextNumber = 0;
+    S.ThreadCap = 1;
+    B.UpdateGlobalRegisterCoverage();
+}
+
+// A root without the choice of heuristics (a short problem) plans the pass with the heuristics it has and
+// the final pass; a relaxation of them adds its passes as they come.
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::PlanProgressWithoutChoice()
+{
+    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::GenerateFirstMoves()
+{
+    Count = GenerateFullWhiteMoveList(B, Moves);
+    // The list holds every pseudo-legal move; should a position ever give more than the driver keeps,
+    // the illegal ones go first.
+    if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
+}
+
+// True when the solve ends here (result set).
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
+{
+    u8 proved = 0;
+    if (!P.ContinuationAnalysisActive) {
+        i32 provedCount = 0;
+        const i32 n = SolvePosition(B, Count, Moves, provedCount);
+        Count = (u8)std::clamp<i32>(n, 0, Count);
+        proved = (u8)std::clamp<i32>(provedCount, 0, Count);
+        TRelaxationCounts relaxation;
+        // The position's relaxation starts at step 0, its step times counted from now.
+        S.RelaxationStep = 0;
+        P.RelaxClockResetTicks = ReadSolveClock(P);
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+            FinishPassAndRelaxHeuristics(B, relaxation, false);
+        }
+        P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
+    } else {
+        i32 provedCount = 0;
+        Count = PrepareWhiteMoveList(B, Count, Moves, &provedCount, nullptr, false, nullptr);
+        proved = (u8)std::clamp<i32>(provedCount, 0, Count);
+    }
+    if (TakeProvedMoves(proved, result)) return true;
+    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
+    if (IsThreadStoppedFromOutside(B)) {
+        result = Found;
+        return true;
+    }
+    if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
+        result = SP_REQUIRED_HEURISTICS_MISSING;
+        return true;
+    }
+    if (PrepareOnly) {
+        result = SP_PREPARED_ONLY;
+        return true;
+    }
+    if (Keys && TrySingleQueenMateLevelSearch(result)) return true;
+    const u8 flagged = CountFlaggedMoves(Count, Moves);
+    if (Plies > 13 && flagged > 1 && AllowThreadCountRequest && !S.ThreadCountRequestBlocking && !P.ThreadCountRequested) {
+        P.ThreadCountRequested = 1;
+        result = (i8)-std::min<int>(flagged, 127);
+        return true;
+    }
+    P.SolveStartTick = ReadSolveClock(P);
+    if (MatchesZugzwangTrianglePosition(B)) MoveZugzwangTriangleMovesToFront(B, Count, Moves);
+    S.PassHeur = B.Heur;
+    ApplyInitialPassEdgeHeuristics(B);
+    S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
+    S.MateInOneMove = TMove{0, 0, 0, 0};
+    return TryBlockedPawnsSearch(result);
+}
+
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::TakeProvedMoves(u8 proved, i8& result)
+{
+    if (proved == 0 || !Keys) return false;
+    for (int i = 0; i < proved; ++i) {
+        Keys->Add(Moves[i]);
+        ReportVerdict(Moves[i], 1);
+    }
+    Found = SP_KEY_FOUND;
+    if (IsSingleSolution() || StopsOnKeyCount()) {
+        result = SP_KEY_FOUND;
+        return true;
+    }
+    if (P.SolutionFoundCallback) {
+        for (const TMove& m : Keys->Moves) {
+            char text[8];
+            FirstMoveText(B, m, text);
+            P.RecordFoundKeyMove(m);
+            P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, nullptr);
+        }
+    }
+    Count = RemoveListedMoves(Count, Moves, *Keys);
+    return false;
+}
+
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
+{
+    if (Plies < 21 || !Keys) return false;
+    TMove found{0, 0, 0, 0};
+    TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
+    if (!TrySearchWithBlockBlackPawnsLevel(B, &found)) return false;
+    const TMove slot = S.ZugzwangTriangleMatingMove;
+    const TMove key = slot.From != slot.To ? slot : found;
+    Keys->Add(key);
+    ReportVerdict(key, 1);
+    Found = SP_KEY_FOUND;
+    if (IsSingleSolution()) {
+        result = SP_KEY_FOUND;
+        return true;
+    }
+    ReportKey(key, P.Description.c_str());
+    if (StopsOnKeyCount()) {
+        result = SP_KEY_FOUND;
+        return true;
+    }
+    Count = RemoveListedMoves(Count, Moves, *Keys);
+    return false;
+}
+
+// Under SH_SINGLEQUEENMATE the level search may prove keys first; the passes then search the other moves
+// with the heuristics they had. True when the solve ends here (result set).
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::TrySingleQueenMateLevelSearch(i8& result)
+{
+    const size_t before = Keys->Size();
+    const u32 heur = B.Heur, heurParams = B.HeurParams;
+    TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
+    if (!RunSingleQueenMateLevelSearch(B, *Keys)) return false;
+    B.Heur = heur;
+    B.HeurParams = heurParams;
+    if (Keys->Size() == before) return false;
+    for (size_t i = before; i < Keys->Size(); ++i) ReportVerdict(Keys->Moves[i], 1);
+    Found = SP_KEY_FOUND;
+    if (IsSingleSolution() || StopsOnKeyCount()) {
+        result = SP_KEY_FOUND;
+        return true;
+    }
+    for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i], P.Description.c_str());
+    Count = RemoveListedMoves(Count, Moves, *Keys);
+    return false;
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::SetUpPasses()
+{
+    std::fill(Results, Results + WhiteMoveListCapacity, (i8)-1);
+    Doubtful = Count;
+    const u8 startStage = EngineSettings.ClearRegisterOnStartSolving && ClearRegister ? 1 : 0;
+    SavedRoot = B;
+    ApplyOneColourSimplification();
+    if (ClearRegister && P.TemporaryRegister) {
+        P.TemporaryRegister->Clear(0, false);
+        const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
+        P.TemporaryRegister->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
+        P.InsertPositionIntoRegister(B);
+    }
+    PublishMoveList(S, RootPly(), Moves, Count);
+    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
+    B.Pass = startStage;
+}
+
+// Off the search root, a bishop ending with bishops of opposite colours may be solved on one colour
+// only: the black bishop leaves the board until the final pass.
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::ApplyOneColourSimplification()
+{
+    if (AtRoot || Plies <= 12 || !(B.Heur & SH_ONECOLORPLAYPOSSIBLE) || !B.FigureFieldsValid ||
+        (B.ModeFlags & MF_ONE_COLOUR_MODE_MASK) != 0)
+        return;
+    if (B.WhiteQueens || B.WhiteRooks || B.BlackQueens || B.BlackRooks || B.BlackKnights || B.WhiteBishops != 1 ||
+        B.BlackBishops != 1)
+        return;
+    int blackBishop = -1;
+    for (int sq = 0; sq < 64; ++sq)
+        if (B.Fields[sq] == BBISHOP) blackBishop = sq;
+    const int whiteBishop = B.WhiteBishopFields[0] >= 0 ? B.WhiteBishopFields[0] : B.WhiteBishopFields[1];
+    if (blackBishop < 0 || whiteBishop < 0) return;
+    const int colour = SquareColour(whiteBishop);
+    if (SquareColour(blackBishop) == colour) return;
+    if (B.Heur & SH_DONTLETFIGUREUNBLOCK)
+        for (const u8 watched : B.DontLetFigureUnblock)
+            if (watched == blackBishop) return;
+    if (!HasBlackBishopEnoughMoves(B, blackBishop) || !IsBlackBishopSeparableFromKing(B, blackBishop)) return;
+    if (SquareColour(B.WhiteKingSquare()) != colour || !DoWhiteKnightsHaveFreeApproachToBlackKing(B) ||
+        !ArePawnsFixedForOneColourPlay(B, colour))
+        return;
+    if (B.WhiteKnights) {
+        for (const i8 knight : B.WhiteKnightFields)
+            if (knight >= 0 && SquareColour(knight) != colour) return;
+        if (!DoWhiteKnightsGuardFieldsNearBlackKing(B)) return;
+    }
+    B.ModeFlags = (u8)((B.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | (colour == 1 ? 1 : 2));
+    B.HeurParams = ComputeHeurParams(B);
+    B.Fields[blackBishop] = EMPTY;
+    --B.BlackBishops;
+    OneColour = true;
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::UndoOneColourSimplification()
+{
+    if (!OneColour) return;
+    std::memcpy(B.Fields, SavedRoot.Fields, sizeof B.Fields);
+    B.BlackBishops = SavedRoot.BlackBishops;
+    B.ModeFlags = SavedRoot.ModeFlags;
+    B.HeurParams = ComputeHeurParams(B);
+    OneColour = false;
+}
+
+// With no special heuristic in force, the heuristic pass runs the final pass's search over the same
+// moves, except that it takes a refutation resting on a repetition as doubtful and stores no verdict
+// for such a node (and that a few shortcuts of that pass may switch on a heuristic below it, which
+// leaves their nodes doubtful too). Every move it decides, the final pass decides alike, and every
+// other move is searched again there. When the final pass is sure to follow, the final pass alone
+// gives the same keys and searches each first move once.
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::IsHeuristicPassRedundant() const
+{
+    return B.Heur == 0 && S.FinalPassFlag != 0 && !StopFinalPassWithoutEdgeHeuristics;
+}
+
+// False when the pass loop ends before this pass.
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::RunPassPrologue()
+{
+    TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    if (B.Pass == 1 && IsHeuristicPassRedundant()) B.Pass = FinalStage;
+    if (B.Pass == FinalStage) {
+        if (StopFinalPassWithoutEdgeHeuristics && !(B.Heur & EdgeHeuristicsMask)) {
+            FinalPassSkipped = Doubtful != 0;
+            return false;
+        }
+        UndoOneColourSimplification();
+        if (B.Heur != 0) {
+            if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
+            if (Plies < 2 || (!IsAllSolutions() && (!Keys || !Keys->Empty()))) {
+                B.Heur = 0;
+                B.HeurParams = 0;
+            } else if (const i8 relaxed = RelaxHeuristics(); relaxed != 0) {
+                if (relaxed < 0) ++P.ProgressUnitScale;
+                S.PassHeur = B.Heur;
+                B.Pass = 1;
+            } else {
+                // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
+                B.Heur = 0;
+                B.HeurParams = 0;
+            }
+        }
+    }
+    if (B.Pass == FinalStage && S.FinalPassFlag == 0) {
+        FinalPassSkipped = Doubtful != 0;
+        return false;
+    }
+    if (B.Heur != 0 && reg) reg->AddDoubtful(B.Heur, B.HeurParams);
+    if (Doubtful == 0) return false;
+    if (B.Pass >= 1) Doubtful = 0;
+    return true;
+}
+
+template <bool LogMoves>
+TSolvePhase TSolveDriver<LogMoves>::PassPhase() const
+{
+    if (B.Pass == 0) return TSolvePhase::PrePass;
+    if (B.Pass >= FinalStage || B.Heur == 0) return TSolvePhase::ExactPass;
+    return (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
+}
+
+template <bool LogMoves>
+i8 TSolveDriver<LogMoves>::RelaxHeuristics()
+{
+    TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+    return TryRelaxSpecialHeuristics(B);
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::RunPass(bool& returned)
+{
+    for (int i = 0; i < Count; ++i) {
+        if (!PollBeforeMove(i)) return;
+        EntrySkipCuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
+        const TMoveOutcome outcome = HandleMove(i);
+        // A node under this first move may have stopped the thread because the line was decided; the stop
+        // ends with the line.
+        LiftOwnThreadStop(B);
+        if (outcome == TMoveOutcome::Return) {
+            returned = true;
+            return;
+        }
+        if (outcome == TMoveOutcome::EndPass) return;
+        // A move cut short by a skip request is put off, to be searched again in this pass: it counts then.
+        if (CountsProgress() && P.SolveState.SkipCuts.load(std::memory_order_acquire) == EntrySkipCuts) P.UpdateProgressPercent();
+    }
+}
+
+// False when the pass is to end (a stop for this thread).
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
+{
+    TSolveState& st = P.SolveState;
+    const u16 context = (u16)S.ContextNumber;
+    for (;;) {
+        const u8 state = st.GetState();
+        if (state == SS_RUN || !st.Addresses(context)) return true;
+        if (state >= SS_STOP) return false;
+        if (state == SS_PAUSE) {
+            SleepMilliseconds(PauseSleepMs);
+            continue;
+        }
+        // A skip request puts off the move before this one, whatever the skip depth; its per-move result
+        // moves with it. A stop that came meanwhile is seen by the next round of the loop.
+        if (ServeSkipRequest(st, true, i, Count, Moves, Results)) PublishMoveList(S, RootPly(), Moves, Count);
+    }
+}
+
+template <bool LogMoves>
+TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
+{
+    // A move an earlier pass decided (a key, or refuted by an exact search) is not searched again, by a
+    // FindForcedMate pass neither: a key would be reported twice.
+    if (Results[i] >= 0) return TMoveOutcome::Next;
+    const bool heuristicStage = B.Pass >= 1;
+    if (heuristicStage && (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4) return RunFindForcedMatePass(i);
+    if (heuristicStage && (B.Heur & SH_ZUGZWANG) && !P.IsMoveInFirstMoveMap(Moves[i]) && !P.HasRealFirstMoveEntry()) {
+        ++Doubtful;
+        return TMoveOutcome::Next;
+    }
+
+    TChessboard& child = *B.PlyStack->ChildSlot(RootPly());
+    child = B;
+    child.Parent = &B;
+    TMove move = Moves[i];
+    if (!child.MakeWhiteMove(&move)) {
+        Results[i] = -2;
+        return TMoveOutcome::Next;
+    }
+    if constexpr (LogMoves) LogMoveToMovesLog(child, Moves[i], 1);
+    S.FirstMove = Moves[i];
+    S.MoveIndex[RootPly()] = S.ReplyIndex[RootPly()] = (u8)i;
+
+    if (B.Pass == 0 && Plies >= 2) {
+        if (!PassesPrePass(child)) return TMoveOutcome::Next;
+        Results[i] = 1;
+        return FoundKey(i);
+    }
+    if (B.Pass == 1 && (B.Heur & MoveLevelTestMask)) {
+        u32 reason = 0;
+        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
+            if constexpr (LogMoves) {
+                S.DoubtfulReason = reason;
+                LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+            }
+            ++Doubtful;
+            return TMoveOutcome::Next;
+        }
+    }
+    if (child.Heur & SH_SEASNAKE) {
+        ClearKeyWhiteFigureAndFindForcedMateHeuristics(child);
+        if (!IsMoveInProblemMoveSet(child, Moves[i])) {
+            ++Doubtful;
+            return TMoveOutcome::Next;
+        }
+    }
+    const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
+    if (IsCutShort(i)) return ShortCutOutcome();
+    if (r > 0) {
+        Results[i] = 1;
+        return FoundKey(i);
+    }
+    // Under special heuristics a refutation is no verdict on the move: the heuristics may have pruned
+    // White's way to mate. The move stays open for a later pass.
+    Results[i] = r == SR_NOMATE && B.Heur != 0 ? (i8)SR_DOUBTFUL : r;
+    ReportVerdict(Moves[i], Results[i]);
+    if (Results[i] < 0) ++Doubtful;
+    CallProgressHook();
+    return TMoveOutcome::Next;
+}
+
+template <bool LogMoves>
+TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
+{
+    S.KeptMove = S.FirstMove = Moves[i];
+    S.MoveIndex[RootPly()] = S.ReplyIndex[RootPly()] = (u8)i;
+    const u32 heur = B.Heur, heurParams = B.HeurParams;
+    ReplaceKeepKingOnTheEdgeForQueenAndBishop(B);
+    const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
+    B.Heur = heur;
+    B.HeurParams = heurParams;
+    if (IsCutShort(i)) return ShortCutOutcome();
+    if (mate) {
+        Results[i] = 1;
+        return FoundKey(i);
+    }
+    ReportVerdict(Moves[i], SR_DOUBTFUL);
+    ++Doubtful;
+    return TMoveOutcome::Next;
+}
+
+// A search that a stop ended says nothing about its first move, and one that a skip cut short is no verdict,
+// not even a mate (a node just below the skip depth counts the put-off reply as done): the move stays open,
+// and no verdict is reported for it. True when the search of move i was cut short so.
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::IsCutShort(int i)
+{
+    if (IsThreadStoppedFromOutside(B)) {
+        StoppedInMove = true;
+        return true;
+    }
+    if (P.SolveState.SkipCuts.load(std::memory_order_acquire) == EntrySkipCuts) return false;
+    Results[i] = SR_DOUBTFUL;
+    ++Doubtful;
+    if (B.Pass >= FinalStage) SkipLeftOpen = true;
+    return true;
+}
+
+template <bool LogMoves>
+TMoveOutcome TSolveDriver<LogMoves>::ShortCutOutcome() const
+{
+    return StoppedInMove ? TMoveOutcome::EndPass : TMoveOutcome::Next;
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::ReportVerdict(const TMove& move, i8 result) const
+{
+    if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook) hook(P, move, result, B.Heur);
+}
+
+template <bool LogMoves>
+TMoveOutcome TSolveDriver<LogMoves>::FoundKey(int i)
+{
+    Found = SP_KEY_FOUND;
+    ReportVerdict(Moves[i], 1);
+    if (B.Pass >= 1 && B.PliesLeft == B.RootPliesLeft) P.RecordSolvingHeuristics(B);
+    if (Keys) {
+        const TMove m = Moves[i];
+        Keys->Add(m);
+        if (IsSingleSolution()) {
+            ReturnValue = SP_KEY_FOUND;
+            return TMoveOutcome::Return;
+        }
+        if (P.KeyFoundRequest) P.KeyFoundMark = 1;
+        ReportKey(m, P.Description.c_str());
+        if (StopsOnKeyCount()) {
+            ReturnValue = SP_KEY_FOUND;
+            return TMoveOutcome::Return;
+        }
+    }
+    if (B.Pass >= 1) CallProgressHook();
+    return TMoveOutcome::Next;
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::ReportKey(const TMove& m, const wchar_t* description)
+{
+    if (!P.SolutionFoundCallback) return;
+    char text[8];
+    FirstMoveText(B, m, text);
+    P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, description);
+}
+
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::StopsOnKeyCount() const
+{
+    const size_t n = Keys ? Keys->Size() : 0;
+    return ((P.OptionFlags & PO_STOPONDUAL) && n >= 2) || ((P.OptionFlags & PO_STOPON3SOL) && n >= 3);
+}
+
+template <bool LogMoves>
+void TSolveDriver<LogMoves>::CallProgressHook()
+{
+    if (!Keys) return;
+    if (TProgressCallback hook = ProgressCallback) {
+        hook(&B, 0);
+        S.LastProgressTick = GetTickCountMs();
+    }
+}
+
+// Stage 0: the move is a key when every legal reply is mated by what the registers and the short
+// searches know, without a full search.
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::PassesPrePass(TChessboard& child)
+{
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateFullBlackMoveList(child, replies);
+    bool played = false;
+    TChessboard& grandchild = *child.PlyStack->ChildSlot(child.PliesLeft);
+    for (int i = 0; i < count; ++i) {
+        grandchild = child;
+        grandchild.Parent = &child;
+        TMove reply = replies[i];
+        const i8 made = grandchild.MakeBlackMove(&reply, false);
+        if (made == 0) continue;
+        if (made < 0) return false;
+        played = true;
+        if (!IsRefutedInPrePass(grandchild)) return false;
+    }
+    return played || child.BlackKingChecker >= 0;
+}
+
+template <bool LogMoves>
+bool TSolveDriver<LogMoves>::IsRefutedInPrePass(TChessboard& g)
+{
+    const bool deepening = S.DeepeningNesting != 0 && S.AdditionalMovesAllowance > 0;
+    const TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    // A continuation analysis asks the register also in short problems: the position comes from a longer line.
+    if (reg && IsRegisterKeyUsable(g) && (P.ContinuationAnalysisActive || IsProblemLongEnoughForRegister(g)) &&
+        (g.PliesLeft > 2 || deepening)) {
+        TRegisterCounts counts;
+        bool known;
+        {
+            TSharedSpinLockGuard guard(reg->TableLock);
+            known = reg->Table.HasBuckets() &&
+                    reg->Table.Find(TChessboardRegisterItem::FromFields(g.Fields), ChessboardHash(g.Fields), counts);
+        }
+        if (known && AnswerFromRegisterCounts(counts, g.PliesLeft) == 1) return true;
+        TMove mating;
+        if (FindWhiteMoveMatingByLookup(g, mating)) return true;
+    }
+    if (g.HasWhiteMateInOne()) return true;
+    if (g.PliesLeft < 2) return false;
+    if (g.PliesLeft <= 3) {
+        if (HasWhiteMateInTwoSearch(g)) return true;
+    } else {
+        TChessboard& copy = *g.PlyStack->ChildSlot(g.PliesLeft);
+        copy = g;
+        copy.PliesLeft = 3;
+        if (HasWhiteMateInTwoSearch(copy)) return true;
+    }
+    return g.PliesLeft >= 4 && HasWhiteMateInThree(g);
+}
+
+} // namespace
+
+template <bool LogMoves>
+i8 SolveProblem(TChessboard* board, u16 plies, TKeyMoveList* keyMoves, bool bStopFinalPassWithoutEdgeHeuristics,
+                bool bAllowThreadCountRequest, bool bClearRegister, bool bPrepareOnly, bool bNotifyEnd)
+{
+    TSolveDriver<LogMoves> driver(*board, plies, keyMoves, bStopFinalPassWithoutEdgeHeuristics, bAllowThreadCountRequest,
+                                  bClearRegister, bPrepareOnly, bNotifyEnd);
+    return driver.Run();
+}
+
+template i8 SolveProblem<false>(TChessboard*, u16, TKeyMoveList*, bool, bool, bool, bool, bool);
+template i8 SolveProblem<true>(TChessboard*, u16, TKeyMoveList*, bool, bool, bool, bool, bool);

@@ -1,3 +1,0 @@
-#include "search/multithreading/SearchExtensions.h"
-
-TSearchExtensions SearchExtensions{};

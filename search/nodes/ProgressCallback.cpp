@@ -1,3 +1,0 @@
-#include "search/nodes/ProgressCallback.h"
-
-std::atomic<TProgressCallback> ProgressCallback{nullptr};

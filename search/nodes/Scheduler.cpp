@@ -1,0 +1,718 @@
+#include "search/nodes/Scheduler.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "search/nodes/FindMate.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/probes/SearchNodeSupport.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/searchstate/WorkerThreads.h"
+
+namespace {
+
+// Starting workers, every pause and resume and the snapshots of the time lists are serialised over all
+// schedulers; the thread that holds it may take it again while it walks into a nested scheduler.
+TPlatformRecursiveLock& GlobalSchedulerLock()
+{
+    static TPlatformRecursiveLock lock(2000);
+    return lock;
+}
+
+std::atomic<u32> GlobalLiveWorkers{0};
+std::atomic<u32> WorkerCapOverride{0};
+std::atomic<u64> WorkersStarted{0};
+
+constexpr int QuantumBase[9] = {3, 5, 11, 17, 21, 25, 35, 55, 83};
+constexpr int QuantumSecondary[9] = {-1, 0, 1, 2, 3, 5, 8, 13, 21};
+constexpr int QuantumMultiplier[9] = {10, 7, 3, 2, 2, 2, 2, 2, 2};
+
+u32 QuantumMilliseconds(int q) { return q > 0 ? (u32)q * 1000 : q == 0 ? 300 : 100; }
+u32 QuantumTenths(int q) { return q > 0 ? (u32)q * 10 : q == 0 ? 3 : 1; }
+
+TChessboard* OutermostAncestor(TChessboard* board)
+{
+    while (board->Parent) board = board->Parent;
+    return board;
+}
+
+TSearchStateData& StateOf(const TChessboard& board) { return board.PlyStack->SearchState.Data; }
+
+void ShiftIn(std::array<u64, 8>& times, u64 now)
+{
+    for (int i = 7; i > 0; --i) times[i] = times[i - 1];
+    times[0] = now;
+}
+
+// The solve state addresses the thread with a stop, or a skip whose depth lies above the stipulation.
+bool SolveStateStops(const TChessboard& board)
+{
+    const TSolveState& st = board.Problem->SolveState;
+    if (!st.Addresses(ContextNumberOf(StateOf(board)))) return false;
+    const u8 state = st.GetState();
+    if (state >= SS_STOP) return true;
+    return state == SS_SKIPMOVE && board.Problem->StipulationPlies < st.SkipDepth.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+TThreadPriority LowerThreadPriority(TThreadPriority priority)
+{
+    switch (priority) {
+    case TThreadPriority::Highest: return TThreadPriority::AboveNormal;
+    case TThreadPriority::AboveNormal: return TThreadPriority::Normal;
+    case TThreadPriority::Normal: return TThreadPriority::BelowNormal;
+    case TThreadPriority::BelowNormal: return TThreadPriority::Lowest;
+    case TThreadPriority::Lowest: return TThreadPriority::Idle;
+    default: return priority;
+    }
+}
+
+u64 SchedulerWorkersStarted() { return WorkersStarted.load(std::memory_order_acquire); }
+
+u32 LiveSchedulerWorkers() { return GlobalLiveWorkers.load(std::memory_order_acquire); }
+
+u32 SchedulerWorkerCap()
+{
+    if (const u32 cap = WorkerCapOverride.load(std::memory_order_acquire)) return cap;
+    static const u32 cap = std::max<u32>(1, (u32)((GetTotalPhysicalMemory() >> 20) * 20 / 100));
+    return cap;
+}
+
+void SetSchedulerWorkerCap(u32 cap) { WorkerCapOverride.store(cap, std::memory_order_release); }
+
+TScheduler::TScheduler(TChessboard& owner, TScheduler* parent, u8 preferredCount, bool logMoves) : m_LogMoves(logMoves)
+{
+    Init(owner, parent, preferredCount);
+}
+
+TScheduler::TScheduler(TChessboard& owner, TScheduler* parent, u8 preferredCount, bool logMoves, u8 forcedCount)
+    : m_LogMoves(logMoves)
+{
+    Init(owner, parent, preferredCount);
+    m_ForcedCount = forcedCount;
+    m_Switching = true;
+}
+
+TScheduler::~TScheduler() { ShutDown(); }
+
+void TScheduler::Init(TChessboard& owner, TScheduler* parent, u8 preferredCount)
+{
+    m_Owner = &owner;
+    m_Parent = parent;
+    m_NodePlies = owner.PliesLeft;
+    m_RootPlies = owner.RootPliesLeft;
+    m_SchedulerLevels = owner.Problem->SchedulerLevels;
+    m_MultithreadingLevels = owner.Problem->MultithreadingLevels;
+    m_PreferredCount = preferredCount;
+    const int d = m_RootPlies - m_NodePlies;
+    const int m = m_MultithreadingLevels, s = m_SchedulerLevels;
+    m_Switching = d <= (m + s) * 2 - 2 && d > m * 2 - 2;
+    // No pause interval exists yet: the newest pause and resume are the same moment.
+    const u64 now = GetTickCountMs();
+    for (int i = 0; i < 8; ++i) m_PauseTimes[i] = m_ResumeTimes[i] = now - 500 - (u64)i;
+    if (m_Parent) {
+        std::lock_guard<std::mutex> guard(m_Parent->m_ChildrenLock);
+        for (int tries = 0;; ++tries) {
+            try {
+                m_Parent->m_Children.insert(this);
+                break;
+            } catch (const std::bad_alloc&) {
+                if (tries > 0) std::this_thread::yield();
+            }
+        }
+    }
+}
+
+bool TScheduler::IsSlotLive(int slot) const
+{
+    const TSlot& s = m_Slots[slot];
+    return s.NotStarted.load(std::memory_order_acquire) == 0 && s.Done.load(std::memory_order_acquire) == 0;
+}
+
+bool TScheduler::IsSlotRunning(int slot) const
+{
+    return IsSlotLive(slot) && m_Slots[slot].Paused.load(std::memory_order_acquire) == 0;
+}
+
+bool TScheduler::AnyOtherRunning(int except) const
+{
+    const int n = m_MoveCount.load(std::memory_order_acquire);
+    for (int j = 0; j < n && j < SchedulerSlotCount; ++j)
+        if (j != except && IsSlotRunning(j)) return true;
+    return false;
+}
+
+int TScheduler::FindFirstLiveSlot() const
+{
+    if (m_LiveCount.load(std::memory_order_acquire) == 0) return -1;
+    for (int j = 0; j < SchedulerSlotCount; ++j)
+        if (IsSlotLive(j)) return j;
+    return -1;
+}
+
+bool TScheduler::ShouldStopBoard(const TChessboard& board) const
+{
+    if (LoadStopLevel(StateOf(board)) >= 2) return true;
+    return SolveStateStops(board);
+}
+
+bool TScheduler::ShouldStop() const
+{
+    return m_ShutDown.load(std::memory_order_acquire) || ShouldStopBoard(*m_Owner);
+}
+
+bool TScheduler::ShouldStopSlot(u8 slot) const
+{
+    const TChessboard* worker = m_Slots[slot].WorkerBoard.load(std::memory_order_acquire);
+    if (worker && ShouldStopBoard(*worker)) return true;
+    return ShouldStopBoard(*m_Owner);
+}
+
+bool TScheduler::IsOnActiveLine() const
+{
+    for (const TScheduler* a = m_Parent; a; a = a->m_Parent) {
+        const int n = a->m_MoveCount.load(std::memory_order_acquire);
+        for (int j = 0; j < n && j < SchedulerSlotCount; ++j) {
+            const TSlot& s = a->m_Slots[j];
+            if (s.NotStarted.load(std::memory_order_acquire)) continue;
+            if (s.Paused.load(std::memory_order_acquire)) return false;
+            if (a->IsSlotRunning(j)) break;
+        }
+    }
+    return true;
+}
+
+TChessboard* TScheduler::PrepareWorkerBoard(bool first)
+{
+    std::unique_ptr<TChessboard> board;
+    try {
+        board = std::make_unique<TChessboard>();
+        const TSearchStateData& owner = StateOf(*m_Owner);
+        *board = *owner.RootBoard;
+        board->PlyStack = nullptr;
+        TPlyStack* clone = ClonePlyStack(*m_Owner->PlyStack, board.get());
+        board->PlyStack = clone;
+        TSearchStateData& d = clone->SearchState.Data;
+        d.SchedulerKey = m_NodePlies;
+        d.StopLevel.store(0, std::memory_order_relaxed);
+        d.CancelCount.store(0, std::memory_order_relaxed);
+        d.OwnStop = 0;
+        d.HandOverMode = 0;
+        // The moves log handle stays with the owner's thread: a worker writes no file of its own.
+        d.MovesLogFile = nullptr;
+        (void)first;
+    } catch (...) {
+        if (board) board->ReleasePlyStack();
+        return nullptr;
+    }
+    return board.release();
+}
+
+bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
+{
+    if (GlobalLiveWorkers.load(std::memory_order_acquire) >= SchedulerWorkerCap()) return false;
+    TPlatformRecursiveLock& global = GlobalSchedulerLock();
+    global.Lock();
+    for (;;) {
+        if (m_ShutDown.load(std::memory_order_acquire)) {
+            global.Unlock();
+            return false;
+        }
+        if (m_Busy.load(std::memory_order_acquire)) {
+            global.Unlock();
+            SleepMilliseconds(1);
+            global.Lock();
+            continue;
+        }
+        const u8 level = LoadStopLevel(StateOf(*m_Owner));
+        if (level == 0 && !m_Paused.load(std::memory_order_acquire)) break;
+        if (level >= 2 || SolveStateStops(*m_Owner)) {
+            global.Unlock();
+            return false;
+        }
+        global.Unlock();
+        SleepMilliseconds(10);
+        global.Lock();
+    }
+    TSlot& s = m_Slots[slot];
+    // A slot is started once: a second start would lose its worker.
+    if (!s.NotStarted.load(std::memory_order_acquire) || s.RootCopy) {
+        global.Unlock();
+        return false;
+    }
+    if (slot == m_CheckRun && child.BlackKingChecker >= 0 &&
+        (child.BlackKingChecker == 64 || child.BlackKingChecker != child.LastMove.To))
+        ++m_CheckRun;
+    const u16 childPlies = child.PliesLeft;
+    const bool inSnapshots = &child == &m_Owner->PlyStack->Snapshots[childPlies + 1];
+    TChessboard* root = inSnapshots ? PrepareWorkerBoard(slot == 0) : nullptr;
+    if (!root) {
+        global.Unlock();
+        return false;
+    }
+    s.RootCopy.reset(root);
+    m_MoveCount.store(std::max(m_MoveCount.load(std::memory_order_relaxed), moveCount), std::memory_order_release);
+    s.WorkerBoard.store(&root->PlyStack->Snapshots[childPlies + 1], std::memory_order_release);
+    if (m_ShutDown.load(std::memory_order_acquire)) {
+        global.Unlock();
+        return false;
+    }
+    m_LiveCount.fetch_add(1, std::memory_order_acq_rel);
+    GlobalLiveWorkers.fetch_add(1, std::memory_order_acq_rel);
+    const TThreadPriority base = WorkerThreadPriority(m_Owner->Problem->ThreadPriority);
+    const TThreadPriority priority = slot == 0 && IsOnActiveLine() ? base : LowerThreadPriority(base);
+    // The worker may end before this thread marks the slot started: the slot counts as live from here.
+    s.NotStarted.store(0, std::memory_order_release);
+    bool started = false;
+    try {
+        started = s.Thread.Start([this, slot] { RunWorker(slot); }, WorkerStackSize(child.RootPliesLeft), priority);
+    } catch (...) {
+        started = false;
+    }
+    if (!started) {
+        s.NotStarted.store(1, std::memory_order_release);
+        m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
+        GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
+        s.WorkerBoard.store(nullptr, std::memory_order_release);
+        TChessboard* copy = s.RootCopy.release();
+        copy->ReleasePlyStack();
+        delete copy;
+        global.Unlock();
+        return false;
+    }
+    WorkersStarted.fetch_add(1, std::memory_order_relaxed);
+    global.Unlock();
+    return true;
+}
+
+void TScheduler::RunWorker(u8 slot)
+{
+    TSlot& s = m_Slots[slot];
+    TChessboard& board = *s.WorkerBoard.load(std::memory_order_acquire);
+    TSearchStateData& d = StateOf(board);
+    d.RootBoard = OutermostAncestor(&board);
+    TSearchResult result = SR_NOMATE;
+    try {
+        const bool edge = board.PliesLeft >= 17 && board.RootPliesLeft - board.PliesLeft <= 9 &&
+                          !((board.Heur & SH_KEEPKINGONTHEEDGE) && d.KeepKingOnTheEdgeStrict) &&
+                          board.BlackKingEdgeDistance() == 0 && IsBlackKingDrivenToEdgeAfterWhiteMove(board);
+        if (m_LogMoves)
+            result = edge ? SearchDefenderRepliesWithEdgeRetry<true>(board) : SearchDefenderReplies<SM_SOLVE, true>(board);
+        else
+            result = edge ? SearchDefenderRepliesWithEdgeRetry<false>(board) : SearchDefenderReplies<SM_SOLVE, false>(board);
+    } catch (...) {
+        s.Failed.store(true, std::memory_order_release);
+        result = SR_NOMATE;
+    }
+    if (d.OwnStop) s.OwnStop.store(true, std::memory_order_release);
+    if (result == SR_MATE && !s.Failed.load(std::memory_order_relaxed)) {
+        u8 none = 0;
+        m_MatingSlot.compare_exchange_strong(none, (u8)(slot + 1), std::memory_order_acq_rel);
+    }
+    // A move put off by a skip already counts as doubtful: the stopped search's answer proves nothing.
+    u8 pending = SchedulerResultPending;
+    s.Result.compare_exchange_strong(pending, (u8)result, std::memory_order_acq_rel);
+    FinishWorker(slot, board);
+}
+
+void TScheduler::FinishWorker(u8 slot, TChessboard& board)
+{
+    TSlot& s = m_Slots[slot];
+    TSearchStateData& d = StateOf(board);
+    {
+        TPlatformLockGuard<TPlatformLock> guard(m_Lock);
+        s.RepetitionValue.store(d.PerPlyWord[board.PliesLeft], std::memory_order_release);
+        s.Done.store(1, std::memory_order_release);
+        board.PlyStack->SearchState.ResetPlyArrays();
+    }
+    m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
+    GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
+    {
+        std::lock_guard<std::mutex> guard(m_EndLock);
+        s.Ended.store(1, std::memory_order_release);
+    }
+    m_EndSignal.notify_all();
+}
+
+int TScheduler::GetTimeQuantum(u8 slot) const
+{
+    const int m = m_MultithreadingLevels, sl = m_SchedulerLevels;
+    const int level = (m_RootPlies - 2 * m - m_NodePlies + 2) / 2;
+    const u8 live = m_LiveCount.load(std::memory_order_acquire);
+    int base, secondary, multiplier;
+    if (level > sl) {
+        base = 6;
+        multiplier = 1;
+        secondary = slot < m_ForcedCount ? 2 : live > 1 ? -1 : 2;
+    } else {
+        const int k = std::clamp(sl - level, 0, 8);
+        base = QuantumBase[k];
+        secondary = QuantumSecondary[k];
+        multiplier = QuantumMultiplier[k];
+    }
+    bool liveBelow = false;
+    for (int j = 0; j < slot; ++j)
+        if (IsSlotLive(j)) {
+            liveBelow = true;
+            break;
+        }
+    if (live == 1 || slot == 0 || !liveBelow) return base;
+    if (slot >= m_CheckRun && slot >= m_PreferredCount) return secondary;
+    if (secondary > 0) return multiplier * secondary;
+    return secondary < 0 ? 1 : 2;
+}
+
+u32 TScheduler::GetRunningTimeSince(u64 t0, u32 timeout, u8 workerStopLevel) const
+{
+    std::array<u64, 8> pauses, resumes;
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GlobalSchedulerLock());
+        pauses = m_PauseTimes;
+        resumes = m_ResumeTimes;
+    }
+    const u64 now = GetTickCountMs();
+    const u64 p = pauses[0], r = resumes[0];
+    if (r <= t0) {
+        if (p < r) return timeout;
+        if (p == r) return workerStopLevel != 0 ? 0 : timeout;
+        return p < t0 ? 0 : (u32)(p - t0);
+    }
+    const bool runningNow = r > p || (r == p && workerStopLevel == 0);
+    // Running intervals: each resume up to the next pause, the newest resume up to now while running, and
+    // everything before the oldest recorded pause.
+    struct TEvent { u64 Time; bool Resume; };
+    std::vector<TEvent> events;
+    for (u64 t : pauses) events.push_back({t, false});
+    for (u64 t : resumes) events.push_back({t, true});
+    std::sort(events.begin(), events.end(), [](const TEvent& a, const TEvent& b) { return a.Time < b.Time; });
+    u64 total = 0;
+    auto add = [&](u64 from, u64 to) {
+        from = std::max(from, t0);
+        to = std::min(to, now);
+        if (to > from) total += to - from;
+    };
+    bool seenPause = false;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (!events[i].Resume) {
+            if (!seenPause) add(0, events[i].Time);
+            seenPause = true;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < events.size() && events[j].Resume) ++j;
+        if (j < events.size()) add(events[i].Time, events[j].Time);
+        else if (runningNow) add(events[i].Time, now);
+        i = j - 1;
+    }
+    return (u32)std::min<u64>(total, timeout);
+}
+
+void TScheduler::ApplySkipRule(u8 slot)
+{
+    const TChessboard* worker = m_Slots[slot].WorkerBoard.load(std::memory_order_acquire);
+    if (!worker) return;
+    TSolveState& st = m_Owner->Problem->SolveState;
+    if (st.GetState() != SS_SKIPMOVE) return;
+    // One request, read in one go: only that one is put back below (a newer skip stays for its node).
+    const TSolveState::TRequestView seen = st.ReadRequest();
+    const u16 context = ContextNumberOf(StateOf(*worker));
+    if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) return;
+    if (seen.SkipDepth != (u16)(worker->PliesLeft | 1)) return;
+    TSlot& s = m_Slots[slot];
+    u8 pending = SchedulerResultPending;
+    if (!s.Done.load(std::memory_order_acquire) &&
+        s.Result.compare_exchange_strong(pending, (u8)SR_DOUBTFUL, std::memory_order_acq_rel)) {
+        // The move is put off: its worker is no longer waited for and proves nothing.
+        s.Done.store(1, std::memory_order_release);
+        StateOf(*worker).StopLevel.store(2, std::memory_order_release);
+        st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+    }
+    st.RestoreAfterSkipIfStill(seen);
+}
+
+u8 TScheduler::WaitForWorkerResult(u8 slot)
+{
+    TSlot& s = m_Slots[slot];
+    if (s.Done.load(std::memory_order_acquire)) return s.Result.load(std::memory_order_acquire);
+    for (int tries = 0;; ++tries) {
+        try {
+            m_Pending.insert(slot);
+            break;
+        } catch (const std::bad_alloc&) {
+            if (tries > 0) std::this_thread::yield();
+        }
+    }
+    for (;;) {
+        while ((m_Paused.load(std::memory_order_acquire) || LoadStopLevel(StateOf(*m_Owner)) == 1) && !ShouldStopSlot(slot))
+            SleepMilliseconds(10);
+        if (!s.Paused.load(std::memory_order_acquire)) break;
+        if (AnyOtherRunning(slot)) PauseRunningSlots();
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GlobalSchedulerLock());
+        const bool ownerRuns = !m_Paused.load(std::memory_order_acquire) && LoadStopLevel(StateOf(*m_Owner)) != 1;
+        if (ownerRuns || ShouldStopSlot(slot)) {
+            SetSlotPaused(slot, false, false);
+            if (!s.Paused.load(std::memory_order_acquire) || s.Done.load(std::memory_order_acquire)) break;
+        }
+    }
+    const int q = GetTimeQuantum(slot);
+    u32 timeout = QuantumMilliseconds(q);
+    auto finished = [&] { return s.Ended.load(std::memory_order_acquire) != 0 || s.Done.load(std::memory_order_acquire) != 0; };
+    auto waitFor = [&](u32 ms) {
+        std::unique_lock<std::mutex> lock(m_EndLock);
+        return m_EndSignal.wait_for(lock, std::chrono::milliseconds(ms), finished);
+    };
+    u64 t0 = GetTickCountMs();
+    bool usedUp = false;
+    if (!waitFor(timeout)) {
+        for (;;) {
+            if (finished()) break;
+            const TChessboard* worker = s.WorkerBoard.load(std::memory_order_acquire);
+            const u32 ran = GetRunningTimeSince(t0, timeout, worker ? LoadStopLevel(StateOf(*worker)) : 0);
+            while (m_Paused.load(std::memory_order_acquire) && !ShouldStopSlot(slot) && !finished()) SleepMilliseconds(10);
+            if (finished()) break;
+            if (ran + 30 >= timeout || ShouldStopSlot(slot)) {
+                usedUp = true;
+                break;
+            }
+            timeout -= ran;
+            t0 = GetTickCountMs();
+            if (waitFor(timeout)) break;
+        }
+    }
+    if (usedUp) {
+        SetSlotPaused(slot, true, false);
+        s.TimeUsed += QuantumTenths(q);
+        if (!finished()) {
+            if (AnyOtherRunning(slot)) PauseRunningSlots();
+            ApplySkipRule(slot);
+            if (!s.Done.load(std::memory_order_acquire)) return SchedulerResultPending;
+            m_Pending.erase(slot);
+            return s.Result.load(std::memory_order_acquire);
+        }
+    }
+    // The worker has finished: its result is final.
+    {
+        std::unique_lock<std::mutex> lock(m_EndLock);
+        m_EndSignal.wait(lock, [&] { return s.Ended.load(std::memory_order_acquire) != 0 || s.Done.load(std::memory_order_acquire) != 0; });
+    }
+    s.Done.store(1, std::memory_order_release);
+    if (AnyOtherRunning(slot)) PauseRunningSlots();
+    ApplySkipRule(slot);
+    m_Pending.erase(slot);
+    return s.Result.load(std::memory_order_acquire);
+}
+
+u16 TScheduler::PickSlotToRun(bool allow)
+{
+    for (auto it = m_Pending.begin(); it != m_Pending.end(); ++it) {
+        const u8 slot = *it;
+        if (m_Slots[slot].Done.load(std::memory_order_acquire)) {
+            m_Pending.erase(it);
+            return slot;
+        }
+    }
+    const int live = m_LiveCount.load(std::memory_order_acquire);
+    if (allow && m_Switching) {
+        if (live == 0) return NoSlotToRun;
+        u32 smallest = UINT32_MAX;
+        int seen = 0;
+        for (int j = 0; j < SchedulerSlotCount && seen < live; ++j)
+            if (IsSlotLive(j)) {
+                ++seen;
+                smallest = std::min(smallest, m_Slots[j].TimeUsed);
+            }
+        const int m = m_MultithreadingLevels, sl = m_SchedulerLevels;
+        const int level = (m_RootPlies - 2 * m - m_NodePlies + 2) / 2;
+        const int base = level > sl ? 6 : QuantumBase[std::clamp(sl - level, 0, 8)];
+        if (smallest != UINT32_MAX && smallest >= (u32)base * 10) return NoSlotToRun;
+    }
+    TPlatformLockGuard<TPlatformLock> guard(m_Lock);
+    int best = -1;
+    for (int j = 0; j < SchedulerSlotCount; ++j) {
+        if (!IsSlotLive(j)) continue;
+        if (best < 0) {
+            best = j;
+            if (m_LiveCount.load(std::memory_order_acquire) == 1) break;
+            continue;
+        }
+        const u32 f = (u32)(j - best) + (j < m_CheckRun || j < m_PreferredCount ? 2 : 4);
+        if (m_Slots[best].TimeUsed > m_Slots[j].TimeUsed * f) best = j;
+        else break;
+    }
+    if (best >= 0) return (u16)best;
+    // A worker that ended between the scans is collected by the next call.
+    for (const u8 slot : m_Pending)
+        if (m_Slots[slot].Ended.load(std::memory_order_acquire)) return slot;
+    return NoSlotToRun;
+}
+
+bool TScheduler::SetSlotPaused(u8 slot, bool pause, bool restore)
+{
+    TSlot& s = m_Slots[slot];
+    if (s.Done.load(std::memory_order_acquire)) return false;
+    TPlatformRecursiveLock& global = GlobalSchedulerLock();
+    if (!restore)
+        while (m_Busy.load(std::memory_order_acquire)) std::this_thread::yield();
+    TPlatformLockGuard<TPlatformRecursiveLock> globalGuard(global);
+    bool resumed = false;
+    {
+        TPlatformLockGuard<TPlatformLock> guard(m_Lock);
+        if (s.Done.load(std::memory_order_acquire)) return false;
+        TChessboard* worker = s.WorkerBoard.load(std::memory_order_acquire);
+        if (!worker) return false;
+        std::atomic<u8>& level = StateOf(*worker).StopLevel;
+        if (pause) {
+            if (restore) s.SavedPaused = s.Paused.load(std::memory_order_relaxed);
+            if (!m_ShutDown.load(std::memory_order_acquire)) {
+                s.Paused.store(1, std::memory_order_release);
+                u8 run = 0;
+                level.compare_exchange_strong(run, 1, std::memory_order_acq_rel);
+            }
+        } else if (restore) {
+            const u8 paused = s.SavedPaused || AnyOtherRunning(slot) ? 1 : 0;
+            s.Paused.store(paused, std::memory_order_release);
+            u8 current = level.load(std::memory_order_acquire);
+            const u8 wanted = paused && !s.Done.load(std::memory_order_acquire) ? 1 : 0;
+            // A stop (2 or more) is never lowered here.
+            while (current < 2 && !level.compare_exchange_weak(current, wanted, std::memory_order_acq_rel)) {}
+            resumed = current < 2 && wanted == 0;
+        } else if (!AnyOtherRunning(slot)) {
+            s.Paused.store(0, std::memory_order_release);
+            u8 held = 1;
+            level.compare_exchange_strong(held, 0, std::memory_order_acq_rel);
+            resumed = true;
+        }
+    }
+    if (m_ShutDown.load(std::memory_order_acquire)) return resumed;
+    PropagateIntoWorker(slot, pause);
+    if (pause) PauseChildren(nullptr);
+    return resumed;
+}
+
+// A worker that waits in a scheduler of its own holds that scheduler's running worker too.
+void TScheduler::PropagateIntoWorker(u8 slot, bool pause)
+{
+    TChessboard* worker = m_Slots[slot].WorkerBoard.load(std::memory_order_acquire);
+    if (!worker || m_Slots[slot].Done.load(std::memory_order_acquire)) return;
+    TSearchState& state = worker->PlyStack->SearchState;
+    for (int tries = 0; !state.Lock.try_lock(); ++tries) {
+        if (m_ShutDown.load(std::memory_order_acquire)) return;
+        if (tries >= 4000) std::this_thread::yield();
+    }
+    std::lock_guard<std::mutex> guard(state.Lock, std::adopt_lock);
+    // The map is held until the call returns: its owner erases an entry under this lock before it frees it.
+    auto it = state.LevelEntries.find(m_NodePlies);
+    if (it == state.LevelEntries.end() || it == state.LevelEntries.begin()) return;
+    --it;
+    if (TScheduler* own = reinterpret_cast<TScheduler*>(it->second)) own->SetPaused(pause);
+}
+
+void TScheduler::PauseChildren(TScheduler* except)
+{
+    std::lock_guard<std::mutex> guard(m_ChildrenLock);
+    for (TScheduler* child : m_Children)
+        if (child != except) child->SetPaused(true);
+}
+
+void TScheduler::PauseRunningSlots()
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> guard(GlobalSchedulerLock());
+    const int n = m_MoveCount.load(std::memory_order_acquire);
+    for (int j = 0; j < n && j < SchedulerSlotCount; ++j)
+        if (IsSlotRunning(j)) SetSlotPaused((u8)j, true, false);
+}
+
+bool TScheduler::SetPaused(bool pause)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> guard(GlobalSchedulerLock());
+    if (m_ShutDown.load(std::memory_order_acquire)) return false;
+    if (pause == m_Paused.load(std::memory_order_acquire)) return false;
+    m_Busy.store(true, std::memory_order_release);
+    if (pause) m_Paused.store(true, std::memory_order_release);
+    bool resumed = false;
+    for (int j = 0; j < SchedulerSlotCount; ++j) {
+        TSlot& s = m_Slots[j];
+        if (IsSlotLive(j)) {
+            if (SetSlotPaused((u8)j, pause, true) && !pause) {
+                resumed = true;
+                break;
+            }
+        } else if (s.NotStarted.load(std::memory_order_acquire)) {
+            if (TChessboard* worker = s.WorkerBoard.load(std::memory_order_acquire)) {
+                std::atomic<u8>& level = StateOf(*worker).StopLevel;
+                u8 current = level.load(std::memory_order_acquire);
+                while (current < 2 && !level.compare_exchange_weak(current, pause ? 1 : 0, std::memory_order_acq_rel)) {}
+            }
+        }
+    }
+    if (pause) {
+        ShiftIn(m_PauseTimes, GetTickCountMs());
+    } else {
+        ShiftIn(m_ResumeTimes, GetTickCountMs());
+        m_Paused.store(false, std::memory_order_release);
+    }
+    m_Busy.store(false, std::memory_order_release);
+    return resumed;
+}
+
+void TScheduler::RaiseStop()
+{
+    m_ShutDown.store(true, std::memory_order_release);
+    for (int j = 0; j < SchedulerSlotCount; ++j) {
+        if (m_Slots[j].NotStarted.load(std::memory_order_acquire)) continue;
+        TChessboard* worker = m_Slots[j].WorkerBoard.load(std::memory_order_acquire);
+        if (!worker || m_Slots[j].Ended.load(std::memory_order_acquire)) continue;
+        TSearchState& state = worker->PlyStack->SearchState;
+        RaiseCancelCount(state.Data);
+        state.Data.StopLevel.store(2, std::memory_order_release);
+        // The worker's own schedulers stop at once too, not only when its node next looks.
+        std::lock_guard<std::mutex> guard(state.Lock);
+        for (auto& [plies, pointer] : state.LevelEntries)
+            if (plies < m_NodePlies && pointer) reinterpret_cast<TScheduler*>(pointer)->RaiseStop();
+    }
+}
+
+void TScheduler::StopWorkers()
+{
+    RaiseStop();
+    for (int j = 0; j < SchedulerSlotCount; ++j) {
+        TSlot& s = m_Slots[j];
+        if (s.Thread.IsStarted()) s.Thread.Join();
+    }
+}
+
+void TScheduler::ShutDown()
+{
+    if (!m_Owner) return;
+    m_ShutDown.store(true, std::memory_order_release);
+    {
+        TSearchState& state = m_Owner->PlyStack->SearchState;
+        std::lock_guard<std::mutex> guard(state.Lock);
+        auto it = state.LevelEntries.find(m_NodePlies);
+        if (it != state.LevelEntries.end() && it->second == reinterpret_cast<u64>(this)) state.LevelEntries.erase(it);
+    }
+    while (m_Busy.load(std::memory_order_acquire)) std::this_thread::yield();
+    // Serialises with a pause or resume that began before the shut-down flag was seen.
+    { TPlatformLockGuard<TPlatformRecursiveLock> guard(GlobalSchedulerLock()); }
+    StopWorkers();
+    for (TSlot& s : m_Slots) {
+        if (!s.RootCopy) continue;
+        if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)s.RootCopy->PlyStack);
+        s.WorkerBoard.store(nullptr, std::memory_order_release);
+        s.RootCopy->ReleasePlyStack();
+        s.RootCopy.reset();
+    }
+    if (m_Parent) {
+        std::lock_guard<std::mutex> guard(m_Parent->m_ChildrenLock);
+        m_Parent->m_Children.erase(this);
+    }
+    m_Owner = nullptr;
+}

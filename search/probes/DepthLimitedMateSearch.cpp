@@ -1,0 +1,257 @@
+// The depth-limited mate search pair: FindMateAtDepth (White to move) and CheckBlackRepliesAtDepth
+// (Black to move). Every move is made on a copy in the ply stack's slot of its ply; nothing is unmade.
+#include "search/probes/DepthLimitedMateSearch.h"
+
+#include <algorithm>
+
+#include "core/AttacksGeometry.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/probes/FindForcedMateBoardHelpers.h"
+#include "search/probes/EvaluatorScoringPredicates.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/probes/MoveLevelHeuristicTests.h"
+#include "search/probes/PositionRepetition.h"
+#include "search/probes/RegisterProbe.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/PositionPredicateServices.h"
+#include "search/probes/KnownMateProbe.h"
+#include "search/searchstate/MoveListCapacity.h"
+#include "search/boardfacts/SearchRecursion.h"
+
+namespace {
+
+constexpr u16 NoBound = 599;
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
+constexpr u32 HoldSleepMs = 10;
+
+TSearchStateData& StateOf(const TChessboard& b) { return b.PlyStack->SearchState.Data; }
+
+// A state other than run that addresses this thread: a pause is waited out; a skip or a stop ends the node.
+bool MustLeave(const TChessboard& b)
+{
+    const TSearchStateData& s = StateOf(b);
+    const TSolveState& st = b.Problem->SolveState;
+    for (;;) {
+        if (s.OwnStop || LoadStopLevel(s) >= 2) return true;
+        const u8 state = st.GetState();
+        if (state == SS_RUN || !st.Addresses(ContextNumberOf(s))) return false;
+        if (state != SS_PAUSE) return true;
+        SleepMilliseconds(PauseSleepMs);
+    }
+}
+
+// Inserts are made only while nothing calls the thread back, on boards whose squares say everything, in
+// problems long enough for the register, at 3 plies or more.
+bool MayStore(const TChessboard& b)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
+    if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
+    if (IsThreadCalledBack(b) || LoadStopLevel(StateOf(b)) > 1 || StateOf(b).RegisterStoreVeto) return false;
+    if (b.PliesLeft < 3) return false;
+    return IsRegisterApplicable(b);
+}
+
+// The global register's answer: 0 a mate within depth + 1 plies, 2 no mate within the plies remaining,
+// 254 none (also for a mate that needs more plies than the node searches).
+u8 ProbeGlobalRegister(TChessboard& b, u16 depth)
+{
+    if (!(b.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || b.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(b))
+        return 254;
+    TGlobalSubregister* sub = GetOrLoadSubregister(b);
+    if (!sub) return 254;
+    const u16 v = IsMateByIndex(sub, b);
+    ReleaseGlobalSubregister(sub);
+    if (v == GlobalRegisterNoAnswer) return 254;
+    if (v == 0 || v > b.PliesLeft) return DLS_REFUTED;
+    return v <= depth + 1 ? DLS_PROVED : 254;
+}
+
+// The temporary register's answer: 0 a mate within depth + 1 plies, 1 no mate known, 254 none. The node
+// proves and stores a mate for depth + 1 plies, so a known mate counts only within them: a longer one,
+// taken for a proof, would call a reply mated too soon and store a mate count that is too short.
+u8 ProbeTemporaryRegister(TChessboard& b, u16 depth)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
+    const TSearchStateData& s = StateOf(b);
+    if (!reg || !IsProblemLongEnoughForRegister(b)) return 254;
+    if (b.PliesLeft < 3 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance >= 1)) return 254;
+    if (!IsRegisterKeyUsable(b)) return 254;
+    const u16 within = (u16)std::min<int>(b.PliesLeft, depth + 1);
+    const i8 r = reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
+    if (r == TR_MATE) return within == b.PliesLeft || reg->Find(within, b, b.Heur, b.HeurParams) == TR_MATE ? DLS_PROVED : 254;
+    if (r == TR_NO_MATE || r == TR_DOUBTFUL) return DLS_DOUBTFUL;
+    if (!reg->HasHeuristicMateInDepthRange(within, (u16)(depth + 1), b, b.Heur, b.HeurParams)) return 254;
+    // Under the strict edge rule's loose form a king off the edge is searched again.
+    if ((b.Heur & SH_KEEPKINGONTHEEDGE) && !s.KeepKingOnTheEdgeStrict && b.BlackKingEdgeDistance() != 0) return 254;
+    return DLS_PROVED;
+}
+
+// SH_KEYWHITEFIGURE: a move of the pinning figure that leaves the black king's line of the key figure's
+// kind is set aside, unless a battery of White's stands on that ray.
+bool IsSetAsideByKeyLine(const TChessboard& b, const TMove& m, u8 pinField)
+{
+    if (pinField > 63 || m.From != pinField) return false;
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int df = SquareFile(pinField) - kf, dr = SquareRank(pinField) - kr;
+    const bool rook = StateOf(b).KeyWhiteFigureIsRook != 0;
+    const bool onLine = rook ? (df == 0 || dr == 0) && (df | dr) : df != 0 && (df == dr || df == -dr);
+    if (!onLine) return false;
+    const int sf = Sign(df), sr = Sign(dr);
+    const int mf = SquareFile(m.To) - SquareFile(m.From), mr = SquareRank(m.To) - SquareRank(m.From);
+    const bool alongLine = mf * sr == mr * sf;
+    return !alongLine && !HasWhiteBatteryOnBlackKingRay(b, sf, sr);
+}
+
+} // namespace
+
+u8 FindMateAtDepth(TChessboard& b, u16 depth)
+{
+    TSearchStateData& s = StateOf(b);
+    if (const u8 g = ProbeGlobalRegister(b, depth); g != 254) return g;
+    if (const u8 t = ProbeTemporaryRegister(b, depth); t != 254) return t;
+
+    TMove moves[WhiteMoveListCapacity];
+    u8 count;
+    bool doubt = false;
+    if ((b.Heur & SH_FINDFORCEDMATE) && depth + 2 >= s.FFMThreatLevel && !s.PreliminaryPass) {
+        count = DispatchFFMCandidateGenerator(b, moves, IsKnightCheckCycle(b, 8) ? 1 : 0);
+        doubt = true;
+    } else {
+        count = GenerateFullWhiteMoveList(b, moves);
+    }
+    const u8 pinField = (b.Heur & SH_KEYWHITEFIGURE) ? FindPinByKeyWhiteFigure(b).Square : 255;
+    if (count == 0) return DLS_REFUTED;
+
+    bool legalSeen = false, repetition = false;
+    u16 smallestBound = NoBound;
+    const u16 D = b.PliesLeft;
+    for (int i = 0; i < count; ++i) {
+        if (MustLeave(b)) return DLS_STOPPED;
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        legalSeen = true;
+        int steps = 0;
+        if (const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps)) {
+            if (b.Problem->SafeMode) {
+                repetition = true;
+                smallestBound = std::min(smallestBound, earlier->PliesLeft);
+            }
+            continue;
+        }
+        u32 reason = 0;
+        if (!PassesMoveLevelHeuristicTests(b, child, &reason)) {
+            doubt = true;
+            continue;
+        }
+        if (IsSetAsideByKeyLine(b, moves[i], pinField)) {
+            doubt = true;
+            continue;
+        }
+        const u8 r = CheckBlackRepliesAtDepth(child, (u16)(depth - 1));
+        if (r == DLS_PROVED) {
+            if (MayStore(b)) TemporaryRegisterOf(b)->AddWithFlag((u16)(depth + 1), b, b.Heur, b.HeurParams, 0);
+            return DLS_PROVED;
+        }
+        if (r == DLS_DOUBTFUL) {
+            doubt = true;
+        } else if (r == DLS_STOPPED) {
+            // A stop or a skip proves nothing: the node leaves with it.
+            if (IsThreadCalledBack(b)) return DLS_STOPPED;
+            repetition = true;
+            smallestBound = std::min(smallestBound, s.PerPlyWord[D - 1]);
+        }
+    }
+    if (!legalSeen) return DLS_REFUTED;
+    if (repetition && smallestBound > D && smallestBound != NoBound) {
+        s.PerPlyWord[D] = std::max(s.PerPlyWord[D], smallestBound);
+        return DLS_STOPPED;
+    }
+    // The failure holds for the plies searched, not for all the plies remaining.
+    if (MayStore(b)) TemporaryRegisterOf(b)->AddWithFlag((u16)std::min<int>(D, depth + 1), b, b.Heur, b.HeurParams, 1);
+    return doubt || repetition ? DLS_DOUBTFUL : DLS_REFUTED;
+}
+
+u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
+{
+    TSearchStateData& s = StateOf(b);
+    // A stop on entry proves nothing: the node says so.
+    while (LoadStopLevel(s) != 0) {
+        if (IsThreadStopped(b)) return DLS_STOPPED;
+        SleepMilliseconds(HoldSleepMs);
+    }
+    if (IsThreadStopped(b)) return DLS_STOPPED;
+
+    TMove replies[MaxMovesPerPosition + 2];
+    int count = GenerateFullBlackMoveList(b, replies);
+    if ((b.Heur & SH_ONECOLORPLAYPOSSIBLE) && b.OneColourMode() != 0 && b.BlackKingChecker < 0)
+        replies[count++] = TMove{0, 0, 0, 0};
+    if (depth >= 2) {
+        const int kept = SearchRecursion::FilterAndOrderDefenderReplies<0, true, false>(b, (u8)count, replies);
+        if (kept == -1 || kept == -2) return DLS_DOUBTFUL;
+        if (kept <= -3) {
+            const u16 bound = s.PerPlyWord[b.PliesLeft - 1];
+            if (bound > b.PliesLeft) {
+                s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], bound);
+                return DLS_STOPPED;
+            }
+            return DLS_DOUBTFUL;
+        }
+        count = kept;
+    }
+    TPublishedMoveList published(s, b.PliesLeft);
+    published.Publish(replies, count);
+
+    bool legalSeen = false;
+    for (int i = 0; i < count; ++i) {
+        if (PollSolveStateBetweenMoves(b, false, true, replies, (u8)count, i) != PollGoOn) return DLS_STOPPED;
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove m = replies[i];
+        const i8 made = child.MakeBlackMove(&m, false);
+        if (made == 0) continue;
+        if (made < 0) return DLS_REFUTED;
+        legalSeen = true;
+        if (child.HasWhiteMateInOne()) continue;
+        if (depth <= 1) {
+            int steps = 0;
+            if (const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps)) {
+                s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], earlier->PliesLeft);
+                return DLS_STOPPED;
+            }
+            // The reply escapes the mate in one: White's move is refuted, whatever the heuristics say of it.
+            const i8 v = SearchRecursion::CheckSpecialHeuristics<false>(child, 0);
+            return v > 0 ? (u8)v : (u8)DLS_REFUTED;
+        }
+        u8 escape;
+        const u8 known = ProbeKnownMateResult(child, (u16)(depth - 1));
+        if (known == 1) continue;
+        if (known == 0) {
+            escape = DLS_DOUBTFUL;
+        } else {
+            const u8 r = FindMateAtDepth(child, (u16)(depth - 1));
+            if (r == DLS_PROVED) continue;
+            if (r == DLS_STOPPED) {
+                if (IsThreadCalledBack(b)) return DLS_STOPPED;
+                const u16 bound = s.PerPlyWord[b.PliesLeft - 1];
+                if (bound > b.PliesLeft) {
+                    s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], bound);
+                    return DLS_STOPPED;
+                }
+                return DLS_DOUBTFUL;
+            }
+            escape = r == DLS_DOUBTFUL ? DLS_DOUBTFUL : DLS_REFUTED;
+        }
+        return escape;
+    }
+    if (legalSeen) return DLS_PROVED;
+    return b.BlackKingChecker >= 0 ? DLS_PROVED : DLS_REFUTED;
+}

@@ -1,0 +1,104 @@
+#include "search/probes/FindForcedMateBoardHelpers.h"
+
+#include "core/PlyStack.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/SolveDriverServices.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/probes/FFMCandidateGenerators.h"
+#include "search/boardfacts/LegalityFilters.h"
+
+namespace {
+
+bool SameMove(const TMove& a, const TMove& b)
+{
+    return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType();
+}
+
+// With at least two plies left: the first White capture of a black queen or of the figure checking
+// the white king that is not listed yet, is legal and gives no check; appended, count + 1.
+u8 AppendQueenOrCheckerCapture(TChessboard& b, u8 count, TMove* moves)
+{
+    if (b.PliesLeft < 2 || !b.PlyStack) return count;
+    TMove all[MaxMovesPerPosition];
+    u8 n = 0;
+    for (int sq = 0; sq < 64 && n < MaxMovesPerPosition - 32; ++sq)
+        if (IsWhiteFigure(b.Fields[sq])) n = (u8)(n + b.GenerateWhiteFigureMoves(sq, all + n));
+    for (int i = 0; i < n; ++i) {
+        const TMove& m = all[i];
+        const bool queen = b.Fields[m.To] == BQUEEN;
+        const bool checker = b.WhiteKingChecker >= 0 && b.WhiteKingChecker < 64 && m.To == b.WhiteKingChecker;
+        if (!queen && !checker) continue;
+        bool listed = false;
+        for (int k = 0; k < count && !listed; ++k) listed = SameMove(moves[k], m);
+        if (listed) continue;
+        TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+        if (child == &b) continue;
+        *child = b;
+        child->Parent = &b;
+        TMove move = m;
+        if (!child->MakeWhiteMove(&move) || child->BlackKingChecker >= 0) continue;
+        moves[count] = m;
+        return (u8)(count + 1);
+    }
+    return count;
+}
+
+} // namespace
+
+bool ApplyInitialPassEdgeHeuristics(TChessboard& b)
+{
+    if (!b.PlyStack) return false;
+    TSearchStateData& d = b.PlyStack->SearchState.Data;
+    if (!d.PreliminaryPass || !(b.Heur & SH_FINDFORCEDMATE)) return false;
+    d.HeurBeforePreliminaryPass = b.Heur;
+    b.Heur = (b.Heur & ~(u32)(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
+    b.HeurParams = ComputeHeurParams(b);
+    return true;
+}
+
+bool IsKnightCheckCycle(const TChessboard& b, i16 fullMoves)
+{
+    if (b.RootPliesLeft - b.PliesLeft < 2 * fullMoves || !b.Parent || b.WhiteKnights == 0) return false;
+    const TChessboard* w = &b;
+    int captures = 0, knightMoves = 0, covered = 0;
+    for (;;) {
+        const TChessboard* x = w->Parent;
+        if (!x) return false;
+        if (x->Fields[w->LastMove.To] != EMPTY) return false;          // Black took something
+        if (!x->Parent || x->BlackKingChecker < 0) return false;       // Black's move answered no check
+        if (x->Parent->Fields[x->LastMove.To] != EMPTY) ++captures;
+        if (x->Fields[x->LastMove.To] == WKNIGHT) ++knightMoves;
+        w = x->Parent;
+        ++covered;
+        if (covered >= fullMoves && captures && knightMoves) {
+            bool match = true;
+            for (int sq = 0; sq < 64 && match; ++sq)
+                match = b.Fields[sq] == w->Fields[sq] || (IsBlackFigure(w->Fields[sq]) && b.Fields[sq] == EMPTY);
+            if (match) return true;
+        }
+    }
+}
+
+u8 DispatchFFMCandidateGenerator(TChessboard& b, TMove* out, u8 parameter)
+{
+    if (!b.PlyStack) return 0;
+    const TSearchStateData& d = b.PlyStack->SearchState.Data;
+    const bool group = d.VerifyHeuristics == 1 || d.CustomThreatLevel != 0;
+    const u8 level = d.FFMThreatLevel;
+    if (level > 9) return 0;
+    if (level == 0) {
+        u8 n = 0;
+        for (int sq = 0; sq < 64 && n < MaxMovesPerPosition - 32; ++sq)
+            if (IsWhiteFigure(b.Fields[sq])) n = (u8)(n + b.GenerateWhiteFigureMoves(sq, out + n));
+        n = KeepLegalWhiteMoves(b, out, n);
+        if (n != 0 || b.WhiteQueens < 2) return n;
+        const u8 added = AppendQueenOrCheckerCapture(b, 0, out);
+        u8 kept = 0;
+        for (int i = 0; i < added; ++i) {
+            const bool checker = b.WhiteKingChecker >= 0 && b.WhiteKingChecker < 64 && out[i].To == b.WhiteKingChecker;
+            if (checker || b.Fields[out[i].To] == BQUEEN) out[kept++] = out[i];
+        }
+        return kept;
+    }
+    return SelectFFMReplyFilterGenerator(b, level, group, out, parameter != 0);
+}

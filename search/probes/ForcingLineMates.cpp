@@ -1,0 +1,75 @@
+// The forcing-line members of the position test (the family's scheme is SearchForcingLineMate), the
+// register look-up of a known mate and the deepening search with the edge heuristic.
+#include "search/probes/ForcingLineMates.h"
+
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/IterativeDeepening.h"
+#include "search/probes/RegisterProbe.h"
+#include "search/probes/ChecksOnlyMate.h"
+
+namespace {
+
+constexpr u16 SacrificeLineDepth = 7;
+constexpr u16 OnlyDefenceLineDepth = 5;
+
+} // namespace
+
+bool SearchChecksOnlyMateWithSacrifices(TChessboard& board)
+{
+    return SearchForcingLineMate(board, SacrificeLineDepth, TForcingLine::Sacrifices, false);
+}
+
+bool SearchChecksOnlyMateWithSacrificesStep(TChessboard& board, u16 depth)
+{
+    return SearchForcingLineMate(board, depth, TForcingLine::Sacrifices, true);
+}
+
+bool SearchOnlyDefenceMate(TChessboard& board)
+{
+    return SearchForcingLineMate(board, OnlyDefenceLineDepth, TForcingLine::OnlyDefence, false);
+}
+
+bool SearchOnlyDefenceMateStep(TChessboard& board, u16 depth)
+{
+    return SearchForcingLineMate(board, depth, TForcingLine::OnlyDefence, true);
+}
+
+bool IsMateKnownInTemporaryRegister(const TChessboard& board)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
+    if (!reg || !board.PlyStack || !IsProblemLongEnoughForRegister(board)) return false;
+    if (board.PliesLeft < 3) {
+        const TSearchStateData& s = board.PlyStack->SearchState.Data;
+        if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance < 1) return false;
+    }
+    if (!IsRegisterKeyUsable(board)) return false;
+    return reg->Find(board.PliesLeft, board, board.Heur, board.HeurParams) == TR_MATE;
+}
+
+template <int N>
+bool RunDeepeningSearchWithKeepKingOnTheEdge(TChessboard& board)
+{
+    static_assert(N == 9 || N == 11);
+    const u32 heur = board.Heur, heurParams = board.HeurParams;
+    const int bk = board.BlackKingSquare();
+    const bool nearEdge = board.BlackKingEdgeDistance() == 0 || bk == 9 || bk == 14 || bk == 49 || bk == 54;
+    TSearchStateData* s = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
+    const u8 strict = s ? s->KeepKingOnTheEdgeStrict : 0;
+    if (nearEdge) {
+        board.Heur |= SH_KEEPKINGONTHEEDGE;
+        if (s) s->KeepKingOnTheEdgeStrict = 0;
+        board.HeurParams = ComputeHeurParams(board);
+    }
+    const bool mate = DeepeningSearch<N>(board);
+    board.Heur = heur;
+    board.HeurParams = heurParams;
+    if (s) s->KeepKingOnTheEdgeStrict = strict;
+    return mate;
+}
+
+template bool RunDeepeningSearchWithKeepKingOnTheEdge<9>(TChessboard&);
+template bool RunDeepeningSearchWithKeepKingOnTheEdge<11>(TChessboard&);

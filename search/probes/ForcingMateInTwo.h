@@ -1,0 +1,18 @@
+// The forcing mate in two of the mate-in-three search with candidates: White, to move with at least three
+// plies left, mates in one or two with a forcing first move.
+//
+// The single-move probes of this test exist under other names and are asked under them:
+//   mate by the move's coordinates          TChessboard::DoesWhiteFileRankMoveMate (core)
+//   forcing mate by a move / a promotion     TestWhiteCheckingMove / TestWhiteCheckingMoveWithPromotion
+//   forcing mate by castling from e1          TestWhiteCastlingCheck (search/probes/WhiteSafeChecks.h)
+//   every Black move allows mate in one       DoAllBlackMovesAllowMateInOne (search/probes/ForcingMateInOne.h)
+#pragma once
+#include "core/Chessboard.h"
+
+// True when White mates along one of these lines: in check, an evasion that mates, or a capturing evasion
+// next to the black king or onto a line against it after which every Black move allows mate in one;
+// otherwise a check that mates at once, or a castling, promotion, en-passant or discovered check after
+// which every Black move allows mate in one, or a capture that builds a battery against the black king
+// after which every Black move allows mate in one. False only means that no such mate was found. Trial
+// boards are made in the ply stack's slots of the board's ply and below; nothing is stored.
+bool HasWhiteForcingMateInTwo(TChessboard& board);

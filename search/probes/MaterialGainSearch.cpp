@@ -1,0 +1,198 @@
+#include "search/probes/MaterialGainSearch.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegister.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/DepthLimitedMateSearch.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/boardfacts/KingZone.h"
+#include "search/probes/MateInTwo.h"
+#include "search/boardfacts/PromotionRaces.h"
+#include "search/probes/MaterialAndCounterplay.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardfacts/SearchRecursion.h"
+
+namespace {
+
+u8 Value(u8 code) { return FigureValueByType[code & 31]; }
+
+// The rating of a white promotion onto `to` by the promotion-gain evaluation; -1 when the pawn may not
+// go there.
+int RateWhitePromotion(const TChessboard& b, int from, int to)
+{
+    const TPromotionGain g = EvaluateWhitePawnPromotionGain(b, SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to));
+    return g.Found ? g.Gain : -1;
+}
+
+int BestWhitePromotionAnswer(TChessboard& b)
+{
+    int best = 0;
+    for (int p = 48; p < 56; ++p) {
+        if (b.Fields[p] != WPAWN) continue;
+        for (int side : {-1, 1}) {
+            const int file = SquareFile(p) + side;
+            if (file < 0 || file > 7 || !IsBlackFigure(b.Fields[p + 8 + side]) || b.Fields[p + 8 + side] == BKING) continue;
+            const int r = RateWhitePromotion(b, p, p + 8 + side);
+            if (r >= 0) best = std::max(best, r + Value(b.Fields[p + 8 + side]));
+        }
+        if (b.Fields[p + 8] == EMPTY && best < 8) best = std::max(best, RateWhitePromotion(b, p, p + 8));
+    }
+    return best;
+}
+
+u8 GenerateMoves(const TChessboard& b, TMove* out)
+{
+    if (b.IsWhiteToMove()) return b.WhiteKingChecker >= 0 ? b.GenerateWhiteCheckEvasions(out) : GenerateFullWhiteMoveList(b, out);
+    return b.BlackKingChecker >= 0 ? b.GenerateBlackCheckEvasions(out) : GenerateFullBlackMoveList(b, out);
+}
+
+// Walks back at most nine boards: a promotion or the capture of an officer lately.
+bool HasRecentMaterialChange(const TChessboard& b)
+{
+    const TChessboard* cur = &b;
+    for (int i = 0; i < 9 && cur->Parent && cur->PliesLeft < cur->RootPliesLeft; ++i, cur = cur->Parent) {
+        if (cur->LastMove.PromotionType() != 0) return true;
+        const u8 taken = cur->Parent->Fields[cur->LastMove.To];
+        if (taken != EMPTY && (taken & 31) != FT_PAWN && (taken & 31) != FT_KING) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+u8 GetBestWhiteCaptureValue(const TChessboard& b)
+{
+    u8 best = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 c = b.Fields[sq];
+        if (!IsBlackFigure(c) || c == BKING || c == BPAWN) continue;
+        if (Value(c) > best && CanWhiteCaptureOnField(b, SquareFile(sq), SquareRank(sq))) best = Value(c);
+    }
+    return best;
+}
+
+u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance, TMove* listed)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateMoves(b, moves);
+    if (b.IsWhiteToMove()) {
+        for (int i = 0; i < n; ++i) {
+            TChessboard& child = CopyIntoChildSlot(b);
+            TMove m = moves[i];
+            if (!child.MakeWhiteMove(&m)) continue;
+            int gain = Value(b.Fields[moves[i].To]);
+            if (moves[i].PromotionType() != 0) gain += FigureValueByType[moves[i].PromotionType()] - 1;
+            if (plies == 0 || !SearchBlackMaterialGain(child, (u8)(plies - 1), threshold, (i16)(balance - gain), nullptr)) return 0;
+        }
+        return 1;
+    }
+    u8 listedCount = 0;
+    bool made = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove m = moves[i];
+        const i8 r = child.MakeBlackMove(&m, false);
+        if (r == 0) continue;
+        made = true;
+        if (r < 0) {
+            if (listed) listed[0] = moves[i];
+            return 1;
+        }
+        int gain = Value(b.Fields[moves[i].To]);
+        if (moves[i].PromotionType() != 0) gain += FigureValueByType[moves[i].PromotionType()] - 2;
+        bool success = false;
+        if (balance + gain >= threshold) {
+            const int w = std::max<int>(BestWhitePromotionAnswer(child), GetBestWhiteCaptureValue(child));
+            success = balance + gain - w >= threshold && !HasWhiteMateInOneWithMakeMove(child);
+        }
+        if (!success && plies >= 2 && child.PliesLeft >= 1)
+            success = SearchBlackMaterialGain(child, (u8)(plies - 1), threshold, (i16)(balance + gain), nullptr) != 0;
+        if (!success) continue;
+        if (!listed) return 1;
+        listed[listedCount++] = moves[i];
+    }
+    if (made) return listedCount;
+    return b.BlackKingChecker < 0 ? 1 : 0;
+}
+
+u8 SearchWhiteNodeToDepth(TChessboard& b, u16 plies)
+{
+    // The copy's children go to the slot of its plies. Below the board's depth that is another slot than
+    // the board's child slot where the copy stands; to the board's full depth it would be the copy's own
+    // slot, so the copy stands aside.
+    TChessboard aside;
+    TChessboard& copy = plies < b.PliesLeft ? CopyIntoChildSlot(b) : (aside = b);
+    copy.Parent = b.Parent;
+    copy.PliesLeft = plies;
+    auto& words = b.PlyStack->SearchState.Data.PerPlyWord;
+    words[plies] = words[b.PliesLeft];
+    const TSearchResult r = SearchRecursion::FindMate<SM_SOLVE, false>(copy, true);
+    if (IsThreadCalledBack(copy)) return 3;
+    return r == SR_MATE ? 1 : 0;
+}
+
+u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
+{
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    if (s.DeepeningNesting != 0) return 0;
+    if (skipOnMateInOne && b.HasWhiteMateInOne()) return 0;
+    ++s.MateProbeNesting;
+    u8 result = MateProbeNothing;
+    for (u16 depth = first; depth <= last && depth + 1 <= b.PliesLeft; depth = (u16)(depth + 2)) {
+        if (depth == 6) {
+            bool mateInThree;
+            if (b.PliesLeft <= 1) mateInThree = b.PliesLeft == 1 && b.HasWhiteMateInOne();
+            else if (b.PliesLeft <= 3) mateInThree = HasWhiteMateInTwo(b);
+            else {
+                TChessboard& capped = CopyIntoChildSlot(b);
+                capped.Parent = b.Parent;
+                capped.PliesLeft = 3;
+                mateInThree = HasWhiteMateInTwo(capped);
+            }
+            if (mateInThree) break;
+        }
+        // A proof at depth d covers d + 1 plies; a stop, a skip or a repetition bound passed up proves nothing.
+        const u8 r = FindMateAtDepth(b, depth);
+        if (r == DLS_STOPPED) break;
+        if (r == DLS_PROVED) {
+            result = MateProbeMate;
+            break;
+        }
+    }
+    --s.MateProbeNesting;
+    return result;
+}
+
+u8 FindMateWithinPlyBudget(TChessboard& b)
+{
+    const int R = b.RootPliesLeft, P = b.PliesLeft;
+    if (R < 12 || P <= 9 || b.HasWhiteMateInOne()) return 0;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    if (s.DeepeningNesting != 0 || s.MateProbeNesting != 0) return 0;
+    if ((b.Heur & SH_ONECOLORPLAYPOSSIBLE) && (b.OneColourMode() == 1 || b.OneColourMode() == 2)) return 0;
+    if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(b)) return 0;
+    int k = R < 15 ? 1 : 2;
+    const int m = R < 21 ? 0 : std::min((R - 15) / 2, 51);
+    const int w = std::max(k, m);
+    const int officers = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights + b.BlackQueens + b.BlackRooks +
+                         b.BlackBishops + b.BlackKnights;
+    const bool recent = officers <= 1 && b.Parent && HasRecentMaterialChange(b);
+    if (P < R - 2 * w && !(recent && P >= 7)) k = 1;
+    int budget = std::min(P - 1, 2 * k);
+    if (R >= 31) {
+        if (P == R - 2) budget += 4;
+        else if (P >= R - 6 || recent) budget += 2;
+    }
+    const int men = 2 + officers + b.WhitePawns + b.BlackPawns;
+    if (budget > 6 && men < 8 && CountBlackPawnsOnSecondRank(b) + CountAdvancedWhitePawns(b) >= 2) budget = 6;
+    if (b.Problem && b.Problem->DefenceAnalysisActive && budget > 4) budget = 4;
+    b.PlyStack->SearchState.Data.ProbeBudget = (u16)budget;
+    return FindMateByIterativeDeepening(b, 2, (u16)budget, false);
+}

@@ -1,0 +1,205 @@
+#include "search/probes/ReplyFilterLookAheads.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/Attackers.h"
+#include "search/boardfacts/CheckParrying.h"
+#include "search/probes/FullMoveLists.h"
+#include "search/probes/HeuristicHooks.h"
+#include "search/probes/MateInTwo.h"
+#include "search/probes/ReplyFilterServices.h"
+
+namespace {
+
+// A pass of the side to move on a copy: one ply less, no check against the other king.
+void MakePass(TChessboard& copy, bool whitePasses)
+{
+    const u8 king = whitePasses ? copy.WhiteKingSquare() : copy.BlackKingSquare();
+    --copy.PliesLeft;
+    copy.LastMove = TMove{king, king, 0, 0};
+    if (copy.PliesLeft < PlyStackSlots) copy.PlyStack->SearchState.Data.PerPlyWord[copy.PliesLeft] = 0;
+    if (whitePasses) copy.BlackKingChecker = -1;
+    else copy.WhiteKingChecker = -1;
+}
+
+bool HasCastlingSetUp(const TChessboard& b)
+{
+    const bool white = b.Fields[4] == WKING && (b.Fields[0] == WROOK || b.Fields[7] == WROOK);
+    const bool black = b.Fields[60] == BKING && (b.Fields[56] == BROOK || b.Fields[63] == BROOK);
+    return white || black;
+}
+
+} // namespace
+
+bool HasWhiteMateInTwoOrMateThreat(TChessboard& board)
+{
+    if (board.PliesLeft <= 1 || !board.PlyStack) return false;
+    TMove moves[MaxMovesPerPosition];
+    const int n = GenerateFullWhiteMoveList(board, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& copy = CopyIntoChildSlot(board);
+        if (!copy.MakeWhiteMove(&moves[i])) continue;
+        if (copy.BlackKingChecker < 0) {
+            TChessboard& passed = CopyIntoChildSlot(copy);
+            MakePass(passed, false);
+            if (passed.HasWhiteMateInOne()) return true;
+            continue;
+        }
+        TMove replies[MaxMovesPerPosition];
+        const int m = copy.GenerateBlackCheckEvasions(replies);
+        bool allMated = true;
+        for (int k = 0; k < m && allMated; ++k) {
+            TChessboard& after = CopyIntoChildSlot(copy);
+            const i8 made = after.MakeBlackMove(&replies[k], false);
+            if (made == 0) continue;
+            allMated = made > 0 && after.HasWhiteMateInOne();
+        }
+        if (allMated) return true;
+    }
+    return false;
+}
+
+bool HasBlackMateInTwoByMirror(TChessboard& board)
+{
+    if (!board.PlyStack || HasCastlingSetUp(board)) return false;
+    TChessboard& copy = CopyIntoChildSlot(board);
+    copy.MirrorAndSwapColours();
+    copy.PliesLeft = 3;
+    if (!copy.RecomputeFromSquares(true)) return false;
+    // The mirrored side to move gets no en-passant capture: the line's last move is not mirrored.
+    const u8 king = copy.BlackKingSquare();
+    copy.LastMove = TMove{king, king, 0, 0};
+    copy.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
+    copy.PositionFlags &= (u16)~PF_WRONG_BISHOP_ENDING;
+    copy.HeurParams = ComputeHeurParams(copy);
+    return HasWhiteMateInTwo(copy);
+}
+
+bool HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& board)
+{
+    if (!board.PlyStack) return true;
+    TMove moves[MaxMovesPerPosition];
+    const int n = GenerateFullWhiteMoveList(board, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& copy = CopyIntoChildSlot(board);
+        if (!copy.MakeWhiteMove(&moves[i])) continue;
+        if (!HasBlackMateInTwoByMirror(copy)) return true;
+    }
+    return false;
+}
+
+bool HasWhiteMoveStoppingBlackChecks(TChessboard& board)
+{
+    if (!board.PlyStack) return true;
+    TMove moves[MaxMovesPerPosition];
+    const int n = GenerateFullWhiteMoveList(board, moves);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& copy = CopyIntoChildSlot(board);
+        if (!copy.MakeWhiteMove(&moves[i])) continue;
+        TMove replies[MaxMovesPerPosition];
+        const int m = copy.GenerateBlackMovesWithCastling(replies);
+        bool stops = true;
+        for (int k = 0; k < m && stops; ++k) {
+            TChessboard& after = CopyIntoChildSlot(copy);
+            const i8 made = after.MakeBlackMove(&replies[k], false);
+            if (made == 0) continue;
+            if (made < 0) stops = false;
+            else if (after.WhiteKingChecker >= 0 && !CanWhiteParryBlackCheck(after)) stops = false;
+        }
+        if (stops) return true;
+    }
+    return false;
+}
+
+u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll)
+{
+    if (!board.PlyStack) return 0;
+    if (board.IsWhiteToMove()) {
+        if (board.WhiteKingChecker >= 0) return 1;
+        if (board.PliesLeft == 0) return 0;
+        TChessboard& passed = CopyIntoChildSlot(board);
+        MakePass(passed, true);
+        return CountBlackChecksNotAnsweredByCapture(passed, countAll);
+    }
+    TMove replies[MaxMovesPerPosition];
+    const int m = board.GenerateBlackMovesWithCastling(replies);
+    u8 count = 0;
+    for (int k = 0; k < m; ++k) {
+        TChessboard& after = CopyIntoChildSlot(board);
+        const i8 made = after.MakeBlackMove(&replies[k], false);
+        if (made == 0) continue;
+        if (made < 0) {
+            if (!countAll) return 1;
+            ++count;
+        }
+        const int checker = after.WhiteKingChecker;
+        if (checker < 0) continue;
+        bool counts = true;
+        if (checker < 64) {
+            u8 taker = 0;
+            const int cf = SquareFile(checker), cr = SquareRank(checker);
+            if (board.FindWhiteAttackerOfFieldExceptKing(cf, cr, &taker)) counts = false;
+            if (counts && KingDistance(board.WhiteKingSquare(), checker) <= 1 &&
+                !FindBlackAttackerOfFieldMarkPinned(board, cf, cr, &taker))
+                counts = false;
+        }
+        if (!counts) continue;
+        if (!countAll) return 1;
+        ++count;
+    }
+    return count;
+}
+
+u8 IsBlackSafeFromShortMate(TChessboard& board, int depth)
+{
+    if (!board.PlyStack || depth <= 0) return 1;
+    if (board.IsWhiteToMove()) {
+        if (depth == 1) return ProbeWhiteMovesWithShortSearch(board, 255, 0) ? 0 : 1;
+        TMove moves[MaxMovesPerPosition];
+        const int n = board.GenerateWhiteMovesWithCastling(moves);
+        for (int i = 0; i < n; ++i) {
+            const int to = moves[i].To;
+            TChessboard& copy = CopyIntoChildSlot(board);
+            if (!copy.MakeWhiteMove(&moves[i])) continue;
+            const int checker = copy.BlackKingChecker;
+            const int bk = copy.BlackKingSquare();
+            auto refuted = [&](int sq) {
+                u8 taker = 0;
+                if (KingDistance(bk, sq) <= 1 && !IsFieldAttackedByWhite(copy, SquareFile(sq), SquareRank(sq))) return true;
+                return copy.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &taker);
+            };
+            if (checker >= 0 && checker < 64) {
+                if (checker == to) {
+                    if (refuted(to)) continue;
+                } else {
+                    if (refuted(checker)) continue;
+                    if (KingDistance(board.BlackKingSquare(), to) <= 1) {
+                        copy.Fields[bk] = EMPTY;
+                        const bool covered = copy.IsFieldAttackedByWhiteByScan(SquareFile(to), SquareRank(to));
+                        copy.Fields[bk] = BKING;
+                        if (!covered) continue;
+                    }
+                }
+            }
+            if (IsBlackSafeFromShortMate(copy, depth - 1) == 0) return 0;
+        }
+        return 1;
+    }
+    TMove replies[MaxMovesPerPosition];
+    const int m = GenerateFullBlackMoveList(board, replies);
+    const bool inCheck = board.BlackKingChecker >= 0;
+    if (m == 0) return inCheck ? 0 : 1;
+    bool anyMade = false;
+    for (int k = 0; k < m; ++k) {
+        TChessboard& after = CopyIntoChildSlot(board);
+        const i8 made = after.MakeBlackMove(&replies[k], false);
+        if (made == 0) continue;
+        if (made < 0) return 1;
+        anyMade = true;
+        if (IsBlackSafeFromShortMate(after, depth - 1) == 1) return 1;
+    }
+    if (!anyMade) return inCheck ? 0 : 1;
+    return 0;
+}

@@ -1,0 +1,191 @@
+#include "search/searchstate/MovesLog.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/ChessboardId.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "platform/Sync.h"
+#include "problems/ProblemContext.h"
+#include "core/SpecialHeuristicNames.h"
+
+namespace {
+
+// One lock for every log of the process, held for a whole line: lines of threads that share a file
+// (a worker writes into its launcher's file until it opens its own) never interleave.
+TPlatformLock& MovesLogLock()
+{
+    static TPlatformLock lock(1000);
+    return lock;
+}
+
+constexpr u16 MaxLoggedDistance = 600;
+
+// Auxiliary searches (mate probes, the reply filters' short searches, the searches inside the position test of
+// the special heuristics) write nothing.
+bool IsInAuxiliarySearch(const TSearchStateData& d)
+{
+    return d.MateProbeNesting != 0 || d.ReplyFilterRunning != 0 || d.SpecialHeuristicsTestDepth != 0;
+}
+
+void WriteTabs(FILE* f, int count)
+{
+    for (int i = 0; i < count; ++i) std::fputc('\t', f);
+}
+
+std::string NumberText(u16 m)
+{
+    char text[24];
+    const int n = m / 2 + 1;
+    if (m % 2 == 0) std::snprintf(text, sizeof text, "%d.", n);
+    else std::snprintf(text, sizeof text, "%d ... ", n);
+    return text;
+}
+
+std::string ChildMoveText(const TChessboard& board)
+{
+    const TMove& m = board.LastMove;
+    char text[16] = {};
+    if (m.From > 63 || m.To > 63) return "-";
+    if (board.Parent) {
+        const u8 figure = board.Parent->Fields[m.From];
+        const u8 now = board.Fields[m.To];
+        const bool capture = board.Parent->Fields[m.To] != EMPTY ||
+                             (FigureType(now) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To));
+        Move2String(m, text, figure, capture);
+    } else {
+        Move2String(m, text, board.Fields[m.To], false);
+    }
+    return text;
+}
+
+std::string PositionIdText(const TChessboard& board)
+{
+    try {
+        TChessboardId id;
+        id.FromChessboard(board.Fields);
+        return ToAlphanum6(id);
+    } catch (...) {
+        return "?";
+    }
+}
+
+std::string HeuristicsDescription(u32 heur)
+{
+    std::string text;
+    for (int bit = 0; bit < 32; ++bit) {
+        const u32 value = 1u << bit;
+        if (!(heur & value)) continue;
+        if (!text.empty()) text += ' ';
+        text += GetSpecialHeuristicName(value);
+    }
+    return text;
+}
+
+std::string PassText(const TChessboard& board, const TSearchStateData& d)
+{
+    char text[1024];
+    if (board.Pass != 1) {
+        std::snprintf(text, sizeof text, "%d", (int)board.Pass);
+        return text;
+    }
+    // The description is cut to the buffer; a long list of heuristics loses its tail, not the line.
+    std::snprintf(text, sizeof text, "1%c Heur=%d HeurParams=%d %s", (char)('a' + d.FFMRelaxationCount), (i32)board.Heur,
+                  (i32)board.HeurParams, HeuristicsDescription(board.Heur).c_str());
+    return text;
+}
+
+std::string ResultText(u16 m, TSearchResult result, u32 reason)
+{
+    const int n = m / 2 + 1;
+    const char* sep = m % 2 == 0 ? "." : " ...";
+    char text[160];
+    switch (result) {
+    case SR_MATE: std::snprintf(text, sizeof text, "%d%smate", n, sep); break;
+    case SR_NOMATE: std::snprintf(text, sizeof text, "%d%sno mate", n, sep); break;
+    case SR_REPETITION: std::snprintf(text, sizeof text, "%d%sposition repetition", n, sep); break;
+    case SR_ENDOFFFMDEPTH: std::snprintf(text, sizeof text, "%d%send of FindForcedMate depth", n, sep); break;
+    case SR_DOUBTFUL:
+        if (reason == 0 || reason == 0xFFFFFFFFu)
+            std::snprintf(text, sizeof text, "%d%sdoubtful (%d (temp.reg.))", n, sep, (i32)reason);
+        else if (reason < 0xFFFFFFE0u)
+            std::snprintf(text, sizeof text, "%d%sdoubtful (%s)", n, sep, GetSpecialHeuristicName(reason));
+        else
+            std::snprintf(text, sizeof text, "%d%sdoubtful/impossible (%d)", n, sep, (i32)reason);
+        break;
+    default: std::snprintf(text, sizeof text, "%d%sresult error", n, sep); break;
+    }
+    return text;
+}
+
+u16 DistanceFromRoot(const TChessboard& board) { return (u16)(board.RootPliesLeft - board.PliesLeft); }
+
+} // namespace
+
+void LogMoveToMovesLog(const TChessboard& board, const TMove& move, u8 boardHoldsMove)
+{
+    if (!board.PlyStack) return;
+    TSearchState& state = board.PlyStack->SearchState;
+    TSearchStateData& d = state.Data;
+    if (IsInAuxiliarySearch(d)) return;
+    TPlatformLockGuard<TPlatformLock> guard(MovesLogLock());
+    const u16 dist = DistanceFromRoot(board);
+    const u16 m = boardHoldsMove ? (u16)(dist - 1) : dist;
+    if (m > MaxLoggedDistance) return;
+    if (!d.MovesLogFile || d.MovesLogContext != d.ContextNumber) OpenMovesLog(state);
+    FILE* f = d.MovesLogFile;
+    if (!f) return;
+    WriteTabs(f, dist + (boardHoldsMove ? 0 : 1));
+    const std::string number = NumberText(m);
+    if (boardHoldsMove) {
+        const std::string moveText = ChildMoveText(board);
+        const std::string id = PositionIdText(board);
+        if (m == 0) std::fprintf(f, "%s%s %s Pass %s\n", number.c_str(), moveText.c_str(), id.c_str(), PassText(board, d).c_str());
+        else std::fprintf(f, "%s%s %s\n", number.c_str(), moveText.c_str(), id.c_str());
+    } else {
+        std::fprintf(f, "%s%c%d-%c%d\n", number.c_str(), (char)('a' + move.From % 8), move.From / 8 + 1, (char)('a' + move.To % 8),
+                     move.To / 8 + 1);
+    }
+}
+
+void LogNodeResultToMovesLog(const TChessboard& board, TSearchResult result)
+{
+    if (!board.PlyStack) return;
+    const TSearchStateData& d = board.PlyStack->SearchState.Data;
+    if (IsInAuxiliarySearch(d)) return;
+    TPlatformLockGuard<TPlatformLock> guard(MovesLogLock());
+    const u16 dist = DistanceFromRoot(board);
+    if ((u16)(dist - 1) >= MaxLoggedDistance + 1 || !d.MovesLogFile) return;
+    WriteTabs(d.MovesLogFile, dist);
+    std::fprintf(d.MovesLogFile, "%s\n", ResultText((u16)(dist - 1), result, d.DoubtfulReason).c_str());
+}
+
+void LogLineToMovesLog(const TChessboard& board, const char* text)
+{
+    if (!board.PlyStack || !text) return;
+    const TSearchStateData& d = board.PlyStack->SearchState.Data;
+    if (IsInAuxiliarySearch(d)) return;
+    TPlatformLockGuard<TPlatformLock> guard(MovesLogLock());
+    const u16 dist = DistanceFromRoot(board);
+    if ((u16)(dist - 1) >= MaxLoggedDistance + 1 || !d.MovesLogFile) return;
+    WriteTabs(d.MovesLogFile, dist);
+    std::fprintf(d.MovesLogFile, "%s\n", text);
+}
+
+void OpenMovesLog(TSearchState& state)
+{
+    TSearchStateData& d = state.Data;
+    if (d.MovesLogFile && d.MovesLogContext == d.ContextNumber) return;
+    const bool otherThreadsFile = d.MovesLogFile != nullptr;
+    const TProblemContext* problem = d.OwnerBoard ? d.OwnerBoard->Problem : nullptr;
+    char name[96];
+    std::snprintf(name, sizeof name, "./MovesLogger_problem%d_thread%d.log", problem ? (int)problem->Id : 0,
+                  (int)d.ContextNumber);
+    d.MovesLogContext = d.ContextNumber;
+    // The handle held so far belongs to the ply stack this one was copied from: it stays open there.
+    d.MovesLogFile = std::fopen(name, "at");
+    if (!d.MovesLogFile) return;
+    std::fputs("----------------------------------------------------\n", d.MovesLogFile);
+    if (otherThreadsFile) std::fputs("NextMultithreadingLevel analysis...\n", d.MovesLogFile);
+}

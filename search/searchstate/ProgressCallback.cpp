@@ -1,0 +1,3 @@
+#include "search/searchstate/ProgressCallback.h"
+
+std::atomic<TProgressCallback> ProgressCallback{nullptr};

@@ -1,0 +1,99 @@
+#include "search/searchstate/SolveStatePolling.h"
+
+#include <thread>
+
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+
+namespace {
+
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
+constexpr u32 HoldSleepMs = 10;
+
+bool IsStopAddressing(const TSolveState& st, u16 context) { return st.IsStopped() && st.Addresses(context); }
+
+} // namespace
+
+bool IsThreadCalledBack(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (LoadStopLevel(s) >= 2 || s.OwnStop) return true;
+    const TSolveState& st = board.Problem->SolveState;
+    return st.GetState() >= SS_SKIPMOVE && st.Addresses(ContextNumberOf(s));
+}
+
+bool IsThreadStopped(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    return LoadStopLevel(s) >= 2 || s.OwnStop || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
+}
+
+bool IsThreadStoppedFromOutside(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
+}
+
+int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index)
+{
+    TSolveState& st = board.Problem->SolveState;
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const u16 context = ContextNumberOf(s);
+    const u16 plies = board.PliesLeft;
+    for (;;) {
+        if (s.OwnStop) return SR_NOMATE;
+        const u8 state = st.GetState();
+        if (state == SS_RUN || !st.Addresses(context)) return PollGoOn;
+        if (state >= SS_STOP) return SR_NOMATE;
+        if (state == SS_PAUSE) {
+            SleepMilliseconds(PauseSleepMs);
+            continue;
+        }
+        const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
+        if (plies < skipDepth) {
+            st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+            return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
+        }
+        // The list is reordered in place; a node that never published it leaves its ply as it is.
+        if (ServeSkipRequest(st, reorder, index, count, moves) && s.MoveList[plies] == moves) s.MoveCount[plies] = count;
+    }
+}
+
+bool ShouldLeaveProbeSlowPath(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const TSolveState& st = board.Problem->SolveState;
+    for (;;) {
+        if (IsThreadCalledBack(board) || IsThreadStopped(board)) return true;
+        const bool paused = st.GetState() == SS_PAUSE && st.Addresses(ContextNumberOf(s));
+        if (!paused && LoadStopLevel(s) == 0) return false;
+        SleepMilliseconds(HoldSleepMs);
+    }
+}
+
+int WaitWhileThreadHeld(const TChessboard& board)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    while (LoadStopLevel(s) != 0) {
+        if (IsThreadStopped(board)) return SR_NOMATE;
+        SleepMilliseconds(HoldSleepMs);
+    }
+    return PollGoOn;
+}
+
+bool StopOwnThread(TChessboard& board)
+{
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (IsThreadStopped(board)) return false;
+    s.OwnStop = 1;
+    return true;
+}
+
+bool LiftOwnThreadStop(TChessboard& board)
+{
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (!s.OwnStop) return false;
+    s.OwnStop = 0;
+    return true;
+}
