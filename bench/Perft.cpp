@@ -2,7 +2,7 @@
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 
 namespace {
 

@@ -19,7 +19,8 @@ LAYERS = [
     ["platform", "resources"],
     ["core"],
     ["problems", "registers/temporary"],
-    ["search", "search/searchstate", "search/boardfacts", "search/probes", "search/movepreparation",
+    ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
+     "search/lookaheads", "search/movepreparation",
      "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate", "search/heuristicchoice",
      "search/driver", "registers/global", "tablebase"],
     ["search/threads"],
@@ -32,7 +33,8 @@ LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 # The search's folders of layer 4, bottom to top; search/ itself (the installers of the hook tables) stands above
 # them all. search/threads is a layer of its own.
-SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/probes", "search/movepreparation",
+SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
+                "search/lookaheads", "search/movepreparation",
                 "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate",
                 "search/heuristicchoice", "search/driver", "search"]
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}

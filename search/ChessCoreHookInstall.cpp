@@ -7,7 +7,7 @@
 #include "core/ChessCoreHooks.h"
 #include "search/probes/EndgameDrawPredicates.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/MateInTwo.h"
+#include "search/shortsearches/MateInTwo.h"
 #include "search/probes/LineOfPlayTracing.h"
 
 namespace {

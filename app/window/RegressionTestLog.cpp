@@ -8,7 +8,7 @@
 #include "problems/ProblemContext.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
-#include "search/probes/ProgressLine.h"
+#include "search/lookaheads/ProgressLine.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/EngineSupport.h"
-#include "search/probes/RegisterProbe.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/lookaheads/EngineSupport.h"
+#include "search/shortsearches/RegisterProbe.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/ShortMateSearches.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "search/driver/SolveProblem.h"
 
 const char* const BlackKingInCheckText = "Black king cannot be checked in the mate task starting postition.";

@@ -1,8 +1,8 @@
 // SolveProblem: set-up of the root, the first-move preparation and the passes over White's first moves.
-#include "search/probes/RegisterProbe.h"
+#include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
 
-#include "search/probes/ProblemMoveRecords.h"
+#include "search/lookaheads/ProblemMoveRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,15 +18,15 @@
 #include "search/probes/BlockBlackPawnsReSearch.h"
 #include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/FirstMoveCutTests.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
-#include "search/probes/OneColourPlay.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/OneColourPlay.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/SolveDriverHelpers.h"
-#include "search/probes/ShortMateSearches.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/movepreparation/WhiteMovePreparation.h"

@@ -3,7 +3,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/searchstate/SolveStatePolling.h"
 
 void ResetSpecialHeuristicsChoiceState(TChessboard& board)

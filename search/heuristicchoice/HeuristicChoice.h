@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-#include "search/probes/SeaSnakeAnalysis.h"
-#include "search/probes/TrialSearches.h"
+#include "search/lookaheads/SeaSnakeAnalysis.h"
+#include "search/lookaheads/TrialSearches.h"
 
 // The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice. The same
 // cache type as the trial searches themselves take, so every step hands the one cache on.

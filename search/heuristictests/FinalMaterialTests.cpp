@@ -11,12 +11,12 @@
 #include "core/BoardQueries.h"
 #include "core/ChessCoreHooks.h"
 #include "core/FieldList.h"
-#include "search/probes/BlackKingZoneCounts.h"
+#include "search/lookaheads/BlackKingZoneCounts.h"
 #include "search/heuristictests/FinalMaterialTests.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/KingZoneProximity.h"
-#include "search/probes/GlobalRegisterReduction.h"
+#include "search/lookaheads/GlobalRegisterReduction.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 
 namespace {

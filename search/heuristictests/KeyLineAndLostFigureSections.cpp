@@ -6,10 +6,10 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/ForcingLineMates.h"
-#include "search/probes/SectionSupport.h"
+#include "search/lookaheads/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/LastMoveRecaptureTests.h"
+#include "search/lookaheads/LastMoveRecaptureTests.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

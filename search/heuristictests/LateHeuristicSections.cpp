@@ -3,14 +3,14 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/BlackKingZoneCounts.h"
+#include "search/lookaheads/BlackKingZoneCounts.h"
 #include "search/probes/PositionTestPredicates.h"
-#include "search/probes/SectionSupport.h"
+#include "search/lookaheads/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/KingZoneProximity.h"
-#include "search/probes/GlobalRegisterReduction.h"
+#include "search/lookaheads/GlobalRegisterReduction.h"
 
 namespace {
 

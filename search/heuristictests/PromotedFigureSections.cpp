@@ -3,13 +3,13 @@
 // it goes where White covers it or White still mates by a short search.
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/probes/KingGuardTests.h"
+#include "search/lookaheads/KingGuardTests.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "search/probes/RegisterBackedMates.h"
-#include "search/probes/SectionSupport.h"
+#include "search/lookaheads/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/probes/IterativeDeepening.h"
-#include "search/probes/LastMoveRecaptureTests.h"
+#include "search/lookaheads/LastMoveRecaptureTests.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/QueenPinPromotionTests.h"
 

@@ -6,7 +6,7 @@
 // Nothing it finds is stored as a fact: only the exact searches it runs record their own results.
 #pragma once
 #include "core/Chessboard.h"
-#include "search/probes/WhiteMoveEvaluation.h"
+#include "search/shortsearches/WhiteMoveEvaluation.h"
 
 i16 EvaluateWhiteCandidateMove(TChessboard& board, TWhiteMoveEvaluation& record, u8 bQuickReplies, bool bCountPins,
                                u8 bTestCheckingReply);

@@ -5,7 +5,7 @@
 // working score u of one move and answers the new one (divisions truncate toward zero).
 #pragma once
 #include "core/Chessboard.h"
-#include "search/probes/WhiteMoveEvaluation.h"
+#include "search/shortsearches/WhiteMoveEvaluation.h"
 
 // Node values the adjustments read, computed once per node.
 struct TAdjustmentNodeData {

@@ -3,7 +3,7 @@
 // Around its move loop it uses every shortcut the engine has (global and temporary register, mate in
 // one at the last ply, strict-edge re-search, one-colour verification, special-heuristic move lists,
 // thread splitting) and stores its own result when the position allows it.
-#include "search/probes/RegisterProbe.h"
+#include "search/shortsearches/RegisterProbe.h"
 #include "search/nodes/FindMate.h"
 
 #include <algorithm>
@@ -21,20 +21,20 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/BlackFigureMoves.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/BlackFigureMoves.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/searchstate/KeyMoveRing.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/SolveDriverHelpers.h"
-#include "search/probes/ProblemMoveRecords.h"
-#include "search/probes/PositionRepetition.h"
+#include "search/lookaheads/ProblemMoveRecords.h"
+#include "search/shortsearches/PositionRepetition.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
-#include "search/probes/SearchNodeSupport.h"
+#include "search/lookaheads/SearchNodeSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/probes/ThreadNodeTally.h"
+#include "search/searchstate/ThreadNodeTally.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/boardfacts/SearchExtensions.h"

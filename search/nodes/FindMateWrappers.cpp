@@ -4,10 +4,10 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/DefenceQuickerMate.h"
+#include "search/lookaheads/DefenceQuickerMate.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/SearchNodeSupport.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 
 namespace {

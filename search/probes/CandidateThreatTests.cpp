@@ -3,12 +3,12 @@
 #include "core/PlyStack.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "search/probes/SingleDepthSearch.h"
-#include "search/probes/ShortMateSearches.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // After-pass threat tests: false when Black is in check; otherwise Black passes on a copy in the board's
 // child slot (one ply fewer, the last move from and to the black king's square) and the answer is true
 // when White then mates in one, else the member's deeper search on that copy. Their shallower siblings
-// IsMateThreatAfterBlackPass and IsMateInTwoThreatAfterBlackPass are in search/probes/PassProbes.h.
+// IsMateThreatAfterBlackPass and IsMateInTwoThreatAfterBlackPass are in search/shortsearches/PassProbes.h.
 //
 // None of them changes the position it is given; they overwrite the ply stack's slots at and below the
 // position's plies, and the short mate searches read and fill the temporary register.

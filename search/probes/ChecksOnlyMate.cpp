@@ -9,7 +9,7 @@
 #include "search/probes/ForcingLineMates.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 
 namespace {
 

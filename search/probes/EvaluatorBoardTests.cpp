@@ -10,8 +10,8 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/CandidateLookAheads.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/UnblockListTests.h"
 
 namespace {

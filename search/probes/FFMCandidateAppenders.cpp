@@ -10,8 +10,8 @@
 #include "search/boardfacts/FFMPawnCandidates.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/KingZoneGeometry.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
 
 namespace {

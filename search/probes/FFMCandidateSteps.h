@@ -14,8 +14,8 @@
 #include "search/boardfacts/FFMPawnCandidates.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/StaticExchange.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
 

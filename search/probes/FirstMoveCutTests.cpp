@@ -12,7 +12,7 @@
 #include "search/probes/BlackKingFlights.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/probes/PassProbes.h"
+#include "search/shortsearches/PassProbes.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/StaticExchange.h"
 

@@ -3,11 +3,11 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/BlackFigureSafeMoves.h"
+#include "search/shortsearches/BlackFigureSafeMoves.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/PositionRepetition.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/PositionRepetition.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "search/probes/SafeWhiteCheckList.h"
 #include "search/probes/WhiteSafeChecks.h"
 

@@ -8,7 +8,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/probes/IterativeDeepening.h"
-#include "search/probes/RegisterProbe.h"
+#include "search/shortsearches/RegisterProbe.h"
 #include "search/probes/ChecksOnlyMate.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "search/probes/WhiteMoveListThreats.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/probes/EvaluatorBoardTests.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 
 namespace {
 

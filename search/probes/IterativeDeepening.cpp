@@ -5,8 +5,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/BlockBlackPawnsReSearch.h"
-#include "search/probes/SearchNodeSupport.h"
-#include "search/probes/ThreadNodeTally.h"
+#include "search/searchstate/ThreadNodeTally.h"
 #include "search/boardfacts/SearchRecursion.h"
 #include "core/SpecialHeuristicNames.h"
 

@@ -2,7 +2,7 @@
 // figure that cannot strike back along that line with the white figure of the key's kind behind it.
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/KeyWhiteFigureTest.h"
 
 namespace {

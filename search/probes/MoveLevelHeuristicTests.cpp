@@ -17,7 +17,7 @@
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/probes/LineOfPlayTracing.h"
-#include "search/probes/PassProbes.h"
+#include "search/shortsearches/PassProbes.h"
 #include "search/boardfacts/StaticExchange.h"
 
 namespace {

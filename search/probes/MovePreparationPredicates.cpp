@@ -9,7 +9,7 @@
 #include "search/boardfacts/KingZoneFieldTests.h"
 #include "search/probes/SweepingRookLookAheads.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/BlackFigureMoves.h"
+#include "search/shortsearches/BlackFigureMoves.h"
 #include "search/probes/ForcingContinuations.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // None leaves a change on the board it is given.
 #pragma once
 #include "core/Chessboard.h"
-#include "search/probes/PromotionGuards.h"
+#include "search/shortsearches/PromotionGuards.h"
 
 // White figures other than the king that could take on (file, rank), those held by a pin left out, with
 // the x-ray supporters marked +128: bishops and queens lined up behind an attacking pawn, and every

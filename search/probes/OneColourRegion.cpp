@@ -3,9 +3,9 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/MaterialGainSearch.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/ZugzwangTriangles.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "search/probes/CandidateLookAheads.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/probes/TrappedFigures.h"
-#include "search/probes/WhiteUnitSafeMove.h"
+#include "search/shortsearches/WhiteUnitSafeMove.h"
 
 namespace {
 

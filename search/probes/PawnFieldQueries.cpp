@@ -6,7 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/BlackPawnCaptureEvaluation.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/ProbeCopies.h"
 
 bool TestFieldGuardedByWhitePawn(const TChessboard& board, int square)
 {

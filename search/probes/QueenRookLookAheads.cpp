@@ -7,8 +7,8 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/probes/QueenRookWinSearches.h"
-#include "search/probes/FullMoveLists.h"
-#include "search/probes/MateInTwo.h"
+#include "search/shortsearches/FullMoveLists.h"
+#include "search/shortsearches/MateInTwo.h"
 #include "search/boardfacts/WhiteQueenField.h"
 
 namespace {

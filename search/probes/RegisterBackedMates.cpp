@@ -1,13 +1,13 @@
 // The register-backed short mate searches of the position test.
 #include "search/probes/RegisterBackedMates.h"
-#include "search/probes/ShortMateRegister.h"
+#include "search/shortsearches/ShortMateRegister.h"
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/LegalityFilters.h"

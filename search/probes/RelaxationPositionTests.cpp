@@ -11,7 +11,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/EvaluatorBoardTests.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/probes/PassProbes.h"
+#include "search/shortsearches/PassProbes.h"
 #include "search/probes/WhitePromotionTests.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/CheckParrying.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/MateInTwo.h"
-#include "search/probes/ReplyFilterServices.h"
+#include "search/shortsearches/MateInTwo.h"
+#include "search/probes/WhiteSafeChecks.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "core/BoardQueries.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/PositionRepetition.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/PositionRepetition.h"
+#include "search/shortsearches/ProbeCopies.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/BlockBlackPawnsReSearch.h"
-#include "search/probes/SearchNodeSupport.h"
-#include "search/probes/ThreadNodeTally.h"
+#include "search/searchstate/ThreadNodeTally.h"
 #include "search/boardfacts/SearchRecursion.h"
 
 namespace {

@@ -43,4 +43,4 @@ bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move);
 bool ApplyInitialPassEdgeHeuristics(TChessboard& board);
 
 // (ReplaceKeepKingOnTheEdgeForQueenAndBishop: search/probes/SolveDriverHelpers.h; HasBlackBishopEnoughMoves:
-// search/probes/OneColourPlay.h)
+// search/shortsearches/OneColourPlay.h)

@@ -9,8 +9,8 @@
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/LastMoveTests.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/probes/CandidateThreatTests.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/BlackFigureMoves.h"
+#include "search/shortsearches/BlackFigureMoves.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/WhiteCaptures.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
 

@@ -9,7 +9,7 @@
 //   CollectWhiteGuardOfField                  IsFieldUnheldByWhiteRecordGuard
 //   CanTrappedFigureEscapeAlongLines(false)   HasUnheldFieldOnStraightLines (the single-attacker flag kept
 //                                             per field here)
-//   IsFieldFreeOfWhiteGuard                   IsFieldUnheldByWhite (search/probes/RookTraps.h)
+//   IsFieldFreeOfWhiteGuard                   IsFieldUnheldByWhite (search/shortsearches/RookTraps.h)
 //   FindUnlistedSupportingWhitePawn           FindUnlistedWhitePawnGuardingField
 #pragma once
 #include "core/Chessboard.h"

@@ -10,7 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/QueenRookWinSearches.h"
 
 namespace {

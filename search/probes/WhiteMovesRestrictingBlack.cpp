@@ -5,13 +5,13 @@
 #include "core/BoardQueries.h"
 #include "search/probes/HangingFigures.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/BlackFigureMoves.h"
+#include "search/shortsearches/BlackFigureMoves.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 
 namespace {
 

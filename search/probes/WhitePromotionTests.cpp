@@ -11,7 +11,7 @@
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/TrappedFigures.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 
 namespace {
 

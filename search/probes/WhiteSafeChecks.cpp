@@ -10,8 +10,8 @@
 #include "search/probes/FiguresBearingOnField.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/PassProbes.h"
-#include "search/probes/PositionRepetition.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/PositionRepetition.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/probes/OneColourRegion.h"
 #include "search/boardfacts/WhiteQueenField.h"

@@ -4,7 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 
 namespace {
 

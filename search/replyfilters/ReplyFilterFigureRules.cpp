@@ -5,9 +5,9 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/BlackReplyScoring.h"
+#include "search/lookaheads/BlackReplyScoring.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/WhiteMoveListLocators.h"
+#include "search/lookaheads/WhiteMoveListLocators.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 

@@ -6,13 +6,13 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/IslandCacheAccess.h"
-#include "search/probes/WhiteKingWalkSteps.h"
-#include "search/probes/BlackReplyScoring.h"
-#include "search/probes/BlackMobility.h"
+#include "search/lookaheads/IslandCacheAccess.h"
+#include "search/lookaheads/WhiteKingWalkSteps.h"
+#include "search/lookaheads/BlackReplyScoring.h"
+#include "search/shortsearches/BlackMobility.h"
 #include "search/boardfacts/DontLetFigureUnblockTests.h"
 #include "search/boardfacts/UnblockObstruction.h"
-#include "search/probes/KingZoneMeasures.h"
+#include "search/shortsearches/KingZoneMeasures.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 
 namespace {

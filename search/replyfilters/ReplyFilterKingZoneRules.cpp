@@ -6,13 +6,13 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/BlackReplyScoring.h"
+#include "search/lookaheads/BlackReplyScoring.h"
 #include "search/boardfacts/CheckParrying.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/LastMoveTests.h"
 #include "search/probes/ReplyFilterLookAheads.h"
 #include "search/boardfacts/ReplyFilterNode.h"
-#include "search/probes/ReplyFilterServices.h"
+#include "search/lookaheads/ReplyFilterServices.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/BlackPawnRaceTests.h"
-#include "search/probes/CheckerQueries.h"
+#include "search/lookaheads/BlackPawnRaceTests.h"
+#include "search/lookaheads/CheckerQueries.h"
 #include "search/probes/HangingFigures.h"
-#include "search/probes/MovePreparationPawnTests.h"
-#include "search/probes/BlackReplyScoring.h"
+#include "search/lookaheads/MovePreparationPawnTests.h"
+#include "search/lookaheads/BlackReplyScoring.h"
 #include "search/probes/MaterialGainSearch.h"
-#include "search/probes/KingZoneMeasures.h"
+#include "search/shortsearches/KingZoneMeasures.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
 #include "search/replyfilters/ReplyFilterRules.h"
-#include "search/probes/WhiteOtherFigureMoves.h"
+#include "search/shortsearches/WhiteOtherFigureMoves.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/AttackerFinders.h"
+#include "search/shortsearches/AttackerFinders.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/boardfacts/PromotionRaces.h"

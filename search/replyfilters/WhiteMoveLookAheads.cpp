@@ -11,7 +11,7 @@
 #include "search/probes/MovePreparationPredicates.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/FiguresBearingOnField.h"
-#include "search/probes/PassProbes.h"
+#include "search/shortsearches/PassProbes.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 
 namespace {

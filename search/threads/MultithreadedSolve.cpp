@@ -1,6 +1,6 @@
 #include "search/threads/MultithreadedSolve.h"
 
-#include "search/probes/ProblemMoveRecords.h"
+#include "search/lookaheads/ProblemMoveRecords.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,9 +17,9 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/BlockBlackPawnsReSearch.h"
-#include "search/probes/EngineSupport.h"
+#include "search/lookaheads/EngineSupport.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"

@@ -13,7 +13,7 @@
 #include "search/probes/HeuristicHooks.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/searchstate/FoundKeyMoves.h"
-#include "search/probes/RegisterProbe.h"
+#include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
 #include "solving/analysis/GuiMateChecks.h"
 #include "solving/control/SolveReportTexts.h"

@@ -7,7 +7,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/GlobalRegisterReplyProbes.h"
+#include "search/shortsearches/GlobalRegisterReplyProbes.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/FullMoveLists.h"
-#include "search/probes/ShortMateSearches.h"
+#include "search/shortsearches/FullMoveLists.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "solving/analysis/ExactPositionSolve.h"
 

@@ -9,7 +9,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "search/probes/ProgressLine.h"
+#include "search/lookaheads/ProgressLine.h"
 #include "search/driver/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "solving/control/HeuristicsPrompt.h"

@@ -6,7 +6,7 @@
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
 #include "registers/temporary/ChessboardRegister.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/LegalityFilters.h"
 
 void AppendThreatText(std::wstring& text, const TShortestMateMap& threats, bool separator)

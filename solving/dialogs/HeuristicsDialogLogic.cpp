@@ -14,7 +14,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "search/searchstate/FoundKeyMoves.h"

@@ -10,7 +10,7 @@
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/MateInTwo.h"
+#include "search/shortsearches/MateInTwo.h"
 #include "solving/analysis/GuiMateChecks.h"
 
 namespace {

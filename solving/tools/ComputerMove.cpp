@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/BoardQueries.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "solving/tools/ProblemSearch.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterLookups.h"
-#include "search/probes/CaptureOfLastMovedFigure.h"
+#include "search/shortsearches/CaptureOfLastMovedFigure.h"
 #include "search/boardfacts/Attackers.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/PlayAnswers.h"

@@ -6,7 +6,7 @@
 #include "bench/Perft.h"
 #include "core/PlyStack.h"
 #include "registers/global/PositionIndex.h"
-#include "search/probes/GlobalRegisterReplyProbes.h"
+#include "search/shortsearches/GlobalRegisterReplyProbes.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "tests/registers/PrecalcTestSupport.h"
 

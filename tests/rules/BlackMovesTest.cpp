@@ -1,6 +1,6 @@
 // Black's moves figure by figure, White's batches, and the counts of Black's legal moves.
 #include "core/BoardQueries.h"
-#include "search/probes/BlackFigureMoves.h"
+#include "search/shortsearches/BlackFigureMoves.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/BlackFigureMoves.h"
+#include "search/shortsearches/BlackFigureMoves.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "tests/rules/AttacksTestBoards.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "search/probes/IterativeDeepening.h"
-#include "search/probes/ShortMateSearches.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

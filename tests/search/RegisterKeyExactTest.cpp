@@ -3,7 +3,7 @@
 // suggests. Each case plays a line from a root and asks about the position at its end.
 #include <sstream>
 
-#include "search/probes/ShortMateSearches.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // play (every White move against every legal Black reply, no register, no pruning).
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/ShortMateSearches.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

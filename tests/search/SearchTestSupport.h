@@ -12,7 +12,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "tests/support/TestBoards.h"
 
 inline std::string MoveName(const TMove& m) { return LongAlgebraic(m); }

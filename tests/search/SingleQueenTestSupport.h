@@ -2,7 +2,7 @@
 // Shared by the tests that run the single-queen level search.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SingleQueenMateFields.h"
 #include "tests/search/SearchTestSupport.h"
 

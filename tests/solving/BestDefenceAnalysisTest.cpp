@@ -23,7 +23,7 @@
 #include "registers/global/PositionType.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "solving/analysis/AnalysisTurns.h"

@@ -14,7 +14,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/GlobalRegisterReplyProbes.h"
+#include "search/shortsearches/GlobalRegisterReplyProbes.h"
 #include "solving/analysis/GuiMateChecks.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/PositionIndex.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "core/MoveText.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"

@@ -11,7 +11,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/driver/SolveProblem.h"
 #include "tests/search/SearchTestSupport.h"
 

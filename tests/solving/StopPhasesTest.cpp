@@ -22,7 +22,7 @@
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/PhaseStops.h"

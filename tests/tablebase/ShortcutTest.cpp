@@ -8,7 +8,7 @@
 #include "core/PlyStack.h"
 #include "platform/System.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tests/tablebase/TablebaseTestServer.h"

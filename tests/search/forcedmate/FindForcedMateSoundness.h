@@ -16,7 +16,7 @@
 #include "platform/EngineSettings.h"
 #include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/forcedmate/FindForcedMateRoots.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/RegisterAudit.h"

@@ -16,7 +16,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "tests/search/SeededMatePositions.h"

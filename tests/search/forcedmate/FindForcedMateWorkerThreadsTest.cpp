@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "search/forcedmate/FindForcedMateLauncher.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/threads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateSoundness.h"

@@ -12,9 +12,9 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
-#include "search/probes/HeuristicParams.h"
-#include "search/probes/QuietWhiteFigureMoves.h"
-#include "search/probes/SweepingWhiteRook.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/lookaheads/QuietWhiteFigureMoves.h"
+#include "search/lookaheads/SweepingWhiteRook.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

@@ -8,7 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/ChoiceEdgeSecondStage.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/probes/SurroundedKingDoubleCheck.h"
+#include "search/shortsearches/SurroundedKingDoubleCheck.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

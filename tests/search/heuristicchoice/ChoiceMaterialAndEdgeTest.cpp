@@ -12,7 +12,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/MaterialGainSearch.h"
 #include "search/probes/WhitePromotionTests.h"

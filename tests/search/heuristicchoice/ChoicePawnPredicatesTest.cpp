@@ -5,8 +5,8 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/ChoicePawnPredicates.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/lookaheads/ChoicePawnPredicates.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/UnblockList.h"
 #include "tests/search/PredicateTestSupport.h"
 

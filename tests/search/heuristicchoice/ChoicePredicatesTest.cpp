@@ -9,8 +9,8 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
-#include "search/probes/ChoiceBoardPredicates.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/ChoiceBoardPredicates.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/EdgeRelaxation.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

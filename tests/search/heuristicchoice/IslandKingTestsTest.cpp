@@ -8,8 +8,8 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/IslandCacheAccess.h"
-#include "search/probes/IslandKingTests.h"
+#include "search/lookaheads/IslandCacheAccess.h"
+#include "search/lookaheads/IslandKingTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

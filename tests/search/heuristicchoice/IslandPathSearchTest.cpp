@@ -6,8 +6,8 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/IslandCacheAccess.h"
-#include "search/probes/IslandPathSearch.h"
+#include "search/lookaheads/IslandCacheAccess.h"
+#include "search/lookaheads/IslandPathSearch.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLadder.h"
 #include "search/probes/SolveDriverServices.h"
 #include "tests/search/SearchTestSupport.h"

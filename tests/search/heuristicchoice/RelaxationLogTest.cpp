@@ -14,7 +14,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLog.h"
 #include "search/probes/SolveDriverServices.h"
 #include "tests/search/SearchTestSupport.h"

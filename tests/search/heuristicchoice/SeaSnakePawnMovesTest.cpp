@@ -7,8 +7,8 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/IslandCacheAccess.h"
-#include "search/probes/SeaSnakePawnMoves.h"
+#include "search/lookaheads/IslandCacheAccess.h"
+#include "search/lookaheads/SeaSnakePawnMoves.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "core/SeaSnakeRecord.h"
-#include "search/probes/SeaSnakeAnalysis.h"
+#include "search/lookaheads/SeaSnakeAnalysis.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PlyStack.h"
-#include "search/probes/BlockingUnitSquares.h"
+#include "search/lookaheads/BlockingUnitSquares.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/SingleQueenMateFields.h"
 #include "tests/support/FenPositions.h"

@@ -4,12 +4,12 @@
 #include <random>
 
 #include "search/boardfacts/BlackFigureRoom.h"
-#include "search/probes/BlackKingPathSearch.h"
-#include "search/probes/LineAndSquareTests.h"
+#include "search/lookaheads/BlackKingPathSearch.h"
+#include "search/lookaheads/LineAndSquareTests.h"
 #include "search/probes/PositionTestPawnTests.h"
-#include "search/probes/SafeBlackMoves.h"
+#include "search/lookaheads/SafeBlackMoves.h"
 #include "search/boardfacts/BlackFigureMobility.h"
-#include "search/probes/FiguresWithSafeMoves.h"
+#include "search/lookaheads/FiguresWithSafeMoves.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlayAnswers.h"

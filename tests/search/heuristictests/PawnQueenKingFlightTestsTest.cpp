@@ -6,11 +6,11 @@
 
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
-#include "search/probes/BlackKingFlightRatings.h"
-#include "search/probes/DoubleCheckFlights.h"
-#include "search/probes/MatePossibility.h"
-#include "search/probes/PawnRacesAndPromotions.h"
-#include "search/probes/QueenAndKingManoeuvres.h"
+#include "search/lookaheads/BlackKingFlightRatings.h"
+#include "search/lookaheads/DoubleCheckFlights.h"
+#include "search/lookaheads/MatePossibility.h"
+#include "search/lookaheads/PawnRacesAndPromotions.h"
+#include "search/lookaheads/QueenAndKingManoeuvres.h"
 #include "tests/support/TestBoards.h"
 
 namespace {
@@ -188,7 +188,7 @@ TEST(PawnRaces, BlackReplyKeepingMatePossible)
 
 } // namespace
 
-#include "search/probes/WhiteMajorFileControl.h"
+#include "search/lookaheads/WhiteMajorFileControl.h"
 
 namespace {
 

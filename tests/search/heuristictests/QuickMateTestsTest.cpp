@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "search/probes/QuickMateTests.h"
+#include "search/lookaheads/QuickMateTests.h"
 #include "tests/search/SeededMatePositions.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Attacker finders with pins and the figure-safety tests built on them: tables of hand positions.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/AttackerFinders.h"
+#include "search/shortsearches/AttackerFinders.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

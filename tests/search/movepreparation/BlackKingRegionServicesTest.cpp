@@ -2,7 +2,7 @@
 // was by every query.
 #include <cstring>
 
-#include "search/probes/BlackKingRegionServices.h"
+#include "search/lookaheads/BlackKingRegionServices.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
 

@@ -11,9 +11,9 @@
 #include "search/movepreparation/EvaluatorHeuristicAdjustments.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/searchstate/FoundKeyMoves.h"
-#include "search/probes/FullMoveLists.h"
-#include "search/probes/FieldPawnQueries.h"
-#include "search/probes/WhiteMoveListLocators.h"
+#include "search/shortsearches/FullMoveLists.h"
+#include "search/shortsearches/FieldPawnQueries.h"
+#include "search/lookaheads/WhiteMoveListLocators.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Move-history and forced-reach tests: lines of moves played on the ply stack from hand positions.
 #include "core/PlyStack.h"
-#include "search/probes/MoveHistoryTests.h"
+#include "search/shortsearches/MoveHistoryTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -3,10 +3,10 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
 

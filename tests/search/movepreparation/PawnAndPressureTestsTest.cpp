@@ -5,8 +5,8 @@
 
 #include "core/PlyStack.h"
 #include "search/probes/FieldGeometry.h"
-#include "search/probes/KingPressureTests.h"
-#include "search/probes/MovePreparationPawnTests.h"
+#include "search/lookaheads/KingPressureTests.h"
+#include "search/lookaheads/MovePreparationPawnTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/support/FenPositions.h"
 

@@ -1,8 +1,8 @@
 // Pawn mobility and blockade tests and the moved pawn's free run: tables of hand positions.
 #include <cstring>
 
-#include "search/probes/FreeRunnerTests.h"
-#include "search/probes/PawnMobilityTests.h"
+#include "search/shortsearches/FreeRunnerTests.h"
+#include "search/lookaheads/PawnMobilityTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

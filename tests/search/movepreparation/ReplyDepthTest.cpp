@@ -3,7 +3,7 @@
 // the candidate test it rests on.
 #include "core/PlyStack.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
-#include "search/probes/WhiteMoveEvaluation.h"
+#include "search/shortsearches/WhiteMoveEvaluation.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/PositionIndex.h"
 #include "registers/temporary/Lz4PackedImage.h"
-#include "search/probes/RookPawnEndingProbe.h"
+#include "search/shortsearches/RookPawnEndingProbe.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "search/probes/CheckerQueries.h"
-#include "search/probes/KingRegion.h"
+#include "search/lookaheads/CheckerQueries.h"
+#include "search/lookaheads/KingRegion.h"
 #include "search/probes/SweepingRookLookAheads.h"
-#include "search/probes/SweepingRookPlan.h"
-#include "search/probes/PassProbes.h"
+#include "search/lookaheads/SweepingRookPlan.h"
+#include "search/shortsearches/PassProbes.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

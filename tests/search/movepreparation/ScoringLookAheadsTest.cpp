@@ -5,14 +5,14 @@
 #include <cstring>
 #include <random>
 
-#include "search/probes/MaterialGainLookAheads.h"
-#include "search/probes/PawnChaseSearch.h"
-#include "search/probes/PromotionAnswers.h"
-#include "search/probes/PromotionRaceSearch.h"
-#include "search/probes/SafeCheckLookAheads.h"
-#include "search/probes/WhiteFigureCheckingMove.h"
-#include "search/probes/MaterialGainSearches.h"
-#include "search/probes/ProbeCopies.h"
+#include "search/lookaheads/MaterialGainLookAheads.h"
+#include "search/lookaheads/PawnChaseSearch.h"
+#include "search/lookaheads/PromotionAnswers.h"
+#include "search/lookaheads/PromotionRaceSearch.h"
+#include "search/lookaheads/SafeCheckLookAheads.h"
+#include "search/shortsearches/WhiteFigureCheckingMove.h"
+#include "search/lookaheads/MaterialGainSearches.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

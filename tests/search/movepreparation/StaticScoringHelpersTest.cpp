@@ -2,9 +2,9 @@
 // rule, the boards left unchanged.
 #include <cstring>
 
-#include "search/probes/BishopActivityTests.h"
-#include "search/probes/BlackKingPawnWalks.h"
-#include "search/probes/PawnRunnerAndKnightTests.h"
+#include "search/lookaheads/BishopActivityTests.h"
+#include "search/lookaheads/BlackKingPawnWalks.h"
+#include "search/lookaheads/PawnRunnerAndKnightTests.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

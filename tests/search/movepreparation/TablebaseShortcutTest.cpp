@@ -7,7 +7,7 @@
 #include "platform/System.h"
 #include "search/boardfacts/TablebaseShortcut.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "tablebase/TablebaseCache.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"

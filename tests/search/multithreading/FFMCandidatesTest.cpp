@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "bench/Perft.h"
-#include "search/probes/FFMRootCandidates.h"
+#include "search/lookaheads/FFMRootCandidates.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/probes/CandidateThreatTests.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/probes/ThreatCandidateAppenders.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
-#include "search/probes/PassProbes.h"
+#include "search/shortsearches/PassProbes.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PositionSampler.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/SearchNodeSupport.h"
+#include "search/lookaheads/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/HeuristicParams.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/forcedmate/FindForcedMateStep.h"
-#include "search/probes/LookAheadSearches.h"
+#include "search/lookaheads/LookAheadSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/PlyStack.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "tests/support/RandomPositions.h"
 #include "tests/support/TestBoards.h"

@@ -6,7 +6,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/KeyMoveRing.h"
-#include "search/probes/SearchNodeSupport.h"
+#include "search/lookaheads/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 

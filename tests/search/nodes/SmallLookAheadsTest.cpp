@@ -1,5 +1,5 @@
 // The small look-aheads against exhaustive play on seeded positions.
-#include "search/probes/SmallLookAheads.h"
+#include "search/lookaheads/SmallLookAheads.h"
 
 #include <algorithm>
 #include <vector>

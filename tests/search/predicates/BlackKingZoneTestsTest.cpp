@@ -1,6 +1,6 @@
 // The black king's surroundings as the choice of heuristics reads them, on the positions that show each
 // rule.
-#include "search/probes/BlackKingZoneTests.h"
+#include "search/shortsearches/BlackKingZoneTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

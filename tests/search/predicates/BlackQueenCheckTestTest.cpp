@@ -12,7 +12,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/BlackQueenCheckTest.h"
+#include "search/lookaheads/BlackQueenCheckTest.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the demotion of replies beside a white king on the edge.
 #include <array>
 
-#include "search/probes/BlackReplyScoring.h"
+#include "search/lookaheads/BlackReplyScoring.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

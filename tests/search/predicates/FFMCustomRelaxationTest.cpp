@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/FFMCustomRelaxation.h"
-#include "search/probes/BoardScans.h"
+#include "search/lookaheads/FFMCustomRelaxation.h"
+#include "search/lookaheads/BoardScans.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/FenPositions.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/FieldPawnQueries.h"
+#include "search/shortsearches/FieldPawnQueries.h"
 #include "search/boardfacts/LastMoveTests.h"
-#include "search/probes/WhiteMoveListLocators.h"
+#include "search/lookaheads/WhiteMoveListLocators.h"
 #include "search/probes/WhiteMoveListThreats.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/TrapAnalysis.h"

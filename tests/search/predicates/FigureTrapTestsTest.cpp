@@ -1,5 +1,5 @@
 // The small tests of the figure-trap analysis on the positions that show each rule.
-#include "search/probes/FigureTrapTests.h"
+#include "search/lookaheads/FigureTrapTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

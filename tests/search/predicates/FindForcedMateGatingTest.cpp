@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/HeuristicParams.h"
-#include "search/probes/FindForcedMateGating.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/lookaheads/FindForcedMateGating.h"
 #include "search/boardfacts/HeavyFigureExits.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"

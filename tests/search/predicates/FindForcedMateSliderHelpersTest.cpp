@@ -2,7 +2,7 @@
 // that show each branch.
 #include "core/PlyStack.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
-#include "search/probes/SweepingWhiteRook.h"
+#include "search/lookaheads/SweepingWhiteRook.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

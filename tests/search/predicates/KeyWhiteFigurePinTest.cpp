@@ -1,6 +1,6 @@
 // The pin of the key white figure: the black figure on the line from the black king towards the key
 // field must be unable to strike back along it, with the key figure's kind behind it.
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // king walk gap, the promotion with a figure lifted and the queen path over the black king's diagonal.
 #include <cstring>
 
-#include "search/probes/KingNeighbourAndLineQueries.h"
-#include "search/probes/PromotionBreakthrough.h"
-#include "search/probes/WhiteMoveListLocators.h"
+#include "search/lookaheads/KingNeighbourAndLineQueries.h"
+#include "search/lookaheads/PromotionBreakthrough.h"
+#include "search/lookaheads/WhiteMoveListLocators.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"

@@ -2,7 +2,7 @@
 // that show their walks, the white king's free fields against the generators, and the loose white
 // figures next to the black king.
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/KingZoneMeasures.h"
+#include "search/shortsearches/KingZoneMeasures.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "search/probes/MajorPieceApproach.h"
-#include "search/probes/WhiteKingProbes.h"
+#include "search/lookaheads/MajorPieceApproach.h"
+#include "search/lookaheads/WhiteKingProbes.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/SolutionTree.h"
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/MoveListMateSolver.h"
+#include "search/shortsearches/MoveListMateSolver.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
 

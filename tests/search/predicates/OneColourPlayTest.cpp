@@ -1,8 +1,8 @@
 // The proof that a black bishop of the other colour may leave the board: the knight approach geometry,
 // the knights' approach and guard tests, the fixed pawns, the separation from the king and the bishop's
 // mobility, each on the positions that show its rules.
-#include "search/probes/OneColourPlay.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/OneColourPlay.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

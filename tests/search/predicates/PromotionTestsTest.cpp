@@ -2,8 +2,8 @@
 // figure-takes-pawn test against Black's legal moves on sampled positions, the rest by tables.
 #include <cstring>
 
-#include "search/probes/PromotionForcing.h"
-#include "search/probes/PromotionGuards.h"
+#include "search/lookaheads/PromotionForcing.h"
+#include "search/shortsearches/PromotionGuards.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/PlainBoards.h"
 

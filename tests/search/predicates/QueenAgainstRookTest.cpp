@@ -1,9 +1,9 @@
 // The queen-against-rook look-aheads and Black's counterplay after a white move: the move keys
 // against exhaustive play on sampled positions, reported wins checked by play, the rest by tables.
-#include "search/probes/BlackCounterplay.h"
+#include "search/shortsearches/BlackCounterplay.h"
 #include "search/probes/QueenRookWinSearches.h"
 #include "search/probes/QueenRookLookAheads.h"
-#include "search/probes/FullMoveLists.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/WhiteMoveListThreats.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/PlainBoards.h"

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "search/probes/RecordPositionReach.h"
-#include "search/probes/RecordedPositionMoves.h"
+#include "search/lookaheads/RecordPositionReach.h"
+#include "search/lookaheads/RecordedPositionMoves.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

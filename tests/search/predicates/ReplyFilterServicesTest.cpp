@@ -1,11 +1,11 @@
 // The board tests the reply filter asks of a reply: the threat against a first-rank square, White's
 // quiet safe check after a black pass, what White may win, the lines a reply opens, the running
 // third-rank pawn and the triggers of the kept-reply probes.
-#include "search/probes/BlackReplyScoring.h"
+#include "search/lookaheads/BlackReplyScoring.h"
 #include "search/boardfacts/ReplyFilterNode.h"
-#include "search/probes/ReplyFilterProbeTriggers.h"
-#include "search/probes/ReplyFilterServices.h"
-#include "search/probes/WhiteOtherFigureMoves.h"
+#include "search/lookaheads/ReplyFilterProbeTriggers.h"
+#include "search/lookaheads/ReplyFilterServices.h"
+#include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

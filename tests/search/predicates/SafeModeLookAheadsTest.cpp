@@ -1,5 +1,5 @@
 // The short look-ahead of the safe-mode decision on positions with and without its mate.
-#include "search/probes/SafeModeLookAheads.h"
+#include "search/shortsearches/SafeModeLookAheads.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The single-queen-mate pattern on the positions that show its routes and its core test.
-#include "search/probes/SingleQueenMatePattern.h"
+#include "search/lookaheads/SingleQueenMatePattern.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"

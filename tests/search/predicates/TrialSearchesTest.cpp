@@ -7,9 +7,9 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/TrialSearches.h"
+#include "search/lookaheads/TrialSearches.h"
 #include "search/probes/UnblockList.h"
-#include "search/probes/UnblockTrials.h"
+#include "search/lookaheads/UnblockTrials.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // show each rule.
 #include <cstring>
 
-#include "search/probes/WhiteMaterialDominance.h"
+#include "search/lookaheads/WhiteMaterialDominance.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/BlackMobility.h"
-#include "search/probes/KingNeighbourAndLineQueries.h"
-#include "search/probes/WhiteMoveListLocators.h"
+#include "search/shortsearches/BlackMobility.h"
+#include "search/lookaheads/KingNeighbourAndLineQueries.h"
+#include "search/lookaheads/WhiteMoveListLocators.h"
 #include "search/probes/WhiteMoveListThreats.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/PlainBoards.h"

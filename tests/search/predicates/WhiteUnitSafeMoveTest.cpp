@@ -2,7 +2,7 @@
 // restored afterwards.
 #include <cstring>
 
-#include "search/probes/WhiteUnitSafeMove.h"
+#include "search/shortsearches/WhiteUnitSafeMove.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/support/TestBoards.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/ZugzwangTriangles.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

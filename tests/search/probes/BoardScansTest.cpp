@@ -8,7 +8,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/BoardScans.h"
+#include "search/lookaheads/BoardScans.h"
 #include "search/boardfacts/DiscoveredAttacksAndReach.h"
 #include "search/boardfacts/WhitePinningMoves.h"
 #include "tests/search/SearchTestSupport.h"

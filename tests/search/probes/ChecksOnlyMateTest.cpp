@@ -1,7 +1,7 @@
 // The checks-only mate search: every mate it reports is confirmed by exhaustive play on sampled
 // positions, and a table of positions shows the counters' branches and the search's filters.
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/MateInTwo.h"
+#include "search/shortsearches/MateInTwo.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 

@@ -3,8 +3,8 @@
 #include "problems/ProblemContext.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/ForcingContinuations.h"
-#include "search/probes/MaterialGainSearches.h"
-#include "search/probes/QueenManoeuvreSearch.h"
+#include "search/lookaheads/MaterialGainSearches.h"
+#include "search/lookaheads/QueenManoeuvreSearch.h"
 #include "tests/search/LinePlayTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/probes/PositionPredicateServices.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/KeyWhiteFigureTest.h"
 #include "tests/search/SearchTestSupport.h"
 

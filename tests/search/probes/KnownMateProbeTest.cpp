@@ -1,7 +1,7 @@
 // The quick verdict of the depth-limited search on a position: what the register's own table knows, and
 // from a remaining depth of 6 on the mates in one and two by plain play. Every mate it reports is proved
 // again by the exact search, within the plies its caller searches.
-#include "search/probes/KnownMateProbe.h"
+#include "search/shortsearches/KnownMateProbe.h"
 
 #include <cstring>
 #include <random>

@@ -1,6 +1,6 @@
 // Promotion gains of both sides and Black's move patterns of the counterplay test, by tables of hand
 // positions at the rules' edges.
-#include "search/probes/MaterialAndCounterplay.h"
+#include "search/shortsearches/MaterialAndCounterplay.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

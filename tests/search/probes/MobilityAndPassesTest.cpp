@@ -1,6 +1,6 @@
 // Black mobility counts and the pass probes, against legal moves and mates found by play.
-#include "search/probes/BlackMobility.h"
-#include "search/probes/PassProbes.h"
+#include "search/shortsearches/BlackMobility.h"
+#include "search/shortsearches/PassProbes.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

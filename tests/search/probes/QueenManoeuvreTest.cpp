@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "problems/ProblemContext.h"
-#include "search/probes/QueenManoeuvreSearch.h"
+#include "search/lookaheads/QueenManoeuvreSearch.h"
 #include "tests/search/LinePlayTestSupport.h"
 
 namespace {

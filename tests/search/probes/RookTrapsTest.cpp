@@ -1,6 +1,6 @@
 // Black rook traps: boxed in, confined to one line, and the guard and exchange tests behind them,
 // on a table of positions.
-#include "search/probes/RookTraps.h"
+#include "search/shortsearches/RookTraps.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -1,0 +1,97 @@
+#include "search/shortsearches/GlobalRegisterReplyProbes.h"
+
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/shortsearches/RegisterProbe.h"
+
+namespace {
+
+enum TReplyAnswer { RA_MATED, RA_ESCAPES, RA_UNDECIDED };
+
+u8 GenerateBlackReplies(const TChessboard& board, TMove* out)
+{
+    if (board.BlackKingChecker >= 0) return board.GenerateBlackCheckEvasions(out);
+    u8 n = 0;
+    for (int field = 0; field < 64; ++field)
+        if (IsBlackFigure(board.Fields[field])) n = (u8)(n + GenerateBlackFigureMoves(board, field, out + n));
+    return n;
+}
+
+TReplyAnswer AskTemporaryRegister(const TChessboard& board, const TChessboard& child, u16 plies)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
+    if (!reg || !MayUseTemporaryRegister(board)) return RA_UNDECIDED;
+    const i8 r = reg->Find(plies, child, child.Heur, child.HeurParams);
+    if (r == TR_MATE) return RA_MATED;
+    if (r <= TR_NO_ANSWER) return RA_UNDECIDED;
+    return RA_ESCAPES;
+}
+
+int CountMen(const TChessboard& b)
+{
+    int men = 2;
+    for (int i = 0; i < 10; ++i) men += b.FigureCounts()[i];
+    return men;
+}
+
+TReplyAnswer AskGlobalRegister(const TChessboard& board, const TChessboard& child, u16 plies)
+{
+    TGlobalSubregister* sub = nullptr;
+    if (child.NodeFlags & NF_GLOBAL_REGISTER_COVERED) {
+        sub = GetOrLoadSubregister(child);
+    } else {
+        // Inside a defender reply filter of a deep search small endings are worth a load of their own.
+        const bool inFilter = board.PlyStack && board.PlyStack->SearchState.Data.ReplyFilterRunning;
+        if (!inFilter || CountMen(child) > 6 || board.RootPliesLeft < 16) return RA_UNDECIDED;
+        sub = GetOrLoadSubregisterUnfiltered(child);
+    }
+    if (!sub) return RA_UNDECIDED;
+    TReplyAnswer answer = RA_UNDECIDED;
+    if (HasNoCastlingOrEnPassantRights(child)) {
+        const u16 m = IsMateByIndex(sub, child);
+        if (m == 0 || (m != GlobalRegisterNoAnswer && (i16)m > (i16)plies)) answer = RA_ESCAPES;
+        else if (m != GlobalRegisterNoAnswer) answer = RA_MATED;
+    }
+    ReleaseGlobalSubregister(sub);
+    return answer;
+}
+
+} // namespace
+
+bool MayUseTemporaryRegister(const TChessboard& board)
+{
+    if (board.RootPliesLeft < RegisterMinRootPlies) return false;
+    if (board.PliesLeft < 3) {
+        const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
+        if (!d || d->DeepeningNesting == 0 || d->AdditionalMovesAllowance < 1) return false;
+    }
+    return IsRegisterKeyUsable(board);
+}
+
+i8 ProbeBlackRepliesInGlobalRegister(TChessboard& board)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, moves);
+    const u16 plies = (u16)(board.PliesLeft - 1);
+    bool legal = false, undecided = false;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        const i8 made = child.MakeBlackMove(&moves[i], false);
+        if (made == 0) continue;
+        legal = true;
+        if (made < 0) return 0;
+        TReplyAnswer answer = AskTemporaryRegister(board, child, plies);
+        if (answer == RA_UNDECIDED) answer = AskGlobalRegister(board, child, plies);
+        if (answer == RA_ESCAPES) return 0;
+        if (answer == RA_UNDECIDED) undecided = true;
+    }
+    if (!legal) return board.BlackKingChecker >= 0 ? 1 : 0;
+    return undecided ? -1 : 1;
+}

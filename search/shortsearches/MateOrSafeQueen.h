@@ -1,0 +1,8 @@
+// The sea-snake analysis' question whether White forces, within four moves, mate or a queen Black cannot
+// take (the first level of the chain of search/shortsearches/MateOrSafeQueenChain.h).
+#pragma once
+#include "core/Chessboard.h"
+
+// White to move: mate in one, or a move that is a safe queen or after which every legal Black reply
+// leaves a position of the chain's second level that holds.
+bool CanForceMateOrSafeQueenLevel1(TChessboard& board);

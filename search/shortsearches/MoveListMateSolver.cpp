@@ -1,0 +1,263 @@
+#include "search/shortsearches/MoveListMateSolver.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SolutionTree.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegisterLookups.h"
+#include "registers/global/GlobalRegisterMateIndex.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/shortsearches/FullMoveLists.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/shortsearches/RegisterProbe.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/searchstate/MoveListCapacity.h"
+#include "search/boardfacts/SearchRecursion.h"
+
+namespace {
+
+// Below the root the move preparation is worth its cost only for deep probes.
+constexpr u16 PreparationMinPlies = 11;
+// The shallow tries of a Black node stop at this depth.
+constexpr u16 ShallowTryMaxDepth = 7;
+
+u32 SkipCutsOf(const TChessboard& b) { return b.Problem ? b.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed) : 0; }
+
+// Answers a White node from the global register; false when the register does not speak for it.
+bool ProbeGlobalRegister(const TChessboard& b, u16 depth, i8& result)
+{
+    if (!(b.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || b.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(b))
+        return false;
+    TGlobalSubregister* sub = GetOrLoadSubregister(b);
+    if (!sub) return false;
+    const u16 v = IsMateByIndex(sub, b);
+    ReleaseGlobalSubregister(sub);
+    if (v == GlobalRegisterNoAnswer) return false;
+    result = v != 0 && v <= depth ? 1 : 0;
+    return true;
+}
+
+// One-colour play keys the register only in its mode 3 (the separated bishop) or off.
+bool IsKeyableOneColourMode(const TChessboard& b)
+{
+    const u8 oneColour = b.OneColourMode();
+    return oneColour == 0 || oneColour == 3;
+}
+
+bool ProbeTemporaryRegister(const TChessboard& b, u16 depth, i8& result)
+{
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
+    if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3 || !IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b))
+        return false;
+    const i8 r = reg->Find(depth, b, b.Heur, b.HeurParams);
+    if (r == TR_NO_ANSWER || (r == TR_DOUBTFUL && b.Pass >= 2)) return false;
+    result = r;
+    return true;
+}
+
+// The node's position as the root of the probe: the register is not asked about the position it is to
+// prove, and only there does the move preparation run under a heuristic the solver itself belongs to.
+bool IsProbeRoot(const TChessboard& b) { return b.PliesLeft == b.RootPliesLeft; }
+
+bool AreKingsTwoApartOnOneLine(const TChessboard& b)
+{
+    const int df = std::abs(b.WhiteKingFile - b.BlackKingFile);
+    const int dr = std::abs(b.WhiteKingRank - b.BlackKingRank);
+    return std::max(df, dr) == 2 && df + dr == 2;
+}
+
+u8 GenerateWhiteMoves(const TChessboard& b, TMove* moves)
+{
+    return GenerateFullWhiteMoveList(b, moves);
+}
+
+u8 PrepareMoves(TChessboard& b, u16 depth, u8 count, TMove* moves)
+{
+    if (IsProbeRoot(b)) {
+        b.Heur &= ~(u32)SH_CAPTUREKNIGHT;
+        count = SearchRecursion::PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
+        b.Heur |= SH_CAPTUREKNIGHT;
+        return count;
+    }
+    if (depth >= PreparationMinPlies && b.PliesLeft >= PreparationMinPlies)
+        count = SearchRecursion::PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
+    return count;
+}
+
+// A black pawn next to the capture square can take back: unless a pin to its king along another line
+// than its capture diagonal holds it.
+bool CanBlackPawnRetake(const TChessboard& c, int pawnFile, int pawnRank, int toFile)
+{
+    if (pawnFile < 0 || pawnFile > 7 || c.Fields[MakeSquare(pawnFile, pawnRank)] != BPAWN) return false;
+    const int df = c.BlackKingFile - pawnFile;
+    const int dr = c.BlackKingRank - pawnRank;
+    const bool aligned = df == 0 || dr == 0 || std::abs(df) == std::abs(dr);
+    if (!aligned) return true;
+    // The capture runs one file towards toFile and one rank down: a pin along that very diagonal allows it.
+    const int stepFile = toFile - pawnFile;
+    if (df != 0 && std::abs(df) == std::abs(dr) && (df > 0) == (stepFile < 0) && dr > 0) return true;
+    return !c.IsPinnedToBlackKing(pawnFile, pawnRank);
+}
+
+bool CanBlackPawnRetakeOn(const TChessboard& c, int t)
+{
+    const int f = SquareFile(t), r = SquareRank(t);
+    if (r >= 6 || c.BlackPawns == 0) return false;
+    return CanBlackPawnRetake(c, f - 1, r + 1, f) || CanBlackPawnRetake(c, f + 1, r + 1, f);
+}
+
+enum class TKnightCapture { NotOne, Skip, Mates, Search };
+
+// The shortcut of a capture of a black knight on the child board c.
+TKnightCapture JudgeKnightCapture(const TChessboard& b, TChessboard& c, const TMove& m, u16 depth, bool prove)
+{
+    if (b.Fields[m.To] != BKNIGHT) return TKnightCapture::NotOne;
+    if (CanBlackPawnRetakeOn(c, m.To)) return TKnightCapture::Skip;
+    const int f = SquareFile(m.To), r = SquareRank(m.To);
+    if (c.IsFieldAttackedByBlack(f, r) && !IsFieldAttackedByWhite(c, f, r)) return TKnightCapture::Skip;
+    if (!prove) return BlackKingHasFlightSquare(c, c.BlackKingFile, c.BlackKingRank) ? TKnightCapture::Search : TKnightCapture::Mates;
+    // At the last ply the mate-in-one test has already spoken: no capture mates there.
+    if (depth < 2 || c.PliesLeft == 0) return TKnightCapture::Search;
+    // The plain search gets the plies the node has left, not the board's: a mate it finds is then a mate
+    // within the node's depth, as every other answer of the node.
+    const u16 plies = c.PliesLeft;
+    c.PliesLeft = std::min<u16>(plies, (u16)(depth - 1));
+    const bool mates = SearchRecursion::SearchDefenderReplies<SM_SOLVE, false>(c) == SR_MATE;
+    c.PliesLeft = plies;
+    return mates ? TKnightCapture::Mates : TKnightCapture::Search;
+}
+
+// The poll before move `index`: false when the node is to end.
+bool GoOnAfterPoll(TChessboard& b, bool white, TMove* moves, u8 count, int& index)
+{
+    if (!b.Problem || !b.PlyStack) return true;
+    return PollSolveStateBetweenMoves(b, white, true, moves, count, index) == PollGoOn;
+}
+
+void ReportProgress(TChessboard& b, u16 depth)
+{
+    if (b.PliesLeft < 5 || (b.PliesLeft - 5) % 6 != 0 || depth <= 5) return;
+    if (TProgressCallback hook = ProgressCallback) {
+        hook(&b, 0);
+        if (b.PlyStack) b.PlyStack->SearchState.Data.LastProgressTick = GetTickCountMs();
+    }
+}
+
+u32 RepetitionCutsOf(const TChessboard& b) { return b.PlyStack ? b.PlyStack->SearchState.Data.RepetitionCuts : 0; }
+
+// Stores only when no skip request cut a line below the node since it began, and a failure only when no
+// repetition of a position above the node refuted a line below it.
+void StoreIfUncut(TChessboard& b, u16 depth, i8 result, u32 entryCuts, u32 entryRepetitionCuts)
+{
+    if (SkipCutsOf(b) != entryCuts) return;
+    if (result != 1 && RepetitionCutsOf(b) != entryRepetitionCuts) return;
+    StoreMoveListSolveResult(b, depth, result);
+}
+
+} // namespace
+
+i8 SolveWhiteNodeForMoveList(TChessboard& b, u16 depth, TMove* move, bool prove, TSolutionNode* node)
+{
+    // The plies of the board bound the search: a child slot exists for every ply still to play.
+    depth = std::min(depth, b.PliesLeft);
+    if (depth == 0 || !b.PlyStack || !b.Problem) return 0;
+    const u32 entryCuts = SkipCutsOf(b), entryRepetitionCuts = RepetitionCutsOf(b);
+    if (!IsProbeRoot(b)) {
+        i8 r = 0;
+        if (ProbeGlobalRegister(b, depth, r) || ProbeTemporaryRegister(b, depth, r)) {
+            if (r == 1 && node) node->AddFromTemporaryRegisterChild();
+            return r;
+        }
+    }
+    if (depth == 1 || (b.BlackKingEdgeDistance() == 0 && AreKingsTwoApartOnOneLine(b))) {
+        if (b.HasWhiteMateInOne()) return 1;
+    }
+    TMove moves[WhiteMoveListCapacity];
+    u8 count = PrepareMoves(b, depth, GenerateWhiteMoves(b, moves), moves);
+    ReportProgress(b, depth);
+    for (int i = 0; i < count; ++i) {
+        if (!GoOnAfterPoll(b, true, moves, count, i)) return 0;
+        std::unique_ptr<TSolutionNode> child;
+        if (node) child = std::make_unique<TSolutionNode>(moves[i].From, moves[i].To);
+        TChessboard& c = *b.PlyStack->ChildSlot(b.PliesLeft);
+        c = b;
+        c.Parent = &b;
+        TMove m = moves[i];
+        if (!c.MakeWhiteMove(&m)) continue;
+        bool mates = false;
+        const TKnightCapture capture = JudgeKnightCapture(b, c, moves[i], depth, prove);
+        if (capture == TKnightCapture::Skip) continue;
+        if (capture == TKnightCapture::Mates) mates = true;
+        else if (depth >= 2) mates = SolveBlackNodeForMoveList(c, (u16)(depth - 1), prove, child.get());
+        if (!mates) continue;
+        *move = moves[i];
+        if (prove) StoreIfUncut(b, depth, 1, entryCuts, entryRepetitionCuts);
+        if (node) node->Children.push_back(std::move(child));
+        return 1;
+    }
+    StoreIfUncut(b, depth, -1, entryCuts, entryRepetitionCuts);
+    return 0;
+}
+
+bool SolveBlackNodeForMoveList(TChessboard& b, u16 depth, bool prove, TSolutionNode* node)
+{
+    depth = std::min(depth, b.PliesLeft);
+    auto fail = [node] {
+        if (node) node->ClearChildren();
+        return false;
+    };
+    if (depth < 2 || !b.PlyStack) return fail();
+    TMove replies[ReplyListCapacity];
+    int count = GenerateFullBlackMoveList(b, replies);
+    if (prove) {
+        count = SearchRecursion::FilterAndOrderDefenderReplies<SM_SOLVE, true, false>(b, (u8)count, replies);
+        if (count < 0) return fail();
+    }
+    bool anyReply = false;
+    for (int i = 0; i < count; ++i) {
+        if (!GoOnAfterPoll(b, false, replies, (u8)count, i)) return fail();
+        TChessboard& c = *b.PlyStack->ChildSlot(b.PliesLeft);
+        c = b;
+        c.Parent = &b;
+        TMove m = replies[i];
+        const i8 made = c.MakeBlackMove(&m, false);
+        if (made < 0) return fail();
+        if (made != 1) continue;
+        anyReply = true;
+        TSolutionNode* replyNode = node ? &node->AddChild(replies[i].From, replies[i].To) : nullptr;
+        TMove scratch{};
+        bool answered = false;
+        const u16 shallowLimit = depth > 3 ? std::min<u16>((u16)(depth - 3), ShallowTryMaxDepth) : 0;
+        for (u16 j = 1; j <= shallowLimit && !answered; j += 2) {
+            const TChessboard saved = c;
+            answered = SolveWhiteNodeForMoveList(c, j, &scratch, prove, replyNode) == 1;
+            c = saved;
+        }
+        if (answered) continue;
+        if (SolveWhiteNodeForMoveList(c, (u16)(depth - 1), &scratch, prove, replyNode) < 1) return fail();
+    }
+    if (anyReply || b.BlackKingChecker >= 0) return true;
+    return fail();
+}
+
+void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
+{
+    if (!b.Problem || !b.PlyStack) return;
+    TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
+    if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return;
+    if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
+    if (!IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b)) return;
+    if (result == 1) {
+        const u16 proved = std::min(depth, b.PliesLeft);
+        if (reg->Capacity.load(std::memory_order_relaxed) != 0 && reg->MakeRoomForEntry()) reg->InsertEntry(proved, b, true);
+        return;
+    }
+    const u16 searched = std::min(depth, b.PliesLeft);
+    if (searched >= 1) reg->Add(searched, b, b.Heur, b.HeurParams);
+}

@@ -1,0 +1,76 @@
+#include "core/PlyStack.h"
+#include "search/shortsearches/ShortMateSearches.h"
+
+namespace {
+
+const TChessboard& RootBoardOf(const TChessboard& board)
+{
+    if (board.PlyStack && board.PlyStack->SearchState.Data.RootBoard) return *board.PlyStack->SearchState.Data.RootBoard;
+    return *board.GetChainRootBoard();
+}
+
+// A move of the line ended on the square. The topmost board came from outside the search, so its own
+// last move does not count.
+bool WasSquareEnteredOnLine(const TChessboard& board, int square)
+{
+    for (const TChessboard* b = &board; b->Parent; b = b->Parent)
+        if (b->LastMove.To == square) return true;
+    return false;
+}
+
+// Rights the placement suggests: king on its square, rooks in their corners.
+u8 SuggestedCastlingRights(const TChessboard& board, bool white)
+{
+    const int base = white ? 0 : 56;
+    const u8 rook = white ? WROOK : BROOK;
+    if (board.Fields[base + 4] != (white ? WKING : BKING)) return 0;
+    return (u8)((board.Fields[base] == rook ? 2 : 0) + (board.Fields[base + 7] == rook ? 1 : 0));
+}
+
+// A double step of the pawn that moved last can be taken en passant (pins are not tested). The side
+// that moved is read from the pawn on the arrival square, not from the parity of the plies: the
+// depth-clamped short searches also run on boards whose plies do not tell the side to move, and the
+// move generators offer the capture after any double step that was the last move.
+bool IsEnPassantOpen(const TChessboard& b)
+{
+    const TMove& m = b.LastMove;
+    if (m.To > 63) return false;
+    const int file = SquareFile(m.To);
+    const bool whiteToMove = b.Fields[m.To] == BPAWN;
+    const u8 mover = whiteToMove ? BPAWN : WPAWN;
+    const u8 taker = whiteToMove ? WPAWN : BPAWN;
+    const int rank = whiteToMove ? 4 : 3;
+    const int from = whiteToMove ? m.To + 16 : m.To - 16;
+    if (SquareRank(m.To) != rank || m.From != from || b.Fields[m.To] != mover) return false;
+    const int checker = whiteToMove ? b.WhiteKingChecker : b.BlackKingChecker;
+    if (checker >= 0 && checker != m.To) return false;
+    return (file > 0 && b.Fields[m.To - 1] == taker) || (file < 7 && b.Fields[m.To + 1] == taker);
+}
+
+} // namespace
+
+u8 ComputeCastlingRights(const TChessboard& board, bool white)
+{
+    const int base = white ? 0 : 56;
+    const u8 king = white ? WKING : BKING;
+    const u8 rook = white ? WROOK : BROOK;
+    const TChessboard& root = RootBoardOf(board);
+    if (board.Fields[base + 4] != king || root.Fields[base + 4] != king || WasSquareEnteredOnLine(board, base + 4)) return 0;
+    u8 rights = 0;
+    for (const int corner : {base, base + 7}) {
+        if (board.Fields[corner] == rook && root.Fields[corner] == rook && !WasSquareEnteredOnLine(board, corner))
+            rights = (u8)(rights + (corner == base ? 2 : 1));
+    }
+    return rights;
+}
+
+bool IsRegisterKeyExact(const TChessboard& board)
+{
+    if (!board.Parent) return true;
+    if (IsEnPassantOpen(board)) return false;
+    for (const bool white : {true, false}) {
+        const u8 suggested = SuggestedCastlingRights(board, white);
+        if (suggested != 0 && suggested != ComputeCastlingRights(board, white)) return false;
+    }
+    return true;
+}

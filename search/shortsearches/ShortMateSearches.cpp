@@ -1,0 +1,231 @@
+// The mate-in-two, -three and -four searches: the short leaves of the engine, called from every
+// level of it, so they allocate nothing and share their answers through the temporary register.
+#include "search/shortsearches/RegisterProbe.h"
+#include "search/shortsearches/ShortMateSearches.h"
+
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/shortsearches/FullMoveLists.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardfacts/SearchRecursion.h"
+
+namespace {
+
+// The plies of each search's own question: its register entries are read and written at this depth.
+constexpr u16 MateInTwoPlies = 3;
+constexpr u16 MateInThreePlies = 5;
+constexpr u16 MateInFourPlies = 7;
+
+enum class TShortSearch { Two, Three, Four };
+
+constexpr u16 RegisterDepth(TShortSearch kind)
+{
+    return kind == TShortSearch::Two ? MateInTwoPlies : kind == TShortSearch::Three ? MateInThreePlies : MateInFourPlies;
+}
+
+
+TAggregatedTemporaryChessboardRegister* RegisterOf(const TChessboard& b) { return TemporaryRegisterOf(b); }
+
+// 1 mate known within the depth, 0 no mate known within it, -1 nothing that answers.
+int LookUpShortMate(const TChessboard& board, TShortSearch kind)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || !IsRegisterApplicable(board)) return -1;
+    if (kind == TShortSearch::Two && board.PliesLeft <= 2) {
+        const TSearchStateData& s = board.PlyStack->SearchState.Data;
+        if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
+    }
+    return LookUpRegisterAnswer(*reg, board, RegisterDepth(kind));
+}
+
+// A search cancelled from outside keeps its answer to itself, so that nothing half-finished reaches
+// the register.
+void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
+    const TSolveState& st = board.Problem->SolveState;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const u8 state = st.GetState();
+    if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
+    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0) return;
+    if (reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
+}
+
+// No mate within the search's depth under the board's heuristics: into their sub-register, under the
+// same conditions as StoreShortMate.
+void StoreHeuristicNoMate(const TChessboard& board, TShortSearch kind)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
+    const TSolveState& st = board.Problem->SolveState;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const u8 state = st.GetState();
+    if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
+    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0) return;
+    reg->Add(RegisterDepth(kind), board, board.Heur, board.HeurParams);
+}
+
+// White must now mate in one move fewer after Black's reply.
+bool IsMatedAfterReply(TChessboard& reply, TShortSearch kind, bool verifyHeuristics)
+{
+    switch (kind) {
+    case TShortSearch::Two: return reply.HasWhiteMateInOne();
+    case TShortSearch::Three: return HasWhiteMateInTwoClamped(reply);
+    default: return verifyHeuristics ? HasWhiteShortMateVerifyingHeuristics(reply, 3) : HasWhiteMateInThree(reply);
+    }
+}
+
+// Every Black reply to the child is answered; uncertain is set when the reply filter cut the node.
+bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuristics, bool& uncertain)
+{
+    TMove replies[MaxMovesPerPosition];
+    int count = GenerateFullBlackMoveList(child, replies);
+    if (kind != TShortSearch::Two) {
+        count = verifyHeuristics ? SearchRecursion::FilterAndOrderDefenderReplies<2, true, false>(child, (u8)count, replies)
+                                 : SearchRecursion::FilterAndOrderReducedReplies(child, (u8)count, replies);
+        if (count < 0) {
+            uncertain = true;
+            return false;
+        }
+    }
+    bool replyPlayed = false;
+    TChessboard& reply = *child.PlyStack->ChildSlot(child.PliesLeft);
+    for (int i = 0; i < count; ++i) {
+        if (kind != TShortSearch::Two && ShouldLeaveProbe(child)) {
+            uncertain = true;
+            return false;
+        }
+        reply = child;
+        reply.Parent = &child;
+        const i8 made = reply.MakeBlackMove(&replies[i], false);
+        if (made == 0) continue;
+        if (made != 1) return false;
+        replyPlayed = true;
+        if (!IsMatedAfterReply(reply, kind, verifyHeuristics)) return false;
+    }
+    // Without any reply it is mate in check and stalemate out of it.
+    return replyPlayed || child.BlackKingChecker >= 0;
+}
+
+bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristics, bool& uncertain)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateFullWhiteMoveList(board, moves);
+    TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+    for (int i = 0; i < count; ++i) {
+        if (ShouldLeaveProbe(board)) {
+            uncertain = true;
+            return false;
+        }
+        child = board;
+        child.Parent = &board;
+        if (!child.MakeWhiteMove(&moves[i])) continue;
+        if (AreAllRepliesMated(child, kind, verifyHeuristics, uncertain)) return true;
+    }
+    return false;
+}
+
+// A "no mate" of a search that a stop or a skip met may rest on a shorter search below that left early.
+bool IsNoMateCutShort(const TChessboard& board, u32 entryCuts)
+{
+    return board.PlyStack->SearchState.Data.RepetitionCuts != entryCuts || (board.Problem && IsThreadCalledBack(board));
+}
+
+bool RunShortMateSearch(TChessboard& board, TShortSearch kind)
+{
+    const int known = LookUpShortMate(board, kind);
+    if (known >= 0) return known == 1;
+    bool uncertain = false;
+    // A repetition cut anywhere below, in this search or in the shorter searches it asks, makes a "no
+    // mate" a verdict on the line above the board, which another line must not read.
+    const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
+    const bool mate = SearchShortMate(board, kind, false, uncertain);
+    if (!mate && IsNoMateCutShort(board, entryCuts)) uncertain = true;
+    if (mate || !uncertain) StoreShortMate(board, kind, mate);
+    return mate;
+}
+
+// The reply filter tests the special heuristics only under heuristics and before the last pass; without
+// that test it keeps every reply the plain filter keeps, and the search is the exact one.
+bool DoesFilterVerifyHeuristics(const TChessboard& b) { return b.Heur != 0 && b.Pass < 2; }
+
+// The same search with the reply filter that tests the special heuristics. What it proves exactly (no
+// heuristic test made) goes to the register's own table as the plain search's answers do; under an
+// active heuristic test a mate is proved only against the replies the heuristics left and is not stored,
+// and a no-mate goes to the heuristics' sub-register only.
+bool RunShortMateSearchVerifyingHeuristics(TChessboard& board, TShortSearch kind)
+{
+    const bool heuristic = DoesFilterVerifyHeuristics(board);
+    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
+    if (reg && IsRegisterApplicable(board)) {
+        const i8 known = reg->Find(RegisterDepth(kind), board, board.Heur, board.HeurParams);
+        if (known == TR_MATE) return true;
+        if (known == TR_NO_MATE) return false;
+        if (known == TR_DOUBTFUL && board.Pass < 2) return false;
+    }
+    bool uncertain = false;
+    const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
+    const bool mate = SearchShortMate(board, kind, true, uncertain);
+    if (!mate && IsNoMateCutShort(board, entryCuts)) uncertain = true;
+    if (!heuristic) {
+        if (mate || !uncertain) StoreShortMate(board, kind, mate);
+    } else if (!mate && !uncertain) {
+        StoreHeuristicNoMate(board, kind);
+    }
+    return mate;
+}
+
+} // namespace
+
+bool HasWhiteMateInTwoSearch(TChessboard& board)
+{
+    // Fewer than two plies leave no slots for the two moves below the board.
+    if (board.PliesLeft < 2) return board.PliesLeft == 1 && board.HasWhiteMateInOne();
+    return RunShortMateSearch(board, TShortSearch::Two);
+}
+
+bool HasWhiteMateInTwoClamped(TChessboard& board)
+{
+    if (board.PliesLeft == 1) return board.HasWhiteMateInOne();
+    if (board.PliesLeft != 4) return HasWhiteMateInTwoSearch(board);
+    // The stand-in keeps the board's parent, so the line above it is that of the board.
+    TChessboard& standIn = *board.PlyStack->ChildSlot(4);
+    standIn = board;
+    standIn.PliesLeft = 3;
+    return HasWhiteMateInTwoSearch(standIn);
+}
+
+bool HasWhiteMateInThree(TChessboard& board)
+{
+    if (board.PliesLeft < MateInThreePlies) return HasWhiteMateInTwoClamped(board);
+    return RunShortMateSearch(board, TShortSearch::Three);
+}
+
+bool HasWhiteMateInFour(TChessboard& board)
+{
+    if (board.PliesLeft < MateInFourPlies) return HasWhiteMateInThree(board);
+    return RunShortMateSearch(board, TShortSearch::Four);
+}
+
+bool HasWhiteShortMateVerifyingHeuristics(TChessboard& board, int moves)
+{
+    if (moves >= 4 && board.PliesLeft >= MateInFourPlies) return RunShortMateSearchVerifyingHeuristics(board, TShortSearch::Four);
+    if (board.PliesLeft < MateInThreePlies) return HasWhiteMateInTwoClamped(board);
+    return RunShortMateSearchVerifyingHeuristics(board, TShortSearch::Three);
+}
+
+int LookUpRegisterAnswer(TAggregatedTemporaryChessboardRegister& reg, const TChessboard& board, u16 limit)
+{
+    TRegisterCounts counts;
+    bool found;
+    {
+        TSharedSpinLockGuard guard(reg.TableLock);
+        found = reg.Table.HasBuckets() &&
+                reg.Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
+    }
+    if (!found) return -1;
+    const u8 answer = AnswerFromRegisterCounts(counts, limit);
+    return answer == ProbeNoAnswer ? -1 : answer;
+}
