@@ -1,19 +1,17 @@
 #!/usr/bin/env python3
-"""scripts/search_layering.py [--list] [ROOT]: the include and call structure of the search's folders.
+"""scripts/search_layering.py [ROOT]: how the search's folders use each other, beyond what the include check sees.
 
-Not part of the test command: a planning aid for putting the search's folders in an order in which every include
-runs downward. It reads the sources below search/ (search/threads/ aside, it is a layer of its own) and prints:
+Not part of the test command (it needs universal-ctags, `ctags`): a report for whoever moves routines between the
+search's folders (docs/ARCHITECTURE.md, "The search's folders"). It reads the sources below search/ (search/threads/
+aside, a layer of its own). A unit is a header with its .cpp (a header of declarations only goes with the .cpp
+that defines them); unit A uses unit B when a file of A includes a header of B and names one of its symbols, or
+names a function that B's .cpp defines. It prints:
 
-  1. the includes between the search's folders today, counted by pairs of folders, both directions;
-  2. the cycles between files: a unit is a header with its .cpp; unit A uses unit B when a file of A includes a
-     header of B and names one of its symbols, or names a function that B's .cpp defines (ctags finds them);
-  3. a proposed order: every unit starts in the lowest folder its role allows (FLOORS) and is lifted to the highest
-     folder of what it uses, so that nothing is used from above ("a routine lives in the lowest folder that holds
-     what it calls"); the calls of RECURSION (the search itself, run again from below) are left out of that, and
-     the report lists the callers that would need them installed from above, and every unit lifted above the
-     floor of its role.
-
-Needs universal-ctags (`ctags`). --list prints every unit with its proposed folder.
+  1. the includes between the search's folders, counted by pairs of folders;
+  2. each folder's units and lines, and the cycles between its units;
+  3. every use of a routine that a folder above the user defines, reached through a declaration in a header that
+     sits lower (the include check cannot see those); exit status 1 when there is one. It goes by names, so two
+     overloads of one name in different folders read as one routine: check a line before moving anything.
 """
 import collections
 import os
@@ -22,33 +20,6 @@ import subprocess
 import sys
 import tempfile
 
-# The proposed folders, bottom to top.
-LEVELS = ["searchstate", "boardfacts", "probes", "movepreparation", "replyfilters", "heuristictests",
-          "nodes", "forcedmate", "heuristicchoice", "driver"]
-# Lowest folder of a unit by its role (path below search/, a regular expression); a unit named by none starts in
-# probes when it makes moves on a board, else in boardfacts.
-FLOORS = [
-    (r"nodes/(SolveStatePolling|SearchResult|HeuristicsScope|ProgressCallback|KeyMoveRing|ThreadNodeTally"
-     r"|PositionRepetition|RegisterProbe|IslandCacheEntry|FoundKeyMoves)", "searchstate"),
-    (r"multithreading/MovesLog", "searchstate"),
-    (r"movepreparation/(WhiteMovePreparation|WhiteMoveStaticScoring.*|CandidateMoveEvaluator|NodeAnalysis"
-     r"|EvaluatorHeuristicAdjustments)", "movepreparation"),
-    (r"replyfilters/(DefenderReplyFilter|ReplyFilter.*Rules)", "replyfilters"),
-    (r"heuristictests/(SpecialHeuristicTest|SpecialHeuristicSections|.*Section|.*Sections)", "heuristictests"),
-    (r"nodes/(FindMate|DefenderNode|FindMateWrappers)", "nodes"),
-    (r"multithreading/Scheduler", "nodes"),
-    (r"forcedmate/FindForcedMate(Step|Roots|Dispatch|RootBody|StepInstances|Launcher)", "forcedmate"),
-    (r"heuristicchoice/(HeuristicChoice|Choice(Adjustments|Edge.*|FindForcedMateSetting|Material|Preliminaries|Steps)"
-     r"|RelaxationLadder|RelaxationLog|EdgeRelaxation|FurtherChoice)", "heuristicchoice"),
-    (r"nodes/(SolveProblem|SolveLookups)", "driver"),
-    (r"heuristicchoice/SolvePosition", "driver"),
-]
-# Where the algorithm recurses: entry points of the search that routines far below it run again. Their callers
-# below them would reach them through a table the upper folder installs. The list capacities are constants that
-# would move down beside the search result.
-RECURSION = {"FindMate", "FindMateNoRegister", "SearchDefenderReplies", "SearchDefenderRepliesWithEdgeRetry",
-             "PrepareWhiteMoveList", "CheckSpecialHeuristics", "FilterAndOrderDefenderReplies",
-             "FilterAndOrderReducedReplies", "FindForcedMateThreadLevel", "WhiteMoveListCapacity", "ReplyListCapacity"}
 HEADER_KINDS = {"prototype", "function", "struct", "class", "typedef", "macro", "variable", "enum", "alias", "union",
                 "enumerator", "namespace"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -168,78 +139,51 @@ def strongly_connected(nodes, edges):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from check_layers import SEARCH_RANK
     files = read_sources(root)
     declared, defined, namespaced, kinds = read_tags(root, files)
     paired = pair_headers(files, declared, defined, namespaced, kinds)
     uses = build_graph(files, declared, defined, namespaced, paired)
-    units = {paired.get(unit_of(p), unit_of(p)) for p in files}
-    short = lambda u: u[len("search/"):]
+    canonical = lambda p: paired.get(unit_of(p), unit_of(p))
+    units = {canonical(p) for p in files}
+    folder = lambda u: u.rsplit("/", 1)[0]
+    lines = collections.Counter()
+    for path, text in files.items():
+        lines[folder(canonical(path))] += text.count("\n")
 
     print("1. includes between the search's folders (files of the first including the second)")
     pairs = collections.Counter()
     for path, text in files.items():
         for line in text.splitlines():
             match = INCLUDE.match(line)
-            if match and match.group(1).startswith("search/"):
-                a, b = path.split("/")[1], match.group(1).split("/")[1]
-                if a != b and b != "threads":
+            if match and match.group(1).startswith("search/") and match.group(1).count("/") >= 2:
+                a, b = os.path.dirname(path), os.path.dirname(match.group(1))
+                if a != b and b != "search/threads":
                     pairs[(a, b)] += 1
-    for (a, b), n in sorted(pairs.items(), key=lambda x: -x[1]):
-        print(f"   {a} -> {b}: {n}   (back: {pairs.get((b, a), 0)})")
+    for (a, b), n in sorted(pairs.items(), key=lambda x: (SEARCH_RANK.get(x[0][0], 99), -x[1])):
+        print(f"   {a} -> {b}: {n}")
 
+    print("\n2. the folders bottom to top: units, lines, and the cycles between units inside each")
     plain = {u: set(d) for u, d in uses.items()}
-    cycles = [c for c in strongly_connected(units, plain) if len(c) > 1]
-    print(f"\n2. cycles between units: {len(cycles)}, sizes {sorted((len(c) for c in cycles), reverse=True)}")
+    cycles = collections.defaultdict(list)
+    for component in strongly_connected(units, plain):
+        if len(component) > 1:
+            cycles[folder(component[0])].append(len(component))
+    for name in sorted({folder(u) for u in units}, key=lambda f: SEARCH_RANK.get(f, 99)):
+        count = sum(1 for u in units if folder(u) == name)
+        print(f"   {name}: {count} units, {lines[name]} lines, cycles {sorted(cycles[name], reverse=True)}")
 
-    level = {name: i for i, name in enumerate(LEVELS)}
-
-    def floor(u):
-        for pattern, name in FLOORS:
-            if re.fullmatch(pattern, short(u)):
-                return level[name]
-        text = "".join(files.get(u + ext, "") for ext in (".cpp", ".h", ".inc"))
-        if re.search(r"MakeWhiteMove|MakeBlackMove", text):
-            return level["probes"]
-        return level["boardfacts"] if "TChessboard" in text else level["searchstate"]
-
-    floors = {u: floor(u) for u in units}
-    reduced = {u: {v for v, symbols in d.items() if symbols - RECURSION} for u, d in uses.items()}
-    placed = {}
-    components = strongly_connected(units, reduced)
-    for component in components:
-        top = max(floors[u] for u in component)
-        for u in component:
-            for v in reduced.get(u, ()):
-                if v not in component:
-                    top = max(top, placed[v])
-        for u in component:
-            placed[u] = top
-
-    print("\n3. proposed folders (units):",
-          ", ".join(f"{name} {sum(1 for u in units if placed[u] == i)}" for i, name in enumerate(LEVELS)))
-    mixed = [c for c in components if len(c) > 1]
-    print(f"   cycles left inside a folder: {sorted((len(c) for c in mixed), reverse=True)}")
-    print("   calls that go up (installed from above):")
-    upward = collections.defaultdict(set)
-    for u, d in uses.items():
-        for v, symbols in d.items():
-            for symbol in symbols & RECURSION:
-                if placed[u] < placed[v]:
-                    upward[symbol].add(f"{short(u)} ({LEVELS[placed[u]]}) -> {short(v)} ({LEVELS[placed[v]]})")
-    for symbol in sorted(upward):
-        print(f"     {symbol}")
-        for line in sorted(upward[symbol]):
-            print(f"        {line}")
-    print("   units lifted above the floor of their role:")
-    for u in sorted(units):
-        if placed[u] > floors[u] and floors[u] >= level["probes"]:
-            print(f"     {short(u)}: {LEVELS[floors[u]]} -> {LEVELS[placed[u]]}")
-    if "--list" in sys.argv:
-        for path in sorted(files, key=lambda p: (placed[paired.get(unit_of(p), unit_of(p))], p)):
-            print(f"   {LEVELS[placed[paired.get(unit_of(path), unit_of(path))]]:16s} {path[len('search/'):]}")
-    return 0
+    print("\n3. uses of a routine defined in a folder above the user (through a declaration that sits lower):")
+    hidden = 0
+    for u, d in sorted(uses.items()):
+        for v, symbols in sorted(d.items()):
+            if SEARCH_RANK.get(folder(v), -1) > SEARCH_RANK.get(folder(u), 99):
+                hidden += 1
+                print(f"   {u} -> {v}: {', '.join(sorted(symbols)[:6])}")
+    print(f"   {hidden} found")
+    return 1 if hidden else 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/test.sh [native] [asan] [tsan] [win] [fuzz]
 # THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), checks that no include goes
-# up a layer (scripts/check_layers.py) and that git tracks no build or log output and no file over 2 MB
+# up a layer or from a folder of the search to one above it (scripts/check_layers.py, which first tests itself) and that git tracks no build or log output and no file over 2 MB
 # (scripts/check_tree.py), then runs the stages (all five without arguments), each a build and its
 # ctest run (the fuzz stage: its smoke run):
 #   native  build/       Release, every test
@@ -136,8 +136,9 @@ passed_all=0
 failed_all=0
 status=0
 
-# The layers of the folders: no include may go up a layer (README, "Layers").
-if python3 "$KV_ROOT/scripts/check_layers.py" "$KV_ROOT"; then
+# The layers of the folders: no include may go up a layer, nor from a folder of the search to one above it (README,
+# "Layers"); the check first proves on planted includes that it catches both.
+if python3 "$KV_ROOT/scripts/check_layers.py" --self-test && python3 "$KV_ROOT/scripts/check_layers.py" "$KV_ROOT"; then
   summary+=("$(printf '%-7s %-7s' layers ok)")
 else
   summary+=("$(printf '%-7s %-7s an include goes up a layer (see above)' layers FAILED)")
