@@ -39,14 +39,15 @@ struct TLetterTablesInit {
 };
 const TLetterTablesInit LetterTablesInit;
 
-// The figure-square / king-square relations of the mate-in-one tests (see Chessboard.h), built by the
-// compiler: for a figure not next to the king, the squares of its rays that lie on the king's lines.
+// The figure-square / king-square relations of the mate-in-one tests (see Chessboard.h): for a figure
+// not next to the king, the squares of its rays that lie on the king's lines. InitSquareRelationTable
+// runs in the compiler, so the tables are ready and read-only before the program starts.
 struct TSquareRelations {
     u16 Table[64][64];
     u8 Lists[SquareRelationListsSize];
 };
 
-constexpr TSquareRelations BuildSquareRelations()
+constexpr TSquareRelations InitSquareRelationTable()
 {
     TSquareRelations r{};
     size_t offset = 0;
@@ -88,7 +89,7 @@ constexpr TSquareRelations BuildSquareRelations()
     return r;
 }
 
-constexpr TSquareRelations SquareRelations = BuildSquareRelations();
+constexpr TSquareRelations SquareRelations = InitSquareRelationTable();
 
 } // namespace
 

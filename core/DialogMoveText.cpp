@@ -60,7 +60,13 @@ TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& 
                                SquareFile(last) == SquareFile(to) && std::abs(last - lastFrom) == 16;
         if (!enPassant) Illegal();
     }
-    if (!pawn && move.PromotionType() && SquareRank(to) != (white ? 7 : 0)) Illegal();
+    // The move makers trust the promotion byte: a letter on any other move would turn the figure into
+    // the promoted one (a pawn into a queen on e4, a rook into a queen with a pawn fewer counted), and a
+    // pawn reaching the last rank without a letter would stay there as a pawn.
+    const u8 promotion = move.PromotionType();
+    const bool promotes = pawn && SquareRank(to) == (white ? 7 : 0);
+    const bool promotionFigure = promotion == FT_QUEEN || promotion == FT_ROOK || promotion == FT_BISHOP || promotion == FT_KNIGHT;
+    if (promotes ? !promotionFigure : promotion != 0) Illegal();
     if (b.PliesLeft == 0) return move;
     TChessboard copy = b;
     copy.Parent = const_cast<TChessboard*>(&b);

@@ -173,6 +173,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     if (promotion) {
         Fields[to] = (u8)(FC_BLACK | promotion);
         RecordBlackPromotion(move);
+        if (d) d->PromotedFigureCaptured = 0;
         if ((PositionFlags & PF_BLACK_PROMOTIONS_MASK) < 3) ++PositionFlags;
     } else {
         Fields[to] = moving;

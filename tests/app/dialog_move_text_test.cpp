@@ -45,6 +45,14 @@ TEST(DialogMoveText, LongFormsOnlyAndOnlyPlayableMoves)
         {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "e5:d6", "Illegal move"},
         {"4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", "Re2-a2", "Illegal move"},  // pinned
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q", "52-60=12"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8n", "52-60=16"},
+        // A promotion letter belongs to a pawn reaching the last rank, and such a pawn needs one.
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8", "Illegal move"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8K", "Illegal move"},
+        {kStart, "e2-e4Q", "Illegal move"},
+        {"7k/R7/8/8/8/8/8/K7 w - - 0 1", "Ra7-a8Q", "Illegal move"},
+        {"k7/8/8/8/8/8/4p3/7K b - - 0 1", "e2-e1R", "12-4=8"},
+        {"k7/8/8/8/8/8/4p3/7K b - - 0 1", "e2-e1", "Illegal move"},
         {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "Ke8-d8", "60-59"},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.fen, c.text), c.expected) << c.fen << " / '" << c.text << "'";
