@@ -178,7 +178,7 @@ public:
     u8 WorkerThreads = 1;
     u8 FinishedThreads = 0;
     std::vector<TMove> ExpectedKeyMoves;
-    u8 ExpectedKeyMovesFlag = 0;
+    u8 ExpectedKeyMovesFlag = 0;  // copied with the list; nothing sets it, so it stays 0
     std::vector<TMove> ExpectedSortWhiteMoves;
     u8 ExpectedSortWhiteMovesFlag = 0;
     u8 Mirrored = 0;
@@ -191,6 +191,8 @@ public:
     i32 FileGlobRegMB = -1;
     u8 StopRelaxHeuristicsOnFirstSolution = 0;
     std::wstring Description;
+    // The scheduler mode and thread count a caller asks for one solve. No caller asks yet: both stay 0
+    // (choose automatically, default threads); the solving control sets Threads itself.
     u8 PresetSchedulerMode = 0;
     u8 RequestedThreads = 0;
     u8 StopRelaxingHeuristics = 0;
@@ -200,8 +202,10 @@ public:
     std::map<u32, i64> DefenceMoveCounts;
     u16 GuiCheckCount = 1;
     std::vector<TMove> FoundKeyMoves;
-    u8 FoundKeyMovesFlag = 0;
-    u64 SearchSnapshotStamp = 0;
+    u8 FoundKeyMovesFlag = 0;  // copied with the list; nothing sets it, so it stays 0
+    u64 SearchSnapshotStamp = 0;  // nothing stamps the snapshot yet: 0 in a new object and in a copy
+    // A probe log of the White move preparation kept open for the problem. The preparation opens its log
+    // by name for each entry instead, so this stays null (the destructor closes one that is open). Never copied.
     FILE* ProbeLog = nullptr;
     TSearchSnapshot SearchSnapshot;
     // Positions that candidate evaluations found mated under their heuristics, with the plies.
@@ -215,6 +219,8 @@ public:
     std::set<std::string> AllSolutionsRequiredTexts;
     u8 MoveListPrepared = 0;
     TKeyMoveRing* FoundKeyMoveBuffer = nullptr;  // not owned
+    // Requests of this problem still queued with a background service. The tablebase client answers
+    // through its own cache and counts nothing here, so it stays 0 and no solve waits on it.
     u16 PendingRequests = 0;
     // The share of the work done that the progress panel shows: the first moves searched in the passes of the
     // solve (units done) against the passes planned (scale) times the first moves of one pass (total). The
@@ -243,15 +249,18 @@ public:
     alignas(64) TSolvePhaseMark Phase;
     // A test's hook called when a phase starts.
     TPhaseHook PhaseHook = nullptr;
+    // Per move number (plies left / 2): StampCounter values of the defence-analysis search. Nothing stamps
+    // them at present; they stay zero.
     u64 MoveStampsA[300] = {};
     u64 MoveStampsB[300] = {};
+    // 1 for a single-thread start board, 5 for a multithreaded one; read by no solve at present.
     u8 SchedulerMode = 1;
     i8 HeuristicParam1 = -1;
     i16 HeuristicParam2 = -1;
     // Owned; built with the object (the temporary register points back at it).
     TChessboardRegister<bool>* SolvedProblemRegister = nullptr;
     TAggregatedTemporaryChessboardRegister* TemporaryRegister = nullptr;
-    std::set<TPositionSquares> CandidatePositions;
+    std::set<TPositionSquares> CandidatePositions;  // nothing fills it yet: it stays empty
     i32 ThreadPriority = -1;
     u32 RequiredHeuristics = 0;
     // Heuristics forced for the passes before the last by a test or benchmark run (kvbench --heuristics),
@@ -288,17 +297,17 @@ public:
     std::set<u32> EarlierListedFirstMoves;
     // Keyed by the first move (from, to, promotion figure); written before the searches that read it start.
     std::map<u32, TFirstMovePositionRecord> FirstMoveRecords;
-    std::set<u32> DefenceAnalysisMoves;
+    std::set<u32> DefenceAnalysisMoves;  // nothing fills it yet: it stays empty
     std::set<std::wstring> Tags;
     std::unique_ptr<TFirstMoveMap> FirstMoveMap;
     TSortIndicationMap SortIndications;
     TSortIndicationMap ActiveSortIndications;
     // The main-line table of the move preparation (node flag 0x8000): per origin square the figure
     // code [0..63] and the destination [64..127] of the main line's move, and the black king's square
-    // it was played against (-1 any).
+    // it was played against (-1 any). No solve fills the table yet: it stays empty, so no move matches it.
     u8 MovePreparationTable[128] = {};
     i8 MovePreparationKingField = -1;
-    u64 MovePreparationValue = 0;
+    u64 MovePreparationValue = 0;  // nothing sets it yet: it stays 0
     // The clock of the relaxation's time-dependent step (milliseconds of ReadSolveClock): the clock's last
     // reset, and per step number the first time a relaxation reached that step after it (a slot below the
     // reset counts as not reached). One slot for every value of the ply stack's u8 step number, so that no

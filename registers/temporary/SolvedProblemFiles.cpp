@@ -21,16 +21,17 @@ static_assert(offsetof(TSolvedProblemSummary, PartialKeyFrom) == 24);
 static_assert(offsetof(TSolvedProblemSummary, CompleteDate) == 28);
 static_assert(offsetof(TSolvedProblemSummary, CompleteMoveCount) == 44);
 
-struct TSolvedRecord {
+// One 76-byte record of a ".cspdb" file, read in place: position, depth, move, result.
+struct TSolvedProblemRecord {
     const u8* Position;
     u16 Depth;
     u32 Value;
     bool Result;
 };
 
-TSolvedRecord ReadSolvedRecord(const u8* p)
+TSolvedProblemRecord ReadSolvedRecord(const u8* p)
 {
-    return TSolvedRecord{p, ReadLE16(p + 64), ReadLE32(p + 68), p[72] != 0};
+    return TSolvedProblemRecord{p, ReadLE16(p + 64), ReadLE32(p + 68), p[72] != 0};
 }
 
 // Empty when the record may have been written by this program; else why not.
@@ -117,7 +118,7 @@ void TChessboardRegister<bool>::LoadSolvedProblemRecords()
         // order of its records, and a save (which writes by depth) would read back as something else.
         for (const bool defences : {true, false})
             for (size_t offset = 0; offset < bytes.size(); offset += SolvedRecordSize) {
-                const TSolvedRecord r = ReadSolvedRecord(data + offset);
+                const TSolvedProblemRecord r = ReadSolvedRecord(data + offset);
                 if (((r.Depth & 1) == 0) != defences) continue;
                 if (defences) InsertDefence(r.Depth, r.Position, r.Result, &r.Value, false);
                 else Insert(r.Depth, r.Position, r.Result, &r.Value, false);

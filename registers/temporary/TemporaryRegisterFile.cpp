@@ -27,7 +27,8 @@ void MakeBlockHeader(u8* out, u64 key)
     WriteLE64(out + 4, key);
 }
 
-struct TFileRecord {
+// One 68-byte record of a register file, read in place, with the key of the block it stands in.
+struct TRegisterFileRecord {
     u64 Key;
     u16 First;
     u16 Second;
@@ -54,7 +55,7 @@ std::string ParseRegisterImage(const u8* data, u64 size, TUse&& use)
             continue;
         }
         if (left < RegisterFileRecordSize) return "the file ends inside a record" + where;
-        const TFileRecord r{key, ReadLE16(data + pos), ReadLE16(data + pos + 2), data + pos + 4};
+        const TRegisterFileRecord r{key, ReadLE16(data + pos), ReadLE16(data + pos + 2), data + pos + 4};
         if (r.First == 0 && r.Second == 0) return "a record without counts" + where;
         if (r.First > MaxRegisterDepth || r.Second > MaxRegisterDepth) return "a count out of range" + where;
         if (!AreValidRegisterSquares(r.Position)) return "a square holds no figure code" + where;
@@ -186,11 +187,11 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
         bytes.swap(decoded);
         if (withLog) WriteDecodedDump(bytes);
     }
-    const std::string fault = ParseRegisterImage(bytes.data(), bytes.size(), [](const TFileRecord&) {});
+    const std::string fault = ParseRegisterImage(bytes.data(), bytes.size(), [](const TRegisterFileRecord&) {});
     if (!fault.empty()) throw "Corrupt register file: " + fault;
 
     SetBucketCount(bucketCount, true);
-    ParseRegisterImage(bytes.data(), bytes.size(), [&](const TFileRecord& r) {
+    ParseRegisterImage(bytes.data(), bytes.size(), [&](const TRegisterFileRecord& r) {
         const u32 heur = (u32)r.Key, heurParams = (u32)(r.Key >> 32);
         auto insert = [&](u16 count, bool isMate) {
             if (count == 0) return;
