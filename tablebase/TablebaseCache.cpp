@@ -16,7 +16,7 @@ std::string CutTablebaseKey(const std::string& key)
     return last == std::string::npos ? std::string() : key.substr(0, last + 1);
 }
 
-std::map<std::string, TTablebaseCacheEntry>::const_iterator TTablebaseCache::FindLocked(const std::string& key) const
+std::map<std::string, TTablebaseCacheEntry>::const_iterator TTablebaseCache::FindTablebaseCacheEntryLocked(const std::string& key) const
 {
     const std::string cut = CutTablebaseKey(key);
     if (cut.empty()) return m_Entries.end();
@@ -28,7 +28,7 @@ std::map<std::string, TTablebaseCacheEntry>::const_iterator TTablebaseCache::Fin
 std::optional<TTablebaseCacheEntry> TTablebaseCache::Find(const std::string& key) const
 {
     TPlatformLockGuard guard(m_Lock);
-    const auto found = FindLocked(key);
+    const auto found = FindTablebaseCacheEntryLocked(key);
     if (found == m_Entries.end()) return std::nullopt;
     return found->second;
 }
@@ -48,7 +48,7 @@ size_t TTablebaseCache::GetSize() const
 bool TTablebaseCache::ClaimForRequest(const std::string& key, uint64_t nowMs, uint32_t retryAfterMs)
 {
     TPlatformLockGuard guard(m_Lock);
-    const auto found = FindLocked(key);
+    const auto found = FindTablebaseCacheEntryLocked(key);
     if (found != m_Entries.end()) {
         const TTablebaseCacheEntry& entry = found->second;
         if (entry.State != TTablebaseEntryState::Failed || nowMs - entry.FailedAtMs < retryAfterMs) return false;

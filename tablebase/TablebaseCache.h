@@ -46,7 +46,8 @@ public:
     std::optional<TTablebaseCacheEntry> StoreLoaded(const std::string& key, const TLiChessResult& answer);
 
 private:
-    std::map<std::string, TTablebaseCacheEntry>::const_iterator FindLocked(const std::string& key) const;
+    // The key match of every look-up (cut at the query's last '_'); the caller holds m_Lock.
+    std::map<std::string, TTablebaseCacheEntry>::const_iterator FindTablebaseCacheEntryLocked(const std::string& key) const;
 
     mutable TPlatformLock m_Lock{0};
     std::map<std::string, TTablebaseCacheEntry> m_Entries;

@@ -1,5 +1,7 @@
 #include "registers/global/PrecalcMessages.h"
 
+#include "platform/LanguageTexts.h"
+#include "registers/global/PackingOffer.h"
 #include "registers/temporary/RegisterFileUtils.h"
 #include "registers/temporary/RegisterHooks.h"
 
@@ -30,4 +32,22 @@ void ShowIncompleteDataMessage(const std::string& posType)
 void ShowCustomTypeRefusedMessage(const std::string& reason)
 {
     ShowRegisterMessage(L"Precalculated data not used: " + Widen(reason), L"Warning");
+}
+
+bool AskToSaveUnpackedData(const std::filesystem::path& path)
+{
+    return AskPrecalcQuestion(L"Save full decompressed data file " + Widen(DescribeRegisterPath(path)) + L"?");
+}
+
+void ShowUnpackedDataSaved(const std::filesystem::path& path, bool saved)
+{
+    if (saved) ShowRegisterMessage(L"File saved.", L"Info");
+    else ShowRegisterMessage(L"Error saving file " + Widen(DescribeRegisterPath(path)), Tr(TMsg::CaptionInformation));
+}
+
+bool AskToKeepDataPacked()
+{
+    const TPrecalcQuestionHook hook = PrecalcQuestionHook.load();
+    return hook && hook(L"Not enough memory to load all the data unpacked.\n\nLet program use some data from disk and decompress?",
+                        Tr(TMsg::CaptionInformation));
 }

@@ -156,6 +156,27 @@ int TryUnpackedKinds(TLoadState& st, fs::path& plain)
     return plain.empty() ? -1 : 0;
 }
 
+bool MayKeepDataPacked()
+{
+    u8 answer = RememberedUnpackAnswer.load();
+    if (answer == 255) {
+        answer = AskToKeepDataPacked() ? 1 : 0;
+        RememberedUnpackAnswer.store(answer);
+    }
+    return answer == 1;
+}
+
+// The unpacked table written as the plain file of the program folder, so that later loads read it directly.
+// The file is replaced whole or not at all.
+void OfferToSaveUnpacked(const TLoadState& st)
+{
+    const TGlobalSubregister& s = st.S;
+    const fs::path& plain = st.Names[0][PFK_PLAIN];
+    if (!AskToSaveUnpackedData(plain)) return;
+    const bool saved = WriteFileReplacing(plain, std::string_view(reinterpret_cast<const char*>(s.m_pData.get()), s.m_uDataSize));
+    ShowUnpackedDataSaved(plain, saved);
+}
+
 // The packed container unpacked in full: only when packed data are not used with random access.
 bool UnpackPackedInFull(TLoadState& st)
 {
@@ -168,14 +189,16 @@ bool UnpackPackedInFull(TLoadState& st)
     TGlobalSubregister& s = st.S;
     RandomAccessLZWBuffer::TUnpackedData unpacked = s.m_pPackedBuffer->UnpackAll();
     if (!unpacked.Data) {
-        // Entries stay decoded on demand while the register keeps everything; otherwise the type is not served.
-        if (st.KeepAll) return true;
+        // While the register keeps everything the entries may stay packed and be decoded on demand, when the
+        // user allows it (asked once per run); otherwise the type is not served.
+        if (st.KeepAll && MayKeepDataPacked()) return true;
         s.m_pPackedBuffer.reset();
         s.m_nPackingKind = 0;
         return false;
     }
     s.m_pData = std::move(unpacked.Data);
     s.m_uDataSize = unpacked.Count * s.m_nEntryWidth;
+    if (EngineSettings.AskIfSaveAfterDecompressAllToMem) OfferToSaveUnpacked(st);
     s.m_pPackedBuffer.reset();
     s.m_nPackingKind = 0;
     return true;
@@ -272,3 +295,4 @@ bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
 }
 
 std::atomic<TDeveloperKeysHook> DeveloperKeysHook{nullptr};
+std::atomic<u8> RememberedUnpackAnswer{255};

@@ -22,6 +22,10 @@ extern std::atomic<TDeveloperKeysHook> DeveloperKeysHook;
 // A ".packed.lzw" container opened as the sub-register's packed buffer.
 bool LoadPackedSubregister(TGlobalSubregister& subregister, const std::filesystem::path& path, bool bOnDisk, bool bSkipQuota);
 
+// The user's answer, asked once per run, whether a packed container that cannot be unpacked in full while the
+// register keeps everything may stay packed, its entries decoded on demand: 255 not asked yet, 1 Yes, 0 No.
+extern std::atomic<u8> RememberedUnpackAnswer;
+
 // Memory quota (the loaded sub-registers plus the claims of the other loads in progress).
 // The room test alone, without unloading; sets the type's claim.
 bool HasRoomForSubregister(u64 typeKey, u64 size);

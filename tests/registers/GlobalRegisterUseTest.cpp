@@ -213,6 +213,43 @@ TEST_F(GlobalRegisterUse, CutOffsOfTheSearchesGet)
     ReleaseGlobalSubregister(sub);
 }
 
+// Inside a defender-reply filter the search's get loads small types only: five men with the kings only while
+// packed data are read with random access, six men never; outside a filter the same boards load.
+TEST_F(GlobalRegisterUse, InsideAReplyFilterOnlySmallTypesLoad)
+{
+    struct TFilterCase {
+        const char* Placement;
+        u8 PackedUse;  // UseDataPackedForRandomAccess
+        bool LoadsInFilter;
+    };
+    const TFilterCase cases[] = {
+        {"4k3/8/8/8/8/8/8/QR2K3", 1, true},  {"4k3/8/8/8/8/8/8/QRR1K3", 1, false},
+        {"4k3/8/8/8/8/8/8/QRR1K3", 2, true}, {"4k3/8/8/8/8/8/8/QRRBK3", 2, false},
+        {"4k3/8/8/8/8/8/8/QRRBK3", 1, false},
+    };
+    TChessboard host;
+    std::memset(static_cast<void*>(&host), 0, sizeof host);
+    host.InitEmpty(true);
+    TProblemContext problem;
+    problem.SolvingMode = SMF_SINGLESOLUTION;
+    for (const TFilterCase& c : cases) {
+        EngineSettings.UseDataPackedForRandomAccess = c.PackedUse;
+        for (const bool inFilter : {true, false}) {
+            ReleaseGlobalRegisterBuffers(m_Register, false);
+            TChessboard board = Board(c.Placement, 21);
+            board.Problem = &problem;
+            board.PlyStack = host.PlyStack;
+            host.PlyStack->SearchState.Data.ReplyFilterRunning = inFilter ? 1 : 0;
+            EXPECT_EQ(GetOrLoadSubregister(board), nullptr);  // no data files: a load is tried and fails
+            std::map<std::string, TSubregisterListEntry> listing;
+            m_Register.ListLoadedSubregisters(listing);
+            EXPECT_EQ(listing.size(), !inFilter || c.LoadsInFilter ? 1u : 0u)
+                << c.Placement << " option " << (int)c.PackedUse << (inFilter ? " in a filter" : "");
+        }
+    }
+    host.ReleasePlyStack();
+}
+
 TEST_F(GlobalRegisterUse, ReferenceHolderGivesItsReferenceBack)
 {
     WriteGenerated("Q");

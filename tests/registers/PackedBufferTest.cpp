@@ -13,9 +13,12 @@
 #include "registers/global/PositionIndex.h"
 #include "registers/global/PrecalcFiles.h"
 #include "registers/global/PrecalcPacking.h"
+#include "registers/global/PackingOffer.h"
 #include "registers/global/RandomAccessPackedBuffer.h"
+#include "registers/global/SubregisterLoader.h"
 #include "registers/temporary/RegisterFileUtils.h"
 #include "tests/registers/PrecalcTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -324,6 +327,121 @@ TEST_F(PackedBuffers, DamagedContainersAreRefusedOrReadAsUndecided)
         else ADD_FAILURE() << "the damaged container is not held packed";
         ReleaseGlobalSubregister(sub);
         UnloadSubregisterOfBoard(b);
+    }
+}
+
+// Questions of a container unpacked in full (packed data not used with random access), answered by the test.
+struct TUnpackQuestions {
+    static inline std::vector<std::wstring> Asked;
+    static inline bool Yes = false;
+    static bool Answer(const std::wstring& text, const std::wstring&)
+    {
+        Asked.push_back(text);
+        return Yes;
+    }
+};
+
+bool Mentions(const std::vector<std::wstring>& texts, const wchar_t* part)
+{
+    return std::any_of(texts.begin(), texts.end(), [part](const std::wstring& t) { return t.find(part) != std::wstring::npos; });
+}
+
+// With the option set, the unpacked table may be saved as the plain file of the program folder: only a Yes
+// writes it, byte for byte the table the container was made of, and the next load reads that file.
+TEST_F(PackedBuffers, AContainerUnpackedInFullMayBeSavedAsThePlainFile)
+{
+    WriteGenerated("Q");
+    const std::vector<u8> plainBytes = ReadAll(PlainPath("Q"));
+    const TGlobalSubregister shape(PosTypeToMaterialKey("Q"));
+    std::string error;
+    ASSERT_TRUE(PackPrecalcFileLzw(shape, PlainPath("Q"), error)) << error;
+    fs::remove(PlainPath("Q"));
+    EngineSettings.UseDataPackedForRandomAccess = 1;
+    EngineSettings.AskIfSaveAfterDecompressAllToMem = true;
+    const TGlobalGuard hook(PrecalcQuestionHook, &TUnpackQuestions::Answer);
+    TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    u64 some = 777;
+    while (!IndexToBoard(shape, some, board)) ++some;
+    const TChessboard b = BoardOfFields(board.Fields);
+    for (const bool yes : {false, true}) {
+        TUnpackQuestions::Asked.clear();
+        TUnpackQuestions::Yes = yes;
+        PrecalcMessages.clear();
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_FALSE(sub->IsPacked()) << "unpacked into memory";
+        ASSERT_EQ(TUnpackQuestions::Asked.size(), 1u);
+        EXPECT_NE(TUnpackQuestions::Asked[0].find(L"Save full decompressed data file "), std::wstring::npos);
+        EXPECT_NE(TUnpackQuestions::Asked[0].find(PlainPath("Q").filename().wstring() + L"?"), std::wstring::npos) << "the plain name";
+        ReleaseGlobalSubregister(sub);
+        UnloadSubregisterOfBoard(b);
+        EXPECT_EQ(fs::exists(PlainPath("Q")), yes);
+        EXPECT_EQ(Mentions(PrecalcMessages, L"File saved."), yes);
+    }
+    EXPECT_EQ(ReadAll(PlainPath("Q")), plainBytes);
+    // The plain file comes first now: nothing is unpacked, nothing asked.
+    TUnpackQuestions::Asked.clear();
+    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(TUnpackQuestions::Asked.empty());
+    ReleaseGlobalSubregister(sub);
+    UnloadSubregisterOfBoard(b);
+    // A file that cannot be written says so; the table is still served from memory.
+    fs::remove(PlainPath("Q"));
+    fs::create_directories(PlainPath("Q") / "in-the-way");
+    TUnpackQuestions::Yes = true;
+    PrecalcMessages.clear();
+    sub = GetOrLoadSubregisterByMaterial(b);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(Mentions(PrecalcMessages, L"Error saving file "));
+    ReleaseGlobalSubregister(sub);
+    UnloadSubregisterOfBoard(b);
+    EngineSettings.AskIfSaveAfterDecompressAllToMem = false;
+}
+
+// A container that cannot be unpacked in full is kept packed only while the register keeps everything and
+// only when the user allows it; the answer is asked once and holds for the rest of the run.
+TEST_F(PackedBuffers, AContainerThatCannotBeUnpackedIsKeptPackedOnlyWhenAllowed)
+{
+    WriteGenerated("Q");
+    const TGlobalSubregister shape(PosTypeToMaterialKey("Q"));
+    std::string error;
+    ASSERT_TRUE(PackPrecalcFileLzw(shape, PlainPath("Q"), error)) << error;
+    fs::remove(PlainPath("Q"));
+    const fs::path packed = BuildPackedFileName(PlainPath("Q"), true);
+    std::vector<u8> file = ReadAll(packed);
+    const u64 buckets = (ReadLE64(file.data() + 8) + 16383) / 16384;
+    for (size_t i = 32 + 8 * buckets; i < file.size(); ++i) file[i] = (u8)(i * 131 + 7);
+    WriteFile(packed, file);
+    EngineSettings.UseDataPackedForRandomAccess = 1;
+    const TGlobalGuard hook(PrecalcQuestionHook, &TUnpackQuestions::Answer);
+    const TGlobalGuard remembered(RememberedUnpackAnswer);
+    TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    u64 some = 777;
+    while (!IndexToBoard(shape, some, board)) ++some;
+    const TChessboard b = BoardOfFields(board.Fields);
+    const auto load = [&] {
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+        const bool packedKept = sub && sub->IsPacked();
+        EXPECT_TRUE(!sub || packedKept);
+        ReleaseGlobalSubregister(sub);
+        UnloadSubregisterOfBoard(b);
+        return packedKept;
+    };
+    for (const bool yes : {false, true}) {
+        RememberedUnpackAnswer = 255;
+        TUnpackQuestions::Yes = yes;
+        TUnpackQuestions::Asked.clear();
+        EXPECT_FALSE(load()) << "the register keeps nothing: not served, nothing asked";
+        EXPECT_TRUE(TUnpackQuestions::Asked.empty());
+        CountGlobalRegisterUse("Q", true);
+        EXPECT_EQ(load(), yes);
+        ASSERT_EQ(TUnpackQuestions::Asked.size(), 1u);
+        EXPECT_NE(TUnpackQuestions::Asked[0].find(L"Not enough memory to load all the data unpacked."), std::wstring::npos);
+        TUnpackQuestions::Yes = !yes;
+        EXPECT_EQ(load(), yes) << "the first answer holds";
+        EXPECT_EQ(TUnpackQuestions::Asked.size(), 1u) << "asked once";
+        CountGlobalRegisterUse("Q", false);
     }
 }
 
