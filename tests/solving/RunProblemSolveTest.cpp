@@ -125,6 +125,47 @@ TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)
     EXPECT_FALSE(outcome.bNotSearched);
 }
 
+// The levels of a THREADS n^m header are those of the solve on several threads (the search reads them while it
+// runs: the verdict on a first move sees them); on one thread nothing is split; without them the option counts.
+std::atomic<int> LevelsAtKey{-1};
+
+TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThreads)
+{
+    const TGlobalGuard<std::atomic<uint8_t>> option(EngineSettings.MultithreadingLevels, 2);
+    struct TCase {
+        u8 threads;
+        u8 fileLevels;
+        int levels;
+    } cases[] = {
+        {2, 3, 3},    // THREADS 2^3
+        {4, 1, 1},    // THREADS 4^1 below the option
+        {2, 255, 2},  // THREADS 2: the option
+        {1, 3, 0},    // one thread splits nothing
+        {2, 0, 1},    // the first-move level is always split
+    };
+    for (const TCase& c : cases) {
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp(RooksFen, 2, error)) << error;
+        TProblemContext& problem = fen.Problem();
+        problem.SolvingMode = SMF_SINGLESOLUTION;
+        problem.SolveState.BeginSolve();
+        problem.FileThreads = c.threads;
+        problem.FileThreadLevels = c.fileLevels;
+        LevelsAtKey = -1;
+        problem.FirstMoveVerdictHook = [](TProblemContext& p, const TMove&, i8, u32) {
+            if (LevelsAtKey < 0) LevelsAtKey = p.MultithreadingLevels;
+        };
+        TRunRequest request;
+        TRunOutcome outcome;
+        EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+        EXPECT_EQ(problem.Threads, c.threads);
+        EXPECT_EQ(problem.MultithreadingLevels, c.levels) << "THREADS " << (int)c.threads << "^" << (int)c.fileLevels;
+        EXPECT_EQ(LevelsAtKey.load(), c.levels) << "THREADS " << (int)c.threads << "^" << (int)c.fileLevels;
+        problem.FirstMoveVerdictHook = nullptr;
+    }
+}
+
 // Without a window a batch shows its progress on the console: a mate in five passes a progress point at
 // once (its root has nine plies). A run for the window leaves the window's hook alone; a batch puts it back.
 TEST_F(RunProblemSolveTest, ABatchPrintsTheConsoleProgressLine)
