@@ -110,6 +110,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     auto start = std::chrono::steady_clock::now();
     CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
     PrepareTemporaryRegisterForRun(problem);
+    const TRunPrecalcBudget precalcBudget(problem);
     // A mirror-only problem exists for the batch's mirrored run; the window has nothing to search in it.
     if ((problem.OptionFlags & PO_MIRRORONLY) && !request.bBatchMode) {
         outcome.bNotSearched = true;

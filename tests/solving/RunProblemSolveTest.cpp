@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
 #include "problems/Variants.h"
+#include "registers/global/PrecalcSettings.h"
 #include "registers/temporary/ChessboardRegister.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/RunSettings.h"
@@ -164,6 +166,65 @@ TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThre
         EXPECT_EQ(LevelsAtKey.load(), c.levels) << "THREADS " << (int)c.threads << "^" << (int)c.fileLevels;
         problem.FirstMoveVerdictHook = nullptr;
     }
+}
+
+// The header's budget of precalculated data is the one the data loads are measured against while the problem
+// is solved (the verdict on a first move reads it); the options' quota comes back when the run ends.
+std::atomic<u64> QuotaAtKey{0};
+
+TEST_F(RunProblemSolveTest, TheHeaderBudgetOfPrecalculatedDataHoldsForTheRun)
+{
+    constexpr u64 OptionsQuota = 64ull << 20;
+    const TGlobalGuard<std::atomic<uint64_t>> quota(EngineSettings.PrecalcMemoryQuotaBytes, OptionsQuota);
+    struct TCase {
+        u16 options;
+        i32 globRegMB;
+        u64 budget;
+    } cases[] = {
+        {0, -1, OptionsQuota},       // neither: the options' quota
+        {0, 7, 7ull << 20},          // GLOBREGMB 7
+        {0, 0, 0},                   // GLOBREGMB 0
+        {PO_NOGLOBREG, -1, 0},       // NOGLOBREG
+        {PO_NOGLOBREG, 7, 0},        // NOGLOBREG before GLOBREGMB
+    };
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem(RooksFen, 1);
+        problem.OptionFlags = c.options;
+        problem.FileGlobRegMB = c.globRegMB;
+        QuotaAtKey = ~0ull;
+        problem.FirstMoveVerdictHook = [](TProblemContext&, const TMove&, i8, u32) { QuotaAtKey = ReadPrecalcSettings().MemoryQuotaBytes; };
+        TRunRequest request;
+        TRunOutcome outcome;
+        EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+        EXPECT_EQ(QuotaAtKey.load(), c.budget) << "options " << c.options << ", GLOBREGMB " << c.globRegMB;
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota) << "after the run";
+        problem.FirstMoveVerdictHook = nullptr;
+    }
+}
+
+// Runs that overlap: the one that started last and still runs decides.
+TEST(RunPrecalcBudget, TheLastRunStillUnderWayDecides)
+{
+    constexpr u64 OptionsQuota = 64ull << 20;
+    const TGlobalGuard<std::atomic<uint64_t>> quota(EngineSettings.PrecalcMemoryQuotaBytes, OptionsQuota);
+    TProblemContext seven, none, off;
+    seven.FileGlobRegMB = 7;
+    off.OptionFlags = PO_NOGLOBREG;
+    auto first = std::make_unique<TRunPrecalcBudget>(seven);
+    EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 7ull << 20);
+    {
+        const TRunPrecalcBudget second(none);
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota);
+        auto third = std::make_unique<TRunPrecalcBudget>(off);
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 0u);
+        first.reset();  // the first ends while the others run
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 0u);
+        third.reset();
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota);
+    }
+    EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota);
+    const TRunPrecalcBudget last(seven);
+    EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 7ull << 20);
 }
 
 // Without a window a batch shows its progress on the console: a mate in five passes a progress point at
