@@ -64,6 +64,10 @@ struct TEngineSettings {
     std::atomic<uint32_t> TempRegMemoryQuotaMB{0};
     std::atomic<uint32_t> SchedulerMemoryQuotaMB{0};
     std::atomic<uint64_t> PrecalcMemoryQuotaBytes{0};
+    // The budget of precalculated data that the header of the problem being solved sets (GLOBREGMB, NOGLOBREG):
+    // while its run lasts it stands in place of PrecalcMemoryQuotaBytes, 0 included. NoRunPrecalcQuota: none.
+    static constexpr uint64_t NoRunPrecalcQuota = ~0ull;
+    std::atomic<uint64_t> RunPrecalcQuotaBytes{NoRunPrecalcQuota};
 
     // Worker threads per multithreading level: not kept in the file; set at start from the processor count and
     // changed only by the options dialog.

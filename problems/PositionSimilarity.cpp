@@ -158,12 +158,15 @@ u8 CountPositionDifferences(const TChessboard& board, const char* placement, boo
         const auto measure = [&](const std::string& text, int cost) {
             shiftBest = std::min(shiftBest, CountPositionDifferences(board, text.c_str(), false) + cost);
         };
+        // Each shift is made before its cost is added up: the second file's losses are known only then.
         std::string once = ShiftFENLeft(placement, l1);
         measure(once, l1);
-        measure(ShiftFENLeft(once.c_str(), l2), l1 + l2);
+        std::string twice = ShiftFENLeft(once.c_str(), l2);
+        measure(twice, l1 + l2);
         once = ShiftFENRight(placement, l1);
         measure(once, l1);
-        measure(ShiftFENRight(once.c_str(), l2), l1 + l2);
+        twice = ShiftFENRight(once.c_str(), l2);
+        measure(twice, l1 + l2);
         measure(ShiftFENUp(placement, l1), l1);
         measure(ShiftFENDown(placement, l1), l1);
     }

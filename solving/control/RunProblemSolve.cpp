@@ -72,10 +72,14 @@ i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk)
                 : SolveProblem<false>(board, problem.Plies, &keys, false, bMayAsk, bClear, false, true);
 }
 
+// The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads; without
+// them the option's levels count. Either way at least the first-move level is split.
 void UseThreads(TProblemContext& problem, int threads)
 {
     problem.Threads = (u8)std::clamp(threads, 1, 64);
-    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)std::max<int>(1, EngineSettings.MultithreadingLevels.load()) : 0;
+    const i8 fileLevels = (i8)problem.FileThreadLevels;
+    const int levels = fileLevels >= 0 ? fileLevels : (int)EngineSettings.MultithreadingLevels.load();
+    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)std::max(1, levels) : 0;
 }
 
 }  // namespace
@@ -106,6 +110,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     auto start = std::chrono::steady_clock::now();
     CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
     PrepareTemporaryRegisterForRun(problem);
+    const TRunPrecalcBudget precalcBudget(problem);
     // A mirror-only problem exists for the batch's mirrored run; the window has nothing to search in it.
     if ((problem.OptionFlags & PO_MIRRORONLY) && !request.bBatchMode) {
         outcome.bNotSearched = true;

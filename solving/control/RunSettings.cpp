@@ -1,6 +1,8 @@
 #include "solving/control/RunSettings.h"
 
 #include <algorithm>
+#include <list>
+#include <mutex>
 #include <vector>
 
 #include "core/MoveText.h"
@@ -13,6 +15,16 @@
 namespace {
 // Node flag of a root whose scheduler levels start two plies later.
 constexpr u16 kLateSchedulerStart = 0x2;
+
+// The budgets of the runs under way, in the order they started (all ones: the options' quota); the last
+// one is in force.
+std::mutex RunBudgetLock;
+std::list<u64> RunBudgets;
+
+void PutLastRunBudgetInForce()
+{
+    EngineSettings.RunPrecalcQuotaBytes = RunBudgets.empty() ? EngineSettings.NoRunPrecalcQuota : RunBudgets.back();
+}
 }  // namespace
 
 i16 GetSchedulerLevels(const TChessboard& board, i16 limit)
@@ -98,4 +110,26 @@ std::wstring QueensAndPawnsQuestion()
                L"\u0423\u0432\u0430\u0433\u0430: \u0404 \u0431\u0456\u043b\u044c\u0448\u0435 9 \u0444\u0435\u0440\u0437\u0456\u0432 \u0456 \u043f\u0456\u0448\u0430\u043a \u043e\u0434\u043d\u043e\u0433\u043e \u043a\u043e\u043b\u044c\u043e\u0440\u0443. \u041f\u0440\u043e\u0433\u0440\u0430\u043c\u0430 \u043f\u0440\u0430\u0432\u0438\u043b\u044c\u043d\u043e \u043e\u0431\u0440\u043e\u0431\u043b\u044f\u0454 \u043b\u0438\u0448\u0435 \u043b\u0435\u0433\u0430\u043b\u044c\u043d\u0456 \u043f\u043e\u0437\u0438\u0446\u0456\u0457 (\u0443 \u044f\u043a\u0438\u0445 \u043c\u043e\u0436\u043b\u0438\u0432\u043e \u043d\u0435 \u0431\u0456\u043b\u044c\u0448\u0435 218 \u0445\u043e\u0434\u0456\u0432); \u0456\u043d\u0430\u043a\u0448\u0435 \u0457\u0457 \u043f\u043e\u0432\u0435\u0434\u0456\u043d\u043a\u0430 \u043c\u043e\u0436\u0435 \u0431\u0443\u0442\u0438 \u043d\u0435\u043f\u0435\u0440\u0435\u0434\u0431\u0430\u0447\u0443\u0432\u0430\u043d\u043e\u044e.")) +
            SelectLanguageText(L"\nCzy mimo to chcesz kontynuowa\u0107?", L"\nDo you want to continue anyway?",
                               L"\n\u0412\u0441\u0435 \u043e\u0434\u043d\u043e \u043f\u0440\u043e\u0434\u043e\u0432\u0436\u0438\u0442\u0438?");
+}
+
+std::optional<u64> GetProblemPrecalcBudget(const TProblemContext& problem)
+{
+    if (problem.OptionFlags & PO_NOGLOBREG) return 0;
+    if (problem.FileGlobRegMB >= 0) return (u64)problem.FileGlobRegMB << 20;
+    return std::nullopt;
+}
+
+TRunPrecalcBudget::TRunPrecalcBudget(const TProblemContext& problem)
+{
+    const std::optional<u64> budget = GetProblemPrecalcBudget(problem);
+    std::lock_guard<std::mutex> guard(RunBudgetLock);
+    m_Entry = RunBudgets.insert(RunBudgets.end(), budget ? *budget : EngineSettings.NoRunPrecalcQuota);
+    PutLastRunBudgetInForce();
+}
+
+TRunPrecalcBudget::~TRunPrecalcBudget()
+{
+    std::lock_guard<std::mutex> guard(RunBudgetLock);
+    RunBudgets.erase(m_Entry);
+    PutLastRunBudgetInForce();
 }

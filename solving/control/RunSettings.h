@@ -2,6 +2,8 @@
 // the sort indications taken from the main variant, and the check of queens and pawns that keeps positions
 // with too many moves from the engine unless the user insists.
 #pragma once
+#include <list>
+#include <optional>
 #include <string>
 
 #include "core/Chessboard.h"
@@ -30,3 +32,21 @@ void DecideSortIndications(TProblemContext& problem, bool bUseMainVariantOption)
 bool HasAtMostNineQueensAndPawnsEach(const TChessboard& board);
 // The question asked when they do not: "Note: There are more than 9 queens ... continue anyway?".
 std::wstring QueensAndPawnsQuestion();
+
+// The budget of precalculated data for a run of the problem, in bytes: none with NOGLOBREG, n MiB with
+// GLOBREGMB n; without either the options' quota counts (no value).
+std::optional<u64> GetProblemPrecalcBudget(const TProblemContext& problem);
+
+// Puts the problem's budget of precalculated data in force for the length of a run; a run without one solves
+// under the options' quota. The budget is the process's: of runs that overlap, the one that started last and
+// still runs decides, and the options' quota returns when the last of them ends.
+class TRunPrecalcBudget {
+public:
+    explicit TRunPrecalcBudget(const TProblemContext& problem);
+    ~TRunPrecalcBudget();
+    TRunPrecalcBudget(const TRunPrecalcBudget&) = delete;
+    TRunPrecalcBudget& operator=(const TRunPrecalcBudget&) = delete;
+
+private:
+    std::list<u64>::iterator m_Entry;
+};

@@ -10,6 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
+#include "problems/PositionSimilarity.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
 #include "solving/tools/ProblemHeuristicsSearch.h"
@@ -55,26 +56,6 @@ std::string StartPlacement(const TProblemContext& problem)
     char text[128] = {};
     problem.StartBoard->WriteFENChars(text, true, 1);
     return text;
-}
-
-// The 64 squares of a placement (rank 8 first, as FEN writes it), false when it is none.
-bool PlacementSquares(const std::string& placement, u8 (&squares)[64])
-{
-    std::fill(std::begin(squares), std::end(squares), (u8)0);
-    int file = 0, rank = 7;
-    for (char c : placement) {
-        if (c == '/') {
-            if (file != 8 || --rank < 0) return false;
-            file = 0;
-        } else if (c >= '1' && c <= '8') {
-            file += c - '0';
-        } else {
-            if (file >= 8 || !FigureCodeByLetter[(u8)c]) return false;
-            squares[MakeSquare(file++, rank)] = (u8)c;
-        }
-        if (file > 8) return false;
-    }
-    return rank == 0 && file == 8;
 }
 
 struct TMenCounts {
@@ -179,8 +160,7 @@ bool PassesTextTest(const TProblemContext& p, const TFindCriteria& c, const TTex
         const std::string placement = StartPlacement(p);
         if (limit == 0) return !bSimilarOnly && placement == t.Placement;
         if (bSimilarOnly && placement == t.Placement) return false;
-        const int distance = GetPlacementDistance(placement, t.Placement);
-        return distance >= 0 && distance <= limit;
+        return GetPlacementDistance(*p.StartBoard, t.Placement, true) <= limit;
     }
     if (t.bPositionId) return std::equal(t.IdSquares, t.IdSquares + 64, p.StartBoard->Fields);
     if (t.Expression) return std::regex_search(p.Description, *t.Expression);
@@ -330,23 +310,9 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, st
     return true;
 }
 
-int GetPlacementDistance(const std::string& placementA, const std::string& placementB)
+u8 GetPlacementDistance(const TChessboard& board, const std::string& placement, bool bTryTransforms)
 {
-    u8 a[64], b[64];
-    if (!PlacementSquares(placementA, a) || !PlacementSquares(placementB, b)) return -1;
-    // A man that stands elsewhere, is missing or is another one counts once: the larger of the men of either
-    // placement that the other lacks on their squares.
-    const auto distance = [&](bool bMirror) {
-        int missing = 0, extra = 0;
-        for (int sq = 0; sq < 64; ++sq) {
-            const u8 other = b[bMirror ? MakeSquare(7 - SquareFile(sq), SquareRank(sq)) : sq];
-            if (a[sq] == other) continue;
-            missing += a[sq] != 0;
-            extra += other != 0;
-        }
-        return std::max(missing, extra);
-    };
-    return std::min(distance(false), distance(true));
+    return CountPositionDifferences(board, placement.c_str(), bTryTransforms);
 }
 
 TFindCriteria SimilarPositionCriteria(const std::string& placement)

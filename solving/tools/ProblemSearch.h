@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Chessboard.h"
 #include "problems/ProblemMap.h"
 
 // A range of a count or of the stipulation, bounds included.
@@ -120,9 +121,11 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
 // The criteria of the similar-positions command: the displayed placement, nothing else.
 TFindCriteria SimilarPositionCriteria(const std::string& placement);
 
-// How far two placements are apart: the men that stand elsewhere, are missing or are others, the smaller of
-// the placement as it stands and mirrored left to right. -1 when either text is no placement.
-int GetPlacementDistance(const std::string& placementA, const std::string& placementB);
+// How far a board's position is from a placement that the FEN check accepted: the single-square edits between
+// them, a man that only stands elsewhere counting once; with bTryTransforms the placement may also be mirrored
+// left to right (at a cost of 1) or shifted by one or two files or one rank (at the cost of the men it pushes
+// off the board).
+u8 GetPlacementDistance(const TChessboard& board, const std::string& placement, bool bTryTransforms);
 
 // The move among the problems found: to the first (bFirst), or from the current problem to the next or the
 // previous one.

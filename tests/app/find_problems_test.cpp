@@ -229,10 +229,38 @@ TEST(ProblemSearch, SimilarPositionsAreTheSecondPass)
     SearchProblems(map, SimilarPositionCriteria("8/8/8/8/R7/2k5/8/4K2R"), true, state, nullptr, "");
     EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{3}));
     EXPECT_EQ(WideToAnsi(state.CriteriaLines[0]), "Similar positions only");
-    EXPECT_EQ(GetPlacementDistance("7k/8/8/8/8/8/8/K7", "k7/8/8/8/8/8/8/7K"), 0);
-    EXPECT_EQ(GetPlacementDistance("7k/8/8/8/8/8/8/K7", "7k/8/8/8/8/8/8/1K6"), 1);
-    EXPECT_EQ(GetPlacementDistance("7k/8/8/8/8/8/8/K7", "7k/8/8/8/8/8/8/QK6"), 2);
-    EXPECT_EQ(GetPlacementDistance("7k/8/8", "7k/8/8/8/8/8/8/1K6"), -1);
+    // The queen mate shifted one file left, its queen pushed off the board: one edit after the shift back.
+    SearchProblems(map, Text(L"6k1/8/5K2/8/8/8/8/8 w - - 0 1"), false, state, nullptr, "");
+    EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{5}));
+    EXPECT_EQ(state.OnlySimilar, 1);
+}
+
+TEST(ProblemSearch, TheDistanceOfASimilarPositionCountsMovedMenOnceAndTransformsAtACost)
+{
+    TProblemMap map;
+    AddProblem(map, 1, "8/8/2k5/8/3Q4/8/8/4K3 w - - 0 1", 2, L"");
+    const TChessboard& board = *map.at(1)->StartBoard;
+    struct TCase {
+        const char* Placement;
+        bool bTransforms;
+        int Distance;
+    } cases[] = {
+        {"8/8/2k5/8/3Q4/8/8/4K3", false, 0},
+        {"8/8/2k5/8/8/3Q4/8/4K3", false, 1},  // the queen elsewhere
+        {"8/8/2k5/8/8/8/8/4K3", true, 1},     // the queen missing
+        {"8/8/2k5/8/3R4/8/8/4K3", true, 1},   // a rook for the queen
+        {"8/8/2k5/8/3Q4/8/8/3QK3", true, 1},  // a man more
+        {"8/8/5k2/8/4Q3/8/8/3K4", true, 1},   // mirrored a to h
+        {"8/8/5k2/8/4Q3/8/8/3K4", false, 3},  // ... three men elsewhere without the mirror
+        {"8/8/3k4/8/4Q3/8/8/5K2", true, 0},   // one file right
+        {"8/8/3k4/8/4Q3/8/8/5K2", false, 3},
+        {"8/8/k7/8/1Q6/8/8/2K5", true, 0},    // two files left
+        {"8/2k5/8/3Q4/8/8/4K3/8", true, 0},   // one rank up
+        {"8/8/8/2k5/8/3Q4/8/8", true, 1},     // one rank down, the white king pushed off
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(GetPlacementDistance(board, c.Placement, c.bTransforms), c.Distance)
+            << c.Placement << (c.bTransforms ? " with transforms" : "");
 }
 
 TEST(ProblemSearch, OtherCriteriaAndABadExpression)

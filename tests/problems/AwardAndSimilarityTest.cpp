@@ -164,6 +164,11 @@ TEST(PositionSimilarity, CountsEdits)
     EXPECT_EQ(CountPositionDifferences(left.Board, "6k1/8/8/8/8/8/8/2K5", true), 0);  // two files right
     kvtest::TOwnedBoard edge("7k/8/8/8/8/8/8/K7");
     EXPECT_EQ(CountPositionDifferences(edge.Board, "8/8/8/8/8/8/8/2K5", true), 1);    // two files left: only the black king differs
+
+    // A shift of two files is charged what its own two steps push off, not what an earlier shift did.
+    kvtest::TOwnedBoard middle("8/8/2k5/8/3Q4/8/8/4K3");
+    EXPECT_EQ(CountPositionDifferences(middle.Board, "8/8/k7/8/1Q6/8/8/2K5", true), 0);      // two files right back
+    EXPECT_EQ(CountPositionDifferences(middle.Board, "8/8/4k3/8/5Q2/8/8/1N4K1", true), 1);   // two left, the knight off
 }
 
 TEST(PositionSimilarity, ShiftsAndRanks)

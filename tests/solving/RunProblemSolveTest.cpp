@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
 #include "problems/Variants.h"
+#include "registers/global/PrecalcSettings.h"
 #include "registers/temporary/ChessboardRegister.h"
 #include "solving/control/RunProblemSolve.h"
 #include "solving/control/RunSettings.h"
@@ -123,6 +125,106 @@ TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)
     request.bBatchMode = true;
     EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
     EXPECT_FALSE(outcome.bNotSearched);
+}
+
+// The levels of a THREADS n^m header are those of the solve on several threads (the search reads them while it
+// runs: the verdict on a first move sees them); on one thread nothing is split; without them the option counts.
+std::atomic<int> LevelsAtKey{-1};
+
+TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThreads)
+{
+    const TGlobalGuard<std::atomic<uint8_t>> option(EngineSettings.MultithreadingLevels, 2);
+    struct TCase {
+        u8 threads;
+        u8 fileLevels;
+        int levels;
+    } cases[] = {
+        {2, 3, 3},    // THREADS 2^3
+        {4, 1, 1},    // THREADS 4^1 below the option
+        {2, 255, 2},  // THREADS 2: the option
+        {1, 3, 0},    // one thread splits nothing
+        {2, 0, 1},    // the first-move level is always split
+    };
+    for (const TCase& c : cases) {
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp(RooksFen, 2, error)) << error;
+        TProblemContext& problem = fen.Problem();
+        problem.SolvingMode = SMF_SINGLESOLUTION;
+        problem.SolveState.BeginSolve();
+        problem.FileThreads = c.threads;
+        problem.FileThreadLevels = c.fileLevels;
+        LevelsAtKey = -1;
+        problem.FirstMoveVerdictHook = [](TProblemContext& p, const TMove&, i8, u32) {
+            if (LevelsAtKey < 0) LevelsAtKey = p.MultithreadingLevels;
+        };
+        TRunRequest request;
+        TRunOutcome outcome;
+        EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+        EXPECT_EQ(problem.Threads, c.threads);
+        EXPECT_EQ(problem.MultithreadingLevels, c.levels) << "THREADS " << (int)c.threads << "^" << (int)c.fileLevels;
+        EXPECT_EQ(LevelsAtKey.load(), c.levels) << "THREADS " << (int)c.threads << "^" << (int)c.fileLevels;
+        problem.FirstMoveVerdictHook = nullptr;
+    }
+}
+
+// The header's budget of precalculated data is the one the data loads are measured against while the problem
+// is solved (the verdict on a first move reads it); the options' quota comes back when the run ends.
+std::atomic<u64> QuotaAtKey{0};
+
+TEST_F(RunProblemSolveTest, TheHeaderBudgetOfPrecalculatedDataHoldsForTheRun)
+{
+    constexpr u64 OptionsQuota = 64ull << 20;
+    const TGlobalGuard<std::atomic<uint64_t>> quota(EngineSettings.PrecalcMemoryQuotaBytes, OptionsQuota);
+    struct TCase {
+        u16 options;
+        i32 globRegMB;
+        u64 budget;
+    } cases[] = {
+        {0, -1, OptionsQuota},       // neither: the options' quota
+        {0, 7, 7ull << 20},          // GLOBREGMB 7
+        {0, 0, 0},                   // GLOBREGMB 0
+        {PO_NOGLOBREG, -1, 0},       // NOGLOBREG
+        {PO_NOGLOBREG, 7, 0},        // NOGLOBREG before GLOBREGMB
+    };
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem(RooksFen, 1);
+        problem.OptionFlags = c.options;
+        problem.FileGlobRegMB = c.globRegMB;
+        QuotaAtKey = ~0ull;
+        problem.FirstMoveVerdictHook = [](TProblemContext&, const TMove&, i8, u32) { QuotaAtKey = ReadPrecalcSettings().MemoryQuotaBytes; };
+        TRunRequest request;
+        TRunOutcome outcome;
+        EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+        EXPECT_EQ(QuotaAtKey.load(), c.budget) << "options " << c.options << ", GLOBREGMB " << c.globRegMB;
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota) << "after the run";
+        problem.FirstMoveVerdictHook = nullptr;
+    }
+}
+
+// Runs that overlap: the one that started last and still runs decides.
+TEST(RunPrecalcBudget, TheLastRunStillUnderWayDecides)
+{
+    constexpr u64 OptionsQuota = 64ull << 20;
+    const TGlobalGuard<std::atomic<uint64_t>> quota(EngineSettings.PrecalcMemoryQuotaBytes, OptionsQuota);
+    TProblemContext seven, none, off;
+    seven.FileGlobRegMB = 7;
+    off.OptionFlags = PO_NOGLOBREG;
+    auto first = std::make_unique<TRunPrecalcBudget>(seven);
+    EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 7ull << 20);
+    {
+        const TRunPrecalcBudget second(none);
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota);
+        auto third = std::make_unique<TRunPrecalcBudget>(off);
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 0u);
+        first.reset();  // the first ends while the others run
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 0u);
+        third.reset();
+        EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota);
+    }
+    EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, OptionsQuota);
+    const TRunPrecalcBudget last(seven);
+    EXPECT_EQ(ReadPrecalcSettings().MemoryQuotaBytes, 7ull << 20);
 }
 
 // Without a window a batch shows its progress on the console: a mate in five passes a progress point at
