@@ -1,5 +1,5 @@
 // Installs the search's own entry points in the table through which the routines below them run the search
-// again (search/boardfacts/SearchRecursion.h), before main.
+// again (search/searchstate/SearchRecursion.h), before main.
 //
 // Like the core's hook installer, this file is an INTERFACE source of the search library
 // (search/CMakeLists.txt): every program that links the search compiles it as one of its own sources, so the
@@ -8,27 +8,30 @@
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/nodes/FindMate.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"
 
 namespace {
 
-template <int Mode>
-void InstallMode(TSearchRecursionHooks& t)
-{
-    t.FindMate[Mode][0] = &FindMate<Mode, false>;
-    t.FindMate[Mode][1] = &FindMate<Mode, true>;
-    t.FindMateNoRegister[Mode] = &FindMateNoRegister<Mode>;
-    t.SearchDefenderReplies[Mode][0] = &SearchDefenderReplies<Mode, false>;
-    t.SearchDefenderReplies[Mode][1] = &SearchDefenderReplies<Mode, true>;
-}
-
 const bool Installed = [] {
     TSearchRecursionHooks& t = SearchRecursionHooks;
-    InstallMode<SM_SOLVE>(t);
-    InstallMode<SM_DEFENCEROOT>(t);
-    InstallMode<SM_DEFENCE>(t);
+    // The core nodes in every search mode, with and without the moves log.
+    t.FindMate[SM_SOLVE][0] = &FindMate<SM_SOLVE, false>;
+    t.FindMate[SM_SOLVE][1] = &FindMate<SM_SOLVE, true>;
+    t.FindMateNoRegister[SM_SOLVE] = &FindMateNoRegister<SM_SOLVE>;
+    t.SearchDefenderReplies[SM_SOLVE][0] = &SearchDefenderReplies<SM_SOLVE, false>;
+    t.SearchDefenderReplies[SM_SOLVE][1] = &SearchDefenderReplies<SM_SOLVE, true>;
+    t.FindMate[SM_DEFENCEROOT][0] = &FindMate<SM_DEFENCEROOT, false>;
+    t.FindMate[SM_DEFENCEROOT][1] = &FindMate<SM_DEFENCEROOT, true>;
+    t.FindMateNoRegister[SM_DEFENCEROOT] = &FindMateNoRegister<SM_DEFENCEROOT>;
+    t.SearchDefenderReplies[SM_DEFENCEROOT][0] = &SearchDefenderReplies<SM_DEFENCEROOT, false>;
+    t.SearchDefenderReplies[SM_DEFENCEROOT][1] = &SearchDefenderReplies<SM_DEFENCEROOT, true>;
+    t.FindMate[SM_DEFENCE][0] = &FindMate<SM_DEFENCE, false>;
+    t.FindMate[SM_DEFENCE][1] = &FindMate<SM_DEFENCE, true>;
+    t.FindMateNoRegister[SM_DEFENCE] = &FindMateNoRegister<SM_DEFENCE>;
+    t.SearchDefenderReplies[SM_DEFENCE][0] = &SearchDefenderReplies<SM_DEFENCE, false>;
+    t.SearchDefenderReplies[SM_DEFENCE][1] = &SearchDefenderReplies<SM_DEFENCE, true>;
     // The instances the reply filter builds.
     t.FilterAndOrderDefenderReplies[0][0][0] = &FilterAndOrderDefenderReplies<0, false, false>;
     t.FilterAndOrderDefenderReplies[0][0][1] = &FilterAndOrderDefenderReplies<0, false, true>;

@@ -39,7 +39,7 @@
 #include "search/probes/TrappedFigures.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/probes/WhitePromotionTests.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "search/probes/ForcingMateInOne.h"
 #include "search/lookaheads/PromotionBreakthrough.h"
 #include "search/probes/WhitePromotionTests.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

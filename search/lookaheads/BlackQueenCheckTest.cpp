@@ -15,7 +15,7 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/lookaheads/LastMoveRecaptureTests.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/lookaheads/ProblemMoveRecords.h"
 #include "search/probes/PawnDomination.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

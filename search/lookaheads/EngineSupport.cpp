@@ -12,7 +12,7 @@
 #include "search/probes/HeuristicHooks.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/PassProbes.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

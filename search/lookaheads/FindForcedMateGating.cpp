@@ -13,7 +13,7 @@
 #include "search/boardfacts/HeavyFigureExits.h"
 #include "search/lookaheads/ShutInFigures.h"
 #include "search/probes/PawnDomination.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "search/boardfacts/ThreadNumbering.h"
 #include "search/probes/UnblockList.h"
 #include "search/shortsearches/ProbeCopies.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

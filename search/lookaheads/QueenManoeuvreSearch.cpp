@@ -13,7 +13,7 @@
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/shortsearches/ProbeCopies.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "search/probes/PawnDomination.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/StaticExchange.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 bool HasBlackFigureSafeMoveWithExceptions(TChessboard& board, int square, bool capturesOnly)
 {

@@ -12,7 +12,7 @@
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

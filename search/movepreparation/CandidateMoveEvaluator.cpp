@@ -39,7 +39,7 @@
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

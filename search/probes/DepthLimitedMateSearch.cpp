@@ -24,7 +24,7 @@
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/shortsearches/KnownMateProbe.h"
 #include "search/searchstate/MoveListCapacity.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

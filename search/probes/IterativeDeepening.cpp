@@ -6,7 +6,7 @@
 #include "problems/ProblemContext.h"
 #include "search/probes/BlockBlackPawnsReSearch.h"
 #include "search/searchstate/ThreadNodeTally.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "core/SpecialHeuristicNames.h"
 
 namespace {

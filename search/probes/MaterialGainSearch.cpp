@@ -17,7 +17,7 @@
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/shortsearches/MaterialAndCounterplay.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

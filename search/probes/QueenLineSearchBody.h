@@ -23,7 +23,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/UnblockList.h"
 #include "search/probes/ZugzwangTriangles.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace QueenLineSearchDetail {
 

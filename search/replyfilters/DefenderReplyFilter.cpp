@@ -41,7 +41,7 @@
 #include "search/probes/RegisterBackedMates.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/MovesLog.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"
 

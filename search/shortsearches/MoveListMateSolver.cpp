@@ -18,7 +18,7 @@
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/MoveListCapacity.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/boardfacts/SearchRecursion.h"
+#include "search/searchstate/SearchRecursion.h"
 
 namespace {
 
