@@ -3,6 +3,7 @@
 // description, the position and the expected answer.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "problems/ProblemHeader.h"
 #include "problems/ProblemMap.h"
@@ -16,6 +17,12 @@ void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfM
 
 // Reads problems from the text of a problem file (without the file's suffix in the messages).
 void ReadProblemText(const std::string& fileText, TProblemMap& map);
+
+// Reads the problems of the text as ReadProblemText does, except that a problem whose body cannot be read
+// (a position refused, say) is left out and the others are read: returns one message per problem left out
+// ("Error parsing problem <n>: <reason>"), in file order. Errors outside a problem's braces still refuse the
+// whole text (thrown, the map unchanged). Prints nothing.
+std::vector<std::string> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map);
 
 // Reads a file text as ReadProblemText does, without keeping the problems, loading their
 // solved-problem files or printing anything: throws what reading it would throw.

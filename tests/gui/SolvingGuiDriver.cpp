@@ -3,6 +3,8 @@
 // in the result message and the log; a long solve shows its progress panel (a thread line under the mouse
 // gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
+// A new problem solved as #8 for twenty seconds is closed while it runs: the changes question first (No), then
+// the solve question (Yes), and the program ends within ten seconds with "Program close" in its log.
 // A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
 // checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
@@ -10,6 +12,8 @@
 // move of the move-choice game.
 // Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
 #include <windows.h>
+
+#include <psapi.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -574,6 +578,94 @@ void CheckGameMove(TProgramRun& run)
     }
 }
 
+// The private memory of the program's process in megabytes (0 when it cannot be read): most of it, after a
+// long solve, is the temporary register.
+unsigned long ProcessMegabytes(DWORD processId)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return 0;
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    const bool bRead = K32GetProcessMemoryInfo(process, (PROCESS_MEMORY_COUNTERS*)&counters, sizeof counters) != 0;
+    CloseHandle(process);
+    // Wine fills in some of the counters only.
+    const SIZE_T bytes = std::max({counters.PrivateUsage, counters.PagefileUsage, counters.WorkingSetSize});
+    return bRead ? (unsigned long)(bytes >> 20) : 0;
+}
+
+// A user's long solve of a new problem, closed while it runs: Ctrl+N, a pasted FEN, #8, START with the threads
+// question accepted, then Alt+F4 after solveMs with its temporary register grown. The question about the
+// changes comes first and is answered No (so the new problem is to be dropped), the one about the running
+// solve Yes. The program must end within seconds with "Program close" in its log: the close stops and joins
+// every thread before the problem and its register go.
+void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& folder, const std::wstring& problems, DWORD solveMs)
+{
+    std::printf("[close after a long solve]\n");
+    TProgramRun run(program, folder, problems);
+    const HWND window = run.Window();
+    if (!window) return;
+    PumpFor(1500);
+    PostMessageW(window, WM_COMMAND, CMD_NEW_PROBLEM, 0);
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) {
+        std::printf("      box at Ctrl+N: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDYES);
+    }
+    // The stipulation changes in the position-setting mode the new problem opens in, before the paste.
+    for (int i = 0; i < 6; ++i) PostMessageW(window, WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
+    PumpFor(500);
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
+        std::printf("      box at the stipulation: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDOK);
+    }
+    Check(PutClipboardText("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 1"), "FEN put on the clipboard");
+    PostMessageW(window, WM_COMMAND, CMD_PASTE, 0);
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) {
+        std::printf("      box at the paste: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDOK);
+    }
+    PumpFor(500);
+    const unsigned long before = ProcessMegabytes(run.ProcessId());
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    const DWORD solveStart = GetTickCount();
+    bool bThreadsAccepted = false;
+    while (GetTickCount() - solveStart < solveMs) {
+        if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
+            const std::wstring text = MessageBoxText(box);
+            std::printf("      box during the solve: %ls\n", text.c_str());
+            if (text.find(L"Engine wants to force") != std::wstring::npos) bThreadsAccepted = true;
+            AnswerDialog(box, IDYES);
+        }
+        PumpFor(250);
+    }
+    const unsigned long grown = ProcessMegabytes(run.ProcessId());
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr && !WaitForLogText(folder, "#8: Engine has completed", 0),
+          "the #8 still runs when the window is closed");
+    std::printf("      threads question accepted: %s; private memory %lu MB before the solve, %lu MB after %lu s\n",
+                bThreadsAccepted ? "yes" : "no (not asked)", before, grown, solveMs / 1000);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    std::wstring first, second;
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 5000)) {
+        first = MessageBoxText(box);
+        AnswerDialog(box, first.find(L"There are changes") != std::wstring::npos ? IDNO : IDYES);
+    }
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 5000)) {
+        second = MessageBoxText(box);
+        AnswerDialog(box, second.find(L"There are changes") != std::wstring::npos ? IDNO : IDYES);
+    }
+    const DWORD answered = GetTickCount();
+    std::printf("      questions at close: \"%ls\", then \"%ls\"\n", first.c_str(), second.c_str());
+    Check(first.find(L"There are changes in the current problem.") != std::wstring::npos, "the close asks about the changes first");
+    Check(second.find(L"Search for solution is pending for 1 problem(s).") != std::wstring::npos, "then about the running solve");
+    const bool bEnded = run.WaitForEnd(10000);
+    std::printf("      ended: %s, %lu ms after the last answer\n", bEnded ? "yes" : "no", GetTickCount() - answered);
+    Check(bEnded, "the program ends within 10 s of the close after a long solve");
+    const std::string log = ProgramLog(folder);
+    const size_t closing = log.rfind("Program closing");
+    if (closing != std::string::npos) std::printf("      log: %s\n", log.substr(closing, 300).c_str());
+    Check(log.rfind("Program close (") != std::string::npos && log.rfind("Program close (") > log.rfind("Program opened"),
+          "the log ends the run with \"Program close\"");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -636,6 +728,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    CheckCloseAfterLongSolve(program, folder, problems, 20000);
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
