@@ -1,5 +1,7 @@
 #include "solving/OptionsDialog.h"
 
+#include "platform/System.h"
+
 #include <commctrl.h>
 
 #include <iterator>
@@ -120,6 +122,7 @@ void FillControls(HWND dialog)
 TOptionsDialogInput ReadControls(HWND dialog)
 {
     TOptionsDialogInput input;
+    input.logicalProcessors = GetLogicalProcessorCount();
     input.threadsPerLevel = GetControlText(dialog, IDC_OPT_THREADS);
     input.multithreadingLevels = GetControlText(dialog, IDC_OPT_LEVELS);
     input.tempRegRatio = GetControlText(dialog, IDC_OPT_TEMPREG);
@@ -245,6 +248,9 @@ void OnDialogCommand(HWND dialog, int id, int notification)
     }
     if (notification == EN_CHANGE && (id == IDC_OPT_PRECALC || id == IDC_OPT_TEMPREG)) UpdateQuotaText(dialog, id);
     if (notification == EN_KILLFOCUS && IsEditBox(id)) RecreateToolTipOf(dialog, id);
+    // A number box entered by a click or a key has its text selected, so that typing replaces it ("6" typed
+    // into "4" is 6, not 46). Posted: a click places the caret after the focus arrives.
+    if (notification == EN_SETFOCUS && IsEditBox(id)) PostMessageW(GetDlgItem(dialog, id), EM_SETSEL, 0, -1);
 }
 
 }  // namespace
