@@ -66,6 +66,8 @@ void InsertNewProblem(int32_t id, bool bRecordView)
     if (bRecordView) PushViewedProblem((uint32_t)id);
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
     PlayModeAtStart = false;  // a new problem opens in position-setting mode
+    // The status line spoke of the problem shown before (its result, say): the new one has nothing to say yet.
+    SetStatusText(L"");
     TakeProblemSnapshot(true);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();

@@ -99,8 +99,8 @@ int8_t SaveChangesNow()
         ShowMessage(MainWindow,
                     SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error saving to file",
                                        L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f "
-                                           L"\u0443 \u0444\u0430\u0439\u043b"),
-                        Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+                                       L"\u0443 \u0444\u0430\u0439\u043b"),
+                    Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }
 

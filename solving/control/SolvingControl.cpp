@@ -230,6 +230,21 @@ void HandOverNextStart(int32_t problemId, u32 generation)
     if (Hooks.PostToGuiThread) Hooks.PostToGuiThread([problemId, generation] { StartSolvingFromPlay(problemId, generation); });
 }
 
+// The engine's question for another thread count, as the run asks it: the solve's clock stands still while
+// the question waits (its time is not solve time), and runs on after the answer unless the solve was paused
+// or stopped meanwhile.
+bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
+{
+    if (!Hooks.AskThreadCount) return true;
+    const bool bClockWasRunning = bClockRunning.load() != 0;
+    if (bClockWasRunning) ClockTimer(problem.Id, false);
+    const bool bAccept = Hooks.AskThreadCount(problem, threads);
+    const TSolveState& state = problem.SolveState;
+    const bool bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
+    if (bClockWasRunning && !state.IsStopped() && !bPausedForAll) ClockTimer(problem.Id, true);
+    return bAccept;
+}
+
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
 void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
 {
@@ -267,7 +282,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         }
         TSolveResult result;
         TRunRequest request;
-        request.AskThreads = Hooks.AskThreadCount;
+        request.AskThreads = Hooks.AskThreadCount ? AskThreadCountWithClockHeld : nullptr;
         request.AskToContinue = Hooks.AskYesNo;
         request.bUseStoredResult = bUseStoredResult;
         TRunOutcome outcome;

@@ -593,6 +593,15 @@ unsigned long ProcessMegabytes(DWORD processId)
     return bRead ? (unsigned long)(bytes >> 20) : 0;
 }
 
+// Whether the status line under the board holds no text: its pixels are all of one colour.
+bool IsStatusLineBlank(HWND window)
+{
+    TClientShot shot;
+    if (!shot.Take(window)) return false;
+    const RECT line{57, 471, 550, 500};
+    return shot.Count(line, shot.At(line.left, line.top)) == (long)(line.right - line.left) * (line.bottom - line.top);
+}
+
 // A user's long solve of a new problem, closed while it runs: Ctrl+N, a pasted FEN, #8, START with the threads
 // question accepted, then Alt+F4 after solveMs with its temporary register grown. The question about the
 // changes comes first and is answered No (so the new problem is to be dropped), the one about the running
@@ -605,11 +614,20 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
     const HWND window = run.Window();
     if (!window) return;
     PumpFor(1500);
+    // The first problem solved: its result stands in the status line until Ctrl+N makes a new problem.
+    const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000), "problem 1 is solved first");
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) AnswerDialog(box, IDOK);
+    PumpFor(500);
+    Check(!IsStatusLineBlank(window), "the result stands in the status line");
     PostMessageW(window, WM_COMMAND, CMD_NEW_PROBLEM, 0);
     if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) {
         std::printf("      box at Ctrl+N: %ls\n", MessageBoxText(box).c_str());
         AnswerDialog(box, IDYES);
     }
+    PumpFor(500);
+    Check(IsStatusLineBlank(window), "a new problem shows no status line of the problem before");
     // The stipulation changes in the position-setting mode the new problem opens in, before the paste.
     for (int i = 0; i < 6; ++i) PostMessageW(window, WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
     PumpFor(500);
@@ -632,7 +650,11 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
         if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
             const std::wstring text = MessageBoxText(box);
             std::printf("      box during the solve: %ls\n", text.c_str());
-            if (text.find(L"Engine wants to force") != std::wstring::npos) bThreadsAccepted = true;
+            if (text.find(L"Engine wants to force") != std::wstring::npos) {
+                bThreadsAccepted = true;
+                // The question leaves the window its input: STOP and the menus answer while it waits.
+                Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 2000), "the window stays enabled under the threads question");
+            }
             AnswerDialog(box, IDYES);
         }
         PumpFor(250);
