@@ -606,7 +606,7 @@ int RunSolveFileCommand(int argc, char** argv)
     }
     TPrecalcForBench precalc(options);
     TProblemMap map;
-    std::vector<std::string> refusals;
+    std::vector<TRefusedProblem> refusals;
     try {
         TStdoutToStderr quiet;
         std::string bytes;
@@ -623,7 +623,7 @@ int RunSolveFileCommand(int argc, char** argv)
         std::fprintf(stderr, "kvbench solve: %s\n", e.what());
         return 1;
     }
-    for (const std::string& refusal : refusals) std::fprintf(stderr, "kvbench solve: %s (not solved)\n", refusal.c_str());
+    for (const TRefusedProblem& refusal : refusals) std::fprintf(stderr, "kvbench solve: %s (not solved)\n", refusal.Reason.c_str());
     for (auto& [id, problem] : map) {
         std::printf("%s\n", FormatSolveRunReport(SolveProblemForBench(*problem, options)).c_str());
         std::fflush(stdout);

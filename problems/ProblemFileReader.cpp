@@ -297,8 +297,9 @@ const char* FindBodyEnd(const char* body)
 // With `refusals`, a problem whose body cannot be read is left out with its message (the header named it,
 // its braces bound it) and the reading goes on after its closing brace; bRefused tells.
 const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults,
-                          bool tieRegister, std::vector<std::string>* refusals = nullptr, bool* bRefused = nullptr)
+                          bool tieRegister, std::vector<TRefusedProblem>* refusals = nullptr, bool* bRefused = nullptr)
 {
+    const char* const blockStart = text;
     const char* body = nullptr;
     try {
         ParseBlockParts(problem, text, utf8, defaults, tieRegister, &body);
@@ -306,7 +307,11 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
     } catch (const std::string& message) {
         if (refusals && body && message.rfind("Error parsing problem ", 0) != 0) {
             if (const char* end = FindBodyEnd(body)) {
-                refusals->push_back(BlockPrefix(problem) + message);
+                const char* start = blockStart;
+                while (start < end && IsLexerBlank(*start)) ++start;
+                std::string raw(start, end);
+                raw = utf8 ? raw : EncodeProblemText(DecodeProblemText(raw, false));
+                refusals->push_back(TRefusedProblem{problem.Id, BlockPrefix(problem) + message, raw});
                 *bRefused = true;
                 return end;
             }
@@ -327,7 +332,7 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
 // Reads every block of the text into `read`; the caller's map is not touched here. Without `read`
 // the text is only checked: each problem is dropped once it has been read.
 void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProblemMap& existing,
-                    std::vector<std::string>* refusals = nullptr)
+                    std::vector<TRefusedProblem>* refusals = nullptr)
 {
     TDefaultOptionMap defaults;
     std::set<i32> ids;
@@ -343,15 +348,11 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProbl
         bool bRefused = false;
         text = ParseOneBlock(*problem, text, utf8, defaults, read != nullptr, refusals, &bRefused);
         const i32 id = problem->Id;
-        if (bRefused) {
-            // Its number stays taken: a later problem of the same number is still a redefinition.
-            ids.insert(id);
-            continue;
-        }
-        // A second problem of the same number would replace the first, which a later save would lose.
+        // A second problem of the same number would replace the first, which a later save would lose; a
+        // refused problem's number is taken as well.
         if (!ids.insert(id).second || existing.count(id))
             throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
-        if (!read) continue;
+        if (bRefused || !read) continue;
         RenameMainVariantForLanguage(problem->Variants, LanguageId);
         read->emplace(id, std::move(problem));
     }
@@ -424,17 +425,29 @@ void ReadProblemText(const std::string& fileText, TProblemMap& map)
     }
 }
 
-std::vector<std::string> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map)
+std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map)
 {
     const std::string normalised = NormaliseFileText(fileText);
     const char* text = normalised.c_str();
     const bool utf8 = ReadEncodingMark(text);
     TProblemMap read;
-    std::vector<std::string> refusals;
+    std::vector<TRefusedProblem> refusals;
     ParseAllBlocks(text, utf8, &read, map, &refusals);
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
     for (auto& [id, problem] : read) map[id] = std::move(problem);
     return refusals;
+}
+
+void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused)
+{
+    const std::string normalised = NormaliseFileText(fileText);
+    const char* text = normalised.c_str();
+    const bool utf8 = ReadEncodingMark(text);
+    std::vector<TRefusedProblem> refusals;
+    ParseAllBlocks(text, utf8, nullptr, TProblemMap(), &refusals);
+    if (refusals.size() != refused)
+        throw std::string(refusals.empty() ? "The problems kept as they were read are readable now."
+                                           : refusals.front().Reason);
 }
 
 void CheckProblemFileText(const std::string& fileText)
@@ -445,7 +458,10 @@ void CheckProblemFileText(const std::string& fileText)
     ParseAllBlocks(text, utf8, nullptr, TProblemMap());
 }
 
-void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
+namespace {
+
+void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
+                         std::vector<TRefusedProblem>* refused)
 {
     std::wstring name = path;
     if (EngineSettings.CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
@@ -457,7 +473,18 @@ void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfM
     }
     const std::string suffix = "\nwhen loading file ";
     try {
-        ReadProblemText(bytes, map);
+        if (refused) {
+            TProblemMap read;
+            std::vector<TRefusedProblem> left = ReadProblemTextSkippingRefused(bytes, read);
+            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+            for (auto& [id, problem] : read) {
+                std::printf("Problem %d read from file.\n", (int)id);
+                map[id] = std::move(problem);
+            }
+            *refused = std::move(left);
+        } else {
+            ReadProblemText(bytes, map);
+        }
     } catch (const std::wstring& message) {
         throw message + AnsiToWide(suffix) + name;
     } catch (const std::string& message) {
@@ -469,4 +496,17 @@ void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfM
     } catch (const std::exception& e) {
         throw e.what() + suffix + WideToAnsi(name);
     }
+}
+
+}  // namespace
+
+void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
+{
+    ReadProblemFileWith(path, map, bCreateIfMissing, nullptr);
+}
+
+void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
+                                    std::vector<TRefusedProblem>& refused)
+{
+    ReadProblemFileWith(path, map, bCreateIfMissing, &refused);
 }

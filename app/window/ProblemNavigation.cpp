@@ -124,7 +124,8 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
         } else {
             SetStatusText(NavigationStatusText);
             if (AskCreateNewProblem()) {
-                InsertNewProblem(currentId + 1, bRecordView);
+                // The next number may belong to a problem of the file that could not be read.
+                InsertNewProblem(IsOpenProblemIdTaken(currentId + 1) ? NextFreeOpenProblemId() : currentId + 1, bRecordView);
                 NavigationStatusText.clear();
                 return;
             }
@@ -143,7 +144,7 @@ bool InsertProblemUnderNextFreeId()
 {
     CloseInPlaceEditors();
     if (AskToSaveChanges(false) != 0) return false;
-    const int32_t id = GetNextFreeProblemId(TheOpenFile.Problems);
+    const int32_t id = NextFreeOpenProblemId();
     WaitForMovePresentation();
     InsertNewProblem(id, true);
     return true;

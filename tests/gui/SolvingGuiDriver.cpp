@@ -593,6 +593,63 @@ unsigned long ProcessMegabytes(DWORD processId)
     return bRead ? (unsigned long)(bytes >> 20) : 0;
 }
 
+// A file as users make it: problem 1 with a full FEN line that agrees with it, problem 2 whose FEN line gives
+// Black to move, problem 3 plain. The window opens 1 and 3, names problem 2 with its reason, has the keyboard
+// afterwards, and a save writes problem 2 back as it stood, in its place.
+const char* const kFullFenFile =
+    "UTF-8\n\n"
+    "1 #2\n{\n\tDescription: full FEN\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1\n}\n\n"
+    "2 #2\n{\n\tDescription: Black to move\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\n}\n\n"
+    "3 #3\n{\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
+
+void CheckFullFenFile(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[a problem file with full FEN lines]\n");
+    const std::wstring path = folder + L"\\fullfen.cp";
+    Check(WriteFileText(path, kFullFenFile), "the file with full FEN lines written");
+    TProgramRun run(program, folder, path, false);
+    const HWND window = run.Window();
+    if (!window) return;
+    const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    const std::wstring note = box ? MessageBoxText(box) : L"";
+    std::printf("      note: %ls\n", note.c_str());
+    Check(note.find(L"Error parsing problem 2: The FEN line gives Black to move") != std::wstring::npos,
+          "the note names problem 2 and its reason");
+    Check(note.find(L"problem 1") == std::wstring::npos && note.find(L"problem 3") == std::wstring::npos,
+          "the note names no other problem");
+    if (box) AnswerDialog(box, IDOK);
+    PumpFor(1000);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const bool bInfo = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) != FALSE;
+    Check(bInfo && info.hwndActive == window, "the window is active after the note (Alt+F4 reaches it)");
+    // Both readable problems are there: the solve of the first finds its key.
+    const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000) &&
+              LogLineWith(folder, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 #2").find("Nb5:d6") != std::string::npos,
+          "problem 1 of the full FEN line is solved");
+    if (const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 1500)) AnswerDialog(result, IDOK);
+    PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
+    PumpFor(1500);
+    if (const HWND question = FindOwnedDialog(run.ProcessId(), window)) {
+        std::printf("      box at the save: %ls\n", MessageBoxText(question).c_str());
+        AnswerDialog(question, IDYES);
+        PumpFor(1000);
+    }
+    const std::string saved = ReadFileText(path);
+    const size_t kept = saved.find("2 #2\r\n{\r\n\tDescription: Black to move\r\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\r\n}");
+    Check(kept != std::string::npos, "the save keeps problem 2 as it stood");
+    Check(saved.find("\r\n1 #2") < kept && kept < saved.find("\r\n3 #3"), "problem 2 stays between problems 1 and 3");
+    Check(saved.find("FEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\r\n") != std::string::npos, "problem 1 is saved with its placement");
+    if (kept == std::string::npos) std::printf("      saved: %s\n", saved.c_str());
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDNO);
+    Check(run.WaitForEnd(15000), "the program ends after the full FEN file");
+    DeleteFileW(path.c_str());
+    DeleteFileW((path + L".BAK").c_str());
+}
+
 // Whether the status line under the board holds no text: its pixels are all of one colour.
 bool IsStatusLineBlank(HWND window)
 {
@@ -751,6 +808,7 @@ int main(int argc, char** argv)
         }
     }
     CheckCloseAfterLongSolve(program, folder, problems, 20000);
+    CheckFullFenFile(program, folder);
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {

@@ -485,19 +485,39 @@ TEST(ProblemFile, RefusedProblemsAreNamedAndTheOthersRead)
                              OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R") + OneProblem(3, "4k3/8/8/8/8/8/8/KK5k") +
                              OneProblem(4, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1");
     TProblemMap map;
-    const std::vector<std::string> refusals = ReadProblemTextSkippingRefused(text, map);
+    const std::vector<TRefusedProblem> refusals = ReadProblemTextSkippingRefused(text, map);
     ASSERT_EQ(refusals.size(), 2u);
-    EXPECT_EQ(refusals[0].rfind("Error parsing problem 1: The FEN line gives Black to move", 0), 0u) << refusals[0];
-    EXPECT_EQ(refusals[1], "Error parsing problem 3: Improper FEN code");
+    EXPECT_EQ(refusals[0].Id, 1);
+    EXPECT_EQ(refusals[0].Reason.rfind("Error parsing problem 1: The FEN line gives Black to move", 0), 0u) << refusals[0].Reason;
+    EXPECT_EQ(refusals[1].Reason, "Error parsing problem 3: Improper FEN code");
+    EXPECT_EQ(refusals[1].Text, "3 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/KK5k\n}");
     ASSERT_EQ(map.size(), 2u);
     EXPECT_TRUE(map.count(2) && map.count(4));
 
+    // Written back, each refused problem stands as it was in its number's place, and the text reads as before.
+    const std::string written = FormatProblemFileText(map, true, refusals);
+    const size_t first = written.find("1 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\n}");
+    const size_t third = written.find("3 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/KK5k\n}");
+    ASSERT_NE(first, std::string::npos) << written;
+    ASSERT_NE(third, std::string::npos) << written;
+    EXPECT_LT(first, written.find("\n2 #2"));
+    EXPECT_LT(written.find("\n2 #2"), third);
+    EXPECT_LT(third, written.find("\n4 #2"));
+    EXPECT_NO_THROW(CheckProblemFileTextWithRefused(written, 2));
+    EXPECT_THROW(CheckProblemFileTextWithRefused(written, 1), std::string);
+    TProblemMap reread;
+    const std::vector<TRefusedProblem> again = ReadProblemTextSkippingRefused(written, reread);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].Text, refusals[0].Text);
+    EXPECT_EQ(again[1].Text, refusals[1].Text);
+    EXPECT_EQ(FormatProblemFileText(reread, true, again), written);
+
     // A refused problem's number stays taken.
-    TProblemMap again;
-    EXPECT_THROW(ReadProblemTextSkippingRefused(text + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R"), again), std::string);
-    EXPECT_TRUE(again.empty());
+    TProblemMap other;
+    EXPECT_THROW(ReadProblemTextSkippingRefused(text + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R"), other), std::string);
+    EXPECT_TRUE(other.empty());
     // A header fault has no braces to skip: the whole text is refused.
-    EXPECT_THROW(ReadProblemTextSkippingRefused("1 #2 Bogus\n" + std::string(kPosition) + OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R"), again),
+    EXPECT_THROW(ReadProblemTextSkippingRefused("1 #2 Bogus\n" + std::string(kPosition) + OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R"), other),
                  std::string);
     // The plain reader still refuses the whole text.
     TProblemMap whole;
