@@ -476,6 +476,8 @@ void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreat
         if (refused) {
             TProblemMap read;
             std::vector<TRefusedProblem> left = ReadProblemTextSkippingRefused(bytes, read);
+            // Not one problem read: the file is refused as a whole, with the first problem's reason.
+            if (read.empty() && !left.empty()) throw left.front().Reason;
             TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
             for (auto& [id, problem] : read) {
                 std::printf("Problem %d read from file.\n", (int)id);

@@ -34,7 +34,8 @@ struct TRefusedProblem {
 std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map);
 // Checks a text as CheckProblemFileText does, letting exactly `refused` problems be left out.
 void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused);
-// ReadProblemFile that leaves out the problems it cannot read, into `refused` (replaced).
+// ReadProblemFile that leaves out the problems it cannot read, into `refused` (replaced). A file of which not
+// one problem reads is refused as a whole (thrown as ReadProblemFile throws, with the first one's message).
 void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
                                     std::vector<TRefusedProblem>& refused);
 
