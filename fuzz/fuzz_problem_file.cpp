@@ -4,6 +4,7 @@
 // texts for the save. A file the reader accepts is saved, read back, and must give the same text (the same
 // problems left out, with the same texts); the file without comments that the compatibility mode writes must
 // read too.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<TRefusedProblem> refusedBack;
     FUZZ_CHECK(Read(L"out.cp", back, keepRefused ? &refusedBack : nullptr));
     FUZZ_CHECK(refusedBack.size() == refused.size());
-    for (size_t i = 0; i < refused.size(); ++i) FUZZ_CHECK(refusedBack[i].Text == refused[i].Text);
+    // The save writes the kept problems in the order of their numbers, the reader gives them in file order.
+    const auto byNumber = [](std::vector<TRefusedProblem> list) {
+        std::stable_sort(list.begin(), list.end(), [](const TRefusedProblem& a, const TRefusedProblem& b) { return a.Id < b.Id; });
+        return list;
+    };
+    const std::vector<TRefusedProblem> sorted = byNumber(refused), sortedBack = byNumber(refusedBack);
+    for (size_t i = 0; i < sorted.size(); ++i) FUZZ_CHECK(sortedBack[i].Text == sorted[i].Text);
     FUZZ_CHECK(FormatProblemFileText(back, true, refusedBack) == text);
     if (compatibility) {
         // The companion without the move comments, as a program without them reads it.

@@ -280,15 +280,16 @@ void CheckTextAfterLastProblem(const char* text)
     }
 }
 
-// The end of a problem's body that could not be read: past the first closing brace that starts a line (as
-// the writer puts it), else past the first one at all; nullptr when there is none.
+// The end of a problem's body that could not be read: past the first closing brace that ends its line (as
+// the writer puts it, and as a save writes a kept problem back), else past the first one at all; nullptr when
+// there is none.
 const char* FindBodyEnd(const char* body)
 {
     for (const char* p = body; *p; ++p) {
         if (*p != '}') continue;
-        const char* q = p;
-        while (q > body && (q[-1] == ' ' || q[-1] == '\t')) --q;
-        if (q == body || q[-1] == '\n') return p + 1;
+        const char* q = p + 1;
+        while (*q == ' ' || *q == '\t') ++q;
+        if (*q == '\n' || *q == '\0') return p + 1;
     }
     const char* brace = std::strchr(body, '}');
     return brace ? brace + 1 : nullptr;
