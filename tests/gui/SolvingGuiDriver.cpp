@@ -10,12 +10,13 @@
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
 // makes the regression test's checks (GUI checks along main variants, the requirement clauses) and plays a
 // move of the move-choice game.
-// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
+// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp> [--long-close SECONDS]
 #include <windows.h>
 
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -765,6 +766,13 @@ int main(int argc, char** argv)
 
     const std::wstring problems = folder + L"\\solving.cp";
     Check(WriteFileText(problems, kProblemFile), "problem file written");
+    // "--long-close SECONDS": only the close after a long solve, of that many seconds (a user's three minutes
+    // and more, by hand of the driver).
+    if (argc >= 6 && std::strcmp(argv[4], "--long-close") == 0) {
+        CheckCloseAfterLongSolve(program, folder, problems, (DWORD)std::atoi(argv[5]) * 1000);
+        std::printf("%d failure(s)\n", Failures);
+        return Failures == 0 ? 0 : 1;
+    }
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
