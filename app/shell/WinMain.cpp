@@ -171,11 +171,16 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     }
     // The problems go while every global they use still exists, not among the static destructors.
     const ULONGLONG freeStart = GetTickCount64();
+    // The temporary registers are memory only, after a long solve gigabytes of it in many pieces: freeing
+    // them piece by piece takes seconds, the end of the process gives them back at once. No thread runs any
+    // more that could use them.
+    for (auto& [id, problem] : TheOpenFile.Problems)
+        if (problem) problem->TemporaryRegister = nullptr;  // left to the end of the process
     CurrentProblem = nullptr;
     DisplayedChessboard = nullptr;
     TheOpenFile.Problems.clear();
     TheOpenFile.CloseNotification();
-    WriteLogLine("Program closing: problems and their registers freed in %s", (std::to_string(GetTickCount64() - freeStart) + " ms").c_str());
+    WriteLogLine("Program closing: problems freed in %s", (std::to_string(GetTickCount64() - freeStart) + " ms").c_str());
     // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
     WaitForTablebaseLookupThreads(EngineSettings.Tablebase.Limits.TotalTimeoutMs + 2000);
     WriteOpenOrCloseLine("Program close (%s)");
