@@ -26,6 +26,7 @@
 #define KV_CLOSE close
 #endif
 
+#include "platform/Files.h"
 #include "platform/Options.h"
 #include "bench/BenchPosition.h"
 #include "core/ChessException.h"
@@ -605,9 +606,13 @@ int RunSolveFileCommand(int argc, char** argv)
     }
     TPrecalcForBench precalc(options);
     TProblemMap map;
+    std::vector<TRefusedProblem> refusals;
     try {
         TStdoutToStderr quiet;
-        ReadProblemFile(std::filesystem::path(argv[0]).wstring(), map, false);
+        std::string bytes;
+        if (!ReadWholeFile(std::filesystem::path(argv[0]), bytes)) throw std::string("Error opening file: ") + argv[0];
+        // A problem that cannot be read is named with its reason; the others are solved.
+        refusals = ReadProblemTextSkippingRefused(bytes, map);
     } catch (const std::string& text) {
         std::fprintf(stderr, "kvbench solve: %s\n", text.c_str());
         return 1;
@@ -618,11 +623,13 @@ int RunSolveFileCommand(int argc, char** argv)
         std::fprintf(stderr, "kvbench solve: %s\n", e.what());
         return 1;
     }
+    for (const TRefusedProblem& refusal : refusals) std::fprintf(stderr, "kvbench solve: %s (not solved)\n", refusal.Reason.c_str());
     for (auto& [id, problem] : map) {
         std::printf("%s\n", FormatSolveRunReport(SolveProblemForBench(*problem, options)).c_str());
         std::fflush(stdout);
     }
-    return 0;
+    // Every problem that could be read was solved; a problem left out still makes the run fail.
+    return refusals.empty() ? 0 : 1;
 }
 
 int RunSolveFenCommand(int argc, char** argv)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <vector>
 
 #include "core/GameStartPosition.h"
 #include "platform/TextUtils.h"
@@ -123,7 +124,69 @@ bool ReadAnswerSection(TProblemContext& problem, const char*& text, const std::s
     return true;
 }
 
-// The position: a FEN placement or the two piece lists. Returns the lexem after it.
+// The fields a full FEN line may add after the placement, up to the end of the line (or a closing brace on
+// it): the side to move, the castling rights, the en-passant square and the two move counters. Empty when
+// the line holds the placement alone; the text is left after the fields.
+std::vector<std::string> ReadFenLineFields(const char*& text)
+{
+    std::vector<std::string> fields;
+    const char* p = text;
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p || *p == '\n' || *p == '\r' || *p == '}') break;
+        const char* start = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '}') ++p;
+        fields.emplace_back(start, p);
+        if (fields.size() > 5) throw std::string("Improper FEN code: more than five fields after the placement.");
+    }
+    text = p;
+    return fields;
+}
+
+bool IsCountField(const std::string& field)
+{
+    return !field.empty() && field.size() <= 6 && field.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsCastlingField(const std::string& field)
+{
+    if (field == "-") return true;
+    if (field.empty() || field.size() > 4) return false;
+    for (size_t i = 0; i < field.size(); ++i)
+        if (std::strchr("KQkq", field[i]) == nullptr || field.find(field[i], i + 1) != std::string::npos) return false;
+    return true;
+}
+
+bool IsEnPassantField(const std::string& field)
+{
+    return field == "-" || (field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && (field[1] == '3' || field[1] == '6'));
+}
+
+// A problem file keeps the placement only: White to move, every castling that the position allows, no
+// en-passant capture on the first move. What the rest of a full FEN line says is taken where it agrees with
+// that; where the problem would be another one, the line is refused with the reason.
+void CheckFenLineFields(TChessboard& board, const std::string& placement, const std::vector<std::string>& fields)
+{
+    if (fields.empty()) return;
+    const std::string& side = fields[0];
+    if (side != "w" && side != "b") throw std::string("Improper FEN code: the side to move must be w or b.");
+    if (side == "b") throw std::string("The FEN line gives Black to move; a direct mate starts with White's move.");
+    if (fields.size() > 1 && !IsCastlingField(fields[1])) throw std::string("Improper FEN code: castling field '" + fields[1] + "'.");
+    if (fields.size() > 2 && !IsEnPassantField(fields[2])) throw std::string("Improper FEN code: en-passant field '" + fields[2] + "'.");
+    for (size_t i = 3; i < fields.size(); ++i)
+        if (!IsCountField(fields[i])) throw std::string("Improper FEN code: move counter '" + fields[i] + "'.");
+    std::string full = placement;
+    for (const std::string& field : fields) full += " " + field;
+    bool restricted = false, enPassant = false;
+    if (!ParseFEN(board, full.c_str(), restricted, enPassant)) throw std::string("Improper FEN code");
+    if (restricted)
+        throw std::string("The FEN line denies a castling that the position allows; a problem file cannot keep that.");
+    if (enPassant)
+        throw std::string("The FEN line names an en-passant square; a problem file cannot keep that.");
+}
+
+// The position: a FEN placement (alone or with the rest of a full FEN) or the two piece lists. Returns the
+// lexem after it.
 std::string ReadPosition(TProblemContext& problem, const char*& text, const std::string& identifier)
 {
     TChessboard& board = *problem.StartBoard;
@@ -133,6 +196,7 @@ std::string ReadPosition(TProblemContext& problem, const char*& text, const std:
         bool restricted = false, enPassant = false;
         if (word.empty() || !ParseFEN(board, word.c_str(), restricted, enPassant))
             throw std::string("Improper FEN code");
+        CheckFenLineFields(board, word, ReadFenLineFields(text));
         return GetNextLexem(text, true, false);
     }
     if (!IsWhiteListIdentifier(identifier)) throw std::string("White figures identifier expected (W, WH or WHITE).");
@@ -165,7 +229,7 @@ void ParseBody(TProblemContext& problem, const char*& text, bool utf8)
 // With tieRegister the problem's solved-problem register is tied to its position (which loads the
 // position's solved-problem files); a check of a text that is about to be saved skips that.
 void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDefaultOptionMap& defaults,
-                     bool tieRegister)
+                     bool tieRegister, const char** bodyStart)
 {
     std::string lexem = ParseProblemHeader(problem, text, defaults);
     if (lexem == "//#TAGS") lexem = ReadTagLines(text, problem.Tags, utf8);
@@ -176,6 +240,7 @@ void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDe
         lexem = GetNextLexem(text, true, true);
     }
     if (lexem != "{") throw std::string("Opening bracket expected.");
+    if (bodyStart) *bodyStart = text;
     ParseBody(problem, text, utf8);
     // Piece lists are not checked here (a solve checks its position); the derived fields are set.
     problem.StartBoard->RecomputeFromSquares(true);
@@ -215,13 +280,43 @@ void CheckTextAfterLastProblem(const char* text)
     }
 }
 
-const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults,
-                          bool tieRegister)
+// The end of a problem's body that could not be read: past the first closing brace that ends its line (as
+// the writer puts it, and as a save writes a kept problem back), else past the first one at all; nullptr when
+// there is none.
+const char* FindBodyEnd(const char* body)
 {
+    for (const char* p = body; *p; ++p) {
+        if (*p != '}') continue;
+        const char* q = p + 1;
+        while (*q == ' ' || *q == '\t') ++q;
+        if (*q == '\n' || *q == '\0') return p + 1;
+    }
+    const char* brace = std::strchr(body, '}');
+    return brace ? brace + 1 : nullptr;
+}
+
+// With `refusals`, a problem whose body cannot be read is left out with its message (the header named it,
+// its braces bound it) and the reading goes on after its closing brace; bRefused tells.
+const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults,
+                          bool tieRegister, std::vector<TRefusedProblem>* refusals = nullptr, bool* bRefused = nullptr)
+{
+    const char* const blockStart = text;
+    const char* body = nullptr;
     try {
-        ParseBlockParts(problem, text, utf8, defaults, tieRegister);
+        ParseBlockParts(problem, text, utf8, defaults, tieRegister, &body);
         return text;
     } catch (const std::string& message) {
+        if (refusals && body && message.rfind("Error parsing problem ", 0) != 0) {
+            if (const char* end = FindBodyEnd(body)) {
+                const char* start = blockStart;
+                while (start < end && IsLexerBlank(*start)) ++start;
+                std::string raw(start, end);
+                raw = utf8 ? raw : EncodeProblemText(DecodeProblemText(raw, false));
+                refusals->push_back(TRefusedProblem{problem.Id, BlockPrefix(problem) + message, raw});
+                *bRefused = true;
+                return end;
+            }
+        }
         if (message.rfind("Error parsing problem ", 0) == 0) throw;
         throw BlockPrefix(problem) + message;
     } catch (const std::wstring& message) {
@@ -237,7 +332,8 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
 
 // Reads every block of the text into `read`; the caller's map is not touched here. Without `read`
 // the text is only checked: each problem is dropped once it has been read.
-void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProblemMap& existing)
+void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProblemMap& existing,
+                    std::vector<TRefusedProblem>* refusals = nullptr)
 {
     TDefaultOptionMap defaults;
     std::set<i32> ids;
@@ -250,12 +346,14 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProbl
             return;
         }
         auto problem = std::make_unique<TProblemContext>();
-        text = ParseOneBlock(*problem, text, utf8, defaults, read != nullptr);
+        bool bRefused = false;
+        text = ParseOneBlock(*problem, text, utf8, defaults, read != nullptr, refusals, &bRefused);
         const i32 id = problem->Id;
-        // A second problem of the same number would replace the first, which a later save would lose.
+        // A second problem of the same number would replace the first, which a later save would lose; a
+        // refused problem's number is taken as well.
         if (!ids.insert(id).second || existing.count(id))
             throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
-        if (!read) continue;
+        if (bRefused || !read) continue;
         RenameMainVariantForLanguage(problem->Variants, LanguageId);
         read->emplace(id, std::move(problem));
     }
@@ -328,6 +426,31 @@ void ReadProblemText(const std::string& fileText, TProblemMap& map)
     }
 }
 
+std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map)
+{
+    const std::string normalised = NormaliseFileText(fileText);
+    const char* text = normalised.c_str();
+    const bool utf8 = ReadEncodingMark(text);
+    TProblemMap read;
+    std::vector<TRefusedProblem> refusals;
+    ParseAllBlocks(text, utf8, &read, map, &refusals);
+    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+    for (auto& [id, problem] : read) map[id] = std::move(problem);
+    return refusals;
+}
+
+void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused)
+{
+    const std::string normalised = NormaliseFileText(fileText);
+    const char* text = normalised.c_str();
+    const bool utf8 = ReadEncodingMark(text);
+    std::vector<TRefusedProblem> refusals;
+    ParseAllBlocks(text, utf8, nullptr, TProblemMap(), &refusals);
+    if (refusals.size() != refused)
+        throw std::string(refusals.empty() ? "The problems kept as they were read are readable now."
+                                           : refusals.front().Reason);
+}
+
 void CheckProblemFileText(const std::string& fileText)
 {
     const std::string normalised = NormaliseFileText(fileText);
@@ -336,7 +459,10 @@ void CheckProblemFileText(const std::string& fileText)
     ParseAllBlocks(text, utf8, nullptr, TProblemMap());
 }
 
-void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
+namespace {
+
+void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
+                         std::vector<TRefusedProblem>* refused)
 {
     std::wstring name = path;
     if (EngineSettings.CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
@@ -348,7 +474,20 @@ void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfM
     }
     const std::string suffix = "\nwhen loading file ";
     try {
-        ReadProblemText(bytes, map);
+        if (refused) {
+            TProblemMap read;
+            std::vector<TRefusedProblem> left = ReadProblemTextSkippingRefused(bytes, read);
+            // Not one problem read: the file is refused as a whole, with the first problem's reason.
+            if (read.empty() && !left.empty()) throw left.front().Reason;
+            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+            for (auto& [id, problem] : read) {
+                std::printf("Problem %d read from file.\n", (int)id);
+                map[id] = std::move(problem);
+            }
+            *refused = std::move(left);
+        } else {
+            ReadProblemText(bytes, map);
+        }
     } catch (const std::wstring& message) {
         throw message + AnsiToWide(suffix) + name;
     } catch (const std::string& message) {
@@ -360,4 +499,17 @@ void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfM
     } catch (const std::exception& e) {
         throw e.what() + suffix + WideToAnsi(name);
     }
+}
+
+}  // namespace
+
+void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
+{
+    ReadProblemFileWith(path, map, bCreateIfMissing, nullptr);
+}
+
+void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
+                                    std::vector<TRefusedProblem>& refused)
+{
+    ReadProblemFileWith(path, map, bCreateIfMissing, &refused);
 }

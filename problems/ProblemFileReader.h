@@ -3,6 +3,7 @@
 // description, the position and the expected answer.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "problems/ProblemHeader.h"
 #include "problems/ProblemMap.h"
@@ -16,6 +17,27 @@ void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfM
 
 // Reads problems from the text of a problem file (without the file's suffix in the messages).
 void ReadProblemText(const std::string& fileText, TProblemMap& map);
+
+// A problem of a file that could not be read: its number, the reader's message ("Error parsing problem
+// <n>: <reason>") and its whole text as the file holds it (UTF-8, LF line ends, from its header to its
+// closing brace), which a save writes back unchanged in its place among the others.
+struct TRefusedProblem {
+    i32 Id = 0;
+    std::string Reason;
+    std::string Text;
+};
+
+// Reads the problems of the text as ReadProblemText does, except that a problem whose body cannot be read
+// (a position refused, say) is left out and the others are read: returns the problems left out, in file
+// order. Errors outside a problem's braces still refuse the whole text (thrown, the map unchanged). Prints
+// nothing.
+std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map);
+// Checks a text as CheckProblemFileText does, letting exactly `refused` problems be left out.
+void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused);
+// ReadProblemFile that leaves out the problems it cannot read, into `refused` (replaced). A file of which not
+// one problem reads is refused as a whole (thrown as ReadProblemFile throws, with the first one's message).
+void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
+                                    std::vector<TRefusedProblem>& refused);
 
 // Reads a file text as ReadProblemText does, without keeping the problems, loading their
 // solved-problem files or printing anything: throws what reading it would throw.

@@ -1,5 +1,8 @@
 #include "problems/ProblemFileWriter.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <atomic>
 #include <new>
 #include <vector>
@@ -196,11 +199,12 @@ public:
 // Reads the text back as the reader would: a problem that the program changed into something the
 // file format cannot hold (a stipulation of 0, a number below 0, a move onto its own square) must not
 // produce a file that can no longer be opened. Throws a wide text naming the file.
-void CheckTextReadsBack(const std::wstring& name, const std::string& text)
+void CheckTextReadsBack(const std::wstring& name, const std::string& text, size_t refused = 0)
 {
     std::wstring problem;
     try {
-        CheckProblemFileText(text);
+        if (refused) CheckProblemFileTextWithRefused(text, refused);
+        else CheckProblemFileText(text);
         return;
     } catch (const std::string& message) {
         problem = AnsiToWide(message);
@@ -242,6 +246,26 @@ std::string FormatProblemFileText(const TProblemMap& problems, bool withComments
     return out;
 }
 
+std::string FormatProblemFileText(const TProblemMap& problems, bool withComments, const std::vector<TRefusedProblem>& kept)
+{
+    std::vector<const TRefusedProblem*> order;
+    for (const TRefusedProblem& problem : kept) order.push_back(&problem);
+    std::stable_sort(order.begin(), order.end(), [](const TRefusedProblem* a, const TRefusedProblem* b) { return a->Id < b->Id; });
+    std::string out = "UTF-8\n\n";
+    size_t next = 0;
+    const auto writeKeptUpTo = [&](i64 id) {
+        for (; next < order.size() && order[next]->Id < id; ++next) {
+            out += "\n" + order[next]->Text + "\n";
+        }
+    };
+    for (const auto& [id, problem] : problems) {
+        writeKeptUpTo(id);
+        out += FormatProblemBlock(*problem, withComments);
+    }
+    writeKeptUpTo(INT64_MAX);
+    return out;
+}
+
 void ToggleCompatibilityFileSuffix(std::wstring& name, bool add)
 {
     const bool endsWithX = !name.empty() && name.back() == L'x';
@@ -266,15 +290,18 @@ void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes
     }
 }
 
-void WriteProblemFile(const wchar_t* path, const TProblemMap& problems)
+void WriteProblemFile(const wchar_t* path, const TProblemMap& problems) { WriteProblemFile(path, problems, {}); }
+
+void WriteProblemFile(const wchar_t* path, const TProblemMap& problems, const std::vector<TRefusedProblem>& kept)
 {
     TFileWatchPause watchPause;
     // Every text is built and read back before any file is touched, so a problem that cannot be
     // written changes nothing.
     std::vector<std::pair<std::wstring, std::string>> files;
     for (const auto& [name, withComments] : FileNamesToWrite(path ? path : L"")) {
-        const std::string text = FormatProblemFileText(problems, withComments);
-        CheckTextReadsBack(name, text);
+        const std::string text = kept.empty() ? FormatProblemFileText(problems, withComments)
+                                              : FormatProblemFileText(problems, withComments, kept);
+        CheckTextReadsBack(name, text, kept.size());
         files.emplace_back(name, ToPlatformLineEnds(text));
     }
     for (const auto& [name, bytes] : files) ReplaceFileKeepingBackup(name, bytes);

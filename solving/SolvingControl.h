@@ -5,6 +5,7 @@
 // reach the engine only through the problem's TSolveState, which every search node polls.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 
@@ -66,5 +67,13 @@ void ResumeSolving();
 void SkipCurrentMoveAnalysis(uint16_t skipDepth, uint16_t targetThread, uint8_t skipMode);
 // Stops every solve and waits for its thread; used before file operations and when the window closes.
 void StopAllSolvers();
+// The same with the wait bounded (kInfiniteWait: no bound); false when a thread still runs after timeoutMs.
+// Such a thread keeps its entry and still uses its problem: nothing it works on may be freed.
+bool StopAllSolvers(uint32_t timeoutMs);
+// The threads this control started that have not ended yet.
+size_t CountLiveSolveThreads();
+// While set, every start of a solve, analysis or computer move is refused (the window is closing).
+void RefuseNewSolves(bool bRefuse);
+bool AreNewSolvesRefused();
 // The temporary registers of the open problems take the new quota.
 void RecomputeOpenProblemRegisterCapacities();

@@ -9,6 +9,7 @@
 #include "app/board/MoveEntry.h"
 #include "app/shell/ShellState.h"
 #include "app/variants/MoveRedoLists.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/WindowMessages.h"
@@ -23,6 +24,7 @@
 #include "solving/StatusText.h"
 #include "solving/analysis/ThreatSearch.h"
 #include "solving/control/SolveReportTexts.h"
+#include "solving/control/SolvingWindow.h"
 
 namespace {
 
@@ -64,6 +66,11 @@ bool ConfirmOnStartPosition(TBoardText question)
 bool PrepareTransform(TBoardText question)
 {
     if (!CurrentProblem || !CurrentProblem->StartBoard || RefuseWhileBusy()) return false;
+    // A variant's animation or the main-variant play would go on playing its moves onto the changed board.
+    if (VariantAnimationState.load() != 0 || MainVariantRunState.load() != 0) {
+        Inform(TBoardText::VariantPlayPending);
+        return false;
+    }
     if (!ConfirmOnStartPosition(question)) return false;
     TakeBackToRoot();
     if (DisplayedChessboard != CurrentProblem->StartBoard) SetDisplayedChessboard(CurrentProblem->StartBoard, false, true);

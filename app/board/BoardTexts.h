@@ -34,6 +34,7 @@ enum class TBoardText {
     TemporaryRegisterMateIn,
     VariantBranchTip,
     MoveCellTip,
+    VariantPlayPending,
 };
 
 std::wstring BoardText(TBoardText id);

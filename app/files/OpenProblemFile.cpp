@@ -1,8 +1,10 @@
 #include "app/files/OpenProblemFile.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
 #include "app/files/ProblemFileLogic.h"
 #include "app/shell/ShellState.h"
 #include "app/window/MenuState.h"
@@ -18,6 +20,7 @@ TProblemFile TheOpenFile;
 
 TProblemFile::TProblemFile(TProblemFile&& source) noexcept
     : Problems(std::move(source.Problems)),
+      Refused(std::move(source.Refused)),
       FileName(std::move(source.FileName)),
       LastWriteTime(source.LastWriteTime),
       Folder(std::move(source.Folder)),
@@ -25,6 +28,7 @@ TProblemFile::TProblemFile(TProblemFile&& source) noexcept
       ChangeNotification(source.ChangeNotification)
 {
     source.Problems.clear();
+    source.Refused.clear();
     source.FileName.clear();
     source.Folder.clear();
     source.ShortName.clear();
@@ -77,6 +81,8 @@ void MoveIntoOpenProblemFile(TProblemFile& file)
     FindState.Clear();
     TheOpenFile.Problems.clear();
     TheOpenFile.Problems.swap(file.Problems);
+    TheOpenFile.Refused = std::move(file.Refused);
+    file.Refused.clear();
     TheOpenFile.FileName = std::move(file.FileName);
     TheOpenFile.LastWriteTime = file.LastWriteTime;
     TheOpenFile.Folder = std::move(file.Folder);
@@ -146,10 +152,12 @@ void ReloadOpenProblemFile()
     TProblemFile backup(std::move(TheOpenFile));
     ClearPerFileState();
     try {
-        ReadProblemFile(path, TheOpenFile.Problems, false);
+        ReadProblemFileSkippingRefused(path, TheOpenFile.Problems, false, TheOpenFile.Refused);
         if (TheOpenFile.Problems.empty()) throw std::string("File cannot be empty.");
         SetOpenFileName(path);
         ShowFirstProblemOfOpenFile();
+        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused);
+        if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         const std::wstring text = ExceptionText();
         MoveIntoOpenProblemFile(backup);
@@ -163,4 +171,35 @@ void ReloadOpenProblemFile()
     }
     SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
     InvalidateMainWindow();
+}
+
+std::wstring FormatRefusedProblemsNote(const std::vector<TRefusedProblem>& refused)
+{
+    if (refused.empty()) return L"";
+    std::wstring text = SelectLanguageText(L"Nie mo\u017cna odczyta\u0107 problem\u00f3w pliku: ", L"Problems of the file that cannot be read: ",
+                                           L"\u0417\u0430\u0434\u0430\u0447\u0456 \u0444\u0430\u0439\u043b\u0443, \u044f\u043a\u0456 \u043d\u0435 "
+                                           L"\u0432\u0434\u0430\u043b\u043e\u0441\u044f \u043f\u0440\u043e\u0447\u0438\u0442\u0430\u0442\u0438: ") +
+                       std::to_wstring(refused.size()) + L"\n\n";
+    for (const TRefusedProblem& problem : refused) text += AnsiToWide(problem.Reason) + L"\n";
+    text += SelectLanguageText(L"\nPozosta\u0142e problemy s\u0105 otwarte. Zapis pozostawia te problemy w pliku bez zmian.",
+                               L"\nThe other problems are open. A save keeps these problems in the file unchanged.",
+                               L"\n\u0406\u043d\u0448\u0456 \u0437\u0430\u0434\u0430\u0447\u0456 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u043e. "
+                               L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f \u0437\u0430\u043b\u0438\u0448\u0430\u0454 \u0446\u0456 "
+                               L"\u0437\u0430\u0434\u0430\u0447\u0456 \u0443 \u0444\u0430\u0439\u043b\u0456 \u0431\u0435\u0437 \u0437\u043c\u0456\u043d.");
+    return text;
+}
+
+int32_t NextFreeOpenProblemId()
+{
+    int32_t next = GetNextFreeProblemId(TheOpenFile.Problems);
+    for (const TRefusedProblem& problem : TheOpenFile.Refused) next = std::max(next, problem.Id + 1);
+    return next;
+}
+
+bool IsOpenProblemIdTaken(int32_t id)
+{
+    if (TheOpenFile.Problems.count(id)) return true;
+    for (const TRefusedProblem& problem : TheOpenFile.Refused)
+        if (problem.Id == id) return true;
+    return false;
 }

@@ -82,7 +82,7 @@ bool ConfirmSaveOfDuplicatePosition()
 bool WriteOpenProblems(const std::wstring& name)
 {
     try {
-        WriteProblemFile(name.c_str(), TheOpenFile.Problems);
+        WriteProblemFile(name.c_str(), TheOpenFile.Problems, TheOpenFile.Refused);
         return true;
     } catch (...) {
         ShowWriteError();
@@ -224,7 +224,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
         TheOpenFile.Problems.clear();
-        ReadProblemFile(name, TheOpenFile.Problems, false);
+        ReadProblemFileSkippingRefused(name, TheOpenFile.Problems, false, TheOpenFile.Refused);
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
         if (CurrentProblem) {
@@ -243,12 +243,15 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         SetMainWindowTitle(true);
         SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
         InvalidateMainWindow();
+        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused);
+        if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         std::wstring text;
         if (!TakeCurrentExceptionText(text)) throw;
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
         TheOpenFile.Problems.clear();
+        TheOpenFile.Refused.clear();
         ShowFailureText(text);
         SetStatusText(SelectLanguageText(L"B\u0142\u0105d otwierania pliku", L"Error opening file",
                                          L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f "

@@ -51,6 +51,9 @@ extern std::atomic<bool> FirstPaintDone;
 extern std::atomic<bool> InSizeMove;
 // Set when the window is closing: threads that wait for the GUI give up.
 extern std::atomic<bool> ShutdownRequested;
+// Threads that had not ended when the close stopped waiting for them (0: every one ended). They may still use
+// the problems and the registers, so the program then ends without freeing them.
+extern std::atomic<int> ThreadsLeftAtClose;
 // The square that a solve's or an analysis' move shown on the board is framed on (its from-field before the
 // move, its to-field after it), -1 for none. Set by the thread that shows the move, read by the paint.
 extern std::atomic<int> HighlightedField;

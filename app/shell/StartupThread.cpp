@@ -24,6 +24,7 @@ struct TStartupFile {
     std::wstring path;
     bool bDefault = false;
     std::wstring error;  // the reader's text when reading failed
+    std::wstring refused;  // the note naming the problems that could not be read
 };
 
 std::wstring TakeErrorText()
@@ -40,10 +41,12 @@ TStartupFile ReadStartupProblemFile()
     file.bDefault = CommandLine[0] == L'\0';
     file.path = file.bDefault ? GetDefaultProblemFilePath() : std::wstring(CommandLine);
     try {
-        ReadProblemFile(file.path, TheOpenFile.Problems, file.bDefault);
+        ReadProblemFileSkippingRefused(file.path, TheOpenFile.Problems, file.bDefault, TheOpenFile.Refused);
+        file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused);
     } catch (...) {
         file.error = TakeErrorText();
         TheOpenFile.Problems.clear();
+        TheOpenFile.Refused.clear();
     }
     return file;
 }
@@ -73,10 +76,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     if (!MainWindow || ShutdownRequested) return;
     KillTimer(MainWindow, kRepaintTimerId);
     InstallProblemFileHooks();
-    if (!file.error.empty()) {
-        // The caption stays English in every language, as the reader's texts are.
-        ShowMessage(MainWindow, file.error, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
-    } else {
+    if (file.error.empty()) {
         SetOpenFileName(file.path);
         SetMainWindowTitle(true);
     }
@@ -106,6 +106,18 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     PlayModeAtStart = false;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
+    // The reader's messages come once the window is complete, and the window has the keyboard again after
+    // them (Alt+F4 reaches it without a click first).
+    if (!file.error.empty()) {
+        // The caption stays English in every language, as the reader's texts are.
+        ShowMessage(MainWindow, file.error, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
+    } else if (!file.refused.empty()) {
+        ShowMessage(MainWindow, file.refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
+    }
+    if (!file.error.empty() || !file.refused.empty()) {
+        SetForegroundWindow(MainWindow);
+        SetFocus(MainWindow);
+    }
 }
 
 }  // namespace

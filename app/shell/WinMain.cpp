@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <string>
 
 #include "platform/LanguageTexts.h"
 #include "app/clipboard/DatabaseLinks.h"
@@ -162,11 +163,24 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     MainWindow = MessagePumpWindow = nullptr;
     CloseGuiTaskQueue();
     startupThread.Join();
+    if (const int left = ThreadsLeftAtClose.load()) {
+        // A thread that did not end still uses the problems and the registers: freeing them would make it
+        // fault, and a destructor that waits for it would hang. The process ends here, with its memory.
+        WriteOpenOrCloseLine("Program close (%s), without freeing what running threads use");
+        TerminateProcess(GetCurrentProcess(), (UINT)exitCode);
+    }
     // The problems go while every global they use still exists, not among the static destructors.
+    const ULONGLONG freeStart = GetTickCount64();
+    // The temporary registers are memory only, after a long solve gigabytes of it in many pieces: freeing
+    // them piece by piece takes seconds, the end of the process gives them back at once. No thread runs any
+    // more that could use them.
+    for (auto& [id, problem] : TheOpenFile.Problems)
+        if (problem) problem->TemporaryRegister = nullptr;  // left to the end of the process
     CurrentProblem = nullptr;
     DisplayedChessboard = nullptr;
     TheOpenFile.Problems.clear();
     TheOpenFile.CloseNotification();
+    WriteLogLine("Program closing: problems freed in %s", (std::to_string(GetTickCount64() - freeStart) + " ms").c_str());
     // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
     WaitForTablebaseLookupThreads(EngineSettings.Tablebase.Limits.TotalTimeoutMs + 2000);
     WriteOpenOrCloseLine("Program close (%s)");

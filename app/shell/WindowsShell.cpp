@@ -40,6 +40,7 @@ std::atomic<bool> WindowReady{false};
 std::atomic<bool> FirstPaintDone{false};
 std::atomic<bool> InSizeMove{false};
 std::atomic<bool> ShutdownRequested{false};
+std::atomic<int> ThreadsLeftAtClose{0};
 std::atomic<int> HighlightedField{-1};
 
 bool ProgressPanelEnlarged = false;

@@ -9,6 +9,7 @@
 #include "platform/LanguageTexts.h"
 #include "app/shell/AboutText.h"
 #include "app/shell/BusyIndicator.h"
+#include "app/shell/ProgramLog.h"
 #include "app/shell/ShellState.h"
 #include "app/window/CommandIds.h"
 #include "app/window/MenuBuilder.h"
@@ -99,15 +100,36 @@ void OnTrayShow(const TCommandContext& context)
     ShowWindow(context.window, SW_SHOW);
 }
 
+// How long the close waits for the threads that use the problems and the registers to end. A stop lands
+// within a fraction of a second; a thread still running after this is left to the end of the process.
+constexpr ULONGLONG kCloseThreadWaitMs = 8000;
+
+// The close once the user agreed: nothing new starts, every thread that uses the problems is stopped and
+// waited for (within the bound), then the window goes. The problems and the registers are freed only after
+// the message loop, and only when every thread ended.
+void CloseProgramWindow(HWND window)
+{
+    const ULONGLONG start = GetTickCount64();
+    RefuseNewSolves(true);
+    RegressionTestRunning = false;
+    bool bEnded = StopAllSolvers((uint32_t)kCloseThreadWaitMs);
+    StopVariantAnimationAndWait();
+    const ULONGLONG spent = GetTickCount64() - start;
+    const bool bTestEnded = JoinRegressionTestThread((unsigned)(spent < kCloseThreadWaitMs ? kCloseThreadWaitMs - spent : 0));
+    bEnded = bEnded && bTestEnded;
+    const int left = bEnded ? 0 : (int)CountLiveSolveThreads() + (bTestEnded ? 0 : 1);
+    ThreadsLeftAtClose = left;
+    const std::string stopped = std::to_string(GetTickCount64() - start) + " ms" +
+                                (left ? ", " + std::to_string(left) + " thread(s) still running" : std::string());
+    WriteLogLine("Program closing: threads stopped in %s", stopped.c_str());
+    DestroyWindow(window);
+}
+
 void OnTrayClose(const TCommandContext& context)
 {
     if (!CanCloseProgram()) return;
-    RegressionTestRunning = false;
-    StopAllSolvers();
-    StopVariantAnimationAndWait();
-    JoinRegressionTestThread();
     RemoveTrayIcon();
-    DestroyWindow(context.window);
+    CloseProgramWindow(context.window);
 }
 
 void OnRemainingMovesCheckbox(const TCommandContext& context)
@@ -415,14 +437,5 @@ void OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
 void OnCloseRequest(HWND window)
 {
     if (!CanCloseProgram()) return;
-    RegressionTestRunning = false;
-    StopAllSolvers();
-    StopVariantAnimationAndWait();
-    // Keep dispatching while a regression test thread winds down.
-    while (RegressionTestThreadBusy) {
-        PumpMainWindowMessages();
-        Sleep(1);
-    }
-    JoinRegressionTestThread();
-    DestroyWindow(window);
+    CloseProgramWindow(window);
 }

@@ -66,6 +66,8 @@ void InsertNewProblem(int32_t id, bool bRecordView)
     if (bRecordView) PushViewedProblem((uint32_t)id);
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
     PlayModeAtStart = false;  // a new problem opens in position-setting mode
+    // The status line spoke of the problem shown before (its result, say): the new one has nothing to say yet.
+    SetStatusText(L"");
     TakeProblemSnapshot(true);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
@@ -122,7 +124,8 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
         } else {
             SetStatusText(NavigationStatusText);
             if (AskCreateNewProblem()) {
-                InsertNewProblem(currentId + 1, bRecordView);
+                // The next number may belong to a problem of the file that could not be read.
+                InsertNewProblem(IsOpenProblemIdTaken(currentId + 1) ? NextFreeOpenProblemId() : currentId + 1, bRecordView);
                 NavigationStatusText.clear();
                 return;
             }
@@ -141,7 +144,7 @@ bool InsertProblemUnderNextFreeId()
 {
     CloseInPlaceEditors();
     if (AskToSaveChanges(false) != 0) return false;
-    const int32_t id = GetNextFreeProblemId(TheOpenFile.Problems);
+    const int32_t id = NextFreeOpenProblemId();
     WaitForMovePresentation();
     InsertNewProblem(id, true);
     return true;

@@ -402,9 +402,23 @@ bool ApplyTablebaseRequirementOf(i32 id, TRunRequirements& requirements)
     return true;
 }
 
+// Clears the test's flags however its thread leaves (an exception the platform's thread swallows included):
+// a flag left set would make every later close wait for a thread that is gone.
+class TRegressionTestFlagsGuard {
+public:
+    TRegressionTestFlagsGuard() { RegressionTestThreadBusy = true; }
+    ~TRegressionTestFlagsGuard()
+    {
+        RegressionTestRunning = false;
+        RegressionTestThreadBusy = false;
+    }
+    TRegressionTestFlagsGuard(const TRegressionTestFlagsGuard&) = delete;
+    TRegressionTestFlagsGuard& operator=(const TRegressionTestFlagsGuard&) = delete;
+};
+
 void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
 {
-    RegressionTestThreadBusy = true;
+    const TRegressionTestFlagsGuard flags;
     std::vector<i32> ids;
     if (RunOnGuiThread([] { return OpenProblemIds(); }, ids)) {
         for (i32 id : ids) {
@@ -433,7 +447,6 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
         InvalidateMainWindow();
         if (!note.empty()) ShowMessage(MainWindow, note, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     });
-    RegressionTestThreadBusy = false;
 }
 
 }  // namespace
@@ -451,6 +464,20 @@ void JoinRegressionTestThread()
     if (!TestThread) return;
     while (!TestThread->Join(20)) PumpMainWindowMessages();
     TestThread.reset();
+}
+
+bool JoinRegressionTestThread(unsigned timeoutMs)
+{
+    if (!TestThread) return true;
+    const ULONGLONG start = GetTickCount64();
+    while (!TestThread->Join(20)) {
+        if (GetTickCount64() - start >= timeoutMs) return false;
+        PumpMainWindowMessages();
+    }
+    TestThread.reset();
+    // The thread has ended, however it ended: nothing is busy any more.
+    RegressionTestThreadBusy = false;
+    return true;
 }
 
 void OnRegressionTestCommand(const TCommandContext& context)

@@ -12,3 +12,5 @@ bool TakeSolveReportForRegressionTest(const TSolveReport& report);
 // GUI thread: waits (dispatching messages) until the test thread has ended and forgets it; RegressionTestRunning
 // must have been cleared before.
 void JoinRegressionTestThread();
+// The same within timeoutMs; false (the thread kept) when it still runs then.
+bool JoinRegressionTestThread(unsigned timeoutMs);

@@ -311,6 +311,23 @@ void CancelSolveQuestions()
     for (DWORD thread : AskingThreads) EnumThreadWindows(thread, AnswerNoToQuestion, 0);
 }
 
+// A message box disables its owner while it is open. A solve thread's question stays above the main window
+// but gives it back its input once the box is up (the box's own modal loop runs the timer): STOP, the menus
+// and the other commands answer meanwhile, and a stop answers the question with No.
+void CALLBACK EnableOwnerOfQuestion(HWND, UINT, UINT_PTR timerId, DWORD)
+{
+    KillTimer(nullptr, timerId);
+    if (MainWindow && !IsWindowEnabled(MainWindow)) EnableWindow(MainWindow, TRUE);
+}
+
+int ShowQuestionLeavingWindowEnabled(const std::wstring& question)
+{
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, EnableOwnerOfQuestion);
+    const int answer = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION);
+    if (timer) KillTimer(nullptr, timer);
+    return answer;
+}
+
 bool AskYesNo(const std::wstring& question)
 {
     const DWORD self = GetCurrentThreadId();
@@ -318,7 +335,8 @@ bool AskYesNo(const std::wstring& question)
         std::lock_guard<std::mutex> guard(AskingThreadsLock);
         AskingThreads.push_back(self);
     }
-    const bool bYes = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const bool bYes = (IsGuiThread() ? ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION)
+                                     : ShowQuestionLeavingWindowEnabled(question)) == IDYES;
     std::lock_guard<std::mutex> guard(AskingThreadsLock);
     AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
     return bYes;

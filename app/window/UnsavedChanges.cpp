@@ -72,35 +72,45 @@ bool RevertCurrentProblem()
     return false;
 }
 
-int8_t AskToSaveChanges(bool bOkCancel)
+TSaveAnswer AskSaveAnswer(bool bOkCancel)
 {
     const TSavePromptAction action = DecideSavePromptAction(HasUnsavedChanges(), IsProblemNumberBoxOpen());
-    if (action == TSavePromptAction::None) return 0;
-    bool bSave = action == TSavePromptAction::SaveWithoutAsking;
-    if (!bSave) {
-        const int answer = ShowMessage(
-            MainWindow,
-            SelectLanguageText(L"W bie\u017c\u0105cym problemie s\u0105 zmiany.\nCzy chcesz je zapisa\u0107?",
-                               L"There are changes in the current problem.\nDo you want to save them?",
-                               L"\u0423 \u043f\u043e\u0442\u043e\u0447\u043d\u0456\u0439 \u0437\u0430\u0434\u0430\u0447\u0456 "
-                               L"\u0454 \u0437\u043c\u0456\u043d\u0438.\n\u0417\u0431\u0435\u0440\u0435\u0433\u0442\u0438 "
-                               L"\u0457\u0445?"),
-            Tr(TMsg::CaptionQuestion), (bOkCancel ? MB_OKCANCEL : MB_YESNOCANCEL) | MB_ICONQUESTION);
-        if (answer == IDCANCEL) return 1;
-        if (answer != IDYES && answer != IDOK && answer != IDNO) return 1;  // a closed box keeps the edits
-        bSave = answer != IDNO;
-    }
-    if (bSave) {
-        const TSaveOutcome outcome = SaveProblemFile();
-        if (outcome == TSaveOutcome::Written) return 0;
-        // Not written because the user declined: the caller stops, so nothing unsaved is lost.
-        if (outcome == TSaveOutcome::Failed)
-            ShowMessage(MainWindow,
-                        SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error saving to file",
-                                           L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f "
-                                           L"\u0443 \u0444\u0430\u0439\u043b"),
-                        Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
-        return 1;
+    if (action == TSavePromptAction::None) return TSaveAnswer::NoChanges;
+    if (action == TSavePromptAction::SaveWithoutAsking) return TSaveAnswer::Save;
+    const int answer = ShowMessage(
+        MainWindow,
+        SelectLanguageText(L"W bie\u017c\u0105cym problemie s\u0105 zmiany.\nCzy chcesz je zapisa\u0107?",
+                           L"There are changes in the current problem.\nDo you want to save them?",
+                           L"\u0423 \u043f\u043e\u0442\u043e\u0447\u043d\u0456\u0439 \u0437\u0430\u0434\u0430\u0447\u0456 "
+                           L"\u0454 \u0437\u043c\u0456\u043d\u0438.\n\u0417\u0431\u0435\u0440\u0435\u0433\u0442\u0438 "
+                           L"\u0457\u0445?"),
+        Tr(TMsg::CaptionQuestion), (bOkCancel ? MB_OKCANCEL : MB_YESNOCANCEL) | MB_ICONQUESTION);
+    if (answer == IDYES || answer == IDOK) return TSaveAnswer::Save;
+    if (answer == IDNO) return TSaveAnswer::Discard;
+    return TSaveAnswer::Cancel;  // cancelled, or a closed box: the edits stay
+}
+
+int8_t SaveChangesNow()
+{
+    const TSaveOutcome outcome = SaveProblemFile();
+    if (outcome == TSaveOutcome::Written) return 0;
+    // Not written because the user declined: the caller stops, so nothing unsaved is lost.
+    if (outcome == TSaveOutcome::Failed)
+        ShowMessage(MainWindow,
+                    SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error saving to file",
+                                       L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f "
+                                       L"\u0443 \u0444\u0430\u0439\u043b"),
+                    Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
+}
+
+int8_t AskToSaveChanges(bool bOkCancel)
+{
+    switch (AskSaveAnswer(bOkCancel)) {
+    case TSaveAnswer::NoChanges: return 0;
+    case TSaveAnswer::Cancel: return 1;
+    case TSaveAnswer::Save: return SaveChangesNow();
+    case TSaveAnswer::Discard: break;
     }
     const bool bDropped = RevertCurrentProblem();
     InvalidateMainWindow();
@@ -127,9 +137,12 @@ bool ConfirmQuitWhileSolving()
 
 bool CanCloseProgram()
 {
-    // The question about running solves comes first: answering No to it must not have cost the edits.
+    const TSaveAnswer changes = AskSaveAnswer(false);
+    if (changes == TSaveAnswer::Cancel) return false;
+    // Nothing is carried out before this answer: No to it must not have cost the edits. Nor are discarded
+    // changes reverted at all: a new problem would be dropped, and freed, while its solve still runs.
     if (!ConfirmQuitWhileSolving()) return false;
-    return AskToSaveChanges(false) != 1;
+    return changes != TSaveAnswer::Save || SaveChangesNow() == 0;
 }
 
 void ShowErrorBox(HWND owner, const std::string& text)

@@ -11,6 +11,7 @@
 #include "core/ChessException.h"
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
+#include "platform/System.h"
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
@@ -48,6 +49,8 @@ std::map<int32_t, TSolveThreadEntry> SolveThreads;
 std::atomic<u32> Generation{0};
 // Solve threads between their start and their report; SolveRunning says whether there is any.
 std::atomic<int> RunningSolveThreads{0};
+// Set while the window closes: no solve, analysis or computer move starts any more.
+std::atomic<bool> bNewSolvesRefused{false};
 
 // Set on the threads this control starts: the generation they were started in, and a start of the next solve
 // of the main-variant play that the thread asked for (StartSolving called on it) and the GUI thread makes
@@ -227,6 +230,21 @@ void HandOverNextStart(int32_t problemId, u32 generation)
     if (Hooks.PostToGuiThread) Hooks.PostToGuiThread([problemId, generation] { StartSolvingFromPlay(problemId, generation); });
 }
 
+// The engine's question for another thread count, as the run asks it: the solve's clock stands still while
+// the question waits (its time is not solve time), and runs on after the answer unless the solve was paused
+// or stopped meanwhile.
+bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
+{
+    if (!Hooks.AskThreadCount) return true;
+    const bool bClockWasRunning = bClockRunning.load() != 0;
+    if (bClockWasRunning) ClockTimer(problem.Id, false);
+    const bool bAccept = Hooks.AskThreadCount(problem, threads);
+    const TSolveState& state = problem.SolveState;
+    const bool bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
+    if (bClockWasRunning && !state.IsStopped() && !bPausedForAll) ClockTimer(problem.Id, true);
+    return bAccept;
+}
+
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
 void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
 {
@@ -264,7 +282,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
         }
         TSolveResult result;
         TRunRequest request;
-        request.AskThreads = Hooks.AskThreadCount;
+        request.AskThreads = Hooks.AskThreadCount ? AskThreadCountWithClockHeld : nullptr;
         request.AskToContinue = Hooks.AskYesNo;
         request.bUseStoredResult = bUseStoredResult;
         TRunOutcome outcome;
@@ -585,23 +603,39 @@ bool IsSolvingSettled(int32_t problemId)
     return !ReapSolveThread(problemId);
 }
 
-void JoinAllSolveThreads()
+void JoinAllSolveThreads() { (void)JoinAllSolveThreads(kInfiniteWait); }
+
+bool JoinAllSolveThreads(uint32_t timeoutMs)
 {
     // The messages dispatched while a thread winds down may forget threads that have ended (a menu refresh
     // asks whether a problem's thread still runs), so no iterator is held across the pump: every round
     // starts again from the registry.
+    const u64 start = GetTickCountMs();
     while (!SolveThreads.empty()) {
         const auto first = SolveThreads.begin();
         if (first->second.Thread->Join(20)) {
             SolveThreads.erase(first);
             continue;
         }
+        if (timeoutMs != kInfiniteWait && GetTickCountMs() - start >= timeoutMs) return false;
         // The thread may wait for nothing of the window, but the window keeps answering meanwhile; a
         // question the thread opens while it winds down is answered too.
         CancelQuestions();
         if (Hooks.PumpMessages) Hooks.PumpMessages();
     }
+    return true;
 }
+
+size_t CountLiveSolveThreads()
+{
+    size_t live = 0;
+    for (auto& entry : SolveThreads)
+        if (!entry.second.Thread->Join(0)) ++live;
+    return live;
+}
+
+void RefuseNewSolves(bool bRefuse) { bNewSolvesRefused = bRefuse; }
+bool AreNewSolvesRefused() { return bNewSolvesRefused.load(); }
 
 bool StartSolving(bool bAllSolutions)
 {
@@ -620,6 +654,8 @@ bool StartSolvingNow(bool bAllSolutions)
 {
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem || !problem->StartBoard) return false;
+    // The window is closing: whatever starts now would outlive the problems it works on.
+    if (bNewSolvesRefused.load()) return false;
     // A previous run's stop has not finished: its thread still holds the problem.
     if (ProblemsWithStopPending.Contains(problem->Id)) return false;
     // A paused main-variant play goes on; with the game at its end it is over.
@@ -790,7 +826,9 @@ void SkipCurrentMoveAnalysis(uint16_t skipDepth, uint16_t targetThread, uint8_t 
     Repaint();
 }
 
-void StopAllSolvers()
+void StopAllSolvers() { (void)StopAllSolvers(kInfiniteWait); }
+
+bool StopAllSolvers(uint32_t timeoutMs)
 {
     for (auto& [id, entry] : SolveThreads) {
         RequestStopForProblem(id, true);
@@ -801,8 +839,11 @@ void StopAllSolvers()
     // reports still on their way, also those that arrive while the join below dispatches messages, no longer
     // name a problem of the window (a run cut short by this stop is no result).
     ++Generation;
-    JoinAllSolveThreads();
+    // Threads still running past the time keep their entries (and so their problems' claim): the caller
+    // must not free what they use.
+    if (!JoinAllSolveThreads(timeoutMs)) return false;
     for (int id : ProblemsBeingSolved.Snapshot()) MarkProblemSolving(false, id);
+    return true;
 }
 
 u32 GetSolveGeneration() { return Generation.load(); }

@@ -110,6 +110,8 @@ bool IsSolveThreadAlive(int32_t problemId);
 bool IsSolvingSettled(int32_t problemId);
 // Waits until every solve thread has ended, pumping the window's messages meanwhile.
 void JoinAllSolveThreads();
+// The same with the wait bounded; false when a thread still runs after timeoutMs.
+bool JoinAllSolveThreads(uint32_t timeoutMs);
 u32 GetSolveGeneration();
 
 // The main-variant play: 0 off, 1 on, 2 paused. In it every finished solve or analysis of the current problem

@@ -148,7 +148,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
     for (size_t i = 0; i < lines.size(); ++i) {
         TPanelBox label{};
         if (i % 2 == 0) {
-            const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : (lines[i].PliesFromRoot + 1) / 2;
+            const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : ProgressLineMoveNumber(lines[0].PliesFromRoot, i);
             if (!flow.Draw(std::to_wstring(number) + L".", RGB(0, 0, 0), 5, &label)) return;
         }
         TPanelBox& move = lines[i].HoverRect;

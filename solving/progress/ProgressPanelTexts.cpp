@@ -107,3 +107,5 @@ bool AreGlobalRegisterLoadsPending()
     PendingLoadLock.Unlock();
     return bPending;
 }
+
+int ProgressLineMoveNumber(u16 firstPliesFromRoot, size_t index) { return (firstPliesFromRoot + 1) / 2 + (int)(index / 2); }

@@ -1,6 +1,7 @@
 // The texts and colours of the progress panel that do not need a window: the memory and threads line, the
 // names of the special heuristics in force with their colours, and the cells of the moves box.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,11 @@ std::string FormatHeuristicShownName(const std::string& name, const std::string&
 // Colour (0x00BBGGRR) of a heuristic's name in the list, from the FindForcedMate settings of the pass: they
 // count only while the shown heuristics include the FindForcedMate one.
 u32 HeuristicNameColour(u32 bit, u32 shownHeur, bool bPreliminary, bool bCustom, u8 verifyHeuristics);
+
+// The number shown before the index-th move of a thread's line (before every second one, from the first):
+// the line's moves follow each other ply by ply, so the number counts from the first move's, whatever the
+// plies left of the later positions say (a search for a shorter mate lowers them and would skip numbers).
+int ProgressLineMoveNumber(u16 firstPliesFromRoot, size_t index);
 
 // The cell text of a move of the moves box ("e2-e4 ", "a7-a8Q"); false for a move that is not well formed.
 bool FormatMovesBoxMove(const TMove& move, std::string& text);

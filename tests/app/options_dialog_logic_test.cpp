@@ -18,6 +18,8 @@ protected:
         EngineSettings.MultithreadingLevels = 2;
         RecomputeMemoryQuotas();
         m_Input = ReadOptionsIntoDialogInput();
+        // The machine's own count would make the notices depend on where the tests run.
+        m_Input.logicalProcessors = 16;
     }
     void TearDown() override
     {
@@ -131,12 +133,48 @@ TEST_F(OptionsDialogLogicTest, ThreadCountsAreClamped)
         EXPECT_EQ(EngineSettings.MultithreadingLevels, 1) << WideToUtf8(threads);
         EXPECT_FALSE(HasNotice(result, TNoticeKind::Remark, L"truncated")) << WideToUtf8(threads);
     }
-    m_Input.threadsPerLevel = L"100";
+    m_Input.threadsPerLevel = L"64";
     m_Input.multithreadingLevels = L"2";
+    m_Input.logicalProcessors = 0;  // unknown: no comparison
     TOptionsApplyResult result = ApplyOptionsDialogInput(m_Input);
     EXPECT_TRUE(result.bApplied);
     EXPECT_EQ(EngineSettings.ThreadsPerLevel, 64u);
     EXPECT_TRUE(result.bThreadSettingsChanged);
+    EXPECT_TRUE(result.notices.empty());
+}
+
+// A count above the program's limit is refused with the limit named, not cut down to it; one above the
+// machine's logical processors is applied with a warning that names both.
+TEST_F(OptionsDialogLogicTest, ThreadCountsBeyondTheLimitOrTheProcessorsAreSaid)
+{
+    const struct {
+        const wchar_t* threads;
+        uint32_t processors;
+        bool bApplied;
+        const wchar_t* notice;  // nullptr: none
+    } cases[] = {
+        {L"65", 16, false, L"Invalid number of threads per level (min=1, max=64)."},
+        {L"100", 0, false, L"Invalid number of threads per level (min=1, max=64)."},
+        {L"46", 15, true, L"46 threads per level are more than the 15 logical processors of this computer"},
+        {L"16", 16, true, nullptr},
+        {L"6", 15, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.threads));
+        TOptionsDialogInput input = m_Input;
+        input.threadsPerLevel = c.threads;
+        input.multithreadingLevels = L"1";
+        input.logicalProcessors = c.processors;
+        const uint64_t before = EngineSettings.ThreadsPerLevel;
+        const TOptionsApplyResult result = ApplyOptionsDialogInput(input);
+        EXPECT_EQ(result.bApplied, c.bApplied);
+        EXPECT_EQ(EngineSettings.ThreadsPerLevel, c.bApplied ? std::stoull(c.threads) : before);
+        if (!c.notice) {
+            EXPECT_TRUE(result.notices.empty());
+            continue;
+        }
+        EXPECT_TRUE(HasNotice(result, c.bApplied ? TNoticeKind::Warning : TNoticeKind::Refusal, c.notice));
+    }
 }
 
 TEST_F(OptionsDialogLogicTest, LevelsAreAdjustedWithARemark)
@@ -181,7 +219,7 @@ TEST_F(OptionsDialogLogicTest, RefusalPutsEveryOptionBack)
     m_Input.precalcRatio = L"44";
     m_Input.schedulerLevels = L"3";
     m_Input.lichessLevels = L"5";
-    m_Input.threadsPerLevel = L"100";
+    m_Input.threadsPerLevel = L"64";
     m_Input.multithreadingLevels = L"3";
     const TOptionsApplyResult result = ApplyOptionsDialogInput(m_Input);
     EXPECT_FALSE(result.bApplied);

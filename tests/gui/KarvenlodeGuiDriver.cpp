@@ -276,6 +276,32 @@ void CheckOptionsDialog(HWND target, DWORD processId, const std::wstring& folder
     wchar_t caption[64] = {};
     GetWindowTextW(dialog, caption, 63);
     Check(lstrcmpW(caption, L"Options") == 0, "options dialog caption in English");
+    // A click into the threads box and a typed digit replace its text: "6", never "46".
+    const HWND threads = GetDlgItem(dialog, IDC_OPT_THREADS);
+    const std::wstring threadsBefore = DialogItemText(dialog, IDC_OPT_THREADS);
+    RECT box{};
+    GetClientRect(threads, &box);
+    const LPARAM end = MAKELPARAM(box.right - 2, box.bottom / 2);
+    PostMessageW(threads, WM_LBUTTONDOWN, MK_LBUTTON, end);
+    PostMessageW(threads, WM_LBUTTONUP, 0, end);
+    PumpFor(300);
+    PostMessageW(threads, WM_CHAR, L'6', 1);
+    PumpFor(300);
+    const std::wstring typed = DialogItemText(dialog, IDC_OPT_THREADS);
+    std::printf("      threads box: \"%ls\" before, \"%ls\" after a click and a typed 6\n", threadsBefore.c_str(), typed.c_str());
+    Check(typed == L"6", "a digit typed after a click into the threads box replaces its text");
+    // A count beyond the program's limit is refused with the limit named, and the dialog stays.
+    SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)L"65");
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
+    const HWND refusal = WaitForOwnedDialog(processId, dialog, 5000);
+    const std::wstring refusalText = refusal ? MessageBoxText(refusal) : L"";
+    std::printf("      at 65 threads: %ls\n", refusalText.c_str());
+    Check(refusalText.find(L"Invalid number of threads per level (min=1, max=64).") != std::wstring::npos,
+          "65 threads per level are refused with the limit named");
+    if (refusal) AnswerDialog(refusal, IDOK);
+    PumpFor(300);
+    Check(IsWindow(dialog), "the options dialog stays open after the refusal");
+    SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)threadsBefore.c_str());
     SendMessageW(GetDlgItem(dialog, IDC_OPT_TEMPREG), WM_SETTEXT, 0, (LPARAM)L"37");
     ClickAndWaitClosed(dialog, IDC_OPT_SAVE, "options dialog closes after Save settings");
     Check(IniInt(folder, L"MaxMemRatioForTempReg") == 37, "options.ini holds the changed ratio");

@@ -3,15 +3,20 @@
 // in the result message and the log; a long solve shows its progress panel (a thread line under the mouse
 // gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
+// A new problem solved as #8 for twenty seconds is closed while it runs: the changes question first (No), then
+// the solve question (Yes), and the program ends within ten seconds with "Program close" in its log.
 // A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
 // checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
 // makes the regression test's checks (GUI checks along main variants, the requirement clauses) and plays a
 // move of the move-choice game.
-// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp>
+// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp> [--long-close SECONDS]
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -574,6 +579,173 @@ void CheckGameMove(TProgramRun& run)
     }
 }
 
+// The private memory of the program's process in megabytes (0 when it cannot be read): most of it, after a
+// long solve, is the temporary register.
+unsigned long ProcessMegabytes(DWORD processId)
+{
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return 0;
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    const bool bRead = K32GetProcessMemoryInfo(process, (PROCESS_MEMORY_COUNTERS*)&counters, sizeof counters) != 0;
+    CloseHandle(process);
+    // Wine fills in some of the counters only.
+    const SIZE_T bytes = std::max({counters.PrivateUsage, counters.PagefileUsage, counters.WorkingSetSize});
+    return bRead ? (unsigned long)(bytes >> 20) : 0;
+}
+
+// A file as users make it: problem 1 with a full FEN line that agrees with it, problem 2 whose FEN line gives
+// Black to move, problem 3 plain. The window opens 1 and 3, names problem 2 with its reason, has the keyboard
+// afterwards, and a save writes problem 2 back as it stood, in its place.
+const char* const kFullFenFile =
+    "UTF-8\n\n"
+    "1 #2\n{\n\tDescription: full FEN\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1\n}\n\n"
+    "2 #2\n{\n\tDescription: Black to move\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\n}\n\n"
+    "3 #3\n{\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
+
+void CheckFullFenFile(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[a problem file with full FEN lines]\n");
+    const std::wstring path = folder + L"\\fullfen.cp";
+    Check(WriteFileText(path, kFullFenFile), "the file with full FEN lines written");
+    TProgramRun run(program, folder, path, false);
+    const HWND window = run.Window();
+    if (!window) return;
+    const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    const std::wstring note = box ? MessageBoxText(box) : L"";
+    std::printf("      note: %ls\n", note.c_str());
+    Check(note.find(L"Error parsing problem 2: The FEN line gives Black to move") != std::wstring::npos,
+          "the note names problem 2 and its reason");
+    Check(note.find(L"problem 1") == std::wstring::npos && note.find(L"problem 3") == std::wstring::npos,
+          "the note names no other problem");
+    if (box) AnswerDialog(box, IDOK);
+    PumpFor(1000);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const bool bInfo = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) != FALSE;
+    Check(bInfo && info.hwndActive == window, "the window is active after the note (Alt+F4 reaches it)");
+    // Both readable problems are there: the solve of the first finds its key.
+    const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000) &&
+              LogLineWith(folder, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 #2").find("Nb5:d6") != std::string::npos,
+          "problem 1 of the full FEN line is solved");
+    if (const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 1500)) AnswerDialog(result, IDOK);
+    PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
+    PumpFor(1500);
+    if (const HWND question = FindOwnedDialog(run.ProcessId(), window)) {
+        std::printf("      box at the save: %ls\n", MessageBoxText(question).c_str());
+        AnswerDialog(question, IDYES);
+        PumpFor(1000);
+    }
+    const std::string saved = ReadFileText(path);
+    const size_t kept = saved.find("2 #2\r\n{\r\n\tDescription: Black to move\r\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\r\n}");
+    Check(kept != std::string::npos, "the save keeps problem 2 as it stood");
+    Check(saved.find("\r\n1 #2") < kept && kept < saved.find("\r\n3 #3"), "problem 2 stays between problems 1 and 3");
+    Check(saved.find("FEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\r\n") != std::string::npos, "problem 1 is saved with its placement");
+    if (kept == std::string::npos) std::printf("      saved: %s\n", saved.c_str());
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDNO);
+    Check(run.WaitForEnd(15000), "the program ends after the full FEN file");
+    DeleteFileW(path.c_str());
+    DeleteFileW((path + L".BAK").c_str());
+}
+
+// Whether the status line under the board holds no text: its pixels are all of one colour.
+bool IsStatusLineBlank(HWND window)
+{
+    TClientShot shot;
+    if (!shot.Take(window)) return false;
+    const RECT line{57, 471, 550, 500};
+    return shot.Count(line, shot.At(line.left, line.top)) == (long)(line.right - line.left) * (line.bottom - line.top);
+}
+
+// A user's long solve of a new problem, closed while it runs: Ctrl+N, a pasted FEN, #8, START with the threads
+// question accepted, then Alt+F4 after solveMs with its temporary register grown. The question about the
+// changes comes first and is answered No (so the new problem is to be dropped), the one about the running
+// solve Yes. The program must end within seconds with "Program close" in its log: the close stops and joins
+// every thread before the problem and its register go.
+void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& folder, const std::wstring& problems, DWORD solveMs)
+{
+    std::printf("[close after a long solve]\n");
+    TProgramRun run(program, folder, problems);
+    const HWND window = run.Window();
+    if (!window) return;
+    PumpFor(1500);
+    // The first problem solved: its result stands in the status line until Ctrl+N makes a new problem.
+    const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000), "problem 1 is solved first");
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) AnswerDialog(box, IDOK);
+    PumpFor(500);
+    Check(!IsStatusLineBlank(window), "the result stands in the status line");
+    PostMessageW(window, WM_COMMAND, CMD_NEW_PROBLEM, 0);
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) {
+        std::printf("      box at Ctrl+N: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDYES);
+    }
+    PumpFor(500);
+    Check(IsStatusLineBlank(window), "a new problem shows no status line of the problem before");
+    // The stipulation changes in the position-setting mode the new problem opens in, before the paste.
+    for (int i = 0; i < 6; ++i) PostMessageW(window, WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
+    PumpFor(500);
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
+        std::printf("      box at the stipulation: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDOK);
+    }
+    Check(PutClipboardText("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 1"), "FEN put on the clipboard");
+    PostMessageW(window, WM_COMMAND, CMD_PASTE, 0);
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) {
+        std::printf("      box at the paste: %ls\n", MessageBoxText(box).c_str());
+        AnswerDialog(box, IDOK);
+    }
+    PumpFor(500);
+    const unsigned long before = ProcessMegabytes(run.ProcessId());
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    const DWORD solveStart = GetTickCount();
+    bool bThreadsAccepted = false;
+    while (GetTickCount() - solveStart < solveMs) {
+        if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
+            const std::wstring text = MessageBoxText(box);
+            std::printf("      box during the solve: %ls\n", text.c_str());
+            if (text.find(L"Engine wants to force") != std::wstring::npos) {
+                bThreadsAccepted = true;
+                // The question leaves the window its input: STOP and the menus answer while it waits.
+                Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 2000), "the window stays enabled under the threads question");
+            }
+            AnswerDialog(box, IDYES);
+        }
+        PumpFor(250);
+    }
+    const unsigned long grown = ProcessMegabytes(run.ProcessId());
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr && !WaitForLogText(folder, "#8: Engine has completed", 0),
+          "the #8 still runs when the window is closed");
+    std::printf("      threads question accepted: %s; private memory %lu MB before the solve, %lu MB after %lu s\n",
+                bThreadsAccepted ? "yes" : "no (not asked)", before, grown, solveMs / 1000);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    std::wstring first, second;
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 5000)) {
+        first = MessageBoxText(box);
+        AnswerDialog(box, first.find(L"There are changes") != std::wstring::npos ? IDNO : IDYES);
+    }
+    if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 5000)) {
+        second = MessageBoxText(box);
+        AnswerDialog(box, second.find(L"There are changes") != std::wstring::npos ? IDNO : IDYES);
+    }
+    const DWORD answered = GetTickCount();
+    std::printf("      questions at close: \"%ls\", then \"%ls\"\n", first.c_str(), second.c_str());
+    Check(first.find(L"There are changes in the current problem.") != std::wstring::npos, "the close asks about the changes first");
+    Check(second.find(L"Search for solution is pending for 1 problem(s).") != std::wstring::npos, "then about the running solve");
+    const bool bEnded = run.WaitForEnd(10000);
+    std::printf("      ended: %s, %lu ms after the last answer\n", bEnded ? "yes" : "no", GetTickCount() - answered);
+    Check(bEnded, "the program ends within 10 s of the close after a long solve");
+    const std::string log = ProgramLog(folder);
+    const size_t closing = log.rfind("Program closing");
+    if (closing != std::string::npos) std::printf("      log: %s\n", log.substr(closing, 300).c_str());
+    Check(log.rfind("Program close (") != std::string::npos && log.rfind("Program close (") > log.rfind("Program opened"),
+          "the log ends the run with \"Program close\"");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -594,6 +766,13 @@ int main(int argc, char** argv)
 
     const std::wstring problems = folder + L"\\solving.cp";
     Check(WriteFileText(problems, kProblemFile), "problem file written");
+    // "--long-close SECONDS": only the close after a long solve, of that many seconds (a user's three minutes
+    // and more, by hand of the driver).
+    if (argc >= 6 && std::strcmp(argv[4], "--long-close") == 0) {
+        CheckCloseAfterLongSolve(program, folder, problems, (DWORD)std::atoi(argv[5]) * 1000);
+        std::printf("%d failure(s)\n", Failures);
+        return Failures == 0 ? 0 : 1;
+    }
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
@@ -636,6 +815,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    CheckCloseAfterLongSolve(program, folder, problems, 20000);
+    CheckFullFenFile(program, folder);
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {

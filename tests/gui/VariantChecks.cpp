@@ -72,7 +72,12 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
 {
     // Animating "side" plays its three moves on the board and leaves them made.
     Check(s.Enter(CMD_ANIMATE_VARIANT, CTL_VARIANT_NAME_BOX, L"side"), "animate: the variant box opens");
-    PumpFor(4500);
+    // A board transform while the animation plays is refused: the animation would play on onto the changed board.
+    PumpFor(600);
+    s.Post(CMD_ROTATE_POSITION);
+    Check(s.Answer(IDOK) == L"A variant is being played on the board - position cannot be modified. Stop it first.",
+          "a rotation during the animation is refused with its message");
+    PumpFor(4000);
     s.Post(CMD_SAVE_MAIN_VARIANT);
     Check(s.Answer(IDYES).find(L"Variant \"Main variant\" already exists") == 0,
           "saving the moves as main variant asks before overwriting");

@@ -421,3 +421,106 @@ TEST(ProblemFile, SampleProblemsMatchTheCorpusKeys)
 }
 
 } // namespace
+
+namespace {
+
+std::string OneProblem(int id, const std::string& fenLine)
+{
+    return std::to_string(id) + " #2\n{\n\tFEN: " + fenLine + "\n}\n\n";
+}
+
+}  // namespace
+
+// A full FEN line, as users paste it: read where the rest of the line agrees with what a problem file keeps
+// (White to move, the castlings the position allows, no en-passant square); refused with its reason where the
+// problem would be another one. The placement is all the writer writes, so a read and a write lose nothing.
+TEST(ProblemFile, FullFenLines)
+{
+    struct Case {
+        const char* Line;
+        const char* Refusal;  // nullptr: read
+    } cases[] = {
+        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1", nullptr},
+        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w", nullptr},
+        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2   w  -  -  12  40 ", nullptr},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", nullptr},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQkq - 0 1", nullptr},  // a right the position lacks grants nothing
+        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1", "gives Black to move"},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "denies a castling"},
+        {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "denies a castling"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "names an en-passant square"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move must be w or b"},
+        {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "castling field"},
+        {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "en-passant field"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - zero 1", "move counter"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 more", "more than five fields"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const std::string text = "UTF-8\n\n" + OneProblem(1, c.Line);
+        if (!c.Refusal) {
+            TProblemMap map = ReadText(text);
+            ASSERT_EQ(map.size(), 1u);
+            const std::string placement = std::string(c.Line).substr(0, std::string(c.Line).find(' '));
+            const std::string written = FormatProblemFileText(map, true);
+            EXPECT_NE(written.find("FEN: " + placement + "\n"), std::string::npos) << written;
+            EXPECT_EQ(FormatProblemFileText(ReadText(written), true), written);
+            continue;
+        }
+        try {
+            ReadText(text);
+            ADD_FAILURE() << "read";
+        } catch (const std::string& message) {
+            EXPECT_EQ(message.rfind("Error parsing problem 1: ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
+        }
+    }
+}
+
+// The reader that leaves out the problems it cannot read: the others are there, each refusal names its
+// problem, and a fault outside the braces still refuses the whole text.
+TEST(ProblemFile, RefusedProblemsAreNamedAndTheOthersRead)
+{
+    const std::string text = "UTF-8\n\n" + OneProblem(1, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1") +
+                             OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R") + OneProblem(3, "4k3/8/8/8/8/8/8/KK5k") +
+                             OneProblem(4, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1");
+    TProblemMap map;
+    const std::vector<TRefusedProblem> refusals = ReadProblemTextSkippingRefused(text, map);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0].Id, 1);
+    EXPECT_EQ(refusals[0].Reason.rfind("Error parsing problem 1: The FEN line gives Black to move", 0), 0u) << refusals[0].Reason;
+    EXPECT_EQ(refusals[1].Reason, "Error parsing problem 3: Improper FEN code");
+    EXPECT_EQ(refusals[1].Text, "3 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/KK5k\n}");
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_TRUE(map.count(2) && map.count(4));
+
+    // Written back, each refused problem stands as it was in its number's place, and the text reads as before.
+    const std::string written = FormatProblemFileText(map, true, refusals);
+    const size_t first = written.find("1 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\n}");
+    const size_t third = written.find("3 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/KK5k\n}");
+    ASSERT_NE(first, std::string::npos) << written;
+    ASSERT_NE(third, std::string::npos) << written;
+    EXPECT_LT(first, written.find("\n2 #2"));
+    EXPECT_LT(written.find("\n2 #2"), third);
+    EXPECT_LT(third, written.find("\n4 #2"));
+    EXPECT_NO_THROW(CheckProblemFileTextWithRefused(written, 2));
+    EXPECT_THROW(CheckProblemFileTextWithRefused(written, 1), std::string);
+    TProblemMap reread;
+    const std::vector<TRefusedProblem> again = ReadProblemTextSkippingRefused(written, reread);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].Text, refusals[0].Text);
+    EXPECT_EQ(again[1].Text, refusals[1].Text);
+    EXPECT_EQ(FormatProblemFileText(reread, true, again), written);
+
+    // A refused problem's number stays taken.
+    TProblemMap other;
+    EXPECT_THROW(ReadProblemTextSkippingRefused(text + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R"), other), std::string);
+    EXPECT_TRUE(other.empty());
+    // A header fault has no braces to skip: the whole text is refused.
+    EXPECT_THROW(ReadProblemTextSkippingRefused("1 #2 Bogus\n" + std::string(kPosition) + OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R"), other),
+                 std::string);
+    // The plain reader still refuses the whole text.
+    TProblemMap whole;
+    EXPECT_THROW(ReadProblemText(text, whole), std::string);
+    EXPECT_TRUE(whole.empty());
+}

@@ -140,3 +140,16 @@ TEST(ProgressPanelTexts, AStopSaysSoWhileATableOfTheGlobalRegisterLoads)
 }
 
 }  // namespace
+
+// The numbers of a thread's line count its moves: "1. c2-c3 Ke8-e7 2. Nf3-g5 Nf6:e4" also when the search for
+// a shorter mate has lowered the plies left after the second move (its third move is then five plies from
+// the root by that count, which gave "3.").
+TEST(ProgressPanelTexts, LineNumbersCountTheMovesNotThePliesLeft)
+{
+    const struct {
+        u16 first;
+        size_t index;
+        int number;
+    } cases[] = {{1, 0, 1}, {1, 2, 2}, {1, 4, 3}, {1, 5, 3}, {2, 0, 1}, {3, 0, 2}, {3, 2, 3}};
+    for (const auto& c : cases) EXPECT_EQ(ProgressLineMoveNumber(c.first, c.index), c.number) << c.first << " " << c.index;
+}

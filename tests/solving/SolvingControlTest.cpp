@@ -16,6 +16,7 @@
 #include "problems/ProblemContext.h"
 #include "solving/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/progress/SolvingClock.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
@@ -440,4 +441,48 @@ TEST_F(SolvingControlTest, AGameProblemIsAnsweredWithTheProgramsMove)
     ASSERT_EQ(Presented.size(), 1u);
     EXPECT_EQ(MoveName(Presented[0]), "e4d5");
     EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+}
+
+namespace {
+
+// The clock as the threads question found it, and whether the question was asked.
+std::atomic<int> ClockRunningAtQuestion{-1};
+std::atomic<bool> bThreadsAsked{false};
+
+}  // namespace
+
+// The engine's question for another thread count waits for the user: the solve's clock stands still while it
+// is open and runs again after the answer, so that the time shown is the search's.
+TEST_F(SolvingControlTest, TheClockStandsStillWhileTheThreadsQuestionWaits)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    ClockRunningAtQuestion = -1;
+    bThreadsAsked = false;
+    hooks.AskYesNo = [](const std::wstring&) { return true; };
+    hooks.AskThreadCount = [](TProblemContext&, int) {
+        ClockRunningAtQuestion = bClockRunning.load();
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Clock.push_back(false);  // marks the question among the clock's switches
+        }
+        bThreadsAsked = true;
+        return true;
+    };
+    InstallSolvingWindowHooks(hooks);
+    // As in the run's own test: two threads on a mate in eight make the engine ask at once.
+    EngineSettings.ThreadsPerLevel = 2;
+    TProblemContext& problem = Show("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+    ASSERT_TRUE(StartSolving(false));
+    WaitUntil([] { return bThreadsAsked.load(); });
+    ASSERT_TRUE(bThreadsAsked.load()) << "the engine did not ask";
+    EXPECT_EQ(ClockRunningAtQuestion.load(), 0) << "the clock ran while the question waited";
+    // After the answer the clock runs again while the solve goes on.
+    WaitUntil([] { return bClockRunning.load() != 0; });
+    EXPECT_NE(bClockRunning.load(), 0);
+    StopSolving();
+    (void)problem;
+    std::lock_guard<std::mutex> guard(Window.Lock);
+    // on (start), off (held), the question's mark, on (answered), ..., off (the end)
+    ASSERT_GE(Window.Clock.size(), 4u);
+    EXPECT_EQ(std::vector<bool>(Window.Clock.begin(), Window.Clock.begin() + 4), (std::vector<bool>{true, false, false, true}));
 }
