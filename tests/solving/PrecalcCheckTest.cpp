@@ -206,6 +206,14 @@ TEST(PrecalcDecisionWithoutData, MaterialMateInOneAndMateInTwoDecide)
         TChessboard& board = *fen.Problem().StartBoard;
         EXPECT_EQ(DecideMateWithoutRegister(board), c.decided) << c.fen;
         EXPECT_EQ(DecideMateByShortSearches(board), c.decided) << c.fen;
+        // The check's own work boards: a ply stack of their own and no problem behind them.
+        TChessboard work;
+        work.InitEmpty(true);
+        std::copy(std::begin(board.Fields), std::end(board.Fields), work.Fields);
+        work.RecomputeFromSquares(true);
+        work.PliesLeft = work.RootPliesLeft = 13;
+        EXPECT_EQ(DecideMateWithoutRegister(work), c.decided) << c.fen << " on a work board";
+        work.ReleasePlyStack();
     }
 }
 
