@@ -99,9 +99,19 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
     delete sub;
 }
 
+// A board inside the quicker-mate analysis (its deepening nesting raised, the outermost analysis's plies
+// noted beside it) asks the same types again and again: their data go into memory even when disk access is
+// forced.
+bool IsInsideQuickerMateAnalysis(const TChessboard& b)
+{
+    if (!b.PlyStack) return false;
+    const auto& s = b.PlyStack->SearchState.Data;
+    return s.DeepeningNesting != 0 && s.OutermostDeepeningPlies != 0;
+}
+
 // Loads the type on this thread; the pending-load claim of the key is ours.
 TGlobalSubregister* LoadClaimedType(TGlobalRegister& reg, u64 key, const TChessboard& board, const TFieldList<64>& fixed,
-                                    bool& loadLockHeld)
+                                    bool bIgnoreForceDisk, bool& loadLockHeld)
 {
     TGlobalSubregister* sub;
     if (fixed.Count == 0) {
@@ -120,7 +130,7 @@ TGlobalSubregister* LoadClaimedType(TGlobalRegister& reg, u64 key, const TChessb
     loadLockHeld = false;
     bool ok = false;
     try {
-        ok = LoadSubregister(*sub, keepAll, false);
+        ok = LoadSubregister(*sub, keepAll, bIgnoreForceDisk);
     } catch (...) {
         DestroyUnreferenced(reg, sub);
         throw;
@@ -172,7 +182,8 @@ TGlobalSubregister* GetOrLoad(const TChessboard& b, TGetKind kind)
         }
         bool loadLockHeld = true;
         try {
-            result = LoadClaimedType(*reg, key, b, fixed, loadLockHeld);
+            const bool bIgnoreForceDisk = kind != TGetKind::ByMaterial && IsInsideQuickerMateAnalysis(b);
+            result = LoadClaimedType(*reg, key, b, fixed, bIgnoreForceDisk, loadLockHeld);
         } catch (...) {
             if (loadLockHeld) GlobalRegisterLoadLock.Unlock();
             RecordUnavailable(*reg, key);

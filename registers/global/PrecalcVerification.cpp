@@ -183,11 +183,16 @@ i8 MakeBlackMoveForVerification(TChessboard& board, TMove& move)
     return WhiteHasMatingMaterial(board) ? 1 : -1;
 }
 
+i8 DecideMateByMaterialAndMateInOne(TChessboard& board)
+{
+    if (!WhiteHasMatingMaterial(board)) return 0;
+    return board.HasWhiteMateInOne() ? 1 : -1;
+}
+
 i8 DecideMateWithoutRegister(TChessboard& board)
 {
     if (TDecideMateWithoutRegister hook = DecideMateWithoutRegisterHook.load()) return hook(board);
-    if (!WhiteHasMatingMaterial(board)) return 0;
-    return board.HasWhiteMateInOne() ? 1 : -1;
+    return DecideMateByMaterialAndMateInOne(board);
 }
 
 u16 VerifyPrecalculatedPosition(TChessboard& board, TGlobalSubregister* subregister)

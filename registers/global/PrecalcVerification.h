@@ -27,11 +27,14 @@ u16 VerifyPrecalculatedPosition(TChessboard& board, TGlobalSubregister* subregis
 u16 EvaluateWhiteEnPassantCaptures(TChessboard& board, TGlobalSubregister* subregister);
 
 // Decides a position whose type has no data from its material and short mate tests: 0 White cannot mate,
-// positive White mates, -1 undecided. Installed by the layer that owns the short searches; while unset
-// only the material decides.
+// positive White mates, -1 undecided. Installed by the solving tools (the material, mate in one and mate in
+// two); while unset only the material and the mate in one decide.
 using TDecideMateWithoutRegister = i8 (*)(TChessboard& board);
 extern std::atomic<TDecideMateWithoutRegister> DecideMateWithoutRegisterHook;
 i8 DecideMateWithoutRegister(TChessboard& board);
+// The part of the decision that needs no search: 0 when White has no mating material, 1 for a mate in one,
+// else -1.
+i8 DecideMateByMaterialAndMateInOne(TChessboard& board);
 
 // Whether the engine's own search confirms the value for the position (White to move): a mate in exactly
 // `moves` moves, or for 0 no mate within `storedMoves`. Installed by a layer that can run the search; while

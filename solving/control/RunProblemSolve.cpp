@@ -16,6 +16,7 @@
 #include "solving/control/RunSettings.h"
 #include "solving/control/SolvingTimeWatcher.h"
 #include "solving/control/StartPositionLookup.h"
+#include "tablebase/TablebaseCache.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk)
     const bool bClear = EngineSettings.ClearRegisterOnStartSolving;
     return bLog ? SolveProblem<true>(board, problem.Plies, &keys, false, bMayAsk, bClear, false, true)
                 : SolveProblem<false>(board, problem.Plies, &keys, false, bMayAsk, bClear, false, true);
+}
+
+// A batch run leaves no tablebase answers behind: the next problem of the batch starts with an empty cache
+// and asks, or reads from its own cache file, what it needs.
+void EndBatchRun(const TRunRequest& request)
+{
+    if (request.bBatchMode) ClearTablebaseCache();
 }
 
 // The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads; without
@@ -136,6 +144,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         FindStoredResult(problem, problem.Plies, result.KeyMoves, result.Flag, outcome.Stored)) {
         outcome.bFromStoredResult = true;
         problem.FoundKeyMoves = result.KeyMoves;
+        EndBatchRun(request);
         return result;
     }
     // The solve state was readied by whoever started the run, before this thread existed: a stop that came
@@ -181,5 +190,6 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     problem.FoundKeyMoves = keys.Moves;
     result.KeyMoves = keys.Moves;
     result.UndecidedMoves = keys.Undecided;
+    EndBatchRun(request);
     return result;
 }

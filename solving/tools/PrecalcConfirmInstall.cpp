@@ -1,10 +1,12 @@
-// Installs the engine's own search as the judge of fixes of precalculated data before the program entry.
+// Installs the engine's own search as the judge of fixes of precalculated data, and the short mate searches as
+// the decision of a successor whose type has no data, before the program entry.
 #include "registers/global/PrecalcVerification.h"
 #include "solving/tools/PrecalcConfirmation.h"
 
 namespace {
 const bool Installed = [] {
     ConfirmPrecalcValueHook = ConfirmPrecalcValueByOwnSearchHook;
+    DecideMateWithoutRegisterHook = DecideMateByShortSearches;
     return true;
 }();
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterCoverage.h"
+#include "registers/global/PrecalcVerification.h"
+#include "search/shortsearches/MateInTwo.h"
 #include "solving/control/RunProblemSolve.h"
 
 namespace {
@@ -102,4 +104,11 @@ bool ConfirmPrecalcValueByOwnSearch(const TChessboard& board, i16 moves, i16 sto
 bool ConfirmPrecalcValueByOwnSearchHook(const TChessboard& board, i16 moves, i16 storedMoves)
 {
     return ConfirmPrecalcValueByOwnSearch(board, moves, storedMoves, nullptr);
+}
+
+i8 DecideMateByShortSearches(TChessboard& board)
+{
+    const i8 quick = DecideMateByMaterialAndMateInOne(board);
+    if (quick >= 0) return quick;
+    return board.PliesLeft >= 3 && board.PlyStack && HasWhiteMateInTwo(board) ? 3 : -1;
 }

@@ -12,3 +12,9 @@ class TSolveState;
 bool ConfirmPrecalcValueByOwnSearch(const TChessboard& board, i16 moves, i16 storedMoves, const TSolveState* stop = nullptr);
 // The same in the form of the global register's confirmation hook.
 bool ConfirmPrecalcValueByOwnSearchHook(const TChessboard& board, i16 moves, i16 storedMoves);
+
+// Decides a position (White to move, with a ply stack below it) whose type has no precalculated data: 0 when
+// White has no mating material, 1 for a mate in one, 3 for a mate in two, -1 when none of these settles it.
+// The mate in two is played out exhaustively in the ply stack's slots below the board, with at least three
+// plies left; with fewer it stays undecided.
+i8 DecideMateByShortSearches(TChessboard& board);

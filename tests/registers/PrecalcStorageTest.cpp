@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/PositionIndex.h"
@@ -326,6 +327,43 @@ TEST_F(PrecalcFiles, PrecalcPathComesFirstAndForcedDiskAccessKeepsTablesInTheirF
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(IsMateByIndex(sub, board), 1) << "the table of EngineSettings.PrecalcPath";
     ReleaseGlobalSubregister(sub);
+}
+
+// Forced disk access keeps a table in its file, except for a load asked from inside the quicker-mate
+// analysis (deepening nesting raised and the analysis's plies noted), which reads it into memory; the
+// material-only look-up has no search behind it and keeps to the forced access.
+TEST_F(PrecalcFiles, TheQuickerMateAnalysisLoadsIntoMemoryDespiteForcedDiskAccess)
+{
+    EngineSettings.GlobalRegisterForceDiskAccess = true;
+    WriteGenerated("Q");
+    const struct {
+        u8 nesting;
+        u16 plies;
+        bool bByMaterialOnly;
+        bool bInMemory;
+    } cases[] = {{0, 0, false, false}, {0, 15, false, false}, {1, 0, false, false},
+                 {1, 15, false, true},  {2, 9, false, true},   {1, 15, true, false}};
+    u16 firstAnswer = 0;
+    for (const auto& c : cases) {
+        TChessboard board = Placement("8/8/8/8/8/2k5/8/K6Q");
+        board.PliesLeft = board.RootPliesLeft = 21;
+        board.PlyStack = new TPlyStack(&board);
+        TSearchStateData& d = board.PlyStack->SearchState.Data;
+        d.DeepeningNesting = c.nesting;
+        d.OutermostDeepeningPlies = c.plies;
+        TGlobalSubregister* sub =
+            c.bByMaterialOnly ? GetOrLoadSubregisterByMaterial(board) : GetOrLoadSubregisterByMaterialForBoard(board);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(IsGlobalSubregisterInMemory(sub), c.bInMemory)
+            << "nesting " << (int)c.nesting << ", plies " << c.plies << ", by material only " << c.bByMaterialOnly;
+        const u16 answer = IsMateByIndex(sub, board);
+        if (firstAnswer == 0) firstAnswer = answer;
+        EXPECT_EQ(answer, firstAnswer) << "the same entry from memory and from the file";
+        ReleaseGlobalSubregister(sub);
+        UnloadSubregisterOfBoard(board);
+        delete board.PlyStack;
+    }
+    EXPECT_TRUE(PrecalcMessages.empty());
 }
 
 TEST_F(PrecalcFiles, QuotaUnloadsTheLongestUnusedTablesOnly)

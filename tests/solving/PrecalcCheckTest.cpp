@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
+#include "registers/global/PrecalcVerification.h"
 #include "registers/global/PositionIndex.h"
 #include "solving/tools/PrecalcCheck.h"
 #include "solving/tools/PrecalcConfirmation.h"
@@ -182,6 +184,37 @@ TEST_F(PrecalcCheck, OwnSearchConfirmsOnlyTheExactMate)
     TSolveState stopped;
     stopped.StopAllThreads();
     EXPECT_FALSE(ConfirmPrecalcValueByOwnSearch(board, 3, 0, &stopped));
+}
+
+// A successor whose type has no data is settled by its material, a mate in one or a mate in two; anything
+// longer stays undecided (the check then reports the missing data instead of guessing).
+TEST(PrecalcDecisionWithoutData, MaterialMateInOneAndMateInTwoDecide)
+{
+    const struct {
+        const char* fen;
+        i8 decided;
+    } cases[] = {
+        {"k7/8/8/8/8/8/8/4K1N1 w - - 0 1", 0},   // a lone knight cannot mate
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1},    // Ra8#
+        {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", 3},    // Kf7 and the rook mates on the h-file or the 8th rank
+        {"k7/8/8/8/8/8/8/4K2R w - - 0 1", -1},   // a long mate: not for the short tests
+    };
+    for (const auto& c : cases) {
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp(c.fen, 6, error)) << error;
+        TChessboard& board = *fen.Problem().StartBoard;
+        EXPECT_EQ(DecideMateWithoutRegister(board), c.decided) << c.fen;
+        EXPECT_EQ(DecideMateByShortSearches(board), c.decided) << c.fen;
+        // The check's own work boards: a ply stack of their own and no problem behind them.
+        TChessboard work;
+        work.InitEmpty(true);
+        std::copy(std::begin(board.Fields), std::end(board.Fields), work.Fields);
+        work.RecomputeFromSquares(true);
+        work.PliesLeft = work.RootPliesLeft = 13;
+        EXPECT_EQ(DecideMateWithoutRegister(work), c.decided) << c.fen << " on a work board";
+        work.ReleasePlyStack();
+    }
 }
 
 TEST_F(PrecalcCheck, SoundDataGiveNoFaultAndUnattendedRunsAskNothing)

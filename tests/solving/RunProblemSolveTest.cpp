@@ -450,6 +450,42 @@ TEST_F(RunProblemSolveTest, TheTablebaseRequirementIsAnAnswerInTheCache)
     }
 }
 
+// Each run of a batch ends with an empty tablebase cache, whether it searched or showed a stored result; a
+// run for the window keeps the answers it has for the problem on the board.
+TEST_F(RunProblemSolveTest, ABatchRunEmptiesTheTablebaseCache)
+{
+    struct TCase {
+        bool bBatch;
+        bool bStored;
+        size_t left;
+    } cases[] = {{false, false, 1}, {false, true, 1}, {true, false, 0}, {true, true, 0}};
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem(RooksFen, 1, true);
+        if (c.bStored) {
+            TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
+            summary.Plies = 1;
+            summary.HasPartialResult = 1;
+            summary.PartialHasKeyMove = 1;
+            summary.PartialKeyFrom = Sq("c1");
+            summary.PartialKeyTo = Sq("c8");
+        }
+        ClearTablebaseCache();
+        TLiChessResult answer;
+        answer.Result = 1;
+        answer.Dtm = 1;
+        answer.MoveCount = 0;
+        GetTablebaseCache().StoreAnswer(MakeTablebaseKey(*problem.StartBoard), answer);
+        TRunRequest request;
+        request.bBatchMode = c.bBatch;
+        request.bUseStoredResult = c.bStored;
+        TRunOutcome outcome;
+        EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+        EXPECT_EQ(outcome.bFromStoredResult, c.bStored);
+        EXPECT_EQ(GetTablebaseCache().GetSize(), c.left) << "batch " << c.bBatch << ", stored " << c.bStored;
+    }
+    ClearTablebaseCache();
+}
+
 TEST_F(RunProblemSolveTest, OnlyLongRunsOfFewMenAskTheTablebase)
 {
     EXPECT_FALSE(StartPositionLookupApplies(Problem("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", 7)));
