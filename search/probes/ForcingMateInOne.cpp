@@ -17,7 +17,7 @@ TChessboard* TrialSlot(TChessboard& b, TChessboard& local)
 }
 
 // The forcing test of one candidate.
-bool DoesWhiteMoveMateOrForceMate(TChessboard& b, TMove move)
+bool RunForcingTest(TChessboard& b, TMove move)
 {
     TChessboard local;
     TChessboard* child = TrialSlot(b, local);
@@ -75,14 +75,14 @@ bool IsPlainFigureCheck(const TChessboard& b, const TMove& m)
 // its move tries a piece's move with the recording tester, which keeps the move in FoundWhiteMove too.
 bool DoesCandidateMateOrForceMate(TChessboard& b, const TMove& m, bool record)
 {
-    if (m.Promotion != 0) return TestWhiteCheckingMoveWithPromotion(b, m.From, m.To, m.Promotion);
+    if (m.Promotion != 0) return DoesWhitePromotionMateOrForceMate(b, m.From, m.To, m.Promotion);
     const u8 type = FigureType(b.Fields[m.From]);
     constexpr int E1 = 4;
     if (type == FT_KING && m.From == E1 && AbsInt(SquareFile(m.To) - SquareFile(m.From)) == 2)
-        return TestWhiteCastlingCheck(b, 0, 0, m.To);
-    if (type == FT_KING || type == FT_PAWN) return TestWhiteCheckingMove(b, m.From, m.To);
-    if (record) return TestWhiteCheckingMoveAndRecord(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
-    return TestWhiteCheckingMoveByFileRank(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
+        return DoesWhiteMoveFromE1MateOrForceMate(b, m.To);
+    if (type == FT_KING || type == FT_PAWN) return DoesWhiteMoveMateOrForceMate(b, m.From, m.To);
+    if (record) return DoesWhiteFileRankMoveMateOrForceMateRecorded(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
+    return DoesWhiteFileRankMoveMateOrForceMate(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
 }
 
 bool Search(TChessboard& b, TMove* found)
@@ -145,7 +145,7 @@ bool FindWhiteMateInOneVariant(TChessboard& board)
     return true;
 }
 
-bool TestWhiteCheckingMoveWithPromotion(TChessboard& board, int from, int to, u8 promotionType)
+bool DoesWhitePromotionMateOrForceMate(TChessboard& board, int from, int to, u8 promotionType)
 {
-    return DoesWhiteMoveMateOrForceMate(board, TMove{(u8)from, (u8)to, promotionType, 0});
+    return RunForcingTest(board, TMove{(u8)from, (u8)to, promotionType, 0});
 }
