@@ -12,7 +12,8 @@ struct TEscape {
     bool Queen;
 
     bool WhiteAttacks(int sq) const { return IsFieldAttackedByWhite(Lifted, SquareFile(sq), SquareRank(sq)); }
-    bool BlackDefends(int sq) const { return Lifted.IsFieldAttackedByBlack(SquareFile(sq), SquareRank(sq)); }
+    // Black's defence of a square counts its figures other than the king.
+    bool BlackDefends(int sq) const { return Lifted.IsFieldAttackedByBlackExceptKing(SquareFile(sq), SquareRank(sq)); }
     // Black's defence makes the square enterable when White's cheapest attacker is worth the figure.
     bool DefenceHolds(int sq) const
     {
@@ -26,8 +27,8 @@ struct TEscape {
     int ExitsFrom(int n, int dx, int dy) const
     {
         const auto step = [](int fx, int fy) { return (u16)((u8)(i8)fx | ((u16)(u8)(i8)fy << 8)); };
-        return Queen ? CountQueenControlledFieldsAroundNeighbour(Lifted, n, step(dx, dy))
-                     : CountRookControlledFieldsAroundNeighbour(Lifted, n, step(-dx, -dy));
+        return Queen ? CountBlackQueenExitsFromField(Lifted, n, step(dx, dy))
+                     : CountBlackRookExitsFromField(Lifted, n, step(-dx, -dy));
     }
 
     bool CountsAsWhiteCapture(u8 code) const { return Queen ? code == WQUEEN : code >= 0x48 && IsWhiteFigure(code); }

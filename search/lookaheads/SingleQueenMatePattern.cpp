@@ -13,6 +13,7 @@
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/BlackFigureMoves.h"
+#include "search/probes/PositionTestPawnTests.h"
 
 namespace {
 
@@ -21,41 +22,63 @@ bool HoldsBlackFigureOtherThanKing(const TChessboard& b, int x, int y)
     return !IsOnBoard(x, y) || (IsBlackFigure(b.Fields[MakeSquare(x, y)]) && b.Fields[MakeSquare(x, y)] != BKING);
 }
 
-// No black figure other than the king can move: sliders and knights see only black men (or the
-// edge) on their first steps, queens on all eight neighbours, pawns have a man below them and no
-// white figure to take. Both variants apply these rules.
+// The black knight, bishop, rook or queen on `sq` sees only black men other than the king (or the
+// edge) on its first steps: knights on their jump fields, sliders along their lines, queens on all
+// eight neighbours.
+bool IsBlackOfficerWalledIn(const TChessboard& b, int sq, u8 code)
+{
+    const int f = SquareFile(sq), r = SquareRank(sq);
+    if (code == BKNIGHT) {
+        for (int i = 0; i < KnightJumps.Count[sq]; ++i) {
+            const int t = sq + KnightJumps.Offsets[sq][i];
+            if (!HoldsBlackFigureOtherThanKing(b, SquareFile(t), SquareRank(t))) return false;
+        }
+        return true;
+    }
+    for (int d = 0; d < 9; ++d) {
+        const int sx = d % 3 - 1, sy = d / 3 - 1;
+        if (d == 4 || !((sx && sy) ? (code & FT_BISHOP) : (code & FT_ROOK))) continue;
+        if (!HoldsBlackFigureOtherThanKing(b, f + sx, r + sy)) return false;
+    }
+    return true;
+}
+
+// No black figure other than the king can move: the officers by the rule above, pawns with a man
+// (not the black king) right below them and no white figure to take.
 bool AreBlackFiguresWalledIn(const TChessboard& b)
 {
     for (int sq = 0; sq < 64; ++sq) {
         const u8 code = b.Fields[sq];
         if (!IsBlackFigure(code) || code == BKING) continue;
-        const int f = SquareFile(sq), r = SquareRank(sq);
-        if (code == BKNIGHT) {
-            for (int i = 0; i < KnightJumps.Count[sq]; ++i) {
-                const int t = sq + KnightJumps.Offsets[sq][i];
-                if (!HoldsBlackFigureOtherThanKing(b, SquareFile(t), SquareRank(t))) return false;
-            }
-            continue;
-        }
         if (code == BPAWN) {
+            const int f = SquareFile(sq), r = SquareRank(sq);
+            if (r == 0) return false;
             const u8 below = b.Fields[sq - 8];
             if (below == EMPTY || below == BKING) return false;
             for (int s : {-1, 1})
                 if (IsOnBoard(f + s, r - 1) && IsWhiteFigure(b.Fields[MakeSquare(f + s, r - 1)])) return false;
             continue;
         }
-        for (int d = 0; d < 9; ++d) {
-            const int sx = d % 3 - 1, sy = d / 3 - 1;
-            if (d == 4 || !((sx && sy) ? (code & FT_BISHOP) : (code & FT_ROOK))) continue;
-            if (!HoldsBlackFigureOtherThanKing(b, f + sx, r + sy)) return false;
-        }
+        if (!IsBlackOfficerWalledIn(b, sq, code)) return false;
+    }
+    return true;
+}
+
+// The same question with the pawns followed down their files: a pawn counts as walled in when it can
+// never reach the first rank, whatever white unit it takes on the way.
+bool AreBlackFiguresWalledInAlt(const TChessboard& b)
+{
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 code = b.Fields[sq];
+        if (!IsBlackFigure(code) || code == BKING) continue;
+        const bool held = code == BPAWN ? IsBlackPawnStopped(b, SquareFile(sq), SquareRank(sq)) : IsBlackOfficerWalledIn(b, sq, code);
+        if (!held) return false;
     }
     return true;
 }
 
 bool CoreTest(const TChessboard& board, u8 variant)
 {
-    (void)variant;
     TChessboard b = board;
     for (int sq = 0; sq < 64; ++sq)
         if (b.Fields[sq] == WQUEEN) {
@@ -64,7 +87,8 @@ bool CoreTest(const TChessboard& board, u8 variant)
             b.FigureFieldsValid = 0;
             break;
         }
-    return AreBlackFiguresWalledIn(b) && AreWhiteFiguresBlockedByBlackPawns(b);
+    const bool walledIn = variant == 0 ? AreBlackFiguresWalledIn(b) : AreBlackFiguresWalledInAlt(b);
+    return walledIn && AreWhiteFiguresBlockedByBlackPawns(b);
 }
 
 TChessboard Lifted(const TChessboard& b, int sq)

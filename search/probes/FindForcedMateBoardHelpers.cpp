@@ -87,9 +87,8 @@ u8 DispatchFFMCandidateGenerator(TChessboard& b, TMove* out, u8 parameter)
     const u8 level = d.FFMThreatLevel;
     if (level > 9) return 0;
     if (level == 0) {
-        u8 n = 0;
-        for (int sq = 0; sq < 64 && n < MaxMovesPerPosition - 32; ++sq)
-            if (IsWhiteFigure(b.Fields[sq])) n = (u8)(n + b.GenerateWhiteFigureMoves(sq, out + n));
+        // White's legal checking moves, castling with check included.
+        u8 n = b.GenerateWhiteMovesWithCastling(out);
         n = KeepLegalWhiteMoves(b, out, n);
         if (n != 0 || b.WhiteQueens < 2) return n;
         const u8 added = AppendQueenOrCheckerCapture(b, 0, out);

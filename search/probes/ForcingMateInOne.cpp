@@ -4,6 +4,7 @@
 #include "core/PlyStack.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "core/MateInOneCandidates.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {
@@ -17,7 +18,7 @@ TChessboard* TrialSlot(TChessboard& b, TChessboard& local)
 }
 
 // The forcing test of one candidate.
-bool DoesWhiteMoveMateOrForceMate(TChessboard& b, TMove move)
+bool RunForcingTest(TChessboard& b, TMove move)
 {
     TChessboard local;
     TChessboard* child = TrialSlot(b, local);
@@ -34,78 +35,33 @@ bool DoesWhiteMoveMateOrForceMate(TChessboard& b, TMove move)
 
 } // namespace
 
-int PreTestWhiteChecksByFreeFields(TChessboard& b)
-{
-    if (b.WhiteQueens != 0 || (b.NodeFlags & NF_EARLY_SPLIT) || !b.FigureFieldsValid ||
-        b.WhiteRooks + b.WhiteBishops + b.WhiteKnights > 1 || IsEdgeSquare(b.BlackKingFile, b.BlackKingRank))
-        return 2;
-    for (int sq = 48; sq < 56; ++sq)
-        if (b.Fields[sq] == WPAWN) return 2;
-    u8 twoOnDiagonal = 0, threeOnOneRank = 0;
-    const u8 n = b.CountBlackKingUncoveredNeighbourFields(&twoOnDiagonal, &threeOnOneRank);
-    if (b.WhiteRooks + b.WhiteBishops + b.WhiteKnights == 0) return n >= 1 ? 0 : 2;
-    if (b.WhiteRooks) return n >= 3 ? 0 : 2;
-    if (b.WhiteBishops) {
-        if (n >= 3) return 0;
-        return (n == 2 && !twoOnDiagonal) ? 1 : 2;
-    }
-    if (n >= 4 || (n == 3 && !threeOnOneRank)) return 0;
-    return n == 3 ? 1 : 2;
-}
+int PreTestWhiteChecksByFreeFields(TChessboard& b) { return MateInOneCandidates::PreTestByFreeFields(b); }
 
 namespace {
 
-// A knight, bishop, rook or queen move whose only check is the moved figure's own (no line opened
-// behind it): the candidates the pre-test rules out when only discovered checks can still mate.
-bool IsPlainFigureCheck(const TChessboard& b, const TMove& m)
-{
-    const u8 type = FigureType(b.Fields[m.From]);
-    if (type == FT_PAWN || type == FT_KING) return false;
-    TChessboard after = b;
-    after.Fields[m.To] = after.Fields[m.From];
-    after.Fields[m.From] = EMPTY;
-    after.FigureFieldsValid = 0;
-    u8 list[16];
-    const u8 n = after.ListWhiteFiguresAttackingFieldWithoutBatteries(after.BlackKingFile, after.BlackKingRank, list);
-    return n == 1 && (list[0] & 63) == m.To;
-}
-
-// Each candidate goes to the checking-move tester of its kind: castling from e1, a promotion with its
-// figure, a piece's move by files and ranks, a king or pawn move by its squares. A search that records
-// its move tries a piece's move with the recording tester, which keeps the move in FoundWhiteMove too.
-bool DoesCandidateMateOrForceMate(TChessboard& b, const TMove& m, bool record)
-{
-    if (m.Promotion != 0) return TestWhiteCheckingMoveWithPromotion(b, m.From, m.To, m.Promotion);
-    const u8 type = FigureType(b.Fields[m.From]);
-    constexpr int E1 = 4;
-    if (type == FT_KING && m.From == E1 && AbsInt(SquareFile(m.To) - SquareFile(m.From)) == 2)
-        return TestWhiteCastlingCheck(b, 0, 0, m.To);
-    if (type == FT_KING || type == FT_PAWN) return TestWhiteCheckingMove(b, m.From, m.To);
-    if (record) return TestWhiteCheckingMoveAndRecord(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
-    return TestWhiteCheckingMoveByFileRank(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To), SquareRank(m.To));
-}
+// The forcing testers for the candidates of the mate in one: every candidate is made in full, the quiet
+// figure checks too. A search that records its move tries a figure's move by files and ranks with the
+// recording tester, which keeps the move in FoundWhiteMove too.
+struct TForcingTester {
+    TChessboard& B;
+    bool Record;
+    bool Promotion(int from, int to, u8 promotion) { return DoesWhitePromotionMateOrForceMate(B, from, to, promotion); }
+    bool Move(int from, int to) { return DoesWhiteMoveMateOrForceMate(B, from, to); }
+    bool FileRank(int f, int r, int tf, int tr)
+    {
+        return Record ? DoesWhiteFileRankMoveMateOrForceMateRecorded(B, f, r, tf, tr) : DoesWhiteFileRankMoveMateOrForceMate(B, f, r, tf, tr);
+    }
+    bool FromE1(int to) { return DoesWhiteMoveFromE1MateOrForceMate(B, to); }
+    bool InPlace(int from, int to) { return FileRank(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool RookInPlace(int from, int to) { return InPlace(from, to); }
+    bool BishopInPlace(int from, int to) { return InPlace(from, to); }
+    bool KnightInPlace(int from, int to) { return InPlace(from, to); }
+};
 
 bool Search(TChessboard& b, TMove* found)
 {
-    TMove moves[MaxMovesPerPosition];
-    u8 n;
-    bool directChecks = true;
-    if (b.WhiteKingChecker >= 0) {
-        n = b.GenerateWhiteCheckEvasions(moves);
-    } else {
-        const int pre = PreTestWhiteChecksByFreeFields(b);
-        if (pre == 0) return false;
-        directChecks = pre == 2;
-        n = b.GenerateWhiteMovesWithCastling(moves);
-    }
-    for (int i = 0; i < n; ++i) {
-        if (!directChecks && IsPlainFigureCheck(b, moves[i])) continue;
-        if (DoesCandidateMateOrForceMate(b, moves[i], found != nullptr)) {
-            if (found) *found = TMove{moves[i].From, moves[i].To, moves[i].PromotionType(), 0};
-            return true;
-        }
-    }
-    return false;
+    TForcingTester tester{b, found != nullptr};
+    return MateInOneCandidates::FindAcceptedCandidate(b, tester, found);
 }
 
 } // namespace
@@ -141,11 +97,11 @@ bool FindWhiteMateInOneVariant(TChessboard& board)
 {
     TMove found{};
     if (!Search(board, &found)) return false;
-    if (board.PlyStack) board.PlyStack->SearchState.Data.MateInOneMove = found;
+    if (board.PlyStack) board.PlyStack->SearchState.Data.MateInOneMove = TMove{found.From, found.To, found.PromotionType(), 0};
     return true;
 }
 
-bool TestWhiteCheckingMoveWithPromotion(TChessboard& board, int from, int to, u8 promotionType)
+bool DoesWhitePromotionMateOrForceMate(TChessboard& board, int from, int to, u8 promotionType)
 {
-    return DoesWhiteMoveMateOrForceMate(board, TMove{(u8)from, (u8)to, promotionType, 0});
+    return RunForcingTest(board, TMove{(u8)from, (u8)to, promotionType, 0});
 }

@@ -1,7 +1,8 @@
 // Mate in one or a forcing check: White has a check that mates at once or, with at least two plies
 // left, after which the checking figure cannot be taken and every Black reply allows a mate in one.
-// The candidates are White's checking moves (the evasions when White is in check), under the same
-// pre-test as the mate in one; quiet moves are never candidates. Trial boards are built in the ply
+// The candidates are those of the mate in one, in its order and under its pre-test (the evasions when
+// White is in check; otherwise each white figure's direct checks, then its discovered checks, square by
+// square), each made in full; quiet moves are never candidates. Trial boards are built in the ply
 // stack's slots of the board's ply and below.
 #pragma once
 #include "core/Chessboard.h"
@@ -15,7 +16,7 @@ bool FindWhiteMateInOneVariant(TChessboard& board);
 bool DoAllBlackMovesAllowMateInOne(TChessboard& board);
 // One given White move mates at once or, with at least two plies left, is a check whose checker
 // cannot be covered and after which every Black reply allows a mate in one.
-bool TestWhiteCheckingMoveWithPromotion(TChessboard& board, int from, int to, u8 promotionType);
+bool DoesWhitePromotionMateOrForceMate(TChessboard& board, int from, int to, u8 promotionType);
 // The pre-test of the forcing checks: with thin White material (no queen, at most one rook, bishop or
 // knight, no pawn on the seventh rank), the tracked fields valid and the black king off the edge, enough
 // uncovered squares around the black king rule every check out (0), or all but discovered ones (1);

@@ -81,17 +81,24 @@ TEST(DispatchFFMCandidateGenerator, ByThreatLevel)
     TFenBoard b("7k/8/8/8/8/8/8/K5Q1 w - -");
     TMove moves[MaxMovesPerPosition];
     auto& d = b->PlyStack->SearchState.Data;
-    d.FFMThreatLevel = 0;
-    EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), ListLegalMoves(*b).size());
     d.FFMThreatLevel = 10;
     EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), 0);
-    // Levels 1 and 2 of both groups answer with White's legal checks, the first step that finds any.
     size_t checks = 0;
     for (const TMove& m : ListLegalMoves(*b)) {
         TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
         checks += MakeMoveAsChess(*b, child, m) && child.BlackKingChecker >= 0;
     }
     ASSERT_GT(checks, 0u);
+    ASSERT_LT(checks, ListLegalMoves(*b).size());
+    // Level 0 gives White's legal checking moves, and only those: the queen's quiet moves are left out.
+    d.FFMThreatLevel = 0;
+    const u8 n = DispatchFFMCandidateGenerator(*b, moves, 0);
+    EXPECT_EQ(n, checks);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
+        EXPECT_TRUE(MakeMoveAsChess(*b, child, moves[i]) && child.BlackKingChecker >= 0) << i;
+    }
+    // Levels 1 and 2 of both groups answer with White's legal checks, the first step that finds any.
     for (u8 group : {0, 1})
         for (u8 level : {1, 2}) {
             d.VerifyHeuristics = group;

@@ -102,4 +102,18 @@ TEST(ForcingMateInOne, APieceMoveIsRecordedByItsTester)
     EXPECT_EQ(d.FoundWhiteMove.To, Sq("a8"));
 }
 
+// The candidates come in the mate in one's order: of two promotion captures that both mate, the one
+// towards the a-file is tried and recorded first (e7xd8=N, not e7xf8=N); the push is blocked by the
+// knight e8 and the rook a7 holds the seventh rank.
+TEST(ForcingMateInOne, CandidatesInTheOrderOfTheMateInOne)
+{
+    TFenBoard b("3bnb2/R3P3/3pkp2/3ppp2/8/8/8/7K w - -", 3);
+    ASSERT_TRUE(b->HasWhiteMateInOne());
+    ASSERT_TRUE(FindWhiteMateInOneVariant(*b));
+    const TMove& m = b->PlyStack->SearchState.Data.MateInOneMove;
+    EXPECT_EQ(m.From, Sq("e7"));
+    EXPECT_EQ(m.To, Sq("d8"));
+    EXPECT_EQ(m.PromotionType(), FT_KNIGHT);
+}
+
 } // namespace

@@ -90,6 +90,13 @@ TEST(HeavyFigureExits, Branches)
     // knight covers g3, but f4 beyond it is free.
     TFenBoard queenCorner("k7/8/8/5N2/8/7p/6b1/K5nq b - -");
     EXPECT_EQ(CountBlackQueenEscapeRoutes(*queenCorner, Sq("h1")), 1);
+    // b2 is held by White's queen b8 and guarded only by the black king: the king cannot stand by its queen
+    // there, so b2 is not enterable, and the walk beyond it ends on the knight c3.
+    TFenBoard kingGuard("1Q6/8/8/7K/8/2n5/p7/qbk5 b - -");
+    EXPECT_EQ(CountBlackQueenEscapeRoutes(*kingGuard, Sq("a1")), 0);
+    // With the knight on a4 instead, it guards b2 and the queen gets out there.
+    TFenBoard knightGuard("1Q6/8/8/7K/n7/8/p7/qbk5 b - -");
+    EXPECT_EQ(CountBlackQueenEscapeRoutes(*knightGuard, Sq("a1")), 1);
 
     TFieldList<23> list;
     list.AddUnique(Sq("h8"));

@@ -18,7 +18,9 @@ TEST(IsSingleQueenMatePattern, Routes)
     const std::string before = FieldsText(*b);
     const u8 queens = b->WhiteQueens, pawns = b->WhitePawns;
     EXPECT_TRUE(IsSingleQueenMatePattern(*b, 0));
-    EXPECT_TRUE(IsSingleQueenMatePattern(*b, 1));
+    // Followed down its file, the pawn a7 passes White's pawn a6 and nothing stops it before the first
+    // rank, so the second rule set does not count it as walled in.
+    EXPECT_FALSE(IsSingleQueenMatePattern(*b, 1));
     EXPECT_EQ(FieldsText(*b), before);   // the board and its counters are left as they were
     EXPECT_EQ(b->WhiteQueens, queens);
     EXPECT_EQ(b->WhitePawns, pawns);
@@ -39,6 +41,26 @@ TEST(IsSingleQueenMatePattern, Routes)
     EXPECT_TRUE(IsSingleQueenMatePattern(*promotes, 0));
     TFenBoard guarded("rb6/p1p3kP/P1K5/8/8/8/8/8 w - -", 11);
     EXPECT_FALSE(IsSingleQueenMatePattern(*guarded, 0));
+}
+
+TEST(IsSingleQueenMatePattern, VariantsWallInPawnsByTheirOwnRules)
+{
+    // The bishop b8 and rook a8 are held by the pawns a7 and c7 (c7 stands on the white king's c6).
+    struct Case {
+        const char* Fen;
+        bool Variant0, Variant1;
+        const char* Why;
+    };
+    const Case cases[] = {
+        {"rb6/p1p5/P1K5/8/8/8/8/7k b - -", true, false, "a white pawn in front holds a7 only at its front"},
+        {"rb6/p1p5/2K5/8/8/8/8/7k b - -", false, false, "a7 can push to a6"},
+        {"rb6/p1p5/PNK5/8/8/8/8/7k b - -", false, false, "a7 and c7 could take the knight b6"},
+    };
+    for (const Case& c : cases) {
+        TFenBoard b(c.Fen, 10);
+        EXPECT_EQ(IsSingleQueenMatePattern(*b, 0), c.Variant0) << c.Why;
+        EXPECT_EQ(IsSingleQueenMatePattern(*b, 1), c.Variant1) << c.Why;
+    }
 }
 
 } // namespace
