@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # scripts/test.sh [native] [asan] [tsan] [win] [fuzz]
 # THE test command. Sets the machine up when needed (scripts/setup.sh --no-build), checks that no include goes
-# up a layer or from a folder of the search to one above it (scripts/check_layers.py, which first tests itself) and that git tracks no build or log output and no file over 2 MB
-# (scripts/check_tree.py), then runs the stages (all five without arguments), each a build and its
-# ctest run (the fuzz stage: its smoke run):
+# up a layer or from a folder of the search to one above it (scripts/check_layers.py, which first tests itself)
+# and that git tracks no build or log output and no file over 2 MB (scripts/check_tree.py), then runs the stages
+# (all five without arguments), each a build and its ctest run (the fuzz stage: its smoke run):
 #   native  build/       Release, every test
 #   asan    build-asan/  address + undefined-behaviour sanitizers (KV_SANITIZE=ON, -O1, assertions on), on a
 #                        sample: tests labelled `slow` left out, of a sharded program only its first share, of
