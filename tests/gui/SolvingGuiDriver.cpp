@@ -198,14 +198,21 @@ void CheckHoveredThreadLine(HWND window)
     for (char c : placement) ranks += c == '/';
     Check(ranks == 8 && placement != start, "a hovered thread line gives its own position");
     // The main board shows the hovered line's position, and the shown one again away from the lines.
+    // The solve goes on meanwhile and a loaded machine may repaint late, so the pair of pictures is taken again
+    // (up to five times) until the board differs; the copy away from the lines must be empty every time.
     const RECT boardArea{0, 30, 400, 430};
-    TClientShot hovered, away;
-    SendNow(window, WM_MOUSEMOVE, 0, MAKELPARAM(hx, hy));
-    PumpFor(200);
-    const bool bHoveredShot = hovered.Take(window);
-    Check(CopyLineFENAt(window, 200, 200).empty(), "away from the thread lines no line is copied");
-    PumpFor(200);
-    Check(bHoveredShot && away.Take(window) && hovered.Hash(boardArea) != away.Hash(boardArea), "the board shows the hovered line's position");
+    bool bAwayEmpty = true, bBoardFollows = false;
+    for (int attempt = 0; attempt < 5 && !bBoardFollows; ++attempt) {
+        TClientShot hovered, away;
+        SendNow(window, WM_MOUSEMOVE, 0, MAKELPARAM(hx, hy));
+        PumpFor(200 + 200 * attempt);
+        const bool bHoveredShot = hovered.Take(window);
+        bAwayEmpty = CopyLineFENAt(window, 200, 200).empty() && bAwayEmpty;
+        PumpFor(200 + 200 * attempt);
+        bBoardFollows = bHoveredShot && away.Take(window) && hovered.Hash(boardArea) != away.Hash(boardArea);
+    }
+    Check(bAwayEmpty, "away from the thread lines no line is copied");
+    Check(bBoardFollows, "the board shows the hovered line's position");
 }
 
 bool ClockStandsStill(HWND window)
