@@ -31,7 +31,7 @@ LAYERS = [
 # Folders whose sub-folders must each be named above (a new sub-folder of the search gets its layer by hand).
 LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
-# The search's folders of layer 4, bottom to top; search/ itself (the installers of the hook tables) stands above
+# The search's folders of layer 4, bottom to top; search/ itself (the installer of the core's hook table) stands above
 # them all. search/threads is a layer of its own.
 SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
                 "search/lookaheads", "search/movepreparation",

@@ -2,7 +2,7 @@
 // that call the core search nodes, the White move preparation, the defender reply filters, the position test
 // of the special heuristics or a FindForcedMate step. Those routines sit in folders below the ones that
 // define these entry points, so they reach them through this table, which the search fills before main
-// (search/SearchRecursionInstall.cpp, an INTERFACE source of the search library: every program that links
+// (search/driver/SearchRecursionInstall.cpp, an INTERFACE source of the search library: every program that links
 // the search has it). The callers use the forwarding templates of namespace SearchRecursion under the names
 // of the routines they stand for.
 #pragma once
