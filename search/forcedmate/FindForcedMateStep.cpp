@@ -30,7 +30,7 @@
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/searchstate/MovesLog.h"
-#include "search/forcedmate/FindForcedMateLauncher.h"
+#include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/nodes/FindMate.h"
 #include "search/probes/ForcedMateStepPredicates.h"

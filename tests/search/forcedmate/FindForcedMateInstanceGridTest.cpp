@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/forcedmate/FindForcedMateLauncher.h"
+#include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
 #include "search/boardfacts/SearchExtensions.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "search/forcedmate/FindForcedMateLauncher.h"
+#include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/searchstate/MovesLog.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/threads/FindForcedMateLauncher.h"

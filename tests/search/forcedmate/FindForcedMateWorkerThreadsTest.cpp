@@ -4,7 +4,7 @@
 // forced keeps the exact key sets on one and on eight threads.
 #include <mutex>
 
-#include "search/forcedmate/FindForcedMateLauncher.h"
+#include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/threads/FindForcedMateLauncher.h"
