@@ -204,8 +204,8 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         const u8 recorded = (ModeFlags & MF_BLACK_CAPTURES_MASK) >> MF_BLACK_CAPTURES_SHIFT;
         if (recorded < 3) {
             if (d) {
-                d->BlackCaptureSquares[recorded] = (u8)(enPassant ? to + 8 : to);
-                d->BlackCaptureCodes[recorded] = captured;
+                d->BlackCaptureSlots[recorded].Square = (u8)(enPassant ? to + 8 : to);
+                d->BlackCaptureSlots[recorded].Code = captured;
             }
             ModeFlags = (u8)(ModeFlags + (1 << MF_BLACK_CAPTURES_SHIFT));
         }

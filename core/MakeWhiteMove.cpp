@@ -170,8 +170,8 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
         const u8 recorded = (ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
         if (recorded < 3) {
             if (PlyStack) {
-                PlyStack->SearchState.Data.WhiteCaptureSquares[recorded] = (u8)(enPassant ? to - 8 : to);
-                PlyStack->SearchState.Data.WhiteCaptureCodes[recorded] = captured;
+                PlyStack->SearchState.Data.WhiteCaptureSlots.Squares[recorded] = (u8)(enPassant ? to - 8 : to);
+                PlyStack->SearchState.Data.WhiteCaptureSlots.Codes[recorded] = captured;
             }
             ModeFlags = (u8)(ModeFlags + (1 << MF_WHITE_CAPTURES_SHIFT));
         }

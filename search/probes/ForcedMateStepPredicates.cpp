@@ -67,8 +67,8 @@ bool IsRepeatedOnPlyStack(const TChessboard& board)
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u8 whiteCaptures = (board.ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
     const u8 blackCaptures = (board.ModeFlags & MF_BLACK_CAPTURES_MASK) >> MF_BLACK_CAPTURES_SHIFT;
-    if (whiteCaptures != 1 || blackCaptures != 0 || s.WhiteCaptureCodes[0] != BPAWN) return false;
-    const int taken = s.WhiteCaptureSquares[0];
+    if (whiteCaptures != 1 || blackCaptures != 0 || s.WhiteCaptureSlots.Codes[0] != BPAWN) return false;
+    const int taken = s.WhiteCaptureSlots.Squares[0];
     if (taken > 63) return false;
     const bool nearKing = board.BlackKingFile >= 0 && KingDistance(board.BlackKingSquare(), taken) <= 1;
     if (!nearKing && taken >= 16) return false;

@@ -61,9 +61,9 @@ TEST(ForcedMateStepPredicates, RepetitionAfterWinningOnePawn)
     EXPECT_FALSE(IsRepeatedOnPlyStack(copy));
     copy = *back;
     TSearchStateData& s = ListState(copy);
-    s.WhiteCaptureCodes[0] = BKNIGHT;
+    s.WhiteCaptureSlots.Codes[0] = BKNIGHT;
     EXPECT_FALSE(IsRepeatedOnPlyStack(copy));
-    s.WhiteCaptureCodes[0] = BPAWN;
+    s.WhiteCaptureSlots.Codes[0] = BPAWN;
     EXPECT_TRUE(IsRepeatedOnPlyStack(copy));
 }
 
