@@ -48,7 +48,7 @@ u64 CommonLength(const u8* a, const u8* b, u64 limit)
     return length;
 }
 
-void FilePosition(TLz4eHashChains& chains, const u8* data, u64 p)
+void FilePosition(Lz4eHashChains& chains, const u8* data, u64 p)
 {
     TLz4eChain& chain = chains.Get(HashGroup(ReadGroup(data + p)));
     if (chain.Size() >= Lz4eChainLimit) chain.DropOldest(ChainDrop);
@@ -56,7 +56,7 @@ void FilePosition(TLz4eHashChains& chains, const u8* data, u64 p)
 }
 
 // The longest match for pos; 0 for none.
-u64 FindMatch(const TLz4eHashChains& chains, const u8* data, u64 n, u64 pos, u64& source)
+u64 FindMatch(const Lz4eHashChains& chains, const u8* data, u64 n, u64 pos, u64& source)
 {
     const u32 group = ReadGroup(data + pos);
     const TLz4eChain* chain = chains.Find(HashGroup(group));
@@ -98,7 +98,7 @@ bool Encode(const u8* data, u64 n, u8** buffer, u64* length, bool bucket)
         return false;
     };
     try {
-        TLz4eHashChains chains;
+        Lz4eHashChains chains;
         if (allocated) {
             *buffer = static_cast<u8*>(std::malloc(capacity));
             if (!*buffer) return false;
@@ -165,7 +165,7 @@ void TLz4eChain::DropOldest(std::size_t count)
     }
 }
 
-void TrimLz4eHashChains(TLz4eHashChains& chains, u64 pos)
+void TrimLz4eHashChains(Lz4eHashChains& chains, u64 pos)
 {
     for (TLz4eChain& chain : chains.Chains) {
         size_t keep = chain.Size();

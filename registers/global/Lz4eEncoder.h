@@ -31,8 +31,8 @@ struct TLz4eChain {
 
 // The chains by hash. A chain is made when its hash is first filed: all 65536 of them took 2 MiB, written in
 // full for every bucket, however small.
-struct TLz4eHashChains {
-    TLz4eHashChains() : Slots(Lz4eChainCount, 0) {}
+struct Lz4eHashChains {
+    Lz4eHashChains() : Slots(Lz4eChainCount, 0) {}
     std::vector<u32> Slots;  // per hash, 1 + its chain's place in Chains; 0 while it has none
     std::vector<TLz4eChain> Chains;
 
@@ -59,7 +59,7 @@ bool EncodeLz4ePackedImage(const u8* data, u64 n, u8** buffer, u64* length);
 bool EncodeLz4ePackedBucket(const u8* data, u64 n, u8** buffer, u64* length);
 
 // Forgets, in every chain, the positions 16 MiB or more before pos.
-void TrimLz4eHashChains(TLz4eHashChains& chains, u64 pos);
+void TrimLz4eHashChains(Lz4eHashChains& chains, u64 pos);
 // Writes one sequence (a match length of 0: the token, the literal count and the literals only) and
 // returns its length in bytes.
 u64 EmitLz4eSequence(u8* destination, u64 literalCount, u64 matchLength, const u8* literals, u64 offset);
