@@ -22,7 +22,7 @@ fs::path& Folder()
 }
 
 void QuietNotice(const std::wstring&, const std::wstring&) {}
-void QuietRegisterMessage(const std::wstring&, const std::wstring&) {}
+void QuietRegisterMessage(const std::wstring&, const std::wstring&, TRegisterMessageIcon, bool) {}
 void QuietTablebaseMessage(const std::string&, const std::string&) {}
 
 // A folder in memory where the machine has one: the readers' files are written, flushed and read again on every

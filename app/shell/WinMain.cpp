@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/LanguageTexts.h"
+#include "app/clipboard/ClipboardCommands.h"
 #include "app/clipboard/DatabaseLinks.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
@@ -29,6 +30,7 @@
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/PackingOffer.h"
 #include "registers/global/SubregisterLoader.h"
+#include "registers/temporary/RegisterHooks.h"
 #include "resources/ResourceIds.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tablebase/TablebaseSettings.h"
@@ -62,6 +64,20 @@ bool AskPrecalcQuestionBox(const std::wstring& text, const std::wstring& caption
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The registers' messages: a box on the thread that raised it (the one that loads, packs or checks the data),
+// without an owner window unless the message belongs to the main window.
+void ShowRegisterMessageBox(const std::wstring& text, const std::wstring& caption, TRegisterMessageIcon icon, bool ownedByMainWindow)
+{
+    UINT flags = MB_OK;
+    switch (icon) {
+    case TRegisterMessageIcon::Information: flags |= MB_ICONINFORMATION; break;
+    case TRegisterMessageIcon::Warning: flags |= MB_ICONWARNING; break;
+    case TRegisterMessageIcon::Error: flags |= MB_ICONERROR; break;
+    case TRegisterMessageIcon::None: break;
+    }
+    ShowMessage(ownedByMainWindow ? MainWindow : nullptr, text, caption, flags);
 }
 
 void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION); }
@@ -205,6 +221,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
 
     SetUserNoticeHook(ShowNoticeBox);
     PrecalcQuestionHook = AskPrecalcQuestionBox;
+    RegisterMessageHook = ShowRegisterMessageBox;
+    RegisterClipboardHook = CopyTextToClipboard;
     DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     LoadOptions();
     ApplyTablebaseOptions(IsSecondInstance);

@@ -13,25 +13,26 @@ std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), 
 
 void ShowQuotaExceededMessage()
 {
-    ShowRegisterMessage(L"Cannot load subregister: memory quota for data generation exceeded", L"Warning");
+    ShowRegisterMessage(L"Cannot load subregister: memory quota for data generation exceeded", L"Warning",
+                        TRegisterMessageIcon::Information);
 }
 
 void ShowImproperDataFileMessage(const std::filesystem::path& path, u64 size, u64 expected)
 {
     ShowRegisterMessage(L"Data file size and/or its header seems improper:\n\n" + Widen(DescribeRegisterPath(path)) +
                             L"\n\nFile size=" + std::to_wstring(size) + L"\nExpected file size=" + std::to_wstring(expected),
-                        L"Warning");
+                        L"Warning", TRegisterMessageIcon::Warning);
 }
 
 void ShowIncompleteDataMessage(const std::string& posType)
 {
     ShowRegisterMessage(L"Dane dla pozycji typu " + Widen(posType) + L" wygl\u0105daj\u0105 na nie do ko\u0144ca wygenerowane.",
-                        L"Warning");
+                        L"Warning", TRegisterMessageIcon::Information);
 }
 
 void ShowCustomTypeRefusedMessage(const std::string& reason)
 {
-    ShowRegisterMessage(L"Precalculated data not used: " + Widen(reason), L"Warning");
+    ShowRegisterMessage(L"Precalculated data not used: " + Widen(reason), L"Warning", TRegisterMessageIcon::Warning);
 }
 
 bool AskToSaveUnpackedData(const std::filesystem::path& path)

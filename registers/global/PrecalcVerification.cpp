@@ -76,8 +76,10 @@ bool OpensEnPassant(const TChessboard& before, const TChessboard& after, const T
 {
     char placement[TChessboard::FenBufferSize];
     board.WriteFENChars(placement, true, 1);
+    // The placement goes to the clipboard first, so that the position can be set up while the box is open.
+    CopyRegisterTextToClipboard(placement);
     const std::string text = std::string("Register not found or loaded for position ") + placement + " !";
-    ShowRegisterMessage(std::wstring(text.begin(), text.end()), L"Info");
+    ShowRegisterMessage(std::wstring(text.begin(), text.end()), L"Info", TRegisterMessageIcon::Information, true);
     throw std::runtime_error(text);
 }
 

@@ -8,12 +8,22 @@
 // Repaints the main window at once (invalidate, then paint). Installed once the main window exists;
 // clearing a large register calls it now and then so that the progress display stays alive.
 using TRegisterRepaintHook = void (*)();
-// Shows a message to the user (a message box with an OK button) and returns when it is closed.
-using TRegisterMessageHook = void (*)(const std::wstring& text, const std::wstring& caption);
+// The icon of a register message.
+enum class TRegisterMessageIcon : unsigned char { None, Information, Warning, Error };
+// Shows a message to the user (a message box with an OK button) and returns when it is closed. It runs on the
+// thread that raised the message; the box has no owner window unless `ownedByMainWindow`.
+using TRegisterMessageHook = void (*)(const std::wstring& text, const std::wstring& caption, TRegisterMessageIcon icon,
+                                      bool ownedByMainWindow);
+// Puts an ANSI text on the clipboard (any thread). Installed by the window at start-up.
+using TRegisterClipboardHook = void (*)(const std::string& text);
 
 extern std::atomic<TRegisterRepaintHook> RegisterRepaintHook;
 extern std::atomic<TRegisterMessageHook> RegisterMessageHook;
+extern std::atomic<TRegisterClipboardHook> RegisterClipboardHook;
 
-void ShowRegisterMessage(const std::wstring& text, const std::wstring& caption);
+void ShowRegisterMessage(const std::wstring& text, const std::wstring& caption,
+                         TRegisterMessageIcon icon = TRegisterMessageIcon::None, bool ownedByMainWindow = false);
+// Without the hook (no window) nothing is copied.
+void CopyRegisterTextToClipboard(const std::string& text);
 void RepaintMainWindowForRegister();
 bool IsRegisterRepaintAvailable();

@@ -22,7 +22,7 @@
 
 inline std::vector<std::wstring> PrecalcMessages;
 
-inline void CollectPrecalcMessage(const std::wstring& text, const std::wstring&) { PrecalcMessages.push_back(text); }
+inline void CollectPrecalcMessage(const std::wstring& text, const std::wstring&, TRegisterMessageIcon, bool) { PrecalcMessages.push_back(text); }
 
 inline const TPrecalcGenerator& SharedGenerator()
 {

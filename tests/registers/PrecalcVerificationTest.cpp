@@ -2,12 +2,16 @@
 // corrupted on purpose is found, and a fix writes only the value the engine's search confirms.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <stdexcept>
+
 #include "bench/PrecalcTools.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/PositionIndex.h"
 #include "registers/global/PrecalcVerification.h"
 #include "tests/registers/PrecalcTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -136,6 +140,52 @@ TEST_F(PrecalcVerification, StopEndsTheRun)
     const TPrecalcVerificationReport report = VerifyPrecalculatedData(s, options);
     EXPECT_TRUE(report.Stopped);
     EXPECT_EQ(report.Checked, 0u);
+}
+
+// A successor whose type has no data and whose material decides nothing ends the evaluation: its placement is
+// on the clipboard before the message (owned by the main window) is shown, and the message is thrown.
+TEST_F(PrecalcVerification, UndecidableSuccessorPutsItsPlacementOnTheClipboardAndThrows)
+{
+    static std::string clipboard;
+    static std::wstring shown, caption;
+    static std::string clipboardWhenShown;
+    static TRegisterMessageIcon icon = TRegisterMessageIcon::None;
+    static bool owned = false;
+    clipboard.clear();
+    clipboardWhenShown = "unset";
+    const TGlobalGuard undecided(DecideMateWithoutRegisterHook, [](TChessboard&) -> i8 { return -1; });
+    const TGlobalGuard copy(RegisterClipboardHook, [](const std::string& text) { clipboard = text; });
+    const TGlobalGuard message(RegisterMessageHook, [](const std::wstring& text, const std::wstring& title,
+                                                       TRegisterMessageIcon kind, bool byMainWindow) {
+        shown = text;
+        caption = title;
+        icon = kind;
+        owned = byMainWindow;
+        clipboardWhenShown = clipboard;
+    });
+    // No sub-register for the position's own type: its first successor already has no data.
+    TChessboard root;
+    root.InitEmpty(true);
+    std::memcpy(root.Fields, BoardFromPlacement("4k3/8/8/8/8/8/8/R3K3").Fields, 64);
+    ASSERT_TRUE(root.RecomputeFromSquares(false));
+    root.PliesLeft = root.RootPliesLeft = 13;
+    std::string thrown;
+    try {
+        VerifyPrecalculatedPosition(root, nullptr);
+    } catch (const std::runtime_error& e) {
+        thrown = e.what();
+    }
+    root.ReleasePlyStack();
+    ASSERT_FALSE(clipboard.empty());
+    EXPECT_EQ(clipboard.find_first_not_of("KRk12345678/"), std::string::npos) << clipboard << ": a successor's placement";
+    EXPECT_EQ(clipboard.find(' '), std::string::npos) << "the placement alone";
+    EXPECT_EQ(clipboardWhenShown, clipboard) << "copied before the box is shown";
+    const std::string expected = "Register not found or loaded for position " + clipboard + " !";
+    EXPECT_EQ(shown, std::wstring(expected.begin(), expected.end()));
+    EXPECT_EQ(caption, L"Info");
+    EXPECT_EQ(icon, TRegisterMessageIcon::Information);
+    EXPECT_TRUE(owned);
+    EXPECT_EQ(thrown, expected);
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST_F(TemporaryTableTest, SafeModeShowsContradictionWithoutHoldingTheLock)
     static bool tableWasLocked = true;
     static TAggregatedTemporaryChessboardRegister* registerShown = nullptr;
     registerShown = &Reg;
-    const TGlobalGuard hook(RegisterMessageHook, [](const std::wstring& text, const std::wstring& caption) {
+    const TGlobalGuard hook(RegisterMessageHook, [](const std::wstring& text, const std::wstring& caption, TRegisterMessageIcon, bool) {
         shownText = text;
         EXPECT_EQ(caption, L"Error");
         tableWasLocked = registerShown->TableLock.Locked.load() != 0;
@@ -255,7 +255,7 @@ TEST_F(TemporaryTableTest, SafeModeWithCheckOffKeepsBothSilently)
 {
     static int shown = 0;
     {
-        const TGlobalGuard hook(RegisterMessageHook, [](const std::wstring&, const std::wstring&) { ++shown; });
+        const TGlobalGuard hook(RegisterMessageHook, [](const std::wstring&, const std::wstring&, TRegisterMessageIcon, bool) { ++shown; });
         const TGlobalGuard check(EngineSettings.CheckTempRegCoherency, false);
         Reg.InsertEntryInMode(9, P.data(), false, true);
         Reg.InsertEntryInMode(7, P.data(), true, true);
