@@ -238,16 +238,18 @@ TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemN
 std::wstring FitDescriptionText(const std::wstring& description, int maxWidth,
                                 const std::function<int(const std::wstring&)>& measure)
 {
-    if (measure(description) <= maxWidth) return description;
+    int excess = measure(description) - maxWidth;
+    if (excess <= 0) return description;
     std::wstring copy = description;
     if (copy.size() < 7) return copy;
+    // The first cut goes by the excess of the whole text; each later one by the cut text with its "...".
     while (copy.size() >= 7) {
-        const int excess = measure(copy + L"...") - maxWidth;
-        if (excess < 1) break;
         const size_t cut = (size_t)(excess + 6) / 7;
         const size_t length = copy.size() > cut ? std::max<size_t>(copy.size() - cut, 6) : 6;
         if (length >= copy.size()) break;
         copy.resize(length);
+        excess = measure(copy + L"...") - maxWidth;
+        if (excess < 1) break;
     }
     return copy + L"...";
 }

@@ -107,6 +107,9 @@ void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode)
     RECT area{used / 2, 0, 640, 30};
     const std::wstring text = FitDescriptionWithLinks(dc, problem.Description, 580 - used, segments);
     const SIZE size = MeasureText(dc, text);
+    // The tool-tip takes the line's left and right from the whole area; drawn with links, the area's bottom is
+    // the text's bottom.
+    LONG bottom = area.bottom;
     if (segments.empty()) {
         DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
     } else {
@@ -115,9 +118,10 @@ void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode)
         DrawTextW(dc, text.c_str(), (int)text.size(), &line, DT_SINGLELINE | DT_LEFT | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
         line.bottom = line.top + (line.bottom - line.top) / 2 + size.cy / 2;
         PaintDescriptionLinks(dc, segments, line);
+        bottom = line.bottom;
     }
     SetRectFromSize(DescriptionRect, area.left + (area.right - area.left) / 2 - size.cx / 2 - 5,
-                    area.top + (area.bottom - area.top) / 2 - size.cy / 2, size.cx + 10, size.cy);
+                    area.top + (bottom - area.top) / 2 - size.cy / 2, size.cx + 10, size.cy);
     if (DescriptionRect.left < 100) DescriptionRect.left = 100;
     if (DescriptionRect.right > 540) DescriptionRect.right = 540;
     if (DescriptionRect.left < StipulationArrowsRect.right) DescriptionRect.left = StipulationArrowsRect.right;

@@ -212,6 +212,20 @@ TEST(DescriptionFit, CutsInStepsAndKeepsShortTexts)
     EXPECT_EQ(FitDescriptionText(long_, 1, measure), std::wstring(6, L'x') + L"...");
 }
 
+// The first cut is measured without the "...": wide letters at the end (12 pixels, the dots 3) fit after one
+// cut, so no further character goes. Measuring the first cut with the "..." took one "W" too many.
+TEST(DescriptionFit, FirstCutGoesByTheWholeTextsExcess)
+{
+    const auto measure = [](const std::wstring& text) {
+        int width = 0;
+        for (wchar_t c : text) width += c == L'W' ? 12 : c == L'.' ? 3 : 7;
+        return width;
+    };
+    const std::wstring description = std::wstring(8, L'x') + std::wstring(10, L'W');  // 176 pixels
+    EXPECT_EQ(FitDescriptionText(description, 150, measure), std::wstring(8, L'x') + std::wstring(6, L'W') + L"...");
+    EXPECT_EQ(FitDescriptionText(description, 120, measure), std::wstring(8, L'x') + std::wstring(2, L'W') + L"...");
+}
+
 }  // namespace
 
 namespace {
