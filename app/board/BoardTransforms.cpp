@@ -40,7 +40,7 @@ void ShiftProblemPosition(TProblemContext& problem, int direction)
 std::wstring RotatedDescription(const std::wstring& description)
 {
     const std::wstring prefix = L"Rotated ";
-    long angle = -1;
+    long angle = -1;  // -1 also when the mark has no degree sign
     bool marked = description.rfind(prefix, 0) == 0;
     if (marked) {
         const size_t degree = description.find(L'\u00B0');
@@ -51,7 +51,9 @@ std::wstring RotatedDescription(const std::wstring& description)
             if (number.empty()) angle = 0;
         }
     }
-    if (!marked || angle < 0 || angle % 90 != 0) return L"Rotated 90\u00B0: " + description;
+    // A turn the other way round counts too: -90 goes on to 0; only a mark without a number of degrees, or one
+    // that is no multiple of 90, is prefixed.
+    if (!marked || angle % 90 != 0) return L"Rotated 90\u00B0: " + description;
     const size_t colon = description.find(L": ");
     if (colon == std::wstring::npos) return description;
     const std::wstring rest = description.substr(colon + 2);

@@ -204,6 +204,9 @@ TEST(Transforms, FourQuarterTurnsGiveBackPositionAndDescription)
         {L"Rotated 270\u00B0: mate in 3", L"mate in 3"},
         {L"Rotated badly", L"Rotated 90\u00B0: Rotated badly"},
         {L"Rotated 45\u00B0: x", L"Rotated 90\u00B0: Rotated 45\u00B0: x"},
+        // A negative turn is a multiple of 90 too: it is carried on, not prefixed a second time.
+        {L"Rotated -90\u00B0: mate in 3", L"Rotated 0\u00B0: mate in 3"},
+        {L"Rotated -180\u00B0: mate in 3", L"Rotated -90\u00B0: mate in 3"},
         {L"Rotated 90\u00B0 without colon", L"Rotated 90\u00B0 without colon"},
         {L"", L"Rotated 90\u00B0: "},
     };
