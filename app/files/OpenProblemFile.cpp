@@ -133,7 +133,7 @@ void PollOpenFileChange()
     FindNextChangeNotification(TheOpenFile.ChangeNotification);
     if (!bChanged) return;
     if (HasUnsavedChanges()) {
-        ShowMessage(MainWindow, Tr(TMsg::FileChangedWithUnsavedChanges), Tr(TMsg::CaptionWarning),
+        ShowMessage(MainWindow, Tr(TMsg::FileChangedWithUnsavedChanges), Tr(TMsg::CaptionInformation),
                     MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -151,6 +151,8 @@ void ReloadOpenProblemFile()
     const std::wstring path = TheOpenFile.FileName;
     TProblemFile backup(std::move(TheOpenFile));
     ClearPerFileState();
+    // The problems found name ids of the file as it was.
+    FindState.Clear();
     try {
         ReadProblemFileSkippingRefused(path, TheOpenFile.Problems, false, TheOpenFile.Refused);
         if (TheOpenFile.Problems.empty()) throw std::string("File cannot be empty.");

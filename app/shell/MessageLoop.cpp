@@ -38,11 +38,11 @@ void OnEditorKey(WPARAM key)
         return;
     }
     if (key == VK_ESCAPE) {
+        CancelDescriptionEdit();
+        CloseCommentEdit(true);
         CloseProblemNumberBox();
         CloseTagNameBox();
         CloseVariantNameCombo();
-        CancelDescriptionEdit();
-        CloseCommentEdit(true);
     }
 }
 
