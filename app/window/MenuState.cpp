@@ -20,6 +20,7 @@
 #include "app/variants/MoveRedoLists.h"
 #include "solving/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "solving/tools/ProblemSearch.h"
 
 namespace {
@@ -139,6 +140,7 @@ struct TMenuStateTerms {
     bool bRedoEditAvailable = false;
     int runState = 0;
     int animationState = 0;
+    bool bWatchingOneThread = false;  // the progress panel shows one thread, not all of them
     bool bHasVariants = false;
     bool bHasMainVariant = false;
     bool bIdle() const { return !bBusy && runState == 0 && animationState == 0; }
@@ -162,6 +164,7 @@ TMenuStateTerms ReadMenuStateTerms()
     }
     terms.animationState = VariantAnimationState;
     terms.runState = MainVariantRunState;
+    terms.bWatchingOneThread = ProgressDisplay.WatchedThread.load() != 0xFFFF;
     terms.bRedoAvailable = CurrentProblem && !GetRedoMoveList(-1).empty();
     if (CurrentProblem) {
         terms.bHasVariants = !CurrentProblem->Variants.empty();
@@ -193,7 +196,8 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     case TAvailability::CanPause:
         return !bIdle && !t.bPausedForAll && t.runState != 2 && t.animationState != 2;
     case TAvailability::CanResume: return !bIdle && (t.bPausedForAll || t.runState == 2 || t.animationState == 2);
-    case TAvailability::CanPauseOneThread: return false;  // no thread can be watched without a solve
+    case TAvailability::CanPauseOneThread:
+        return t.bBusy && !t.bPausedForAll && t.bWatchingOneThread && t.runState != 2 && t.animationState != 2;
     case TAvailability::Busy: return t.bBusy;
     case TAvailability::HistoryBack: return ViewedProblemIndex > 0;
     case TAvailability::HistoryForward: return ViewedProblemIndex != (int32_t)ViewedProblems.size() - 1;
@@ -247,8 +251,16 @@ void ApplyEnabledStates(const TMenuStateTerms& terms)
 
 std::wstring BuildTagListText()
 {
-    // The current problem's tag names follow ": " once problems are loaded.
-    return Tr(TMsg::TagsWord);
+    std::wstring text = Tr(TMsg::TagsWord);
+    if (!CurrentProblem || CurrentProblem->Tags.empty()) return text;
+    text += L": ";
+    bool bFirst = true;
+    for (const std::wstring& tag : CurrentProblem->Tags) {
+        if (!bFirst) text += L", ";
+        text += tag;
+        bFirst = false;
+    }
+    return text;
 }
 
 bool IsToolTipBodyEmpty(TTipEmptyWhen rule, const TMenuStateTerms& terms)
