@@ -22,6 +22,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/PrecalcToolCommands.h"
 #include "app/window/ProblemNavigation.h"
+#include "app/window/ProblemNumberBox.h"
 #include "app/window/WindowUtils.h"
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
@@ -36,6 +37,8 @@
 int8_t DragSquare = -1;
 int8_t MoveFromSquare = -1;
 int8_t DragTargetSquare = -1;
+bool DragMoveIllegal = false;
+bool PromotionChooserShown = false;
 uint8_t SelectedPaletteFigure = 0;
 bool StartFromButtonCorner = false;
 TVariantSelection CurrentVariantSelection;
@@ -70,6 +73,7 @@ void StartDrag(int square)
 void EndDrag()
 {
     DragSquare = MoveFromSquare = DragTargetSquare = -1;
+    DragMoveIllegal = PromotionChooserShown = false;
     if (GetCapture() == MainWindow) ReleaseCapture();
     if (CursorBeforeDrag) SetCursor(CursorBeforeDrag);
     CursorBeforeDrag = nullptr;
@@ -361,11 +365,54 @@ bool ShowBranchVariantAt(int x, int y)
 
 }  // namespace
 
+void TrackDragOnMouseMove(int x, int y)
+{
+    if (DragSquare < 0) return;
+    if (MoveFromSquare < 0) {
+        DragSquare = DragTargetSquare = -1;
+        InvalidateMainWindow();
+        return;
+    }
+    SetCursor(SizeAllCursor);
+    const int square = y >= 31 && y <= 430 && x <= 400 ? BoardSquareAtPoint(x, y) : -1;
+    if (square < 0) {
+        if (DragTargetSquare >= 0) {
+            const int old = DragTargetSquare;
+            DragTargetSquare = -1;
+            PromotionChooserShown = false;
+            InvalidateBoardSquare(SquareFile(old), SquareRank(old));
+        }
+        return;
+    }
+    if (square == DragTargetSquare) return;
+    PromotionChooserShown = false;
+    const int old = DragTargetSquare;
+    DragTargetSquare = (int8_t)square;
+    const bool bPlaying = IsNotInPositionSettingMode();
+    if (bPlaying && MoveFromSquare != square && DisplayedChessboard) {
+        const TChessboard& board = *DisplayedChessboard;
+        const bool bPromoting = FigureType(board.Fields[MoveFromSquare]) == FT_PAWN && (SquareRank(square) == 0 || SquareRank(square) == 7);
+        TMove move{};
+        move.From = (u8)MoveFromSquare;
+        move.To = (u8)square;
+        move.Promotion = bPromoting ? FT_QUEEN : 0;
+        DragMoveIllegal = !IsMoveLegal(board, move);
+        PromotionChooserShown = !DragMoveIllegal && bPromoting;
+    } else {
+        DragMoveIllegal = false;
+    }
+    InvalidateBoardSquare(SquareFile(square), SquareRank(square));
+    if (old >= 0) InvalidateBoardSquare(SquareFile(old), SquareRank(old));
+    if (bPlaying) InvalidateBoardSquare(SquareFile(MoveFromSquare), SquareRank(MoveFromSquare));
+}
+
+int16_t MovesPanelCellToPly(int row, int column) { return (int16_t)((row + MovesPanelScroll) * 2 + column); }
+
 int16_t MovesPanelPointToPly(int x, int y)
 {
     const int height = MovesPanelRowHeight > 0 ? MovesPanelRowHeight : 25;
     const int row = std::max(y - 130, 0) / height, column = std::clamp((x - 440) / 80, 0, 1);
-    return (int16_t)((row + MovesPanelScroll) * 2 + column);
+    return MovesPanelCellToPly(row, column);
 }
 
 bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants)
@@ -478,6 +525,11 @@ void OnRightButtonDown(LPARAM point)
     if (!CurrentProblem || !DisplayedChessboard) return;
     if (ShowThreadLineMenu(x, y)) return;
     StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
+    // The problem number: the list of the problems with their descriptions, as Select problem from list.
+    if (IsPointInRect(ProblemNumberRect, x, y)) {
+        ShowProblemComboBox(true);
+        return;
+    }
     if (IsOnStartButton(x, y)) {
         OnStartButtonRightClick();
         return;

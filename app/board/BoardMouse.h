@@ -11,6 +11,10 @@
 extern int8_t DragSquare;
 extern int8_t MoveFromSquare;
 extern int8_t DragTargetSquare;
+// While a figure is dragged outside position-setting mode: the move to the square under the pointer is illegal
+// (its frame is red), or it is a legal promotion (the square shows the four figures to promote to).
+extern bool DragMoveIllegal;
+extern bool PromotionChooserShown;
 extern uint8_t SelectedPaletteFigure;
 extern bool StartFromButtonCorner;
 
@@ -22,8 +26,14 @@ extern const TChessboard* BranchIconPosition;
 // The left clicks on variants icons; emptied when another problem is shown.
 extern TBranchClickMemory BranchClickMemory;
 
+// WM_MOUSEMOVE while a figure is dragged: the square under the pointer becomes the drag target, the move to it
+// is tested, and only the squares whose frames change are repainted.
+void TrackDragOnMouseMove(int x, int y);
+
 // The half-move index of a cell of the moves panel.
 int16_t MovesPanelPointToPly(int x, int y);
+// The half-move index of a cell (row from the top of the panel, column 0 White's, 1 Black's).
+int16_t MovesPanelCellToPly(int row, int column);
 // True when the point lies on a variants icon of the moves panel; `variants` gets the variants through it.
 bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants);
 

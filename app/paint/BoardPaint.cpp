@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/StartButtonChoice.h"
+#include "app/board/BoardMouse.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/PiecePictures.h"
 #include "app/shell/ShellState.h"
@@ -28,7 +29,48 @@ void DrawProblemArrow(HDC dc, const RECT& rect, bool bRight)
     DeleteObject(green);
 }
 
-// The frames of a dragged figure come with the board input.
+// A frame inside the rectangle, `width` pixels wide.
+void FrameInside(HDC dc, RECT rect, COLORREF colour, int width)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    for (int i = 0; i < width; ++i) {
+        FrameRect(dc, &rect, brush);
+        ShrinkRectByOne(rect);
+    }
+    DeleteObject(brush);
+}
+
+// Over the target of a legal promotion: the four figures to promote to in the quarters the release reads
+// (left upper queen, left lower bishop, right upper rook, right lower knight).
+void PaintPromotionChooser(HDC dc, const RECT& place, bool bWhite)
+{
+    FillSolid(dc, place, bWhite ? RGB(240, 240, 240) : RGB(90, 90, 90));
+    const COLORREF ink = bWhite ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    const wchar_t* letters[4] = {L"Q", L"R", L"B", L"N"};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int left = place.left + (quarter % 2) * 25, top = place.top + (quarter / 2) * 25;
+        DrawTextIn(dc, letters[quarter], RECT{left, top, left + 25, top + 25}, DT_SINGLELINE | DT_CENTER | DT_VCENTER, ink);
+    }
+}
+
+// The frames of the square a figure is dragged from and of the square under the pointer: blue-violet in
+// position-setting mode, else green, or red over an illegal move.
+void PaintDragFrames(HDC dc)
+{
+    const COLORREF colour = !IsNotInPositionSettingMode() ? RGB(128, 128, 255) : DragMoveIllegal ? RGB(255, 0, 0) : RGB(34, 204, 34);
+    for (const int square : {(int)MoveFromSquare, (int)DragTargetSquare}) {
+        if (square < 0 || square >= 64) continue;
+        const RECT place = GetBoardSquareRect(square % 8, square / 8);
+        if (square == DragTargetSquare && PromotionChooserShown) {
+            const int rank = square / 8;
+            if (rank == 7 || rank == 0) PaintPromotionChooser(dc, place, rank == 7);
+            FrameInside(dc, place, colour, 1);
+        } else {
+            FrameInside(dc, place, colour, 3);
+        }
+    }
+}
+
 void PaintSquares(HDC dc, const TChessboard& board)
 {
     HDC pictures = CreateCompatibleDC(dc);
@@ -140,6 +182,7 @@ void PaintProblemArrows(HDC dc)
 void PaintBoard(HDC dc, const TChessboard& board)
 {
     PaintSquares(dc, board);
+    PaintDragFrames(dc);
     PaintHighlightedField(dc);
     PaintStrips(dc);
     PaintStartButton(dc, board);

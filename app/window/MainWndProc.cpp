@@ -61,7 +61,7 @@ void OnTimer(WPARAM timerId)
     if (timerId == kRepaintTimerId) InvalidateRect(MainWindow, nullptr, FALSE);
 }
 
-// The link cursor and the hovered thread line; moves of figures with the mouse come with the board input.
+// The link cursor, the hovered thread line and the drag of a figure.
 void OnMouseMove(HWND window, LPARAM lParam)
 {
     if (MouseMoveBusy) return;
@@ -78,6 +78,11 @@ void OnMouseMove(HWND window, LPARAM lParam)
         const HCURSOR cursor = bOverLink ? HandCursor : ArrowCursor;
         SetCursor(cursor);
         SetClassLongPtrW(window, GCLP_HCURSOR, (LONG_PTR)cursor);
+    }
+    try {
+        TrackDragOnMouseMove(x, y);
+    } catch (...) {
+        // A failure while testing the dragged move leaves the drag as it was.
     }
     MouseMoveBusy = false;
 }
