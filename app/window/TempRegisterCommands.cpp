@@ -14,6 +14,7 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/lookaheads/SearchNodeSupport.h"
 #include "solving/SolvingControl.h"
 #include "solving/dialogs/SaveTempRegisterDialog.h"
 
@@ -124,6 +125,8 @@ void OnClearTempRegisterCommand(const TCommandContext&)
                                         L"Analysis pending. Are you sure you want to delete temporary data from memory?")))
         return;
     problem->TemporaryRegister->Clear(0, false);
+    // The positions kept per set of special heuristics go with it: they are the same kind of knowledge.
+    ClearHeuristicPositions(*problem);
 }
 
 void OnSaveTempRegisterCommand(const TCommandContext&) { SaveRegister(false); }
