@@ -4,6 +4,7 @@
 
 #include "app/StartButtonChoice.h"
 #include "app/board/BoardMouse.h"
+#include "app/board/EditHistory.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/PiecePictures.h"
 #include "app/shell/ShellState.h"
@@ -206,6 +207,13 @@ void PaintPaletteOrTabs(HDC dc, bool bSettingMode)
         FillRect(dc, &palette, hatch);
         SetBkMode(dc, oldMode);
         DeleteObject(hatch);
+        return;
+    }
+    // The figure chosen last, which a click on the board places: a green frame two pixels wide.
+    const int column = SelectedPaletteFigure && FigureType(SelectedPaletteFigure) ? PieceToColumn(SelectedPaletteFigure) : -1;
+    if (column >= 0) {
+        const int top = IsWhiteFigure(SelectedPaletteFigure) ? 30 : 57;
+        FrameInside(dc, RECT{430 + 32 * column, top, 462 + 32 * column, top + 28}, RGB(34, 204, 34), 2);
     }
 }
 
