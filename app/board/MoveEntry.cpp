@@ -351,6 +351,12 @@ int ClassifyBlackKingMate(const TChessboard& board)
     return 2;
 }
 
+int GetCheckKind(const TChessboard& board)
+{
+    const i8 checker = board.IsWhiteToMove() ? board.WhiteKingChecker : board.BlackKingChecker;
+    return checker < 0 ? 0 : checker == (i8)DoubleCheck ? 2 : 1;
+}
+
 int GetMateKind(const TChessboard& board, bool classify)
 {
     if (!board.IsWhiteToMove()) {

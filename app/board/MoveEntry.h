@@ -21,6 +21,8 @@ std::optional<std::string> ExpandShortMoveText(const TChessboard& board, const s
 // move that may be made. Throws "Invalid move in MakeMove() : " and the text for an illegal move.
 TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCallback onMoveMade);
 bool IsMoveLegal(const TChessboard& board, TMove move);
+// The check of the side to move: 0 none, 1 check, 2 double check.
+int GetCheckKind(const TChessboard& board);
 // 0 no mate, 1 mate, 2 model mate, 3 ideal mate (the kinds only with `classify`).
 int GetMateKind(const TChessboard& board, bool classify);
 // For a board on which Black is mated: 0 impure, 1 pure, 2 pure with every White figure taking part.

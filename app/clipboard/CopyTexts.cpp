@@ -27,9 +27,9 @@ std::string BuildMovesText(const TChessboard& board, bool bShortNotation)
             Move2String(plain, buffer, figure, capture);
             text += buffer;
         }
-        const i8 checker = b.IsWhiteToMove() ? b.WhiteKingChecker : b.BlackKingChecker;
+        const int check = GetCheckKind(b);
         if (k + 1 == line.size() && GetMateKind(b, false) != 0) text += "x";
-        else if (checker >= 0) text += checker == DoubleCheck ? "++" : "+";
+        else if (check != 0) text += check == 2 ? "++" : "+";
         text += " ";
     }
     return text;

@@ -150,15 +150,15 @@ std::string MadeMoveText(const TChessboard& board, bool bLatestAndLastCell)
                           ((figure & FT_TYPE_MASK) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
     char text[16] = {};
     Move2String(move, text, figure, bCapture);
-    const i8 checker = board.IsWhiteToMove() ? board.WhiteKingChecker : board.BlackKingChecker;
+    const int check = GetCheckKind(board);
     TMadeMoveMarkInput mark;
     mark.bLatestAndLastCell = bLatestAndLastCell;
     mark.bSolving = IsCurrentProblemBeingSolved();
-    mark.bCheck = checker >= 0;
-    mark.bDoubleCheck = checker == (i8)DoubleCheck;
+    mark.bCheck = check != 0;
+    mark.bDoubleCheck = check == 2;
     // The mate and stalemate tests only for the one cell that can show them.
     if (bLatestAndLastCell && !mark.bSolving) mark.bMated = GetMateKind(board, false) != 0;
-    if (bLatestAndLastCell && !board.IsWhiteToMove() && checker < 0) mark.bBlackStalemated = IsBlackStalemated(board);
+    if (bLatestAndLastCell && !board.IsWhiteToMove() && check == 0) mark.bBlackStalemated = IsBlackStalemated(board);
     return text + MadeMoveMark(mark);
 }
 

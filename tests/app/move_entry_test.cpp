@@ -145,6 +145,19 @@ TEST(MoveEntry, MateKinds)
     }
 }
 
+// The check of the side to move, the mark a made move gets ("+", "++").
+TEST(MoveEntry, CheckKinds)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"6rk/6pp/8/8/8/8/8/K6R b - - 0 1", 0},
+        {"7k/8/8/8/8/8/8/K6R b - - 0 1", 1},
+        {"7k/8/6N1/8/8/8/8/K6R b - - 0 1", 2},   // rook and knight
+        {"4k3/8/8/8/8/8/8/3rK3 w - - 0 1", 1},   // White in check
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+    };
+    for (const auto& [fen, kind] : cases) EXPECT_EQ(GetCheckKind(Position(fen, 2)->Root()), kind) << fen;
+}
+
 TEST(MoveEntry, ShortNotationOfTheLastMove)
 {
     struct Case {
