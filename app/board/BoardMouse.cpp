@@ -465,6 +465,13 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         EndDrag();
         return;
     }
+    // The watched-thread selector: above its middle the next thread, below it the previous one.
+    if (PeekThreadRect.right > PeekThreadRect.left && IsPointInRect(PeekThreadRect, x, y)) {
+        const bool bForward = y - PeekThreadRect.top < (PeekThreadRect.bottom - PeekThreadRect.top + 1) / 2;
+        SelectWatchedThread(StepWatchedThread(ProgressDisplay.WatchedThread.load(), bForward, GetWatchedThreadMaximum(*CurrentProblem)),
+                            GetTickCount64());
+        InvalidateMainWindow();
+    }
     const bool bSetting = IsInPositionSettingMode();
     if (!bSetting && DragSquare >= 0) {
         HandleDragMove(x, y);

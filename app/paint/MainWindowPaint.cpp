@@ -24,7 +24,7 @@ RECT PrevProblemRect{}, NextProblemRect{}, StipulationArrowsRect{}, DescriptionR
 RECT DescriptionLinkRects[5] = {};
 std::string DescriptionLinkUrls[5];
 RECT StartButtonRect{}, MoveBackRect{}, RedoMoveRect{}, AddTagRect{}, OptionsRect{}, ThreadsIconRect{}, SaveRect{};
-RECT HandToolRect{}, ProgressPanelRect{}, RegisterCountRect{};
+RECT HandToolRect{}, ProgressPanelRect{}, RegisterCountRect{}, PeekThreadRect{};
 
 void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
 {

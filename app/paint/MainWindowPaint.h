@@ -16,6 +16,8 @@ bool LoadBoardBitmaps();
 extern RECT PrevProblemRect, NextProblemRect, StipulationArrowsRect, DescriptionRect;
 extern RECT StartButtonRect, MoveBackRect, RedoMoveRect, AddTagRect, OptionsRect, ThreadsIconRect, SaveRect;
 extern RECT HandToolRect, ProgressPanelRect, RegisterCountRect;
+// The watched-thread selector, laid out while the current problem is solved on several threads (else empty).
+extern RECT PeekThreadRect;
 // The links of the description line as last painted (at most five) and their addresses.
 extern RECT DescriptionLinkRects[5];
 extern std::string DescriptionLinkUrls[5];

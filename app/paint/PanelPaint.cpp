@@ -13,6 +13,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/ProgressPanel.h"
 #include "solving/SolvingControl.h"
+#include "solving/progress/ProgressDisplay.h"
 
 namespace {
 
@@ -138,8 +139,24 @@ void PaintProgressPanelPlace(HDC dc, const TChessboard& board)
     PaintProgressPanel(dc, ProgressPanelRect, &board, SmallUiFont);
 }
 
+// While the current problem is solved on several threads: a small spool and the thread the progress panel
+// follows ("A" for all of them); a click on its upper half steps forward, on its lower half back.
+void PaintWatchedThreadSelector(HDC dc)
+{
+    PeekThreadRect = RECT{};
+    if (!CurrentProblem || !IsCurrentProblemBeingSolved() || CurrentProblem->Threads <= 1) return;
+    DrawIconFrame(dc, RECT{610, 480, 620, 491}, RGB(90, 140, 230));
+    SetRectFromSize(PeekThreadRect, 620, 477, 25, 20);
+    const u16 watched = ProgressDisplay.WatchedThread.load();
+    const std::wstring text = watched == 0xFFFF ? std::wstring(L"A") : std::to_wstring(watched);
+    const HGDIOBJ oldFont = watched != 0xFFFF && watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;
+    DrawTextIn(dc, text, PeekThreadRect, DT_SINGLELINE | DT_VCENTER, RGB(0, 0, 0));
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
 void PaintToolRow(HDC dc, const TChessboard& board)
 {
+    PaintWatchedThreadSelector(dc);
     const bool bAtStart = CurrentProblem && &board == CurrentProblem->StartBoard;
     if (!IsCurrentProblemBeingSolved()) PaintMoveArrows(dc, board);
     // The save icon: green while the current problem has unsaved changes, grey otherwise.

@@ -153,6 +153,34 @@ void WindowProgressCallback(const TChessboard* board, unsigned long long threadK
     UpdateProgressDisplay(board, threadKey, GetTickCountMs());
 }
 
+u16 GetWatchedThreadMaximum(const TProblemContext& problem)
+{
+    const u64 perLevel = problem.Threads ? problem.Threads : 1;
+    u64 maximum = 1;
+    for (int level = 0; level < problem.MultithreadingLevels && maximum < 0xFFFE; ++level) maximum *= perLevel;
+    if (perLevel > 1 && problem.StartBoard && problem.IsStartBoardMultithreaded()) {
+        const u32 limit = static_cast<const TMultithreadedRootBoard*>(problem.StartBoard)->ThreadsPerLevelLimit.load();
+        if (limit != 0) maximum = (u64)limit * (maximum / perLevel);
+    }
+    return (u16)std::clamp<u64>(maximum, 1, 0xFFFE);
+}
+
+u16 StepWatchedThread(u16 current, bool bForward, u16 maximum)
+{
+    constexpr u16 All = 0xFFFF;
+    if (maximum == 0) return All;
+    if (bForward) return current == All ? 1 : current >= maximum ? All : (u16)(current + 1);
+    return current == All ? maximum : current <= 1 || current > maximum ? All : (u16)(current - 1);
+}
+
+void SelectWatchedThread(u16 thread, u64 nowMs)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    ProgressDisplay.WatchedThread = thread;
+    ProgressDisplay.LastUpdateTick = nowMs > 3600 ? nowMs - 3600 : 0;
+    SetStatusText(L"");
+}
+
 void BeginProblemProgress(int problemId)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());

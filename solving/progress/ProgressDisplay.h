@@ -14,6 +14,8 @@
 #include "core/Chessboard.h"
 #include "platform/Sync.h"
 
+class TProblemContext;
+
 // A rectangle relative to the progress panel's top-left corner, both edges included; empty while zero.
 struct TPanelBox {
     i32 Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -92,6 +94,17 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
 
 // The line under search from the root down to the board, one entry per move made below the root.
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board);
+
+// The window's watched-thread selector. The highest thread number of the problem's solve: its threads per
+// level raised to its multithreading levels; with more than one thread per level and a thread limit kept with
+// its multithreaded start board, that limit times (that number / threads per level).
+u16 GetWatchedThreadMaximum(const TProblemContext& problem);
+// One step of the selector (0xFFFF: all threads): forward all -> 1, the maximum -> all, k -> k + 1; backward
+// all -> the maximum, 1 -> all, k -> k - 1.
+u16 StepWatchedThread(u16 current, bool bForward, u16 maximum);
+// Watches the thread: the next report of it passes the time test at once, and until then the panel shows the
+// status text only (the lines of the thread watched before go).
+void SelectWatchedThread(u16 thread, u64 nowMs);
 
 // Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.
 void BeginProblemProgress(int problemId);

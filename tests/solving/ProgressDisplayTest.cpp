@@ -143,6 +143,40 @@ TEST_F(ProgressDisplayTest, AWatchedThreadThatNobodyHoldsIsNeverShown)
     ProgressDisplay.WatchedThread = 0xFFFF;
 }
 
+// The window's selector steps through all threads (0xFFFF) and 1..N; choosing a thread lets its next report
+// through at once, however soon after the last full update, and the panel keeps only the status text until then.
+TEST_F(ProgressDisplayTest, TheThreadSelectorStepsThroughAllThreadsAndShowsTheChosenOneAtOnce)
+{
+    const struct {
+        u16 current;
+        bool bForward;
+        u16 expected;
+    } steps[] = {{0xFFFF, true, 1}, {1, true, 2}, {4, true, 0xFFFF}, {0xFFFF, false, 4}, {1, false, 0xFFFF}, {3, false, 2}};
+    for (const auto& step : steps) EXPECT_EQ(StepWatchedThread(step.current, step.bForward, 4), step.expected) << step.current;
+
+    TProblemContext problem;
+    problem.Threads = 4;
+    problem.MultithreadingLevels = 2;
+    EXPECT_EQ(GetWatchedThreadMaximum(problem), 16);
+    problem.MultithreadingLevels = 0;
+    EXPECT_EQ(GetWatchedThreadMaximum(problem), 1);
+
+    TReportingThread thread(40);
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10000);  // numbered 1, shown
+    TReportingThread other(70);
+    UpdateProgressDisplay(&other.AfterBlack, 0, 10600);   // numbered 2, shown
+    ASSERT_EQ(ShownNodes(), 70u);
+    SelectWatchedThread(1, 10700);
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        EXPECT_EQ(ProgressDisplay.bStatusOnly, 1);
+        EXPECT_TRUE(ProgressDisplay.MoveLines.empty());
+    }
+    UpdateProgressDisplay(&thread.AfterBlack, 0, 10750);  // 150 ms after the last update: through all the same
+    EXPECT_EQ(ShownNodes(), 40u);
+    SelectWatchedThread(0xFFFF, 10800);
+}
+
 TEST_F(ProgressDisplayTest, TheLineUnderSearchRunsFromTheRootDown)
 {
     TReportingThread thread;
