@@ -2,6 +2,7 @@
 
 #include "platform/TextUtils.h"
 #include "core/MoveText.h"
+#include "app/variants/GuiMoveTexts.h"
 #include "search/boardfacts/LegalityFilters.h"
 
 namespace {
@@ -55,7 +56,7 @@ void FormatNumberedMoveList(const std::vector<TMove>& moves, std::string& buffer
     buffer.clear();
     if (bNewline) buffer += '\n';
     for (size_t i = 0; i < moves.size(); ++i)
-        buffer += std::to_string(i + 1) + ". " + MoveTextOnBoard(moves[i], board) + (bNewline ? "\n" : " ");
+        buffer += std::to_string(i + 1) + ". " + FormatMoveWithBoard(moves[i], board) + (bNewline ? "\n" : " ");
 }
 
 // The window reads the marks while a solve may be recording its result: under the register's lock.

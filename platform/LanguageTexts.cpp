@@ -121,6 +121,10 @@ constexpr TText MessageTexts[] = {
     {L"Kliknij prawym przyciskiem, aby wyświetlić menu wariantów/odgałęzień",
      L"Right click to display context menu with variants/branches",
      L"Клацніть правою кнопкою, щоб показати меню варіантів/відгалужень"},
+    // MovesMadeSoFarTab
+    {L"Dotychczasowe ruchy", L"Moves made so far", L"Зроблені ходи"},
+    // PositionDetailsTab
+    {L"Szczegóły pozycji", L"Position details", L"Подробиці позиції"},
 };
 static_assert(std::size(MessageTexts) == (size_t)TMsg::Count, "one text per message id");
 

@@ -59,6 +59,8 @@ enum class TMsg : uint16_t {
     LastMoveDetailsUnavailable,
     MoveCellTooltip,
     VariantBranchesTooltip,
+    MovesMadeSoFarTab,
+    PositionDetailsTab,
     Count
 };
 

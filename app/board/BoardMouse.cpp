@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/board/BoardClickRules.h"
 #include "app/board/BoardCommands.h"
 #include "app/board/BoardTexts.h"
 #include "app/board/EditHistory.h"
@@ -23,6 +24,10 @@
 #include "app/window/PrecalcToolCommands.h"
 #include "app/window/ProblemNavigation.h"
 #include "app/window/ProblemNumberBox.h"
+#include "app/window/CommandTable.h"
+#include "app/window/UnsavedChanges.h"
+#include "app/window/WindowMessages.h"
+#include "solving/OptionsDialog.h"
 #include "app/window/WindowUtils.h"
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
@@ -363,6 +368,78 @@ bool ShowBranchVariantAt(int x, int y)
     return true;
 }
 
+bool IsLaidOut(const RECT& rect) { return rect.right > rect.left && rect.bottom > rect.top; }
+
+// A click on a cell of the moves list goes to the position after the clicked move: moves taken back or
+// replayed one at a time, only the last of them asking the tablebase.
+bool GoToMovesListCell(int x, int y)
+{
+    if (DragSquare >= 0 || IsShownProblemBusy() || MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0)
+        return false;
+    const int height = MovesPanelRowHeight;
+    if (height <= 0 || x < 440 || x > 600 || y < 130 || y > 130 + 21 * height) return false;
+    const auto distance = MovesListClickDistance((y - 130) / height, std::min((x - 440) / 80, 1), MovesPanelLastRow,
+                                                 MovesPanelLastColumn, MovesPanelRedoCount);
+    if (!distance) return false;
+    for (int step = 0; step < -*distance; ++step) {
+        const TChessboard* before = DisplayedChessboard;
+        TakeBackMove(true, step + 1 < -*distance);
+        if (DisplayedChessboard == before) break;
+    }
+    for (int step = 0; step < *distance; ++step) {
+        const size_t before = GetRedoMoveList(-1).size();
+        RedoMove(step + 1 < *distance);
+        if (GetRedoMoveList(-1).size() == before) break;  // refused: said once
+    }
+    return true;
+}
+
+// The controls around the board and the right panel, in the order in which they take a click; true when the
+// click was handled.
+bool HandlePanelClick(int x, int y)
+{
+    if (IsLaidOut(ProgressPanelRect) && IsPointInRect(ProgressPanelRect, x, y)) {
+        ToggleProgressPanelSize(true);
+        return true;
+    }
+    if (IsLaidOut(AddTagRect) && IsPointInRect(AddTagRect, x, y)) {
+        OpenTagCombo(false);
+        return true;
+    }
+    if (IsLaidOut(MainVariantMarkRect) && IsPointInRect(MainVariantMarkRect, x, y)) {
+        SaveMovesAsMainVariant();
+        return true;
+    }
+    if (IsLaidOut(ThreadsIconRect) && IsPointInRect(ThreadsIconRect, x, y) && !IsCurrentProblemBeingSolved()) {
+        const bool bMore = y - ThreadsIconRect.top < (ThreadsIconRect.bottom - ThreadsIconRect.top) / 2;
+        EngineSettings.ThreadsPerLevel = (uint64_t)StepThreadsPerLevel((int)EngineSettings.ThreadsPerLevel.load(), bMore,
+                                                                      EngineSettings.MultithreadingLevels.load());
+        if (MainWindow) InvalidateRect(MainWindow, &ThreadsIconRect, FALSE);
+        return true;
+    }
+    if (IsLaidOut(ProblemNumberRect) && IsPointInRect(ProblemNumberRect, x, y)) {
+        ShowProblemComboBox(false);
+        return true;
+    }
+    const int link = FindDescriptionLinkAt(x, y);
+    if (link >= 0) {
+        SelectedLinkIndex = link;
+        OpenSelectedDescriptionLink();
+        return true;
+    }
+    if (IsLaidOut(DescriptionRect) && IsPointInRect(DescriptionRect, x, y)) {
+        OpenDescriptionEdit();
+        return true;
+    }
+    if (IsLaidOut(OptionsRect) && IsPointInRect(OptionsRect, x, y)) {
+        OpenOptionsDialog(AppInstance, MainWindow, RefreshAnalysisOrderMenuTexts);
+        return true;
+    }
+    if (!DetailsTabSelected && ShowBranchVariantAt(x, y)) return true;
+    if (DetailsTabSelected ? PlayDetailsCellMove(x, y) : GoToMovesListCell(x, y)) return true;
+    return false;
+}
+
 }  // namespace
 
 void TrackDragOnMouseMove(int x, int y)
@@ -477,6 +554,15 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         HandleDragMove(x, y);
         return;
     }
+    if (HandlePanelClick(x, y)) return;
+    // The list tabs (laid out only while they are shown): the click goes on to the tests below.
+    if (MovesTabRect.right > MovesTabRect.left && IsPointInRect(MovesTabRect, x, y)) {
+        DetailsTabSelected = false;
+        InvalidateMainWindow();
+    } else if (DetailsTabRect.right > DetailsTabRect.left && IsPointInRect(DetailsTabRect, x, y)) {
+        DetailsTabSelected = true;
+        InvalidateMainWindow();
+    }
     if (IsPointInRect(HandToolRect, x, y)) {
         EndDrag();
         TogglePositionSettingMode();
@@ -490,6 +576,11 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
     if (IsPointInRect(MoveBackRect, x, y)) {
         EndDrag();
         TakeBackMove(true, false);
+        return;
+    }
+    if (IsLaidOut(SaveRect) && IsPointInRect(SaveRect, x, y) && HasUnsavedChanges()) {
+        EndDrag();
+        SaveChangesNow();  // says "Error saving to file" when the file could not be written
         return;
     }
     if (IsPointInRect(StipulationArrowsRect, x, y)) {
@@ -508,18 +599,6 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         // A double click on STOP stops once; its second release would start the solve again.
         if (!bSecondClickOfDouble) OnStartButtonClick(x, false);
         bSecondClickOfDouble = false;
-        return;
-    }
-    if (ShowBranchVariantAt(x, y)) return;
-    if (PlayDetailsCellMove(x, y)) return;
-    const int link = FindDescriptionLinkAt(x, y);
-    if (link >= 0) {
-        SelectedLinkIndex = link;
-        OpenSelectedDescriptionLink();
-        return;
-    }
-    if (IsPointInRect(AddTagRect, x, y)) {
-        OpenTagCombo(false);
         return;
     }
     if (y <= 30 && x <= 30) NavigateToProblem(-1, false, true, true);

@@ -6,6 +6,7 @@
 #include "app/board/BoardMouse.h"
 #include "app/board/EditHistory.h"
 #include "app/paint/MainWindowPaint.h"
+#include "app/paint/MovesAndDetailsPaint.h"
 #include "app/paint/PiecePictures.h"
 #include "app/shell/ShellState.h"
 #include "app/window/ProblemDisplay.h"
@@ -189,9 +190,13 @@ void PaintBoard(HDC dc, const TChessboard& board)
     PaintStartButton(dc, board);
 }
 
-void PaintPaletteOrTabs(HDC dc, bool bSettingMode)
+void PaintPaletteOrTabs(HDC dc, bool bSettingMode, const TChessboard& displayed)
 {
-    // The tabs of the moves and details lists come with those lists; the palette stands in their place.
+    MovesTabRect = DetailsTabRect = RECT{};
+    if (!bSettingMode && HasPositionDetailsData(displayed)) {
+        PaintListTabs(dc);
+        return;
+    }
     static constexpr uint8_t kWhite[] = {0x41, 0x4C, 0x48, 0x44, 0x50, 0x42};
     FillSolid(dc, RECT{430, 30, 623, 85}, bSettingMode ? RGB(235, 235, 245) : RGB(225, 225, 225));
     for (int row = 0; row < 2; ++row)

@@ -7,5 +7,7 @@
 
 void PaintProblemArrows(HDC dc);
 void PaintBoard(HDC dc, const TChessboard& board);
-void PaintPaletteOrTabs(HDC dc, bool bSettingMode);
+// The tabs of the moves and details lists replace the palette outside position-setting mode while the
+// displayed position has details data.
+void PaintPaletteOrTabs(HDC dc, bool bSettingMode, const TChessboard& displayed);
 void PaintHandTool(HDC dc, bool bSettingMode);

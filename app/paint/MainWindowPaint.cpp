@@ -154,9 +154,10 @@ void PaintLayout(HDC dc, const RECT& client)
         }
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
-        PaintPaletteOrTabs(dc, bSettingMode);
+        PaintPaletteOrTabs(dc, bSettingMode, *board);
         if (!bSettingMode && !bSolving) {
             TListsPaintState lists;
+            lists.bDetailsTabSelected = DetailsTabSelected;
             lists.StipulationPlies = board->Problem ? board->Problem->StipulationPlies : board->RootPliesLeft;
             PaintMovesAndDetailsLists(dc, *board, lists);
         }

@@ -6,6 +6,7 @@
 
 #include "platform/LanguageTexts.h"
 #include "app/board/VariantMatching.h"
+#include "app/paint/MainWindowPaint.h"
 #include "app/paint/MovesListLayout.h"
 #include "app/paint/PositionDetailsList.h"
 #include "app/board/BoardCommands.h"
@@ -14,6 +15,7 @@
 #include "app/variants/MoveRedoLists.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
+#include "app/window/WindowMessages.h"
 #include "app/board/BoardTexts.h"
 #include "core/MoveText.h"
 #include "registers/global/GlobalRegister.h"
@@ -31,6 +33,8 @@ int16_t MovesPanelLastRow = 0;
 int16_t MovesPanelLastColumn = 0;
 uint16_t MovesPanelRedoCount = 0;
 RECT MainVariantMarkRect{};
+RECT MovesTabRect{}, DetailsTabRect{};
+bool DetailsTabSelected = false;
 TVariantIconMaps VariantIconMaps;
 
 namespace {
@@ -65,14 +69,21 @@ bool PaintTablebaseDetails(HDC dc, const TChessboard& board)
     return true;
 }
 
-// Positions of a type the global register holds: their moves grouped by the precalculated data.
-bool PaintPrecalculatedDetails(HDC dc, const TChessboard& board)
+// The sub-register of the global register that holds the position's type, with a reference the caller gives
+// back; none for positions it cannot hold.
+TGlobalSubregister* PrecalculatedDataOf(const TChessboard& board)
 {
     const u8* counts = board.FigureCounts();
     int men = 2;
     for (int i = 0; i < 10; ++i) men += counts[i];
-    if (men > 7 || !GlobalRegisterInstance || !board.PlyStack || !HasNoCastlingOrEnPassantRights(board)) return false;
-    TGlobalSubregister* subregister = GetOrLoadSubregisterByMaterial(board);
+    if (men > 7 || !GlobalRegisterInstance || !board.PlyStack || !HasNoCastlingOrEnPassantRights(board)) return nullptr;
+    return GetOrLoadSubregisterByMaterial(board);
+}
+
+// Positions of a type the global register holds: their moves grouped by the precalculated data.
+bool PaintPrecalculatedDetails(HDC dc, const TChessboard& board)
+{
+    TGlobalSubregister* subregister = PrecalculatedDataOf(board);
     if (!subregister) return false;
     TMoveResultGroups groups;
     const bool bFlag = ClassifyMovesByPrecalculatedData(board, subregister, groups) != 0;
@@ -251,6 +262,53 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
 }
 
 }  // namespace
+
+bool HasPositionDetailsData(const TChessboard& board)
+{
+    if (TGlobalSubregister* subregister = PrecalculatedDataOf(board)) {
+        ReleaseGlobalSubregister(subregister);
+        return true;
+    }
+    return FindTablebaseCacheEntry(board).has_value();
+}
+
+namespace {
+
+// One tab: the chosen one open at the bottom towards its list, the other framed; the text word-broken and
+// centred both ways, two pixels low.
+void PaintListTab(HDC dc, const RECT& rect, const wchar_t* text, bool bChosen, HBRUSH chosenBrush, HBRUSH otherBrush)
+{
+    if (bChosen) DrawOpenBottomFrame(dc, rect, chosenBrush);
+    else FrameRect(dc, &rect, otherBrush);
+    SetTextColor(dc, bChosen ? RGB(247, 176, 62) : RGB(184, 174, 160));
+    RECT area{rect.left, rect.top + 2, rect.right, rect.bottom + 2};
+    RECT measured = area;
+    DrawTextW(dc, text, -1, &measured, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX | DT_CALCRECT);
+    const int height = measured.bottom - measured.top;
+    if (height < area.bottom - area.top) area.top += (area.bottom - area.top - height) / 2;
+    DrawTextW(dc, text, -1, &area, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+}
+
+}  // namespace
+
+void PaintListTabs(HDC dc)
+{
+    FillSolid(dc, RECT{429, 30, 623, 85}, RGB(255, 255, 255));
+    HBRUSH chosen = CreateSolidBrush(RGB(62, 176, 247));
+    HBRUSH other = CreateSolidBrush(RGB(160, 174, 184));
+    const COLORREF previousColour = GetTextColor(dc);
+    const int previousMode = SetBkMode(dc, TRANSPARENT);
+    MovesTabRect = RECT{430, 37, 526, 77};
+    PaintListTab(dc, MovesTabRect, Tr(TMsg::MovesMadeSoFarTab), !DetailsTabSelected, chosen, other);
+    DetailsTabRect = RECT{527, 37, 622, 77};
+    PaintListTab(dc, DetailsTabRect, Tr(TMsg::PositionDetailsTab), DetailsTabSelected, chosen, other);
+    SetBkMode(dc, previousMode);
+    SetTextColor(dc, previousColour);
+    DeleteObject(chosen);
+    DeleteObject(other);
+    MainVariantMarkRect = RECT{};
+    ClearAllCellTooltips();
+}
 
 void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TListsPaintState& state)
 {

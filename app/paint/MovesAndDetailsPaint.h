@@ -31,9 +31,20 @@ extern RECT MainVariantMarkRect;
 // them under the same lock.
 extern TVariantIconMaps VariantIconMaps;
 
+// The tabs "Moves made so far" and "Position details", laid out while they replace the set-up palette (else
+// empty); a click on one of them chooses the list the panel shows.
+extern RECT MovesTabRect, DetailsTabRect;
+// The panel shows the position details instead of the moves made so far; cleared when another problem is shown.
+extern bool DetailsTabSelected;
+// The displayed position has precalculated data or a tablebase cache entry: the tabs are shown and the details
+// list can be drawn.
+bool HasPositionDetailsData(const TChessboard& board);
+// Draws both tabs in place of the palette and publishes their rectangles.
+void PaintListTabs(HDC dc);
+
 struct TListsPaintState {
     bool bSolving = false;            // the current problem is being solved: no list
-    bool bDetailsTabSelected = true;  // the details tab, when there are data for it
+    bool bDetailsTabSelected = false;  // the details tab, when there are data for it
     bool bPositionSettingMode = false;
     uint16_t StipulationPlies = 0;
 };

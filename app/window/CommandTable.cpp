@@ -53,12 +53,6 @@ void OnAbout(const TCommandContext&)
     ShowMessage(MainWindow, BuildAboutText(), Tr(TMsg::CaptionAbout), MB_OK | MB_ICONINFORMATION);
 }
 
-void RefreshAnalysisOrderMenuTexts()
-{
-    bool bOk = true;
-    SetAnalysisOrderMenuTexts(bOk);
-}
-
 void OnOptions(const TCommandContext&) { OpenOptionsDialog(AppInstance, MainWindow, RefreshAnalysisOrderMenuTexts); }
 
 void OnPriority(const TCommandContext& context)
@@ -438,4 +432,10 @@ void OnCloseRequest(HWND window)
 {
     if (!CanCloseProgram()) return;
     CloseProgramWindow(window);
+}
+
+void RefreshAnalysisOrderMenuTexts()
+{
+    bool bOk = true;
+    SetAnalysisOrderMenuTexts(bOk);
 }

@@ -65,5 +65,8 @@ const TCommand* FindCommand(uint16_t id);
 // WM_COMMAND of the main window.
 void OnCommand(HWND window, WPARAM wParam, LPARAM lParam);
 
+// Renames the analysis-order menu items after the options changed them.
+void RefreshAnalysisOrderMenuTexts();
+
 // Closing from the menu, the window's close box and the tray menu.
 void OnCloseRequest(HWND window);

@@ -6,6 +6,7 @@
 #include "app/board/BoardMouse.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/files/ProblemFileLogic.h"
+#include "app/paint/MovesAndDetailsPaint.h"
 #include "app/shell/ShellState.h"
 #include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
@@ -105,6 +106,7 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     TProblemSwitchGuard guard;
     if (!guard.Owner() || !CurrentProblem) return;
     CloseInPlaceEditors();
+    DetailsTabSelected = false;
     PlayModeAtStart = true;
     if (AskToSaveChanges(false) != 0) {
         NavigationStatusText.clear();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/SolutionTexts.h"
 #include "core/MoveText.h"
 #include "problems/ProblemContext.h"
 #include "platform/Files.h"
@@ -131,18 +132,6 @@ std::wstring FormatLostLogLinesNote(size_t lostLines, bool bRotationFailed)
     return text;
 }
 
-std::string FormatNumberedLongMoveList(const std::vector<TMove>& moves)
-{
-    std::string text = "\n";
-    int number = 0;
-    for (const TMove& move : moves) {
-        char buffer[8] = {};
-        Move2String(move, buffer, FT_PAWN, false);
-        text += std::to_string(++number) + ". " + buffer + "\n";
-    }
-    return text;
-}
-
 bool RegressionRunAgrees(const TRegressionRun& run)
 {
     if (run.bHasExpected) return SameMoveSets(run.KeyMoves, run.Expected);
@@ -160,5 +149,8 @@ std::string FormatRegressionTestLine(const TRegressionRun& run)
     if (RegressionRunAgrees(run)) return Printed("[%s] Test #%d%s ok (%lld msec).\n", head, run.ProblemId, mirror, "", run.ElapsedMs);
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, "[%s] Test #%d%s failed:\n\tfound:\n", head.c_str(), run.ProblemId, mirror.c_str());
-    return buffer + FormatNumberedLongMoveList(run.KeyMoves) + "\tshould be:\n" + FormatNumberedLongMoveList(run.Expected);
+    std::string found, expected;
+    FormatNumberedMoveList(run.KeyMoves, found, true, nullptr);
+    FormatNumberedMoveList(run.Expected, expected, true, nullptr);
+    return buffer + found + "\tshould be:\n" + expected;
 }

@@ -36,8 +36,6 @@ struct TRegressionRun {
 // The run's line: "Prob.#" with the keys when the problem states no answer and has no main variant, else
 // "Test #" with "ok" or "failed" and both move lists.
 std::string FormatRegressionTestLine(const TRegressionRun& run);
-// A line break, then "1. e2-e4" and a line break per move.
-std::string FormatNumberedLongMoveList(const std::vector<TMove>& moves);
 // Whether the found keys agree with the stated answer or, without one, with the main variant's first move.
 bool RegressionRunAgrees(const TRegressionRun& run);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/paint/MovesListLayout.h"
+#include "app/board/BoardClickRules.h"
 
 namespace {
 
@@ -126,4 +127,31 @@ TEST(MovesListLayout, MadeMoveMarks)
         {{true, false, false, false, false, false}, ""},
     };
     for (const TCase& c : cases) EXPECT_EQ(MadeMoveMark(c.In), c.Mark);
+}
+
+// A click on a cell of the moves list: how many moves to take back (negative) or replay (positive).
+TEST(MovesListClick, DistanceToTheClickedMove)
+{
+    // Three plies made (White, Black, White), none to replay: the last cell is row 1, column 0.
+    EXPECT_EQ(MovesListClickDistance(0, 0, 1, 0, 0), -2) << "White's first move: two plies back";
+    EXPECT_EQ(MovesListClickDistance(1, 0, 1, 0, 0), 0) << "the latest move: nothing to do";
+    EXPECT_FALSE(MovesListClickDistance(1, 1, 1, 0, 0)) << "after the last filled cell";
+    EXPECT_FALSE(MovesListClickDistance(2, 0, 1, 0, 0));
+    // One ply made and two to replay (cells 0, 1, 2): the last replayable move is two plies ahead.
+    EXPECT_EQ(MovesListClickDistance(1, 0, 1, 0, 2), 2);
+    EXPECT_EQ(MovesListClickDistance(0, 1, 1, 0, 2), 1);
+    EXPECT_EQ(MovesListClickDistance(0, 0, 1, 0, 2), 0);
+}
+
+TEST(MovesListClick, ThreadsIconKeepsTheThreadBudget)
+{
+    struct Case { int current; bool bMore; unsigned levels; int expected; };
+    for (const Case c : {Case{8, true, 4, 9},     // 9 + 81 + 729 + 6561 = 7380
+                         Case{13, true, 4, 13},   // 14^4 = 38416 is above 32767
+                         Case{32, true, 1, 32},   // held at 32
+                         Case{31, true, 1, 32},
+                         Case{8, false, 4, 7},
+                         Case{1, false, 3, 1}})   // held at 1
+        EXPECT_EQ(StepThreadsPerLevel(c.current, c.bMore, c.levels), c.expected)
+            << c.current << (c.bMore ? " up" : " down") << " on " << c.levels << " levels";
 }

@@ -79,6 +79,25 @@ bool ShowsTheSevenMenList(const TListColours& colours)
     return colours.mateInTime > 10 && colours.mateTooLong > 10 && colours.drawn > 10;
 }
 
+bool ShowsNoValues(const TListColours& colours)
+{
+    std::printf("      value pixels: mate in time %ld, mate too long %ld, draw %ld\n", colours.mateInTime,
+                colours.mateTooLong, colours.drawn);
+    return colours.mateInTime == 0 && colours.mateTooLong == 0 && colours.drawn == 0;
+}
+
+// A left click on a point of the client area, as the mouse gives it.
+void ClickAt(HWND window, int x, int y)
+{
+    const LPARAM point = MAKELPARAM(x, y);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageW(window, WM_LBUTTONUP, 0, point);
+}
+
+// The tabs over the lists: "Moves made so far" and "Position details".
+void ChooseDetailsTab(HWND window) { ClickAt(window, 574, 57); }
+void ChooseMovesTab(HWND window) { ClickAt(window, 478, 57); }
+
 int CountCacheFiles(const std::wstring& folder)
 {
     WIN32_FIND_DATAW found;
@@ -142,8 +161,15 @@ int main(int argc, char** argv)
             SetForegroundWindow(run.Window());
             LeavePositionSettingMode(run.Window());
             Sleep(1500);
+            Check(ShowsNoValues(CaptureLists(run.Window(), screenshot)),
+                  "a problem is shown with the moves made so far, not the details");
+            ChooseDetailsTab(run.Window());
+            Sleep(700);
             Check(ShowsTheSevenMenList(CaptureLists(run.Window(), screenshot)),
-                  "details list shows the tablebase moves with their values");
+                  "the details tab shows the tablebase moves with their values");
+            ChooseMovesTab(run.Window());
+            Sleep(700);
+            Check(ShowsNoValues(CaptureLists(run.Window(), screenshot)), "the moves tab hides the details again");
         }
     }
 
@@ -154,6 +180,8 @@ int main(int argc, char** argv)
             SetForegroundWindow(run.Window());
             LeavePositionSettingMode(run.Window());
             Sleep(3000);
+            ChooseDetailsTab(run.Window());
+            Sleep(700);
             Check(ShowsTheSevenMenList(CaptureLists(run.Window(), screenshot)),
                   "after a restart the list comes from the cache file");
         }

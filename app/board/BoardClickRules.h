@@ -1,0 +1,14 @@
+// Rules of the clicks around the board that need no window: what a click on a cell of the moves list and on
+// the threads icon asks for.
+#pragma once
+#include <optional>
+
+// The moves between the displayed position and the position after the clicked move of the moves list (row,
+// column as laid out by the last paint, lastRow/lastColumn its last filled cell, redoCount the replayable moves
+// listed after the displayed position): negative to take back, positive to replay. None for a cell after the
+// last filled one.
+std::optional<int> MovesListClickDistance(int row, int column, int lastRow, int lastColumn, int redoCount);
+
+// The threads per level after a click on the threads icon: one more when asked and when t + t^2 + ... + t^L
+// (L the multithreading levels) stays within the thread budget, else one fewer; held in 1..32.
+int StepThreadsPerLevel(int current, bool bMore, unsigned levels);
