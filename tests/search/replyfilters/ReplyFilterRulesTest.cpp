@@ -350,6 +350,13 @@ TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
     const u8 blocked[1] = {Sq("a1")};
     // The pawn on b2 leaves: the bishop on a1 sees c3 beyond, empty.
     EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 2);
+    // The filter's form takes the blocked figures that the analysis of the search root kept.
+    s.FixedBlackFigureCount = 0;
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3")), 0);
+    s.FixedBlackFigureFields[0] = Sq("a1");
+    s.FixedBlackFigureCount = 1;
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3")), 2);
+    s.FixedBlackFigureCount = 0;
     // With c3 held by a black figure the gain is smaller.
     b.Fields[Sq("c3")] = BKNIGHT;
     EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 1);
