@@ -429,6 +429,37 @@ TEST(SecureWhitePawnPromotion, Cases)
     EXPECT_FALSE(HasSecureWhitePawnPromotion(none.Root()));
 }
 
+// The checking form of the secure promotion: the new figure must see the black king along an open line,
+// and a capture Black could take back is not saved by a second pawn (the plain form takes it).
+TEST(SecureWhitePawnPromotion, TheCheckingFormHasNoSecondPawnRescue)
+{
+    struct TCase {
+        const char* Fen;
+        bool Plain, Checking;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, false, "c8 sees the king, but the knight takes back: no rescue by the d7 pawn"},
+        {"2b5/1P1P4/8/2k5/8/8/8/7K w - - 0 1", true, true, "b7xc8 checks along the c-file and nothing takes back"},
+        {"2b5/1P1P4/2p5/2k5/8/8/8/7K w - - 0 1", true, false, "the pawn on c6 closes the c-file"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 21, error)) << c.Fen << " " << error;
+        TChessboard& b = node.Root();
+        EXPECT_EQ(HasSecureWhitePawnPromotion(b), c.Plain) << c.Why;
+        EXPECT_EQ(HasSecureCheckingWhitePawnPromotion(b), c.Checking) << c.Why;
+    }
+    TRuleNode line;
+    ASSERT_TRUE(line.SetUp("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", 21));
+    EXPECT_FALSE(IsLineToFieldOpen(line.Root(), Sq("e1"), Sq("e8"))) << "the pawn stands between";
+    EXPECT_TRUE(IsLineToFieldOpen(line.Root(), Sq("e1"), Sq("e3"))) << "what stands on the two squares does not count";
+    EXPECT_TRUE(IsLineToFieldOpen(line.Root(), Sq("a1"), Sq("h8")));
+    EXPECT_TRUE(IsLineToFieldOpen(line.Root(), Sq("d4"), Sq("e5"))) << "neighbours";
+    EXPECT_FALSE(IsLineToFieldOpen(line.Root(), Sq("a1"), Sq("b3"))) << "no common line";
+}
+
 // The black promotion threat of a node: a second-rank pawn that promotes where White cannot take,
 // pins respected; nothing near the leaves.
 TEST(BlackPromotionThreat, Cases)
