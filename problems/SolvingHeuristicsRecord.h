@@ -25,6 +25,11 @@ struct TSolvingHeuristicsRecord {
     i16 KingEdgeExceptionDepth = 0;
     // SH_DONTLETFIGUREUNBLOCK: the squares of the watched black figures at the search root (255 none).
     u8 UnblockRootSquares[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    // The ply stack's watched list of the same heuristic: its count, its listed squares (255 beyond the
+    // count) and the squares of those figures at the search root (-1 beyond the count).
+    u8 UnblockCount = 0;
+    u8 UnblockListedSquares[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    i8 UnblockRootList[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // Key squares of SH_KEYFIELD and SH_KEYWHITEFIGURE.
     i8 KeyField = -1;
     u8 KeyWhiteFigureField = 255;

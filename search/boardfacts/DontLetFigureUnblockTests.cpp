@@ -107,11 +107,11 @@ u8 TestDontLetFigureUnblockCandidate(const TChessboard& b, int from, int to, con
 
 u8 TestDontLetFigureUnblockCandidate(const TChessboard& b, int from, int to)
 {
-    // The search root's blocked figures are not kept in the ply stack yet: none to free.
-    (void)b;
-    (void)from;
-    (void)to;
-    return 0;
+    // The blocked-figure analysis of the search root keeps its figures in the ply stack.
+    if (!b.PlyStack) return 0;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const int count = std::min<int>(s.FixedBlackFigureCount, sizeof s.FixedBlackFigureFields);
+    return TestDontLetFigureUnblockCandidate(b, from, to, s.FixedBlackFigureFields, count);
 }
 
 u8 TestDontLetFigureUnblockObstruction(const TChessboard& c, int, int t)

@@ -12,7 +12,8 @@ u8 FindDontLetFigureUnblockIndex(const TChessboard& board, int square);
 // of `blocked` that is not watched yet: 0, 1 or 2. Nothing while no more figures are blocked than
 // watched.
 u8 TestDontLetFigureUnblockCandidate(const TChessboard& board, int from, int to, const u8* blocked, int blockedCount);
-// The same with the blocked figures of the search root as the ply stack keeps them.
+// The same with the blocked figures that the blocked-figure analysis found at the search root (the
+// ply stack's fixed black figures).
 u8 TestDontLetFigureUnblockCandidate(const TChessboard& board, int from, int to);
 // (board after the reply) The reply put a black figure in the way of a nearly immobile watched
 // figure: 1, else 0.

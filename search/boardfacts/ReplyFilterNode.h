@@ -98,7 +98,7 @@ constexpr u8 SortKeyOf(int main, int fine)
 int FigureRank(u8 code);
 // The rank with a minor figure counted as 3 where neither side has a rook or queen (and, with
 // withoutRunner, no black pawn runs).
-int FigureRankMinorAsThree(const TChessboard& board, const TReplyFilterNode& node, u8 code, bool withoutRunner);
+int GetFigureRank(const TChessboard& board, const TReplyFilterNode& node, u8 code, bool withoutRunner);
 
 // The values of the first group (once per call).
 void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& board);

@@ -5,33 +5,32 @@
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 
-namespace {
-
-// The square sees the black king along a rank, file or diagonal with every square between empty.
-bool SeesBlackKing(const TChessboard& b, int t)
+bool IsLineToFieldOpen(const TChessboard& b, int a, int c)
 {
-    const int kf = b.BlackKingFile, kr = b.BlackKingRank, tf = SquareFile(t), tr = SquareRank(t);
-    const int df = kf - tf, dr = kr - tr;
+    const int df = SquareFile(c) - SquareFile(a), dr = SquareRank(c) - SquareRank(a);
     if (df == 0 && dr == 0) return false;
     if (df != 0 && dr != 0 && AbsInt(df) != AbsInt(dr)) return false;
     const int sf = df > 0 ? 1 : (df < 0 ? -1 : 0), sr = dr > 0 ? 1 : (dr < 0 ? -1 : 0);
-    for (int f = tf + sf, r = tr + sr; f != kf || r != kr; f += sf, r += sr)
+    for (int f = SquareFile(a) + sf, r = SquareRank(a) + sr; f != SquareFile(c) || r != SquareRank(c); f += sf, r += sr)
         if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
     return true;
 }
+
+namespace {
 
 // 0 the target does not count, 1 it counts when the pawn may make the move (pin test), 2 it counts
 // outright (a capture backed by a second pawn). The pawn is lifted.
 int JudgeTarget(TChessboard& b, int p, int t, bool capture, bool withCheck)
 {
     const int tf = SquareFile(t), tr = SquareRank(t);
-    if (withCheck && !SeesBlackKing(b, t)) return 0;
+    if (withCheck && !IsLineToFieldOpen(b, t, b.BlackKingSquare())) return 0;
     u8 defender = 0;
     const bool nearKing = KingDistance(t, b.BlackKingSquare()) == 1;
     const bool fails = (nearKing && !IsFieldAttackedByWhite(b, tf, tr)) || b.FindBlackAttackerOfFieldExceptKing(tf, tr, &defender);
     if (!fails) return 1;
-    // The capture of a checking figure has no rescue by a second pawn.
-    if (!capture || b.WhiteKingChecker >= 0 || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
+    // The capture of a checking figure has no rescue by a second pawn, nor has a checking promotion:
+    // the new figure that gives check must stand safe itself.
+    if (!capture || withCheck || b.WhiteKingChecker >= 0 || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
     // The pawn two files further on the same rank backs the capture: without it at most one black
     // figure bears on the new square.
     const int partnerFile = 2 * tf - SquareFile(p);
@@ -87,3 +86,5 @@ bool IsWhitePawnPromotionSecure(TChessboard& b, int pawnField)
 }
 
 bool HasSecureWhitePawnPromotion(TChessboard& b) { return HasSafeWhitePromotion(b); }
+
+bool HasSecureCheckingWhitePawnPromotion(TChessboard& b) { return HasSafeWhitePromotion(b, true); }

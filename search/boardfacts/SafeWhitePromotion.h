@@ -5,7 +5,8 @@
 
 // A white pawn on the seventh rank has a promotion square that Black neither guards nor can take
 // back on, the move allowed by pins. In check only the capture of an eighth-rank checker counts.
-// withCheck: the new figure must also see the black king along an open line. onlyPawn: test that
+// withCheck: the new figure must also see the black king along an open line (and no second pawn
+// backs a capture Black could take back). onlyPawn: test that
 // pawn alone (NoSquare: every pawn, a7 to h7).
 bool HasSafeWhitePromotion(TChessboard& board, bool withCheck = false, u8 onlyPawn = NoSquare);
 
@@ -13,3 +14,10 @@ bool HasSafeWhitePromotion(TChessboard& board, bool withCheck = false, u8 onlyPa
 // scan over all of them (a7 to h7).
 bool IsWhitePawnPromotionSecure(TChessboard& board, int pawnField);
 bool HasSecureWhitePawnPromotion(TChessboard& board);
+// The checking form: the promotion square also sees the black king along an open line, and a capture
+// Black could take back is not saved by a second pawn.
+bool HasSecureCheckingWhitePawnPromotion(TChessboard& board);
+
+// The squares share a rank, file or diagonal (a != b) and every square strictly between them is empty;
+// neighbours always.
+bool IsLineToFieldOpen(const TChessboard& board, int a, int b);

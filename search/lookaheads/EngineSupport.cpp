@@ -10,6 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
+#include "search/probes/UnblockList.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/searchstate/SearchRecursion.h"
@@ -77,18 +78,6 @@ void CompareExpectedMoves(TProblemContext& problem, const TMove* moves, u8 count
     }
 }
 
-// After a black pass on a copy of the child (Black to move): White mates in two with more plies left,
-// else in one. Unlike IsMateInTwoThreatAfterBlackPass the question is not capped at two moves.
-bool IsUncappedMateInTwoThreatAfterBlackPass(TChessboard& child)
-{
-    if (child.BlackKingChecker >= 0 || child.PliesLeft < 2) return false;
-    TChessboard& pass = *child.PlyStack->ChildSlot(child.PliesLeft);
-    pass = child;
-    pass.Parent = &child;
-    if (!pass.MakeBlackPassMoveInPlace()) return false;
-    return pass.PliesLeft > 1 ? HasWhiteMateInTwo(pass) : pass.HasWhiteMateInOne();
-}
-
 std::mutex& RememberedPositionsLock()
 {
     static std::mutex lock;
@@ -140,9 +129,18 @@ void ApplyProblemHeuristicOptions(TProblemContext& problem, TChessboard& board)
             if (problem.Mirrored || problem.MirroredCheck)
                 for (int i = 0; i < squares.Count; ++i) squares.Fields[i] = MirrorFile(squares.Fields[i]);
             if (board.Pass < 2) {
-                std::memset(board.DontLetFigureUnblock, 255, sizeof board.DontLetFigureUnblock);
-                for (int i = 0, k = 0; i < squares.Count && k < 8; ++i)
-                    if (IsBlackFigure(board.Fields[squares.Fields[i]])) board.DontLetFigureUnblock[k++] = squares.Fields[i];
+                // The black figures on the listed squares become the ply stack's watched list, from which the
+                // board's own list is built (with the root squares the nodes trace them by).
+                u8 watched[8];
+                u8 n = 0;
+                for (int i = 0; i < squares.Count && n < 8; ++i)
+                    if (IsBlackFigure(board.Fields[squares.Fields[i]])) watched[n++] = squares.Fields[i];
+                if (board.PlyStack) {
+                    SetDontLetFigureUnblockFields(board, n, watched);
+                } else {
+                    std::memset(board.DontLetFigureUnblock, 255, sizeof board.DontLetFigureUnblock);
+                    std::memcpy(board.DontLetFigureUnblock, watched, n);
+                }
             }
         }
     }
@@ -218,7 +216,7 @@ u8 CountMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves)
         child.Parent = &board;
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
-        if (child.BlackKingChecker >= 0 || IsMateThreatAfterBlackPass(child) || IsUncappedMateInTwoThreatAfterBlackPass(child)) ++n;
+        if (child.BlackKingChecker >= 0 || IsMateThreatAfterBlackPass(child) || IsMateInTwoThreatAfterBlackPass(child)) ++n;
     }
     return n;
 }

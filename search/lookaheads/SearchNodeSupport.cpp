@@ -15,7 +15,7 @@
 
 namespace {
 
-std::atomic<u64> AllocationFailures{0};
+std::atomic<u64> AllocationFailureCount{0};
 
 } // namespace
 
@@ -65,7 +65,7 @@ bool CreditSolvedPosition(TProblemContext& problem, const TChessboard& board, u3
         }
         return true;
     } catch (const std::bad_alloc&) {
-        AllocationFailures.fetch_add(1, std::memory_order_relaxed);
+        AllocationFailureCount.fetch_add(1, std::memory_order_relaxed);
         return false;
     } catch (...) {
         return false;
@@ -87,7 +87,7 @@ void InsertHeuristicPosition(TProblemContext& problem, u16, const TChessboard& b
         TPlatformLockGuard<TPlatformLock> guard(problem.HeuristicPositionsLock);
         problem.HeuristicPositions[HeuristicPositionKey(heur, heurParams)][squares] = count;
     } catch (const std::bad_alloc&) {
-        AllocationFailures.fetch_add(1, std::memory_order_relaxed);
+        AllocationFailureCount.fetch_add(1, std::memory_order_relaxed);
     } catch (...) {
     }
 }
@@ -103,9 +103,9 @@ bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16, const TChessboar
     return CreditSolvedPosition(problem, board, heur, heurParams, false);
 }
 
-u64 GetAllocationFailureCount() { return AllocationFailures.load(); }
+u64 GetAllocationFailureCount() { return AllocationFailureCount.load(); }
 
-void CountAllocationFailure() { AllocationFailures.fetch_add(1, std::memory_order_relaxed); }
+void CountAllocationFailure() { AllocationFailureCount.fetch_add(1, std::memory_order_relaxed); }
 
 namespace {
 

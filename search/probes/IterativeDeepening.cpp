@@ -56,7 +56,7 @@ bool DeepeningSearch(TChessboard& board)
     }
     bool mated = false;
     for (int d = 1; d <= last && !mated; d += 2) {
-        if (blockedPawnsAllowed && board.FigureFieldsValid && (d >= d0 / 3 || d >= last - 1)) {
+        if (blockedPawnsAllowed && board.FigureFieldsValid && (d >= d0 / 3 || d >= last - 1) && s.SpecialHeuristicsTestDepth == 0) {
             board.PliesLeft = (u16)d0;
             // The re-search runs as a search of its own, outside the deepening.
             --s.DeepeningNesting;

@@ -158,19 +158,19 @@ bool RookWin(TChessboard& x, u16 depth)
 template <bool PawnAware>
 u8 ScoreReplies(TChessboard& x, u8 count, TMove* moves)
 {
-    return PawnAware ? ScoreAndSortBlackRepliesPawnAware(x, count, moves) : ScoreAndSortBlackReplies(x, count, moves);
+    return PawnAware ? ScoreAndSortBlackRepliesWatched(x, count, moves) : ScoreAndSortBlackReplies(x, count, moves);
 }
 
 template <bool PawnAware>
 bool IsReplyRefutation(TChessboard& c)
 {
-    return PawnAware ? IsBlackReplyRefutationPawnAware(c) : IsBlackReplyRefutation(c);
+    return PawnAware ? IsBlackReplyRefutationWatched(c) : IsBlackReplyRefutation(c);
 }
 
 template <bool PawnAware>
 bool ReachTargetWin(TChessboard& x, u16 depth)
 {
-    return PawnAware ? CanWhiteReachTargetWinWithinDepthPawnAware(x, depth) : CanWhiteReachTargetWinWithinDepth(x, depth);
+    return PawnAware ? SearchTargetMoveLineWatched(x, depth) : SearchTargetMoveLine(x, depth);
 }
 
 // Every legal reply of the child (Black to move) is answered within depth - 1; mate counts, stalemate not.
@@ -241,14 +241,14 @@ bool IsMarkedForExtension(TChessboard& child)
 } // namespace
 
 bool IsBlackReplyRefutation(TChessboard& board) { return board.PlyStack && IsRefutation<false>(board); }
-bool IsBlackReplyRefutationPawnAware(TChessboard& board) { return board.PlyStack && IsRefutation<true>(board); }
+bool IsBlackReplyRefutationWatched(TChessboard& board) { return board.PlyStack && IsRefutation<true>(board); }
 
 // A board without plies cannot be judged (a reply would count them below zero): treated as refuted.
 u8 ScoreAndSortBlackReplies(TChessboard& board, u8 count, TMove* moves)
 {
     return board.PlyStack && board.PliesLeft > 0 ? ScoreAndSort<false>(board, count, moves) : 255;
 }
-u8 ScoreAndSortBlackRepliesPawnAware(TChessboard& board, u8 count, TMove* moves)
+u8 ScoreAndSortBlackRepliesWatched(TChessboard& board, u8 count, TMove* moves)
 {
     return board.PlyStack && board.PliesLeft > 0 ? ScoreAndSort<true>(board, count, moves) : 255;
 }
@@ -258,8 +258,8 @@ bool FindWhiteMoveWinningBlackRookWithinDepth(TChessboard& board, u16 depth) { r
 
 bool FindWhiteTargetWinWithinDepth(TChessboard& board, u16 depth) { return TargetWin<false, true>(board, depth); }
 bool FindWhiteTargetWinWithinDepthPawnAware(TChessboard& board, u16 depth) { return TargetWin<true, true>(board, depth); }
-bool CanWhiteReachTargetWinWithinDepth(TChessboard& board, u16 depth) { return TargetWin<false, false>(board, depth); }
-bool CanWhiteReachTargetWinWithinDepthPawnAware(TChessboard& board, u16 depth) { return TargetWin<true, false>(board, depth); }
+bool SearchTargetMoveLine(TChessboard& board, u16 depth) { return TargetWin<false, false>(board, depth); }
+bool SearchTargetMoveLineWatched(TChessboard& board, u16 depth) { return TargetWin<true, false>(board, depth); }
 
 u8 FindWhiteTargetWinWithExtension(TChessboard& x, u16 depth)
 {

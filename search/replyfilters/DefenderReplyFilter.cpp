@@ -89,6 +89,7 @@ public:
     {
         const u8 saved = S.ReplyFilterRunning;
         SavedFilterFlag = saved;
+        if (saved == 0) S.ReplyFilterBoard = &B;
         S.ReplyFilterRunning = 1;
         const u32 entryHeur = B.Heur, entryParams = B.HeurParams;
         if (Narrowed) {

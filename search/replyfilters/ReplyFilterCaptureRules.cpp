@@ -27,7 +27,7 @@ void ScoreTracedFigure(const TReplyFilterNode& node, TReplyScore& s)
     const TChessboard& b = *node.Board;
     const TMove& m = *s.Reply;
     if (node.DiagonalFigureSquare != m.From) return;
-    if (s.CapturedType) s.Main -= FigureRankMinorAsThree(b, node, s.CapturedType, false);
+    if (s.CapturedType) s.Main -= GetFigureRank(b, node, s.CapturedType, false);
     const TChessboard& c = *s.Child;
     if (AbsInt(SquareFile(m.To) - c.BlackKingFile) != AbsInt(SquareRank(m.To) - c.BlackKingRank)) s.Main -= 20;
 }
@@ -38,14 +38,14 @@ void ScoreCaptureWeight(const TReplyFilterNode& node, TReplyScore& s)
     const TMove& m = *s.Reply;
     const TSearchStateData& st = b.PlyStack->SearchState.Data;
     const bool ffm = (b.Heur & SH_FINDFORCEDMATE) != 0;
-    s.CapturedRank = (u8)FigureRankMinorAsThree(b, node, s.CapturedType, false);
+    s.CapturedRank = (u8)GetFigureRank(b, node, s.CapturedType, false);
     s.Main -= s.CapturedRank;
     if (node.Near8) return;
     if (ffm && (st.PreliminaryPass || st.CustomThreatLevel || !(st.FFMAddCaptures || st.FFMThreatLevel >= 5))) return;
     const u8 w = FindBestBlackFigureWonByWhiteFigure(b, m.To);
     if (w >= 64 || w == m.From || !IsBlackFigure(b.Fields[w]) || !IsOfficer(b.Fields[w])) return;
     if (!ffm || st.FFMThreatLevel >= 5 || (st.FFMAddCaptures && KingDistance(w, b.BlackKingSquare()) <= 3))
-        s.Main -= FigureRankMinorAsThree(b, node, b.Fields[w], true);
+        s.Main -= GetFigureRank(b, node, b.Fields[w], true);
 }
 
 // Captures of a rook or queen. False when the promotion verdict took the place of the general terms.
@@ -56,7 +56,7 @@ void ScoreHeavyCapture(const TReplyFilterNode& node, TReplyScore& s)
     const bool ffm = (b.Heur & SH_FINDFORCEDMATE) != 0;
     const int whiteHeavy = b.WhiteRooks + b.WhiteQueens;
     if (ffm && s.CapturedType == FT_QUEEN) {
-        if (!HasSafeWhitePromotion(c, true)) {
+        if (!HasSecureCheckingWhitePawnPromotion(c)) {
             s.Main -= 11;
             return;
         }
@@ -142,7 +142,7 @@ int ScorePromotion(const TReplyFilterNode& node, TReplyScore& s, bool mayProbe)
         if (b.Heur & SH_SAVEQUEENROOK) t -= 7;
         s.Main = (i16)t;
     } else {
-        s.Main -= FigureRankMinorAsThree(b, node, (u8)(FC_BLACK | promoted), true);
+        s.Main -= GetFigureRank(b, node, (u8)(FC_BLACK | promoted), true);
         if ((b.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && !attacked) s.Fine -= 2;
     }
     if (c.WhiteKingChecker < 0 || b.PliesLeft < PromotionProbePlies || CountWhiteKingFreeNeighbourFields(c) > 2) return 0;

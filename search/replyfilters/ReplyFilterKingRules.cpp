@@ -184,7 +184,7 @@ struct TKingReply {
     void UnlistedPawnBeside(int q)
     {
         const int f = SquareFile(q), r = SquareRank(q);
-        const bool light = IsLightWhite(C);
+        const bool light = HasWeakWhiteForce(C);
         if (!EvaluateBlackPawnCaptureOnField(C, (u8)f, (i8)r)) {
             if (q == To + 8 && !S.CapturedType) {
                 if (light && !IsAnyPawnOrWhiteKingInFrontSpanOfBlackPawn(C, f, r)) S.Fine += 2;
@@ -230,7 +230,7 @@ struct TKingReply {
         const int nw = C.ListWhiteFiguresAttackingField(SquareFile(qq), SquareRank(qq), white);
         if (nw == 0) return;
         const int nb = ListBlackFiguresAttackingFieldWithXRayMarkPinned(C, SquareFile(qq), SquareRank(qq), black);
-        if (CountFreeAttackers(white, nw) > CountFreeAttackers(black, nb)) S.Main += FigureRankMinorAsThree(B, N, code, true);
+        if (CountFreeAttackers(white, nw) > CountFreeAttackers(black, nb)) S.Main += GetFigureRank(B, N, code, true);
     }
 
     void Neighbourhood()

@@ -41,17 +41,16 @@ u8 WhiteAttackersOf(const TChessboard& b, int square, u8* list)
 
 int FigureValue(u8 code) { return FigureType(code) <= 16 ? FigureValueByType[FigureType(code)] : 0; }
 
-// Whether the figure on the square (worth `value`) is lost to White's attackers there.
-bool IsEnPrise(const TChessboard& b, int square, int value, bool onlyWhenValueAbove)
+// White wins the black figure standing on the square: its cheapest attacker is worth less, or the
+// figure has no defender but a king that the single attacker cannot be taken by.
+bool IsBlackFigureEnPrise(const TChessboard& b, int square)
 {
     u8 list[32];
     const u8 n = WhiteAttackersOf(b, square, list);
     if (n == 0) return false;
     const u8 c = GetCheapestAttacker(b, n, list);
     if (c > 63) return false;
-    const int cheapest = FigureValue(b.Fields[c]);
-    if (value > cheapest) return true;
-    if (onlyWhenValueAbove) return false;
+    if (FigureValue(b.Fields[square]) > FigureValue(b.Fields[c])) return true;
     u8 defender = 0;
     if (b.FindBlackAttackerOfFieldExceptKing(File(square), Rank(square), &defender)) return false;
     if (n == 1 && KingDistance(b.BlackKingSquare(), square) == 1) return false;
@@ -76,7 +75,7 @@ public:
     }
 
 private:
-    int Rank3(u8 code, bool withoutRunner) const { return FigureRankMinorAsThree(B, N, code, withoutRunner); }
+    int Rank3(u8 code, bool withoutRunner) const { return GetFigureRank(B, N, code, withoutRunner); }
 
     void WhiteKingZoneRule()
     {
@@ -119,12 +118,12 @@ private:
         if (N.Near8 || !IsFigureReply(R.MovingFigure)) return;
         if (N.EnPriseFromSquare != From) {
             N.EnPriseFromSquare = (u8)From;
-            N.FromSquareEnPrise = IsEnPrise(B, From, FigureValue(R.MovingFigure), false) ? 1 : 0;
+            N.FromSquareEnPrise = IsBlackFigureEnPrise(B, From) ? 1 : 0;
         }
         const int checker = C.WhiteKingChecker;
         if (checker >= 0 && checker != To) return;
         if (N.SecondPass || (B.Heur & SH_ASSERTBLACKKINGSURROUNDED)) return;
-        if (N.FromSquareEnPrise && !IsEnPrise(C, To, FigureValue(R.MovingFigure), false)) R.Fine -= Rank3(R.MovingFigure, true);
+        if (N.FromSquareEnPrise && !IsBlackFigureEnPrise(C, To)) R.Fine -= Rank3(R.MovingFigure, true);
     }
 
     void CheckingReplyRules()

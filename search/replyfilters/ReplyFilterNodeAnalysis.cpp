@@ -140,7 +140,7 @@ void AnalyseLoneBlackFigure(TReplyFilterNode& node, const TChessboard& b)
     node.LoneBlackFigureThreat = 2;
 }
 
-bool IsLightWhiteWith(const TChessboard& b, int blackFigures)
+bool HasWeakWhiteForceWith(const TChessboard& b, int blackFigures)
 {
     const int white = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
     if (white == 1 || (b.WhiteQueens + b.WhiteRooks == 0 && white == 2)) return true;
@@ -178,7 +178,7 @@ int FigureRank(u8 code)
     }
 }
 
-int FigureRankMinorAsThree(const TChessboard& b, const TReplyFilterNode& node, u8 code, bool withoutRunner)
+int GetFigureRank(const TChessboard& b, const TReplyFilterNode& node, u8 code, bool withoutRunner)
 {
     const int rank = FigureRank(code);
     if (rank != 2 || b.WhiteRooks + b.WhiteQueens + b.BlackRooks + b.BlackQueens != 0) return rank;
@@ -216,9 +216,9 @@ u8 FindRunningBlackPawn(TChessboard& b)
 
 u8 FindBlackPromotionThreat(TChessboard& b, bool lowDepth8) { return lowDepth8 ? NoSquare : FindRunningBlackPawn(b); }
 
-bool IsLightWhite(const TChessboard& b)
+bool HasWeakWhiteForce(const TChessboard& b)
 {
-    return IsLightWhiteWith(b, b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
+    return HasWeakWhiteForceWith(b, b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights);
 }
 
 void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
@@ -237,7 +237,7 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
         node.AttackedBlackCount = (u8)ListBlackFiguresUnderWhiteAttack(b, node.AttackedBlackFields, node.AttackedBlackFlags);
     node.BlackKingCentreDistance = (!node.Near14 && (b.Heur & SH_KEEPKINGWITHINEXTEDGE)) ? GetBlackKingDistanceToCentre(b) : 0;
     AnalyseLoneBlackFigure(node, b);
-    node.LightWhite = IsLightWhiteWith(b, node.BlackFigureCount);
+    node.LightWhite = HasWeakWhiteForceWith(b, node.BlackFigureCount);
     node.PawnsL1.Clear();
     node.PawnsL2.Clear();
     node.PawnClassesValid = false;

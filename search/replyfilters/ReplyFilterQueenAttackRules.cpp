@@ -5,21 +5,12 @@
 #include "search/boardfacts/QueenLinesAndPawnSpans.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "search/boardfacts/CheckParrying.h"
+#include "search/boardfacts/SafeWhitePromotion.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 
 namespace {
 
 constexpr int QueenLossTerm = 7;
-
-// Every square strictly between a and b (on one line) is empty.
-bool IsLineBetweenEmpty(const TChessboard& b, int a, int c)
-{
-    const int df = SquareFile(c) - SquareFile(a), dr = SquareRank(c) - SquareRank(a);
-    const int sf = df > 0 ? 1 : (df < 0 ? -1 : 0), sr = dr > 0 ? 1 : (dr < 0 ? -1 : 0);
-    for (int f = SquareFile(a) + sf, r = SquareRank(a) + sr; f != SquareFile(c) || r != SquareRank(c); f += sf, r += sr)
-        if (b.Fields[MakeSquare(f, r)] != EMPTY) return false;
-    return true;
-}
 
 // The reply costs White the queen unless White keeps other mating material or a promotion.
 void ApplyQueenLossVerdict(TReplyScore& s)
@@ -37,12 +28,12 @@ void ScoreDirectAttack(const TReplyFilterNode& node, TReplyScore& s, int q)
     int checkTerm = 0;
     switch (FigureType(s.MovingFigure)) {
     case FT_ROOK:
-        attack = (df == 0 || dr == 0) && IsLineBetweenEmpty(c, to, q);
+        attack = (df == 0 || dr == 0) && IsLineToFieldOpen(c, to, q);
         safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
         checkTerm = 2;
         break;
     case FT_BISHOP:
-        attack = df == dr && df != 0 && IsLineBetweenEmpty(c, to, q);
+        attack = df == dr && df != 0 && IsLineToFieldOpen(c, to, q);
         safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
         break;
     case FT_KNIGHT:
@@ -75,7 +66,7 @@ void ScoreDiscoveredAttack(TReplyScore& s, int q)
     TChessboard& c = *s.Child;
     const int from = s.Child->LastMove.From;
     if (from >= 64 || from == q || !AreOnOneLine(SquareFile(from), SquareRank(from), SquareFile(q), SquareRank(q))) return;
-    if (!IsLineBetweenEmpty(c, from, q)) return;
+    if (!IsLineToFieldOpen(c, from, q)) return;
     if (FindSliderUnmaskedByLastMove(c, SquareFile(q), SquareRank(q)) >= 64) return;
     ApplyQueenLossVerdict(s);
 }

@@ -19,7 +19,7 @@ int ScoreReplyByCaptureAndPromotionRules(TReplyFilterNode& node, TReplyScore& re
 
 // White's material is light on the board: one figure, two minors, or under SH_KEEPKINGONTHEEDGE
 // Black with a figure and three advanced pawns.
-bool IsLightWhite(const TChessboard& board);
+bool HasWeakWhiteForce(const TChessboard& board);
 
 // Replies of the black king: its edges, free squares, a lone white pawn and its neighbourhood, then
 // the pawn-list proximity, the SH_SAVEQUEENROOK test and (under SH_FINDFORCEDMATE) the threat

@@ -147,6 +147,11 @@ void TSolvingHeuristicsRecord::Store(const TChessboard& board, bool bContinuatio
     }
     if (!board.PlyStack) return;
     const TSearchStateData& d = board.PlyStack->SearchState.Data;
+    UnblockCount = d.UnblockCount < 8 ? d.UnblockCount : 8;
+    for (int i = 0; i < 8; ++i) {
+        UnblockListedSquares[i] = i < UnblockCount ? d.UnblockCurrentFields[i] : 255;
+        UnblockRootList[i] = i < UnblockCount ? (i8)d.UnblockRootFields[i] : -1;
+    }
     KeepKingOnTheEdgeStrict = d.KeepKingOnTheEdgeStrict;
     EdgeRelaxEnabled = d.EdgeRelaxEnabled;
     EdgeRelaxStepOne = d.EdgeRelaxStepOne;
@@ -183,6 +188,11 @@ bool TSolvingHeuristicsRecord::Apply(TChessboard& board) const
     board.Problem->HeuristicParam2 = ProblemParam2;
     if (!board.PlyStack) return true;
     TSearchStateData& d = board.PlyStack->SearchState.Data;
+    d.UnblockCount = UnblockCount;
+    for (int i = 0; i < 8; ++i) {
+        d.UnblockCurrentFields[i] = UnblockListedSquares[i];
+        d.UnblockRootFields[i] = (u8)UnblockRootList[i];
+    }
     d.KeepKingOnTheEdgeStrict = KeepKingOnTheEdgeStrict;
     d.EdgeRelaxEnabled = EdgeRelaxEnabled;
     d.EdgeRelaxStepOne = EdgeRelaxStepOne;

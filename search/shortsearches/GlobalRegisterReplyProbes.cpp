@@ -45,9 +45,11 @@ TReplyAnswer AskGlobalRegister(const TChessboard& board, const TChessboard& chil
     if (child.NodeFlags & NF_GLOBAL_REGISTER_COVERED) {
         sub = GetOrLoadSubregister(child);
     } else {
-        // Inside a defender reply filter of a deep search small endings are worth a load of their own.
-        const bool inFilter = board.PlyStack && board.PlyStack->SearchState.Data.ReplyFilterRunning;
-        if (!inFilter || CountMen(child) > 6 || board.RootPliesLeft < 16) return RA_UNDECIDED;
+        // Inside a defender reply filter entered with many plies left, small endings are worth a load of
+        // their own.
+        const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
+        const TChessboard* filterBoard = d && d->ReplyFilterRunning ? d->ReplyFilterBoard : nullptr;
+        if (!filterBoard || CountMen(child) > 6 || filterBoard->PliesLeft < 16) return RA_UNDECIDED;
         sub = GetOrLoadSubregisterUnfiltered(child);
     }
     if (!sub) return RA_UNDECIDED;

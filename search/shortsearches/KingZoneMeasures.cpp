@@ -61,13 +61,19 @@ struct TCentreWalk {
                 if ((df == 0 && dr == 0) || !IsOnBoard(f + df, r + dr)) continue;
                 const int n = MakeSquare(f + df, r + dr);
                 if (!MayEnter(n, allowWhite)) continue;
-                const int d = 1 + From(n, nextStep);
+                const int d = 1 + (WhiteFigureAtSecondStep ? GetBlackKingDistanceToCentreFrom(n, nextStep)
+                                                           : GetBlackKingDistanceToCentreVariantFrom(n, nextStep));
                 if (d < best) best = d;
             }
         return best;
     }
 
-    int From(int square, int step)
+    // The recursive step of the first form: the king's second step may pass a white figure's square.
+    int GetBlackKingDistanceToCentreFrom(int square, int step) { return Step(square, step); }
+    // The recursive step of the second form: empty squares only, from the king's own square at step 0.
+    int GetBlackKingDistanceToCentreVariantFrom(int square, int step) { return Step(square, step); }
+
+    int Step(int square, int step)
     {
         if (Distance[square] >= 0) return Distance[square];
         const bool attacked = IsAttacked(square);
@@ -108,7 +114,7 @@ u8 GetBlackKingDistanceToCentreVariant(const TChessboard& board)
     const int k = b.BlackKingSquare();
     b.Fields[k] = EMPTY;
     TCentreWalk walk(b, false);
-    return (u8)Capped(walk.From(k, 0));
+    return (u8)Capped(walk.GetBlackKingDistanceToCentreVariantFrom(k, 0));
 }
 
 u8 CountWhiteKingFreeFields(const TChessboard& b)

@@ -10,6 +10,7 @@
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/lookaheads/ProgressLine.h"
+#include "search/lookaheads/SearchNodeSupport.h"
 #include "search/driver/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "solving/control/HeuristicsPrompt.h"
@@ -117,6 +118,8 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     if (!board || !board->PlyStack) throw std::string("The problem has no position");
     auto start = std::chrono::steady_clock::now();
     CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
+    // What an earlier best-defence analysis recorded of its positions belongs to that analysis.
+    ClearHeuristicPositions(problem);
     PrepareTemporaryRegisterForRun(problem);
     const TRunPrecalcBudget precalcBudget(problem);
     // A mirror-only problem exists for the batch's mirrored run; the window has nothing to search in it.

@@ -5,6 +5,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/forcedmate/FindForcedMateDispatch.h"
+#include "search/probes/UnblockList.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
@@ -146,6 +147,34 @@ TEST(SolvingHeuristicsRecord, TheHeuristicsFallbackTravelsWithTheRecord)
     d.EnableHeurFallback = 0;
     EXPECT_TRUE(problem.ApplySolvingHeuristics(board));
     EXPECT_EQ(d.EnableHeurFallback, 1);
+}
+
+// The watched figures of SH_DONTLETFIGUREUNBLOCK travel with the record twice: on the board's own list and
+// on the ply stack's list (count, squares, root squares), which the nodes below the root read.
+TEST(SolvingHeuristicsRecord, TheWatchedListOfThePlyStackTravelsWithTheRecord)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, true, false, error)) << error;
+    TProblemContext& problem = p.Problem();
+    TChessboard& board = p.Board();
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    board.Pass = 1;
+    const u8 watched[1] = {Sq("h6")};
+    SetDontLetFigureUnblockFields(board, 1, watched);
+    ASSERT_EQ(d.UnblockCount, 1);
+    problem.RecordSolvingHeuristics(board);
+    d.UnblockCount = 0;
+    d.UnblockCurrentFields[0] = d.UnblockRootFields[0] = 255;
+    board.DontLetFigureUnblock[0] = 255;
+    board.Heur = 0;
+    EXPECT_TRUE(problem.ApplySolvingHeuristics(board));
+    EXPECT_TRUE(board.Heur & SH_DONTLETFIGUREUNBLOCK);
+    EXPECT_EQ(board.DontLetFigureUnblock[0], Sq("h6"));
+    EXPECT_EQ(d.UnblockCount, 1);
+    EXPECT_EQ(d.UnblockCurrentFields[0], Sq("h6"));
+    EXPECT_EQ(d.UnblockRootFields[0], Sq("h6"));
+    EXPECT_EQ(d.UnblockRootFields[1], 255);
 }
 
 // A record taken on another position is refused and reported as refused: the analysis then chooses

@@ -132,6 +132,11 @@ TEST(EngineSupport, HeuristicOptionsKeepTheEdgeHeuristicsExclusive)
     // Only the black figure on d5 is watched.
     EXPECT_EQ(board.DontLetFigureUnblock[0], Sq("d5"));
     EXPECT_EQ(board.DontLetFigureUnblock[1], 255);
+    // The problem's list is the ply stack's watched list too, which the nodes below the root read.
+    const TSearchStateData& watched = board.PlyStack->SearchState.Data;
+    EXPECT_EQ(watched.UnblockCount, 1);
+    EXPECT_EQ(watched.UnblockCurrentFields[0], Sq("d5"));
+    EXPECT_EQ(watched.UnblockRootFields[0], Sq("d5"));
 
     problem.HeaderHeuristics[(i32)SH_DONTLETFIGUREUNBLOCK] = "d5;a2";
     EXPECT_THROW(ApplyProblemHeuristicOptions(problem, board), std::string);

@@ -127,6 +127,20 @@ TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)
     EXPECT_FALSE(outcome.bNotSearched);
 }
 
+// The positions an earlier best-defence analysis recorded with their costs are that analysis's: a run empties
+// the map before it searches, as the analysis does before it starts.
+TEST_F(RunProblemSolveTest, ARunEmptiesTheHeuristicPositionMap)
+{
+    TProblemContext& problem = Problem(RooksFen, 1, true);
+    TPositionSquares squares{};
+    std::copy(std::begin(problem.StartBoard->Fields), std::end(problem.StartBoard->Fields), squares.begin());
+    problem.HeuristicPositions[0][squares] = 12;
+    TRunRequest request;
+    TRunOutcome outcome;
+    EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
+    EXPECT_TRUE(problem.HeuristicPositions.empty());
+}
+
 // The levels of a THREADS n^m header are those of the solve on several threads (the search reads them while it
 // runs: the verdict on a first move sees them); on one thread nothing is split; without them the option counts.
 std::atomic<int> LevelsAtKey{-1};

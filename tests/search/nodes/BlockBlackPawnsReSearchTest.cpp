@@ -115,6 +115,23 @@ TEST(BlockBlackPawnsReSearch, ADirectMateWithinTheThreatDepthIsLeftToTheOrdinary
     EXPECT_EQ(key.From, key.To);
 }
 
+// The iterative deepening tries the re-search once its iterations reach a third of the board's plies, but
+// not while the position test of the special heuristics runs below: that test asks its own questions.
+TEST(BlockBlackPawnsReSearch, TheDeepeningLeavesItOutInsideTheSpecialHeuristicsTest)
+{
+    for (const u8 testDepth : {0, 1}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/6k1/5r2/8/8/8/8/Q1K5 w - - 0 1", 11, error)) << error;
+        p.State().SpecialHeuristicsTestDepth = testDepth;
+        // Stopped: every search ends at its first poll, the re-search after its first threat probe.
+        p.Problem.SolveState.StopAllThreads();
+        EXPECT_FALSE(DispatchSearchVariant(p.Root(), 17)) << (int)testDepth;
+        EXPECT_EQ(RanPastTheGates(p), testDepth == 0) << (int)testDepth;
+        EXPECT_EQ(p.Root().PliesLeft, 21);
+    }
+}
+
 // The progress hook acts once, on its first call while Black's pawn moves are blocked: it records the block
 // level and then stops the solve, asks to skip the move, or throws.
 enum class TInterruption { Stop, Skip, Throw };

@@ -136,7 +136,7 @@ TEST(QueenRookSearches, TargetSearchesTakeAMateInOne)
     EXPECT_TRUE(FindWhiteTargetWinWithinDepth(*b, 2));
     EXPECT_TRUE(FindWhiteTargetWinWithinDepthPawnAware(*b, 2));
     EXPECT_EQ(FindWhiteTargetWinWithExtension(*b, 4), 1);
-    EXPECT_TRUE(CanWhiteReachTargetWinWithinDepth(*b, 3));
+    EXPECT_TRUE(SearchTargetMoveLine(*b, 3));
     // A pause or stop addressed to every thread ends the searches at once.
     problem.SolveState.State = SS_PAUSE;
     EXPECT_FALSE(FindWhiteTargetWinWithinDepth(*b, 2));

@@ -350,6 +350,13 @@ TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
     const u8 blocked[1] = {Sq("a1")};
     // The pawn on b2 leaves: the bishop on a1 sees c3 beyond, empty.
     EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 2);
+    // The filter's form takes the blocked figures that the analysis of the search root kept.
+    s.FixedBlackFigureCount = 0;
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3")), 0);
+    s.FixedBlackFigureFields[0] = Sq("a1");
+    s.FixedBlackFigureCount = 1;
+    EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3")), 2);
+    s.FixedBlackFigureCount = 0;
     // With c3 held by a black figure the gain is smaller.
     b.Fields[Sq("c3")] = BKNIGHT;
     EXPECT_EQ(TestDontLetFigureUnblockCandidate(b, Sq("b2"), Sq("b3"), blocked, 1), 1);
@@ -420,6 +427,37 @@ TEST(SecureWhitePawnPromotion, Cases)
     TRuleNode none;
     ASSERT_TRUE(none.SetUp("4k3/8/8/8/8/8/P7/4K3 b - - 0 1", 20));
     EXPECT_FALSE(HasSecureWhitePawnPromotion(none.Root()));
+}
+
+// The checking form of the secure promotion: the new figure must see the black king along an open line,
+// and a capture Black could take back is not saved by a second pawn (the plain form takes it).
+TEST(SecureWhitePawnPromotion, TheCheckingFormHasNoSecondPawnRescue)
+{
+    struct TCase {
+        const char* Fen;
+        bool Plain, Checking;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, false, "c8 sees the king, but the knight takes back: no rescue by the d7 pawn"},
+        {"2b5/1P1P4/8/2k5/8/8/8/7K w - - 0 1", true, true, "b7xc8 checks along the c-file and nothing takes back"},
+        {"2b5/1P1P4/2p5/2k5/8/8/8/7K w - - 0 1", true, false, "the pawn on c6 closes the c-file"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 21, error)) << c.Fen << " " << error;
+        TChessboard& b = node.Root();
+        EXPECT_EQ(HasSecureWhitePawnPromotion(b), c.Plain) << c.Why;
+        EXPECT_EQ(HasSecureCheckingWhitePawnPromotion(b), c.Checking) << c.Why;
+    }
+    TRuleNode line;
+    ASSERT_TRUE(line.SetUp("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1", 21));
+    EXPECT_FALSE(IsLineToFieldOpen(line.Root(), Sq("e1"), Sq("e8"))) << "the pawn stands between";
+    EXPECT_TRUE(IsLineToFieldOpen(line.Root(), Sq("e1"), Sq("e3"))) << "what stands on the two squares does not count";
+    EXPECT_TRUE(IsLineToFieldOpen(line.Root(), Sq("a1"), Sq("h8")));
+    EXPECT_TRUE(IsLineToFieldOpen(line.Root(), Sq("d4"), Sq("e5"))) << "neighbours";
+    EXPECT_FALSE(IsLineToFieldOpen(line.Root(), Sq("a1"), Sq("b3"))) << "no common line";
 }
 
 // The black promotion threat of a node: a second-rank pawn that promotes where White cannot take,

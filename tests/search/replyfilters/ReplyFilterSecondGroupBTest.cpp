@@ -455,7 +455,7 @@ TEST(ReplyFilterSecondGroupB, WeakWhiteForce)
     for (const TRow& row : rows) {
         TNodeB node;
         ASSERT_TRUE(node.SetUp(row.Fen, 20, row.Heur, kAnalysis)) << row.Fen;
-        EXPECT_EQ(IsLightWhite(node.Root()), row.Weak) << row.Fen << " heur " << row.Heur;
+        EXPECT_EQ(HasWeakWhiteForce(node.Root()), row.Weak) << row.Fen << " heur " << row.Heur;
     }
 }
 

@@ -358,6 +358,31 @@ TEST(ReducedReplyFilter, HeuristicsAreNarrowedForTheCallAndRestored)
         }
 }
 
+// The outermost filter of a thread leaves its node board in the ply stack (the global-register probe of
+// Black's replies asks for its plies); a filter that starts while another runs leaves the field alone.
+TEST(ReplyFilter, TheOutermostFilterLeavesItsBoardForTheSearchesInside)
+{
+    TFilterNode node;
+    ASSERT_TRUE(node.SetUp("r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 20));
+    TChessboard& b = node.Root();
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    TMove moves[ReplyListCapacity];
+    u8 n = GenerateFullBlackMoveList(b, moves);
+    s.ReplyFilterRunning = 0;
+    s.ReplyFilterBoard = nullptr;
+    FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
+    EXPECT_EQ(s.ReplyFilterBoard, &b);
+    EXPECT_EQ(s.ReplyFilterRunning, 0);
+    const TChessboard outer = b;
+    s.ReplyFilterRunning = 1;
+    s.ReplyFilterBoard = &outer;
+    n = GenerateFullBlackMoveList(b, moves);
+    FilterAndOrderDefenderReplies<2, false, false>(b, n, moves);
+    EXPECT_EQ(s.ReplyFilterBoard, &outer);
+    EXPECT_EQ(s.ReplyFilterRunning, 1);
+    s.ReplyFilterRunning = 0;
+}
+
 // Decisions where the two accounts of the filter's instances differ, and what the tests below hold:
 //
 // | question                                   | decision                                                        |
