@@ -321,4 +321,44 @@ TEST(CandidateEvaluator, SweepingRookCountsMatesAndTargets)
     }
 }
 
+// The black king steps beside the promotion field of the watched pawn: the push no longer promotes, whatever
+// the field in front looks like with the pawn lifted (here the rook behind it would guard e8); only a
+// capture could, and there is nothing to take.
+TEST(CandidateEvaluator, KingBesideThePromotionFieldStopsAPawnWithoutCaptures)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "8/4P1k1/8/8/8/8/4R3/K7 w - - 0 1", 3);
+    root.Heur = 0;
+    root.HeurParams = 0;
+    root.Pass = 2;
+    ASSERT_TRUE(CanWhitePawnPromoteFrom(root, Sq("e7")));
+    ASSERT_FALSE(CanWhitePawnPromoteFrom(root, Sq("e7"), false));
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, MoveOf("a1b1"), 0, (u8)Sq("e7"));
+    EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
+    EXPECT_EQ(r.bPromotablePawnStopped, 1) << "Kg7-f7";
+}
+
+// The rook-sweep mate count reads only the mating move that the sweeping tests found for the reply: after
+// a2-a3 both pawn replies are mated in two by Ra1-h1, a rook move along the first rank, so nothing counts,
+// even when an earlier search left a sweep Ra1-a8 in the ply stack's records.
+TEST(CandidateEvaluator, SweepingRookMateCountIgnoresAnEarlierSearchesMove)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "7k/5K1p/8/5N2/8/8/P7/R7 w - - 0 1", 3);
+    root.Heur = SH_SWEEPINGWHITEROOK;
+    root.HeurParams = 0;
+    root.Pass = 2;
+    TSearchStateData& s = root.PlyStack->SearchState.Data;
+    s.LastMatingMove = MoveOf("a1a8");
+    s.MateInOneMove = MoveOf("a1a8");
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, MoveOf("a2a3"), 0, NoSquare);
+    EXPECT_EQ(EvaluateWhiteCandidateMoveSweepingRook(root, r, 0, false, 0), 0) << "h7-h6 and h7-h5 are mated in two";
+    EXPECT_EQ(r.nLegalReplies, 2);
+    EXPECT_EQ(r.nRookSweepMates, 0);
+    EXPECT_EQ(s.LastMatingMove.From, Sq("a1")) << "the mate in two left its own first move";
+    EXPECT_EQ(s.LastMatingMove.To, Sq("h1"));
+}
+
 }  // namespace
