@@ -849,7 +849,7 @@ void TEvaluatorScoring::KeyMove(int i)
 u8 TEvaluatorScoring::Run(bool& handOver)
 {
     handOver = false;
-    IndicationMode = AreIndicationsUsable(B, Ind) || ((B.NodeFlags & NodeFlagMainLine) && B.PlyStack->SearchState.Data.MateProbeNesting == 0);
+    IndicationMode = IsIndicationModeOn(B, Ind);
     B.PlyStack->SearchState.Data.EvaluatorScoring = 1;
     Data = ComputeNodeData(B, Count, Moves);
     ComputeAdjustmentNodeData(B, Adjust);
@@ -1017,7 +1017,8 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
         bool handOver = false;
         result = scoring.Run(handOver);
         if (schedulerHint) *schedulerHint = scoring.Forced;
-        if (handOver) result = ScoreWhiteMovesStatically(board, result, moves, &analysis, &tablebase);
+        // The static scoring rescores the whole list, the moves the evaluator rejected included.
+        if (handOver) result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
     } else {
         result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
     }
