@@ -297,9 +297,12 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         return false;
     }
     if (v >= 1 && inCheck && mover != WKING && m.To != B.WhiteKingChecker) ++v;
+    // The forced mark rides on the move into the search: the child it makes stays a fresh board.
     if (r.bKingMovesForcing) {
+        m.Promotion |= KeepMark;
         if (v >= 2) ++Forced;
     } else if (v < 2) {
+        if (!r.bRegisterMate) m.Promotion |= KeepMark;
         ++Forced;
         if (v == 1 && mover == WQUEEN && child.BlackKingChecker >= 0)
             QueenMark = CanWhiteFigureGiveSafeCheckAfterBlackMove(*r.child, m.To, r.lastEscapingReply);
@@ -825,6 +828,7 @@ void TEvaluatorScoring::KeyMove(int i)
                 m.SortKey = KeyRejected;
                 ++Rejected;
             } else if (match == 1 && v < 2) {
+                if (!r.bRegisterMate) m.Promotion |= KeepMark;
                 ++Forced;
             }
             return;
