@@ -86,7 +86,6 @@ struct TNodeData {
     int WhiteMaterial = 0, BlackMaterial = 0;
     i16 Control = 0;
     bool PromotedRecapture = false;   // Black just took the figure White's last move promoted to
-    int KeyFigure = -1;               // the key white figure's square under SH_KEYWHITEFIGURE
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
     int XRayCount = 0;                // white x-ray attacks around the black king
@@ -195,10 +194,6 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
     d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
-    if (b.Heur & SH_KEYWHITEFIGURE) {
-        const int key = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
-        if (key < 64 && IsWhiteFigure(b.Fields[key]) && b.Fields[key] != WKING) d.KeyFigure = key;
-    }
     FindTargetLineMove(b, d);
     return d;
 }
@@ -354,6 +349,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     const u8 c = CaptureClass(B, taken);
     if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
     if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, u);
+    // The dynamic unblock list was armed at this node: the king's approach goes a little earlier.
+    if (Analysis && Analysis->DynamicUnblock && mover == WKING) u = std::max(0, u - 1);
     if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
         if (!(v == 1 && (WhiteOfficers(B) >= 4 || c > u))) {
@@ -384,11 +381,30 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
             ++u;
         }
     }
-    if (mover == WKING && u > 1 && B.Parent && B.Parent->Parent) {
-        const TMove& previous = B.Parent->LastMove;  // White's previous move
-        if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) <= 1) u = std::max(1, u - 1);
+    if (Analysis && Analysis->KeyFigureField < 64 && m.From == Analysis->KeyFigureField) {
+        // The key figure leaves its pin: later while it is safe where it stands, earlier when Black attacks it.
+        if (!Analysis->KeyFigureAttacked) u += 4 + (r.nCapturesOfMovedFigure ? 18 : 0);
+        else if (r.nCapturesOfMovedFigure == 0) u = std::max(0, u - 4);
+    } else if (mover == WKING) {
+        if (u > 1 && B.Parent && B.Parent->Parent) {
+            const TMove& previous = B.Parent->LastMove;  // White's previous move
+            if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) <= 1) u = std::max(1, u - 1);
+        }
     } else if (B.OneColourMode() != 0 && taken == EMPTY) {
         u += 10;
+    }
+    if ((m.Promotion & KeepMark) && r.bDiscoveredOrDoubleCheck) {
+        // A forced discovered or double check: a knight that lands far from the black king goes later; the
+        // bishop that checked before and now uncovers the check from its king's diagonal goes earlier.
+        const int d = KingDist(m.To, B.BlackKingSquare());
+        if (mover == WKNIGHT && d > 3) {
+            u += (d - 2) / 2;
+        } else if (mover == WBISHOP && B.Parent && B.Parent->BlackKingChecker == m.From && B.Parent->Parent &&
+                   B.Parent->Parent->Fields[B.Parent->LastMove.To] == EMPTY) {
+            const TChessboard& parent = *B.Parent;
+            const int pdf = std::abs(SquareFile(m.To) - parent.BlackKingFile), pdr = std::abs(SquareRank(m.To) - parent.BlackKingRank);
+            if (pdf == pdr || taken != EMPTY) u = std::max(0, u - (taken != EMPTY || d > 2 ? 2 : 1));
+        }
     }
     return ApplyHeuristicAdjustments(m, r, s, u);
 }
@@ -770,7 +786,8 @@ int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8
 
 bool TEvaluatorScoring::LeavesKeyFigureLine(const TMove& m)
 {
-    if (Data.KeyFigure < 0 || m.From != Data.KeyFigure) return false;
+    // The key figure is the one the node analysis found pinning along its line to the black king.
+    if (!Analysis || Analysis->KeyFigureField > 63 || m.From != Analysis->KeyFigureField) return false;
     const int df = B.BlackKingFile - SquareFile(m.From), dr = B.BlackKingRank - SquareRank(m.From);
     const bool rook = B.PlyStack->SearchState.Data.KeyWhiteFigureIsRook != 0;
     const bool onLine = rook ? (df == 0 || dr == 0) : std::abs(df) == std::abs(dr);

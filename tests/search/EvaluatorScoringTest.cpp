@@ -162,38 +162,43 @@ TEST(EvaluatorScoringPredicates, TempoLossOfTheLine)
     EXPECT_EQ(FindTempoLossOfLine(*pawn.Boards.back(), equal), -1);
 }
 
-// Under SH_KEYWHITEFIGURE the key figure keeps its line to the black king: at the root a move off
-// the line is only put last, below it the move is cut.
+// Under SH_KEYWHITEFIGURE the key figure keeps its line to the black king while it pins a black figure
+// there that cannot strike back along it (the knight on d7): at the root a move off the line is only put
+// last, below it the move is cut. Against a pawn on d7 the bishop pins nothing, and its moves are scored
+// as any other.
 TEST(EvaluatorScoring, KeyWhiteFigureLeavesItsLineOnlyLastAtTheRoot)
 {
     const std::set<std::string> offLine = {"a4b3", "a4c2", "a4d1"};
-    TSearchProblem p;
-    TChessboard& root = SetUpOrFail(p, "4k3/3p3p/8/8/B7/8/8/R3K2R w - - 0 1", 3);
-    root.Heur = SH_KEYWHITEFIGURE;
-    TSearchStateData& s = p.State();
-    s.KeyWhiteFigureField = Sq("a4");
-    s.KeyWhiteFigureIsRook = 0;
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateFullWhiteMoveList(root, moves);
-    const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
-    EXPECT_EQ(kept, n) << "nothing is cut at the root";
-    for (int i = 0; i < kept; ++i) {
-        if (offLine.count(MoveName(moves[i]))) {
-            EXPECT_EQ(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
-        } else {
-            EXPECT_LT(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+    for (const bool pin : {true, false}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, pin ? "4k3/3n3p/8/8/B7/8/8/R3K2R w - - 0 1" : "4k3/3p3p/8/8/B7/8/8/R3K2R w - - 0 1", 3);
+        root.Heur = SH_KEYWHITEFIGURE;
+        TSearchStateData& s = p.State();
+        s.KeyWhiteFigureField = Sq("a4");
+        s.KeyWhiteFigureIsRook = 0;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        EXPECT_EQ(kept, n) << "nothing is cut at the root";
+        for (int i = 0; i < kept; ++i) {
+            if (pin && offLine.count(MoveName(moves[i]))) {
+                EXPECT_EQ(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+            } else {
+                EXPECT_LT(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+            }
         }
-    }
 
-    // Below the root the same three moves are cut, every other legal move is kept.
-    TLine line;
-    ASSERT_TRUE(line.Play(root, {"h1h2", "h7h6"}));
-    TChessboard& node = *line.Boards.back();
-    node.Heur = SH_KEYWHITEFIGURE;
-    const u8 m = GenerateFullWhiteMoveList(node, moves);
-    const u8 below = PrepareWhiteMoveList(node, m, moves, nullptr, nullptr, false, nullptr);
-    ASSERT_EQ(below, m - 3);
-    for (int i = 0; i < m; ++i) EXPECT_EQ(offLine.count(MoveName(moves[i])) != 0, i >= below) << MoveName(moves[i]);
+        // Below the root the same three moves are cut, every other legal move is kept.
+        TLine line;
+        ASSERT_TRUE(line.Play(root, {"h1h2", "h7h6"}));
+        TChessboard& node = *line.Boards.back();
+        node.Heur = SH_KEYWHITEFIGURE;
+        const u8 m = GenerateFullWhiteMoveList(node, moves);
+        const u8 below = PrepareWhiteMoveList(node, m, moves, nullptr, nullptr, false, nullptr);
+        ASSERT_EQ(below, pin ? m - 3 : m);
+        if (pin)
+            for (int i = 0; i < m; ++i) EXPECT_EQ(offLine.count(MoveName(moves[i])) != 0, i >= below) << MoveName(moves[i]);
+    }
 }
 
 // The main-line table puts its move first; without the node flag the table is not read.
