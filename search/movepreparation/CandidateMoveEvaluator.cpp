@@ -209,7 +209,8 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
     }
     if (taken != EMPTY && d < 5 && !child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To)) && node.PliesLeft >= 13) d += 2;
     if (d < 5 && node.PliesLeft + 2 == node.RootPliesLeft) d += 2;
-    if (d > 3 && d != 255 && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColourMode() != 0) d = 3;
+    // In one-colour play every deeper look, the deepest mode included, is cut back to three plies.
+    if (d > 3 && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColourMode() != 0) d = 3;
     return d;
 }
 
