@@ -86,6 +86,9 @@ struct TNodeData {
     int WhiteMaterial = 0, BlackMaterial = 0;
     i16 Control = 0;
     bool PromotedRecapture = false;   // Black just took the figure White's last move promoted to
+    // White's last move was forced and Black's answer put a figure (not its king or a pawn) on a field Black
+    // does not guard: taking it back is the expected continuation.
+    bool RecaptureExpected = false;
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
     int XRayCount = 0;                // white x-ray attacks around the black king
@@ -194,6 +197,11 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
     d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
+    if (b.PliesLeft != b.RootPliesLeft && b.Parent && b.Parent->Parent && (b.Parent->LastMove.Promotion & KeepMark) && b.LastMove.To < 64) {
+        const u8 arrived = b.Fields[b.LastMove.To];
+        d.RecaptureExpected = arrived != BKING && arrived != BPAWN &&
+                              !b.IsFieldAttackedByBlack(SquareFile(b.LastMove.To), SquareRank(b.LastMove.To));
+    }
     FindTargetLineMove(b, d);
     return d;
 }
@@ -516,6 +524,10 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
         SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
         u += 4;
+    if (Data.RecaptureExpected) {
+        const bool recapture = B.Parent && m.To == B.LastMove.To && B.Parent->LastMove.To == m.From;
+        u = recapture ? 1 : u + 1;
+    }
     // Pinned white figures freed by the move.
     if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
     if (QueenMark && u > 0) --u;

@@ -260,6 +260,34 @@ TEST(EvaluatorScoring, ForcedMovesCarryTheKeepMark)
     EXPECT_NE(child.PositionFlags & PF_FRESH_BOARD, 0);
 }
 
+// After a forced White move that Black answers by putting a figure on a field it does not guard, taking it
+// back with the figure that just moved goes early; without the forced mark on White's move nothing changes.
+TEST(EvaluatorScoring, ExpectedRecaptureAfterAForcedMoveGoesEarly)
+{
+    u8 keys[2] = {};
+    for (const bool forced : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "7k/3n4/8/8/8/8/R7/K3R3 w - - 0 1", 3);
+        root.Heur = 0;
+        TLine line;
+        ASSERT_TRUE(line.Play(root, {"e1e8", "d7f8"}));
+        if (forced) line.Boards[line.Boards.size() - 2]->LastMove.Promotion |= KeepMark;
+        TChessboard& node = *line.Boards.back();
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(node, moves);
+        const u8 kept = PrepareWhiteMoveList(node, n, moves, nullptr, nullptr, false, nullptr);
+        bool found = false;
+        for (int i = 0; i < kept; ++i)
+            if (MoveName(moves[i]) == "e8f8") {
+                keys[forced] = moves[i].SortKey;
+                found = true;
+                if (forced) EXPECT_EQ(i, 0) << "the recapture goes first";
+            }
+        ASSERT_TRUE(found);
+    }
+    EXPECT_LT(keys[1], keys[0]);
+}
+
 // In a continuation analysis a reply after which the temporary register knows White's mate is
 // refuted without a search, and the record says the register decided it.
 TEST(CandidateEvaluator, TemporaryRegisterMateRefutesTheReply)
