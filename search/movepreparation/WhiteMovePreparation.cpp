@@ -241,6 +241,13 @@ struct TEvaluatorScoring {
 
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
+    // The forced mark below the root. The root's first moves are left unmarked: the solve drivers count
+    // marked first moves as a request for another thread count, which would ask the user (or switch the
+    // threads of an unattended run) on most long problems.
+    void MarkForced(TMove& m) const
+    {
+        if (B.PliesLeft != B.RootPliesLeft) m.Promotion |= KeepMark;
+    }
     // In king-walk mode: checks next to the watched figures, the move that opens the walk and captures
     // after which the king can walk go earlier.
     void ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const;
@@ -302,10 +309,10 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     if (v >= 1 && inCheck && mover != WKING && m.To != B.WhiteKingChecker) ++v;
     // The forced mark rides on the move into the search: the child it makes stays a fresh board.
     if (r.bKingMovesForcing) {
-        m.Promotion |= KeepMark;
+        MarkForced(m);
         if (v >= 2) ++Forced;
     } else if (v < 2) {
-        if (!r.bRegisterMate) m.Promotion |= KeepMark;
+        if (!r.bRegisterMate) MarkForced(m);
         ++Forced;
         if (v == 1 && mover == WQUEEN && child.BlackKingChecker >= 0)
             QueenMark = CanWhiteFigureGiveSafeCheckAfterBlackMove(*r.child, m.To, r.lastEscapingReply);
@@ -857,7 +864,7 @@ void TEvaluatorScoring::KeyMove(int i)
                 m.SortKey = KeyRejected;
                 ++Rejected;
             } else if (match == 1 && v < 2) {
-                if (!r.bRegisterMate) m.Promotion |= KeepMark;
+                if (!r.bRegisterMate) MarkForced(m);
                 ++Forced;
             }
             return;

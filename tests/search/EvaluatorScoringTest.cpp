@@ -228,36 +228,47 @@ TEST(EvaluatorScoring, MainLineTableMoveGoesFirst)
     }
 }
 
-// A move that mates or leaves Black a single escape is forced: it carries the keep mark into the search,
-// so that the position it makes stays a fresh board; the other moves do not.
+// A move that mates or leaves Black a single escape is forced: below the root it carries the keep mark
+// into the search, so that the position it makes stays a fresh board; the other moves do not. The root's
+// first moves stay unmarked (the drivers would read marks there as a thread-count request).
 TEST(EvaluatorScoring, ForcedMovesCarryTheKeepMark)
 {
-    TSearchProblem p;
-    TChessboard& root = SetUpOrFail(p, "6k1/5ppp/8/8/8/8/8/R2QK3 w - - 0 1", 2);
-    root.Heur = 0;
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateFullWhiteMoveList(root, moves);
-    u8 forced = 0;
-    const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, &forced, false, nullptr);
-    ASSERT_GT(kept, 2);
-    EXPECT_GE(forced, 2) << "Ra8 and Qd8 mate";
-    int marked = 0;
-    for (int i = 0; i < kept; ++i) {
-        const std::string name = MoveName(moves[i]);
-        if (name == "a1a8" || name == "d1d8") {
-            EXPECT_NE(moves[i].Promotion & KeepMark, 0) << name;
-            EXPECT_EQ(moves[i].PromotionType(), 0) << name;
+    for (const bool below : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "6k1/5ppp/8/8/8/8/7P/R2QK3 w - - 0 1", 3);
+        root.Heur = 0;
+        TLine line;
+        ASSERT_TRUE(line.Play(root, {"h2h3", "h7h6"}));
+        TChessboard& node = below ? *line.Boards.back() : root;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(node, moves);
+        u8 forced = 0;
+        const u8 kept = PrepareWhiteMoveList(node, n, moves, nullptr, &forced, false, nullptr);
+        ASSERT_GT(kept, 2);
+        EXPECT_GE(forced, 2) << "Ra8 and Qd8 mate";
+        int marked = 0;
+        for (int i = 0; i < kept; ++i) {
+            const std::string name = MoveName(moves[i]);
+            if (below && (name == "a1a8" || name == "d1d8")) {
+                EXPECT_NE(moves[i].Promotion & KeepMark, 0) << name;
+                EXPECT_EQ(moves[i].PromotionType(), 0) << name;
+            }
+            marked += (moves[i].Promotion & KeepMark) != 0;
         }
-        marked += (moves[i].Promotion & KeepMark) != 0;
+        EXPECT_EQ(marked, below ? forced : 0);
+        if (!below) continue;
+        TMove mate{};
+        for (int i = 0; i < kept; ++i)
+            if (MoveName(moves[i]) == "a1a8") mate = moves[i];
+        ASSERT_NE(mate.Promotion & KeepMark, 0);
+        // On a fresh board the marked move keeps it fresh.
+        node.PositionFlags |= PF_FRESH_BOARD;
+        TChessboard& child = *node.PlyStack->ChildSlot(node.PliesLeft);
+        child = node;
+        child.Parent = &node;
+        ASSERT_TRUE(child.MakeWhiteMove(&mate));
+        EXPECT_NE(child.PositionFlags & PF_FRESH_BOARD, 0);
     }
-    EXPECT_EQ(marked, forced);
-    TMove mate = moves[0];
-    ASSERT_NE(mate.Promotion & KeepMark, 0);
-    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
-    child = root;
-    child.Parent = &root;
-    ASSERT_TRUE(child.MakeWhiteMove(&mate));
-    EXPECT_NE(child.PositionFlags & PF_FRESH_BOARD, 0);
 }
 
 // After a forced White move that Black answers by putting a figure on a field it does not guard, taking it
