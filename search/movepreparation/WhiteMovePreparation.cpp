@@ -10,6 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/probes/StalemateTests.h"
 #include "search/probes/CandidateLookAheads.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/boardfacts/BlackFigureWalledIn.h"
@@ -192,7 +193,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
         d.QuickReplies = 0;
     d.KingZoneIndex = CountWhiteAttacksAroundBlackKing(b) + CountBlackFiguresNearBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
                       (IsCornerField(b.BlackKingSquare()) ? 1 : 0);
-    d.FreeFields = CountBlackKingFreeFields(b);
+    d.FreeFields = FreeFieldsOfLiftedBlackKing(b);
     d.WhiteMaterial = WhiteMaterial(b);
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
@@ -964,7 +965,7 @@ bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
     if (minors > 1) return true;
     const int K = KingDist(b.WhiteKingSquare(), b.BlackKingSquare());
     const int around = CountBlackFiguresAroundKing(b);
-    const int free = CountBlackKingFreeFields(b);
+    const int free = FreeFieldsOfLiftedBlackKing(b);
     const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
     const u8 pawnsNear = CountWhitePawnsNearBlackKing(b);
     if (b.WhiteRooks == 1) {
@@ -993,25 +994,30 @@ bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
     return free < need;
 }
 
-// The choice loop: evaluator scoring (true) or static scoring.
-bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves)
+// The choice loop: evaluator scoring (true) or static scoring. The black king's free fields are counted
+// with the king lifted, so that a field behind it on a White line counts as attacked.
+bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves, const TNodeAnalysis& a)
 {
     for (int round = 0; round < 2; ++round) {
         if ((b.Heur & SH_FINDFORCEDMATE) && !(b.PliesLeft == b.RootPliesLeft && WhiteOfficers(b) <= 2)) return true;
         const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
         const int heavy = b.WhiteRooks + b.WhiteQueens;
         int outcome = 0;  // 1 evaluator, -1 exit
-        if ((b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) && b.WhiteQueens == 0) outcome = -1;
+        if ((b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) && a.WhiteQueens == 0) outcome = -1;
         else if (WhiteOfficers(b) == 0 || (b.Heur & SH_CAPTUREKNIGHT) || (b.NodeFlags & 0x8) || (b.PositionFlags & 0x1000)) outcome = -1;
         else if ((b.NodeFlags & 0x100) && b.WhiteQueens == 0 && edge && b.WhiteRooks + b.WhiteBishops + b.WhiteKnights <= 1 &&
-                 CountBlackKingFreeFields(b) >= 2)
+                 FreeFieldsOfLiftedBlackKing(b) >= 2)
             outcome = -1;
         else if ((b.NodeFlags & 0x2) && heavy == 0 &&
-                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && CountBlackKingFreeFields(b) >= 3)))
+                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && FreeFieldsOfLiftedBlackKing(b) >= 3)))
             outcome = -1;
-        else if (nearLeaves && heavy <= 1) outcome = -1;
+        // The endings the static rules know (a lone queen's squeeze, a pawn race, the last black figure to
+        // win) and the leaves with at most one heavy figure go to the static scoring.
+        else if ((a.LoneQueenMode != 0 && a.LoneQueenMode != 255) || a.PawnRace != 0 || a.OneFigureCapture || (nearLeaves && heavy <= 1))
+            outcome = -1;
+        else if (IsLockedPositionWithShuttlingBlackKing(b)) outcome = -1;
         else if (heavy == 1) outcome = ChooseEvaluatorWithOneHeavyFigure(b) ? 1 : -1;
-        else if (heavy == 0) outcome = b.WhiteBishops + b.WhiteKnights > 1 || CountBlackKingFreeFields(b) < 3 ? 1 : -1;
+        else if (heavy == 0) outcome = b.WhiteBishops + b.WhiteKnights > 1 || FreeFieldsOfLiftedBlackKing(b) < 3 ? 1 : -1;
         else outcome = 1;
         if (outcome > 0) return true;
         const bool promotedHeavy = b.Parent && (b.LastMove.PromotionType() & FT_ROOK) && (b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) &&
@@ -1052,7 +1058,7 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
     // The dynamic arming of SH_DONTLETFIGUREUNBLOCK is reported: the caller takes it off when it leaves.
     if (retryRequest && analysis.DynamicUnblock) *retryRequest = 1;
     u8 result;
-    if (ChooseEvaluatorScoring(board, checksFirst)) {
+    if (ChooseEvaluatorScoring(board, checksFirst, analysis)) {
         TEvaluatorScoring scoring{board, count, moves, {}, false, false, 0, 0, -1, {}, &tablebase, &analysis};
         bool handOver = false;
         result = scoring.Run(handOver);

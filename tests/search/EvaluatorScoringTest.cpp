@@ -299,6 +299,25 @@ TEST(EvaluatorScoring, ExpectedRecaptureAfterAForcedMoveGoesEarly)
     EXPECT_LT(keys[1], keys[0]);
 }
 
+// The choice of the scoring method: a pawn race against the black pawns is an ending for the static rules;
+// with White's queen added to the same position the evaluator scores the node.
+TEST(EvaluatorScoring, StaticRulesTakeThePawnRaces)
+{
+    const struct { const char* Fen; bool Evaluator; } cases[] = {
+        {"6k1/5ppp/8/8/8/1p6/P7/4K2R w - - 0 1", false},
+        {"6k1/5ppp/8/8/8/1p6/P7/3QK2R w - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, c.Fen, 3);
+        root.Heur = 0;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        EXPECT_EQ(root.PlyStack->SearchState.Data.EvaluatorScoring != 0, c.Evaluator) << c.Fen;
+    }
+}
+
 // In a continuation analysis a reply after which the temporary register knows White's mate is
 // refuted without a search, and the record says the register decided it.
 TEST(CandidateEvaluator, TemporaryRegisterMateRefutesTheReply)
