@@ -136,16 +136,21 @@ bool HasDecisiveTablebaseEntry(const TTablebaseMoveMap& map)
 std::pair<int, int> SelectTablebaseMovesAndMateValue(const TChessboard& board, TMove* moves, int count, const TTablebaseMoveMap& map)
 {
     const int plies = board.PliesLeft;
-    TEntrySet inTime, drop;
+    TEntrySet inTime, drop, lost;
+    bool winsWithoutDistance = false;
     for (const auto& [v, entries] : map) {
         const i16 s = (i16)v;
         for (const TTablebaseMoveEntry& e : entries) {
             if (v >= 1 && v <= plies) inTime.insert(e);
-            else if (v == kTablebaseWinNoDistance) continue;
+            else if (v == kTablebaseWinNoDistance) winsWithoutDistance = true;
             else if (s == 0 || s > plies) drop.insert(e);  // a draw or a mate that comes too late
-            else if (v != kTablebaseUndecided) drop.insert(e);  // no win, or the other side mates
+            else if (v != kTablebaseUndecided) lost.insert(e);  // no win, or the other side mates
         }
     }
+    // With a win in sight the moves that do not win go too; without one only the draws and the late mates,
+    // the moves the answer rates lost stay with the undecided ones. An undecided or unlisted move is never
+    // dropped: the answer does not rule it out.
+    if (!inTime.empty() || winsWithoutDistance) drop.insert(lost.begin(), lost.end());
     for (const TTablebaseMoveEntry& e : inTime) drop.erase(e);
     count = RemoveMoves(moves, count, drop);
     const auto mid = std::stable_partition(moves, moves + count, [&](const TMove& m) { return Contains(inTime, m); });

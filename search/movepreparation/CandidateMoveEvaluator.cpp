@@ -26,6 +26,7 @@
 #include "search/lookaheads/ShutInFigures.h"
 #include "search/probes/ForcingContinuations.h"
 #include "search/shortsearches/MateInTwo.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "search/probes/MaterialRisk.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/PositionRepetition.h"
@@ -208,7 +209,8 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
     }
     if (taken != EMPTY && d < 5 && !child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To)) && node.PliesLeft >= 13) d += 2;
     if (d < 5 && node.PliesLeft + 2 == node.RootPliesLeft) d += 2;
-    if (d > 3 && d != 255 && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColourMode() != 0) d = 3;
+    // In one-colour play every deeper look, the deepest mode included, is cut back to three plies.
+    if (d > 3 && (node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColourMode() != 0) d = 3;
     return d;
 }
 
@@ -217,7 +219,9 @@ namespace {
 
 // White mates within `plies` (odd) after the reply on g: the search runs on g itself or on a copy
 // with fewer plies, with the special heuristics `addedHeur` added for it (g's own come back after it); a
-// search that was stopped proves nothing.
+// search that was stopped proves nothing. The sweeping-rook instances search without the register look-up
+// of the node, so that the node's own move loop proves the mate and leaves its mating move behind.
+template <bool Sweeping>
 bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
 {
     plies = (u16)std::min<int>(plies, g.PliesLeft);
@@ -237,7 +241,10 @@ bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
         s->HeurParams = ComputeHeurParams(*s);
     }
     // A search that a stop or skip cut short may answer "mate" without having proved it.
-    const bool mate = SearchRecursion::FindMate<SM_SOLVE, false>(*s, true) == SR_MATE && !IsThreadCalledBack(*s);
+    TSearchResult found;
+    if constexpr (Sweeping) found = SearchRecursion::FindMateNoRegister<SM_SOLVE>(*s, true);
+    else found = SearchRecursion::FindMate<SM_SOLVE, false>(*s, true);
+    const bool mate = found == SR_MATE && !IsThreadCalledBack(*s);
     s->Heur = heur;
     s->HeurParams = params;
     return mate;
@@ -247,21 +254,27 @@ bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
 // node, with its own field counted as free, against two or more white officers is searched as surrounded.
 // That judgement is the ply stack's king-zone mark, with which the heuristic choice's quick mate search under
 // SH_ASSERTBLACKKINGSURROUNDED answers a mate it found.
+template <bool Sweeping>
 bool IsReplyRefutedInDeepestMode(const TChessboard& node, TChessboard& g)
 {
     const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
     const bool surrounded = FreeFieldsOfLiftedBlackKing(node) < 2 && officers >= 2;
     g.PlyStack->SearchState.Data.KingZoneMark = surrounded ? 1 : 0;
-    return IsReplyRefutedBySearch(g, 9, surrounded ? SH_ASSERTBLACKKINGSURROUNDED : 0);
+    return IsReplyRefutedBySearch<Sweeping>(g, 9, surrounded ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u);
 }
 
+// The mate in two of the sweeping-rook instances skips the register look-up, so that a mate it finds is its
+// own and its first move is left behind for the rook's plan.
+template <bool Sweeping>
 bool MateInTwoOrLess(TChessboard& g)
 {
     if (g.PliesLeft <= 1) return g.PliesLeft == 1 && g.HasWhiteMateInOne();
-    if (g.PliesLeft == 3) return HasWhiteMateInTwo(g);
-    TChessboard& s = CopyInto(*g.PlyStack->ChildSlot(g.PliesLeft), g, g.Parent);
-    s.PliesLeft = 3;
-    return HasWhiteMateInTwo(s);
+    TChessboard* s = &g;
+    if (g.PliesLeft != 3) {
+        s = &CopyInto(*g.PlyStack->ChildSlot(g.PliesLeft), g, g.Parent);
+        s->PliesLeft = 3;
+    }
+    return Sweeping ? HasWhiteMateInTwoNoLookup(*s) : HasWhiteMateInTwo(*s);
 }
 
 template <TEvaluatorKind Kind>
@@ -497,7 +510,11 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             return (i16)(48 + escapes);
         }
         bool refuted;
-        bool thoroughRecord = false;  // the thorough sweeping test keeps its mate apart from the others'
+        constexpr bool sweeping = Kind == EK_SWEEPING || Kind == EK_RESCORING_SWEEPING;
+        // The mating move that refuted the reply, for the rook's plan: only a move the sweeping tests found
+        // for this very reply may count, never one an earlier search left behind.
+        const TMove* sweepMate = nullptr;
+        if constexpr (sweeping) stack.SearchState.Data.LastMatingMove = TMove{0, 0, 0, 0};
         if (lastPly) {
             refuted = false;
         } else if (IsReplyMatedInTemporaryRegister(g)) {
@@ -520,25 +537,28 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                                                                 (node.PliesLeft >= 23 && HasHighFindForcedMateThreatLevel(node))));
             // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
             // The sweeping-rook instances keep the mating move they find for the rook's plan.
-            constexpr bool sweeping = Kind == EK_SWEEPING || Kind == EK_RESCORING_SWEEPING;
             bool mateInOne;
             if (thorough && g.PliesLeft >= 3) {
+                if constexpr (sweeping) stack.SearchState.Data.MateInOneMove = TMove{0, 0, 0, 0};
                 mateInOne = sweeping ? FindWhiteMateInOneVariant(g) : HasWhiteMateInOneWithMakeMove(g);
-                thoroughRecord = sweeping;
+                sweepMate = &stack.SearchState.Data.MateInOneMove;
             } else {
                 mateInOne = sweeping ? HasWhiteMateInOneWithRefusedSquares(g) : g.HasWhiteMateInOne();
+                sweepMate = &stack.SearchState.Data.LastMatingMove;
             }
-            if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) refuted = mateInOne;
-            else if (replyDepth == 255 && g.PliesLeft > 3) refuted = IsReplyRefutedInDeepestMode(node, g);
-            else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch(g, replyDepth);
-            else refuted = MateInTwoOrLess(g);
+            if (replyDepth == 1 || mateInOne || g.PliesLeft == 1) {
+                refuted = mateInOne;
+            } else {
+                sweepMate = &stack.SearchState.Data.LastMatingMove;
+                if (replyDepth == 255 && g.PliesLeft > 3) refuted = IsReplyRefutedInDeepestMode<sweeping>(node, g);
+                else if (replyDepth != 3 && g.PliesLeft > 3) refuted = IsReplyRefutedBySearch<sweeping>(g, replyDepth);
+                else refuted = MateInTwoOrLess<sweeping>(g);
+            }
         }
         if (refuted) {
             if (tookMoved && KingDist(replies[i].To, node.BlackKingSquare()) > 1) ++r.nNonKingCapturesOfMovedFigure;
-            if (node.Heur & SH_SWEEPINGWHITEROOK) {
-                const TSearchStateData& s = stack.SearchState.Data;
-                if (IsRookSweepMate(g, thoroughRecord ? s.MateInOneMove : s.LastMatingMove)) ++r.nRookSweepMates;
-            }
+            // Only the sweeping-rook instances' tests leave their mating move behind.
+            if (sweeping && (node.Heur & SH_SWEEPINGWHITEROOK) && sweepMate && IsRookSweepMate(g, *sweepMate)) ++r.nRookSweepMates;
             continue;
         }
         // An escape: sort it into the counts.
@@ -593,7 +613,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 r.bPromotablePawnCaptured = 1;
             } else if (!r.bPromotablePawnStopped && moved == BKING && watched + 8 < 64 && KingDist(replies[i].To, watched + 8) <= 1 &&
                        !IsFieldAttackedByWhite(g, SquareFile(watched + 8), SquareRank(watched + 8))) {
-                if (SquareRank(watched) != 6 || g.Fields[watched] != WPAWN || !CanWhitePawnPromoteFrom(g, watched))
+                // The king guards the field in front: only a capture can still promote the pawn.
+                if (SquareRank(watched) != 6 || g.Fields[watched] != WPAWN || !CanWhitePawnPromoteFrom(g, watched, false))
                     r.bPromotablePawnStopped = 1;
             }
         }
@@ -632,14 +653,15 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
 
 }  // namespace
 
-bool CanWhitePawnPromoteFrom(const TChessboard& b, int p)
+bool CanWhitePawnPromoteFrom(const TChessboard& b, int p, bool withPush)
 {
     TChessboard lifted = b;
     lifted.Fields[p] = EMPTY;
     lifted.FigureFieldsValid = 0;
     const int file = SquareFile(p);
     if (b.WhiteKingChecker < 0) {
-        if (b.Fields[p + 8] == EMPTY && !IsFieldHeldByBlack(lifted, p + 8) && !IsPawnStepPinned(b, p, p + 8)) return true;
+        if (withPush && b.Fields[p + 8] == EMPTY && !IsFieldHeldByBlack(lifted, p + 8) && !IsPawnStepPinned(b, p, p + 8))
+            return true;
         for (int side : {-1, 1}) {
             if ((side < 0 && file == 0) || (side > 0 && file == 7)) continue;
             const int t = p + 8 + side;

@@ -26,7 +26,8 @@ bool IsDontLetFigureUnblockCandidate(const TChessboard& board, int field);
 u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TMove& m, u8 quick, bool promotionReady,
                      bool captureBefore, int replies);
 // A white pawn on the seventh rank (field p) can promote in the board: by its push or a capture
-// that Black cannot simply answer, or, in check, by taking the checker on the eighth rank.
-bool CanWhitePawnPromoteFrom(const TChessboard& board, int p);
+// that Black cannot simply answer, or, in check, by taking the checker on the eighth rank. Without
+// `withPush` only the captures count (the field in front is judged by its caller).
+bool CanWhitePawnPromoteFrom(const TChessboard& board, int p, bool withPush = true);
 // The move is legal and checks (made in the ply stack's slot of the board's ply).
 bool DoesWhiteMoveGiveCheck(TChessboard& board, const TMove& move);

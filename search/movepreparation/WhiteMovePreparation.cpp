@@ -10,6 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/probes/StalemateTests.h"
 #include "search/probes/CandidateLookAheads.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/boardfacts/BlackFigureWalledIn.h"
@@ -86,7 +87,9 @@ struct TNodeData {
     int WhiteMaterial = 0, BlackMaterial = 0;
     i16 Control = 0;
     bool PromotedRecapture = false;   // Black just took the figure White's last move promoted to
-    int KeyFigure = -1;               // the key white figure's square under SH_KEYWHITEFIGURE
+    // White's last move was forced and Black's answer put a figure (not its king or a pawn) on a field Black
+    // does not guard: taking it back is the expected continuation.
+    bool RecaptureExpected = false;
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
     int XRayCount = 0;                // white x-ray attacks around the black king
@@ -190,14 +193,15 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
         d.QuickReplies = 0;
     d.KingZoneIndex = CountWhiteAttacksAroundBlackKing(b) + CountBlackFiguresNearBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
                       (IsCornerField(b.BlackKingSquare()) ? 1 : 0);
-    d.FreeFields = CountBlackKingFreeFields(b);
+    d.FreeFields = FreeFieldsOfLiftedBlackKing(b);
     d.WhiteMaterial = WhiteMaterial(b);
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
     d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
-    if (b.Heur & SH_KEYWHITEFIGURE) {
-        const int key = b.PlyStack->SearchState.Data.KeyWhiteFigureField;
-        if (key < 64 && IsWhiteFigure(b.Fields[key]) && b.Fields[key] != WKING) d.KeyFigure = key;
+    if (b.PliesLeft != b.RootPliesLeft && b.Parent && b.Parent->Parent && (b.Parent->LastMove.Promotion & KeepMark) && b.LastMove.To < 64) {
+        const u8 arrived = b.Fields[b.LastMove.To];
+        d.RecaptureExpected = arrived != BKING && arrived != BPAWN &&
+                              !b.IsFieldAttackedByBlack(SquareFile(b.LastMove.To), SquareRank(b.LastMove.To));
     }
     FindTargetLineMove(b, d);
     return d;
@@ -238,6 +242,13 @@ struct TEvaluatorScoring {
 
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
+    // The forced mark below the root. The root's first moves are left unmarked: the solve drivers count
+    // marked first moves as a request for another thread count, which would ask the user (or switch the
+    // threads of an unattended run) on most long problems.
+    void MarkForced(TMove& m) const
+    {
+        if (B.PliesLeft != B.RootPliesLeft) m.Promotion |= KeepMark;
+    }
     // In king-walk mode: checks next to the watched figures, the move that opens the walk and captures
     // after which the king can walk go earlier.
     void ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const;
@@ -297,9 +308,12 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         return false;
     }
     if (v >= 1 && inCheck && mover != WKING && m.To != B.WhiteKingChecker) ++v;
+    // The forced mark rides on the move into the search: the child it makes stays a fresh board.
     if (r.bKingMovesForcing) {
+        MarkForced(m);
         if (v >= 2) ++Forced;
     } else if (v < 2) {
+        if (!r.bRegisterMate) MarkForced(m);
         ++Forced;
         if (v == 1 && mover == WQUEEN && child.BlackKingChecker >= 0)
             QueenMark = CanWhiteFigureGiveSafeCheckAfterBlackMove(*r.child, m.To, r.lastEscapingReply);
@@ -351,6 +365,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     const u8 c = CaptureClass(B, taken);
     if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
     if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, u);
+    // The dynamic unblock list was armed at this node: the king's approach goes a little earlier.
+    if (Analysis && Analysis->DynamicUnblock && mover == WKING) u = std::max(0, u - 1);
     if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
         if (!(v == 1 && (WhiteOfficers(B) >= 4 || c > u))) {
@@ -381,11 +397,30 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
             ++u;
         }
     }
-    if (mover == WKING && u > 1 && B.Parent && B.Parent->Parent) {
-        const TMove& previous = B.Parent->LastMove;  // White's previous move
-        if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) <= 1) u = std::max(1, u - 1);
+    if (Analysis && Analysis->KeyFigureField < 64 && m.From == Analysis->KeyFigureField) {
+        // The key figure leaves its pin: later while it is safe where it stands, earlier when Black attacks it.
+        if (!Analysis->KeyFigureAttacked) u += 4 + (r.nCapturesOfMovedFigure ? 18 : 0);
+        else if (r.nCapturesOfMovedFigure == 0) u = std::max(0, u - 4);
+    } else if (mover == WKING) {
+        if (u > 1 && B.Parent && B.Parent->Parent) {
+            const TMove& previous = B.Parent->LastMove;  // White's previous move
+            if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) <= 1) u = std::max(1, u - 1);
+        }
     } else if (B.OneColourMode() != 0 && taken == EMPTY) {
         u += 10;
+    }
+    if ((m.Promotion & KeepMark) && r.bDiscoveredOrDoubleCheck) {
+        // A forced discovered or double check: a knight that lands far from the black king goes later; the
+        // bishop that checked before and now uncovers the check from its king's diagonal goes earlier.
+        const int d = KingDist(m.To, B.BlackKingSquare());
+        if (mover == WKNIGHT && d > 3) {
+            u += (d - 2) / 2;
+        } else if (mover == WBISHOP && B.Parent && B.Parent->BlackKingChecker == m.From && B.Parent->Parent &&
+                   B.Parent->Parent->Fields[B.Parent->LastMove.To] == EMPTY) {
+            const TChessboard& parent = *B.Parent;
+            const int pdf = std::abs(SquareFile(m.To) - parent.BlackKingFile), pdr = std::abs(SquareRank(m.To) - parent.BlackKingRank);
+            if (pdf == pdr || taken != EMPTY) u = std::max(0, u - (taken != EMPTY || d > 2 ? 2 : 1));
+        }
     }
     return ApplyHeuristicAdjustments(m, r, s, u);
 }
@@ -497,6 +532,10 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
         SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
         u += 4;
+    if (Data.RecaptureExpected) {
+        const bool recapture = B.Parent && m.To == B.LastMove.To && B.Parent->LastMove.To == m.From;
+        u = recapture ? 1 : u + 1;
+    }
     // Pinned white figures freed by the move.
     if (Data.PinnedBefore > r.nPinnedWhiteFigures) u = std::max(0, u - (Data.PinnedBefore - r.nPinnedWhiteFigures));
     if (QueenMark && u > 0) --u;
@@ -767,7 +806,8 @@ int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8
 
 bool TEvaluatorScoring::LeavesKeyFigureLine(const TMove& m)
 {
-    if (Data.KeyFigure < 0 || m.From != Data.KeyFigure) return false;
+    // The key figure is the one the node analysis found pinning along its line to the black king.
+    if (!Analysis || Analysis->KeyFigureField > 63 || m.From != Analysis->KeyFigureField) return false;
     const int df = B.BlackKingFile - SquareFile(m.From), dr = B.BlackKingRank - SquareRank(m.From);
     const bool rook = B.PlyStack->SearchState.Data.KeyWhiteFigureIsRook != 0;
     const bool onLine = rook ? (df == 0 || dr == 0) : std::abs(df) == std::abs(dr);
@@ -825,6 +865,7 @@ void TEvaluatorScoring::KeyMove(int i)
                 m.SortKey = KeyRejected;
                 ++Rejected;
             } else if (match == 1 && v < 2) {
+                if (!r.bRegisterMate) MarkForced(m);
                 ++Forced;
             }
             return;
@@ -849,7 +890,7 @@ void TEvaluatorScoring::KeyMove(int i)
 u8 TEvaluatorScoring::Run(bool& handOver)
 {
     handOver = false;
-    IndicationMode = AreIndicationsUsable(B, Ind) || ((B.NodeFlags & NodeFlagMainLine) && B.PlyStack->SearchState.Data.MateProbeNesting == 0);
+    IndicationMode = IsIndicationModeOn(B, Ind);
     B.PlyStack->SearchState.Data.EvaluatorScoring = 1;
     Data = ComputeNodeData(B, Count, Moves);
     ComputeAdjustmentNodeData(B, Adjust);
@@ -924,7 +965,7 @@ bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
     if (minors > 1) return true;
     const int K = KingDist(b.WhiteKingSquare(), b.BlackKingSquare());
     const int around = CountBlackFiguresAroundKing(b);
-    const int free = CountBlackKingFreeFields(b);
+    const int free = FreeFieldsOfLiftedBlackKing(b);
     const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
     const u8 pawnsNear = CountWhitePawnsNearBlackKing(b);
     if (b.WhiteRooks == 1) {
@@ -953,25 +994,30 @@ bool ChooseEvaluatorWithOneHeavyFigure(const TChessboard& b)
     return free < need;
 }
 
-// The choice loop: evaluator scoring (true) or static scoring.
-bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves)
+// The choice loop: evaluator scoring (true) or static scoring. The black king's free fields are counted
+// with the king lifted, so that a field behind it on a White line counts as attacked.
+bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves, const TNodeAnalysis& a)
 {
     for (int round = 0; round < 2; ++round) {
         if ((b.Heur & SH_FINDFORCEDMATE) && !(b.PliesLeft == b.RootPliesLeft && WhiteOfficers(b) <= 2)) return true;
         const bool edge = (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0;
         const int heavy = b.WhiteRooks + b.WhiteQueens;
         int outcome = 0;  // 1 evaluator, -1 exit
-        if ((b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) && b.WhiteQueens == 0) outcome = -1;
+        if ((b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) && a.WhiteQueens == 0) outcome = -1;
         else if (WhiteOfficers(b) == 0 || (b.Heur & SH_CAPTUREKNIGHT) || (b.NodeFlags & 0x8) || (b.PositionFlags & 0x1000)) outcome = -1;
         else if ((b.NodeFlags & 0x100) && b.WhiteQueens == 0 && edge && b.WhiteRooks + b.WhiteBishops + b.WhiteKnights <= 1 &&
-                 CountBlackKingFreeFields(b) >= 2)
+                 FreeFieldsOfLiftedBlackKing(b) >= 2)
             outcome = -1;
         else if ((b.NodeFlags & 0x2) && heavy == 0 &&
-                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && CountBlackKingFreeFields(b) >= 3)))
+                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && FreeFieldsOfLiftedBlackKing(b) >= 3)))
             outcome = -1;
-        else if (nearLeaves && heavy <= 1) outcome = -1;
+        // The endings the static rules know (a lone queen's squeeze, a pawn race, the last black figure to
+        // win) and the leaves with at most one heavy figure go to the static scoring.
+        else if ((a.LoneQueenMode != 0 && a.LoneQueenMode != 255) || a.PawnRace != 0 || a.OneFigureCapture || (nearLeaves && heavy <= 1))
+            outcome = -1;
+        else if (IsLockedPositionWithShuttlingBlackKing(b)) outcome = -1;
         else if (heavy == 1) outcome = ChooseEvaluatorWithOneHeavyFigure(b) ? 1 : -1;
-        else if (heavy == 0) outcome = b.WhiteBishops + b.WhiteKnights > 1 || CountBlackKingFreeFields(b) < 3 ? 1 : -1;
+        else if (heavy == 0) outcome = b.WhiteBishops + b.WhiteKnights > 1 || FreeFieldsOfLiftedBlackKing(b) < 3 ? 1 : -1;
         else outcome = 1;
         if (outcome > 0) return true;
         const bool promotedHeavy = b.Parent && (b.LastMove.PromotionType() & FT_ROOK) && (b.NodeFlags & 0x2) && (b.NodeFlags & 0x4) &&
@@ -1012,12 +1058,13 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
     // The dynamic arming of SH_DONTLETFIGUREUNBLOCK is reported: the caller takes it off when it leaves.
     if (retryRequest && analysis.DynamicUnblock) *retryRequest = 1;
     u8 result;
-    if (ChooseEvaluatorScoring(board, checksFirst)) {
+    if (ChooseEvaluatorScoring(board, checksFirst, analysis)) {
         TEvaluatorScoring scoring{board, count, moves, {}, false, false, 0, 0, -1, {}, &tablebase, &analysis};
         bool handOver = false;
         result = scoring.Run(handOver);
         if (schedulerHint) *schedulerHint = scoring.Forced;
-        if (handOver) result = ScoreWhiteMovesStatically(board, result, moves, &analysis, &tablebase);
+        // The static scoring rescores the whole list, the moves the evaluator rejected included.
+        if (handOver) result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
     } else {
         result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
     }

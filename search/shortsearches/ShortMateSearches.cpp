@@ -6,6 +6,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
+#include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/SearchRecursion.h"
@@ -109,7 +110,7 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuris
     return replyPlayed || child.BlackKingChecker >= 0;
 }
 
-bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristics, bool& uncertain)
+bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristics, bool& uncertain, TMove* mating = nullptr)
 {
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateFullWhiteMoveList(board, moves);
@@ -122,7 +123,10 @@ bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristic
         child = board;
         child.Parent = &board;
         if (!child.MakeWhiteMove(&moves[i])) continue;
-        if (AreAllRepliesMated(child, kind, verifyHeuristics, uncertain)) return true;
+        if (AreAllRepliesMated(child, kind, verifyHeuristics, uncertain)) {
+            if (mating) *mating = TMove{moves[i].From, moves[i].To, moves[i].PromotionType(), 0};
+            return true;
+        }
     }
     return false;
 }
@@ -184,6 +188,19 @@ bool HasWhiteMateInTwoSearch(TChessboard& board)
     // Fewer than two plies leave no slots for the two moves below the board.
     if (board.PliesLeft < 2) return board.PliesLeft == 1 && board.HasWhiteMateInOne();
     return RunShortMateSearch(board, TShortSearch::Two);
+}
+
+bool HasWhiteMateInTwoNoLookup(TChessboard& board)
+{
+    if (board.PliesLeft < 2) return board.PliesLeft == 1 && HasWhiteMateInOneWithRefusedSquares(board);
+    bool uncertain = false;
+    const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
+    TMove mating{};
+    const bool mate = SearchShortMate(board, TShortSearch::Two, false, uncertain, &mating);
+    if (!mate && IsNoMateCutShort(board, entryCuts)) uncertain = true;
+    if (mate || !uncertain) StoreShortMate(board, TShortSearch::Two, mate);
+    if (mate) board.PlyStack->SearchState.Data.LastMatingMove = mating;
+    return mate;
 }
 
 bool HasWhiteMateInTwoClamped(TChessboard& board)

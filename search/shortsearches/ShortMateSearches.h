@@ -9,6 +9,9 @@
 
 // White mates within two moves against every legal reply (always searches two moves).
 bool HasWhiteMateInTwoSearch(TChessboard& board);
+// The same search without asking the register first (its answer is still stored); on a mate White's
+// first mating move is left in the ply stack's LastMatingMove.
+bool HasWhiteMateInTwoNoLookup(TChessboard& board);
 // Within three moves; below 5 plies still to search the depth-clamped mate-in-two test.
 bool HasWhiteMateInThree(TChessboard& board);
 // Within four moves; below 7 plies still to search HasWhiteMateInThree.

@@ -162,38 +162,43 @@ TEST(EvaluatorScoringPredicates, TempoLossOfTheLine)
     EXPECT_EQ(FindTempoLossOfLine(*pawn.Boards.back(), equal), -1);
 }
 
-// Under SH_KEYWHITEFIGURE the key figure keeps its line to the black king: at the root a move off
-// the line is only put last, below it the move is cut.
+// Under SH_KEYWHITEFIGURE the key figure keeps its line to the black king while it pins a black figure
+// there that cannot strike back along it (the knight on d7): at the root a move off the line is only put
+// last, below it the move is cut. Against a pawn on d7 the bishop pins nothing, and its moves are scored
+// as any other.
 TEST(EvaluatorScoring, KeyWhiteFigureLeavesItsLineOnlyLastAtTheRoot)
 {
     const std::set<std::string> offLine = {"a4b3", "a4c2", "a4d1"};
-    TSearchProblem p;
-    TChessboard& root = SetUpOrFail(p, "4k3/3p3p/8/8/B7/8/8/R3K2R w - - 0 1", 3);
-    root.Heur = SH_KEYWHITEFIGURE;
-    TSearchStateData& s = p.State();
-    s.KeyWhiteFigureField = Sq("a4");
-    s.KeyWhiteFigureIsRook = 0;
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateFullWhiteMoveList(root, moves);
-    const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
-    EXPECT_EQ(kept, n) << "nothing is cut at the root";
-    for (int i = 0; i < kept; ++i) {
-        if (offLine.count(MoveName(moves[i]))) {
-            EXPECT_EQ(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
-        } else {
-            EXPECT_LT(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+    for (const bool pin : {true, false}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, pin ? "4k3/3n3p/8/8/B7/8/8/R3K2R w - - 0 1" : "4k3/3p3p/8/8/B7/8/8/R3K2R w - - 0 1", 3);
+        root.Heur = SH_KEYWHITEFIGURE;
+        TSearchStateData& s = p.State();
+        s.KeyWhiteFigureField = Sq("a4");
+        s.KeyWhiteFigureIsRook = 0;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        EXPECT_EQ(kept, n) << "nothing is cut at the root";
+        for (int i = 0; i < kept; ++i) {
+            if (pin && offLine.count(MoveName(moves[i]))) {
+                EXPECT_EQ(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+            } else {
+                EXPECT_LT(moves[i].SortKey, PrunedSortKey) << MoveName(moves[i]);
+            }
         }
-    }
 
-    // Below the root the same three moves are cut, every other legal move is kept.
-    TLine line;
-    ASSERT_TRUE(line.Play(root, {"h1h2", "h7h6"}));
-    TChessboard& node = *line.Boards.back();
-    node.Heur = SH_KEYWHITEFIGURE;
-    const u8 m = GenerateFullWhiteMoveList(node, moves);
-    const u8 below = PrepareWhiteMoveList(node, m, moves, nullptr, nullptr, false, nullptr);
-    ASSERT_EQ(below, m - 3);
-    for (int i = 0; i < m; ++i) EXPECT_EQ(offLine.count(MoveName(moves[i])) != 0, i >= below) << MoveName(moves[i]);
+        // Below the root the same three moves are cut, every other legal move is kept.
+        TLine line;
+        ASSERT_TRUE(line.Play(root, {"h1h2", "h7h6"}));
+        TChessboard& node = *line.Boards.back();
+        node.Heur = SH_KEYWHITEFIGURE;
+        const u8 m = GenerateFullWhiteMoveList(node, moves);
+        const u8 below = PrepareWhiteMoveList(node, m, moves, nullptr, nullptr, false, nullptr);
+        ASSERT_EQ(below, pin ? m - 3 : m);
+        if (pin)
+            for (int i = 0; i < m; ++i) EXPECT_EQ(offLine.count(MoveName(moves[i])) != 0, i >= below) << MoveName(moves[i]);
+    }
 }
 
 // The main-line table puts its move first; without the node flag the table is not read.
@@ -220,6 +225,96 @@ TEST(EvaluatorScoring, MainLineTableMoveGoesFirst)
                 }
             }
         }
+    }
+}
+
+// A move that mates or leaves Black a single escape is forced: below the root it carries the keep mark
+// into the search, so that the position it makes stays a fresh board; the other moves do not. The root's
+// first moves stay unmarked (the drivers would read marks there as a thread-count request).
+TEST(EvaluatorScoring, ForcedMovesCarryTheKeepMark)
+{
+    for (const bool below : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "6k1/5ppp/8/8/8/8/7P/R2QK3 w - - 0 1", 3);
+        root.Heur = 0;
+        TLine line;
+        ASSERT_TRUE(line.Play(root, {"h2h3", "h7h6"}));
+        TChessboard& node = below ? *line.Boards.back() : root;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(node, moves);
+        u8 forced = 0;
+        const u8 kept = PrepareWhiteMoveList(node, n, moves, nullptr, &forced, false, nullptr);
+        ASSERT_GT(kept, 2);
+        EXPECT_GE(forced, 2) << "Ra8 and Qd8 mate";
+        int marked = 0;
+        for (int i = 0; i < kept; ++i) {
+            const std::string name = MoveName(moves[i]);
+            if (below && (name == "a1a8" || name == "d1d8")) {
+                EXPECT_NE(moves[i].Promotion & KeepMark, 0) << name;
+                EXPECT_EQ(moves[i].PromotionType(), 0) << name;
+            }
+            marked += (moves[i].Promotion & KeepMark) != 0;
+        }
+        EXPECT_EQ(marked, below ? forced : 0);
+        if (!below) continue;
+        TMove mate{};
+        for (int i = 0; i < kept; ++i)
+            if (MoveName(moves[i]) == "a1a8") mate = moves[i];
+        ASSERT_NE(mate.Promotion & KeepMark, 0);
+        // On a fresh board the marked move keeps it fresh.
+        node.PositionFlags |= PF_FRESH_BOARD;
+        TChessboard& child = *node.PlyStack->ChildSlot(node.PliesLeft);
+        child = node;
+        child.Parent = &node;
+        ASSERT_TRUE(child.MakeWhiteMove(&mate));
+        EXPECT_NE(child.PositionFlags & PF_FRESH_BOARD, 0);
+    }
+}
+
+// After a forced White move that Black answers by putting a figure on a field it does not guard, taking it
+// back with the figure that just moved goes early; without the forced mark on White's move nothing changes.
+TEST(EvaluatorScoring, ExpectedRecaptureAfterAForcedMoveGoesEarly)
+{
+    u8 keys[2] = {};
+    for (const bool forced : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "7k/3n4/8/8/8/8/R7/K3R3 w - - 0 1", 3);
+        root.Heur = 0;
+        TLine line;
+        ASSERT_TRUE(line.Play(root, {"e1e8", "d7f8"}));
+        if (forced) line.Boards[line.Boards.size() - 2]->LastMove.Promotion |= KeepMark;
+        TChessboard& node = *line.Boards.back();
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(node, moves);
+        const u8 kept = PrepareWhiteMoveList(node, n, moves, nullptr, nullptr, false, nullptr);
+        bool found = false;
+        for (int i = 0; i < kept; ++i)
+            if (MoveName(moves[i]) == "e8f8") {
+                keys[forced] = moves[i].SortKey;
+                found = true;
+                if (forced) EXPECT_EQ(i, 0) << "the recapture goes first";
+            }
+        ASSERT_TRUE(found);
+    }
+    EXPECT_LT(keys[1], keys[0]);
+}
+
+// The choice of the scoring method: a pawn race against the black pawns is an ending for the static rules;
+// with White's queen added to the same position the evaluator scores the node.
+TEST(EvaluatorScoring, StaticRulesTakeThePawnRaces)
+{
+    const struct { const char* Fen; bool Evaluator; } cases[] = {
+        {"6k1/5ppp/8/8/8/1p6/P7/4K2R w - - 0 1", false},
+        {"6k1/5ppp/8/8/8/1p6/P7/3QK2R w - - 0 1", true},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, c.Fen, 3);
+        root.Heur = 0;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        EXPECT_EQ(root.PlyStack->SearchState.Data.EvaluatorScoring != 0, c.Evaluator) << c.Fen;
     }
 }
 
@@ -319,6 +414,46 @@ TEST(CandidateEvaluator, SweepingRookCountsMatesAndTargets)
         EXPECT_GT(EvaluateWhiteCandidateMoveSweepingRook(open, targets, 1, false, 0), 0);
         EXPECT_EQ(targets.nRookSweepTargets, sweeping ? 2 : 0) << "Nd2-b1 and Nd2-f1";
     }
+}
+
+// The black king steps beside the promotion field of the watched pawn: the push no longer promotes, whatever
+// the field in front looks like with the pawn lifted (here the rook behind it would guard e8); only a
+// capture could, and there is nothing to take.
+TEST(CandidateEvaluator, KingBesideThePromotionFieldStopsAPawnWithoutCaptures)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "8/4P1k1/8/8/8/8/4R3/K7 w - - 0 1", 3);
+    root.Heur = 0;
+    root.HeurParams = 0;
+    root.Pass = 2;
+    ASSERT_TRUE(CanWhitePawnPromoteFrom(root, Sq("e7")));
+    ASSERT_FALSE(CanWhitePawnPromoteFrom(root, Sq("e7"), false));
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, MoveOf("a1b1"), 0, (u8)Sq("e7"));
+    EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
+    EXPECT_EQ(r.bPromotablePawnStopped, 1) << "Kg7-f7";
+}
+
+// The rook-sweep mate count reads only the mating move that the sweeping tests found for the reply: after
+// a2-a3 both pawn replies are mated in two by Ra1-h1, a rook move along the first rank, so nothing counts,
+// even when an earlier search left a sweep Ra1-a8 in the ply stack's records.
+TEST(CandidateEvaluator, SweepingRookMateCountIgnoresAnEarlierSearchesMove)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "7k/5K1p/8/5N2/8/8/P7/R7 w - - 0 1", 3);
+    root.Heur = SH_SWEEPINGWHITEROOK;
+    root.HeurParams = 0;
+    root.Pass = 2;
+    TSearchStateData& s = root.PlyStack->SearchState.Data;
+    s.LastMatingMove = MoveOf("a1a8");
+    s.MateInOneMove = MoveOf("a1a8");
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, MoveOf("a2a3"), 0, NoSquare);
+    EXPECT_EQ(EvaluateWhiteCandidateMoveSweepingRook(root, r, 0, false, 0), 0) << "h7-h6 and h7-h5 are mated in two";
+    EXPECT_EQ(r.nLegalReplies, 2);
+    EXPECT_EQ(r.nRookSweepMates, 0);
+    EXPECT_EQ(s.LastMatingMove.From, Sq("a1")) << "the mate in two left its own first move";
+    EXPECT_EQ(s.LastMatingMove.To, Sq("h1"));
 }
 
 }  // namespace

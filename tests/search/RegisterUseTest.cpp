@@ -170,4 +170,36 @@ TEST(ShortMateSearchRegister, StoresAtItsOwnDepthOnlyForLongRoots)
     EXPECT_EQ(longRoot.Problem.TemporaryRegister->Find(1, root, 0, 0), SR_NOANSWER);
 }
 
+// The look-up-free mate in two answers by its own search, whatever the register holds, and leaves White's
+// first mating move behind; its answer is stored as the looking search's is.
+TEST(ShortMateSearchRegister, NoLookupSearchesItselfAndLeavesItsMatingMove)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 6, error)) << error;
+    EnableRegister(p);
+    TChessboard& root = p.Root();
+    // A wrong entry: the looking search believes it, the other one does not ask.
+    ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(3, root, false));
+    EXPECT_FALSE(HasWhiteMateInTwoSearch(root));
+    TSearchStateData& s = root.PlyStack->SearchState.Data;
+    s.LastMatingMove = TMove{0, 0, 0, 0};
+    EXPECT_TRUE(HasWhiteMateInTwoNoLookup(root));
+    EXPECT_EQ(s.LastMatingMove.From, Sq("c6"));
+    EXPECT_EQ(s.LastMatingMove.To, Sq("c5"));
+
+    TSearchProblem fresh;
+    ASSERT_TRUE(fresh.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 6, error)) << error;
+    EnableRegister(fresh);
+    EXPECT_TRUE(HasWhiteMateInTwoNoLookup(fresh.Root()));
+    EXPECT_EQ(fresh.Problem.TemporaryRegister->Find(3, fresh.Root(), 0, 0), SR_MATE);
+    // No mate: the record keeps what it held.
+    TSearchProblem none;
+    ASSERT_TRUE(none.SetUp("k7/8/8/8/8/8/8/K7 w - - 0 1", 6, error)) << error;
+    TSearchStateData& t = none.Root().PlyStack->SearchState.Data;
+    t.LastMatingMove = TMove{1, 2, 0, 0};
+    EXPECT_FALSE(HasWhiteMateInTwoNoLookup(none.Root()));
+    EXPECT_EQ(t.LastMatingMove.To, 2);
+}
+
 } // namespace

@@ -463,7 +463,8 @@ int KeyAfterLine(const char* fen, const char* first, const char* reply, const ch
 // With first moves listed, the pawn that took where White's rook landed is taken back early.
 TEST(EvaluatorAdjustments, RecaptureOfTheTakingPawnWithFirstMovesListed)
 {
-    const char* fen = "6k1/5ppp/8/8/2p5/8/P7/1R2K2R w - - 0 1";
+    // The queen keeps the node out of the pawn endings, which the static rules score.
+    const char* fen = "6k1/5ppp/8/8/2p5/8/P7/1R1QK2R w - - 0 1";
     const int plain = KeyAfterLine(fen, "b1b3", "c4b3", "a2b3", false);
     const int listed = KeyAfterLine(fen, "b1b3", "c4b3", "a2b3", true);
     EXPECT_LT(listed, plain);

@@ -2,6 +2,7 @@
 // offered to the SH_DONTLETFIGUREUNBLOCK list (also as the depth the evaluation leaves in the ply stack), and
 // the candidate test it rests on.
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/shortsearches/WhiteMoveEvaluation.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -43,6 +44,25 @@ TEST(ReplyDepth, TakingAnOfferedListedFigure)
         TMove m = move;
         ASSERT_TRUE(child.MakeWhiteMove(&m)) << c.Fen;
         EXPECT_EQ(ChooseReplyDepth(*b, child, move, 0, false, false, 10), c.Expected) << c.What;
+    }
+}
+
+// At the root of a long problem a quiet move with few replies is answered in the deepest mode; in one-colour
+// play that mode too is cut back to three plies.
+TEST(ReplyDepth, OneColourPlayCutsTheDeepestModeBack)
+{
+    for (const bool oneColour : {false, true}) {
+        TFenBoard b("8/8/8/8/8/2k5/8/K6R w - -", 21);
+        ASSERT_EQ(b->PliesLeft, b->RootPliesLeft);
+        const TMove move{Sq("h1"), Sq("h2"), 0, 0};
+        TChessboard& child = CopyIntoChildSlot(*b);
+        TMove m = move;
+        ASSERT_TRUE(child.MakeWhiteMove(&m));
+        if (oneColour) {
+            b->Heur |= SH_ONECOLORPLAYPOSSIBLE;
+            b->ModeFlags = (u8)((b->ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | 1);
+        }
+        EXPECT_EQ(ChooseReplyDepth(*b, child, move, 0, false, false, 8), oneColour ? 3 : 255);
     }
 }
 

@@ -143,6 +143,30 @@ TChessboard* PlayNamed(TLine& line, TChessboard& root, std::initializer_list<con
     return current;
 }
 
+// A sort indication puts its move in front, but not inside a nested probe, which searches a question of
+// its own.
+TEST(StaticScoring, IndicationsOrderTheNodeButNotANestedProbe)
+{
+    for (const u8 nesting : {0, 1}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+        SortIndication first{};
+        first.To = Sq("d1");
+        first.From = Sq("e1");
+        first.Capture = 255;
+        first.CheckLine = 0;
+        p.Problem.ActiveSortIndications[1].push_back(first);
+        TChessboard& root = p.Root();
+        root.PlyStack->SearchState.Data.MateProbeNesting = nesting;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        ScoreWhiteMovesStatically(root, n, moves);
+        const bool front = moves[0].From == Sq("e1") && moves[0].To == Sq("d1") && (i8)moves[0].SortKey == -128;
+        EXPECT_EQ(front, nesting == 0) << "nesting " << (int)nesting;
+    }
+}
+
 // Sort indications that match no move still take their unit back from every computed key; the keys of
 // illegal moves (127) and of repeating moves (126) keep theirs, so that an illegal move never ties with a
 // legal repeating one and the cut drops only illegal moves.

@@ -154,6 +154,10 @@ TEST_F(TablebaseShortcut, DropsOnlyWhatTheAnswerRatesAsTooSlow)
          "all listed moves drawn: no distance, the list stays whole"},
         {13, {{"h1h7", kLiChessNoValue, kLiChessNoDtm}, {"h1h6", kLiChessLoss, Dtm(-2)}, {"h1h8", kLiChessDraw, kLiChessNoDtm}},
          1, {"h1h6"}, {"h1h8"}, "an undecided move stays beside a mate in time"},
+        {13, {{"h1h7", kLiChessLoss, Dtm(-14)}, {"h1h6", kLiChessWin, Dtm(10)}, {"h1h8", kLiChessDraw, kLiChessNoDtm}},
+         0, {}, {"h1h7", "h1h8"}, "no win in sight: only the late mate and the draw go, the lost move stays"},
+        {13, {{"h1h7", kLiChessLoss, Dtm(-12)}, {"h1h6", kLiChessWin, Dtm(10)}}, 1, {"h1h7"}, {"h1h6"},
+         "a mate in time: the lost move goes"},
     };
     for (const TCase& c : cases) {
         TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", c.Plies);

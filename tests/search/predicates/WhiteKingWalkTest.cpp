@@ -63,9 +63,13 @@ TEST(KingWalkServices, PathsAndCounts)
     TFenBoard free("7k/8/8/8/8/1p6/1P1P4/2B1K3 w - -", 9);
     EXPECT_EQ(CountShutInWhiteFigures(*free), 0);
 
-    // b8 empty over the b7 pawn: guarded once by the king on a7; a knight on d7 could step there.
+    // b8 empty over the b7 pawn: guarded once by the king on a7, twice with the knight on d7; a rook of
+    // White's behind the pawn covers it itself; a rook on g8 is one guard, with a second behind it two.
     EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("8/kP6/8/8/8/8/8/K7 w - -", 9).Position.Root(), Sq("b8")), 1);
     EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("8/kP1n4/8/8/8/8/8/K7 w - -", 9).Position.Root(), Sq("b8")), 0);
+    EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("8/kP6/8/8/8/8/8/KR6 w - -", 9).Position.Root(), Sq("b8")), 0);
+    EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("6r1/1P6/8/8/8/k7/8/K7 w - -", 9).Position.Root(), Sq("b8")), 1);
+    EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("6rr/1P6/8/8/8/k7/8/K7 w - -", 9).Position.Root(), Sq("b8")), 0);
     EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("7k/1P6/8/8/8/8/8/K7 w - -", 9).Position.Root(), Sq("b8")), 0);
     EXPECT_EQ(IsPromotionFieldGuardedOnce(TFenBoard("7k/1P6/8/8/8/8/8/K7 w - -", 9).Position.Root(), Sq("c8")), 0);
 }
