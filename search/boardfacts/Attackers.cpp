@@ -58,6 +58,11 @@ u8 ListBlackFiguresAttackingFieldExceptKingWithXRayMarkPinned(const TChessboard&
     return ListAttackers<false, false, EPinned::Mark, true>(board, file, rank, list);
 }
 
+bool FindWhiteAttackerOfFieldKnightsFirst(const TChessboard& board, int file, int rank, u8* out)
+{
+    return FindAttacker<true, true, EPinned::LeaveOut, false>(board, file, rank, out);
+}
+
 u8 ListWhiteFiguresAttackingFieldLegal(const TChessboard& board, int file, int rank, u8* list)
 {
     return ListAttackers<true, true, EPinned::LeaveOut, false>(board, file, rank, list);

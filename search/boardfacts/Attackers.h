@@ -16,6 +16,9 @@ bool FindBlackAttackerOfField(const TChessboard& board, int file, int rank, u8* 
 bool FindBlackAttackerOfFieldMarkPinned(const TChessboard& board, int file, int rank, u8* out);
 // White without the king; the very first candidate, with the pinned mark when it is held.
 bool FindWhiteAttackerOfFieldExceptKingMarkPinned(const TChessboard& board, int file, int rank, u8* out);
+// White, king first (when next to the square), then pawns, knights, diagonal and straight rays; a figure
+// pinned to the white king counts only when the capture keeps it on the pin line.
+bool FindWhiteAttackerOfFieldKnightsFirst(const TChessboard& board, int file, int rank, u8* out);
 
 // --- attacker lists (count returned; at most 16 entries written) ---
 u8 ListBlackFiguresAttackingFieldMarkPinned(const TChessboard& board, int file, int rank, u8* list);

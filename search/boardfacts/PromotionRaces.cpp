@@ -62,9 +62,11 @@ bool CanAnySeventhRankPawnPromote(const TChessboard& b)
     return false;
 }
 
-// Legal, and the new queen on `to` can be taken neither by the king nor by another black figure.
+// Legal, and the new queen on `to` can be taken neither by the king nor by another black figure. In check
+// only the capture of the checker counts: an interposition on the eighth rank stays on the checker's line.
 bool IsWhitePromotionSafe(const TChessboard& b, int from, int to)
 {
+    if (b.WhiteKingChecker >= 0 && b.WhiteKingChecker != to) return false;
     TMove move[1] = {{(u8)from, (u8)to, FT_QUEEN, 0}};
     if (KeepLegalWhiteMoves(b, move, 1) == 0) return false;
     TChessboard after = Lifted(b, from);

@@ -63,7 +63,7 @@ TSectionOutcome TestBlackQueenCheckTwice(TSpecialHeuristicsTestContext& c)
         const TChessboard* g3 = gg->Parent;
         if (!g3 || !g3->Parent || g3->WhiteKingChecker < 0) return TSectionOutcome::Continue;
     }
-    if (MatchesQueenPawnCornerPattern(b) && !HasBlackQueenGivenRepeatedChecks(b, 3)) return TSectionOutcome::Continue;
+    if (MatchesQueenPawnCornerPattern(b) && !HasBlackQueenGivenRepeatedChecks(b, BlackQueenCheckRun)) return TSectionOutcome::Continue;
     if (CanWhiteWinLastMovedFigure(b)) return TSectionOutcome::Continue;
     u8 attacker = 0;
     if (b.WhiteQueens >= 2 && b.FindWhiteAttackerOfFieldExceptKing(tf, SquareRank(to), &attacker)) return TSectionOutcome::Continue;

@@ -29,8 +29,6 @@ constexpr int FewMen = 7;
 constexpr u16 ShortRootPlies = 16;
 // The trial runs with the king kept on the edge (strict) and the unnamed companion bit of the trials.
 constexpr u32 TrialHeur = 0x20000000u | SH_KEEPKINGONTHEEDGE;
-// A repeated queen check in the corner pattern is searched unless the queen checked this often in a row.
-constexpr int CornerPatternChecks = 4;
 
 int WhiteMaterial(const TChessboard& b) { return 9 * b.WhiteQueens + 5 * b.WhiteRooks + 3 * (b.WhiteBishops + b.WhiteKnights) + b.WhitePawns; }
 int BlackMaterial(const TChessboard& b) { return 9 * b.BlackQueens + 5 * b.BlackRooks + 3 * (b.BlackBishops + b.BlackKnights) + b.BlackPawns; }
@@ -131,7 +129,7 @@ bool TQueenRecheckSearch::IsRecheckSearched(const TChessboard& after, const TMov
 {
     const int to = m.To, tf = SquareFile(to);
     if ((to < 9 || to > 54 || tf == 0 || tf == 7) && KingDistance(m.From, to) == 1) return true;
-    if (MatchesQueenPawnCornerPattern(after) && !HasBlackQueenGivenRepeatedChecks(after, CornerPatternChecks)) return true;
+    if (MatchesQueenPawnCornerPattern(after) && !HasBlackQueenGivenRepeatedChecks(after, BlackQueenCheckRun)) return true;
     if (CanWhiteWinLastMovedFigure(after)) return true;
     u8 attacker = 0;
     return after.WhiteQueens >= 2 && after.FindWhiteAttackerOfFieldExceptKing(tf, SquareRank(to), &attacker);

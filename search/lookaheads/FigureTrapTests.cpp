@@ -25,11 +25,11 @@ bool HasFigureEscapeStep(const TChessboard& b, int field)
             if (IsOpenForBlack(b, f + j[0], r + j[1])) return true;
         return false;
     }
+    // A queen has both: its diagonal steps first, then its straight ones.
     if (code & FT_BISHOP) {
         for (const int df : {-1, 1})
             for (const int dr : {-1, 1})
                 if (IsOpenForBlack(b, f + df, r + dr)) return true;
-        return false;
     }
     if (code & FT_ROOK) {
         return IsOpenForBlack(b, f - 1, r) || IsOpenForBlack(b, f + 1, r) || IsOpenForBlack(b, f, r - 1) || IsOpenForBlack(b, f, r + 1);

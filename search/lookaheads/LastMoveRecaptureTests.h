@@ -24,6 +24,9 @@ bool CanWhiteCaptureCheckingFigure(TChessboard& board);
 bool MatchesQueenPawnCornerPattern(const TChessboard& board);
 // The white king is in check from the black queen, which gave the last `checks` checks in a row.
 bool HasBlackQueenGivenRepeatedChecks(const TChessboard& board, int checks);
+// The run of queen checks both callers ask for: the position test of SH_DONTLETBLACKQUEENCHECKTWICE and the
+// root test that decides whether the choice keeps that heuristic.
+constexpr int BlackQueenCheckRun = 4;
 // White wins the figure that just moved to LastMove.To.
 bool CanWhiteWinLastMovedFigure(const TChessboard& board);
 // 1 when Black has an officer that is not a promotion of Black's latest move (at the search root any

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/boardfacts/AttackAndReach.h"
@@ -15,16 +16,6 @@ bool Listed(const TMove* moves, u8 count, const TMove& m)
     for (int i = 0; i < count; ++i)
         if (moves[i].From == m.From && moves[i].To == m.To && (moves[i].Promotion & 31) == (m.Promotion & 31)) return true;
     return false;
-}
-
-int KingDistance(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
-
-// White can take on the field: the king when adjacent, or a figure the pins let take there.
-bool CanWhiteTakeOnField(const TChessboard& b, int x, int y)
-{
-    if (std::max(std::abs(b.WhiteKingFile - x), std::abs(b.WhiteKingRank - y)) == 1) return true;
-    u8 list[16];
-    return ListWhiteFiguresAttackingFieldExceptKing(b, x, y, list) > 0;
 }
 
 } // namespace
@@ -131,9 +122,11 @@ bool CanWhiteFigureStopBlackPromotion(TChessboard& b, int field)
             noFigure.Fields[field] = EMPTY;
             u8 out;
             if (FindBlackAttackerOfField(noFigure, tx, ty, &out)) continue;
+            // The guard lifted with its counter and tracked square, so that no other white unit is taken
+            // for it.
             TChessboard noGuard = lifted;
-            noGuard.PutFigure(field, EMPTY);
-            if (CanWhiteTakeOnField(noGuard, tx, ty)) continue;
+            AttackScan::LiftFigure(noGuard, field);
+            if (FindWhiteAttackerOfFieldKnightsFirst(noGuard, tx, ty, &out)) continue;
             found = T;
         }
         if (found < 0) continue;

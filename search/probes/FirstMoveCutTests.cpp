@@ -12,6 +12,7 @@
 #include "search/probes/BlackKingFlights.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/FreeMoveTest.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/StaticExchange.h"
@@ -245,38 +246,23 @@ u32 PromotedFigureCut(const TCutContext& x)
 
 int FindPinnedBlackFigureOnLastMoveRank(const TChessboard& board, int square)
 {
-    const int bkf = board.BlackKingFile, bkr = board.BlackKingRank;
+    const int bkf = board.BlackKingFile;
     const int file = SquareFile(square), rank = SquareRank(square);
-    if (file == bkf) return -1;
+    if (bkf < 0 || file == bkf) return -1;
+    // Along the rank towards the black king's file, and on past it to the edge, to the first man.
     const int step = bkf > file ? 1 : -1;
     int found = -1;
-    for (int f = file + step; f >= 0 && f < 8; f += step) {
-        const int sq = MakeSquare(f, rank);
-        if (board.Fields[sq] == EMPTY) {
-            if (f == bkf) return -1;
-            continue;
+    for (int f = file + step; f >= 0 && f < 8; f += step)
+        if (board.Fields[MakeSquare(f, rank)] != EMPTY) {
+            found = MakeSquare(f, rank);
+            break;
         }
-        found = sq;
-        break;
-    }
     if (found < 0) return -1;
     const u8 figure = board.Fields[found];
     if (!IsBlackFigure(figure) || figure == BKING) return -1;
-    const int ff = SquareFile(found), fr = SquareRank(found);
-    const int df = ff - bkf, dr = fr - bkr;
-    const bool line = dr == 0;
-    const bool diagonal = df != 0 && std::abs(df) == std::abs(dr);
-    if (!line && !diagonal) return -1;
-    const int sf = df > 0 ? 1 : df < 0 ? -1 : 0, sr = dr > 0 ? 1 : dr < 0 ? -1 : 0;
-    // Nothing between the king and the figure, and a white slider of the line's kind behind it.
-    for (int f = bkf + sf, r = bkr + sr; f != ff || r != fr; f += sf, r += sr)
-        if (board.Fields[MakeSquare(f, r)] != EMPTY) return -1;
-    for (int f = ff + sf, r = fr + sr; f >= 0 && f < 8 && r >= 0 && r < 8; f += sf, r += sr) {
-        const u8 code = board.Fields[MakeSquare(f, r)];
-        if (code == EMPTY) continue;
-        return (line ? IsWhiteLineSlider(code) : IsWhiteDiagonalSlider(code)) ? found : -1;
-    }
-    return -1;
+    // Barred only when its step to the square breaks a pin: a figure off the king's lines, one on the
+    // outer ring that cannot be pinned, or one on the king's rank (the step stays on the line) is free.
+    return PassesFreeMoveTest<false>(board, found, square) ? -1 : found;
 }
 
 bool IsFirstMoveCut(TChessboard& child, u32* reasonBit)

@@ -13,6 +13,6 @@ constexpr u32 FirstMoveCutMask = 0x20808A6u;
 bool IsFirstMoveCut(TChessboard& child, u32* reasonBit);
 
 // A black figure other than the king on the rank of `square`, met first walking from it toward the
-// black king's file, that stands on the black king's rank or diagonal and is pinned to the king.
-// Its square, or -1.
+// black king's file (and on past it), that a pin to its king bars from stepping to `square`. Its square,
+// or -1.
 int FindPinnedBlackFigureOnLastMoveRank(const TChessboard& board, int square);

@@ -45,6 +45,6 @@ TKeyFigurePin FindPinByKeyWhiteFigure(const TChessboard& b)
     if (!rook || b.Fields[key] != WROOK || !b.Parent || b.LastMove.To > 63 || b.Fields[b.LastMove.To] != BKING) return {255, 0};
     if (b.Parent->BlackKingFile != f && b.Parent->BlackKingRank != r) return {255, 0};
     // The play test makes its moves in the ply stack's slots below the board and puts them back.
-    if (!HasKeyWhiteFigureMove(const_cast<TChessboard&>(b))) return {255, 0};
+    if (!RunKeyWhiteFigureCheck(const_cast<TChessboard&>(b))) return {255, 0};
     return {(u8)key, 1};
 }

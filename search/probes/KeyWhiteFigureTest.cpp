@@ -129,7 +129,7 @@ bool CheckKeyWhiteFigureAfterBlackMove(TChessboard& board, TMove* out)
     return false;
 }
 
-bool HasKeyWhiteFigureMove(TChessboard& board)
+bool RunKeyWhiteFigureCheck(TChessboard& board)
 {
     TMove scratch[1];
     return CheckKeyWhiteFigureAfterBlackMove(board, scratch);

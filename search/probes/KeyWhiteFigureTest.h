@@ -9,4 +9,4 @@
 // the test are as the caller left them on return.
 bool CheckKeyWhiteFigureAfterBlackMove(TChessboard& board, TMove* out);
 // The same answer without the move.
-bool HasKeyWhiteFigureMove(TChessboard& board);
+bool RunKeyWhiteFigureCheck(TChessboard& board);

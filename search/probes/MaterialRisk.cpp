@@ -371,7 +371,33 @@ void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation
     const int tx = SquareFile(move.To), ty = SquareRank(move.To);
     const int d = KingDist(move.To, node.BlackKingSquare());
     if (d < 5 && r < 2) return;
-    if (d == 3 || d == 4) return;  // the rook-behind-the-pawn sacrifice is not recognised: the risk stands
+    if (d == 3 || d == 4) {
+        // The rook behind the pawn: the black pawn that takes opens its file for a white rook to the seventh
+        // rank beside the black king on the eighth; such an offer is no loss.
+        if (node.BlackKingRank != 7 || ty >= 6 || node.WhiteRooks == 0 || WhiteOfficers(node) < 3 || child.BlackPawns == 0) return;
+        int pawn = -1;
+        if (tx > 0 && child.Fields[MakeSquare(tx - 1, ty + 1)] == BPAWN) pawn = MakeSquare(tx - 1, ty + 1);
+        else if (tx < 7 && child.Fields[MakeSquare(tx + 1, ty + 1)] == BPAWN) pawn = MakeSquare(tx + 1, ty + 1);
+        if (pawn < 0) return;
+        const int px = SquareFile(pawn), py = SquareRank(pawn), kf = node.BlackKingFile;
+        if (!MayBlackFigureMove(child, px, py, tx, ty) || px == kf) return;
+        bool rookBehind = false;
+        for (int y = py - 1; y >= 0; --y) {
+            const u8 code = node.Fields[MakeSquare(px, y)];
+            if (code == EMPTY) continue;
+            rookBehind = (code & 0x48) == 0x48;
+            break;
+        }
+        if (!rookBehind) return;
+        const int step = kf > px ? 1 : -1;
+        for (int x = px + step; x != kf; x += step)
+            if (node.Fields[MakeSquare(x, 6)] != EMPTY) return;
+        u8 taker = 0;
+        if (child.IsFieldAttackedByBlack(px, 6) || !FindBlackAttackerOfField(child, tx, ty, &taker)) return;
+        record.bMaterialAtRisk = 0;
+        record.bMaterialRiskOffset = 1;
+        return;
+    }
     if (d <= 2) {
         if (!IsBlackFigure(node.Fields[move.To])) return;
         const bool step7 = node.WhiteQueens == 0 || (node.Fields[move.From] == WQUEEN && node.WhiteQueens == 1) ||

@@ -254,7 +254,11 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
     if (!IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b)) return;
     if (result == 1) {
-        const u16 proved = std::min(depth, b.PliesLeft);
+        // A mate that leaned on a known mate within the deepening's allowance is a mate within the node's
+        // plies plus the allowance's moves, no shorter.
+        const TSearchStateData& s = b.PlyStack->SearchState.Data;
+        const u16 proved = s.AdditionalMovesUsed ? (u16)(b.PliesLeft + 2 * std::max<int>(0, s.AdditionalMovesAllowance))
+                                                 : std::min(depth, b.PliesLeft);
         if (reg->Capacity.load(std::memory_order_relaxed) != 0 && reg->MakeRoomForEntry()) reg->InsertEntry(proved, b, true);
         return;
     }

@@ -127,8 +127,11 @@ bool PawnHasSafeMove(TChessboard& board, int sq)
             na = board.ListBlackFiguresAttackingField(f, r + 1, attackers);
             nd = ListWhiteFiguresAttackingFieldWithXRay(board, f, r + 1, defenders);
         }
-        if (na == 0 || na == 1) return true;
+        // No attacker: safe; attacked but undefended: lost, even to a single attacker; one attacker
+        // against a defender: safe; otherwise by the cheapest of each side.
+        if (na == 0) return true;
         if (nd > 0) {
+            if (na == 1) return true;
             const int defender = CheapestValue(board, defenders, nd, 99);
             const int attacker = CheapestValue(board, attackers, na, 0);
             if (defender + 1 < attacker) return true;

@@ -115,20 +115,32 @@ TEST(FirstMoveCuts, SafeRookCaptureDropsTheSweepingRookHeuristic)
     EXPECT_EQ(quiet.ChildHeur, (u32)SH_SWEEPINGWHITEROOK);
 }
 
+// The figure that a pin bars from stepping to the rook's square: one on the black king's rank stays on
+// the pin line and may take the rook, one pinned on a diagonal or on the king's file may not; the walk
+// passes the king's file when the square there is empty.
 TEST(FirstMoveCuts, PinnedBlackFigureOnTheRookRank)
 {
-    TSearchProblem p;
-    std::string error;
-    // The black knight on e5 stands between its king on h5 and ... nothing: not pinned; with a white
-    // queen on a5 behind the rook's square it would be, but then the rook's square is the queen's.
-    ASSERT_TRUE(p.SetUp("8/8/8/R3n2k/8/8/8/4K3 w - - 0 1", 3, error)) << error;
-    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), 36);
-    ASSERT_TRUE(p.SetUp("8/8/8/R2n3k/8/8/8/4K3 w - - 0 1", 3, error)) << error;
-    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), 35);
-    ASSERT_TRUE(p.SetUp("8/8/8/R2n1b1k/8/8/8/4K3 w - - 0 1", 3, error)) << error;
-    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), -1) << "a second black figure: no pin";
-    ASSERT_TRUE(p.SetUp("7k/8/8/R2n4/8/8/8/4K3 w - - 0 1", 3, error)) << error;
-    EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), 32), -1) << "off the king's rank and diagonals";
+    const struct {
+        const char* Fen;
+        int Square;
+        int Expected;
+        const char* Why;
+    } cases[] = {
+        {"8/8/8/R3n2k/8/8/8/4K3 w - - 0 1", 32, -1, "pinned on the king's rank: the step to a5 stays on the line"},
+        {"8/8/8/R2n3k/8/8/8/4K3 w - - 0 1", 32, -1, "not pinned at all (e5 to g5 empty, nothing behind on a5 but the rook)"},
+        {"8/8/8/R2n1b1k/8/8/8/4K3 w - - 0 1", 32, -1, "the first figure met is not pinned"},
+        {"7k/8/8/R2n4/8/8/8/4K3 w - - 0 1", 32, -1, "off the king's lines"},
+        {"4k3/3n4/8/1B6/8/8/8/R3K3 w - - 0 1", 48, 51, "pinned on the diagonal e8-b5: a7 takes it off the line"},
+        {"4k3/8/R3b3/8/8/8/8/4RK2 w - - 0 1", 40, 44, "pinned on the king's file by the rook e1"},
+        {"4k3/8/R5n1/7B/8/8/8/5K2 w - - 0 1", 40, 46, "past the king's file (e6 empty) to g6, pinned by h5"},
+        {"4k3/8/R5n1/8/8/8/8/5K2 w - - 0 1", 40, -1, "the same knight without the pinner"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << c.Fen << ": " << error;
+        EXPECT_EQ(FindPinnedBlackFigureOnLastMoveRank(p.Root(), c.Square), c.Expected) << c.Fen << ": " << c.Why;
+    }
 }
 
 // Group D with "Don't let promoted" strict: after a marked Black move, a figure of the SH_DONTLETFIGUREUNBLOCK

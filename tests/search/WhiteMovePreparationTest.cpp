@@ -306,6 +306,42 @@ TEST(MaterialRisk, LastWhiteMoveRiskTable)
     }
 }
 
+// Three or four steps from a black king on the eighth rank, a figure offered to a black pawn whose capture
+// opens the file of a white rook to an empty seventh rank beside the king is no loss: the risk is cleared
+// and the offer counts as a sacrifice.
+TEST(MaterialRisk, RookBehindThePawnOffer)
+{
+    struct TCase {
+        const char* Before;
+        const char* From;
+        const char* To;
+        bool AtRisk;
+        bool Sacrifice;
+        const char* Why;
+    } cases[] = {
+        {"6k1/7p/8/2p5/8/8/4N3/1BR4K w - - 0 1", "e2", "d4", false, true, "c5 takes and the rook c1 reaches c7"},
+        {"6k1/4p2p/8/2p5/8/8/4N3/1BR4K w - - 0 1", "e2", "d4", true, false, "e7 stands between c7 and the king"},
+        {"6k1/7p/8/2p5/8/8/4N3/1B5K w - - 0 1", "e2", "d4", true, false, "no rook behind the pawn"},
+        {"6k1/7p/8/2p5/8/8/4N3/1BR4K w - - 0 1", "e2", "c3", false, false, "no pawn takes on c3: nothing at risk"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Before, 3, error)) << error;
+        TChessboard& node = p.Root();
+        TChessboard& child = *node.PlyStack->ChildSlot(node.PliesLeft);
+        child = node;
+        child.Parent = &node;
+        TMove m{Sq(c.From), Sq(c.To), 0, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&m)) << c.Why;
+        TWhiteMoveEvaluation record;
+        MakeWhiteMoveEvaluation(record, m, 0, 255);
+        AnnotateWhiteMoveMaterialRisk(node, record, m, child);
+        EXPECT_EQ(record.bMaterialAtRisk != 0, c.AtRisk) << c.Why;
+        EXPECT_EQ(record.bMaterialRiskOffset != 0, c.Sacrifice) << c.Why;
+    }
+}
+
 TEST(MaterialRisk, LoneHeavyFigure)
 {
     struct TCase {

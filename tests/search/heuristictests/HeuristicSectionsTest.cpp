@@ -119,6 +119,21 @@ TEST(HeuristicSections, KeyDiagonal)
                    [](TSearchProblem& p) { p.Problem.HeuristicParam2 = (i16)(0 | (63 << 8)); });
 }
 
+// SH_DONTLETBLACKQUEENCHECKTWICE in the queen-and-pawn corner (black king h7, white queen f7, pawn g7): the
+// black queen's checks are searched until she has given four in a row; three are not yet a perpetual.
+TEST(HeuristicSections, BlackQueenCheckTwiceInTheCorner)
+{
+    ExpectVerdicts(SH_DONTLETBLACKQUEENCHECKTWICE, SH_DONTLETBLACKQUEENCHECKTWICE,
+                   {
+                       {"8/4KQPk/8/8/q7/8/8/8 w - - 0 1", 6, {"e7e6", "a4c4", "e6e5", "c4c3", "e5e4", "c3c2"}, SHV_KEEP,
+                        "three queen checks in a row (c4, c3, c2)"},
+                       {"4K3/5QPk/8/8/8/8/8/1q6 w - - 0 1", 6, {"e8e7", "b1b4", "e7e6", "b4c4", "e6e5", "c4c3", "e5e4", "c3c2"},
+                        SHV_PRUNE, "four queen checks in a row (b4, c4, c3, c2)"},
+                       {"6b1/4KQPk/8/8/q7/8/8/8 w - - 0 1", 6, {"e7e6", "a4c4", "e6e5", "c4c3", "e5e4", "c3c2"}, SHV_PRUNE,
+                        "three checks, no corner pattern: a black bishop on g8 guards f7"},
+                   });
+}
+
 TEST(HeuristicSections, DontLoseAnyFigures)
 {
     ExpectVerdicts(SH_DONTLOSEANYFIGURES, SH_DONTLOSEANYFIGURES,

@@ -14,6 +14,7 @@ TEST(FigureTrapTests, EscapeStep)
         {"7k/8/8/8/8/8/8/rn5K w - -", "a1", true},        // a2 empty
         {"7k/8/8/8/8/8/pp6/qn5K w - -", "a1", false},     // a queen hemmed in on all sides
         {"7k/8/8/8/8/8/p7/qn5K w - -", "a1", true},       // b2 empty: the queen steps diagonally
+        {"7k/8/8/8/8/8/1p6/qn5K w - -", "a1", true},      // b2 held, a2 empty: the queen steps straight
         {"7k/8/8/8/8/p7/8/7K w - -", "a3", false},        // a pawn
     };
     for (const auto& c : kCases) {

@@ -222,6 +222,28 @@ TEST(MoveListSolverStore, GuardsTable)
     }
 }
 
+// A mate proved with a known mate inside the deepening's allowance holds only within the node's plies plus
+// the allowance's moves: it must not be stored as a mate within the probe depth.
+TEST(MoveListSolverStore, MateWithAllowanceIsStoredWithTheExtendedPlies)
+{
+    for (const bool used : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", 6, error)) << error;
+        TChessboard& b = p.Root();
+        b.PliesLeft = 7;
+        b.Heur |= SH_CAPTUREKNIGHT;
+        p.State().AdditionalMovesUsed = used ? 1 : 0;
+        p.State().AdditionalMovesAllowance = 2;
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        reg.SetBucketCount(SmallRegisterBucketCount, false);
+        reg.Capacity.store(100000);
+        StoreMoveListSolveResult(b, 3, 1);
+        EXPECT_EQ(reg.Find(7, b, 0, 0), used ? TR_NO_ANSWER : TR_MATE) << (used ? "allowance used" : "plain mate");
+        EXPECT_EQ(reg.Find(11, b, 0, 0), TR_MATE) << (used ? "allowance used" : "plain mate");
+    }
+}
+
 TEST(MoveListSolverStore, EligibilityFollowsEnPassantAndCastlingRights)
 {
     struct TCase {

@@ -28,6 +28,10 @@ const TSafeMoveCase kCases[] = {
     {"4k3/8/4p3/K2pP2r/8/8/8/8 w - d6", "e5", false, "en passant would expose the king on the fifth rank"},
     {"4k3/8/8/8/8/4p3/4P3/K7 w - -", "e2", false, "a blocked pawn with nothing to take"},
     {"4k3/8/8/8/8/8/4P3/K7 w - -", "e2", true, "a free push"},
+    {"4k3/5n2/8/8/4P3/8/8/K7 w - -", "e4", false, "the push to e5 meets one attacker and no defender"},
+    {"4k3/5n2/8/8/4P3/2B5/8/K7 w - -", "e4", true, "one attacker against the bishop c3 guarding e5"},
+    {"4k3/5n2/2n5/8/4P3/2B5/8/K7 w - -", "e4", false, "two knights against the bishop: 3 + 1 is not below 3"},
+    {"4k3/5n2/2n5/8/3PP3/8/8/K7 w - -", "e4", true, "two knights against the pawn d4: 1 + 1 is below 3"},
     {"4k3/8/8/8/8/8/4P3/K7 w - -", "a1", false, "the white king is not a unit here"},
     {"4k3/8/8/8/8/8/4P3/K7 w - -", "e8", false, "a black figure"},
 };

@@ -41,6 +41,11 @@ TEST(AttackersTest, ListsMatchLegalCapturesOnRandomPositions)
             u8 count, markedCount;
             if (white) {
                 count = ListWhiteFiguresAttackingFieldLegal(b, f, r, list);
+                // The knights-first finder answers the first legal taker of that list, the king included.
+                ASSERT_EQ(FindWhiteAttackerOfFieldKnightsFirst(b, f, r, &first), count > 0);
+                if (count) {
+                    EXPECT_EQ(first, list[0]);
+                }
                 markedCount = ListWhiteFiguresAttackingFieldExceptKingMarkPinned(b, f, r, marked);
                 ASSERT_EQ(FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, r, &first), markedCount > 0);
                 if (markedCount) {

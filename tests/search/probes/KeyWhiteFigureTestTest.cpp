@@ -59,7 +59,7 @@ TEST(KeyWhiteFigureAfterBlackMove, APassingCheckIsReportedAndTheSlotsAreKept)
     TMove out[1] = {{0, 0, 0, 0}};
     EXPECT_TRUE(CheckKeyWhiteFigureAfterBlackMove(b, out));
     EXPECT_EQ(MoveName(out[0]), "a1h1");
-    EXPECT_TRUE(HasKeyWhiteFigureMove(b));
+    EXPECT_TRUE(RunKeyWhiteFigureCheck(b));
     EXPECT_EQ(slot1->PliesLeft, 4321);
     EXPECT_EQ(slot2->PliesLeft, 1234);
 }
