@@ -38,3 +38,9 @@ u8 ProbeKnownMateResult(TChessboard& board, u16 depth)
     capped.PliesLeft = 3;
     return HasWhiteMateInTwo(capped) ? 1 : 254;
 }
+
+bool HasWhiteMateWithRegisterLookup(TChessboard& board)
+{
+    if (board.PliesLeft < 1 || !board.IsWhiteToMove()) return false;
+    return ProbeKnownMateResult(board, (u16)(board.PliesLeft - 1)) == 1;
+}

@@ -57,6 +57,31 @@ TEST(KnownMateProbe, RegisterAnswersAndShortMates)
     EXPECT_EQ(ProbeKnownMateResult(r.Root(), 2), 0) << "no mate within 5 plies: none within 3";
 }
 
+// The forced-mate probe of the sea snake's strongest answer test: a mate counts only when the register's own
+// table knows it (or a short mate stands on the board); a heuristic sub-register's mate and a Black-to-move
+// board never do, and the board is left as it was.
+TEST(KnownMateProbe, RegisterLookupTakesOnlyKnownMates)
+{
+    TSearchProblem q;
+    SetUpWithRegister(q, "k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1");
+    TChessboard& b = q.Root();
+    TAggregatedTemporaryChessboardRegister& reg = *q.Problem.TemporaryRegister;
+    const TChessboard before = b;
+    EXPECT_FALSE(HasWhiteMateWithRegisterLookup(b)) << "nothing known, no mate in two";
+    reg.AddWithFlag(5, b, SH_KEEPKINGONTHEEDGE, 0, 0);
+    EXPECT_FALSE(HasWhiteMateWithRegisterLookup(b)) << "a heuristic sub-register's mate";
+    ASSERT_TRUE(reg.InsertEntry(5, b, true));
+    EXPECT_TRUE(HasWhiteMateWithRegisterLookup(b)) << "a mate the own table holds";
+    EXPECT_TRUE(Unchanged(before, b));
+    TChessboard blackToMove = b;
+    --blackToMove.PliesLeft;
+    EXPECT_FALSE(HasWhiteMateWithRegisterLookup(blackToMove));
+
+    TSearchProblem r;
+    SetUpWithRegister(r, "7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    EXPECT_TRUE(HasWhiteMateWithRegisterLookup(r.Root())) << "the mate in one, seen through the mate-in-two test";
+}
+
 // Plays `plies` random legal moves from the root on the ply stack's slots; null when the play ends early.
 TChessboard* RandomPlay(TChessboard& root, int plies, std::mt19937& random)
 {
