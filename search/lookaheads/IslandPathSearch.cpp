@@ -565,6 +565,15 @@ u8 IslandAnswerTest(TChessboard& board, TMove reply, TFieldList<23>* exits, TSea
     return HasQuietAnswer<Level>(board, reply, exits, record);
 }
 
+// The second run of the path search: the present squares of the root figures open without a step search.
+template <int Level>
+TIslandPathRecord IslandStepDeepening(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store,
+                                      TIslandCache::TSnapshot* walked)
+{
+    if (walked) walked->reset();
+    return SearchIsland<Level>(board, record, exits, true, store, walked);
+}
+
 template <int Level>
 TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store,
                                    TIslandCache::TSnapshot* walked)
@@ -572,10 +581,8 @@ TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, 
     static_assert(Level >= 1 && Level <= 3, "the path search has three members");
     if (walked) walked->reset();
     TIslandPathRecord result = SearchIsland<Level>(board, record, exits, false, store, walked);
-    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board)) {
-        if (walked) walked->reset();
-        return SearchIsland<Level>(board, record, exits, true, store, walked);
-    }
+    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board))
+        return IslandStepDeepening<Level>(board, record, exits, store, walked);
     return result;
 }
 
