@@ -74,4 +74,4 @@ bool IsBlackFigurePinnedImmobile(const TChessboard& board, int file, int rank);
 u8 IsPinnedToWhiteKingWithoutFigure(const TChessboard& board, int file, int rank, int toFile, int toRank, int liftedField);
 u8 IsPinnedToBlackKingWithoutFigure(const TChessboard& board, int file, int rank, int toFile, int toRank, int liftedField);
 // The square lies on an open line with the black king and a white slider stands beyond it.
-bool IsFigureOnFieldPinnedToBlackKing(const TChessboard& board, int field);
+bool IsFieldPinnedToBlackKing(const TChessboard& board, int field);

@@ -35,7 +35,7 @@ bool IsPinnedForCapture(const TChessboard& board, bool white, int square, int ta
     return white ? MoveBreaksPin<true>(board, square, target) : MoveBreaksPin<false>(board, square, target);
 }
 
-bool IsFigureOnFieldPinnedToBlackKing(const TChessboard& board, int field)
+bool IsFieldPinnedToBlackKing(const TChessboard& board, int field)
 {
     if (field < 0 || field > 63) return false;
     return IsPinnedToKing<false>(board, SquareFile(field), SquareRank(field));

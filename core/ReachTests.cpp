@@ -224,7 +224,7 @@ bool TChessboard::FindBlackFigureMovingToField(int file, int rank, u8* out) cons
     if (BlackKnights != 0) {
         for (int i = 0; i < KnightJumps.Count[target]; ++i) {
             const int sq = target + KnightJumps.Offsets[target][i];
-            if (Fields[sq] == BKNIGHT && !IsFigureOnFieldPinnedToBlackKing(*this, sq)) return found(sq);
+            if (Fields[sq] == BKNIGHT && !IsFieldPinnedToBlackKing(*this, sq)) return found(sq);
         }
     }
     if (BlackBishops + BlackQueens != 0) {

@@ -167,7 +167,7 @@ int QueenWalkBeyond(const TChessboard& board, const TChessboard& withoutS, int s
 
 } // namespace
 
-u8 CountBlackQueenExitsFromField(const TChessboard& board, int square, u16 excludedDirection)
+u8 CountQueenControlledFieldsAroundNeighbour(const TChessboard& board, int square, u16 excludedDirection)
 {
     const TStep e = DirectionOf(excludedDirection);
     const int sf = SquareFile(square), sr = SquareRank(square);
@@ -186,7 +186,7 @@ u8 CountBlackQueenExitsFromField(const TChessboard& board, int square, u16 exclu
     return (u8)count;
 }
 
-u8 CountBlackRookExitsFromField(const TChessboard& board, int square, u16 excludedDirection)
+u8 CountRookControlledFieldsAroundNeighbour(const TChessboard& board, int square, u16 excludedDirection)
 {
     const TStep e = DirectionOf(excludedDirection);
     const int sf = SquareFile(square), sr = SquareRank(square);

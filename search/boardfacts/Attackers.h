@@ -44,8 +44,8 @@ u8 GetCheapestWhiteAttackerFigureExceptKing(const TChessboard& board, int file, 
 // the given direction and its opposite, the rook's the given direction only (the callers pass the way
 // back). The direction holds the file step in its low byte and the rank step in its high byte (signed
 // bytes).
-u8 CountBlackQueenExitsFromField(const TChessboard& board, int square, u16 excludedDirection);
-u8 CountBlackRookExitsFromField(const TChessboard& board, int square, u16 excludedDirection);
+u8 CountQueenControlledFieldsAroundNeighbour(const TChessboard& board, int square, u16 excludedDirection);
+u8 CountRookControlledFieldsAroundNeighbour(const TChessboard& board, int square, u16 excludedDirection);
 // White's captures on the square (a pawn onto the last rank as a knight promotion); in check only
 // the king's step. Returns the count (at most 17 moves).
 u8 ListWhiteCapturesOnFieldWithKing(const TChessboard& board, int square, TMove* out);

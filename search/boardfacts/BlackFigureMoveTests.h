@@ -3,7 +3,7 @@
 // (CanBlackKnightMove, CanBlackRookMove, CanBlackBishopMove, TChessboard::CanBlackPieceMove), the
 // discovered-check moves of the black king and pawns (TChessboard::GenerateBlackKingMovesLeavingWhiteKingLine,
 // TChessboard::GenerateBlackPawnMovesLeavingWhiteKingLine) and the pin of a square by geometry
-// (IsFigureOnFieldPinnedToBlackKing) live in core/, which calls them itself.
+// (IsFieldPinnedToBlackKing) live in core/, which calls them itself.
 #pragma once
 #include "core/Chessboard.h"
 

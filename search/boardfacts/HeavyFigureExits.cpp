@@ -27,8 +27,8 @@ struct TEscape {
     int ExitsFrom(int n, int dx, int dy) const
     {
         const auto step = [](int fx, int fy) { return (u16)((u8)(i8)fx | ((u16)(u8)(i8)fy << 8)); };
-        return Queen ? CountBlackQueenExitsFromField(Lifted, n, step(dx, dy))
-                     : CountBlackRookExitsFromField(Lifted, n, step(-dx, -dy));
+        return Queen ? CountQueenControlledFieldsAroundNeighbour(Lifted, n, step(dx, dy))
+                     : CountRookControlledFieldsAroundNeighbour(Lifted, n, step(-dx, -dy));
     }
 
     bool CountsAsWhiteCapture(u8 code) const { return Queen ? code == WQUEEN : code >= 0x48 && IsWhiteFigure(code); }

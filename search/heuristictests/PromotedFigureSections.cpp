@@ -72,7 +72,7 @@ TSectionOutcome PromotedQueenProcedure(TSpecialHeuristicsTestContext& c)
         if (b.WhiteKingChecker < 0 && b.BlackKingEdgeDistance() == 0 && DidWhitePromoteToQueenRecently(b) &&
             (officers < 3 || (officers == 3 && b.WhiteRooks == 0)) && CanSomeWhiteQueenMoveSafely(b) && DeepeningSearch<11>(b))
             return TSectionOutcome::Continue;
-        return HasWhiteMateWithSingleEscapes(b, b.PliesLeft) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
+        return HasWhiteMateWithSingleEscapes(b, 7) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
     }
     if (covered) {
         if (c.Move) c.Move->Promotion |= KeepMark;

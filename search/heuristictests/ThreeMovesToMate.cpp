@@ -96,7 +96,7 @@ bool IsThreeMovesToMateBroken(TChessboard& board)
 
 bool IsWhiteKingCheckUnanswerable(const TChessboard& board)
 {
-    return board.WhiteKingChecker >= 0 && !CanWhiteKingEscape(board) && !CanWhiteParryCheckWithoutKingMove(board);
+    return board.WhiteKingChecker >= 0 && !WhiteKingHasFlightSquare(board) && !CanWhiteParryCheckWithoutKingMove(board);
 }
 
 TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext& c)

@@ -3,8 +3,8 @@
 //
 // The single-move probes this test asks:
 //   mate by the move's coordinates          TChessboard::DoesWhiteFileRankMoveMate (core)
-//   forcing mate by a move / a promotion     DoesWhiteMoveMateOrForceMate / DoesWhitePromotionMateOrForceMate
-//   forcing mate by castling from e1          DoesWhiteMoveFromE1MateOrForceMate (search/probes/WhiteSafeChecks.h)
+//   forcing mate by a move / a promotion     TestWhiteCheckingMove / TestWhiteCheckingMoveWithPromotion
+//   forcing mate by castling from e1          TestWhiteCastlingCheck (search/probes/WhiteSafeChecks.h)
 //   every Black move allows mate in one       DoAllBlackMovesAllowMateInOne (search/probes/ForcingMateInOne.h)
 #pragma once
 #include "core/Chessboard.h"

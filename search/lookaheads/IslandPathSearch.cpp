@@ -9,6 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/shortsearches/KnownMateProbe.h"
 #include "search/lookaheads/IslandCacheAccess.h"
 #include "search/lookaheads/MateInThreeCandidates.h"
 #include "search/shortsearches/QuickMateSupport.h"
@@ -249,16 +250,26 @@ bool HasAnsweringCapture(TChessboard& board, TFieldList<23>* exits, TSeaSnakeRec
                     !after.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) {
                     TFieldList<23> local;
                     TFieldList<23>& list = exits ? *exits : local;
+                    // The king's step onto the pawn is judged with the position's own record, whichever
+                    // record the caller is testing.
+                    TSeaSnakeRecord stackRecord = after.PlyStack ? PlyStackRecord(after) : record;
                     u8 settled = 0;
                     {
                         TLiftedPawn lifted(after, (u8)to);
-                        settled = IslandStepSearch<Reentry>(after, SquareFile(to), SquareRank(to), record, list, nullptr);
+                        settled = IslandStepSearch<Reentry>(after, SquareFile(to), SquareRank(to), stackRecord, list, nullptr);
                     }
                     if (settled) continue;
                 }
                 tested = true;
                 if (HasCappedMate(after, 9, HasMateInThreeNoLookup)) continue;
-                if (takenType >= FT_BISHOP && TestBlackRepliesForSeaSnake(copy, &record)) continue;
+                if (takenType >= FT_BISHOP) {
+                    // Only the strongest test also takes a mate the registers already know (asked before
+                    // the reply test, which reuses the slot the position after the reply stands in).
+                    if constexpr (Level == 0) {
+                        if (HasWhiteMateWithRegisterLookup(after)) continue;
+                    }
+                    if (TestBlackRepliesForSeaSnake(copy, &record)) continue;
+                }
                 rejected = true;
             }
             if (rejected) continue;
@@ -554,6 +565,15 @@ u8 IslandAnswerTest(TChessboard& board, TMove reply, TFieldList<23>* exits, TSea
     return HasQuietAnswer<Level>(board, reply, exits, record);
 }
 
+// The second run of the path search: the present squares of the root figures open without a step search.
+template <int Level>
+TIslandPathRecord IslandStepDeepening(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store,
+                                      TIslandCache::TSnapshot* walked)
+{
+    if (walked) walked->reset();
+    return SearchIsland<Level>(board, record, exits, true, store, walked);
+}
+
 template <int Level>
 TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store,
                                    TIslandCache::TSnapshot* walked)
@@ -561,10 +581,8 @@ TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, 
     static_assert(Level >= 1 && Level <= 3, "the path search has three members");
     if (walked) walked->reset();
     TIslandPathRecord result = SearchIsland<Level>(board, record, exits, false, store, walked);
-    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board)) {
-        if (walked) walked->reset();
-        return SearchIsland<Level>(board, record, exits, true, store, walked);
-    }
+    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board))
+        return IslandStepDeepening<Level>(board, record, exits, store, walked);
     return result;
 }
 

@@ -29,7 +29,7 @@ u8 EvaluateProblemMoveRecords(TChessboard& board, TMove* out)
     std::set<u32> moves;
     for (const auto& entry : board.Problem->FirstMoveRecords) {
         const TFirstMovePositionRecord& record = entry.second;
-        FindWhiteMoveTowardsRecordedPosition(board, record.Reference, record.Fields, record.Count, moves);
+        FindWhiteMoveTowardRecordedPosition(board, record.Reference, record.Fields, record.Count, moves);
     }
     u8 count = 0;
     for (const u32 w : moves) {

@@ -27,7 +27,7 @@ bool AddFirstMoveReaching(TChessboard& board, const TMove* moves, u8 count, std:
 
 } // namespace
 
-bool FindWhiteMoveTowardsRecordedPosition(TChessboard& board, const TChessboard& reference, const u8* fields, u8 count,
+bool FindWhiteMoveTowardRecordedPosition(TChessboard& board, const TChessboard& reference, const u8* fields, u8 count,
                                           std::set<u32>& moves)
 {
     if (!board.PlyStack || !board.IsWhiteToMove()) return false;

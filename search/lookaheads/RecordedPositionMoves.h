@@ -16,5 +16,5 @@ constexpr u32 RecordedMoveWord(const TMove& m)
 // of SortWhiteMovesTowardRecord, after which White reaches the record or forces it within two or four
 // plies (the move word with sort key 0); true when it added one. The board is not changed; the moves are
 // tried on its child slot and the slots below.
-bool FindWhiteMoveTowardsRecordedPosition(TChessboard& board, const TChessboard& reference, const u8* fields, u8 count,
+bool FindWhiteMoveTowardRecordedPosition(TChessboard& board, const TChessboard& reference, const u8* fields, u8 count,
                                           std::set<u32>& moves);

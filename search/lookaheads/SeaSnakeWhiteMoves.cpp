@@ -584,7 +584,21 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
     if (pawnStep.Done) return pawnStep.Moves;
     if (pendulum < 64 && (b.WhiteKingChecker < 0 || b.WhiteKingChecker == pendulum)) {
-        const u8 n = ListPendulumCaptures(b, out);
+        const u8 listed = ListPendulumCaptures(b, out);
+        // The king takes the figure only where the sea snake's own step search lets it stand.
+        const int king = b.WhiteKingSquare();
+        u8 n = 0;
+        for (int i = 0; i < listed; ++i) {
+            const TMove m = out[i];
+            if (m.From == king) {
+                TSeaSnakeRecord record = r;
+                TFieldList<23> onward;
+                u8 conditional = 0;
+                if (!IslandStepSearch<IslandSeaSnakeLevel>(b, SquareFile(m.To), SquareRank(m.To), record, onward, &conditional)) continue;
+            }
+            out[n++] = m;
+        }
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
         if (n > 0) return {n, 0, 0};
     }
     if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);

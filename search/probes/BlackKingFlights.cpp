@@ -206,7 +206,7 @@ private:
 
 } // namespace
 
-bool CanWhiteKingEscape(const TChessboard& board)
+bool WhiteKingHasFlightSquare(const TChessboard& board)
 {
     if (board.WhiteKingFile < 0) return false;
     TChessboard copy = board;

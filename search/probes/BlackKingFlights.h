@@ -6,7 +6,7 @@
 
 // The white king has a neighbour without a white figure that Black does not attack with the king lifted
 // (a black slider through the king's square also holds the square behind it).
-bool CanWhiteKingEscape(const TChessboard& board);
+bool WhiteKingHasFlightSquare(const TChessboard& board);
 // Free squares around (file, rank) with the black king lifted (the king's square may be one).
 u8 CountBlackKingFreeFieldsAround(const TChessboard& board, int file, int rank);
 // The same count with every two free edge squares counted as one.

@@ -123,7 +123,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     u8 count;
     bool doubt = false;
     if ((b.Heur & SH_FINDFORCEDMATE) && depth + 2 >= s.FFMThreatLevel && !s.PreliminaryPass) {
-        count = DispatchFFMCandidateGenerator(b, moves, IsKnightCheckCycle(b, 8) ? 1 : 0);
+        count = GenerateFFMCandidatesOfNode(b, moves, IsKnightCheckCycle(b, 8) ? 1 : 0);
         doubt = true;
     } else {
         count = GenerateFullWhiteMoveList(b, moves);
@@ -232,7 +232,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
             return v > 0 ? (u8)v : (u8)DLS_REFUTED;
         }
         u8 escape;
-        const u8 known = ProbeKnownMateResult(child, (u16)(depth - 1));
+        const u8 known = ProbeTemporaryRegisterOrShortMate(child, (u16)(depth - 1));
         if (known == 1) continue;
         if (known == 0) {
             escape = DLS_DOUBTFUL;

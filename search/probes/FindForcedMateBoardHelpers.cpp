@@ -79,7 +79,7 @@ bool IsKnightCheckCycle(const TChessboard& b, i16 fullMoves)
     }
 }
 
-u8 DispatchFFMCandidateGenerator(TChessboard& b, TMove* out, u8 parameter)
+u8 GenerateFFMCandidatesOfNode(TChessboard& b, TMove* out, u8 parameter)
 {
     if (!b.PlyStack) return 0;
     const TSearchStateData& d = b.PlyStack->SearchState.Data;

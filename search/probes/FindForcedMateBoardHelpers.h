@@ -15,7 +15,7 @@ bool IsKnightCheckCycle(const TChessboard& board, i16 fullMoves);
 // (with none and two white queens, a capture of a black queen or of the checker), levels 1-9 the
 // reply-filter form of the level's candidate generator in the pass's heuristics group (`parameter`, the
 // threat flag, matters to levels 1 and 2 only), above 9 none.
-u8 DispatchFFMCandidateGenerator(TChessboard& board, TMove* out, u8 parameter);
+u8 GenerateFFMCandidatesOfNode(TChessboard& board, TMove* out, u8 parameter);
 
 // The second block of slots holds one board: when it serves the plies of a node's child or grandchild, a
 // move made there would overwrite the board it is made from. Such a node cannot search its line and

@@ -45,13 +45,13 @@ namespace {
 struct TForcingTester {
     TChessboard& B;
     bool Record;
-    bool Promotion(int from, int to, u8 promotion) { return DoesWhitePromotionMateOrForceMate(B, from, to, promotion); }
-    bool Move(int from, int to) { return DoesWhiteMoveMateOrForceMate(B, from, to); }
+    bool Promotion(int from, int to, u8 promotion) { return TestWhiteCheckingMoveWithPromotion(B, from, to, promotion); }
+    bool Move(int from, int to) { return TestWhiteCheckingMove(B, from, to); }
     bool FileRank(int f, int r, int tf, int tr)
     {
-        return Record ? DoesWhiteFileRankMoveMateOrForceMateRecorded(B, f, r, tf, tr) : DoesWhiteFileRankMoveMateOrForceMate(B, f, r, tf, tr);
+        return Record ? TestWhiteCheckingMoveAndRecord(B, f, r, tf, tr) : TestWhiteCheckingMoveByFileRank(B, f, r, tf, tr);
     }
-    bool FromE1(int to) { return DoesWhiteMoveFromE1MateOrForceMate(B, to); }
+    bool FromE1(int to) { return TestWhiteCastlingCheck(B, to); }
     bool InPlace(int from, int to) { return FileRank(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
     bool RookInPlace(int from, int to) { return InPlace(from, to); }
     bool BishopInPlace(int from, int to) { return InPlace(from, to); }
@@ -101,7 +101,7 @@ bool FindWhiteMateInOneVariant(TChessboard& board)
     return true;
 }
 
-bool DoesWhitePromotionMateOrForceMate(TChessboard& board, int from, int to, u8 promotionType)
+bool TestWhiteCheckingMoveWithPromotion(TChessboard& board, int from, int to, u8 promotionType)
 {
     return RunForcingTest(board, TMove{(u8)from, (u8)to, promotionType, 0});
 }

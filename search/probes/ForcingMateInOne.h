@@ -16,7 +16,7 @@ bool FindWhiteMateInOneVariant(TChessboard& board);
 bool DoAllBlackMovesAllowMateInOne(TChessboard& board);
 // One given White move mates at once or, with at least two plies left, is a check whose checker
 // cannot be covered and after which every Black reply allows a mate in one.
-bool DoesWhitePromotionMateOrForceMate(TChessboard& board, int from, int to, u8 promotionType);
+bool TestWhiteCheckingMoveWithPromotion(TChessboard& board, int from, int to, u8 promotionType);
 // The pre-test of the forcing checks: with thin White material (no queen, at most one rook, bishop or
 // knight, no pawn on the seventh rank), the tracked fields valid and the black king off the edge, enough
 // uncovered squares around the black king rule every check out (0), or all but discovered ones (1);

@@ -67,8 +67,34 @@ bool HasRecentMaterialChange(const TChessboard& b)
 
 }  // namespace
 
+namespace {
+
+// White to move and in check: what the king takes next to it (with the king lifted, a black figure that
+// Black does not cover), or the checker when that is worth more and White can take it.
+u8 BestWhiteCaptureOutOfCheck(const TChessboard& b)
+{
+    TChessboard lifted = b;
+    lifted.Fields[b.WhiteKingSquare()] = EMPTY;
+    u8 kingTakes = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = b.WhiteKingFile + df, r = b.WhiteKingRank + dr;
+            if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
+            const u8 code = lifted.Fields[MakeSquare(f, r)];
+            if (IsBlackFigure(code) && !lifted.IsFieldAttackedByBlack(f, r)) kingTakes = std::max(kingTakes, Value(code));
+        }
+    if (b.WhiteKingChecker == DoubleCheck) return kingTakes;
+    const int checker = b.WhiteKingChecker;
+    const u8 checkerValue = Value(b.Fields[checker]);
+    if (checkerValue > kingTakes && CanWhiteCaptureOnField(b, SquareFile(checker), SquareRank(checker))) return checkerValue;
+    return kingTakes;
+}
+
+}  // namespace
+
 u8 GetBestWhiteCaptureValue(const TChessboard& b)
 {
+    if (b.IsWhiteToMove() && b.WhiteKingChecker >= 0) return BestWhiteCaptureOutOfCheck(b);
     u8 best = 0;
     for (int sq = 0; sq < 64; ++sq) {
         const u8 c = b.Fields[sq];

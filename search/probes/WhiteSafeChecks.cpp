@@ -74,25 +74,25 @@ u8 SearchWhiteMovesWithBlackPassing(TChessboard& board, u8)
     return child ? SearchSafeWhiteMove<false>(*child) : 0;
 }
 
-bool DoesWhiteMoveMateOrForceMate(TChessboard& board, int from, int to)
+bool TestWhiteCheckingMove(TChessboard& board, int from, int to)
 {
-    return DoesWhitePromotionMateOrForceMate(board, from, to, 0);
+    return TestWhiteCheckingMoveWithPromotion(board, from, to, 0);
 }
 
-bool DoesWhiteFileRankMoveMateOrForceMate(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank)
+bool TestWhiteCheckingMoveByFileRank(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank)
 {
-    return DoesWhitePromotionMateOrForceMate(board, MakeSquare(fromFile, fromRank), MakeSquare(toFile, toRank), 0);
+    return TestWhiteCheckingMoveWithPromotion(board, MakeSquare(fromFile, fromRank), MakeSquare(toFile, toRank), 0);
 }
 
-bool DoesWhiteMoveFromE1MateOrForceMate(TChessboard& board, int to)
+bool TestWhiteCastlingCheck(TChessboard& board, int to)
 {
-    return DoesWhitePromotionMateOrForceMate(board, E1, to, 0);
+    return TestWhiteCheckingMoveWithPromotion(board, E1, to, 0);
 }
 
-bool DoesWhiteFileRankMoveMateOrForceMateRecorded(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank)
+bool TestWhiteCheckingMoveAndRecord(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank)
 {
     const int from = MakeSquare(fromFile, fromRank), to = MakeSquare(toFile, toRank);
-    if (!DoesWhitePromotionMateOrForceMate(board, from, to, 0)) return false;
+    if (!TestWhiteCheckingMoveWithPromotion(board, from, to, 0)) return false;
     if (board.PlyStack) board.PlyStack->SearchState.Data.FoundWhiteMove = TMove{(u8)from, (u8)to, 0, 0};
     return true;
 }

@@ -30,12 +30,12 @@ bool CanWhiteFigureGiveSafeCheck(TChessboard& board, int square);
 bool HasWhiteFigureSafeMoveAfterPass(TChessboard& board, int square);
 
 // The given move mates at once or, with two plies or more left, forces mate with the next move.
-bool DoesWhiteMoveMateOrForceMate(TChessboard& board, int from, int to);
-bool DoesWhiteFileRankMoveMateOrForceMate(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
+bool TestWhiteCheckingMove(TChessboard& board, int from, int to);
+bool TestWhiteCheckingMoveByFileRank(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
 // The king's move from e1 to the given square (castling).
-bool DoesWhiteMoveFromE1MateOrForceMate(TChessboard& board, int to);
-// As DoesWhiteFileRankMoveMateOrForceMate; on true the move goes to the ply stack's FoundWhiteMove.
-bool DoesWhiteFileRankMoveMateOrForceMateRecorded(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
+bool TestWhiteCastlingCheck(TChessboard& board, int to);
+// As TestWhiteCheckingMoveByFileRank; on true the move goes to the ply stack's FoundWhiteMove.
+bool TestWhiteCheckingMoveAndRecord(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
 
 // 1 when the white figure on `square` has a legal check (a king step only when it uncovers a
 // slider's check) to a square Black does not attack with that figure lifted. With Black to move

@@ -15,7 +15,7 @@ constexpr u16 ShortMateTestDepth = 6;
 
 } // namespace
 
-u8 ProbeKnownMateResult(TChessboard& board, u16 depth)
+u8 ProbeTemporaryRegisterOrShortMate(TChessboard& board, u16 depth)
 {
     // Only the register's own table holds proofs: its answers speak for every pass. A heuristic
     // sub-register's no-mate holds only under its own heuristics and is not taken as a verdict here.
@@ -37,4 +37,10 @@ u8 ProbeKnownMateResult(TChessboard& board, u16 depth)
     capped.Parent = board.Parent;
     capped.PliesLeft = 3;
     return HasWhiteMateInTwo(capped) ? 1 : 254;
+}
+
+bool HasWhiteMateWithRegisterLookup(TChessboard& board)
+{
+    if (board.PliesLeft < 1 || !board.IsWhiteToMove()) return false;
+    return ProbeTemporaryRegisterOrShortMate(board, (u16)(board.PliesLeft - 1)) == 1;
 }

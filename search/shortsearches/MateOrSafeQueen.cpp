@@ -2,4 +2,4 @@
 
 #include "search/shortsearches/MateOrSafeQueenChain.h"
 
-bool CanForceMateOrSafeQueenLevel1(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanForceMateOrSafeQueenLevel2); }
+bool CanWhiteForceMateOrSafeQueenInFour(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanWhiteForceMateOrSafeQueenInThree); }

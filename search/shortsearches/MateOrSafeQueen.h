@@ -5,4 +5,4 @@
 
 // White to move: mate in one, or a move that is a safe queen or after which every legal Black reply
 // leaves a position of the chain's second level that holds.
-bool CanForceMateOrSafeQueenLevel1(TChessboard& board);
+bool CanWhiteForceMateOrSafeQueenInFour(TChessboard& board);

@@ -47,9 +47,9 @@ TEST(BlackKingFlightsTest, SingleTests)
     EXPECT_EQ(std::string(Ref::Placement(b.Fields)), "8/8/7R/1k5R/7R/8/8/K7");
     // The white king's flight squares, its own square opened for the test.
     b = BoardFrom("7k/8/8/8/8/1q6/8/K7");
-    EXPECT_FALSE(CanWhiteKingEscape(b));
+    EXPECT_FALSE(WhiteKingHasFlightSquare(b));
     b = BoardFrom("7k/8/8/8/8/8/r7/K7");
-    EXPECT_TRUE(CanWhiteKingEscape(b));  // it may take the undefended rook
+    EXPECT_TRUE(WhiteKingHasFlightSquare(b));  // it may take the undefended rook
     // Free squares around a square next to the king count the king's own square.
     b = BoardFrom("8/8/8/8/8/8/8/k1K5", false);
     EXPECT_EQ(CountBlackKingFreeFieldsAround(b, 0, 1), 3);  // a1 (the king's own), a3, b3

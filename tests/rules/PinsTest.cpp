@@ -25,7 +25,7 @@ TEST(PinsTest, PinTestsMatchReferenceOnRandomPositions)
             SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
             ASSERT_EQ(b.IsPinnedToWhiteKing(SquareFile(sq), SquareRank(sq)), RefPinned(b.Fields, sq, true));
             ASSERT_EQ(b.IsPinnedToBlackKing(SquareFile(sq), SquareRank(sq)), RefPinned(b.Fields, sq, false));
-            ASSERT_EQ(IsFigureOnFieldPinnedToBlackKing(b, sq), RefPinned(b.Fields, sq, false));
+            ASSERT_EQ(IsFieldPinnedToBlackKing(b, sq), RefPinned(b.Fields, sq, false));
         }
     }
 }

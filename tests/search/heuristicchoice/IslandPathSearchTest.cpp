@@ -3,12 +3,16 @@
 // search of a whole position with its store into the island cache.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/lookaheads/IslandCacheAccess.h"
 #include "search/lookaheads/IslandPathSearch.h"
+#include "bench/Perft.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SeededMatePositions.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {
@@ -202,6 +206,44 @@ TEST(IslandPathSearch, BlackRepliesMetByMate)
     EXPECT_TRUE(TestBlackRepliesForSeaSnake(mated.B(), &record));
     // Without the record the rook's moves count: Rh3 covers the h-file.
     EXPECT_FALSE(TestBlackRepliesForSeaSnake(mated.B(), nullptr));
+}
+
+
+// The strongest answer test also takes a mate that the register's own table knows: White takes the
+// bishop that has just taken on f3, and no Black reply is mated within three moves. With every reply's
+// position recorded as a mate the capture answers Black's reply; without the records nothing does (the
+// reply was a capture, so no quiet answer is looked for).
+TEST(IslandPathSearch, StrongestAnswerTestTakesARegisterMate)
+{
+    for (const bool recorded : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/8/3n4/6b1/5N2/1R6/4K3 w - - 0 1", 8, error)) << error;
+        EnableRegister(p);
+        TChessboard& root = p.Root();
+        TChessboard& afterWhite = *root.PlyStack->ChildSlot(root.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(root, afterWhite, TMove{Sq("b2"), Sq("b3"), 0, 0}));
+        TChessboard& board = *afterWhite.PlyStack->ChildSlot(afterWhite.PliesLeft);
+        const TMove reply{Sq("g4"), Sq("f3"), 0, 0};
+        ASSERT_TRUE(MakeMoveAsChess(afterWhite, board, reply));
+        if (recorded) {
+            // Every position after Rxf3 and a Black reply, recorded as a mate within its plies.
+            TChessboard capture;
+            ASSERT_TRUE(MakeMoveAsChess(board, capture, TMove{Sq("b3"), Sq("f3"), 0, 0}));
+            int recordedReplies = 0;
+            for (const TMove& m : ListLegalMoves(capture)) {
+                TChessboard after;
+                ASSERT_TRUE(MakeMoveAsChess(capture, after, m));
+                ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(after.PliesLeft, after, true));
+                ++recordedReplies;
+            }
+            ASSERT_GT(recordedReplies, 0);
+        }
+        TSeaSnakeRecord record = EmptySeaSnakeRecord();
+        const TChessboard before = board;
+        EXPECT_EQ(IslandAnswerTest<0>(board, reply, nullptr, record), recorded ? 1 : 0) << (recorded ? "recorded" : "not recorded");
+        EXPECT_EQ(std::memcmp(&before, &board, sizeof board), 0);
+    }
 }
 
 } // namespace

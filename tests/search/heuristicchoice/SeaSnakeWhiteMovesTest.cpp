@@ -20,6 +20,7 @@
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RegisterAudit.h"
 #include "search/nodes/FindMate.h"
+#include "search/lookaheads/IslandPathSearch.h"
 
 namespace {
 
@@ -84,6 +85,36 @@ TEST(SeaSnakeWhiteMoves, KingWalksTowardsTheApproachFieldAndTheDepthDropsThePlan
     EXPECT_EQ(none.Count, FullCount(bare.B()));
     EXPECT_EQ(none.MateFound, 0);
     EXPECT_FALSE(bare.B().Heur & SH_SEASNAKE);
+}
+
+// The pendulum figure taken: a king capture is kept only where the sea snake's own step search lets the
+// king stand (never on the figure's first field, which holds no pawn), a rook's capture beside it stays.
+TEST(SeaSnakeWhiteMoves, TheKingTakesThePendulumOnlyWhereItsStepSearchAllows)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Pendulum;
+    };
+    const TCase cases[] = {{"k7/8/8/3b4/4K3/8/8/3R4 w - -", "d5"}, {"k7/8/4b3/5K2/8/8/8/4R3 w - -", "e6"}};
+    for (const TCase& c : cases) {
+        TSnakeBoard t(c.Fen, 5, true);
+        const u8 p = Sq(c.Pendulum);
+        TSeaSnakeRecord record = t.P.State().SeaSnakeRecord;
+        TFieldList<23> onward;
+        u8 conditional = 0;
+        const bool kingMayStand =
+            IslandStepSearch<IslandSeaSnakeLevel>(t.B(), SquareFile(p), SquareRank(p), record, onward, &conditional) != 0;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        bool king = false, rook = false;
+        for (u8 i = 0; i < m.Count; ++i) {
+            if (out[i].To != p) continue;
+            (out[i].From == t.B().WhiteKingSquare() ? king : rook) = true;
+        }
+        EXPECT_TRUE(rook) << c.Fen;
+        EXPECT_EQ(king, kingMayStand) << c.Fen;
+        if (p == Sq("d5")) EXPECT_FALSE(king) << "the first field holds the figure, not a pawn";
+    }
 }
 
 TEST(SeaSnakeWhiteMoves, AStopLeavesWithoutAListAndStoresNothing)

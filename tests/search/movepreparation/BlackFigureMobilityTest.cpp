@@ -27,7 +27,7 @@ TEST(BlackFigureMobility, GeometricMobilityAgainstLegalMoves)
             if (legal) {
                 EXPECT_TRUE(geometric) << FieldsText(b) << " " << SquareName(sq);
             }
-            if (b.Fields[sq] == BKING || !IsFigureOnFieldPinnedToBlackKing(b, sq)) {
+            if (b.Fields[sq] == BKING || !IsFieldPinnedToBlackKing(b, sq)) {
                 EXPECT_EQ(geometric, legal) << FieldsText(b) << " " << SquareName(sq);
             }
         }

@@ -101,7 +101,7 @@ TEST(CandidateProbes, MateOrSafeQueenChainAgainstExhaustivePlay)
         bool (*Level)(TChessboard&);
         int MinMates;
     };
-    const TRun runs[] = {{5151, 10, 2000, 3, &CanForceMateOrSafeQueenLevel3, 25}, {6262, 7, 800, 5, &CanForceMateOrSafeQueenLevel2, 8}};
+    const TRun runs[] = {{5151, 10, 2000, 3, &CanForceMateOrSafeQueenLevel3, 25}, {6262, 7, 800, 5, &CanWhiteForceMateOrSafeQueenInThree, 8}};
     for (const TRun& run : runs) {
         TPositionSampler sampler(run.Seed, run.MaxMen);
         int mates = 0, compared = 0;
@@ -151,7 +151,7 @@ TEST(CandidateProbes, SafeQueenRules)
     // A mate in two is found by the chain only when the board has the plies for it.
     auto two = Position("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 3);
     EXPECT_TRUE(CanForceMateOrSafeQueenLevel3(two->Root()));
-    EXPECT_TRUE(CanForceMateOrSafeQueenLevel1(two->Root()));
+    EXPECT_TRUE(CanWhiteForceMateOrSafeQueenInFour(two->Root()));
     auto one = Position("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 1);
     EXPECT_FALSE(CanForceMateOrSafeQueenLevel3(one->Root()));
 

@@ -76,13 +76,13 @@ TEST(IsKnightCheckCycle, RecognisesACycleOfChecks)
     EXPECT_FALSE(IsKnightCheckCycle(taking.back(), 8));
 }
 
-TEST(DispatchFFMCandidateGenerator, ByThreatLevel)
+TEST(GenerateFFMCandidatesOfNode, ByThreatLevel)
 {
     TFenBoard b("7k/8/8/8/8/8/8/K5Q1 w - -");
     TMove moves[MaxMovesPerPosition];
     auto& d = b->PlyStack->SearchState.Data;
     d.FFMThreatLevel = 10;
-    EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), 0);
+    EXPECT_EQ(GenerateFFMCandidatesOfNode(*b, moves, 0), 0);
     size_t checks = 0;
     for (const TMove& m : ListLegalMoves(*b)) {
         TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
@@ -92,7 +92,7 @@ TEST(DispatchFFMCandidateGenerator, ByThreatLevel)
     ASSERT_LT(checks, ListLegalMoves(*b).size());
     // Level 0 gives White's legal checking moves, and only those: the queen's quiet moves are left out.
     d.FFMThreatLevel = 0;
-    const u8 n = DispatchFFMCandidateGenerator(*b, moves, 0);
+    const u8 n = GenerateFFMCandidatesOfNode(*b, moves, 0);
     EXPECT_EQ(n, checks);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
@@ -103,7 +103,7 @@ TEST(DispatchFFMCandidateGenerator, ByThreatLevel)
         for (u8 level : {1, 2}) {
             d.VerifyHeuristics = group;
             d.FFMThreatLevel = level;
-            EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), checks) << (int)level;
+            EXPECT_EQ(GenerateFFMCandidatesOfNode(*b, moves, 0), checks) << (int)level;
         }
 }
 

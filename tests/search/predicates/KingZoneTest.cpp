@@ -29,7 +29,7 @@ TEST(WhiteKingFreeFields, AgreeWithTheGeneratorsOnRandomPositions)
             bool step = false;
             for (const TMove& m : ListLegalMoves(b))
                 if (m.From == b.WhiteKingSquare() && AbsInt(SquareFile(m.To) - SquareFile(m.From)) <= 1) step = true;
-            ASSERT_EQ(CanWhiteKingEscape(b), step) << FieldsText(b);
+            ASSERT_EQ(WhiteKingHasFlightSquare(b), step) << FieldsText(b);
             ++sampled;
         }
     EXPECT_EQ(sampled, 2100);
@@ -39,7 +39,7 @@ TEST(WhiteKingFreeFields, ASquareBehindTheKingOnACheckingLine)
 {
     // The rook on a1 checks along the first rank: f1 is free only while the king hides it.
     TFenBoard b("4k3/8/8/8/8/8/3PPP2/r3K3 w - -");
-    EXPECT_FALSE(CanWhiteKingEscape(*b));
+    EXPECT_FALSE(WhiteKingHasFlightSquare(*b));
     EXPECT_TRUE(WhiteKingHasFreeNeighbourField(*b));
     EXPECT_EQ(CountWhiteKingFreeNeighbourFields(*b), 1);
 }

@@ -182,7 +182,7 @@ TEST(RecordPositionReach, MoveTowardRecordedPosition)
         TRecordCase rc(ShutIn, c.Record);
         std::set<u32> found;
         const TChessboard before = rc.B();
-        const bool added = FindWhiteMoveTowardsRecordedPosition(rc.B(), rc.R(), c.Pawns.data(), (u8)c.Pawns.size(), found);
+        const bool added = FindWhiteMoveTowardRecordedPosition(rc.B(), rc.R(), c.Pawns.data(), (u8)c.Pawns.size(), found);
         EXPECT_TRUE(Unchanged(before, rc.B())) << c.What;
         std::set<std::string> names;
         for (const u32 w : found) names.insert(MoveName(TMove{(u8)(w >> 24), (u8)(w >> 16), (u8)(w >> 8), (u8)w}));

@@ -258,10 +258,10 @@ TEST(AttackersTest, SafeFromRecaptureAndControlCounts)
     // The queen-control count never looks along the excluded direction or its opposite.
     auto q = Position("7k/3Q4/2p1p3/2p1p3/2p1p3/8/8/K7 w - - 0 1");
     const u16 up = (u16)(0 | (1 << 8)), none = (u16)(5 | (5 << 8));
-    EXPECT_EQ(CountBlackQueenExitsFromField(q->Root(), Sq("d5"), none), 2);
-    EXPECT_EQ(CountBlackQueenExitsFromField(q->Root(), Sq("d5"), up), 0);
-    EXPECT_EQ(CountBlackRookExitsFromField(q->Root(), Sq("d5"), none), 2);
-    EXPECT_EQ(CountBlackRookExitsFromField(q->Root(), Sq("d5"), up), 1);
+    EXPECT_EQ(CountQueenControlledFieldsAroundNeighbour(q->Root(), Sq("d5"), none), 2);
+    EXPECT_EQ(CountQueenControlledFieldsAroundNeighbour(q->Root(), Sq("d5"), up), 0);
+    EXPECT_EQ(CountRookControlledFieldsAroundNeighbour(q->Root(), Sq("d5"), none), 2);
+    EXPECT_EQ(CountRookControlledFieldsAroundNeighbour(q->Root(), Sq("d5"), up), 1);
 }
 
 } // namespace

@@ -66,8 +66,8 @@ TEST(BlackFigureMoveTests, SingleFigureMobility)
     EXPECT_FALSE(CanBlackKnightMove(PlainBoard("4k3/4n3/8/8/8/8/8/K3R3 w - - 0 1"), 4, 6));
     EXPECT_TRUE(CanBlackKnightMove(PlainBoard("8/8/8/8/3k4/8/8/K2nR3 w - - 0 1"), 3, 0)) << "the edge square d1 below the king";
     // The pin of a square by geometry: nothing lies beyond d1 below the king on d4.
-    EXPECT_FALSE(IsFigureOnFieldPinnedToBlackKing(PlainBoard("8/8/8/8/3k4/8/8/K7 w - - 0 1"), Sq("d1")));
-    EXPECT_TRUE(IsFigureOnFieldPinnedToBlackKing(PlainBoard("8/8/8/8/3k4/8/3n4/K2R4 w - - 0 1"), Sq("d2")));
+    EXPECT_FALSE(IsFieldPinnedToBlackKing(PlainBoard("8/8/8/8/3k4/8/8/K7 w - - 0 1"), Sq("d1")));
+    EXPECT_TRUE(IsFieldPinnedToBlackKing(PlainBoard("8/8/8/8/3k4/8/3n4/K2R4 w - - 0 1"), Sq("d2")));
 }
 
 TEST(BlackFigureMoveTests, KingAndPawnMovesLeavingTheWhiteKingsLine)

@@ -34,8 +34,8 @@ TEST(KnownMateProbe, RegisterAnswersAndShortMates)
     SetUpWithRegister(p, "7k/8/6K1/8/8/8/8/R7 w - - 0 1");
     TChessboard& root = p.Root();
     const TChessboard before = root;
-    EXPECT_EQ(ProbeKnownMateResult(root, 2), 254) << "below depth 6 only the register answers";
-    EXPECT_EQ(ProbeKnownMateResult(root, 6), 1) << "the mate in one, seen through the mate-in-two test";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(root, 2), 254) << "below depth 6 only the register answers";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(root, 6), 1) << "the mate in one, seen through the mate-in-two test";
     EXPECT_TRUE(Unchanged(before, root));
 
     // What the own table holds of a position, against the plies the caller searches (depth + 1).
@@ -43,18 +43,43 @@ TEST(KnownMateProbe, RegisterAnswersAndShortMates)
     SetUpWithRegister(q, "k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1");
     TChessboard& b = q.Root();
     TAggregatedTemporaryChessboardRegister& reg = *q.Problem.TemporaryRegister;
-    EXPECT_EQ(ProbeKnownMateResult(b, 4), 254);
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(b, 4), 254);
     // A mate under special heuristics only is no verdict.
     reg.AddWithFlag(5, b, SH_KEEPKINGONTHEEDGE, 0, 0);
-    EXPECT_EQ(ProbeKnownMateResult(b, 4), 254) << "a heuristic sub-register's mate";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(b, 4), 254) << "a heuristic sub-register's mate";
     ASSERT_TRUE(reg.InsertEntry(5, b, true));
-    EXPECT_EQ(ProbeKnownMateResult(b, 4), 1) << "a mate within 5 plies answers a caller of 5 plies";
-    EXPECT_EQ(ProbeKnownMateResult(b, 2), 254) << "but not one that searches 3 plies: the mate may be longer";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(b, 4), 1) << "a mate within 5 plies answers a caller of 5 plies";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(b, 2), 254) << "but not one that searches 3 plies: the mate may be longer";
 
     TSearchProblem r;
     SetUpWithRegister(r, "7k/8/6K1/8/8/8/8/1R6 w - - 0 1");
     ASSERT_TRUE(r.Problem.TemporaryRegister->InsertEntry(5, r.Root(), false));
-    EXPECT_EQ(ProbeKnownMateResult(r.Root(), 2), 0) << "no mate within 5 plies: none within 3";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(r.Root(), 2), 0) << "no mate within 5 plies: none within 3";
+}
+
+// The forced-mate probe of the sea snake's strongest answer test: a mate counts only when the register's own
+// table knows it (or a short mate stands on the board); a heuristic sub-register's mate and a Black-to-move
+// board never do, and the board is left as it was.
+TEST(KnownMateProbe, RegisterLookupTakesOnlyKnownMates)
+{
+    TSearchProblem q;
+    SetUpWithRegister(q, "k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1");
+    TChessboard& b = q.Root();
+    TAggregatedTemporaryChessboardRegister& reg = *q.Problem.TemporaryRegister;
+    const TChessboard before = b;
+    EXPECT_FALSE(HasWhiteMateWithRegisterLookup(b)) << "nothing known, no mate in two";
+    reg.AddWithFlag(5, b, SH_KEEPKINGONTHEEDGE, 0, 0);
+    EXPECT_FALSE(HasWhiteMateWithRegisterLookup(b)) << "a heuristic sub-register's mate";
+    ASSERT_TRUE(reg.InsertEntry(5, b, true));
+    EXPECT_TRUE(HasWhiteMateWithRegisterLookup(b)) << "a mate the own table holds";
+    EXPECT_TRUE(Unchanged(before, b));
+    TChessboard blackToMove = b;
+    --blackToMove.PliesLeft;
+    EXPECT_FALSE(HasWhiteMateWithRegisterLookup(blackToMove));
+
+    TSearchProblem r;
+    SetUpWithRegister(r, "7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+    EXPECT_TRUE(HasWhiteMateWithRegisterLookup(r.Root())) << "the mate in one, seen through the mate-in-two test";
 }
 
 // Plays `plies` random legal moves from the root on the ply stack's slots; null when the play ends early.
@@ -101,7 +126,7 @@ TEST(KnownMateProbe, MatesHoldOnPositionsPlayedFromTheCorpus)
             const bool checkable = RegisterEntryFen(board->Fields, fen) && !HasEnPassantRight(*board, p.Root(), c.Fen);
             for (const u16 depth : {2, 4, 6}) {
                 const TChessboard before = *board;
-                const u8 r = ProbeKnownMateResult(*board, depth);
+                const u8 r = ProbeTemporaryRegisterOrShortMate(*board, depth);
                 ASSERT_TRUE(Unchanged(before, *board)) << c.Fen << " walk " << walk;
                 ASSERT_TRUE(r == 0 || r == 1 || r == 254) << (int)r;
                 const int limit = std::min<int>(board->PliesLeft, depth + 1);

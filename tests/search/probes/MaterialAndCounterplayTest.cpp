@@ -1,5 +1,6 @@
 // Promotion gains of both sides and Black's move patterns of the counterplay test, by tables of hand
 // positions at the rules' edges.
+#include "search/probes/MaterialGainSearch.h"
 #include "search/shortsearches/MaterialAndCounterplay.h"
 #include "tests/search/PredicateTestSupport.h"
 
@@ -52,6 +53,26 @@ TEST(MaterialAndCounterplay, BlackMovePatterns)
     TFenBoard pawn("k7/8/1K6/8/8/p7/8/2Q5 b - -", 6);
     EXPECT_FALSE(AreAllBlackMovesLooseHeavyFigureMoves(*pawn)) << "a pawn move";
     EXPECT_FALSE(AreAllBlackMovesPunishable(*pawn)) << "a pawn move";
+}
+
+// White in check takes only what ends the check: the checker, or a figure the king takes beside it.
+TEST(MaterialAndCounterplay, BestWhiteCaptureValue)
+{
+    struct TCase {
+        const char* Fen;
+        u8 Value;
+        const char* What;
+    } const cases[] = {
+        {"7k/8/8/3p4/n7/8/8/3QK3 w - -", 3, "not in check: the knight the queen takes; pawns do not count"},
+        {"7k/8/8/4r3/8/8/1q6/B3K3 w - -", 0, "in check: the queen b2 the bishop could take does not end the check"},
+        {"7k/8/8/4r3/8/3N4/1q6/B3K3 w - -", 5, "in check: the knight takes the checking rook"},
+        {"7k/8/8/4r3/8/8/1q6/B2nK3 w - -", 3, "in check: the king takes the undefended knight d1"},
+        {"7k/8/8/4r3/8/3N4/1q6/B2nK3 w - -", 5, "in check: the rook is worth more than the knight beside the king"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        EXPECT_EQ(GetBestWhiteCaptureValue(*b), c.Value) << c.What;
+    }
 }
 
 } // namespace

@@ -88,8 +88,8 @@ TEST(WhiteSafeChecks, TestersAgainstPlainPlay)
             TChessboard& b = position.Root();
             std::vector<TMove> passing;
             for (const TMove& m : ListLegalMoves(b)) {
-                if (m.Promotion || !DoesWhiteMoveMateOrForceMate(b, m.From, m.To)) continue;
-                EXPECT_TRUE(DoesWhiteFileRankMoveMateOrForceMate(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To),
+                if (m.Promotion || !TestWhiteCheckingMove(b, m.From, m.To)) continue;
+                EXPECT_TRUE(TestWhiteCheckingMoveByFileRank(b, SquareFile(m.From), SquareRank(m.From), SquareFile(m.To),
                                                             SquareRank(m.To)));
                 passing.push_back(m);
             }
@@ -123,20 +123,20 @@ TEST(WhiteSafeChecks, RecordingTesterAndCastling)
 {
     // Ra8 mates: recorded in FoundWhiteMove; a quiet move is refused and the record kept.
     TFenBoard mate("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 3);
-    EXPECT_TRUE(DoesWhiteFileRankMoveMateOrForceMateRecorded(*mate, 0, 0, 0, 7));
+    EXPECT_TRUE(TestWhiteCheckingMoveAndRecord(*mate, 0, 0, 0, 7));
     EXPECT_EQ(mate->PlyStack->SearchState.Data.FoundWhiteMove.To, Sq("a8"));
-    EXPECT_FALSE(DoesWhiteFileRankMoveMateOrForceMateRecorded(*mate, 0, 0, 0, 1));
+    EXPECT_FALSE(TestWhiteCheckingMoveAndRecord(*mate, 0, 0, 0, 1));
     EXPECT_EQ(mate->PlyStack->SearchState.Data.FoundWhiteMove.To, Sq("a8"));
     // 0-0 mates: the rook lands on f1 and checks the boxed-in king on f8.
     TFenBoard castle("4rkr1/4p1p1/8/8/8/1B6/8/4K2R w K -", 1);
     TFenBoard castleByPlay("4rkr1/4p1p1/8/8/8/1B6/8/4K2R w K -", 3);
     ASSERT_TRUE(HasMateInOneByPlay(*castleByPlay));
-    EXPECT_TRUE(DoesWhiteMoveFromE1MateOrForceMate(*castle, Sq("g1")));
+    EXPECT_TRUE(TestWhiteCastlingCheck(*castle, Sq("g1")));
     // Without the g7 pawn the king escapes to g7: with one ply left no longer true.
     TFenBoard escapeByPlay("4rkr1/4p3/8/8/8/8/8/4K2R w K -", 3);
     EXPECT_FALSE(HasMateInOneByPlay(*escapeByPlay));
     TFenBoard escape("4rkr1/4p3/8/8/8/8/8/4K2R w K -", 1);
-    EXPECT_FALSE(DoesWhiteMoveFromE1MateOrForceMate(*escape, Sq("g1")));
+    EXPECT_FALSE(TestWhiteCastlingCheck(*escape, Sq("g1")));
 }
 
 } // namespace
