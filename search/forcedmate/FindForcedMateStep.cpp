@@ -27,6 +27,7 @@
 #include "search/forcedmate/FindForcedMateStepInstances.h"
 #include "search/lookaheads/MajorPieceApproach.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/searchstate/MovesLog.h"
@@ -430,7 +431,10 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     if (!DeepEntry && Depth <= DepthWithoutBound) return -1;
     if ((B.RootPliesLeft - P) / 2 > Problem.MultithreadingLevels - 1) return -1;
     if (S.DeepeningNesting != 0 || S.MateProbeNesting != 0 || P == B.RootPliesLeft || HandedOver || Count < 2) return -1;
-    if ((B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
+    // Nor inside a side search of the line (the block-black-pawns re-search, the queen-line search of the
+    // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
+    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
+    if (GetPreparationThreadState().Nesting != 0) return -1;
     if (!(P >= SplitPlies || (P >= EarlySplitPlies && (B.NodeFlags & NF_EARLY_SPLIT)))) return -1;
     const u8 a = FindMateMultithreadingLevelFFM<T, G, Log, Reg, Cap, Q>(B, Count, Moves, DeepEntry ? 0x7FFF : Depth);
     // Only a proved mate is one; a worker that failed, or any other code, leaves the moves to this node.
