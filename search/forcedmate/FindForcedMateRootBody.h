@@ -159,7 +159,7 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         if (!check) return false;
     }
     if constexpr (Log) LogMoveToMovesLog(child, move, 1);
-    if (RepeatsEarlierPositionOfLine(child)) return false;
+    if (RepeatsEarlierPosition(child)) return false;
 
     TMove replies[FFMRootReplyCapacity];
     int count = 0;
@@ -185,7 +185,7 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         ++legal;
         s.MoveIndex[childPly] = s.ReplyIndex[childPly] = (u8)(i > 255 ? 255 : i);
         if constexpr (Log) LogMoveToMovesLog(reply, r, 1);
-        if (RepeatsEarlierPositionOfLine(reply)) return false;
+        if (RepeatsEarlierPosition(reply)) return false;
 
         bool refuted = TCallees::template Step<Level, Group>(reply, FFMStepDepth);
         if constexpr (Level <= 2) {

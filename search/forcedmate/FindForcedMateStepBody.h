@@ -471,7 +471,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         }
         S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
         if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
-        if (RepeatsEarlierPositionOfLine(c)) continue;
+        if (RepeatsEarlierPosition(c)) continue;
         bool mates = false;
         if (!SearchCandidateReplies(c, mates)) return false;
         if (mates) {
@@ -532,7 +532,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
             if (c.Fields[c.LastMove.To] == WQUEEN && CountUnlistedBlackFiguresOffEdge(B) < 3 && childDepth > QueenMoveDepthCap)
                 childDepth = QueenMoveDepthCap;
         }
-        if (RepeatsEarlierPositionOfLine(g)) return true;
+        if (RepeatsEarlierPosition(g)) return true;
         if (SearchChild(g, childDepth)) continue;
         if (IsThreadStopped(B)) return false;
         // The reply is mated only when the capture fallback proves it; the replies after it are searched

@@ -432,7 +432,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         CollectPinnedWhiteFigures(child, pins);
         r.nPinnedWhiteFigures = pins.Count;
     }
-    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPositionOfLine(child)) {
+    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPosition(child)) {
         r.bRepetition = 1;
         return 127;
     }
@@ -491,7 +491,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             if (known > 0) continue;
         }
         const u8 taken = child.Fields[replies[i].To];
-        if (RepeatsEarlierPositionOfLine(g) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
+        if (RepeatsEarlierPosition(g) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
             r.bReplyGivesCheck = 1;
             ++r.verdict;
             return (i16)(48 + escapes);

@@ -14,11 +14,11 @@ inline bool IsProblemLongEnoughForRegister(const TChessboard& board) { return bo
 
 // An entry keyed by the 64 squares fits the board: no one-colour simplification has changed the position the
 // squares describe (modes 1 and 2; mode 3 only marks the root), and the castling and en-passant rights are
-// those the squares suggest (IsRegisterKeyExact).
+// those the squares suggest (IsRegisterEligible).
 inline bool IsRegisterKeyUsable(const TChessboard& board)
 {
     const u8 oneColour = board.OneColourMode();
-    return (oneColour == 0 || oneColour == 3) && IsRegisterKeyExact(board);
+    return (oneColour == 0 || oneColour == 3) && IsRegisterEligible(board);
 }
 
 inline bool IsRegisterApplicable(const TChessboard& board)
