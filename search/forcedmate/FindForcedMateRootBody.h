@@ -285,7 +285,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     const TSolveState& st = problem.SolveState;
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||
-        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !IsRegisterKeyUsable(board))
+        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !CanUseTemporaryRegister(board))
         depth = 0;
     TAggregatedTemporaryChessboardRegister* reg = problem.TemporaryRegister;
     if (depth != 0 && reg && reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, true);

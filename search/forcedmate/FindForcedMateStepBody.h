@@ -221,7 +221,7 @@ template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 int TForcedMateStep<T, G, Log, Reg, Cap, Q>::LookUpRegister()
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
-    if (!reg || B.RootPliesLeft <= RegisterRootPlies || !IsRegisterKeyUsable(B)) return -1;
+    if (!reg || B.RootPliesLeft <= RegisterRootPlies || !CanUseTemporaryRegister(B)) return -1;
     const i8 a = reg->Find(H, B, B.Heur, B.HeurParams);
     if (a == TR_MATE) return 1;
     if (a == TR_NO_MATE) return 0;
@@ -635,7 +635,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
     if (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S))) return true;
     if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0 || S.OwnStop) return true;
     if (St.SkipCuts.load(std::memory_order_acquire) != EntrySkipCuts) return true;
-    return !IsRegisterKeyUsable(B);
+    return !CanUseTemporaryRegister(B);
 }
 
 // The node is mated within min(p, cap) plies: stored when the position and the solve allow it.

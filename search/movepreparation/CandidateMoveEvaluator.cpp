@@ -314,7 +314,7 @@ bool IsReplyMatedInTemporaryRegister(const TChessboard& g)
     if (!p || !p->ContinuationAnalysisActive || !TemporaryRegisterOf(g) || g.RootPliesLeft <= 9) return false;
     const TSearchStateData& s = g.PlyStack->SearchState.Data;
     if (g.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
-    if (!IsRegisterKeyUsable(g)) return false;
+    if (!CanUseTemporaryRegister(g)) return false;
     return TemporaryRegisterOf(g)->Find(g.PliesLeft, g, g.Heur, g.HeurParams) == SR_MATE;
 }
 
