@@ -19,7 +19,8 @@ using TFindMateLauncher = TSearchResult (*)(TChessboard& board, u8 count, TMove*
 using TFFMStep = bool (*)(TChessboard& board, u16 depth);
 
 // The FindForcedMate step instance whose level is dealt to worker threads, with its six values: every
-// worker runs that very instance (Step) on its share of the moves.
+// worker runs the instance its six values choose (the instance itself, Step, where they name none of the
+// dispatch) on its share of the moves.
 struct TFFMLaunchValues {
     TFFMStep Step;
     u8 ThreatLevel;

@@ -762,7 +762,7 @@ bool TSolveDriver<LogMoves>::IsRefutedInPrePass(TChessboard& g)
     const bool deepening = S.DeepeningNesting != 0 && S.AdditionalMovesAllowance > 0;
     const TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
     // A continuation analysis asks the register also in short problems: the position comes from a longer line.
-    if (reg && IsRegisterKeyUsable(g) && (P.ContinuationAnalysisActive || IsProblemLongEnoughForRegister(g)) &&
+    if (reg && CanUseTemporaryRegister(g) && (P.ContinuationAnalysisActive || IsProblemLongEnoughForRegister(g)) &&
         (g.PliesLeft > 2 || deepening)) {
         TRegisterCounts counts;
         bool known;

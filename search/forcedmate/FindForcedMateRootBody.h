@@ -159,7 +159,7 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         if (!check) return false;
     }
     if constexpr (Log) LogMoveToMovesLog(child, move, 1);
-    if (RepeatsEarlierPositionOfLine(child)) return false;
+    if (RepeatsEarlierPosition(child)) return false;
 
     TMove replies[FFMRootReplyCapacity];
     int count = 0;
@@ -185,7 +185,7 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         ++legal;
         s.MoveIndex[childPly] = s.ReplyIndex[childPly] = (u8)(i > 255 ? 255 : i);
         if constexpr (Log) LogMoveToMovesLog(reply, r, 1);
-        if (RepeatsEarlierPositionOfLine(reply)) return false;
+        if (RepeatsEarlierPosition(reply)) return false;
 
         bool refuted = TCallees::template Step<Level, Group>(reply, FFMStepDepth);
         if constexpr (Level <= 2) {
@@ -285,7 +285,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     const TSolveState& st = problem.SolveState;
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||
-        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !IsRegisterKeyUsable(board))
+        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !CanUseTemporaryRegister(board))
         depth = 0;
     TAggregatedTemporaryChessboardRegister* reg = problem.TemporaryRegister;
     if (depth != 0 && reg && reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, true);

@@ -73,7 +73,7 @@ int TQueenRecheckSearch::LookUp(const TChessboard& b) const
     if (!Reg || !b.PlyStack || !IsProblemLongEnoughForRegister(b)) return -1;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     if (b.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return -1;
-    if (!IsRegisterKeyUsable(b)) return -1;
+    if (!CanUseTemporaryRegister(b)) return -1;
     const i8 r = Reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
     if (r == TR_MATE) return 1;
     if (r == TR_NO_MATE || (r == TR_DOUBTFUL && b.Pass < 2)) return 0;
@@ -85,7 +85,7 @@ bool TQueenRecheckSearch::MayStore(const TChessboard& b)
     if (!Reg || !b.PlyStack || Reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (!IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return false;
     if (Poll(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return false;
-    return IsRegisterKeyUsable(b);
+    return CanUseTemporaryRegister(b);
 }
 
 void TQueenRecheckSearch::StoreMate(TChessboard& b)

@@ -13,7 +13,7 @@ namespace {
 bool IsReplyAccepted(const TChessboard& board, TChessboard& reply, const TMove& r)
 {
     const TMove& last = board.LastMove;
-    if (r.From == last.To && r.To == last.From) return !RepeatsEarlierPositionOfLine(reply);
+    if (r.From == last.To && r.To == last.From) return !RepeatsEarlierPosition(reply);
     if (r.To != last.From || reply.PliesLeft <= 1) return false;
     const u8 escapes = (reply.Heur & SH_SEASNAKE) ? HasBlackFigureMoveAvoidingMate(reply) : HasBlackFigureMoveAvoidingMateInOne(reply);
     return escapes == 0;

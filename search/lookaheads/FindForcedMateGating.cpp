@@ -76,7 +76,7 @@ bool AreAllRepliesMated(TChessboard& child, u16 depth)
         if (made < 0 || ShouldLeaveProbe(child)) return false;
         anyReply = true;
         // A reply that goes back to a position of the line refutes the White move.
-        if (RepeatsEarlierPositionOfLine(g)) return false;
+        if (RepeatsEarlierPosition(g)) return false;
         if (FindQuickMate(g, (u16)(depth - 1), false) == 0) return false;
     }
     return anyReply || child.BlackKingChecker >= 0;

@@ -198,7 +198,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         TMove made = candidate;
         if (!child.MakeWhiteMove(&made)) continue;
         s.MoveIndex[plies] = (u8)i;
-        if (RepeatsEarlierPositionOfLine(child)) continue;
+        if (RepeatsEarlierPosition(child)) continue;
         if (child.BlackKingChecker >= 0 && !child.CanBlackParryCheck()) {
             StoreLookAheadMate(b, (u16)depth);
             return true;
@@ -227,7 +227,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
             }
             ++playedReplies;
             s.MoveIndex[child.PliesLeft] = (u8)j;
-            if (RepeatsEarlierPositionOfLine(g)) {
+            if (RepeatsEarlierPosition(g)) {
                 failed = true;
                 break;
             }

@@ -230,7 +230,7 @@ u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out)
             if (t < 0) {
                 dropped = true;
             } else if (r.From == last.To && r.To == last.From) {
-                dropped = RepeatsEarlierPositionOfLine(c2);
+                dropped = RepeatsEarlierPosition(c2);
             } else if (r.To != last.From || c2.PliesLeft <= 1) {
                 dropped = true;
             } else {

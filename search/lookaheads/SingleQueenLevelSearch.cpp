@@ -179,7 +179,7 @@ bool TLevelSearchNode<Aggregated>::LookUpRegister(i8& result) const
     const int p = B.PliesLeft, P = B.RootPliesLeft;
     if (!reg || P < 10) return false;
     if (!(p >= 3 || (S.DeepeningNesting != 0 && S.AdditionalMovesAllowance >= 1))) return false;
-    if (!IsRegisterKeyUsable(B) || p == P) return false;
+    if (!CanUseTemporaryRegister(B) || p == P) return false;
     const i8 r = reg->Find((u16)p, B, B.Heur, B.HeurParams);
     if (r < SR_DOUBTFUL) return false;
     result = r;
@@ -195,7 +195,7 @@ bool TLevelSearchNode<Aggregated>::IsStorable() const
     if (LoadStopLevel(S) >= 2) return false;
     // A line below was cut short by a skip: what came back is no verdict on the position.
     if (Problem.SolveState.SkipCuts.load(std::memory_order_relaxed) != EntrySkipCuts) return false;
-    return IsRegisterKeyUsable(B);
+    return CanUseTemporaryRegister(B);
 }
 
 template <bool Aggregated>

@@ -327,7 +327,7 @@ bool IsReplyMatedInTemporaryRegister(const TChessboard& g)
     if (!p || !p->ContinuationAnalysisActive || !TemporaryRegisterOf(g) || g.RootPliesLeft <= 9) return false;
     const TSearchStateData& s = g.PlyStack->SearchState.Data;
     if (g.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
-    if (!IsRegisterKeyUsable(g)) return false;
+    if (!CanUseTemporaryRegister(g)) return false;
     return TemporaryRegisterOf(g)->Find(g.PliesLeft, g, g.Heur, g.HeurParams) == SR_MATE;
 }
 
@@ -445,7 +445,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         CollectPinnedWhiteFigures(child, pins);
         r.nPinnedWhiteFigures = pins.Count;
     }
-    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPositionOfLine(child)) {
+    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPosition(child)) {
         r.bRepetition = 1;
         return 127;
     }
@@ -504,7 +504,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             if (known > 0) continue;
         }
         const u8 taken = child.Fields[replies[i].To];
-        if (RepeatsEarlierPositionOfLine(g) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
+        if (RepeatsEarlierPosition(g) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
             r.bReplyGivesCheck = 1;
             ++r.verdict;
             return (i16)(48 + escapes);

@@ -380,7 +380,7 @@ bool TStaticScoring::KeyMove(int i, u8& illegal)
         ++illegal;
         return false;
     }
-    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPositionOfLine(child)) {
+    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPosition(child)) {
         m.SortKey = (u8)KeyRepetition;
         return true;
     }

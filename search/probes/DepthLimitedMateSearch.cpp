@@ -84,7 +84,7 @@ u8 ProbeTemporaryRegister(TChessboard& b, u16 depth)
     const TSearchStateData& s = StateOf(b);
     if (!reg || !IsProblemLongEnoughForRegister(b)) return 254;
     if (b.PliesLeft < 3 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance >= 1)) return 254;
-    if (!IsRegisterKeyUsable(b)) return 254;
+    if (!CanUseTemporaryRegister(b)) return 254;
     const u16 within = (u16)std::min<int>(b.PliesLeft, depth + 1);
     const i8 r = reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
     if (r == TR_MATE) return within == b.PliesLeft || reg->Find(within, b, b.Heur, b.HeurParams) == TR_MATE ? DLS_PROVED : 254;

@@ -37,7 +37,7 @@ bool DoAllRepliesLoseToSafeChecks(TChessboard& child, u16 depth)
         TMove move = replies[i];
         const i8 made = grandchild.MakeBlackMove(&move, false);
         if (made == 0) continue;
-        if (made < 0 || RepeatsEarlierPositionOfLine(grandchild)) return false;
+        if (made < 0 || RepeatsEarlierPosition(grandchild)) return false;
         ++legal;
         if (!CanWhiteMateWithSafeChecksWithinDepth(grandchild, (u16)(depth - 1))) return false;
     }
@@ -63,7 +63,7 @@ bool HasForcingWhiteContinuation(TChessboard& board, u8 excluded)
         if (code != OD_ONE) continue;
         TChessboard& grandchild = CopyIntoChildSlot(child);
         if (grandchild.MakeBlackMove(&defence, false) < 1) continue;
-        if (RepeatsEarlierPositionOfLine(grandchild)) continue;
+        if (RepeatsEarlierPosition(grandchild)) continue;
         if (HasForcingWhiteContinuation(grandchild, excluded)) return true;
     }
     return false;

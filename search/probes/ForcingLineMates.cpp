@@ -46,7 +46,7 @@ bool IsMateKnownInTemporaryRegister(const TChessboard& board)
         const TSearchStateData& s = board.PlyStack->SearchState.Data;
         if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance < 1) return false;
     }
-    if (!IsRegisterKeyUsable(board)) return false;
+    if (!CanUseTemporaryRegister(board)) return false;
     return reg->Find(board.PliesLeft, board, board.Heur, board.HeurParams) == TR_MATE;
 }
 

@@ -62,7 +62,7 @@ bool IsRefutation(TChessboard& c)
             if (sq >= 0 && !CanWhiteCaptureOnFieldIndex(c, sq)) return true;
         }
     }
-    return RepeatsEarlierPositionOfLine(c);
+    return RepeatsEarlierPosition(c);
 }
 
 i8 ReplyKey(const TChessboard& x, const TChessboard& child, const TMove& move)

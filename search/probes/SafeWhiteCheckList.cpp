@@ -44,7 +44,7 @@ u8 ListSafeWhiteChecks(TChessboard& board, u8 from, TMove* out)
         TChessboard& child = CopyIntoChildSlot(board);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
-        if (RepeatsEarlierPositionOfLine(child) || !IsMovedFigureSafe(child, moves[i].To)) continue;
+        if (RepeatsEarlierPosition(child) || !IsMovedFigureSafe(child, moves[i].To)) continue;
         out[count++] = moves[i];
     }
     return count;

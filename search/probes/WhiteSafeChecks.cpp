@@ -51,7 +51,7 @@ u8 SearchSafeWhiteMove(TChessboard& board, int onlyFrom = -1)
         if ((onlyFrom >= 0 && m.From != onlyFrom) || !IsUsefulKingMove(board, m)) continue;
         TChessboard& child = CopyIntoChildSlot(board);
         if (!child.MakeWhiteMove(&m)) continue;
-        if (Repetitions && RepeatsEarlierPositionOfLine(child)) continue;
+        if (Repetitions && RepeatsEarlierPosition(child)) continue;
         if (!CanBlackTakeMovedFigure(child, m.To)) return 1;
     }
     return 0;

@@ -31,7 +31,7 @@ bool MayRecordMateInTwo(const TChessboard& board)
     if (board.RootPliesLeft <= MaxUnrecordedRootPlies || board.PliesLeft < MateInTwoPlies) return false;
     if (board.Heur != 0 || board.PlyStack->SearchState.Data.RegisterStoreVeto) return false;
     if (IsThreadCalledBack(board)) return false;
-    return IsRegisterKeyUsable(board);
+    return CanUseTemporaryRegister(board);
 }
 
 void RecordMateInTwo(const TChessboard& board, bool isMate)

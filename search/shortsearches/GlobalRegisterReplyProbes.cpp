@@ -72,7 +72,7 @@ bool MayUseTemporaryRegister(const TChessboard& board)
         const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
         if (!d || d->DeepeningNesting == 0 || d->AdditionalMovesAllowance < 1) return false;
     }
-    return IsRegisterKeyUsable(board);
+    return CanUseTemporaryRegister(board);
 }
 
 i8 ProbeBlackRepliesInGlobalRegister(TChessboard& board)

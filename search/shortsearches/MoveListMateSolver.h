@@ -32,4 +32,4 @@ void StoreMoveListSolveResult(TChessboard& board, u16 depth, i8 result);
 // The position may be stored in or looked up from the temporary register, which is keyed by the 64
 // squares alone: the one rule the search uses (no open en-passant capture, castling rights as the
 // squares suggest; a board without a parent always).
-inline bool IsEligibleForTemporaryRegister(const TChessboard& board) { return IsRegisterKeyExact(board); }
+inline bool IsEligibleForTemporaryRegister(const TChessboard& board) { return IsRegisterEligible(board); }

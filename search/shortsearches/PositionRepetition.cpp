@@ -36,7 +36,7 @@ bool IsSamePosition(const TChessboard& a, const TChessboard& b)
 {
     if (std::memcmp(a.Fields, b.Fields, 64) != 0) return false;
     if (!HasBlackCastlingSetUp(a) || !HasBlackCastlingSetUp(b) || RootBoardOf(a)->Fields[E8] != BKING) return true;
-    return ComputeCastlingRights(a, false) == ComputeCastlingRights(b, false);
+    return GetBlackCastlingRights(a) == GetBlackCastlingRights(b);
 }
 
 // The first position 4, 6, 8 ... plies above the board, over reversible moves only, that equals it
@@ -91,7 +91,7 @@ bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16&
     return FindEarlierEqualPosition(*earlier, horizon, furtherSteps) != nullptr;
 }
 
-bool RepeatsEarlierPositionOfLine(const TChessboard& child)
+bool RepeatsEarlierPosition(const TChessboard& child)
 {
     if (!child.Problem) return false;
     int steps = 0;

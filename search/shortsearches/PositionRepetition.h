@@ -11,7 +11,7 @@ bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16&
 // The plain repetition rule of the short probes: the child equals a board 4, 6, 8 ... plies up its
 // line over reversible moves only (same squares, same black castling rights), with the same side to
 // move and between 1 and the stipulation's plies left.
-bool RepeatsEarlierPositionOfLine(const TChessboard& child);
+bool RepeatsEarlierPosition(const TChessboard& child);
 // (child after Black's reply) The earlier position of the line that the child repeats (same test as
 // above: 4, 6, 8 ... plies up over reversible moves, same side to move, within the stipulation), or
 // null; steps receives the plies walked up to it.

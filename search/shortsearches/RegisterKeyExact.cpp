@@ -27,11 +27,32 @@ u8 SuggestedCastlingRights(const TChessboard& board, bool white)
     return (u8)((board.Fields[base] == rook ? 2 : 0) + (board.Fields[base + 7] == rook ? 1 : 0));
 }
 
+u8 CastlingRightsOfSide(const TChessboard& board, bool white)
+{
+    const int base = white ? 0 : 56;
+    const u8 king = white ? WKING : BKING;
+    const u8 rook = white ? WROOK : BROOK;
+    const TChessboard& root = RootBoardOf(board);
+    if (board.Fields[base + 4] != king || root.Fields[base + 4] != king || WasSquareEnteredOnLine(board, base + 4)) return 0;
+    u8 rights = 0;
+    for (const int corner : {base, base + 7}) {
+        if (board.Fields[corner] == rook && root.Fields[corner] == rook && !WasSquareEnteredOnLine(board, corner))
+            rights = (u8)(rights + (corner == base ? 2 : 1));
+    }
+    return rights;
+}
+
+} // namespace
+
+u8 GetWhiteCastlingRights(const TChessboard& board) { return CastlingRightsOfSide(board, true); }
+
+u8 GetBlackCastlingRights(const TChessboard& board) { return CastlingRightsOfSide(board, false); }
+
 // A double step of the pawn that moved last can be taken en passant (pins are not tested). The side
 // that moved is read from the pawn on the arrival square, not from the parity of the plies: the
 // depth-clamped short searches also run on boards whose plies do not tell the side to move, and the
 // move generators offer the capture after any double step that was the last move.
-bool IsEnPassantOpen(const TChessboard& b)
+bool CanCaptureEnPassant(const TChessboard& b)
 {
     const TMove& m = b.LastMove;
     if (m.To > 63) return false;
@@ -47,30 +68,13 @@ bool IsEnPassantOpen(const TChessboard& b)
     return (file > 0 && b.Fields[m.To - 1] == taker) || (file < 7 && b.Fields[m.To + 1] == taker);
 }
 
-} // namespace
-
-u8 ComputeCastlingRights(const TChessboard& board, bool white)
-{
-    const int base = white ? 0 : 56;
-    const u8 king = white ? WKING : BKING;
-    const u8 rook = white ? WROOK : BROOK;
-    const TChessboard& root = RootBoardOf(board);
-    if (board.Fields[base + 4] != king || root.Fields[base + 4] != king || WasSquareEnteredOnLine(board, base + 4)) return 0;
-    u8 rights = 0;
-    for (const int corner : {base, base + 7}) {
-        if (board.Fields[corner] == rook && root.Fields[corner] == rook && !WasSquareEnteredOnLine(board, corner))
-            rights = (u8)(rights + (corner == base ? 2 : 1));
-    }
-    return rights;
-}
-
-bool IsRegisterKeyExact(const TChessboard& board)
+bool IsRegisterEligible(const TChessboard& board)
 {
     if (!board.Parent) return true;
-    if (IsEnPassantOpen(board)) return false;
+    if (CanCaptureEnPassant(board)) return false;
     for (const bool white : {true, false}) {
         const u8 suggested = SuggestedCastlingRights(board, white);
-        if (suggested != 0 && suggested != ComputeCastlingRights(board, white)) return false;
+        if (suggested != 0 && suggested != (white ? GetWhiteCastlingRights(board) : GetBlackCastlingRights(board))) return false;
     }
     return true;
 }

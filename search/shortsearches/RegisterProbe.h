@@ -14,16 +14,16 @@ inline bool IsProblemLongEnoughForRegister(const TChessboard& board) { return bo
 
 // An entry keyed by the 64 squares fits the board: no one-colour simplification has changed the position the
 // squares describe (modes 1 and 2; mode 3 only marks the root), and the castling and en-passant rights are
-// those the squares suggest (IsRegisterKeyExact).
-inline bool IsRegisterKeyUsable(const TChessboard& board)
+// those the squares suggest (IsRegisterEligible).
+inline bool CanUseTemporaryRegister(const TChessboard& board)
 {
     const u8 oneColour = board.OneColourMode();
-    return (oneColour == 0 || oneColour == 3) && IsRegisterKeyExact(board);
+    return (oneColour == 0 || oneColour == 3) && IsRegisterEligible(board);
 }
 
 inline bool IsRegisterApplicable(const TChessboard& board)
 {
-    return IsProblemLongEnoughForRegister(board) && IsRegisterKeyUsable(board);
+    return IsProblemLongEnoughForRegister(board) && CanUseTemporaryRegister(board);
 }
 
 // What the register's main table knows of the position at `limit` plies: 1 a mate within them, 0 no mate

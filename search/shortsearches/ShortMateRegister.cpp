@@ -21,7 +21,7 @@ int ProbeShortMateRegister(const TChessboard& board, u16 limit, bool mateOnly)
         const TSearchStateData& s = board.PlyStack->SearchState.Data;
         if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
     }
-    if (!IsRegisterKeyUsable(board)) return -1;
+    if (!CanUseTemporaryRegister(board)) return -1;
     const int answer = LookUpRegisterAnswer(*reg, board, limit);
     return mateOnly && answer == 0 ? -1 : answer;
 }

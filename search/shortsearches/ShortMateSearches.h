@@ -27,6 +27,11 @@ bool HasWhiteMateInTwoClamped(TChessboard& board);
 
 // No en-passant capture is open and the castling rights are those the kings and rooks suggest, so a
 // register entry keyed by the 64 squares alone fits the position. A board without a parent passes.
-bool IsRegisterKeyExact(const TChessboard& board);
-// The castling rights the line of play has left a side: 2 for the queen's side plus 1 for the king's.
-u8 ComputeCastlingRights(const TChessboard& board, bool white);
+bool IsRegisterEligible(const TChessboard& board);
+// The castling rights the line of play has left White and Black: 2 for the queen's side plus 1 for the
+// king's, counted only for a king and rooks that stood on their squares at the search root too and that no
+// move of the line entered.
+u8 GetWhiteCastlingRights(const TChessboard& board);
+u8 GetBlackCastlingRights(const TChessboard& board);
+// The pawn that made the last move, a double step, can be taken en passant (pins are not examined).
+bool CanCaptureEnPassant(const TChessboard& board);

@@ -2,8 +2,10 @@
 // each running the very step instance that called the launcher on a copy of the node in a ply stack of
 // its own, over its share of the moves.
 //
-// The slot carries the calling instance itself (a function pointer) beside its six values, so a worker
-// never chooses among instances: whatever instance launches, its workers run it.
+// The slot carries the six values of the calling instance, by which the worker picks its step
+// (DispatchFFMWorkerStep): for every instance of the dispatch's grid that is the calling instance itself.
+// The slot carries the calling instance too (a function pointer), which the quicker-mate forms without a
+// row of the dispatch (the deep levels' entry step, the position test's steps) run.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -41,8 +43,8 @@ struct TFFMThreadParams {
 };
 
 // The thread body of a worker: waits for the go (or the cancel), hands the share over to its ply stack,
-// runs the slot's step with depth 32767 and writes the result; whatever the step throws ends as a failed
-// slot, never as "no mate".
+// runs the step the slot's values choose with depth 32767 and writes the result; values that name no step
+// and whatever the step throws end as a failed slot, never as "no mate".
 void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot);
 
 // Deals `count` moves round-robin over `threads` slots: slot k gets moves k, k + threads, ... in the

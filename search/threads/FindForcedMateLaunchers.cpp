@@ -26,13 +26,13 @@
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"
+#include "search/forcedmate/FindForcedMateThreadDispatch.h"
 #include "search/threads/LauncherRequests.h"
 #include "search/threads/WorkerContext.h"
 
 namespace {
 
 // The depth a worker's step runs with: no bound of its own, the board's plies still to search decide.
-constexpr u16 WorkerStepDepth = 0x7FFF;
 constexpr u8 StopLevelRun = 0, StopLevelHold = 1, StopLevelLeave = 2;
 
 TChessboard* OutermostAncestor(TChessboard* board)
@@ -204,7 +204,7 @@ void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
     if (slot.State.load(std::memory_order_acquire) == FFMSlotCancelled) return;
     bool mate = false, failed = false;
     try {
-        if (!slot.Board || !slot.Values.Step) throw std::logic_error("FindForcedMate worker without a step to run");
+        if (!slot.Board) throw std::logic_error("FindForcedMate worker without a board");
         TChessboard& board = *slot.Board;
         TSearchStateData& d = board.PlyStack->SearchState.Data;
         // Every worker writes a moves log of its own: the launcher's file stays with the launcher.
@@ -213,7 +213,8 @@ void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
         d.HandedOverCount = slot.MoveCount;
         d.HandedOverMoves = slot.Moves;
         d.RootBoard = OutermostAncestor(&board);
-        mate = slot.Values.Step(board, WorkerStepDepth);
+        // The slot's values choose the step; values that name none throw, and the worker proved nothing.
+        mate = DispatchFFMWorkerStep(slot.Values, board);
     } catch (...) {
         failed = true;
     }

@@ -313,7 +313,7 @@ std::wstring UndecidedText()
 bool IsSameGamePosition(const TChessboard& a, const TChessboard& b)
 {
     if (std::memcmp(a.Fields, b.Fields, 64) != 0) return false;
-    return ComputeCastlingRights(a, false) == ComputeCastlingRights(b, false);
+    return GetBlackCastlingRights(a) == GetBlackCastlingRights(b);
 }
 
 // The move that made the board can be taken back: no pawn moved and nothing was taken.
@@ -399,7 +399,7 @@ bool IsReplyKnownLost(TChessboard& board, const TMove& move)
     TChessboard* child = nullptr;
     if (PlayBlackMove(board, move, child) < 1) return false;
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(*child);
-    if (!reg || !IsRegisterKeyExact(*child)) return false;
+    if (!reg || !IsRegisterEligible(*child)) return false;
     return reg->Find(child->PliesLeft, *child, child->Heur, child->HeurParams) >= SR_MATE;
 }
 
@@ -751,7 +751,7 @@ void TBestDefenceRun::Run()
     ClearDefenceMoves(P);
     // The solved-position register (its answers were proved by earlier analyses of the same position).
     if (!Out.bSingle && V == (i8)QBD_NO_ANSWER && !IsGlobalKnown() && Request.bUseSolvedPositions && P.SolvedProblemRegister &&
-        IsRegisterKeyExact(B)) {
+        IsRegisterEligible(B)) {
         u32 stored = 0;
         const u8 answer = P.SolvedProblemRegister->FindDefence(B.PliesLeft, B, &stored);
         if (answer != 254) {
@@ -823,7 +823,7 @@ void TBestDefenceRun::ComposeResult()
             if (!IsEmptyMove(f)) AddDefenceMove(P, f);
         }
         // The verdict of a search is kept for later analyses of the same position.
-        if (!Out.bFromRegister && !IsStopRequested(P) && B.PliesLeft >= 13 && IsRegisterKeyExact(B) && P.SolvedProblemRegister &&
+        if (!Out.bFromRegister && !IsStopRequested(P) && B.PliesLeft >= 13 && IsRegisterEligible(B) && P.SolvedProblemRegister &&
             (V == BDV_MATE || V == BDV_REFUTED)) {
             const u32 value = MoveToU32(f);
             P.SolvedProblemRegister->InsertDefence(B.PliesLeft, B, V == BDV_REFUTED, &value, true);

@@ -174,7 +174,7 @@ u8 QuickBestDefenceFromRegister(TChessboard& board, std::vector<TMoveText>& move
             TMove move = list[i];
             const i8 made = child.MakeBlackMove(&move, false);
             if (made == 0) continue;
-            if (made < 0 || !IsRegisterKeyExact(child)) return QBD_NO_ANSWER;
+            if (made < 0 || !IsRegisterEligible(child)) return QBD_NO_ANSWER;
             u16 known;
             bool noMate;
             LookUpRegisterCounts(child, known, noMate);
@@ -358,7 +358,7 @@ TMove ChooseDefenceByElimination(TChessboard& board, const TDefenceWarning& warn
             }
             bool mated = false;
             if (registerMode) {
-                const bool usable = child.RootPliesLeft > 9 && (child.PliesLeft >= 3 || window) && IsRegisterKeyExact(child) &&
+                const bool usable = child.RootPliesLeft > 9 && (child.PliesLeft >= 3 || window) && IsRegisterEligible(child) &&
                                     ((child.NodeFlags & 3) == 0 || (child.NodeFlags & 3) == 3);
                 if (usable && reg) {
                     const i8 answer =

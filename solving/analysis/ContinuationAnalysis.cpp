@@ -649,7 +649,7 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     }
     SetStatusText(report.StatusText);
 
-    if (!bFromRegister && bComplete && n >= kMinStoredPlies && IsRegisterKeyExact(B) && P.SolvedProblemRegister) {
+    if (!bFromRegister && bComplete && n >= kMinStoredPlies && IsRegisterEligible(B) && P.SolvedProblemRegister) {
         const bool bMate = !list.KeyMoves.empty();
         const u32 value = bMate ? MoveAsU32(list.KeyMoves.front()) : 0;
         P.SolvedProblemRegister->Insert(n, B, bMate, bMate ? &value : nullptr, true);

@@ -137,7 +137,7 @@ private:
 
     void RegisterDepth(u16 d)
     {
-        if (d <= 1 || !IsRegisterKeyUsable(B)) return;
+        if (d <= 1 || !CanUseTemporaryRegister(B)) return;
         std::vector<TMove> listed;
         u8 count = 0;
         ListWhiteMovesWithKnownMate(B, &listed, &count);

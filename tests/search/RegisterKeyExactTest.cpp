@@ -64,7 +64,7 @@ TEST_P(RegisterKeyExact, TellsWhetherTheSquaresSayEverything)
     TSearchProblem p;
     std::string error;
     ASSERT_TRUE(p.SetUp(c.Fen, 6, error)) << error;
-    EXPECT_TRUE(IsRegisterKeyExact(p.Root())) << "a root without a parent always passes";
+    EXPECT_TRUE(IsRegisterEligible(p.Root())) << "a root without a parent always passes";
     TChessboard* board = PlayLine(p, c.Line);
     ASSERT_NE(board, nullptr) << c.Line;
     if (c.EvenPliesCopy) {
@@ -73,7 +73,7 @@ TEST_P(RegisterKeyExact, TellsWhetherTheSquaresSayEverything)
         copy.PliesLeft = (u16)(board->PliesLeft - 1);
         board = &copy;
     }
-    EXPECT_EQ(IsRegisterKeyExact(*board), c.Exact);
+    EXPECT_EQ(IsRegisterEligible(*board), c.Exact);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RegisterKeyExact, ::testing::ValuesIn(kKeyCases),

@@ -1,7 +1,7 @@
 // The grid of FindForcedMate step and launcher instances (FFMInstanceGrid.inc, one row per instance with
-// its six values, its links and whether a solve can run it) against the program: the link functions on each
-// row's key give the row's links without instantiating anything, the rows that run are exactly the
-// instances the program builds and every other row lies outside what a pass can reach, and for each built
+// its six values, its links and whether the program builds it) against the program: the link functions on
+// each row's key give the row's links without instantiating anything, every row is built (the dispatch of
+// the worker slots can choose each of them) and holds every step a pass can reach, and for each built
 // instance its launcher hands the worker slots that very instance with its six values.
 #include <gtest/gtest.h>
 
@@ -62,28 +62,28 @@ TEST(FFMInstanceGrid, LinkFunctionsGiveEveryRowsLinks)
     }
 }
 
-TEST(FFMInstanceGrid, TheRowsThatRunAreTheInstancesBuilt)
+TEST(FFMInstanceGrid, EveryRowIsBuiltAndTheReachableStepsArePartOfIt)
 {
-    constexpr TFFMStepSet intended = FFMIntendedSteps();
+    constexpr TFFMStepSet built = FFMBuiltSteps();
     constexpr TFFMStepSet reachable = FFMReachableSteps();
-    TFFMStepSet runningSteps, runningLaunchers;
+    TFFMStepSet steps, launchers;
     int rows = 0;
     for (const TGridRow& row : Grid) {
         SCOPED_TRACE(std::string(1, row.Kind) + Name(row.Key));
         ++rows;
-        EXPECT_EQ(reachable.Contains(row.Key), row.Runs);
-        EXPECT_EQ(intended.Contains(row.Key), row.Runs);
-        if (row.Runs) (row.Kind == 'S' ? runningSteps : runningLaunchers).Add(row.Key);
+        EXPECT_TRUE(row.Runs);
+        EXPECT_TRUE(built.Contains(row.Key));
+        (row.Kind == 'S' ? steps : launchers).Add(row.Key);
     }
-    EXPECT_GT(rows, 900);
-    EXPECT_TRUE(runningSteps == intended);
-    EXPECT_TRUE(runningLaunchers == intended);
-    // Every link of a running instance leads to a running instance.
+    EXPECT_EQ(rows, 2 * 486);
+    EXPECT_TRUE(steps == built);
+    EXPECT_TRUE(launchers == built);
+    for (int i = 0; i < reachable.Count; ++i) EXPECT_TRUE(built.Contains(reachable.Keys[i])) << Name(reachable.Keys[i]);
+    // Every link of a row leads to a row.
     for (const TGridRow& row : Grid) {
-        if (!row.Runs) continue;
-        EXPECT_TRUE(intended.Contains(row.Child)) << Name(row.Key);
-        if (row.HasRelaxation) EXPECT_TRUE(intended.Contains(row.Relaxation)) << Name(row.Key);
-        if (row.HasFallback) EXPECT_TRUE(intended.Contains(row.Fallback)) << Name(row.Key);
+        EXPECT_TRUE(built.Contains(row.Child)) << Name(row.Key);
+        if (row.HasRelaxation) EXPECT_TRUE(built.Contains(row.Relaxation)) << Name(row.Key);
+        if (row.HasFallback) EXPECT_TRUE(built.Contains(row.Fallback)) << Name(row.Key);
     }
 }
 
@@ -104,7 +104,7 @@ struct TBuiltInstance {
 template <size_t I>
 constexpr TBuiltInstance BuiltInstance()
 {
-    constexpr TFFMStepKey k = FFMIntendedSteps().Keys[I];
+    constexpr TFFMStepKey k = FFMBuiltSteps().Keys[I];
     return {k, &FindForcedMateThreadLevel<k.Level, k.Group, k.LogMoves, k.UseRegister, k.CapDepth, k.QuickDepth>,
             &FindMateMultithreadingLevelFFM<k.Level, k.Group, k.LogMoves, k.UseRegister, k.CapDepth, k.QuickDepth>};
 }
@@ -117,8 +117,8 @@ std::vector<TBuiltInstance> BuiltInstances(std::index_sequence<I...>)
 
 TEST(FFMInstanceGrid, EveryLauncherHandsItsSlotsItsOwnInstance)
 {
-    const std::vector<TBuiltInstance> built = BuiltInstances(std::make_index_sequence<(size_t)FFMIntendedSteps().Count>());
-    ASSERT_EQ(built.size(), 72u);
+    const std::vector<TBuiltInstance> built = BuiltInstances(std::make_index_sequence<(size_t)FFMBuiltSteps().Count>());
+    ASSERT_EQ(built.size(), 486u);
     const TFFMLauncher installed = SearchExtensions.FindForcedMateLauncher.exchange(&RecordingLauncher);
     TChessboard board{};
     TMove moves[2] = {};
@@ -133,7 +133,7 @@ TEST(FFMInstanceGrid, EveryLauncherHandsItsSlotsItsOwnInstance)
         EXPECT_EQ(seen, b.Key);
     }
     SearchExtensions.FindForcedMateLauncher = installed;
-    // Seventy-two distinct instances: no two keys share a step.
+    // Distinct instances: no two keys share a step.
     for (size_t i = 0; i < built.size(); ++i)
         for (size_t j = i + 1; j < built.size(); ++j) EXPECT_NE(built[i].Step, built[j].Step) << Name(built[i].Key);
 }

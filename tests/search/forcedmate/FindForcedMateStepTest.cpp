@@ -4,6 +4,7 @@
 // passes on seeded positions re-checked by the exact search.
 #include <gtest/gtest.h>
 
+#include "search/movepreparation/NodeAnalysis.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {
@@ -421,6 +422,37 @@ INSTANTIATE_TEST_SUITE_P(Codes, FFMStepLauncherAnswer,
                                            TLauncherRow{FFMThreadsNotStarted, false, false, true}, TLauncherRow{253, false, false, true},
                                            TLauncherRow{254, false, false, true}, TLauncherRow{255, false, false, true},
                                            TLauncherRow{253, true, true, true}));
+
+// A node inside a side search of its line (the block-black-pawns re-search, the queen-line search of the
+// defence analysis) or inside White's move preparation on this thread searches its moves itself: those
+// searches keep their positions in slots of this thread that workers would not see.
+TEST(FFMStepLauncherAnswer, SideSearchAndMovePreparationKeepTheNodeToItsThread)
+{
+    enum class TInside { Nothing, BlockBlackPawns, MovePreparation };
+    for (const TInside inside : {TInside::Nothing, TInside::BlockBlackPawns, TInside::MovePreparation}) {
+        SCOPED_TRACE((int)inside);
+        TStubbedCallees stubs;
+        TFakeLauncherScope launcher;
+        launcher.Call.Answer = 0;
+        TStepProblem t(kQueenCaptureFen, 8);
+        TChessboard& g = NodeOfMultithreadingLevel(t);
+        TMove list[MaxMovesPerPosition];
+        const int n = GenerateFullWhiteMoveList(g, list);
+        stubs.Values.Candidates.assign(list, list + std::min(n, 2));
+        int childCalls = 0;
+        stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, false; };
+        TSearchStateData& s = g.PlyStack->SearchState.Data;
+        const i16 level = s.BlockBlackPawnsPly;
+        u8& nesting = GetPreparationThreadState().Nesting;
+        if (inside == TInside::BlockBlackPawns) s.BlockBlackPawnsPly = 7;
+        if (inside == TInside::MovePreparation) ++nesting;
+        EXPECT_FALSE((FindForcedMateThreadLevel<5, 0, false, true, false, 9>(g, kRootDepth - 1)));
+        if (inside == TInside::MovePreparation) --nesting;
+        s.BlockBlackPawnsPly = level;
+        EXPECT_EQ(launcher.Call.Calls, inside == TInside::Nothing ? 1 : 0);
+        EXPECT_EQ(childCalls > 0, inside != TInside::Nothing);
+    }
+}
 
 // The launcher runs the node's own instance on the workers.
 template <int Level, int Group, int Quick>

@@ -132,7 +132,9 @@ public:
     TChessboard* Node = nullptr;
 };
 
-u8 Launch(TChessboard& board, std::vector<TMove>& moves, TFFMStep step, i16 quickDepth = 9)
+// The workers run `step`: a slot of a quicker-mate form that has no row of the worker dispatch (here the
+// deep levels' entry form) runs the instance that launched it.
+u8 Launch(TChessboard& board, std::vector<TMove>& moves, TFFMStep step, i16 quickDepth = -11)
 {
     TFFMLaunchValues values{};
     values.Step = step;
@@ -203,7 +205,7 @@ struct TVerdictCase {
     int MateFrom;
     int ThrowFrom;
     u8 Expected;
-    i16 QuickDepth = 9;
+    i16 QuickDepth = -11;  // a form whose workers run the launching instance, the test's step (see Launch)
 };
 
 // A worker that throws proved nothing about its moves: the caller searches them (128), never "no mate".
@@ -214,10 +216,10 @@ const TVerdictCase VerdictCases[] = {
     {"a worker throws", 10, -1, 3, FFMThreadsNotStarted},
     {"a worker throws, another mates", 10, 7, 3, FFMMateProved},
     {"sixty-four workers, the last move mates", 200, 199, -1, FFMMateProved},
-    // The entry form of the deep levels is searched by its workers like any other instance.
-    {"deep-level entry, no worker mates", 10, -1, -1, 0, -11},
-    {"deep-level entry, one worker mates", 10, 4, -1, FFMMateProved, -11},
-    {"deep-level entry, a worker throws", 10, -1, 2, FFMThreadsNotStarted, -11},
+    // The forms of the position test are searched by their workers like the deep levels' entry form.
+    {"position-test form, no worker mates", 10, -1, -1, 0, 3},
+    {"position-test form, one worker mates", 10, 4, -1, FFMMateProved, 0},
+    {"position-test form, a worker throws", 10, -1, 2, FFMThreadsNotStarted, 3},
 };
 
 class FFMLauncherVerdict : public testing::TestWithParam<TVerdictCase> {};
@@ -812,6 +814,29 @@ TEST(FFMLauncher, ASlotWithoutAStepIsAFailedWorker)
     EXPECT_NE(slot.Result, FFMMateProved);
     EXPECT_EQ(slot.State.load(), FFMSlotFinished);
     EXPECT_EQ(finished.load(), 1u);
+}
+
+// A slot's six values choose its worker's step: values of a row of the dispatch run that row's instance
+// (here the level-2 step, whose quicker-mate check finds Ra8 mate), whatever the slot carries beside them;
+// values that name no step fail every worker, and the node searches its moves itself.
+TEST(FFMLauncher, TheSlotValuesChooseTheWorkersStep)
+{
+    {
+        TLaunchNode node;
+        std::vector<TMove> moves = MovesUpTo(4);
+        EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled, 9), FFMMateProved);
+    }
+    for (const u8 level : {(u8)10, (u8)255}) {
+        TLaunchNode node;
+        std::vector<TMove> moves = MovesUpTo(4);
+        TFFMLaunchValues values{};
+        values.Step = &NeverCalled;
+        values.ThreatLevel = level;
+        values.VerifyHeuristics = 255;
+        values.UseTemporaryRegister = 1;
+        values.LookForQuickerMateDepth = 9;
+        EXPECT_EQ(FindForcedMateMultithreadingLevel(node.Board(), (u8)moves.size(), moves.data(), 0, values), FFMThreadsNotStarted);
+    }
 }
 
 std::atomic<int> CountedCalls{0};

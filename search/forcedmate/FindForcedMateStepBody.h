@@ -1,0 +1,671 @@
+// The body of the FindForcedMate step (FindForcedMateStep.h) for the files that build its instances. A node
+// answers at once when it is shallow or known, tries a short ordinary mate search, and otherwise plays
+// White's candidate moves of its threat level against every Black reply the filter keeps, searching each
+// child with the step again. Every row of the grid (FindForcedMateStepInstances.h) is built once, in the file
+// of its threat level (FindForcedMateStepLevels*.cpp) or in FindForcedMateStep.cpp; every other file that
+// includes this only declares the rows, so that none builds another's.
+//
+// Soundness rules the step keeps whatever its instance:
+// - true means a mate within the board's plies still to search that this call proved; a mate that a
+//   search accepted only with the additional moves of an enclosing deepening is no such mate;
+// - a skip or a stop makes a node answer false, never true, and a node below which a skip cut a search
+//   short answers false too (its search did not run to the end);
+// - only mates enter the temporary register, with the length that was proved;
+// - a tablebase answer only orders and cuts the list: the moves it keeps are searched.
+#pragma once
+#include "search/forcedmate/FindForcedMateStep.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/MaterialCounts.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/probes/FindForcedMateBoardHelpers.h"
+#include "search/forcedmate/FindForcedMateStepInstances.h"
+#include "search/lookaheads/MajorPieceApproach.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/movepreparation/NodeAnalysis.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
+#include "search/probes/FFMCandidateGenerators.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/forcedmate/FindForcedMateWorkerCall.h"
+#include "search/boardfacts/SearchExtensions.h"
+#include "search/nodes/FindMate.h"
+#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/probes/IterativeDeepening.h"
+#include "search/shortsearches/MateInTwo.h"
+#include "search/shortsearches/PositionRepetition.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/shortsearches/RegisterProbe.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/probes/FindForcedMateSliderHelpers.h"
+#include "search/boardfacts/ThreadNumbering.h"
+#include "search/probes/UnblockList.h"
+#include "search/boardfacts/Attackers.h"
+#include "search/probes/LineOfPlayTracing.h"
+#include "search/replyfilters/DefenderReplyFilters.h"
+
+namespace ffm_step {
+
+// Room of the candidate list: the generators write at most 255 moves, a hand-over at most 255.
+constexpr int CandidateCapacity = 256;
+// Room of the reply list: every black figure's pseudo-legal moves (16 figures, a queen 27 at most, a
+// pawn 12 with its promotions), so that no position's replies are ever cut.
+constexpr int ReplyCapacity = 16 * 28;
+constexpr int MaxRepliesOfOneFigure = 28;
+static_assert(ReplyCapacity >= MaxMovesPerPosition + 2 * MaxRepliesOfOneFigure);
+
+constexpr u16 DepthWithoutBound = 0x3FFF;
+constexpr u16 DeepEntryChildDepth = 0x7FFE;
+constexpr u16 DeepEntryPlyLimit = 65533;
+constexpr u16 QueenMoveDepthCap = 4;
+constexpr u32 PauseStepMs = 10;
+constexpr u16 SplitPlies = 13;
+constexpr u16 EarlySplitPlies = 11;
+constexpr u16 PreparePlies = 13;
+constexpr u16 RepetitionTestPlies = 13;
+constexpr u16 RegisterRootPlies = 9;
+
+// Helpers of the step that are no templates (FindForcedMateStep.cpp).
+int KingsDistance(const TChessboard& b);
+void AuditProof(const TChessboard& board, int kind, u16 plies);
+// The checking black queen on `square` can be won by White.
+bool CanCheckingQueenBeWon(TChessboard& b, int square, u32 heurOfCheck);
+// White's last move took a black queen that was not a promoted pawn (or the line is still short), and the
+// pass allows the heuristics fallback.
+bool HoldsHeuristicsFallbackCondition(const TChessboard& b);
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+class TForcedMateStep {
+public:
+    static constexpr TFFMStepKey Self{T, G, Log, Reg, Cap, Q};
+    static constexpr bool DeepEntry = Q == -11;
+    static constexpr bool VerifyGroup = G == 1;
+
+    TForcedMateStep(TChessboard& board, u16 depth)
+        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), St(board.Problem->SolveState),
+          P(board.PliesLeft), Depth(depth), L(DeepEntry ? DeepEntryPlyLimit : (u16)(2 * depth - 1)), H(std::min(P, L)),
+          EntryAdditionalMovesUsed(S.AdditionalMovesUsed), EntrySkipCuts(St.SkipCuts.load(std::memory_order_acquire))
+    {
+    }
+
+    bool Run()
+    {
+        // The list that the node publishes for its ply is taken back when it returns.
+        const TPublishedMoveList published(S, P);
+        const bool mate = Search();
+        // Whatever the searches below set, the caller finds the allowance mark as it left it.
+        S.AdditionalMovesUsed = EntryAdditionalMovesUsed;
+        if (!mate) return false;
+        // A skip cut a search below this node short: what it answered is no proof.
+        if (St.SkipCuts.load(std::memory_order_acquire) != EntrySkipCuts) return false;
+        AuditProof(B, FFMProofAnswer, P);
+        return true;
+    }
+
+private:
+    bool Search();
+    bool AnswerShallow();
+    int LookUpRegister();
+    void TestRepetitions();
+    void ReportProgress();
+    bool QuickerMateCheck(u16& proved);
+    bool RunQuickerMateSearch(u16& cap);
+    bool RunDeepening(int plies);
+    void BuildCandidates();
+    int SplitOverThreads();
+    bool MoveLoop();
+    enum class TWait { GoOn, Leave };
+    TWait WaitBeforeMove(int& i);
+    bool SearchCandidateReplies(TChessboard& c, bool& mates);
+    bool SearchChild(TChessboard& g, u16 childDepth);
+    bool CaptureFallback(const TChessboard& c, TChessboard& g);
+    bool RunFallbackSearch(TChessboard& g);
+    void CleanUpSkipAfterChild();
+    bool Record(u16 cap);
+    bool IsRecordingRefused() const;
+
+    TChessboard& B;
+    TSearchStateData& S;
+    TProblemContext& Problem;
+    TSolveState& St;
+    const u16 P;
+    const u16 Depth;
+    const u16 L;
+    const u16 H;
+    const u8 EntryAdditionalMovesUsed;
+    const u32 EntrySkipCuts;
+    bool HeurFFMOnEntry = false;
+    bool HandedOver = false;
+    bool PositionRepeated = false;
+    bool GrandparentRepeated = false;
+    bool KnightCheckCycle = false;
+    u8 Count = 0;
+    TMove Moves[CandidateCapacity];
+};
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
+{
+    HeurFFMOnEntry = (B.Heur & SH_FINDFORCEDMATE) != 0;
+    // The moves a launcher handed over serve this node alone, even when it answers before using them.
+    const u8 handOver = S.HandOverMode;
+    S.HandOverMode = 0;
+    if (handOver != 0) {
+        HandedOver = true;
+        Count = S.HandedOverCount;
+        std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
+    }
+    // A depth of no White move allows no mate (its ply bound would wrap round to no bound at all).
+    if (P == 0 || (!DeepEntry && Depth == 0)) return false;
+    if (P <= 3 || L <= 3) return AnswerShallow();
+    if (ChildrenShareASlot(B)) return false;
+    if constexpr (Reg) {
+        const int known = LookUpRegister();
+        if (known >= 0) return known == 1;
+    }
+    TestRepetitions();
+    if constexpr (Q == 9 || Q == 3) ReportProgress();
+    if constexpr (!DeepEntry && Q != 0) {
+        u16 proved = 0;
+        if (QuickerMateCheck(proved)) return Record(proved);
+    }
+    if constexpr (FFMHasHeuristicsFallback(Self)) {
+        if (HoldsHeuristicsFallbackCondition(B)) {
+            constexpr TFFMStepKey k = FFMHeuristicsFallbackStep(Self);
+            if (FindForcedMateThreadLevel<k.Level, k.Group, k.LogMoves, k.UseRegister, k.CapDepth, k.QuickDepth>(B, Depth))
+                return true;
+        }
+    }
+    BuildCandidates();
+    const int split = SplitOverThreads();
+    if (split >= 0) return split == 1;
+    PublishMoveList(S, P, Moves, Count);
+    if (Count == 0) {
+        if constexpr (Log) LogNodeResultToMovesLog(B, SR_DOUBTFUL);
+        return false;
+    }
+    return MoveLoop();
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
+{
+    const u16 m = std::min(P, L);
+    bool mate;
+    if (m != 3) {
+        mate = B.HasWhiteMateInOne();
+    } else if (B.HasWhiteMateInOne()) {
+        mate = true;
+    } else if (P == 3) {
+        mate = HasWhiteMateInTwo(B);
+    } else {
+        // The question clamped to three plies, on a copy: the board keeps its own plies.
+        TChessboard copy = B;
+        copy.PliesLeft = 3;
+        mate = HasWhiteMateInTwo(copy);
+    }
+    if constexpr (Log) LogNodeResultToMovesLog(B, mate ? SR_MATE : (L < P ? SR_ENDOFFFMDEPTH : SR_NOMATE));
+    return mate;
+}
+
+// 1 mate known, 0 no mate known, -1 search.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+int TForcedMateStep<T, G, Log, Reg, Cap, Q>::LookUpRegister()
+{
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
+    if (!reg || B.RootPliesLeft <= RegisterRootPlies || !CanUseTemporaryRegister(B)) return -1;
+    const i8 a = reg->Find(H, B, B.Heur, B.HeurParams);
+    if (a == TR_MATE) return 1;
+    if (a == TR_NO_MATE) return 0;
+    if (a == TR_DOUBTFUL && B.Pass < 2 && HeurFFMOnEntry) return 0;
+    return -1;
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+void TForcedMateStep<T, G, Log, Reg, Cap, Q>::TestRepetitions()
+{
+    if (P < RepetitionTestPlies) return;
+    PositionRepeated = IsRepeatedOnPlyStack(B);
+    if (!PositionRepeated && B.RootPliesLeft - P >= 6 && B.Parent && B.Parent->Parent)
+        GrandparentRepeated = IsRepeatedOnPlyStack(*B.Parent->Parent);
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+void TForcedMateStep<T, G, Log, Reg, Cap, Q>::ReportProgress()
+{
+    if (P % 32 != 11 || !(P == 11 || B.RootPliesLeft - P >= 11)) return;
+    if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) hook(&B, 0);
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunDeepening(int plies)
+{
+    if (FFMStepCallees.QuickerMate) return FFMStepCallees.QuickerMate(B, plies);
+    switch (plies) {
+    case 9: return DeepeningSearch<9>(B);
+    case 11: return DeepeningSearch<11>(B);
+    case 13: return DeepeningSearch<13>(B);
+    default: return DispatchSearchVariant(B, (i16)plies);
+    }
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunQuickerMateSearch(u16& cap)
+{
+    if (L <= 15) {
+        const u16 n = std::min<u16>(std::min<u16>((u16)(L - 2), P), 11);
+        cap = n;
+        return RunDeepening(n);
+    }
+    if constexpr (Q == 11) {
+        cap = std::min<u16>(P, 11);
+        return RunDeepening(11);
+    } else if constexpr (Q == 3) {
+        // The short check of the position test's threat step: eleven plies at a node with eleven left, else
+        // a mate in two.
+        if (P == 11) {
+            cap = 11;
+            return RunDeepening(11);
+        }
+        cap = std::min<u16>(P, 3);
+        if (FFMStepCallees.QuickerMate) return FFMStepCallees.QuickerMate(B, 3);
+        return DeepeningSearch<3>(B);
+    } else {
+        if (P == 11) {
+            cap = 11;
+            return RunDeepening(11);
+        }
+        if (P <= 9) {
+            cap = P;
+            return RunDeepening(9);
+        }
+        const TChessboard* grand = B.Parent ? B.Parent->Parent : nullptr;
+        const bool queenTaken = B.BlackQueens == 0 && P != B.RootPliesLeft && grand && B.Parent->LastMove.To < 64 &&
+                                (grand->Fields[B.Parent->LastMove.To] & 0x0C) == 0x0C;
+        const i8 checker = B.WhiteKingChecker;
+        const bool queenCheck = checker >= 0 && checker != 64 && B.Fields[checker] == BQUEEN;
+        if (PositionRepeated || GrandparentRepeated || queenTaken || (queenCheck && CanCheckingQueenBeWon(B, checker, B.Heur))) {
+            cap = 13;
+            return RunDeepening(13);
+        }
+        cap = 11;
+        if (checker >= 0) return RunDeepening(11);
+        const int from = B.LastMove.From, to = B.LastMove.To;
+        if (P + 2 == B.RootPliesLeft && to < 64 && B.Fields[to] == BKING) {
+            const bool fromCorner = (SquareFile(from) == 0 || SquareFile(from) == 7) && (SquareRank(from) == 0 || SquareRank(from) == 7);
+            const bool toEdge = SquareFile(to) == 0 || SquareFile(to) == 7 || to >= 55 || to <= 8;
+            if (fromCorner && !toEdge) return RunDeepening(11);
+        }
+        cap = 9;
+        if (RunDeepening(9)) return true;
+        if (P > 15 && HasWhiteMajorPieceApproachMove(B)) {
+            cap = 11;
+            return true;
+        }
+        return false;
+    }
+}
+
+// True with the proved length in `proved` when the short ordinary search finds the mate.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
+{
+    const u32 savedHeur = B.Heur, savedParams = B.HeurParams;
+    bool strictTaken = false;
+    if constexpr (G == 0) {
+        B.Heur = 0;
+    } else {
+        u32 h = B.Heur & ~(u32)SH_FINDFORCEDMATE;
+        if (S.CustomThreatLevel) h &= ~(u32)SH_ASSERTBLACKKINGSURROUNDED;
+        if constexpr (G == 255) {
+            if (h & SH_KEEPKINGONTHEEDGE) {
+                const int officers = WhiteOfficers(B);
+                if (S.KeepKingOnTheEdgeStrict) {
+                    S.KeepKingOnTheEdgeStrict = 0;
+                    strictTaken = true;
+                    if (officers == 2 && B.WhiteQueens == 1 && B.WhiteBishops == 1)
+                        h = (h & ~(u32)SH_KEEPKINGONTHEEDGE) | SH_ASSERTBLACKKINGSURROUNDED;
+                } else if (B.WhiteQueens == 0 && B.WhiteRooks <= 1 && officers >= 4 && KingsDistance(B) > 2) {
+                    h = (h & ~(u32)SH_KEEPKINGONTHEEDGE) | SH_ASSERTBLACKKINGSURROUNDED;
+                }
+            }
+        }
+        B.Heur = h;
+    }
+    B.HeurParams = ComputeHeurParams(B);
+    const bool nested = S.DeepeningNesting != 0;
+    S.AdditionalMovesUsed = 0;
+    u16 cap = 0;
+    bool found = RunQuickerMateSearch(cap);
+    const bool usedAllowance = S.AdditionalMovesUsed != 0;
+    B.Heur = savedHeur;
+    B.HeurParams = savedParams;
+    if (strictTaken) S.KeepKingOnTheEdgeStrict = 1;
+    if (!found) return false;
+    if (usedAllowance) {
+        // The mate rests on the additional moves of a deepening: inside an enclosing one it may be longer than
+        // this node's plies, and is no answer; the check's own deepening bounds it by the node's plies.
+        if (nested) return false;
+        cap = P;
+    }
+    proved = std::min(P, cap);
+    return true;
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
+{
+    constexpr TFFMGeneratorChoice gen = FFMCandidateGenerator(Self);
+    if constexpr (FFMWatchesKnightCheckCycle(Self)) KnightCheckCycle = IsKnightCheckCycle(B, 8);
+    if (!HandedOver) {
+        if (FFMStepCallees.GenerateCandidates) {
+            Count = FFMStepCallees.GenerateCandidates(B, Moves);
+        } else if (PositionRepeated) {
+            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 2), Moves, KnightCheckCycle);
+        } else if (GrandparentRepeated) {
+            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 1), Moves, KnightCheckCycle);
+        } else {
+            Count = GenerateFFMCandidates<gen.Level, gen.Verify>(B, Moves, KnightCheckCycle);
+        }
+        if constexpr (Log) {
+            if (Count == 0) S.DoubtfulReason = SH_FINDFORCEDMATE;
+        }
+    }
+    if (H >= PreparePlies && Count != 0) {
+        i32 tablebase = 0;
+        u8 marked = 0;
+        if (FFMStepCallees.PrepareMoves)
+            Count = FFMStepCallees.PrepareMoves(B, Count, Moves, &tablebase);
+        else
+            Count = PrepareWhiteMoveList(B, Count, Moves, &tablebase, &marked, false, nullptr);
+        // A tablebase answer (which may be a win without a distance) has cut the list to the winning moves;
+        // whether one of them mates within the plies left is for the move loop to prove.
+    }
+}
+
+// -1 when the node searches its moves itself, else the launcher's verdict (1 mate, 0 none). Only 1 is a
+// proved mate: any code but 1 and 0 (no thread started, or a value the launcher does not give for a proof)
+// leaves the moves to this node.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
+{
+    if (!DeepEntry && Depth <= DepthWithoutBound) return -1;
+    if ((B.RootPliesLeft - P) / 2 > Problem.MultithreadingLevels - 1) return -1;
+    if (S.DeepeningNesting != 0 || S.MateProbeNesting != 0 || P == B.RootPliesLeft || HandedOver || Count < 2) return -1;
+    // Nor inside a side search of the line (the block-black-pawns re-search, the queen-line search of the
+    // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
+    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
+    if (GetPreparationThreadState().Nesting != 0) return -1;
+    if (!(P >= SplitPlies || (P >= EarlySplitPlies && (B.NodeFlags & NF_EARLY_SPLIT)))) return -1;
+    const u8 a = FindMateMultithreadingLevelFFM<T, G, Log, Reg, Cap, Q>(B, Count, Moves, DeepEntry ? 0x7FFF : Depth);
+    // Only a proved mate is one; a worker that failed, or any other code, leaves the moves to this node.
+    if (a == FFMMateProved) return 1;
+    if (a == 0) return 0;
+    return -1;
+}
+
+// The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold
+// of the worker scheduler.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Log, Reg, Cap, Q>::WaitBeforeMove(int& i)
+{
+    const u16 context = ContextNumberOf(S);
+    for (;;) {
+        if (S.OwnStop) return TWait::Leave;
+        u8 state = St.GetState();
+        bool addressed = false;
+        TSolveState::TRequestView seen;
+        if (state != SS_RUN) {
+            // State, target, skip depth and skip mode of one request: read apart, a state could meet the
+            // target of the request that followed it.
+            seen = St.ReadRequest();
+            state = seen.State;
+            addressed = state != SS_RUN && (seen.Target == SS_ALL_THREADS || seen.Target == context);
+        }
+        const u16 skipDepth = seen.SkipDepth;
+        const u8 mode = seen.SkipMode;
+        const u8 hold = LoadStopLevel(S);
+        if (!addressed && hold == 0) return TWait::GoOn;
+        if (addressed && state >= SS_STOP) return TWait::Leave;
+        if (hold >= 2) return TWait::Leave;
+        if (!addressed || state != SS_SKIPMOVE) {
+            SleepMilliseconds(PauseStepMs);
+            continue;
+        }
+        if (P < skipDepth) {
+            // Below the node whose move is put off: this search is cut short. It answers no mate, also one
+            // ply below a put-off Black reply: the reply is not refuted, and the White move above is not
+            // proved by this pass.
+            St.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+            return TWait::Leave;
+        }
+        if (mode != 0 && i > 0 && i < Count) {
+            PutOffListEntry(Moves, Count, i, mode);
+            --i;
+            PublishMoveList(S, P, Moves, Count);
+        }
+        if (St.RestoreAfterSkipIfStill(seen)) return TWait::GoOn;
+        // The skip is no longer in force as it was (a stop came, another node served it, a newer one came):
+        // look again, after a pause step while a stop for another thread holds the state.
+        if (St.GetState() == SS_SKIPMOVE || St.IsStopped()) SleepMilliseconds(PauseStepMs);
+    }
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
+{
+    for (int i = 0; i < Count; ++i) {
+        if (WaitBeforeMove(i) == TWait::Leave) return false;
+        TChessboard& c = CopyIntoChildSlot(B);
+        if (!c.MakeWhiteMove(&Moves[i])) continue;
+        if constexpr (T == 0) {
+            if (c.BlackKingChecker < 0) continue;
+        }
+        S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
+        if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
+        if (RepeatsEarlierPosition(c)) continue;
+        bool mates = false;
+        if (!SearchCandidateReplies(c, mates)) return false;
+        if (mates) {
+            // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
+            // mate that took a deepening's additional moves, the capture fallback's full search): what the
+            // node proved is a mate within its own plies, whatever its bound.
+            (void)Record(P);
+            // The mate line stands under the mating move, as the move line above it.
+            if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
+            return true;
+        }
+    }
+    if constexpr (Log) LogNodeResultToMovesLog(B, SR_DOUBTFUL);
+    return false;
+}
+
+// Black's replies to the candidate on `c`: `mates` when none escapes. False when the node is to leave.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard& c, bool& mates)
+{
+    TMove replies[ReplyCapacity];
+    int r = 0;
+    if (T == 0 || c.BlackKingChecker >= 0) {
+        if (!c.CanBlackParryCheck()) {
+            mates = true;
+            return true;
+        }
+        r = c.GenerateBlackCheckEvasions(replies);
+    } else {
+        for (int sq = 0; sq < 64; ++sq) {
+            if (!IsBlackFigure(c.Fields[sq])) continue;
+            // Never reached with real material (16 figures fit); a list that could not hold every reply
+            // would leave replies unsearched, so the candidate is given up instead.
+            if (r + MaxRepliesOfOneFigure > ReplyCapacity) return true;
+            r += GenerateBlackFigureMoves(c, sq, replies + r);
+        }
+    }
+    // The filter counts in 8 bits: a longer list is searched whole in generation order.
+    if (r > 1 && r <= 255 && P >= 4) {
+        constexpr bool withHeuristicsTest = G == 1;
+        const int f = FilterAndOrderDefenderReplies<0, withHeuristicsTest, Log>(c, (u8)r, replies);
+        if (f < 0) return true;
+        r = std::min(f, r);
+    }
+    TPublishedMoveList published(S, (u16)(P - 1));
+    published.Publish(replies, r);
+    int made = 0;
+    for (int j = 0; j < r; ++j) {
+        TChessboard& g = CopyIntoChildSlot(c);
+        const i8 k = g.MakeBlackMove(&replies[j], false);
+        if (k == 0) continue;
+        ++made;
+        if (k < 0) return true;
+        S.MoveIndex[P - 1] = S.ReplyIndex[P - 1] = (u8)std::min(j, 255);
+        if constexpr (Log) LogMoveToMovesLog(g, replies[j], 1);
+        u16 childDepth = DeepEntry ? DeepEntryChildDepth : (u16)(Depth - 1);
+        if constexpr (Cap) {
+            if (c.Fields[c.LastMove.To] == WQUEEN && CountUnlistedBlackFiguresOffEdge(B) < 3 && childDepth > QueenMoveDepthCap)
+                childDepth = QueenMoveDepthCap;
+        }
+        if (RepeatsEarlierPosition(g)) return true;
+        if (SearchChild(g, childDepth)) continue;
+        if (IsThreadStopped(B)) return false;
+        // The reply is mated only when the capture fallback proves it; the replies after it are searched
+        // all the same.
+        if (!CaptureFallback(c, g)) return true;
+    }
+    mates = T == 0 || c.BlackKingChecker >= 0 || made >= 1;
+    return true;
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchChild(TChessboard& g, u16 childDepth)
+{
+    bool r;
+    if (FFMStepCallees.SearchChild) {
+        r = FFMStepCallees.SearchChild(g, childDepth);
+    } else {
+        constexpr TFFMStepKey k = FFMChildStep(Self);
+        r = FindForcedMateThreadLevel<k.Level, k.Group, k.LogMoves, k.UseRegister, k.CapDepth, k.QuickDepth>(g, childDepth);
+        if constexpr (FFMHasRelaxation(Self)) {
+            if (!r && KnightCheckCycle) {
+                constexpr TFFMStepKey x = FFMRelaxationStep(Self);
+                const u8 level = S.FFMThreatLevel;
+                S.FFMThreatLevel = 3;
+                g.HeurParams = ComputeHeurParams(g);
+                r = FindForcedMateThreadLevel<x.Level, x.Group, x.LogMoves, x.UseRegister, x.CapDepth, x.QuickDepth>(g, childDepth);
+                S.FFMThreatLevel = level;
+            }
+        }
+    }
+    CleanUpSkipAfterChild();
+    return r;
+}
+
+// A skip aimed below this node that is still pending when the child returns ends here.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+void TForcedMateStep<T, G, Log, Reg, Cap, Q>::CleanUpSkipAfterChild()
+{
+    if (St.GetState() != SS_SKIPMOVE) return;
+    // Decided on one request and restored only while that request is in force: a skip served meanwhile and
+    // a newer one asked for another thread must not be the one that ends here.
+    const TSolveState::TRequestView seen = St.ReadRequest();
+    if (seen.State != SS_SKIPMOVE) return;
+    const u16 target = seen.Target;
+    if (!(target == SS_ALL_THREADS || target == ContextNumberOf(S) || IsChildThreadIndex(B, (i16)target))) return;
+    if (seen.SkipDepth >= P) return;
+    St.RestoreAfterSkipIfStill(seen);
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunFallbackSearch(TChessboard& g)
+{
+    if (FFMStepCallees.FallbackSearch) return FFMStepCallees.FallbackSearch(g) > 0;
+    S.AdditionalMovesUsed = 0;
+    const bool mate = FindMate<SM_SOLVE, Log>(g, true) > 0;
+    // A mate that needs the additional moves of an enclosing deepening may be longer than the child's plies.
+    return mate && !(S.AdditionalMovesUsed != 0 && S.DeepeningNesting != 0);
+}
+
+// The ordinary search of a child after White has won Black's last active material.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::CaptureFallback(const TChessboard& c, TChessboard& g)
+{
+    const int to = c.LastMove.To;
+    const bool queenWon = to < 64 && B.Fields[to] == BQUEEN && c.BlackQueens == 0;
+    if (!queenWon && !DidCaptureLeaveBlackFiguresTrapped(c)) return false;
+    if (g.WhiteQueens + g.WhiteRooks < 1) return false;
+    if (WhiteOfficers(g) + (KingsDistance(g) <= 3 ? 1 : 0) < 3) return false;
+    const int black = BlackOfficers(g);
+    if (black >= 2 || (black == 1 && HasAnyBlackFigureMove(g))) return false;
+    g.Heur &= ~(u32)SH_FINDFORCEDMATE;
+    if (g.WhiteQueens + g.WhiteRooks >= 2 && P > 13) g.Heur |= SH_SKIPWORSTWHITEMOVES;
+    g.HeurParams = ComputeHeurParams(g);
+    bool ok = RunFallbackSearch(g);
+    constexpr u32 kingZone = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+    if (!ok && (g.Heur & kingZone)) {
+        g.Heur = (g.Heur & ~kingZone) | SH_DONTLETPROMOTEDFIGUREMOVE | SH_SAVEQUEENROOK;
+        u8 index = 255;
+        if (black != 0) {
+            int square = 255;
+            for (int sq = 0; sq < 64; ++sq)
+                if (g.Fields[sq] >= BBISHOP) {
+                    square = sq;
+                    break;
+                }
+            if (square != 255) index = AddDontLetFigureUnblockField(g, (u8)square);
+        }
+        g.HeurParams = ComputeHeurParams(g);
+        ok = RunFallbackSearch(g);
+        if (index != 255) RemoveDontLetFigureUnblockField(g, index, nullptr);
+    }
+    return ok;
+}
+
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
+{
+    if (B.RootPliesLeft <= RegisterRootPlies || P < 3) return true;
+    const u8 state = St.GetState();
+    if (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S))) return true;
+    if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0 || S.OwnStop) return true;
+    if (St.SkipCuts.load(std::memory_order_acquire) != EntrySkipCuts) return true;
+    return !CanUseTemporaryRegister(B);
+}
+
+// The node is mated within min(p, cap) plies: stored when the position and the solve allow it.
+template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
+{
+    if constexpr (Reg) {
+        TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
+        if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
+        const u16 plies = std::min(P, cap);
+        reg->InsertEntry(plies, B, true);
+        AuditProof(B, FFMProofRecord, plies);
+    }
+    return true;
+}
+
+} // namespace ffm_step
+
+template <int FFMThreatLevel, int VerifyHeuristics, bool LogMoves, bool bUseTemporaryRegister, bool bCapDepthAfterQueenMove,
+          int LookForQuickerMateDepth>
+bool FindForcedMateThreadLevel(TChessboard& board, u16 depth)
+{
+    static_assert(FFMBuiltSteps().Contains(TFFMStepKey{FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister,
+                                                           bCapDepthAfterQueenMove, LookForQuickerMateDepth}),
+                  "a step instance outside the grid");
+    ffm_step::TForcedMateStep<FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister, bCapDepthAfterQueenMove, LookForQuickerMateDepth>
+        step(board, depth);
+    return step.Run();
+}
+
+#define KV_FFM_DECLARE_STEP(t, g, log, reg, cap, q) extern template bool FindForcedMateThreadLevel<t, g, log, reg, cap, q>(TChessboard&, u16);
+KV_FFM_ALL_GRID_ROWS(KV_FFM_DECLARE_STEP)
+#undef KV_FFM_DECLARE_STEP

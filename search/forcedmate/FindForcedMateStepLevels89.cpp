@@ -1,0 +1,6 @@
+// The FindForcedMate step instances of threat levels 8 and 9: every row of the grid at those levels.
+#include "search/forcedmate/FindForcedMateStepBody.h"
+
+#define KV_FFM_BUILD_STEP(t, g, log, reg, cap, q) template bool FindForcedMateThreadLevel<t, g, log, reg, cap, q>(TChessboard&, u16);
+KV_FFM_GRID_ROWS_OF_LEVEL(KV_FFM_BUILD_STEP, 8)
+KV_FFM_GRID_ROWS_OF_LEVEL(KV_FFM_BUILD_STEP, 9)
