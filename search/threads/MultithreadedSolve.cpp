@@ -35,6 +35,9 @@ namespace {
 constexpr int MaxWorkerThreads = 64;
 constexpr u32 ProgressSliceMs = 1000;
 constexpr u32 PollMs = 10;
+// The fewest plies at which a White node below the root deals its moves to threads of its own (with the
+// early-split flag of the node; without it two more).
+constexpr int FewestSplitPlies = 11;
 
 std::atomic<bool> MirroredRun{false};
 std::atomic<int> ProgressSeconds{0};
@@ -75,6 +78,7 @@ private:
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     void ReportKey(const TMove& m);
     i8 RunWorkers();
+    u16 RootWorkerCount() const;
     void StartWorkers(u16 threads);
     void Wait();
     bool AnyWorkerFoundKey() const;
@@ -293,7 +297,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
 template <bool LogMoves, bool Alt>
 i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
 {
-    const u16 threads = (u16)std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
+    const u16 threads = RootWorkerCount();
     if (threads <= 1) P.MultithreadingLevels = 1;
     // Without special heuristics the heuristic pass would search exactly what the final pass searches.
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
@@ -312,6 +316,23 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     Wait();
     S.JobVectors[0] = S.JobVectors[1] = S.JobVectors[2] = nullptr;
     return GatherKeys();
+}
+
+// The threads of the deeper levels run while the root's workers wait on them. A problem too short for any
+// node below the root to deal its moves would leave them idle: when all its solutions are asked for (every
+// first move is to be decided, so more workers add no work), its first moves are dealt to as many workers
+// as the deepest level runs (the threads per level raised to the levels, at most 64). A search for one
+// solution keeps one worker per thread of the level: the extra workers would search moves that the first
+// key makes needless, and slow down the one that finds it.
+template <bool LogMoves, bool Alt>
+u16 TMultithreadedSolveDriver<LogMoves, Alt>::RootWorkerCount() const
+{
+    const int perLevel = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
+    if (perLevel <= 1 || P.MultithreadingLevels < 2 || B.PliesLeft - 2 >= FewestSplitPlies || !(P.SolvingMode & SMF_ALLSOLUTIONS))
+        return (u16)perLevel;
+    int total = perLevel;
+    for (int level = 1; level < P.MultithreadingLevels && total < MaxWorkerThreads; ++level) total *= perLevel;
+    return (u16)std::min(total, MaxWorkerThreads);
 }
 
 template <bool LogMoves, bool Alt>
