@@ -146,6 +146,7 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);
     P.FinishedThreads = 0;
+    P.KingWalk.store(0, std::memory_order_release);
     P.ResetProgress();
     S.ContextNumber = 0;
     S.ThreadCap = 1;
