@@ -29,6 +29,9 @@
 #include "search/searchstate/WorkerThreads.h"
 #include "core/MoveText.h"
 #include "search/boardfacts/LegalityFilters.h"
+#include "core/BoardQueries.h"
+#include "core/FieldList.h"
+#include "search/shortsearches/BlackMobility.h"
 
 namespace {
 
@@ -73,6 +76,7 @@ private:
     bool PrepareFirstMoves(i8& result);
     bool TakeKeys(u8 count, i8& result);
     bool SuggestThreadCount(i8& result);
+    u32 MarkedMovesThreadFactor() const;
     bool TryBlockedPawnsSearch(i8& result);
     bool StopsOnKeyCount() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
@@ -248,6 +252,17 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::StopsOnKeyCount() const
     return ((P.OptionFlags & PO_STOPONDUAL) && n >= 2) || ((P.OptionFlags & PO_STOPON3SOL) && n >= 3);
 }
 
+// Black's defence rests on a single mobile line piece (a rook or a queen, its king without a flight square):
+// the marked moves are worth three threads each, else two.
+template <bool LogMoves, bool Alt>
+u32 TMultithreadedSolveDriver<LogMoves, Alt>::MarkedMovesThreadFactor() const
+{
+    TFieldList<23> mobile;
+    if (CountMobileBlackFigures(B, &mobile) != 1 || mobile.Count != 1) return 2;
+    if (!IsBlackLineSlider(B.Fields[mobile.Fields[0]])) return 2;
+    return BlackKingHasFlightSquare(B, B.BlackKingFile, B.BlackKingRank) ? 2 : 3;
+}
+
 // A long problem whose open moves do not suit the configured thread count asks for another one once.
 template <bool LogMoves, bool Alt>
 bool TMultithreadedSolveDriver<LogMoves, Alt>::SuggestThreadCount(i8& result)
@@ -261,7 +276,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::SuggestThreadCount(i8& result)
     const u32 cores = std::max<u32>(1, GetPhysicalCoreCount());
     u32 proposal = 0;
     if (t < n && n <= 2 * t && 2 * cores > t) proposal = std::min({2 * t, n, 2 * cores, 127u});
-    else if (marked > t) proposal = std::min({marked, std::min(2 * t, 255u), 127u});
+    else if (marked > t) proposal = std::min({marked, std::min(MarkedMovesThreadFactor() * t, 255u), 127u});
     else if (marked == 0 && n > 8 * t) proposal = std::min(t + t / 2, 127u);
     if (proposal == 0) return false;
     P.ThreadCountRequested = 1;
