@@ -35,6 +35,7 @@ struct TSearchStateData {
     TMove* MoveList[PlyStackSlots];   // reset to null
     void* JobVectors[3];              // reset to null
     u16 SchedulerKey;                 // non-zero on a scheduler worker's stack: it does not own the log file
+    u8 SchedulerFirstMove;            // set on the stack of the worker of a scheduler node's first move
     FILE* MovesLogFile;
     i32 MovesLogContext;
 

@@ -279,6 +279,11 @@ public:
     std::atomic<u8> SafeModeRequested{0};
     u8 SchedulerLevels = 0;
     u8 CustomScheduler = 0;
+    // Raised by the White move preparation of a solve when White's king can walk to Black's king (only in a
+    // thread that is no scheduler worker, or in the worker of a scheduler node's first move): from then on
+    // the nodes create no worker scheduler, and a scheduler node whose first move raised it searches its
+    // other moves itself. The drivers clear it when a solve starts.
+    std::atomic<u8> KingWalk{0};
     u8 DefenceAnalysisActive = 0;
     u16 DefenceAnalysisParam = 0;
     u8 ContinuationAnalysisActive = 0;

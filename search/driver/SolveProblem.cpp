@@ -247,6 +247,7 @@ void TSolveDriver<LogMoves>::SetUpSolve()
     // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
     P.SolveState.ResetToRunIfNotStopped();
     P.FinishedThreads = 0;
+    if (AtRoot) P.KingWalk.store(0, std::memory_order_release);
     // The progress is the root's: a solve of a position below it (an analysis's sub-solve) counts nothing. The
     // continuation analysis keeps what it counts over its depths.
     if (AtRoot && !P.ContinuationAnalysisActive) P.ResetProgress();

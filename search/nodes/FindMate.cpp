@@ -512,20 +512,22 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 }
 
 // The scheduler works on the levels just below the multithreading levels, on whole move lists of the
-// plain solving search; the searches that keep state of their own in the thread's search record (the
-// deepening, the reply filters, the moves log, the analyses) search their moves themselves.
+// plain solving search (with or without the moves log: a logging node's workers write into its log); the
+// searches that keep state of their own in the thread's search record (the deepening, the reply filters,
+// the analyses) search their moves themselves.
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
 {
     // The analysis modes search every move on their own thread.
     if (Mode != SM_SOLVE) return false;
     const int levels = Problem.SchedulerLevels;
-    if (LogMoves || levels == 0 || Count < 2 || HandOverMode != 0 || (Incremental && MoreBatches)) return false;
+    if (levels == 0 || Count < 2 || HandOverMode != 0 || (Incremental && MoreBatches)) return false;
     if (!(D >= 17 || ((D == 15 || D == 16) && !(B.NodeFlags & NodeFlagPrepared)))) return false;
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels;
     if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
     if ((B.Heur & SH_SINGLEQUEENMATE) && !Problem.SafeMode) return false;
+    if (Problem.KingWalk.load(std::memory_order_acquire)) return false;
     if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning) return false;
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
         Problem.ContinuationAnalysisActive)
@@ -618,14 +620,32 @@ bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slo
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& result)
 {
-    // A worker held or stopped by a scheduler above does not start workers of its own.
+    // A worker held or stopped by a scheduler above, or a thread that the user paused, does not start
+    // workers of its own until it may go on; a stop for the thread, or a skip of a move above this node,
+    // leaves the node. A skip aimed at this node or below is met by the move loop.
     for (;;) {
         const u8 level = LoadStopLevel(S);
         if (level >= 2) {
             result = SR_NOMATE;
             return true;
         }
-        if (level == 0) break;
+        TSolveState& st = Problem.SolveState;
+        const u8 state = st.Addresses(ContextNumberOf(S)) ? st.GetState() : (u8)SS_RUN;
+        if (state >= SS_STOP || S.OwnStop) {
+            result = SR_NOMATE;
+            return true;
+        }
+        if (state == SS_SKIPMOVE) {
+            // As between two moves: the node leaves a skip of a move above it, one ply below the skip
+            // with the put-off reply counted as done.
+            const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
+            if (D < skipDepth) {
+                st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+                result = skipDepth - D == 1 ? SR_MATE : SR_NOMATE;
+                return true;
+            }
+        }
+        if (level == 0 && state != SS_PAUSE) break;
         SleepMilliseconds(10);
     }
     TScheduler* created = CreateScheduler();
@@ -690,6 +710,27 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         const int w = waitOn((u8)i, true);
         if (w < 0) return leave();
         if (w > 0) return true;
+        if (i == 0 && Problem.KingWalk.load(std::memory_order_acquire)) {
+            // The first move's worker found White's king walk to Black's king: the node waits for that
+            // worker to end and searches its other moves itself.
+            while (lastWait == SchedulerResultPending) {
+                const int r = waitOn(0, true);
+                if (r < 0) return leave();
+                if (r > 0) return true;
+            }
+            scheduler->ShutDown();
+            for (const int j : ownMoves) {
+                if (IsThreadStopped(B)) return leave();
+                if (SearchOwnMove(j, result)) return true;
+            }
+            for (int j = 1; j < Count; ++j) {
+                const TChildStep next = PrepareChild(j, true, result);
+                if (next == TChildStep::Decided) return true;
+                if (next == TChildStep::Skipped) continue;
+                if (SearchOwnMove(j, result)) return true;
+            }
+            return false;
+        }
         if (lastWait == SchedulerResultPending) {
             const bool allow = i != scheduled - 1 && !startFailed;
             for (u16 slot; (slot = scheduler->PickSlotToRun(allow)) != NoSlotToRun;) {

@@ -202,13 +202,14 @@ TChessboard* TScheduler::PrepareWorkerBoard(bool first)
         board->PlyStack = clone;
         TSearchStateData& d = clone->SearchState.Data;
         d.SchedulerKey = m_NodePlies;
+        d.SchedulerFirstMove = first ? 1 : 0;
         d.StopLevel.store(0, std::memory_order_relaxed);
         d.CancelCount.store(0, std::memory_order_relaxed);
         d.OwnStop = 0;
         d.HandOverMode = 0;
-        // The moves log handle stays with the owner's thread: a worker writes no file of its own.
-        d.MovesLogFile = nullptr;
-        (void)first;
+        // A logging worker writes its lines into the owner thread's moves log (the log's lock is held for a
+        // whole line, and only one worker of a scheduler runs at a time); the owner closes the file after
+        // every worker has ended.
     } catch (...) {
         if (board) board->ReleasePlyStack();
         return nullptr;
@@ -268,7 +269,8 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     m_LiveCount.fetch_add(1, std::memory_order_acq_rel);
     GlobalLiveWorkers.fetch_add(1, std::memory_order_acq_rel);
     const TThreadPriority base = WorkerThreadPriority(m_Owner->Problem->ThreadPriority);
-    const TThreadPriority priority = slot == 0 && IsOnActiveLine() ? base : LowerThreadPriority(base);
+    // The first move of the active line keeps the problem's priority; every other worker runs two steps lower.
+    const TThreadPriority priority = slot == 0 && IsOnActiveLine() ? base : LowerThreadPriority(LowerThreadPriority(base));
     // The worker may end before this thread marks the slot started: the slot counts as live from here.
     s.NotStarted.store(0, std::memory_order_release);
     bool started = false;

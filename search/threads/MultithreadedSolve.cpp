@@ -29,12 +29,18 @@
 #include "search/searchstate/WorkerThreads.h"
 #include "core/MoveText.h"
 #include "search/boardfacts/LegalityFilters.h"
+#include "core/BoardQueries.h"
+#include "core/FieldList.h"
+#include "search/shortsearches/BlackMobility.h"
 
 namespace {
 
 constexpr int MaxWorkerThreads = 64;
 constexpr u32 ProgressSliceMs = 1000;
 constexpr u32 PollMs = 10;
+// The fewest plies at which a White node below the root deals its moves to threads of its own (with the
+// early-split flag of the node; without it two more).
+constexpr int FewestSplitPlies = 11;
 
 std::atomic<bool> MirroredRun{false};
 std::atomic<int> ProgressSeconds{0};
@@ -70,11 +76,13 @@ private:
     bool PrepareFirstMoves(i8& result);
     bool TakeKeys(u8 count, i8& result);
     bool SuggestThreadCount(i8& result);
+    u32 MarkedMovesThreadFactor() const;
     bool TryBlockedPawnsSearch(i8& result);
     bool StopsOnKeyCount() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     void ReportKey(const TMove& m);
     i8 RunWorkers();
+    u16 RootWorkerCount() const;
     void StartWorkers(u16 threads);
     void Wait();
     bool AnyWorkerFoundKey() const;
@@ -142,6 +150,7 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);
     P.FinishedThreads = 0;
+    P.KingWalk.store(0, std::memory_order_release);
     P.ResetProgress();
     S.ContextNumber = 0;
     S.ThreadCap = 1;
@@ -243,6 +252,17 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::StopsOnKeyCount() const
     return ((P.OptionFlags & PO_STOPONDUAL) && n >= 2) || ((P.OptionFlags & PO_STOPON3SOL) && n >= 3);
 }
 
+// Black's defence rests on a single mobile line piece (a rook or a queen, its king without a flight square):
+// the marked moves are worth three threads each, else two.
+template <bool LogMoves, bool Alt>
+u32 TMultithreadedSolveDriver<LogMoves, Alt>::MarkedMovesThreadFactor() const
+{
+    TFieldList<23> mobile;
+    if (CountMobileBlackFigures(B, &mobile) != 1 || mobile.Count != 1) return 2;
+    if (!IsBlackLineSlider(B.Fields[mobile.Fields[0]])) return 2;
+    return BlackKingHasFlightSquare(B, B.BlackKingFile, B.BlackKingRank) ? 2 : 3;
+}
+
 // A long problem whose open moves do not suit the configured thread count asks for another one once.
 template <bool LogMoves, bool Alt>
 bool TMultithreadedSolveDriver<LogMoves, Alt>::SuggestThreadCount(i8& result)
@@ -256,7 +276,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::SuggestThreadCount(i8& result)
     const u32 cores = std::max<u32>(1, GetPhysicalCoreCount());
     u32 proposal = 0;
     if (t < n && n <= 2 * t && 2 * cores > t) proposal = std::min({2 * t, n, 2 * cores, 127u});
-    else if (marked > t) proposal = std::min({marked, std::min(2 * t, 255u), 127u});
+    else if (marked > t) proposal = std::min({marked, std::min(MarkedMovesThreadFactor() * t, 255u), 127u});
     else if (marked == 0 && n > 8 * t) proposal = std::min(t + t / 2, 127u);
     if (proposal == 0) return false;
     P.ThreadCountRequested = 1;
@@ -293,7 +313,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
 template <bool LogMoves, bool Alt>
 i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
 {
-    const u16 threads = (u16)std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
+    const u16 threads = RootWorkerCount();
     if (threads <= 1) P.MultithreadingLevels = 1;
     // Without special heuristics the heuristic pass would search exactly what the final pass searches.
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
@@ -312,6 +332,23 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     Wait();
     S.JobVectors[0] = S.JobVectors[1] = S.JobVectors[2] = nullptr;
     return GatherKeys();
+}
+
+// The threads of the deeper levels run while the root's workers wait on them. A problem too short for any
+// node below the root to deal its moves would leave them idle: when all its solutions are asked for (every
+// first move is to be decided, so more workers add no work), its first moves are dealt to as many workers
+// as the deepest level runs (the threads per level raised to the levels, at most 64). A search for one
+// solution keeps one worker per thread of the level: the extra workers would search moves that the first
+// key makes needless, and slow down the one that finds it.
+template <bool LogMoves, bool Alt>
+u16 TMultithreadedSolveDriver<LogMoves, Alt>::RootWorkerCount() const
+{
+    const int perLevel = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
+    if (perLevel <= 1 || P.MultithreadingLevels < 2 || B.PliesLeft - 2 >= FewestSplitPlies || !(P.SolvingMode & SMF_ALLSOLUTIONS))
+        return (u16)perLevel;
+    int total = perLevel;
+    for (int level = 1; level < P.MultithreadingLevels && total < MaxWorkerThreads; ++level) total *= perLevel;
+    return (u16)std::min(total, MaxWorkerThreads);
 }
 
 template <bool LogMoves, bool Alt>

@@ -8,6 +8,7 @@
 #include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
+#include "search/nodes/Scheduler.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
@@ -72,8 +73,7 @@ std::string ThreadsTextOf(const TChessboard& board)
     int kept = 0;
     if (problem->IsStartBoardMultithreaded() && problem->StartBoard)
         kept = (int)static_cast<const TMultithreadedRootBoard*>(problem->StartBoard)->SavedThreadCount;
-    // The worker scheduler's own workers are not counted yet: it hands out no workers of its own.
-    return FormatThreadsText(problem->Threads, problem->FinishedThreads, problem->MultithreadingLevels, kept, 0);
+    return FormatThreadsText(problem->Threads, problem->FinishedThreads, problem->MultithreadingLevels, kept, (int)LiveSchedulerWorkers());
 }
 
 // The special heuristics in force, by name, each in the colour of its part in the pass. False when the panel

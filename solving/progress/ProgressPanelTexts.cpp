@@ -1,5 +1,6 @@
 #include "solving/progress/ProgressPanelTexts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -15,7 +16,9 @@ constexpr u32 kOrangeRed = 0x0045FF, kLightGrey = 0xC8C8C8, kBlue = 0xFF0000, kL
 std::string FormatThreadsText(int threadsPerLevel, int finishedFirstLevel, int levels, int keptCount, int schedulerWorkers)
 {
     const int perLevel = threadsPerLevel >= 2 && keptCount != 0 && keptCount < threadsPerLevel ? keptCount : threadsPerLevel;
-    std::string text = std::to_string(threadsPerLevel - finishedFirstLevel);
+    // A short problem solved for all its solutions deals its first moves to more workers than a level has
+    // threads: more of them can finish than the level counts, and the count stops at 0.
+    std::string text = std::to_string(std::max(0, threadsPerLevel - finishedFirstLevel));
     for (int level = 1; level < levels; ++level) text += "*" + std::to_string(perLevel);
     if (schedulerWorkers > 0) text += "+" + std::to_string(schedulerWorkers);
     return text;

@@ -1,5 +1,6 @@
 // The moves log: the line formats of one thread's file, and the files of a multithreaded solve, one per
 // worker, each complete, that together hold every first move exactly once.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -136,6 +137,52 @@ TEST(MovesLog, EveryWorkerWritesAFileOfItsOwn)
     }
     EXPECT_EQ((int)firstMoves.size(), legal) << "every first move once, in one file";
     EXPECT_EQ(std::set<std::string>(firstMoves.begin(), firstMoves.end()).size(), firstMoves.size());
+}
+
+// A logging solve whose White nodes time-slice their moves over scheduler workers: the workers write their
+// lines into the log of the thread that owns their node (no second file, no line cut in two), the keys stay,
+// and the log holds the lines of the workers' searches, as the same solve without the scheduler does.
+TEST(MovesLog, SchedulerWorkersWriteIntoTheLogOfTheirNode)
+{
+    const TGlobalGuard logMoves(EngineSettings.LogMoves, true);
+    std::vector<std::vector<std::string>> logs;
+    for (const int schedulerLevels : {3, 0}) {
+        TTestFolder folder;
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 9, error)) << error;
+        TSolveRunOptions options;
+        options.bAllSolutions = true;
+        options.SchedulerLevels = schedulerLevels;
+        options.bNoHeuristics = true;
+        TSolveRunReport report;
+        {
+            TInFolder in(folder.Path());
+            report = SolveProblemForBench(fen.Problem(), options);
+        }
+        std::vector<std::string> keys;
+        for (const TMove& m : report.KeyMoves) keys.push_back(MoveName(m));
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, (std::vector<std::string>{"f6e6", "f6e7", "f7f8r"})) << report.Result << " " << report.Error;
+        if (schedulerLevels) EXPECT_GT(report.SchedulerWorkers, 0u) << "the logging nodes used no scheduler";
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files.push_back(entry.path());
+        ASSERT_EQ(files.size(), 1u);
+        const std::vector<std::string> lines = ReadLines(files[0]);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], Dashes);
+        for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 1), "\t") << "line " << i << ": " << lines[i];
+        logs.push_back(lines);
+    }
+    // The lines of the replies three plies and more below the root come from the workers' searches.
+    const auto deepLines = [](const std::vector<std::string>& lines) {
+        std::multiset<std::string> deep;
+        for (const std::string& line : lines)
+            if (line.rfind("\t\t\t\t", 0) == 0 && line.find(" ... ") != std::string::npos) deep.insert(line);
+        return deep;
+    };
+    EXPECT_FALSE(deepLines(logs[0]).empty());
+    EXPECT_FALSE(deepLines(logs[1]).empty());
 }
 
 } // namespace

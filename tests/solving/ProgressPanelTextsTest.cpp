@@ -23,6 +23,7 @@ TEST(ProgressPanelTexts, ThreadsTextCountsEveryLevelAndTheSchedulersWorkers)
     } cases[] = {
         {8, 1, 2, 0, 3, "7*8+3"},  {8, 0, 1, 0, 0, "8"},     {8, 2, 3, 4, 0, "6*4*4"},
         {8, 0, 2, 8, 0, "8*8"},    {8, 0, 2, 9, 0, "8*8"},   {1, 0, 2, 1, 0, "1*1"},
+        {4, 12, 2, 0, 0, "0*4"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FormatThreadsText(c.perLevel, c.finished, c.levels, c.kept, c.workers), c.text) << c.text;

@@ -71,6 +71,44 @@ INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
                                     (info.param.SchedulerLevels ? "_scheduler" : "");
                          });
 
+// The root's workers on two levels of four threads. A problem too short for any node below the root to deal its
+// moves gets as many root workers as the deeper level would run, when all its solutions are asked for; a search
+// for one solution, and a problem long enough for the deeper level, keep four. The keys stay those of the
+// corpus (the mate in seven: the exact search's keys on one thread).
+TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEveryLevel)
+{
+    struct TCase {
+        const char* Fen;
+        int N;
+        bool All;
+        int Workers;
+        const char* Keys;
+    };
+    const TCase cases[] = {
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 16, "b1b2"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, false, 4, "b1b2"},
+        {"7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 5, true, 16, "b1b7 b1f1 b1g1 f5f6 f5g5 f5g6"},
+        {"7k/8/8/8/4K3/8/8/R7 w - - 0 1", 7, true, 4, "a1a7 a1e1 a1g1 e4f4 e4f5"},
+    };
+    for (const TCase& c : cases) {
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
+        TSolveRunOptions options;
+        options.Threads = 4;
+        options.Levels = 2;
+        options.bAllSolutions = c.All;
+        const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
+        std::vector<std::string> keys;
+        for (const TMove& m : report.KeyMoves) keys.push_back(MoveName(m));
+        std::sort(keys.begin(), keys.end());
+        std::string joined;
+        for (const std::string& k : keys) joined += (joined.empty() ? "" : " ") + k;
+        EXPECT_EQ(joined, c.Keys) << c.Fen << " #" << c.N << (c.All ? " all" : " one") << ": " << report.Result;
+        EXPECT_EQ((int)fen.Problem().FinishedThreads, c.Workers) << c.Fen << " #" << c.N << (c.All ? " all" : " one");
+    }
+}
+
 // The FindForcedMate launches that dealt a node's moves to worker threads.
 std::atomic<int> DealtForcedMateLevels{0};
 u8 CountingForcedMateLauncher(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values)
