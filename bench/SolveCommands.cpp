@@ -135,7 +135,8 @@ struct TPhaseNodeBook {
     // (FindForcedMate's).
     std::vector<u64> PassNodes;
     std::vector<u64> PassMicroseconds;
-    // The heuristics each pass starts with (hexadecimal) and, for a FindForcedMate pass, its threat level.
+    // The heuristics and their parameters each pass starts with (hexadecimal) and, for a FindForcedMate pass,
+    // its threat level.
     std::vector<std::string> PassHeuristics;
     std::chrono::steady_clock::time_point MarkTime = std::chrono::steady_clock::now();
     bool FirstPassSeen = false;
@@ -169,12 +170,13 @@ void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
     book.PassNodes.push_back(0);
     book.PassMicroseconds.push_back(0);
     if (book.Root) {
-        char tag[40];
+        char tag[48];
         const u32 passHeur = book.Root->Heur;
+        const unsigned params = (unsigned)book.Root->HeurParams;
         if (passHeur & SH_FINDFORCEDMATE)
-            std::snprintf(tag, sizeof tag, "%x@L%u", (unsigned)passHeur, (unsigned)book.Root->PlyStack->SearchState.Data.FFMThreatLevel);
+            std::snprintf(tag, sizeof tag, "%x:%x@L%u", (unsigned)passHeur, params, (unsigned)book.Root->PlyStack->SearchState.Data.FFMThreatLevel);
         else
-            std::snprintf(tag, sizeof tag, "%x", (unsigned)passHeur);
+            std::snprintf(tag, sizeof tag, "%x:%x", (unsigned)passHeur, params);
         book.PassHeuristics.push_back(tag);
     }
     if (book.FirstPassSeen || !book.Root) return;
