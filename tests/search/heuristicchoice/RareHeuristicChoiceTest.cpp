@@ -82,3 +82,46 @@ TEST(RareHeuristicChoice, DefaultSolvePicksTheHeuristicAndKeepsEveryKey)
 }
 
 } // namespace
+
+namespace {
+
+// The nodes counted before the first pass starts; the solve is stopped there.
+struct TChoiceCost {
+    bool Seen = false;
+    u32 Heur = 0;
+    u64 Nodes = 0;
+};
+TChoiceCost ChoiceCost;
+
+void StopAtFirstPass(TProblemContext& problem, TSolvePhase phase)
+{
+    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    if (!pass || ChoiceCost.Seen || !problem.StartBoard) return;
+    ChoiceCost.Seen = true;
+    ChoiceCost.Heur = problem.StartBoard->Heur;
+    ChoiceCost.Nodes = problem.NodeCounter.load();
+    problem.SolveState.RequestStop();
+}
+
+// A crowded mate in thirteen with a hemmed-in black rook: the choice's test for a quick mate with the
+// surrounded king searched on through its five moves (about a million nodes in thirty seconds, far beyond a
+// ten-second limit) before any pass. It gives up early now, finds no quick mate, and the passes start with
+// FindForcedMate (about a quarter of a million nodes before the first pass).
+TEST(RareHeuristicChoice, QuickMateTestOfACrowdedLongMateEndsBeforeThePasses)
+{
+    TFenProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("K1k3n1/2N1b2p/3pN1nr/P3p1R1/B7/2p5/pP4r1/8 w - - 0 1", 13, error)) << error;
+    TProblemContext& p = problem.Problem();
+    p.SafeMode = 0;
+    ChoiceCost = TChoiceCost{};
+    p.PhaseHook = &StopAtFirstPass;
+    const TSolveRunReport report = SolveProblemForBench(p, TSolveRunOptions{});
+    p.PhaseHook = nullptr;
+    ASSERT_TRUE(ChoiceCost.Seen) << report.Result;
+    EXPECT_TRUE(ChoiceCost.Heur & SH_FINDFORCEDMATE) << std::hex << ChoiceCost.Heur;
+    EXPECT_LT(ChoiceCost.Nodes, 500000u);
+    EXPECT_NE(report.Result, "mate");  // stopped at the first pass: no verdict
+}
+
+} // namespace
