@@ -135,6 +135,9 @@ struct TPhaseNodeBook {
     // (FindForcedMate's).
     std::vector<u64> PassNodes;
     std::vector<u64> PassMicroseconds;
+    // The heuristics and their parameters each pass starts with (hexadecimal) and, for a FindForcedMate pass,
+    // its threat level.
+    std::vector<std::string> PassHeuristics;
     std::chrono::steady_clock::time_point MarkTime = std::chrono::steady_clock::now();
     bool FirstPassSeen = false;
     std::string FirstPassHeuristics;
@@ -166,6 +169,16 @@ void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
     ++book.Passes;
     book.PassNodes.push_back(0);
     book.PassMicroseconds.push_back(0);
+    if (book.Root) {
+        char tag[48];
+        const u32 passHeur = book.Root->Heur;
+        const unsigned params = (unsigned)book.Root->HeurParams;
+        if (passHeur & SH_FINDFORCEDMATE)
+            std::snprintf(tag, sizeof tag, "%x:%x@L%u", (unsigned)passHeur, params, (unsigned)book.Root->PlyStack->SearchState.Data.FFMThreatLevel);
+        else
+            std::snprintf(tag, sizeof tag, "%x:%x", (unsigned)passHeur, params);
+        book.PassHeuristics.push_back(tag);
+    }
     if (book.FirstPassSeen || !book.Root) return;
     book.FirstPassSeen = true;
     const u32 heur = book.Root->Heur;
@@ -194,6 +207,9 @@ std::string FormatPhaseNodes(TProblemContext& problem)
     const std::vector<u64>& micros = PhaseNodeBook.PassMicroseconds;
     for (size_t i = 0; i < micros.size(); ++i) text += (i ? "/" : "") + std::to_string(micros[i] / 1000);
     if (micros.empty()) text += "-";
+    text += " pass-heur ";
+    for (size_t i = 0; i < PhaseNodeBook.PassHeuristics.size(); ++i) text += (i ? "/" : "") + PhaseNodeBook.PassHeuristics[i];
+    if (PhaseNodeBook.PassHeuristics.empty()) text += "-";
     return text;
 }
 

@@ -59,11 +59,23 @@ u8 CountDominatedWhiteOfficers(const TChessboard& b)
     return m;
 }
 
-u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel);
+// The quick mate is a test of a few moves. On a crowded board the seven-ply deepening at every inner White
+// node makes the full five-move tree cost many seconds, enough to spend a long mate's whole time limit
+// before its first pass; a search that has looked at this many inner White nodes without a mate has found
+// no quick one, and the choice goes on as when there is none. Only the heuristics of the passes before the
+// last hang on the answer.
+constexpr u32 QuickMateInnerNodeBudget = 200;
+
+struct TQuickMateBudget {
+    u32 InnerNodes = 0;
+    bool Exhausted() const { return InnerNodes > QuickMateInnerNodeBudget; }
+};
+
+u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel, TQuickMateBudget& budget);
 
 // (child after White's move, depth of the node that made it) Every legal reply is answered by a quick
 // mate, with at least one reply; or there is none and Black is mated.
-bool AreAllRepliesMated(TChessboard& child, u16 depth)
+bool AreAllRepliesMated(TChessboard& child, u16 depth, TQuickMateBudget& budget)
 {
     TMove replies[MaxMovesPerPosition];
     const u8 count = GenerateFullBlackMoveList(child, replies);
@@ -73,18 +85,19 @@ bool AreAllRepliesMated(TChessboard& child, u16 depth)
         TMove m = replies[i];
         const i8 made = g.MakeBlackMove(&m, false);
         if (made == 0) continue;
-        if (made < 0 || ShouldLeaveProbe(child)) return false;
+        if (made < 0 || ShouldLeaveProbe(child) || budget.Exhausted()) return false;
         anyReply = true;
         // A reply that goes back to a position of the line refutes the White move.
         if (RepeatsEarlierPosition(g)) return false;
-        if (FindQuickMate(g, (u16)(depth - 1), false) == 0) return false;
+        if (FindQuickMate(g, (u16)(depth - 1), false, budget) == 0) return false;
     }
     return anyReply || child.BlackKingChecker >= 0;
 }
 
-u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel)
+u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel, TQuickMateBudget& budget)
 {
     if (!b.PlyStack) return 0;
+    if (!topLevel && ++budget.InnerNodes > QuickMateInnerNodeBudget) return 0;
     TSearchStateData& d = b.PlyStack->SearchState.Data;
     TChessboard saved;
     u8 savedMark = 0;
@@ -113,12 +126,12 @@ u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel)
     if (b.Heur & SH_KEYFIELD) return finish(1);
     if (depth == 0) return finish(0);
     for (u8 i = 0; i < count; ++i) {
-        // A stop or skip ends the search with no mate claimed.
-        if (ShouldLeaveProbe(b)) return finish(0);
+        // A stop or skip, or the spent budget, ends the search with no mate claimed.
+        if (ShouldLeaveProbe(b) || budget.Exhausted()) return finish(0);
         TChessboard& c = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!c.MakeWhiteMove(&m)) continue;
-        if (!AreAllRepliesMated(c, depth)) continue;
+        if (!AreAllRepliesMated(c, depth, budget)) continue;
         return topLevel ? finish(d.KingZoneMark) : 1;
     }
     return finish(0);
@@ -160,7 +173,8 @@ bool HasHemmedInBlackHeavyFigure(const TChessboard& board)
 
 u8 FindQuickMateWithSurroundedKing(TChessboard& board, u16 depth, bool topLevel)
 {
-    return FindQuickMate(board, depth, topLevel);
+    TQuickMateBudget budget;
+    return FindQuickMate(board, depth, topLevel, budget);
 }
 
 bool IsConfinedBlackKingAttackable(const TChessboard& board, i16 whiteMaterial, i16 blackMaterial, u8 freeFields)

@@ -1,0 +1,127 @@
+// Heuristics that the choice picks only on rare material (none of the corpus problems has it): on positions
+// composed for each, a default solve's own choice starts its first pass with the heuristic, and the solve
+// stays exact on one thread: all solutions give exactly the keys of the exact search, and where that takes
+// too long the first solution is one of them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bench/SolveCommands.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "problems/SolvePhase.h"
+#include "tests/search/KeySetTestSupport.h"
+#include "tests/support/CorpusMates.h"
+
+namespace {
+
+struct TRareCase {
+    TMateCase Case;  // keys from a solve without heuristics
+    bool bAllSolutions;
+    u32 Bit;
+    const char* Why;
+};
+
+// The heuristics of the first pass over the first moves, taken as it starts.
+struct TFirstPass {
+    bool Seen = false;
+    u32 Heur = 0;
+};
+TFirstPass FirstPass;
+
+void TakeFirstPassHeuristics(TProblemContext& problem, TSolvePhase phase)
+{
+    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    if (!pass || FirstPass.Seen || !problem.StartBoard) return;
+    FirstPass.Seen = true;
+    FirstPass.Heur = problem.StartBoard->Heur;
+}
+
+constexpr TRareCase kRareCases[] = {
+    // Two bishops against the king in the corner behind its own pawn: the bishop on the long diagonal stays.
+    {{"7k/3B2p1/4K3/8/8/8/1B6/8 w - - 0 1", 6, "e6f7"}, true, SH_DONTLEAVEMAINDIAGONAL, "bishops against a cornered king"},
+    // Bishops of one colour against pawns on the h-file: the king is driven to the corner of that colour.
+    {{"8/8/8/7p/7p/7p/4BK1p/1B5k w - - 0 1", 4, "b1e4 e2f3 e2g4"}, true, SH_KEEPKINGNEARCORNER,
+     "one-colour bishops against edge pawns"},
+    // A lone rook against blocked pawns, the first rank free: the rook sweeps along it (from eight moves on;
+    // all solutions take some twenty seconds here, so the first one is checked).
+    {{"5k2/5p2/5P2/6p1/4p1P1/4P3/3K4/1R6 w - - 0 1", 8, "b1a1 b1b2 b1b3 b1b4 b1b5 b1b6 b1b7 b1b8 b1c1 b1d1 d2c2 d2c3 d2e2"}, false,
+     SH_SWEEPINGWHITEROOK, "a rook against blocked pawns"},
+};
+
+TEST(RareHeuristicChoice, DefaultSolvePicksTheHeuristicAndKeepsEveryKey)
+{
+    for (const TRareCase& rare : kRareCases) {
+        SCOPED_TRACE(std::string(rare.Why) + ": " + rare.Case.Fen);
+        TFenProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(rare.Case.Fen, rare.Case.N, error)) << error;
+        TProblemContext& p = problem.Problem();
+        FirstPass = TFirstPass{};
+        p.PhaseHook = &TakeFirstPassHeuristics;
+        p.SafeMode = 0;
+        TSolveRunOptions options;
+        options.bAllSolutions = rare.bAllSolutions;
+        const TSolveRunReport report = SolveProblemForBench(p, options);
+        p.PhaseHook = nullptr;
+        const std::vector<std::string> keys = SortedKeys(report.KeyMoves);
+        ASSERT_TRUE(FirstPass.Seen) << report.Result;
+        EXPECT_TRUE(FirstPass.Heur & rare.Bit) << GetSpecialHeuristicName(rare.Bit) << " not chosen: heuristics " << std::hex
+                                                << FirstPass.Heur;
+        std::vector<std::string> expected = SplitWords(rare.Case.Keys);
+        std::sort(expected.begin(), expected.end());
+        if (rare.bAllSolutions) {
+            EXPECT_EQ(keys, expected) << report.Result;
+        } else {
+            ASSERT_EQ(keys.size(), 1u) << report.Result;
+            EXPECT_TRUE(std::binary_search(expected.begin(), expected.end(), keys[0])) << "false key " << keys[0];
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The nodes counted before the first pass starts; the solve is stopped there.
+struct TChoiceCost {
+    bool Seen = false;
+    u32 Heur = 0;
+    u64 Nodes = 0;
+};
+TChoiceCost ChoiceCost;
+
+void StopAtFirstPass(TProblemContext& problem, TSolvePhase phase)
+{
+    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    if (!pass || ChoiceCost.Seen || !problem.StartBoard) return;
+    ChoiceCost.Seen = true;
+    ChoiceCost.Heur = problem.StartBoard->Heur;
+    ChoiceCost.Nodes = problem.NodeCounter.load();
+    problem.SolveState.RequestStop();
+}
+
+// A crowded mate in thirteen with a hemmed-in black rook: the choice's test for a quick mate with the
+// surrounded king searched on through its five moves (about a million nodes in thirty seconds, far beyond a
+// ten-second limit) before any pass. It gives up early now, finds no quick mate, and the passes start with
+// FindForcedMate (about a quarter of a million nodes before the first pass).
+TEST(RareHeuristicChoice, QuickMateTestOfACrowdedLongMateEndsBeforeThePasses)
+{
+    TFenProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp("K1k3n1/2N1b2p/3pN1nr/P3p1R1/B7/2p5/pP4r1/8 w - - 0 1", 13, error)) << error;
+    TProblemContext& p = problem.Problem();
+    p.SafeMode = 0;
+    ChoiceCost = TChoiceCost{};
+    p.PhaseHook = &StopAtFirstPass;
+    const TSolveRunReport report = SolveProblemForBench(p, TSolveRunOptions{});
+    p.PhaseHook = nullptr;
+    ASSERT_TRUE(ChoiceCost.Seen) << report.Result;
+    EXPECT_TRUE(ChoiceCost.Heur & SH_FINDFORCEDMATE) << std::hex << ChoiceCost.Heur;
+    EXPECT_LT(ChoiceCost.Nodes, 500000u);
+    EXPECT_NE(report.Result, "mate");  // stopped at the first pass: no verdict
+}
+
+} // namespace
