@@ -83,7 +83,8 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
 {
     if (!CurrentProblem || !CurrentProblem->StartBoard || from.empty()) return;
     const bool bSolving = IsCurrentProblemBusy();
-    if (bSolving && !CanApplyEditWhileSolving(from, *CurrentProblem)) return;
+    const bool bUndo = &from == &EditUndoStack;
+    if (bSolving && !(bUndo ? CanUndoEditWhileSolving(*CurrentProblem) : CanRedoEditWhileSolving(*CurrentProblem))) return;
     to.emplace_back(*CurrentProblem->StartBoard);
     const TPositionEditRecord record = from.back();
     if (!bSolving) {

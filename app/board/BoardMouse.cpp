@@ -398,6 +398,8 @@ bool GoToMovesListCell(int x, int y)
 // click was handled.
 bool HandlePanelClick(int x, int y)
 {
+    // A figure dragged in position-setting mode ends as an edit (off the board: removed) wherever it is let go.
+    if (DragSquare >= 0) return false;
     if (IsLaidOut(ProgressPanelRect) && IsPointInRect(ProgressPanelRect, x, y)) {
         ToggleProgressPanelSize(true);
         return true;
@@ -435,6 +437,8 @@ bool HandlePanelClick(int x, int y)
         OpenOptionsDialog(AppInstance, MainWindow, RefreshAnalysisOrderMenuTexts);
         return true;
     }
+    // The lists are not drawn in position-setting mode: what the last paint left of them is not on the screen.
+    if (IsInPositionSettingMode()) return false;
     if (!DetailsTabSelected && ShowBranchVariantAt(x, y)) return true;
     if (DetailsTabSelected ? PlayDetailsCellMove(x, y) : GoToMovesListCell(x, y)) return true;
     return false;

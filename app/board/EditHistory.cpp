@@ -89,6 +89,9 @@ bool CanApplyEditWhileSolving(const std::deque<TPositionEditRecord>& stack, cons
     return false;
 }
 
+bool CanUndoEditWhileSolving(const TProblemContext& problem) { return CanApplyEditWhileSolving(EditUndoStack, problem); }
+bool CanRedoEditWhileSolving(const TProblemContext& problem) { return CanApplyEditWhileSolving(EditRedoStack, problem); }
+
 TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord& record, bool bPosition)
 {
     TEditApplied applied;

@@ -44,6 +44,9 @@ void DropLastEditRecord();
 bool TagSetsDiffer(const std::set<std::wstring>& a, const std::set<std::wstring>& b);
 // During a solve only a record that keeps the position, the stipulation and the variants may be applied.
 bool CanApplyEditWhileSolving(const std::deque<TPositionEditRecord>& stack, const TProblemContext& problem);
+// The same for the top record of EditUndoStack and of EditRedoStack.
+bool CanUndoEditWhileSolving(const TProblemContext& problem);
+bool CanRedoEditWhileSolving(const TProblemContext& problem);
 
 // What applying a record changed, for the window to follow up.
 struct TEditApplied {

@@ -172,8 +172,8 @@ TMenuStateTerms ReadMenuStateTerms()
     }
     // An edit record may be applied while idle; during a solve only one that leaves what the solve reads alone.
     const bool bIdle = terms.bIdle();
-    terms.bUndoAvailable = !EditUndoStack.empty() && (bIdle || (CurrentProblem && CanApplyEditWhileSolving(EditUndoStack, *CurrentProblem)));
-    terms.bRedoEditAvailable = !EditRedoStack.empty() && (bIdle || (CurrentProblem && CanApplyEditWhileSolving(EditRedoStack, *CurrentProblem)));
+    terms.bUndoAvailable = !EditUndoStack.empty() && (bIdle || (CurrentProblem && CanUndoEditWhileSolving(*CurrentProblem)));
+    terms.bRedoEditAvailable = !EditRedoStack.empty() && (bIdle || (CurrentProblem && CanRedoEditWhileSolving(*CurrentProblem)));
     terms.bNotFirstProblem = CurrentProblem && !TheOpenFile.Problems.empty() &&
                              TheOpenFile.Problems.begin()->second.get() != CurrentProblem;
     return terms;

@@ -84,7 +84,7 @@ void OnSolveMainVariantCommand(const TCommandContext&)
     if (!StartSolving(IsShiftKeyDown())) MainVariantRunState = 0;
 }
 
-void OnThreadsHintCommand(const TCommandContext&)
+void ShowThreadsHint()
 {
     Inform(SelectLanguageText(
         L"Kliknij przycisk z ikon\u0105 w\u0105tk\u00f3w u do\u0142u, by zmniejszy\u0107 liczb\u0119 w\u0105tk\u00f3w silnika, lub u g\u00f3ry, by j\u0105 "
@@ -107,6 +107,8 @@ void OnThreadsHintCommand(const TCommandContext&)
         L"\u044f\u0434\u0435\u0440 - \u0442\u043e\u0434\u0456 \u0442\u0438\u043f\u043e\u0432\u043e \u0432\u0438\u0431\u0438\u0440\u0430\u044e\u0442\u044c\u0441\u044f \u0434\u0432\u0430 "
         L"\u0440\u0456\u0432\u043d\u0456)"));
 }
+
+void OnThreadsHintCommand(const TCommandContext&) { ShowThreadsHint(); }
 
 void OnThreadLineSkipCommand(const TCommandContext& context)
 {

@@ -14,6 +14,8 @@ void OnBestDefenceCommand(const TCommandContext& context);        // 152, 153
 void OnHeuristicsSolveCommand(const TCommandContext& context);    // 677, 679
 void OnSolveMainVariantCommand(const TCommandContext& context);   // 164, 680
 void OnThreadLineSkipCommand(const TCommandContext& context);     // 255, 256, 257
+// How the threads icon and the options change the engine threads.
+void ShowThreadsHint();
 void OnThreadsHintCommand(const TCommandContext& context);        // 165
 void OnProblemTypeCommand(const TCommandContext& context);        // 195, 196
 void OnShowPositionIdCommand(const TCommandContext& context);     // 183

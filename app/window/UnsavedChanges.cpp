@@ -4,6 +4,7 @@
 #include "app/files/OpenProblemFile.h"
 #include "app/files/ProblemFileCommands.h"
 #include "app/files/ProblemFileLogic.h"
+#include "app/variants/MoveRedoLists.h"
 #include "app/shell/ShellState.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
@@ -112,6 +113,8 @@ int8_t AskToSaveChanges(bool bOkCancel)
     case TSaveAnswer::Save: return SaveChangesNow();
     case TSaveAnswer::Discard: break;
     }
+    // The moves taken back belong to the edited position: the restored one may not allow them.
+    GetRedoMoveList(-1).clear();
     const bool bDropped = RevertCurrentProblem();
     InvalidateMainWindow();
     UpdateMenusAndTooltips();

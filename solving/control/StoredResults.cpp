@@ -8,6 +8,58 @@
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/RegisterFileUtils.h"
 
+namespace {
+
+bool SaveStoredResults(TChessboardRegister<bool>& reg)
+{
+    // The register's files live in a folder that a fresh program folder does not have yet.
+    const std::string name = reg.SummaryFileName;
+    if (!reg.bTemporary && !name.empty()) CreateFolder(ToRegisterFilePath(name).parent_path());
+    return reg.SaveCpdbFile();
+}
+
+}  // namespace
+
+bool UpdateSingleKeyRecord(TChessboardRegister<bool>& reg, const TMove* key, u16 plies, u32 milliseconds)
+{
+    TSolvedProblemSummary before;
+    {
+        TSharedSpinLockGuard guard(reg.Lock);
+        before = reg.Summary;
+    }
+    reg.RecordPartialResult(plies, milliseconds, key);
+    // The same key found again changes nothing, not even the file's date.
+    if (std::memcmp(&before, &reg.Summary, sizeof before) == 0) return false;
+    // Both records share one plies field: a key list found for other plies would now claim these, and its keys
+    // may not mate in them (or miss keys that do). It no longer answers anything.
+    if (before.HasCompleteResult && before.Plies != plies) {
+        TExclusiveSpinLockGuard guard(reg.Lock);
+        reg.Summary.HasCompleteResult = 0;
+        reg.Summary.CompleteMoveCount = 0;
+        reg.SummaryMoves.clear();
+    }
+    return SaveStoredResults(reg);
+}
+
+bool UpdateKeyListRecord(TChessboardRegister<bool>& reg, const std::vector<TMove>& keys, u8 keysFlag, u16 plies,
+                         u32 milliseconds)
+{
+    std::vector<u32> moves;
+    for (const TMove& m : keys) moves.push_back((u32)m.From | ((u32)m.To << 8) | ((u32)m.Promotion << 16) | ((u32)m.SortKey << 24));
+    bool bOtherPlies = false;
+    {
+        TSharedSpinLockGuard guard(reg.Lock);
+        bOtherPlies = reg.Summary.HasPartialResult && reg.Summary.Plies != plies;
+    }
+    reg.RecordCompleteResult(plies, milliseconds, moves, keysFlag);
+    // The shared plies field: a single-key verdict reached for other plies must not be read for these.
+    if (bOtherPlies) {
+        TExclusiveSpinLockGuard guard(reg.Lock);
+        reg.Summary.HasPartialResult = 0;
+    }
+    return SaveStoredResults(reg);
+}
+
 bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bStopped)
 {
     TChessboardRegister<bool>* reg = problem.SolvedProblemRegister;
@@ -16,24 +68,8 @@ bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, 
     const bool bSingle = (problem.SolvingMode & SMF_ALLSOLUTIONS) == 0;
     if (bStopped && !(problem.Threads > 1 && !keys.empty() && bSingle)) return false;
     const u32 milliseconds = (u32)elapsedMs;
-    TSolvedProblemSummary before;
-    {
-        TSharedSpinLockGuard guard(reg->Lock);
-        before = reg->Summary;
-    }
-    if (bSingle) {
-        reg->RecordPartialResult(board->RootPliesLeft, milliseconds, keys.empty() ? nullptr : &keys[0]);
-        // The same key found again changes nothing, not even the file's date.
-        if (std::memcmp(&before, &reg->Summary, sizeof before) == 0) return false;
-    } else {
-        std::vector<u32> moves;
-        for (const TMove& m : keys) moves.push_back((u32)m.From | ((u32)m.To << 8) | ((u32)m.Promotion << 16) | ((u32)m.SortKey << 24));
-        reg->RecordCompleteResult(board->RootPliesLeft, milliseconds, moves, keysFlag);
-    }
-    // The register's files live in a folder that a fresh program folder does not have yet.
-    const std::string name = reg->SummaryFileName;
-    if (!reg->bTemporary && !name.empty()) CreateFolder(ToRegisterFilePath(name).parent_path());
-    return reg->SaveCpdbFile();
+    if (bSingle) return UpdateSingleKeyRecord(*reg, keys.empty() ? nullptr : &keys[0], board->RootPliesLeft, milliseconds);
+    return UpdateKeyListRecord(*reg, keys, keysFlag, board->RootPliesLeft, milliseconds);
 }
 
 bool FindStoredResult(const TProblemContext& problem, u16 plies, std::vector<TMove>& keys, u8& keysFlag, TStoredResultInfo& info)

@@ -6,11 +6,21 @@
 #include "core/Chessboard.h"
 
 class TProblemContext;
+template <class TResult>
+class TChessboardRegister;
 
 // Records the run's keys: one-solution runs the single key (or none), all-solutions runs the key list. A run
 // stopped by the user is recorded only when several threads found keys in one-solution mode (the key is then
 // proved). Positions of 12 plies or fewer are not recorded. True when the file was rewritten.
 bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bStopped);
+
+// The single-key record of a one-solution run (key null: no key found), stamped now; the same key found again
+// changes nothing and writes nothing. True when the file was rewritten.
+bool UpdateSingleKeyRecord(TChessboardRegister<bool>& reg, const TMove* key, u16 plies, u32 milliseconds);
+// The key-list record of an all-solutions run with the list's flag byte, stamped now. True when the file was
+// rewritten.
+bool UpdateKeyListRecord(TChessboardRegister<bool>& reg, const std::vector<TMove>& keys, u8 keysFlag, u16 plies,
+                         u32 milliseconds);
 
 // What a stored result says beside its keys (for the report of a run that showed it instead of searching).
 struct TStoredResultInfo {

@@ -6,6 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "registers/global/GlobalRegister.h"
+#include "registers/global/GlobalSubregister.h"
 #include "solving/progress/ProgressDisplay.h"
 
 namespace {
@@ -85,6 +86,19 @@ u32 FirstMoveColour(i8 result, u8 busy, u8 counter, u8 smallestCounter)
     if (result >= 0) return kDarkRed;
     if (busy != 0) return kGreen;
     return counter == smallestCounter ? kBlack : kGrey;
+}
+
+u64 GetLoadedAndPendingDataSize(TGlobalRegister& reg)
+{
+    u64 total = 0;
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> loaded(reg.m_csLoaded);
+        for (const auto& [key, sub] : reg.m_mapLoaded)
+            if (sub) total += sub->GetMemorySize();
+    }
+    TPlatformLockGuard<TPlatformLock> claims(PendingLoadLock);
+    for (const auto& [key, claim] : PendingLoadMap) total += claim;
+    return total;
 }
 
 u64 ReadGlobalRegisterMemory()

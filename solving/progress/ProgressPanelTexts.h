@@ -39,6 +39,10 @@ u32 MovesBoxMoveColour(int j, int current, int limit, int count);
 // the others grey.
 u32 FirstMoveColour(i8 result, u8 busy, u8 counter, u8 smallestCounter);
 
+class TGlobalRegister;
+// Bytes held by the global register: its loaded sub-registers (under the register's lock), then the loads in
+// progress (under the pending-load lock, taken after the first one is given back).
+u64 GetLoadedAndPendingDataSize(TGlobalRegister& reg);
 // The global register's memory (loaded and being loaded), read without waiting for its locks: while they are
 // held the last figure read is given again.
 u64 ReadGlobalRegisterMemory();

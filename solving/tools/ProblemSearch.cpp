@@ -269,10 +269,19 @@ TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& c)
     return in;
 }
 
+std::wstring NormaliseFindText(const std::wstring& text)
+{
+    if (text.empty() || (text.front() != L' ' && text.back() != L' ')) return text;
+    const size_t first = text.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return text;
+    const std::wstring stripped = text.substr(first, text.find_last_not_of(L' ') - first + 1);
+    return CheckFENText(WideToAnsi(stripped)) ? stripped : text;
+}
+
 bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, std::wstring& refusal)
 {
     TFindCriteria c;
-    c.FindText = in.FindText.substr(0, 254);
+    c.FindText = NormaliseFindText(in.FindText.substr(0, 254));
     c.FenText = WideToAnsi(Trim(in.FenText.substr(0, 254)));
     if (!c.FenText.empty() && !CheckFENText(c.FenText)) {
         refusal = SelectLanguageText(L"Niepoprawny kod FEN.", L"Improper FEN code.", L"Improper FEN code.");

@@ -90,6 +90,9 @@ TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& criteria);
 // Checks the boxes in the dialog's order; the first refusal gives its message and false, and the criteria
 // are left as they were (a refused OK keeps nothing of what it read).
 bool ReadFindDialogInput(const TFindDialogInput& input, TFindCriteria& criteria, std::wstring& refusal);
+// A find text that begins or ends with a space and is a FEN without them is searched without them (a FEN
+// pasted with a blank around it); any other text stays as typed.
+std::wstring NormaliseFindText(const std::wstring& text);
 // A box's number: blanks around it dropped, empty gives the default, else the leading signed number (0
 // without one). Saturates instead of wrapping, so that a bound such as 300 is never read as 44.
 int ReadNumberOrDefault(const std::wstring& text, int defaultValue);

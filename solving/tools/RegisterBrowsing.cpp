@@ -15,6 +15,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/MaxMateIndexes.h"
+#include "solving/progress/ProgressPanelTexts.h"
 #include "registers/global/PositionIndex.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/LegalityFilters.h"
@@ -144,10 +145,9 @@ void ShowGlobalRegisterStatus(const TPrecalcCheckUi& ui)
     u64 bytes = 0, pending = 0;
     std::map<std::string, TSubregisterListEntry> details;
     if (TGlobalRegister* reg = GlobalRegisterInstance) {
+        bytes = GetLoadedAndPendingDataSize(*reg);
         {
-            TPlatformLockGuard<TPlatformRecursiveLock> loaded(reg->m_csLoaded);
             TPlatformLockGuard<TPlatformLock> claims(PendingLoadLock);
-            bytes = reg->GetLoadedDataSize(0);
             pending = PendingLoadMap.size();
         }
         reg->ListLoadedSubregisters(details);

@@ -505,3 +505,21 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
 }
 
 }  // namespace
+
+// A FEN pasted into the find text with blanks around it is searched without them; other texts keep theirs.
+TEST(ProblemSearch, FindTextKeepsItsBlanksUnlessItIsAFen)
+{
+    const std::wstring fen = L"8/8/8/8/8/8/8/K1k4R w - - 0 1";
+    EXPECT_EQ(NormaliseFindText(L" " + fen + L"  "), fen);
+    EXPECT_EQ(NormaliseFindText(fen + L" "), fen);
+    EXPECT_EQ(NormaliseFindText(fen), fen);
+    EXPECT_EQ(NormaliseFindText(L" mate "), L" mate ") << "not a FEN: the blanks are part of the search";
+    EXPECT_EQ(NormaliseFindText(L"   "), L"   ");
+    EXPECT_EQ(NormaliseFindText(L""), L"");
+    TFindDialogInput in = FindCriteriaToDialogInput(TFindCriteria{});
+    in.FindText = L" " + fen;
+    TFindCriteria read;
+    std::wstring refusal;
+    ASSERT_TRUE(ReadFindDialogInput(in, read, refusal));
+    EXPECT_EQ(read.FindText, fen);
+}

@@ -7,6 +7,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/MaxMateIndexes.h"
 #include "registers/global/PositionIndex.h"
+#include "solving/progress/ProgressPanelTexts.h"
 #include "solving/tools/RegisterBrowsing.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
@@ -231,3 +232,24 @@ TEST_F(RegisterBrowsing, StatusLineAfterAnEditShowsMaterialAndVerdict)
 }
 
 } // namespace
+
+// The memory figure of the register status and the progress panel: every loaded table, then every load in
+// progress by its claimed size.
+TEST_F(RegisterBrowsing, HeldMemoryCountsLoadedTablesAndLoadsInProgress)
+{
+    EXPECT_EQ(GetLoadedAndPendingDataSize(m_Register), 0u);
+    TChessboard board = BoardOfIndex(NextDecodable(20000, 1));
+    TGlobalSubregister* loaded = GetOrLoadSubregisterByMaterial(board);
+    ASSERT_NE(loaded, nullptr);
+    const u64 tableBytes = loaded->GetMemorySize();
+    EXPECT_GT(tableBytes, 0u);
+    ReleaseGlobalSubregister(loaded);
+    EXPECT_EQ(GetLoadedAndPendingDataSize(m_Register), tableBytes);
+    {
+        TPlatformLockGuard<TPlatformLock> claims(PendingLoadLock);
+        PendingLoadMap[12345] = 4096;
+    }
+    EXPECT_EQ(GetLoadedAndPendingDataSize(m_Register), tableBytes + 4096);
+    TPlatformLockGuard<TPlatformLock> claims(PendingLoadLock);
+    PendingLoadMap.erase(12345);
+}

@@ -112,3 +112,38 @@ TEST_F(StoredResultsTest, ShortStoppedOrMemoryOnlyRunsStoreNothing)
 }
 
 }  // namespace
+
+// Both records share one plies field: a record found for other plies than the latest update's no longer
+// answers, so that a key list of a mate in 8 is never read as the keys of a mate in 7 (false keys), nor a
+// single key found in 7 moves kept for a request of fewer.
+TEST_F(StoredResultsTest, AnUpdateForOtherPliesRetiresTheOtherRecord)
+{
+    TProblemContext& problem = SetUpProblem(7, true);
+    TChessboardRegister<bool>& reg = *problem.SolvedProblemRegister;
+    std::vector<TMove> keys;
+    u8 flag = 0;
+    TStoredResultInfo info;
+    ASSERT_TRUE(UpdateKeyListRecord(reg, {m_KeyA, m_KeyC}, 0, 15, 50));
+    ASSERT_TRUE(FindStoredResult(problem, 15, keys, flag, info));
+    EXPECT_EQ(keys.size(), 2u);
+
+    ASSERT_TRUE(UpdateSingleKeyRecord(reg, &m_KeyA, 13, 70));
+    EXPECT_EQ(reg.Summary.Plies, 13);
+    EXPECT_EQ(reg.Summary.HasCompleteResult, 0) << "the list of 15 plies must not answer for 13";
+    EXPECT_EQ(CpdbBytes().size(), 48u) << "and it is no longer written";
+    ASSERT_TRUE(FindStoredResult(problem, 13, keys, flag, info));
+    EXPECT_EQ(keys.size(), 1u) << "13 plies: the single key";
+    EXPECT_FALSE(UpdateSingleKeyRecord(reg, &m_KeyA, 17, 1)) << "the same key again writes nothing";
+    EXPECT_EQ(reg.Summary.Plies, 13);
+
+    ASSERT_TRUE(UpdateKeyListRecord(reg, {m_KeyC}, 0, 11, 5));
+    EXPECT_EQ(reg.Summary.HasPartialResult, 0) << "a key found in 13 plies says nothing about 11";
+    EXPECT_FALSE(FindStoredResult(problem, 13, keys, flag, info));
+    ASSERT_TRUE(FindStoredResult(problem, 11, keys, flag, info));
+    EXPECT_EQ(keys.size(), 1u);
+    EXPECT_EQ(CpdbBytes().size(), 48u + 4);
+
+    // The same plies keep both records.
+    ASSERT_TRUE(UpdateSingleKeyRecord(reg, &m_KeyA, 11, 9));
+    EXPECT_EQ(reg.Summary.HasCompleteResult, 1);
+}
