@@ -29,7 +29,7 @@ bool CapturedPawnBesideFreeKing(const TChessboard* board)
     return WhiteKingHasFreeNeighbourField(*board);
 }
 
-bool CapturedOfficerOrPawnBesideKing(const TChessboard* board, bool pawnsToo)
+bool BlackMoveStirs(const TChessboard* board, bool pawnsToo)
 {
     return CapturedOfficer(board) || (pawnsToo && CapturedPawnBesideFreeKing(board));
 }

@@ -9,8 +9,9 @@ bool CapturedOfficer(const TChessboard* board);
 // The move that made the board took a pawn beside the king of the side that moved (within two files,
 // and within one rank of the square behind the pawn), and that king has a free square.
 bool CapturedPawnBesideFreeKing(const TChessboard* board);
-// An officer taken, or with `pawnsToo` such a pawn.
-bool CapturedOfficerOrPawnBesideKing(const TChessboard* board, bool pawnsToo);
+// (a board and the move that led to it) The move stirs the position: it took an officer, or with
+// `pawnsToo` such a pawn.
+bool BlackMoveStirs(const TChessboard* board, bool pawnsToo);
 // (node, Black to move) Black's previous move brought a pawn to the second or third rank, it still
 // stands there, and it takes or runs through on the node or on its parent.
 bool IsAdvancedBlackPawnDangerous(const TChessboard& node);

@@ -442,11 +442,11 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
         return true;
     const bool assertCase = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED);
     const TChessboard* parent = B.Parent;  // made by Black's previous move
-    if (CapturedOfficerOrPawnBesideKing(parent, assertCase)) return true;
+    if (BlackMoveStirs(parent, assertCase)) return true;
     if (parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
     // One move earlier: Black took an officer and White's answer gave check.
     const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
-    if (CapturedOfficerOrPawnBesideKing(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;
+    if (BlackMoveStirs(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;
     return IsAdvancedBlackPawnDangerous(B);
 }
 

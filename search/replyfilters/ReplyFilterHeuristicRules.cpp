@@ -13,6 +13,7 @@
 #include "search/boardfacts/DontLetFigureUnblockTests.h"
 #include "search/boardfacts/UnblockObstruction.h"
 #include "search/shortsearches/KingZoneMeasures.h"
+#include "search/boardfacts/SafeWhitePromotion.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 
 namespace {
@@ -173,10 +174,7 @@ void ScoreSweepingRook(const TReplyFilterNode& node, TReplyScore& s)
     if (s.MovingFigure == BKING) return;
     const int bk = b.BlackKingSquare();
     const int df = SquareFile(bk) - SquareFile(m.To), dr = SquareRank(bk) - SquareRank(m.To);
-    if (df != 0 && dr != 0) return;
-    const int sf = df > 0 ? 1 : (df < 0 ? -1 : 0), sr = dr > 0 ? 1 : (dr < 0 ? -1 : 0);
-    for (int f = SquareFile(m.To) + sf, r = SquareRank(m.To) + sr; f != SquareFile(bk) || r != SquareRank(bk); f += sf, r += sr)
-        if (b.Fields[MakeSquare(f, r)] != EMPTY) return;
+    if ((df != 0 && dr != 0) || !IsLineToFieldOpen(b, m.To, bk)) return;
     s.Main += 3;
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-bool MayBlackPawnMove(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, false, from, to); }
+bool BlackPinAllows(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, false, from, to); }
 
 // A rank-2 black pawn runs when White can take on none of its promotion squares: the push first,
 // then the captures (a-side first); a target the pawn may not take for a pin is passed over.
@@ -37,7 +37,7 @@ bool DoesSecondRankPawnRun(TChessboard& b, int s)
         b.Fields[s] = EMPTY;
         const bool covered = CanWhiteCaptureOnField(b, SquareFile(checker), 0);
         b.Fields[s] = BPAWN;
-        return !covered && MayBlackPawnMove(b, s, checker);
+        return !covered && BlackPinAllows(b, s, checker);
     }
     int targets[3], n = 0;
     if (b.Fields[s - 8] == EMPTY) targets[n++] = s - 8;
@@ -47,7 +47,7 @@ bool DoesSecondRankPawnRun(TChessboard& b, int s)
         b.Fields[s] = EMPTY;
         const bool covered = CanWhiteCaptureOnField(b, SquareFile(targets[i]), 0);
         b.Fields[s] = BPAWN;
-        if (!covered && MayBlackPawnMove(b, s, targets[i])) return true;
+        if (!covered && BlackPinAllows(b, s, targets[i])) return true;
     }
     return false;
 }
@@ -63,7 +63,7 @@ bool DoesThirdRankPawnRunBesideKing(TChessboard& b, int s)
                          !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 1, &attacker) &&
                          !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 0, &attacker);
     b.Fields[s] = BPAWN;
-    return covered && MayBlackPawnMove(b, s, s - 8);
+    return covered && BlackPinAllows(b, s, s - 8);
 }
 
 // A third-rank pawn whose step (or capture) to the second rank lands on a square White does not

@@ -73,7 +73,7 @@ void ScoreStopSquareAndFirstList(TReplyFilterNode& node, TReplyScore& s)
     if (m.To + 8 < 64 && node.PawnsL1.Contains((u8)(m.To + 8))) s.Fine += 1;
 }
 
-// Rule 7 step 4: a promotion White cannot stop with its queen, under SH_SAVEQUEENROOK.
+// A pawn stepping to the second rank whose promotion White cannot stop, under SH_SAVEQUEENROOK.
 void ScoreUnstoppablePromotion(const TReplyFilterNode& node, TReplyScore& s, int to, int promo, int blackOnTo)
 {
     TChessboard& c = *s.Child;

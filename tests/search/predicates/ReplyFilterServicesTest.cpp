@@ -186,13 +186,13 @@ TEST(ReplyFilterProbeTriggers, CapturesOfTheLastMoves)
     TChessboard& tookPawn = Play(*pawn, "d4d3");
     EXPECT_FALSE(CapturedOfficer(&tookPawn));
     EXPECT_TRUE(CapturedPawnBesideFreeKing(&tookPawn));
-    EXPECT_TRUE(CapturedOfficerOrPawnBesideKing(&tookPawn, true));
-    EXPECT_FALSE(CapturedOfficerOrPawnBesideKing(&tookPawn, false));
+    EXPECT_TRUE(BlackMoveStirs(&tookPawn, true));
+    EXPECT_FALSE(BlackMoveStirs(&tookPawn, false));
     // Far from the king the pawn capture does not count.
     TFenBoard far("k7/8/8/5r2/8/5P2/8/6K1 b - - 0 1", 10);
     EXPECT_FALSE(CapturedPawnBesideFreeKing(&Play(*far, "f5f3")));
     TFenBoard quiet("8/8/8/8/3k4/8/8/6K1 b - - 0 1", 10);
-    EXPECT_FALSE(CapturedOfficerOrPawnBesideKing(&Play(*quiet, "d4d3"), true));
+    EXPECT_FALSE(BlackMoveStirs(&Play(*quiet, "d4d3"), true));
 }
 
 TEST(ReplyFilterProbeTriggers, AdvancedBlackPawn)
