@@ -65,7 +65,7 @@ bool KingChase(TChessboard& board, int pawn, int chaser, int plies)
     return false;
 }
 
-bool FigureChase(TChessboard& board, int pawn, int chaser)
+bool FigureChase(TChessboard& board, int pawn, int chaser, int plies)
 {
     if (!CanMove(board)) return false;
     TMove moves[MaxMovesPerPosition];
@@ -82,7 +82,8 @@ bool FigureChase(TChessboard& board, int pawn, int chaser)
             if (child.FindBlackAttackerOfFieldExceptKing(pf, pr, &taker)) continue;
             return true;
         }
-        if (CanWhiteFigureWinBlackPawn(child, (u8)pawn, moves[i].To, 1)) return true;
+        // The child is a Black node: Black answers, then the final capture test follows the figure.
+        if (CanWhiteFigureWinBlackPawn(child, (u8)pawn, moves[i].To, (i8)(plies - 1))) return true;
     }
     return false;
 }
@@ -114,7 +115,7 @@ bool CanWhiteFigureWinBlackPawn(TChessboard& board, u8 pawn, u8 chaser, i8 plies
     const u8 code = board.Fields[chaser];
     if (code == WKING) return KingChase(board, pawn, chaser, plies);
     if (code != WBISHOP && code != WROOK && code != WQUEEN && code != WKNIGHT) return false;
-    return plies == 1 ? CanFigureTakeSafely(board, pawn, chaser) : FigureChase(board, pawn, chaser);
+    return plies == 1 ? CanFigureTakeSafely(board, pawn, chaser) : FigureChase(board, pawn, chaser, plies);
 }
 
 bool CanWhiteWinBothBlackPawns(TChessboard& board, const TFieldList<23>& pawns)

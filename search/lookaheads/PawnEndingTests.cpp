@@ -149,7 +149,10 @@ bool AreBlackPawnMovesHarmless(TChessboard& b)
 
 i32 FindFileBetweenSplitBlackPawns(const TChessboard& b, const TFieldList<23>& pawns)
 {
-    const int rook = b.FigureFieldsValid ? b.WhiteRookFields[0] : -1;
+    // The rook must stand on White's first rank; without valid tracking its square is looked up.
+    int rook = b.FigureFieldsValid ? b.WhiteRookFields[0] : -1;
+    for (int sq = 0; sq < 64 && !b.FigureFieldsValid && rook < 0; ++sq)
+        if (b.Fields[sq] == WROOK) rook = sq;
     if (b.WhiteRooks != 1 || (i8)rook > 7 || pawns.Count < 2) return 0;
     if (b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights != 0) return 0;
     if (b.WhiteQueens + b.WhiteBishops + b.WhiteKnights != 0) return 0;

@@ -111,7 +111,12 @@ TCapture AnalyseCapturePosition(TChessboard& b, int p)
         if (!child.MakeWhiteMove(&m)) continue;
         if (!DoAllBlackMovesAllowMateInOne(child)) continue;
         if (CanBlackApproachFieldWithoutMateInOne(child, (u8)d)) continue;
-        if (child.BlackKingChecker < 0 ? !HasWhiteMateInOneAfterBlackPass(child) : !DoAllBlackMovesAllowMateInOne(child)) continue;
+        // With the black king in check every evasion was shown above to run into a mate in one: there is
+        // no single mating field for Black to cover, and the mate record still holds what an earlier test
+        // left there, so the plan succeeds without the escape test.
+        if (child.BlackKingChecker >= 0) return TCapture::Success;
+        // The threat test refreshes the mate record on success: its field is this move's mating field.
+        if (!HasWhiteMateInOneAfterBlackPass(child)) continue;
         const u8 mateField = child.PlyStack->SearchState.Data.LastMatingMove.To;
         if (!CanBlackEscapeMatingPlan(child, mateField, (i8)d)) return TCapture::Success;
     }

@@ -8,6 +8,7 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/WhiteCaptures.h"
+#include "search/probes/UnblockList.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ bool IsBlackStalemated(const TChessboard& board)
     if (board.BlackKingFile >= 0 && BlackKingHasFlightSquare(board, board.BlackKingFile, board.BlackKingRank)) return false;
     for (int sq = 0; sq < 64; ++sq) {
         const u8 code = board.Fields[sq];
-        if (IsBlackNonKing(code) && board.CanBlackPieceMove(SquareFile(sq), SquareRank(sq))) return false;
+        if (code == BPAWN ? CanBlackPawnMove(board, sq) : IsBlackNonKing(code) && board.CanBlackPieceMove(SquareFile(sq), SquareRank(sq)))
+            return false;
     }
     return true;
 }

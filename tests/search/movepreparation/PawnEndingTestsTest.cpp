@@ -95,6 +95,17 @@ TEST(PawnEndingTests, FileBetweenSplitPawns)
         for (const char* p : c.Pawns) list.AddUnique(Sq(p));
         EXPECT_EQ(FindFileBetweenSplitBlackPawns(b, list), c.Expected) << c.Why;
     }
+    // A board whose tracked fields are not kept up to date: the rook's square is looked up, so a rook off the
+    // first rank still gives no file (it used to count as standing on the first rank).
+    TFieldList<23> list;
+    for (const char* p : {"b2", "f2"}) list.AddUnique(Sq(p));
+    for (const char* fen : {"4k3/8/8/8/8/R7/1p3p2/4K3 w - - 0 1", "4k3/8/8/8/8/8/1p3p2/R3K3 w - - 0 1"}) {
+        TChessboard b = PlainBoard(fen);
+        const int expected = FindFileBetweenSplitBlackPawns(b, list);
+        b.FigureFieldsValid = 0;
+        b.WhiteRookFields[0] = -1;
+        EXPECT_EQ(FindFileBetweenSplitBlackPawns(b, list), expected) << fen;
+    }
 }
 
 }  // namespace

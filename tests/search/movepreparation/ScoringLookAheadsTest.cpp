@@ -131,6 +131,9 @@ TEST(PawnChase, TableOfChases)
         {"k3r3/8/8/8/3p4/8/4N3/4K3 w - -", "d4", "e2", false},  // the knight is pinned
         {"8/7p/8/8/3p4/2B5/8/K6k w - -", "d4", "c3", true},
         {"8/8/5b2/8/3p4/2B5/8/K6k w - -", "d4", "c3", false},   // f6 takes back
+        {"k7/8/8/3p4/8/8/8/K6R w - -", "d5", "h1", true},       // Rd1: the push to d4 or any king move loses the pawn
+        {"k7/8/8/3p4/8/8/8/K5R1 w - -", "d5", "g1", true},      // Rg5 or Rd1 alike
+        {"k7/8/2b5/3p4/8/8/8/K6R w - -", "d5", "h1", false},    // c6 guards d5, and after d4 too
         {"k7/8/8/8/3p4/8/8/3RK3 b - -", "d4", "d1", true},      // the pawn's push is followed
         {"k7/8/8/8/8/3p4/2N5/4K3 b - -", "d3", "c2", false},    // the pawn takes the chaser
         {"k7/P7/1K6/8/8/3p4/3B4/8 b - -", "d3", "d2", true},    // Black has no move

@@ -166,4 +166,17 @@ TEST(SweepingRookPlan, StaleRookFieldLeavesTheBoardAsFound)
     }
 }
 
+// With the black king in check after White's move in the capture position, every evasion was shown to run
+// into a mate in one; the escape test used to read the mate record that an earlier test left behind, so the
+// answer hung on it. After the rook takes d5 (h2 wins the race, so the capture is analysed) a queen check such as
+// Qb8+ (Kh7 Rh5#, Bf8 Qxf8#) is such a move: the pawn is named whatever the record holds.
+TEST(SweepingRookPlan, CheckInTheCapturePositionIgnoresAStaleMateRecord)
+{
+    TFenBoard b("7k/8/5K2/3p4/8/b7/7p/1Q1R4 w - - 0 1", 9);
+    for (int stale = 0; stale < 64; ++stale) {
+        b->PlyStack->SearchState.Data.LastMatingMove = TMove{0, (u8)stale, 0, 0};
+        EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("d1")), Sq("d5")) << "record left on field " << stale;
+    }
+}
+
 }  // namespace
