@@ -25,6 +25,18 @@ int CountBlackOfficersAroundBlackKing(const TChessboard& b)
     return n - 1;
 }
 
+u8 CountWhiteAttacksNearBlackKing(const TChessboard& b)
+{
+    u8 sum = 0;
+    u8 list[64];
+    for (int df = -2; df <= 2; ++df)
+        for (int dr = -2; dr <= 2; ++dr) {
+            const int x = b.BlackKingFile + df, y = b.BlackKingRank + dr;
+            if ((df || dr) && IsOnBoard(x, y)) sum = (u8)(sum + ListWhiteFiguresAttackingFieldExceptKing(b, x, y, list));
+        }
+    return sum;
+}
+
 bool HasBlackFigureNextToBlackKing(const TChessboard& b)
 {
     for (int x = b.BlackKingFile - 1; x <= b.BlackKingFile + 1; ++x)

@@ -6,6 +6,9 @@
 
 // Black figures other than pawns (the king not counted) on the squares next to the black king.
 int CountBlackOfficersAroundBlackKing(const TChessboard& board);
+// Over the up to 24 squares of the 5 x 5 block around the black king (its own square left out), the
+// white figures other than the king that can take there, pinned ones left out (8-bit sum).
+u8 CountWhiteAttacksNearBlackKing(const TChessboard& board);
 // Some black figure, pawns included, stands next to the black king.
 bool HasBlackFigureNextToBlackKing(const TChessboard& board);
 // Fewest bishop moves from a square next to the black king, of the target's colour and free of black

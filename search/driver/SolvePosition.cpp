@@ -21,7 +21,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/lookaheads/SeaSnakeAnalysis.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
-#include "search/lookaheads/KingPressureTests.h"
+#include "search/boardfacts/KingZoneFieldTests.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/lookaheads/EngineSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -181,7 +181,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     const bool promotionReady = HasPawnReadyToPromote(B);
     const bool deep = B.PliesLeft < 19 && !promotionReady;
     const int d = BlackDefenceAroundKing(B);
-    const int a0 = CountWhiteAttacksAroundBlackKing(B);
+    const int a0 = CountWhiteAttacksNearBlackKing(B);
     // With many white figures a risked figure weighs nothing in the order.
     const int whiteFigures = 1 + B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights;
     const bool manyWhiteFigures = whiteFigures >= 7 || (whiteFigures == 6 && B.WhiteQueens + B.WhiteRooks >= 3);
@@ -212,7 +212,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             const bool checks = child.BlackKingChecker >= 0;
             const bool doubleCheck = child.BlackKingChecker == 64;
             if (B.BlackKingRank == 7 && FigureType(figure) == FT_ROOK && SquareRank(move.To) == 6) --n;
-            if (n > 1 && d <= 2 && CountWhiteAttacksAroundBlackKing(child) > a0) --n;
+            if (n > 1 && d <= 2 && CountWhiteAttacksNearBlackKing(child) > a0) --n;
             if (n > 1 && figure == WKNIGHT && IsEdgeSquare(move.To) && checks && !doubleCheck) ++n;
         }
         if (manyWhiteFigures) materialRisk = false;

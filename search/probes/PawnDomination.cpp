@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/BlackPawnTargets.h"
 #include "search/probes/CandidateLookAheads.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/probes/TrappedFigures.h"
@@ -224,7 +225,33 @@ bool IsWhiteKnightDominatedByBlackPawns(const TChessboard& b, int square)
     return true;
 }
 
-bool IsWhiteBishopDominatedByBlackPawns(const TChessboard& b, int square) { return IsDominatedAlongDirections(b, square, false, true); }
+bool IsWhiteBishopDominatedByBlackPawns(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    for (int df : {-1, 1})
+        for (int dr : {-1, 1}) {
+            const int nf = f + df, nr = r + dr;
+            if (!IsOnBoard(nf, nr)) continue;
+            if (IsFieldDeadForWhiteFigure(b, nf, nr)) {
+                if (b.Fields[MakeSquare(nf, nr)] == EMPTY && SlideFindsWayOut(b, nf, nr, df, dr)) return false;
+                continue;
+            }
+            if (IsCorner(nf, nr)) continue;
+            if (!IsEdgeSquare(nf, nr)) return false;
+            // On one edge line the bishop turns away from it: a live square off the edge is a way out; a
+            // live square on the other edge (near a corner) is judged with the bishop standing on the edge
+            // square, on a copy, so the board stays as it is. From there no second turn lies on an edge.
+            const int bf = (nf == 0 || nf == 7) ? nf - df : nf + df, br = (nr == 0 || nr == 7) ? nr - dr : nr + dr;
+            if (IsFieldDeadForWhiteFigure(b, bf, br)) continue;
+            if (!IsEdgeSquare(bf, br)) return false;
+            TChessboard moved = b;
+            RemoveFigure(moved, square);
+            if (moved.Fields[MakeSquare(nf, nr)] != EMPTY) RemoveFigure(moved, MakeSquare(nf, nr));
+            moved.PutFigure(MakeSquare(nf, nr), WBISHOP);
+            if (!IsWhiteBishopDominatedByBlackPawns(moved, MakeSquare(nf, nr))) return false;
+        }
+    return true;
+}
 
 bool IsWhiteQueenDominatedByBlackPawns(const TChessboard& b, int square) { return IsDominatedAlongDirections(b, square, true, true); }
 

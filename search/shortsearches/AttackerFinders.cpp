@@ -7,6 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/Attackers.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ bool CanBlackKeepFigureDefended(TChessboard& b, i8 s)
         if (made < 0) return true;
         if (made == 0) continue;
         if (moves[i].From != s) {
-            if (ListBlackFiguresAttackingFieldLegal(c, SquareFile(s), SquareRank(s), list) > 0) return true;
+            u8 defender = 0;
+            if (FindBlackAttackerOfField(c, SquareFile(s), SquareRank(s), &defender)) return true;
             continue;
         }
         const int t = moves[i].To, tf = SquareFile(t), tr = SquareRank(t);

@@ -5,6 +5,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/KingZoneGeometry.h"
+#include "search/shortsearches/AttackerFinders.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ u8 CountGuardFreeSquaresOnRay(const TChessboard& board, int file, int rank, int 
     u8 count = 0;
     for (int x = file + df, y = rank + dr; IsOnBoard(x, y); x += df, y += dr) {
         u8 list[40];
-        const u8 n = ListBlackFiguresAttackingFieldExceptKingWithXRayMarkPinned(board, x, y, list);
+        const u8 n = ListBlackFiguresAttackingFieldExceptKingMarkPinned(board, (u8)x, (u8)y, list);
         bool free = true;
         for (int i = 0; i < n && free; ++i) {
             const int sq = list[i] & 63;

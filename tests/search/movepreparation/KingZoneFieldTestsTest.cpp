@@ -30,6 +30,21 @@ TEST(KingZoneFieldTests, FiguresAroundTheBlackKing)
     }
 }
 
+TEST(KingZoneFieldTests, WhiteAttacksOnTheBlockAroundTheBlackKing)
+{
+    struct TCase {
+        const char* Fen;
+        int Count;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/1K6/8/8/8/8/2R5 w - - 0 1", 3, "a corner king: the rook's c6, c7 and c8 count, the white king does not"},
+        {"8/8/7k/8/R7/8/8/K7 w - - 0 1", 3, "the rook on a4 reaches f4, g4 and h4 two ranks below the king"},
+        {"r7/8/7k/8/R7/8/8/K7 w - - 0 1", 0, "the same rook pinned on the a-file is left out"},
+        {"8/8/8/4k3/8/8/8/K7 w - - 0 1", 0, "no white figure but the king"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(CountWhiteAttacksNearBlackKing(PlainBoard(c.Fen)), c.Count) << c.Why;
+}
+
 TEST(KingZoneFieldTests, BishopDistanceFromKingZone)
 {
     // Every neighbour of the black king of the target's colour holds a black figure: no start square.

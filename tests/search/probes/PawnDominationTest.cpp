@@ -1,5 +1,7 @@
 // White figures dominated by black pawns: the square test against legal pawn captures on sampled
 // positions, and tables of positions for the figure and band tests.
+#include <cstring>
+
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/PawnDomination.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -72,6 +74,16 @@ TEST(PawnDomination, TableOfFigures)
     // A dead square may be slid through: h3 takes on g2, but f3 beyond it is free.
     TFenBoard slide("7k/8/8/8/8/7p/8/K6B w - -");
     EXPECT_FALSE(IsWhiteBishopDominatedByBlackPawns(*slide, Sq("h1")));
+    // b3 towards the corner: a2 is live and turns the bishop onto b1, another edge square; judged from a2,
+    // b1 turns onto the dead c2 and b3 (left empty) leads only over dead squares, so the bishop is shut in.
+    // The board is left as it was.
+    TFenBoard corner("7k/8/4p3/1p1p4/p7/1B1p4/4p3/7K w - -");
+    const TChessboard before = *corner;
+    EXPECT_TRUE(IsWhiteBishopDominatedByBlackPawns(*corner, Sq("b3")));
+    EXPECT_EQ(std::memcmp(&before, &*corner, sizeof before), 0);
+    // Without the pawn on d3, c2 is live off the edge: a way out.
+    TFenBoard cornerOpen("7k/8/4p3/1p1p4/p7/1B6/4p3/7K w - -");
+    EXPECT_FALSE(IsWhiteBishopDominatedByBlackPawns(*cornerOpen, Sq("b3")));
 
     // A queen in the open is never dominated; a queen on h1 behind pawn-covered units is.
     TFenBoard queenFree("8/7k/8/8/3Q4/8/8/K7 w - -");
