@@ -368,9 +368,11 @@ bool CanBlackKingWalkToRoomyField(const TChessboard& b, u8 steps, int file, int 
 bool IsLastMoveToDontLetFigureUnblockField(const TChessboard& b)
 {
     if (!(b.Heur & SH_DONTLETFIGUREUNBLOCK) || !b.PlyStack || b.LastMove.To > 63) return false;
-    const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    for (int i = 0; i < s.UnblockCount && i < 23; ++i)
-        if (s.UnblockCurrentFields[i] < 128 && s.UnblockCurrentFields[i] == b.LastMove.To) return true;
+    // The board's own list: a listed figure that moved carries its entry to its new square, while the
+    // ply stack keeps the squares the list was made with.
+    const int count = b.PlyStack->SearchState.Data.UnblockCount;
+    for (int i = 0; i < count && i < 8; ++i)
+        if (b.DontLetFigureUnblock[i] < 128 && b.DontLetFigureUnblock[i] == b.LastMove.To) return true;
     return false;
 }
 

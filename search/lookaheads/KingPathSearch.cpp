@@ -171,6 +171,21 @@ u8 FindKingPath(const TChessboard& board, u8 fromFile, u8 fromRank, u8 toFile, u
     return search.Search(fromFile, fromRank, depth, bound);
 }
 
+TFieldList<23>& CollectIslandFieldsNextToTarget(const TChessboard&, TFieldList<23>& out, u8 current, u8 target, const u8* cells)
+{
+    out.Clear();
+    const int cf = SquareFile(current), cr = SquareRank(current);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = cf + df, r = cr + dr;
+            if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
+            const int square = MakeSquare(f, r);
+            if ((i8)cells[square] <= 0 || KingDistance(square, target) != 1) continue;
+            out.AddUnique((u8)square);
+        }
+    return out;
+}
+
 u8 FindWhiteKingPathWithSafeFirstStep(TChessboard& board, u8 fromFile, u8 fromRank, u8 toFile, u8 toRank, const u8* grid,
                                       u8* walk, i8, const TKingExitMap* exits, u8 bound)
 {
@@ -192,16 +207,10 @@ u8 FindWhiteKingPathWithSafeFirstStep(TChessboard& board, u8 fromFile, u8 fromRa
         board.WhiteKingFile = (i8)fromFile;
         board.WhiteKingRank = (i8)fromRank;
     }
-    u8 alternatives[8];
-    int count = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = fromFile + df, r = fromRank + dr;
-            if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
-            const int square = MakeSquare(f, r);
-            if (grid[square] < 1 || grid[square] > 127 || KingDistance(square, walk[2]) > 1) continue;
-            alternatives[count++] = (u8)square;
-        }
+    TFieldList<23> next;
+    CollectIslandFieldsNextToTarget(board, next, (u8)start, walk[2], grid);
+    const u8* alternatives = next.Fields;
+    const int count = next.Count;
     // Black to move and in check cannot pass: the first step is left as found then.
     const bool blackToMove = !board.IsWhiteToMove();
     if (count >= 2 && !(blackToMove && board.BlackKingChecker >= 0)) {

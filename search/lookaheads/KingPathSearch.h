@@ -29,6 +29,12 @@ constexpr u8 NoKingWalk = 255;
 u8 FindKingPath(const TChessboard& board, u8 fromFile, u8 fromRank, u8 toFile, u8 toRank, const u8* grid, u8* walk,
                 i8 depth, const TKingExitMap* exits, u8 bound);
 
+// The neighbours of `current` (file offset outer, rank offset inner) that are open on the walk grid
+// (`cells` read as signed bytes above 0) and one king step from `target`, without repeats; `out` is
+// cleared first and returned.
+TFieldList<23>& CollectIslandFieldsNextToTarget(const TChessboard& board, TFieldList<23>& out, u8 current, u8 target,
+                                                const u8* cells);
+
 // The same walk for the white king from (fromFile, fromRank) (the depth argument is not read: the start
 // square always goes into entry 0). When the walk has three squares or more, its first step is then
 // replaced by the first alternative (neighbours of the start, file offset outer, rank offset inner, open

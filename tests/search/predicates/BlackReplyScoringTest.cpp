@@ -2,6 +2,8 @@
 // the demotion of replies beside a white king on the edge.
 #include <array>
 
+#include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/LastMoveTests.h"
 #include "search/lookaheads/BlackReplyScoring.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
@@ -185,3 +187,66 @@ TEST(BlackReplyScoring, KingDistancesAndWalks)
 }
 
 } // namespace
+
+namespace {
+
+// Black's move played on the root's child slot.
+TChessboard& PlayBlackMove(TBenchPosition& position, const char* fen, const char* move)
+{
+    ExpectSetUp(position, fen, 10);
+    TChessboard& root = position.Root();
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    const std::string m = move;
+    EXPECT_TRUE(MakeMoveAsChess(root, child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0})) << move;
+    return child;
+}
+
+} // namespace
+
+TEST(BlackReplyScoring, ReplyOfAListedFigure)
+{
+    // The rook on a5 is on the list; the list travels with it on the board, the ply stack keeps a5.
+    struct TCase {
+        const char* Move;
+        bool Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"a5b5", true, "the listed rook itself moved"},
+        {"h7h6", false, "an unlisted pawn moved"},
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        ExpectSetUp(position, "4k3/7p/8/r7/8/8/8/4K2R b - - 0 1", 10);
+        TChessboard& root = position.Root();
+        root.Heur |= SH_DONTLETFIGUREUNBLOCK;
+        TSearchStateData& s = root.PlyStack->SearchState.Data;
+        s.UnblockCount = 1;
+        s.UnblockCurrentFields[0] = root.DontLetFigureUnblock[0] = (u8)Sq("a5");
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        const std::string m = c.Move;
+        ASSERT_TRUE(MakeMoveAsChess(root, child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0}));
+        EXPECT_EQ(IsLastMoveToDontLetFigureUnblockField(child), c.Expected) << c.Why;
+    }
+}
+
+TEST(BlackReplyScoring, HangingMovedFigureAttackedByTheWhiteKingAlone)
+{
+    // The knight on e3 is attacked by the white king only (the rook behind the king is an X-ray
+    // attacker): it hangs unless a black figure, the black king included, takes back.
+    struct TCase {
+        const char* Fen;
+        bool Hanging;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/8/8/3n4/5k2/8/4K3/4R3 b - - 0 1", false, "the black king on f4 guards e3"},
+        {"8/8/8/3n4/8/6k1/4K3/4R3 b - - 0 1", true, "nothing guards e3"},
+        {"8/8/8/3n4/5k2/8/4K3/8 b - - 0 1", false, "the black king guards e3, no X-ray behind the white king"},
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        TChessboard& child = PlayBlackMove(position, c.Fen, "d5e3");
+        EXPECT_EQ(IsLastMovedFigureHanging(child), c.Hanging) << c.Why;
+    }
+}

@@ -338,3 +338,30 @@ TEST(KingPathSearch, SafeFirstStepOfTheWhiteKing)
 }
 
 } // namespace
+
+TEST(KingPathSearch, IslandFieldsNextToTheTarget)
+{
+    TFenBoard position("7k/8/8/8/8/8/8/4K3 w - -", 21);
+    u8 grid[64];
+    for (u8& g : grid) g = 1;
+    TFieldList<23> out;
+    out.AddUnique(Sq("a8"));  // cleared first
+    // From e1 towards e3: the neighbours one step from e3, file offset outer, rank offset inner.
+    CollectIslandFieldsNextToTarget(*position, out, Sq("e1"), Sq("e3"), grid);
+    ASSERT_EQ(out.Count, 3);
+    EXPECT_EQ(out.Fields[0], Sq("d2"));
+    EXPECT_EQ(out.Fields[1], Sq("e2"));
+    EXPECT_EQ(out.Fields[2], Sq("f2"));
+    // A closed square and one open only once a guarding pawn is taken (255, negative as a signed byte)
+    // are not on the island.
+    SetSquares(grid, "d2", 0);
+    SetSquares(grid, "f2", KingWalkPawnGuarded);
+    CollectIslandFieldsNextToTarget(*position, out, Sq("e1"), Sq("e3"), grid);
+    ASSERT_EQ(out.Count, 1);
+    EXPECT_EQ(out.Fields[0], Sq("e2"));
+    // In the corner only the squares on the board are looked at.
+    CollectIslandFieldsNextToTarget(*position, out, Sq("a1"), Sq("c2"), grid);
+    ASSERT_EQ(out.Count, 2);
+    EXPECT_EQ(out.Fields[0], Sq("b1"));
+    EXPECT_EQ(out.Fields[1], Sq("b2"));
+}
