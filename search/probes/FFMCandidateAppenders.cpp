@@ -1,7 +1,5 @@
 #include "search/probes/FFMCandidateAppenders.h"
 
-#include <cstring>
-
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/probes/RelaxationPositionTests.h"
@@ -61,18 +59,6 @@ bool RenewsThreat(TChessboard& child)
     else if constexpr (Level == 7) return CanWhiteRenewThreatAfterEveryBlackMove<IsMateInThreeThreatAfterBlackPass>(child);
     else if constexpr (Level == 8) return CanWhiteRenewThreatAfterEveryBlackMove<HasMateThreatWithinRemainingPlies>(child);
     else return CanWhiteRenewThreatAfterEveryBlackMove<IsNinePlyMateThreatAfterBlackPass>(child);
-}
-
-// The first move that `append` would add behind the first `count` entries, written at index count.
-template <typename Append>
-u8 FirstAppendedBy(Append append, TChessboard& board, u8 count, TMove* list)
-{
-    if (count >= CandidateListCapacity) return count;
-    TMove scratch[CandidateListCapacity + 1];
-    std::memcpy(scratch, list, sizeof(TMove) * count);
-    if (append(board, count, scratch) <= count) return count;
-    list[count] = scratch[count];
-    return (u8)(count + 1);
 }
 
 } // namespace
@@ -172,38 +158,6 @@ u8 FindFirstMoveRestrictingBlack(TChessboard& board, u8 count, TMove* list)
     return CollectRestrictingWhiteMoves(board, count, list, TRestrictingMoveRules{true, true, true});
 }
 
-u8 FindFirstSafeCaptureCandidate(TChessboard& board, u8 count, TMove* list)
-{
-    return FirstAppendedBy(AppendSafeCaptureCandidates, board, count, list);
-}
-
-u8 FindFirstPawnPushThreatCandidate(TChessboard& board, u8 count, TMove* list)
-{
-    return FirstAppendedBy(AppendPawnPushThreatCandidates, board, count, list);
-}
-
-u8 FindFirstSafeBishopCandidate(TChessboard& board, u8 count, TMove* list)
-{
-    return FirstAppendedBy(AppendSafeBishopCandidates, board, count, list);
-}
-
-u8 FindFirstBlackQueenCaptureCandidate(TChessboard& board, u8 count, TMove* list)
-{
-    return FirstAppendedBy(AppendBlackQueenCaptureCandidates, board, count, list);
-}
-
-template <bool Group>
-u8 FindFirstFFMThreatCandidate(TChessboard& board, u8 count, TMove* list)
-{
-    return FirstAppendedBy(AppendFFMThreatCandidates<Group>, board, count, list);
-}
-
-template <int Level, bool Group>
-u8 FindFirstFFMThreatCandidateForLevel(TChessboard& board, u8 count, TMove* list)
-{
-    return FirstAppendedBy(AppendFFMThreatCandidatesForLevel<Level, Group>, board, count, list);
-}
-
 template u8 AppendPawnAdvancesAfterQueenCapture<3>(TChessboard&, u8, TMove*);
 template u8 AppendPawnAdvancesAfterQueenCapture<4>(TChessboard&, u8, TMove*);
 template u8 AppendPawnAdvancesAfterQueenCapture<5>(TChessboard&, u8, TMove*);
@@ -211,14 +165,3 @@ template u8 AppendPawnAdvancesAfterQueenCapture<6>(TChessboard&, u8, TMove*);
 template u8 AppendPawnAdvancesAfterQueenCapture<7>(TChessboard&, u8, TMove*);
 template u8 AppendPawnAdvancesAfterQueenCapture<8>(TChessboard&, u8, TMove*);
 template u8 AppendPawnAdvancesAfterQueenCapture<9>(TChessboard&, u8, TMove*);
-template u8 FindFirstFFMThreatCandidate<true>(TChessboard&, u8, TMove*);
-template u8 FindFirstFFMThreatCandidate<false>(TChessboard&, u8, TMove*);
-#define KV_FIRST_FOR_LEVEL(L)                                                                                  \
-    template u8 FindFirstFFMThreatCandidateForLevel<L, true>(TChessboard&, u8, TMove*);                       \
-    template u8 FindFirstFFMThreatCandidateForLevel<L, false>(TChessboard&, u8, TMove*);
-KV_FIRST_FOR_LEVEL(4)
-KV_FIRST_FOR_LEVEL(5)
-KV_FIRST_FOR_LEVEL(7)
-KV_FIRST_FOR_LEVEL(8)
-KV_FIRST_FOR_LEVEL(9)
-#undef KV_FIRST_FOR_LEVEL

@@ -7,6 +7,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/probes/CandidateThreatTests.h"
+#include "search/probes/FFMCandidateAppenders.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/BlackFigureMoves.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
@@ -81,8 +82,9 @@ bool PassesThreatRules(const TChessboard& board, TChessboard& child, const TMove
 }
 
 // Tries every White move (the check evasions when White is in check) on the child slot and appends
-// those the predicate accepts on their child.
-template <typename Accept>
+// those the predicate accepts on their child; with `FirstOnly` it stops at the first it appends (the
+// existence question of the reply filters: the later moves are never made nor searched).
+template <bool FirstOnly = false, typename Accept>
 u8 AppendAcceptedMoves(TChessboard& board, u8 count, TMove* list, Accept accept)
 {
     if (!board.PlyStack) return count;
@@ -95,16 +97,19 @@ u8 AppendAcceptedMoves(TChessboard& board, u8 count, TMove* list, Accept accept)
         TChessboard& child = CopyIntoChildSlot(board);
         TMove made = moves[i];
         if (!child.MakeWhiteMove(&made)) continue;
-        if (accept(child, moves[i])) list[count++] = moves[i];
+        if (accept(child, moves[i])) {
+            list[count++] = moves[i];
+            if (FirstOnly) break;
+        }
     }
     return count;
 }
 
-template <int Level, bool bVerifyHeuristics>
+template <int Level, bool bVerifyHeuristics, bool FirstOnly = false>
 u8 AppendThreatMember(TChessboard& board, u8 count, TMove* list)
 {
     constexpr TThreatMember member = MemberOfLevel(Level);
-    return AppendAcceptedMoves(board, count, list, [&board, &member](TChessboard& child, const TMove& m) {
+    return AppendAcceptedMoves<FirstOnly>(board, count, list, [&board, &member](TChessboard& child, const TMove& m) {
         return PassesThreatRules<bVerifyHeuristics>(board, child, m, member);
     });
 }
@@ -119,8 +124,8 @@ u8 GenerateAllWhiteCaptures(const TChessboard& board, TMove* out)
 }
 
 // Tries the moves of `moves` that `consider` lets through on the child slot; appends those that are
-// legal and that `accept` takes on their child.
-template <typename Consider, typename Accept>
+// legal and that `accept` takes on their child (with `FirstOnly` the first of them alone).
+template <bool FirstOnly, typename Consider, typename Accept>
 u8 AppendFromMoves(TChessboard& board, u8 count, TMove* list, const TMove* moves, int n, Consider consider, Accept accept)
 {
     for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
@@ -130,7 +135,10 @@ u8 AppendFromMoves(TChessboard& board, u8 count, TMove* list, const TMove* moves
         TChessboard& child = CopyIntoChildSlot(board);
         TMove made = m;
         if (!child.MakeWhiteMove(&made)) continue;
-        if (accept(child, m)) list[count++] = m;
+        if (accept(child, m)) {
+            list[count++] = m;
+            if (FirstOnly) break;
+        }
     }
     return count;
 }
@@ -186,47 +194,125 @@ u8 AppendFFMRootThreatCandidates(TChessboard& board, u8 count, TMove* list)
     });
 }
 
-u8 AppendBlackQueenCaptureCandidates(TChessboard& board, u8 count, TMove* list)
+namespace {
+
+template <bool FirstOnly>
+u8 AppendBlackQueenCaptureCandidatesOf(TChessboard& board, u8 count, TMove* list)
 {
     if (board.PliesLeft <= 1 || !board.PlyStack) return count;
     TMove captures[MaxMovesPerPosition]{};
     const u8 n = GenerateAllWhiteCaptures(board, captures);
     const int checker = board.WhiteKingChecker;
-    return AppendFromMoves(
+    return AppendFromMoves<FirstOnly>(
         board, count, list, captures, n,
         [&board, checker](const TMove& m) { return board.Fields[m.To] == BQUEEN || (checker >= 0 && checker < 64 && m.To == checker); },
         [](TChessboard& child, const TMove&) { return child.BlackKingChecker < 0; });
 }
 
-u8 AppendSafeCaptureCandidates(TChessboard& board, u8 count, TMove* list)
+template <bool FirstOnly>
+u8 AppendSafeCaptureCandidatesOf(TChessboard& board, u8 count, TMove* list)
 {
     if (board.PliesLeft <= 1 || !board.PlyStack) return count;
     TMove captures[MaxMovesPerPosition]{};
     const u8 n = GenerateAllWhiteCaptures(board, captures);
-    return AppendFromMoves(board, count, list, captures, n, [](const TMove&) { return true; }, [](TChessboard& child, const TMove& m) {
+    return AppendFromMoves<FirstOnly>(board, count, list, captures, n, [](const TMove&) { return true; },
+                                      [](TChessboard& child, const TMove& m) {
         if (child.BlackKingChecker >= 0) return false;
         if (child.Fields[m.To] != WPAWN && child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To))) return false;
         return IsMateThreatAfterBlackPass(child);
     });
 }
 
-u8 AppendPawnPushThreatCandidates(TChessboard& board, u8 count, TMove* list)
+template <bool FirstOnly>
+u8 AppendPawnPushThreatCandidatesOf(TChessboard& board, u8 count, TMove* list)
 {
     if (board.PliesLeft <= 1 || !board.PlyStack) return count;
     TMove moves[MaxMovesPerPosition]{};
     const u8 n = GenerateQuietMovesOfFigures(board, WPAWN, moves);
-    return AppendFromMoves(board, count, list, moves, n, [](const TMove&) { return true; },
-                           [](TChessboard& child, const TMove&) { return IsMateThreatAfterBlackPass(child); });
+    return AppendFromMoves<FirstOnly>(board, count, list, moves, n, [](const TMove&) { return true; },
+                                      [](TChessboard& child, const TMove&) { return IsMateThreatAfterBlackPass(child); });
 }
 
-u8 AppendSafeBishopCandidates(TChessboard& board, u8 count, TMove* list)
+template <bool FirstOnly>
+u8 AppendSafeBishopCandidatesOf(TChessboard& board, u8 count, TMove* list)
 {
     if (board.PliesLeft <= 1 || !board.PlyStack) return count;
     TMove moves[MaxMovesPerPosition]{};
     const u8 n = GenerateQuietMovesOfFigures(board, WBISHOP, moves);
-    return AppendFromMoves(board, count, list, moves, n, [](const TMove&) { return true; }, [](TChessboard& child, const TMove& m) {
+    return AppendFromMoves<FirstOnly>(board, count, list, moves, n, [](const TMove&) { return true; },
+                                      [](TChessboard& child, const TMove& m) {
         if (child.BlackKingChecker >= 0) return false;
         if (child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To))) return false;
         return IsMateThreatAfterBlackPass(child);
     });
 }
+
+} // namespace
+
+u8 AppendBlackQueenCaptureCandidates(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendBlackQueenCaptureCandidatesOf<false>(board, count, list);
+}
+
+u8 AppendSafeCaptureCandidates(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendSafeCaptureCandidatesOf<false>(board, count, list);
+}
+
+u8 AppendPawnPushThreatCandidates(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendPawnPushThreatCandidatesOf<false>(board, count, list);
+}
+
+u8 AppendSafeBishopCandidates(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendSafeBishopCandidatesOf<false>(board, count, list);
+}
+
+// The first-found forms: the same moves, rules and tests, in the same order, ending at the first move
+// their counterpart would append.
+u8 FindFirstSafeCaptureCandidate(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendSafeCaptureCandidatesOf<true>(board, count, list);
+}
+
+u8 FindFirstPawnPushThreatCandidate(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendPawnPushThreatCandidatesOf<true>(board, count, list);
+}
+
+u8 FindFirstSafeBishopCandidate(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendSafeBishopCandidatesOf<true>(board, count, list);
+}
+
+u8 FindFirstBlackQueenCaptureCandidate(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendBlackQueenCaptureCandidatesOf<true>(board, count, list);
+}
+
+template <bool Group>
+u8 FindFirstFFMThreatCandidate(TChessboard& board, u8 count, TMove* list)
+{
+    return AppendThreatMember<0, Group, true>(board, count, list);
+}
+
+template <int Level, bool Group>
+u8 FindFirstFFMThreatCandidateForLevel(TChessboard& board, u8 count, TMove* list)
+{
+    static_assert(Level == 4 || Level == 5 || Level == 7 || Level == 8 || Level == 9);
+    return AppendThreatMember<Level, Group, true>(board, count, list);
+}
+
+template u8 FindFirstFFMThreatCandidate<true>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidate<false>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<4, true>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<4, false>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<5, true>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<5, false>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<7, true>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<7, false>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<8, true>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<8, false>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<9, true>(TChessboard&, u8, TMove*);
+template u8 FindFirstFFMThreatCandidateForLevel<9, false>(TChessboard&, u8, TMove*);

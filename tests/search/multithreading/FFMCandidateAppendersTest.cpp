@@ -4,6 +4,7 @@
 // capture appenders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -13,6 +14,7 @@
 #include "search/probes/FFMCandidateAppenders.h"
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/boardfacts/FFMPawnCandidates.h"
+#include "search/probes/ThreatCandidateAppenders.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
@@ -297,26 +299,53 @@ TEST(FFMCandidateAppenders, PawnRunsNeedFourPlies)
     EXPECT_EQ(AppendPawnAdvancesAfterQueenCapture<3>(p.Root(), 0, list), 0);
 }
 
-// The first-found form adds exactly the first move of its counterpart.
+// Each first-found form adds exactly the first move its counterpart adds, also behind given entries
+// (the counterpart's own first moves, which it then passes over), and never more than one.
 TEST(FFMCandidateAppenders, FirstFoundFormTakesTheFirstMove)
 {
-    std::mt19937 random(7);
-    int compared = 0;
-    for (int sample = 0; sample < 40; ++sample) {
-        TSearchProblem p;
-        p.Problem.SetStipulation(3);
-        if (!SetUpRandomPosition(p.Position, random, "QRNPPrbp", 5)) continue;
-        p.Root().Problem = &p.Problem;
-        TMove full[CandidateListCapacity + 1], first[CandidateListCapacity + 1];
-        const u8 n = AppendFFMExceptionCandidates(p.Root(), 0, full);
-        const u8 f = FindFirstFFMExceptionCandidate(p.Root(), 0, first);
-        EXPECT_EQ(f, n > 0 ? 1 : 0);
-        if (n > 0 && f == 1) {
-            EXPECT_TRUE(IsSameCandidate(first[0], full[0]));
-            ++compared;
+    const std::vector<std::pair<TNamedAppender, TAppender>> pairs = {
+        {{"Exceptions", AppendFFMExceptionCandidates}, FindFirstFFMExceptionCandidate},
+        {{"Restricting", CollectWhiteMovesRestrictingBlack}, FindFirstMoveRestrictingBlack},
+        {{"SafeCaptures", AppendSafeCaptureCandidates}, FindFirstSafeCaptureCandidate},
+        {{"PawnPushThreats", AppendPawnPushThreatCandidates}, FindFirstPawnPushThreatCandidate},
+        {{"SafeBishops", AppendSafeBishopCandidates}, FindFirstSafeBishopCandidate},
+        {{"QueenCaptures", AppendBlackQueenCaptureCandidates}, FindFirstBlackQueenCaptureCandidate},
+        {{"Threats", AppendFFMThreatCandidates<true>}, FindFirstFFMThreatCandidate<true>},
+        {{"ThreatsNo", AppendFFMThreatCandidates<false>}, FindFirstFFMThreatCandidate<false>},
+        {{"ThreatsLevel4", AppendFFMThreatCandidatesForLevel<4, true>},
+         FindFirstFFMThreatCandidateForLevel<4, true>},
+        {{"ThreatsLevel5", AppendFFMThreatCandidatesForLevel<5, false>},
+         FindFirstFFMThreatCandidateForLevel<5, false>},
+        {{"ThreatsLevel7", AppendFFMThreatCandidatesForLevel<7, false>},
+         FindFirstFFMThreatCandidateForLevel<7, false>},
+        {{"ThreatsLevel8", AppendFFMThreatCandidatesForLevel<8, true>},
+         FindFirstFFMThreatCandidateForLevel<8, true>},
+        {{"ThreatsLevel9", AppendFFMThreatCandidatesForLevel<9, false>},
+         FindFirstFFMThreatCandidateForLevel<9, false>},
+    };
+    for (const auto& [full, first] : pairs) {
+        SCOPED_TRACE(full.Name);
+        std::mt19937 random(7);
+        int compared = 0;
+        for (int sample = 0; sample < 24; ++sample) {
+            TSearchProblem p;
+            p.Problem.SetStipulation(3);
+            if (!SetUpRandomPosition(p.Position, random, "QRBNPPqrbnp", 6)) continue;
+            p.Root().Problem = &p.Problem;
+            TMove all[CandidateListCapacity + 1], found[CandidateListCapacity + 1];
+            const u8 n = full.Append(p.Root(), 0, all);
+            for (u8 given = 0; given <= std::min<u8>(n, 2); ++given) {
+                std::memcpy(found, all, sizeof(TMove) * given);
+                const u8 f = first(p.Root(), given, found);
+                ASSERT_EQ(f, n > given ? given + 1 : given);
+                if (f > given) {
+                    EXPECT_TRUE(IsSameCandidate(found[given], all[given]));
+                    ++compared;
+                }
+            }
         }
+        if (std::string(full.Name) != "PawnPushThreats" && std::string(full.Name) != "SafeBishops") EXPECT_GT(compared, 0);
     }
-    EXPECT_GT(compared, 0);
 }
 
 } // namespace
