@@ -125,3 +125,64 @@ TEST(RareHeuristicChoice, QuickMateTestOfACrowdedLongMateEndsBeforeThePasses)
 }
 
 } // namespace
+
+namespace {
+
+// The FindForcedMate levels of the passes of a default solve, in their order; the solve is stopped at the
+// first pass after them that runs without FindForcedMate.
+struct TLevelBook {
+    std::vector<unsigned> Levels;
+    bool StoppedAfterThem = false;
+};
+TLevelBook LevelBook;
+
+void BookFindForcedMateLevels(TProblemContext& problem, TSolvePhase phase)
+{
+    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    if (!pass || !problem.StartBoard || LevelBook.StoppedAfterThem) return;
+    const TChessboard& root = *problem.StartBoard;
+    if (root.Heur & SH_FINDFORCEDMATE) {
+        const unsigned level = root.PlyStack->SearchState.Data.FFMThreatLevel;
+        if (LevelBook.Levels.empty() || LevelBook.Levels.back() != level) LevelBook.Levels.push_back(level);
+        return;
+    }
+    if (LevelBook.Levels.empty()) return;
+    LevelBook.StoppedAfterThem = true;
+    problem.SolveState.RequestStop();
+}
+
+struct TLevelCase {
+    const char* Fen;
+    int N;
+    std::vector<unsigned> Levels;  // the levels the passes run at, in this order
+    const char* Why;
+};
+
+// Long mates whose FindForcedMate passes find nothing at the first level, so that the relaxation raises the
+// level pass by pass within the range the position's request allows (each of those passes is over within a
+// fraction of a second; the passes after them are not waited for).
+TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
+{
+    const TLevelCase cases[] = {
+        // Two knights and a bishop against a rook and a bishop guarding their king in the middle: levels 2 to 6.
+        {"2B4N/1p1rp3/1Pb1k2p/4P3/3PpK2/4N2p/7P/8 w - - 0 1", 11, {2, 3, 4, 5, 6}, "minor figures against a central king"},
+    };
+    for (const TLevelCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
+        TFenProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(c.Fen, c.N, error)) << error;
+        TProblemContext& p = problem.Problem();
+        p.SafeMode = 0;
+        LevelBook = TLevelBook{};
+        p.PhaseHook = &BookFindForcedMateLevels;
+        const TSolveRunReport report = SolveProblemForBench(p, TSolveRunOptions{});
+        p.PhaseHook = nullptr;
+        EXPECT_EQ(LevelBook.Levels, c.Levels) << report.Result;
+        EXPECT_TRUE(LevelBook.StoppedAfterThem) << report.Result;
+        EXPECT_NE(report.Result, "mate");  // stopped before a pass could prove it
+        EXPECT_TRUE(report.KeyMoves.empty());
+    }
+}
+
+} // namespace
