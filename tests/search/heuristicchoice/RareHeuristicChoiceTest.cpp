@@ -186,3 +186,61 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
 }
 
 } // namespace
+
+namespace {
+
+// The heuristics the choice hands to the searches, taken when the first of them starts (the single-queen
+// level search, or else the first pass); the solve is stopped there.
+struct TChoicePick {
+    bool Seen = false;
+    u32 Heur = 0;
+};
+TChoicePick ChoicePick;
+
+void StopAtFirstSearchAfterTheChoice(TProblemContext& problem, TSolvePhase phase)
+{
+    const bool search = phase == TSolvePhase::SingleQueen || phase == TSolvePhase::HeuristicPass ||
+                        phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    if (!search || ChoicePick.Seen || !problem.StartBoard) return;
+    ChoicePick.Seen = true;
+    ChoicePick.Heur = problem.StartBoard->Heur;
+    problem.SolveState.RequestStop();
+}
+
+// Heuristics whose positions take a default solve far longer than a test may (none of them mates within
+// ten moves in seconds): the choice of a default solve picks them, and the stopped solve gives no verdict.
+TEST(RareHeuristicChoice, ChoicePicksTheHeuristicOnItsPattern)
+{
+    const struct {
+        const char* Fen;
+        int N;
+        u32 Bit;
+        const char* Why;
+    } cases[] = {
+        // The black officers walled in by their own men, the black king alone against the queen.
+        {"rb6/p1p5/P1K5/8/8/7k/8/Q7 w - - 0 1", 8, SH_SINGLEQUEENMATE, "a lone queen against a free king"},
+        // Black's only free unit a bishop swinging between two fields while the white king walks.
+        {"k5b1/Pp3p2/1P3P2/3p3P/8/3P4/8/4K3 w - - 0 1", 10, SH_SEASNAKE, "a bishop pendulum"},
+        {"2k3b1/5p2/1P1P1P2/7P/8/8/8/4K3 w - - 0 1", 10, SH_SEASNAKE, "a bishop pendulum before a walled king"},
+        {"k4br1/Pp2p1pp/1P4PP/3pPPP1/8/3P4/8/4K3 w - - 0 1", 10, SH_SEASNAKE, "a rook pendulum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
+        TFenProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(c.Fen, c.N, error)) << error;
+        TProblemContext& p = problem.Problem();
+        p.SafeMode = 0;
+        ChoicePick = TChoicePick{};
+        p.PhaseHook = &StopAtFirstSearchAfterTheChoice;
+        const TSolveRunReport report = SolveProblemForBench(p, TSolveRunOptions{});
+        p.PhaseHook = nullptr;
+        ASSERT_TRUE(ChoicePick.Seen) << report.Result;
+        EXPECT_TRUE(ChoicePick.Heur & c.Bit) << GetSpecialHeuristicName(c.Bit) << " not chosen: heuristics " << std::hex
+                                              << ChoicePick.Heur;
+        EXPECT_NE(report.Result, "mate");
+        EXPECT_NE(report.Result, "nomate");
+    }
+}
+
+} // namespace
