@@ -207,8 +207,10 @@ void StopAtFirstSearchAfterTheChoice(TProblemContext& problem, TSolvePhase phase
     problem.SolveState.RequestStop();
 }
 
-// Heuristics whose positions take a default solve far longer than a test may (none of them mates within
-// ten moves in seconds): the choice of a default solve picks them, and the stopped solve gives no verdict.
+// Heuristics whose positions take a default solve far longer than a test may (none of these gets a verdict
+// within half a minute, the first with eight to ten moves, the others with twelve; the exact search finds no
+// mate in twelve in the first bishop pendulum): the choice of a default solve picks them, and the solve
+// stopped as the searches start gives no verdict.
 TEST(RareHeuristicChoice, ChoicePicksTheHeuristicOnItsPattern)
 {
     const struct {
