@@ -132,6 +132,7 @@ namespace {
 // first pass after them that runs without FindForcedMate.
 struct TLevelBook {
     std::vector<unsigned> Levels;
+    bool StopAfterThem = true;
     bool StoppedAfterThem = false;
 };
 TLevelBook LevelBook;
@@ -146,7 +147,7 @@ void BookFindForcedMateLevels(TProblemContext& problem, TSolvePhase phase)
         if (LevelBook.Levels.empty() || LevelBook.Levels.back() != level) LevelBook.Levels.push_back(level);
         return;
     }
-    if (LevelBook.Levels.empty()) return;
+    if (LevelBook.Levels.empty() || !LevelBook.StopAfterThem) return;
     LevelBook.StoppedAfterThem = true;
     problem.SolveState.RequestStop();
 }
@@ -156,16 +157,21 @@ struct TLevelCase {
     int N;
     std::vector<unsigned> Levels;  // the levels the passes run at, in this order
     const char* Why;
+    const char* Verdict = nullptr;  // the exact search's, all solutions; none: stopped after the levels
 };
 
-// Long mates whose FindForcedMate passes find nothing at the first level, so that the relaxation raises the
+// Positions whose FindForcedMate passes find nothing at the first level, so that the relaxation raises the
 // level pass by pass within the range the position's request allows (each of those passes is over within a
-// fraction of a second; the passes after them are not waited for).
+// fraction of a second). Of the long mate the passes after them are not waited for; the short problem is
+// solved for all solutions and keeps the exact search's verdict.
 TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
 {
     const TLevelCase cases[] = {
         // Two knights and a bishop against a rook and a bishop guarding their king in the middle: levels 2 to 6.
         {"2B4N/1p1rp3/1Pb1k2p/4P3/3PpK2/4N2p/7P/8 w - - 0 1", 11, {2, 3, 4, 5, 6}, "minor figures against a central king"},
+        // A rook and a bishop, no pawns, against far more black material with the king on the edge: the range
+        // five of that material, levels 2 to 7; no mate in six (as the exact search finds).
+        {"qbn4k/b5pp/n7/8/BR6/8/1K6/8 w - - 0 1", 6, {2, 3, 4, 5, 6, 7}, "a rook and a bishop against a crowd", "nomate"},
     };
     for (const TLevelCase& c : cases) {
         SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
@@ -175,12 +181,19 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
         TProblemContext& p = problem.Problem();
         p.SafeMode = 0;
         LevelBook = TLevelBook{};
+        LevelBook.StopAfterThem = c.Verdict == nullptr;
         p.PhaseHook = &BookFindForcedMateLevels;
-        const TSolveRunReport report = SolveProblemForBench(p, TSolveRunOptions{});
+        TSolveRunOptions options;
+        options.bAllSolutions = c.Verdict != nullptr;
+        const TSolveRunReport report = SolveProblemForBench(p, options);
         p.PhaseHook = nullptr;
         EXPECT_EQ(LevelBook.Levels, c.Levels) << report.Result;
-        EXPECT_TRUE(LevelBook.StoppedAfterThem) << report.Result;
-        EXPECT_NE(report.Result, "mate");  // stopped before a pass could prove it
+        if (c.Verdict) {
+            EXPECT_EQ(report.Result, c.Verdict);
+        } else {
+            EXPECT_TRUE(LevelBook.StoppedAfterThem) << report.Result;
+            EXPECT_NE(report.Result, "mate");  // stopped before a pass could prove it
+        }
         EXPECT_TRUE(report.KeyMoves.empty());
     }
 }
