@@ -125,3 +125,137 @@ TEST(RareHeuristicChoice, QuickMateTestOfACrowdedLongMateEndsBeforeThePasses)
 }
 
 } // namespace
+
+namespace {
+
+// The FindForcedMate levels of the passes of a default solve, in their order; the solve is stopped at the
+// first pass after them that runs without FindForcedMate.
+struct TLevelBook {
+    std::vector<unsigned> Levels;
+    bool StopAfterThem = true;
+    bool StoppedAfterThem = false;
+};
+TLevelBook LevelBook;
+
+void BookFindForcedMateLevels(TProblemContext& problem, TSolvePhase phase)
+{
+    const bool pass = phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    if (!pass || !problem.StartBoard || LevelBook.StoppedAfterThem) return;
+    const TChessboard& root = *problem.StartBoard;
+    if (root.Heur & SH_FINDFORCEDMATE) {
+        const unsigned level = root.PlyStack->SearchState.Data.FFMThreatLevel;
+        if (LevelBook.Levels.empty() || LevelBook.Levels.back() != level) LevelBook.Levels.push_back(level);
+        return;
+    }
+    if (LevelBook.Levels.empty() || !LevelBook.StopAfterThem) return;
+    LevelBook.StoppedAfterThem = true;
+    problem.SolveState.RequestStop();
+}
+
+struct TLevelCase {
+    const char* Fen;
+    int N;
+    std::vector<unsigned> Levels;  // the levels the passes run at, in this order
+    const char* Why;
+    const char* Verdict = nullptr;  // the exact search's, all solutions; none: stopped after the levels
+};
+
+// Positions whose FindForcedMate passes find nothing at the first level, so that the relaxation raises the
+// level pass by pass within the range the position's request allows (each of those passes is over within a
+// fraction of a second). Of the long mate the passes after them are not waited for; the short problem is
+// solved for all solutions and keeps the exact search's verdict.
+TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
+{
+    const TLevelCase cases[] = {
+        // Two knights and a bishop against a rook and a bishop guarding their king in the middle: levels 2 to 6.
+        {"2B4N/1p1rp3/1Pb1k2p/4P3/3PpK2/4N2p/7P/8 w - - 0 1", 11, {2, 3, 4, 5, 6}, "minor figures against a central king"},
+        // A rook and a bishop, no pawns, against far more black material with the king on the edge: the range
+        // five of that material, levels 2 to 7; no mate in six (as the exact search finds).
+        {"qbn4k/b5pp/n7/8/BR6/8/1K6/8 w - - 0 1", 6, {2, 3, 4, 5, 6, 7}, "a rook and a bishop against a crowd", "nomate"},
+    };
+    for (const TLevelCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
+        TFenProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(c.Fen, c.N, error)) << error;
+        TProblemContext& p = problem.Problem();
+        p.SafeMode = 0;
+        LevelBook = TLevelBook{};
+        LevelBook.StopAfterThem = c.Verdict == nullptr;
+        p.PhaseHook = &BookFindForcedMateLevels;
+        TSolveRunOptions options;
+        options.bAllSolutions = c.Verdict != nullptr;
+        const TSolveRunReport report = SolveProblemForBench(p, options);
+        p.PhaseHook = nullptr;
+        EXPECT_EQ(LevelBook.Levels, c.Levels) << report.Result;
+        if (c.Verdict) {
+            EXPECT_EQ(report.Result, c.Verdict);
+        } else {
+            EXPECT_TRUE(LevelBook.StoppedAfterThem) << report.Result;
+            EXPECT_NE(report.Result, "mate");  // stopped before a pass could prove it
+        }
+        EXPECT_TRUE(report.KeyMoves.empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The heuristics the choice hands to the searches, taken when the first of them starts (the single-queen
+// level search, or else the first pass); the solve is stopped there.
+struct TChoicePick {
+    bool Seen = false;
+    u32 Heur = 0;
+};
+TChoicePick ChoicePick;
+
+void StopAtFirstSearchAfterTheChoice(TProblemContext& problem, TSolvePhase phase)
+{
+    const bool search = phase == TSolvePhase::SingleQueen || phase == TSolvePhase::HeuristicPass ||
+                        phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
+    if (!search || ChoicePick.Seen || !problem.StartBoard) return;
+    ChoicePick.Seen = true;
+    ChoicePick.Heur = problem.StartBoard->Heur;
+    problem.SolveState.RequestStop();
+}
+
+// Heuristics whose positions take a default solve far longer than a test may (none of these gets a verdict
+// within half a minute, the first with eight to ten moves, the others with twelve; the exact search finds no
+// mate in twelve in the first bishop pendulum): the choice of a default solve picks them, and the solve
+// stopped as the searches start gives no verdict.
+TEST(RareHeuristicChoice, ChoicePicksTheHeuristicOnItsPattern)
+{
+    const struct {
+        const char* Fen;
+        int N;
+        u32 Bit;
+        const char* Why;
+    } cases[] = {
+        // The black officers walled in by their own men, the black king alone against the queen.
+        {"rb6/p1p5/P1K5/8/8/7k/8/Q7 w - - 0 1", 8, SH_SINGLEQUEENMATE, "a lone queen against a free king"},
+        // Black's only free unit a bishop swinging between two fields while the white king walks.
+        {"k5b1/Pp3p2/1P3P2/3p3P/8/3P4/8/4K3 w - - 0 1", 10, SH_SEASNAKE, "a bishop pendulum"},
+        {"2k3b1/5p2/1P1P1P2/7P/8/8/8/4K3 w - - 0 1", 10, SH_SEASNAKE, "a bishop pendulum before a walled king"},
+        {"k4br1/Pp2p1pp/1P4PP/3pPPP1/8/3P4/8/4K3 w - - 0 1", 10, SH_SEASNAKE, "a rook pendulum"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
+        TFenProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp(c.Fen, c.N, error)) << error;
+        TProblemContext& p = problem.Problem();
+        p.SafeMode = 0;
+        ChoicePick = TChoicePick{};
+        p.PhaseHook = &StopAtFirstSearchAfterTheChoice;
+        const TSolveRunReport report = SolveProblemForBench(p, TSolveRunOptions{});
+        p.PhaseHook = nullptr;
+        ASSERT_TRUE(ChoicePick.Seen) << report.Result;
+        EXPECT_TRUE(ChoicePick.Heur & c.Bit) << GetSpecialHeuristicName(c.Bit) << " not chosen: heuristics " << std::hex
+                                              << ChoicePick.Heur;
+        EXPECT_NE(report.Result, "mate");
+        EXPECT_NE(report.Result, "nomate");
+    }
+}
+
+} // namespace
