@@ -147,6 +147,12 @@ void CheckPositionDetails(HWND window, const std::wstring& screenshot)
 {
     PostMessageW(window, WM_COMMAND, CMD_FIRST_PROBLEM, 0);
     Sleep(2000);
+    // The right panel shows the moves made so far until its "Position details" tab is chosen.
+    const LPARAM detailsTab = MAKELPARAM(574, 57);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_LBUTTONDOWN, MK_LBUTTON, detailsTab, SMTO_ABORTIFHUNG, 3000, &result);
+    SendMessageTimeoutW(window, WM_LBUTTONUP, 0, detailsTab, SMTO_ABORTIFHUNG, 3000, &result);
+    Sleep(500);
     InvalidateRect(window, nullptr, FALSE);
     Sleep(1000);
     TClientShot shot;
