@@ -1,6 +1,13 @@
-// Officer counts of a side: queens, rooks, bishops and knights, pawns and king left out.
+// Officer counts of a side: queens, rooks, bishops and knights, pawns and king left out; and the men on the
+// board, both kings included, from the figure counts.
 #pragma once
 #include "core/Chessboard.h"
 
 inline int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 inline int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
+inline int CountMen(const TChessboard& b)
+{
+    int men = 2;
+    for (int i = 0; i < 10; ++i) men += b.FigureCounts()[i];
+    return men;
+}

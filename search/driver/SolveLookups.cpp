@@ -2,6 +2,7 @@
 // positions, and the preparation of a start board.
 #include <string>
 
+#include "core/MaterialCounts.h"
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
 #include "core/PlyStack.h"
@@ -25,18 +26,10 @@ namespace {
 constexpr int UnfilteredLookupMen = 7;
 constexpr u16 UnfilteredLookupPlies = 16;
 
-
 bool InPositiveDeepening(const TChessboard& b)
 {
     const TSearchStateData& d = b.PlyStack->SearchState.Data;
     return d.DeepeningNesting != 0 && d.AdditionalMovesAllowance > 0;
-}
-
-int CountMen(const TChessboard& b)
-{
-    int men = 2;
-    for (int i = 0; i < 10; ++i) men += b.FigureCounts()[i];
-    return men;
 }
 
 // 1 mated, 0 not mated, -1 no answer.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/MaterialCounts.h"
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
@@ -31,8 +32,6 @@ i8 HeurResult(TChessboard& b)
     return b.Heur != 0 ? 1 : 0;
 }
 
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 int WhiteMaterial(const TChessboard& b)
 {
     return 9 * b.WhiteQueens + 5 * b.WhiteRooks + 3 * (b.WhiteBishops + b.WhiteKnights) + b.WhitePawns;
@@ -54,7 +53,6 @@ bool BlackKingInCorner(const TChessboard& b)
 {
     return (b.BlackKingFile == 0 || b.BlackKingFile == 7) && (b.BlackKingRank == 0 || b.BlackKingRank == 7);
 }
-
 
 // Neighbour fields of the black king on the board, and how many of them hold a black unit.
 void CountKingNeighbours(const TChessboard& b, int& total, int& own)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/MaterialCounts.h"
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -43,10 +44,7 @@ constexpr u32 EdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE |
                                SH_ASSERTBLACKKINGSURROUNDED;
 constexpr u32 SurroundingHeuristics = SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE;
 
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
-
-int CountMen(const TChessboard& b)
+int CountMenOnFields(const TChessboard& b)
 {
     int men = 0;
     for (const u8 f : b.Fields) men += f != EMPTY;
@@ -186,7 +184,7 @@ int DepthLimit(const TChessboard& B, bool outermost, bool& leaveAtOnce)
             m = std::min<int>(m, B.PlyStack->SearchState.Data.EvaluatorDepthCap);
         }
     }
-    if (B.WhiteQueens >= 3 && CountMen(B) < 16) m = std::min(m, ManyQueensLimit);
+    if (B.WhiteQueens >= 3 && CountMenOnFields(B) < 16) m = std::min(m, ManyQueensLimit);
     if (QueenCaptureExtends(B, m)) {
         m += QueenCaptureBonus;
         while (m > D) m -= 2;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/MaterialCounts.h"
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
@@ -51,10 +52,7 @@ constexpr int CreditMinimumSpan = 15;
 constexpr u32 EdgeHeuristics = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK |
                                SH_ASSERTBLACKKINGSURROUNDED;
 
-int WhiteOfficers(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
-int BlackOfficers(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
-
-int CountMen(const TChessboard& b)
+int CountMenOnFields(const TChessboard& b)
 {
     int men = 0;
     for (const u8 f : b.Fields) men += f != EMPTY;
@@ -193,7 +191,7 @@ int TQuickerMateAnalysis::DepthLimit(TAnalysisFrame& frame, bool& leaveAtOnce)
             d = std::min<int>(d, S.EvaluatorDepthCap);
         }
     }
-    if (B.WhiteQueens >= 3 && CountMen(B) < 16) d = std::min(d, ManyQueensLimit);
+    if (B.WhiteQueens >= 3 && CountMenOnFields(B) < 16) d = std::min(d, ManyQueensLimit);
     if (2 * d <= P + 1 && QueenCaptureExtends()) {
         d += 6;
         while (d > P) d -= 2;
@@ -303,7 +301,7 @@ bool TQuickerMateAnalysis::Deepen(TAnalysisFrame& frame, int limit)
 // A queen promotion of a 7th-rank pawn that forces mate, in a long line with little white material.
 bool TQuickerMateAnalysis::PromotionStage()
 {
-    if (P < 23 || W > 2 || CountMen(B) <= 7 || B.WhitePawns == 0 || !HasWhitePawnOnSeventhRank(B)) return false;
+    if (P < 23 || W > 2 || CountMenOnFields(B) <= 7 || B.WhitePawns == 0 || !HasWhitePawnOnSeventhRank(B)) return false;
     for (int sq = 48; sq < 56; ++sq) {
         if (B.Fields[sq] != WPAWN) continue;
         TMove promotions[3];

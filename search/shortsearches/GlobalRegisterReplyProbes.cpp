@@ -1,5 +1,6 @@
 #include "search/shortsearches/GlobalRegisterReplyProbes.h"
 
+#include "core/MaterialCounts.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
@@ -30,13 +31,6 @@ TReplyAnswer AskTemporaryRegister(const TChessboard& board, const TChessboard& c
     if (r == TR_MATE) return RA_MATED;
     if (r <= TR_NO_ANSWER) return RA_UNDECIDED;
     return RA_ESCAPES;
-}
-
-int CountMen(const TChessboard& b)
-{
-    int men = 2;
-    for (int i = 0; i < 10; ++i) men += b.FigureCounts()[i];
-    return men;
 }
 
 TReplyAnswer AskGlobalRegister(const TChessboard& board, const TChessboard& child, u16 plies)

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
@@ -30,13 +31,6 @@ TChessboard& ChildCopy(TChessboard& board)
     child = board;
     child.Parent = &board;
     return child;
-}
-
-int CountMen(const TChessboard& board)
-{
-    int men = 2;
-    for (int i = 0; i < 10; ++i) men += board.FigureCounts()[i];
-    return men;
 }
 
 u8 GenerateLegalBlackMoves(const TChessboard& board, TMove* moves)
