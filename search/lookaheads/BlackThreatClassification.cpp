@@ -6,7 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
-#include "search/lookaheads/WhiteAnswersToBlackPromotion.h"
+#include "search/lookaheads/FieldPairSelection.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ u8 ClassifyBlackThreatAgainstField(const TChessboard& board, int f, u8 mode)
     TMove lists[3][MaxMovesPerPosition];
     u8 counts[3] = {0, 0, 0};
     for (int i = 0; i < options; ++i) {
-        counts[i] = ListWhiteAnswersToBlackPromotion(b, f, 1, SquareFile(targets[i]), 0, lists[i]);
+        // White's checks, and pins of the pawn that keep it off the promotion square.
+        counts[i] = SelectWhiteMovesForFieldPair(b, f, 1, SquareFile(targets[i]), 0, lists[i]);
         if (counts[i] == 0) return BlackThreatUnstoppable;
     }
     if (options == 1) return JudgeAnswers(lists[0], counts[0]);

@@ -1,7 +1,10 @@
 // The board tests the reply filter asks of a reply: the threat against a first-rank square, White's
 // quiet safe check after a black pass, what White may win, the lines a reply opens, the running
 // third-rank pawn and the triggers of the kept-reply probes.
+#include <set>
+
 #include "search/lookaheads/BlackReplyScoring.h"
+#include "search/lookaheads/FieldPairSelection.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "search/lookaheads/ReplyFilterProbeTriggers.h"
 #include "search/lookaheads/ReplyFilterServices.h"
@@ -30,9 +33,12 @@ TEST(ClassifyBlackThreatAgainstField, Table)
         const char* Why;
     };
     const TCase cases[] = {
-        {"4k3/8/8/8/8/8/1p6/R1N1K2Q w - - 0 1", "b", 1, BlackThreatNone, "Ra1-b1 meets the push and both captures"},
-        {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 1, BlackThreatNone, "Ra1-b1 meets them all, no check needed"},
+        {"4k3/8/8/8/8/8/1p6/R1N1K2Q w - - 0 1", "b", 1, BlackThreatAnswered, "the queen's checks answer the push and both captures"},
+        {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 1, BlackThreatUnstoppable, "no check and no pin: Ra1-b1 only blocks, which does not count"},
         {"4k3/p7/8/8/8/8/1p6/R1N3K1 w - - 0 1", "b", 0, BlackThreatNone, "mode 0 does not look at the pawn"},
+        {"7K/R7/8/8/8/8/1p2k3/8 w - - 0 1", "b", 1, BlackThreatNone, "Ra7-a2 pins the pawn on the second rank (the checks come after the pin)"},
+        {"7K/8/8/R7/4p3/2n5/1p2k3/8 w - - 0 1", "b", 1, BlackThreatUnclear, "the only answer is the pin from a2, where the knight takes the lone rook"},
+        {"7K/8/8/R7/4p3/8/1p2k3/8 w - - 0 1", "b", 1, BlackThreatNone, "the same pin without the knight holds"},
         {"4k3/8/8/8/8/8/8/R1N1K2Q w - - 0 1", "b", 1, BlackThreatNone, "no pawn above the square"},
         {"k4r2/8/8/2b5/8/7p/7P/5N1K w - - 0 1", "f", 0, BlackThreatUnclear, "the knight falls and White cannot move anything else"},
         {"k4r2/8/8/2b5/8/7p/P6P/5N1K w - - 0 1", "f", 0, BlackThreatNone, "the a-pawn still moves"},
@@ -54,6 +60,114 @@ TEST(ClassifyBlackThreatAgainstField, PinnedPawnHasNoOption)
     EXPECT_EQ(ClassifyBlackThreatAgainstField(*pinned, 1, 1), BlackThreatNone) << "the rook on b1 holds the pawn on the b-file";
     TFenBoard free("8/8/8/8/k7/8/1p6/N1N3K1 w - - 0 1");
     EXPECT_EQ(ClassifyBlackThreatAgainstField(*free, 1, 1), BlackThreatUnstoppable) << "without the rook nothing meets the push";
+}
+
+// The check test of the field-pair selection agrees with the check the made move shows, for every legal
+// White move but castling (whose rook test looks only at the rook's file) of random positions.
+TEST(DoesWhiteMoveGiveCheckByLines, AgreesWithPlay)
+{
+    std::mt19937 random(90210);
+    const char* materials[] = {"QR", "RBp", "BNpp", "QNp", "RRP", "BBPP"};
+    int checks = 0, quiet = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 200; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 3));
+            TChessboard& b = position.Root();
+            if (!b.IsWhiteToMove()) continue;
+            for (const TMove& m : ListLegalMoves(b)) {
+                if (b.Fields[m.From] == WKING && AbsInt(SquareFile(m.To) - SquareFile(m.From)) == 2) continue;
+                TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+                ASSERT_TRUE(MakeMoveAsChess(b, child, m));
+                const bool check = child.BlackKingChecker >= 0;
+                EXPECT_EQ(DoesWhiteMoveGiveCheckByLines(b, m), check) << FieldsText(b) << " " << SquareName(m.From) << SquareName(m.To);
+                ++(check ? checks : quiet);
+            }
+        }
+    EXPECT_GT(checks, 200);
+    EXPECT_GT(quiet, 2000);
+}
+
+TEST(DoesWhiteMoveGiveCheckByLines, Cases)
+{
+    const struct { const char* Fen; const char* Move; bool Check; const char* Why; } kCases[] = {
+        {"4k3/8/8/8/8/8/8/4K1N1 w - - 0 1", "g1f3", false, "a knight jump that reaches nothing"},
+        {"4k3/8/8/8/8/8/8/3NK3 w - - 0 1", "d1c3", false, "nor from c3"},
+        {"4k3/8/8/8/8/8/8/R2NK3 w - - 0 1", "d1f2", false, "the knight leaves no line to the king"},
+        {"8/8/8/8/8/4K3/8/R2N3k w - - 0 1", "d1b2", true, "the knight uncovers the rook's first rank onto h1"},
+        {"8/8/8/8/8/4K3/8/R2N3k w - - 0 1", "d1f2", true, "the knight checks from f2 itself"},
+        {"4k3/8/8/8/4B3/8/8/4RK2 w - - 0 1", "e4d5", true, "the bishop steps off the rook's file"},
+        {"4k3/8/8/8/4B3/8/8/4RK2 w - - 0 1", "e4c6", true, "the bishop checks from c6 itself"},
+        {"4k3/8/8/8/4B3/8/8/4RK2 w - - 0 1", "e1e2", false, "the rook moves up behind its own bishop"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", false, "short castling: the rook on f1, the king on e8"},
+        {"5k2/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1g1", true, "the castled rook on f1 checks up the f-file"},
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", "e1c1", true, "long castling: the rook on d1 checks along the first rank"},
+        {"8/8/8/8/8/8/8/R3K2k w Q - 0 1", "e1f1", false, "a plain king step"},
+        {"k7/8/8/3pP3/8/8/6B1/4K3 w - d6 0 1", "e5d6", true, "en passant opens the long diagonal through d5"},
+        {"8/8/8/1k1pP2R/8/8/8/4K3 w - d6 0 1", "e5d6", true, "en passant clears the fifth rank of both pawns"},
+        {"8/8/8/3pP3/8/8/8/k3K3 w - d6 0 1", "e5d6", false, "en passant that uncovers nothing"},
+        {"2k5/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", true, "the promoted queen checks along the rank"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        TMove m = MoveOf(c.Move);
+        if (std::string(c.Move) == "e7e8") m.Promotion = FT_QUEEN;
+        EXPECT_EQ(DoesWhiteMoveGiveCheckByLines(*b, m), c.Check) << c.Fen << " " << c.Move << ": " << c.Why;
+    }
+}
+
+// The pin test: the pinning figure's own line, a line uncovered by a moving unit, an edge square, and
+// a pin whose line runs through the second square.
+TEST(DoesWhiteMovePinBlackFigure, Cases)
+{
+    const struct { const char* Fen; const char* Move; const char* A; const char* B; bool Pin; const char* Why; } kCases[] = {
+        {"7K/R7/8/8/8/8/1p2k3/8 w - - 0 1", "a7a2", "b2", "b1", true, "the rook pins the pawn on the second rank"},
+        {"7K/R7/8/8/8/8/1p2k3/8 w - - 0 1", "a7a2", "b2", "a1", true, "b off the pin line"},
+        {"7K/8/8/8/8/8/1p2k3/R7 w - - 0 1", "a1a2", "b2", "c1", true, "the same pin from the first rank"},
+        {"7K/R7/8/8/8/8/1p1Pk3/8 w - - 0 1", "a7a2", "b2", "b1", false, "a white pawn between pawn and king: no pin"},
+        {"7K/8/4k3/8/8/1p6/8/8 w - - 0 1", "h8g8", "b3", "b2", false, "nothing pins"},
+        {"8/8/8/8/k7/p7/8/3K2R1 w - - 0 1", "g1a1", "a3", "b2", true, "an edge pawn pinned along its own file, toward a king on it"},
+        {"8/8/8/8/k7/p7/8/3K2R1 w - - 0 1", "g1a1", "a3", "a2", false, "the pin line runs through a2"},
+        {"4k3/8/8/8/4n3/8/4R3/4K2B w - - 0 1", "e2a2", "e4", "c3", false, "the rook leaves the file it pinned along"},
+        {"4k3/8/8/8/4n3/8/4B3/4R1K1 w - - 0 1", "e2b5", "e4", "c3", true, "the bishop uncovers the rook's pin on the e-file (and checks)"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        const TChessboard before = *b;
+        EXPECT_EQ(DoesWhiteMovePinBlackFigure(*b, MoveOf(c.Move), Sq(c.A), Sq(c.B)), c.Pin) << c.Fen << " " << c.Move << ": " << c.Why;
+        EXPECT_EQ(0, memcmp(&before, &*b, sizeof before)) << c.Fen;
+    }
+}
+
+// The white king between a target and its own slider steps off the line to squares Black leaves it.
+TEST(ListWhiteKingStepsOffLine, StepsOffTheSlidersLine)
+{
+    TFenBoard b("4k3/8/8/8/8/8/4K3/4R2r w - - 0 1");
+    TMove steps[8];
+    const u8 n = ListWhiteKingStepsOffLine(*b, 4, 7, steps);
+    std::set<std::string> got;
+    for (int i = 0; i < n; ++i) got.insert(SquareName(steps[i].To));
+    EXPECT_EQ(got, (std::set<std::string>{"d1", "d2", "d3", "f2", "f3"})) << "not along the file, not onto f1 where the black rook reaches";
+    EXPECT_EQ(ListWhiteKingStepsOffLine(*b, 0, 5, steps), 0) << "nothing white behind the king on the a6 diagonal";
+    TFenBoard noSlider("4k3/8/8/8/8/8/4K3/4N3 w - - 0 1");
+    EXPECT_EQ(ListWhiteKingStepsOffLine(*noSlider, 4, 7, steps), 0) << "a knight behind the king opens nothing";
+}
+
+// The selection keeps each move once, marks checks 2 and pins 0, and sorts pins first.
+TEST(SelectWhiteMovesForFieldPair, MarksAndOrder)
+{
+    TFenBoard b("7K/R7/8/8/8/8/1p2k3/8 w - - 0 1");
+    TMove list[MaxMovesPerPosition];
+    const u8 n = SelectWhiteMovesForFieldPair(*b, 1, 1, 1, 0, list);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(SquareName(list[0].From) + SquareName(list[0].To), "a7a2");
+    EXPECT_EQ(list[0].SortKey, FIELD_PAIR_PIN);
+    for (int i = 1; i < n; ++i) {
+        EXPECT_EQ(list[i].SortKey, FIELD_PAIR_CHECK) << SquareName(list[i].From) << SquareName(list[i].To);
+        EXPECT_TRUE(DoesWhiteMoveGiveCheckByLines(*b, list[i]));
+    }
+    TFenBoard inCheck("7K/8/8/8/8/8/1p2k3/7r w - - 0 1");
+    EXPECT_EQ(SelectWhiteMovesForFieldPair(*inCheck, 1, 1, 1, 0, list), 0) << "in check only king steps off a line count";
 }
 
 // Both the moves of the other figures and those of one figure against plain play.
