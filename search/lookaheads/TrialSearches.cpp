@@ -92,6 +92,14 @@ bool CanSomeBlackHeavyFigureMove(const TChessboard& b)
     return false;
 }
 
+// The deepening with its mate-in-one pre-test. The deepening leaves out a position White mates in one;
+// that mate stands under any heuristics, so it counts as the proved mate the trial asks for.
+u8 RunTrialDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
+{
+    if (skipOnMateInOne && b.HasWhiteMateInOne()) return MateProbeMate;
+    return FindMateByIterativeDeepening(b, first, last, skipOnMateInOne);
+}
+
 } // namespace
 
 u8 ChooseTrialSearchDepth(TChessboard& b)
@@ -130,7 +138,7 @@ bool PassesQuickTrialSearch(TChessboard& b, TTrialSearchCache* cache, u8 depthOv
     }
     TSearchStateData& s = StateOf(b);
     s.LastTrialSearchDepth = depth;
-    auto* runner = s.TrialSearchRunner ? s.TrialSearchRunner : &FindMateByIterativeDeepening;
+    auto* runner = s.TrialSearchRunner ? s.TrialSearchRunner : &RunTrialDeepening;
     u8 result;
     {
         TSolvePhaseScope phase(b.Problem, TSolvePhase::TrialSearch);

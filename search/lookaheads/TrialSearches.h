@@ -1,7 +1,7 @@
 // Quick trial searches of the heuristic choice: a short iterative-deepening search under a trial Heur
-// word. A trial passes when that search finds a mate under the trial's heuristics, i.e. the heuristics do
-// not cut away what White needs. Results are cached per (Heur, HeurParams) in a map the caller owns for
-// one heuristic choice.
+// word. A trial passes when that search proves a mate under the trial's heuristics (or White mates in
+// one), i.e. the heuristics do not cut away what White needs; a search that proves nothing fails.
+// Results are cached per (Heur, HeurParams) in a map the caller owns for one heuristic choice.
 //
 // Every operation leaves Heur, HeurParams, ModeFlags and the edge heuristic's strictness bytes as it found
 // them, also when the search is stopped or throws. A stopped search proves nothing: the trial fails and

@@ -5,6 +5,7 @@
 
 #include "problems/ProblemContext.h"
 #include "search/probes/MaterialGainSearch.h"
+#include "search/lookaheads/TrialSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {
@@ -101,6 +102,27 @@ TEST(DepthLimitedMateSearch, StopIsNeverAProof)
     TMove quiet{Sq("g6"), Sq("f6"), 0, 0};
     ASSERT_TRUE(child.MakeWhiteMove(&quiet));
     EXPECT_EQ(CheckBlackRepliesAtDepth(child, 1), DLS_STOPPED);
+}
+
+// A quick trial search of the heuristic choice reads the deepening so: it passes on a mate the search
+// proves within its depth and on a mate in one (which the deepening's pre-test leaves to the trial), and
+// fails where nothing short is proved.
+TEST(DepthLimitedMateSearch, TrialSearchPassesOnAProvedMate)
+{
+    const struct { const char* Fen; bool Passes; const char* What; } kCases[] = {
+        {"7k/8/5K2/8/8/8/8/6R1 w - -", true, "mate in two (Kf7 and Rh1)"},
+        {"7k/8/6K1/8/8/8/8/R7 w - -", true, "mate in one (Ra8)"},
+        {"7k/8/8/8/8/8/8/K5R1 w - -", false, "king and rook from afar: no mate within five plies"},
+    };
+    for (const auto& c : kCases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << c.Fen << ": " << error;
+        TTrialSearchCache cache;
+        TChessboard& b = p.Root();
+        EXPECT_EQ(PassesQuickTrialSearch(b, &cache, 4), c.Passes) << c.What;
+        EXPECT_EQ(cache.at({b.Heur, b.HeurParams}).bFound, c.Passes ? 1 : 0) << c.What;
+    }
 }
 
 } // namespace
