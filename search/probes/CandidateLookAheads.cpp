@@ -28,8 +28,8 @@ bool IsEdgeField(int f) { return f < 9 || f > 54 || SquareFile(f) == 0 || Square
 
 i16 ScoreWhiteControlAroundBlackKing(TChessboard& b)
 {
-    // The score starts from White's checks that land where Black does not attack.
-    i16 score = CountSafeWhiteChecks(b, 255);
+    // The score starts from White's safe moves of the checking-move generator.
+    i16 score = CountSafeWhiteMoves(b, 255, 0);
     const int bk = b.BlackKingSquare();
     u8 white[40], black[40];
     for (int dx = -2; dx <= 2; ++dx)

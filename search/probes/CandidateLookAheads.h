@@ -7,7 +7,8 @@
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
 
-// White's safe checks (CountSafeWhiteChecks) plus White's weight around the black king less Black's.
+// White's safe moves (CountSafeWhiteMoves: those of the checking-move generator that land where Black
+// does not attack) plus White's weight around the black king less Black's.
 i16 ScoreWhiteControlAroundBlackKing(TChessboard& board);
 // White rooks, bishops and knights that a pin to their king freezes.
 void CollectPinnedWhiteFigures(const TChessboard& board, TFieldList<23>& list);

@@ -147,6 +147,15 @@ u8 CountSafeWhiteChecks(TChessboard& board, u8)
     return CountSafeChecksLanding(board, -1, 255);
 }
 
+u8 CountSafeWhiteMoves(TChessboard& board, u8, u8)
+{
+    if (!board.IsWhiteToMove()) {
+        TChessboard* child = MakeBlackPassChild(board);
+        return child ? CountSafeWhiteMoves(*child, 255, 0) : 0;
+    }
+    return CountSafeChecksLanding(board, -1, 255);
+}
+
 u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list)
 {
     for (int sq = 0; sq < 64; ++sq) {

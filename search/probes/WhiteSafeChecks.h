@@ -45,6 +45,11 @@ u8 HasWhiteFigureSafeCheck(TChessboard& board, u8 square, u8 unused = 0);
 // Black does not attack with the moving figure lifted; after a black pass with Black to move (0 when
 // Black is in check). The byte is not used.
 u8 CountSafeWhiteChecks(TChessboard& board, u8 unused = 255);
+// The starting value of the king-zone control score: White's moves of the checking-move generator
+// (castling included), kept legal, a king step only when it uncovers a check, that land on squares
+// Black does not attack with the moving figure lifted; after a black pass with Black to move (0 when
+// Black is in check). The bytes are handed on and not read (callers give 255 and 0).
+u8 CountSafeWhiteMoves(TChessboard& board, u8 unused = 255, u8 unused2 = 0);
 // Appends every white bishop, rook, queen and knight (a1 to h8) with a safe check to the list;
 // returns the list's count.
 u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list);

@@ -527,6 +527,7 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
         ASSERT_TRUE(p.Position.SetUp("4k3/8/8/8/8/8/8/K3R3 b - - 0 1", 5, error)) << error;
         p.Root().Problem = &p.Problem;
         EXPECT_EQ(CountSafeWhiteChecks(p.Root()), 0);
+        EXPECT_EQ(CountSafeWhiteMoves(p.Root(), 255, 0), 0);
     }
     {
         // The control score starts from White's safe checks, not from every safe move: the rook a2 has
@@ -536,6 +537,7 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
         std::string error;
         ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/R7/K7 w - - 0 1", 3, error)) << error;
         EXPECT_EQ(CountSafeWhiteChecks(p.Root()), 2);
+        EXPECT_EQ(CountSafeWhiteMoves(p.Root(), 255, 0), 2) << "the moves of the checking-move generator";
         EXPECT_EQ(ScoreWhiteControlAroundBlackKing(p.Root()), 2);
     }
     {
