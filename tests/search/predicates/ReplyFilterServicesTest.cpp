@@ -153,6 +153,24 @@ TEST(ListWhiteKingStepsOffLine, StepsOffTheSlidersLine)
     EXPECT_EQ(ListWhiteKingStepsOffLine(*noSlider, 4, 7, steps), 0) << "a knight behind the king opens nothing";
 }
 
+// A pin of a figure next to the black king is refuted when the king steps aside next to the second
+// square and White then has neither a check nor a pin there: Be8-a4 pins b3 against the king on c2, but
+// after Kb1 the bishop, shut out by the pawn, neither checks nor pins. Only with 14 plies and more, and
+// only for a figure next to the king.
+TEST(IsPinningWhiteMoveRefuted, KingStepLeavesWhiteWithoutAnswer)
+{
+    const TMove pin = MoveOf("e8a4");
+    TFenBoard deep("4B2K/8/8/8/8/1p6/2k5/8 w - - 0 1", 15);
+    ASSERT_TRUE(DoesWhiteMovePinBlackFigure(*deep, pin, Sq("b3"), Sq("b2")));
+    const TChessboard before = *deep;
+    EXPECT_TRUE(IsPinningWhiteMoveRefuted(*deep, pin, Sq("b3"), Sq("b2")));
+    EXPECT_EQ(0, memcmp(&before, &*deep, sizeof before));
+    TFenBoard shallow("4B2K/8/8/8/8/1p6/2k5/8 w - - 0 1", 13);
+    EXPECT_FALSE(IsPinningWhiteMoveRefuted(*shallow, pin, Sq("b3"), Sq("b2"))) << "fewer than 14 plies";
+    TFenBoard far("4B2K/8/8/8/8/1p6/8/3k4 w - - 0 1", 15);
+    EXPECT_FALSE(IsPinningWhiteMoveRefuted(*far, pin, Sq("b3"), Sq("b2"))) << "b3 is not next to the king";
+}
+
 // The selection keeps each move once, marks checks 2 and pins 0, and sorts pins first.
 TEST(SelectWhiteMovesForFieldPair, MarksAndOrder)
 {
