@@ -9,6 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/FiguresBearingOnField.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/lookaheads/WhiteAnswersToBlackPromotion.h"
@@ -209,6 +210,9 @@ bool IsPinningWhiteMoveRefuted(TChessboard& b, const TMove& m, int a, int bb)
             const int n = MakeSquare(nf, nr);
             if (IsBlackFigure(b.Fields[n]) || KingDistance(n, bb) != 1) continue;
             if (withoutA.IsFieldAttackedByWhiteByScan(nf, nr)) continue;
+            // The selection below asks this again one move deeper: a stop or skip ends the walk, and the
+            // pin then counts as holding (a stopped look-ahead refutes nothing).
+            if (child.Problem && IsThreadCalledBack(child)) return false;
             TChessboard& step = CopyIntoChildSlot(child);
             TMove kingStep{(u8)k, (u8)n, 0, 0};
             const i8 r = step.MakeBlackMove(&kingStep, false);

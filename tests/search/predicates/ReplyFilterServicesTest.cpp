@@ -3,6 +3,7 @@
 // third-rank pawn and the triggers of the kept-reply probes.
 #include <set>
 
+#include "problems/ProblemContext.h"
 #include "search/lookaheads/BlackReplyScoring.h"
 #include "search/lookaheads/FieldPairSelection.h"
 #include "search/boardfacts/ReplyFilterNode.h"
@@ -10,6 +11,7 @@
 #include "search/lookaheads/ReplyFilterServices.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
 
 namespace {
 
@@ -169,6 +171,13 @@ TEST(IsPinningWhiteMoveRefuted, KingStepLeavesWhiteWithoutAnswer)
     EXPECT_FALSE(IsPinningWhiteMoveRefuted(*shallow, pin, Sq("b3"), Sq("b2"))) << "fewer than 14 plies";
     TFenBoard far("4B2K/8/8/8/8/1p6/8/3k4 w - - 0 1", 15);
     EXPECT_FALSE(IsPinningWhiteMoveRefuted(*far, pin, Sq("b3"), Sq("b2"))) << "b3 is not next to the king";
+    // In a solve (the repetition test live) the same; a stopped walk refutes nothing.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4B2K/8/8/8/8/1p6/2k5/8 w - - 0 1", 8, error)) << error;
+    EXPECT_TRUE(IsPinningWhiteMoveRefuted(p.Root(), pin, Sq("b3"), Sq("b2")));
+    p.Problem.SolveState.StopAllThreads();
+    EXPECT_FALSE(IsPinningWhiteMoveRefuted(p.Root(), pin, Sq("b3"), Sq("b2"))) << "a stop";
 }
 
 // The selection keeps each move once, marks checks 2 and pins 0, and sorts pins first.
