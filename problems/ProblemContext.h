@@ -260,7 +260,10 @@ public:
     // Owned; built with the object (the temporary register points back at it).
     TChessboardRegister<bool>* SolvedProblemRegister = nullptr;
     TAggregatedTemporaryChessboardRegister* TemporaryRegister = nullptr;
-    std::set<TPositionSquares> CandidatePositions;  // nothing fills it yet: it stays empty
+    // The positions the root analysis sets aside, read by the candidate evaluator one White move below the
+    // root. The root analysis would copy there the positions that more than one root move reaches, from the
+    // positions each move's evaluation lists as reached; no evaluation lists any, so it stays empty.
+    std::set<TPositionSquares> CandidatePositions;
     i32 ThreadPriority = -1;
     u32 RequiredHeuristics = 0;
     // Heuristics forced for the passes before the last by a test or benchmark run (kvbench --heuristics),

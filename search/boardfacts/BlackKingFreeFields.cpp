@@ -1,5 +1,7 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 
+#include <algorithm>
+
 #include "core/PlyStack.h"
 #include "core/BoardQueries.h"
 
@@ -40,4 +42,34 @@ int FreeFieldsOfLiftedBlackKing(const TChessboard& board)
     TChessboard lifted = board;
     lifted.Fields[board.BlackKingSquare()] = EMPTY;
     return CountBlackKingFreeFields(lifted);
+}
+
+u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& list)
+{
+    list.Clear();
+    const int k = board.BlackKingSquare();
+    TChessboard b = board;
+    b.Fields[k] = EMPTY;
+    if (board.BlackKingChecker < 0) list.AddUnique((u8)k);
+    u8 frontier[64], next[64];
+    int nf = 0;
+    frontier[nf++] = (u8)k;
+    while (nf > 0) {
+        int nn = 0;
+        for (int i = 0; i < nf; ++i) {
+            const int f = SquareFile(frontier[i]), r = SquareRank(frontier[i]);
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int x = f + df, y = r + dr;
+                    if (!IsOnBoard(x, y)) continue;
+                    const u8 s = (u8)MakeSquare(x, y);
+                    if (IsBlackFigure(b.Fields[s]) || list.Contains(s) || IsFieldAttackedByWhite(b, x, y)) continue;
+                    list.AddUnique(s);
+                    next[nn++] = s;
+                }
+        }
+        std::copy(next, next + nn, frontier);
+        nf = nn;
+    }
+    return (u8)k;
 }

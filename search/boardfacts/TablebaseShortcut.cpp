@@ -124,6 +124,24 @@ int OrderMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count, 
     return kept;
 }
 
+int FilterMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count, const TTablebaseMoveMap& map)
+{
+    TEntrySet keep, listed;
+    for (const auto& [v, entries] : map)
+        for (const TTablebaseMoveEntry& e : entries) {
+            listed.insert(e);
+            if (IsWinInTime(v, board.PliesLeft)) keep.insert(e);
+        }
+    if (keep.empty()) return count;
+    // An answer that keeps none of the given moves does not fit the list: it is left whole.
+    const auto stays = [&](const TMove& m) { return Contains(keep, m) || !Contains(listed, m); };
+    if (std::none_of(moves, moves + count, stays)) return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (stays(moves[i])) moves[kept++] = moves[i];
+    return kept;
+}
+
 bool HasDecisiveTablebaseEntry(const TTablebaseMoveMap& map)
 {
     for (const auto& [v, entries] : map) {

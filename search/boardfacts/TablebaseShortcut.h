@@ -39,6 +39,11 @@ bool BuildTablebaseMoveMap(const TLiChessResult* answer, TTablebaseMoveMap& map,
 // list key 255 and removes those it rates as not winning in time. With no move winning in time the list is
 // left whole. Returns the new count.
 int OrderMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count, const TTablebaseMoveMap& map);
+// The root's cut: keeps, in their order and with their sort keys, the moves the answer rates as winning in
+// time (a mate within the plies left, a win without a distance, undecided) and the moves it does not list
+// (castling), and drops the others. When the answer rates no move so, the list stays whole. Returns the
+// new count.
+int FilterMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count, const TTablebaseMoveMap& map);
 // Some move has a real distance to mate for either side.
 bool HasDecisiveTablebaseEntry(const TTablebaseMoveMap& map);
 // Removes the moves rated as not winning in time (draws, mates too late, no win, the other side's mates), the

@@ -26,6 +26,9 @@
 #include "search/lookaheads/EngineSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/TablebaseShortcut.h"
+#include "tablebase/TablebaseCache.h"
+#include "tablebase/TablebaseLookup.h"
 #include "search/boardfacts/FirstMoveLineCounts.h"
 #include "search/boardfacts/MaterialPatterns.h"
 #include "search/lookaheads/WhiteMoveListLocators.h"
@@ -142,6 +145,23 @@ int RateHeavyFigureRoom(const TChessboard& b, const TChessboard& child, const TM
     const i8 change = (i8)(after - before);
     if (change >= -2 && change <= 2) return n;
     return std::max(2, n + (before - after) / 3);
+}
+
+// With the tablebase look-ups on, few men and no precalculated data covering the root, a cached answer for
+// the root cuts the root moves to those it rates as winning in time (no request is made here).
+int CutRootMovesByTablebase(TChessboard& board, int count, TMove* moves)
+{
+    const int fileLevels = board.Problem ? board.Problem->FileLichessLevels : -1;
+    if (!(EngineSettings.LichessLevels.load() > 0 || fileLevels > 0) || count == 0 || CountTablebaseMen(board) > 7) return count;
+    const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
+    if (!answer) return count;
+    board.UpdateGlobalRegisterCoverage();
+    const bool covered = (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0;
+    board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+    if (covered) return count;
+    TTablebaseMoveMap map;
+    if (!BuildTablebaseMoveMap(&*answer, map, board)) return count;
+    return FilterMovesByTablebaseMap(board, moves, count, map);
 }
 
 void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
@@ -365,6 +385,9 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
             if (board.Fields[sq] == WBISHOP) (SquareColour(sq) ? light : dark) = true;
         if (!(light && dark)) return 0;
     }
+
+    // A root move the tablebase rates as not mating in time is no key.
+    count = (u8)CutRootMovesByTablebase(board, count, moves);
 
     TProblemContext* problem = board.Problem;
     TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);

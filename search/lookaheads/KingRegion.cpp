@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/lookaheads/KingPathSearch.h"
 
@@ -15,36 +16,6 @@ int KingDistance(int a, int b) { return std::max(std::abs(SquareFile(a) - Square
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
-
-u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& list)
-{
-    list.Clear();
-    const int k = board.BlackKingSquare();
-    TChessboard b = board;
-    b.Fields[k] = EMPTY;
-    if (board.BlackKingChecker < 0) list.AddUnique((u8)k);
-    u8 frontier[64], next[64];
-    int nf = 0;
-    frontier[nf++] = (u8)k;
-    while (nf > 0) {
-        int nn = 0;
-        for (int i = 0; i < nf; ++i) {
-            const int f = SquareFile(frontier[i]), r = SquareRank(frontier[i]);
-            for (int df = -1; df <= 1; ++df)
-                for (int dr = -1; dr <= 1; ++dr) {
-                    const int x = f + df, y = r + dr;
-                    if (!IsOnBoard(x, y)) continue;
-                    const u8 s = (u8)MakeSquare(x, y);
-                    if (IsBlackFigure(b.Fields[s]) || list.Contains(s) || IsFieldAttackedByWhite(b, x, y)) continue;
-                    list.AddUnique(s);
-                    next[nn++] = s;
-                }
-        }
-        std::copy(next, next + nn, frontier);
-        nf = nn;
-    }
-    return (u8)k;
-}
 
 u8 GetBlackKingRegionWidth(const TChessboard& board)
 {

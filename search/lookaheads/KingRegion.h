@@ -6,9 +6,9 @@
 #pragma once
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 
-// The black king's region into `list` (its own square only when it is not in check); returns its square.
-u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& list);
+// (CollectBlackKingReachableFields, the region itself: search/boardfacts/BlackKingFreeFields.h)
 // The smaller of the numbers of files and of ranks the region spans; 0 for an empty region.
 u8 GetBlackKingRegionWidth(const TChessboard& board);
 // The width after the figure on `from` is put on `to` (what stood there taken off); no legality,

@@ -632,6 +632,16 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                                           EvaluateBlackKingStepToField(child, SquareFile(e.To), SquareRank(e.To)) != 0;
             if (!promotionCovered && !kingStepPaysBack) r.bMaterialAtRisk = 1;
         }
+        // One White move below the root: a single escape into a position the root analysis set aside.
+        if (node.Problem && node.PliesLeft + 2 == node.RootPliesLeft && !node.Problem->CandidatePositions.empty()) {
+            TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
+            TMove reply = e;
+            TPositionSquares squares;
+            if (g.MakeBlackMove(&reply, false) > 0) {
+                std::copy(g.Fields, g.Fields + 64, squares.begin());
+                if (node.Problem->CandidatePositions.count(squares)) escapes = 32;
+            }
+        }
         if (node.Fields[r.move.To] == EMPTY && !lastPly) {
             TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
             TMove reply = e;

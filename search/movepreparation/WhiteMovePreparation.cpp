@@ -243,8 +243,10 @@ struct TEvaluatorScoring {
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
     // The forced mark below the root. The root's first moves are left unmarked: the solve drivers count
-    // marked first moves as a request for another thread count, which would ask the user (or switch the
-    // threads of an unattended run) on most long problems.
+    // marked first moves with a non-zero key as a request for another thread count, which asks the user (or
+    // switches the threads of an unattended run). The root analysis's own marks (answer counts below 2)
+    // already ask on about half of the long problems (32 of 60 mates in 7 to 20); marking the forced moves
+    // of the generic preparation too would ask on two thirds of them (41 of 60).
     void MarkForced(TMove& m) const
     {
         if (B.PliesLeft != B.RootPliesLeft) m.Promotion |= KeepMark;

@@ -407,7 +407,7 @@ void TStaticScoring::ScoreLoneQueenPlans(const TMove& m, TChessboard& child, boo
     }
     if (minor < 64 && B.Fields[minor] == BBISHOP) {
         if (D.KingDistance < 4 && B.PliesLeft > 18 && DoesCheckDriveBlackKingToEdge(child)) s -= 2;
-        if (B.PliesLeft > 16 && D.BishopWalk != 255 && D.BishopWalk > 7 && m.To != minor && childBishopWalk < 5 &&
+        if (B.PliesLeft > 16 && D.BishopWalk > 7 && m.To != minor && childBishopWalk < 5 &&
             (!D.NearKing || D.KingGap <= childKingGap))
             s += 18;
     }
@@ -428,10 +428,6 @@ void TStaticScoring::ScoreLockedKingMove(const TMove& m, TChessboard& child, int
 {
     const int pawns = D.BlockedPawns.Count + D.FreePawns.Count;
     auto lone = [&](u8 pawn) { return !D.SupportedPawns.Contains(pawn) || pawns < 2; };
-    if (B.Fields[m.To] != EMPTY) {
-        t -= D.SupportedPawns.Contains(m.To) && pawns >= 2 ? 1 : 6;
-        return;
-    }
     const int wk = B.WhiteKingSquare();
     int wt = 0, ws = 0;
     auto walk = [&](const TFieldList<23>& list, bool blocked) {
@@ -461,7 +457,10 @@ void TStaticScoring::ScoreLockedKingMove(const TMove& m, TChessboard& child, int
         }
         return any;
     };
-    if (!walk(D.FreePawns, false)) walk(D.BlockedPawns, true);
+    // A capture is credited by the pawn it takes; a quiet move by the walks to the pawns.
+    if (B.Fields[m.To] != EMPTY) t -= D.SupportedPawns.Contains(m.To) && pawns >= 2 ? 1 : 6;
+    else if (!walk(D.FreePawns, false)) walk(D.BlockedPawns, true);
+    // Next to a black officer only after the move: worth a point, but not the walks' credit.
     if (HasBlackOfficerNextToField(B, (u8)SquareFile(m.To), (u8)SquareRank(m.To)) > 0 &&
         HasBlackOfficerNextToField(B, (u8)B.WhiteKingFile, (u8)B.WhiteKingRank) <= 0) {
         t -= 1;
@@ -590,7 +589,9 @@ void TStaticScoring::ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool
     }
     if (A.PawnRace) ScorePawnRace(m, child, gives, t, s);
     if (noBlackPawnData) return;
-    if (A.RookAndPawn && D.AdvanceableWhitePawn < 64 && B.BlackKingRank - 1 > 8 - SquareRank(D.AdvanceableWhitePawn)) {
+    // The rank of the advanceable white pawn after the move (its destination when it is the pawn that moves).
+    const int runnerRank = m.From == D.AdvanceableWhitePawn ? SquareRank(m.To) : SquareRank(D.AdvanceableWhitePawn);
+    if (A.RookAndPawn && D.AdvanceableWhitePawn < 64 && B.BlackKingRank - 1 > 8 - runnerRank) {
         if (p >= 64 || SquareRank(p) > 2) ScoreBlackPawnAfterMove(child, t);
         return;
     }

@@ -304,26 +304,3 @@ bool IsWhitePromotionWithLineCheckSafe(const TChessboard& b, int pf, int pr, int
     return IsLandingSafe(b, MakeSquare(pf, pr), tf, tr);
 }
 
-bool IsWhitePawnFreeRunner(const TChessboard& b, int f, int r)
-{
-    if (b.Fields[MakeSquare(f, r)] != WPAWN || r >= 7) return false;
-    for (int y = r + 1; y < 8; ++y) {
-        if (IsBlackFigure(b.Fields[MakeSquare(f, y)]) && b.Fields[MakeSquare(f, y)] != BKING) return false;
-        for (int x : {f - 1, f + 1})
-            if (x >= 0 && x <= 7 && b.Fields[MakeSquare(x, y)] == BPAWN) return false;
-    }
-    if (b.BlackQueens || b.BlackRooks || b.BlackKnights || b.BlackBishops > 1) return false;
-    if (b.BlackBishops == 1) {
-        int bishop = -1;
-        for (int sq = 0; sq < 64; ++sq)
-            if (b.Fields[sq] == BBISHOP) bishop = sq;
-        for (int y = r + 1; y < 8 && bishop >= 0; ++y)
-            if (SquareColour(MakeSquare(f, y)) == SquareColour(bishop)) return false;
-    }
-    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
-    if (kr > r && AbsInt(kf - f) <= 1) return false;
-    // The rule of the square: the pawn's steps left against the king's distance to the last square.
-    const int steps = r == 1 ? 5 : 7 - r;
-    const int kingSteps = KingDistance(kf, kr, f, 7) - (b.IsWhiteToMove() ? 0 : 1);
-    return kingSteps > steps;
-}

@@ -3,6 +3,7 @@
 // such positions as won races.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/shortsearches/FreeRunnerTests.h"
 
 // Black to move: every Black reply leaves White a safe promotion (at least one reply needed).
 // White to move: a 7th-rank pawn promotes safely now, or a 6th-rank pawn gets there safely.
@@ -36,6 +37,4 @@ bool IsWhitePromotionSquareSafe(const TChessboard& board, int pawnFile, int pawn
 // The same, and the new figure would look at the black king along an open line.
 bool IsWhitePromotionWithLineCheckSafe(const TChessboard& board, int pawnFile, int pawnRank, int targetFile, int targetRank);
 
-// The white pawn is passed and Black cannot stop it: no officer (or a lone bishop off the pawn's
-// path), the black king outside the pawn's square, nothing black in front of it.
-bool IsWhitePawnFreeRunner(const TChessboard& board, int file, int rank);
+// (IsWhitePawnFreeRunner: search/shortsearches/FreeRunnerTests.h)

@@ -5,6 +5,7 @@
 
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/shortsearches/PromotionGuards.h"
 #include "search/boardfacts/MinorFiguresAgainstPawns.h"
 
@@ -24,6 +25,31 @@ bool IsPathFree(const TChessboard& b, int file, int start)
 }
 
 }  // namespace
+
+bool IsWhitePawnFreeRunner(const TChessboard& b, int f, int r)
+{
+    // A lone black bishop may still miss the pawn's path; any other black officer stops it.
+    const int officers = b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights;
+    if (officers > 0) {
+        if (officers > 1 || b.BlackBishops != 1) return false;
+        int bishop = -1;
+        for (int s = 0; s < 64 && bishop < 0; ++s)
+            if (b.Fields[s] == BBISHOP) bishop = s;
+        if (bishop < 0 || CanBlackBishopCatchWhitePawn(b, bishop, f, r)) return false;
+    }
+    // The rule of the square: inside it the king must still find a way onto the pawn's file.
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    const int kd = std::max(std::abs(kf - f), std::abs(kr - 7));
+    const int pd = std::max(0, 7 - r);
+    if (kd <= pd) {
+        if (std::abs(kf - f) <= 1) return false;
+        TFieldList<64> region;
+        CollectBlackKingReachableFields(b, region);
+        for (int i = 0; i < region.Count; ++i)
+            if (SquareFile(region.Fields[i]) == f) return false;
+    }
+    return IsPathFree(b, f, r + 1);
+}
 
 bool IsMovedWhitePawnFreeRunner(const TChessboard& b, u8 fromRank, i8 f, u8 toRank)
 {

@@ -2,12 +2,14 @@
 // preparation may only reorder: the moves it hands back to search are exactly the legal ones. The
 // evaluator's escape counts are checked against plain exhaustive play, and the material-risk answers
 // against positions whose exchanges are known.
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <set>
 #include <tuple>
 
 #include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
 #include "search/probes/CandidateLookAheads.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/probes/MaterialGainSearch.h"
@@ -235,6 +237,34 @@ TEST(CandidateEvaluator, MateStalemateAndLostTempo)
             EXPECT_EQ(r.bMates, c.Mates) << c.Fen;
         }
     }
+}
+
+// One White move below the root, a single escape into a position the root analysis set aside counts 32;
+// at the root itself, or with the position not set aside, the escape counts as what it is.
+TEST(CandidateEvaluator, SingleEscapeIntoASetAsidePosition)
+{
+    for (const bool belowRoot : {true, false})
+        for (const bool setAside : {true, false}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp("7k/7P/6K1/8/8/8/8/R7 w - - 0 1", 2, error)) << error;
+            TChessboard& b = p.Root();
+            if (belowRoot) b.RootPliesLeft = (u16)(b.PliesLeft + 2);
+            TChessboard after = b;
+            after.Fields[Sq("g6")] = EMPTY;
+            after.Fields[Sq("f6")] = WKING;
+            after.Fields[Sq("h8")] = EMPTY;
+            after.Fields[Sq("h7")] = BKING;
+            TPositionSquares squares;
+            std::copy(after.Fields, after.Fields + 64, squares.begin());
+            if (setAside) b.Problem->CandidatePositions.insert(squares);
+            TWhiteMoveEvaluation r;
+            MakeWhiteMoveEvaluation(r, TMove{Sq("g6"), Sq("f6"), 0, 0}, 0, NoSquare);
+            const i16 v = EvaluateWhiteCandidateMove(b, r, 0, false, 0);
+            EXPECT_EQ(r.nLegalReplies, 1) << "Kxh7 is the only reply";
+            EXPECT_EQ(v, belowRoot && setAside ? 32 : 1) << belowRoot << setAside;
+            b.Problem->CandidatePositions.clear();
+        }
 }
 
 TEST(WhiteMoveKeys, ClampingNeverWrapsIntoTheRejectedKey)

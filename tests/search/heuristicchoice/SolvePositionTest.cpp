@@ -17,6 +17,7 @@
 #include "tests/search/QuickKeySets.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tablebase/TablebaseCache.h"
 
 namespace {
 
@@ -154,6 +155,49 @@ TEST(SolvePositionRootList, RefusedMovesStayLast)
             EXPECT_FALSE(isLegal) << MoveName(*it) << " ordered after the refused " << c.Refused << " in " << c.Fen;
         }
     }
+}
+
+// A cached tablebase answer for a root of few men cuts the moves it rates as not mating in time; moves it
+// does not list stay, and with the look-ups off nothing is cut.
+TEST(SolvePositionRootList, CachedTablebaseAnswerCutsMovesThatDoNotMateInTime)
+{
+    const TTablebaseSettings savedService = EngineSettings.Tablebase;
+    const i16 savedLevels = EngineSettings.LichessLevels.load();
+    EngineSettings.Tablebase.Service = THttpTarget{"http", "127.0.0.1", 9};
+    for (const int levels : {1, 0}) {
+        EngineSettings.LichessLevels = (i16)levels;
+        ClearTablebaseCache();
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/1R6 w - - 0 1", 2, error)) << error;
+        TLiChessResult answer;
+        auto listed = [&](const char* move, i8 category, u16 dtm) {
+            TLiChessMove m;
+            m.From = (u8)((move[0] - 'a') + 8 * (move[1] - '1'));
+            m.To = (u8)((move[2] - 'a') + 8 * (move[3] - '1'));
+            m.Category = category;
+            m.SetDtm(dtm);
+            answer.Moves.push_back(m);
+        };
+        listed("b1h1", kLiChessLoss, 0);               // mates at once
+        listed("b1b8", kLiChessDraw, kLiChessNoDtm);   // rated as a draw: no key
+        listed("b1b7", kLiChessLoss, (u16)(i16)-6);    // a mate that comes too late
+        answer.MoveCount = (i16)answer.Moves.size();
+        answer.Result = kLiChessWin;
+        GetTablebaseCache().StoreAnswer(MakeTablebaseKey(p.Root()), answer);
+        const TRootList r = RunSolvePosition(p);
+        auto has = [&](const char* name) {
+            return std::any_of(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return MoveName(m) == name; });
+        };
+        EXPECT_TRUE(has("b1h1")) << levels;
+        EXPECT_EQ(has("b1b8"), levels == 0) << levels;
+        EXPECT_EQ(has("b1b7"), levels == 0) << levels;
+        EXPECT_TRUE(has("b1b2") && has("f7e7")) << "moves the answer does not list stay; levels " << levels;
+        EXPECT_EQ(r.Count, (i32)r.Given.size() - (levels ? 2 : 0)) << levels;
+    }
+    ClearTablebaseCache();
+    EngineSettings.Tablebase = savedService;
+    EngineSettings.LichessLevels = savedLevels;
 }
 
 // Nothing to search only when White's material cannot mate a bare king: bishops of one colour alone.

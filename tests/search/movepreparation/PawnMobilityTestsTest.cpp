@@ -172,4 +172,30 @@ TEST(FreeRunnerTests, MovedWhitePawn)
     }
 }
 
+TEST(FreeRunnerTests, WhitePawnWhereItStands)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Pawn;
+        bool Free;
+        const char* Why;
+    } cases[] = {
+        {"8/8/1k6/8/4P3/8/8/3RK3 w - - 0 1", "e4", true, "inside the square, but the guarded rook's file keeps the king off the e-file"},
+        {"8/8/1k6/8/4P3/8/8/3R3K w - - 0 1", "e4", false, "the king walks round to take the unguarded rook and on to the e-file"},
+        {"8/8/1k6/8/4P3/8/8/7K w - - 0 1", "e4", false, "the same king walks onto the e-file"},
+        {"8/8/3k4/8/4P3/8/8/3R3K w - - 0 1", "e4", false, "inside the square on the next file"},
+        {"8/8/k7/4P3/8/8/8/7K b - - 0 1", "e5", true, "outside the square: the side to move is not counted"},
+        {"8/8/8/k7/4P3/8/8/7K w - - 0 1", "e4", false, "on the square's edge: the king reaches the e-file"},
+        {"k7/8/8/4P3/8/8/8/7K w - - 0 1", "e5", true, "outside the square on its own rank"},
+        {"k7/8/8/4P3/8/8/8/n6K w - - 0 1", "e5", false, "a black knight"},
+        {"k7/8/3p4/4P3/8/8/8/7K w - - 0 1", "e5", false, "a black pawn beside the path"},
+        {"k7/8/4P3/4P3/8/8/8/7K w - - 0 1", "e5", false, "a white pawn in front"},
+        {"k7/8/8/3pP3/8/8/8/7K w - - 0 1", "e5", true, "a black pawn beside the pawn itself is not on its path"},
+    };
+    for (const TCase& c : cases) {
+        const u8 sq = Sq(c.Pawn);
+        EXPECT_EQ(IsWhitePawnFreeRunner(PlainBoard(c.Fen), SquareFile(sq), SquareRank(sq)), c.Free) << c.Why;
+    }
+}
+
 }  // namespace

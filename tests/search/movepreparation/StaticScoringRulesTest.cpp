@@ -10,6 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
+#include "search/probes/StalemateTests.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
@@ -168,6 +169,29 @@ TEST(StaticScoringRules, EveryModeKeepsThePermutationAndTheBoard)
         }
     }
     EXPECT_GT(positions, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A locked position (the black king shuttles between h8 and g8, the white pawn is blocked): the white king
+// takes the pawn b7, next to the immobile black knight on a8, from c8, next to no black officer. The twin
+// has no knight. Of the difference, -8 comes from the knight's weight elsewhere in the scoring and -4 (one
+// unit earlier) from the officer beside the capture, which a capturing king move meets as a quiet one does.
+TEST(StaticScoringRules, LockedKingCaptureNextToABlackOfficer)
+{
+    for (const char* fen : {"n1K2b1k/1pp1pppp/1p1p4/3P4/8/8/8/8 w - - 0 1", "2K2b1k/1pp1pppp/1p1p4/3P4/8/8/8/8 w - - 0 1"}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 3, error)) << error;
+        ASSERT_TRUE(IsLockedPositionWithShuttlingBlackKing(p.Root())) << fen;
+    }
+    const TTwinCase cases[] = {
+        {"n1K2b1k/1pp1pppp/1p1p4/3P4/8/8/8/8 w - - 0 1", "2K2b1k/1pp1pppp/1p1p4/3P4/8/8/8/8 w - - 0 1", "c8b7", -12,
+         "the knight stands next to b7, not next to c8"},
+    };
+    ExpectTwins(cases, std::size(cases));
 }
 
 }  // namespace

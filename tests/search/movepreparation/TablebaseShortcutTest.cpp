@@ -185,6 +185,55 @@ TEST_F(TablebaseShortcut, DropsOnlyWhatTheAnswerRatesAsTooSlow)
     }
 }
 
+// The root's cut by an answer: under 5 plies, moves under 3, 32768 (undecided) and 32767 (a win without a
+// distance) stay in their order with their sort keys; a move under 7 or 0 goes; an unlisted move stays; an
+// answer that rates no move as winning in time, or keeps none of the list, leaves the list whole.
+TEST_F(TablebaseShortcut, RootCutKeepsWhatWinsInTime)
+{
+    TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 5);
+    ASSERT_EQ(b->PliesLeft, 5);
+    TMove all[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*b, all);
+    auto find = [&](const char* name) {
+        for (int i = 0; i < n; ++i)
+            if (LongAlgebraic(all[i]) == name) return all[i];
+        ADD_FAILURE() << name;
+        return all[0];
+    };
+    struct TCase {
+        std::vector<std::pair<u16, const char*>> Map;
+        std::vector<const char*> Gone;
+        const char* Why;
+    } cases[] = {
+        {{{3, "h1h7"}, {7, "h1h6"}, {32768, "h1h5"}, {0, "h1h4"}, {32767, "h1h3"}}, {"h1h6", "h1h4"}, "mates in time and undecided stay"},
+        {{{0, "h1h7"}, {7, "h1h6"}}, {}, "nothing wins in time: the list stays whole"},
+        {{{3, "e1g1"}, {0, "h1h7"}}, {"h1h7"}, "castling listed as a mate"},
+        {{{5, "h1h7"}, {32769, "h1h6"}, {65535, "h1h5"}}, {"h1h6", "h1h5"}, "no win, the other side mates: gone"},
+    };
+    for (const TCase& c : cases) {
+        TTablebaseMoveMap map;
+        for (const auto& [key, name] : c.Map) map[key].insert(TTablebaseMoveEntry{find(name), 7});
+        TMove moves[MaxMovesPerPosition];
+        std::copy(all, all + n, moves);
+        for (int i = 0; i < n; ++i) moves[i].SortKey = (u8)(100 + i);
+        const int kept = FilterMovesByTablebaseMap(*b, moves, n, map);
+        EXPECT_EQ(kept, n - (int)c.Gone.size()) << c.Why;
+        int last = -1;
+        for (int i = 0; i < kept; ++i) {
+            const std::string name = LongAlgebraic(moves[i]);
+            for (const char* g : c.Gone) EXPECT_NE(name, g) << c.Why;
+            EXPECT_GT((int)moves[i].SortKey, last) << "order and keys kept: " << c.Why;
+            last = moves[i].SortKey;
+        }
+    }
+    // The answer's only winning move is not in the given list: nothing of the list is cut.
+    TTablebaseMoveMap foreign;
+    foreign[3].insert(TTablebaseMoveEntry{find("h1h7"), 7});
+    foreign[0].insert(TTablebaseMoveEntry{find("h1h6"), 7});
+    TMove one[1] = {find("h1h6")};
+    EXPECT_EQ(FilterMovesByTablebaseMap(*b, one, 1, foreign), 1);
+}
+
 TEST_F(TablebaseShortcut, FailedPendingAndPartialAnswersChangeNothing)
 {
     enum class TState { Failed, Pending, Partial, None };
