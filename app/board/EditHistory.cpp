@@ -58,6 +58,12 @@ void DropLastEditRecord()
     if (!EditUndoStack.empty()) EditUndoStack.pop_back();
 }
 
+void EmptyEditHistory()
+{
+    EditUndoStack.clear();
+    EditRedoStack.clear();
+}
+
 bool TagSetsDiffer(const std::set<std::wstring>& a, const std::set<std::wstring>& b) { return a != b; }
 
 namespace {

@@ -40,6 +40,8 @@ void RecordPositionEdit(const TChessboard& board, bool bClearRedo, const std::ws
 void PushEditRecordWithDescription(const TChessboard& board, const std::wstring& description);
 void PushEditRecordWithVariants(const TChessboard& board, const TVariantMap& variants);
 void DropLastEditRecord();
+// Both stacks emptied: another problem became current, and the records describe the one left behind.
+void EmptyEditHistory();
 
 bool TagSetsDiffer(const std::set<std::wstring>& a, const std::set<std::wstring>& b);
 // During a solve only a record that keeps the position, the stipulation and the variants may be applied.

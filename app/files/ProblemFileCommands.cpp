@@ -4,14 +4,17 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 
 #include "platform/LanguageTexts.h"
+#include "app/board/EditHistory.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/files/ProblemFileLogic.h"
 #include "app/shell/ShellState.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/UnsavedChanges.h"
@@ -22,6 +25,7 @@
 #include "search/driver/SolveProblem.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/tools/ProblemSearch.h"
 
 namespace {
 
@@ -224,6 +228,9 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
         TheOpenFile.Problems.clear();
+        // The problems found, and the edit records, named problems of the old file.
+        FindState.Clear();
+        EmptyEditHistory();
         ReadProblemFileSkippingRefused(name, TheOpenFile.Problems, false, TheOpenFile.Refused);
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
@@ -239,6 +246,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             } catch (...) {
                 // An illegal first position is opened and shown all the same.
             }
+            ShowMainVariantAutomatically();
         }
         SetMainWindowTitle(true);
         SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
@@ -293,7 +301,10 @@ void AppendProblemsFromFile()
     if (name.empty()) return;
     TProblemFile other;
     if (!ReadOtherFile(name, other)) return;
-    const TAppendResult result = AppendNewProblems(TheOpenFile.Problems, other.Problems);
+    // A problem of the open file that could not be read keeps its number: no appended problem may take it.
+    int32_t leastNewId = 0;
+    for (const TRefusedProblem& refused : TheOpenFile.Refused) leastNewId = std::max(leastNewId, refused.Id + 1);
+    const TAppendResult result = AppendNewProblems(TheOpenFile.Problems, other.Problems, leastNewId);
     const std::wstring report = FormatAppendReport(TheOpenFile.Problems, result);
     if (result.Appended.empty()) {
         ShowMessage(MainWindow, report, Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);

@@ -135,7 +135,7 @@ TProblemContext* FindProblemWithStartSquares(const TProblemMap& problems, const 
     return nullptr;
 }
 
-TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other)
+TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other, int32_t leastNewId)
 {
     TAppendResult result;
     for (auto& [otherId, problem] : other) {
@@ -145,7 +145,7 @@ TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other)
             if (n != (match->Plies + 1) / 2) result.Differences[match->Id] = n;
             continue;
         }
-        const int32_t newId = open.empty() ? 0 : open.rbegin()->first + 1;
+        const int32_t newId = std::max(open.empty() ? 0 : open.rbegin()->first + 1, leastNewId);
         problem->Id = newId;
         open[newId] = std::move(problem);
         result.Appended.push_back(newId);

@@ -43,8 +43,10 @@ struct TAppendResult {
     std::vector<int32_t> Appended;       // new ids in the open file
     std::map<int32_t, uint16_t> Differences;  // open file's id -> n of the other file's problem
 };
-// Moves every problem of `other` whose start position the open file lacks into `open` under a new id.
-TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other);
+// Moves every problem of `other` whose start position the open file lacks into `open` under a new id: the
+// largest id + 1 (0 for an empty map), and at least `leastNewId` (numbers the open file keeps for problems
+// it could not read).
+TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other, int32_t leastNewId = 0);
 // Takes the appended problems out of the open file again (the user rejected the change).
 void UndoAppend(TProblemMap& open, const TAppendResult& result);
 std::wstring FormatAppendReport(const TProblemMap& open, const TAppendResult& result);

@@ -10,6 +10,7 @@
 #include "app/variants/MoveRedoLists.h"
 #include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
+#include "app/window/ProblemNumberBox.h"
 #include "app/window/UnsavedChanges.h"
 #include "solving/SolvingControl.h"
 #include "tablebase/TablebaseCache.h"
@@ -31,19 +32,25 @@ namespace {
 constexpr int kMaxTablebaseMen = 7;
 const TProblemContext* TablebaseCacheProblem = nullptr;
 
-// On a change of problem the tablebase cache is emptied and refilled from the problem's cache file; unless
-// told not to, the shown position is asked in the background and the window repaints when the answer comes.
+// On a change of problem the tablebase cache is refilled from the problem's cache file; it is emptied first
+// only while no solve runs (a solve of another problem still reads its answers), and neither happens while
+// the new current problem is itself being solved. Unless told not to, the shown position is asked in the
+// background and the window repaints when the answer comes. A variant being shown passes through positions
+// nobody looks at, and the problem-number box passes through problems: neither reloads nor asks.
 void RefreshTablebaseForDisplayedBoard(const TChessboard* board, bool bNoTablebaseLookup)
 {
     if (!board) return;
-    if (board->Problem != TablebaseCacheProblem) {
+    const bool bPassingThrough = VariantsBeingShown != 0 || IsProblemNumberBoxOpen();
+    if (board->Problem != TablebaseCacheProblem && !bPassingThrough) {
         TablebaseCacheProblem = board->Problem;
-        ClearTablebaseCache();
-        const TChessboard* start = board->Problem ? board->Problem->StartBoard : nullptr;
-        if (start && EngineSettings.LichessLevels >= 0 && CountTablebaseMen(*start) <= kMaxTablebaseMen)
-            LoadTablebaseCacheFile(*start, true);
+        if (!IsCurrentProblemBeingSolved()) {
+            if (!IsAnyProblemBeingSolved()) ClearTablebaseCache();
+            const TChessboard* start = board->Problem ? board->Problem->StartBoard : nullptr;
+            if (start && EngineSettings.LichessLevels >= 0 && CountTablebaseMen(*start) <= kMaxTablebaseMen)
+                LoadTablebaseCacheFile(*start, true);
+        }
     }
-    if (!bNoTablebaseLookup) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived);
+    if (!bNoTablebaseLookup && !bPassingThrough) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived);
 }
 
 }  // namespace
@@ -65,8 +72,7 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     }
     DisplayedChessboard = board;
     if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
-    // A variant being shown passes through positions nobody looks at: no look-ups for them.
-    if (VariantsBeingShown == 0) RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
+    RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
     if (bSolveStarted) SolveStartPending = false;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
@@ -111,6 +117,7 @@ void ShowFirstProblemOfOpenFile()
         return;
     }
     PushViewedProblem((uint32_t)TheOpenFile.Problems.begin()->first);
+    EmptyEditHistory();
     TakeProblemSnapshot(false);
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
     ShowMainVariantAutomatically();
@@ -122,6 +129,7 @@ void EnsureStarterProblem()
     TheOpenFile.Problems[1] = CreateStarterProblem(1);
     SetOpenFileName(L"");
     CurrentProblem = TheOpenFile.Problems[1].get();
+    EmptyEditHistory();
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
     TakeProblemSnapshot(false);
     PlayModeAtStart = false;

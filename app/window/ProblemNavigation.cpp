@@ -15,9 +15,17 @@
 #include "app/window/UnsavedChanges.h"
 #include "app/window/WindowMessages.h"
 #include "app/window/WindowUtils.h"
+#include "app/board/EditHistory.h"
+#include "platform/EngineSettings.h"
+#include "app/variants/TagCombo.h"
+#include "registers/global/GlobalRegister.h"
+#include "registers/temporary/TemporaryRegister.h"
 #include "search/driver/SolveProblem.h"
+#include "search/lookaheads/SearchNodeSupport.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "core/GameStartPosition.h"
 
 std::wstring NavigationStatusText;
@@ -55,6 +63,8 @@ void MakeCurrent(int32_t id, bool bRecordView)
     CurrentProblem = TheOpenFile.Problems.at(id).get();
     BranchClickMemory.Clear();
     if (bRecordView) PushViewedProblem((uint32_t)id);
+    // The edit records hold the problem left behind: undone here they would overwrite this one with it.
+    EmptyEditHistory();
     SetStatusText(NavigationStatusText);
     TakeProblemSnapshot(false);
     UpdateMenusAndTooltips();
@@ -64,7 +74,9 @@ void InsertNewProblem(int32_t id, bool bRecordView)
 {
     TheOpenFile.Problems[id] = CreateStarterProblem(id);
     CurrentProblem = TheOpenFile.Problems[id].get();
+    BranchClickMemory.Clear();
     if (bRecordView) PushViewedProblem((uint32_t)id);
+    EmptyEditHistory();
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
     PlayModeAtStart = false;  // a new problem opens in position-setting mode
     // The status line spoke of the problem shown before (its result, say): the new one has nothing to say yet.
@@ -72,6 +84,60 @@ void InsertNewProblem(int32_t id, bool bRecordView)
     TakeProblemSnapshot(true);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
+}
+
+// What to do with the solve of the problem being left: Yes stops it, No lets it go on, Cancel stays.
+int AskStopPendingSolve()
+{
+    return ShowMessage(MainWindow,
+                       SelectLanguageText(L"Trwa szukanie mata. Czy chcesz zatrzyma\u0107 to zadanie?",
+                                          L"Search for mate pending. Do you want to stop this task?",
+                                          L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a "
+                                          L"\u043c\u0430\u0442\u0443. \u0417\u0443\u043f\u0438\u043d\u0438\u0442\u0438 "
+                                          L"\u0446\u0435 \u0437\u0430\u0432\u0434\u0430\u043d\u043d\u044f?"),
+                       SelectLanguageText(L"Nawigacja mi\u0119dzy problemami", L"Navigation between problems",
+                                          L"\u041d\u0430\u0432\u0456\u0433\u0430\u0446\u0456\u044f \u043c\u0456\u0436 "
+                                          L"\u0437\u0430\u0434\u0430\u0447\u0430\u043c\u0438"),
+                       MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+// The temporary data of a problem whose solve was stopped: its register with every sub-register and its
+// positions kept per set of special heuristics; the precalculated buffers too when nothing else is solved.
+void ReleaseTemporaryDataOfProblem(TProblemContext& problem)
+{
+    SetStatusText(SelectLanguageText(L"Usuwanie danych tymczasowych z pami\u0119ci...", L"Removing temporary data from memory...",
+                                     L"\u0412\u0438\u0434\u0430\u043b\u0435\u043d\u043d\u044f \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u0438\u0445 "
+                                     L"\u0434\u0430\u043d\u0438\u0445 \u0437 \u043f\u0430\u043c'\u044f\u0442\u0456..."));
+    RequestPanelRepaint();
+    if (MainWindow) UpdateWindow(MainWindow);
+    if (problem.TemporaryRegister) problem.TemporaryRegister->Clear(0, false);
+    ClearHeuristicPositions(problem);
+    // Only while no solve may hold a buffer; the painter reads the register with try-locks, so no status
+    // lock is taken around the release (a loading thread waiting for it would wait for us).
+    if (!IsAnyProblemBeingSolved() && GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, false);
+}
+
+// Before the current problem is left while it is being solved. False: the user stays (Cancel). bOkCancel
+// tells the save prompt that the solve goes on, so the problem's changes can be saved but not discarded
+// (a discard rewrites the position under the running solve, or frees a new problem it still uses).
+bool SettlePendingSolveBeforeLeaving(bool bAskEvenWithNumberBox, bool& bOkCancel, bool& bReleased)
+{
+    bOkCancel = false;
+    bReleased = false;
+    if (!CurrentProblem || !IsCurrentProblemBeingSolved()) return true;
+    if (!bAskEvenWithNumberBox && IsProblemNumberBoxOpen()) {
+        bOkCancel = true;
+        return true;
+    }
+    switch (AskStopPendingSolve()) {
+    case IDYES:
+        StopSolving();
+        ReleaseTemporaryDataOfProblem(*CurrentProblem);
+        bReleased = true;
+        return true;
+    case IDNO: bOkCancel = true; return true;
+    default: return false;
+    }
 }
 
 bool AskCreateNewProblem()
@@ -84,11 +150,12 @@ bool AskCreateNewProblem()
                        Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void ShowCurrentProblemAfterSwitch()
+void ShowCurrentProblemAfterSwitch(bool bClearStatus)
 {
     if (!CurrentProblem) return;
     ShowCurrentProblemBoard();
-    ShowMainVariantAutomatically();
+    // The main variant is shown when the option asks for it (the status text cleared first when told).
+    if (EngineSettings.ShowMainVariant) DisplayMainVariant(false, true, false, bClearStatus);
     try {
         if (CurrentProblem->Type != PT_GAME && DisplayedChessboard == CurrentProblem->StartBoard)
             CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
@@ -102,18 +169,25 @@ void ShowCurrentProblemAfterSwitch()
 
 void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bClearStatus)
 {
-    (void)bClearStatus;
     TProblemSwitchGuard guard;
     if (!guard.Owner() || !CurrentProblem) return;
     CloseInPlaceEditors();
     DetailsTabSelected = false;
+    bool bOkCancel = false, bReleased = false;
+    if (!SettlePendingSolveBeforeLeaving(false, bOkCancel, bReleased)) {
+        NavigationStatusText.clear();
+        return;
+    }
+    if (bReleased) SetStatusText(NavigationStatusText);
     PlayModeAtStart = true;
-    if (AskToSaveChanges(false) != 0) {
+    if (AskToSaveChanges(bOkCancel) != 0) {
         NavigationStatusText.clear();
         InvalidateMainWindow();
         return;
     }
     WaitForMovePresentation();
+    // The main-variant play belongs to the problem left.
+    MainVariantRunState = 0;
     if (!CurrentProblem) return;
     const int32_t currentId = CurrentProblem->Id;
     if (!bAbsolute) {
@@ -135,7 +209,7 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     } else if (target != currentId && TheOpenFile.Problems.count(target)) {
         MakeCurrent(target, bRecordView);
     }
-    ShowCurrentProblemAfterSwitch();
+    ShowCurrentProblemAfterSwitch(bClearStatus);
     NavigationStatusText.clear();
 }
 
@@ -145,8 +219,19 @@ namespace {
 bool InsertProblemUnderNextFreeId()
 {
     CloseInPlaceEditors();
-    if (AskToSaveChanges(false) != 0) return false;
+    // Unlike navigation, an open problem-number box does not keep the question about the solve away.
+    bool bOkCancel = false, bReleased = false;
+    if (!SettlePendingSolveBeforeLeaving(true, bOkCancel, bReleased)) return false;
+    if (bReleased) {
+        {
+            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+            ProgressDisplay.MoveLines.clear();
+        }
+        SetStatusText(L"");
+    }
+    if (AskToSaveChanges(bOkCancel) != 0) return false;
     const int32_t id = NextFreeOpenProblemId();
+    MainVariantRunState = 0;
     WaitForMovePresentation();
     InsertNewProblem(id, true);
     return true;

@@ -12,7 +12,9 @@
 #include "app/window/ProblemNavigation.h"
 #include "app/window/UnsavedChanges.h"
 #include "app/variants/TagCombo.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/WindowUtils.h"
+#include "solving/SolvingControl.h"
 
 RECT ProblemNumberRect{31, 0, 60, 29};
 
@@ -65,7 +67,9 @@ void WidenListToItsTexts(int boxWidth)
 
 void ShowProblemComboBox(bool bList)
 {
-    if (AskToSaveChanges(false) != 0 || ProblemComboBox || TheOpenFile.Problems.empty()) return;
+    // While the problem is solved its changes can be saved, not discarded: a discard rewrites the position
+    // under the running solve (or frees a new problem it uses).
+    if (AskToSaveChanges(IsCurrentProblemBeingSolved()) != 0 || ProblemComboBox || TheOpenFile.Problems.empty()) return;
     const int width = ((int)std::to_string(TheOpenFile.Problems.rbegin()->first).size() + 2) * 10 + (bList ? 250 : 0);
     int left = ProblemNumberRect.left, right = 0, top = ProblemNumberRect.top + 2, height = 0;
     if (!bList) {
@@ -115,6 +119,7 @@ void GoToTypedProblemNumber()
     NavigateToProblem(number, true, true, true);
     CloseProblemNumberBox();
     CloseTagNameBox();
+    CloseVariantNameCombo();
 }
 
 void GoToSelectedProblem(WPARAM wParam, HWND box)

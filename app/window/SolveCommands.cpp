@@ -158,6 +158,13 @@ void ShowSolveReport(const TSolveReport& report)
         UpdateMenusAndTooltips();
         return;
     }
+    // A stop is no result: a problem left while its solve was stopped (the question when leaving it) gets
+    // no "No solution found" box.
+    if (!bCurrent && report.bStopped && report.KeyMoves.empty()) {
+        InvalidateMainWindow();
+        UpdateMenusAndTooltips();
+        return;
+    }
     if (!bCurrent) {
         const std::wstring id = std::to_wstring(report.ProblemId);
         const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description

@@ -1,5 +1,7 @@
 #include "app/window/UnsavedChanges.h"
 
+#include "app/board/EditHistory.h"
+
 #include "platform/LanguageTexts.h"
 #include "app/files/OpenProblemFile.h"
 #include "app/files/ProblemFileCommands.h"
@@ -47,6 +49,8 @@ bool DropNewProblem()
     DisplayedChessboard = nullptr;
     CurrentProblem = nullptr;
     TheOpenFile.Problems.erase(id);
+    // The edit records were of the dropped problem: none may be undone onto the one shown next.
+    EmptyEditHistory();
     if (TheOpenFile.Problems.empty()) return true;
     CurrentProblem = TheOpenFile.Problems.rbegin()->second.get();
     ShowCurrentProblemBoard();

@@ -491,6 +491,20 @@ void CheckPastedPositionSaved(TWindowUser& u, TProgramProbe& probe, const std::w
           "after Ctrl+Z the file holds the old position with its answer again");
 }
 
+// The edit history belongs to the problem it was made on: on another problem Ctrl+Y and Ctrl+Z change
+// nothing (the last check left the paste of problem 1 to be redone).
+void CheckEditHistoryStaysWithItsProblem(TWindowUser& u, TProgramProbe& probe)
+{
+    u.Command(CMD_NEXT_PROBLEM);
+    Check(u.Placement() == kSampleTwo, "problem 2 of the sample file is shown");
+    probe.PressKey('Y', 1);
+    Check(u.Placement() == kSampleTwo, "Ctrl+Y on problem 2 does not redo the paste made on problem 1");
+    probe.PressKey('Z', 1);
+    Check(u.Placement() == kSampleTwo, "nor does Ctrl+Z undo an edit there");
+    u.Command(CMD_PREVIOUS_PROBLEM);
+    Check(u.Placement() == kSampleOne, "problem 1 again, as saved");
+}
+
 void CheckPromotionChoice(TWindowUser& u)
 {
     u.Command(CMD_NEXT_PROBLEM);
@@ -633,6 +647,7 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
             CheckToolTip(user, run);
             CheckUndoOfEditsAndPastes(user, probe);
             CheckPastedPositionSaved(user, probe, file);
+            CheckEditHistoryStaysWithItsProblem(user, probe);
             CheckPromotionChoice(user);
             CheckSaveAsFolder(user, run, files);
             CheckProblemList(user, probe);

@@ -325,6 +325,76 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "no pending message for the new start");
 }
 
+// The question of the box that appears next, the engine's offer of more threads declined on the way.
+std::wstring NextQuestion(TProgramRun& run, HWND& box)
+{
+    box = nullptr;
+    WaitUntil([&] {
+        box = FindOwnedDialog(run.ProcessId(), run.Window());
+        if (box && MessageBoxText(box).find(L"Engine wants to force") != std::wstring::npos) {
+            AnswerDialog(box, IDNO);
+            box = nullptr;
+        }
+        return box != nullptr;
+    }, 10000);
+    return box ? MessageBoxText(box) : std::wstring();
+}
+
+// Leaving a problem while it is solved asks first: Cancel stays with the problem and its solve; No moves on
+// and lets the solve go on (the close then counts it).
+void CheckNavigationWhileSolving(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    const std::string shown = ShownPlacement(window);
+    PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
+    HWND box = nullptr;
+    std::wstring text = NextQuestion(run, box);
+    std::printf("      question at Previous: %ls\n", text.c_str());
+    Check(text == L"Search for mate pending. Do you want to stop this task?", "leaving a problem being solved asks first");
+    if (box) AnswerDialog(box, IDCANCEL);
+    PumpFor(500);
+    Check(ShownPlacement(window) == shown, "Cancel keeps the problem");
+    const uint64_t clock = ClockHash(window);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 4000), "and its solve runs on");
+
+    PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
+    text = NextQuestion(run, box);
+    Check(text == L"Search for mate pending. Do you want to stop this task?", "the question again");
+    if (box) AnswerDialog(box, IDNO);
+    Check(WaitUntil([&] { return ShownPlacement(window) != shown; }, 4000), "No moves to the previous problem");
+    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "without a question about saving (nothing changed)");
+
+    // Back to the problem still being solved; leaving it with Yes stops its solve: then nothing is asked.
+    PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+    Check(WaitUntil([&] { return ShownPlacement(window) == shown; }, 4000), "Next goes back to the problem being solved");
+    PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
+    text = NextQuestion(run, box);
+    Check(text == L"Search for mate pending. Do you want to stop this task?", "leaving it asks again");
+    if (box) AnswerDialog(box, IDYES);
+    Check(WaitUntil([&] { return ShownPlacement(window) != shown; }, 4000), "Yes moves to the previous problem");
+    // The stopped solve of the problem left has found nothing: that is no "No solution found".
+    PumpFor(1500);
+    const HWND report = FindOwnedDialog(run.ProcessId(), window);
+    if (report) std::printf("      box after the stop: %ls\n", MessageBoxText(report).c_str());
+    Check(report == nullptr, "the stopped solve shows no message");
+    if (report) AnswerDialog(report, IDOK);
+    PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+    Check(WaitUntil([&] { return ShownPlacement(window) == shown; }, 4000), "and Next back again");
+    PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
+    HWND late = nullptr;
+    const std::wstring lateText = NextQuestion(run, late);
+    if (late) std::printf("      box when leaving the stopped problem: %ls\n", lateText.c_str());
+    Check(lateText.empty(), "its solve was stopped: leaving it asks nothing");
+    if (late) AnswerDialog(late, IDYES);
+    Check(WaitUntil([&] { return ShownPlacement(window) != shown; }, 4000), "and moves to the previous problem");
+    // The solve the close below counts.
+    PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+    Check(WaitUntil([&] { return ShownPlacement(window) == shown; }, 4000), "the long problem once more");
+    const uint64_t before = ClockHash(window);
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return ClockHash(window) != before; }, 6000), "its solve starts again");
+}
+
 // Position id of the shown start position: the message names the id and the FEN and the clipboard holds it.
 void CheckPositionId(TProgramRun& run)
 {
@@ -787,6 +857,7 @@ int main(int argc, char** argv)
             CheckMateInThreeAndTwoKeys(run, folder);
             CheckStartButton(run);
             CheckPauseResumeStop(run, folder, screenshot);
+            CheckNavigationWhileSolving(run);
             // A solve still running when the window closes ends before the program does.
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);
             // The engine may have asked to go on with more threads first: that question is declined.
