@@ -134,6 +134,34 @@ TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
     }
 }
 
+int PrePassProgressCalls = 0;
+void CountPrePassProgressCall(const TChessboard* board, unsigned long long)
+{
+    ++ProgressCalls;
+    if (board && board->Pass == 0) ++PrePassProgressCalls;
+}
+
+// The progress hook hears of every first move that became a key, also of one the register pre-pass
+// proved: each legal first move is reported once, the pre-pass keys while the pre-pass runs.
+TEST(SolveDriver, AKeyOfThePrePassIsReportedToTheProgressHook)
+{
+    TSearchProblem reference;
+    std::string error;
+    ASSERT_TRUE(reference.SetUp(CookedFen, 2, error)) << error;
+    const size_t legal = reference.LegalFirstMoves().size();
+    // The register kept: the passes start with the pre-pass.
+    const TClearRegisterOption option(false);
+    TDriverProblem p;
+    ASSERT_TRUE(p.SetUp(CookedFen, 2, true, false, error)) << error;
+    p.Problem().bSpecialHeuristicsOff = 1;
+    ProgressCalls = PrePassProgressCalls = 0;
+    const TGlobalGuard progressHook(ProgressCallback, CountPrePassProgressCall);
+    EXPECT_EQ(p.Solve(false), SP_KEY_FOUND);
+    EXPECT_EQ(p.KeyNames(), SplitWords("f5g6"));
+    EXPECT_EQ(PrePassProgressCalls, 1);
+    EXPECT_EQ((size_t)ProgressCalls, legal);
+}
+
 // When the final pass is switched off (no edge heuristic with the caller's stop flag), the heuristic
 // pass is the only one and must still run, even with no special heuristic chosen: its mates are keys.
 TEST(SolveDriver, HeuristicPassRunsWhenTheFinalPassIsSwitchedOff)
