@@ -8,9 +8,11 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/GlobalGuard.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
@@ -194,6 +196,28 @@ TEST(SolveDriver, PrepareOnlyAndRequiredHeuristicsSearchNothing)
         EXPECT_TRUE(p.Keys.Empty());
         EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
     }
+}
+
+// A quiet root move after which every escape is a pawn step that can never promote (the Black pieces are
+// jammed in the corner) is entered in the first-move map by the root preparation: the position after it
+// with the listed pawn squares. The map then holds a real entry, and the choice adds SH_ZUGZWANG.
+TEST(SolveDriver, TheRootPreparationEntersAJammedPositionInTheFirstMoveMap)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/2p4p/6N1/p7/P7/6b1/2K1ppp1/4krrb w - - 0 1", 16, false, false, error)) << error;
+    EXPECT_FALSE(p.Problem().HasRealFirstMoveEntry());
+    EXPECT_EQ(p.Solve(true, true), SP_PREPARED_ONLY);
+    const TMove kingStep{Sq("c2"), Sq("c1"), 0, 0};
+    EXPECT_TRUE(p.Problem().IsMoveInFirstMoveMap(kingStep));
+    EXPECT_TRUE(p.Problem().HasRealFirstMoveEntry());
+    const auto it = p.Problem().FirstMoveRecords.find(FirstMoveKey(kingStep));
+    ASSERT_NE(it, p.Problem().FirstMoveRecords.end());
+    EXPECT_EQ(it->second.Reference.Fields[Sq("c1")], WKING);
+    EXPECT_EQ(it->second.Reference.Fields[Sq("c2")], EMPTY);
+    ASSERT_GT(it->second.Count, 0);
+    for (int i = 0; i < it->second.Count; ++i) EXPECT_EQ(it->second.Reference.Fields[it->second.Fields[i]], BPAWN) << i;
+    EXPECT_NE(p.Board().Heur & SH_ZUGZWANG, 0u);
 }
 
 TEST(SolveDriver, ReportsEachKeyWithItsTextAndTheEndOnce)
