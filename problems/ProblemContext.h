@@ -375,6 +375,11 @@ public:
     // The first-move map holds an entry that is not a placeholder.
     bool HasRealFirstMoveEntry() const;
     bool IsMoveInFirstMoveMap(const TMove& move) const;
+    // Enters or replaces the first move's entry: the board after the move (the board itself for a
+    // placeholder, from == to) with the evaluation's listed squares. The key goes into FirstMoveMap, the
+    // position into FirstMoveRecords. Made on the board's child slot; takes no lock (the root preparation
+    // writes it before the searches that read it start).
+    void RecordFirstMoveEntry(const TChessboard& board, const TMove& move, const u8* fields, u8 count);
     // Keeps the special heuristics of the board on which a key was found (see TSolvingHeuristicsRecord).
     void RecordSolvingHeuristics(const TChessboard& board);
     // Puts the kept heuristics onto the board; false when none are kept or the record was refused.

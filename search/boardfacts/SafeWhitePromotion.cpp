@@ -25,7 +25,7 @@ int JudgeTarget(TChessboard& b, int p, int t, bool capture, bool withCheck)
     const int tf = SquareFile(t), tr = SquareRank(t);
     if (withCheck && !IsLineToFieldOpen(b, t, b.BlackKingSquare())) return 0;
     u8 defender = 0;
-    const bool nearKing = KingDistance(t, b.BlackKingSquare()) == 1;
+    const bool nearKing = KingDistance(t, b.BlackKingSquare()) <= 1;
     const bool fails = (nearKing && !IsFieldAttackedByWhite(b, tf, tr)) || b.FindBlackAttackerOfFieldExceptKing(tf, tr, &defender);
     if (!fails) return 1;
     // The capture of a checking figure has no rescue by a second pawn, nor has a checking promotion:

@@ -214,6 +214,9 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         TWhiteMoveEvaluation r;
         MakeWhiteMoveEvaluation(r, move, 0, 255);
         int n = EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, false, 0);
+        // A quiet move whose every escape is a pawn that never promotes: the position after it and the
+        // listed pawn squares go into the first-move map (the zugzwang heuristics steer towards it).
+        if (r.bPawnFieldsRecorded && B.Problem) B.Problem->RecordFirstMoveEntry(B, move, r.pawnFields.Fields, r.pawnFields.Count);
         bool materialRisk = r.bMaterialAtRisk != 0;
         if (n == -1) {
             AnswerCounts[-1].push_back(move);

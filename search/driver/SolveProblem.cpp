@@ -705,7 +705,8 @@ TMoveOutcome TSolveDriver<LogMoves>::FoundKey(int i)
             return TMoveOutcome::Return;
         }
     }
-    if (B.Pass >= 1) CallProgressHook();
+    // Every key is reported to the progress hook, also one the register pre-pass proved.
+    CallProgressHook();
     return TMoveOutcome::Next;
 }
 

@@ -121,8 +121,19 @@ constexpr int TesterWithFigure()
     return Level == IslandSeaSnakeLevel ? 0 : Level + 1;
 }
 
+// The end test of the level a continuation asks after a Black reply.
+template <int Tester>
+u8 FinishIslandStepOfLevel(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    if constexpr (Tester == 0) return FinishIslandStepForSeaSnake(board, reply, exits, record);
+    else if constexpr (Tester == 1) return FinishIslandStep(board, reply, exits, record);
+    else if constexpr (Tester == 2) return FinishIslandStepReenteringStepSearch(board, reply, exits, record);
+    else if constexpr (Tester == 3) return FinishIslandStepQuietOnly(board, reply, exits, record);
+    else return IslandAnswerTest<Tester>(board, reply, exits, record);
+}
+
 template <int Level>
-u8 IslandStepReplies(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, bool report,
+u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, bool report,
                      u8* conditional)
 {
     TChessboard& b = BlackToMove(board);
@@ -171,8 +182,8 @@ u8 IslandStepReplies(TChessboard& board, int file, int rank, TSeaSnakeRecord& re
             break;
         }
         if (child.PliesLeft >= 1 && child.HasWhiteMateInOne()) continue;
-        result = figure == NoSquare ? IslandAnswerTest<TesterWithoutFigure<Level>()>(child, m, &exits, record)
-                                    : IslandAnswerTest<TesterWithFigure<Level>()>(child, m, &exits, record);
+        result = figure == NoSquare ? FinishIslandStepOfLevel<TesterWithoutFigure<Level>()>(child, m, &exits, record)
+                                    : FinishIslandStepOfLevel<TesterWithFigure<Level>()>(child, m, &exits, record);
     }
     b = saved;
     if (!report) return result;
@@ -256,7 +267,10 @@ bool HasAnsweringCapture(TChessboard& board, TFieldList<23>* exits, TSeaSnakeRec
                     u8 settled = 0;
                     {
                         TLiftedPawn lifted(after, (u8)to);
-                        settled = IslandStepSearch<Reentry>(after, SquareFile(to), SquareRank(to), stackRecord, list, nullptr);
+                        if constexpr (Reentry == 0)
+                            settled = IslandStepSearchForPawnCheck(after, SquareFile(to), SquareRank(to), stackRecord, list, nullptr);
+                        else
+                            settled = IslandStepSearch<Reentry>(after, SquareFile(to), SquareRank(to), stackRecord, list, nullptr);
                     }
                     if (settled) continue;
                 }
@@ -298,7 +312,11 @@ u8 HasQuietAnswer(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSn
         TMove made = m;
         if (!copy.MakeWhiteMove(&made)) continue;
         if (takenType >= FT_BISHOP && IsBlackFigure(board.Fields[m.To]) && TestBlackRepliesForSeaSnake(copy, &record)) return 1;
-        if (IslandEscapeTest<Escape>(copy, reply)) continue;
+        u8 escapes = 0;
+        if constexpr (Escape == 0) escapes = HasBlackEscapeFromShortMate(copy, reply);
+        else if constexpr (Escape == 3) escapes = HasBlackEscapeFromMateInTwo(copy, reply);
+        else escapes = IslandEscapeTest<Escape>(copy, reply);
+        if (escapes) continue;
         if (!exits) return 1;
         success = true;
         // A full list refuses further squares rather than writing past its end.
@@ -514,7 +532,10 @@ u8 IslandStepSearch(TChessboard& board, int file, int rank, TSeaSnakeRecord& rec
     b.Fields[king] = EMPTY;
     const bool attacked = b.IsFieldAttackedByBlack(file, rank);
     b.Fields[king] = WKING;
-    if (!attacked) return IslandStepReplies<Level>(b, file, rank, record, exits, false, conditional);
+    if (!attacked) {
+        if constexpr (Level == 0) return IslandStepContinueForPawnCheck(b, file, rank, record, exits, conditional);
+        else return IslandStepContinue<Level>(b, file, rank, record, exits, false, conditional);
+    }
     if (!conditional || b.BlackPawns == 0 || rank >= 6) return 0;
     const bool left = IsFreeGuardingPawn(b, file - 1, rank + 1, sq);
     const bool right = IsFreeGuardingPawn(b, file + 1, rank + 1, sq);
@@ -780,7 +801,7 @@ u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& rec
                     if (there == EMPTY || there == WKING || there == BPAWN) {
                         TSwungFigure swung(board, figureSquare == record.PendulumField2 ? figureSquare : NoSquare, record.PendulumField1);
                         TFieldList<23> exits;
-                        grid[s] = IslandStepReplies<1>(board, f, r, record, exits, false, nullptr);
+                        grid[s] = IslandStepContinue<1>(board, f, r, record, exits, false, nullptr);
                     }
                 }
                 bool openBeside = false;
@@ -881,6 +902,40 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
         std::copy(walk, walk + 64, result.TargetWalk);
     }
     return result;
+}
+
+u8 FinishIslandStepForSeaSnake(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<0>(board, reply, exits, record);
+}
+
+u8 FinishIslandStep(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<1>(board, reply, exits, record);
+}
+
+u8 FinishIslandStepReenteringStepSearch(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<2>(board, reply, exits, record);
+}
+
+u8 FinishIslandStepQuietOnly(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<3>(board, reply, exits, record);
+}
+
+u8 HasBlackEscapeFromShortMate(TChessboard& board, TMove previous) { return IslandEscapeTest<0>(board, previous); }
+
+u8 HasBlackEscapeFromMateInTwo(TChessboard& board, TMove previous) { return IslandEscapeTest<3>(board, previous); }
+
+u8 IslandStepSearchForPawnCheck(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional)
+{
+    return IslandStepSearch<0>(board, file, rank, record, exits, conditional);
+}
+
+u8 IslandStepContinueForPawnCheck(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional)
+{
+    return IslandStepContinue<0>(board, file, rank, record, exits, false, conditional);
 }
 
 template u8 IslandStepSearch<0>(TChessboard&, int, int, TSeaSnakeRecord&, TFieldList<23>&, u8*);

@@ -42,6 +42,22 @@ u8 IslandStepSearch(TChessboard& board, int file, int rank, TSeaSnakeRecord& rec
 template <int Level>
 u8 IslandAnswerTest(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record);
 
+// The end tests of an island step, after Black's `reply` (White to move), named by what they add to the
+// level templates above: the full test (level 1: the capture phase re-enters the pawn-check step search), the
+// one that re-enters the level-1 step search (level 2), the one without the capture phase (level 3) and the
+// sea snake's own (level 0: one more register look-up after a capture).
+u8 FinishIslandStep(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record);
+u8 FinishIslandStepReenteringStepSearch(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record);
+u8 FinishIslandStepQuietOnly(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record);
+u8 FinishIslandStepForSeaSnake(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record);
+// Black (to move after White's answer) escapes the end test's short mate: the extended mate in two on at
+// most 5 plies, or the plain mate in two on at most 3. The reply that takes `previous` back is not tried.
+u8 HasBlackEscapeFromShortMate(TChessboard& board, TMove previous);
+u8 HasBlackEscapeFromMateInTwo(TChessboard& board, TMove previous);
+// The step search and its continuation that the end tests re-enter after a black pawn's check (level 0).
+u8 IslandStepSearchForPawnCheck(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional);
+u8 IslandStepContinueForPawnCheck(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional);
+
 // The island of the position for levels 1 to 3: stored in the problem's island cache, then walked; the
 // record's SeaSnakeTurnBackField gets the square the walk reached (255 none). Without `store` the island is
 // computed and walked but not stored (a look-ahead's position). A stop or skip ends it with no square.

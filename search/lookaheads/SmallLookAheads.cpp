@@ -158,7 +158,7 @@ bool FindOnlyBlackDefenceAgainstMateInTwo(TChessboard& b, TMove& defence)
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return false;
-        // Mate in one; then, with plies for it, mate in two (on a copy capped at 5 plies when more remain).
+        // Mate in one; then, with plies for it, the extended mate in two (on a copy capped at 5 plies when more remain).
         if (HasWhiteMateWithinFivePlies(child)) continue;
         defence = replies[i];
         if (++defences > 1) return false;

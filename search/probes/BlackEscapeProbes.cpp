@@ -4,6 +4,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/ChecksOnlyMate.h"
+#include "search/probes/RegisterBackedMates.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/PassProbes.h"
@@ -149,10 +150,8 @@ bool HasWhiteMateWithinFivePlies(TChessboard& child)
     if (child.PliesLeft < 1) return false;
     if (child.HasWhiteMateInOne()) return true;
     if (child.PliesLeft == 1) return false;
-    // The plain mate in two for now: the three-move extension of HasWhiteMateInTwoExtended awaits a
-    // reference for its test that plays five plies.
-    if (child.PliesLeft <= 5) return HasWhiteMateInTwo(child);
-    return AskCapped(child, 5, [](TChessboard& b) { return HasWhiteMateInTwo(b); });
+    if (child.PliesLeft <= 5) return HasWhiteMateInTwoExtended(child);
+    return AskCapped(child, 5, [](TChessboard& b) { return HasWhiteMateInTwoExtended(b); });
 }
 
 u8 HasBlackFigureMoveAvoidingMate(TChessboard& board) { return Census(board, {true, TMateTest::WithinThree, 1}); }

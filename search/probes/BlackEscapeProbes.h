@@ -49,6 +49,7 @@ u8 DoesBlackFigureKeepEscape(TChessboard& board, int square);
 bool FindWhiteCaptureForcingMate(TChessboard& board);
 
 // The mate tests after a black reply, asked of the child with White to move: mate in one, or in two
-// on a copy capped at three plies; and mate in one, or in two (castling checks included) capped at five.
+// on a copy capped at three plies; and mate in one, or the extended mate in two (HasWhiteMateInTwoExtended)
+// on a copy capped at five.
 bool HasWhiteMateWithinThreePlies(TChessboard& child);
 bool HasWhiteMateWithinFivePlies(TChessboard& child);

@@ -236,7 +236,9 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     score.MovingFigure = B.Fields[reply.From];
     score.CapturedType = FigureType(B.Fields[reply.To]);
     if (VerifyHeuristics && B.Pass < 2) {
-        const int r = SearchRecursion::CheckSpecialHeuristics<LogMoves>(child, 0);
+        // The reply itself goes along: a heuristic that lets it through as an exception marks it, and the
+        // node's own make of the reply reacts to the mark.
+        const int r = SearchRecursion::CheckSpecialHeuristics<LogMoves>(child, &reply);
         if (r > 0) {
             // Mode 1 reports the reply and scores it from 0.
             const bool decides = Decides(child, reply);

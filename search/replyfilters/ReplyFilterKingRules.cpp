@@ -273,17 +273,21 @@ struct TKingReply {
 } // namespace
 
 // Counted up from nothing, so no shape of list can take the count below zero or above the list's length.
+// A pinned entry does not count. A pinned battery entry also takes out the run that follows it: each
+// further entry while the entry just before it carries the battery mark; the first entry whose
+// predecessor lacks the mark ends the run and is counted as usual.
 int CountFreeAttackers(const u8* list, int n)
 {
     int c = 0;
-    bool pinnedXRay = false;
+    bool inRun = false;
     for (int i = 0; i < n; ++i) {
         const u8 e = list[i];
+        if (inRun && (list[i - 1] & 128)) continue;
+        inRun = false;
         if (e & 64) {
-            if (e & 128) pinnedXRay = true;
+            inRun = (e & 128) != 0;
             continue;
         }
-        if ((e & 128) && pinnedXRay) continue;
         ++c;
     }
     return c;

@@ -116,6 +116,27 @@ bool TProblemContext::IsMoveInFirstMoveMap(const TMove& move) const
     return it != FirstMoveMap->end() && it->first == FirstMoveKey(move);
 }
 
+void TProblemContext::RecordFirstMoveEntry(const TChessboard& board, const TMove& move, const u8* fields, u8 count)
+{
+    TFirstMovePositionRecord record;
+    if (move.From != move.To && board.PlyStack) {
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = const_cast<TChessboard*>(&board);
+        TMove m = move;
+        (void)child.MakeWhiteMove(&m);
+        record.Reference = child;
+    } else {
+        record.Reference = board;
+    }
+    record.Count = (u8)std::min<int>(count, (int)sizeof record.Fields);
+    if (record.Count) std::memcpy(record.Fields, fields, record.Count);
+    const u32 key = FirstMoveKey(move);
+    if (!FirstMoveMap) FirstMoveMap = std::make_unique<TFirstMoveMap>();
+    (*FirstMoveMap)[key] = TFirstMoveRecord{};
+    FirstMoveRecords[key] = record;
+}
+
 void TProblemContext::RecordSolvingHeuristics(const TChessboard& board)
 {
     std::lock_guard<std::mutex> guard(HeuristicsRecordLock());

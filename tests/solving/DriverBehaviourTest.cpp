@@ -8,9 +8,11 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/GlobalGuard.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
@@ -134,6 +136,34 @@ TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
     }
 }
 
+int PrePassProgressCalls = 0;
+void CountPrePassProgressCall(const TChessboard* board, unsigned long long)
+{
+    ++ProgressCalls;
+    if (board && board->Pass == 0) ++PrePassProgressCalls;
+}
+
+// The progress hook hears of every first move that became a key, also of one the register pre-pass
+// proved: each legal first move is reported once, the pre-pass keys while the pre-pass runs.
+TEST(SolveDriver, AKeyOfThePrePassIsReportedToTheProgressHook)
+{
+    TSearchProblem reference;
+    std::string error;
+    ASSERT_TRUE(reference.SetUp(CookedFen, 2, error)) << error;
+    const size_t legal = reference.LegalFirstMoves().size();
+    // The register kept: the passes start with the pre-pass.
+    const TClearRegisterOption option(false);
+    TDriverProblem p;
+    ASSERT_TRUE(p.SetUp(CookedFen, 2, true, false, error)) << error;
+    p.Problem().bSpecialHeuristicsOff = 1;
+    ProgressCalls = PrePassProgressCalls = 0;
+    const TGlobalGuard progressHook(ProgressCallback, CountPrePassProgressCall);
+    EXPECT_EQ(p.Solve(false), SP_KEY_FOUND);
+    EXPECT_EQ(p.KeyNames(), SplitWords("f5g6"));
+    EXPECT_EQ(PrePassProgressCalls, 1);
+    EXPECT_EQ((size_t)ProgressCalls, legal);
+}
+
 // When the final pass is switched off (no edge heuristic with the caller's stop flag), the heuristic
 // pass is the only one and must still run, even with no special heuristic chosen: its mates are keys.
 TEST(SolveDriver, HeuristicPassRunsWhenTheFinalPassIsSwitchedOff)
@@ -166,6 +196,28 @@ TEST(SolveDriver, PrepareOnlyAndRequiredHeuristicsSearchNothing)
         EXPECT_TRUE(p.Keys.Empty());
         EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
     }
+}
+
+// A quiet root move after which every escape is a pawn step that can never promote (the Black pieces are
+// jammed in the corner) is entered in the first-move map by the root preparation: the position after it
+// with the listed pawn squares. The map then holds a real entry, and the choice adds SH_ZUGZWANG.
+TEST(SolveDriver, TheRootPreparationEntersAJammedPositionInTheFirstMoveMap)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/2p4p/6N1/p7/P7/6b1/2K1ppp1/4krrb w - - 0 1", 16, false, false, error)) << error;
+    EXPECT_FALSE(p.Problem().HasRealFirstMoveEntry());
+    EXPECT_EQ(p.Solve(true, true), SP_PREPARED_ONLY);
+    const TMove kingStep{Sq("c2"), Sq("c1"), 0, 0};
+    EXPECT_TRUE(p.Problem().IsMoveInFirstMoveMap(kingStep));
+    EXPECT_TRUE(p.Problem().HasRealFirstMoveEntry());
+    const auto it = p.Problem().FirstMoveRecords.find(FirstMoveKey(kingStep));
+    ASSERT_NE(it, p.Problem().FirstMoveRecords.end());
+    EXPECT_EQ(it->second.Reference.Fields[Sq("c1")], WKING);
+    EXPECT_EQ(it->second.Reference.Fields[Sq("c2")], EMPTY);
+    ASSERT_GT(it->second.Count, 0);
+    for (int i = 0; i < it->second.Count; ++i) EXPECT_EQ(it->second.Reference.Fields[it->second.Fields[i]], BPAWN) << i;
+    EXPECT_NE(p.Board().Heur & SH_ZUGZWANG, 0u);
 }
 
 TEST(SolveDriver, ReportsEachKeyWithItsTextAndTheEndOnce)

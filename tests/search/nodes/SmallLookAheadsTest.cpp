@@ -18,9 +18,9 @@ bool MatesWithin(TChessboard& board, u16 plies)
     return DoesWhiteMateByExhaustivePlay(capped);
 }
 
-// Black to move: the replies after which White has no mate within min(plies left, 3) plies; -1 when a
+// Black to move: the replies after which White has no mate within min(plies left, cap) plies; -1 when a
 // reply leaves White unable to mate by the search's own rule (the look-ahead then answers false).
-int CountDefences(TChessboard& b, TMove& last)
+int CountDefences(TChessboard& b, TMove& last, u16 cap = 3)
 {
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateFullBlackMoveList(b, replies);
@@ -32,7 +32,7 @@ int CountDefences(TChessboard& b, TMove& last)
         const i8 made = child.MakeBlackMove(&m, false);
         if (made == 0) continue;
         if (made < 0) return -1;
-        if (MatesWithin(child, (u16)std::min<int>(child.PliesLeft, 3))) continue;
+        if (MatesWithin(child, (u16)std::min<int>(child.PliesLeft, cap))) continue;
         last = replies[i];
         ++defences;
     }
@@ -53,11 +53,22 @@ TEST(SmallLookAheads, OnlyDefenceAgainstMateInTwoAgreesWithExhaustivePlay)
                 problem.SetStipulation((i16)(plies / 2 + 1));
                 b.Problem = &problem;
                 const std::string what = FieldsText(b) + " plies " + std::to_string(plies);
-                TMove expectedMove{}, found{};
+                TMove expectedMove{}, found{}, deepMove{};
                 const int defences = CountDefences(b, expectedMove);
                 const bool answer = FindOnlyBlackDefenceAgainstMateInTwo(b, found);
                 if (defences < 0) {
                     EXPECT_FALSE(answer) << what;
+                    continue;
+                }
+                // The extended mate in two also sees some mates in three (5 plies after the reply): the
+                // look-ahead's defences lie between those against mate within 5 plies and within 3.
+                const int deepDefences = CountDefences(b, deepMove, 5);
+                if (deepDefences != defences) {
+                    if (answer) {
+                        EXPECT_LE(deepDefences, 1) << what;
+                        EXPECT_GE(defences, 1) << what;
+                    }
+                    ++total;
                     continue;
                 }
                 EXPECT_EQ(answer, defences == 1) << what << ": " << defences << " defences";

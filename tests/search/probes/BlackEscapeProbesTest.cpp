@@ -61,23 +61,45 @@ TEST(BlackEscapeProbes, CensusAgainstPlainPlay)
     EXPECT_GT(counted, 300);
 }
 
-// The escape counters and the all-mated test against plain play: an escape is a legal reply after
-// which White has no mate within two moves.
+// The escape counters and the all-mated test against plain play. A reply the counters see mated is mated
+// within three moves (the extended mate in two runs on the 5 plies after the reply), and one mated within
+// two moves is always seen: the counters' escapes lie between the replies that avoid mate within three
+// moves and those that avoid mate within two. Where the two sets agree the answer is exact.
 TEST(BlackEscapeProbes, EscapeCountersAgainstPlainPlay)
 {
     std::mt19937 random(21421);
     const char* materials[] = {"QR", "RR", "QB", "QRp", "RBr"};
-    int single = 0, mated = 0;
+    int single = 0, mated = 0, between = 0, seenDeeper = 0;
+    auto contains = [](const std::vector<TMove>& list, const TMove& m) {
+        for (const TMove& x : list)
+            if (LongAlgebraic(x) == LongAlgebraic(m)) return true;
+        return false;
+    };
     for (const char* men : materials)
         for (int i = 0; i < 40; ++i) {
             TBenchPosition position;
             ASSERT_TRUE(SetUpRandomPosition(position, random, men, 6));
             TChessboard& b = position.Root();
             const std::vector<TMove> escapes = RepliesAvoidingMateByPlay(b, 2);
+            const std::vector<TMove> deepEscapes = RepliesAvoidingMateByPlay(b, 3);
             const bool inCheck = b.BlackKingChecker >= 0;
             TMove out{0, 0, 0, 0};
             const u8 code = CountBlackEscapesFromMateThreat(b, out);
-            if (escapes.size() == 1) {
+            if (escapes.size() != deepEscapes.size()) {
+                // Some reply is mated in three but not in two: only the bounds hold.
+                ++between;
+                // Fewer escapes than against mate in two: a mate in three was seen.
+                seenDeeper += (code == EC_ONE && escapes.size() >= 2) || (code == EC_MATED && !escapes.empty());
+                if (code == EC_ONE) {
+                    EXPECT_TRUE(contains(escapes, out)) << FieldsText(b);
+                    EXPECT_LE(deepEscapes.size(), 1u) << FieldsText(b);
+                    if (deepEscapes.size() == 1) EXPECT_EQ(LongAlgebraic(out), LongAlgebraic(deepEscapes[0])) << FieldsText(b);
+                } else if (code == EC_MATED) {
+                    EXPECT_TRUE(inCheck && deepEscapes.empty()) << FieldsText(b);
+                } else {
+                    EXPECT_TRUE(escapes.size() >= 2 || (!inCheck && deepEscapes.empty())) << FieldsText(b);
+                }
+            } else if (escapes.size() == 1) {
                 ++single;
                 EXPECT_EQ(code, EC_ONE) << FieldsText(b);
                 EXPECT_EQ(LongAlgebraic(out), LongAlgebraic(escapes[0])) << FieldsText(b);
@@ -92,6 +114,7 @@ TEST(BlackEscapeProbes, EscapeCountersAgainstPlainPlay)
         }
     EXPECT_GT(single, 5);
     EXPECT_GT(mated, 3);
+    EXPECT_GT(seenDeeper, 0) << between << " positions with mates in three only";
 }
 
 // A capture the search reports forces mate: with three plies, the mate after each reply is a mate in

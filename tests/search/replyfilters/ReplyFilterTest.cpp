@@ -21,6 +21,7 @@
 #include "search/searchstate/RepetitionBounds.h"
 #include "search/boardfacts/UnblockObstruction.h"
 #include "search/boardfacts/ReplyFilterNode.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SeededMatePositions.h"
 #include "tests/support/RandomPositions.h"
@@ -815,6 +816,40 @@ TEST(ReplyFilterInstances, ThePlyBudgetProbeAnswersMateOnlyForAMate)
         mates += r == MateProbeMate;
     }
     EXPECT_GT(mates, 3);
+}
+
+// The filter hands each reply to the special-heuristics test with its move record: a reply the test lets
+// through as an exception leaves the filter marked, so the node's own make of the reply takes the
+// exception up, and the deferral's deadline is set. The other replies stay unmarked.
+TEST(ReplyFilterInstances, AReplyLetThroughAsAnExceptionLeavesTheFilterMarked)
+{
+    for (const bool log : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        p.State().DeferCheckMoves = 2;
+        p.State().DynRelaxCaptures = 1;
+        TChessboard* node = PlayLine(p.Root(), {"b1c1"});
+        ASSERT_NE(node, nullptr);
+        for (TChessboard* b = node; b; b = b->Parent) b->Heur = SH_KEEPKINGONTHEEDGE;
+        node->Pass = 1;
+        TMove moves[ReplyListCapacity];
+        const u8 n = GenerateFullBlackMoveList(*node, moves);
+        const int r = log ? FilterAndOrderDefenderReplies<0, true, true>(*node, n, moves)
+                          : FilterAndOrderDefenderReplies<0, true, false>(*node, n, moves);
+        EXPECT_GT(r, 0) << log;
+        // The king's three steps off the edge are the exceptions; its steps along the edge need none.
+        int marked = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::string text = LongAlgebraic(moves[i]);
+            const bool offEdge = text[3] != '8';
+            EXPECT_EQ((moves[i].Promotion & ExceptionMark) != 0, offEdge) << text << " " << log;
+            marked += offEdge;
+        }
+        EXPECT_EQ(marked, 3) << log;
+        EXPECT_GT(p.State().DeferCheckDeadline, 0) << log;
+    }
 }
 
 } // namespace
