@@ -1,6 +1,8 @@
 #include "app/clipboard/ClipboardCommands.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/board/BoardCommands.h"
@@ -283,9 +285,14 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
 {
     BITMAP description{};
     if (!GetObjectW(bitmap, sizeof description, &description)) return false;
+    // A diagram is a few hundred pixels wide; a picture beyond the recogniser's 16-bit sides, or one whose
+    // pixels alone would take more than 256 MB, is said to be no diagram rather than read.
+    constexpr int64_t kMostPixels = 64ll * 1024 * 1024;
     if (description.bmWidth <= 0 || description.bmHeight <= 0 || description.bmWidth > 32767 ||
-        description.bmHeight > 32767)
+        description.bmHeight > 32767 || (int64_t)description.bmWidth * description.bmHeight > kMostPixels) {
+        Inform(BoardText(TBoardText::ImageNotRecognized));
         return false;
+    }
     // Any picture is read as 32-bit pixels, bottom row first; the recogniser reads nothing else.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -297,7 +304,8 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
     std::vector<uint8_t> pixels;
     try {
         pixels.resize((size_t)description.bmWidth * description.bmHeight * 4);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        Inform(BoardText(TBoardText::ImageNotRecognized));
         return false;
     }
     HDC dc = CreateCompatibleDC(nullptr);

@@ -221,6 +221,10 @@ void CheckPastes(TBoardUser& u, const std::wstring& picturePath, const std::stri
     TBoardUser::PutPicture(300, 200, noise);
     Check(!u.Paste(CMD_PASTE, 2500).empty(), "a random picture is refused with a message");
     Check(u.CopiedPlacement() == pictureFen, "a random picture leaves the position unchanged");
+    // A picture wider than any diagram is not read and says so.
+    Check(TBoardUser::PutPicture(40000, 2, std::vector<uint32_t>(80000, 0xFFFFFF)), "a very wide picture put on the clipboard");
+    Check(u.Paste(CMD_PASTE, 2500) == L"Image was not recognized properly", "a picture too wide for a diagram is refused with a message");
+    Check(u.CopiedPlacement() == pictureFen, "the wide picture leaves the position unchanged");
 }
 
 }  // namespace
