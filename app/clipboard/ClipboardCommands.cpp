@@ -293,7 +293,15 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
         Inform(BoardText(TBoardText::ImageNotRecognized));
         return false;
     }
-    // Any picture is read as 32-bit pixels, bottom row first; the recogniser reads nothing else.
+    // The recogniser reads pictures of 32 bits per pixel (the depth of today's screens, and so of the pictures
+    // the system makes for the clipboard); a picture of another depth is refused rather than converted.
+    const int bits = description.bmPlanes * description.bmBitsPixel;
+    const int depth = bits < 2 ? 1 : bits < 5 ? 4 : bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 24 ? 24 : 32;
+    if (depth != 32) {
+        Inform(BoardText(TBoardText::UnableFormat));
+        return false;
+    }
+    // Read as 32-bit pixels, bottom row first.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = description.bmWidth;
