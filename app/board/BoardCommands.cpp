@@ -38,13 +38,13 @@ bool IsCurrentProblemBusy() { return IsCurrentProblemBeingSolved() || SolveStart
 
 bool IsBoardAtRoot(const TChessboard& board) { return board.PliesLeft == board.RootPliesLeft; }
 
-void TakeBackToRoot()
+void TakeBackToRoot(bool bClearStatus = true)
 {
     while (DisplayedChessboard && CurrentProblem && DisplayedChessboard != CurrentProblem->StartBoard &&
            !IsBoardAtRoot(*DisplayedChessboard)) {
         const TChessboard* before = DisplayedChessboard;
         const bool bParentAtRoot = DisplayedChessboard->Parent && IsBoardAtRoot(*DisplayedChessboard->Parent);
-        TakeBackMove(true, !bParentAtRoot);
+        TakeBackMove(bClearStatus, !bParentAtRoot);
         if (DisplayedChessboard == before) break;  // nothing more can be taken back
     }
 }
@@ -223,10 +223,7 @@ void TakeBackMove(bool bClearStatus, bool bNoLookup)
 void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
 {
     if (!CurrentProblem) return;
-    if (DisplayedChessboard != CurrentProblem->StartBoard) {
-        (void)bClearStatus;
-        TakeBackToRoot();
-    }
+    if (DisplayedChessboard != CurrentProblem->StartBoard) TakeBackToRoot(bClearStatus);
     if (bClearRedo) GetRedoMoveList(-1).clear();
 }
 

@@ -1,6 +1,8 @@
 #include "app/clipboard/ClipboardCommands.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/board/BoardCommands.h"
@@ -13,6 +15,7 @@
 #include "app/window/PrecalcToolCommands.h"
 #include "app/shell/ShellState.h"
 #include "app/variants/MoveRedoLists.h"
+#include "app/variants/VariantWindow.h"
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/WindowMessages.h"
@@ -20,10 +23,12 @@
 #include "core/Fen.h"
 #include "solving/HoveredThreadLine.h"
 #include "solving/progress/ProgressHover.h"
+#include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemClipboardText.h"
 #include "solving/StatusText.h"
+#include "solving/control/SolvingWindow.h"
 
 namespace {
 
@@ -94,9 +99,30 @@ bool TakeClipboardText(std::string& text, std::wstring& wide, bool bUnicode)
     return true;
 }
 
+// Closes the clipboard when the scope ends, also when a reader throws: the clipboard is shared by every
+// program and must never stay open after a paste.
+class TOpenClipboard {
+public:
+    TOpenClipboard() : m_bOpen(OpenClipboard(nullptr) != FALSE) {}
+    ~TOpenClipboard() { Close(); }
+    TOpenClipboard(const TOpenClipboard&) = delete;
+    TOpenClipboard& operator=(const TOpenClipboard&) = delete;
+    bool IsOpen() const { return m_bOpen; }
+    void Close()
+    {
+        if (m_bOpen) CloseClipboard();
+        m_bOpen = false;
+    }
+
+private:
+    bool m_bOpen;
+};
+
+// A paste is refused while the problem is solved and while a main-variant run or a variant presentation
+// runs or is paused: both play the shown game themselves.
 bool IsPasteRefused()
 {
-    if (!IsShownProblemBusy()) return false;
+    if (!IsShownProblemBusy() && MainVariantRunState.load() == 0 && VariantAnimationState.load() == 0) return false;
     ShowMessage(MainWindow, BoardText(TBoardText::AnalysisPending), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
     return true;
 }
@@ -109,8 +135,24 @@ void MirrorPastedPosition(TProblemContext& problem, bool bPicture)
     } catch (const ChessException&) {
         // The position was refused before; a mirrored one cannot fail where the original did not.
     }
-    if (!bCastlingKept && !bPicture) Inform(BoardText(TBoardText::MirrorCastlingNote));
-    if (!problem.Variants.empty() && !MirrorAllVariants(problem.Variants)) Inform(BoardText(TBoardText::MirrorVariantsNote));
+    if (!bCastlingKept) {
+        if (bPicture)
+            Inform(SelectLanguageText(L"Uwaga: w pozycji lustrzanej zmieniaj\u0105 si\u0119 mo\u017cliwo\u015bci roszad",
+                                      L"Note: in mirror position possiblities of castling are changed",
+                                      L"\u0423\u0432\u0430\u0433\u0430: \u0443 \u0434\u0437\u0435\u0440\u043a\u0430\u043b\u044c\u043d\u0456\u0439 "
+                                      L"\u043f\u043e\u0437\u0438\u0446\u0456\u0457 \u0437\u043c\u0456\u043d\u044e\u044e\u0442\u044c\u0441\u044f "
+                                      L"\u043c\u043e\u0436\u043b\u0438\u0432\u043e\u0441\u0442\u0456 \u0440\u043e\u043a\u0456\u0440\u043e\u0432\u043a\u0438"));
+        else
+            Inform(BoardText(TBoardText::MirrorCastlingNote));
+    }
+    if (problem.Variants.empty()) return;
+    if (!MirrorAllVariants(problem.Variants)) Inform(BoardText(TBoardText::MirrorVariantsNote));
+    // The mirrored main variant is shown as a freshly shown problem shows it.
+    if (EngineSettings.ShowMainVariant && CurrentProblem == &problem) {
+        if (problem.DisplayedBoard && problem.DisplayedBoard != DisplayedChessboard)
+            SetDisplayedChessboard(problem.DisplayedBoard, false, true);
+        DisplayMainVariant(false, true, false, true);
+    }
 }
 
 void PasteTail(TProblemContext& problem)
@@ -221,14 +263,17 @@ bool CopyMovesToClipboard(bool bShortNotation)
 std::string ReadClipboardText()
 {
     const bool bUnicode = IsClipboardFormatAvailable(CF_UNICODETEXT);
-    if (!OpenClipboard(nullptr)) {
-        Inform(BoardText(TBoardText::OperationFailed));
-        return {};
-    }
     std::string text;
     std::wstring wide;
-    const bool bTaken = TakeClipboardText(text, wide, bUnicode);
-    CloseClipboard();
+    bool bTaken = false;
+    {
+        TOpenClipboard clipboard;
+        if (!clipboard.IsOpen()) {
+            Inform(BoardText(TBoardText::OperationFailed));
+            return {};
+        }
+        bTaken = TakeClipboardText(text, wide, bUnicode);
+    }
     if (!bTaken) {
         Inform(BoardText(TBoardText::NoTextInClipboard));
         return {};
@@ -240,10 +285,23 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
 {
     BITMAP description{};
     if (!GetObjectW(bitmap, sizeof description, &description)) return false;
+    // A diagram is a few hundred pixels wide; a picture beyond the recogniser's 16-bit sides, or one whose
+    // pixels alone would take more than 256 MB, is said to be no diagram rather than read.
+    constexpr int64_t kMostPixels = 64ll * 1024 * 1024;
     if (description.bmWidth <= 0 || description.bmHeight <= 0 || description.bmWidth > 32767 ||
-        description.bmHeight > 32767)
+        description.bmHeight > 32767 || (int64_t)description.bmWidth * description.bmHeight > kMostPixels) {
+        Inform(BoardText(TBoardText::ImageNotRecognized));
         return false;
-    // Any picture is read as 32-bit pixels, bottom row first; the recogniser reads nothing else.
+    }
+    // The recogniser reads pictures of 32 bits per pixel (the depth of today's screens, and so of the pictures
+    // the system makes for the clipboard); a picture of another depth is refused rather than converted.
+    const int bits = description.bmPlanes * description.bmBitsPixel;
+    const int depth = bits < 2 ? 1 : bits < 5 ? 4 : bits <= 8 ? 8 : bits <= 16 ? 16 : bits <= 24 ? 24 : 32;
+    if (depth != 32) {
+        Inform(BoardText(TBoardText::UnableFormat));
+        return false;
+    }
+    // Read as 32-bit pixels, bottom row first.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = description.bmWidth;
@@ -254,7 +312,8 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
     std::vector<uint8_t> pixels;
     try {
         pixels.resize((size_t)description.bmWidth * description.bmHeight * 4);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
+        Inform(BoardText(TBoardText::ImageNotRecognized));
         return false;
     }
     HDC dc = CreateCompatibleDC(nullptr);
@@ -278,44 +337,63 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
     return true;
 }
 
+namespace {
+
+void PasteFromOpenClipboard(TProblemContext& problem, bool bMirror, bool bUnicode, TOpenClipboard& clipboard)
+{
+    std::string text;
+    std::wstring wide;
+    if (TakeClipboardText(text, wide, bUnicode)) {
+        clipboard.Close();
+        PasteText(problem, text, wide, bUnicode, bMirror);
+        return;
+    }
+    HBITMAP bitmap = (HBITMAP)GetClipboardData(CF_BITMAP);
+    if (!bitmap) {
+        clipboard.Close();
+        Inform(BoardText(TBoardText::OperationFailed));
+        DropLastEditRecord();
+        UpdateMenusAndTooltips();
+        return;
+    }
+    GetRedoMoveList(problem.Id).clear();
+    if (problem.DisplayedBoard != problem.StartBoard) SetDisplayedChessboard(problem.StartBoard, false, true);
+    problem.DisplayedBoard = problem.StartBoard;
+    const bool bRecognised = RecognizeClipboardBitmap(bitmap, problem);
+    clipboard.Close();
+    if (bRecognised) {
+        PlayModeAtStart = true;
+        if (bMirror) MirrorPastedPosition(problem, true);
+    } else {
+        // Nothing changed: the record of this paste would only undo to the same position.
+        DropLastEditRecord();
+    }
+    PasteTail(problem);
+}
+
+}  // namespace
+
 void PasteFromClipboard(TProblemContext* problem, bool bMirror)
 {
     if (!problem || !problem->StartBoard || IsPasteRefused()) return;
     if (IsInPositionSettingMode()) TogglePositionSettingMode();
     RecordStartPositionEdit();
     const bool bUnicode = IsClipboardFormatAvailable(CF_UNICODETEXT);
-    if (!OpenClipboard(nullptr)) {
-        Inform(BoardText(TBoardText::OperationFailed));
-        DropLastEditRecord();
+    try {
+        TOpenClipboard clipboard;
+        if (!clipboard.IsOpen()) {
+            Inform(BoardText(TBoardText::OperationFailed));
+            DropLastEditRecord();
+            UpdateMenusAndTooltips();
+            return;
+        }
+        PasteFromOpenClipboard(*problem, bMirror, bUnicode, clipboard);
+    } catch (...) {
+        // What the readers above do not answer themselves (no memory for a huge text or picture, a fault of
+        // the system's clipboard): the clipboard is closed by now and the paste ends with its own message.
+        ShowMessage(MainWindow, BoardText(TBoardText::ErrorPasting), Tr(TMsg::CaptionErrorOccurred),
+                    MB_OK | MB_ICONEXCLAMATION);
+        InvalidateMainWindow();
         UpdateMenusAndTooltips();
-        return;
     }
-    std::string text;
-    std::wstring wide;
-    if (TakeClipboardText(text, wide, bUnicode)) {
-        CloseClipboard();
-        PasteText(*problem, text, wide, bUnicode, bMirror);
-        return;
-    }
-    HBITMAP bitmap = (HBITMAP)GetClipboardData(CF_BITMAP);
-    if (!bitmap) {
-        CloseClipboard();
-        Inform(BoardText(TBoardText::OperationFailed));
-        DropLastEditRecord();
-        UpdateMenusAndTooltips();
-        return;
-    }
-    GetRedoMoveList(problem->Id).clear();
-    if (problem->DisplayedBoard != problem->StartBoard) SetDisplayedChessboard(problem->StartBoard, false, true);
-    problem->DisplayedBoard = problem->StartBoard;
-    const bool bRecognised = RecognizeClipboardBitmap(bitmap, *problem);
-    CloseClipboard();
-    if (bRecognised) {
-        PlayModeAtStart = true;
-        if (bMirror) MirrorPastedPosition(*problem, true);
-    } else {
-        // Nothing changed: the record of this paste would only undo to the same position.
-        DropLastEditRecord();
-    }
-    PasteTail(*problem);
 }

@@ -192,6 +192,77 @@ bool IsDatabasePatternUrl(const std::string& url)
     return false;
 }
 
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The signs an address keeps as they stand (unreserved and reserved characters of a web address).
+bool IsAddressSign(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::string_view("-._~:/?#[]@!$&'()*+,;=").find((char)c) != std::string_view::npos;
+}
+
+bool IsPlainAuthority(const std::string& authority)
+{
+    if (authority.empty()) return false;
+    const size_t colon = authority.find(':');
+    const std::string host = authority.substr(0, colon);
+    if (host.empty() || host.front() == '.' || host.front() == '-') return false;
+    for (const char c : host)
+        if (!(std::isalnum((unsigned char)c) || c == '.' || c == '-')) return false;
+    if (colon == std::string::npos) return true;
+    const std::string port = authority.substr(colon + 1);
+    if (port.empty() || port.size() > 5) return false;
+    for (const char c : port)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::string MakeSafeWebAddress(const std::wstring& address)
+{
+    constexpr size_t kLongestAddress = 2048;
+    if (address.size() > kLongestAddress) return {};
+    const std::wstring upper = UpperAscii(address);
+    size_t start = 0;
+    std::string safe;
+    if (upper.rfind(L"HTTP://", 0) == 0) {
+        start = 7;
+        safe = "http://";
+    } else if (upper.rfind(L"HTTPS://", 0) == 0) {
+        start = 8;
+        safe = "https://";
+    } else {
+        return {};
+    }
+    const size_t authorityEnd = std::min(address.find_first_of(L"/?#", start), address.size());
+    std::string authority;
+    for (size_t i = start; i < authorityEnd; ++i) {
+        if (address[i] > 0x7F) return {};
+        authority += (char)address[i];
+    }
+    if (!IsPlainAuthority(authority)) return {};
+    safe += authority;
+    const std::string rest = WideToUtf8(address.substr(authorityEnd));
+    static const char kHex[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const unsigned char c = (unsigned char)rest[i];
+        if (c == '%' && i + 2 < rest.size() && IsHexDigit(rest[i + 1]) && IsHexDigit(rest[i + 2])) {
+            safe += '%';
+        } else if (c != '%' && IsAddressSign(c)) {
+            safe += (char)c;
+        } else {
+            safe += '%';
+            safe += kHex[c >> 4];
+            safe += kHex[c & 15];
+        }
+    }
+    if (safe.size() > kLongestAddress) return {};
+    return safe;
+}
+
 bool FitSegmentsToText(std::vector<TDescriptionSegment>& segments, const std::wstring& text, bool force)
 {
     std::wstring joined;

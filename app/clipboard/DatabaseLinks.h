@@ -42,9 +42,16 @@ size_t FindNextDatabaseReference(size_t from, const std::wstring& upper, const s
 TDatabaseReference ParseDatabaseReference(const std::wstring& description, size_t position);
 
 // True when the address was built from a database's pattern (a known scheme, host and path followed by
-// digits), the only kind of address the program hands to the browser. Web addresses written into a
-// description are shown and can be copied, but they are free text of a problem file and are not opened.
+// digits): it is handed to the browser as it stands. A web address written into a description is free
+// text of a problem file: it is opened only in the form MakeSafeWebAddress builds.
 bool IsDatabasePatternUrl(const std::string& url);
+// The form in which a web address written into a description is handed to the browser: "http://" or
+// "https://" (any letter case) and a plain host (letters, digits, '.', '-', an optional ":port"; no user
+// part before an '@'), the rest percent-encoded as UTF-8 wherever a character is not one of the address
+// signs (blanks, quotes, '<', '>', '\', '^', '`', '{', '|', '}', control and non-ASCII characters), a '%'
+// not followed by two hex digits encoded too. Empty when the text is no such address (another scheme, no
+// host, or longer than 2048 characters): the program does not open it.
+std::string MakeSafeWebAddress(const std::wstring& address);
 
 // Makes the segments spell `text` (the line as drawn, shortened with "..."): the segment where they part
 // takes the rest of the text and the ones after it go. Without `force` a cut that would drop a later link

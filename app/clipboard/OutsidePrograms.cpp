@@ -101,13 +101,15 @@ void ShowPositionInNewInstance()
 
 bool OpenDatabaseLink(const std::string& url)
 {
-    if (!IsDatabasePatternUrl(url)) {
-        WriteLogLine("Link not opened: the address is not one of a known problem database");
+    // A database address is built from digits; a web address of the description is free text and goes to
+    // the browser only as a plain http(s) address with every other character percent-encoded.
+    const std::string address = IsDatabasePatternUrl(url) ? url : MakeSafeWebAddress(AnsiToWide(url));
+    if (address.empty()) {
+        WriteLogLine("Link not opened: the address is no plain http or https address");
         return false;
     }
-    WriteLogLine("Opening link: %s", url.c_str());
-    const std::wstring address = AnsiToWide(url);
-    return (INT_PTR)ShellExecuteW(MainWindow, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL) > 32;
+    WriteLogLine("Opening link: %s", address.c_str());
+    return (INT_PTR)ShellExecuteW(MainWindow, L"open", AnsiToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL) > 32;
 }
 
 int SelectedLinkIndex = -1;

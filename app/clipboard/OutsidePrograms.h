@@ -14,7 +14,8 @@ bool OpenReadme();
 bool StartInstanceWithFile(const std::string& fileName);
 // Command 252: the progress-panel line under the mouse as problem 1 of a file in "tmp", in a new instance.
 void ShowPositionInNewInstance();
-// Opens a link address of the description in the browser: only addresses built from a database's pattern.
+// Opens a link address of the description in the browser: a database's address as built, a web address
+// in its safe form (MakeSafeWebAddress); anything else is not opened.
 bool OpenDatabaseLink(const std::string& url);
 
 // The description link whose menu was opened (0 to 4; -1 none).

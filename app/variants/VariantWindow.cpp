@@ -150,7 +150,7 @@ void AnimationWait(int ms)
 }
 
 // The animation: the variant is shown and taken back, then its moves are replayed one by one.
-void AnimateVariantThreadProc(std::shared_ptr<const TVariant> variant, int32_t problemId)
+void AnimateStoredVariant(std::shared_ptr<const TVariant> variant, int32_t problemId)
 {
     auto stillCurrent = [problemId] { return CurrentProblem && CurrentProblem->Id == problemId; };
     bool bShown = RunOnGuiThread([variant, stillCurrent] { return stillCurrent() && DisplayVariant(*variant, true, true); });
@@ -169,8 +169,50 @@ void AnimateVariantThreadProc(std::shared_ptr<const TVariant> variant, int32_t p
             return true;
         });
     }
+}
+
+void EndAnimation()
+{
     VariantAnimationState = 0;
     PostToGuiThread([] { UpdateMenusAndTooltips(); });
+}
+
+// The thread of a variant named in the combo box (Enter in the animate mode).
+void AnimateVariantThreadProc(std::shared_ptr<const TVariant> variant, int32_t problemId)
+{
+    AnimateStoredVariant(std::move(variant), problemId);
+    EndAnimation();
+}
+
+// The thread of command 275: the main variant of the language, looked up when the thread starts.
+void AnimateMainVariantThreadProc(int32_t problemId)
+{
+    // The copy is handed over in a holder the task owns too: a stopped wait may return while the task runs.
+    auto holder = std::make_shared<std::shared_ptr<const TVariant>>();
+    const bool bFound = RunOnGuiThread([holder, problemId] {
+        if (!CurrentProblem || CurrentProblem->Id != problemId) return false;
+        const TVariant* found = FindMainVariant(*CurrentProblem);
+        if (found) *holder = std::make_shared<const TVariant>(*found);
+        return found != nullptr;
+    });
+    if (bFound && *holder) AnimateStoredVariant(*holder, problemId);
+    EndAnimation();
+}
+
+template <typename TProc, typename... TArgs>
+void StartAnimationThread(TProc proc, TArgs&&... args)
+{
+    if (VariantAnimationState != 0 || !CurrentProblem) return;
+    if (AnimationThread.joinable()) AnimationThread.join();  // the last animation has ended
+    StopVariantAnimation = false;
+    VariantAnimationState = 1;
+    UpdateMenusAndTooltips();
+    try {
+        AnimationThread = std::thread(proc, std::forward<TArgs>(args)...);
+    } catch (const std::system_error&) {
+        VariantAnimationState = 0;  // no thread: the board stays as it is
+        UpdateMenusAndTooltips();
+    }
 }
 
 std::wstring MainVariantName() { return GetLocalMainVariantName(); }
@@ -255,7 +297,7 @@ void DisplayMainVariant(bool bForce, bool bRewind, bool bAnimate, bool bClearSta
     const TVariant* main = FindMainVariant(*CurrentProblem);
     if (!main) return;
     if (bAnimate)
-        StartVariantAnimation(*main);
+        StartAnimationThread(AnimateMainVariantThreadProc, CurrentProblem->Id);
     else
         DisplayVariant(*main, bRewind, bClearStatus);
 }
@@ -278,17 +320,8 @@ void SaveMovesAsMainVariant()
 
 void StartVariantAnimation(const TVariant& variant)
 {
-    if (VariantAnimationState != 0 || !CurrentProblem) return;
-    if (AnimationThread.joinable()) AnimationThread.join();  // the last animation has ended
-    StopVariantAnimation = false;
-    VariantAnimationState = 1;
-    UpdateMenusAndTooltips();
-    try {
-        AnimationThread = std::thread(AnimateVariantThreadProc, std::make_shared<const TVariant>(variant), CurrentProblem->Id);
-    } catch (const std::system_error&) {
-        VariantAnimationState = 0;  // no thread: the board stays as it is
-        UpdateMenusAndTooltips();
-    }
+    if (!CurrentProblem) return;
+    StartAnimationThread(AnimateVariantThreadProc, std::make_shared<const TVariant>(variant), CurrentProblem->Id);
 }
 
 void StopVariantAnimationAndWait()

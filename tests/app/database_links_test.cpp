@@ -158,3 +158,41 @@ TEST(DatabaseLinks, HostsFromTheOptionsFileKeepAddressesPlain)
 }
 
 }  // namespace
+
+namespace {
+
+// A web address of a description reaches the browser only as a plain http(s) address whose every other
+// character is percent-encoded: no quote, blank or other scheme can steer the browser's command line.
+TEST(DatabaseLinks, WebAddressesOpenOnlyInTheirSafeForm)
+{
+    struct Case {
+        const wchar_t* written;
+        const char* opened;  // "" = not opened
+    };
+    const Case cases[] = {
+        {L"http://example.org/x", "http://example.org/x"},
+        {L"HTTPS://Example.org:8080/a/b?c=1&d=2#top", "https://Example.org:8080/a/b?c=1&d=2#top"},
+        {L"https://example.org", "https://example.org"},
+        {L"http://example.org/a\"b c", "http://example.org/a%22b%20c"},
+        {L"http://example.org/\" --new-window \"file:///c:/x", "http://example.org/%22%20--new-window%20%22file:///c:/x"},
+        {L"http://example.org/<>\\^`{|}", "http://example.org/%3C%3E%5C%5E%60%7B%7C%7D"},
+        {L"http://example.org/\tx\ny", "http://example.org/%09x%0Ay"},
+        {L"http://example.org/100%25/50%/%zz", "http://example.org/100%25/50%25/%25zz"},
+        {L"http://example.org/caf\u00e9", "http://example.org/caf%C3%A9"},
+        {L"file:///c:/windows/system32/calc.exe", ""},
+        {L"javascript:alert(1)", ""},
+        {L"http://", ""},
+        {L"http:///etc/passwd", ""},
+        {L"http://user@evil.example/", ""},
+        {L"http://good.example@evil.example/", ""},
+        {L"http://exa mple.org/", ""},
+        {L"http://example.org:80x/", ""},
+        {L"http://-example.org/", ""},
+        {L"http://ex\u00e4mple.org/", ""},
+        {L"  http://example.org/", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MakeSafeWebAddress(c.written), c.opened) << "case " << (&c - cases);
+    EXPECT_EQ(MakeSafeWebAddress(L"http://example.org/" + std::wstring(2100, L'a')), "");
+}
+
+}  // namespace

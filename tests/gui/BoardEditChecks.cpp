@@ -98,6 +98,25 @@ public:
         return bOk;
     }
 
+    // The same picture as a 24-bit bitmap of its own (not one compatible with the screen).
+    static bool PutPicture24(int width, int height, const std::vector<uint32_t>& pixels)
+    {
+        const int stride = (width * 3 + 1) & ~1;  // bitmap rows are whole 16-bit words
+        std::vector<uint8_t> bytes((size_t)stride * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[(size_t)y * width + x];
+                uint8_t* out = &bytes[(size_t)y * stride + 3 * x];
+                out[0] = (uint8_t)p, out[1] = (uint8_t)(p >> 8), out[2] = (uint8_t)(p >> 16);
+            }
+        HBITMAP bitmap = CreateBitmap(width, height, 1, 24, bytes.data());
+        if (!bitmap || !OpenClipboard(nullptr)) return false;
+        EmptyClipboard();
+        const bool bOk = SetClipboardData(CF_BITMAP, bitmap) != nullptr;
+        CloseClipboard();
+        return bOk;
+    }
+
 private:
     TProgramRun& m_Run;
 };
@@ -221,6 +240,14 @@ void CheckPastes(TBoardUser& u, const std::wstring& picturePath, const std::stri
     TBoardUser::PutPicture(300, 200, noise);
     Check(!u.Paste(CMD_PASTE, 2500).empty(), "a random picture is refused with a message");
     Check(u.CopiedPlacement() == pictureFen, "a random picture leaves the position unchanged");
+    // A 24-bit picture is not read: the recogniser takes 32 bits per pixel.
+    Check(TBoardUser::PutPicture24(width, height, pixels), "the diagram put on the clipboard as a 24-bit picture");
+    Check(u.Paste(CMD_PASTE, 2500) == L"Program is unable handle this format", "a 24-bit picture is refused with a message");
+    Check(u.CopiedPlacement() == pictureFen, "the 24-bit picture leaves the position unchanged");
+    // A picture wider than any diagram is not read and says so.
+    Check(TBoardUser::PutPicture(40000, 2, std::vector<uint32_t>(80000, 0xFFFFFF)), "a very wide picture put on the clipboard");
+    Check(u.Paste(CMD_PASTE, 2500) == L"Image was not recognized properly", "a picture too wide for a diagram is refused with a message");
+    Check(u.CopiedPlacement() == pictureFen, "the wide picture leaves the position unchanged");
 }
 
 }  // namespace

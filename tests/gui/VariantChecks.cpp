@@ -63,6 +63,17 @@ public:
 
     bool NoMessageBox() { return WaitForOwnedDialog(m_Run.ProcessId(), Window(), 700) == nullptr; }
 
+    // The placement of the shown position (Ctrl+Shift+C), read back from the clipboard.
+    std::string Placement()
+    {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        SendMessageW(Window(), WM_COMMAND, CMD_COPY_FEN, 0);
+        return ClipboardText();
+    }
+
 private:
     TProgramRun& m_Run;
 };
@@ -77,6 +88,10 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
     s.Post(CMD_ROTATE_POSITION);
     Check(s.Answer(IDOK) == L"A variant is being played on the board - position cannot be modified. Stop it first.",
           "a rotation during the animation is refused with its message");
+    // So is a paste: the animation plays the shown game itself.
+    PutClipboardText("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    s.Post(CMD_PASTE);
+    Check(s.Answer(IDOK) == L"Analysis pending - position cannot be modified", "a paste during the animation is refused");
     PumpFor(4000);
     s.Post(CMD_SAVE_MAIN_VARIANT);
     Check(s.Answer(IDYES).find(L"Variant \"Main variant\" already exists") == 0,
@@ -177,6 +192,26 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         PostMessageW(run.Window(), WM_COMMAND, CMD_SAVE_FILE, 0);
         PumpFor(1500);
         Check(ReadFileText(path) == saved, "variants, tags and comments survive a save and a reload unchanged");
+
+        // "Animate main variant" plays the stored main variant move by move from the start position.
+        TVariantScenario s(run);
+        PostMessageW(run.Window(), WM_COMMAND, CMD_ANIMATE_MAIN_VARIANT, 0);
+        Check(WaitUntil([&] { return s.Placement() == "R5k1/8/6K1/8/8/8/8/8"; }, 8000),
+              "the animation of the main variant ends on its last position");
+
+        // The problem copied at its start and pasted as a mirror: the mirrored main variant is shown again,
+        // ready for "Redo move", whose first move is Rh1-h7.
+        for (int i = 0; i < 3; ++i) SendMessageW(run.Window(), WM_COMMAND, CMD_MOVE_BACK, 0);
+        SendMessageW(run.Window(), WM_COMMAND, CMD_COPY, 0);
+        PostMessageW(run.Window(), WM_COMMAND, CMD_PASTE_MIRROR, 0);
+        Check(s.NoMessageBox(), "the problem text pastes as a mirror without a message");
+        Check(s.Placement() == "k7/8/1K6/8/8/8/8/7R", "the pasted mirror is shown at its start");
+        SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
+        Check(s.Placement() == "k7/7R/1K6/8/8/8/8/8", "redo plays the first move of the mirrored main variant");
+        // The pasted position is not saved: the question at quit is answered with No.
+        PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+        if (HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 5000)) AnswerDialog(question, IDNO);
+        Check(run.WaitForEnd(15000), "the program ends after the variant checks");
     }
     DeleteFileW(path.c_str());
     DeleteFileW((path + L".BAK").c_str());
