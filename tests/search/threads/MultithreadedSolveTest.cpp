@@ -265,7 +265,7 @@ struct TDriverRun {
     std::vector<std::string> Keys;  // sorted
     int FinishedThreads = 0;
     u8 LevelsAfter = 0;
-    bool BoardKept = false;  // the squares, piece counts and one-colour mode are those it started with
+    bool BoardKept = false;  // the squares, the bishop count and the one-colour mode are those it started with
     std::string FirstJob;    // the first move of the jobs, which the driver names at its end
 };
 
