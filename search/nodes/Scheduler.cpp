@@ -29,6 +29,12 @@ TPlatformRecursiveLock& GlobalSchedulerLock()
 std::atomic<u32> GlobalLiveWorkers{0};
 std::atomic<u32> WorkerCapOverride{0};
 std::atomic<u64> WorkersStarted{0};
+std::atomic<TWatchedProgressSourceSwitch> WorkerEndHook{nullptr};
+
+void SwitchWatchedSource(const TSearchState& from, const TSearchState* to)
+{
+    if (const TWatchedProgressSourceSwitch hook = WorkerEndHook.load(std::memory_order_acquire)) hook(&from, to);
+}
 
 constexpr int QuantumBase[9] = {3, 5, 11, 17, 21, 25, 35, 55, 83};
 constexpr int QuantumSecondary[9] = {-1, 0, 1, 2, 3, 5, 8, 13, 21};
@@ -74,6 +80,8 @@ TThreadPriority LowerThreadPriority(TThreadPriority priority)
     default: return priority;
     }
 }
+
+void SetSchedulerWorkerEndHook(TWatchedProgressSourceSwitch hook) { WorkerEndHook.store(hook, std::memory_order_release); }
 
 u64 SchedulerWorkersStarted() { return WorkersStarted.load(std::memory_order_acquire); }
 
@@ -333,6 +341,10 @@ void TScheduler::FinishWorker(u8 slot, TChessboard& board)
         TPlatformLockGuard<TPlatformLock> guard(m_Lock);
         s.RepetitionValue.store(d.PerPlyWord[board.PliesLeft], std::memory_order_release);
         s.Done.store(1, std::memory_order_release);
+        // The panel that watched this worker follows the owner's search, unless the owner is a scheduler worker
+        // itself (it ends in its turn).
+        const TSearchState& owner = m_Owner->PlyStack->SearchState;
+        SwitchWatchedSource(board.PlyStack->SearchState, owner.Data.SchedulerKey != 0 ? nullptr : &owner);
         board.PlyStack->SearchState.ResetPlyArrays();
     }
     m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -707,6 +719,7 @@ void TScheduler::ShutDown()
     StopWorkers();
     for (TSlot& s : m_Slots) {
         if (!s.RootCopy) continue;
+        SwitchWatchedSource(s.RootCopy->PlyStack->SearchState, &m_Owner->PlyStack->SearchState);
         if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)s.RootCopy->PlyStack);
         s.WorkerBoard.store(nullptr, std::memory_order_release);
         s.RootCopy->ReleasePlyStack();

@@ -137,6 +137,12 @@ private:
     std::array<TSlot, SchedulerSlotCount> m_Slots;
 };
 
+// The progress source of an ending worker: when the progress panel watches the worker's search state `from`, it
+// watches `to` instead (null: none). The window installs its switch at start; without one nothing is called.
+class TSearchState;
+using TWatchedProgressSourceSwitch = void (*)(const TSearchState* from, const TSearchState* to);
+void SetSchedulerWorkerEndHook(TWatchedProgressSourceSwitch hook);
+
 // One Windows priority step down (idle stays idle).
 TThreadPriority LowerThreadPriority(TThreadPriority priority);
 // Scheduler workers alive in the whole process.
