@@ -125,9 +125,9 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         if (!board) {
             auto found = ProgressDisplay.ThreadNumbers.find(shownId);
             if (found != ProgressDisplay.ThreadNumbers.end()) found->second.erase(threadKey);
-            // The key is the ending thread's ply stack, still alive while its end is reported.
-            const TSearchState* ended = &reinterpret_cast<const TPlyStack*>((uintptr_t)threadKey)->SearchState;
-            SwitchWatchedProgressSource(ended, nullptr);
+            u64 watchedKey = threadKey;
+            if (threadKey != 0 && ProgressDisplay.WatchedSourceKey.compare_exchange_strong(watchedKey, 0))
+                ProgressDisplay.WatchedSource = nullptr;
             return;
         }
         if (!board->Problem || board->Problem->Id != shownId) return;
@@ -150,6 +150,7 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
                 if (found == numbers.end() || found->second != ProgressDisplay.WatchedThread.load()) return;
                 ProgressDisplay.WatchedSource = state;
             }
+            ProgressDisplay.WatchedSourceKey = key;
             ProgressDisplay.WatchedContext = board->PlyStack ? (u16)board->PlyStack->SearchState.Data.ContextNumber : 0;
         }
         if (nowMs < ProgressDisplay.LastUpdateTick.load() + kUpdateIntervalMs) return;
@@ -191,6 +192,7 @@ void SelectWatchedThread(u16 thread, u64 nowMs)
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     ProgressDisplay.WatchedThread = thread;
     ProgressDisplay.WatchedSource = nullptr;
+    ProgressDisplay.WatchedSourceKey = 0;
     ProgressDisplay.LastUpdateTick = nowMs > 3600 ? nowMs - 3600 : 0;
     SetStatusText(L"");
 }
@@ -204,13 +206,16 @@ void BeginProblemProgress(int problemId)
     ReportedMoves[problemId].clear();
     ProgressDisplay.WatchedThread = 0xFFFF;
     ProgressDisplay.WatchedSource = nullptr;
+    ProgressDisplay.WatchedSourceKey = 0;
     ProgressDisplay.LastUpdateTick = 0;
 }
 
 void SwitchWatchedProgressSource(const TSearchState* from, const TSearchState* to)
 {
     if (!from) return;
-    ProgressDisplay.WatchedSource.compare_exchange_strong(from, to);
+    TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+    // The new source's key comes with its first report.
+    if (ProgressDisplay.WatchedSource.compare_exchange_strong(from, to)) ProgressDisplay.WatchedSourceKey = 0;
 }
 
 void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text)

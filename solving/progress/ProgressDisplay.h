@@ -74,6 +74,8 @@ struct TProgressDisplay {
     // The search state of the watched thread, once a report of it came (null: none yet, or the panel waits
     // for the first report of the number chosen). Only compared, never read through.
     std::atomic<const TSearchState*> WatchedSource{nullptr};
+    // The thread key of the watched source once a report of it came (0: not yet): its end lets go of it.
+    std::atomic<u64> WatchedSourceKey{0};
     std::atomic<u16> WatchedContext{0};
     std::atomic<u64> LastUpdateTick{0};
 };
