@@ -126,15 +126,18 @@ void TScheduler::Init(TChessboard& owner, TScheduler* parent, u8 preferredCount)
     // No pause interval exists yet: the newest pause and resume are the same moment.
     const u64 now = GetTickCountMs();
     for (int i = 0; i < 8; ++i) m_PauseTimes[i] = m_ResumeTimes[i] = now - 500 - (u64)i;
-    if (m_Parent) {
-        std::lock_guard<std::mutex> guard(m_Parent->m_ChildrenLock);
-        for (int tries = 0;; ++tries) {
-            try {
-                m_Parent->m_Children.insert(this);
-                break;
-            } catch (const std::bad_alloc&) {
-                if (tries > 0) std::this_thread::yield();
-            }
+    if (m_Parent) RegisterWithParent();
+}
+
+void TScheduler::RegisterWithParent()
+{
+    std::lock_guard<std::mutex> guard(m_Parent->m_ChildrenLock);
+    for (int tries = 0;; ++tries) {
+        try {
+            m_Parent->m_Children.insert(this);
+            break;
+        } catch (const std::bad_alloc&) {
+            if (tries > 0) std::this_thread::yield();
         }
     }
 }
@@ -283,7 +286,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     s.NotStarted.store(0, std::memory_order_release);
     bool started = false;
     try {
-        started = s.Thread.Start([this, slot] { RunWorker(slot); }, WorkerStackSize(child.RootPliesLeft), priority);
+        started = s.Thread.Start([this, slot] { SchedulerThreadProc(slot); }, WorkerStackSize(child.RootPliesLeft), priority);
     } catch (...) {
         started = false;
     }
@@ -303,7 +306,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     return true;
 }
 
-void TScheduler::RunWorker(u8 slot)
+void TScheduler::SchedulerThreadProc(u8 slot)
 {
     TSlot& s = m_Slots[slot];
     TChessboard& board = *s.WorkerBoard.load(std::memory_order_acquire);

@@ -106,7 +106,10 @@ private:
     void PropagateIntoWorker(u8 slot, bool pause);
     void PauseChildren(TScheduler* except);
     void StopWorkers();
-    void RunWorker(u8 slot);
+    // The body of the slot's worker thread.
+    void SchedulerThreadProc(u8 slot);
+    // Inserts the scheduler into its parent's children (an allocation failure is tried again).
+    void RegisterWithParent();
     void FinishWorker(u8 slot, TChessboard& board);
 
     TPlatformLock m_Lock{4000};
