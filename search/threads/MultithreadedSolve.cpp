@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <set>
 
 #include "core/ChessException.h"
@@ -283,6 +284,11 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
     const int bishop = FindBishopToLiftForOneColourPlay(colour);
     if (bishop < 0) return;
     const TChessboard saved = B;
+    // The one-thread solve moves the root's search record on (its relaxation steps, the heuristics of its
+    // passes): the workers start from the record as the driver left it. The moves log stays the live one.
+    TSearchState& state = B.PlyStack->SearchState;
+    const auto record = std::make_unique<TSearchState>(state);
+    record->Data.MovesLogFile = nullptr;
     const std::vector<TMove> recorded = P.FoundKeyMoves;
     const TFirstMoveVerdictHook verdicts = P.FirstMoveVerdictHook;
     const TSolutionFoundCallback solutions = P.SolutionFoundCallback;
@@ -301,6 +307,17 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
         lifted.Moves.clear();
     }
     B = saved;
+    FILE* const log = S.MovesLogFile;
+    const i32 logContext = S.MovesLogContext;
+    const u8 stopLevel = S.StopLevel.load(std::memory_order_acquire);
+    const u8 cancels = S.CancelCount.load(std::memory_order_acquire);
+    const u8 ownStop = S.OwnStop;
+    state.Assign(*record);
+    S.MovesLogFile = log;
+    S.MovesLogContext = logContext;
+    S.StopLevel.store(stopLevel, std::memory_order_release);
+    S.CancelCount.store(cancels, std::memory_order_release);
+    S.OwnStop = ownStop;
     P.FoundKeyMoves = recorded;
     P.FirstMoveVerdictHook = verdicts;
     P.SolutionFoundCallback = solutions;
