@@ -32,6 +32,8 @@
 #include "registers/global/SubregisterLoader.h"
 #include "registers/temporary/RegisterHooks.h"
 #include "resources/ResourceIds.h"
+#include "search/nodes/Scheduler.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tablebase/TablebaseSettings.h"
 
@@ -223,6 +225,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     PrecalcQuestionHook = AskPrecalcQuestionBox;
     RegisterMessageHook = ShowRegisterMessageBox;
     RegisterClipboardHook = CopyTextToClipboard;
+    // A scheduler worker's end hands the progress panel that watched it on to its owner's search.
+    SetSchedulerWorkerEndHook(&SwitchWatchedProgressSource);
     DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     LoadOptions();
     ApplyTablebaseOptions(IsSecondInstance);

@@ -683,6 +683,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             if (SearchOwnMove(i, result)) return true;
             continue;
         }
+        // The panel's second index at this ply: the lowest move whose worker is still live.
+        const int lowestLive = scheduler->FindFirstLiveSlot();
+        S.ReplyIndex[D] = (u8)(lowestLive >= 0 ? lowestLive : i);
         TChessboard& child = *B.PlyStack->ChildSlot(D);
         bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         for (int retry = 0; !started && retry < 3; ++retry) {

@@ -29,6 +29,12 @@ TPlatformRecursiveLock& GlobalSchedulerLock()
 std::atomic<u32> GlobalLiveWorkers{0};
 std::atomic<u32> WorkerCapOverride{0};
 std::atomic<u64> WorkersStarted{0};
+std::atomic<TWatchedProgressSourceSwitch> WorkerEndHook{nullptr};
+
+void SwitchWatchedSource(const TSearchState& from, const TSearchState* to)
+{
+    if (const TWatchedProgressSourceSwitch hook = WorkerEndHook.load(std::memory_order_acquire)) hook(&from, to);
+}
 
 constexpr int QuantumBase[9] = {3, 5, 11, 17, 21, 25, 35, 55, 83};
 constexpr int QuantumSecondary[9] = {-1, 0, 1, 2, 3, 5, 8, 13, 21};
@@ -75,6 +81,8 @@ TThreadPriority LowerThreadPriority(TThreadPriority priority)
     }
 }
 
+void SetSchedulerWorkerEndHook(TWatchedProgressSourceSwitch hook) { WorkerEndHook.store(hook, std::memory_order_release); }
+
 u64 SchedulerWorkersStarted() { return WorkersStarted.load(std::memory_order_acquire); }
 
 u32 LiveSchedulerWorkers() { return GlobalLiveWorkers.load(std::memory_order_acquire); }
@@ -118,15 +126,18 @@ void TScheduler::Init(TChessboard& owner, TScheduler* parent, u8 preferredCount)
     // No pause interval exists yet: the newest pause and resume are the same moment.
     const u64 now = GetTickCountMs();
     for (int i = 0; i < 8; ++i) m_PauseTimes[i] = m_ResumeTimes[i] = now - 500 - (u64)i;
-    if (m_Parent) {
-        std::lock_guard<std::mutex> guard(m_Parent->m_ChildrenLock);
-        for (int tries = 0;; ++tries) {
-            try {
-                m_Parent->m_Children.insert(this);
-                break;
-            } catch (const std::bad_alloc&) {
-                if (tries > 0) std::this_thread::yield();
-            }
+    if (m_Parent) RegisterWithParent();
+}
+
+void TScheduler::RegisterWithParent()
+{
+    std::lock_guard<std::mutex> guard(m_Parent->m_ChildrenLock);
+    for (int tries = 0;; ++tries) {
+        try {
+            m_Parent->m_Children.insert(this);
+            break;
+        } catch (const std::bad_alloc&) {
+            if (tries > 0) std::this_thread::yield();
         }
     }
 }
@@ -275,7 +286,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     s.NotStarted.store(0, std::memory_order_release);
     bool started = false;
     try {
-        started = s.Thread.Start([this, slot] { RunWorker(slot); }, WorkerStackSize(child.RootPliesLeft), priority);
+        started = s.Thread.Start([this, slot] { SchedulerThreadProc(slot); }, WorkerStackSize(child.RootPliesLeft), priority);
     } catch (...) {
         started = false;
     }
@@ -295,7 +306,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     return true;
 }
 
-void TScheduler::RunWorker(u8 slot)
+void TScheduler::SchedulerThreadProc(u8 slot)
 {
     TSlot& s = m_Slots[slot];
     TChessboard& board = *s.WorkerBoard.load(std::memory_order_acquire);
@@ -333,6 +344,10 @@ void TScheduler::FinishWorker(u8 slot, TChessboard& board)
         TPlatformLockGuard<TPlatformLock> guard(m_Lock);
         s.RepetitionValue.store(d.PerPlyWord[board.PliesLeft], std::memory_order_release);
         s.Done.store(1, std::memory_order_release);
+        // The panel that watched this worker follows the owner's search, unless the owner is a scheduler worker
+        // itself (it ends in its turn).
+        const TSearchState& owner = m_Owner->PlyStack->SearchState;
+        SwitchWatchedSource(board.PlyStack->SearchState, owner.Data.SchedulerKey != 0 ? nullptr : &owner);
         board.PlyStack->SearchState.ResetPlyArrays();
     }
     m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -707,6 +722,7 @@ void TScheduler::ShutDown()
     StopWorkers();
     for (TSlot& s : m_Slots) {
         if (!s.RootCopy) continue;
+        SwitchWatchedSource(s.RootCopy->PlyStack->SearchState, &m_Owner->PlyStack->SearchState);
         if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)s.RootCopy->PlyStack);
         s.WorkerBoard.store(nullptr, std::memory_order_release);
         s.RootCopy->ReleasePlyStack();

@@ -106,7 +106,10 @@ private:
     void PropagateIntoWorker(u8 slot, bool pause);
     void PauseChildren(TScheduler* except);
     void StopWorkers();
-    void RunWorker(u8 slot);
+    // The body of the slot's worker thread.
+    void SchedulerThreadProc(u8 slot);
+    // Inserts the scheduler into its parent's children (an allocation failure is tried again).
+    void RegisterWithParent();
     void FinishWorker(u8 slot, TChessboard& board);
 
     TPlatformLock m_Lock{4000};
@@ -136,6 +139,12 @@ private:
     std::condition_variable m_EndSignal;
     std::array<TSlot, SchedulerSlotCount> m_Slots;
 };
+
+// The progress source of an ending worker: when the progress panel watches the worker's search state `from`, it
+// watches `to` instead (null: none). The window installs its switch at start; without one nothing is called.
+class TSearchState;
+using TWatchedProgressSourceSwitch = void (*)(const TSearchState* from, const TSearchState* to);
+void SetSchedulerWorkerEndHook(TWatchedProgressSourceSwitch hook);
 
 // One Windows priority step down (idle stays idle).
 TThreadPriority LowerThreadPriority(TThreadPriority priority);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <set>
 
 #include "core/ChessException.h"
@@ -32,6 +33,9 @@
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "search/shortsearches/BlackMobility.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/shortsearches/OneColourPlay.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 
 namespace {
 
@@ -77,6 +81,9 @@ private:
     bool TakeKeys(u8 count, i8& result);
     bool SuggestThreadCount(i8& result);
     u32 MarkedMovesThreadFactor() const;
+    void LimitLevelsForLoneQueenAgainstRook();
+    int FindBishopToLiftForOneColourPlay(int& colour) const;
+    void SolveOnOneColourFirst();
     bool TryBlockedPawnsSearch(i8& result);
     bool StopsOnKeyCount() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
@@ -208,11 +215,123 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     }
     if (SuggestThreadCount(result)) return true;
     P.SolveStartTick = ReadSolveClock(P);
+    LimitLevelsForLoneQueenAgainstRook();
     S.PassHeur = B.Heur;
     ApplyInitialPassEdgeHeuristics(B);
     S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
     PublishMoveList(S, B.PliesLeft, Moves, Count);
+    SolveOnOneColourFirst();
     return TryBlockedPawnsSearch(result);
+}
+
+// A lone white queen against a single free black rook (every other black officer shut in): the lines are long
+// and narrow, and the nodes below the first moves gain nothing from threads of their own. Only the first moves
+// are dealt to threads.
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::LimitLevelsForLoneQueenAgainstRook()
+{
+    if (P.MultithreadingLevels < 2 || P.SafeMode) return;
+    if (B.WhiteQueens != 1 || B.WhiteRooks || B.WhiteBishops || B.WhiteKnights) return;
+    if (B.BlackRooks - S.TrappedRookCount != 1) return;
+    const int officers = B.BlackQueens + B.BlackRooks + B.BlackBishops + B.BlackKnights;
+    const int trapped = S.TrappedQueenCount + S.TrappedRookCount + S.TrappedBishopCount + S.TrappedKnightCount;
+    if (officers - trapped != 1) return;
+    P.MultithreadingLevels = 1;
+}
+
+// A bishop ending with bishops of opposite colours, White's king, knights and fixed pawns keeping to the white
+// bishop's colour: the square of the black bishop that one-colour play may lift off (colour: the white bishop's
+// square colour), or -1.
+template <bool LogMoves, bool Alt>
+int TMultithreadedSolveDriver<LogMoves, Alt>::FindBishopToLiftForOneColourPlay(int& colour) const
+{
+    if (!(B.Heur & SH_ONECOLORPLAYPOSSIBLE) || !B.FigureFieldsValid || B.OneColourMode() != 0) return -1;
+    if (B.PliesLeft == B.RootPliesLeft || B.PliesLeft <= 12) return -1;
+    if (B.WhiteQueens || B.BlackQueens || B.WhiteRooks || B.BlackRooks || B.BlackKnights) return -1;
+    if (B.WhiteBishops != 1 || B.BlackBishops != 1) return -1;
+    int bishop = 0;
+    while (bishop < 64 && B.Fields[bishop] != BBISHOP) ++bishop;
+    const int white = B.WhiteBishopFields[0] >= 0 ? B.WhiteBishopFields[0] : B.WhiteBishopFields[1];
+    if (bishop == 64 || white < 0) return -1;
+    colour = SquareColour(white);
+    if (SquareColour(bishop) == colour) return -1;
+    if (B.Heur & SH_DONTLETFIGUREUNBLOCK)
+        for (const u8 watched : B.DontLetFigureUnblock)
+            if (watched == bishop) return -1;
+    if (!HasBlackBishopEnoughMoves(B, bishop) || !IsBlackBishopSeparableFromKing(B, bishop)) return -1;
+    if (SquareColour(B.WhiteKingSquare()) != colour || !DoWhiteKnightsHaveFreeApproachToBlackKing(B) ||
+        !ArePawnsFixedForOneColourPlay(B, colour))
+        return -1;
+    if (B.WhiteKnights) {
+        for (int k = 0; k < B.WhiteKnights && k < 2; ++k)
+            if (B.WhiteKnightFields[k] < 0 || SquareColour(B.WhiteKnightFields[k]) != colour) return -1;
+        if (!DoWhiteKnightsGuardFieldsNearBlackKing(B)) return -1;
+    }
+    return bishop;
+}
+
+// The bishop ending is solved first on one thread with the black bishop lifted off, its tempo moves standing in
+// that search as Black's pass. What that search proves holds for the lifted board only: a white pawn that steps
+// onto the other colour, or White's king, meets the bishop again on the whole board (8/8/4b3/2P5/7K/8/7B/7k w:
+// 1.Bg3 mates in seven without the bishop, and nothing does with it). Its keys go first among the jobs, and the
+// workers decide every move on the whole board. Nothing of that search reaches the caller: no key, no verdict,
+// no report to the window. A search for all solutions decides every job anyway: the order gains it nothing.
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
+{
+    if (!IsSingleSolution()) return;
+    int colour = 0;
+    const int bishop = FindBishopToLiftForOneColourPlay(colour);
+    if (bishop < 0) return;
+    const TChessboard saved = B;
+    // The one-thread solve moves the root's search record on (its relaxation steps, the heuristics of its
+    // passes): the workers start from the record as the driver left it. The moves log stays the live one.
+    TSearchState& state = B.PlyStack->SearchState;
+    const auto record = std::make_unique<TSearchState>(state);
+    record->Data.MovesLogFile = nullptr;
+    const std::vector<TMove> recorded = P.FoundKeyMoves;
+    const TFirstMoveVerdictHook verdicts = P.FirstMoveVerdictHook;
+    const TSolutionFoundCallback solutions = P.SolutionFoundCallback;
+    const u8 keyMark = P.KeyFoundMark;
+    P.FirstMoveVerdictHook = nullptr;
+    P.SolutionFoundCallback = nullptr;
+    B.ModeFlags = (u8)((B.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | (colour == 1 ? 1 : 2));
+    B.HeurParams = ComputeHeurParams(B);
+    B.Fields[bishop] = EMPTY;
+    --B.BlackBishops;
+    TKeyMoveList lifted;
+    try {
+        (void)SolveProblem<LogMoves>(&B, Plies, &lifted, false, false, true, false, false);
+    } catch (...) {
+        // The search only orders the jobs: a failure of it leaves them as they were.
+        lifted.Moves.clear();
+    }
+    B = saved;
+    FILE* const log = S.MovesLogFile;
+    const i32 logContext = S.MovesLogContext;
+    const u8 stopLevel = S.StopLevel.load(std::memory_order_acquire);
+    const u8 cancels = S.CancelCount.load(std::memory_order_acquire);
+    const u8 ownStop = S.OwnStop;
+    state.Assign(*record);
+    S.MovesLogFile = log;
+    S.MovesLogContext = logContext;
+    S.StopLevel.store(stopLevel, std::memory_order_release);
+    S.CancelCount.store(cancels, std::memory_order_release);
+    S.OwnStop = ownStop;
+    P.FoundKeyMoves = recorded;
+    P.FirstMoveVerdictHook = verdicts;
+    P.SolutionFoundCallback = solutions;
+    P.KeyFoundMark = keyMark;
+    // In the order of finding, each proved move goes in front of those not proved.
+    u8 front = 0;
+    for (const TMove& key : lifted.Moves)
+        for (u8 i = front; i < Count; ++i)
+            if (IsSameKeyMove(Moves[i], key)) {
+                std::rotate(Moves + front, Moves + i, Moves + i + 1);
+                ++front;
+                break;
+            }
+    PublishMoveList(S, B.PliesLeft, Moves, Count);
 }
 
 template <bool LogMoves, bool Alt>

@@ -125,6 +125,9 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         if (!board) {
             auto found = ProgressDisplay.ThreadNumbers.find(shownId);
             if (found != ProgressDisplay.ThreadNumbers.end()) found->second.erase(threadKey);
+            u64 watchedKey = threadKey;
+            if (threadKey != 0 && ProgressDisplay.WatchedSourceKey.compare_exchange_strong(watchedKey, 0))
+                ProgressDisplay.WatchedSource = nullptr;
             return;
         }
         if (!board->Problem || board->Problem->Id != shownId) return;
@@ -135,8 +138,19 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         std::map<u64, u16>& numbers = ProgressDisplay.ThreadNumbers[shownId];
         if (!bRoot) NumberThread(numbers, key);
         if (!bAllThreads) {
+            // The panel follows the search state it watches; until it has one, the thread of the number chosen
+            // gives it. A followed thread takes the selector's number over.
+            const TSearchState* state = board->PlyStack ? &board->PlyStack->SearchState : nullptr;
+            const TSearchState* source = ProgressDisplay.WatchedSource.load();
             const auto found = numbers.find(key);
-            if (found == numbers.end() || found->second != ProgressDisplay.WatchedThread.load()) return;
+            if (source) {
+                if (state != source) return;
+                if (found != numbers.end()) ProgressDisplay.WatchedThread = found->second;
+            } else {
+                if (found == numbers.end() || found->second != ProgressDisplay.WatchedThread.load()) return;
+                ProgressDisplay.WatchedSource = state;
+            }
+            ProgressDisplay.WatchedSourceKey = key;
             ProgressDisplay.WatchedContext = board->PlyStack ? (u16)board->PlyStack->SearchState.Data.ContextNumber : 0;
         }
         if (nowMs < ProgressDisplay.LastUpdateTick.load() + kUpdateIntervalMs) return;
@@ -177,6 +191,8 @@ void SelectWatchedThread(u16 thread, u64 nowMs)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     ProgressDisplay.WatchedThread = thread;
+    ProgressDisplay.WatchedSource = nullptr;
+    ProgressDisplay.WatchedSourceKey = 0;
     ProgressDisplay.LastUpdateTick = nowMs > 3600 ? nowMs - 3600 : 0;
     SetStatusText(L"");
 }
@@ -189,7 +205,17 @@ void BeginProblemProgress(int problemId)
     ProgressDisplay.SolutionsText[problemId].clear();
     ReportedMoves[problemId].clear();
     ProgressDisplay.WatchedThread = 0xFFFF;
+    ProgressDisplay.WatchedSource = nullptr;
+    ProgressDisplay.WatchedSourceKey = 0;
     ProgressDisplay.LastUpdateTick = 0;
+}
+
+void SwitchWatchedProgressSource(const TSearchState* from, const TSearchState* to)
+{
+    if (!from) return;
+    TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+    // The new source's key comes with its first report.
+    if (ProgressDisplay.WatchedSource.compare_exchange_strong(from, to)) ProgressDisplay.WatchedSourceKey = 0;
 }
 
 void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text)

@@ -15,6 +15,7 @@
 #include "platform/Sync.h"
 
 class TProblemContext;
+class TSearchState;
 
 // A rectangle relative to the progress panel's top-left corner, both edges included; empty while zero.
 struct TPanelBox {
@@ -70,6 +71,11 @@ struct TProgressDisplay {
     std::map<int, std::wstring> SolutionsText;
     // Without lock.
     std::atomic<u16> WatchedThread{0xFFFF};
+    // The search state of the watched thread, once a report of it came (null: none yet, or the panel waits
+    // for the first report of the number chosen). Only compared, never read through.
+    std::atomic<const TSearchState*> WatchedSource{nullptr};
+    // The thread key of the watched source once a report of it came (0: not yet): its end lets go of it.
+    std::atomic<u64> WatchedSourceKey{0};
     std::atomic<u16> WatchedContext{0};
     std::atomic<u64> LastUpdateTick{0};
 };
@@ -105,6 +111,10 @@ u16 StepWatchedThread(u16 current, bool bForward, u16 maximum);
 // Watches the thread: the next report of it passes the time test at once, and until then the panel shows the
 // status text only (the lines of the thread watched before go).
 void SelectWatchedThread(u16 thread, u64 nowMs);
+
+// The end of a scheduler worker: when the panel watches the search state `from`, it watches `to` instead (null:
+// none, until a report of the thread number chosen comes again); otherwise nothing changes.
+void SwitchWatchedProgressSource(const TSearchState* from, const TSearchState* to);
 
 // Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.
 void BeginProblemProgress(int problemId);

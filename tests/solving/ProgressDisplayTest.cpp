@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/SolveCommands.h"
+#include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "solving/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
@@ -175,6 +176,36 @@ TEST_F(ProgressDisplayTest, TheThreadSelectorStepsThroughAllThreadsAndShowsTheCh
     UpdateProgressDisplay(&thread.AfterBlack, 0, 10750);  // 150 ms after the last update: through all the same
     EXPECT_EQ(ShownNodes(), 40u);
     SelectWatchedThread(0xFFFF, 10800);
+}
+
+// A scheduler worker's end hands the watched panel on to its owner's search: the owner's reports are shown from
+// then on, the selector takes the owner's number, and the worker's reports no longer count. A switch away from
+// a search state the panel does not watch changes nothing; the end of the followed thread lets go of it.
+TEST_F(ProgressDisplayTest, TheWatchedPanelFollowsAnEndedWorkersOwner)
+{
+    TReportingThread owner(10), worker(20), other(30);
+    UpdateProgressDisplay(&owner.AfterBlack, 0, 10000);   // numbered 1
+    UpdateProgressDisplay(&worker.AfterBlack, 0, 10600);  // numbered 2
+    UpdateProgressDisplay(&other.AfterBlack, 0, 11200);   // numbered 3
+    SelectWatchedThread(2, 11300);
+    UpdateProgressDisplay(&worker.AfterBlack, 0, 11400);
+    ASSERT_EQ(ShownNodes(), 20u);
+    const TSearchState* ownerState = &owner.Root().PlyStack->SearchState;
+    const TSearchState* workerState = &worker.Root().PlyStack->SearchState;
+    SwitchWatchedProgressSource(&other.Root().PlyStack->SearchState, ownerState);
+    UpdateProgressDisplay(&owner.AfterBlack, 0, 12000);
+    EXPECT_EQ(ShownNodes(), 20u);
+    SwitchWatchedProgressSource(workerState, ownerState);
+    UpdateProgressDisplay(&worker.AfterBlack, 0, 12600);
+    EXPECT_EQ(ShownNodes(), 20u) << "the ended worker is still shown";
+    owner.Fen.Problem().NodeCounter = 11;
+    UpdateProgressDisplay(&owner.AfterBlack, 0, 12700);
+    EXPECT_EQ(ShownNodes(), 11u);
+    EXPECT_EQ(ProgressDisplay.WatchedThread.load(), 1);
+    // The owner's end: the panel waits for the number chosen again.
+    UpdateProgressDisplay(nullptr, owner.Key(), 13000);
+    EXPECT_EQ(ProgressDisplay.WatchedSource.load(), nullptr);
+    SelectWatchedThread(0xFFFF, 13100);
 }
 
 TEST_F(ProgressDisplayTest, TheLineUnderSearchRunsFromTheRootDown)

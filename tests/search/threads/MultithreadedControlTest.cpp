@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -266,11 +267,38 @@ TEST(MultithreadedSolveControl, MovesBoxPaintedWhileEightThreadsSearch)
 // A mate in nine whose nodes two plies below the root time-slice their moves: one and four threads, both
 // solving modes, end by themselves with a key of the plain search. Without special heuristics: a heuristic
 // pass would settle the rook ending before the scheduler's levels are reached.
+// The progress-source switches of the scheduler workers' ends, as the window's hook receives them.
+struct TSourceSwitch {
+    const TSearchState* From;
+    const TSearchState* To;
+    bool FromWorker;  // the state switched from is a scheduler worker's
+};
+std::mutex SourceSwitchLock;
+std::vector<TSourceSwitch> SourceSwitches;
+void RecordSourceSwitch(const TSearchState* from, const TSearchState* to)
+{
+    std::lock_guard<std::mutex> guard(SourceSwitchLock);
+    SourceSwitches.push_back({from, to, from && from->Data.SchedulerKey != 0});
+}
+
+// Also: every worker hands the panel's watched source on twice, when its search ends and when its scheduler
+// shuts down, each time from its own search state to another one (or, at its end below a worker, to none).
 static void ExpectSchedulerSolveEndsWithItsKeys(int threads, bool all)
 {
     const u64 started = SchedulerWorkersStarted();
+    SourceSwitches.clear();
+    SetSchedulerWorkerEndHook(&RecordSourceSwitch);
     TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1, false, true);
     solve.WaitUntilDone();
+    SetSchedulerWorkerEndHook(nullptr);
+    {
+        std::lock_guard<std::mutex> guard(SourceSwitchLock);
+        EXPECT_EQ(SourceSwitches.size(), 2 * (SchedulerWorkersStarted() - started)) << threads << " threads";
+        for (const TSourceSwitch& s : SourceSwitches) {
+            EXPECT_TRUE(s.FromWorker);
+            EXPECT_NE(s.From, s.To);
+        }
+    }
     EXPECT_FALSE(solve.Failed);
     EXPECT_EQ(solve.Result, 1);
     std::vector<std::string> keys;

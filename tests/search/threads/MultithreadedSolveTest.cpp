@@ -2,6 +2,7 @@
 // eight threads find exactly the keys (all solutions) or one of them (single solution); the launcher that
 // deals a node's moves to threads answers as the node searched alone; kvbench's thread settings.
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -11,8 +12,11 @@
 #include "core/SpecialHeuristicNames.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/boardfacts/SearchExtensions.h"
+#include "search/driver/SolveProblem.h"
 #include "search/threads/FindForcedMateLauncher.h"
 #include "search/threads/FindMateLaunchers.h"
+#include "search/threads/MultithreadedSolve.h"
+#include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 
@@ -253,6 +257,114 @@ TEST(CoreSearchLauncher, StartsNoThreadWhenContextNumbersRunOut)
     EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(node, n, moves, true)), SR_THREADSNOTRUN);
     p.State().ContextNumber = 3;
     EXPECT_NE((FindMateMultithreadingLevel<SM_SOLVE, false>(node, n, moves, true)), SR_THREADSNOTRUN);
+}
+
+// The driver called on a problem prepared as the solving control prepares it, with its settings for the case.
+struct TDriverRun {
+    i8 Result = 0;
+    std::vector<std::string> Keys;  // sorted
+    int FinishedThreads = 0;
+    u8 LevelsAfter = 0;
+    bool BoardKept = false;  // the squares, the bishop count and the one-colour mode are those it started with
+    std::string FirstJob;    // the first move of the jobs, which the driver names at its end
+};
+
+TMove EndReportMove;
+void RecordEndReport(u32 move, const char* text, u32, const wchar_t*)
+{
+    if (!text) std::memcpy(&EndReportMove, &move, sizeof move);
+}
+
+TDriverRun RunDriver(const char* fenText, int n, bool all, u8 levels, u8 safeMode, u32 forced, int pliesAboveRoot)
+{
+    TDriverRun run;
+    TFenProblem fen;
+    std::string error;
+    EXPECT_TRUE(fen.SetUp(fenText, n, error)) << error;
+    TProblemContext& p = fen.Problem();
+    TChessboard& board = *p.StartBoard;
+    CheckStartPositionForTask(board, p.Plies, true, nullptr);
+    SetUpTemporaryRegisterForSolve(p);
+    p.SolvingMode = all ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+    p.Threads = 2;
+    p.MultithreadingLevels = levels;
+    p.SafeMode = safeMode;
+    p.ForcedHeuristics = forced;
+    // A position that a longer line leads to: its search root lies that many plies higher.
+    board.RootPliesLeft = (u16)(board.PliesLeft + pliesAboveRoot);
+    const TChessboard before = board;
+    p.SolutionFoundCallback = &RecordEndReport;
+    EndReportMove = TMove{0, 0, 0, 0};
+    p.SolveState.BeginSolve();
+    TKeyMoveList keys;
+    run.Result = SolveMultithreaded<false>(&board, p.Plies, &keys, false);
+    run.Keys = SortedKeys(keys.Moves);
+    run.FinishedThreads = (int)p.FinishedThreads;
+    run.LevelsAfter = p.MultithreadingLevels;
+    run.FirstJob = MoveName(EndReportMove);
+    run.BoardKept = std::memcmp(board.Fields, before.Fields, 64) == 0 && board.BlackBishops == before.BlackBishops &&
+                    board.OneColourMode() == before.OneColourMode();
+    return run;
+}
+
+std::vector<std::string> ExactKeys(const char* fenText, int n)
+{
+    TFenProblem fen;
+    std::string error;
+    EXPECT_TRUE(fen.SetUp(fenText, n, error)) << error;
+    TSolveRunOptions options;
+    options.bAllSolutions = true;
+    options.bNoHeuristics = true;
+    return SortedKeys(SolveProblemForBench(fen.Problem(), options).KeyMoves);
+}
+
+// A lone white queen against one free black rook is dealt to threads at its first moves only: the driver
+// takes the problem's levels down to one, not in safe mode and not when Black has another free officer. The
+// keys are those of the exact search either way.
+TEST(MultithreadedSolveDriver, LoneQueenAgainstAFreeRookSplitsOnlyItsFirstMoves)
+{
+    const struct {
+        const char* Fen;
+        u8 SafeMode;
+        u8 Levels;
+    } cases[] = {
+        {"4k3/8/4K3/8/8/8/3r4/7Q w - - 0 1", 0, 1},
+        {"4k3/8/4K3/8/8/8/3r4/7Q w - - 0 1", 1, 2},
+        {"4k3/8/4K3/8/8/3b4/3r4/7Q w - - 0 1", 0, 2},
+        {"4k3/8/4K3/8/8/8/3r4/6RQ w - - 0 1", 0, 2},
+    };
+    for (const auto& c : cases) {
+        const TDriverRun run = RunDriver(c.Fen, 3, true, 2, c.SafeMode, 0, 0);
+        EXPECT_EQ((int)run.LevelsAfter, (int)c.Levels) << c.Fen << " safe mode " << (int)c.SafeMode;
+        EXPECT_EQ(run.Keys, ExactKeys(c.Fen, 3)) << c.Fen << " safe mode " << (int)c.SafeMode;
+        // A problem this short deals its first moves to the threads of every level.
+        EXPECT_EQ(run.FinishedThreads, run.LevelsAfter == 1 ? 2 : 4) << c.Fen;
+    }
+}
+
+// A bishop ending with bishops of opposite colours, met below the search root with one-colour play chosen, is
+// solved first on one thread with the black bishop lifted off when one solution is asked for; the moves that
+// search proves go first among the jobs (the first move the driver names at its end), and the workers decide
+// every move on the whole board. The keys are those of the exact search, in both modes: in the first case the
+// lifted board has a mate that the whole board has not (the bishop stops the pawn once it leaves White's
+// colour). The board is given back as it came.
+TEST(MultithreadedSolveDriver, BishopEndingBelowTheRootIsSolvedOnOneColourFirst)
+{
+    const struct {
+        const char* Fen;
+        const char* LiftedKey;
+    } cases[] = {{"8/8/4b3/2P5/7K/8/7B/7k w - - 0 1", "h2g3"}, {"8/8/1B2b3/2P5/1K6/6P1/3N4/k7 w - - 0 1", "b4a3"}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> exact = ExactKeys(c.Fen, 7);
+        for (const bool all : {false, true}) {
+            SCOPED_TRACE(std::string(c.Fen) + (all ? " all" : " one"));
+            const TDriverRun run = RunDriver(c.Fen, 7, all, 1, 0, SH_ONECOLORPLAYPOSSIBLE, 2);
+            EXPECT_EQ(run.Keys, exact);
+            EXPECT_EQ(run.Result, exact.empty() ? SP_NO_KEY : SP_KEY_FOUND);
+            if (!all) EXPECT_EQ(run.FirstJob, c.LiftedKey);
+            EXPECT_TRUE(run.BoardKept);
+        }
+    }
 }
 
 } // namespace
