@@ -762,3 +762,66 @@ TEST(BestDefenceAnalysis, ReturnsToPositionsOfTheSearchLeaveNoVerdictOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// The problem that the refutation hook stops at its first report.
+TProblemContext* StopOnFirstReport = nullptr;
+int ReportsBeforeStop = 0;
+void StopAtFirstReport(u32, const char*, u32, const wchar_t*)
+{
+    ++ReportsBeforeStop;
+    if (StopOnFirstReport) StopOnFirstReport->SolveState.RequestStop();
+}
+
+}  // namespace
+
+// A stop that comes while the defence search runs: whatever the analysis then shows is a fact. A refutation it
+// names lets White no mate within the plies (by exhaustive play), a mate it claims is forced; a stop before any
+// proved refutation shows no verdict. The stop comes at the search's first report of a reply, which may be a
+// reply whose line only came back to a position of the search (no refutation proved).
+TEST(BestDefenceAnalysis, AStopDuringTheSearchLeavesOnlyProvedVerdicts)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/8/1k6/8/KQ6 b - - 0 1", 3},
+        {"8/8/8/8/3k4/8/8/Q3K3 b - - 0 1", 3},
+        {"8/8/8/7k/8/6Q1/6K1/8 b - - 0 1", 3},
+        {"7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 2},
+        {"8/8/8/8/8/2k5/8/R3K2R b KQ - 0 1", 3},
+        {"k7/P7/K7/5p2/6B1/8/4p1P1/8 b - - 0 1", 3},
+    };
+    for (const bool bAll : {false, true})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Fen) + " in " + std::to_string(c.Moves) + (bAll ? ", all solutions" : ""));
+            TFenProblem problem;
+            std::string error;
+            ASSERT_TRUE(problem.SetUpBlackToMove(c.Fen, c.Moves, error)) << error;
+            SetUpTemporaryRegisterForSolve(problem.Problem());
+            problem.Problem().SolveState.BeginSolve();
+            TBestDefenceRequest request;
+            request.bAllSolutions = bAll;
+            request.RefutationFound = &StopAtFirstReport;
+            StopOnFirstReport = &problem.Problem();
+            ReportsBeforeStop = 0;
+            const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *problem.Problem().StartBoard, request);
+            StopOnFirstReport = nullptr;
+            ASSERT_NE(outcome.End, TBestDefenceEnd::Error) << WideToAnsi(outcome.Message);
+            TFenProblem oracle;
+            ASSERT_TRUE(oracle.SetUpBlackToMove(c.Fen, c.Moves, error)) << error;
+            TChessboard& board = *oracle.Problem().StartBoard;
+            const int plies = 2 * c.Moves - 1;
+            if (outcome.End != TBestDefenceEnd::Presented) {
+                EXPECT_EQ(outcome.Verdict, BDV_UNDECIDED);
+                continue;
+            }
+            if (outcome.Verdict == BDV_REFUTED) {
+                for (const TMove& m : outcome.Moves) EXPECT_EQ(ResistanceOf(board, m, plies), NoMate) << LongAlgebraic(m);
+            } else if (outcome.Verdict == BDV_MATE) {
+                EXPECT_TRUE(EveryReplyMated(board, plies + 1));
+            }
+        }
+}
