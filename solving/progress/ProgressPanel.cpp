@@ -92,8 +92,7 @@ bool PaintHeuristicNames(TPanelFlow& flow, const TChessboard& board)
     flow.Skip(5);
     for (u32 bit = 1; bit != 0; bit <<= 1) {
         if (!(heur & bit)) continue;
-        const char* name = GetSpecialHeuristicName(bit);
-        const std::string shown = FormatHeuristicShownName(name ? name : "SH_" + std::to_string(bit), "");
+        const std::string shown = HeuristicListEntry(bit, board);
         const u32 colour = HeuristicNameColour(bit, heur, bPreliminary, bCustom, verify);
         if (!flow.Draw(AnsiToWide(shown), (COLORREF)colour)) return false;
         flow.Skip(5);
@@ -157,9 +156,11 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
         if (label.Right > label.Left && label.Top == move.Top) move.Left = label.Left;
     }
     if (ProgressDisplay.HoveredThreadLine < lines.size()) PaintThreadMovesBox(dc, 435, 130, lines[ProgressDisplay.HoveredThreadLine]);
+    // The percentage and the node count say nothing of a best-defence analysis: they are not shown while one runs.
+    if (BlackDefenceAnalysesRunning.load() != 0) return;
     wchar_t percent[32];
     std::swprintf(percent, 32, L"%0.1f%%", (double)ProgressDisplay.ShownPercent);
-    if (!flow.Draw(percent, RGB(0, 128, 0), 10)) return;
+    if (!flow.Draw(percent, RGB(0, 128, 0), 5)) return;
     flow.Draw(std::to_wstring(ProgressDisplay.ShownNodes), RGB(0, 0, 0), 5);
 }
 
