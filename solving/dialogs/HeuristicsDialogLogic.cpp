@@ -437,15 +437,9 @@ private:
 
 }  // namespace
 
-bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record)
+void ListEscapingBlackPawns(TChessboard& child, TFirstMovePositionRecord& record)
 {
-    record = TFirstMovePositionRecord{};
-    if (!board.IsWhiteToMove() || board.PliesLeft < 2) return false;
-    TChessboard& child = board.PlyStack ? *board.PlyStack->ChildSlot(board.PliesLeft) : record.Reference;
-    child = board;
-    child.Parent = const_cast<TChessboard*>(&board);
-    TMove played = move;
-    if (!child.MakeWhiteMoveForGUI(&played)) return false;
+    record.Count = 0;
     // The king's free fields with the king lifted: a hemmed-in king keeps the position's "surrounded" rule.
     TChessboard lifted = child;
     const u8 kingSquare = (u8)MakeSquare(child.BlackKingFile, child.BlackKingRank);
@@ -472,6 +466,18 @@ bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMo
             }
         }
     }
+}
+
+bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record)
+{
+    record = TFirstMovePositionRecord{};
+    if (!board.IsWhiteToMove() || board.PliesLeft < 2) return false;
+    TChessboard& child = board.PlyStack ? *board.PlyStack->ChildSlot(board.PliesLeft) : record.Reference;
+    child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove played = move;
+    if (!child.MakeWhiteMoveForGUI(&played)) return false;
+    ListEscapingBlackPawns(child, record);
     if (&child != &record.Reference) record.Reference = child;
     record.Reference.Parent = nullptr;
     return true;
