@@ -485,7 +485,12 @@ bool TBestDefenceRun::QuickAnswers()
     if (Out.bSingle) Only = PlainMove(moves[0]);
     if (count != 1 && count != 0) {
         TMove only{};
-        if (FindOnlyReplyAvoidingFastMate(B, only)) {
+        // The short mate searches answer "no mate" when a stop or a skip cuts them: the reply they then leave
+        // is not known to prevent a fast mate.
+        const u32 skipCuts = P.SolveState.SkipCuts.load();
+        const bool bFound = FindOnlyReplyAvoidingFastMate(B, only);
+        const bool bCut = IsStopRequested(P) || P.SolveState.GetState() == SS_SKIPMOVE || P.SolveState.SkipCuts.load() != skipCuts;
+        if (bFound && !bCut) {
             Only = only;
             Out.bSingle = true;
             Out.bFast = true;

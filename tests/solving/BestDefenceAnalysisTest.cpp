@@ -825,3 +825,45 @@ TEST(BestDefenceAnalysis, AStopDuringTheSearchLeavesOnlyProvedVerdicts)
             }
         }
 }
+
+namespace {
+
+// A stop before the analysis starts: the short mate searches that single out the one reply avoiding a fast
+// mate may be cut by it, so no such reply is named; without the stop it is.
+TEST(BestDefenceAnalysis, AStopNamesNoReplyByTheShortMateSearchesItCut)
+{
+    struct TCase {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        const char* Headline;
+    };
+    const TCase cases[] = {
+        {"k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", "c6", "c7", "The only reply that prevents fast mate: f3-f2"},
+        {"5R2/2K5/1pP5/4k2p/3pp3/2p5/B4N1b/n1R1B2b w - - 0 1", "c1", "c3", "The only reply that prevents fast mate: Bh2-f4"},
+        {"k4n2/2Q5/2K5/3B4/1q6/8/8/8 w - - 0 1", "d5", "g2", "The only reply that prevents fast mate: Qb4-b2"},
+        {"1N3k2/1R1p1ppK/p1bN1Pp1/4n3/8/4B3/q6b/8 w - - 0 1", "e3", "h6", "The only reply that prevents fast mate: g7:h6"},
+    };
+    for (const TCase& c : cases) {
+        for (const bool bStop : {false, true}) {
+            SCOPED_TRACE(std::string(c.Fen) + (bStop ? ", stopped" : ""));
+            TDriverProblem problem;
+            std::string error;
+            ASSERT_TRUE(problem.SetUp(c.Fen, 5, false, false, error)) << error;
+            TChessboard* board = PlayFromStart(problem.Problem(), {{c.From, c.To}});
+            ASSERT_NE(board, nullptr);
+            if (bStop) problem.Problem().SolveState.RequestStop();
+            const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, TBestDefenceRequest{});
+            const std::string headline = WideToAnsi(outcome.Headline);
+            if (!bStop) {
+                EXPECT_EQ(outcome.End, TBestDefenceEnd::Presented);
+                EXPECT_EQ(headline, c.Headline);
+            } else {
+                EXPECT_EQ(outcome.End, TBestDefenceEnd::StoppedByUser) << headline;
+                EXPECT_TRUE(outcome.Moves.empty());
+            }
+        }
+    }
+}
+
+}  // namespace
