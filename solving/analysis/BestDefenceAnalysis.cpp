@@ -795,7 +795,11 @@ void TBestDefenceRun::Run()
         Out.Verdict = IsReplyKnownLost(B, Only) ? (i8)BDV_MATE : (i8)BDV_UNDECIDED;
     else
         Out.Verdict = V;
-    if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED && !Out.bSingle && !IsStopRequested(P)) CompleteRefutations();
+    if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED && !Out.bSingle && !IsStopRequested(P)) {
+        CompleteRefutations();
+        // A stop while the list was being completed leaves it short of some refutations: the headline says so.
+        if (IsStopRequested(P)) Out.bStopped = true;
+    }
     ComposeResult();
 }
 

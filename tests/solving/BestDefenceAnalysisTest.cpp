@@ -867,3 +867,65 @@ TEST(BestDefenceAnalysis, AStopNamesNoReplyByTheShortMateSearchesItCut)
 }
 
 }  // namespace
+
+namespace {
+
+TProblemContext* StopAtReportProblem = nullptr;
+int StopAtReportNumber = 0;
+int ReportsSeen = 0;
+void StopAtTheNthReport(u32, const char*, u32, const wchar_t*)
+{
+    if (++ReportsSeen == StopAtReportNumber && StopAtReportProblem) StopAtReportProblem->SolveState.RequestStop();
+}
+
+TBestDefenceOutcome AnalyseAllSolutionsStoppingAt(const char* fen, int moves, int stopAt)
+{
+    TFenProblem problem;
+    std::string error;
+    EXPECT_TRUE(problem.SetUpBlackToMove(fen, moves, error)) << error;
+    SetUpTemporaryRegisterForSolve(problem.Problem());
+    problem.Problem().SolveState.BeginSolve();
+    TBestDefenceRequest request;
+    request.bAllSolutions = true;
+    request.RefutationFound = &StopAtTheNthReport;
+    StopAtReportProblem = &problem.Problem();
+    StopAtReportNumber = stopAt;
+    ReportsSeen = 0;
+    const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *problem.Problem().StartBoard, request);
+    StopAtReportProblem = nullptr;
+    return outcome;
+}
+
+// All refutations asked for, the analysis stopped after the k-th one was named (by the engine's search or by
+// the search that completes the list): a list shorter than the whole says in its headline that a stop cut it.
+TEST(BestDefenceAnalysis, ARefutationListCutShortByAStopSaysSo)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;
+    };
+    const TCase cases[] = {
+        {"r6k/Q7/5K2/8/8/8/8/8 b - - 0 1", 1},
+        {"r6k/Q7/5K2/8/8/8/8/8 b - - 0 1", 2},
+        {"6rk/1Q6/5K2/8/8/8/8/8 b - - 0 1", 2},
+    };
+    for (const TCase& c : cases) {
+        const TBestDefenceOutcome whole = AnalyseAllSolutionsStoppingAt(c.Fen, c.Moves, 0);
+        ASSERT_EQ(whole.End, TBestDefenceEnd::Presented);
+        ASSERT_GE(whole.Moves.size(), 2u) << c.Fen;
+        EXPECT_EQ(WideToAnsi(whole.Headline).find("stopped"), std::string::npos);
+        for (int k = 1; k < (int)whole.Moves.size(); ++k) {
+            SCOPED_TRACE(std::string(c.Fen) + " in " + std::to_string(c.Moves) + ", stopped at report " + std::to_string(k));
+            const TBestDefenceOutcome cut = AnalyseAllSolutionsStoppingAt(c.Fen, c.Moves, k);
+            const std::string headline = WideToAnsi(cut.Headline);
+            if (cut.End != TBestDefenceEnd::Presented) continue;
+            EXPECT_EQ(cut.Verdict, BDV_REFUTED);
+            if (cut.Moves.size() < whole.Moves.size()) {
+                EXPECT_TRUE(cut.bStopped) << headline;
+                EXPECT_NE(headline.find(" (stopped by user)"), std::string::npos) << headline;
+            }
+        }
+    }
+}
+
+}  // namespace
