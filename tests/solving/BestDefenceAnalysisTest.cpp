@@ -929,3 +929,42 @@ TEST(BestDefenceAnalysis, ARefutationListCutShortByAStopSaysSo)
 }
 
 }  // namespace
+namespace {
+
+// A skip request that no node of the analysis serves makes the searches it meets leave early with "no mate":
+// whatever the analysis then shows is still a fact (checked by exhaustive play), at every depth the skip may
+// name, the analysed position's own (5 plies) included.
+TEST(BestDefenceAnalysis, ASkipRequestLeavesOnlyProvedVerdicts)
+{
+    for (const TLaterPosition& c : LaterPositions()) {
+        if (c.Played.size() != 1) continue;
+        for (const bool bAll : {false, true})
+            for (const u16 depth : {1, 3, 4, 5}) {
+                SCOPED_TRACE(std::string(c.Fen) + (bAll ? ", all solutions" : "") + ", skip at depth " + std::to_string(depth));
+                TDriverProblem problem;
+                std::string error;
+                ASSERT_TRUE(problem.SetUp(c.Fen, c.Moves, bAll, false, error)) << error;
+                TChessboard* board = PlayFromStart(problem.Problem(), c.Played);
+                ASSERT_NE(board, nullptr);
+                const int plies = board->PliesLeft;
+                problem.Problem().SolveState.RequestSkip(SS_ALL_THREADS, depth, 0);
+                TBestDefenceRequest request;
+                request.bAllSolutions = bAll;
+                const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, request);
+                ASSERT_NE(outcome.End, TBestDefenceEnd::Error) << WideToAnsi(outcome.Message);
+                if (outcome.End != TBestDefenceEnd::Presented) continue;
+                TDriverProblem oracle;
+                ASSERT_TRUE(oracle.SetUp(c.Fen, c.Moves, bAll, false, error)) << error;
+                TChessboard* position = PlayFromStart(oracle.Problem(), c.Played);
+                ASSERT_NE(position, nullptr);
+                const std::string headline = WideToAnsi(outcome.Headline);
+                if (outcome.Verdict == BDV_REFUTED) {
+                    for (const TMove& m : outcome.Moves) EXPECT_EQ(ResistanceOf(*position, m, plies), NoMate) << headline;
+                } else if (outcome.Verdict == BDV_MATE) {
+                    EXPECT_TRUE(EveryReplyMated(*position, plies + 1)) << headline;
+                }
+            }
+    }
+}
+
+}  // namespace
