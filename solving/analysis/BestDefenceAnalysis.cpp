@@ -560,13 +560,13 @@ void TBestDefenceRun::EngineSearch()
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
     else V = BDV_UNDECIDED;
-    if (IsStopRequested(P)) return;
     // A skip met the search: its refutations may be replies it cut. Only a mate stands; the replies are
-    // decided again below, each by a search of its own.
-    if (V == BDV_REFUTED && WasCutBySkip()) {
+    // decided again below, each by a search of its own (not after a stop: the analysis then has no verdict).
+    if (V != BDV_MATE && WasCutBySkip()) {
         ClearDefenceMoves(P);
         V = BDV_UNDECIDED;
     }
+    if (IsStopRequested(P)) return;
     if (V == BDV_REFUTED && CountProvedRefutations(P, B) == 0) ListRefutationsByExactSearch();
     // Neither proved (a cut the search could not vouch for): every reply is decided by the exact search.
     if (V == BDV_UNDECIDED) {
