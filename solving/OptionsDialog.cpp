@@ -244,10 +244,13 @@ bool ApplyOptionsDialog(HWND dialog, bool& bThreadSettingsChanged)
     return true;
 }
 
+// An edit box as a non-negative decimal number: false when it is empty or holds anything but digits.
+bool ReadDialogNumber(HWND dialog, int id, uint64_t& value) { return ReadDialogNumberText(WideToAnsi(GetControlText(dialog, id)), value); }
+
 void UpdateQuotaText(HWND dialog, int editId)
 {
     uint64_t ratio = 0;
-    if (!ReadDialogNumberText(WideToAnsi(GetControlText(dialog, editId)), ratio)) return;
+    if (!ReadDialogNumber(dialog, editId, ratio)) return;
     const long long shown = ratio > 1000000 ? 1000000 : (long long)ratio;
     if (editId == IDC_OPT_PRECALC) SetDlgItemTextW(dialog, IDC_OPT_PRECALC_QUOTA, FormatPrecalcQuotaText(shown).c_str());
     else SetDlgItemTextW(dialog, IDC_OPT_TEMPREG_QUOTA, FormatTempRegQuotaText(shown).c_str());

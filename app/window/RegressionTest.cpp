@@ -51,7 +51,7 @@ std::filesystem::path LogFolder() { return GetProgramFolder(); }
 std::atomic<size_t> LostLogLines{0};
 std::atomic<bool> LogRotationFailed{false};
 
-void AppendLine(const std::string& text)
+void AppendRegressionTestLog(const std::string& text)
 {
     if (!AppendRegressionTestLine(LogFolder(), text)) ++LostLogLines;
 }
@@ -299,7 +299,7 @@ bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
     }
     if (start != Started) {
         if (RegressionTestRunning)
-            AppendLine(std::string("Failed: ") + (kind == TGuiCheckKind::BestDefence ? "best defence" : "auxMate") +
+            AppendRegressionTestLog(std::string("Failed: ") + (kind == TGuiCheckKind::BestDefence ? "best defence" : "auxMate") +
                        " analysis could not be started\n");
         return false;
     }
@@ -316,7 +316,7 @@ bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
     }, shown);
     if (!RegressionTestRunning) return false;
     if (shown.bOk && IsSameVariantMove(shown.Last, expected)) return true;
-    AppendLine(FormatGuiCheckFailure(kind, shown.ExpectedText.empty() ? MoveTextFrom(nullptr, expected) : shown.ExpectedText,
+    AppendRegressionTestLog(FormatGuiCheckFailure(kind, shown.ExpectedText.empty() ? MoveTextFrom(nullptr, expected) : shown.ExpectedText,
                                      shown.bOk ? shown.FoundText : "-"));
     return false;
 }
@@ -351,9 +351,9 @@ void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
         TRegressionRun& line = setup.Line;
         line.ElapsedMs = (long long)report->ElapsedMs;
         line.KeyMoves = report->KeyMoves;
-        if (report->bError) AppendLine("Error: " + WideToAnsi(report->ErrorText) + "\n");
-        else AppendLine(FormatRegressionTestLine(line));
-        if (bBudgetHit) AppendLine("Solving time limit hit: " + std::to_string(kQuickRunBudgetMs / 1000) + " seconds\n");
+        if (report->bError) AppendRegressionTestLog("Error: " + WideToAnsi(report->ErrorText) + "\n");
+        else AppendRegressionTestLog(FormatRegressionTestLine(line));
+        if (bBudgetHit) AppendRegressionTestLog("Solving time limit hit: " + std::to_string(kQuickRunBudgetMs / 1000) + " seconds\n");
         if (!report->bError && !report->bStopped) {
             if (WaitUntilSettled(id)) RunGuiChecks(id, setup, report->KeyMoves);
         }
@@ -431,7 +431,7 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
                 }, requirements))
                 break;
             if (!requirements.bSkip && !ApplyTablebaseRequirementOf(id, requirements)) break;
-            for (const std::string& line : requirements.Lines) AppendLine(line);
+            for (const std::string& line : requirements.Lines) AppendRegressionTestLog(line);
             for (int run = 0; run < (bMirrorRuns ? 2 : 1) && !requirements.bSkip; ++run) {
                 if (!RegressionTestRunning) break;
                 const bool bMirrored = run == 1;

@@ -461,6 +461,10 @@ private:
     u8 NonThreat = 255;
 
     bool bHeuristicsOff = true;  // the problem's own setting, before the analysis switched the choice off
+    // The solve state's skip count when the analysis began. A skip request makes the searches it meets leave
+    // early with "no mate": a "no mate" of a search that a skip cut proves nothing.
+    u32 SkipCuts0 = 0;
+    bool WasCutBySkip() const { return P.SolveState.GetState() == SS_SKIPMOVE || P.SolveState.SkipCuts.load() != SkipCuts0; }
 
     bool IsGlobalKnown() const { return Out.GlobalLength != GlobalRegisterUndetermined; }
     bool QuickAnswers();
@@ -485,7 +489,12 @@ bool TBestDefenceRun::QuickAnswers()
     if (Out.bSingle) Only = PlainMove(moves[0]);
     if (count != 1 && count != 0) {
         TMove only{};
-        if (FindOnlyReplyAvoidingFastMate(B, only)) {
+        // The short mate searches answer "no mate" when a stop or a skip cuts them: the reply they then leave
+        // is not known to prevent a fast mate.
+        const u32 skipCuts = P.SolveState.SkipCuts.load();
+        const bool bFound = FindOnlyReplyAvoidingFastMate(B, only);
+        const bool bCut = IsStopRequested(P) || P.SolveState.GetState() == SS_SKIPMOVE || P.SolveState.SkipCuts.load() != skipCuts;
+        if (bFound && !bCut) {
             Only = only;
             Out.bSingle = true;
             Out.bFast = true;
@@ -551,6 +560,12 @@ void TBestDefenceRun::EngineSearch()
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
     else V = BDV_UNDECIDED;
+    // A skip met the search: its refutations may be replies it cut. Only a mate stands; the replies are
+    // decided again below, each by a search of its own (not after a stop: the analysis then has no verdict).
+    if (V != BDV_MATE && WasCutBySkip()) {
+        ClearDefenceMoves(P);
+        V = BDV_UNDECIDED;
+    }
     if (IsStopRequested(P)) return;
     if (V == BDV_REFUTED && CountProvedRefutations(P, B) == 0) ListRefutationsByExactSearch();
     // Neither proved (a cut the search could not vouch for): every reply is decided by the exact search.
@@ -577,8 +592,14 @@ i8 TBestDefenceRun::ListRefutationsByExactSearch(const std::vector<TMove>* named
         TChessboard* child = nullptr;
         const i8 made = PlayBlackMove(B, moves[i], child);
         if (made == 0) continue;
+        const u32 skipCuts = P.SolveState.SkipCuts.load();
         TSearchResult r = made < 0 ? (TSearchResult)SR_NOMATE : FindMate<SM_SOLVE, false>(*child, true);
         if (IsStopRequested(P)) break;
+        // A skip that cut the reply's search leaves the reply open.
+        if (made > 0 && r == SR_NOMATE && (P.SolveState.GetState() == SS_SKIPMOVE || P.SolveState.SkipCuts.load() != skipCuts)) {
+            bOpen = true;
+            continue;
+        }
         // A line of the reply came back to a position: when that position lies at or below the analysed
         // one, the cut was sound and the reply escapes (a mate from there never needs the return).
         if (r <= SR_REPETITION && made > 0 && B.PlyStack && B.PlyStack->SearchState.Data.PerPlyWord[child->PliesLeft] <= B.PliesLeft)
@@ -696,6 +717,7 @@ TMove TBestDefenceRun::ChooseBestLooking(TMove f)
 void TBestDefenceRun::Run()
 {
     TAnalysisSettings settings(P, B);
+    SkipCuts0 = P.SolveState.SkipCuts.load();
     P.NodeCounter = 0;
     P.DefenceNodeCounter = 0;
     P.ProgressUnitsDone = 0;
@@ -790,7 +812,11 @@ void TBestDefenceRun::Run()
         Out.Verdict = IsReplyKnownLost(B, Only) ? (i8)BDV_MATE : (i8)BDV_UNDECIDED;
     else
         Out.Verdict = V;
-    if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED && !Out.bSingle && !IsStopRequested(P)) CompleteRefutations();
+    if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED && !Out.bSingle && !IsStopRequested(P)) {
+        CompleteRefutations();
+        // A stop while the list was being completed leaves it short of some refutations: the headline says so.
+        if (IsStopRequested(P)) Out.bStopped = true;
+    }
     ComposeResult();
 }
 

@@ -483,6 +483,13 @@ std::wstring AnalysisIncompleteText()
                               L"\u0431\u0456\u043b\u0438\u0445 \u0437\u0430\u043b\u0438\u0448\u0438\u043b\u0438\u0441\u044f \u043d\u0435\u0440\u043e\u0437\u0432'\u044f\u0437\u0430\u043d\u0438\u043c\u0438");
 }
 
+// The mark of an all-continuations list that a stop cut short.
+std::wstring ContinuationsStoppedText()
+{
+    return SelectLanguageText(L" (zatrzymane przez u\u017cytkownika)", L" (stopped by user)",
+                              L" (\u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c)");
+}
+
 // "; threat: Qh5 (#2)" after the first continuation, when Black could pass; empty when there is none.
 std::wstring ThreatTextAfter(TChessboard& board, const TMove& move)
 {
@@ -641,6 +648,9 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     // A result is a fact only when the search ran to its end: a stop, a skip or an undecided move proves
     // nothing of the moves not found.
     const bool bComplete = bFromRegister || (!bStopped && !report.bUndecided);
+    // Every continuation was asked for: a list the search did not finish is not all of them, and says so.
+    if (!list.KeyMoves.empty() && !bComplete && (P.SolvingMode & SMF_ALLSOLUTIONS))
+        resultText += bStopped ? ContinuationsStoppedText() : L" (" + AnalysisIncompleteText() + L")";
     if (list.KeyMoves.empty() && !bComplete) {
         report.StatusText = bStopped ? AnalysisStoppedText() : AnalysisIncompleteText();
         if (!alternativeText.empty()) report.StatusText += L" (" + alternativeText + L")";

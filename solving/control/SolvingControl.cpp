@@ -407,7 +407,7 @@ std::string GameMoveText(const TChessboard* before, const TMove& move)
 
 // The body of the game's thread: the move is chosen on the displayed board (which the user cannot change
 // while the problem is being solved) and presented; the problem leaves the registry however the choice ends.
-void ComputerMoveThreadBody(TProblemContext* problem, TChessboard* board, u32 generation)
+void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 generation)
 {
     const TSolveWorkerMark worker(generation);
     const i32 id = problem->Id;
@@ -456,7 +456,7 @@ bool StartComputerMove(TProblemContext& problem)
     Repaint();
     TProblemContext* target = &problem;
     const u32 generation = Generation.load();
-    if (!StartWorkerThread(problem, board->PliesLeft, [target, board, generation] { ComputerMoveThreadBody(target, board, generation); })) {
+    if (!StartWorkerThread(problem, board->PliesLeft, [target, board, generation] { ComputerMoveThreadProc(target, board, generation); })) {
         ComputerMoveBusy = false;
         ReportThreadNotStarted(problem);
         return false;

@@ -1,6 +1,7 @@
 #include "solving/dialogs/FindProblemDialog.h"
 
 #include <atomic>
+#include <cwchar>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -82,6 +83,21 @@ void PumpDialogMessages()
     }
 }
 
+// The open find dialog, the target of the search's progress text.
+HWND FindDialogWindow = nullptr;
+
+// The progress of a search by heuristics in the dialog's label, then the dialog's pending messages, so that
+// its Stop button works during the search.
+void ShowSearchProgress(double fraction, u32 found)
+{
+    if (!FindDialogWindow) return;
+    wchar_t text[96];
+    std::swprintf(text, sizeof text / sizeof text[0], L"Problems found: %u...\n%0.1f%%", (unsigned)found, fraction * 100.0);
+    SetDlgItemTextW(FindDialogWindow, 850, text);
+    InvalidateRect(GetDlgItem(FindDialogWindow, 850), nullptr, TRUE);
+    PumpDialogMessages();
+}
+
 TFindDialogInput ReadDialog(HWND dialog)
 {
     TFindDialogInput in;
@@ -128,6 +144,7 @@ void OnOk(HWND dialog)
     TProblemSearchHooks hooks;
     hooks.CurrentId = SearchedCurrentId;
     hooks.Pump = &PumpDialogMessages;
+    hooks.Progress = &ShowSearchProgress;
     hooks.HeuristicsLogPath = "SearchHeuristics.log";
     try {
         SearchProblems(*SearchedProblems, criteria, false, FindState, &SearchInProgress, "SearchProblems.log", &hooks);
@@ -159,7 +176,11 @@ INT_PTR OpenFindProblemDialog(HWND owner, const TProblemMap& problems, int32_t c
 INT_PTR CALLBACK FindProblemDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
-    case WM_INITDIALOG: FillDialog(dialog); return TRUE;
+    case WM_INITDIALOG:
+        FindDialogWindow = dialog;
+        FillDialog(dialog);
+        return TRUE;
+    case WM_DESTROY: FindDialogWindow = nullptr; return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: OnOk(dialog); return TRUE;

@@ -120,10 +120,18 @@ void DestroyToolTips()
 
 const wchar_t* InformationCaption() { return Tr(TMsg::CaptionInformation); }
 
+bool IsDialogItemChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+// A control the dialog's template lacks is passed over.
+void SetDialogCheck(HWND dialog, int id, bool bChecked)
+{
+    if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, bChecked ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void FillControls(HWND dialog)
 {
     const THeuristicsDialogInput input = FillHeuristicsDialogInput(*DialogBoard);
-    for (const auto& [id, bChecked] : input.Checked) CheckDlgButton(dialog, id, bChecked ? BST_CHECKED : BST_UNCHECKED);
+    for (const auto& [id, bChecked] : input.Checked) SetDialogCheck(dialog, id, bChecked);
     for (const auto& [id, text] : input.Texts) SetDlgItemTextW(dialog, id, AnsiToWide(text).c_str());
     for (int id : input.Disabled) EnableWindow(GetDlgItem(dialog, id), FALSE);
 }
@@ -131,7 +139,7 @@ void FillControls(HWND dialog)
 THeuristicsDialogInput ReadControls(HWND dialog)
 {
     THeuristicsDialogInput input;
-    for (int id : CheckControls) input.Checked[id] = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+    for (int id : CheckControls) input.Checked[id] = IsDialogItemChecked(dialog, id);
     for (int id : EditControls) {
         std::wstring text((size_t)EditTextRoom(id), L'\0');
         const UINT length = GetDlgItemTextW(dialog, id, text.data(), EditTextRoom(id));
@@ -142,7 +150,7 @@ THeuristicsDialogInput ReadControls(HWND dialog)
 }
 
 // The controls read and every message shown; accepted: the choice.
-bool ReadDialog(HWND dialog, THeuristicsChoice& choice)
+bool ReadHeuristicsDialog(HWND dialog, THeuristicsChoice& choice)
 {
     const THeuristicsReadResult result = ReadHeuristicsDialogInput(*DialogBoard, ReadControls(dialog));
     for (const std::wstring& message : result.Messages) MessageBoxW(dialog, message.c_str(), InformationCaption(), MB_OK | MB_ICONINFORMATION);
@@ -153,7 +161,7 @@ bool ReadDialog(HWND dialog, THeuristicsChoice& choice)
 void OnOk(HWND dialog)
 {
     THeuristicsChoice choice;
-    if (!ReadDialog(dialog, choice)) return;
+    if (!ReadHeuristicsDialog(dialog, choice)) return;
     ApplyHeuristicsChoice(*DialogBoard, choice);
     EndDialog(dialog, 1);
 }
@@ -161,7 +169,7 @@ void OnOk(HWND dialog)
 void OnShow(HWND dialog)
 {
     THeuristicsChoice choice;
-    if (!ReadDialog(dialog, choice)) return;
+    if (!ReadHeuristicsDialog(dialog, choice)) return;
     MessageBoxW(dialog, BuildHeuristicsPassesText(*DialogBoard, choice).c_str(), InformationCaption(), MB_OK | MB_ICONINFORMATION);
 }
 

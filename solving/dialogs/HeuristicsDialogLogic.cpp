@@ -193,7 +193,7 @@ private:
         return false;
     }
     // A field edit: false after its message.
-    bool Field(int id, const char* name, bool bEmptyAllowed, u8& out)
+    bool ReadFieldFromDialog(int id, const char* name, bool bEmptyAllowed, u8& out)
     {
         out = ReadDialogFieldText(In.Text(id), bEmptyAllowed);
         if (out != 254) return true;
@@ -261,7 +261,7 @@ private:
         SetBit(SH_DONTLOSEANYFIGURES, On(DontLoseFigures) || On(DontLoseInclPawns) || On(DontLoseInclPromotable));
         C.DontLoseFiguresPawnMode = On(DontLoseInclPawns) ? 1 : On(DontLoseInclPromotable) ? 2 : 0;
         u8 field = 255;
-        if (!Field(MainDiagonalField, "Black figure not let leave main diagonal", true, field)) return false;
+        if (!ReadFieldFromDialog(MainDiagonalField, "Black figure not let leave main diagonal", true, field)) return false;
         if (field != 255 && !(IsBlackFigure(B.Fields[field]) && IsOnLongDiagonal(field)))
             return Refuse(L"Improper field (Black figure not let leave main diagonal)");
         C.MainDiagonalBlackField = field;
@@ -282,7 +282,7 @@ private:
         for (int i = 1; i <= 8; ++i) {
             const std::string name = "Figure not let unblock #" + std::to_string(i);
             u8 field = 255;
-            if (!Field(UnblockField1 + i - 1, name.c_str(), i > 1, field)) return false;
+            if (!ReadFieldFromDialog(UnblockField1 + i - 1, name.c_str(), i > 1, field)) return false;
             if (field == 255) continue;
             if (!IsBlackFigure(B.Fields[field])) return Refuse(L"Improper field: " + AnsiToWide(name));
             bPawn = bPawn || B.Fields[field] == BPAWN;
@@ -299,7 +299,7 @@ private:
         SetBit(SH_KEYWHITEFIGURE, false);
         if (!On(KeyWhiteFigure)) return true;
         u8 field = 255;
-        if (!Field(KeyWhiteFigureField, "Key white figure", false, field)) return false;
+        if (!ReadFieldFromDialog(KeyWhiteFigureField, "Key white figure", false, field)) return false;
         const u8 code = B.Fields[field];
         if (code != WBISHOP && code != WROOK && code != WQUEEN) return Refuse(L"Invalid key white figure");
         const int df = B.BlackKingFile - SquareFile(field), dr = B.BlackKingRank - SquareRank(field);
@@ -335,13 +335,30 @@ private:
         SetBit(SH_KEYDIAGONAL, On(KeyDiagonal));
         if (On(KeyDiagonal)) {
             u8 first = 255, second = 255;
-            if (!Field(KeyDiagonalField1, "Key diagonal - field 1", false, first)) return false;
-            if (!Field(KeyDiagonalField2, "Key diagonal - field 2", false, second)) return false;
+            if (!ReadFieldFromDialog(KeyDiagonalField1, "Key diagonal - field 1", false, first)) return false;
+            if (!ReadFieldFromDialog(KeyDiagonalField2, "Key diagonal - field 2", false, second)) return false;
             if (std::abs(SquareFile(first) - SquareFile(second)) != std::abs(SquareRank(first) - SquareRank(second)))
                 return Refuse(L"Invalid field Key diagonal");
             C.KeyDiagonal = (i16)(second * 256 + first);
         }
         return true;
+    }
+
+    // The sea snake's "only after" moves: their count, 65535 for an empty text (no moves), -2 after the
+    // message of a move that is no legal White move of the board.
+    i16 ReadSeaSnakeOnlyAfterMoves(std::vector<TMove>& after)
+    {
+        const std::string text = TrimBlanks(In.Text(SeaSnakeOnlyAfter));
+        if (text.empty()) return (i16)65535;
+        for (const std::string& word : Words(text)) {
+            TMove move{};
+            if (!ParseWhiteMoveWord(B, word, move)) {
+                R.Messages.push_back(L"Invalid move: \nSea snake: Only after\"");
+                return -2;
+            }
+            if (std::none_of(after.begin(), after.end(), [&](const TMove& m) { return IsSameMove(m, move); })) after.push_back(move);
+        }
+        return (i16)after.size();
     }
 
     bool ReadSeaSnake()
@@ -351,20 +368,12 @@ private:
         if (!On(SeaSnake)) return true;
         u8 approach = 255, turnBack = 255, pendulum1 = 255, pendulum2 = 255;
         // Every field is read, and shows its message, before any refuses.
-        bool ok = Field(SeaSnakeApproach, "Sea snake - approach field", false, approach);
-        ok = Field(SeaSnakeTurnBack, "Sea snake - turn back field", true, turnBack) && ok;
-        ok = Field(SeaSnakePendulum1, "Sea snake - pendulum field 1 (approachable)", false, pendulum1) && ok;
-        ok = Field(SeaSnakePendulum2, "Sea snake - pendulum field 2", false, pendulum2) && ok;
+        bool ok = ReadFieldFromDialog(SeaSnakeApproach, "Sea snake - approach field", false, approach);
+        ok = ReadFieldFromDialog(SeaSnakeTurnBack, "Sea snake - turn back field", true, turnBack) && ok;
+        ok = ReadFieldFromDialog(SeaSnakePendulum1, "Sea snake - pendulum field 1 (approachable)", false, pendulum1) && ok;
+        ok = ReadFieldFromDialog(SeaSnakePendulum2, "Sea snake - pendulum field 2", false, pendulum2) && ok;
         std::vector<TMove> after;
-        for (const std::string& word : Words(TrimBlanks(In.Text(SeaSnakeOnlyAfter)))) {
-            TMove move{};
-            if (!ParseWhiteMoveWord(B, word, move)) {
-                R.Messages.push_back(L"Invalid move: \nSea snake: Only after\"");
-                ok = false;
-                break;
-            }
-            if (std::none_of(after.begin(), after.end(), [&](const TMove& m) { return IsSameMove(m, move); })) after.push_back(move);
-        }
+        if (ReadSeaSnakeOnlyAfterMoves(after) == -2) ok = false;
         if (!ok) return false;
         C.SeaSnakeOnlyAfterMoves = after;
         if (On(FindForcedMate)) return Refuse(L"FindForcedMate cannot be used together with SeaSnake.");
@@ -437,15 +446,9 @@ private:
 
 }  // namespace
 
-bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record)
+void ListEscapingBlackPawns(TChessboard& child, TFirstMovePositionRecord& record)
 {
-    record = TFirstMovePositionRecord{};
-    if (!board.IsWhiteToMove() || board.PliesLeft < 2) return false;
-    TChessboard& child = board.PlyStack ? *board.PlyStack->ChildSlot(board.PliesLeft) : record.Reference;
-    child = board;
-    child.Parent = const_cast<TChessboard*>(&board);
-    TMove played = move;
-    if (!child.MakeWhiteMoveForGUI(&played)) return false;
+    record.Count = 0;
     // The king's free fields with the king lifted: a hemmed-in king keeps the position's "surrounded" rule.
     TChessboard lifted = child;
     const u8 kingSquare = (u8)MakeSquare(child.BlackKingFile, child.BlackKingRank);
@@ -472,6 +475,18 @@ bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMo
             }
         }
     }
+}
+
+bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record)
+{
+    record = TFirstMovePositionRecord{};
+    if (!board.IsWhiteToMove() || board.PliesLeft < 2) return false;
+    TChessboard& child = board.PlyStack ? *board.PlyStack->ChildSlot(board.PliesLeft) : record.Reference;
+    child = board;
+    child.Parent = const_cast<TChessboard*>(&board);
+    TMove played = move;
+    if (!child.MakeWhiteMoveForGUI(&played)) return false;
+    ListEscapingBlackPawns(child, record);
     if (&child != &record.Reference) record.Reference = child;
     record.Reference.Parent = nullptr;
     return true;

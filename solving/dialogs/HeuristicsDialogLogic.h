@@ -172,6 +172,11 @@ struct THeuristicsReadResult {
 // Reads every control against the board's position; the board is not changed.
 THeuristicsReadResult ReadHeuristicsDialogInput(const TChessboard& board, const THeuristicsDialogInput& input);
 
+// Black to move after a listed White move: the board's Heur becomes SH_ASSERTBLACKKINGSURROUNDED when the
+// black king, lifted off, has fewer than 2 free fields and White has more than one officer (else 0), and the
+// record lists the black pawns that escape: a move after which White can no longer mate, or no mate within
+// 11 plies by the deepening search. A listed pawn's further moves are not tried.
+void ListEscapingBlackPawns(TChessboard& board, TFirstMovePositionRecord& record);
 // SH_ZUGZWANG's record of the White first move on the board: the position after it, and the black pawns
 // there that may escape (a pawn move after which White can no longer mate, or no mate within 11 plies
 // follows). False when the move cannot be made. Searches on the board's ply stack below the board.

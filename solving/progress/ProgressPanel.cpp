@@ -27,6 +27,7 @@ public:
         m_Line = size.cy + 1;
     }
     bool Full() const { return m_Y + m_Line > Height(); }
+    int LineHeight() const { return m_Line; }
     void MoveTo(int x, int y) { m_X = x, m_Y = y; }
     void Skip(int width) { m_X += width; }
     // False when the item no longer fits into the panel. `drawn` receives where the text went, relative to
@@ -92,8 +93,7 @@ bool PaintHeuristicNames(TPanelFlow& flow, const TChessboard& board)
     flow.Skip(5);
     for (u32 bit = 1; bit != 0; bit <<= 1) {
         if (!(heur & bit)) continue;
-        const char* name = GetSpecialHeuristicName(bit);
-        const std::string shown = FormatHeuristicShownName(name ? name : "SH_" + std::to_string(bit), "");
+        const std::string shown = HeuristicListEntry(bit, board);
         const u32 colour = HeuristicNameColour(bit, heur, bPreliminary, bCustom, verify);
         if (!flow.Draw(AnsiToWide(shown), (COLORREF)colour)) return false;
         flow.Skip(5);
@@ -129,11 +129,14 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
     TPanelFlow flow(dc, panel);
     const std::wstring solutions = ProgressDisplay.ShownSolutionsText.empty() ? L"" : ProgressDisplay.ShownSolutionsText + L"... ";
     if (!solutions.empty()) {
-        RECT measure{0, 0, panel.right - panel.left, 0};
-        DrawTextW(dc, solutions.c_str(), (int)solutions.size(), &measure, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+        // Measured as it is drawn, wrapped into the panel: a text of one line is followed on its row, a longer
+        // one from below its last line (so that nothing is drawn over its wrapped lines).
+        RECT wrapped{0, 0, panel.right - panel.left - 4, 0};
+        DrawTextW(dc, solutions.c_str(), (int)solutions.size(), &wrapped, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
+        const int lineHeight = flow.LineHeight();
         DrawWrapped(dc, panel, solutions);
-        if (measure.right < panel.right - panel.left) flow.MoveTo(measure.right, 0);
-        else flow.MoveTo(0, measure.bottom);
+        if ((wrapped.bottom + 1 + lineHeight / 2) / lineHeight <= 1) flow.MoveTo(wrapped.right + 2, 0);
+        else flow.MoveTo(0, wrapped.bottom + 1);
         if (flow.Full()) return;
     }
     const bool bSafeNote = board.Problem && board.Problem->SafeMode && EngineSettings.QuickMode;
@@ -157,9 +160,11 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
         if (label.Right > label.Left && label.Top == move.Top) move.Left = label.Left;
     }
     if (ProgressDisplay.HoveredThreadLine < lines.size()) PaintThreadMovesBox(dc, 435, 130, lines[ProgressDisplay.HoveredThreadLine]);
+    // The percentage and the node count say nothing of a best-defence analysis: they are not shown while one runs.
+    if (BlackDefenceAnalysesRunning.load() != 0) return;
     wchar_t percent[32];
     std::swprintf(percent, 32, L"%0.1f%%", (double)ProgressDisplay.ShownPercent);
-    if (!flow.Draw(percent, RGB(0, 128, 0), 10)) return;
+    if (!flow.Draw(percent, RGB(0, 128, 0), 5)) return;
     flow.Draw(std::to_wstring(ProgressDisplay.ShownNodes), RGB(0, 0, 0), 5);
 }
 

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstdio>
 
+#include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalSubregister.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "solving/progress/ProgressDisplay.h"
 
 namespace {
@@ -40,6 +42,18 @@ std::string FormatHeuristicShownName(const std::string& name, const std::string&
     if (shown == "SH_KEEPKINGONTHEEDGE(strict)" || shown == "SH_KEEPKINGONTHEEDGE(STRICT)") return "SH_DONTLETKINGMOVE";
     if (shown == "SH_KEEPKINGONTHEEDGE(ALMOST_STRICT)") return "SH_DONTLETKINGMOVE(excptns)";
     return shown;
+}
+
+std::string HeuristicListEntry(u32 bit, const TChessboard& board)
+{
+    const char* name = GetSpecialHeuristicName(bit);
+    std::string params = GetSpecialHeuristicParamsText(bit, &board);
+    if (bit == SH_CAPTUREKNIGHT && board.PlyStack) {
+        // The knight-capture variant byte (0: the ordinary mode).
+        const u8 value = board.PlyStack->SearchState.Data.KeyWhiteFigureIsRook;
+        if (value != 0) params += (params.empty() ? "" : ", ") + std::to_string(value);
+    }
+    return FormatHeuristicShownName(name ? name : "SH_" + std::to_string(bit), params);
 }
 
 u32 HeuristicNameColour(u32 bit, u32 shownHeur, bool bPreliminary, bool bCustom, u8 verifyHeuristics)

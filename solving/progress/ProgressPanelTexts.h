@@ -21,6 +21,10 @@ std::string FormatMemoryAndThreadsText(u32 tempRegElements, u64 globalRegisterBy
 // forms shown under the names a user knows them by.
 std::string FormatHeuristicShownName(const std::string& name, const std::string& params);
 
+// The entry of one heuristic bit in the panel's list for the board: its name with the board's parameter text,
+// for the knight-capture heuristic also the ply stack's knight-capture value when it is not 0.
+std::string HeuristicListEntry(u32 bit, const TChessboard& board);
+
 // Colour (0x00BBGGRR) of a heuristic's name in the list, from the FindForcedMate settings of the pass: they
 // count only while the shown heuristics include the FindForcedMate one.
 u32 HeuristicNameColour(u32 bit, u32 shownHeur, bool bPreliminary, bool bCustom, u8 verifyHeuristics);

@@ -85,9 +85,11 @@ bool HasNoFigureEnPrise(const TChessboard& b, u8 side)
     return true;
 }
 
-i32 GetBestCaptureGain(const TChessboard& b, int depth)
+namespace {
+
+// The capture sequence of the side `white`, which is to move on the board.
+i32 CaptureGainOf(const TChessboard& b, bool white, int depth)
 {
-    const bool white = b.IsWhiteToMove();
     if (depth <= 0 || HasNoFigureEnPrise(b, white ? FC_BLACK : FC_WHITE)) return 0;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateMoves(b, moves);
@@ -101,9 +103,20 @@ i32 GetBestCaptureGain(const TChessboard& b, int depth)
             continue;
         TChessboard child;
         if (!MakeOnCopy(b, moves[i], child)) continue;
-        best = std::max(best, v - GetBestCaptureGain(child, depth - 1));
+        best = std::max(best, v - (white ? GetBlackBestCaptureGain(child, depth - 1) : GetWhiteBestCaptureGain(child, depth - 1)));
     }
     return best;
+}
+
+}  // namespace
+
+i32 GetWhiteBestCaptureGain(const TChessboard& b, int depth) { return b.IsWhiteToMove() ? CaptureGainOf(b, true, depth) : 0; }
+
+i32 GetBlackBestCaptureGain(const TChessboard& b, int depth) { return b.IsWhiteToMove() ? 0 : CaptureGainOf(b, false, depth); }
+
+i32 GetBestCaptureGain(const TChessboard& b, int depth)
+{
+    return b.IsWhiteToMove() ? GetWhiteBestCaptureGain(b, depth) : GetBlackBestCaptureGain(b, depth);
 }
 
 i32 EvaluateComputerMove(const TChessboard& after, const TMove& move)
@@ -125,7 +138,9 @@ i32 EvaluateComputerMove(const TChessboard& after, const TMove& move)
         if (!code) continue;
         material += (IsWhiteFigure(code) == white ? 1 : -1) * Value(code);
     }
-    return 100 * (material - GetBestCaptureGain(after)) + bonus;
+    // The opponent, to move in `after`, takes what it can.
+    const i32 gain = white ? GetBlackBestCaptureGain(after) : GetWhiteBestCaptureGain(after);
+    return 100 * (material - gain) + bonus;
 }
 
 std::optional<TMove> ChooseComputerMove(const TChessboard& board)

@@ -58,7 +58,8 @@ private:
     TPlatformThread m_Thread;
 };
 
-// 1 mate found, 0 none, -1 the search could not run (the position was refused, it failed or was stopped).
+// 1 mate found, 0 none, -1 the search could not run or decide (the position was refused, it failed, was stopped
+// or left first moves undecided).
 int MatesWithin(const TChessboard& position, int moves, const TSolveState* stop)
 {
     if (moves < 1) return 0;
@@ -85,7 +86,9 @@ int MatesWithin(const TChessboard& position, int moves, const TSolveState* stop)
             result = RunProblemSolve(problem, elapsed, nullptr);
         }
         if (problem.SolveState.IsStopped()) return -1;
-        return result.KeyMoves.empty() ? 0 : 1;
+        if (!result.KeyMoves.empty()) return 1;
+        // First moves left undecided: the run has not shown that there is no mate.
+        return result.UndecidedMoves.empty() ? 0 : -1;
     } catch (...) {
         return -1;
     }

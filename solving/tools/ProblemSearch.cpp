@@ -144,9 +144,7 @@ TTextTest CompileTextTest(const TFindCriteria& c)
     if (CheckFENText(narrow)) {
         t.bFen = true;
         t.Placement = narrow.substr(0, narrow.find(' '));
-        int men = 0;
-        for (char ch : t.Placement) men += !(ch == '/' || (ch >= '0' && ch <= '9'));
-        t.SimilarLimit = men / 5 + 1;
+        t.SimilarLimit = CountPlacementMen(t.Placement) / 5 + 1;
     }
     t.bPositionId = !narrow.empty() && ParsePositionIdText(t.IdSquares, narrow.c_str());
     if (!c.bCaseSensitive) t.Upper = Upper(c.FindText);
@@ -319,6 +317,13 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, st
     return true;
 }
 
+int CountPlacementMen(const std::string& placement)
+{
+    int men = 0;
+    for (char ch : placement) men += !(ch == '/' || (ch >= '0' && ch <= '9'));
+    return men;
+}
+
 u8 GetPlacementDistance(const TChessboard& board, const std::string& placement, bool bTryTransforms)
 {
     return CountPositionDifferences(board, placement.c_str(), bTryTransforms);
@@ -354,7 +359,11 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
             if (!PassesTextTest(*problem, criteria, test, limit, bSimilarOnly) || !PassesOtherTests(*problem, criteria)) continue;
             std::string heuristicText;
             if (bHeuristics) {
-                if (hooks && hooks->Pump && ++visits % 10 == 0) hooks->Pump();
+                ++visits;
+                if (hooks && hooks->Progress && visits % 10 == 1)
+                    hooks->Progress((double)visits / (double)problems.size(), (u32)found.size());
+                else if (hooks && hooks->Pump && visits % 10 == 0)
+                    hooks->Pump();
                 if (keepGoing && !keepGoing->load()) break;
                 // The last line names the problem under analysis, should the analysis never come back.
                 if (hooks && !hooks->HeuristicsLogPath.empty())

@@ -113,6 +113,9 @@ extern TFindState FindState;
 struct TProblemSearchHooks {
     int32_t CurrentId = 0;
     std::function<void()> Pump;
+    // Told every ten problems of a search by heuristics (at the 1st, 11th, 21st ... visit, in place of Pump):
+    // the share of the file's problems visited so far and the number found.
+    std::function<void(double fraction, u32 found)> Progress;
     std::string HeuristicsLogPath;
 };
 // Searches the problems in id order and replaces the state's result. An invalid regular expression throws
@@ -123,6 +126,9 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
                     const std::atomic<bool>* keepGoing, const std::string& logPath, const TProblemSearchHooks* hooks = nullptr);
 // The criteria of the similar-positions command: the displayed placement, nothing else.
 TFindCriteria SimilarPositionCriteria(const std::string& placement);
+
+// The men of a FEN placement: its characters that are neither digits nor "/".
+int CountPlacementMen(const std::string& placement);
 
 // How far a board's position is from a placement that the FEN check accepted: the single-square edits between
 // them, a man that only stands elsewhere counting once; with bTryTransforms the placement may also be mirrored

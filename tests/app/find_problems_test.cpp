@@ -482,6 +482,8 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     hooks.HeuristicsLogPath = (folder.Path() / "SearchHeuristics.log").string();
     int pumps = 0;
     hooks.Pump = [&] { ++pumps; };
+    std::vector<std::pair<double, u32>> progress;
+    hooks.Progress = [&](double fraction, u32 found) { progress.emplace_back(fraction, found); };
     c.bForcedSafeModeOnly = false;
     c.Heuristic = DecodeFindHeuristicEntry((int)SH_SAVEQUEENROOK);
     c.bIncludeRelaxed = true;
@@ -500,6 +502,10 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     EXPECT_NE(text.find("SH_SAVEQUEEN/ROOK"), std::string::npos) << text;
     EXPECT_EQ(lines(hooks.HeuristicsLogPath), "1\n2\n3\n") << "each problem analysed, named before its analysis";
     EXPECT_EQ(pumps, 0) << "fewer than ten problems";
+    // The progress is told at the first visit (and then every ten): one of three problems visited, none found.
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_DOUBLE_EQ(progress[0].first, 1.0 / 3.0);
+    EXPECT_EQ(progress[0].second, 0u);
     const auto& criteria = state.CriteriaLines;
     EXPECT_NE(std::find(criteria.begin(), criteria.end(), L"Search by the following heuristics: SH_SAVEQUEEN/ROOK"), criteria.end());
 }

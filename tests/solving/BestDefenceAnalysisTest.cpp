@@ -762,3 +762,209 @@ TEST(BestDefenceAnalysis, ReturnsToPositionsOfTheSearchLeaveNoVerdictOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// The problem that the refutation hook stops at its first report.
+TProblemContext* StopOnFirstReport = nullptr;
+int ReportsBeforeStop = 0;
+void StopAtFirstReport(u32, const char*, u32, const wchar_t*)
+{
+    ++ReportsBeforeStop;
+    if (StopOnFirstReport) StopOnFirstReport->SolveState.RequestStop();
+}
+
+}  // namespace
+
+// A stop that comes while the defence search runs: whatever the analysis then shows is a fact. A refutation it
+// names lets White no mate within the plies (by exhaustive play), a mate it claims is forced; a stop before any
+// proved refutation shows no verdict. The stop comes at the search's first report of a reply, which may be a
+// reply whose line only came back to a position of the search (no refutation proved).
+TEST(BestDefenceAnalysis, AStopDuringTheSearchLeavesOnlyProvedVerdicts)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/8/1k6/8/KQ6 b - - 0 1", 3},
+        {"8/8/8/8/3k4/8/8/Q3K3 b - - 0 1", 3},
+        {"8/8/8/7k/8/6Q1/6K1/8 b - - 0 1", 3},
+        {"7k/8/5K2/8/8/8/8/6Q1 b - - 0 1", 2},
+        {"8/8/8/8/8/2k5/8/R3K2R b KQ - 0 1", 3},
+        {"k7/P7/K7/5p2/6B1/8/4p1P1/8 b - - 0 1", 3},
+    };
+    for (const bool bAll : {false, true})
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Fen) + " in " + std::to_string(c.Moves) + (bAll ? ", all solutions" : ""));
+            TFenProblem problem;
+            std::string error;
+            ASSERT_TRUE(problem.SetUpBlackToMove(c.Fen, c.Moves, error)) << error;
+            SetUpTemporaryRegisterForSolve(problem.Problem());
+            problem.Problem().SolveState.BeginSolve();
+            TBestDefenceRequest request;
+            request.bAllSolutions = bAll;
+            request.RefutationFound = &StopAtFirstReport;
+            StopOnFirstReport = &problem.Problem();
+            ReportsBeforeStop = 0;
+            const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *problem.Problem().StartBoard, request);
+            StopOnFirstReport = nullptr;
+            ASSERT_NE(outcome.End, TBestDefenceEnd::Error) << WideToAnsi(outcome.Message);
+            TFenProblem oracle;
+            ASSERT_TRUE(oracle.SetUpBlackToMove(c.Fen, c.Moves, error)) << error;
+            TChessboard& board = *oracle.Problem().StartBoard;
+            const int plies = 2 * c.Moves - 1;
+            if (outcome.End != TBestDefenceEnd::Presented) {
+                EXPECT_EQ(outcome.Verdict, BDV_UNDECIDED);
+                continue;
+            }
+            if (outcome.Verdict == BDV_REFUTED) {
+                for (const TMove& m : outcome.Moves) EXPECT_EQ(ResistanceOf(board, m, plies), NoMate) << LongAlgebraic(m);
+            } else if (outcome.Verdict == BDV_MATE) {
+                EXPECT_TRUE(EveryReplyMated(board, plies + 1));
+            }
+        }
+}
+
+namespace {
+
+// A stop before the analysis starts: the short mate searches that single out the one reply avoiding a fast
+// mate may be cut by it, so no such reply is named; without the stop it is.
+TEST(BestDefenceAnalysis, AStopNamesNoReplyByTheShortMateSearchesItCut)
+{
+    struct TCase {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        const char* Headline;
+    };
+    const TCase cases[] = {
+        {"k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", "c6", "c7", "The only reply that prevents fast mate: f3-f2"},
+        {"5R2/2K5/1pP5/4k2p/3pp3/2p5/B4N1b/n1R1B2b w - - 0 1", "c1", "c3", "The only reply that prevents fast mate: Bh2-f4"},
+        {"k4n2/2Q5/2K5/3B4/1q6/8/8/8 w - - 0 1", "d5", "g2", "The only reply that prevents fast mate: Qb4-b2"},
+        {"1N3k2/1R1p1ppK/p1bN1Pp1/4n3/8/4B3/q6b/8 w - - 0 1", "e3", "h6", "The only reply that prevents fast mate: g7:h6"},
+    };
+    for (const TCase& c : cases) {
+        for (const bool bStop : {false, true}) {
+            SCOPED_TRACE(std::string(c.Fen) + (bStop ? ", stopped" : ""));
+            TDriverProblem problem;
+            std::string error;
+            ASSERT_TRUE(problem.SetUp(c.Fen, 5, false, false, error)) << error;
+            TChessboard* board = PlayFromStart(problem.Problem(), {{c.From, c.To}});
+            ASSERT_NE(board, nullptr);
+            if (bStop) problem.Problem().SolveState.RequestStop();
+            const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, TBestDefenceRequest{});
+            const std::string headline = WideToAnsi(outcome.Headline);
+            if (!bStop) {
+                EXPECT_EQ(outcome.End, TBestDefenceEnd::Presented);
+                EXPECT_EQ(headline, c.Headline);
+            } else {
+                EXPECT_EQ(outcome.End, TBestDefenceEnd::StoppedByUser) << headline;
+                EXPECT_TRUE(outcome.Moves.empty());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TProblemContext* StopAtReportProblem = nullptr;
+int StopAtReportNumber = 0;
+int ReportsSeen = 0;
+void StopAtTheNthReport(u32, const char*, u32, const wchar_t*)
+{
+    if (++ReportsSeen == StopAtReportNumber && StopAtReportProblem) StopAtReportProblem->SolveState.RequestStop();
+}
+
+TBestDefenceOutcome AnalyseAllSolutionsStoppingAt(const char* fen, int moves, int stopAt)
+{
+    TFenProblem problem;
+    std::string error;
+    EXPECT_TRUE(problem.SetUpBlackToMove(fen, moves, error)) << error;
+    SetUpTemporaryRegisterForSolve(problem.Problem());
+    problem.Problem().SolveState.BeginSolve();
+    TBestDefenceRequest request;
+    request.bAllSolutions = true;
+    request.RefutationFound = &StopAtTheNthReport;
+    StopAtReportProblem = &problem.Problem();
+    StopAtReportNumber = stopAt;
+    ReportsSeen = 0;
+    const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *problem.Problem().StartBoard, request);
+    StopAtReportProblem = nullptr;
+    return outcome;
+}
+
+// All refutations asked for, the analysis stopped after the k-th one was named (by the engine's search or by
+// the search that completes the list): a list shorter than the whole says in its headline that a stop cut it.
+TEST(BestDefenceAnalysis, ARefutationListCutShortByAStopSaysSo)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;
+    };
+    const TCase cases[] = {
+        {"r6k/Q7/5K2/8/8/8/8/8 b - - 0 1", 1},
+        {"r6k/Q7/5K2/8/8/8/8/8 b - - 0 1", 2},
+        {"6rk/1Q6/5K2/8/8/8/8/8 b - - 0 1", 2},
+    };
+    for (const TCase& c : cases) {
+        const TBestDefenceOutcome whole = AnalyseAllSolutionsStoppingAt(c.Fen, c.Moves, 0);
+        ASSERT_EQ(whole.End, TBestDefenceEnd::Presented);
+        ASSERT_GE(whole.Moves.size(), 2u) << c.Fen;
+        EXPECT_EQ(WideToAnsi(whole.Headline).find("stopped"), std::string::npos);
+        for (int k = 1; k < (int)whole.Moves.size(); ++k) {
+            SCOPED_TRACE(std::string(c.Fen) + " in " + std::to_string(c.Moves) + ", stopped at report " + std::to_string(k));
+            const TBestDefenceOutcome cut = AnalyseAllSolutionsStoppingAt(c.Fen, c.Moves, k);
+            const std::string headline = WideToAnsi(cut.Headline);
+            if (cut.End != TBestDefenceEnd::Presented) continue;
+            EXPECT_EQ(cut.Verdict, BDV_REFUTED);
+            if (cut.Moves.size() < whole.Moves.size()) {
+                EXPECT_TRUE(cut.bStopped) << headline;
+                EXPECT_NE(headline.find(" (stopped by user)"), std::string::npos) << headline;
+            }
+        }
+    }
+}
+
+}  // namespace
+namespace {
+
+// A skip request that no node of the analysis serves makes the searches it meets leave early with "no mate":
+// whatever the analysis then shows is still a fact (checked by exhaustive play), at every depth the skip may
+// name, the analysed position's own (5 plies) included.
+TEST(BestDefenceAnalysis, ASkipRequestLeavesOnlyProvedVerdicts)
+{
+    for (const TLaterPosition& c : LaterPositions()) {
+        if (c.Played.size() != 1) continue;
+        for (const bool bAll : {false, true})
+            for (const u16 depth : {1, 3, 4, 5}) {
+                SCOPED_TRACE(std::string(c.Fen) + (bAll ? ", all solutions" : "") + ", skip at depth " + std::to_string(depth));
+                TDriverProblem problem;
+                std::string error;
+                ASSERT_TRUE(problem.SetUp(c.Fen, c.Moves, bAll, false, error)) << error;
+                TChessboard* board = PlayFromStart(problem.Problem(), c.Played);
+                ASSERT_NE(board, nullptr);
+                const int plies = board->PliesLeft;
+                problem.Problem().SolveState.RequestSkip(SS_ALL_THREADS, depth, 0);
+                TBestDefenceRequest request;
+                request.bAllSolutions = bAll;
+                const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, request);
+                ASSERT_NE(outcome.End, TBestDefenceEnd::Error) << WideToAnsi(outcome.Message);
+                if (outcome.End != TBestDefenceEnd::Presented) continue;
+                TDriverProblem oracle;
+                ASSERT_TRUE(oracle.SetUp(c.Fen, c.Moves, bAll, false, error)) << error;
+                TChessboard* position = PlayFromStart(oracle.Problem(), c.Played);
+                ASSERT_NE(position, nullptr);
+                const std::string headline = WideToAnsi(outcome.Headline);
+                if (outcome.Verdict == BDV_REFUTED) {
+                    for (const TMove& m : outcome.Moves) EXPECT_EQ(ResistanceOf(*position, m, plies), NoMate) << headline;
+                } else if (outcome.Verdict == BDV_MATE) {
+                    EXPECT_TRUE(EveryReplyMated(*position, plies + 1)) << headline;
+                }
+            }
+    }
+}
+
+}  // namespace

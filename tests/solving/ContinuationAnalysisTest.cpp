@@ -19,6 +19,7 @@
 #include "solving/StatusText.h"
 #include "solving/analysis/ContinuationAnalysis.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/TestBoards.h"
@@ -492,6 +493,61 @@ TEST(ContinuationAnalysis, ThreadBodyUnregistersAndReports)
     EXPECT_EQ(played->Parent, later);
     EXPECT_EQ(played->PliesLeft, 2);
     EXPECT_EQ(PlayContinuationOnBoard(*played, LastReport.MoveToPlay), nullptr) << "Black is to move there";
+}
+
+
+// The problem the panel's repaint stops once its first continuation has been reported.
+TProblemContext* StopAtFirstContinuation = nullptr;
+void StopWhenAContinuationIsListed()
+{
+    if (!StopAtFirstContinuation) return;
+    bool bListed = false;
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProgressLock());
+        const auto found = ProgressDisplay.SolutionsText.find(StopAtFirstContinuation->Id);
+        bListed = found != ProgressDisplay.SolutionsText.end() && !found->second.empty();
+    }
+    if (bListed) StopAtFirstContinuation->SolveState.RequestStop();
+}
+
+// All continuations asked for, the analysis stopped once the first was found: the moves found are shown, and
+// the text says that the list was cut short; nothing is stored. Without the stop the same position lists more
+// continuations than the stopped run found.
+TEST(ContinuationAnalysis, AListCutShortByAStopSaysSo)
+{
+    const char* fen = "4B2n/1r2Rr2/p1P2Pp1/2p1N3/5P1b/1pRP1p2/1P2kPp1/2K2bB1 w - - 0 1";
+    const TMove key{Sq("d3"), Sq("d4"), 0, 0};
+    std::string error;
+    TDriverProblem probe;
+    ASSERT_TRUE(probe.SetUp(fen, 5, true, false, error)) << error;
+    TChessboard* afterKey = PlayFromStart(probe.Problem(), {key});
+    ASSERT_NE(afterKey, nullptr);
+    const TMove reply = LegalBlackReplies(*afterKey).front();
+
+    TDriverProblem whole;
+    ASSERT_TRUE(whole.SetUp(fen, 5, true, false, error)) << error;
+    TChessboard* later = PlayFromStart(whole.Problem(), {key, reply});
+    ASSERT_NE(later, nullptr);
+    const TContinuationReport full = RunContinuationAnalysis(whole.Problem(), *later);
+    ASSERT_FALSE(full.bError) << WideToAnsi(full.ErrorText);
+    EXPECT_EQ(full.StatusText.find(L"stopped"), std::wstring::npos) << WideToAnsi(full.StatusText);
+
+    TDriverProblem cut;
+    ASSERT_TRUE(cut.SetUp(fen, 5, true, false, error)) << error;
+    later = PlayFromStart(cut.Problem(), {key, reply});
+    ASSERT_NE(later, nullptr);
+    StopAtFirstContinuation = &cut.Problem();
+    SetPanelRepaintHook(&StopWhenAContinuationIsListed);
+    const TContinuationReport stopped = RunContinuationAnalysis(cut.Problem(), *later);
+    SetPanelRepaintHook(nullptr);
+    StopAtFirstContinuation = nullptr;
+    ASSERT_FALSE(stopped.bError) << WideToAnsi(stopped.ErrorText);
+    ASSERT_TRUE(stopped.bStopped);
+    ASSERT_FALSE(stopped.Continuations.empty());
+    EXPECT_LT(stopped.Continuations.size(), full.Continuations.size());
+    EXPECT_NE(stopped.StatusText.find(L" (stopped by user) ("), std::wstring::npos) << WideToAnsi(stopped.StatusText);
+    EXPECT_FALSE(stopped.bStored);
+    EXPECT_TRUE(stopped.MessageText.empty());
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "bench/SolveCommands.h"
+#include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
 #include "platform/Sync.h"
 #include "registers/global/GlobalRegister.h"
 #include "solving/StatusText.h"
@@ -154,3 +157,29 @@ TEST(ProgressPanelTexts, LineNumbersCountTheMovesNotThePliesLeft)
     } cases[] = {{1, 0, 1}, {1, 2, 2}, {1, 4, 3}, {1, 5, 3}, {2, 0, 1}, {3, 0, 2}, {3, 2, 3}};
     for (const auto& c : cases) EXPECT_EQ(ProgressLineMoveNumber(c.first, c.index), c.number) << c.first << " " << c.index;
 }
+
+namespace {
+
+// The heuristic list names each bit with the board's parameters: the strict edge rule under the name a user
+// knows it by, and the knight-capture heuristic with its variant byte.
+TEST(ProgressPanelTexts, HeuristicListEntriesCarryTheBoardsParameters)
+{
+    TFenProblem fen;
+    std::string error;
+    ASSERT_TRUE(fen.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 3, error)) << error;
+    TChessboard& board = *fen.Problem().StartBoard;
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    d.KeepKingOnTheEdgeStrict = 1;
+    d.bKeepKingAllowExceptions = 0;
+    EXPECT_EQ(HeuristicListEntry(SH_KEEPKINGONTHEEDGE, board), "SH_DONTLETKINGMOVE");
+    d.bKeepKingAllowExceptions = 1;
+    EXPECT_EQ(HeuristicListEntry(SH_KEEPKINGONTHEEDGE, board), "SH_DONTLETKINGMOVE(excptns)");
+    d.KeyWhiteFigureIsRook = 0;
+    const std::string plain = HeuristicListEntry(SH_CAPTUREKNIGHT, board);
+    EXPECT_EQ(plain.rfind("SH_CAPTUREKNIGHT", 0), 0u) << plain;
+    EXPECT_EQ(plain.find('('), std::string::npos) << plain;
+    d.KeyWhiteFigureIsRook = 2;
+    EXPECT_EQ(HeuristicListEntry(SH_CAPTUREKNIGHT, board), plain + "(2)");
+}
+
+}  // namespace
