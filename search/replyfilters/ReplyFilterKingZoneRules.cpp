@@ -10,6 +10,7 @@
 #include "search/boardfacts/CheckParrying.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/LastMoveTests.h"
+#include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/probes/ReplyFilterLookAheads.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "search/lookaheads/ReplyFilterServices.h"
@@ -27,15 +28,11 @@ bool IsFigureReply(u8 code)
 int File(int s) { return SquareFile(s); }
 int Rank(int s) { return SquareRank(s); }
 
+// Under SH_SWEEPINGWHITEROOK only the white rooks count as attackers.
 u8 WhiteAttackersOf(const TChessboard& b, int square, u8* list)
 {
     u8 n = b.ListWhiteFiguresAttackingField(File(square), Rank(square), list);
-    if (b.Heur & SH_SWEEPINGWHITEROOK) {
-        u8 kept = 0;
-        for (u8 i = 0; i < n; ++i)
-            if (b.Fields[list[i] & 63] == WROOK) list[kept++] = list[i];
-        n = kept;
-    }
+    if (b.Heur & SH_SWEEPINGWHITEROOK) KeepOnlyWhiteRookFields(b, list, n);
     return n;
 }
 
