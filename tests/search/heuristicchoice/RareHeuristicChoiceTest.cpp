@@ -158,12 +158,13 @@ struct TLevelCase {
     std::vector<unsigned> Levels;  // the levels the passes run at, in this order
     const char* Why;
     const char* Verdict = nullptr;  // the exact search's, all solutions; none: stopped after the levels
+    const char* Keys = "";          // the exact search's keys, all solutions
 };
 
 // Positions whose FindForcedMate passes find nothing at the first level, so that the relaxation raises the
 // level pass by pass within the range the position's request allows (each of those passes is over within a
-// fraction of a second). Of the long mate the passes after them are not waited for; the short problem is
-// solved for all solutions and keeps the exact search's verdict.
+// fraction of a second). Of the long mate the passes after them are not waited for; the short problems are
+// solved for all solutions and keep the exact search's verdict and keys.
 TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
 {
     const TLevelCase cases[] = {
@@ -172,6 +173,15 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
         // A rook and a bishop, no pawns, against far more black material with the king on the edge: the range
         // five of that material, levels 2 to 7; no mate in six (as the exact search finds).
         {"qbn4k/b5pp/n7/8/BR6/8/1K6/8 w - - 0 1", 6, {2, 3, 4, 5, 6, 7}, "a rook and a bishop against a crowd", "nomate"},
+        // The same material with a mate: the rook takes the knight on the back rank (the exact search's only
+        // key); the passes at levels 2 to 7 all run before the last pass.
+        {"qbn4k/b5pp/4n3/8/7K/2R5/8/5B2 w - - 0 1", 6, {2, 3, 4, 5, 6, 7}, "a rook and a bishop mating a crowd", "mate",
+         "c3c8"},
+        // A queen and a bishop without a safe check against a king walled in by its queen and four officers on
+        // the edge, two black pawns about to promote, a white pawn on the sixth rank and a black check that no
+        // white figure can take: the request starts three levels above "#2+" with two raises, levels 7 to 9;
+        // no mate in six (as the exact search finds).
+        {"3qkb2/3nbn1p/7P/8/7Q/2K5/6pp/1B6 w - - 0 1", 6, {7, 8, 9}, "a queen against a walled king on the edge", "nomate"},
     };
     for (const TLevelCase& c : cases) {
         SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
@@ -194,7 +204,9 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
             EXPECT_TRUE(LevelBook.StoppedAfterThem) << report.Result;
             EXPECT_NE(report.Result, "mate");  // stopped before a pass could prove it
         }
-        EXPECT_TRUE(report.KeyMoves.empty());
+        std::vector<std::string> expected = SplitWords(c.Keys);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(SortedKeys(report.KeyMoves), expected);
     }
 }
 
