@@ -49,6 +49,11 @@ constexpr TRareCase kRareCases[] = {
     // all solutions take some twenty seconds here, so the first one is checked).
     {{"5k2/5p2/5P2/6p1/4p1P1/4P3/3K4/1R6 w - - 0 1", 8, "b1a1 b1b2 b1b3 b1b4 b1b5 b1b6 b1b7 b1b8 b1c1 b1d1 d2c2 d2c3 d2e2"}, false,
      SH_SWEEPINGWHITEROOK, "a rook against blocked pawns"},
+    // A lone queen against a free king, the black officers walled in by their own men and the white king held
+    // behind a black pawn: the single-queen mate (on the edge and in the middle of the board).
+    {{"rb2k3/p1p5/P1K5/8/5Q2/8/8/8 w - - 0 1", 5, "f4f5"}, true, SH_SINGLEQUEENMATE, "a lone queen against a king on the edge"},
+    {{"rb6/p1p5/P1K5/5Q2/1k6/8/8/8 w - - 0 1", 5, "f5c2 f5d3"}, true, SH_SINGLEQUEENMATE,
+     "a lone queen against a king in the middle"},
 };
 
 TEST(RareHeuristicChoice, DefaultSolvePicksTheHeuristicAndKeepsEveryKey)
