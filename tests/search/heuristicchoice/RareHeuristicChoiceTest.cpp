@@ -54,6 +54,9 @@ constexpr TRareCase kRareCases[] = {
     {{"rb2k3/p1p5/P1K5/8/5Q2/8/8/8 w - - 0 1", 5, "f4f5"}, true, SH_SINGLEQUEENMATE, "a lone queen against a king on the edge"},
     {{"rb6/p1p5/P1K5/5Q2/1k6/8/8/8 w - - 0 1", 5, "f5c2 f5d3"}, true, SH_SINGLEQUEENMATE,
      "a lone queen against a king in the middle"},
+    // Black's only free figure a bishop swinging between g8 and h7 before its walled king: the white king
+    // walks in (eight moves, the least length at which the choice looks for the pendulum).
+    {{"2k3b1/5p2/1P1P1P2/2K4P/8/8/8/8 w - - 0 1", 8, "c5c6"}, true, SH_SEASNAKE, "a bishop pendulum, the king walking in"},
 };
 
 TEST(RareHeuristicChoice, DefaultSolvePicksTheHeuristicAndKeepsEveryKey)
@@ -241,10 +244,9 @@ void StopAtFirstSearchAfterTheChoice(TProblemContext& problem, TSolvePhase phase
     problem.SolveState.RequestStop();
 }
 
-// Heuristics whose positions take a default solve far longer than a test may (none of these gets a verdict
-// within half a minute, the first with eight to ten moves, the others with twelve; the exact search finds no
-// mate in twelve in the first bishop pendulum): the choice of a default solve picks them, and the solve
-// stopped as the searches start gives no verdict.
+// Heuristics on positions whose default solve at these lengths takes far longer than a test may (the
+// single-queen mate and the bishop pendulum are also solved in full on shorter problems above): the choice
+// of a default solve picks them, and the solve stopped as the searches start gives no verdict.
 TEST(RareHeuristicChoice, ChoicePicksTheHeuristicOnItsPattern)
 {
     const struct {
