@@ -194,6 +194,11 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
         // and White's few figures give the custom relaxation, which runs the levels 7 to 9 a second time.
         {"3qkb2/1B1nbn2/2pQPP2/5K2/8/8/2p2p2/8 w - - 0 1", 6, {7, 8, 9, 7, 8, 9}, "a queen and pawns mating a walled king",
          "mate", "e6f7"},
+        // The wall again with the white king, the queen and two rooks within two fields of the black king: the
+        // same request starts one level higher, at 8, with one raise to 9. The rook takes the queen (the exact
+        // search's only key).
+        {"2Rqkb2/2Rnbn2/2KP2Q1/8/8/8/3p2p1/8 w - - 0 1", 6, {8, 9}, "a queen and two rooks beside a walled king", "mate",
+         "c8d8"},
     };
     for (const TLevelCase& c : cases) {
         SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
