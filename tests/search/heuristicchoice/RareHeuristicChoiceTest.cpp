@@ -50,12 +50,12 @@ constexpr TRareCase kRareCases[] = {
     {{"5k2/5p2/5P2/6p1/4p1P1/4P3/3K4/1R6 w - - 0 1", 8, "b1a1 b1b2 b1b3 b1b4 b1b5 b1b6 b1b7 b1b8 b1c1 b1d1 d2c2 d2c3 d2e2"}, false,
      SH_SWEEPINGWHITEROOK, "a rook against blocked pawns"},
     // A lone queen against a free king, the black officers walled in by their own men and the white king held
-    // behind a black pawn: the single-queen mate (on the edge and in the middle of the board).
+    // behind a black pawn: the single-queen mate (the black king on the edge, and off it).
     {{"rb2k3/p1p5/P1K5/8/5Q2/8/8/8 w - - 0 1", 5, "f4f5"}, true, SH_SINGLEQUEENMATE, "a lone queen against a king on the edge"},
     {{"rb6/p1p5/P1K5/5Q2/1k6/8/8/8 w - - 0 1", 5, "f5c2 f5d3"}, true, SH_SINGLEQUEENMATE,
-     "a lone queen against a king in the middle"},
-    // Black's only free figure a bishop swinging between g8 and h7 before its walled king: the white king
-    // walks in (eight moves, the least length at which the choice looks for the pendulum).
+     "a lone queen against a king off the edge"},
+    // Black's bishop swinging between g8 and h7 while the white king walks in to the black king (eight
+    // moves, the least length at which the choice looks for the pendulum).
     {{"2k3b1/5p2/1P1P1P2/2K4P/8/8/8/8 w - - 0 1", 8, "c5c6"}, true, SH_SEASNAKE, "a bishop pendulum, the king walking in"},
 };
 
