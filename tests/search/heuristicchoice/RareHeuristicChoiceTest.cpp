@@ -57,6 +57,9 @@ constexpr TRareCase kRareCases[] = {
     // Black's bishop swinging between g8 and h7 while the white king walks in to the black king (eight
     // moves, the least length at which the choice looks for the pendulum).
     {{"2k3b1/5p2/1P1P1P2/2K4P/8/8/8/8 w - - 0 1", 8, "c5c6"}, true, SH_SEASNAKE, "a bishop pendulum, the king walking in"},
+    // A rook swinging between g8 and h8 behind a wall of pawns, the white king beside the wall: a mate in nine
+    // (all solutions take some twelve seconds here, so the first one is checked).
+    {{"k4br1/Pp2p1pp/1P2K1PP/3pPPP1/8/3P4/8/8 w - - 0 1", 9, "e6f7"}, false, SH_SEASNAKE, "a rook pendulum"},
 };
 
 TEST(RareHeuristicChoice, DefaultSolvePicksTheHeuristicAndKeepsEveryKey)
