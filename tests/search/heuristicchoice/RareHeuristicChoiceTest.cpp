@@ -49,6 +49,17 @@ constexpr TRareCase kRareCases[] = {
     // all solutions take some twenty seconds here, so the first one is checked).
     {{"5k2/5p2/5P2/6p1/4p1P1/4P3/3K4/1R6 w - - 0 1", 8, "b1a1 b1b2 b1b3 b1b4 b1b5 b1b6 b1b7 b1b8 b1c1 b1d1 d2c2 d2c3 d2e2"}, false,
      SH_SWEEPINGWHITEROOK, "a rook against blocked pawns"},
+    // A lone queen against a free king, the black officers walled in by their own men and the white king held
+    // behind a black pawn: the single-queen mate (the black king on the edge, and off it).
+    {{"rb2k3/p1p5/P1K5/8/5Q2/8/8/8 w - - 0 1", 5, "f4f5"}, true, SH_SINGLEQUEENMATE, "a lone queen against a king on the edge"},
+    {{"rb6/p1p5/P1K5/5Q2/1k6/8/8/8 w - - 0 1", 5, "f5c2 f5d3"}, true, SH_SINGLEQUEENMATE,
+     "a lone queen against a king off the edge"},
+    // Black's bishop swinging between g8 and h7 while the white king walks in to the black king (eight
+    // moves, the least length at which the choice looks for the pendulum).
+    {{"2k3b1/5p2/1P1P1P2/2K4P/8/8/8/8 w - - 0 1", 8, "c5c6"}, true, SH_SEASNAKE, "a bishop pendulum, the king walking in"},
+    // A rook swinging between g8 and h8 behind a wall of pawns, the white king beside the wall: a mate in nine
+    // (all solutions take some twelve seconds here, so the first one is checked).
+    {{"k4br1/Pp2p1pp/1P2K1PP/3pPPP1/8/3P4/8/8 w - - 0 1", 9, "e6f7"}, false, SH_SEASNAKE, "a rook pendulum"},
 };
 
 TEST(RareHeuristicChoice, DefaultSolvePicksTheHeuristicAndKeepsEveryKey)
@@ -158,12 +169,13 @@ struct TLevelCase {
     std::vector<unsigned> Levels;  // the levels the passes run at, in this order
     const char* Why;
     const char* Verdict = nullptr;  // the exact search's, all solutions; none: stopped after the levels
+    const char* Keys = "";          // the exact search's keys, all solutions
 };
 
 // Positions whose FindForcedMate passes find nothing at the first level, so that the relaxation raises the
 // level pass by pass within the range the position's request allows (each of those passes is over within a
-// fraction of a second). Of the long mate the passes after them are not waited for; the short problem is
-// solved for all solutions and keeps the exact search's verdict.
+// fraction of a second). Of the long mate the passes after them are not waited for; the short problems are
+// solved for all solutions and keep the exact search's verdict and keys.
 TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
 {
     const TLevelCase cases[] = {
@@ -172,6 +184,24 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
         // A rook and a bishop, no pawns, against far more black material with the king on the edge: the range
         // five of that material, levels 2 to 7; no mate in six (as the exact search finds).
         {"qbn4k/b5pp/n7/8/BR6/8/1K6/8 w - - 0 1", 6, {2, 3, 4, 5, 6, 7}, "a rook and a bishop against a crowd", "nomate"},
+        // The same material with a mate: the rook takes the knight on the back rank (the exact search's only
+        // key); the passes at levels 2 to 7 all run before the last pass.
+        {"qbn4k/b5pp/4n3/8/7K/2R5/8/5B2 w - - 0 1", 6, {2, 3, 4, 5, 6, 7}, "a rook and a bishop mating a crowd", "mate",
+         "c3c8"},
+        // A queen and a bishop without a safe check against a king walled in by its queen and four officers on
+        // the edge, two black pawns about to promote, a white pawn on the sixth rank and a black check that no
+        // white figure can take: the request starts three levels above "#2+" with two raises, levels 7 to 9;
+        // no mate in six (as the exact search finds).
+        {"3qkb2/3nbn1p/7P/8/7Q/2K5/6pp/1B6 w - - 0 1", 6, {7, 8, 9}, "a queen against a walled king on the edge", "nomate"},
+        // The same wall with a mate: the pawn takes on f7 (the exact search's only key). The king on the edge
+        // and White's few figures give the custom relaxation, which runs the levels 7 to 9 a second time.
+        {"3qkb2/1B1nbn2/2pQPP2/5K2/8/8/2p2p2/8 w - - 0 1", 6, {7, 8, 9, 7, 8, 9}, "a queen and pawns mating a walled king",
+         "mate", "e6f7"},
+        // The wall again with the white king, the queen and two rooks within two fields of the black king: the
+        // same request starts one level higher, at 8, with one raise to 9. The rook takes the queen (the exact
+        // search's only key).
+        {"2Rqkb2/2Rnbn2/2KP2Q1/8/8/8/3p2p1/8 w - - 0 1", 6, {8, 9}, "a queen and two rooks beside a walled king", "mate",
+         "c8d8"},
     };
     for (const TLevelCase& c : cases) {
         SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
@@ -194,7 +224,9 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
             EXPECT_TRUE(LevelBook.StoppedAfterThem) << report.Result;
             EXPECT_NE(report.Result, "mate");  // stopped before a pass could prove it
         }
-        EXPECT_TRUE(report.KeyMoves.empty());
+        std::vector<std::string> expected = SplitWords(c.Keys);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(SortedKeys(report.KeyMoves), expected);
     }
 }
 
@@ -220,10 +252,9 @@ void StopAtFirstSearchAfterTheChoice(TProblemContext& problem, TSolvePhase phase
     problem.SolveState.RequestStop();
 }
 
-// Heuristics whose positions take a default solve far longer than a test may (none of these gets a verdict
-// within half a minute, the first with eight to ten moves, the others with twelve; the exact search finds no
-// mate in twelve in the first bishop pendulum): the choice of a default solve picks them, and the solve
-// stopped as the searches start gives no verdict.
+// Heuristics on positions whose default solve at these lengths takes far longer than a test may (the
+// single-queen mate and the bishop pendulum are also solved in full on shorter problems above): the choice
+// of a default solve picks them, and the solve stopped as the searches start gives no verdict.
 TEST(RareHeuristicChoice, ChoicePicksTheHeuristicOnItsPattern)
 {
     const struct {
