@@ -128,12 +128,14 @@ struct TPhaseNodeBook {
     TChessboard* Root = nullptr;
     TSolvePhase Current = TSolvePhase::None;
     u64 Mark = 0;
-    u64 Nodes[(size_t)TSolvePhase::Count] = {};
+    // Signed: the quicker-mate analyses take their nodes back from the shared counter, so with several
+    // threads a phase of one worker can end below its start when another worker's analysis ends meanwhile.
+    i64 Nodes[(size_t)TSolvePhase::Count] = {};
     u32 Passes = 0;
     // The nodes and milliseconds of each pass over the first moves, in their order: which relaxation step or
     // the exact pass the heuristic passes' total hides. The time shows the passes whose searches count no nodes
     // (FindForcedMate's).
-    std::vector<u64> PassNodes;
+    std::vector<i64> PassNodes;
     std::vector<u64> PassMicroseconds;
     // The heuristics and their parameters each pass starts with (hexadecimal) and, for a FindForcedMate pass,
     // its threat level.
@@ -149,15 +151,22 @@ bool IsPassPhase(TSolvePhase phase)
     return phase == TSolvePhase::HeuristicPass || phase == TSolvePhase::ForcedMate || phase == TSolvePhase::ExactPass;
 }
 
+// The workers of a solve on several threads start their phases each on its own: the book takes one start
+// at a time. With several threads the phases of all workers interleave in it, so its figures are exact for
+// one thread only.
+std::mutex PhaseNodeBookLock;
+
 void BookPhaseNodes(TProblemContext& problem, TSolvePhase phase)
 {
     TPhaseNodeBook& book = PhaseNodeBook;
     if (phase == TSolvePhase::QuickerMate || phase == TSolvePhase::Tablebase) return;
+    std::lock_guard<std::mutex> guard(PhaseNodeBookLock);
     const u64 now = problem.NodeCounter.load();
     const auto nowTime = std::chrono::steady_clock::now();
-    book.Nodes[(size_t)book.Current] += now - book.Mark;
+    const i64 booked = (i64)(now - book.Mark);
+    book.Nodes[(size_t)book.Current] += booked;
     if (IsPassPhase(book.Current) && !book.PassNodes.empty()) {
-        book.PassNodes.back() += now - book.Mark;
+        book.PassNodes.back() += booked;
         book.PassMicroseconds.back() += (u64)std::chrono::duration_cast<std::chrono::microseconds>(nowTime - book.MarkTime).count();
     }
     book.Mark = now;

@@ -7,7 +7,7 @@ after the other on the same machine, each with the same thread count and time li
   - the engine: `setoption Threads T`, `position fen FEN`, `go mate n`; `stop` at the limit.
 A position counts as mated by the engine when it reported `score mate k` with 0 < k <= n before its
 `bestmove`; by kvbench when it answered `result mate` within the limit. Prints one line per position
-and the totals of both.
+and the totals of both, then the same per band of n (#6-7, #8-10, #11-15, #16-20).
 
 Usage: bench/long_mates_vs_stockfish.py --kvbench build/bench/kvbench [--stockfish /usr/games/stockfish]
        [--file long-mates.tsv] [--limit 10] [--threads 8] [--every K] [--first N] [-- kvbench options...]
@@ -22,6 +22,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+BANDS = [(6, 7), (8, 10), (11, 15), (16, 20)]
 DEFAULT_FILE = os.path.join(HERE, "..", "..", "shared", "corpus", "long-mates.tsv")
 
 
@@ -163,6 +164,8 @@ def main():
     engine = Engine(args.stockfish, args.threads)
     kv_mated = sf_mated = 0
     kv_ms = sf_ms = 0
+    # Per band: positions, mated by kvbench, mated by the engine.
+    bands = {band: [0, 0, 0] for band in BANDS}
     try:
         for number, (fen, n) in enumerate(positions, 1):
             kv_ok, kv_text, kv_time = run_kvbench(args.kvbench, fen, n, args.limit, args.threads, extra)
@@ -171,6 +174,12 @@ def main():
             sf_mated += sf_ok
             kv_ms += kv_time if kv_ok else 0
             sf_ms += sf_time if sf_ok else 0
+            for lo, hi in BANDS:
+                if lo <= n <= hi:
+                    row = bands[(lo, hi)]
+                    row[0] += 1
+                    row[1] += kv_ok
+                    row[2] += sf_ok
             print(f"{number:3d} #{n:<2d} karvenlode {kv_text} ms {kv_time} | engine {sf_text} ms {sf_time}\t{fen}",
                   flush=True)
     finally:
@@ -178,6 +187,9 @@ def main():
     total = len(positions)
     print(f"total: {total} positions, {args.limit:g} s each, {args.threads} threads; "
           f"karvenlode mated {kv_mated} (ms {kv_ms}), engine mated {sf_mated} (ms {sf_ms})")
+    for (lo, hi), (count, kv, sf) in bands.items():
+        if count:
+            print(f"band #{lo}-{hi}: {count} positions; karvenlode {kv}, engine {sf}")
 
 
 if __name__ == "__main__":

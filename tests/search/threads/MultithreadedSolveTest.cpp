@@ -113,6 +113,51 @@ TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEve
     }
 }
 
+// The multithreading levels a solve runs with, as the workers see them when they decide a first move.
+std::atomic<int> LevelsSeenByWorkers{0};
+void RecordLevelsSeenByWorkers(TProblemContext& problem, const TMove&, i8, u32)
+{
+    LevelsSeenByWorkers.store(problem.MultithreadingLevels, std::memory_order_relaxed);
+}
+
+// A search for one solution of a mate in ten or more, set up with two levels, runs on three; a shorter mate,
+// and every mate when all solutions are asked for, keep two. The problem's own setting comes back after
+// the solve, and the key is the corpus's.
+TEST(MultithreadedSolveDriver, LongMatesForOneSolutionRunOnAThirdLevel)
+{
+    struct TCase {
+        const char* Fen;
+        int N;
+        bool All;
+        int Levels;
+        const char* Key;
+    };
+    const TCase cases[] = {
+        {"6b1/5p2/8/5K2/p6k/8/6P1/6B1 w - - 0 1", 10, false, 3, "g1f2"},
+        {"8/8/8/8/8/7K/2N5/1R4rk w - - 0 1", 8, false, 2, "c2e1"},
+        {"8/8/8/8/8/7K/2N5/1R4rk w - - 0 1", 8, true, 2, "c2e1"},
+    };
+    for (const TCase& c : cases) {
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
+        fen.Problem().FirstMoveVerdictHook = &RecordLevelsSeenByWorkers;
+        LevelsSeenByWorkers.store(0);
+        TSolveRunOptions options;
+        options.Threads = 4;
+        options.Levels = 2;
+        options.bAllSolutions = c.All;
+        const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
+        std::vector<std::string> keys;
+        for (const TMove& m : report.KeyMoves) keys.push_back(MoveName(m));
+        const std::string label = std::string(c.Fen) + " #" + std::to_string(c.N) + (c.All ? " all" : " one");
+        ASSERT_FALSE(keys.empty()) << label << ": " << report.Result;
+        EXPECT_NE(std::find(keys.begin(), keys.end(), c.Key), keys.end()) << label;
+        EXPECT_EQ(LevelsSeenByWorkers.load(), c.Levels) << label;
+        EXPECT_EQ((int)fen.Problem().MultithreadingLevels, 2) << label;
+    }
+}
+
 // The FindForcedMate launches that dealt a node's moves to worker threads.
 std::atomic<int> DealtForcedMateLevels{0};
 u8 CountingForcedMateLauncher(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values)
