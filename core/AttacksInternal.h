@@ -282,6 +282,15 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
         if (file > 0 && b.Fields[target - 9] == WPAWN) return true;
         if (file < 7 && b.Fields[target - 7] == WPAWN) return true;
     }
+    if (b.WhiteKnights && UseTrackedWhiteKnights(b)) {
+        // The tracked knights (at most two) instead of the eight jump squares.
+        for (int i = 0; i < b.WhiteKnights; ++i) {
+            const int sq = b.WhiteKnightFields[i];
+            if (sq < 0 || sq > 63 || b.Fields[sq] != WKNIGHT) continue;
+            if (AbsInt(SquareFile(sq) - file) * AbsInt(SquareRank(sq) - rank) == 2) return true;
+        }
+        return false;
+    }
     if (b.WhiteKnights) {
         const i8* jumps = KnightJumps.Offsets[target];
         for (int i = 0; i < 8; ++i)

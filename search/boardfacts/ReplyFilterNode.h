@@ -68,6 +68,9 @@ struct TReplyFilterNode {
     // King-zone squares a slider on a from-square reached on the node's board (255 not yet known).
     u8 WhiteKingZoneCache[64];
     u8 BlackKingZoneCache[64];
+    // The moves a black slider would have from a square of the node's board, plus one (0 = not counted
+    // yet): [0] along the diagonals, [1] along the files and ranks. The same for every reply from there.
+    u8 BlackSliderReachCache[2][64] = {};
 };
 
 // One reply being scored: the two accumulators and what the rules read of the move.

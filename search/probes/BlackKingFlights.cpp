@@ -157,14 +157,19 @@ private:
     {
         TChessboard probe = Lifted;
         probe.BlackKingFile = 15;  // off the board: the lifted king defends nothing
+        bool removed = false;
         AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
             const int f = SquareFile(sq), r = SquareRank(sq);
             u8 attackers[16];
             if (IsBlackFigure(probe.Fields[sq]) && !probe.IsFieldAttackedByBlack(f, r) &&
-                probe.ListWhiteFiguresAttackingField(f, r, attackers) >= 2)
+                probe.ListWhiteFiguresAttackingField(f, r, attackers) >= 2) {
                 probe.Fields[sq] = EMPTY;
+                removed = true;
+            }
             return false;
         });
+        // None gone: the count of the lifted board stands.
+        if (!removed) return;
         probe.BlackKingFile = B.BlackKingFile;
         CountFlights(probe);
     }

@@ -152,6 +152,21 @@ bool ScoreAttackedRook(TReplyFilterNode& node, TReplyScore& s)
     return true;
 }
 
+// The black slider's moves from `from` on the node's board, counted once per filter pass.
+int DiagonalReachFrom(TReplyFilterNode& node, int from)
+{
+    u8& cached = node.BlackSliderReachCache[0][from];
+    if (cached == 0) cached = (u8)(CountBishopMovesFromFieldForBlack(*node.Board, from) + 1);
+    return cached - 1;
+}
+
+int StraightReachFrom(TReplyFilterNode& node, int from)
+{
+    u8& cached = node.BlackSliderReachCache[1][from];
+    if (cached == 0) cached = (u8)(CountRookMovesFromFieldForBlack(*node.Board, from) + 1);
+    return cached - 1;
+}
+
 void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
 {
     const TChessboard& b = *node.Board;
@@ -167,7 +182,7 @@ void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
         s.Main -= 3;
         return;
     }
-    const int a = CountRookMovesFromFieldForBlack(b, from), bb = CountRookMovesFromFieldForBlack(c, to);
+    const int a = StraightReachFrom(node, from), bb = CountRookMovesFromFieldForBlack(c, to);
     s.Fine -= DivTrunc(bb - a, 4);
     const int wk = b.WhiteKingSquare();
     if (SquareFile(from) == SquareFile(wk) || SquareRank(from) == SquareRank(wk)) s.Fine += 1;
@@ -203,7 +218,7 @@ void ScoreQueen(TReplyFilterNode& node, TReplyScore& s)
         }
     }
     if (s.CapturedType) return;
-    const int a = CountBishopMovesFromFieldForBlack(b, from) + CountRookMovesFromFieldForBlack(b, from);
+    const int a = DiagonalReachFrom(node, from) + StraightReachFrom(node, from);
     const int bb = CountBishopMovesFromFieldForBlack(c, to) + CountRookMovesFromFieldForBlack(c, to);
     const int q = a <= 3 ? DivTrunc(bb - a, 4) : DivTrunc(bb - a, 6);
     if (q != 0) s.Main -= q;

@@ -261,6 +261,7 @@ void StartReplyFilterPass(TReplyFilterNode& node)
     node.KingReplyCount = 0;
     std::memset(node.WhiteKingZoneCache, 255, sizeof node.WhiteKingZoneCache);
     std::memset(node.BlackKingZoneCache, 255, sizeof node.BlackKingZoneCache);
+    std::memset(node.BlackSliderReachCache, 0, sizeof node.BlackSliderReachCache);
     node.EnPriseFromSquare = NoSquare;
     node.FromSquareEnPrise = 0;
     node.RepetitionSeen = false;
