@@ -2,4 +2,4 @@
 
 #include "search/shortsearches/MateOrSafeQueenChain.h"
 
-bool CanWhiteForceMateOrSafeQueenInFour(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanWhiteForceMateOrSafeQueenInThree); }
+bool CanWhiteForceMateOrSafeQueenInFour(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanForceMateOrSafeQueenLevel2); }

@@ -43,7 +43,7 @@ bool CanForceMateOrSafeQueenWith(TChessboard& board, bool (*next)(TChessboard&))
     return false;
 }
 
-bool CanWhiteForceMateOrSafeQueenInThree(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanForceMateOrSafeQueenLevel3); }
+bool CanForceMateOrSafeQueenLevel2(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanForceMateOrSafeQueenLevel3); }
 
 bool CanForceMateOrSafeQueenLevel3(TChessboard& board) { return CanForceMateOrSafeQueenWith(board, &CanForceMateOrSafeQueenLevel4); }
 

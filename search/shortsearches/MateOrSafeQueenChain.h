@@ -13,7 +13,8 @@ bool IsSafeQueenPromotion(const TChessboard& child, const TMove& move);
 // or (with two or more plies left) after which every legal Black reply leaves a position `next` accepts,
 // or that mates by leaving Black without a legal reply in check.
 bool CanForceMateOrSafeQueenWith(TChessboard& board, bool (*next)(TChessboard&));
-bool CanWhiteForceMateOrSafeQueenInThree(TChessboard& board);
+// Levels 2 and 3 of the chain: the shared body asking the next level after every Black reply.
+bool CanForceMateOrSafeQueenLevel2(TChessboard& board);
 bool CanForceMateOrSafeQueenLevel3(TChessboard& board);
 // The last level: White mates in one or promotes to a safe queen now.
 bool CanForceMateOrSafeQueenLevel4(TChessboard& board);

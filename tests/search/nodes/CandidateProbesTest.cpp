@@ -101,7 +101,7 @@ TEST(CandidateProbes, MateOrSafeQueenChainAgainstExhaustivePlay)
         bool (*Level)(TChessboard&);
         int MinMates;
     };
-    const TRun runs[] = {{5151, 10, 2000, 3, &CanForceMateOrSafeQueenLevel3, 25}, {6262, 7, 800, 5, &CanWhiteForceMateOrSafeQueenInThree, 8}};
+    const TRun runs[] = {{5151, 10, 2000, 3, &CanForceMateOrSafeQueenLevel3, 25}, {6262, 7, 800, 5, &CanForceMateOrSafeQueenLevel2, 8}};
     for (const TRun& run : runs) {
         TPositionSampler sampler(run.Seed, run.MaxMen);
         int mates = 0, compared = 0;
