@@ -246,7 +246,7 @@ bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
 }
 
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
-void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
+void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
 {
     const TSolveWorkerMark worker(generation);
     // The main-variant play goes on after this solve only when it was on at the start.
@@ -477,7 +477,7 @@ bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboa
     TProblemContext* target = &problem;
     const u32 generation = Generation.load();
     return StartWorkerThread(problem, problem.Plies, [target, bUseStoredResult, later, generation] {
-        SolveThreadBody(target, bUseStoredResult, later, generation);
+        SolveThreadProc(target, bUseStoredResult, later, generation);
     });
 }
 
