@@ -362,6 +362,7 @@ public:
     TChessboard* GetStartBoard() const { return StartBoard; }
     const std::wstring& GetDescription() const { return Description; }
     i32 GetProblemId() const { return Id; }
+    u8 GetThreadSetting() const { return Threads; }
     bool IsStartBoardMultithreaded() const { return m_bMultithreadedStartBoard; }
 
     // A direct mate in n: Plies and StipulationPlies = 2n - 1.

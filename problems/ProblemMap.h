@@ -8,6 +8,9 @@
 
 using TProblemMap = std::map<i32, std::unique_ptr<TProblemContext>>;
 
+// Deletes every problem of the map and empties it.
+inline void DeleteAllProblems(TProblemMap& problems) { problems.clear(); }
+
 // Guards the open file's map while the reader inserts problems and while the main window walks or
 // changes it. Recursive, like the critical section it stands for.
 TPlatformRecursiveLock& GetProblemMapLock();

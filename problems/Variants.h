@@ -21,6 +21,7 @@ struct TVariant {
     std::wstring Name;
     std::vector<TVariantMove> Moves;  // White's move first, then alternating
 };
+inline const std::vector<TVariantMove>& GetVariantMoves(const TVariant& variant) { return variant.Moves; }
 
 // Keyed by the variant's name (compared by code units); the key equals the variant's Name.
 using TVariantMap = std::map<std::wstring, TVariant>;

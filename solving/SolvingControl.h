@@ -47,6 +47,8 @@ void SetSolvingRegistryChangedHook(TSolvingRegistryChangedHook hook);
 // flag is cleared. Then the menus are refreshed.
 void MarkProblemSolving(bool bOn, int problemId);
 bool IsAnyProblemBeingSolved();
+// True when no problem is in ProblemsBeingSolved; takes only the set's own shared lock.
+bool IsProblemsBeingSolvedEmpty();
 // The window tells which problem is current: false when none is; otherwise its id.
 using TCurrentProblemIdQuery = bool (*)(int& problemId);
 void SetCurrentProblemIdQuery(TCurrentProblemIdQuery query);

@@ -76,6 +76,8 @@ bool IsAnyProblemBeingSolved()
     return !ProblemsBeingSolved.IsEmpty();
 }
 
+bool IsProblemsBeingSolvedEmpty() { return ProblemsBeingSolved.IsEmpty(); }
+
 bool RequestStopForProblem(int problemId, bool bRequest)
 {
     TPlatformLockGuard<TPlatformLock> guard(RegistryLock());

@@ -73,8 +73,9 @@ std::wstring CommentOfGameMove(const TVariant* main, size_t mainCount, const TVa
                                size_t index)
 {
     std::wstring comment;
-    if (main && index < mainCount && index < main->Moves.size()) comment = main->Moves[index].Comment;
-    if (comment.empty() && best && index < bestCount && index < best->Moves.size()) comment = best->Moves[index].Comment;
+    if (main && index < mainCount && index < GetVariantMoves(*main).size()) comment = GetVariantMoves(*main)[index].Comment;
+    if (comment.empty() && best && index < bestCount && index < GetVariantMoves(*best).size())
+        comment = GetVariantMoves(*best)[index].Comment;
     return comment;
 }
 

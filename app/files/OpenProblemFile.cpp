@@ -79,7 +79,7 @@ void MoveIntoOpenProblemFile(TProblemFile& file)
     if (&file == &TheOpenFile) return;
     // Found problems of another file name nothing here.
     FindState.Clear();
-    TheOpenFile.Problems.clear();
+    DeleteAllProblems(TheOpenFile.Problems);
     TheOpenFile.Problems.swap(file.Problems);
     TheOpenFile.Refused = std::move(file.Refused);
     file.Refused.clear();

@@ -227,7 +227,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         // Nothing may show the old problems while they go.
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
-        TheOpenFile.Problems.clear();
+        DeleteAllProblems(TheOpenFile.Problems);
         // The problems found, and the edit records, named problems of the old file.
         FindState.Clear();
         EmptyEditHistory();
@@ -258,7 +258,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         if (!TakeCurrentExceptionText(text)) throw;
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
-        TheOpenFile.Problems.clear();
+        DeleteAllProblems(TheOpenFile.Problems);
         TheOpenFile.Refused.clear();
         ShowFailureText(text);
         SetStatusText(SelectLanguageText(L"B\u0142\u0105d otwierania pliku", L"Error opening file",

@@ -231,7 +231,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
             if (redo && cell.RedoEntry >= 0 && cell.RedoEntry < (int)redo->size()) {
                 if (!cell.NumberText.empty())
                     DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
-                std::string text = (*redo)[cell.RedoEntry].Text;
+                std::string text = GetMoveRecordText((*redo)[cell.RedoEntry]);
                 if (cell.bEllipsis) text += "...";
                 DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
             }

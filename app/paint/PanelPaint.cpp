@@ -144,7 +144,7 @@ void PaintProgressPanelPlace(HDC dc, const TChessboard& board)
 void PaintWatchedThreadSelector(HDC dc)
 {
     PeekThreadRect = RECT{};
-    if (!CurrentProblem || !IsCurrentProblemBeingSolved() || CurrentProblem->Threads <= 1) return;
+    if (!CurrentProblem || !IsCurrentProblemBeingSolved() || CurrentProblem->GetThreadSetting() <= 1) return;
     DrawIconFrame(dc, RECT{610, 480, 620, 491}, RGB(90, 140, 230));
     SetRectFromSize(PeekThreadRect, 620, 477, 25, 20);
     const u16 watched = ProgressDisplay.WatchedThread.load();

@@ -45,7 +45,7 @@ TStartupFile ReadStartupProblemFile()
         file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused);
     } catch (...) {
         file.error = TakeErrorText();
-        TheOpenFile.Problems.clear();
+        DeleteAllProblems(TheOpenFile.Problems);
         TheOpenFile.Refused.clear();
     }
     return file;

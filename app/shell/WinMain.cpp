@@ -196,7 +196,7 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
         if (problem) problem->TemporaryRegister = nullptr;  // left to the end of the process
     CurrentProblem = nullptr;
     DisplayedChessboard = nullptr;
-    TheOpenFile.Problems.clear();
+    DeleteAllProblems(TheOpenFile.Problems);
     TheOpenFile.CloseNotification();
     WriteLogLine("Program closing: problems freed in %s", (std::to_string(GetTickCount64() - freeStart) + " ms").c_str());
     // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
@@ -226,7 +226,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     RegisterMessageHook = ShowRegisterMessageBox;
     RegisterClipboardHook = CopyTextToClipboard;
     // A scheduler worker's end hands the progress panel that watched it on to its owner's search.
-    SetSchedulerWorkerEndHook(&SwitchWatchedProgressSource);
+    SetSchedulerWorkerEndHook(&RetargetWatchedSearchState);
     DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     LoadOptions();
     ApplyTablebaseOptions(IsSecondInstance);

@@ -13,6 +13,7 @@ struct TRedoMove {
     std::string Text;  // as Move2String writes it
 };
 using TRedoMoveList = std::vector<TRedoMove>;
+inline const std::string& GetMoveRecordText(const TRedoMove& record) { return record.Text; }
 
 extern std::map<int32_t, TRedoMoveList> RedoMoveLists;
 

@@ -74,10 +74,10 @@ void OnLanguage(const TCommandContext& context)
 
 void OnPrecalcFilesStatus(const TCommandContext&)
 {
-    ShowPrecalcFilesStatus(MainWindow, AskPrecalcFilesVerification(MainWindow), nullptr);
+    ShowPrecalculatedFilesStatus(MainWindow, AskPrecalcFilesVerification(MainWindow), nullptr);
 }
 
-void OnPrecalcFilesStatusResume(const TCommandContext&) { ShowPrecalcFilesStatus(MainWindow, true, DisplayedChessboard); }
+void OnPrecalcFilesStatusResume(const TCommandContext&) { ShowPrecalculatedFilesStatus(MainWindow, true, DisplayedChessboard); }
 
 void OnRotateView(const TCommandContext&)
 {

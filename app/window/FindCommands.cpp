@@ -59,7 +59,8 @@ void OnFindPreviousCommand(const TCommandContext&)
     if (HasSearchResult()) GoToFoundProblem(false, true, false);
 }
 
-void OnFindSimilarCommand(const TCommandContext&)
+// The positions like the displayed one: the search keeps its matches in FindState for F3 and Shift+F3.
+void FindSimilarPositions()
 {
     const TChessboard* shown = CurrentProblem ? (CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard) : nullptr;
     if (!shown) return;
@@ -71,6 +72,13 @@ void OnFindSimilarCommand(const TCommandContext&)
         // Nothing of the search is kept: the next step says that nothing was found.
         FindState.Clear();
     }
+}
+
+void OnFindSimilarCommand(const TCommandContext&)
+{
+    const TChessboard* shown = CurrentProblem ? (CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard) : nullptr;
+    if (!shown) return;
+    FindSimilarPositions();
     GoToFoundProblem(true, false, true);
 }
 
@@ -78,18 +86,12 @@ void OnCheckFenFileCommand(const TCommandContext&)
 {
     const std::wstring path = ShowOpenFileDialog(L"*");
     if (path.empty()) return;
-    const std::wstring question =
-        SelectLanguageText(L"Ca\u0142y plik zostanie przeszukany w poszukiwaniu kod\u00f3w FEN i sprawdzone zostanie, czy takie pozycje s\u0105 w "
-                           L"bie\u017c\u0105cym pliku .cp otwartym w programie.\n\nKody FEN pozycji, kt\u00f3rych nie znaleziono, zostan\u0105 zapisane do pliku ",
-                           L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
-                           L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ",
-                           L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
-                           L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ") +
-        FenFileCheckOutputPath(path);
-    if (MessageBoxW(MainWindow, question.c_str(), Tr(TMsg::CaptionInformation), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-    std::wstring message;
-    RunFenFileCheck(path, TheOpenFile.Problems, message);
-    Inform(message);
+    CheckFENCodesOfTextFile(
+        path, TheOpenFile.Problems,
+        [](const std::wstring& question) {
+            return MessageBoxW(MainWindow, question.c_str(), Tr(TMsg::CaptionInformation), MB_YESNO | MB_ICONINFORMATION) == IDYES;
+        },
+        Inform);
 }
 
 void OnMoveChoiceGameCommand(const TCommandContext&) { NewGameProblem(); }

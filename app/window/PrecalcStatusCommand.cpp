@@ -166,7 +166,7 @@ bool AskPrecalcFilesVerification(HWND owner)
     return ShowMessage(owner, SelectText(kVerifyQuestion), Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void ShowPrecalcFilesStatus(HWND owner, bool bVerify, const TChessboard* resume)
+void ShowPrecalculatedFilesStatus(HWND owner, bool bVerify, const TChessboard* resume)
 {
     const std::string resumeType = bVerify && resume ? GetPositionTypeName(*resume) : std::string();
     TPrecalcStatusCallbacks callbacks;

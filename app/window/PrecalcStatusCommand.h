@@ -9,4 +9,4 @@
 bool AskPrecalcFilesVerification(HWND owner);
 // GUI thread. With bVerify every present type is checked, from the type of `resume` on when one is given.
 // Each check runs on a thread of its own behind a progress window whose Stop ends the command.
-void ShowPrecalcFilesStatus(HWND owner, bool bVerify, const TChessboard* resume);
+void ShowPrecalculatedFilesStatus(HWND owner, bool bVerify, const TChessboard* resume);

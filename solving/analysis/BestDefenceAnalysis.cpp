@@ -942,7 +942,7 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
         } else {
             BeginProblemProgress(problem->Id);
             const TProgressCallback savedProgress = ProgressCallback.load();
-            ProgressCallback = &WindowProgressCallback;
+            SetProgressCallback(&WindowProgressCallback);
             if (window.SetBusyIndicator) window.SetBusyIndicator(1);
             if (window.SetClockTimer) window.SetClockTimer(problem->Id, true);
             TBestDefenceRequest request;
@@ -956,7 +956,7 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
             report.Outcome = RunBestDefenceAnalysis(*problem, *board, request);
             if (window.SetClockTimer) window.SetClockTimer(problem->Id, false);
             if (window.SetBusyIndicator) window.SetBusyIndicator(0);
-            ProgressCallback = savedProgress;
+            SetProgressCallback(savedProgress);
         }
     } catch (...) {
         report.Outcome = TBestDefenceOutcome{};

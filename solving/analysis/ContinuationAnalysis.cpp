@@ -569,7 +569,7 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     const u16 nodeFlags0 = B.NodeFlags;
 
     P.AskHeuristicsCallback = nullptr;
-    ProgressCallback = &WindowProgressCallback;
+    SetProgressCallback(&WindowProgressCallback);
     P.SolutionFoundCallback = &ReportContinuationFound;
     ReportContinuationFound(0, nullptr, (u32)P.Id, nullptr);
 

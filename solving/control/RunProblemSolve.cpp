@@ -17,6 +17,7 @@
 #include "solving/control/RunSettings.h"
 #include "solving/control/SolvingTimeWatcher.h"
 #include "solving/control/StartPositionLookup.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "tablebase/TablebaseCache.h"
 
 namespace {
@@ -48,11 +49,11 @@ class TConsoleProgressScope {
 public:
     explicit TConsoleProgressScope(bool bBatch) : m_bBatch(bBatch), m_Saved(ProgressCallback.load())
     {
-        if (m_bBatch) ProgressCallback = &PrintProgressLine;
+        if (m_bBatch) SetProgressCallback(&PrintProgressLine);
     }
     ~TConsoleProgressScope()
     {
-        if (m_bBatch) ProgressCallback = m_Saved;
+        if (m_bBatch) SetProgressCallback(m_Saved);
     }
     TConsoleProgressScope(const TConsoleProgressScope&) = delete;
     TConsoleProgressScope& operator=(const TConsoleProgressScope&) = delete;
@@ -137,8 +138,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     start += std::chrono::milliseconds(LookUpStartPositionInTablebase(problem));
     DecideSchedulerLevels(problem);
     DecideSortIndications(problem, EngineSettings.UseMainVariantAsSortIndications);
-    if (!request.bBatchMode && !HasAtMostNineQueensAndPawnsEach(*board) && request.AskToContinue &&
-        !request.AskToContinue(QueensAndPawnsQuestion())) {
+    if (!request.bBatchMode && !CheckQueensAndPawns(*board, request.AskToContinue)) {
         outcome.bNotSearched = true;
         return TSolveResult{};
     }

@@ -102,6 +102,11 @@ bool HasAtMostNineQueensAndPawnsEach(const TChessboard& board)
     return white <= 9 && black <= 9;
 }
 
+bool CheckQueensAndPawns(const TChessboard& board, const std::function<bool(const std::wstring& question)>& ask)
+{
+    return HasAtMostNineQueensAndPawnsEach(board) || !ask || ask(QueensAndPawnsQuestion());
+}
+
 std::wstring QueensAndPawnsQuestion()
 {
     return std::wstring(SelectLanguageText(

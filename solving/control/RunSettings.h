@@ -2,6 +2,7 @@
 // the sort indications taken from the main variant, and the check of queens and pawns that keeps positions
 // with too many moves from the engine unless the user insists.
 #pragma once
+#include <functional>
 #include <list>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ void DecideSortIndications(TProblemContext& problem, bool bUseMainVariantOption)
 bool HasAtMostNineQueensAndPawnsEach(const TChessboard& board);
 // The question asked when they do not: "Note: There are more than 9 queens ... continue anyway?".
 std::wstring QueensAndPawnsQuestion();
+// True when the count is within the limit, or when `ask` (the Yes/No question above; null goes on) answers yes.
+bool CheckQueensAndPawns(const TChessboard& board, const std::function<bool(const std::wstring& question)>& ask);
 
 // The budget of precalculated data for a run of the problem, in bytes: none with NOGLOBREG, n MiB with
 // GLOBREGMB n; without either the options' quota counts (no value).

@@ -189,6 +189,14 @@ std::wstring KeyMoveThreatText(const TChessboard& startPosition, const TMove& ke
     return text;
 }
 
+// The report of a result read from the stored results: the keys, when and by which revision they were found,
+// and the threat.
+std::wstring ReportStoredResult(const std::vector<TMove>& keyMoves, const TStoredResultInfo& info, const std::wstring& threat,
+                                const TChessboard& startPosition)
+{
+    return FormatKeyMovesText(startPosition, keyMoves, nullptr) + FormatStoredResultStamp(info.Date, info.Time, info.Revision) + threat;
+}
+
 std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
                              const TRunOutcome& outcome)
 {
@@ -202,9 +210,7 @@ std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& 
             // The threat only adds to the report.
         }
     }
-    if (outcome.bFromStoredResult)
-        return FormatKeyMovesText(startPosition, result.KeyMoves, nullptr) +
-               FormatStoredResultStamp(outcome.Stored.Date, outcome.Stored.Time, outcome.Stored.Revision) + threat;
+    if (outcome.bFromStoredResult) return ReportStoredResult(result.KeyMoves, outcome.Stored, threat, startPosition);
     std::vector<u8> kinds;
     for (const TMove& key : result.KeyMoves) kinds.push_back(GetKeyMoveMateKind(startPosition, key));
     return FormatKeyMovesText(startPosition, result.KeyMoves, &kinds) + L" (" + AnsiToWide(FormatSolveTimeText(outcome.ElapsedMs)) +
@@ -246,7 +252,7 @@ bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
 }
 
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
-void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
+void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
 {
     const TSolveWorkerMark worker(generation);
     // The main-variant play goes on after this solve only when it was on at the start.
@@ -260,7 +266,7 @@ void SolveThreadBody(TProblemContext* problem, bool bUseStoredResult, TChessboar
     SolveRunning = true;
     try {
         BeginProblemProgress(problem->Id);
-        ProgressCallback = &WindowProgressCallback;
+        SetProgressCallback(&WindowProgressCallback);
         problem->SolutionFoundCallback = &SolutionFoundForWindow;
         BeginHeuristicsPrompts(*problem);
         SetStatusText(SelectLanguageText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
@@ -477,7 +483,7 @@ bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboa
     TProblemContext* target = &problem;
     const u32 generation = Generation.load();
     return StartWorkerThread(problem, problem.Plies, [target, bUseStoredResult, later, generation] {
-        SolveThreadBody(target, bUseStoredResult, later, generation);
+        SolveThreadProc(target, bUseStoredResult, later, generation);
     });
 }
 

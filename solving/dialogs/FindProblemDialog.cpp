@@ -129,7 +129,7 @@ void OnOk(HWND dialog)
     }
     if (NeedsHeuristicAnalysis(criteria)) {
         // The search runs the engine on every problem: never beside a solve, and only when the user agrees.
-        if (IsAnyProblemBeingSolved()) {
+        if (!IsProblemsBeingSolvedEmpty()) {
             MessageBoxW(dialog, L"Problem solving is pending - search by heuristics is unavailable until solving is complete.",
                         Tr(TMsg::CaptionInformation), MB_OK);
             return;

@@ -128,7 +128,7 @@ void SetDialogCheck(HWND dialog, int id, bool bChecked)
     if (GetDlgItem(dialog, id)) CheckDlgButton(dialog, id, bChecked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void FillControls(HWND dialog)
+void FillHeuristicsDialog(HWND dialog)
 {
     const THeuristicsDialogInput input = FillHeuristicsDialogInput(*DialogBoard);
     for (const auto& [id, bChecked] : input.Checked) SetDialogCheck(dialog, id, bChecked);
@@ -189,7 +189,7 @@ INT_PTR CALLBACK HeuristicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG:
         SetWindowTextW(dialog, SelectLanguageText(L"Wyb\u00f3r heurystyk", L"Selection of heuristics",
                                                   L"\u0412\u0438\u0431\u0456\u0440 \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438 "));
-        FillControls(dialog);
+        FillHeuristicsDialog(dialog);
         PostMessageW(dialog, WM_HEUR_CREATE_TOOLTIPS, 0, 0);
         return TRUE;
     case WM_HEUR_CREATE_TOOLTIPS: CreateToolTips(dialog); return TRUE;

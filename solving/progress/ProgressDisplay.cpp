@@ -210,7 +210,7 @@ void BeginProblemProgress(int problemId)
     ProgressDisplay.LastUpdateTick = 0;
 }
 
-void SwitchWatchedProgressSource(const TSearchState* from, const TSearchState* to)
+void RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)
 {
     if (!from) return;
     TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());

@@ -13,6 +13,7 @@
 
 #include "core/Chessboard.h"
 #include "platform/Sync.h"
+#include "search/searchstate/ProgressCallback.h"
 
 class TProblemContext;
 class TSearchState;
@@ -95,6 +96,8 @@ void SetShownProblemQuery(TShownProblemQuery query);
 // The engine's progress hook while the window solves: (board, 0) progress of that board's thread, (null, key)
 // the thread with this key has ended.
 void WindowProgressCallback(const TChessboard* board, unsigned long long threadKey);
+// Installs the engine's progress hook (WindowProgressCallback, the batch's console line, or a saved one).
+inline void SetProgressCallback(TProgressCallback callback) { ProgressCallback = callback; }
 // The same with the clock reading given (tests drive the 500 ms throttle with it).
 void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKey, u64 nowMs);
 
@@ -114,7 +117,7 @@ void SelectWatchedThread(u16 thread, u64 nowMs);
 
 // The end of a scheduler worker: when the panel watches the search state `from`, it watches `to` instead (null:
 // none, until a report of the thread number chosen comes again); otherwise nothing changes.
-void SwitchWatchedProgressSource(const TSearchState* from, const TSearchState* to);
+void RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to);
 
 // Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.
 void BeginProblemProgress(int problemId);

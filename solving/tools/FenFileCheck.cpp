@@ -97,42 +97,52 @@ TFenFileCheck CheckFenPlacementsOfText(const std::string& text, const TProblemMa
 
 std::wstring FenFileCheckOutputPath(const std::wstring& path) { return path + L".FENNotFound.txt"; }
 
-bool RunFenFileCheck(const std::wstring& path, const TProblemMap& problems, std::wstring& message)
+void CheckFENCodesOfTextFile(const std::wstring& path, const TProblemMap& problems,
+                             const std::function<bool(const std::wstring& question)>& ask,
+                             const std::function<void(const std::wstring& message)>& inform)
 {
+    const std::wstring output = FenFileCheckOutputPath(path);
     std::string text;
     if (!ReadWholeFile(std::filesystem::path(path), text)) {
-        message = SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ",
-                                     L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f \u0444\u0430\u0439\u043b\u0443 ") + path;
-        return false;
+        inform(SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ",
+                                  L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f \u0444\u0430\u0439\u043b\u0443 ") + path);
+        return;
     }
+    const std::wstring question =
+        SelectLanguageText(L"Ca\u0142y plik zostanie przeszukany w poszukiwaniu kod\u00f3w FEN i sprawdzone zostanie, czy takie pozycje s\u0105 w "
+                           L"bie\u017c\u0105cym pliku .cp otwartym w programie.\n\nKody FEN pozycji, kt\u00f3rych nie znaleziono, zostan\u0105 zapisane do pliku ",
+                           L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
+                           L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ",
+                           L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
+                           L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ") +
+        output;
+    if (!ask(question)) return;
     const TFenFileCheck check = CheckFenPlacementsOfText(text, problems);
-    const std::wstring output = FenFileCheckOutputPath(path);
     if (check.Found == 0) {
-        message = SelectLanguageText(L"Nie znaleziono kod\u00f3w FEN w tym pliku", L"No FEN codes found in this file",
-                                     L"\u0423 \u0446\u044c\u043e\u043c\u0443 \u0444\u0430\u0439\u043b\u0456 \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u043a\u043e\u0434\u0456\u0432 FEN");
-        return true;
+        inform(SelectLanguageText(L"Nie znaleziono kod\u00f3w FEN w tym pliku", L"No FEN codes found in this file",
+                                     L"\u0423 \u0446\u044c\u043e\u043c\u0443 \u0444\u0430\u0439\u043b\u0456 \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u043a\u043e\u0434\u0456\u0432 FEN"));
+        return;
     }
     if (check.Missing.empty()) {
-        message = SelectLanguageText(
+        inform(SelectLanguageText(
             L"Wszystkie kody FEN znalezione w tym pliku s\u0105 ju\u017c w bie\u017c\u0105cym pliku .cp otwartym w oknie programu.",
             L"All FEN codes found in this file are already present in the current .cp file opened in program window.",
-            L"All FEN codes found in this file are already present in the current .cp file opened in program window.");
-        return true;
+            L"All FEN codes found in this file are already present in the current .cp file opened in program window."));
+        return;
     }
     std::string lines;
     for (const std::string& line : check.Missing) lines += line.empty() || line.back() != '\n' ? line + "\n" : line;
     if (!WriteFileReplacing(std::filesystem::path(output), lines)) {
-        message = SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ",
-                                     L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f \u0444\u0430\u0439\u043b\u0443 ") + output;
-        return false;
+        inform(SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ",
+                                  L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f \u0444\u0430\u0439\u043b\u0443 ") + output);
+        return;
     }
-    message = std::to_wstring(check.Found) +
+    inform(std::to_wstring(check.Found) +
               SelectLanguageText(L" kod(y) FEN znaleziono.\n\n", L" FEN code(s) found.\n\n", L" FEN code(s) found.\n\n") +
               std::to_wstring(check.Missing.size()) +
               SelectLanguageText(L" z nich nie znaleziono w bie\u017c\u0105cym pliku .cp otwartym w oknie programu.\n\n",
                                  L" of them were not found in the current .cp file opened in program window.\n\n",
                                  L" of them were not found in the current .cp file opened in program window.\n\n") +
               SelectLanguageText(L"List\u0119 tych kod\u00f3w FEN zapisano do pliku ", L"List of these FEN codes saved to file ",
-                                 L"List of these FEN codes saved to file ") + output;
-    return true;
+                                 L"List of these FEN codes saved to file ") + output);
 }

@@ -2,6 +2,7 @@
 // the open file starts from. Portable; the window asks for the file and shows the result.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ struct TFenFileCheck {
 // the start positions of the problems.
 TFenFileCheck CheckFenPlacementsOfText(const std::string& text, const TProblemMap& problems);
 
-// The whole tool on a file: false with `message` "Error opening file ..." when the input cannot be read or the
-// output ("<path>.FENNotFound.txt") cannot be written in full (the output is written to a temporary file that
-// replaces it only when complete); otherwise true with the message to show.
-bool RunFenFileCheck(const std::wstring& path, const TProblemMap& problems, std::wstring& message);
+// The whole tool on a file. An input that cannot be read is told through `inform` ("Error opening file ...") before
+// anything is asked; then `ask` gets the question naming the output file ("<path>.FENNotFound.txt") and only a
+// yes goes on: the check, the missing lines written to the output (through a temporary file that replaces it only
+// when complete), and one message through `inform`.
+void CheckFENCodesOfTextFile(const std::wstring& path, const TProblemMap& problems,
+                             const std::function<bool(const std::wstring& question)>& ask,
+                             const std::function<void(const std::wstring& message)>& inform);
 std::wstring FenFileCheckOutputPath(const std::wstring& path);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
@@ -137,22 +138,56 @@ TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
     TTempProgramFolder folder;
     const TProblemMap map = Fixture();
     const std::wstring input = (folder.Path() / "notes.txt").wstring();
+    std::vector<std::string> asked, told;
+    bool bAnswer = true;
+    const auto ask = [&](const std::wstring& question) { asked.push_back(WideToAnsi(question)); return bAnswer; };
+    const auto inform = [&](const std::wstring& message) { told.push_back(WideToAnsi(message)); };
+    const auto run = [&] { asked.clear(); told.clear(); CheckFENCodesOfTextFile(input, map, ask, inform); };
+
     ASSERT_TRUE(WriteFileReplacing(input, std::string(Initial) + " w\n8/8/8/8/8/2k5/8/4K2R w\n"));
-    std::wstring message;
-    ASSERT_TRUE(RunFenFileCheck(input, map, message));
-    EXPECT_EQ(WideToAnsi(message).rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u) << WideToAnsi(message);
+    run();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("will be written to file " + WideToAnsi(FenFileCheckOutputPath(input))), std::string::npos);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u) << told[0];
     std::string written;
     ASSERT_TRUE(ReadWholeFile(FenFileCheckOutputPath(input), written));
     EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w\n");
 
+    // No to the question: nothing more is shown and the output stays as it was.
+    ASSERT_TRUE(WriteFileReplacing(input, "8/8/8/8/8/3k4/8/4K2R w\n"));
+    bAnswer = false;
+    run();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(told.empty());
+    ASSERT_TRUE(ReadWholeFile(FenFileCheckOutputPath(input), written));
+    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w\n");
+    bAnswer = true;
+
     ASSERT_TRUE(WriteFileReplacing(input, std::string(Initial) + "\n"));
-    ASSERT_TRUE(RunFenFileCheck(input, map, message));
-    EXPECT_EQ(WideToAnsi(message).rfind("All FEN codes found in this file are already present", 0), 0u);
+    run();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("All FEN codes found in this file are already present", 0), 0u);
     ASSERT_TRUE(WriteFileReplacing(input, "no codes\n"));
-    ASSERT_TRUE(RunFenFileCheck(input, map, message));
-    EXPECT_EQ(WideToAnsi(message), "No FEN codes found in this file");
-    EXPECT_FALSE(RunFenFileCheck((folder.Path() / "missing.txt").wstring(), map, message));
-    EXPECT_EQ(WideToAnsi(message).rfind("Error opening file ", 0), 0u);
+    run();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "No FEN codes found in this file");
+}
+
+TEST(FenFileCheck, AnInputThatCannotBeOpenedIsToldBeforeAnythingIsAsked)
+{
+    TTempProgramFolder folder;
+    const TProblemMap map = Fixture();
+    const std::wstring input = (folder.Path() / "missing.txt").wstring();
+    int questions = 0;
+    std::vector<std::string> told;
+    CheckFENCodesOfTextFile(
+        input, map, [&](const std::wstring&) { ++questions; return true; },
+        [&](const std::wstring& message) { told.push_back(WideToAnsi(message)); });
+    EXPECT_EQ(questions, 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Error opening file " + WideToAnsi(input));
+    EXPECT_FALSE(std::filesystem::exists(FenFileCheckOutputPath(input)));
 }
 
 TEST(FindDialogInput, RangesAndTheFenAreCheckedInTheDialogsOrder)

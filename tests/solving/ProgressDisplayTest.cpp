@@ -192,10 +192,10 @@ TEST_F(ProgressDisplayTest, TheWatchedPanelFollowsAnEndedWorkersOwner)
     ASSERT_EQ(ShownNodes(), 20u);
     const TSearchState* ownerState = &owner.Root().PlyStack->SearchState;
     const TSearchState* workerState = &worker.Root().PlyStack->SearchState;
-    SwitchWatchedProgressSource(&other.Root().PlyStack->SearchState, ownerState);
+    RetargetWatchedSearchState(&other.Root().PlyStack->SearchState, ownerState);
     UpdateProgressDisplay(&owner.AfterBlack, 0, 12000);
     EXPECT_EQ(ShownNodes(), 20u);
-    SwitchWatchedProgressSource(workerState, ownerState);
+    RetargetWatchedSearchState(workerState, ownerState);
     UpdateProgressDisplay(&worker.AfterBlack, 0, 12600);
     EXPECT_EQ(ShownNodes(), 20u) << "the ended worker is still shown";
     owner.Fen.Problem().NodeCounter = 11;
