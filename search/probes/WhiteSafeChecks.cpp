@@ -147,14 +147,9 @@ u8 CountSafeWhiteChecks(TChessboard& board, u8)
     return CountSafeChecksLanding(board, -1, 255);
 }
 
-u8 CountSafeWhiteMoves(TChessboard& board, u8, u8)
-{
-    if (!board.IsWhiteToMove()) {
-        TChessboard* child = MakeBlackPassChild(board);
-        return child ? CountSafeWhiteMoves(*child, 255, 0) : 0;
-    }
-    return CountSafeChecksLanding(board, -1, 255);
-}
+// The checking-move generator gives the same moves as the safe-check count, so the score's starting
+// value is that count.
+u8 CountSafeWhiteMoves(TChessboard& board, u8 unused, u8) { return CountSafeWhiteChecks(board, unused); }
 
 u8 CollectWhiteFiguresWithSafeCheck(TChessboard& board, TFieldList<23>& list)
 {
