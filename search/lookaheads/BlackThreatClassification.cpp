@@ -10,17 +10,6 @@
 
 namespace {
 
-// White's force is thin enough that losing the figure on the first rank decides.
-bool IsWhiteFigureTestCase(const TChessboard& b)
-{
-    const int officers = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
-    if (officers == 1 || (officers == 2 && b.WhiteQueens + b.WhiteRooks == 0)) return true;
-    if (!(b.Heur & SH_KEEPKINGONTHEEDGE) || b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights == 0) return false;
-    int pawns = 0;
-    for (int sq = 0; sq < 24; ++sq) pawns += b.Fields[sq] == BPAWN;
-    return pawns >= 3;
-}
-
 // Black takes the white figure on F and White, with that figure tied down, has no other move.
 bool IsWhiteFigureLostWithoutResource(const TChessboard& b, int f)
 {
@@ -65,7 +54,7 @@ u8 ClassifyBlackThreatAgainstField(const TChessboard& board, int f, u8 mode)
     // The answers are tried in the ply stack's slots below the board; the board itself is not written.
     TChessboard& b = const_cast<TChessboard&>(board);
     const int F = MakeSquare(f, 0), G = MakeSquare(f, 1);
-    if (IsWhiteFigure(b.Fields[F]) && b.Fields[F] != WKING && IsWhiteFigureTestCase(b) && IsWhiteFigureLostWithoutResource(b, f))
+    if (IsWhiteFigure(b.Fields[F]) && b.Fields[F] != WKING && IsWhiteForceShort(b) && IsWhiteFigureLostWithoutResource(b, f))
         return BlackThreatUnclear;
     if (mode != 1 || b.Fields[G] != BPAWN) return BlackThreatNone;
     int targets[3], options = 0;

@@ -56,18 +56,6 @@ bool IsDiscoveredCheck(const TChessboard& b, const TMove& m) { return UncoversLi
 // A pawn on (tf, tr) checks the black king.
 bool PawnChecksFrom(const TChessboard& b, int tf, int tr) { return tr == b.BlackKingRank - 1 && AbsInt(tf - b.BlackKingFile) == 1; }
 
-// White's force is thin: one officer, or two without a queen or rook; or the edge heuristic holds
-// the king while Black keeps an officer and three pawns on the first three ranks.
-bool IsWhiteForceShort(const TChessboard& b)
-{
-    const int officers = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
-    if (officers == 1 || (officers == 2 && b.WhiteQueens + b.WhiteRooks == 0)) return true;
-    if (!(b.Heur & SH_KEEPKINGONTHEEDGE) || b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights == 0) return false;
-    int pawns = 0;
-    for (int sq = 0; sq < 24; ++sq) pawns += b.Fields[sq] == BPAWN;
-    return pawns >= 3;
-}
-
 // A square on the edge can be pinned only along that edge, toward a king on it.
 bool CanEdgeFieldBePinned(const TChessboard& b, int a)
 {
@@ -280,4 +268,16 @@ u8 SelectWhiteEvasionsForFieldPair(TChessboard& b, int a, int bb, TMove* out)
         if (IsHoldingPin(b, steps[i], a, bb)) Append(out, count, steps[i], PinMark(b, steps[i]));
     SortByMark(out, count);
     return count;
+}
+
+// White's force is thin: one officer, or two without a queen or rook; or the edge heuristic holds
+// the king while Black keeps an officer and three pawns on the first three ranks.
+bool IsWhiteForceShort(const TChessboard& b)
+{
+    const int officers = b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights;
+    if (officers == 1 || (officers == 2 && b.WhiteQueens + b.WhiteRooks == 0)) return true;
+    if (!(b.Heur & SH_KEEPKINGONTHEEDGE) || b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights == 0) return false;
+    int pawns = 0;
+    for (int sq = 0; sq < 24; ++sq) pawns += b.Fields[sq] == BPAWN;
+    return pawns >= 3;
 }

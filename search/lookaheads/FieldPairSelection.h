@@ -11,6 +11,9 @@ enum : u8 {
     FIELD_PAIR_CHECK = 2,     // the move gives check
 };
 
+// White's force is thin: one officer, or two without a queen or rook; or the edge heuristic holds the
+// king while Black keeps an officer and three pawns on the first three ranks.
+bool IsWhiteForceShort(const TChessboard& b);
 // The move (not made) gives check: by the unit it puts on its target (a castling rook, a promotion
 // figure, an en-passant capture included) or by a line it uncovers.
 bool DoesWhiteMoveGiveCheckByLines(const TChessboard& board, const TMove& move);
