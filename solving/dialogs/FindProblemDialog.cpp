@@ -71,6 +71,7 @@ void FillDialog(HWND dialog)
     }
     Check(dialog, IDC_FIND_RELAXED, false);
     Check(dialog, IDC_FIND_SAFE_MODE, in.bForcedSafeModeOnly);
+    SetDlgItemTextW(dialog, 850, L"");
 }
 
 // The dialog's messages while a heuristic search runs, so that Stop gets through.
@@ -110,7 +111,17 @@ TFindDialogInput ReadDialog(HWND dialog)
     for (int b = 0; b < 2; ++b) in.Mate[b] = ControlText(dialog, MateBoxes[b], 62);
     for (int i = 0; i < MC_COUNT; ++i)
         for (int b = 0; b < 2; ++b) in.Men[i][b] = ControlText(dialog, MenBoxes[i][b], 62);
-    in.Tag = ControlText(dialog, IDC_FIND_TAG, 127);
+    const LRESULT tag = SendDlgItemMessageW(dialog, IDC_FIND_TAG, CB_GETCURSEL, 0, 0);
+    const LRESULT tagLength = tag == CB_ERR ? CB_ERR : SendDlgItemMessageW(dialog, IDC_FIND_TAG, CB_GETLBTEXTLEN, (WPARAM)tag, 0);
+    if (tagLength != CB_ERR) {
+        std::wstring text((size_t)tagLength + 1, L'\0');
+        const LRESULT got = SendDlgItemMessageW(dialog, IDC_FIND_TAG, CB_GETLBTEXT, (WPARAM)tag, (LPARAM)text.data());
+        text.resize(got == CB_ERR ? 0 : (size_t)got);
+        in.Tag = text;
+        in.bTagChosen = true;
+    } else {
+        in.Tag = ControlText(dialog, IDC_FIND_TAG, 127);
+    }
     const LRESULT selected = SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_GETCURSEL, 0, 0);
     if (selected != CB_ERR) in.HeuristicEntry = (int)SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_GETITEMDATA, (WPARAM)selected, 0);
     else in.HeuristicText = ControlText(dialog, IDC_FIND_HEURISTIC, 127);
@@ -121,7 +132,8 @@ TFindDialogInput ReadDialog(HWND dialog)
 
 void OnOk(HWND dialog)
 {
-    TFindCriteria criteria = LastFindCriteria;
+    // What OK reads is kept for the next opening, also when a later box refuses.
+    TFindCriteria& criteria = LastFindCriteria;
     std::wstring refusal;
     if (!ReadFindDialogInput(ReadDialog(dialog), criteria, refusal)) {
         MessageBoxW(dialog, refusal.c_str(), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
@@ -138,16 +150,19 @@ void OnOk(HWND dialog)
                         Tr(TMsg::CaptionQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return;
     }
-    LastFindCriteria = criteria;
     EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     SearchInProgress = true;
+    criteria.FindText = NormaliseFindText(criteria.FindText);
+    // The search works on its own copy: Reset, pressed while the search pumps the dialog's messages, must not
+    // change the criteria under it.
+    const TFindCriteria searched = criteria;
     TProblemSearchHooks hooks;
     hooks.CurrentId = SearchedCurrentId;
     hooks.Pump = &PumpDialogMessages;
     hooks.Progress = &ShowSearchProgress;
     hooks.HeuristicsLogPath = "SearchHeuristics.log";
     try {
-        SearchProblems(*SearchedProblems, criteria, false, FindState, &SearchInProgress, "SearchProblems.log", &hooks);
+        SearchProblems(*SearchedProblems, searched, false, FindState, &SearchInProgress, "SearchProblems.log", &hooks);
     } catch (const std::regex_error& error) {
         FindState.Clear();
         FindState.ErrorText = SelectLanguageText(L"Niepoprawne wyra\u017cenie regularne.\n\nSzczeg\u00f3\u0142y b\u0142\u0119du:\n",

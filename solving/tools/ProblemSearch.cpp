@@ -261,8 +261,7 @@ TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& c)
     }
     in.bBlackKingOnEdge = c.bBlackKingOnEdge;
     in.bUnsolvedOnly = c.bUnsolvedOnly;
-    in.Tag = c.Tag;
-    // The heuristic and its relaxed tick start empty at every opening; forced safe mode is kept.
+    // The tag, the heuristic and its relaxed tick start empty at every opening; forced safe mode is kept.
     in.bForcedSafeModeOnly = c.bForcedSafeModeOnly;
     return in;
 }
@@ -276,10 +275,11 @@ std::wstring NormaliseFindText(const std::wstring& text)
     return CheckFENText(WideToAnsi(stripped)) ? stripped : text;
 }
 
-bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, std::wstring& refusal)
+bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& c, std::wstring& refusal)
 {
-    TFindCriteria c;
-    c.FindText = NormaliseFindText(in.FindText.substr(0, 254));
+    // Each box is stored as it is read: a refusal keeps what was read before it, and the next opening of the
+    // dialog shows it again.
+    c.FindText = in.FindText.substr(0, 254);
     c.FenText = WideToAnsi(Trim(in.FenText.substr(0, 254)));
     if (!c.FenText.empty() && !CheckFENText(c.FenText)) {
         refusal = SelectLanguageText(L"Niepoprawny kod FEN.", L"Improper FEN code.", L"Improper FEN code.");
@@ -302,7 +302,10 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, st
     }
     c.bBlackKingOnEdge = in.bBlackKingOnEdge;
     c.bUnsolvedOnly = in.bUnsolvedOnly;
-    c.Tag = in.Tag.substr(0, 127);
+    c.bForcedSafeModeOnly = in.bForcedSafeModeOnly;
+    // A chosen entry is the tag as the file has it; only a typed tag is cut.
+    c.Tag = in.bTagChosen ? in.Tag : in.Tag.substr(0, 127);
+    c.Heuristic = TFindHeuristic{};
     if (in.HeuristicEntry >= 0) {
         c.Heuristic = DecodeFindHeuristicEntry(in.HeuristicEntry);
     } else {
@@ -311,9 +314,7 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& criteria, st
         for (int bit = 0; bit < 32 && !typed.empty(); ++bit)
             if (typed == GetSpecialHeuristicName(1u << bit)) c.Heuristic = TFindHeuristic{1u << bit, kFindAnyVerify, kFindAnyEdge};
     }
-    c.bForcedSafeModeOnly = in.bForcedSafeModeOnly;
     c.bIncludeRelaxed = NeedsHeuristicAnalysis(c) && in.bIncludeRelaxed;
-    criteria = c;
     return true;
 }
 

@@ -80,6 +80,7 @@ struct TFindDialogInput {
     bool bBlackKingOnEdge = false;
     bool bUnsolvedOnly = false;
     std::wstring Tag;
+    bool bTagChosen = false;      // Tag is the chosen entry of the box, not typed
     int HeuristicEntry = -1;      // the item data of the chosen entry; -1 none
     std::wstring HeuristicText;   // typed into the box without choosing an entry
     bool bIncludeRelaxed = false;
@@ -87,8 +88,9 @@ struct TFindDialogInput {
 };
 // The boxes of the criteria: a range bound that constrains nothing is an empty box.
 TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& criteria);
-// Checks the boxes in the dialog's order; the first refusal gives its message and false, and the criteria
-// are left as they were (a refused OK keeps nothing of what it read).
+// Reads and checks the boxes in the dialog's order, storing each into the criteria as it goes; the first
+// refusal gives its message and false, and what was stored before it (the refused range included) stays.
+// The find text is stored as typed: NormaliseFindText runs when the search starts.
 bool ReadFindDialogInput(const TFindDialogInput& input, TFindCriteria& criteria, std::wstring& refusal);
 // A find text that begins or ends with a space and is a FEN without them is searched without them (a FEN
 // pasted with a blank around it); any other text stays as typed.

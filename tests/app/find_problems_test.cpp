@@ -211,14 +211,40 @@ TEST(FindDialogInput, RangesAndTheFenAreCheckedInTheDialogsOrder)
         TFindDialogInput in = FindCriteriaToDialogInput(TFindCriteria{});
         if (c.Range < 0) in.Mate[0] = c.From, in.Mate[1] = c.To;
         else in.Men[c.Range] = {c.From, c.To};
+        in.FindText = L"typed";
+        in.bUnsolvedOnly = true;
         TFindCriteria criteria;
-        criteria.FindText = L"kept";
+        criteria.FindText = L"before";
         std::wstring refusal;
         const bool accepted = ReadFindDialogInput(in, criteria, refusal);
         EXPECT_EQ(accepted, *c.Refusal == 0) << WideToAnsi(c.From) << "-" << WideToAnsi(c.To);
         EXPECT_EQ(WideToAnsi(refusal), c.Refusal);
-        // A refusal keeps nothing of what it read.
-        EXPECT_EQ(criteria.FindText == L"kept", !accepted);
+        // A refusal keeps what was read before it (the next opening shows it again), and reads nothing after it.
+        EXPECT_EQ(criteria.FindText, L"typed");
+        EXPECT_EQ(criteria.bUnsolvedOnly, accepted);
+    }
+    {
+        // A refused FEN box keeps the find text read before it and the refused text, nothing of the boxes after.
+        TFindDialogInput in = FindCriteriaToDialogInput(TFindCriteria{});
+        in.FindText = L" mate ";
+        in.FenText = L" nonsense ";
+        in.Mate[0] = L"2";
+        TFindCriteria criteria;
+        std::wstring refusal;
+        EXPECT_FALSE(ReadFindDialogInput(in, criteria, refusal));
+        EXPECT_EQ(criteria.FindText, L" mate ") << "stored as typed; blanks go only when the search starts";
+        EXPECT_EQ(criteria.FenText, "nonsense");
+        EXPECT_EQ(criteria.Mate, (TFindRange{1, 300}));
+        // The tag is read again at every opening: a stored one is not shown; a chosen entry is not cut.
+        criteria.Tag = L"kept tag";
+        EXPECT_TRUE(FindCriteriaToDialogInput(criteria).Tag.empty());
+        in = FindCriteriaToDialogInput(TFindCriteria{});
+        in.Tag = std::wstring(200, L't');
+        ASSERT_TRUE(ReadFindDialogInput(in, criteria, refusal));
+        EXPECT_EQ(criteria.Tag.size(), 127u);
+        in.bTagChosen = true;
+        ASSERT_TRUE(ReadFindDialogInput(in, criteria, refusal));
+        EXPECT_EQ(criteria.Tag.size(), 200u);
     }
     TFindDialogInput in = FindCriteriaToDialogInput(TFindCriteria{});
     for (const auto& bounds : in.Men) EXPECT_TRUE(bounds[0].empty() && bounds[1].empty());
