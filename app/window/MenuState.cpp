@@ -244,7 +244,7 @@ void ApplyEnabledStates(const TMenuStateTerms& terms)
     CheckMenuItem(MainMenu, CMD_TYPE_DIRECT_MATE, MF_BYCOMMAND | (type == PT_MATE ? MF_CHECKED : MF_UNCHECKED));
     CheckMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | (type == PT_SELFMATE ? MF_CHECKED : MF_UNCHECKED));
     // The engine solves direct mates only: an item that only looked choosable, and then kept no tick and
-    // changed nothing, misled; greyed, with its "not supported yet", it says what it is.
+    // changed nothing, misled; greyed, it says what it is.
     EnableMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(MainMenu, CMD_TYPE_HELPMATE, MF_BYCOMMAND | MF_GRAYED);
 }

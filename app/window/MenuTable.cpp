@@ -27,7 +27,7 @@ constexpr TMenuEntry FilePopup[] = {
     Item(CMD_OPEN_FILE, {L"Otwórz plik z problemami szachowymi (.cp) ...",
                          L"Open file with chess problems (.cp) ...",
                          L"Відкрити файл із шаховими задачами (.cp) ..."}, Keys(L"Ctrl+O")),
-    Item(CMD_SAVE_FILE, {L"&Zapisz zmiany", L"&Save changes", L"&Зберегти зміни"}, Keys(L"Ctrl+S")),
+    Item(CMD_SAVE_FILE, {L"&Zapisz zmiany", L"&Save changes", L"&Зберегти зміни"}, Keys(L"Ctrl + S")),
     Item(CMD_SAVE_FILE_AS, {L"Zapisz &jako...", L"Save &as...", L"Зберегти &як..."}),
     Separator(),
     Item(CMD_APPEND_PROBLEMS, {L"&Dołącz problemy z innego pliku .cp...",
@@ -95,27 +95,26 @@ constexpr TMenuEntry PositionPopup[] = {
          Keys(L"Ctrl+Y")),
 };
 
-constexpr TText NotSupportedYet{L"(jeszcze nieobsługiwany)", L"(not supported yet)", L"(ще не підтримується)"};
 constexpr TText RightMouseClick{L"prawy klik myszy", L"right mouseclick", L"правий клік миші"};
 
 constexpr TMenuEntry ProblemPopup[] = {
     SubmenuBegin({L"Typ problemu", L"Problem type", L"Тип задачі"}),
-    Item(CMD_TYPE_DIRECT_MATE, {L"Dwu-, trzy-/wielochodówka", L"Two-, three-/moremover", L"Дво-, три-/багатоходівка"}),
+    Item(CMD_TYPE_DIRECT_MATE, {L"Dwu-, trzy-/wielochodówka", L"Two-,Three-/Moremover", L"Дво-, три-/багатоходівка"}),
     // The engine solves direct mates only: the other types say so and cannot be chosen.
-    Item(CMD_TYPE_SELFMATE, {L"Samomat", L"Selfmate", L"Самомат"}, NotSupportedYet),
-    Item(CMD_TYPE_HELPMATE, {L"Mat pomocniczy", L"Helpmate", L"Кооперативний мат"}, NotSupportedYet),
+    Item(CMD_TYPE_SELFMATE, {L"Samomat", L"Selfmate", L"Самомат"}),
+    Item(CMD_TYPE_HELPMATE, {L"Mat pomocniczy", L"Helpmate", L"Кооперативний мат"}),
     SubmenuEnd(),
     Separator(),
     Item(CMD_SOLVE, {L"&Rozwiąż problem", L"&Solve problem", L"&Розв'язати задачу"}, Keys(L"F5")),
     Item(CMD_SOLVE_ALL, {L"Znajdź &wszystkie rozwiązania (prawy klik na przycisku Start)",
-                         L"Find &all solutions (right click on Start button)",
+                         L"Find &all solutions(right click on Start button)",
                          L"Знайти &всі розв'язки (правий клік на кнопці Старт)"}, Keys(L"Shift+F5")),
     Item(CMD_BEST_DEFENCE, {L"Znajdź najlepszą obronę &czarnych", L"Find best defence for &black",
                             L"Знайти найкращий захист &чорних"}, Keys(L"F5")),
     Item(CMD_BEST_DEFENCE_THOROUGH, {L"Znajdź najlepszą obronę czarnych - &dokładniejsze szukanie",
                                      L"Find best defence for black - more &thorough search",
                                      L"Знайти найкращий захист чорних - &ретельніший пошук"}, RightMouseClick),
-    Item(CMD_STOP, {L"&Zatrzymaj rozwiązywanie", L"&Stop solving", L"&Зупинити розв'язування"}, Keys(L"Esc")),
+    Item(CMD_STOP, {L"&Zatrzymaj rozwiązywanie", L"&Stop solving", L"&Зупинити розв'язування"}),
     Item(CMD_SOLVE_MAIN_VARIANT, {L"Rozwiąż i pokaż cały &wariant główny", L"Solve and show whole main &variant",
                                   L"Розв'язати й показати весь головний &варіант"},
          {L"Alt+F5 lub środkowy klik", L"Alt+F5 or middle-click", L"Alt+F5 або середній клік"}),
@@ -134,7 +133,7 @@ constexpr TMenuEntry ProblemPopup[] = {
     Item(CMD_NEXT_PROBLEM, {L"&Następny problem", L"&Next problem", L"&Наступна задача"},
          {L"Ctrl+Shift+strzałka w prawo", L"Ctrl+Shift+Right arrow", L"Ctrl+Shift+стрілка праворуч"}),
     Item(CMD_PREVIOUS_PROBLEM, {L"&Poprzedni problem", L"&Previous problem", L"&Попередня задача"},
-         {L"Ctrl+Shift+strzałka w lewo", L"Ctrl+Shift+Left arrow", L"Ctrl+Shift+стрілка ліворуч"}),
+         {L"Strzałka w lewo", L"Left arrow", L"Стрілка ліворуч"}),
     Item(CMD_NEW_PROBLEM, {L"N&owy problem", L"&New problem", L"Н&ова задача"}, Keys(L"Ctrl+N")),
     Item(CMD_FIRST_PROBLEM, {L"Przejdź do p&ierwszego problemu", L"Go to &first problem",
                              L"Перейти до &першої задачі"}, Keys(L"Ctrl+Home")),
@@ -302,7 +301,7 @@ constexpr TMenuEntry HelpPopup[] = {
 constexpr TMenuEntry LanguagePopup[] = {
     Item(CMD_LANGUAGE_POLISH, Keys(L"&Polski")),
     Item(CMD_LANGUAGE_ENGLISH, Keys(L"&English")),
-    Item(CMD_LANGUAGE_UKRAINIAN, Keys(L"&Українська")),
+    Item(CMD_LANGUAGE_UKRAINIAN, Keys(L"Українськ&а")),
 };
 
 constexpr TPopupDef MainMenuPopups[] = {

@@ -152,7 +152,6 @@ void OnOk(HWND dialog)
     }
     EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     SearchInProgress = true;
-    criteria.FindText = NormaliseFindText(criteria.FindText);
     // The search works on its own copy: Reset, pressed while the search pumps the dialog's messages, must not
     // change the criteria under it.
     const TFindCriteria searched = criteria;

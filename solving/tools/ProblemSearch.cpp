@@ -279,7 +279,7 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& c, std::wstr
 {
     // Each box is stored as it is read: a refusal keeps what was read before it, and the next opening of the
     // dialog shows it again.
-    c.FindText = in.FindText.substr(0, 254);
+    c.FindText = NormaliseFindText(in.FindText.substr(0, 254));
     c.FenText = WideToAnsi(Trim(in.FenText.substr(0, 254)));
     if (!c.FenText.empty() && !CheckFENText(c.FenText)) {
         refusal = SelectLanguageText(L"Niepoprawny kod FEN.", L"Improper FEN code.", L"Improper FEN code.");

@@ -90,7 +90,6 @@ struct TFindDialogInput {
 TFindDialogInput FindCriteriaToDialogInput(const TFindCriteria& criteria);
 // Reads and checks the boxes in the dialog's order, storing each into the criteria as it goes; the first
 // refusal gives its message and false, and what was stored before it (the refused range included) stays.
-// The find text is stored as typed: NormaliseFindText runs when the search starts.
 bool ReadFindDialogInput(const TFindDialogInput& input, TFindCriteria& criteria, std::wstring& refusal);
 // A find text that begins or ends with a space and is a FEN without them is searched without them (a FEN
 // pasted with a blank around it); any other text stays as typed.

@@ -232,7 +232,7 @@ TEST(FindDialogInput, RangesAndTheFenAreCheckedInTheDialogsOrder)
         TFindCriteria criteria;
         std::wstring refusal;
         EXPECT_FALSE(ReadFindDialogInput(in, criteria, refusal));
-        EXPECT_EQ(criteria.FindText, L" mate ") << "stored as typed; blanks go only when the search starts";
+        EXPECT_EQ(criteria.FindText, L" mate ") << "not a FEN: kept with its blanks";
         EXPECT_EQ(criteria.FenText, "nonsense");
         EXPECT_EQ(criteria.Mate, (TFindRange{1, 300}));
         // The tag is read again at every opening: a stored one is not shown; a chosen entry is not cut.

@@ -133,4 +133,34 @@ TEST(LanguageTables, ComposedItemTextCarriesTheHint)
     EXPECT_EQ(ComposeMenuItemText(exit), L"Ви&хід");
 }
 
+// The English items read as the program has always shown them, odd spacing and all: users and their notes
+// name the items by these texts, and the hint is part of the text even where it is not the key itself.
+TEST(LanguageTables, EnglishItemsKeepTheirOwnWording)
+{
+    const TGlobalGuard language(LanguageId);
+    LanguageId = 1;
+    const auto composed = [](uint16_t id) {
+        for (const TPopupDef& popup : GetMainMenuPopups())
+            for (const TMenuEntry& entry : popup.entries)
+                if (entry.kind == TMenuEntryKind::Item && entry.id == id) return ComposeMenuItemText(entry);
+        return std::wstring(L"<none>");
+    };
+    const struct {
+        uint16_t id;
+        const wchar_t* text;
+    } items[] = {
+        {CMD_SAVE_FILE, L"&Save changes\tCtrl + S"},
+        {CMD_TYPE_DIRECT_MATE, L"Two-,Three-/Moremover"},
+        {CMD_TYPE_SELFMATE, L"Selfmate"},
+        {CMD_TYPE_HELPMATE, L"Helpmate"},
+        {CMD_SOLVE_ALL, L"Find &all solutions(right click on Start button)\tShift+F5"},
+        {CMD_STOP, L"&Stop solving"},
+        {CMD_PREVIOUS_PROBLEM, L"&Previous problem\tLeft arrow"},
+        {CMD_NEXT_PROBLEM, L"&Next problem\tCtrl+Shift+Right arrow"},
+        {CMD_OPEN_DEFAULT_FILE, L"&Open defaulf file (myChessProblems.cp)"},
+        {CMD_LANGUAGE_UKRAINIAN, L"\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a&\u0430"},
+    };
+    for (const auto& item : items) EXPECT_EQ(composed(item.id), item.text) << item.id;
+}
+
 }  // namespace

@@ -216,20 +216,20 @@ void CheckAccelerators(TProgramProbe& probe)
     }
 }
 
-// Menu items say what they do and show the state they have: the shortcuts as the keys give them, the problem
-// types the engine cannot solve greyed with their note, the direct mate ticked.
+// Menu items say what they do and show the state they have: the shortcuts as the menus name them, the problem
+// types the engine cannot solve greyed, the direct mate ticked.
 void CheckMenuItems(TProgramProbe& probe)
 {
     const struct {
         UINT id;
         const wchar_t* text;
-    } items[] = {{CMD_SAVE_FILE, L"&Save changes\tCtrl+S"},
-                 {CMD_STOP, L"&Stop solving\tEsc"},
-                 {CMD_PREVIOUS_PROBLEM, L"&Previous problem\tCtrl+Shift+Left arrow"},
-                 {CMD_SOLVE_ALL, L"Find &all solutions (right click on Start button)\tShift+F5"},
-                 {CMD_TYPE_DIRECT_MATE, L"Two-, three-/moremover"},
-                 {CMD_TYPE_SELFMATE, L"Selfmate\t(not supported yet)"},
-                 {CMD_LANGUAGE_UKRAINIAN, L"&\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430"}};
+    } items[] = {{CMD_SAVE_FILE, L"&Save changes\tCtrl + S"},
+                 {CMD_STOP, L"&Stop solving"},
+                 {CMD_PREVIOUS_PROBLEM, L"&Previous problem\tLeft arrow"},
+                 {CMD_SOLVE_ALL, L"Find &all solutions(right click on Start button)\tShift+F5"},
+                 {CMD_TYPE_DIRECT_MATE, L"Two-,Three-/Moremover"},
+                 {CMD_TYPE_SELFMATE, L"Selfmate"},
+                 {CMD_LANGUAGE_UKRAINIAN, L"\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a&\u0430"}};
     for (const auto& item : items) {
         const std::wstring text = probe.MenuText(item.id);
         char what[160];
