@@ -33,6 +33,41 @@ constexpr int MateBoxes[2] = {744, 748};
 constexpr int MenBoxes[MC_COUNT][2] = {{754, 758}, {764, 768}, {774, 778}, {773, 777}, {784, 788}, {783, 787},
                                        {794, 798}, {802, 804}, {793, 797}, {807, 809}, {812, 814}, {763, 767}};
 
+// The dialog's own texts in the three languages; the "from" and "to" labels of every range follow them.
+struct TControlText {
+    int Id;
+    const wchar_t* Polish;
+    const wchar_t* English;
+    const wchar_t* Ukrainian;
+};
+constexpr TControlText ControlTexts[] = {
+    {720, L"Szukaj w opisie problemu\n(lub podaj FEN/id):", L"Search in problem description\n(or provide FEN/id):",
+     L"Шукати в описі задачі\n(або вкажіть FEN/id):"},
+    {730, L"Uwzględniaj wielkość liter", L"Case sensitive", L"Враховувати регістр"},
+    {735, L"Wyrażenie regularne", L"Regular expression", L"Регулярний вираз"},
+    {740, L"Mat w (warunek):", L"Mate in (stipulation):", L"Мат у (умова):"},
+    {750, L"Liczba bierek na szachownicy:", L"Num.of pieces on board:", L"Кількість фігур і пішаків:"},
+    {770, L"w tym białych/czarnych bierek:", L"including white/black pieces:", L"з них білих/чорних:"},
+    {760, L"Liczba figur na szachownicy:", L"Num.of figures on board:", L"Кількість фігур на дошці:"},
+    {780, L"w tym białych/czarnych figur:", L"including white/black figures:", L"з них білих/чорних фігур:"},
+    {790, L"Liczba figur ciężkich:", L"Number of major figures:", L"Кількість важких фігур:"},
+    {800, L"w tym białych/czarnych ciężkich:", L"incl.white/black major figures:", L"з них білих/чорних важких:"},
+    {805, L"Liczba pionów:", L"Number of pawns:", L"Кількість пішаків:"},
+    {810, L"W tym białych/czarnych pionów:", L"Including white/black pawns:", L"З них білих/чорних пішаків:"},
+    {815, L"Tylko gdy czarny król jest na brzegu", L"Only when black king on the edge", L"Лише коли чорний король на краю"},
+    {816, L"Tylko nierozwiązane problemy", L"Only unsolved problems", L"Лише нерозв'язані задачі"},
+    {820, L"Szukaj według kodu FEN:", L"Search by FEN code:", L"Шукати за кодом FEN:"},
+    {830, L"Szukaj według tagu:", L"Search by tag:", L"Шукати за тегом:"},
+    {840, L"Szukaj według heurystyk:", L"Search by heuristics:", L"Шукати за евристиками:"},
+    {842, L"Z heurystykami złagodzonymi:", L"Incl.relaxed heuristics:", L"З пом'якшеними евристиками:"},
+    {855, L"Tylko z wymuszonym SafeMode", L"Only with forced SafeMode", L"Лише з примусовим SafeMode"},
+    {817, L"Resetuj", L"Reset", L"Скинути"},
+    {IDOK, L"&OK", L"&OK", L"&OK"},
+    {IDCANCEL, L"&Stop", L"&Stop", L"&Стоп"},
+};
+constexpr int FromLabels[] = {742, 752, 772, 771, 762, 782, 781, 792, 801, 791, 806, 811, 761};
+constexpr int ToLabels[] = {746, 756, 776, 775, 766, 786, 785, 796, 803, 795, 808, 813, 765};
+
 const TProblemMap* SearchedProblems = nullptr;
 int32_t SearchedCurrentId = 0;
 // Set while a search runs inside OK; Stop clears it, and the search ends before its next problem.
@@ -51,6 +86,10 @@ bool IsOn(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CH
 void FillDialog(HWND dialog)
 {
     SetWindowTextW(dialog, SelectLanguageText(L"Szukaj", L"Find", L"\u041f\u043e\u0448\u0443\u043a"));
+    for (const TControlText& text : ControlTexts)
+        SetDlgItemTextW(dialog, text.Id, SelectLanguageText(text.Polish, text.English, text.Ukrainian));
+    for (int id : FromLabels) SetDlgItemTextW(dialog, id, SelectLanguageText(L"od", L"from", L"від"));
+    for (int id : ToLabels) SetDlgItemTextW(dialog, id, SelectLanguageText(L"do", L"to", L"до"));
     const TFindDialogInput in = FindCriteriaToDialogInput(LastFindCriteria);
     SetDlgItemTextW(dialog, IDC_FIND_TEXT, in.FindText.c_str());
     SetDlgItemTextW(dialog, IDC_FIND_FEN, in.FenText.c_str());
@@ -142,11 +181,17 @@ void OnOk(HWND dialog)
     if (NeedsHeuristicAnalysis(criteria)) {
         // The search runs the engine on every problem: never beside a solve, and only when the user agrees.
         if (!IsProblemsBeingSolvedEmpty()) {
-            MessageBoxW(dialog, L"Problem solving is pending - search by heuristics is unavailable until solving is complete.",
+            MessageBoxW(dialog,
+                        SelectLanguageText(L"Trwa rozwiązywanie problemu - szukanie według heurystyk będzie dostępne po jego zakończeniu.",
+                                           L"Problem solving is pending - search by heuristics is unavailable until solving is complete.",
+                                           L"Триває розв'язування задачі - пошук за евристиками буде доступний після його завершення."),
                         Tr(TMsg::CaptionInformation), MB_OK);
             return;
         }
-        if (MessageBoxW(dialog, L"Search by heuristics is selected - such search may be time-consuming. Do you want to continue?",
+        if (MessageBoxW(dialog,
+                        SelectLanguageText(L"Wybrano szukanie według heurystyk - może ono trwać długo. Czy kontynuować?",
+                                           L"Search by heuristics is selected - such search may be time-consuming. Do you want to continue?",
+                                           L"Вибрано пошук за евристиками - він може тривати довго. Продовжити?"),
                         Tr(TMsg::CaptionQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return;
     }
