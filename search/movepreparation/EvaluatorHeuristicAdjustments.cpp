@@ -278,7 +278,7 @@ int AdjustEdgeCutSupport(const TChessboard& node, const TChessboard& child, cons
     return u;
 }
 
-bool TakeEdgeCutFromChild(const TChessboard& node, const TChessboard& child, TAdjustmentNodeData& d)
+bool TakeEdgeCutFromChild(TChessboard& node, const TChessboard& child, TAdjustmentNodeData& d)
 {
     if (d.EdgeCut || (node.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0) return false;
     const int kf = node.BlackKingFile, kr = node.BlackKingRank;
@@ -294,6 +294,8 @@ bool TakeEdgeCutFromChild(const TChessboard& node, const TChessboard& child, TAd
     d.EdgeCutRank = rank;
     d.EdgeCutFile = file;
     d.EdgeCutSupport = CountMinorFigureSupportOfEdges(child, (i8)file, (i8)rank);
+    // The quicker-mate analyses below this node keep to their short limit once the cut stands.
+    node.PositionFlags |= PositionFlagEdgeCutTaken;
     return true;
 }
 

@@ -40,9 +40,12 @@ int AdjustTracedDiagonalFigure(const TChessboard& node, const TChessboard& child
 // The edge cut stands (d.EdgeCut): the change of the minor figure's support of the cutting edge lines.
 int AdjustEdgeCutSupport(const TChessboard& node, const TChessboard& child, const TMove& m, const TWhiteMoveEvaluation& r,
                          const TAdjustmentNodeData& d, int u);
+// Position-flag bit that taking the edge cut from a child sets on the node; the quicker-mate analyses
+// read it as their short limit.
+constexpr u16 PositionFlagEdgeCutTaken = 0x200;
 // No edge cut yet: whether the child shows the pattern that the node lacks; on true `d` holds it with
-// the child's support count.
-bool TakeEdgeCutFromChild(const TChessboard& node, const TChessboard& child, TAdjustmentNodeData& d);
+// the child's support count and the node carries PositionFlagEdgeCutTaken.
+bool TakeEdgeCutFromChild(TChessboard& node, const TChessboard& child, TAdjustmentNodeData& d);
 // Node flag 0x0020 with many black pawns: a rook move that opens lines toward a second heavy figure.
 // `trapped` is the trapped class of the taken figure (0 for none).
 int AdjustRookLineMove(const TChessboard& node, const TChessboard& child, const TMove& m, const TWhiteMoveEvaluation& r,

@@ -229,6 +229,8 @@ struct TEvaluatorScoring {
     TAdjustmentNodeData Adjust{};
     // A move's child showed the edge cut the node lacked: the loop starts again once with it.
     bool Restart = false;
+    // Set where the rook-line rules start: the score was 2 or more there.
+    bool LineRulesOpen = false;
 
     i16 Evaluate(TWhiteMoveEvaluation& r, u8 quick, bool rescoring)
     {
@@ -298,6 +300,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     const u8 taken = B.Fields[m.To];
     const bool inCheck = B.WhiteKingChecker >= 0;
     QueenMark = false;
+    LineRulesOpen = false;
     EarlySkip = false;
     OneEscape = false;
     if (B.Problem && B.Problem->SafeMode && r.bRepetition) {
@@ -644,7 +647,10 @@ bool TEvaluatorScoring::ApplyEndingAdjustments(TMove& m, TWhiteMoveEvaluation& r
     }
     if (Adjust.EdgeCut) u = AdjustEdgeCutSupport(B, child, m, r, Adjust, u);
     else if (TakeEdgeCutFromChild(B, child, Adjust)) Restart = true;
-    if (u < 2) return true;
+    // The rook-line rules, the bishop's long diagonal and the king's promotion support are decided here
+    // once: a rook rule that lowers the score does not close the later two.
+    LineRulesOpen = u >= 2;
+    if (!LineRulesOpen) return true;
     const int trapped = taken != EMPTY && s >= 1 ? ClassifyTrappedBlackFigure(B, m.To) : 0;
     u = AdjustRookLineMove(B, child, m, r, trapped, u);
     u = AdjustAfterRookSwap(B, child, m, Adjust, u);
@@ -684,7 +690,7 @@ void TEvaluatorScoring::ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMov
     const bool gives = child.BlackKingChecker >= 0;
     // A bishop that comes to a long diagonal of the black king's colour aiming at the king's zone.
     const int tf = SquareFile(m.To), tr = SquareRank(m.To), bk = B.BlackKingSquare();
-    if (u >= 2 && mover == WBISHOP && IsFieldOnLongDiagonal(m.To) && ((tf + tr) & 1) == ((SquareFile(bk) + SquareRank(bk)) & 1) &&
+    if (LineRulesOpen && mover == WBISHOP && IsFieldOnLongDiagonal(m.To) && ((tf + tr) & 1) == ((SquareFile(bk) + SquareRank(bk)) & 1) &&
         DoesWhiteFigureAimAtBlackKingZone(child, (i8)tf, (u8)tr) && !IsFieldBackedByWhiteRookLine(child, tf, tr)) {
         const u8 taken = B.Fields[m.To];
         const bool tookPiece = taken == BQUEEN || taken == BROOK || taken == BBISHOP || taken == BKNIGHT;
@@ -697,7 +703,7 @@ void TEvaluatorScoring::ScoreKingSupportAndTargetLines(const TMove& m, TWhiteMov
             if ((mate || tookPiece) && (safe || DoAllBlackRepliesAllowMateInThree(child))) u = std::max(1, mate ? u / 3 : u / 2);
         }
     }
-    if (u >= 2 && mover == WKING && !r.bReplyGivesCheck && DidWhiteKingMoveSupportPromotion(child)) u /= 2;
+    if (LineRulesOpen && mover == WKING && !r.bReplyGivesCheck && DidWhiteKingMoveSupportPromotion(child)) u /= 2;
     const i8 target = B.PlyStack->SearchState.Data.TargetField;
     if ((B.NodeFlags & 0x0200) && target >= 0 && target < 64 && !gives && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0) {
         const int df = std::abs(SquareFile(m.To) - SquareFile(target)), dr = std::abs(SquareRank(m.To) - SquareRank(target));

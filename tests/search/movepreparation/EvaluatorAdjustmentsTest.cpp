@@ -369,9 +369,24 @@ TEST(EvaluatorAdjustments, PreparedListStaysAPermutation)
     EXPECT_FALSE(d.EdgeCut);
     TMove made;
     TChessboard& child = MakeChild(*node, "b2b3", made);
+    EXPECT_EQ(node->PositionFlags & PositionFlagEdgeCutTaken, 0);
     EXPECT_TRUE(TakeEdgeCutFromChild(*node, child, d));
     EXPECT_TRUE(d.EdgeCut);
     EXPECT_EQ(d.EdgeCutSupport, CountMinorFigureSupportOfEdges(child, (i8)d.EdgeCutFile, (i8)d.EdgeCutRank));
+    // Taking the cut shortens the quicker-mate analyses below the node.
+    EXPECT_NE(node->PositionFlags & PositionFlagEdgeCutTaken, 0);
+    // So does the whole preparation, which takes it from the same move.
+    TFenBoard prepared(cases[0].Fen, 11);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*prepared, moves);
+    PrepareWhiteMoveList(*prepared, n, moves, nullptr, nullptr, false, nullptr);
+    EXPECT_NE(prepared->PositionFlags & PositionFlagEdgeCutTaken, 0);
+    // A node that already shows the cut takes nothing from its children and keeps the bit clear.
+    TFenBoard cut(cases[0].Fen, 11);
+    TAdjustmentNodeData holding;
+    holding.EdgeCut = true;
+    EXPECT_FALSE(TakeEdgeCutFromChild(*cut, child, holding));
+    EXPECT_EQ(cut->PositionFlags & PositionFlagEdgeCutTaken, 0);
 }
 
 }  // namespace
