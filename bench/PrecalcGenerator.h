@@ -1,6 +1,6 @@
-// A test tool, not a feature: retrograde analysis of small pawnless position types into plain data files
-// of the global register, in its exact layout and index order. The values are White-to-move mate lengths
-// in moves (0 no mate); a capture leads into the smaller type, which is generated first.
+// Retrograde analysis of small pawnless position types into plain data files of the global register, in its
+// exact layout and index order: the tables the build ships beside the program, and test data. The values are
+// White-to-move mate lengths in moves (0 no mate); a capture leads into the smaller type, which is made first.
 #pragma once
 #include <filesystem>
 #include <map>
@@ -16,17 +16,28 @@ struct TGeneratedTable {
     u8 LongestMate = 0;
 };
 
+// Makes the tables by retrograde analysis (bench/RetrogradeAnalysis.cpp), with a move generator and an index of
+// its own; the smaller types a capture leads into are made first.
 class TPrecalcGenerator {
 public:
     // Types over the letters Q R B N q r b n (at least one white letter, at most three letters). False with
     // a reason for anything else.
     bool Generate(const std::string& posType, std::string& error);
+    // The same for several types; the types asked for are made on up to `threads` threads side by side.
+    bool GenerateAll(const std::vector<std::string>& types, unsigned threads, std::string& error);
     const TGeneratedTable* Find(const std::string& posType) const;
-    // The plain 1-byte table; its byte 0 (an index of no position) carries the header byte.
+    // The plain 1-byte table; its byte 0 (an index of no position) carries the header byte. Written beside the
+    // target and renamed over it.
     bool WritePlainFile(const std::string& posType, const std::filesystem::path& path, std::string& error) const;
+    // Seconds the type's own analysis took (its smaller types not counted).
+    double SecondsOf(const std::string& posType) const;
 
 private:
+    static bool CheckType(const std::string& posType, std::string& error);
+    bool GenerateSmallerTypes(const std::string& posType, std::string& error);
+
     std::map<std::string, TGeneratedTable> m_Tables;
+    std::map<std::string, double> m_Seconds;
 };
 
 // The FEN placement of 64 figure codes.
@@ -39,5 +50,5 @@ std::vector<std::string> FindPositionsWithMate(const TPrecalcGenerator& generato
 
 // kvbench precalc-positions <type> <moves> <count>
 int RunPrecalcPositionsCommand(int argc, char** argv);
-// kvbench gen-precalc <folder> <type>...
+// kvbench gen-precalc <folder> <type>... [--threads N]; also the whole of the build's table maker.
 int RunGeneratePrecalcCommand(int argc, char** argv);

@@ -58,14 +58,19 @@ std::string KeyText(const TChessboard& board, const TMove& m)
     return text;
 }
 
-// With a precalculated-data folder: a global register of the run over that folder's "Precalc", with the
-// tables read into memory.
+// With a precalculated-data folder (the one given, else kvbench's own when its "Precalc" exists): a global
+// register of the run over that folder's "Precalc", with the tables read into memory.
 class TPrecalcForBench {
 public:
     explicit TPrecalcForBench(const TSolveRunOptions& options)
     {
-        if (options.PrecalcFolder.empty()) return;
-        EngineSettings.ProgramFolder = std::filesystem::absolute(options.PrecalcFolder).wstring();
+        if (options.bNoPrecalc) return;
+        std::filesystem::path folder = options.PrecalcFolder;
+        if (folder.empty()) {
+            folder = GetExecutableFolder();
+            if (folder.empty() || !DoesFolderExist(folder / "Precalc")) return;
+        }
+        EngineSettings.ProgramFolder = std::filesystem::absolute(folder).wstring();
         EngineSettings.GlobalRegisterForceDiskAccess = false;
         m_Register = std::make_unique<TGlobalRegister>();
         GlobalRegisterInstance = m_Register.get();
@@ -231,8 +236,8 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
-// [--no-heuristics] [--no-quicker-mate] [--phases]
+// Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc]
+// [--heuristics NAMES] [--no-heuristics] [--no-quicker-mate] [--phases]
 // [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] from argv[first..argc); false on anything else (an unknown
 // heuristic name and too many threads are reported on the standard error). --threads N solves with the thread
 // settings of a machine of N cores, whatever the order of the options; --levels L replaces their levels.
@@ -262,8 +267,10 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             EngineSettings.LichessLevels = -1;
         } else if (std::strcmp(argv[i], "--log-moves") == 0) {
             EngineSettings.LogMoves = true;
-        } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(argv[i], "--precalc") == 0 && i + 1 < argc && !options.bNoPrecalc) {
             options.PrecalcFolder = argv[++i];
+        } else if (std::strcmp(argv[i], "--no-precalc") == 0 && options.PrecalcFolder.empty()) {
+            options.bNoPrecalc = true;
         } else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc && ParseThreads(argv[i + 1], cores)) {
             ++i;
         } else if (std::strcmp(argv[i], "--levels") == 0 && i + 1 < argc && ParseMultithreadingLevels(argv[i + 1], levels)) {
@@ -626,7 +633,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -664,7 +671,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

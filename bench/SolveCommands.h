@@ -22,7 +22,10 @@ struct TSolveRunOptions {
     int Levels = 1;
     bool bSafeMode = false;  // safe mode (the default is the options' quick mode)
     int SchedulerLevels = 0;  // levels below the split levels whose moves the worker scheduler time-slices
-    std::string PrecalcFolder;  // a folder with "Precalc" below it: solve with the global register over it
+    // A folder with "Precalc" below it: solve with the global register over it. Empty: kvbench's own folder
+    // when its "Precalc" exists (the program reads the "Precalc" of its folder), as the tables the build makes.
+    std::string PrecalcFolder;
+    bool bNoPrecalc = false;  // --no-precalc: solve without any precalculated data
     // SH_ bits forced for the passes before the last, in place of the choice of heuristics (0: the choice
     // decides); the last pass runs without heuristics.
     u32 ForcedHeuristics = 0;
@@ -105,9 +108,9 @@ void SetUpTemporaryRegisterForSolve(TProblemContext& problem);
 TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOptions& options);
 std::string FormatSolveRunReport(const TSolveRunReport& report);
 
-// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
-//   [--time-limit SECONDS]
+// kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc]
+//   [--heuristics NAMES] [--time-limit SECONDS]
 int RunSolveFileCommand(int argc, char** argv);
-// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER] [--heuristics NAMES]
-//   [--time-limit SECONDS]
+// kvbench solve-fen "<FEN>" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc]
+//   [--heuristics NAMES] [--time-limit SECONDS]
 int RunSolveFenCommand(int argc, char** argv);

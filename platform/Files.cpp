@@ -80,6 +80,23 @@ fs::path GetProgramFolder()
     return folder;
 }
 
+fs::path GetExecutableFolder()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), (DWORD)path.size());
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return fs::path(path).parent_path();
+        }
+        if (path.size() >= 32768)
+            return {};
+        path.resize(path.size() * 2);
+    }
+}
+
 namespace {
 
 bool WriteTemporaryFile(const fs::path& path, std::string_view bytes)
@@ -160,6 +177,13 @@ fs::path GetProgramFolder()
     }
     folder.resize(folder.find('\0'));
     return folder;
+}
+
+fs::path GetExecutableFolder()
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : self.parent_path();
 }
 
 namespace {

@@ -25,6 +25,9 @@ bool CreateFolder(const std::filesystem::path& path);
 // The folder that relative file names refer to (the current directory).
 std::filesystem::path GetProgramFolder();
 
+// The folder of the running program's own executable file; empty when the system does not tell.
+std::filesystem::path GetExecutableFolder();
+
 // Reads a whole file as bytes; false (and an empty text) when it cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 
