@@ -64,12 +64,8 @@ class TPrecalcForBench {
 public:
     explicit TPrecalcForBench(const TSolveRunOptions& options)
     {
-        if (options.bNoPrecalc) return;
-        std::filesystem::path folder = options.PrecalcFolder;
-        if (folder.empty()) {
-            folder = GetExecutableFolder();
-            if (folder.empty() || !DoesFolderExist(folder / "Precalc")) return;
-        }
+        const std::filesystem::path folder = ChoosePrecalcFolder(options, GetExecutableFolder());
+        if (folder.empty()) return;
         EngineSettings.ProgramFolder = std::filesystem::absolute(folder).wstring();
         EngineSettings.GlobalRegisterForceDiskAccess = false;
         m_Register = std::make_unique<TGlobalRegister>();
@@ -297,6 +293,14 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
 }
 
 } // namespace
+
+std::filesystem::path ChoosePrecalcFolder(const TSolveRunOptions& options, const std::filesystem::path& ownFolder)
+{
+    if (options.bNoPrecalc) return {};
+    if (!options.PrecalcFolder.empty()) return options.PrecalcFolder;
+    if (ownFolder.empty() || !DoesFolderExist(ownFolder / "Precalc")) return {};
+    return ownFolder;
+}
 
 void UseThreadSettingsOfMachine(TSolveRunOptions& options, int cores)
 {

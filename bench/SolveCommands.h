@@ -4,6 +4,7 @@
 // --time-limit ends its line with " stop-latency-ms <L> phase <name>": the milliseconds from the stop request
 // to the end of the solve, and the phase that ran when the request came.
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ struct TSolveRunOptions {
     // is requested. 0: no limit.
     double TimeLimitSeconds = 0;
 };
+
+// The folder whose "Precalc" the run reads (empty: none): the one given, else `ownFolder` (kvbench's own) when
+// its "Precalc" exists; none with --no-precalc.
+std::filesystem::path ChoosePrecalcFolder(const TSolveRunOptions& options, const std::filesystem::path& ownFolder);
 
 // The thread settings the program derives at start on a machine of `cores` cores with as many logical
 // processors (kvbench's --threads N): N threads on one level below eight, max(4, isqrt N) threads on two

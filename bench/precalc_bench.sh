@@ -23,7 +23,7 @@ for type in "${types[@]}"; do
   for moves in 5 7 9 11 13 15; do
     while read -r fen; do
       [ -n "$fen" ] || continue
-      plain=$("$kvbench" solve-fen "$fen" "$moves" --all)
+      plain=$("$kvbench" solve-fen "$fen" "$moves" --all --no-precalc)
       with=$("$kvbench" solve-fen "$fen" "$moves" --all --precalc "$data")
       same=yes
       [ "$(field keys "$plain")" == "$(field keys "$with")" ] || { same=NO; differ=$((differ + 1)); }

@@ -81,3 +81,16 @@ TEST(PlatformFiles, ProgramFolderIsTheCurrentDirectory)
     EXPECT_EQ(std::filesystem::weakly_canonical(GetProgramFolder()),
               std::filesystem::weakly_canonical(std::filesystem::current_path()));
 }
+
+// kvbench finds the tables beside itself whatever the current directory: the folder of the running program.
+TEST(PlatformFiles, ExecutableFolderHoldsTheRunningProgram)
+{
+    const std::filesystem::path folder = GetExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(folder.is_absolute()) << folder;
+    EXPECT_TRUE(DoesFolderExist(folder)) << folder;
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().stem() == "kvtests_platform") found = true;
+    EXPECT_TRUE(found) << "no kvtests_platform in " << folder;
+}

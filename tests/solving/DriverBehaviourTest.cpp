@@ -2,6 +2,8 @@
 // solutions, stop, pause and skip requests, preparation only, required heuristics, the callbacks, and
 // the start positions it must refuse.
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/ChessException.h"
@@ -13,6 +15,7 @@
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/TestBoards.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -301,6 +304,39 @@ TEST(SolveDriver, SolveFenNamesTheMoveCountGivenInItsMessage)
         const size_t from = line.find(" result error "), to = line.find(" nodes ");
         ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << line;
         EXPECT_EQ(line.substr(from + 14, to - from - 14), c.Message) << line;
+    }
+}
+
+// kvbench solves with the tables of its own folder when the build made them, with the folder named by --precalc
+// in their place, and with none under --no-precalc; naming both is refused.
+TEST(SolveDriver, PrecalcFolderOfTheBenchIsItsOwnUnlessOneIsNamedOrNoneWanted)
+{
+    TTestFolder withTables("bench-precalc"), without("bench-precalc-none");
+    std::filesystem::create_directories(withTables / "Precalc");
+    const std::filesystem::path named = without / "named";
+    const struct { const char* Case; bool NoPrecalc; bool Named; bool OwnHasTables; bool OwnKnown; std::filesystem::path Want; } kCases[] = {
+        {"own tables", false, false, true, true, withTables.Path()},
+        {"own folder without tables", false, false, false, true, {}},
+        {"own folder unknown", false, false, false, false, {}},
+        {"named folder", false, true, true, true, named},
+        {"no data", true, false, true, true, {}},
+    };
+    for (const auto& c : kCases) {
+        TSolveRunOptions options;
+        options.bNoPrecalc = c.NoPrecalc;
+        if (c.Named) options.PrecalcFolder = named.string();
+        const std::filesystem::path own = !c.OwnKnown ? std::filesystem::path() : c.OwnHasTables ? withTables.Path() : without.Path();
+        EXPECT_EQ(ChoosePrecalcFolder(options, own), c.Want) << c.Case;
+    }
+    for (const std::vector<std::string>& tail : {std::vector<std::string>{"--no-precalc", "--precalc", named.string()},
+                                                 std::vector<std::string>{"--precalc", named.string(), "--no-precalc"}}) {
+        std::vector<std::string> args = {"k7/8/8/8/8/3K4/8/6Q1 w - - 0 1", "2"};
+        args.insert(args.end(), tail.begin(), tail.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunSolveFenCommand((int)argv.size(), argv.data()), 2);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("usage:"), std::string::npos);
     }
 }
 
