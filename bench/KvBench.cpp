@@ -99,7 +99,7 @@ constexpr TBenchCommand Commands[] = {
     {"solve-fen", "solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--precalc DIR | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]   solves a mate in n given as FEN", RunSolveFenCommand},
     {"best-defence", "best-defence \"<FEN, Black to move>\" <n | Np> [--all] [--corner] [--threads N] [--precalc DIR]   Black's best defence against a mate in n more White moves (Np: N plies left): the verdict, the longest defence, the refutations",
      RunBestDefenceCommand},
-    {"gen-precalc", "gen-precalc <folder> <type>...   test data: plain tables of small types (Q R QR Rr) in <folder>/Precalc",
+    {"gen-precalc", "gen-precalc <folder> <type>... [--threads N]   plain tables of small types (Q R QR Rr) in <folder>/Precalc",
      RunGeneratePrecalcCommand},
     {"diagram-recognition", "diagram-recognition <pieces> [--count N] [--write DIR]   chessboard pictures read back (bench/diagram_bench.sh)",
      RunDiagramRecognitionCommand},
