@@ -163,8 +163,8 @@ void TReplyRepetitionCandidates::Gather(const TChessboard& node)
     Node = &node;
     Count = 0;
     Overflow = false;
-    HasFirst = node.Parent && IsReversible(node);
-    if (!HasFirst) return;
+    // The first earlier position, two plies up, is never equal to a reply; the walk goes on from it.
+    if (!node.Parent || !IsReversible(node)) return;
     const TChessboard* x = node.Parent;
     int steps = 2;
     for (;;) {
@@ -191,7 +191,8 @@ const TChessboard* TReplyRepetitionCandidates::FindRepeatedPositionOfReply(const
     if (node != Node) Gather(*node);
     if (Overflow) return FindRepeatedPositionOfLine(child, steps);
     steps = 0;
-    if (!IsReversible(child) || !HasFirst) return nullptr;
+    // No earlier position close enough to the node: no reply repeats one.
+    if (Count == 0 || !IsReversible(child)) return nullptr;
     // Equal to the child, an earlier position differs from the node in exactly the child's squares.
     const u64 moved = DifferingSquares(child.Fields, node->Fields);
     if (HasMoreThanFourBits(moved)) return FindRepeatedPositionOfLine(child, steps);

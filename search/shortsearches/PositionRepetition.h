@@ -43,8 +43,6 @@ private:
     void Gather(const TChessboard& node);
 
     const TChessboard* Node = nullptr;
-    // The node's move and the one before it can be taken back (the first earlier position exists).
-    bool HasFirst = false;
     // More close positions than the list holds: the children are searched by the plain walk.
     bool Overflow = false;
     int Count = 0;
