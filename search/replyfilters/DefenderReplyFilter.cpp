@@ -146,7 +146,7 @@ private:
     u8 SavedFilterFlag = 0;
     TReplyFilterNode N;
     // The line above the node, walked once for the repetition tests of all its replies.
-    TReplyRepetitionCandidates Repetitions;
+    TChildRepetitionCandidates Repetitions;
 };
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
@@ -300,7 +300,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
     const bool safe = Problem.SafeMode != 0;
     if (safe && D <= SafeModeRepetitionPlies) return 0;
     int steps = 0;
-    const TChessboard* earlier = Repetitions.FindRepeatedPositionOfReply(child, steps);
+    const TChessboard* earlier = Repetitions.FindRepeatedPositionOfChild(child, steps);
     if (!earlier) return 0;
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;

@@ -158,7 +158,7 @@ int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal)
 }
 
 // The same walk as FindEarlierEqualPosition's above the child's parent, which does not depend on the child.
-void TReplyRepetitionCandidates::Gather(const TChessboard& node)
+void TChildRepetitionCandidates::Gather(const TChessboard& node)
 {
     Node = &node;
     Count = 0;
@@ -184,7 +184,7 @@ void TReplyRepetitionCandidates::Gather(const TChessboard& node)
     }
 }
 
-const TChessboard* TReplyRepetitionCandidates::FindRepeatedPositionOfReply(const TChessboard& child, int& steps)
+const TChessboard* TChildRepetitionCandidates::FindRepeatedPositionOfChild(const TChessboard& child, int& steps)
 {
     const TChessboard* node = child.Parent;
     if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);

@@ -34,14 +34,14 @@ TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<
     for (TChessboard* node : nodes) {
         // A reply is made in the slot of the line's next board: the nodes are visited from the end of the
         // line up, so the line above each node is still as it was played.
-        TReplyRepetitionCandidates candidates;
+        TChildRepetitionCandidates candidates;
         for (const TMove& m : ListLegalMoves(*node)) {
             TChessboard& child = CopyIntoChildSlot(*node);
             TMove reply = m;
             if (child.MakeBlackMove(&reply, false) != 1) continue;
             int plainSteps = -1, steps = -1;
             const TChessboard* plain = FindRepeatedPositionOfLine(child, plainSteps);
-            const TChessboard* found = candidates.FindRepeatedPositionOfReply(child, steps);
+            const TChessboard* found = candidates.FindRepeatedPositionOfChild(child, steps);
             ++counts.Replies;
             EXPECT_EQ(found, plain) << fen << " reply " << LongAlgebraic(m) << " at " << node->PliesLeft << " plies";
             if (plain && found == plain) {
@@ -72,6 +72,9 @@ TEST(ReplyRepetition, SameEarlierPositionAsThePlainWalk)
          "pawn moves cut the line: only the returns after them count"},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 5, {"a1a2", "e8d8", "a2a1", "d8e8", "a1a2", "e8f8", "a2a1", "f8e8", "a1a2"}, true,
          "a shorter stipulation: the horizon decides"},
+        {"7k/8/8/8/8/8/8/R6K w - - 0 1", 21,
+         {"a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1b1"},
+         true, "a shuttle of 36 plies: more close earlier positions than the node keeps, the plain walk takes over"},
         {"8/8/8/8/8/3k4/8/QK6 w - - 0 1", 11, {"a1a2", "d3c3", "a2a1", "c3d3", "b1c1", "d3e3", "c1b1", "e3d3", "a1a2"}, true,
          "queen and king against a lone king: the king's round comes back after eight plies"},
     };
