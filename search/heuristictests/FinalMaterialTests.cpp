@@ -86,13 +86,14 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
         reason = code;
         return SHV_PRUNE;
     };
-    const bool pawnInReach = IsWhitePawnInReach(b, k);
+    // Scanned only where a rule reads it.
+    const auto pawnInReach = [&] { return IsWhitePawnInReach(b, k); };
     const int minors = b.WhiteBishops + b.WhiteKnights;
 
     bool toT3 = false;
     // T1: at most a rook.
     if (b.WhiteRooks <= 1 && b.WhiteQueens == 0 && minors == 0) {
-        if (!pawnInReach) {
+        if (!pawnInReach()) {
             if (IsBlackFigureNearBlackKing(b, plies / 2 + 1) || CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) > 1 ||
                 d + 2 * (e - 1) <= k)
                 toT3 = true;
@@ -127,14 +128,14 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
         bool toT2d = b.WhiteBishops > 2 || b.WhiteKnights > 1;
         if (!toT2d) {
             if (e < k || IsBlackFigureNearBlackKing(b, plies / 2 + 1) || CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) != 0 ||
-                pawnInReach)
+                pawnInReach())
                 toT2d = true;
             else
                 return material(-6);
         }
         // T2d: two knights, no bishop.
         if (b.WhiteKnights == 2 && b.WhiteBishops == 0) {
-            if (CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) == 0 && !pawnInReach &&
+            if (CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) == 0 && !pawnInReach() &&
                 CountBlackFiguresAroundBlackKing(b) + b.CountBlackPawnsNearBlackKing() <= 1 && d > k + 1)
                 return material(-9);
         }

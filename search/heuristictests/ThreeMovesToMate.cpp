@@ -37,8 +37,6 @@ int MenOnBoard(const TChessboard& b)
 bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
 {
     if (!board.FigureFieldsValid || board.PliesLeft != 5 || heavy > 1) return false;
-    for (int sq = 56 - 8 * k; sq <= 55; ++sq)
-        if (sq >= 0 && board.Fields[sq] == WPAWN) return false;
     int t, tp;
     if (heavy == 1) {
         if (e >= 2) t = 6, tp = 6;
@@ -49,6 +47,8 @@ bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
         else if (e == 1) t = 6, tp = 5;
         else return false;
     }
+    for (int sq = 56 - 8 * k; sq <= 55; ++sq)
+        if (sq >= 0 && board.Fields[sq] == WPAWN) return false;
     if (FreeFieldsOfLiftedBlackKing(board) < t || !board.Parent) return false;
     return FreeFieldsOfLiftedBlackKing(*board.Parent) >= tp;
 }

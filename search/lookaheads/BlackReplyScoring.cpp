@@ -415,13 +415,20 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
 {
     const u8 code = b.Fields[s];
     const int cf = SquareFile(centre), cr = SquareRank(centre), sf = SquareFile(s), sr = SquareRank(s);
-    bool seen[64] = {};
+    u64 seen = 0;
     u8 n = 0;
+    // A ray that passes no field of the zone adds nothing, so every diagonal is walked. The king distance
+    // along a ray falls and then rises: once it rises beyond the zone, no field of the zone follows.
     auto walk = [&](int df, int dr) {
+        int last = KingDistance(sf, sr, cf, cr);
         for (int x = sf + df, y = sr + dr; IsOnBoard(x, y); x += df, y += dr) {
+            const int distance = KingDistance(x, y, cf, cr);
+            if (distance > 1 && distance > last) break;
+            last = distance;
             const int t = MakeSquare(x, y);
-            if (KingDistance(x, y, cf, cr) <= 1 && !seen[t]) {
-                seen[t] = true;
+            const u64 bit = u64{1} << t;
+            if (distance <= 1 && !(seen & bit)) {
+                seen |= bit;
                 ++n;
             }
             if (b.Fields[t] != EMPTY) break;
@@ -431,13 +438,7 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
         if (AbsInt(sf - cf) <= 1 && sr != cr) walk(0, Sign(cr - sr));
         if (AbsInt(sr - cr) <= 1 && sf != cf) walk(Sign(cf - sf), 0);
     }
-    if (code & 0x4) {
-        for (const auto& d : DiagonalSteps) {
-            bool passesNear = false;
-            for (int x = sf + d[0], y = sr + d[1]; IsOnBoard(x, y) && !passesNear; x += d[0], y += d[1])
-                passesNear = KingDistance(x, y, cf, cr) <= 1;
-            if (passesNear) walk(d[0], d[1]);
-        }
-    }
+    if (code & 0x4)
+        for (const auto& d : DiagonalSteps) walk(d[0], d[1]);
     return n;
 }

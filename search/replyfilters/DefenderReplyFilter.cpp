@@ -145,6 +145,8 @@ private:
     const bool Narrowed;
     u8 SavedFilterFlag = 0;
     TReplyFilterNode N;
+    // The line above the node, walked once for the repetition tests of all its replies.
+    TChildRepetitionCandidates Repetitions;
 };
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
@@ -298,7 +300,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
     const bool safe = Problem.SafeMode != 0;
     if (safe && D <= SafeModeRepetitionPlies) return 0;
     int steps = 0;
-    const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps);
+    const TChessboard* earlier = Repetitions.FindRepeatedPositionOfChild(child, steps);
     if (!earlier) return 0;
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;

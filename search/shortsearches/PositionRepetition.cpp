@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
@@ -29,6 +32,34 @@ const TChessboard* RootBoardOf(const TChessboard& board)
 {
     const TChessboard* root = board.PlyStack ? board.PlyStack->SearchState.Data.RootBoard : nullptr;
     return root ? root : board.GetChainRootBoard();
+}
+
+// Bit s set where the squares s of a and b differ.
+u64 DifferingSquares(const u8* a, const u8* b)
+{
+#if defined(__SSE2__)
+    u64 equal = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i));
+        equal |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) << (16 * i);
+    }
+    return ~equal;
+#else
+    constexpr u64 Low7 = 0x7F7F7F7F7F7F7F7FULL, High = 0x8080808080808080ULL;
+    // Gathers the low bit of each byte into the top byte, byte i to bit 56 + i.
+    constexpr u64 Gather = 0x0102040810204080ULL;
+    u64 mask = 0;
+    for (int w = 0; w < 8; ++w) {
+        u64 x, y;
+        std::memcpy(&x, a + 8 * w, 8);
+        std::memcpy(&y, b + 8 * w, 8);
+        const u64 d = x ^ y;
+        const u64 nonzero = (((d & Low7) + Low7) | d) & High;
+        mask |= (((nonzero >> 7) * Gather) >> 56) << (8 * w);
+    }
+    return mask;
+#endif
 }
 
 // Equal squares, and equal black castling rights where both positions could still castle.
@@ -69,6 +100,13 @@ u16 RepetitionHorizon(const TChessboard& board)
     const u16 stipulation = board.Problem->StipulationPlies;
     const u16 belowRoot = board.RootPliesLeft > 0 ? (u16)(board.RootPliesLeft - 1) : 0;
     return std::min(stipulation, belowRoot);
+}
+
+// More than four bits set.
+bool HasMoreThanFourBits(u64 mask)
+{
+    for (int i = 0; i < 4; ++i) mask &= mask - 1;
+    return mask != 0;
 }
 
 } // namespace
@@ -117,4 +155,54 @@ int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal)
         }
     }
     return 0;
+}
+
+// The same walk as FindEarlierEqualPosition's above the child's parent, which does not depend on the child.
+void TChildRepetitionCandidates::Gather(const TChessboard& node)
+{
+    Node = &node;
+    Count = 0;
+    Overflow = false;
+    // The first earlier position, two plies up, is never equal to a reply; the walk goes on from it.
+    if (!node.Parent || !IsReversible(node)) return;
+    const TChessboard* x = node.Parent;
+    int steps = 2;
+    for (;;) {
+        const TChessboard* parent = x->Parent;
+        if (!parent || !IsReversible(*x)) return;
+        const TChessboard* grandparent = parent->Parent;
+        if (!grandparent || !IsReversible(*parent)) return;
+        x = grandparent;
+        steps += 2;
+        const u64 differing = DifferingSquares(x->Fields, node.Fields);
+        if (HasMoreThanFourBits(differing)) continue;
+        if (Count == Capacity) {
+            Overflow = true;
+            return;
+        }
+        Candidates[Count++] = {x, differing, steps};
+    }
+}
+
+const TChessboard* TChildRepetitionCandidates::FindRepeatedPositionOfChild(const TChessboard& child, int& steps)
+{
+    const TChessboard* node = child.Parent;
+    if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);
+    if (node != Node) Gather(*node);
+    if (Overflow) return FindRepeatedPositionOfLine(child, steps);
+    steps = 0;
+    // No earlier position close enough to the node: no reply repeats one.
+    if (Count == 0 || !IsReversible(child)) return nullptr;
+    // Equal to the child, an earlier position differs from the node in exactly the child's squares.
+    const u64 moved = DifferingSquares(child.Fields, node->Fields);
+    if (HasMoreThanFourBits(moved)) return FindRepeatedPositionOfLine(child, steps);
+    for (int i = 0; i < Count; ++i) {
+        const TCandidate& c = Candidates[i];
+        if (c.DifferingSquares != moved || !IsSamePosition(*c.Board, child)) continue;
+        steps = c.Steps;
+        const u16 e = c.Board->PliesLeft;
+        const bool counts = ((e ^ child.PliesLeft) & 1) == 0 && e > 0 && e <= RepetitionHorizon(child);
+        return counts ? c.Board : nullptr;
+    }
+    return nullptr;
 }

@@ -20,3 +20,32 @@ const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& ste
 // lost), over reversible moves only: 1 and `equal` the first such board; 0 all four differ; -1 a
 // board is missing or a move irreversible before an equal one was met.
 int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal);
+
+// The earlier positions that the children of one node can repeat, walked up once for all of them:
+// FindRepeatedPositionOfChild gives for every child of the node the position that
+// FindRepeatedPositionOfLine gives (steps as there when there is one). An earlier position equals a
+// child only when it differs from the node in just the squares the child's move changed, so the walk
+// keeps only the positions that differ from the node in a few squares, and a child looks at those
+// alone. The node and the line above it must stay as they were between the calls (a reply filter's
+// node does).
+class TChildRepetitionCandidates {
+public:
+    const TChessboard* FindRepeatedPositionOfChild(const TChessboard& child, int& steps);
+
+private:
+    // A reversible move changes two squares, castling four: only positions that differ from the node in
+    // at most four squares are kept.
+    static constexpr int Capacity = 8;
+    struct TCandidate {
+        const TChessboard* Board;
+        u64 DifferingSquares;  // bit s: its square s differs from the node's
+        int Steps;             // plies from the child up to it
+    };
+    void Gather(const TChessboard& node);
+
+    const TChessboard* Node = nullptr;
+    // More close positions than the list holds: the children are searched by the plain walk.
+    bool Overflow = false;
+    int Count = 0;
+    TCandidate Candidates[Capacity];
+};
