@@ -1,7 +1,9 @@
 // Board geometry shared by the attack, pin and reach tests: the knight-jump table, ray steps,
 // king distance and a few pure square relations.
 #pragma once
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/Types.h"
@@ -28,6 +30,18 @@ inline constexpr TKnightJumpTable KnightJumps = [] {
     }
     return t;
 }();
+
+// The eight squares of a rank as one word, file a in the lowest byte, and the bytes holding a white
+// figure marked by their colour bit (0x40); the marks are walked lowest first, so in file order.
+inline u64 WhiteFigureBytesOfRank(const u8* fields, int rank)
+{
+    u64 word;
+    std::memcpy(&word, fields + 8 * rank, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word & 0x4040404040404040ull;
+}
+// The file of the lowest marked byte of a non-zero word.
+inline int FileOfLowestMarkedByte(u64 marks) { return std::countr_zero(marks) >> 3; }
 
 // A ray direction as a file step and a rank step.
 struct TStep {
