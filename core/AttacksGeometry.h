@@ -3,7 +3,6 @@
 #pragma once
 #include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -33,18 +32,6 @@ inline constexpr TKnightJumpTable KnightJumps = [] {
     }
     return t;
 }();
-
-// The eight squares of a rank as one word, file a in the lowest byte, and the bytes holding a white
-// figure marked by their colour bit (0x40); the marks are walked lowest first, so in file order.
-inline u64 WhiteFigureBytesOfRank(const u8* fields, int rank)
-{
-    u64 word;
-    std::memcpy(&word, fields + 8 * rank, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word & 0x4040404040404040ull;
-}
-// The file of the lowest marked byte of a non-zero word.
-inline int FileOfLowestMarkedByte(u64 marks) { return std::countr_zero(marks) >> 3; }
 
 // Square sets as 64-bit words, bit n for square n, and the rays of every square as such sets.
 // Ray directions by index: 0 east (+1), 1 north-east (+9), 2 north (+8), 3 north-west (+7), 4 west (-1),
@@ -101,6 +88,25 @@ inline u64 OccupiedSquares(const u8* fields)
     for (int sq = 0; sq < 64; ++sq)
         if (fields[sq]) occupied |= 1ull << sq;
     return occupied;
+#endif
+}
+
+// The squares that hold a white figure (colour bit 0x40).
+inline u64 WhiteFigureSquares(const u8* fields)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    u64 white = 0;
+    for (int i = 0; i < 4; ++i) {
+        // Shifted up by one, each byte's colour bit is its top bit, which the mask gathers.
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+        white |= (u64)(u32)_mm_movemask_epi8(_mm_slli_epi16(chunk, 1)) << (16 * i);
+    }
+    return white;
+#else
+    u64 white = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (fields[sq] & 0x40) white |= 1ull << sq;
+    return white;
 #endif
 }
 

@@ -314,35 +314,33 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
 template <class TTester>
 bool TCandidateWalk<TTester>::Run(bool directChecks)
 {
-    // Square order a1 ... h8, a rank of eight squares at a time, visiting only the white figures' squares.
-    // The testers leave the squares as they found them, so a rank read once stays valid.
-    for (int r = 0; r < 8; ++r) {
-        for (u64 white = WhiteFigureBytesOfRank(B.Fields, r); white != 0; white &= white - 1) {
-            const int f = FileOfLowestMarkedByte(white);
-            const int sq = MakeSquare(f, r);
-            switch (B.Fields[sq]) {
-            case WKING:
-                if (sq == 4 && Castlings()) return true;
-                break;
-            case WPAWN:
-                if (PawnChecks(f, r)) return true;
-                break;
-            case WKNIGHT:
-                if (directChecks && KnightChecks(f, r)) return true;
-                break;
-            case WBISHOP:
-                if (directChecks && BishopChecks(f, r)) return true;
-                break;
-            case WROOK:
-                if (directChecks && RookChecks(f, r)) return true;
-                break;
-            case WQUEEN:
-                if (directChecks && QueenChecks(f, r)) return true;
-                break;
-            default: break;
-            }
-            if (DiscoveredChecks(f, r)) return true;
+    // Square order a1 ... h8, visiting only the white figures' squares. The testers leave the squares as
+    // they found them, so the set read once stays valid.
+    for (u64 white = WhiteFigureSquares(B.Fields); white != 0; white &= white - 1) {
+        const int sq = std::countr_zero(white);
+        const int f = SquareFile(sq), r = SquareRank(sq);
+        switch (B.Fields[sq]) {
+        case WKING:
+            if (sq == 4 && Castlings()) return true;
+            break;
+        case WPAWN:
+            if (PawnChecks(f, r)) return true;
+            break;
+        case WKNIGHT:
+            if (directChecks && KnightChecks(f, r)) return true;
+            break;
+        case WBISHOP:
+            if (directChecks && BishopChecks(f, r)) return true;
+            break;
+        case WROOK:
+            if (directChecks && RookChecks(f, r)) return true;
+            break;
+        case WQUEEN:
+            if (directChecks && QueenChecks(f, r)) return true;
+            break;
+        default: break;
         }
+        if (DiscoveredChecks(f, r)) return true;
     }
     return false;
 }
