@@ -9,7 +9,7 @@ namespace {
 
 // A white slider on `square` sees the target along a line of its kind with nothing between (`occupied`
 // the board's OccupiedSquares, read when first needed).
-bool SliderSees(const TChessboard& b, int square, int target, u64& occupied)
+inline bool SliderSees(const TChessboard& b, int square, int target, u64& occupied)
 {
     const int d = RayTables.Direction[square][target];
     if (d == 255 || !(b.Fields[square] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) return false;

@@ -28,7 +28,7 @@ bool XRaySees(const TChessboard& b, u64 occupied, int square, int direction)
 
 // A tracked slider sees the target with at most one white non-pawn figure between (`occupied` the
 // board's OccupiedSquares, read when first needed).
-bool TrackedSliderXRays(const TChessboard& b, int square, int target, u64& occupied)
+inline bool TrackedSliderXRays(const TChessboard& b, int square, int target, u64& occupied)
 {
     const int d = RayTables.Direction[square][target];
     if (d == 255 || !(b.Fields[square] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) return false;
