@@ -57,6 +57,50 @@ inline constexpr TRayTables RayTables = [] {
     return t;
 }();
 
+// The squares of every ray in walking order, and how many there are.
+struct TRaySquares {
+    u8 Squares[64][8][7];
+    u8 Length[64][8];
+};
+
+inline constexpr TRaySquares RaySquares = [] {
+    TRaySquares t{};
+    constexpr int kSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = 0; d < 8; ++d)
+            for (int f = SquareFile(sq) + kSteps[d][0], r = SquareRank(sq) + kSteps[d][1]; IsOnBoard(f, r);
+                 f += kSteps[d][0], r += kSteps[d][1])
+                t.Squares[sq][d][t.Length[sq][d]++] = (u8)MakeSquare(f, r);
+    return t;
+}();
+
+// The direction index of a file step and a rank step; -1 for no step at all or a step of more than one.
+constexpr int DirectionOfStep(int fileStep, int rankStep)
+{
+    constexpr int kByStep[3][3] = {{5, 4, 3}, {6, -1, 2}, {7, 0, 1}};  // [file step + 1][rank step + 1]
+    if (fileStep < -1 || fileStep > 1 || rankStep < -1 || rankStep > 1) return -1;
+    return kByStep[fileStep + 1][rankStep + 1];
+}
+
+// The first square of the ray from `square` whose figure is not EMPTY, or -1.
+inline int FirstOccupiedOnRay(const u8* fields, int square, int direction)
+{
+    const u8* ray = RaySquares.Squares[square][direction];
+    for (int i = 0, n = RaySquares.Length[square][direction]; i < n; ++i)
+        if (fields[ray[i]] != EMPTY) return ray[i];
+    return -1;
+}
+
+// The squares strictly between two different squares on one line are all empty.
+inline bool AreSquaresBetweenEmpty(const u8* fields, int a, int b)
+{
+    const int d = RayTables.Direction[a][b];
+    const u8* ray = RaySquares.Squares[a][d];
+    for (int i = 0; ray[i] != b; ++i)
+        if (fields[ray[i]] != EMPTY) return false;
+    return true;
+}
+
 constexpr bool IsDiagonalDirection(int direction) { return (direction & 1) != 0; }
 
 // The squares strictly between two different squares on one line.

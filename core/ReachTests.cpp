@@ -38,19 +38,13 @@ struct TMoveWriter {
     }
 };
 
-// The RayTables direction index of a step.
-constexpr int DirectionOfStep(TStep s)
-{
-    constexpr int kByStep[3][3] = {{5, 4, 3}, {6, -1, 2}, {7, 0, 1}};  // [file step + 1][rank step + 1]
-    return kByStep[s.File + 1][s.Rank + 1];
-}
-
 // Square of the first figure along the ray from `square` when it passes `matches`, else -1 (`occupied`
 // the board's OccupiedSquares).
 template <typename Pred>
 int FirstFigureSquareAlong(const TChessboard& b, u64 occupied, int square, TStep s, Pred matches)
 {
-    const int d = DirectionOfStep(s);
+    const int d = DirectionOfStep(s.File, s.Rank);  // the rays of this file are steps of one
+    if (d < 0) return -1;
     const u64 met = occupied & RayTables.Ray[square][d];
     if (!met) return -1;
     const int first = NearestOnRay(met, d);
