@@ -82,25 +82,6 @@ constexpr int DirectionOfStep(int fileStep, int rankStep)
     return kByStep[fileStep + 1][rankStep + 1];
 }
 
-// The first square of the ray from `square` whose figure is not EMPTY, or -1.
-inline int FirstOccupiedOnRay(const u8* fields, int square, int direction)
-{
-    const u8* ray = RaySquares.Squares[square][direction];
-    for (int i = 0, n = RaySquares.Length[square][direction]; i < n; ++i)
-        if (fields[ray[i]] != EMPTY) return ray[i];
-    return -1;
-}
-
-// The squares strictly between two different squares on one line are all empty.
-inline bool AreSquaresBetweenEmpty(const u8* fields, int a, int b)
-{
-    const int d = RayTables.Direction[a][b];
-    const u8* ray = RaySquares.Squares[a][d];
-    for (int i = 0; ray[i] != b; ++i)
-        if (fields[ray[i]] != EMPTY) return false;
-    return true;
-}
-
 constexpr bool IsDiagonalDirection(int direction) { return (direction & 1) != 0; }
 
 // The squares strictly between two different squares on one line.

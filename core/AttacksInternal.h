@@ -211,10 +211,6 @@ bool FindAttacker(const TChessboard& b, int file, int rank, u8* out)
 // First figure met walking from (file, rank), exclusive, by (df, dr); EMPTY when the walk leaves the board.
 inline u8 FirstFigureAlong(const TChessboard& b, int file, int rank, int df, int dr)
 {
-    if (const int d = DirectionOfStep(df, dr); d >= 0) {
-        const int first = FirstOccupiedOnRay(b.Fields, MakeSquare(file, rank), d);
-        return first >= 0 ? b.Fields[first] : (u8)EMPTY;
-    }
     for (int x = file + df, y = rank + dr; IsOnBoard(x, y); x += df, y += dr) {
         const u8 code = b.Fields[MakeSquare(x, y)];
         if (code != EMPTY) return code;
@@ -225,8 +221,6 @@ inline u8 FirstFigureAlong(const TChessboard& b, int file, int rank, int df, int
 // Every square strictly between A and B (on one line) is empty.
 inline bool IsPathEmpty(const TChessboard& b, int fileA, int rankA, int fileB, int rankB)
 {
-    const int a = MakeSquare(fileA, rankA), target = MakeSquare(fileB, rankB);
-    if (RayTables.Direction[a][target] != 255) return AreSquaresBetweenEmpty(b.Fields, a, target);
     const int sf = Sign(fileB - fileA), sr = Sign(rankB - rankA);
     for (int x = fileA + sf, y = rankA + sr; x != fileB || y != rankB; x += sf, y += sr)
         if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;

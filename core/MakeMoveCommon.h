@@ -9,10 +9,6 @@ namespace MakeMoveCommon {
 // The code of the first figure met walking from (file, rank), exclusive, by (sf, sr); EMPTY at the edge.
 inline u8 FirstFigureFrom(const TChessboard& b, int file, int rank, int sf, int sr)
 {
-    if (const int d = DirectionOfStep(sf, sr); d >= 0) {
-        const int first = FirstOccupiedOnRay(b.Fields, MakeSquare(file, rank), d);
-        return first >= 0 ? b.Fields[first] : (u8)EMPTY;
-    }
     for (int x = file + sf, y = rank + sr; IsOnBoard(x, y); x += sf, y += sr) {
         const u8 code = b.Fields[MakeSquare(x, y)];
         if (code != EMPTY) return code;
@@ -23,7 +19,6 @@ inline u8 FirstFigureFrom(const TChessboard& b, int file, int rank, int sf, int 
 // The square of that first figure, or -1.
 inline int FirstSquareFrom(const TChessboard& b, int file, int rank, int sf, int sr)
 {
-    if (const int d = DirectionOfStep(sf, sr); d >= 0) return FirstOccupiedOnRay(b.Fields, MakeSquare(file, rank), d);
     for (int x = file + sf, y = rank + sr; IsOnBoard(x, y); x += sf, y += sr)
         if (b.Fields[MakeSquare(x, y)] != EMPTY) return MakeSquare(x, y);
     return -1;
@@ -32,8 +27,6 @@ inline int FirstSquareFrom(const TChessboard& b, int file, int rank, int sf, int
 // Every square strictly between A and B (on one line) is empty.
 inline bool IsBetweenEmpty(const TChessboard& b, int fa, int ra, int fb, int rb)
 {
-    const int a = MakeSquare(fa, ra), target = MakeSquare(fb, rb);
-    if (RayTables.Direction[a][target] != 255) return AreSquaresBetweenEmpty(b.Fields, a, target);
     const int sf = Sign(fb - fa), sr = Sign(rb - ra);
     for (int x = fa + sf, y = ra + sr; x != fb || y != rb; x += sf, y += sr)
         if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
