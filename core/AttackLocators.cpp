@@ -1,13 +1,32 @@
 // Attackers of a square without regard to pins. Lists hold (file, rank) byte pairs.
+#include "core/AttacksGeometry.h"
 #include "core/Chessboard.h"
 
 #include <initializer_list>
 
 namespace {
 
-constexpr int kKnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-constexpr int kDiagonalSteps[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-constexpr int kStraightSteps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+// The knight squares of every square in the order of the steps (1, 2), (2, 1), (2, -1), (1, -2), (-1, -2),
+// (-2, -1), (-2, 1), (-1, 2), on-board ones only.
+struct TKnightSquares {
+    u8 Squares[64][8];
+    u8 Count[64];
+};
+
+constexpr TKnightSquares KnightSquaresInStepOrder = [] {
+    constexpr int kKnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    TKnightSquares t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (const auto& s : kKnightSteps)
+            if (IsOnBoard(SquareFile(sq) + s[0], SquareRank(sq) + s[1]))
+                t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(SquareFile(sq) + s[0], SquareRank(sq) + s[1]);
+    return t;
+}();
+
+// The rays in the order of the lists: diagonals up-right, up-left, down-right, down-left, then up, down,
+// right, left (RayTables direction indices).
+constexpr int kDiagonalDirections[4] = {1, 3, 7, 5};
+constexpr int kStraightDirections[4] = {2, 6, 0, 4};
 
 struct TAttackerCollector {
     u8* List;
@@ -25,17 +44,24 @@ struct TAttackerCollector {
     }
 };
 
-// Walks each ray from (file, rank) to the first figure and reports it when `matches` accepts it.
+// The first figure of each ray from the square is reported when `matches` accepts it.
 template <typename Pred>
-void ScanRays(const u8* fields, int file, int rank, const int (&steps)[4][2], Pred matches, TAttackerCollector& out)
+void ScanRays(const u8* fields, u64 occupied, int square, const int (&directions)[4], Pred matches, TAttackerCollector& out)
 {
-    for (const auto& s : steps) {
-        for (int x = file + s[0], y = rank + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
-            const u8 code = fields[MakeSquare(x, y)];
-            if (code == EMPTY) continue;
-            if (matches(code)) out.Add(x, y);
-            break;
-        }
+    for (const int d : directions) {
+        const u64 met = occupied & RayTables.Ray[square][d];
+        if (!met) continue;
+        const int first = NearestOnRay(met, d);
+        if (matches(fields[first])) out.Add(SquareFile(first), SquareRank(first));
+    }
+}
+
+// The knights of `code` a jump away from the square.
+void ScanKnights(const u8* fields, int square, u8 code, TAttackerCollector& out)
+{
+    for (int i = 0; i < KnightSquaresInStepOrder.Count[square]; ++i) {
+        const int from = KnightSquaresInStepOrder.Squares[square][i];
+        if (fields[from] == code) out.Add(SquareFile(from), SquareRank(from));
     }
 }
 
@@ -57,11 +83,11 @@ u8 TChessboard::LocateWhiteAttackersOfField(int file, int rank, u8* list, u8* co
         for (int dx : {-1, 1})
             if (IsOnBoard(file + dx, rank - 1) && Fields[MakeSquare(file + dx, rank - 1)] == WPAWN) c.Add(file + dx, rank - 1);
     }
-    for (const auto& s : kKnightSteps)
-        if (IsOnBoard(file + s[0], rank + s[1]) && Fields[MakeSquare(file + s[0], rank + s[1])] == WKNIGHT)
-            c.Add(file + s[0], rank + s[1]);
-    ScanRays(Fields, file, rank, kDiagonalSteps, [](u8 code) { return IsWhiteDiagonalSlider(code); }, c);
-    ScanRays(Fields, file, rank, kStraightSteps, [](u8 code) { return IsWhiteLineSlider(code); }, c);
+    const int square = MakeSquare(file, rank);
+    ScanKnights(Fields, square, WKNIGHT, c);
+    const u64 occupied = OccupiedSquares(Fields);
+    ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsWhiteDiagonalSlider(code); }, c);
+    ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsWhiteLineSlider(code); }, c);
     const int kdx = WhiteKingFile - file, kdy = WhiteKingRank - rank;
     const bool king = WhiteKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1 && (kdx || kdy);
     return Summarise(c, king, MakeSquare(WhiteKingFile, WhiteKingRank), count);
@@ -74,11 +100,11 @@ u8 TChessboard::LocateBlackAttackersOfField(int file, int rank, u8* list, u8* co
         for (int dx : {-1, 1})
             if (IsOnBoard(file + dx, rank + 1) && Fields[MakeSquare(file + dx, rank + 1)] == BPAWN) c.Add(file + dx, rank + 1);
     }
-    for (const auto& s : kKnightSteps)
-        if (IsOnBoard(file + s[0], rank + s[1]) && Fields[MakeSquare(file + s[0], rank + s[1])] == BKNIGHT)
-            c.Add(file + s[0], rank + s[1]);
-    ScanRays(Fields, file, rank, kDiagonalSteps, [](u8 code) { return IsBlackDiagonalSlider(code); }, c);
-    ScanRays(Fields, file, rank, kStraightSteps, [](u8 code) { return IsBlackLineSlider(code); }, c);
+    const int square = MakeSquare(file, rank);
+    ScanKnights(Fields, square, BKNIGHT, c);
+    const u64 occupied = OccupiedSquares(Fields);
+    ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsBlackDiagonalSlider(code); }, c);
+    ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsBlackLineSlider(code); }, c);
     const int kdx = BlackKingFile - file, kdy = BlackKingRank - rank;
     const bool king = BlackKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1 && (kdx || kdy);
     return Summarise(c, king, MakeSquare(BlackKingFile, BlackKingRank), count);

@@ -7,25 +7,14 @@ using namespace AttackScan;
 
 namespace {
 
-// A white slider on `square` of `code` sees the target along a line of its kind with nothing between.
-bool SliderSees(const TChessboard& b, int square, int target)
+// A white slider on `square` sees the target along a line of its kind with nothing between (`occupied`
+// the board's OccupiedSquares, read when first needed).
+inline bool SliderSees(const TChessboard& b, int square, int target, u64& occupied)
 {
-    const u8 code = b.Fields[square];
-    const int sf = SquareFile(square), sr = SquareRank(square), tf = SquareFile(target), tr = SquareRank(target);
-    const bool straight = sf == tf || sr == tr;
-    const bool diagonal = AbsInt(sf - tf) == AbsInt(sr - tr);
-    if (!((straight && (code & FT_ROOK)) || (diagonal && (code & FT_BISHOP)))) return false;
-    return IsPathEmpty(b, sf, sr, tf, tr);
-}
-
-template <bool White>
-bool IsRayAttacked(const TChessboard& b, int file, int rank, const TStep (&rays)[4], bool diagonal)
-{
-    for (const TStep& s : rays) {
-        const u8 code = FirstFigureAlong(b, file, rank, s.File, s.Rank);
-        if (diagonal ? IsDiagonalSliderOf<White>(code) : IsLineSliderOf<White>(code)) return true;
-    }
-    return false;
+    const int d = RayTables.Direction[square][target];
+    if (d == 255 || !(b.Fields[square] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) return false;
+    if (!occupied) occupied = OccupiedSquares(b.Fields);
+    return (SquaresBetween(square, target) & occupied) == 0;
 }
 
 // Pins do not matter here: a pinned figure still gives check and still guards a king's square.
@@ -47,8 +36,8 @@ bool IsAttackedByScan(const TChessboard& b, int file, int rank)
         for (int i = 0; i < 8; ++i)
             if (b.Fields[target + jumps[i]] == KnightOf<White>()) return true;
     }
-    if (HasDiagonalSliders<White>(b) && IsRayAttacked<White>(b, file, rank, BlackDiagonalRays, true)) return true;
-    return HasLineSliders<White>(b) && IsRayAttacked<White>(b, file, rank, StraightRays, false);
+    const bool diagonals = HasDiagonalSliders<White>(b), lines = HasLineSliders<White>(b);
+    return (diagonals || lines) && IsSliderFirstOnRays<White>(b, target, diagonals, lines);
 }
 
 } // namespace
@@ -161,18 +150,13 @@ bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
     if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
     const int target = MakeSquare(file, rank);
     if (AreTrackedSlidersUsable(board)) {
-        // A slider standing on the square itself does not attack it.
-        return AnyTrackedSlider(board, [&](int sq) { return sq != target && SliderSees(board, sq, target); });
+        // A slider standing on the square itself does not attack it. The slider's own square is occupied,
+        // so 0 can stand for "not read yet".
+        u64 occupied = 0;
+        return AnyTrackedSlider(board, [&](int sq) { return SliderSees(board, sq, target, occupied); });
     }
-    if (board.WhiteBishops + board.WhiteQueens) {
-        for (const TStep& s : BlackDiagonalRays)
-            if (IsWhiteDiagonalSlider(FirstFigureAlong(board, file, rank, s.File, s.Rank))) return true;
-    }
-    if (board.WhiteRooks + board.WhiteQueens) {
-        for (const TStep& s : StraightRays)
-            if (IsWhiteLineSlider(FirstFigureAlong(board, file, rank, s.File, s.Rank))) return true;
-    }
-    return false;
+    const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
+    return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
 }
 
 bool CanWhitePawnCapture(const TChessboard& board)

@@ -1,8 +1,12 @@
 // Board geometry shared by the attack, pin and reach tests: the knight-jump table, ray steps,
 // king distance and a few pure square relations.
 #pragma once
+#include <bit>
 #include <cstdlib>
 #include <initializer_list>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "core/Types.h"
 
@@ -28,6 +32,108 @@ inline constexpr TKnightJumpTable KnightJumps = [] {
     }
     return t;
 }();
+
+// Square sets as 64-bit words, bit n for square n, and the rays of every square as such sets.
+// Ray directions by index: 0 east (+1), 1 north-east (+9), 2 north (+8), 3 north-west (+7), 4 west (-1),
+// 5 south-west (-9), 6 south (-8), 7 south-east (-7): odd indices are the diagonals, 0-3 climb the square
+// numbers (the nearest square of a set on such a ray is its lowest), 4-7 descend.
+struct TRayTables {
+    u64 Ray[64][8];        // the squares from the square (exclusive) to the edge
+    u8 Direction[64][64];  // the direction from the first square to the second on one line; 255 off every line or equal
+};
+
+inline constexpr TRayTables RayTables = [] {
+    TRayTables t{};
+    constexpr int kSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) t.Direction[a][b] = 255;
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = 0; d < 8; ++d)
+            for (int f = SquareFile(sq) + kSteps[d][0], r = SquareRank(sq) + kSteps[d][1]; IsOnBoard(f, r);
+                 f += kSteps[d][0], r += kSteps[d][1]) {
+                t.Ray[sq][d] |= 1ull << MakeSquare(f, r);
+                t.Direction[sq][MakeSquare(f, r)] = (u8)d;
+            }
+    return t;
+}();
+
+// The squares of every ray in walking order, and how many there are.
+struct TRaySquares {
+    u8 Squares[64][8][7];
+    u8 Length[64][8];
+};
+
+inline constexpr TRaySquares RaySquares = [] {
+    TRaySquares t{};
+    constexpr int kSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = 0; d < 8; ++d)
+            for (int f = SquareFile(sq) + kSteps[d][0], r = SquareRank(sq) + kSteps[d][1]; IsOnBoard(f, r);
+                 f += kSteps[d][0], r += kSteps[d][1])
+                t.Squares[sq][d][t.Length[sq][d]++] = (u8)MakeSquare(f, r);
+    return t;
+}();
+
+// The direction index of a file step and a rank step; -1 for no step at all or a step of more than one.
+constexpr int DirectionOfStep(int fileStep, int rankStep)
+{
+    constexpr int kByStep[3][3] = {{5, 4, 3}, {6, -1, 2}, {7, 0, 1}};  // [file step + 1][rank step + 1]
+    if (fileStep < -1 || fileStep > 1 || rankStep < -1 || rankStep > 1) return -1;
+    return kByStep[fileStep + 1][rankStep + 1];
+}
+
+constexpr bool IsDiagonalDirection(int direction) { return (direction & 1) != 0; }
+
+// The squares strictly between two different squares on one line.
+inline u64 SquaresBetween(int a, int b)
+{
+    const int d = RayTables.Direction[a][b];
+    return RayTables.Ray[a][d] & ~RayTables.Ray[b][d] & ~(1ull << b);
+}
+
+// Of a non-empty set of squares on a ray of `direction`, the one nearest the ray's start.
+inline int NearestOnRay(u64 squares, int direction)
+{
+    return direction < 4 ? std::countr_zero(squares) : 63 - std::countl_zero(squares);
+}
+
+// The squares that hold a figure.
+inline u64 OccupiedSquares(const u8* fields)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    u64 empty = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+        empty |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)) << (16 * i);
+    }
+    return ~empty;
+#else
+    u64 occupied = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (fields[sq]) occupied |= 1ull << sq;
+    return occupied;
+#endif
+}
+
+// The squares that hold a white figure (colour bit 0x40).
+inline u64 WhiteFigureSquares(const u8* fields)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    u64 white = 0;
+    for (int i = 0; i < 4; ++i) {
+        // Shifted up by one, each byte's colour bit is its top bit, which the mask gathers.
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+        white |= (u64)(u32)_mm_movemask_epi8(_mm_slli_epi16(chunk, 1)) << (16 * i);
+    }
+    return white;
+#else
+    u64 white = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (fields[sq] & 0x40) white |= 1ull << sq;
+    return white;
+#endif
+}
 
 // A ray direction as a file step and a rank step.
 struct TStep {

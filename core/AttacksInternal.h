@@ -47,6 +47,29 @@ bool HasLineSliders(const TChessboard& b)
     return White ? (b.WhiteRooks + b.WhiteQueens) != 0 : (b.BlackRooks + b.BlackQueens) != 0;
 }
 
+// The first figure on the ray of `square` in `direction` (a RayTables index), EMPTY when the ray holds none;
+// `occupied` is the board's OccupiedSquares.
+inline u8 FirstFigureOnRay(const TChessboard& b, u64 occupied, int square, int direction)
+{
+    const u64 met = occupied & RayTables.Ray[square][direction];
+    return met ? b.Fields[NearestOnRay(met, direction)] : (u8)EMPTY;
+}
+
+// A bishop or queen of the side stands first on a diagonal of the square (when `diagonals`), or a rook
+// or queen first on its file or rank (when `lines`).
+template <bool White>
+bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines)
+{
+    const u64 occupied = OccupiedSquares(b.Fields);
+    if (diagonals)
+        for (int d = 1; d < 8; d += 2)
+            if (IsDiagonalSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
+    if (lines)
+        for (int d = 0; d < 8; d += 2)
+            if (IsLineSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
+    return false;
+}
+
 // Tracked white knight squares that really hold a white knight; the table scan is used instead
 // when more knights exist than slots (a promoted third knight would otherwise be missed).
 inline bool UseTrackedWhiteKnights(const TChessboard& b) { return b.FigureFieldsValid && b.WhiteKnights <= 2; }

@@ -16,10 +16,12 @@ constexpr TStep RookRays[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 u8 GenerateSliderMoves(const TChessboard& b, int field, const TStep (&rays)[4], TMove* out)
 {
     int n = 0;
-    const int file = SquareFile(field), rank = SquareRank(field);
     for (const TStep& s : rays) {
-        for (int x = file + s.File, y = rank + s.Rank; IsOnBoard(x, y); x += s.File, y += s.Rank) {
-            const int to = MakeSquare(x, y);
+        const int d = DirectionOfStep(s.File, s.Rank);  // the rays of this file are steps of one
+        if (d < 0) continue;
+        const u8* ray = RaySquares.Squares[field][d];
+        for (int i = 0, length = RaySquares.Length[field][d]; i < length; ++i) {
+            const int to = ray[i];
             const u8 code = b.Fields[to];
             if (IsBlackFigure(code)) break;
             out[n].From = (u8)field;

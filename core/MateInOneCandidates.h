@@ -45,7 +45,8 @@ template <class TTester>
 class TCandidateWalk {
 public:
     TCandidateWalk(TChessboard& b, TTester& tester, TMove* found)
-        : B(b), Tester(tester), Found(found), Kf(b.BlackKingFile), Kr(b.BlackKingRank)
+        : B(b), Tester(tester), Found(found), Kf(b.BlackKingFile), Kr(b.BlackKingRank), King(MakeSquare(Kf, Kr)),
+          Occupied(OccupiedSquares(b.Fields))
     {
     }
 
@@ -55,7 +56,9 @@ private:
     TChessboard& B;
     TTester& Tester;
     TMove* Found;  // the accepted move goes here when set
-    int Kf, Kr;
+    int Kf, Kr, King;
+    // The occupied squares as the walk found them; the testers leave the squares as they found them.
+    u64 Occupied;
 
     bool Hit(int from, int to, u8 promotion)
     {
@@ -84,6 +87,7 @@ private:
 
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
     bool PathToKingEmpty(int f, int r, int vacated = -1) const;
+    bool BetweenEmpty(int fa, int ra, int fb, int rb) const;
     bool LastMoveWasBlackDoubleStep(int square) const
     {
         return B.Parent && B.LastMove.To == square && B.LastMove.From == square + 16 && IsBlackPawnCode(B.Fields[square]);
@@ -99,10 +103,25 @@ private:
     bool DiscoveredChecks(int f, int r);
 };
 
+// (f, r) and the black king are two different squares on one line with every square between empty,
+// `vacated` counting as empty.
 template <class TTester>
 bool TCandidateWalk<TTester>::PathToKingEmpty(int f, int r, int vacated) const
 {
-    return IsLineBetweenEmpty(B.Fields, f, r, Kf, Kr, vacated);
+    const int sq = MakeSquare(f, r);
+    if (RayTables.Direction[sq][King] == 255) return false;
+    u64 between = SquaresBetween(sq, King) & Occupied;
+    if (vacated >= 0) between &= ~(1ull << vacated);
+    return between == 0;
+}
+
+// Every square strictly between A and B is empty (true for A = B).
+template <class TTester>
+bool TCandidateWalk<TTester>::BetweenEmpty(int fa, int ra, int fb, int rb) const
+{
+    const int a = MakeSquare(fa, ra), b = MakeSquare(fb, rb);
+    if (RayTables.Direction[a][b] == 255) return IsBetweenEmpty(B, fa, ra, fb, rb);
+    return (SquaresBetween(a, b) & Occupied) == 0;
 }
 
 template <class TTester>
@@ -225,7 +244,7 @@ bool TCandidateWalk<TTester>::RookChecks(int f, int r)
     const int targets[2][2] = {{f, Kr}, {Kf, r}};
     for (const auto& t : targets) {
         const int tf = t[0], tr = t[1];
-        if (IsWhiteFigure(At(tf, tr)) || !IsBetweenEmpty(B, f, r, tf, tr) || !PathToKingEmpty(tf, tr)) continue;
+        if (IsWhiteFigure(At(tf, tr)) || !BetweenEmpty(f, r, tf, tr) || !PathToKingEmpty(tf, tr)) continue;
         if (RookMates(MakeSquare(f, r), MakeSquare(tf, tr))) return true;
     }
     return false;
@@ -239,11 +258,9 @@ bool TCandidateWalk<TTester>::QueenChecks(int f, int r)
     if (entry == 0xFFFF) return false;
     if (entry & 0x8000) {
         // On a common line: the capture of a lone black blocker.
-        const int sf = Sign(Kf - f), sr = Sign(Kr - r);
-        int blockers = 0, blocker = -1;
-        for (int x = f + sf, y = r + sr; x != Kf || y != Kr; x += sf, y += sr)
-            if (At(x, y) != EMPTY) ++blockers, blocker = MakeSquare(x, y);
-        if (blockers == 1 && IsBlackFigure(B.Fields[blocker]) && !IsMoveOffPinLine(B, q, blocker) &&
+        const u64 blockers = SquaresBetween(q, King) & Occupied;
+        const int blocker = blockers ? std::countr_zero(blockers) : -1;
+        if (blockers && !(blockers & (blockers - 1)) && IsBlackFigure(B.Fields[blocker]) && !IsMoveOffPinLine(B, q, blocker) &&
             Mates(q, blocker))
             return true;
     }
@@ -260,7 +277,7 @@ bool TCandidateWalk<TTester>::QueenChecks(int f, int r)
         }
         if (rayEnded) continue;
         const u8 code = B.Fields[t];
-        if (IsWhiteFigure(code) || !IsBetweenEmpty(B, SquareFile(previous), SquareRank(previous), SquareFile(t), SquareRank(t)) ||
+        if (IsWhiteFigure(code) || !BetweenEmpty(SquareFile(previous), SquareRank(previous), SquareFile(t), SquareRank(t)) ||
             (previous != q && B.Fields[previous] != EMPTY)) {
             rayEnded = true;
             continue;
@@ -293,10 +310,11 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
         return false;
     }
     if (!PathToKingEmpty(f, r)) return false;
-    const u8 behind = FirstFigureFrom(B, f, r, Sign(f - Kf), Sign(r - Kr));
+    const int sq = MakeSquare(f, r);
+    const u64 beyond = Occupied & RayTables.Ray[sq][RayTables.Direction[King][sq]];
+    const u8 behind = beyond ? B.Fields[NearestOnRay(beyond, RayTables.Direction[King][sq])] : (u8)EMPTY;
     if (!(straight ? IsWhiteLineSlider(behind) : IsWhiteDiagonalSlider(behind))) return false;
     TMove moves[MaxMovesPerPosition];
-    const int sq = MakeSquare(f, r);
     u8 n = 0;
     switch (type) {
     case FT_KING: n = B.GenerateWhiteKingMoves(f, r, moves); break;
@@ -314,11 +332,12 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
 template <class TTester>
 bool TCandidateWalk<TTester>::Run(bool directChecks)
 {
-    for (int sq = 0; sq < 64; ++sq) {
-        const u8 code = B.Fields[sq];
-        if (!IsWhiteFigure(code)) continue;
+    // Square order a1 ... h8, visiting only the white figures' squares. The testers leave the squares as
+    // they found them, so the set read once stays valid.
+    for (u64 white = WhiteFigureSquares(B.Fields); white != 0; white &= white - 1) {
+        const int sq = std::countr_zero(white);
         const int f = SquareFile(sq), r = SquareRank(sq);
-        switch (code) {
+        switch (B.Fields[sq]) {
         case WKING:
             if (sq == 4 && Castlings()) return true;
             break;

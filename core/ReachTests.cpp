@@ -38,16 +38,17 @@ struct TMoveWriter {
     }
 };
 
-// Square of the first figure along the ray when it passes `matches`, else -1.
+// Square of the first figure along the ray from `square` when it passes `matches`, else -1 (`occupied`
+// the board's OccupiedSquares).
 template <typename Pred>
-int FirstFigureSquareAlong(const TChessboard& b, int file, int rank, TStep s, Pred matches)
+int FirstFigureSquareAlong(const TChessboard& b, u64 occupied, int square, TStep s, Pred matches)
 {
-    for (int x = file + s.File, y = rank + s.Rank; IsOnBoard(x, y); x += s.File, y += s.Rank) {
-        const u8 code = b.Fields[MakeSquare(x, y)];
-        if (code == EMPTY) continue;
-        return matches(code) ? MakeSquare(x, y) : -1;
-    }
-    return -1;
+    const int d = DirectionOfStep(s.File, s.Rank);  // the rays of this file are steps of one
+    if (d < 0) return -1;
+    const u64 met = occupied & RayTables.Ray[square][d];
+    if (!met) return -1;
+    const int first = NearestOnRay(met, d);
+    return matches(b.Fields[first]) ? first : -1;
 }
 
 // A tracked slider on `square` reaches the target along a free line of its kind.
@@ -83,15 +84,16 @@ void ListSlidersAndKnightsByScan(const TChessboard& b, int file, int rank, TPair
             if (b.Fields[sq] == KnightOf<White>()) w.Add(sq);
         }
     }
+    const u64 occupied = HasDiagonalSliders<White>(b) || HasLineSliders<White>(b) ? OccupiedSquares(b.Fields) : 0;
     if (HasDiagonalSliders<White>(b)) {
         for (const TStep& s : ReachDiagonalRays) {
-            const int sq = FirstFigureSquareAlong(b, file, rank, s, IsDiagonalSliderOf<White>);
+            const int sq = FirstFigureSquareAlong(b, occupied, target, s, IsDiagonalSliderOf<White>);
             if (sq >= 0) w.Add(sq);
         }
     }
     if (HasLineSliders<White>(b)) {
         for (const TStep& s : StraightRays) {
-            const int sq = FirstFigureSquareAlong(b, file, rank, s, IsLineSliderOf<White>);
+            const int sq = FirstFigureSquareAlong(b, occupied, target, s, IsLineSliderOf<White>);
             if (sq >= 0) w.Add(sq);
         }
     }
@@ -167,22 +169,22 @@ u8 TChessboard::ListWhiteMovesToField(TMove* out, int target) const
 {
     TMoveWriter w{out};
     AddPawnCaptureMoves(*this, target, w);
-    const int file = SquareFile(target), rank = SquareRank(target);
     if (WhiteKnights != 0) {
         for (int i = 0; i < KnightJumps.Count[target]; ++i) {
             const int sq = target + KnightJumps.Offsets[target][i];
             if (Fields[sq] == WKNIGHT) w.Add(sq, target);
         }
     }
+    const u64 occupied = WhiteBishops + WhiteRooks + WhiteQueens != 0 ? OccupiedSquares(Fields) : 0;
     if (WhiteBishops + WhiteQueens != 0) {
         for (const TStep& s : MoveToDiagonalRays) {
-            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsWhiteDiagonalSlider);
+            const int sq = FirstFigureSquareAlong(*this, occupied, target, s, IsWhiteDiagonalSlider);
             if (sq >= 0) w.Add(sq, target);
         }
     }
     if (WhiteRooks + WhiteQueens != 0) {
         for (const TStep& s : MoveToStraightRays) {
-            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsWhiteLineSlider);
+            const int sq = FirstFigureSquareAlong(*this, occupied, target, s, IsWhiteLineSlider);
             if (sq >= 0) w.Add(sq, target);
         }
     }
@@ -227,15 +229,16 @@ bool TChessboard::FindBlackFigureMovingToField(int file, int rank, u8* out) cons
             if (Fields[sq] == BKNIGHT && !IsFieldPinnedToBlackKing(*this, sq)) return found(sq);
         }
     }
+    const u64 occupied = BlackBishops + BlackRooks + BlackQueens != 0 ? OccupiedSquares(Fields) : 0;
     if (BlackBishops + BlackQueens != 0) {
         for (const TStep& s : ReachDiagonalRays) {
-            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsBlackDiagonalSlider);
+            const int sq = FirstFigureSquareAlong(*this, occupied, target, s, IsBlackDiagonalSlider);
             if (sq >= 0 && !MoveBreaksPin<false>(*this, sq, target)) return found(sq);
         }
     }
     if (BlackRooks + BlackQueens != 0) {
         for (const TStep& s : StraightRays) {
-            const int sq = FirstFigureSquareAlong(*this, file, rank, s, IsBlackLineSlider);
+            const int sq = FirstFigureSquareAlong(*this, occupied, target, s, IsBlackLineSlider);
             if (sq >= 0 && !MoveBreaksPin<false>(*this, sq, target)) return found(sq);
         }
     }

@@ -64,16 +64,16 @@ u8 TChessboard::GenerateWhitePawnMoves(int file, int rank, TMove* out) const
 u8 TChessboard::GenerateRookLineMoves(int square, TMove* out) const
 {
     TMove* const start = out;
-    const int f = SquareFile(square), r = SquareRank(square);
-    static constexpr int kRays[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-    for (const auto& ray : kRays) {
-        for (int x = f + ray[0], y = r + ray[1]; IsOnBoard(x, y); x += ray[0], y += ray[1]) {
-            const u8 code = Fields[MakeSquare(x, y)];
+    static constexpr int kDirections[4] = {2, 6, 0, 4};  // the rays {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}
+    for (const int d : kDirections) {
+        const u8* ray = RaySquares.Squares[square][d];
+        for (int i = 0, n = RaySquares.Length[square][d]; i < n; ++i) {
+            const u8 code = Fields[ray[i]];
             if (code == EMPTY) {
-                Put(out, square, MakeSquare(x, y));
+                Put(out, square, ray[i]);
                 continue;
             }
-            if (!IsWhiteFigure(code)) Put(out, square, MakeSquare(x, y));
+            if (!IsWhiteFigure(code)) Put(out, square, ray[i]);
             break;
         }
     }
@@ -83,16 +83,16 @@ u8 TChessboard::GenerateRookLineMoves(int square, TMove* out) const
 u8 TChessboard::GenerateBishopDiagonalMoves(int square, TMove* out) const
 {
     TMove* const start = out;
-    const int f = SquareFile(square), r = SquareRank(square);
-    static constexpr int kRays[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    for (const auto& ray : kRays) {
-        for (int x = f + ray[0], y = r + ray[1]; IsOnBoard(x, y); x += ray[0], y += ray[1]) {
-            const u8 code = Fields[MakeSquare(x, y)];
+    static constexpr int kDirections[4] = {1, 3, 7, 5};  // the rays {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}}
+    for (const int d : kDirections) {
+        const u8* ray = RaySquares.Squares[square][d];
+        for (int i = 0, n = RaySquares.Length[square][d]; i < n; ++i) {
+            const u8 code = Fields[ray[i]];
             if (code == EMPTY) {
-                Put(out, square, MakeSquare(x, y));
+                Put(out, square, ray[i]);
                 continue;
             }
-            if (IsBlackFigure(code)) Put(out, square, MakeSquare(x, y));
+            if (IsBlackFigure(code)) Put(out, square, ray[i]);
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "core/AttacksInternal.h"
@@ -13,33 +14,30 @@ using namespace AttackScan;
 namespace {
 
 // Walks a ray looking through white figures other than pawns.
-bool XRaySees(const TChessboard& b, int file, int rank, TStep s, bool diagonal)
+bool XRaySees(const TChessboard& b, u64 occupied, int square, int direction)
 {
-    for (int x = file + s.File, y = rank + s.Rank; IsOnBoard(x, y); x += s.File, y += s.Rank) {
-        const u8 code = b.Fields[MakeSquare(x, y)];
-        if (code == EMPTY) continue;
-        if (diagonal ? IsWhiteDiagonalSlider(code) : IsWhiteLineSlider(code)) return true;
+    for (u64 met = occupied & RayTables.Ray[square][direction]; met != 0;) {
+        const int sq = NearestOnRay(met, direction);
+        const u8 code = b.Fields[sq];
+        if (IsDiagonalDirection(direction) ? IsWhiteDiagonalSlider(code) : IsWhiteLineSlider(code)) return true;
         if (!IsWhiteFigure(code) || code == WPAWN) return false;
+        met &= ~(1ull << sq);
     }
     return false;
 }
 
-// A tracked slider sees the target with at most one white non-pawn figure between.
-bool TrackedSliderXRays(const TChessboard& b, int square, int target)
+// A tracked slider sees the target with at most one white non-pawn figure between (`occupied` the
+// board's OccupiedSquares, read when first needed).
+inline bool TrackedSliderXRays(const TChessboard& b, int square, int target, u64& occupied)
 {
-    const u8 code = b.Fields[square];
-    const int sf = SquareFile(square), sr = SquareRank(square), tf = SquareFile(target), tr = SquareRank(target);
-    const bool straight = sf == tf || sr == tr;
-    const bool diagonal = AbsInt(sf - tf) == AbsInt(sr - tr);
-    if (!((straight && (code & FT_ROOK)) || (diagonal && (code & FT_BISHOP)))) return false;
-    const int df = Sign(sf - tf), dr = Sign(sr - tr);
-    int between = 0;
-    for (int x = tf + df, y = tr + dr; x != sf || y != sr; x += df, y += dr) {
-        const u8 c = b.Fields[MakeSquare(x, y)];
-        if (c == EMPTY) continue;
-        if (++between > 1 || !IsWhiteFigure(c) || c == WPAWN) return false;
-    }
-    return true;
+    const int d = RayTables.Direction[square][target];
+    if (d == 255 || !(b.Fields[square] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) return false;
+    if (!occupied) occupied = OccupiedSquares(b.Fields);
+    const u64 between = SquaresBetween(square, target) & occupied;
+    if (between == 0) return true;
+    if (between & (between - 1)) return false;
+    const u8 code = b.Fields[std::countr_zero(between)];
+    return IsWhiteFigure(code) && code != WPAWN;
 }
 
 } // namespace
@@ -48,16 +46,20 @@ bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
 {
     if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
     const int target = MakeSquare(file, rank);
-    if (AreTrackedSlidersUsable(board))
-        return AnyTrackedSlider(board, [&](int sq) { return sq != target && TrackedSliderXRays(board, sq, target); });
-    if (board.WhiteBishops + board.WhiteQueens) {
-        for (const TStep& s : BlackDiagonalRays)
-            if (XRaySees(board, file, rank, s, true)) return true;
+    if (AreTrackedSlidersUsable(board)) {
+        // The slider's own square is occupied, so 0 stands for "not read yet".
+        u64 occupied = 0;
+        return AnyTrackedSlider(board, [&](int sq) { return TrackedSliderXRays(board, sq, target, occupied); });
     }
-    if (board.WhiteRooks + board.WhiteQueens) {
-        for (const TStep& s : StraightRays)
-            if (XRaySees(board, file, rank, s, false)) return true;
-    }
+    const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
+    if (!diagonals && !lines) return false;
+    const u64 occupied = OccupiedSquares(board.Fields);
+    if (diagonals)
+        for (int d = 1; d < 8; d += 2)
+            if (XRaySees(board, occupied, target, d)) return true;
+    if (lines)
+        for (int d = 0; d < 8; d += 2)
+            if (XRaySees(board, occupied, target, d)) return true;
     return false;
 }
 
