@@ -19,6 +19,9 @@ enum : u8 {
 // left and the material, then the deepening: MateProbeMate for a mate within the budget, else
 // MateProbeNothing.
 u8 FindMateWithinPlyBudget(TChessboard& board);
+// That budget in plies, or -1 when the probe does not run (a mate in one, too few plies, a nested probe,
+// a position of a loaded global sub-register).
+int GetMateProbePlyBudget(TChessboard& board);
 // The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
 // A search that a stop or skip cut short proves nothing: the answer is then MateProbeNothing.
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
