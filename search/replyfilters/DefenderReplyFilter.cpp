@@ -16,7 +16,6 @@
 // handed to the next ply goes to PerPlyWord[D]; so the node with the most plies the table can hold
 // still writes inside it.
 #include <algorithm>
-#include <vector>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -24,7 +23,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "search/probes/BarrenSearchMemo.h"
 #include "search/probes/BlackPawnCaptureEvaluation.h"
 #include "search/lookaheads/BlackReplyScoring.h"
 #include "search/boardfacts/DefenceReplyReport.h"
@@ -149,77 +148,8 @@ private:
     TReplyFilterNode N;
 };
 
-// The kept-reply probes that found no mate, remembered per thread. The probes never decide a node: all
-// they leave behind are the register entries of the positions they proved, so a probe of a reply position
-// that an equal probe (same squares, plies, heuristics, pass, flags, probe depths and FindForcedMate
-// settings) searched in vain is not run again while the register still holds what the first one stored.
-// A probe that a stop, skip or pause cut short is not remembered. The table starts empty for each solve and
-// each register, and again whenever the register holds fewer entries than at the last look (it dropped some).
-class TBarrenProbeMemo {
-public:
-    static u64 Key(const TChessboard& child, const TSearchStateData& s, u32 depths)
-    {
-        u64 h = 0xcbf29ce484222325ull;
-        const auto mix = [&h](u64 v) {
-            h ^= v;
-            h *= 0x100000001b3ull;
-            h ^= h >> 29;
-        };
-        for (int i = 0; i < 64; i += 8) {
-            u64 w = 0;
-            for (int j = 0; j < 8; ++j) w |= (u64)child.Fields[i + j] << (8 * j);
-            mix(w);
-        }
-        u64 unblock = 0;
-        for (int j = 0; j < 8; ++j) unblock |= (u64)child.DontLetFigureUnblock[j] << (8 * j);
-        mix(unblock);
-        const TMove& last = child.LastMove;
-        mix((u64)last.From | (u64)last.To << 8 | (u64)last.Promotion << 16 | (u64)last.SortKey << 24 | (u64)child.Pass << 32 |
-            (u64)child.ModeFlags << 40);
-        mix((u64)child.PliesLeft | (u64)child.RootPliesLeft << 16 | (u64)child.NodeFlags << 32 | (u64)child.PositionFlags << 48);
-        mix((u64)child.Heur | (u64)child.HeurParams << 32);
-        mix((u64)depths | (u64)s.FFMThreatLevel << 32 | (u64)s.PreliminaryPass << 40 | (u64)s.CustomThreatLevel << 48 |
-            (u64)s.VerifyHeuristics << 56);
-        mix((u64)s.KeepKingOnTheEdgeStrict | (u64)(child.Problem && child.Problem->DefenceAnalysisActive) << 8);
-        return h | 1;  // 0 marks an empty slot
-    }
-
-    // Empties the table when the solve, the register or the register's contents went back.
-    void Refresh(const TChessboard& board)
-    {
-        const TProblemContext* problem = board.Problem;
-        const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
-        const u64 tick = problem ? problem->SolveStartTick : 0;
-        const u32 count = reg ? reg->GetElementsCount() : 0;
-        if (problem != Problem || tick != Tick || reg != Register || count < Count) {
-            if (Filled) std::fill(Slots.begin(), Slots.end(), 0);
-            Filled = false;
-            Problem = problem;
-            Tick = tick;
-            Register = reg;
-        }
-        Count = count;
-    }
-    bool Knows(u64 key) const { return !Slots.empty() && Slots[key & Mask] == key; }
-    void Remember(u64 key)
-    {
-        if (Slots.empty()) Slots.assign(Size, 0);
-        Slots[key & Mask] = key;
-        Filled = true;
-    }
-
-private:
-    static constexpr u32 Size = 1u << 15;
-    static constexpr u64 Mask = Size - 1;
-    std::vector<u64> Slots;
-    bool Filled = false;
-    const TProblemContext* Problem = nullptr;
-    u64 Tick = 0;
-    const TAggregatedTemporaryChessboardRegister* Register = nullptr;
-    u32 Count = 0;
-};
-
-thread_local TBarrenProbeMemo BarrenProbes;
+// The kept-reply probes that found no mate, remembered per thread: the probes never decide a node.
+thread_local TBarrenSearchMemo BarrenProbes;
 
 // The probe `run` on the reply position, unless an equal one found nothing before; remembered when it
 // ran to its end without a mate.
@@ -227,7 +157,7 @@ template <class TProbe>
 u8 ProbeUnlessBarren(TChessboard& child, u32 depths, TProbe run)
 {
     BarrenProbes.Refresh(child);
-    const u64 key = TBarrenProbeMemo::Key(child, child.PlyStack->SearchState.Data, depths);
+    const u64 key = TBarrenSearchMemo::Key(child, depths, 0);
     if (BarrenProbes.Knows(key)) return MateProbeNothing;
     const u8 r = run();
     if (r == MateProbeNothing && !IsThreadCalledBack(child)) BarrenProbes.Remember(key);
