@@ -9,6 +9,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/BarrenSearchMemo.h"
 #include "search/probes/DepthLimitedMateSearch.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/shortsearches/FullMoveLists.h"
@@ -196,6 +197,10 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
     return result;
 }
 
+namespace {
+
+// The probe's budget in plies, or -1 when the probe does not run (a mate in one, too few plies, a nested
+// probe, a position of a loaded global sub-register).
 int GetMateProbePlyBudget(TChessboard& b)
 {
     const int R = b.RootPliesLeft, P = b.PliesLeft;
@@ -222,10 +227,29 @@ int GetMateProbePlyBudget(TChessboard& b)
     return budget;
 }
 
+} // namespace
+
 u8 FindMateWithinPlyBudget(TChessboard& b)
 {
     const int budget = GetMateProbePlyBudget(b);
     if (budget < 0) return 0;
     b.PlyStack->SearchState.Data.ProbeBudget = (u16)budget;
-    return FindMateByIterativeDeepening(b, 2, (u16)budget, false);
+    return FindMateByIterativeDeepeningUnlessBarren(b, 2, (u16)budget, false);
+}
+
+namespace {
+
+// The probes that found no mate, remembered per thread.
+thread_local TBarrenSearchMemo BarrenMateProbes;
+
+} // namespace
+
+u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
+{
+    BarrenMateProbes.Refresh(b);
+    const u64 key = TBarrenSearchMemo::Key(b, (u64)first << 16 | last | (u64)skipOnMateInOne << 32, 0);
+    if (BarrenMateProbes.Knows(key)) return MateProbeNothing;
+    const u8 r = FindMateByIterativeDeepening(b, first, last, skipOnMateInOne);
+    if (r == MateProbeNothing && !IsThreadCalledBack(b)) BarrenMateProbes.Remember(key);
+    return r;
 }

@@ -23,7 +23,6 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
-#include "search/probes/BarrenSearchMemo.h"
 #include "search/probes/BlackPawnCaptureEvaluation.h"
 #include "search/lookaheads/BlackReplyScoring.h"
 #include "search/boardfacts/DefenceReplyReport.h"
@@ -147,22 +146,6 @@ private:
     u8 SavedFilterFlag = 0;
     TReplyFilterNode N;
 };
-
-// The kept-reply probes that found no mate, remembered per thread: the probes never decide a node.
-thread_local TBarrenSearchMemo BarrenProbes;
-
-// The probe `run` on the reply position, unless an equal one found nothing before; remembered when it
-// ran to its end without a mate.
-template <class TProbe>
-u8 ProbeUnlessBarren(TChessboard& child, u32 depths, TProbe run)
-{
-    BarrenProbes.Refresh(child);
-    const u64 key = TBarrenSearchMemo::Key(child, depths, 0);
-    if (BarrenProbes.Knows(key)) return MateProbeNothing;
-    const u8 r = run();
-    if (r == MateProbeNothing && !IsThreadCalledBack(child)) BarrenProbes.Remember(key);
-    return r;
-}
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::LogReply(TChessboard& child)
@@ -445,14 +428,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
         TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
-        // The probe's depths are part of what the memo compares, so its budget is worked out first.
-        const int budget = GetMateProbePlyBudget(child);
-        u8 r = MateProbeNothing;
-        if (budget >= 0) {
-            S.ProbeBudget = (u16)budget;
-            r = ProbeUnlessBarren(child, 2u << 16 | (u32)budget,
-                                  [&] { return FindMateByIterativeDeepening(child, 2, (u16)budget, false); });
-        }
+        const u8 r = FindMateWithinPlyBudget(child);
         if (r == MateProbeNothing && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return ProbeCapturesAndPromotions(kept);
@@ -500,8 +476,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        const u8 r = ProbeUnlessBarren(child, (u32)first << 16 | (u32)cap,
-                                       [&] { return FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true); });
+        const u8 r = FindMateByIterativeDeepeningUnlessBarren(child, (u16)first, (u16)cap, true);
         if (r == MateProbeNothing && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return kept;
