@@ -9,6 +9,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/BarrenSearchMemo.h"
 #include "search/probes/DepthLimitedMateSearch.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/shortsearches/FullMoveLists.h"
@@ -196,14 +197,18 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
     return result;
 }
 
-u8 FindMateWithinPlyBudget(TChessboard& b)
+namespace {
+
+// The probe's budget in plies, or -1 when the probe does not run (a mate in one, too few plies, a nested
+// probe, a position of a loaded global sub-register).
+int GetMateProbePlyBudget(TChessboard& b)
 {
     const int R = b.RootPliesLeft, P = b.PliesLeft;
-    if (R < 12 || P <= 9 || b.HasWhiteMateInOne()) return 0;
+    if (R < 12 || P <= 9 || b.HasWhiteMateInOne()) return -1;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    if (s.DeepeningNesting != 0 || s.MateProbeNesting != 0) return 0;
-    if ((b.Heur & SH_ONECOLORPLAYPOSSIBLE) && (b.OneColourMode() == 1 || b.OneColourMode() == 2)) return 0;
-    if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(b)) return 0;
+    if (s.DeepeningNesting != 0 || s.MateProbeNesting != 0) return -1;
+    if ((b.Heur & SH_ONECOLORPLAYPOSSIBLE) && (b.OneColourMode() == 1 || b.OneColourMode() == 2)) return -1;
+    if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(b)) return -1;
     int k = R < 15 ? 1 : 2;
     const int m = R < 21 ? 0 : std::min((R - 15) / 2, 51);
     const int w = std::max(k, m);
@@ -219,6 +224,32 @@ u8 FindMateWithinPlyBudget(TChessboard& b)
     const int men = 2 + officers + b.WhitePawns + b.BlackPawns;
     if (budget > 6 && men < 8 && CountBlackPawnsOnSecondRank(b) + CountAdvancedWhitePawns(b) >= 2) budget = 6;
     if (b.Problem && b.Problem->DefenceAnalysisActive && budget > 4) budget = 4;
+    return budget;
+}
+
+} // namespace
+
+u8 FindMateWithinPlyBudget(TChessboard& b)
+{
+    const int budget = GetMateProbePlyBudget(b);
+    if (budget < 0) return 0;
     b.PlyStack->SearchState.Data.ProbeBudget = (u16)budget;
-    return FindMateByIterativeDeepening(b, 2, (u16)budget, false);
+    return FindMateByIterativeDeepeningUnlessBarren(b, 2, (u16)budget, false);
+}
+
+namespace {
+
+// The probes that found no mate, remembered per thread.
+thread_local TBarrenSearchMemo BarrenMateProbes;
+
+} // namespace
+
+u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
+{
+    BarrenMateProbes.Refresh(b);
+    const u64 key = TBarrenSearchMemo::Key(b, (u64)first << 16 | last | (u64)skipOnMateInOne << 32, 0);
+    if (BarrenMateProbes.Knows(key)) return MateProbeNothing;
+    const u8 r = FindMateByIterativeDeepening(b, first, last, skipOnMateInOne);
+    if (r == MateProbeNothing && !IsThreadCalledBack(b)) BarrenMateProbes.Remember(key);
+    return r;
 }

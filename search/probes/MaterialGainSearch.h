@@ -16,12 +16,15 @@ enum : u8 {
     MateProbeMate = 1,
 };
 // The short mate probe of a reply position (White to move): a budget from the root depth, the plies
-// left and the material, then the deepening: MateProbeMate for a mate within the budget, else
-// MateProbeNothing.
+// left and the material, then the deepening (skipped as below when an equal probe found nothing):
+// MateProbeMate for a mate within the budget, else MateProbeNothing.
 u8 FindMateWithinPlyBudget(TChessboard& board);
 // The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
 // A search that a stop or skip cut short proves nothing: the answer is then MateProbeNothing.
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
+// The same for the callers whose probes decide nothing and only leave register entries behind: an equal
+// probe (see BarrenSearchMemo.h) that ran to its end without a mate is not run again, MateProbeNothing.
+u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
 // The white search node run on a copy of the board with `plies` plies: 1 mate, 0 none, 3 stopped.
 u8 SearchWhiteNodeToDepth(TChessboard& board, u16 plies);
 // The best value White wins by a capture (Black to move or White not in check).

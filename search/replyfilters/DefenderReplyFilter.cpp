@@ -478,7 +478,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        const u8 r = FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true);
+        const u8 r = FindMateByIterativeDeepeningUnlessBarren(child, (u16)first, (u16)cap, true);
         if (r == MateProbeNothing && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return kept;
