@@ -55,16 +55,15 @@ constexpr u16 NodeFlagWideShortMate = 0x20;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// The quicker-mate analyses of reply positions that found no mate, remembered per thread. Such an answer
+// The quicker-mate analyses of reply positions that found no mate, remembered with the ply stack. Such an answer
 // decides nothing here (the reply is then searched for itself), so the analysis of a reply position that an
 // equal one (the same board, White's move before the reply, the depth cap and the nesting of the thread's
 // searches) found barren is not run again.
-thread_local TBarrenSearchMemo BarrenQuickerMates;
-
 bool FindQuickerMateUnlessBarren(TChessboard& child)
 {
     const TSearchStateData& s = child.PlyStack->SearchState.Data;
-    BarrenQuickerMates.Refresh(child);
+    TBarrenSearchMemo& memo = BarrenSearchMemoOf(*child.PlyStack, TBarrenMemorySlot::QuickerMates);
+    memo.Refresh(child);
     const TMove white = child.Parent ? child.Parent->LastMove : TMove{255, 255, 0, 0};
     const u64 first = (u64)white.From | (u64)white.To << 8 | (u64)white.Promotion << 16 | (u64)white.SortKey << 24 |
                       (u64)s.EvaluatorDepthCap << 32 | (u64)s.AllowanceRestricted << 48 | (u64)s.SpecialHeuristicsTestDepth << 56;
@@ -72,9 +71,9 @@ bool FindQuickerMateUnlessBarren(TChessboard& child)
                        (u64)(s.BlockBlackPawnsPly >= 0) << 24 | (u64)s.RootBlockedBlackFigureCount << 32 |
                        (u64)s.QuickerMateOff << 40;
     const u64 key = TBarrenSearchMemo::Key(child, first, second);
-    if (BarrenQuickerMates.Knows(key)) return false;
+    if (memo.Knows(key)) return false;
     const bool mated = FindQuickerMateWithAdditionalMoves(child);
-    if (!mated && !IsThreadCalledBack(child)) BarrenQuickerMates.Remember(key);
+    if (!mated && !IsThreadCalledBack(child)) memo.Remember(key);
     return mated;
 }
 

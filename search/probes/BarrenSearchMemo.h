@@ -1,4 +1,4 @@
-// A per-thread memory of searches that ran to their end without proving a mate, for the searches whose
+// A memory of searches that ran to their end without proving a mate, for the searches whose
 // "no mate" decides nothing (a probe that only fills the register, a quicker-mate test after which the
 // node searches the position itself). Such a search on an equal board (squares, plies, heuristics, pass,
 // flags and the caller's own words) is not run again while the solve and its register are the same and the
@@ -78,3 +78,19 @@ private:
     const TAggregatedTemporaryChessboardRegister* Register = nullptr;
     u32 Count = 0;
 };
+
+// The memories of a ply stack (and so of the one thread searching on it): the kept-reply probes and the
+// quicker-mate analyses. They live with the stack, not in thread-local storage, so that a thread's end runs
+// no destructor of its own.
+enum class TBarrenMemorySlot { MateProbes = 0, QuickerMates = 1 };
+
+inline TBarrenSearchMemo& BarrenSearchMemoOf(TPlyStack& stack, TBarrenMemorySlot slot)
+{
+    static_assert(TPlyStack::SearchMemorySlots >= 2);
+    TPlyStack::TSearchMemory& memory = stack.SearchMemories[(int)slot];
+    if (!memory.Object) {
+        memory.Object = new TBarrenSearchMemo();
+        memory.Release = [](void* object) { delete static_cast<TBarrenSearchMemo*>(object); };
+    }
+    return *static_cast<TBarrenSearchMemo*>(memory.Object);
+}

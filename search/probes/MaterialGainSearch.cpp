@@ -237,19 +237,13 @@ u8 FindMateWithinPlyBudget(TChessboard& b)
     return FindMateByIterativeDeepeningUnlessBarren(b, 2, (u16)budget, false);
 }
 
-namespace {
-
-// The probes that found no mate, remembered per thread.
-thread_local TBarrenSearchMemo BarrenMateProbes;
-
-} // namespace
-
 u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
 {
-    BarrenMateProbes.Refresh(b);
+    TBarrenSearchMemo& memo = BarrenSearchMemoOf(*b.PlyStack, TBarrenMemorySlot::MateProbes);
+    memo.Refresh(b);
     const u64 key = TBarrenSearchMemo::Key(b, (u64)first << 16 | last | (u64)skipOnMateInOne << 32, 0);
-    if (BarrenMateProbes.Knows(key)) return MateProbeNothing;
+    if (memo.Knows(key)) return MateProbeNothing;
     const u8 r = FindMateByIterativeDeepening(b, first, last, skipOnMateInOne);
-    if (r == MateProbeNothing && !IsThreadCalledBack(b)) BarrenMateProbes.Remember(key);
+    if (r == MateProbeNothing && !IsThreadCalledBack(b)) memo.Remember(key);
     return r;
 }
