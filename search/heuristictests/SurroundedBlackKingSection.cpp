@@ -8,6 +8,7 @@
 // before it gives the position up or lets a short mate search decide.
 #include <cstdlib>
 
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
@@ -128,12 +129,29 @@ bool WasKnightGivenUpNextToKing(const TChessboard& b)
     return !IsFieldAttackedByWhite(*g, SquareFile(from), SquareRank(from));
 }
 
+// An upper bound of the black king's flight fields as the raters count them: the fields next to it that
+// hold no black figure and that no white king, pawn or knight covers (the raters' x-ray test covers these
+// too, and the lifted king changes none of them). A rating never exceeds its count of flight fields, so
+// where the bound is within the limit the rating is too, and the rater's line scans need not run.
+int FlightFieldsBound(const TChessboard& b)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    int n = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = kf + df, r = kr + dr;
+            if ((!df && !dr) || !IsOnBoard(f, r) || IsBlackFigure(b.Fields[MakeSquare(f, r)])) continue;
+            if (!AttackScan::IsAttackedByWhiteKingPawnOrKnight(b, f, r)) ++n;
+        }
+    return n;
+}
+
 TSectionOutcome SmallMaterialForm(TChessboard& b)
 {
     if (b.NodeFlags & NF_BLACK_KING_ALONE) return TSectionOutcome::Continue;
     const int officers = WhiteFigureCount(b);
     const u8 mode = (b.WhiteQueens + b.WhiteRooks > 0 && officers >= 3) ? 1 : 0;
-    if (RateBlackKingFlightFields(b, 3, mode) <= 3) return TSectionOutcome::Continue;
+    if (FlightFieldsBound(b) <= 3 || RateBlackKingFlightFields(b, 3, mode) <= 3) return TSectionOutcome::Continue;
     if (TookRookOrQueen(TakenBy(b.Parent))) return TSectionOutcome::Continue;
     if (HasWhiteDoubleCheckLeavingFewFlightFields(b, 0)) return TSectionOutcome::Continue;
     return TSectionOutcome::Prune;
@@ -190,6 +208,7 @@ TSectionOutcome MainForm(TChessboard& b)
     const int whiteOfficers = WhiteFigureCount(b), blackOfficers = BlackFigureCount(b);
     int t = 3;
     if (blackOfficers == 0 && whiteOfficers >= 3) t = 4 + (TakenBy(b.Parent) != EMPTY ? 1 : 0) + (KingsDistance(b) <= 3 ? 1 : 0);
+    if (FlightFieldsBound(b) <= t) return TSectionOutcome::Continue;  // the limit below only grows
     u8 r;
     if (b.WhiteQueens <= 2) {
         r = RateBlackKingFlightFields(b, (u8)t, 255);

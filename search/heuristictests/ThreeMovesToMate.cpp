@@ -79,9 +79,11 @@ bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
             return false;
         return board.WhitePawns == 0 || k + 1 < GetMinWhitePawnPromotionDistance(board);
     }
-    return BlackUnitsNextToBlackKing(board) <= 1 && CountWhitePawnsNearBlackKing(board) <= 1 &&
-           FreeFieldsOfLiftedBlackKing(board) >= 5 && CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 &&
-           k <= d + e - 2 && (board.WhitePawns == 0 || GetMinWhitePawnPromotionDistance(board) + 3 > k);
+    // The arithmetic first, then the twelve free fields at distance two, which few positions have; the
+    // other counts hardly ever fail once those hold.
+    return k <= d + e - 2 && CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 && FreeFieldsOfLiftedBlackKing(board) >= 5 &&
+           BlackUnitsNextToBlackKing(board) <= 1 && CountWhitePawnsNearBlackKing(board) <= 1 &&
+           (board.WhitePawns == 0 || GetMinWhitePawnPromotionDistance(board) + 3 > k);
 }
 
 } // namespace
