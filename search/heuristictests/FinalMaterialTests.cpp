@@ -7,6 +7,8 @@
 // Where the rules below would prune without such a proof (black men that might block their own king,
 // white pawns that might still cover a field), they prune with SHV_PRUNE, which the heuristic passes
 // read and no fact rests on.
+#include <algorithm>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/ChessCoreHooks.h"
@@ -26,8 +28,9 @@ bool IsCorner(int file, int rank) { return (file == 0 || file == 7) && (rank == 
 // A white pawn on one of the 8k fields that end with field 55: it may still promote within k moves.
 bool IsWhitePawnInReach(const TChessboard& board, int k)
 {
-    for (int sq = 56 - 8 * k; sq <= 55; ++sq)
-        if (sq >= 0 && board.Fields[sq] == WPAWN) return true;
+    // From the seventh rank down: the pawns nearest promotion end the scan soonest.
+    for (int sq = 55, end = std::max(0, 56 - 8 * k); sq >= end; --sq)
+        if (board.Fields[sq] == WPAWN) return true;
     return false;
 }
 
@@ -86,8 +89,12 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
         reason = code;
         return SHV_PRUNE;
     };
-    // Scanned only where a rule reads it.
-    const auto pawnInReach = [&] { return IsWhitePawnInReach(b, k); };
+    // Scanned only where a rule reads it, and once.
+    i8 inReach = -1;
+    const auto pawnInReach = [&] {
+        if (inReach < 0) inReach = IsWhitePawnInReach(b, k) ? 1 : 0;
+        return inReach == 1;
+    };
     const int minors = b.WhiteBishops + b.WhiteKnights;
 
     bool toT3 = false;
@@ -127,8 +134,8 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
         // T2b
         bool toT2d = b.WhiteBishops > 2 || b.WhiteKnights > 1;
         if (!toT2d) {
-            if (e < k || IsBlackFigureNearBlackKing(b, plies / 2 + 1) || CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) != 0 ||
-                pawnInReach())
+            if (e < k || inReach == 1 || IsBlackFigureNearBlackKing(b, plies / 2 + 1) ||
+                CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) != 0 || pawnInReach())
                 toT2d = true;
             else
                 return material(-6);

@@ -1,6 +1,8 @@
 // The SH_3MOVESTOMATE section and the check on the White king.
 #include "search/heuristictests/ThreeMovesToMate.h"
 
+#include <algorithm>
+
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/probes/OffLineMoves.h"
@@ -47,8 +49,8 @@ bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
         else if (e == 1) t = 6, tp = 5;
         else return false;
     }
-    for (int sq = 56 - 8 * k; sq <= 55; ++sq)
-        if (sq >= 0 && board.Fields[sq] == WPAWN) return false;
+    for (int sq = 55, end = std::max(0, 56 - 8 * k); sq >= end; --sq)  // from the seventh rank down
+        if (board.Fields[sq] == WPAWN) return false;
     if (FreeFieldsOfLiftedBlackKing(board) < t || !board.Parent) return false;
     return FreeFieldsOfLiftedBlackKing(*board.Parent) >= tp;
 }
