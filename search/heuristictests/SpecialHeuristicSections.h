@@ -43,6 +43,14 @@ TSectionOutcome TestMainDiagonal(TSpecialHeuristicsTestContext& c);
 TSectionOutcome TestSeaSnake(TSpecialHeuristicsTestContext& c);
 TSectionOutcome TestSweepingWhiteRook(TSpecialHeuristicsTestContext& c);
 
+// Whether the black king may have more than `limit` flight fields as the flight raters of the
+// SH_ASSERTBLACKKINGSURROUNDED section count them. Counted are the fields next to it that hold no black
+// figure and that neither the white king, a white pawn nor a tracked white knight covers: the raters'
+// x-ray test finds each of these covers too (the lifted king changes none of them), and a rating never
+// exceeds its count of flight fields. So where this says no, the rating is within the limit and the
+// raters' line scans need not run.
+bool MayBlackKingFlightRatingExceed(const TChessboard& board, int limit);
+
 // The final material tests, for every position that reaches them: SHV_PRUNE_MATERIAL or SHV_PRUNE with the
 // code of the test in `reason` (-2 to -13), else SHV_KEEP.
 TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i32& reason);

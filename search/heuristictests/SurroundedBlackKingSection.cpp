@@ -31,6 +31,53 @@
 
 namespace {
 
+// The fields around each square, and the squares a knight on it jumps to.
+struct TReachTables {
+    u64 King[64];
+    u64 Knight[64];
+};
+
+constexpr TReachTables kReach = [] {
+    TReachTables t{};
+    constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+    for (int sq = 0; sq < 64; ++sq) {
+        const int f = sq % 8, r = sq / 8;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((df || dr) && (unsigned)(f + df) < 8 && (unsigned)(r + dr) < 8) t.King[sq] |= 1ull << ((r + dr) * 8 + f + df);
+        for (const auto& j : kJumps)
+            if ((unsigned)(f + j[0]) < 8 && (unsigned)(r + j[1]) < 8) t.Knight[sq] |= 1ull << ((r + j[1]) * 8 + f + j[0]);
+    }
+    return t;
+}();
+
+} // namespace
+
+bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
+{
+    u64 zone = kReach.King[b.BlackKingSquare()];
+    if (b.WhiteKingFile >= 0) {
+        const int wk = b.WhiteKingSquare();
+        zone &= ~(kReach.King[wk] | 1ull << wk);
+    }
+    if (b.WhiteKnights && b.FigureFieldsValid && b.WhiteKnights <= 2)
+        for (int i = 0; i < b.WhiteKnights; ++i) {
+            const int sq = b.WhiteKnightFields[i];
+            if (sq >= 0 && sq < 64 && b.Fields[sq] == WKNIGHT) zone &= ~kReach.Knight[sq];
+        }
+    int n = 0;
+    for (; zone; zone &= zone - 1) {
+        const int sq = std::countr_zero(zone);
+        if (IsBlackFigure(b.Fields[sq])) continue;
+        const int f = SquareFile(sq);
+        if (sq >= 16 && ((f > 0 && b.Fields[sq - 9] == WPAWN) || (f < 7 && b.Fields[sq - 7] == WPAWN))) continue;
+        if (++n > limit) return true;
+    }
+    return false;
+}
+
+namespace {
+
 constexpr u16 kSmallMaterial = 0x2;       // NodeFlags: the heuristics were chosen for a small-material position
 constexpr u16 kManyFigures = 0x20;        // NodeFlags: twelve or more units other than pawns at the choice
 
@@ -129,60 +176,12 @@ bool WasKnightGivenUpNextToKing(const TChessboard& b)
     return !IsFieldAttackedByWhite(*g, SquareFile(from), SquareRank(from));
 }
 
-// The fields around each square, and the squares a knight on it jumps to.
-struct TReachTables {
-    u64 King[64];
-    u64 Knight[64];
-};
-
-constexpr TReachTables kReach = [] {
-    TReachTables t{};
-    constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-    for (int sq = 0; sq < 64; ++sq) {
-        const int f = sq % 8, r = sq / 8;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr)
-                if ((df || dr) && (unsigned)(f + df) < 8 && (unsigned)(r + dr) < 8) t.King[sq] |= 1ull << ((r + dr) * 8 + f + df);
-        for (const auto& j : kJumps)
-            if ((unsigned)(f + j[0]) < 8 && (unsigned)(r + j[1]) < 8) t.Knight[sq] |= 1ull << ((r + j[1]) * 8 + f + j[0]);
-    }
-    return t;
-}();
-
-// Whether the black king may have more than `limit` flight fields as the raters count them. Counted are
-// the fields next to it that hold no black figure and that neither the white king, a white pawn nor a
-// tracked white knight covers: the raters' x-ray test finds each of these covers too (the lifted king
-// changes none of them), and a rating never exceeds its count of flight fields. So where this says no,
-// the rating is within the limit and the rater's line scans need not run.
-bool MayExceedFlightLimit(const TChessboard& b, int limit)
-{
-    u64 zone = kReach.King[b.BlackKingSquare()];
-    if (b.WhiteKingFile >= 0) {
-        const int wk = b.WhiteKingSquare();
-        zone &= ~(kReach.King[wk] | 1ull << wk);
-    }
-    if (b.WhiteKnights && b.FigureFieldsValid && b.WhiteKnights <= 2)
-        for (int i = 0; i < b.WhiteKnights; ++i) {
-            const int sq = b.WhiteKnightFields[i];
-            if (sq >= 0 && sq < 64 && b.Fields[sq] == WKNIGHT) zone &= ~kReach.Knight[sq];
-        }
-    int n = 0;
-    for (; zone; zone &= zone - 1) {
-        const int sq = std::countr_zero(zone);
-        if (IsBlackFigure(b.Fields[sq])) continue;
-        const int f = SquareFile(sq);
-        if (sq >= 16 && ((f > 0 && b.Fields[sq - 9] == WPAWN) || (f < 7 && b.Fields[sq - 7] == WPAWN))) continue;
-        if (++n > limit) return true;
-    }
-    return false;
-}
-
 TSectionOutcome SmallMaterialForm(TChessboard& b)
 {
     if (b.NodeFlags & NF_BLACK_KING_ALONE) return TSectionOutcome::Continue;
     const int officers = WhiteFigureCount(b);
     const u8 mode = (b.WhiteQueens + b.WhiteRooks > 0 && officers >= 3) ? 1 : 0;
-    if (!MayExceedFlightLimit(b, 3) || RateBlackKingFlightFields(b, 3, mode) <= 3) return TSectionOutcome::Continue;
+    if (!MayBlackKingFlightRatingExceed(b, 3) || RateBlackKingFlightFields(b, 3, mode) <= 3) return TSectionOutcome::Continue;
     if (TookRookOrQueen(TakenBy(b.Parent))) return TSectionOutcome::Continue;
     if (HasWhiteDoubleCheckLeavingFewFlightFields(b, 0)) return TSectionOutcome::Continue;
     return TSectionOutcome::Prune;
@@ -239,7 +238,7 @@ TSectionOutcome MainForm(TChessboard& b)
     const int whiteOfficers = WhiteFigureCount(b), blackOfficers = BlackFigureCount(b);
     int t = 3;
     if (blackOfficers == 0 && whiteOfficers >= 3) t = 4 + (TakenBy(b.Parent) != EMPTY ? 1 : 0) + (KingsDistance(b) <= 3 ? 1 : 0);
-    if (!MayExceedFlightLimit(b, t)) return TSectionOutcome::Continue;  // the limit below only grows
+    if (!MayBlackKingFlightRatingExceed(b, t)) return TSectionOutcome::Continue;  // the limit below only grows
     u8 r;
     if (b.WhiteQueens <= 2) {
         r = RateBlackKingFlightFields(b, (u8)t, 255);

@@ -11,6 +11,8 @@
 #include "search/lookaheads/MatePossibility.h"
 #include "search/lookaheads/PawnRacesAndPromotions.h"
 #include "search/lookaheads/QueenAndKingManoeuvres.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
+#include "tests/support/RandomPositions.h"
 #include "tests/support/TestBoards.h"
 
 namespace {
@@ -156,6 +158,39 @@ TEST(FlightRatings, CountsBoxesAndEdgeHalving)
         EXPECT_EQ(rating, c.Rating) << c.Why;
         EXPECT_EQ(std::memcmp(&before, &position.Root(), sizeof(TChessboard)), 0) << c.Why;
     }
+}
+
+// The surrounded-king section skips the raters where the bound says the king cannot have more flight
+// fields than the limit: on every position the raters then stay within it, and without white sliders
+// (the covers are then the bound's own) the bound answers exactly as the plain count does.
+TEST(FlightRatings, BoundBeforeTheRatingNeverHidesARatingAboveTheLimit)
+{
+    std::mt19937 random(4711);
+    const struct {
+        const char* Men;
+        bool Sliders;
+    } materials[] = {
+        {"NNPPPpppn", false}, {"NPPPPrrbpp", false}, {"NNNPPpp", false}, {"PPPPPPpppppp", false},
+        {"QRBNPPpppn", true}, {"RRNNPbbp", true},    {"QBNPpppr", true},  {"BBNPPPqpp", true},
+    };
+    int skipped = 0, rated = 0;
+    for (const auto& m : materials)
+        for (int i = 0; i < 400; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, m.Men, 9));
+            const TChessboard& b = position.Root();
+            for (int limit = 0; limit <= 8; ++limit) {
+                const bool may = MayBlackKingFlightRatingExceed(b, limit);
+                (may ? rated : skipped) += 1;
+                if (!m.Sliders && b.WhiteKnights <= 2) EXPECT_EQ(may, RateBlackKingFlightFields(b, (u8)limit, 0) > limit) << m.Men << " limit " << limit;
+                if (may) continue;
+                for (const u8 mode : {(u8)0, (u8)1, (u8)255})
+                    EXPECT_LE(RateBlackKingFlightFields(b, (u8)limit, mode), limit) << m.Men << " limit " << limit << " mode " << (int)mode;
+                EXPECT_LE(RateBlackKingFlightFieldsEdgeHalved(b, (u8)limit), limit) << m.Men << " limit " << limit;
+            }
+        }
+    EXPECT_GT(skipped, 1000);
+    EXPECT_GT(rated, 1000);
 }
 
 TEST(FlightRatings, CornerBoundSquares)
