@@ -54,6 +54,21 @@ constexpr TSection kSections[] = {
     {SH_SWEEPINGWHITEROOK, &TestSweepingWhiteRook, SH_SWEEPINGWHITEROOK},
 };
 
+// Every bit some section runs for; no bit belongs to two sections.
+constexpr u32 kSectionBits = [] {
+    u32 all = 0;
+    for (const TSection& s : kSections) all |= s.Bits;
+    return all;
+}();
+static_assert([] {
+    u32 seen = 0;
+    for (const TSection& s : kSections) {
+        if (seen & s.Bits) return false;
+        seen |= s.Bits;
+    }
+    return true;
+}());
+
 } // namespace
 
 template <bool LogMoves>
@@ -87,8 +102,12 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
     }
 
     if (heur != 0 && board.PliesLeft != 0) {
+        // The sections still to run are those whose bits are left; the scan ends after the last of them.
+        u32 left = heur & kSectionBits;
         for (const TSection& s : kSections) {
-            if (!(heur & s.Bits)) continue;
+            if (!left) break;
+            if (!(left & s.Bits)) continue;
+            left &= ~s.Bits;
             c.PrunedBit = 0;
             const TSectionOutcome o = s.Test(c);
             if (o == TSectionOutcome::Keep) return SHV_KEEP;

@@ -67,6 +67,9 @@ bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
             return CountBlackUnitsNearBlackKing(board) < 2;
         return false;
     }
+    // The kings' arithmetic before the deepening search's boards are looked up: where it fails, every
+    // way below ends without a cut.
+    if (e == 0 ? minors + heavy >= 2 || k + 2 > d : k > d + e - 2) return false;
     const TChessboard* x = nullptr;
     if (board.PlyStack) {
         const TSearchStateData& s = board.PlyStack->SearchState.Data;
@@ -74,16 +77,15 @@ bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
     }
     if (x && x->RootPliesLeft <= x->PliesLeft + 5 && MenOnBoard(board) <= 7) return false;
     if (e == 0) {
-        if (minors + heavy >= 2 || k + 2 > d) return false;
         if (x && x->PliesLeft + 7 >= x->RootPliesLeft) return false;
         if (CountBlackUnitsNearBlackKing(board) != 0 || IsBlackPawnAboveOnFile(board, board.BlackKingFile, board.BlackKingRank) ||
             CountWhitePawnsNearBlackKingWide(board) != 0)
             return false;
         return board.WhitePawns == 0 || k + 1 < GetMinWhitePawnPromotionDistance(board);
     }
-    // The arithmetic first, then the twelve free fields at distance two, which few positions have; the
-    // other counts hardly ever fail once those hold.
-    return k <= d + e - 2 && CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 && FreeFieldsOfLiftedBlackKing(board) >= 5 &&
+    // The twelve free fields at distance two first, which few positions have; the other counts hardly
+    // ever fail once those hold.
+    return CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 && FreeFieldsOfLiftedBlackKing(board) >= 5 &&
            BlackUnitsNextToBlackKing(board) <= 1 && CountWhitePawnsNearBlackKing(board) <= 1 &&
            (board.WhitePawns == 0 || GetMinWhitePawnPromotionDistance(board) + 3 > k);
 }
