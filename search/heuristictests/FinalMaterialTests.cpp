@@ -101,8 +101,7 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
     // T1: at most a rook.
     if (b.WhiteRooks <= 1 && b.WhiteQueens == 0 && minors == 0) {
         if (!pawnInReach()) {
-            if (IsBlackFigureNearBlackKing(b, plies / 2 + 1) || CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) > 1 ||
-                d + 2 * (e - 1) <= k)
+            if (d + 2 * (e - 1) <= k || IsBlackFigureNearBlackKing(b, plies / 2 + 1) || CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) > 1)
                 toT3 = true;
             else
                 return material(-2);
@@ -142,15 +141,15 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
         }
         // T2d: two knights, no bishop.
         if (b.WhiteKnights == 2 && b.WhiteBishops == 0) {
-            if (CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) == 0 && !pawnInReach() &&
-                CountBlackFiguresAroundBlackKing(b) + b.CountBlackPawnsNearBlackKing() <= 1 && d > k + 1)
+            if (d > k + 1 && !pawnInReach() && CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) == 0 &&
+                CountBlackFiguresAroundBlackKing(b) + b.CountBlackPawnsNearBlackKing() <= 1)
                 return material(-9);
         }
     }
     // T3: no pawn, no rook.
     if (b.WhitePawns != 0 || b.WhiteRooks != 0) return SHV_KEEP;
     if (b.WhiteQueens == 0) {
-        if (b.WhiteKnights == 1 && b.WhiteBishops == 1 && e >= 1 && CountBlackFiguresNextToBlackKing(b) <= 1 && d + e > k)
+        if (b.WhiteKnights == 1 && b.WhiteBishops == 1 && e >= 1 && d + e > k && CountBlackFiguresNextToBlackKing(b) <= 1)
             return heuristic(-10);
         if (b.WhiteBishops == 2 && b.WhiteKnights == 0 && b.BlackPawns <= 1 && e >= k) return heuristic(-11);
         if (minors == 2 && b.BlackRooks != 0 && e != 0 && b.BlackPawns <= 1 && CountBlackFiguresNextToBlackKing(b) == 0 &&

@@ -49,18 +49,21 @@ int OnEdgeRules(TChessboard& b, const TSearchStateData& s)
     const TChessboard& p = *b.Parent;
     const TChessboard* g = p.Parent;
     const bool whiteTookNothing = !g || g->Fields[p.LastMove.To] == EMPTY;
+    // The first board of the line is a walk up the whole chain: looked up only where a rule reads it.
+    const bool sweeping = (b.Heur & SH_SWEEPINGWHITEROOK) && whiteTookNothing;
+    const bool keyRook = s.KeyWhiteFigureIsRook && s.KeyWhiteFigureField < 64 && whiteTookNothing;
+    if (!keyRook && !sweeping) return 0;
     const TChessboard* first = b.GetChainRootBoard();
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const bool onEdge = b.BlackKingEdgeDistance() == 0;
-    if ((first->Heur & SH_KEYWHITEFIGURE) && s.KeyWhiteFigureIsRook && s.KeyWhiteFigureField < 64 &&
-        b.PliesLeft > first->PliesLeft / 2 && whiteTookNothing) {
+    if (keyRook && (first->Heur & SH_KEYWHITEFIGURE) && b.PliesLeft > first->PliesLeft / 2) {
         const int key = s.KeyWhiteFigureField, xf = SquareFile(key), xr = SquareRank(key);
         const bool onKeyEdgeLine = (IsEdgeLine(xf) && kf == xf) || (IsEdgeLine(xr) && kr == xr);
         // An edge king off the key rook's line is still held while a check forces its step back.
         TMove check[1];
         if (!onKeyEdgeLine && (!onEdge || FindCheckForcingReturn(b, check) == 0)) return 1;
     }
-    if ((b.Heur & SH_SWEEPINGWHITEROOK) && whiteTookNothing) {
+    if (sweeping) {
         const int rf = first->BlackKingFile, rr = first->BlackKingRank;
         if (first->BlackKingEdgeDistance() == 0 && onEdge) {
             if ((IsEdgeLine(rf) && kf == rf) || (IsEdgeLine(rr) && kr == rr)) return -1;
@@ -218,12 +221,17 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
         }
         return TSectionOutcome::Continue;
     }
-    const int capped = std::min(CountBlackKingFreeFields(b), 2);
+    // The free fields, capped at two, counted once and only where a rule reads them.
+    int capped = -1;
+    const auto cappedFreeFields = [&] {
+        if (capped < 0) capped = std::min(CountBlackKingFreeFields(b), 2);
+        return capped;
+    };
     if (WhiteFigureCount(b) >= 2) {
-        const bool skip = !IsInnerCornerOfEdge(kf, kr) && capped == 2 && !CanWhiteGiveDiscoveredCheck(b);
+        const bool skip = !IsInnerCornerOfEdge(kf, kr) && cappedFreeFields() == 2 && !CanWhiteGiveDiscoveredCheck(b);
         if (!skip && HasWhiteMateInOneWithMakeMove(b)) return TSectionOutcome::Keep;
     }
-    if ((KingsDistance(b) == 2 ? 1 : 0) + b.WhiteQueens + b.WhiteRooks > 2 && capped < 2) {
+    if ((KingsDistance(b) == 2 ? 1 : 0) + b.WhiteQueens + b.WhiteRooks > 2 && cappedFreeFields() < 2) {
         const bool mate = plies <= 1 ? b.HasWhiteMateInOne() : HasWhiteMateInTwoExtended(CappedCopy(b, 5));
         if (mate) return TSectionOutcome::Keep;
     }
