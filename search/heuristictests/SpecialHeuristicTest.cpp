@@ -1,5 +1,8 @@
 #include "search/heuristictests/SpecialHeuristicTest.h"
 
+#include <array>
+#include <bit>
+
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
@@ -54,6 +57,9 @@ constexpr TSection kSections[] = {
     {SH_SWEEPINGWHITEROOK, &TestSweepingWhiteRook, SH_SWEEPINGWHITEROOK},
 };
 
+constexpr int kSectionCount = (int)(sizeof kSections / sizeof kSections[0]);
+static_assert(kSectionCount <= 32);
+
 // Every bit some section runs for; no bit belongs to two sections.
 constexpr u32 kSectionBits = [] {
     u32 all = 0;
@@ -68,6 +74,24 @@ static_assert([] {
     }
     return true;
 }());
+
+// For each bit of Heur, the section that runs for it, as a one-bit mask over kSections (0: none).
+constexpr std::array<u32, 32> kSectionOfBit = [] {
+    std::array<u32, 32> t{};
+    for (int i = 0; i < kSectionCount; ++i)
+        for (int bit = 0; bit < 32; ++bit)
+            if (kSections[i].Bits & (1u << bit)) t[bit] = 1u << i;
+    return t;
+}();
+
+// The sections a Heur selects, as a mask over kSections: its set bits in ascending order are the
+// sections in the order the test runs them.
+inline u32 SelectedSections(u32 heur)
+{
+    u32 selected = 0;
+    for (u32 bits = heur & kSectionBits; bits; bits &= bits - 1) selected |= kSectionOfBit[std::countr_zero(bits)];
+    return selected;
+}
 
 } // namespace
 
@@ -102,12 +126,9 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
     }
 
     if (heur != 0 && board.PliesLeft != 0) {
-        // The sections still to run are those whose bits are left; the scan ends after the last of them.
-        u32 left = heur & kSectionBits;
-        for (const TSection& s : kSections) {
-            if (!left) break;
-            if (!(left & s.Bits)) continue;
-            left &= ~s.Bits;
+        // Only the selected sections, in their order.
+        for (u32 selected = SelectedSections(heur); selected; selected &= selected - 1) {
+            const TSection& s = kSections[std::countr_zero(selected)];
             c.PrunedBit = 0;
             const TSectionOutcome o = s.Test(c);
             if (o == TSectionOutcome::Keep) return SHV_KEEP;
