@@ -5,6 +5,8 @@
 // is lifted off a private copy of the board so that lines through its square are open.
 #include "search/probes/BlackKingFlights.h"
 
+#include <bit>
+
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
@@ -29,18 +31,24 @@ struct TFreeCount {
     int Edge = 0;
 };
 
-TFreeCount CountFreeAround(const TChessboard& lifted, int file, int rank)
+// The free squares around (file, rank) from the lifted board's black figures and White's attacks on it.
+TFreeCount CountFreeAround(u64 blocked, int file, int rank)
 {
-    TFreeCount c;
-    AnyNeighbourFileMajor(file, rank, [&](int sq) {
-        if (IsFreeForBlackKing(lifted, sq)) {
-            ++c.Free;
-            if (IsEdge(sq)) ++c.Edge;
-        }
-        return false;
-    });
-    return c;
+    u64 around = 0;
+    if (IsOnBoard(file, rank)) {
+        around = StepTargets.King[MakeSquare(file, rank)];
+    } else {
+        AnyNeighbourFileMajor(file, rank, [&](int sq) {
+            around |= 1ull << sq;
+            return false;
+        });
+    }
+    const u64 free = around & ~blocked;
+    return {std::popcount(free), std::popcount(free & EdgeSquareSet)};
 }
+
+// Black figures and White's attacks, as one set, on a board with the black king lifted.
+u64 BlockedForLiftedKing(const TChessboard& lifted) { return BlackFigureSquares(lifted.Fields) | WhiteAttackedSquares(lifted); }
 
 // The distinct black figures other than king and pawns that can legally take next to their king.
 int CountBlackKingZoneDefenders(const TChessboard& b)
@@ -116,6 +124,8 @@ private:
     u8 L[8];
     int Listed = 0;
     int F = 0;
+    u64 LiftedBlocked = 0;
+    bool LiftedBlockedKnown = false;
 
     int WhiteQueensAndRooks() const { return B.WhiteQueens + B.WhiteRooks; }
     int WhiteFigures() const { return B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights; }
@@ -124,13 +134,25 @@ private:
     {
         Listed = 0;
         int edge = 0;
-        AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
-            if (!IsBlackFigure(lifted.Fields[sq]) && !IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) {
-                L[Listed++] = (u8)sq;
-                if (IsEdge(sq)) ++edge;
+        const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
+        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) {
+            // The neighbours in listing order, each written and kept only when free.
+            const int king = B.BlackKingSquare();
+            for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
+                const u8 sq = FileMajorNeighbours.Squares[king][i];
+                L[Listed] = sq;
+                Listed += !(blocked >> sq & 1);
             }
-            return false;
-        });
+            edge = std::popcount(StepTargets.King[king] & ~blocked & EdgeSquareSet);
+        } else {
+            AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
+                if (!(blocked >> sq & 1)) {
+                    L[Listed++] = (u8)sq;
+                    if (IsEdge(sq)) ++edge;
+                }
+                return false;
+            });
+        }
         F = Alt ? Listed - edge / 2 : Listed;
     }
 
@@ -184,13 +206,16 @@ private:
         return DoesAnyWhiteQueenReachKingZone(B);
     }
 
-    u8 PerSquareTest() const
+    u8 PerSquareTest()
     {
         const int examined = Alt ? F : Listed;
         for (int i = 0; i < examined && i < Listed; ++i) {
             const int s = L[i];
             const int f = SquareFile(s), r = SquareRank(s);
-            const int c = Alt ? CountBlackKingFreeFieldsAroundEdgeHalf(B, f, r) : CountBlackKingFreeFieldsAround(B, f, r);
+            // The free squares around s on the lifted board, White's attacks on it found once for all s.
+            if (!LiftedBlockedKnown) LiftedBlocked = BlockedForLiftedKing(Lifted), LiftedBlockedKnown = true;
+            const TFreeCount around = CountFreeAround(LiftedBlocked, f, r);
+            const int c = Alt ? around.Free - around.Edge / 2 : around.Free;
             if (c <= N) continue;
             if (c == N + 1) {
                 if (B.WhiteQueens && HasNeighbourFieldHeldByQueenAndSupport(B, f, r)) continue;
@@ -225,12 +250,12 @@ bool WhiteKingHasFlightSquare(const TChessboard& board)
 
 u8 CountBlackKingFreeFieldsAround(const TChessboard& board, int file, int rank)
 {
-    return (u8)CountFreeAround(WithBlackKingLifted(board), file, rank).Free;
+    return (u8)CountFreeAround(BlockedForLiftedKing(WithBlackKingLifted(board)), file, rank).Free;
 }
 
 u8 CountBlackKingFreeFieldsAroundEdgeHalf(const TChessboard& board, int file, int rank)
 {
-    const TFreeCount c = CountFreeAround(WithBlackKingLifted(board), file, rank);
+    const TFreeCount c = CountFreeAround(BlockedForLiftedKing(WithBlackKingLifted(board)), file, rank);
     return (u8)(c.Free - c.Edge / 2);
 }
 
