@@ -58,6 +58,8 @@ u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& lis
     TChessboard b = board;
     b.Fields[k] = EMPTY;
     if (board.BlackKingChecker < 0) list.AddUnique((u8)k);
+    // The walk never changes the board: White's attacks are read from one set.
+    const u64 attacked = WhiteAttackedSquares(b);
     u8 frontier[64], next[64];
     int nf = 0;
     frontier[nf++] = (u8)k;
@@ -70,7 +72,7 @@ u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& lis
                     const int x = f + df, y = r + dr;
                     if (!IsOnBoard(x, y)) continue;
                     const u8 s = (u8)MakeSquare(x, y);
-                    if (IsBlackFigure(b.Fields[s]) || list.Contains(s) || IsFieldAttackedByWhite(b, x, y)) continue;
+                    if (IsBlackFigure(b.Fields[s]) || list.Contains(s) || (attacked >> s & 1)) continue;
                     list.AddUnique(s);
                     next[nn++] = s;
                 }

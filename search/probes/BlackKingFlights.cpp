@@ -5,6 +5,8 @@
 // is lifted off a private copy of the board so that lines through its square are open.
 #include "search/probes/BlackKingFlights.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 
 #include "core/AttacksInternal.h"
@@ -96,6 +98,17 @@ bool DoesAnyWhiteQueenReachKingZone(const TChessboard& b)
         if (b.Fields[sq] == WQUEEN && DoesQueenReachKingZone(b, sq)) return true;
     return false;
 }
+
+// The squares at king distance two from every square.
+constexpr auto SquaresAtKingDistanceTwo = [] {
+    std::array<u64, 64> t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int df = -2; df <= 2; ++df)
+            for (int dr = -2; dr <= 2; ++dr)
+                if ((AbsInt(df) == 2 || AbsInt(dr) == 2) && IsOnBoard(SquareFile(sq) + df, SquareRank(sq) + dr))
+                    t[sq] |= 1ull << MakeSquare(SquareFile(sq) + df, SquareRank(sq) + dr);
+    return t;
+}();
 
 class TFlightClassifier {
 public:
@@ -263,6 +276,11 @@ bool HasBlackKingMoreFlightSquaresEdgeOnce(const TChessboard& board, u8 n)
 {
     if (board.BlackKingFile < 0) return false;
     const TChessboard lifted = WithBlackKingLifted(board);
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
+        // The count the walk below reaches at its end: every free inner square, and the free edge squares as one.
+        const u64 free = StepTargets.King[board.BlackKingSquare()] & ~BlockedForLiftedKing(lifted);
+        return std::popcount(free & ~EdgeSquareSet) + ((free & EdgeSquareSet) != 0) > n;
+    }
     int count = 0;
     bool edgeCounted = false;
     return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, [&](int sq) {
@@ -348,6 +366,11 @@ bool IsBlackKingZoneDefendedByBlackFigure(const TChessboard& board)
 u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board)
 {
     if (board.BlackKingFile < 0) return 0;
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
+        const u64 free = SquaresAtKingDistanceTwo[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
+                         ~WhiteAttackedSquares(board);
+        return (u8)std::min(std::popcount(free), 3);
+    }
     int count = 0;
     for (int df = -2; df <= 2; ++df) {
         for (int dr = -2; dr <= 2; ++dr) {
