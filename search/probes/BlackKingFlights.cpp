@@ -110,6 +110,16 @@ constexpr auto SquaresAtKingDistanceTwo = [] {
     return t;
 }();
 
+// White's attacker list of the square (its king, and sliders behind the first on a line) holds two or more
+// figures; pins only mark entries of that list, so they are not tested.
+bool IsAttackedByTwoWhiteFigures(const TChessboard& b, int file, int rank)
+{
+    int count = 0;
+    auto sink = [&](u8) { return ++count >= 2; };
+    TScanner<true, true, EPinned::Ignore, true>{b, MakeSquare(file, rank)}.Run(file, rank, sink);
+    return count >= 2;
+}
+
 class TFlightClassifier {
 public:
     TFlightClassifier(const TChessboard& board, bool edgeHalving, u8 n, u8 mode)
@@ -195,9 +205,7 @@ private:
         bool removed = false;
         AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
             const int f = SquareFile(sq), r = SquareRank(sq);
-            u8 attackers[16];
-            if (IsBlackFigure(probe.Fields[sq]) && !probe.IsFieldAttackedByBlack(f, r) &&
-                probe.ListWhiteFiguresAttackingField(f, r, attackers) >= 2) {
+            if (IsBlackFigure(probe.Fields[sq]) && !probe.IsFieldAttackedByBlack(f, r) && IsAttackedByTwoWhiteFigures(probe, f, r)) {
                 probe.Fields[sq] = EMPTY;
                 removed = true;
             }
