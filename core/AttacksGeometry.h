@@ -172,11 +172,12 @@ inline u64 SquaresWithCode(const u8* fields, u8 code)
 #endif
 }
 
-// Step targets of every square as square sets: the king's neighbours (the square itself not included)
-// and the knight's jumps.
+// Step targets of every square as square sets: the king's neighbours (the square itself not included),
+// the knight's jumps, and the squares at king distance two.
 struct TStepTargetTables {
     u64 King[64];
     u64 Knight[64];
+    u64 KingDistanceTwo[64];
 };
 
 inline constexpr TStepTargetTables StepTargets = [] {
@@ -189,6 +190,10 @@ inline constexpr TStepTargetTables StepTargets = [] {
                 if ((df || dr) && IsOnBoard(f + df, r + dr)) t.King[sq] |= 1ull << MakeSquare(f + df, r + dr);
         for (const auto& j : kJumps)
             if (IsOnBoard(f + j[0], r + j[1])) t.Knight[sq] |= 1ull << MakeSquare(f + j[0], r + j[1]);
+        for (int df = -2; df <= 2; ++df)
+            for (int dr = -2; dr <= 2; ++dr)
+                if ((df == 2 || df == -2 || dr == 2 || dr == -2) && IsOnBoard(f + df, r + dr))
+                    t.KingDistanceTwo[sq] |= 1ull << MakeSquare(f + df, r + dr);
     }
     return t;
 }();

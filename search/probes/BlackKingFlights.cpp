@@ -6,7 +6,6 @@
 #include "search/probes/BlackKingFlights.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 
 #include "core/AttacksInternal.h"
@@ -98,17 +97,6 @@ bool DoesAnyWhiteQueenReachKingZone(const TChessboard& b)
         if (b.Fields[sq] == WQUEEN && DoesQueenReachKingZone(b, sq)) return true;
     return false;
 }
-
-// The squares at king distance two from every square.
-constexpr auto SquaresAtKingDistanceTwo = [] {
-    std::array<u64, 64> t{};
-    for (int sq = 0; sq < 64; ++sq)
-        for (int df = -2; df <= 2; ++df)
-            for (int dr = -2; dr <= 2; ++dr)
-                if ((AbsInt(df) == 2 || AbsInt(dr) == 2) && IsOnBoard(SquareFile(sq) + df, SquareRank(sq) + dr))
-                    t[sq] |= 1ull << MakeSquare(SquareFile(sq) + df, SquareRank(sq) + dr);
-    return t;
-}();
 
 // White's attacker list of the square (its king, and sliders behind the first on a line) holds two or more
 // figures; pins only mark entries of that list, so they are not tested.
@@ -375,7 +363,7 @@ u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board)
 {
     if (board.BlackKingFile < 0) return 0;
     if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
-        const u64 free = SquaresAtKingDistanceTwo[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
+        const u64 free = StepTargets.KingDistanceTwo[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
                          ~WhiteAttackedSquares(board);
         return (u8)std::min(std::popcount(free), 3);
     }

@@ -2,6 +2,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/BlackKingFlights.h"
+#include "search/probes/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {
@@ -58,12 +59,14 @@ TEST(BlackKingFlightsTest, CountersAgreeWithSquareBySquareCounts)
                 ASSERT_EQ(CountBlackKingFreeFieldsAround(b, f, r), free) << f << " " << r;
                 ASSERT_EQ(CountBlackKingFreeFieldsAroundEdgeHalf(b, f, r), free - edge / 2) << f << " " << r;
             }
-        int inner = 0, edge = 0, ring = 0;
+        int inner = 0, edge = 0, ring = 0, liftedRing = 0;
         for (int sq = 0; sq < 64; ++sq) {
             const int d = KingDistance(sq, b.BlackKingSquare());
             if (d == 1 && freeOn(lifted, sq)) ++(IsEdgeSquare(SquareFile(sq), SquareRank(sq)) ? edge : inner);
             if (d == 2 && freeOn(b, sq)) ++ring;
+            if (d == 2 && freeOn(lifted, sq)) ++liftedRing;
         }
+        ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b, 2), liftedRing);
         for (int k = 0; k <= 8; ++k) ASSERT_EQ(HasBlackKingMoreFlightSquaresEdgeOnce(b, (u8)k), inner + (edge > 0) > k) << k;
         ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b), std::min(ring, 3));
     }
