@@ -159,6 +159,34 @@ bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
     return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
 }
 
+u64 WhiteAttackedSquares(const TChessboard& board)
+{
+    u64 attacked = WhiteKingPawnKnightAttacks(board);
+    const u64 occupied = OccupiedSquares(board.Fields);
+    const auto addSlider = [&](int sq, bool diagonals, bool lines) {
+        if (diagonals)
+            for (int d = 1; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, occupied);
+        if (lines)
+            for (int d = 0; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, occupied);
+    };
+    if (AreTrackedSlidersUsable(board)) {
+        AnyTrackedSlider(board, [&](int sq) {
+            addSlider(sq, (board.Fields[sq] & FT_BISHOP) != 0, (board.Fields[sq] & FT_ROOK) != 0);
+            return false;
+        });
+        return attacked;
+    }
+    // As the ray scan: a kind of line is looked at only while the counters hold a slider of that kind.
+    const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
+    if (!diagonals && !lines) return attacked;
+    for (u64 white = WhiteFigureSquares(board.Fields) & occupied; white; white &= white - 1) {
+        const int sq = std::countr_zero(white);
+        const u8 code = board.Fields[sq];
+        addSlider(sq, diagonals && IsWhiteDiagonalSlider(code), lines && IsWhiteLineSlider(code));
+    }
+    return attacked;
+}
+
 bool CanWhitePawnCapture(const TChessboard& board)
 {
     if (board.WhitePawns == 0) return false;

@@ -135,6 +135,99 @@ inline u64 WhiteFigureSquares(const u8* fields)
 #endif
 }
 
+// The squares holding a black figure (colour bit 0x80, whatever marks the type bits carry).
+inline u64 BlackFigureSquares(const u8* fields)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    u64 black = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+        black |= (u64)(u32)_mm_movemask_epi8(chunk) << (16 * i);
+    }
+    return black;
+#else
+    u64 black = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (fields[sq] & 0x80) black |= 1ull << sq;
+    return black;
+#endif
+}
+
+// The squares holding exactly the figure code `code`.
+inline u64 SquaresWithCode(const u8* fields, u8 code)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i wanted = _mm_set1_epi8((char)code);
+    u64 found = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+        found |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)) << (16 * i);
+    }
+    return found;
+#else
+    u64 found = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (fields[sq] == code) found |= 1ull << sq;
+    return found;
+#endif
+}
+
+// Step targets of every square as square sets: the king's neighbours (the square itself not included),
+// the knight's jumps, and the squares at king distance two.
+struct TStepTargetTables {
+    u64 King[64];
+    u64 Knight[64];
+    u64 KingDistanceTwo[64];
+};
+
+inline constexpr TStepTargetTables StepTargets = [] {
+    TStepTargetTables t{};
+    constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+    for (int sq = 0; sq < 64; ++sq) {
+        const int f = SquareFile(sq), r = SquareRank(sq);
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((df || dr) && IsOnBoard(f + df, r + dr)) t.King[sq] |= 1ull << MakeSquare(f + df, r + dr);
+        for (const auto& j : kJumps)
+            if (IsOnBoard(f + j[0], r + j[1])) t.Knight[sq] |= 1ull << MakeSquare(f + j[0], r + j[1]);
+        for (int df = -2; df <= 2; ++df)
+            for (int dr = -2; dr <= 2; ++dr)
+                if ((df == 2 || df == -2 || dr == 2 || dr == -2) && IsOnBoard(f + df, r + dr))
+                    t.KingDistanceTwo[sq] |= 1ull << MakeSquare(f + df, r + dr);
+    }
+    return t;
+}();
+
+// The king's neighbours of every square in file-major order (file offset outside, rank offset inside), the
+// order in which the king's fields are listed.
+struct TFileMajorNeighbourTable {
+    u8 Squares[64][8];
+    u8 Count[64];
+};
+
+inline constexpr TFileMajorNeighbourTable FileMajorNeighbours = [] {
+    TFileMajorNeighbourTable t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr)
+                if ((df || dr) && IsOnBoard(SquareFile(sq) + df, SquareRank(sq) + dr))
+                    t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(SquareFile(sq) + df, SquareRank(sq) + dr);
+    return t;
+}();
+
+inline constexpr u64 EdgeSquareSet = 0xFF818181818181FFull;
+inline constexpr u64 FileASquares = 0x0101010101010101ull;
+inline constexpr u64 FileHSquares = 0x8080808080808080ull;
+
+// The squares a slider on `square` sees along the ray `direction`: up to and including the first square of
+// `stops` on it (the whole ray when it holds none).
+inline u64 RayUpToFirst(int square, int direction, u64 stops)
+{
+    u64 ray = RayTables.Ray[square][direction];
+    if (const u64 met = ray & stops) ray ^= RayTables.Ray[NearestOnRay(met, direction)][direction];
+    return ray;
+}
+
 // A ray direction as a file step and a rank step.
 struct TStep {
     i8 File;

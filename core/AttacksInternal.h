@@ -307,10 +307,11 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
     }
     if (b.WhiteKnights && UseTrackedWhiteKnights(b)) {
         // The tracked knights (at most two) instead of the eight jump squares.
+        const u64 jumps = StepTargets.Knight[target];
         for (int i = 0; i < b.WhiteKnights; ++i) {
             const int sq = b.WhiteKnightFields[i];
             if (sq < 0 || sq > 63 || b.Fields[sq] != WKNIGHT) continue;
-            if (AbsInt(SquareFile(sq) - file) * AbsInt(SquareRank(sq) - rank) == 2) return true;
+            if (jumps >> sq & 1) return true;
         }
         return false;
     }
@@ -320,6 +321,30 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
             if (b.Fields[target + jumps[i]] == WKNIGHT) return true;
     }
     return false;
+}
+
+// Every square IsAttackedByWhiteKingPawnOrKnight reports, as one set: the king's neighbours and its own
+// square, the pawns' captures onto ranks 3-8, the knights' jumps (the tracked knights where that test
+// uses them, else every knight on the board, and none while the counter says there are none).
+inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b)
+{
+    u64 attacked = 0;
+    if (b.WhiteKingFile >= 0) {
+        const int king = MakeSquare(b.WhiteKingFile, b.WhiteKingRank);
+        attacked |= StepTargets.King[king] | 1ull << king;
+    }
+    const u64 pawns = SquaresWithCode(b.Fields, WPAWN) & ~0xFFull;
+    attacked |= (pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7;
+    if (b.WhiteKnights && UseTrackedWhiteKnights(b)) {
+        for (int i = 0; i < b.WhiteKnights; ++i) {
+            const int sq = b.WhiteKnightFields[i];
+            if (sq >= 0 && sq <= 63 && b.Fields[sq] == WKNIGHT) attacked |= StepTargets.Knight[sq];
+        }
+    } else if (b.WhiteKnights) {
+        for (u64 knights = SquaresWithCode(b.Fields, WKNIGHT); knights; knights &= knights - 1)
+            attacked |= StepTargets.Knight[std::countr_zero(knights)];
+    }
+    return attacked;
 }
 
 // Neighbours in file-major order: file offset outside, rank offset inside.

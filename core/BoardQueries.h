@@ -32,6 +32,9 @@ u8 GenerateWhitePawnCapturesOfChecker(const TChessboard& board, int file, int ra
 // White attacks the square, pins ignored; the white king's own square counts. Uses the tracked
 // figure squares while FigureFieldsValid is set.
 bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank);
+// Every square IsFieldAttackedByWhite reports as attacked, as one set (bit n for square n): the same
+// test for all squares at once, cheaper than eight single tests around a king.
+u64 WhiteAttackedSquares(const TChessboard& board);
 // A white pawn stands diagonally below a black figure, or can take en passant.
 bool CanWhitePawnCapture(const TChessboard& board);
 // With whatever stands on (file, rank) lifted, a neighbour holds no black figure and is not

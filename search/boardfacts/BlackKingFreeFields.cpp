@@ -1,8 +1,10 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/PlyStack.h"
+#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 
 namespace {
@@ -10,12 +12,14 @@ namespace {
 template <typename TVisit>
 int VisitFreeFields(const TChessboard& b, TVisit visit)
 {
+    // White's attacks on the whole board at once: cheaper than a test of each neighbour.
+    const u64 attacked = WhiteAttackedSquares(b);
     int count = 0;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             const int f = b.BlackKingFile + df, r = b.BlackKingRank + dr;
             if ((!df && !dr) || !IsOnBoard(f, r) || IsBlackFigure(b.Fields[MakeSquare(f, r)])) continue;
-            if (IsFieldAttackedByWhite(b, f, r)) continue;
+            if (attacked >> MakeSquare(f, r) & 1) continue;
             visit(count++, (u8)MakeSquare(f, r));
         }
     return count;
@@ -25,6 +29,9 @@ int VisitFreeFields(const TChessboard& b, TVisit visit)
 
 int CountBlackKingFreeFields(const TChessboard& board)
 {
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank))
+        return std::popcount(StepTargets.King[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
+                             ~WhiteAttackedSquares(board));
     return VisitFreeFields(board, [](int, u8) {});
 }
 
@@ -51,6 +58,8 @@ u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& lis
     TChessboard b = board;
     b.Fields[k] = EMPTY;
     if (board.BlackKingChecker < 0) list.AddUnique((u8)k);
+    // The walk never changes the board: White's attacks are read from one set.
+    const u64 attacked = WhiteAttackedSquares(b);
     u8 frontier[64], next[64];
     int nf = 0;
     frontier[nf++] = (u8)k;
@@ -63,7 +72,7 @@ u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& lis
                     const int x = f + df, y = r + dr;
                     if (!IsOnBoard(x, y)) continue;
                     const u8 s = (u8)MakeSquare(x, y);
-                    if (IsBlackFigure(b.Fields[s]) || list.Contains(s) || IsFieldAttackedByWhite(b, x, y)) continue;
+                    if (IsBlackFigure(b.Fields[s]) || list.Contains(s) || (attacked >> s & 1)) continue;
                     list.AddUnique(s);
                     next[nn++] = s;
                 }

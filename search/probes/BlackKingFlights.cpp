@@ -5,6 +5,9 @@
 // is lifted off a private copy of the board so that lines through its square are open.
 #include "search/probes/BlackKingFlights.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
@@ -29,18 +32,24 @@ struct TFreeCount {
     int Edge = 0;
 };
 
-TFreeCount CountFreeAround(const TChessboard& lifted, int file, int rank)
+// The free squares around (file, rank) from the lifted board's black figures and White's attacks on it.
+TFreeCount CountFreeAround(u64 blocked, int file, int rank)
 {
-    TFreeCount c;
-    AnyNeighbourFileMajor(file, rank, [&](int sq) {
-        if (IsFreeForBlackKing(lifted, sq)) {
-            ++c.Free;
-            if (IsEdge(sq)) ++c.Edge;
-        }
-        return false;
-    });
-    return c;
+    u64 around = 0;
+    if (IsOnBoard(file, rank)) {
+        around = StepTargets.King[MakeSquare(file, rank)];
+    } else {
+        AnyNeighbourFileMajor(file, rank, [&](int sq) {
+            around |= 1ull << sq;
+            return false;
+        });
+    }
+    const u64 free = around & ~blocked;
+    return {std::popcount(free), std::popcount(free & EdgeSquareSet)};
 }
+
+// Black figures and White's attacks, as one set, on a board with the black king lifted.
+u64 BlockedForLiftedKing(const TChessboard& lifted) { return BlackFigureSquares(lifted.Fields) | WhiteAttackedSquares(lifted); }
 
 // The distinct black figures other than king and pawns that can legally take next to their king.
 int CountBlackKingZoneDefenders(const TChessboard& b)
@@ -89,6 +98,16 @@ bool DoesAnyWhiteQueenReachKingZone(const TChessboard& b)
     return false;
 }
 
+// White's attacker list of the square (its king, and sliders behind the first on a line) holds two or more
+// figures; pins only mark entries of that list, so they are not tested.
+bool IsAttackedByTwoWhiteFigures(const TChessboard& b, int file, int rank)
+{
+    int count = 0;
+    auto sink = [&](u8) { return ++count >= 2; };
+    TScanner<true, true, EPinned::Ignore, true>{b, MakeSquare(file, rank)}.Run(file, rank, sink);
+    return count >= 2;
+}
+
 class TFlightClassifier {
 public:
     TFlightClassifier(const TChessboard& board, bool edgeHalving, u8 n, u8 mode)
@@ -116,6 +135,8 @@ private:
     u8 L[8];
     int Listed = 0;
     int F = 0;
+    u64 LiftedBlocked = 0;
+    bool LiftedBlockedKnown = false;
 
     int WhiteQueensAndRooks() const { return B.WhiteQueens + B.WhiteRooks; }
     int WhiteFigures() const { return B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights; }
@@ -124,13 +145,25 @@ private:
     {
         Listed = 0;
         int edge = 0;
-        AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
-            if (!IsBlackFigure(lifted.Fields[sq]) && !IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) {
-                L[Listed++] = (u8)sq;
-                if (IsEdge(sq)) ++edge;
+        const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
+        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) {
+            // The neighbours in listing order, each written and kept only when free.
+            const int king = B.BlackKingSquare();
+            for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
+                const u8 sq = FileMajorNeighbours.Squares[king][i];
+                L[Listed] = sq;
+                Listed += !(blocked >> sq & 1);
             }
-            return false;
-        });
+            edge = std::popcount(StepTargets.King[king] & ~blocked & EdgeSquareSet);
+        } else {
+            AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
+                if (!(blocked >> sq & 1)) {
+                    L[Listed++] = (u8)sq;
+                    if (IsEdge(sq)) ++edge;
+                }
+                return false;
+            });
+        }
         F = Alt ? Listed - edge / 2 : Listed;
     }
 
@@ -160,9 +193,7 @@ private:
         bool removed = false;
         AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
             const int f = SquareFile(sq), r = SquareRank(sq);
-            u8 attackers[16];
-            if (IsBlackFigure(probe.Fields[sq]) && !probe.IsFieldAttackedByBlack(f, r) &&
-                probe.ListWhiteFiguresAttackingField(f, r, attackers) >= 2) {
+            if (IsBlackFigure(probe.Fields[sq]) && !probe.IsFieldAttackedByBlack(f, r) && IsAttackedByTwoWhiteFigures(probe, f, r)) {
                 probe.Fields[sq] = EMPTY;
                 removed = true;
             }
@@ -184,13 +215,16 @@ private:
         return DoesAnyWhiteQueenReachKingZone(B);
     }
 
-    u8 PerSquareTest() const
+    u8 PerSquareTest()
     {
         const int examined = Alt ? F : Listed;
         for (int i = 0; i < examined && i < Listed; ++i) {
             const int s = L[i];
             const int f = SquareFile(s), r = SquareRank(s);
-            const int c = Alt ? CountBlackKingFreeFieldsAroundEdgeHalf(B, f, r) : CountBlackKingFreeFieldsAround(B, f, r);
+            // The free squares around s on the lifted board, White's attacks on it found once for all s.
+            if (!LiftedBlockedKnown) LiftedBlocked = BlockedForLiftedKing(Lifted), LiftedBlockedKnown = true;
+            const TFreeCount around = CountFreeAround(LiftedBlocked, f, r);
+            const int c = Alt ? around.Free - around.Edge / 2 : around.Free;
             if (c <= N) continue;
             if (c == N + 1) {
                 if (B.WhiteQueens && HasNeighbourFieldHeldByQueenAndSupport(B, f, r)) continue;
@@ -225,12 +259,12 @@ bool WhiteKingHasFlightSquare(const TChessboard& board)
 
 u8 CountBlackKingFreeFieldsAround(const TChessboard& board, int file, int rank)
 {
-    return (u8)CountFreeAround(WithBlackKingLifted(board), file, rank).Free;
+    return (u8)CountFreeAround(BlockedForLiftedKing(WithBlackKingLifted(board)), file, rank).Free;
 }
 
 u8 CountBlackKingFreeFieldsAroundEdgeHalf(const TChessboard& board, int file, int rank)
 {
-    const TFreeCount c = CountFreeAround(WithBlackKingLifted(board), file, rank);
+    const TFreeCount c = CountFreeAround(BlockedForLiftedKing(WithBlackKingLifted(board)), file, rank);
     return (u8)(c.Free - c.Edge / 2);
 }
 
@@ -238,6 +272,11 @@ bool HasBlackKingMoreFlightSquaresEdgeOnce(const TChessboard& board, u8 n)
 {
     if (board.BlackKingFile < 0) return false;
     const TChessboard lifted = WithBlackKingLifted(board);
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
+        // The count the walk below reaches at its end: every free inner square, and the free edge squares as one.
+        const u64 free = StepTargets.King[board.BlackKingSquare()] & ~BlockedForLiftedKing(lifted);
+        return std::popcount(free & ~EdgeSquareSet) + ((free & EdgeSquareSet) != 0) > n;
+    }
     int count = 0;
     bool edgeCounted = false;
     return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, [&](int sq) {
@@ -323,6 +362,11 @@ bool IsBlackKingZoneDefendedByBlackFigure(const TChessboard& board)
 u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board)
 {
     if (board.BlackKingFile < 0) return 0;
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
+        const u64 free = StepTargets.KingDistanceTwo[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
+                         ~WhiteAttackedSquares(board);
+        return (u8)std::min(std::popcount(free), 3);
+    }
     int count = 0;
     for (int df = -2; df <= 2; ++df) {
         for (int dr = -2; dr <= 2; ++dr) {

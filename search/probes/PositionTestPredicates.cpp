@@ -1,5 +1,7 @@
 #include "search/probes/PositionTestPredicates.h"
 
+#include <bit>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
@@ -184,6 +186,9 @@ u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board, u8)
     TChessboard lifted = board;
     const int kf = board.BlackKingFile, kr = board.BlackKingRank;
     lifted.Fields[MakeSquare(kf, kr)] = EMPTY;
+    if (IsOnBoard(kf, kr))
+        return (u8)std::popcount(StepTargets.KingDistanceTwo[MakeSquare(kf, kr)] & ~BlackFigureSquares(lifted.Fields) &
+                                 ~WhiteAttackedSquares(lifted));
     u8 count = 0;
     for (int df = -2; df <= 2; ++df)
         for (int dr = -2; dr <= 2; ++dr) {

@@ -82,6 +82,33 @@ TEST(AttacksTest, BooleanTestsMatchReferenceOnRandomPositions)
     }
 }
 
+// The whole-board attack sets answer exactly as the square tests do, square by square, on boards whose
+// tracked squares are in use or not, whose black king is lifted, and whose counters or pawns are not what
+// a legal position holds (the square tests trust the counters; the sets must trust them alike).
+TEST(AttacksTest, AttackSetsMatchSquareTests)
+{
+    std::mt19937 rng(20261227);
+    for (int n = 0; n < 400; ++n) {
+        const TChessboard b = BoardFrom(Ref::RandomPlacement(rng, n & 1, false, 20), n & 1);
+        std::vector<TChessboard> variants(6, b);
+        variants[1].FigureFieldsValid = 0;
+        variants[2].Fields[b.BlackKingSquare()] = EMPTY;
+        variants[3].FigureFieldsValid = 0;
+        variants[3].WhiteBishops = 0, variants[3].WhiteKnights = 0;
+        variants[4].WhiteRooks = 0, variants[4].WhiteQueens = 0;  // tracking trusts the counters too
+        variants[5].Fields[rng() % 8] = WPAWN, variants[5].Fields[56 + rng() % 8] = WPAWN;
+        for (size_t v = 0; v < variants.size(); ++v) {
+            const TChessboard& x = variants[v];
+            const u64 plain = WhiteAttackedSquares(x), xray = WhiteXRayAttackedSquares(x);
+            for (int sq = 0; sq < 64; ++sq) {
+                SCOPED_TRACE(Ref::Placement(x.Fields) + " variant " + std::to_string(v) + " square " + SquareName(sq));
+                ASSERT_EQ((plain >> sq & 1) != 0, IsFieldAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
+                ASSERT_EQ((xray >> sq & 1) != 0, IsFieldXRayAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
+            }
+        }
+    }
+}
+
 TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
 {
     std::mt19937 rng(7);

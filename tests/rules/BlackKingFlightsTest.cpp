@@ -2,6 +2,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/BlackKingFlights.h"
+#include "search/probes/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {
@@ -32,6 +33,42 @@ TEST(BlackKingFlightsTest, FlightSquaresMatchBruteForce)
         ASSERT_EQ(BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank), expected > 0);
         ASSERT_EQ(CountBlackKingFreeFieldsAround(b, b.BlackKingFile, b.BlackKingRank), expected);
         ASSERT_EQ(HasBlackKingMoreFlightSquaresEdgeOnce(b, 0), expected > 0);
+    }
+}
+
+// The counters read White's attacks from one set; here they meet the same counts made square by square
+// with the single attack test, on every square of random boards (the king lifted where the counter lifts it).
+TEST(BlackKingFlightsTest, CountersAgreeWithSquareBySquareCounts)
+{
+    std::mt19937 rng(20261228);
+    for (int n = 0; n < 600; ++n) {
+        TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, 20), false);
+        if (n % 3 == 1) b.FigureFieldsValid = 0;
+        SCOPED_TRACE(Ref::Placement(b.Fields));
+        TChessboard lifted = b;
+        lifted.Fields[b.BlackKingSquare()] = EMPTY;
+        const auto freeOn = [](const TChessboard& x, int sq) {
+            return !IsBlackFigure(x.Fields[sq]) && !IsFieldAttackedByWhite(x, SquareFile(sq), SquareRank(sq));
+        };
+        for (int f = -1; f <= 8; ++f)
+            for (int r = -1; r <= 8; ++r) {
+                int free = 0, edge = 0;
+                for (int sq = 0; sq < 64; ++sq)
+                    if (std::max(std::abs(SquareFile(sq) - f), std::abs(SquareRank(sq) - r)) == 1 && freeOn(lifted, sq))
+                        ++free, edge += IsEdgeSquare(SquareFile(sq), SquareRank(sq));
+                ASSERT_EQ(CountBlackKingFreeFieldsAround(b, f, r), free) << f << " " << r;
+                ASSERT_EQ(CountBlackKingFreeFieldsAroundEdgeHalf(b, f, r), free - edge / 2) << f << " " << r;
+            }
+        int inner = 0, edge = 0, ring = 0, liftedRing = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            const int d = KingDistance(sq, b.BlackKingSquare());
+            if (d == 1 && freeOn(lifted, sq)) ++(IsEdgeSquare(SquareFile(sq), SquareRank(sq)) ? edge : inner);
+            if (d == 2 && freeOn(b, sq)) ++ring;
+            if (d == 2 && freeOn(lifted, sq)) ++liftedRing;
+        }
+        ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b, 2), liftedRing);
+        for (int k = 0; k <= 8; ++k) ASSERT_EQ(HasBlackKingMoreFlightSquaresEdgeOnce(b, (u8)k), inner + (edge > 0) > k) << k;
+        ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b), std::min(ring, 3));
     }
 }
 
