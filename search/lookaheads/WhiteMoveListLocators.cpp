@@ -17,28 +17,26 @@ namespace {
 constexpr int KingStepFile[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 constexpr int KingStepRank[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 
+// The moves of a slider on `field` along the diagonals or along the files and ranks: every empty square
+// up to the first figure of each ray, and that figure when it is the other side's.
 template <bool CountsWhite>
-u8 CountSliderReach(const TChessboard& b, int field, const int (*dirs)[2], int dirCount)
+u8 CountSliderReach(const TChessboard& b, int field, bool diagonal)
 {
-    u8 n = 0;
-    for (int d = 0; d < dirCount; ++d) {
-        for (int f = SquareFile(field) + dirs[d][0], r = SquareRank(field) + dirs[d][1]; IsOnBoard(f, r);
-             f += dirs[d][0], r += dirs[d][1]) {
-            const u8 code = b.Fields[MakeSquare(f, r)];
-            if (code == EMPTY) {
-                ++n;
-                continue;
-            }
-            // A bishop of White counts a black man at the end of its line, and the other way round.
-            if (CountsWhite ? IsBlackFigure(code) : IsWhiteFigure(code)) ++n;
-            break;
+    const u64 occupied = OccupiedSquares(b.Fields);
+    int n = 0;
+    for (int d = diagonal ? 1 : 0; d < 8; d += 2) {
+        const u64 blockers = RayTables.Ray[field][d] & occupied;
+        if (!blockers) {
+            n += RaySquares.Length[field][d];
+            continue;
         }
+        const int first = NearestOnRay(blockers, d);
+        // A bishop of White counts a black man at the end of its line, and the other way round.
+        const u8 code = b.Fields[first];
+        n += KingDistance(field, first) - 1 + ((CountsWhite ? IsBlackFigure(code) : IsWhiteFigure(code)) ? 1 : 0);
     }
-    return n;
+    return (u8)n;
 }
-
-constexpr int DiagonalDirs[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr int StraightDirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 bool IsBlackKingNeighbourUnprotected(const TChessboard& b, int field)
 {
@@ -60,17 +58,17 @@ bool HasBlackKingFlight(const TChessboard& b)
 
 u8 CountBishopMovesFromFieldForWhite(const TChessboard& board, int field)
 {
-    return CountSliderReach<true>(board, field, DiagonalDirs, 4);
+    return CountSliderReach<true>(board, field, true);
 }
 
 u8 CountBishopMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, DiagonalDirs, 4);
+    return CountSliderReach<false>(board, field, true);
 }
 
 u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, StraightDirs, 4);
+    return CountSliderReach<false>(board, field, false);
 }
 
 void RestrictUnblockListToField(TChessboard& board, TDontLetFigureUnblockList& list, int field)
