@@ -19,12 +19,13 @@ constexpr int KingStepRank[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 
 // The moves of a slider on `field` along the diagonals or along the files and ranks: every empty square
 // up to the first figure of each ray, and that figure when it is the other side's.
+// Directions: diagonal 1, 3, 5, 7; straight 0, 2, 4, 6; both for a queen.
 template <bool CountsWhite>
-u8 CountSliderReach(const TChessboard& b, int field, bool diagonal)
+u8 CountSliderReach(const TChessboard& b, int field, int firstDirection, int directionStep)
 {
     const u64 occupied = OccupiedSquares(b.Fields);
     int n = 0;
-    for (int d = diagonal ? 1 : 0; d < 8; d += 2) {
+    for (int d = firstDirection; d < 8; d += directionStep) {
         const u64 blockers = RayTables.Ray[field][d] & occupied;
         if (!blockers) {
             n += RaySquares.Length[field][d];
@@ -58,17 +59,22 @@ bool HasBlackKingFlight(const TChessboard& b)
 
 u8 CountBishopMovesFromFieldForWhite(const TChessboard& board, int field)
 {
-    return CountSliderReach<true>(board, field, true);
+    return CountSliderReach<true>(board, field, 1, 2);
 }
 
 u8 CountBishopMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, true);
+    return CountSliderReach<false>(board, field, 1, 2);
 }
 
 u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, false);
+    return CountSliderReach<false>(board, field, 0, 2);
+}
+
+u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field)
+{
+    return CountSliderReach<false>(board, field, 0, 1);
 }
 
 void RestrictUnblockListToField(TChessboard& board, TDontLetFigureUnblockList& list, int field)
