@@ -86,15 +86,14 @@ bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& b, int square)
 
 bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& b, int square)
 {
-    const int f = SquareFile(square), r = SquareRank(square);
-    for (const auto& s : StraightSteps) {
-        if (s[1] < 0 && square < 8) continue;
-        for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
-            const u8 c = b.Fields[MakeSquare(x, y)];
-            if (c == EMPTY) continue;
-            if ((c == WKNIGHT || c == WBISHOP) && !IsFieldAttackedByWhite(b, x, y)) return true;
-            break;
-        }
+    const u64 occupied = OccupiedSquares(b.Fields);
+    // The first figure along each file and rank direction.
+    for (int d = 0; d < 8; d += 2) {
+        const u64 met = RayTables.Ray[square][d] & occupied;
+        if (!met) continue;
+        const int first = NearestOnRay(met, d);
+        const u8 c = b.Fields[first];
+        if ((c == WKNIGHT || c == WBISHOP) && !IsFieldAttackedByWhite(b, SquareFile(first), SquareRank(first))) return true;
     }
     return false;
 }

@@ -118,6 +118,37 @@ TEST(BlackReplyScoring, ZoneFieldsOfSlidersAgreeWithTheWalk)
     EXPECT_GT(nonzero, 5000);
 }
 
+// The rook-line test the plain way: the first figure along each file and rank direction.
+bool HitsUnprotectedWhiteMinorByWalking(const TChessboard& b, int square)
+{
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : steps)
+        for (int x = SquareFile(square) + s[0], y = SquareRank(square) + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
+            const u8 c = b.Fields[MakeSquare(x, y)];
+            if (c == EMPTY) continue;
+            if ((c == WKNIGHT || c == WBISHOP) && !IsAttackedByWhiteByGenerators(b, MakeSquare(x, y))) return true;
+            break;
+        }
+    return false;
+}
+
+TEST(BlackReplyScoring, RookLinesToUnprotectedMinorsAgreeWithTheWalk)
+{
+    std::mt19937 random(9203);
+    int hits = 0;
+    for (int i = 0; i < 300; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, "QRBBNNPPqrbnpp", 3));
+        const TChessboard& b = position.Root();
+        for (int s = 0; s < 64; ++s) {
+            const bool walked = HitsUnprotectedWhiteMinorByWalking(b, s);
+            ASSERT_EQ(DoesRookLineFromFieldHitUnprotectedWhiteMinor(b, s), walked) << FieldsText(b) << " " << s;
+            hits += walked;
+        }
+    }
+    EXPECT_GT(hits, 500);
+}
+
 TEST(BlackReplyScoring, PinByTheLastMove)
 {
     struct TCase {
