@@ -1,6 +1,7 @@
 #include "search/lookaheads/BlackReplyScoring.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -85,15 +86,14 @@ bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& b, int square)
 
 bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& b, int square)
 {
-    const int f = SquareFile(square), r = SquareRank(square);
-    for (const auto& s : StraightSteps) {
-        if (s[1] < 0 && square < 8) continue;
-        for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
-            const u8 c = b.Fields[MakeSquare(x, y)];
-            if (c == EMPTY) continue;
-            if ((c == WKNIGHT || c == WBISHOP) && !IsFieldAttackedByWhite(b, x, y)) return true;
-            break;
-        }
+    const u64 occupied = OccupiedSquares(b.Fields);
+    // The first figure along each file and rank direction.
+    for (int d = 0; d < 8; d += 2) {
+        const u64 met = RayTables.Ray[square][d] & occupied;
+        if (!met) continue;
+        const int first = NearestOnRay(met, d);
+        const u8 c = b.Fields[first];
+        if ((c == WKNIGHT || c == WBISHOP) && !IsFieldAttackedByWhite(b, SquareFile(first), SquareRank(first))) return true;
     }
     return false;
 }
@@ -411,34 +411,55 @@ u8 FindBestBlackFigureWonByWhiteFigure(const TChessboard& b, int square)
     return best < 0 ? NoSquare : (u8)best;
 }
 
+namespace {
+
+// The square and its neighbours.
+constexpr auto KingZoneSquares = [] {
+    std::array<u64, 64> zone{};
+    for (int c = 0; c < 64; ++c)
+        for (int s = 0; s < 64; ++s)
+            if (KingDistance(c, s) <= 1) zone[c] |= 1ull << s;
+    return zone;
+}();
+
+int CountSquaresOf(u64 set)
+{
+    int n = 0;
+    for (; set; set &= set - 1) ++n;
+    return n;
+}
+
+} // namespace
+
 u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s)
 {
     const u8 code = b.Fields[s];
     const int cf = SquareFile(centre), cr = SquareRank(centre), sf = SquareFile(s), sr = SquareRank(s);
-    u64 seen = 0;
-    u8 n = 0;
-    // A ray that passes no field of the zone adds nothing, so every diagonal is walked. The king distance
-    // along a ray falls and then rises: once it rises beyond the zone, no field of the zone follows.
-    auto walk = [&](int df, int dr) {
-        int last = KingDistance(sf, sr, cf, cr);
-        for (int x = sf + df, y = sr + dr; IsOnBoard(x, y); x += df, y += dr) {
-            const int distance = KingDistance(x, y, cf, cr);
-            if (distance > 1 && distance > last) break;
-            last = distance;
-            const int t = MakeSquare(x, y);
-            const u64 bit = u64{1} << t;
-            if (distance <= 1 && !(seen & bit)) {
-                seen |= bit;
-                ++n;
-            }
-            if (b.Fields[t] != EMPTY) break;
+    const u64 zone = KingZoneSquares[centre];
+    u64 occupied = 0;
+    bool occupiedKnown = false;
+    int n = 0;
+    // The king distance along a ray falls and then rises, so the zone's fields on a ray follow one
+    // another: the slider reaches those up to the ray's first figure, that figure's field included.
+    // Rays from one square share no field, so none is counted twice.
+    auto walk = [&](int d) {
+        const u64 ray = RayTables.Ray[s][d];
+        const u64 inZone = ray & zone;
+        if (!inZone) return;
+        if (!occupiedKnown) {
+            occupied = OccupiedSquares(b.Fields);
+            occupiedKnown = true;
         }
+        const u64 blockers = ray & occupied;
+        const u64 reached = blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
+        n += CountSquaresOf(inZone & reached);
     };
+    // A line figure looks only along the file and the rank that lead towards the zone.
     if (code & 0x8) {
-        if (AbsInt(sf - cf) <= 1 && sr != cr) walk(0, Sign(cr - sr));
-        if (AbsInt(sr - cr) <= 1 && sf != cf) walk(Sign(cf - sf), 0);
+        if (AbsInt(sf - cf) <= 1 && sr != cr) walk(cr > sr ? 2 : 6);
+        if (AbsInt(sr - cr) <= 1 && sf != cf) walk(cf > sf ? 0 : 4);
     }
     if (code & 0x4)
-        for (const auto& d : DiagonalSteps) walk(d[0], d[1]);
-    return n;
+        for (int d = 1; d < 8; d += 2) walk(d);
+    return (u8)n;
 }

@@ -17,28 +17,47 @@ namespace {
 constexpr int KingStepFile[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 constexpr int KingStepRank[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 
-template <bool CountsWhite>
-u8 CountSliderReach(const TChessboard& b, int field, const int (*dirs)[2], int dirCount)
+// The squares that hold a black figure (colour bit 0x80, the top bit of the square's code).
+u64 BlackFigureSquares(const u8* fields)
 {
-    u8 n = 0;
-    for (int d = 0; d < dirCount; ++d) {
-        for (int f = SquareFile(field) + dirs[d][0], r = SquareRank(field) + dirs[d][1]; IsOnBoard(f, r);
-             f += dirs[d][0], r += dirs[d][1]) {
-            const u8 code = b.Fields[MakeSquare(f, r)];
-            if (code == EMPTY) {
-                ++n;
-                continue;
-            }
-            // A bishop of White counts a black man at the end of its line, and the other way round.
-            if (CountsWhite ? IsBlackFigure(code) : IsWhiteFigure(code)) ++n;
-            break;
-        }
-    }
-    return n;
+#if defined(__SSE2__) || defined(_M_X64)
+    u64 black = 0;
+    for (int i = 0; i < 4; ++i)
+        black |= (u64)(u32)_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i))) << (16 * i);
+    return black;
+#else
+    u64 black = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsBlackFigure(fields[sq])) black |= 1ull << sq;
+    return black;
+#endif
 }
 
-constexpr int DiagonalDirs[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr int StraightDirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+int CountSquaresOf(u64 set)
+{
+    set = set - ((set >> 1) & 0x5555555555555555ULL);
+    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
+    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return (int)((set * 0x0101010101010101ULL) >> 56);
+}
+
+// The moves of a slider on `field` along the diagonals or along the files and ranks: every empty square
+// up to the first figure of each ray, and that figure when it is the other side's.
+// Directions: diagonal 1, 3, 5, 7; straight 0, 2, 4, 6; both for a queen.
+template <bool CountsWhite>
+u8 CountSliderReach(const TChessboard& b, int field, int firstDirection, int directionStep)
+{
+    const u64 occupied = OccupiedSquares(b.Fields);
+    u64 reached = 0;
+    for (int d = firstDirection; d < 8; d += directionStep) {
+        const u64 ray = RayTables.Ray[field][d];
+        const u64 blockers = ray & occupied;
+        reached |= blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
+    }
+    // A bishop of White counts a black man at the end of its line, and the other way round.
+    const u64 takeable = CountsWhite ? BlackFigureSquares(b.Fields) : WhiteFigureSquares(b.Fields);
+    return (u8)CountSquaresOf(reached & (~occupied | takeable));
+}
 
 bool IsBlackKingNeighbourUnprotected(const TChessboard& b, int field)
 {
@@ -60,17 +79,22 @@ bool HasBlackKingFlight(const TChessboard& b)
 
 u8 CountBishopMovesFromFieldForWhite(const TChessboard& board, int field)
 {
-    return CountSliderReach<true>(board, field, DiagonalDirs, 4);
+    return CountSliderReach<true>(board, field, 1, 2);
 }
 
 u8 CountBishopMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, DiagonalDirs, 4);
+    return CountSliderReach<false>(board, field, 1, 2);
 }
 
 u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, StraightDirs, 4);
+    return CountSliderReach<false>(board, field, 0, 2);
+}
+
+u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field)
+{
+    return CountSliderReach<false>(board, field, 0, 1);
 }
 
 void RestrictUnblockListToField(TChessboard& board, TDontLetFigureUnblockList& list, int field)

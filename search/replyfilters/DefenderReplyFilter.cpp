@@ -61,10 +61,17 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
-// Ties keep the list order, so every build orders equal keys alike.
+// Ties keep the list order, so every build orders equal keys alike. Sorted by insertion: the lists
+// are short, and a stable sort of the library would allocate a buffer for each of them.
 void SortByKey(TMove* moves, u8 count)
 {
-    std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) { return KeyOf(a) < KeyOf(b); });
+    for (int i = 1; i < count; ++i) {
+        const TMove m = moves[i];
+        const i8 key = KeyOf(m);
+        int j = i;
+        for (; j > 0 && KeyOf(moves[j - 1]) > key; --j) moves[j] = moves[j - 1];
+        moves[j] = m;
+    }
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>

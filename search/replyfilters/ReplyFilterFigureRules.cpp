@@ -219,7 +219,7 @@ void ScoreQueen(TReplyFilterNode& node, TReplyScore& s)
     }
     if (s.CapturedType) return;
     const int a = DiagonalReachFrom(node, from) + StraightReachFrom(node, from);
-    const int bb = CountBishopMovesFromFieldForBlack(c, to) + CountRookMovesFromFieldForBlack(c, to);
+    const int bb = CountQueenMovesFromFieldForBlack(c, to);
     const int q = a <= 3 ? DivTrunc(bb - a, 4) : DivTrunc(bb - a, 6);
     if (q != 0) s.Main -= q;
     else if (bb > 2 * a && a < 5) s.Main -= 1;

@@ -188,11 +188,13 @@ const TChessboard* TChildRepetitionCandidates::FindRepeatedPositionOfChild(const
 {
     const TChessboard* node = child.Parent;
     if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);
+    steps = 0;
+    // A capture or a pawn move repeats nothing (the walk of the line stops at it at once).
+    if (!IsReversible(child)) return nullptr;
     if (node != Node) Gather(*node);
     if (Overflow) return FindRepeatedPositionOfLine(child, steps);
-    steps = 0;
     // No earlier position close enough to the node: no reply repeats one.
-    if (Count == 0 || !IsReversible(child)) return nullptr;
+    if (Count == 0) return nullptr;
     // Equal to the child, an earlier position differs from the node in exactly the child's squares.
     const u64 moved = DifferingSquares(child.Fields, node->Fields);
     if (HasMoreThanFourBits(moved)) return FindRepeatedPositionOfLine(child, steps);

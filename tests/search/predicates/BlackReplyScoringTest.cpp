@@ -1,6 +1,8 @@
 // What a black reply attacks, pins and reaches: the positions that show each question's rules, and
 // the demotion of replies beside a white king on the edge.
 #include <array>
+#include <random>
+#include <set>
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/LastMoveTests.h"
@@ -64,6 +66,87 @@ TEST(BlackReplyScoring, WonFiguresAndSliderLinesIntoTheZone)
     EXPECT_EQ(CollectKingZoneFieldsAttackedBySlider(*rook, Sq("e4"), Sq("a4")), 2) << "d4, then e4 ends the walk";
     TFenBoard bishop("8/8/8/8/4k3/8/8/b6K w - - 0 1");
     EXPECT_EQ(CollectKingZoneFieldsAttackedBySlider(*bishop, Sq("e4"), Sq("a1")), 2) << "d4 and e5 on the long diagonal";
+}
+
+// The zone count the plain way: every ray the slider looks along, square by square, stopping at the
+// first figure and where the king distance rises past the zone.
+int CountZoneFieldsByWalking(const TChessboard& b, int centre, int s)
+{
+    const u8 code = b.Fields[s];
+    const int cf = SquareFile(centre), cr = SquareRank(centre), sf = SquareFile(s), sr = SquareRank(s);
+    std::set<int> seen;
+    auto walk = [&](int df, int dr) {
+        int last = KingDistance(sf, sr, cf, cr);
+        for (int x = sf + df, y = sr + dr; IsOnBoard(x, y); x += df, y += dr) {
+            const int distance = KingDistance(x, y, cf, cr);
+            if (distance > 1 && distance > last) break;
+            last = distance;
+            if (distance <= 1) seen.insert(MakeSquare(x, y));
+            if (b.Fields[MakeSquare(x, y)] != EMPTY) break;
+        }
+    };
+    if (code & 0x8) {
+        if (AbsInt(sf - cf) <= 1 && sr != cr) walk(0, Sign(cr - sr));
+        if (AbsInt(sr - cr) <= 1 && sf != cf) walk(Sign(cf - sf), 0);
+    }
+    if (code & 0x4)
+        for (int df : {-1, 1})
+            for (int dr : {-1, 1}) walk(df, dr);
+    return (int)seen.size();
+}
+
+TEST(BlackReplyScoring, ZoneFieldsOfSlidersAgreeWithTheWalk)
+{
+    std::mt19937 random(4417);
+    int nonzero = 0;
+    for (int i = 0; i < 200; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, "QRBNPPqrbnpp", 3));
+        TChessboard b = position.Root();
+        for (const u8 slider : {BQUEEN, BROOK, BBISHOP})
+            for (int s = 0; s < 64; ++s) {
+                if (b.Fields[s] != EMPTY) continue;
+                b.Fields[s] = slider;
+                for (const int centre : {(int)b.WhiteKingSquare(), (int)b.BlackKingSquare(), (s * 7 + i) % 64}) {
+                    const int walked = CountZoneFieldsByWalking(b, centre, s);
+                    ASSERT_EQ(CollectKingZoneFieldsAttackedBySlider(b, centre, s), walked) << FieldsText(b) << " " << s << " " << centre;
+                    nonzero += walked != 0;
+                }
+                b.Fields[s] = EMPTY;
+            }
+    }
+    EXPECT_GT(nonzero, 5000);
+}
+
+// The rook-line test the plain way: the first figure along each file and rank direction.
+bool HitsUnprotectedWhiteMinorByWalking(const TChessboard& b, int square)
+{
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : steps)
+        for (int x = SquareFile(square) + s[0], y = SquareRank(square) + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
+            const u8 c = b.Fields[MakeSquare(x, y)];
+            if (c == EMPTY) continue;
+            if ((c == WKNIGHT || c == WBISHOP) && !IsAttackedByWhiteByGenerators(b, MakeSquare(x, y))) return true;
+            break;
+        }
+    return false;
+}
+
+TEST(BlackReplyScoring, RookLinesToUnprotectedMinorsAgreeWithTheWalk)
+{
+    std::mt19937 random(9203);
+    int hits = 0;
+    for (int i = 0; i < 300; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, "QRBBNNPPqrbnpp", 3));
+        const TChessboard& b = position.Root();
+        for (int s = 0; s < 64; ++s) {
+            const bool walked = HitsUnprotectedWhiteMinorByWalking(b, s);
+            ASSERT_EQ(DoesRookLineFromFieldHitUnprotectedWhiteMinor(b, s), walked) << FieldsText(b) << " " << s;
+            hits += walked;
+        }
+    }
+    EXPECT_GT(hits, 500);
 }
 
 TEST(BlackReplyScoring, PinByTheLastMove)
