@@ -52,13 +52,9 @@ i8 TAggregatedTemporaryChessboardRegister::Find(u16 n, const u8* position, u32 h
 {
     TSharedSpinLockGuard guard(Lock);
     const u32 hash = ChessboardHash(position);
-    // The sub-register's bucket is read whenever the own table has no answer: it loads while the own
-    // table is probed.
-    const TSubRegister* sub = FindSubRegister(MakeHeuristicsKey(heur, heurParams));
-    if (sub) sub->PrefetchSlot(hash);
     const u8 own = FindMovesMate(n, position, hash);
     if (own == 0 || own == 1) return (i8)own;
-    return (sub ? sub->FindNoMate(n, position, hash) : ProbeNoAnswer) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
+    return ProbeSubRegister(n, position, hash, heur, heurParams) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
 }
 
 i8 TAggregatedTemporaryChessboardRegister::FindWithinDepths(u16 n, u16 bound, const TChessboard& board, u32 heur,

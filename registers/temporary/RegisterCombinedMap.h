@@ -12,9 +12,6 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 #include "registers/temporary/RegisterEntry.h"
 
@@ -45,16 +42,6 @@ public:
 
     // Copies the counts of the position into `counts`; false when it is not in the table.
     bool Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const;
-
-    // Starts loading the bucket word of `hash` into the cache, for a Find that follows shortly; changes nothing.
-    void PrefetchBucket(u32 hash) const
-    {
-#if defined(__SSE__) || defined(_M_X64)
-        if (m_Buckets) _mm_prefetch(reinterpret_cast<const char*>(m_Buckets + (hash & (m_BucketCount - 1))), _MM_HINT_T0);
-#else
-        (void)hash;
-#endif
-    }
 
     // The counts of the position, added with both counts 0 when missing (`added` then true). Throws
     // std::bad_alloc when a bucket cannot grow; the table is then as it was. Needs buckets.

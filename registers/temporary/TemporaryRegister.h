@@ -80,8 +80,6 @@ public:
     u8 FindInDepthRange(u16 n, u16 bound, const u8* position, u32 hash) const;
     u8 FindNoMate(u16 n, const u8* position, u32 hash) const;
     u8 FindInDepthRangeVariant(u16 n, u16 bound, const u8* position, u32 hash) const;
-    // Starts loading the table's bucket of `hash`, so that a probe that follows other work waits less.
-    void PrefetchSlot(u32 hash) const;
 
     // Empties the table (own or sub-register) under TableLock; returns the number of entries dropped.
     u64 Clear(bool keepArray, std::atomic<u32>* counter, bool noRepaint);

@@ -130,13 +130,6 @@ bool TTemporaryChessboardRegister<N>::Probe(const u8* position, u32 hash, TRegis
 }
 
 template <int N>
-void TTemporaryChessboardRegister<N>::PrefetchSlot(u32 hash) const
-{
-    TSharedSpinLockGuard guard(TableLock);
-    Table.PrefetchBucket(hash);
-}
-
-template <int N>
 u8 TTemporaryChessboardRegister<N>::FindMovesMate(u16 n, const u8* position, u32 hash) const
 {
     TRegisterCounts c;
