@@ -64,8 +64,38 @@ inline void UncountWhiteFigure(TChessboard& b, u8 code)
     }
 }
 
-// The white figure on `square` attacks the black king (a king never does).
-inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
+// How a white figure on one square reaches another, whatever stands between: bits of WhiteReach.
+enum : u8 { WR_PAWN = 1, WR_KNIGHT = 2, WR_DIAGONAL = 4, WR_LINE = 8 };
+
+struct TWhiteReachTables {
+    u8 Reach[64][64];    // [from][to]: a white pawn's capture, a knight's jump, a diagonal, a file or rank
+    u8 ByCode[256];      // the bits a figure code reaches by: pawn, knight, bishop, rook, queen (white only)
+};
+
+constexpr TWhiteReachTables MakeWhiteReachTables()
+{
+    TWhiteReachTables t{};
+    for (int from = 0; from < 64; ++from)
+        for (int to = 0; to < 64; ++to) {
+            const int df = SquareFile(to) - SquareFile(from), dr = SquareRank(to) - SquareRank(from);
+            u8 reach = 0;
+            if (dr == 1 && AbsInt(df) == 1) reach |= WR_PAWN;
+            if (AbsInt(df) * AbsInt(dr) == 2) reach |= WR_KNIGHT;
+            if (df != 0 && AbsInt(df) == AbsInt(dr)) reach |= WR_DIAGONAL;
+            if ((df == 0) != (dr == 0)) reach |= WR_LINE;
+            t.Reach[from][to] = reach;
+        }
+    t.ByCode[WPAWN] = WR_PAWN;
+    t.ByCode[WKNIGHT] = WR_KNIGHT;
+    t.ByCode[WBISHOP] = WR_DIAGONAL;
+    t.ByCode[WROOK] = WR_LINE;
+    t.ByCode[WQUEEN] = WR_DIAGONAL | WR_LINE;
+    return t;
+}
+inline constexpr TWhiteReachTables WhiteReach = MakeWhiteReachTables();
+
+// The white figure on `square` attacks the black king (a king never does), by the figure's own rule.
+inline bool GivesWhiteDirectCheckByRule(const TChessboard& b, int square)
 {
     const int f = SquareFile(square), r = SquareRank(square);
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
@@ -79,6 +109,18 @@ inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
         return (df != 0 || dr != 0) && ((df == 0 || dr == 0) || AbsInt(df) == AbsInt(dr)) && IsBetweenEmpty(b, f, r, kf, kr);
     default: return false;
     }
+}
+
+// The same answer from the tables: only a figure that reaches the king's square by its kind walks the line.
+inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
+{
+    // A board without its black king has no square to look up.
+    if ((unsigned)b.BlackKingFile >= 8 || (unsigned)b.BlackKingRank >= 8) return GivesWhiteDirectCheckByRule(b, square);
+    const int king = MakeSquare(b.BlackKingFile, b.BlackKingRank);
+    const u8 reach = WhiteReach.ByCode[b.Fields[square]] & WhiteReach.Reach[square][king];
+    if (reach == 0) return false;
+    if (reach & (WR_PAWN | WR_KNIGHT)) return true;
+    return IsBetweenEmpty(b, SquareFile(square), SquareRank(square), b.BlackKingFile, b.BlackKingRank);
 }
 
 inline void AddBlackKingChecker(TChessboard& b, int square)

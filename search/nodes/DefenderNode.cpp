@@ -11,6 +11,7 @@
 // TProblemContext::FlagBestCountedDefence) and the refutation reports, and at the analysis root (the plies
 // of TProblemContext::DefenceAnalysisParam) it searches every reply instead of leaving at the first escape.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
@@ -54,6 +55,25 @@ constexpr u16 NodeFlagWideShortMate = 0x20;
 
 
 int Sign(int v) { return (v > 0) - (v < 0); }
+
+// The squares that hold a black figure (colour bit 0x80, each byte's top bit).
+static_assert(FC_BLACK == 0x80, "the mask gathers the top bit of each square");
+u64 BlackFigureSquares(const u8* fields)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    u64 black = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+        black |= (u64)(u32)_mm_movemask_epi8(chunk) << (16 * i);
+    }
+    return black;
+#else
+    u64 black = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (IsBlackFigure(fields[sq])) black |= 1ull << sq;
+    return black;
+#endif
+}
 
 // The quicker-mate analyses of reply positions that found no mate, remembered with the ply stack. Such an answer
 // decides nothing here (the reply is then searched for itself), so the analysis of a reply position that an
@@ -131,7 +151,10 @@ private:
     const u16 D;
     TMove Replies[ReplyListCapacity];
     u8 Count = 0;
-    int ScanSquare = 0;
+    // Squares of the black figures not yet taken by the figure-by-figure batches (the board never changes
+    // in the node); filled at the first batch.
+    u64 UnscannedBlackFigures = 0;
+    bool BlackFiguresGathered = false;
     bool LastBatch = true;
     bool LegalReplyMade = false;
     // Mode 1.
@@ -297,13 +320,15 @@ bool TDefenderNode<Mode, LogMoves>::TakeFilterVerdict(int verdict, TSearchResult
 template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::GenerateNextFigureBatch()
 {
-    for (; ScanSquare < 64; ++ScanSquare) {
-        if (!IsBlackFigure(B.Fields[ScanSquare])) continue;
-        Count = GenerateBlackFigureMoves(B, ScanSquare, Replies);
-        if (Count != 0) {
-            ++ScanSquare;
-            return true;
-        }
+    if (!BlackFiguresGathered) {
+        UnscannedBlackFigures = BlackFigureSquares(B.Fields);
+        BlackFiguresGathered = true;
+    }
+    while (UnscannedBlackFigures != 0) {
+        const int square = std::countr_zero(UnscannedBlackFigures);
+        UnscannedBlackFigures &= UnscannedBlackFigures - 1;
+        Count = GenerateBlackFigureMoves(B, square, Replies);
+        if (Count != 0) return true;
     }
     Count = 0;
     return false;

@@ -152,6 +152,8 @@ private:
     u8 SchedulerHint = 0;
     int Doubt = 0;
     int Repetitions = 0;
+    // The earlier positions of the line that the node's children can repeat, walked up at the first child.
+    TChildRepetitionCandidates RepetitionCandidates;
 };
 
 template <int Mode, bool LogMoves>
@@ -243,10 +245,11 @@ bool TFindMateNode<Mode, LogMoves>::ProbeGlobalRegister(TSearchResult& result)
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ProbeTemporaryRegister(TSearchResult& result)
 {
-    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
-    if (!reg || !IsRegisterApplicable(B)) return false;
+    // The depth condition first: it is the cheapest and turns away most nodes near the leaves.
     const int allowance = S.AdditionalMovesAllowance;
     if (D < 3 && !(S.DeepeningNesting != 0 && allowance >= 1)) return false;
+    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
+    if (!reg || !IsRegisterApplicable(B)) return false;
     i8 r;
     if (S.DeepeningNesting != 0 && allowance != 0)
         r = reg->FindWithinDepths(D, (u16)std::max(0, D + 2 * allowance), B, B.Heur, B.HeurParams);
@@ -456,7 +459,7 @@ typename TFindMateNode<Mode, LogMoves>::TChildStep TFindMateNode<Mode, LogMoves>
     if (!child.MakeWhiteMove(&Moves[i])) return TChildStep::Skipped;
     if constexpr (LogMoves) LogMoveToMovesLog(child, Moves[i], 1);
     u16 earlier = 0;
-    if (IsRepetitionOfEarlierPosition(child, D, earlier)) {
+    if (IsRepetitionOfEarlierPosition(child, D, earlier, RepetitionCandidates)) {
         ++Repetitions;
         ++S.RepetitionCuts;
         S.PerPlyWord[D] = std::max(S.PerPlyWord[D], earlier);

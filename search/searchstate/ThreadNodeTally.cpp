@@ -1,5 +1,5 @@
 // The per-thread node tallies (search/searchstate/ThreadNodeTally.h).
 #include "search/searchstate/ThreadNodeTally.h"
 
-thread_local u64 ThreadNodeTally = 0;
-thread_local u64 ThreadDefenceNodeTally = 0;
+constinit thread_local u64 ThreadNodeTally = 0;
+constinit thread_local u64 ThreadDefenceNodeTally = 0;

@@ -7,10 +7,10 @@
 
 // The nodes this thread has added to its problems' node counters: a probe whose nodes are not the solve's
 // work takes its own share back off the shared counter, leaving the other threads' counts alone.
-extern thread_local u64 ThreadNodeTally;
+extern constinit thread_local u64 ThreadNodeTally;
 // The same for the defence node counter of the best-defence analysis: the analysis nodes take back, on a found
 // mate, only what this thread counted for the moves that did not mate.
-extern thread_local u64 ThreadDefenceNodeTally;
+extern constinit thread_local u64 ThreadDefenceNodeTally;
 
 // Takes this thread's nodes since `tally` (a value of ThreadNodeTally read before the probe) back off the
 // shared counter, never below zero, and puts the tally back. The other threads' counts stay as they are:

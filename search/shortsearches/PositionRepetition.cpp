@@ -111,22 +111,38 @@ bool HasMoreThanFourBits(u64 mask)
 
 } // namespace
 
-bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies)
+namespace {
+
+// The rule of IsRepetitionOfEarlierPosition for the earlier equal position the walk found, `steps` plies up.
+bool CountsAsRepetition(const TChessboard& child, u16 nodePlies, const TChessboard* earlier, int steps, u16& earlierPlies)
 {
-    const TProblemContext& problem = *child.Problem;
-    const u16 horizon = RepetitionHorizon(child);
-    int steps = 0;
-    const TChessboard* earlier = FindEarlierEqualPosition(child, horizon, steps);
     if (!earlier) return false;
     earlierPlies = earlier->PliesLeft;
-    if (!problem.SafeMode) return true;
+    if (!child.Problem->SafeMode) return true;
     // Safe mode: short lines are searched through, so that no mate is missed by a cut too early.
     if (nodePlies <= 13) return false;
     const bool inDeepening = child.PlyStack->SearchState.Data.DeepeningNesting != 0;
     const int distance = inDeepening ? steps : earlierPlies - child.PliesLeft;
     if (distance <= 4 || nodePlies > 15) return true;
     int furtherSteps = 0;
-    return FindEarlierEqualPosition(*earlier, horizon, furtherSteps) != nullptr;
+    return FindEarlierEqualPosition(*earlier, RepetitionHorizon(child), furtherSteps) != nullptr;
+}
+
+} // namespace
+
+bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies)
+{
+    int steps = 0;
+    const TChessboard* earlier = FindEarlierEqualPosition(child, RepetitionHorizon(child), steps);
+    return CountsAsRepetition(child, nodePlies, earlier, steps, earlierPlies);
+}
+
+bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies,
+                                   TChildRepetitionCandidates& candidates)
+{
+    int steps = 0;
+    const TChessboard* earlier = candidates.FindRepeatedPositionOfChild(child, steps);
+    return CountsAsRepetition(child, nodePlies, earlier, steps, earlierPlies);
 }
 
 bool RepeatsEarlierPosition(const TChessboard& child)

@@ -49,3 +49,8 @@ private:
     int Count = 0;
     TCandidate Candidates[Capacity];
 };
+
+// IsRepetitionOfEarlierPosition for the children of one node, the line above the node walked once for
+// all of them (the candidates serve that node's children only, while the node and the line stay as they are).
+bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies,
+                                   TChildRepetitionCandidates& candidates);
