@@ -56,25 +56,6 @@ constexpr u16 NodeFlagWideShortMate = 0x20;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// The squares that hold a black figure (colour bit 0x80, each byte's top bit).
-static_assert(FC_BLACK == 0x80, "the mask gathers the top bit of each square");
-u64 BlackFigureSquares(const u8* fields)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    u64 black = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
-        black |= (u64)(u32)_mm_movemask_epi8(chunk) << (16 * i);
-    }
-    return black;
-#else
-    u64 black = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (IsBlackFigure(fields[sq])) black |= 1ull << sq;
-    return black;
-#endif
-}
-
 // The quicker-mate analyses of reply positions that found no mate, remembered with the ply stack. Such an answer
 // decides nothing here (the reply is then searched for itself), so the analysis of a reply position that an
 // equal one (the same board, White's move before the reply, the depth cap and the nesting of the thread's

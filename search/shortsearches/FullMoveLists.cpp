@@ -13,26 +13,6 @@ u8 GenerateFullWhiteMoveList(const TChessboard& board, TMove* out)
     return (u8)n;
 }
 
-namespace {
-
-// The squares that hold a black figure (colour bit 0x80, the top bit of the square's code).
-u64 BlackFigureSquares(const u8* fields)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    u64 black = 0;
-    for (int i = 0; i < 4; ++i)
-        black |= (u64)(u32)_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i))) << (16 * i);
-    return black;
-#else
-    u64 black = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if (IsBlackFigure(fields[sq])) black |= 1ull << sq;
-    return black;
-#endif
-}
-
-} // namespace
-
 u8 GenerateFullBlackMoveList(const TChessboard& board, TMove* out)
 {
     if (board.BlackKingChecker >= 0) return board.GenerateBlackCheckEvasions(out);
