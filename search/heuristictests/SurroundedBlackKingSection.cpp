@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
@@ -29,41 +30,17 @@
 #include "search/probes/QueenPinPromotionTests.h"
 #include "search/lookaheads/WhiteKingProbes.h"
 
-namespace {
-
-// The fields around each square, and the squares a knight on it jumps to.
-struct TReachTables {
-    u64 King[64];
-    u64 Knight[64];
-};
-
-constexpr TReachTables kReach = [] {
-    TReachTables t{};
-    constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-    for (int sq = 0; sq < 64; ++sq) {
-        const int f = sq % 8, r = sq / 8;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr)
-                if ((df || dr) && (unsigned)(f + df) < 8 && (unsigned)(r + dr) < 8) t.King[sq] |= 1ull << ((r + dr) * 8 + f + df);
-        for (const auto& j : kJumps)
-            if ((unsigned)(f + j[0]) < 8 && (unsigned)(r + j[1]) < 8) t.Knight[sq] |= 1ull << ((r + j[1]) * 8 + f + j[0]);
-    }
-    return t;
-}();
-
-} // namespace
-
 bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
 {
-    u64 zone = kReach.King[b.BlackKingSquare()];
+    u64 zone = StepTargets.King[b.BlackKingSquare()];
     if (b.WhiteKingFile >= 0) {
         const int wk = b.WhiteKingSquare();
-        zone &= ~(kReach.King[wk] | 1ull << wk);
+        zone &= ~(StepTargets.King[wk] | 1ull << wk);
     }
     if (b.WhiteKnights && b.FigureFieldsValid && b.WhiteKnights <= 2)
         for (int i = 0; i < b.WhiteKnights; ++i) {
             const int sq = b.WhiteKnightFields[i];
-            if (sq >= 0 && sq < 64 && b.Fields[sq] == WKNIGHT) zone &= ~kReach.Knight[sq];
+            if (sq >= 0 && sq < 64 && b.Fields[sq] == WKNIGHT) zone &= ~StepTargets.Knight[sq];
         }
     int n = 0;
     for (; zone; zone &= zone - 1) {

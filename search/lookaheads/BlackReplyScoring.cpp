@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -422,13 +423,6 @@ constexpr auto KingZoneSquares = [] {
     return zone;
 }();
 
-int CountSquaresOf(u64 set)
-{
-    int n = 0;
-    for (; set; set &= set - 1) ++n;
-    return n;
-}
-
 } // namespace
 
 u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s)
@@ -452,7 +446,7 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
         }
         const u64 blockers = ray & occupied;
         const u64 reached = blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
-        n += CountSquaresOf(inZone & reached);
+        n += std::popcount(inZone & reached);
     };
     // A line figure looks only along the file and the rank that lead towards the zone.
     if (code & 0x8) {
