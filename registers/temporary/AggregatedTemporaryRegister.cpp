@@ -41,20 +41,32 @@ i8 TAggregatedTemporaryChessboardRegister::Find(u16 n, const TChessboard& board,
     return Find(n, board.Fields, heur, heurParams);
 }
 
-u8 TAggregatedTemporaryChessboardRegister::ProbeSubRegister(u16 n, const u8* position, u32 hash, u32 heur,
-                                                            u32 heurParams) const
+// Called with Lock held shared, which keeps every table's bucket array in place. The sub-register that a
+// look-up falls back on is looked for before the own table is asked (the answer is the same either way), so
+// that the buckets of both tables are asked from memory at once: both words first, back to back, then the
+// sub-register's container, whose address its word gives; the own table's container follows at once in the
+// probe. Without this the fall-back waited for four fetches one after the other, as each table's word leads to
+// its container.
+const TAggregatedTemporaryChessboardRegister::TSubRegister*
+TAggregatedTemporaryChessboardRegister::PrefetchForLookUp(u32 hash, u32 heur, u32 heurParams) const
 {
     const TSubRegister* sub = FindSubRegister(MakeHeuristicsKey(heur, heurParams));
-    return sub ? sub->FindNoMate(n, position, hash) : ProbeNoAnswer;
+    Table.PrefetchBucketWord(hash);
+    if (sub) {
+        sub->Table.PrefetchBucketWord(hash);
+        sub->PrefetchBucket(hash);
+    }
+    return sub;
 }
 
 i8 TAggregatedTemporaryChessboardRegister::Find(u16 n, const u8* position, u32 heur, u32 heurParams) const
 {
     TSharedSpinLockGuard guard(Lock);
     const u32 hash = ChessboardHash(position);
+    const TSubRegister* sub = PrefetchForLookUp(hash, heur, heurParams);
     const u8 own = FindMovesMate(n, position, hash);
     if (own == 0 || own == 1) return (i8)own;
-    return ProbeSubRegister(n, position, hash, heur, heurParams) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
+    return sub && sub->FindNoMate(n, position, hash) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
 }
 
 i8 TAggregatedTemporaryChessboardRegister::FindWithinDepths(u16 n, u16 bound, const TChessboard& board, u32 heur,
@@ -68,9 +80,10 @@ i8 TAggregatedTemporaryChessboardRegister::FindWithinDepths(u16 n, u16 bound, co
 {
     TSharedSpinLockGuard guard(Lock);
     const u32 hash = ChessboardHash(position);
+    const TSubRegister* sub = PrefetchForLookUp(hash, heur, heurParams);
     const u8 own = FindInDepthRange(n, bound, position, hash);
     if (own <= 2) return (i8)own;
-    return ProbeSubRegister(n, position, hash, heur, heurParams) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
+    return sub && sub->FindNoMate(n, position, hash) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
 }
 
 i32 TAggregatedTemporaryChessboardRegister::FindQuickestMate(u16 n, const TChessboard& board, u32 heur,

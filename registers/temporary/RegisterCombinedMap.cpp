@@ -38,13 +38,6 @@ void WriteRegisterFileRecord(u8* out, u16 first, u16 second, const TChessboardRe
 
 TRegisterCombinedMap::~TRegisterCombinedMap() { Clear(false, nullptr, nullptr, true); }
 
-void* TRegisterCombinedMap::BucketAddress(u64 word)
-{
-    u64 address = word & AddressMask;
-    if (address & (1ull << 47)) address |= ~AddressMask;  // sign-extend
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
-}
-
 u64 TRegisterCombinedMap::MakeWord(u64 oldWord, const void* address, bool isMap)
 {
     const u64 keptBits = oldWord & ~(AddressMask | MapKindBit);

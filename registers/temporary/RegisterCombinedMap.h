@@ -10,6 +10,7 @@
 // exclusively around every change.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -42,6 +43,23 @@ public:
 
     // Copies the counts of the position into `counts`; false when it is not in the table.
     bool Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const;
+
+    // Hints for a look-up that is about to come; neither changes anything nor decides an answer. The word
+    // hint reads no bucket and needs only the array to stay in place (the owner's Lock held shared); the
+    // container hint reads the bucket's word, so it needs the table lock like Find.
+    void PrefetchBucketWord(u32 hash) const
+    {
+        if (m_Buckets) PrefetchLine(m_Buckets + (hash & (m_BucketCount - 1)));
+    }
+    void PrefetchBucketContainer(u32 hash) const
+    {
+        if (!m_Buckets) return;
+        const char* address = static_cast<const char*>(BucketAddress(m_Buckets[hash & (m_BucketCount - 1)]));
+        if (!address) return;
+        // A vector's count and its first entry span two lines.
+        PrefetchLine(address);
+        PrefetchLine(address + 64);
+    }
 
     // The counts of the position, added with both counts 0 when missing (`added` then true). Throws
     // std::bad_alloc when a bucket cannot grow; the table is then as it was. Needs buckets.
@@ -76,7 +94,20 @@ private:
     static constexpr u64 MapKindBit = 1ull << 63;
     static constexpr u64 AddressMask = (1ull << 48) - 1;
 
-    static void* BucketAddress(u64 word);
+    static void* BucketAddress(u64 word)
+    {
+        u64 address = word & AddressMask;
+        if (address & (1ull << 47)) address |= ~AddressMask;  // sign-extend
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+    }
+    static void PrefetchLine(const void* address)
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(address);
+#else
+        (void)address;
+#endif
+    }
     static bool IsMapBucket(u64 word) { return (word & MapKindBit) != 0; }
     static u64 MakeWord(u64 oldWord, const void* address, bool isMap);
     static u64 CountBucketEntries(u64 word);
