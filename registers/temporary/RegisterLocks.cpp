@@ -75,7 +75,7 @@ void ReleaseExclusiveSpinLock(TExclusiveSpinLockGuard& guard)
     lock->Locked.store(0, std::memory_order_release);
 }
 
-void AcquireSharedSpinLock(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
+void AcquireSharedSpinLockWaiting(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
 {
     const u32 self = GetRegisterThreadId();
     guard.Lock = &lock;
@@ -92,12 +92,4 @@ void AcquireSharedSpinLock(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lo
         lock.Readers.fetch_sub(1);
         while (lock.Locked.load() > 0) YieldTimeSlice();
     }
-}
-
-void ReleaseSharedSpinLock(TSharedSpinLockGuard& guard)
-{
-    TRecursiveRWSpinLock* lock = guard.Lock;
-    if (!lock) return;
-    guard.Lock = nullptr;
-    lock->Readers.fetch_sub(1);
 }

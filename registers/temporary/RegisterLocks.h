@@ -39,8 +39,11 @@ class TSharedSpinLockGuard;
 
 void AcquireExclusiveSpinLock(TExclusiveSpinLockGuard& guard, TRecursiveRWSpinLock& lock);
 void ReleaseExclusiveSpinLock(TExclusiveSpinLockGuard& guard);
-void AcquireSharedSpinLock(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock);
-void ReleaseSharedSpinLock(TSharedSpinLockGuard& guard);
+// The shared pair is inline: the search takes it around every register look-up. Only a lock that is held or
+// wanted exclusively sends the caller to the out-of-line wait.
+inline void AcquireSharedSpinLock(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock);
+inline void ReleaseSharedSpinLock(TSharedSpinLockGuard& guard);
+void AcquireSharedSpinLockWaiting(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock);
 
 // Guards hold a pointer to the lock while it is held (null otherwise) and release it on every exit path.
 class [[nodiscard]] TExclusiveSpinLockGuard {
@@ -70,6 +73,30 @@ public:
 
     TRecursiveRWSpinLock* Lock = nullptr;
 };
+
+// The way in of a free lock that no writer waits for, in the order of the full protocol: the reader counts
+// itself and goes in when the lock is still free; otherwise it takes its count back and waits as
+// AcquireSharedSpinLockWaiting does (which also lets in the exclusive owner itself).
+inline void AcquireSharedSpinLock(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
+{
+    if (lock.Locked.load() == 0 && lock.WritersWaiting.load() == 0) {
+        lock.Readers.fetch_add(1);
+        if (lock.Locked.load() == 0) {
+            guard.Lock = &lock;
+            return;
+        }
+        lock.Readers.fetch_sub(1);
+    }
+    AcquireSharedSpinLockWaiting(guard, lock);
+}
+
+inline void ReleaseSharedSpinLock(TSharedSpinLockGuard& guard)
+{
+    TRecursiveRWSpinLock* lock = guard.Lock;
+    if (!lock) return;
+    guard.Lock = nullptr;
+    lock->Readers.fetch_sub(1);
+}
 
 // Windows critical sections are re-entrant; so is this one on every platform.
 using TCriticalSection = TPlatformRecursiveLock;

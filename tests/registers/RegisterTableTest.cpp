@@ -75,6 +75,35 @@ TEST(RecursiveRWSpinLock, WriterWaitsForReaderAndExcludesOthers)
     EXPECT_EQ(stage.load(), 2);
 }
 
+// A reader that comes while a writer waits for the readers already in gives way to the writer: it must not
+// slip in on its quick way past the taken lock.
+TEST(RecursiveRWSpinLock, NewReaderGivesWayToWaitingWriter)
+{
+    TRecursiveRWSpinLock lock;
+    std::atomic<int> order{0};
+    std::atomic<int> writerDone{0}, readerIn{0};
+    auto shared = std::make_unique<TSharedSpinLockGuard>(lock);
+    std::thread writer([&] {
+        TExclusiveSpinLockGuard guard(lock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        writerDone.store(++order);
+    });
+    while (lock.WritersWaiting.load() == 0) std::this_thread::yield();
+    std::thread reader([&] {
+        TSharedSpinLockGuard guard(lock);
+        readerIn.store(++order);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(readerIn.load(), 0) << "a reader entered while a writer waited for the lock";
+    shared.reset();
+    writer.join();
+    reader.join();
+    EXPECT_EQ(writerDone.load(), 1);
+    EXPECT_EQ(readerIn.load(), 2);
+    EXPECT_EQ(lock.Readers.load(), 0);
+    EXPECT_EQ(lock.Locked.load(), 0u);
+}
+
 TEST(RegisterCombinedMap, NinthPositionTurnsVectorIntoMap)
 {
     TRegisterCombinedMap table;
