@@ -26,12 +26,20 @@ constexpr bool IsGuiVariant(int v) { return v == WM_GUI || v == WM_CHECKED_GUI; 
 bool ExposesWhiteKing(const TChessboard& b, int square)
 {
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
-    const bool straight = f == kf || r == kr;
+    if ((unsigned)kf >= 8 || (unsigned)kr >= 8) {
+        // A board without its white king: walk by coordinates.
+        const int f = SquareFile(square), r = SquareRank(square);
+        if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+        const bool straight = f == kf || r == kr;
+        if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
+        const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
+        return straight ? IsBlackLineSlider(first) : IsBlackDiagonalSlider(first);
+    }
+    const int direction = RayTables.Direction[MakeSquare(kf, kr)][square];
+    if (direction == 255) return false;
+    const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
-    const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
-    return straight ? IsBlackLineSlider(first) : IsBlackDiagonalSlider(first);
+    return IsFirstOnRayBlackSlider(b, MakeSquare(kf, kr), direction);
 }
 
 // Moves the rook of a castling and keeps its tracked square in step.
