@@ -21,8 +21,8 @@ namespace {
 enum : int { BM_SEARCH = 0, BM_GUI = 1, BM_GUI_VARIANT = 2 };
 
 // Walking from the black king through `square` and beyond, the first figure is a white slider of
-// the line's kind (only sliders White still has are looked for).
-bool ExposesBlackKing(const TChessboard& b, int square)
+// the line's kind (only sliders White still has are looked for); `occupied`: the squares holding a figure.
+bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     if ((unsigned)kf >= 8 || (unsigned)kr >= 8) {
@@ -38,7 +38,7 @@ bool ExposesBlackKing(const TChessboard& b, int square)
     if (direction == 255) return false;
     const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
-    return IsFirstOnRayWhiteSlider(b, MakeSquare(kf, kr), direction);
+    return IsFirstOnRayWhiteSlider(b, MakeSquare(kf, kr), direction, occupied);
 }
 
 // The white figure taken from the tracked squares: the first slot follows the second.
@@ -82,6 +82,11 @@ void ClearWatchedSquare(TChessboard& b, int square)
 // looked along; a board without its white king answers by the figure rules.
 i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castling) const
 {
+    return ComputeBlackMoveCheck(from, to, movedCode, castling, OccupiedSquares(Fields));
+}
+
+i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castling, u64 occupied) const
+{
     if ((unsigned)WhiteKingFile >= 8 || (unsigned)WhiteKingRank >= 8) return BlackMoveCheckByRule(*this, from, to, movedCode, castling);
     const int kf = WhiteKingFile, kr = WhiteKingRank;
     const int king = MakeSquare(kf, kr);
@@ -97,15 +102,15 @@ i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castl
         if (LastMove.SortKey) AddBlackEnPassantLineCheck(*this, from, to, add);
         break;
     case FT_BISHOP:
-        if ((WhiteReach.Reach[checkSquare][king] & WR_DIAGONAL) && !(SquaresBetween(checkSquare, king) & OccupiedSquares(Fields)))
+        if ((WhiteReach.Reach[checkSquare][king] & WR_DIAGONAL) && !(SquaresBetween(checkSquare, king) & occupied))
             add(checkSquare);
         break;
     case FT_ROOK:
-        if ((WhiteReach.Reach[checkSquare][king] & WR_LINE) && !(SquaresBetween(checkSquare, king) & OccupiedSquares(Fields)))
+        if ((WhiteReach.Reach[checkSquare][king] & WR_LINE) && !(SquaresBetween(checkSquare, king) & occupied))
             add(checkSquare);
         break;
     case FT_QUEEN:
-        if ((WhiteReach.Reach[checkSquare][king] & (WR_LINE | WR_DIAGONAL)) && !(SquaresBetween(checkSquare, king) & OccupiedSquares(Fields)))
+        if ((WhiteReach.Reach[checkSquare][king] & (WR_LINE | WR_DIAGONAL)) && !(SquaresBetween(checkSquare, king) & occupied))
             add(checkSquare);
         break;
     case FT_KNIGHT:
@@ -135,7 +140,7 @@ i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castl
         if (BlackBishops + BlackQueens == 0 || IsEdgeSquare(ff, fr)) return (i8)result;
         if (stayedBetween && FigureType(movedCode) != FT_KNIGHT) return (i8)result;
     }
-    const u64 met = RayTables.Ray[king][direction] & OccupiedSquares(Fields);
+    const u64 met = RayTables.Ray[king][direction] & occupied;
     if (!met) return (i8)result;
     const int s = NearestOnRay(met, direction);
     if (s != checkSquare && (straight ? IsBlackLineSlider(Fields[s]) : IsBlackDiagonalSlider(Fields[s]))) add(s);
@@ -158,6 +163,9 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         return 1;
     }
 
+    // The squares holding a figure, read before the first write to the squares and kept in step with them.
+    u64 occupied = OccupiedSquares(Fields);
+
     // 1. Pawn rules and en passant.
     const u8 moving = Fields[from];
     u8 captured = Fields[to];
@@ -169,6 +177,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
             enPassant = true;
             captured = WPAWN;
             Fields[to + 8] = EMPTY;
+            occupied &= ~(1ull << (to + 8));
             if (Heur & SH_DONTLETFIGUREUNBLOCK) ClearWatchedSquare(*this, to + 8);
         }
     }
@@ -185,6 +194,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         Fields[to] = moving;
     }
     Fields[from] = EMPTY;
+    occupied = (occupied & ~(1ull << from)) | 1ull << to;
 
     // 3. Castling: only the corner is tested here; the generator offers it only when legal.
     const bool kingMove = moving == BKING;
@@ -196,6 +206,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         if (!root || Fields[corner] != root->Fields[corner] || CastlingRule::LineMovedOnto(Parent, corner, corner)) return 0;
         Fields[rookTarget] = BROOK;
         Fields[corner] = EMPTY;
+        occupied = (occupied & ~(1ull << corner)) | 1ull << rookTarget;
         if (Heur & SH_DONTLETFIGUREUNBLOCK)
             for (u8& watched : DontLetFigureUnblock)
                 if (watched == corner) {
@@ -234,8 +245,8 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         // 5. Legality of a figure move: a pin when Black was not in check, else the king's square.
         if (!assumeLegal) {
             if (BlackKingChecker < 0) {
-                if (enPassant && ExposesBlackKing(*this, to + 8)) return 0;
-                if (ExposesBlackKing(*this, from)) return 0;
+                if (enPassant && ExposesBlackKing(*this, to + 8, occupied)) return 0;
+                if (ExposesBlackKing(*this, from, occupied)) return 0;
             } else if (IsFieldAttackedByWhite(*this, BlackKingFile, BlackKingRank)) {
                 return 0;
             }
@@ -256,7 +267,9 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
 
     // 7.-8. Last move, check on the white king, the ply.
     LastMove = *move;
-    WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling);
+    // The hooks of a king move may play lines on this board: its squares are read afresh then.
+    if (kingMove) occupied = OccupiedSquares(Fields);
+    WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);
     --PliesLeft;
     if (Heur & SH_DONTLETFIGUREUNBLOCK) {
         bool moved = false;

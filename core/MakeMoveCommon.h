@@ -33,27 +33,28 @@ inline bool IsBetweenEmpty(const TChessboard& b, int fa, int ra, int fb, int rb)
     return true;
 }
 
-// The code of the first figure on the ray `direction` from `square`: it is a white slider of the ray's kind.
-inline bool IsFirstOnRayWhiteSlider(const TChessboard& b, int square, int direction)
+// The first figure on the ray `direction` from `square` (`occupied`: the squares holding a figure) is a
+// slider of the ray's kind, white or black.
+inline bool IsFirstOnRayWhiteSlider(const TChessboard& b, int square, int direction, u64 occupied)
 {
-    const u64 met = RayTables.Ray[square][direction] & OccupiedSquares(b.Fields);
+    const u64 met = RayTables.Ray[square][direction] & occupied;
     if (!met) return false;
     const u8 first = b.Fields[NearestOnRay(met, direction)];
     return IsDiagonalDirection(direction) ? IsWhiteDiagonalSlider(first) : IsWhiteLineSlider(first);
 }
 
-inline bool IsFirstOnRayBlackSlider(const TChessboard& b, int square, int direction)
+inline bool IsFirstOnRayBlackSlider(const TChessboard& b, int square, int direction, u64 occupied)
 {
-    const u64 met = RayTables.Ray[square][direction] & OccupiedSquares(b.Fields);
+    const u64 met = RayTables.Ray[square][direction] & occupied;
     if (!met) return false;
     const u8 first = b.Fields[NearestOnRay(met, direction)];
     return IsDiagonalDirection(direction) ? IsBlackDiagonalSlider(first) : IsBlackLineSlider(first);
 }
 
 // The square of the first figure on the ray `direction` from `square`, or -1.
-inline int FirstSquareOnRay(const TChessboard& b, int square, int direction)
+inline int FirstSquareOnRay(int square, int direction, u64 occupied)
 {
-    const u64 met = RayTables.Ray[square][direction] & OccupiedSquares(b.Fields);
+    const u64 met = RayTables.Ray[square][direction] & occupied;
     return met ? NearestOnRay(met, direction) : -1;
 }
 
@@ -135,8 +136,9 @@ inline bool GivesWhiteDirectCheckByRule(const TChessboard& b, int square)
     }
 }
 
-// The same answer from the tables: only a figure that reaches the king's square by its kind walks the line.
-inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
+// The same answer from the tables: only a figure that reaches the king's square by its kind looks at the
+// squares between (`occupied`: the squares holding a figure).
+inline bool GivesWhiteDirectCheck(const TChessboard& b, int square, u64 occupied)
 {
     // A board without its black king has no square to look up.
     if ((unsigned)b.BlackKingFile >= 8 || (unsigned)b.BlackKingRank >= 8) return GivesWhiteDirectCheckByRule(b, square);
@@ -144,8 +146,10 @@ inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
     const u8 reach = WhiteReach.ByCode[b.Fields[square]] & WhiteReach.Reach[square][king];
     if (reach == 0) return false;
     if (reach & (WR_PAWN | WR_KNIGHT)) return true;
-    return (SquaresBetween(square, king) & OccupiedSquares(b.Fields)) == 0;
+    return (SquaresBetween(square, king) & occupied) == 0;
 }
+
+inline bool GivesWhiteDirectCheck(const TChessboard& b, int square) { return GivesWhiteDirectCheck(b, square, OccupiedSquares(b.Fields)); }
 
 inline void AddBlackKingChecker(TChessboard& b, int square)
 {
@@ -174,8 +178,9 @@ inline bool AddWhiteEnPassantLineCheck(TChessboard& b, int vacated, int to)
     return false;
 }
 
-// Discovered check through the vacated `from` square by a white slider behind it.
-inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 moved)
+// Discovered check through the vacated `from` square by a white slider behind it (`occupied`: the squares
+// holding a figure).
+inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 moved, u64 occupied)
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const int ff = SquareFile(from), fr = SquareRank(from);
@@ -199,7 +204,7 @@ inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 
     const bool towardsKing = Sign(ff - nf) == Sign(ff - kf) && Sign(fr - nr) == Sign(fr - kr);
     if (towardsKing && (straight || FigureType(moved) != FT_KNIGHT)) return;
     const bool kingOnBoard = (unsigned)kf < 8 && (unsigned)kr < 8;
-    const int s = kingOnBoard ? FirstSquareOnRay(b, MakeSquare(kf, kr), RayTables.Direction[MakeSquare(kf, kr)][from])
+    const int s = kingOnBoard ? FirstSquareOnRay(MakeSquare(kf, kr), RayTables.Direction[MakeSquare(kf, kr)][from], occupied)
                               : FirstSquareFrom(b, kf, kr, Sign(ff - kf), Sign(fr - kr));
     if (s < 0 || s == newSquare) return;
     const u8 code = b.Fields[s];
