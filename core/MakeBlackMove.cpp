@@ -21,16 +21,24 @@ namespace {
 enum : int { BM_SEARCH = 0, BM_GUI = 1, BM_GUI_VARIANT = 2 };
 
 // Walking from the black king through `square` and beyond, the first figure is a white slider of
-// the line's kind (only sliders White still has are looked for).
-bool ExposesBlackKing(const TChessboard& b, int square)
+// the line's kind (only sliders White still has are looked for); `occupied`: the squares holding a figure.
+bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
-    const bool straight = f == kf || r == kr;
+    if ((unsigned)kf >= 8 || (unsigned)kr >= 8) {
+        // A board without its black king: walk by coordinates.
+        const int f = SquareFile(square), r = SquareRank(square);
+        if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+        const bool straight = f == kf || r == kr;
+        if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
+        const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
+        return straight ? IsWhiteLineSlider(first) : IsWhiteDiagonalSlider(first);
+    }
+    const int direction = RayTables.Direction[MakeSquare(kf, kr)][square];
+    if (direction == 255) return false;
+    const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
-    const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
-    return straight ? IsWhiteLineSlider(first) : IsWhiteDiagonalSlider(first);
+    return IsFirstOnRayWhiteSlider(b, MakeSquare(kf, kr), direction, occupied);
 }
 
 // The white figure taken from the tracked squares: the first slot follows the second.
@@ -70,50 +78,53 @@ void ClearWatchedSquare(TChessboard& b, int square)
 } // namespace
 
 // The check on the white king after a Black move: 0xFF none, a square, or 64 for a double check.
+// The moved man's reach comes from the tables, and only the one line through the vacated square is
+// looked along; a board without its white king answers by the figure rules.
 i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castling) const
 {
+    return ComputeBlackMoveCheck(from, to, movedCode, castling, OccupiedSquares(Fields));
+}
+
+i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castling, u64 occupied) const
+{
+    if ((unsigned)WhiteKingFile >= 8 || (unsigned)WhiteKingRank >= 8) return BlackMoveCheckByRule(*this, from, to, movedCode, castling);
     const int kf = WhiteKingFile, kr = WhiteKingRank;
+    const int king = MakeSquare(kf, kr);
     const int tr = SquareRank(to);
     const int tf = castling ? (SquareFile(to) == 6 ? 5 : 3) : SquareFile(to);
     const int checkSquare = MakeSquare(tf, tr);
     int result = -1;
     auto add = [&](int square) { result = result < 0 ? square : (result == square ? result : (int)DoubleCheck); };
-    const int df = kf - tf, dr = kr - tr;
-    const bool onLine = (df == 0) != (dr == 0);
-    const bool onDiagonal = df != 0 && AbsInt(df) == AbsInt(dr);
     switch (FigureType(castling ? (u8)BROOK : movedCode)) {
     case FT_PAWN:
-        if (AbsInt(df) == 1 && tr - kr == 1) add(to);
-        if (LastMove.SortKey) {
-            // En passant: the emptied square of the taken pawn may open a line to the white king.
-            const int ef = SquareFile(to), er = SquareRank(from);
-            const bool diagonal = ef != kf && AbsInt(ef - kf) == AbsInt(er - kr);
-            if (diagonal || ef == kf || er == kr) {
-                const int s = FirstSquareFrom(*this, kf, kr, Sign(ef - kf), Sign(er - kr));
-                if (s >= 0 && s != to && (diagonal ? IsBlackDiagonalSlider(Fields[s]) : IsBlackLineSlider(Fields[s]))) add(s);
-            }
-        }
+        // A black pawn on `to` takes towards the king's rank: the king stands one rank below it.
+        if (WhiteReach.Reach[king][to] & WR_PAWN) add(to);
+        if (LastMove.SortKey) AddBlackEnPassantLineCheck(*this, from, to, add);
         break;
     case FT_BISHOP:
-        if (onDiagonal && IsBetweenEmpty(*this, tf, tr, kf, kr)) add(checkSquare);
+        if ((WhiteReach.Reach[checkSquare][king] & WR_DIAGONAL) && !(SquaresBetween(checkSquare, king) & occupied))
+            add(checkSquare);
         break;
     case FT_ROOK:
-        if (onLine && IsBetweenEmpty(*this, tf, tr, kf, kr)) add(checkSquare);
+        if ((WhiteReach.Reach[checkSquare][king] & WR_LINE) && !(SquaresBetween(checkSquare, king) & occupied))
+            add(checkSquare);
         break;
     case FT_QUEEN:
-        if ((onLine || onDiagonal) && IsBetweenEmpty(*this, tf, tr, kf, kr)) add(checkSquare);
+        if ((WhiteReach.Reach[checkSquare][king] & (WR_LINE | WR_DIAGONAL)) && !(SquaresBetween(checkSquare, king) & occupied))
+            add(checkSquare);
         break;
     case FT_KNIGHT:
-        if (AbsInt(df) * AbsInt(dr) == 2) add(to);
+        if (WhiteReach.Reach[king][to] & WR_KNIGHT) add(to);
         break;
     default: break;
     }
 
     // Discovered check through the vacated from-square.
+    const int direction = RayTables.Direction[king][from];
+    if (direction == 255) return (i8)result;
     const int ff = SquareFile(from), fr = SquareRank(from);
     const int fdf = ff - kf, fdr = fr - kr;
-    if ((fdf == 0 && fdr == 0) || !AreOnOneLine(ff, fr, kf, kr)) return (i8)result;
-    const bool straight = fdf == 0 || fdr == 0;
+    const bool straight = !IsDiagonalDirection(direction);
     const bool stayedBetween = Sign(ff - tf) == Sign(fdf) && Sign(fr - tr) == Sign(fdr);
     if (straight) {
         if (BlackRooks + BlackQueens == 0) return (i8)result;
@@ -125,14 +136,14 @@ i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castl
         } else if (stayedBetween) {
             return (i8)result;
         }
-        const int s = FirstSquareFrom(*this, kf, kr, Sign(fdf), Sign(fdr));
-        if (s >= 0 && s != checkSquare && IsBlackLineSlider(Fields[s])) add(s);
     } else {
         if (BlackBishops + BlackQueens == 0 || IsEdgeSquare(ff, fr)) return (i8)result;
         if (stayedBetween && FigureType(movedCode) != FT_KNIGHT) return (i8)result;
-        const int s = FirstSquareFrom(*this, kf, kr, Sign(fdf), Sign(fdr));
-        if (s >= 0 && s != checkSquare && IsBlackDiagonalSlider(Fields[s])) add(s);
     }
+    const u64 met = RayTables.Ray[king][direction] & occupied;
+    if (!met) return (i8)result;
+    const int s = NearestOnRay(met, direction);
+    if (s != checkSquare && (straight ? IsBlackLineSlider(Fields[s]) : IsBlackDiagonalSlider(Fields[s]))) add(s);
     return (i8)result;
 }
 
@@ -152,6 +163,9 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         return 1;
     }
 
+    // The squares holding a figure, read before the first write to the squares and kept in step with them.
+    u64 occupied = OccupiedSquares(Fields);
+
     // 1. Pawn rules and en passant.
     const u8 moving = Fields[from];
     u8 captured = Fields[to];
@@ -163,6 +177,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
             enPassant = true;
             captured = WPAWN;
             Fields[to + 8] = EMPTY;
+            occupied &= ~(1ull << (to + 8));
             if (Heur & SH_DONTLETFIGUREUNBLOCK) ClearWatchedSquare(*this, to + 8);
         }
     }
@@ -179,6 +194,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         Fields[to] = moving;
     }
     Fields[from] = EMPTY;
+    occupied = (occupied & ~(1ull << from)) | 1ull << to;
 
     // 3. Castling: only the corner is tested here; the generator offers it only when legal.
     const bool kingMove = moving == BKING;
@@ -190,6 +206,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         if (!root || Fields[corner] != root->Fields[corner] || CastlingRule::LineMovedOnto(Parent, corner, corner)) return 0;
         Fields[rookTarget] = BROOK;
         Fields[corner] = EMPTY;
+        occupied = (occupied & ~(1ull << corner)) | 1ull << rookTarget;
         if (Heur & SH_DONTLETFIGUREUNBLOCK)
             for (u8& watched : DontLetFigureUnblock)
                 if (watched == corner) {
@@ -228,8 +245,8 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         // 5. Legality of a figure move: a pin when Black was not in check, else the king's square.
         if (!assumeLegal) {
             if (BlackKingChecker < 0) {
-                if (enPassant && ExposesBlackKing(*this, to + 8)) return 0;
-                if (ExposesBlackKing(*this, from)) return 0;
+                if (enPassant && ExposesBlackKing(*this, to + 8, occupied)) return 0;
+                if (ExposesBlackKing(*this, from, occupied)) return 0;
             } else if (IsFieldAttackedByWhite(*this, BlackKingFile, BlackKingRank)) {
                 return 0;
             }
@@ -250,7 +267,9 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
 
     // 7.-8. Last move, check on the white king, the ply.
     LastMove = *move;
-    WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling);
+    // The hooks of a king move may play lines on this board: its squares are read afresh then.
+    if (kingMove) occupied = OccupiedSquares(Fields);
+    WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);
     --PliesLeft;
     if (Heur & SH_DONTLETFIGUREUNBLOCK) {
         bool moved = false;

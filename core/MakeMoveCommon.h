@@ -33,6 +33,31 @@ inline bool IsBetweenEmpty(const TChessboard& b, int fa, int ra, int fb, int rb)
     return true;
 }
 
+// The first figure on the ray `direction` from `square` (`occupied`: the squares holding a figure) is a
+// slider of the ray's kind, white or black.
+inline bool IsFirstOnRayWhiteSlider(const TChessboard& b, int square, int direction, u64 occupied)
+{
+    const u64 met = RayTables.Ray[square][direction] & occupied;
+    if (!met) return false;
+    const u8 first = b.Fields[NearestOnRay(met, direction)];
+    return IsDiagonalDirection(direction) ? IsWhiteDiagonalSlider(first) : IsWhiteLineSlider(first);
+}
+
+inline bool IsFirstOnRayBlackSlider(const TChessboard& b, int square, int direction, u64 occupied)
+{
+    const u64 met = RayTables.Ray[square][direction] & occupied;
+    if (!met) return false;
+    const u8 first = b.Fields[NearestOnRay(met, direction)];
+    return IsDiagonalDirection(direction) ? IsBlackDiagonalSlider(first) : IsBlackLineSlider(first);
+}
+
+// The square of the first figure on the ray `direction` from `square`, or -1.
+inline int FirstSquareOnRay(int square, int direction, u64 occupied)
+{
+    const u64 met = RayTables.Ray[square][direction] & occupied;
+    return met ? NearestOnRay(met, direction) : -1;
+}
+
 // The tracked pair: the first slot if it holds `from`, else the second, becomes `to`.
 inline void ReplaceTracked(i8 (&slots)[2], int from, int to)
 {
@@ -111,8 +136,9 @@ inline bool GivesWhiteDirectCheckByRule(const TChessboard& b, int square)
     }
 }
 
-// The same answer from the tables: only a figure that reaches the king's square by its kind walks the line.
-inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
+// The same answer from the tables: only a figure that reaches the king's square by its kind looks at the
+// squares between (`occupied`: the squares holding a figure).
+inline bool GivesWhiteDirectCheck(const TChessboard& b, int square, u64 occupied)
 {
     // A board without its black king has no square to look up.
     if ((unsigned)b.BlackKingFile >= 8 || (unsigned)b.BlackKingRank >= 8) return GivesWhiteDirectCheckByRule(b, square);
@@ -120,8 +146,10 @@ inline bool GivesWhiteDirectCheck(const TChessboard& b, int square)
     const u8 reach = WhiteReach.ByCode[b.Fields[square]] & WhiteReach.Reach[square][king];
     if (reach == 0) return false;
     if (reach & (WR_PAWN | WR_KNIGHT)) return true;
-    return IsBetweenEmpty(b, SquareFile(square), SquareRank(square), b.BlackKingFile, b.BlackKingRank);
+    return (SquaresBetween(square, king) & occupied) == 0;
 }
+
+inline bool GivesWhiteDirectCheck(const TChessboard& b, int square) { return GivesWhiteDirectCheck(b, square, OccupiedSquares(b.Fields)); }
 
 inline void AddBlackKingChecker(TChessboard& b, int square)
 {
@@ -150,8 +178,9 @@ inline bool AddWhiteEnPassantLineCheck(TChessboard& b, int vacated, int to)
     return false;
 }
 
-// Discovered check through the vacated `from` square by a white slider behind it.
-inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 moved)
+// Discovered check through the vacated `from` square by a white slider behind it (`occupied`: the squares
+// holding a figure).
+inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 moved, u64 occupied)
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const int ff = SquareFile(from), fr = SquareRank(from);
@@ -174,10 +203,86 @@ inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 
     // A figure that moved towards the king on both axes still stands between (a knight may not).
     const bool towardsKing = Sign(ff - nf) == Sign(ff - kf) && Sign(fr - nr) == Sign(fr - kr);
     if (towardsKing && (straight || FigureType(moved) != FT_KNIGHT)) return;
-    const int s = FirstSquareFrom(b, kf, kr, Sign(ff - kf), Sign(fr - kr));
+    const bool kingOnBoard = (unsigned)kf < 8 && (unsigned)kr < 8;
+    const int s = kingOnBoard ? FirstSquareOnRay(MakeSquare(kf, kr), RayTables.Direction[MakeSquare(kf, kr)][from], occupied)
+                              : FirstSquareFrom(b, kf, kr, Sign(ff - kf), Sign(fr - kr));
     if (s < 0 || s == newSquare) return;
     const u8 code = b.Fields[s];
     if (straight ? IsWhiteLineSlider(code) : IsWhiteDiagonalSlider(code)) AddBlackKingChecker(b, s);
+}
+
+// After a Black en-passant capture: the emptied square of the taken pawn (file of `to`, rank of `from`)
+// may open a line from the white king to a black slider; `add` takes that slider's square.
+template <typename TAdd>
+inline void AddBlackEnPassantLineCheck(const TChessboard& b, int from, int to, TAdd&& add)
+{
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    const int ef = SquareFile(to), er = SquareRank(from);
+    const bool diagonal = ef != kf && AbsInt(ef - kf) == AbsInt(er - kr);
+    if (diagonal || ef == kf || er == kr) {
+        const int s = FirstSquareFrom(b, kf, kr, Sign(ef - kf), Sign(er - kr));
+        if (s >= 0 && s != to && (diagonal ? IsBlackDiagonalSlider(b.Fields[s]) : IsBlackLineSlider(b.Fields[s]))) add(s);
+    }
+}
+
+// The check on the white king after a Black move (0xFF none, a square, or 64 for a double check), by
+// walking the lines square by square; the maker's own test reads tables and must answer the same.
+inline i8 BlackMoveCheckByRule(const TChessboard& b, int from, int to, u8 movedCode, bool castling)
+{
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    const int tr = SquareRank(to);
+    const int tf = castling ? (SquareFile(to) == 6 ? 5 : 3) : SquareFile(to);
+    const int checkSquare = MakeSquare(tf, tr);
+    int result = -1;
+    auto add = [&](int square) { result = result < 0 ? square : (result == square ? result : (int)DoubleCheck); };
+    const int df = kf - tf, dr = kr - tr;
+    const bool onLine = (df == 0) != (dr == 0);
+    const bool onDiagonal = df != 0 && AbsInt(df) == AbsInt(dr);
+    switch (FigureType(castling ? (u8)BROOK : movedCode)) {
+    case FT_PAWN:
+        if (AbsInt(df) == 1 && tr - kr == 1) add(to);
+        if (b.LastMove.SortKey) AddBlackEnPassantLineCheck(b, from, to, add);
+        break;
+    case FT_BISHOP:
+        if (onDiagonal && IsBetweenEmpty(b, tf, tr, kf, kr)) add(checkSquare);
+        break;
+    case FT_ROOK:
+        if (onLine && IsBetweenEmpty(b, tf, tr, kf, kr)) add(checkSquare);
+        break;
+    case FT_QUEEN:
+        if ((onLine || onDiagonal) && IsBetweenEmpty(b, tf, tr, kf, kr)) add(checkSquare);
+        break;
+    case FT_KNIGHT:
+        if (AbsInt(df) * AbsInt(dr) == 2) add(to);
+        break;
+    default: break;
+    }
+
+    // Discovered check through the vacated from-square.
+    const int ff = SquareFile(from), fr = SquareRank(from);
+    const int fdf = ff - kf, fdr = fr - kr;
+    if ((fdf == 0 && fdr == 0) || !AreOnOneLine(ff, fr, kf, kr)) return (i8)result;
+    const bool straight = fdf == 0 || fdr == 0;
+    const bool stayedBetween = Sign(ff - tf) == Sign(fdf) && Sign(fr - tr) == Sign(fdr);
+    if (straight) {
+        if (b.BlackRooks + b.BlackQueens == 0) return (i8)result;
+        if (IsEdgeSquare(ff, fr)) {
+            const bool sharesFile = (ff == 0 || ff == 7) && ff == kf;
+            const bool sharesRank = (fr == 0 || fr == 7) && fr == kr;
+            const bool leftEdgeLine = (sharesFile && tf != ff) || (sharesRank && tr != fr);
+            if (!leftEdgeLine) return (i8)result;
+        } else if (stayedBetween) {
+            return (i8)result;
+        }
+        const int s = FirstSquareFrom(b, kf, kr, Sign(fdf), Sign(fdr));
+        if (s >= 0 && s != checkSquare && IsBlackLineSlider(b.Fields[s])) add(s);
+    } else {
+        if (b.BlackBishops + b.BlackQueens == 0 || IsEdgeSquare(ff, fr)) return (i8)result;
+        if (stayedBetween && FigureType(movedCode) != FT_KNIGHT) return (i8)result;
+        const int s = FirstSquareFrom(b, kf, kr, Sign(fdf), Sign(fdr));
+        if (s >= 0 && s != checkSquare && IsBlackDiagonalSlider(b.Fields[s])) add(s);
+    }
+    return (i8)result;
 }
 
 // A corner square: on an edge file and an edge rank.

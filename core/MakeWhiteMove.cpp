@@ -22,23 +22,33 @@ constexpr bool StopsAfterCheck(int v) { return v == WM_CHECKED || v == WM_CHECKE
 constexpr bool IsGuiVariant(int v) { return v == WM_GUI || v == WM_CHECKED_GUI; }
 
 // Walking from the white king through `square` and beyond, the first figure is a black slider of
-// the line's kind: moving the figure off `square` (or emptying it) exposes the king.
-bool ExposesWhiteKing(const TChessboard& b, int square)
+// the line's kind: moving the figure off `square` (or emptying it) exposes the king. `occupied`: the
+// squares holding a figure.
+bool ExposesWhiteKing(const TChessboard& b, int square, u64 occupied)
 {
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
-    const bool straight = f == kf || r == kr;
+    if ((unsigned)kf >= 8 || (unsigned)kr >= 8) {
+        // A board without its white king: walk by coordinates.
+        const int f = SquareFile(square), r = SquareRank(square);
+        if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+        const bool straight = f == kf || r == kr;
+        if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
+        const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
+        return straight ? IsBlackLineSlider(first) : IsBlackDiagonalSlider(first);
+    }
+    const int direction = RayTables.Direction[MakeSquare(kf, kr)][square];
+    if (direction == 255) return false;
+    const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
-    const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
-    return straight ? IsBlackLineSlider(first) : IsBlackDiagonalSlider(first);
+    return IsFirstOnRayBlackSlider(b, MakeSquare(kf, kr), direction, occupied);
 }
 
 // Moves the rook of a castling and keeps its tracked square in step.
-void MoveCastlingRook(TChessboard& b, int corner, int target)
+void MoveCastlingRook(TChessboard& b, int corner, int target, u64& occupied)
 {
     b.Fields[corner] = EMPTY;
     b.Fields[target] = WROOK;
+    occupied = (occupied & ~(1ull << corner)) | 1ull << target;
     ReplaceTracked(b.WhiteRookFields, corner, target);
 }
 
@@ -106,6 +116,9 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
         if (!PassesWhiteOneColourMode(*move)) return false;
     }
 
+    // The squares holding a figure, read before the first write to the squares and kept in step with them.
+    u64 occupied = OccupiedSquares(Fields);
+
     // 2. Placing the figure.
     const u8 moving = Fields[from];
     u8 captured = Fields[to];
@@ -123,6 +136,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
         Fields[to] = moving;
     }
     Fields[from] = EMPTY;
+    occupied = (occupied & ~(1ull << from)) | 1ull << to;
 
     // 3. The moving figure: castling, king safety, tracked squares.
     const bool inCheck = WhiteKingChecker >= 0;
@@ -135,7 +149,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
             const TChessboard* root = CastlingRule::ReferenceBoard(*this);
             if (!root || Fields[corner] != root->Fields[corner] || CastlingRule::LineMovedOnto(Parent, corner, corner)) return false;
             rookSquare = to == 6 ? 5 : 3;
-            MoveCastlingRook(*this, corner, rookSquare);
+            MoveCastlingRook(*this, corner, rookSquare, occupied);
         }
         if ((Heur & SH_SINGLEQUEENMATE) && PlyStack && PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)from)) return false;
         if (IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
@@ -152,13 +166,14 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
         if (enPassant) {
             captured = BPAWN;
             Fields[to - 8] = EMPTY;
+            occupied &= ~(1ull << (to - 8));
             if (!inCheck) {
-                if (ExposesWhiteKing(*this, to - 8) || ExposesWhiteKing(*this, from)) return false;
+                if (ExposesWhiteKing(*this, to - 8, occupied) || ExposesWhiteKing(*this, from, occupied)) return false;
             } else if (IsFieldAttackedByBlack(WhiteKingFile, WhiteKingRank)) {
                 return false;
             }
         } else if (!inCheck) {
-            if (ExposesWhiteKing(*this, from)) return false;
+            if (ExposesWhiteKing(*this, from, occupied)) return false;
         } else if (IsFieldAttackedByBlack(WhiteKingFile, WhiteKingRank)) {
             return false;
         }
@@ -188,12 +203,12 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
     const int checkSquare = castling ? rookSquare : to;
     if (!castling && moving == WKING) {
         // A plain king step gives no direct check.
-    } else if (GivesWhiteDirectCheck(*this, checkSquare)) {
+    } else if (GivesWhiteDirectCheck(*this, checkSquare, occupied)) {
         BlackKingChecker = (i8)checkSquare;
     }
     bool skipFromTest = false;
     if (enPassant && BlackKingChecker < 0) skipFromTest = AddWhiteEnPassantLineCheck(*this, to - 8, to);
-    if (!skipFromTest) AddWhiteDiscoveredCheck(*this, from, checkSquare, Fields[checkSquare]);
+    if (!skipFromTest) AddWhiteDiscoveredCheck(*this, from, checkSquare, Fields[checkSquare], occupied);
 
     if constexpr (StopsAfterCheck(Variant)) {
         WhiteKingChecker = -1;

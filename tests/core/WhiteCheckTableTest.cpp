@@ -56,3 +56,89 @@ TEST(WhiteCheckTable, BoardWithoutBlackKing)
 }
 
 } // namespace
+
+namespace {
+
+// The check of a Black move on the white king reads the moved man's reach from tables and looks along the one
+// line through the vacated square; walking the lines square by square must give the same answer (none, the
+// checker's square, or a double check) on boards crowded with figures of both colours.
+TEST(BlackMoveCheckTable, SameAnswerAsWalkingTheLines)
+{
+    const u8 blackCodes[] = {BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
+    const u8 anyCodes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
+    u32 seed = 12345;
+    auto next = [&](u32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int direct = 0, discovered = 0, doubles = 0;
+    for (int round = 0; round < 200000; ++round) {
+        TChessboard b;
+        b.InitEmpty(false);
+        const int king = (int)next(64);
+        b.Fields[king] = WKING;
+        b.WhiteKingFile = (i8)SquareFile(king);
+        b.WhiteKingRank = (i8)SquareRank(king);
+        const int men = 2 + (int)next(12);
+        for (int i = 0; i < men; ++i) {
+            const int sq = (int)next(64);
+            if (b.Fields[sq] == EMPTY) b.Fields[sq] = anyCodes[next(10)];
+        }
+        // The vacated square and the moved man's square.
+        int from = (int)next(64), to = (int)next(64);
+        if (from == king || to == king || from == to) continue;
+        const u8 moved = blackCodes[next(5)];
+        if (moved == BPAWN && (SquareRank(to) == 0 || SquareRank(to) == 7)) continue;
+        b.Fields[from] = EMPTY;
+        b.Fields[to] = moved;
+        b.BlackBishops = b.BlackRooks = b.BlackQueens = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (b.Fields[sq] == BBISHOP) ++b.BlackBishops;
+            if (b.Fields[sq] == BROOK) ++b.BlackRooks;
+            if (b.Fields[sq] == BQUEEN) ++b.BlackQueens;
+        }
+        b.LastMove.SortKey = 0;
+        const i8 rule = BlackMoveCheckByRule(b, from, to, moved, false);
+        ASSERT_EQ(b.ComputeBlackMoveCheck(from, to, moved, false), rule)
+            << "moved " << (int)moved << " from " << from << " to " << to << ", white king on " << king << ", round " << round;
+        if (rule == (i8)DoubleCheck) ++doubles;
+        else if (rule == to) ++direct;
+        else if (rule >= 0) ++discovered;
+    }
+    EXPECT_GT(direct, 1000);
+    EXPECT_GT(discovered, 1000);
+    EXPECT_GT(doubles, 50);
+}
+
+// Castling: the rook lands beside the king, on f8 or d8, and gives the check from there.
+TEST(BlackMoveCheckTable, CastlingChecksFromTheRookSquare)
+{
+    for (const int to : {62, 58})
+        for (int king = 0; king < 56; ++king) {
+            TChessboard b;
+            b.InitEmpty(false);
+            b.Fields[king] = WKING;
+            b.WhiteKingFile = (i8)SquareFile(king);
+            b.WhiteKingRank = (i8)SquareRank(king);
+            b.Fields[to] = BKING;
+            b.Fields[to == 62 ? 61 : 59] = BROOK;
+            b.BlackRooks = 1;
+            if (king % 3 == 0 && king + 8 < 56) b.Fields[king + 8] = WPAWN;
+            const i8 rule = BlackMoveCheckByRule(b, 60, to, BKING, true);
+            EXPECT_EQ(b.ComputeBlackMoveCheck(60, to, BKING, true), rule) << "castling to " << to << ", king on " << king;
+            if (SquareFile(king) == (to == 62 ? 5 : 3) && king % 3 != 0) EXPECT_EQ(rule, to == 62 ? 61 : 59) << king;
+        }
+}
+
+// Without its white king a board answers by the walk of the lines.
+TEST(BlackMoveCheckTable, BoardWithoutWhiteKing)
+{
+    TChessboard b;
+    b.InitEmpty(false);
+    b.Fields[20] = BROOK;
+    b.BlackRooks = 1;
+    ASSERT_LT(b.WhiteKingFile, 0);
+    EXPECT_EQ(b.ComputeBlackMoveCheck(12, 20, BROOK, false), BlackMoveCheckByRule(b, 12, 20, BROOK, false));
+}
+
+} // namespace
