@@ -149,11 +149,26 @@ bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
 {
     if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
     const int target = MakeSquare(file, rank);
-    if (AreTrackedSlidersUsable(board)) {
-        // A slider standing on the square itself does not attack it. The slider's own square is occupied,
-        // so 0 can stand for "not read yet".
+    // The tracked sliders, each checked and looked at in one pass. A tracked square that holds its figure and
+    // sees the target decides at once: the ray scan would meet that slider first on the same ray. A slot that
+    // does not hold its figure sends the test to the scan (AreTrackedSlidersUsable). A slider standing on the
+    // square itself does not attack it; its own square is occupied, so 0 can stand for "not read yet".
+    if (board.FigureFieldsValid && board.WhiteQueens <= 1 && board.WhiteRooks <= 2 && board.WhiteBishops <= 2) {
         u64 occupied = 0;
-        return AnyTrackedSlider(board, [&](int sq) { return SliderSees(board, sq, target, occupied); });
+        bool tracked = true;
+        const auto sees = [&](int sq, u8 code) {
+            if (sq < 0 || sq >= 64 || board.Fields[sq] != code) {
+                tracked = false;
+                return false;
+            }
+            return SliderSees(board, sq, target, occupied);
+        };
+        if (board.WhiteQueens && sees(board.WhiteQueenField, WQUEEN)) return true;
+        for (int i = 0; tracked && i < board.WhiteRooks; ++i)
+            if (sees(board.WhiteRookFields[i], WROOK)) return true;
+        for (int i = 0; tracked && i < board.WhiteBishops; ++i)
+            if (sees(board.WhiteBishopFields[i], WBISHOP)) return true;
+        if (tracked) return false;
     }
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
