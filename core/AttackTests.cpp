@@ -149,49 +149,34 @@ bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
 {
     if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
     const int target = MakeSquare(file, rank);
-    // The tracked sliders, each checked and looked at in one pass. A tracked square that holds its figure and
-    // sees the target decides at once: the ray scan would meet that slider first on the same ray. A slot that
-    // does not hold its figure sends the test to the scan (AreTrackedSlidersUsable). A slider standing on the
+    // A tracked slider that holds its figure and sees the target decides at once, even before a later slot
+    // is found stale: the ray scan would meet that slider first on the same ray. A slider standing on the
     // square itself does not attack it; its own square is occupied, so 0 can stand for "not read yet".
-    if (board.FigureFieldsValid && board.WhiteQueens <= 1 && board.WhiteRooks <= 2 && board.WhiteBishops <= 2) {
-        u64 occupied = 0;
-        bool tracked = true;
-        const auto sees = [&](int sq, u8 code) {
-            if (sq < 0 || sq >= 64 || board.Fields[sq] != code) {
-                tracked = false;
-                return false;
-            }
-            return SliderSees(board, sq, target, occupied);
-        };
-        if (board.WhiteQueens && sees(board.WhiteQueenField, WQUEEN)) return true;
-        for (int i = 0; tracked && i < board.WhiteRooks; ++i)
-            if (sees(board.WhiteRookFields[i], WROOK)) return true;
-        for (int i = 0; tracked && i < board.WhiteBishops; ++i)
-            if (sees(board.WhiteBishopFields[i], WBISHOP)) return true;
-        if (tracked) return false;
-    }
+    u64 occupied = 0;
+    const int tracked = VisitTrackedSliders(board, [&](int sq) { return SliderSees(board, sq, target, occupied); });
+    if (tracked >= 0) return tracked == 1;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
 }
 
 u64 WhiteAttackedSquares(const TChessboard& board)
 {
-    u64 attacked = WhiteKingPawnKnightAttacks(board);
+    const u64 base = WhiteKingPawnKnightAttacks(board);
     const u64 occupied = OccupiedSquares(board.Fields);
+    u64 attacked = base;
     const auto addSlider = [&](int sq, bool diagonals, bool lines) {
         if (diagonals)
             for (int d = 1; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, occupied);
         if (lines)
             for (int d = 0; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, occupied);
     };
-    if (AreTrackedSlidersUsable(board)) {
-        AnyTrackedSlider(board, [&](int sq) {
-            addSlider(sq, (board.Fields[sq] & FT_BISHOP) != 0, (board.Fields[sq] & FT_ROOK) != 0);
-            return false;
-        });
-        return attacked;
-    }
+    const int tracked = VisitTrackedSliders(board, [&](int sq) {
+        addSlider(sq, (board.Fields[sq] & FT_BISHOP) != 0, (board.Fields[sq] & FT_ROOK) != 0);
+        return false;
+    });
+    if (tracked >= 0) return attacked;
     // As the ray scan: a kind of line is looked at only while the counters hold a slider of that kind.
+    attacked = base;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     if (!diagonals && !lines) return attacked;
     for (u64 white = WhiteFigureSquares(board.Fields) & occupied; white; white &= white - 1) {
