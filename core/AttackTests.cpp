@@ -149,34 +149,34 @@ bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
 {
     if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
     const int target = MakeSquare(file, rank);
-    if (AreTrackedSlidersUsable(board)) {
-        // A slider standing on the square itself does not attack it. The slider's own square is occupied,
-        // so 0 can stand for "not read yet".
-        u64 occupied = 0;
-        return AnyTrackedSlider(board, [&](int sq) { return SliderSees(board, sq, target, occupied); });
-    }
+    // A tracked slider that holds its figure and sees the target decides at once, even before a later slot
+    // is found stale: the ray scan would meet that slider first on the same ray. A slider standing on the
+    // square itself does not attack it; its own square is occupied, so 0 can stand for "not read yet".
+    u64 occupied = 0;
+    const int tracked = VisitTrackedSliders(board, [&](int sq) { return SliderSees(board, sq, target, occupied); });
+    if (tracked >= 0) return tracked == 1;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
 }
 
 u64 WhiteAttackedSquares(const TChessboard& board)
 {
-    u64 attacked = WhiteKingPawnKnightAttacks(board);
+    const u64 base = WhiteKingPawnKnightAttacks(board);
     const u64 occupied = OccupiedSquares(board.Fields);
+    u64 attacked = base;
     const auto addSlider = [&](int sq, bool diagonals, bool lines) {
         if (diagonals)
             for (int d = 1; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, occupied);
         if (lines)
             for (int d = 0; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, occupied);
     };
-    if (AreTrackedSlidersUsable(board)) {
-        AnyTrackedSlider(board, [&](int sq) {
-            addSlider(sq, (board.Fields[sq] & FT_BISHOP) != 0, (board.Fields[sq] & FT_ROOK) != 0);
-            return false;
-        });
-        return attacked;
-    }
+    const int tracked = VisitTrackedSliders(board, [&](int sq) {
+        addSlider(sq, (board.Fields[sq] & FT_BISHOP) != 0, (board.Fields[sq] & FT_ROOK) != 0);
+        return false;
+    });
+    if (tracked >= 0) return attacked;
     // As the ray scan: a kind of line is looked at only while the counters hold a slider of that kind.
+    attacked = base;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     if (!diagonals && !lines) return attacked;
     for (u64 white = WhiteFigureSquares(board.Fields) & occupied; white; white &= white - 1) {

@@ -253,7 +253,7 @@ inline void DiagonalRaysTowardKing(int f, int r, int kf, int kr, int rays[2][2])
 
 // The jumps of a knight on (f, r) that give check to a king on (kf, kr): at most two, written to `to`
 // as file/rank pairs that may lie off the board; returns how many.
-inline int KnightCheckingJumps(int f, int r, int kf, int kr, int to[2][2])
+constexpr int KnightCheckingJumps(int f, int r, int kf, int kr, int to[2][2])
 {
     const int dx = AbsInt(kf - f), dy = AbsInt(kr - r);
     const int sf = Sign(kf - f), sr = Sign(kr - r);

@@ -272,29 +272,28 @@ bool MoveBreaksPin(const TChessboard& b, int from, int to)
     return White ? b.IsPinnedToWhiteKing(ff, fr) : b.IsPinnedToBlackKing(ff, fr);
 }
 
-// Every tracked square names its figure and no figure goes untracked; otherwise the rays are
-// scanned (a stale or overfull tracking would miss attackers).
-inline bool AreTrackedSlidersUsable(const TChessboard& b)
-{
-    if (!b.FigureFieldsValid || b.WhiteQueens > 1 || b.WhiteRooks > 2 || b.WhiteBishops > 2) return false;
-    auto holds = [&](int square, u8 code) { return square >= 0 && square < 64 && b.Fields[square] == code; };
-    if (b.WhiteQueens && !holds(b.WhiteQueenField, WQUEEN)) return false;
-    for (int i = 0; i < b.WhiteRooks; ++i)
-        if (!holds(b.WhiteRookFields[i], WROOK)) return false;
-    for (int i = 0; i < b.WhiteBishops; ++i)
-        if (!holds(b.WhiteBishopFields[i], WBISHOP)) return false;
-    return true;
-}
-
+// The tracked sliders (queen, rooks, bishops) in that order, each checked and handed to `visit` in one pass;
+// a visit returning true ends the walk. Returns 1 when a visit ended it, 0 when every slot held its figure
+// and was visited, -1 when the tracking cannot be used: more sliders than slots, or a slot met that does
+// not name its figure (a stale or overfull tracking would miss attackers; the caller then scans the rays).
 template <typename Visit>
-inline bool AnyTrackedSlider(const TChessboard& b, Visit visit)
+inline int VisitTrackedSliders(const TChessboard& b, Visit visit)
 {
-    if (b.WhiteQueens && visit((int)b.WhiteQueenField)) return true;
-    for (int i = 0; i < b.WhiteRooks; ++i)
-        if (visit((int)b.WhiteRookFields[i])) return true;
-    for (int i = 0; i < b.WhiteBishops; ++i)
-        if (visit((int)b.WhiteBishopFields[i])) return true;
-    return false;
+    if (!b.FigureFieldsValid || b.WhiteQueens > 1 || b.WhiteRooks > 2 || b.WhiteBishops > 2) return -1;
+    auto holds = [&](int square, u8 code) { return square >= 0 && square < 64 && b.Fields[square] == code; };
+    if (b.WhiteQueens) {
+        if (!holds(b.WhiteQueenField, WQUEEN)) return -1;
+        if (visit((int)b.WhiteQueenField)) return 1;
+    }
+    for (int i = 0; i < b.WhiteRooks; ++i) {
+        if (!holds(b.WhiteRookFields[i], WROOK)) return -1;
+        if (visit((int)b.WhiteRookFields[i])) return 1;
+    }
+    for (int i = 0; i < b.WhiteBishops; ++i) {
+        if (!holds(b.WhiteBishopFields[i], WBISHOP)) return -1;
+        if (visit((int)b.WhiteBishopFields[i])) return 1;
+    }
+    return 0;
 }
 
 inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, int rank)
@@ -325,15 +324,16 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
 
 // Every square IsAttackedByWhiteKingPawnOrKnight reports, as one set: the king's neighbours and its own
 // square, the pawns' captures onto ranks 3-8, the knights' jumps (the tracked knights where that test
-// uses them, else every knight on the board, and none while the counter says there are none).
-inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b)
+// uses them, else every knight on the board, and none while the counter says there are none). `pawns` is the
+// board's SquaresWithCode(WPAWN), for callers that have it already.
+inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b, u64 pawns)
 {
     u64 attacked = 0;
     if (b.WhiteKingFile >= 0) {
         const int king = MakeSquare(b.WhiteKingFile, b.WhiteKingRank);
         attacked |= StepTargets.King[king] | 1ull << king;
     }
-    const u64 pawns = SquaresWithCode(b.Fields, WPAWN) & ~0xFFull;
+    pawns &= ~0xFFull;
     attacked |= (pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7;
     if (b.WhiteKnights && UseTrackedWhiteKnights(b)) {
         for (int i = 0; i < b.WhiteKnights; ++i) {
@@ -346,6 +346,8 @@ inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b)
     }
     return attacked;
 }
+
+inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b) { return WhiteKingPawnKnightAttacks(b, SquaresWithCode(b.Fields, WPAWN)); }
 
 // Neighbours in file-major order: file offset outside, rank offset inside.
 template <typename Visit>

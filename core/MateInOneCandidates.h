@@ -329,13 +329,99 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
     return false;
 }
 
+// The squares from which a knight has a checking jump onto the board, by the king's square: exactly where
+// KnightCheckingJumps names a square on the board.
+inline constexpr auto KnightCheckSources = [] {
+    struct {
+        u64 Of[64];
+    } t{};
+    for (int king = 0; king < 64; ++king)
+        for (int sq = 0; sq < 64; ++sq) {
+            int to[2][2] = {};
+            const int n = KnightCheckingJumps(SquareFile(sq), SquareRank(sq), SquareFile(king), SquareRank(king), to);
+            for (int i = 0; i < n; ++i)
+                if (IsOnBoard(to[i][0], to[i][1])) t.Of[king] |= 1ull << sq;
+        }
+    return t;
+}();
+
+// The squares from which a white pawn may check a king on the square by a step, capture or double step:
+// the rank two below the king within two files, and on a king on the fifth rank the second rank's
+// neighbouring files. (Promotions and en passant on the fifth rank are added by the walk.)
+inline constexpr auto PawnCheckSources = [] {
+    struct {
+        u64 Of[64];
+    } t{};
+    for (int king = 0; king < 64; ++king) {
+        const int kf = SquareFile(king), kr = SquareRank(king);
+        for (int f = kf - 2; f <= kf + 2; ++f)
+            if (kr >= 2 && f >= 0 && f <= 7) t.Of[king] |= 1ull << MakeSquare(f, kr - 2);
+        if (kr == 4)
+            for (int f : {kf - 1, kf + 1})
+                if (f >= 0 && f <= 7) t.Of[king] |= 1ull << MakeSquare(f, 1);
+    }
+    return t;
+}();
+
+inline constexpr u64 SeventhRankSquares = 0x00FF000000000000ull;
+inline constexpr u64 FifthRankSquares = 0x000000FF00000000ull;
+inline constexpr u64 A1ColourSquares = 0xAA55AA55AA55AA55ull;
+
 template <class TTester>
 bool TCandidateWalk<TTester>::Run(bool directChecks)
 {
-    // Square order a1 ... h8, visiting only the white figures' squares. The testers leave the squares as
-    // they found them, so the set read once stays valid.
-    for (u64 white = WhiteFigureSquares(B.Fields); white != 0; white &= white - 1) {
-        const int sq = std::countr_zero(white);
+    // The white figures by kind, read in one pass.
+    // The white figures by kind, and the white sliders of each kind of line, read in one pass.
+    u64 white = 0, pawns = 0, knights = 0, bishops = 0, rooks = 0, queens = 0, diagonalSliders = 0, lineSliders = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(B.Fields + 16 * i));
+        const auto bits = [&](__m128i equal) { return (u64)(u32)_mm_movemask_epi8(equal) << (16 * i); };
+        const auto withCode = [&](u8 code) { return bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8((char)code))); };
+        const auto withBits = [&](u8 mask) {
+            const __m128i m = _mm_set1_epi8((char)mask);
+            return bits(_mm_cmpeq_epi8(_mm_and_si128(chunk, m), m));
+        };
+        white |= withBits(FC_WHITE);
+        pawns |= withCode(WPAWN), knights |= withCode(WKNIGHT), bishops |= withCode(WBISHOP), rooks |= withCode(WROOK),
+            queens |= withCode(WQUEEN);
+        diagonalSliders |= withBits(0x44), lineSliders |= withBits(0x48);
+    }
+#else
+    for (int sq = 0; sq < 64; ++sq) {
+        const u8 code = B.Fields[sq];
+        const u64 bit = 1ull << sq;
+        if (IsWhiteFigure(code)) white |= bit;
+        if (code == WPAWN) pawns |= bit;
+        if (code == WKNIGHT) knights |= bit;
+        if (code == WBISHOP) bishops |= bit;
+        if (code == WROOK) rooks |= bit;
+        if (code == WQUEEN) queens |= bit;
+        if (IsWhiteDiagonalSlider(code)) diagonalSliders |= bit;
+        if (IsWhiteLineSlider(code)) lineSliders |= bit;
+    }
+#endif
+    // A discovered check needs a white figure first on a line from the black king with a white slider of
+    // that line's kind next behind it.
+    u64 discovering = 0;
+    for (u64 sliders = diagonalSliders | lineSliders; sliders; sliders &= sliders - 1) {
+        const int s = std::countr_zero(sliders);
+        const int d = RayTables.Direction[King][s];
+        if (d == 255 || !(B.Fields[s] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
+        const u64 between = SquaresBetween(King, s) & Occupied;
+        if (between && !(between & (between - 1)) && (between & white)) discovering |= between;
+    }
+    // Every other figure is visited only where its own checks can produce a candidate; the rest would try none.
+    u64 pawnSources = PawnCheckSources.Of[King] | SeventhRankSquares;
+    if (B.Parent && B.LastMove.From == B.LastMove.To + 16) pawnSources |= FifthRankSquares;
+    u64 visit = discovering | (pawns & pawnSources) | (B.Fields[4] == WKING ? 1ull << 4 : 0);
+    if (directChecks) {
+        const u64 kingColour = (A1ColourSquares >> King & 1) ? A1ColourSquares : ~A1ColourSquares;
+        visit |= (knights & KnightCheckSources.Of[King]) | (bishops & kingColour) | rooks | queens;
+    }
+    // Square order a1 ... h8. The testers leave the squares as they found them, so the sets read once stay valid.
+    for (; visit != 0; visit &= visit - 1) {
+        const int sq = std::countr_zero(visit);
         const int f = SquareFile(sq), r = SquareRank(sq);
         switch (B.Fields[sq]) {
         case WKING:
@@ -358,7 +444,7 @@ bool TCandidateWalk<TTester>::Run(bool directChecks)
             break;
         default: break;
         }
-        if (DiscoveredChecks(f, r)) return true;
+        if ((discovering >> sq & 1) && DiscoveredChecks(f, r)) return true;
     }
     return false;
 }

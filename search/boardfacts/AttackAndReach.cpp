@@ -46,14 +46,15 @@ bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
 {
     if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
     const int target = MakeSquare(file, rank);
-    if (AreTrackedSlidersUsable(board)) {
-        // The slider's own square is occupied, so 0 stands for "not read yet".
-        u64 occupied = 0;
-        return AnyTrackedSlider(board, [&](int sq) { return TrackedSliderXRays(board, sq, target, occupied); });
-    }
+    // A tracked slider that holds its figure and x-rays the target decides at once, even before a later slot
+    // is found stale: the ray walk from the target passes the one white figure between and meets the slider.
+    // The slider's own square is occupied, so 0 stands for "not read yet".
+    u64 occupied = 0;
+    const int tracked = VisitTrackedSliders(board, [&](int sq) { return TrackedSliderXRays(board, sq, target, occupied); });
+    if (tracked >= 0) return tracked == 1;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     if (!diagonals && !lines) return false;
-    const u64 occupied = OccupiedSquares(board.Fields);
+    occupied = OccupiedSquares(board.Fields);
     if (diagonals)
         for (int d = 1; d < 8; d += 2)
             if (XRaySees(board, occupied, target, d)) return true;
@@ -65,36 +66,36 @@ bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
 
 u64 WhiteXRayAttackedSquares(const TChessboard& board)
 {
-    u64 attacked = WhiteKingPawnKnightAttacks(board);
+    const u64 pawns = SquaresWithCode(board.Fields, WPAWN);
+    const u64 base = WhiteKingPawnKnightAttacks(board, pawns);
     const u64 occupied = OccupiedSquares(board.Fields);
     const u64 white = WhiteFigureSquares(board.Fields);
-    if (AreTrackedSlidersUsable(board)) {
-        // A tracked slider sees through one white figure other than a pawn: up to the first figure on the ray,
-        // and when that is such a figure, on up to the next one.
-        const u64 seeThrough = white & ~SquaresWithCode(board.Fields, WPAWN);
-        AnyTrackedSlider(board, [&](int sq) {
-            const u8 code = board.Fields[sq];
-            for (int d = 0; d < 8; ++d) {
-                if (!(code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
-                const u64 ray = RayTables.Ray[sq][d];
-                const u64 met = ray & occupied;
-                if (!met) {
-                    attacked |= ray;
-                    continue;
-                }
-                const int first = NearestOnRay(met, d);
-                attacked |= (seeThrough >> first & 1) ? RayUpToFirst(sq, d, met & ~(1ull << first))
-                                                       : ray ^ RayTables.Ray[first][d];
+    const u64 seeThrough = white & ~pawns;
+    u64 attacked = base;
+    // A tracked slider sees through one white figure other than a pawn: up to the first figure on the ray,
+    // and when that is such a figure, on up to the next one.
+    const int tracked = VisitTrackedSliders(board, [&](int sq) {
+        const u8 code = board.Fields[sq];
+        for (int d = 0; d < 8; ++d) {
+            if (!(code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
+            const u64 ray = RayTables.Ray[sq][d];
+            const u64 met = ray & occupied;
+            if (!met) {
+                attacked |= ray;
+                continue;
             }
-            return false;
-        });
-        return attacked;
-    }
+            const int first = NearestOnRay(met, d);
+            attacked |= (seeThrough >> first & 1) ? RayUpToFirst(sq, d, met & ~(1ull << first)) : ray ^ RayTables.Ray[first][d];
+        }
+        return false;
+    });
+    if (tracked >= 0) return attacked;
+    attacked = base;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     if (!diagonals && !lines) return attacked;
     // Looking from the square outward the walk passes any number of white figures other than pawns, so a
     // slider sees up to the first figure that is not one of those.
-    const u64 stops = occupied & ~(white & ~SquaresWithCode(board.Fields, WPAWN));
+    const u64 stops = occupied & ~seeThrough;
     for (u64 w = white; w; w &= w - 1) {
         const int sq = std::countr_zero(w);
         const u8 code = board.Fields[sq];

@@ -109,6 +109,43 @@ TEST(AttacksTest, AttackSetsMatchSquareTests)
     }
 }
 
+// A tracking with one stale slot (the last bishop's or rook's square names another square) is not used: the
+// answers are those of the untracked board, also where a slider visited before the stale slot already sees
+// the square.
+TEST(AttacksTest, StaleTrackedSlotAnswersAsTheScan)
+{
+    std::mt19937 rng(20261228);
+    int stale = 0;
+    for (int n = 0; n < 600; ++n) {
+        const TChessboard b = BoardFrom(Ref::RandomPlacement(rng, n & 1, false, 20), n & 1);
+        if (!b.FigureFieldsValid) continue;
+        TChessboard tracked = b, untracked = b;
+        untracked.FigureFieldsValid = 0;
+        // The slot is sent to a square that does not hold its figure (one that does would pass for tracked).
+        const auto spoil = [&](i8& slot, u8 code) {
+            do slot = (i8)((slot + 1 + (int)(rng() % 62)) % 64);
+            while (b.Fields[slot] == code);
+        };
+        if (b.WhiteBishops) {
+            spoil(tracked.WhiteBishopFields[b.WhiteBishops - 1], WBISHOP);
+        } else if (b.WhiteRooks) {
+            spoil(tracked.WhiteRookFields[b.WhiteRooks - 1], WROOK);
+        } else {
+            continue;
+        }
+        ++stale;
+        ASSERT_EQ(WhiteAttackedSquares(tracked), WhiteAttackedSquares(untracked)) << Ref::Placement(b.Fields);
+        ASSERT_EQ(WhiteXRayAttackedSquares(tracked), WhiteXRayAttackedSquares(untracked)) << Ref::Placement(b.Fields);
+        for (int sq = 0; sq < 64; ++sq) {
+            SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
+            const int f = SquareFile(sq), r = SquareRank(sq);
+            ASSERT_EQ(IsFieldAttackedByWhite(tracked, f, r), IsFieldAttackedByWhite(untracked, f, r));
+            ASSERT_EQ(IsFieldXRayAttackedByWhite(tracked, f, r), IsFieldXRayAttackedByWhite(untracked, f, r));
+        }
+    }
+    EXPECT_GT(stale, 100);
+}
+
 TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
 {
     std::mt19937 rng(7);

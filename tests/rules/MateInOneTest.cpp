@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/MateInOneCandidates.h"
 #include "tests/rules/RulesTestSupport.h"
 
 namespace {
@@ -151,6 +152,30 @@ TEST(MateInOne, ThinMaterialPreTestKeepsEveryMate)
     EXPECT_GT(positions, 50000);
     EXPECT_GT(mates, 100);
     std::printf("thin-material positions %d, mates %d\n", positions, mates);
+}
+
+// The walk skips a knight or a pawn whose square is off the king's source tables: every square from which
+// such a figure can step, jump or take onto a square that checks the king must be in them (exhaustive over
+// all pairs of squares; a missed square would drop a mating candidate).
+TEST(MateInOne, CheckSourceTablesHoldEveryDirectCheck)
+{
+    using namespace MateInOneCandidates;
+    const auto pawnAttacks = [](int from, int king) {
+        const int f = SquareFile(from);
+        return (f > 0 && from + 7 == king) || (f < 7 && from + 9 == king);
+    };
+    for (int king = 0; king < 64; ++king)
+        for (int sq = 0; sq < 64; ++sq) {
+            if (sq == king) continue;
+            const bool knightChecks = (StepTargets.Knight[sq] & StepTargets.Knight[king]) != 0;
+            EXPECT_EQ((KnightCheckSources.Of[king] >> sq & 1) != 0, knightChecks) << "knight " << sq << " king " << king;
+            if (sq < 8 || sq >= 56) continue;
+            const int f = SquareFile(sq);
+            bool pawnChecks = pawnAttacks(sq + 8, king) || (f > 0 && pawnAttacks(sq + 7, king)) ||
+                              (f < 7 && pawnAttacks(sq + 9, king)) || (sq < 16 && pawnAttacks(sq + 16, king));
+            if (sq >= 48) pawnChecks = false;  // promotions: the seventh rank is always visited
+            if (pawnChecks) EXPECT_NE(PawnCheckSources.Of[king] >> sq & 1, 0u) << "pawn " << sq << " king " << king;
+        }
 }
 
 } // namespace
