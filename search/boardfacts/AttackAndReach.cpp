@@ -63,20 +63,21 @@ bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
     return false;
 }
 
-u64 WhiteXRayAttackedSquares(const TChessboard& board)
+u64 WhiteXRayAttackedSquares(const TChessboard& board, u64 within)
 {
     u64 attacked = WhiteKingPawnKnightAttacks(board);
     const u64 occupied = OccupiedSquares(board.Fields);
     const u64 white = WhiteFigureSquares(board.Fields);
     if (AreTrackedSlidersUsable(board)) {
         // A tracked slider sees through one white figure other than a pawn: up to the first figure on the ray,
-        // and when that is such a figure, on up to the next one.
+        // and when that is such a figure, on up to the next one. A ray that misses `within` adds nothing asked.
         const u64 seeThrough = white & ~SquaresWithCode(board.Fields, WPAWN);
         AnyTrackedSlider(board, [&](int sq) {
             const u8 code = board.Fields[sq];
             for (int d = 0; d < 8; ++d) {
                 if (!(code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
                 const u64 ray = RayTables.Ray[sq][d];
+                if (!(ray & within)) continue;
                 const u64 met = ray & occupied;
                 if (!met) {
                     attacked |= ray;
@@ -88,10 +89,10 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board)
             }
             return false;
         });
-        return attacked;
+        return attacked & within;
     }
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
-    if (!diagonals && !lines) return attacked;
+    if (!diagonals && !lines) return attacked & within;
     // Looking from the square outward the walk passes any number of white figures other than pawns, so a
     // slider sees up to the first figure that is not one of those.
     const u64 stops = occupied & ~(white & ~SquaresWithCode(board.Fields, WPAWN));
@@ -99,11 +100,13 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board)
         const int sq = std::countr_zero(w);
         const u8 code = board.Fields[sq];
         if (diagonals && IsWhiteDiagonalSlider(code))
-            for (int d = 1; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, stops);
+            for (int d = 1; d < 8; d += 2)
+                if (RayTables.Ray[sq][d] & within) attacked |= RayUpToFirst(sq, d, stops);
         if (lines && IsWhiteLineSlider(code))
-            for (int d = 0; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, stops);
+            for (int d = 0; d < 8; d += 2)
+                if (RayTables.Ray[sq][d] & within) attacked |= RayUpToFirst(sq, d, stops);
     }
-    return attacked;
+    return attacked & within;
 }
 
 bool IsFieldAttackedByWhiteWithFieldEmptied(const TChessboard& board, int file, int rank, int emptiedField)

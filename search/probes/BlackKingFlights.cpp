@@ -145,10 +145,13 @@ private:
     {
         Listed = 0;
         int edge = 0;
-        const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
-        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) {
+        const bool onBoard = IsOnBoard(B.BlackKingFile, B.BlackKingRank);
+        const int king = onBoard ? B.BlackKingSquare() : 0;
+        // Only the king's neighbours are read: White's attacks are asked for the others of them.
+        const u64 black = BlackFigureSquares(lifted.Fields);
+        const u64 blocked = black | WhiteXRayAttackedSquares(lifted, onBoard ? StepTargets.King[king] & ~black : ~0ull);
+        if (onBoard) {
             // The neighbours in listing order, each written and kept only when free.
-            const int king = B.BlackKingSquare();
             for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
                 const u8 sq = FileMajorNeighbours.Squares[king][i];
                 L[Listed] = sq;
