@@ -9,6 +9,7 @@
 #include "search/lookaheads/WhiteMajorFileControl.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/LiftedBoards.h"
 #include "search/lookaheads/BlackKingFences.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/lookaheads/SectionSupport.h"
@@ -30,7 +31,7 @@ TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
 {
     const int king = MakeSquare(kf, kr);
     TChessboard lifted = b;
-    lifted.Fields[king] = EMPTY;
+    LiftFigureOff(lifted, king);
     TFlights l;
     int edge = 0;
     // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
