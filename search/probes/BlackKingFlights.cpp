@@ -188,6 +188,9 @@ private:
     // good as gone: count the flights again without them.
     void RecountWithoutDoomedNeighbours()
     {
+        // No black figure next to the king: none to take off, and the count stands.
+        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank) && !(StepTargets.King[B.BlackKingSquare()] & BlackFigureSquares(Lifted.Fields)))
+            return;
         TChessboard probe = Lifted;
         probe.BlackKingFile = 15;  // off the board: the lifted king defends nothing
         bool removed = false;
