@@ -63,14 +63,9 @@ bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
     return false;
 }
 
-u64 WhiteXRayAttackedSquares(const TChessboard& board, u64 within)
+u64 WhiteXRayAttackedSquares(const TChessboard& board)
 {
-    const u64 plain = WhiteKingPawnKnightAttacks(board);
-    // The squares asked for that the king, the pawns and the knights leave to the sliders: a ray that misses
-    // them all adds nothing asked.
-    const u64 open = within & ~plain;
-    if (!open) return plain & within;
-    u64 attacked = 0;
+    u64 attacked = WhiteKingPawnKnightAttacks(board);
     const u64 occupied = OccupiedSquares(board.Fields);
     const u64 white = WhiteFigureSquares(board.Fields);
     if (AreTrackedSlidersUsable(board)) {
@@ -78,12 +73,10 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board, u64 within)
         // and when that is such a figure, on up to the next one.
         const u64 seeThrough = white & ~SquaresWithCode(board.Fields, WPAWN);
         AnyTrackedSlider(board, [&](int sq) {
-            // Its directions: a rook's and a queen's from 0, a bishop's from 1; a queen's all, the others' every other.
             const u8 code = board.Fields[sq];
-            const int step = FigureType(code) == FT_QUEEN ? 1 : 2;
-            for (int d = (code & FT_ROOK) ? 0 : 1; d < 8; d += step) {
+            for (int d = 0; d < 8; ++d) {
+                if (!(code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
                 const u64 ray = RayTables.Ray[sq][d];
-                if (!(ray & open)) continue;
                 const u64 met = ray & occupied;
                 if (!met) {
                     attacked |= ray;
@@ -95,10 +88,10 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board, u64 within)
             }
             return false;
         });
-        return (plain | attacked) & within;
+        return attacked;
     }
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
-    if (!diagonals && !lines) return plain & within;
+    if (!diagonals && !lines) return attacked;
     // Looking from the square outward the walk passes any number of white figures other than pawns, so a
     // slider sees up to the first figure that is not one of those.
     const u64 stops = occupied & ~(white & ~SquaresWithCode(board.Fields, WPAWN));
@@ -106,13 +99,11 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board, u64 within)
         const int sq = std::countr_zero(w);
         const u8 code = board.Fields[sq];
         if (diagonals && IsWhiteDiagonalSlider(code))
-            for (int d = 1; d < 8; d += 2)
-                if (RayTables.Ray[sq][d] & open) attacked |= RayUpToFirst(sq, d, stops);
+            for (int d = 1; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, stops);
         if (lines && IsWhiteLineSlider(code))
-            for (int d = 0; d < 8; d += 2)
-                if (RayTables.Ray[sq][d] & open) attacked |= RayUpToFirst(sq, d, stops);
+            for (int d = 0; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, stops);
     }
-    return (plain | attacked) & within;
+    return attacked;
 }
 
 bool IsFieldAttackedByWhiteWithFieldEmptied(const TChessboard& board, int file, int rank, int emptiedField)

@@ -6,9 +6,8 @@
 
 // As IsFieldAttackedByWhite, with white sliders looking through white figures other than pawns.
 bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank);
-// Every square of `within` that IsFieldXRayAttackedByWhite reports, as one set (bit n for square n); by
-// default the whole board.
-u64 WhiteXRayAttackedSquares(const TChessboard& board, u64 within = ~0ull);
+// Every square IsFieldXRayAttackedByWhite reports, as one set (bit n for square n).
+u64 WhiteXRayAttackedSquares(const TChessboard& board);
 // IsFieldAttackedByWhiteByScan with `emptiedField` empty.
 bool IsFieldAttackedByWhiteWithFieldEmptied(const TChessboard& board, int file, int rank, int emptiedField);
 // The figure on `source` (either colour) could take on `target` by its geometry (pawns: captures only).

@@ -84,23 +84,13 @@ constexpr std::array<u32, 32> kSectionOfBit = [] {
     return t;
 }();
 
-// For each byte of Heur (index: byte number, byte value), the sections its bits select, as in kSectionOfBit.
-constexpr std::array<std::array<u32, 256>, 4> kSectionsOfByte = [] {
-    std::array<std::array<u32, 256>, 4> t{};
-    for (int byte = 0; byte < 4; ++byte)
-        for (int value = 0; value < 256; ++value)
-            for (int bit = 0; bit < 8; ++bit)
-                if (value & (1 << bit)) t[byte][value] |= kSectionOfBit[8 * byte + bit];
-    return t;
-}();
-
 // The sections a Heur selects, as a mask over kSections: its set bits in ascending order are the
 // sections in the order the test runs them.
 inline u32 SelectedSections(u32 heur)
 {
-    heur &= kSectionBits;
-    return kSectionsOfByte[0][heur & 0xFF] | kSectionsOfByte[1][heur >> 8 & 0xFF] | kSectionsOfByte[2][heur >> 16 & 0xFF] |
-           kSectionsOfByte[3][heur >> 24];
+    u32 selected = 0;
+    for (u32 bits = heur & kSectionBits; bits; bits &= bits - 1) selected |= kSectionOfBit[std::countr_zero(bits)];
+    return selected;
 }
 
 } // namespace

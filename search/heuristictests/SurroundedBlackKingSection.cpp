@@ -42,11 +42,15 @@ bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
             const int sq = b.WhiteKnightFields[i];
             if (sq >= 0 && sq < 64 && b.Fields[sq] == WKNIGHT) zone &= ~StepTargets.Knight[sq];
         }
-    // Neither a black figure nor a white pawn's capture square (from the second rank up; a pawn on the first
-    // rank is not counted), as sets.
-    const u64 pawns = SquaresWithCode(b.Fields, WPAWN);
-    const u64 pawnTakes = (((pawns & ~FileHSquares) << 9) | ((pawns & ~FileASquares) << 7)) & ~0xFFFFull;
-    return std::popcount(zone & ~BlackFigureSquares(b.Fields) & ~pawnTakes) > limit;
+    int n = 0;
+    for (; zone; zone &= zone - 1) {
+        const int sq = std::countr_zero(zone);
+        if (IsBlackFigure(b.Fields[sq])) continue;
+        const int f = SquareFile(sq);
+        if (sq >= 16 && ((f > 0 && b.Fields[sq - 9] == WPAWN) || (f < 7 && b.Fields[sq - 7] == WPAWN))) continue;
+        if (++n > limit) return true;
+    }
+    return false;
 }
 
 namespace {

@@ -141,13 +141,10 @@ private:
     {
         Listed = 0;
         int edge = 0;
-        const bool onBoard = IsOnBoard(B.BlackKingFile, B.BlackKingRank);
-        const int king = onBoard ? B.BlackKingSquare() : 0;
-        // Only the king's neighbours are read: White's attacks are asked for the others of them.
-        const u64 black = BlackFigureSquares(lifted.Fields);
-        const u64 blocked = black | WhiteXRayAttackedSquares(lifted, onBoard ? StepTargets.King[king] & ~black : ~0ull);
-        if (onBoard) {
+        const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
+        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) {
             // The neighbours in listing order, each written and kept only when free.
+            const int king = B.BlackKingSquare();
             for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
                 const u8 sq = FileMajorNeighbours.Squares[king][i];
                 L[Listed] = sq;
@@ -188,9 +185,6 @@ private:
     // good as gone: count the flights again without them.
     void RecountWithoutDoomedNeighbours()
     {
-        // No black figure next to the king: none to take off, and the count stands.
-        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank) && !(StepTargets.King[B.BlackKingSquare()] & BlackFigureSquares(Lifted.Fields)))
-            return;
         TChessboard probe = Lifted;
         probe.BlackKingFile = 15;  // off the board: the lifted king defends nothing
         bool removed = false;

@@ -105,12 +105,6 @@ TEST(AttacksTest, AttackSetsMatchSquareTests)
                 ASSERT_EQ((plain >> sq & 1) != 0, IsFieldAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
                 ASSERT_EQ((xray >> sq & 1) != 0, IsFieldXRayAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
             }
-            // Asked for part of the board (a king's neighbours, or scattered squares), the set is the whole
-            // set cut down to that part: the rays that miss the part are skipped.
-            const int centre = (int)(rng() % 64);
-            const u64 scattered = (u64)rng() << 32 ^ rng();
-            for (const u64 within : {StepTargets.King[centre], scattered & scattered >> 7, u64{0}})
-                ASSERT_EQ(WhiteXRayAttackedSquares(x, within), xray & within) << Ref::Placement(x.Fields) << " variant " << v;
         }
     }
 }
