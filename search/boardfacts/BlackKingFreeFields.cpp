@@ -6,6 +6,7 @@
 #include "core/PlyStack.h"
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "search/boardfacts/LiftedBoards.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ int CollectBlackKingFreeFields(const TChessboard& board)
 int FreeFieldsOfLiftedBlackKing(const TChessboard& board)
 {
     if (board.BlackKingFile < 0) return 0;
-    TChessboard lifted = board;
-    lifted.Fields[board.BlackKingSquare()] = EMPTY;
-    return CountBlackKingFreeFields(lifted);
+    return CountBlackKingFreeFields(WithBlackKingLiftedOff(board));
 }
 
 u8 CollectBlackKingReachableFields(const TChessboard& board, TFieldList<64>& list)

@@ -48,6 +48,9 @@ struct TReplyFilterNode {
     i8 EdgeCode = 0;
     u8 WhiteLineFigureCount = 0;
     int BlackKingFreeFields = 0;
+    // Near the leaves (Near8), where BlackKingFreeFields stays 0: the same count of the node's board, made
+    // at the first reply of the pass that asks for it (-1 until then).
+    int NearLeafBlackKingFreeFields = -1;
     bool RepetitionSeen = false;
     u16 MinRepetitionPly = 599;
     u8 KingReplyCount = 0;

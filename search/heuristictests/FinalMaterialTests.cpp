@@ -28,10 +28,10 @@ bool IsCorner(int file, int rank) { return (file == 0 || file == 7) && (rank == 
 // A white pawn on one of the 8k fields that end with field 55: it may still promote within k moves.
 bool IsWhitePawnInReach(const TChessboard& board, int k)
 {
-    // From the seventh rank down: the pawns nearest promotion end the scan soonest.
-    for (int sq = 55, end = std::max(0, 56 - 8 * k); sq >= end; --sq)
-        if (board.Fields[sq] == WPAWN) return true;
-    return false;
+    // The squares from `end` up to field 55, as one set.
+    const int end = std::max(0, 56 - 8 * k);
+    const u64 fields = ((1ull << 56) - 1) & ~((1ull << end) - 1);
+    return (SquaresWithCode(board.Fields, WPAWN) & fields) != 0;
 }
 
 int BlackFigures(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }

@@ -3,11 +3,13 @@
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/probes/OffLineMoves.h"
 #include "search/lookaheads/WhiteMajorFileControl.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/LiftedBoards.h"
 #include "search/lookaheads/BlackKingFences.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/lookaheads/SectionSupport.h"
@@ -27,18 +29,20 @@ struct TFlights {
 // The free squares next to the black king of `b` (its king lifted): no black figure, no white x-ray attack.
 TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
 {
+    const int king = MakeSquare(kf, kr);
     TChessboard lifted = b;
-    lifted.Fields[MakeSquare(kf, kr)] = EMPTY;
+    LiftFigureOff(lifted, king);
     TFlights l;
     int edge = 0;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((!df && !dr) || !OnBoard(f, r)) continue;
-            if (IsBlackFigure(lifted.Fields[MakeSquare(f, r)]) || IsFieldXRayAttackedByWhite(lifted, f, r)) continue;
-            l.Squares[l.Count++] = (u8)MakeSquare(f, r);
-            if (IsEdge(MakeSquare(f, r))) ++edge;
-        }
+    // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
+    // pawn or a knight covers (the x-ray test would say so first); the sliders decide the others.
+    const u64 closed = BlackFigureSquares(lifted.Fields) | AttackScan::WhiteKingPawnKnightAttacks(lifted);
+    for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
+        const int sq = FileMajorNeighbours.Squares[king][i];
+        if ((closed >> sq & 1) || IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) continue;
+        l.Squares[l.Count++] = (u8)sq;
+        if (IsEdge(sq)) ++edge;
+    }
     l.Rating = l.Count - (edgeHalved ? edge / 2 : 0);
     return l;
 }

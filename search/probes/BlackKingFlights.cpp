@@ -11,6 +11,7 @@
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/LiftedBoards.h"
 
 using namespace AttackScan;
 
@@ -20,12 +21,7 @@ constexpr TStep KingStepOrder[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, 
 
 bool IsEdge(int square) { return IsEdgeSquare(SquareFile(square), SquareRank(square)); }
 
-TChessboard WithBlackKingLifted(const TChessboard& b)
-{
-    TChessboard copy = b;
-    if (b.BlackKingFile >= 0) copy.Fields[b.BlackKingSquare()] = EMPTY;
-    return copy;
-}
+TChessboard WithBlackKingLifted(const TChessboard& b) { return WithBlackKingLiftedOff(b); }
 
 struct TFreeCount {
     int Free = 0;
@@ -154,7 +150,8 @@ private:
                 L[Listed] = sq;
                 Listed += !(blocked >> sq & 1);
             }
-            edge = std::popcount(StepTargets.King[king] & ~blocked & EdgeSquareSet);
+            // Only the edge-halving count reads the edge squares.
+            if (Alt) edge = std::popcount(StepTargets.King[king] & ~blocked & EdgeSquareSet);
         } else {
             AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
                 if (!(blocked >> sq & 1)) {

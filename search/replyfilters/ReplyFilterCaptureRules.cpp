@@ -7,6 +7,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/KingZone.h"
+#include "search/boardfacts/LiftedBoards.h"
 #include "search/probes/MaterialGainSearch.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
@@ -160,7 +161,7 @@ int ScorePromotion(const TReplyFilterNode& node, TReplyScore& s, bool mayProbe)
 int CountLiftedBlackKingFreeFields(const TChessboard& board)
 {
     TChessboard lifted = board;
-    lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+    LiftFigureOff(lifted, lifted.BlackKingSquare());
     return CountBlackKingFreeFields(lifted);
 }
 

@@ -71,13 +71,17 @@ void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, boo
     s.Main = (i16)(s.Main + adj);
 }
 
-void ScoreSurroundedKeepingFigures(const TReplyFilterNode& node, TReplyScore& s)
+void ScoreSurroundedKeepingFigures(TReplyFilterNode& node, TReplyScore& s)
 {
     const TChessboard& b = *node.Board;
     TChessboard& c = *s.Child;
     const int to = s.Reply->To;
     if (s.MovingFigure == BKING) {
-        const int before = node.Near8 ? CountLiftedBlackKingFreeFields(b) : node.BlackKingFreeFields;
+        int before = node.BlackKingFreeFields;
+        if (node.Near8) {
+            if (node.NearLeafBlackKingFreeFields < 0) node.NearLeafBlackKingFreeFields = CountLiftedBlackKingFreeFields(b);
+            before = node.NearLeafBlackKingFreeFields;
+        }
         const int after = CountLiftedBlackKingFreeFields(c);
         if (after > before) s.Fine -= 2;
         else if (after == before) s.Fine -= 1;

@@ -7,6 +7,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/LiftedBoards.h"
 #include "search/probes/CheckGiving.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/ReplyFilterNode.h"
@@ -300,9 +301,10 @@ void StartReplyFilterPass(TReplyFilterNode& node)
                 break;
             }
     }
+    node.NearLeafBlackKingFreeFields = -1;
     if (!node.Near8) {
         TChessboard lifted = b;
-        lifted.Fields[lifted.BlackKingSquare()] = EMPTY;
+        LiftFigureOff(lifted, lifted.BlackKingSquare());
         node.BlackKingFreeFields = CountBlackKingFreeFields(lifted);
     } else {
         node.BlackKingFreeFields = 0;

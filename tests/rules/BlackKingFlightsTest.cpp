@@ -1,6 +1,8 @@
 // Flight squares of the kings and the classification of the black king's room.
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/LiftedBoards.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
@@ -70,6 +72,47 @@ TEST(BlackKingFlightsTest, CountersAgreeWithSquareBySquareCounts)
         for (int k = 0; k <= 8; ++k) ASSERT_EQ(HasBlackKingMoreFlightSquaresEdgeOnce(b, (u8)k), inner + (edge > 0) > k) << k;
         ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b), std::min(ring, 3));
     }
+}
+
+// Within a large allowance the classification is the plain count of the free squares around the lifted king
+// (x-ray attacks, edge squares halved for the twin), here against the single x-ray test square by square on
+// random boards, tracked figure squares in use or not.
+TEST(BlackKingFlightsTest, ClassificationCountsMatchXRayTestsSquareBySquare)
+{
+    std::mt19937 rng(20261229);
+    for (int n = 0; n < 800; ++n) {
+        TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, 20), false);
+        if (n % 3 == 1) b.FigureFieldsValid = 0;
+        SCOPED_TRACE(Ref::Placement(b.Fields));
+        TChessboard lifted = b;
+        lifted.Fields[b.BlackKingSquare()] = EMPTY;
+        int free = 0, edge = 0;
+        for (int sq = 0; sq < 64; ++sq)
+            if (KingDistance(sq, b.BlackKingSquare()) == 1 && !IsBlackFigure(lifted.Fields[sq]) &&
+                !IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq)))
+                ++free, edge += IsEdgeSquare(SquareFile(sq), SquareRank(sq));
+        for (const u8 mode : {0, 1, 254}) {
+            ASSERT_EQ(ClassifyBlackKingFlightSquares(b, 8, mode), free) << (int)mode;
+            ASSERT_EQ(ClassifyBlackKingFlightSquaresAlt(b, 8, mode), free - edge / 2) << (int)mode;
+        }
+    }
+}
+
+// Lifting a figure off a copy empties its square and leaves every other byte of the board as it was.
+TEST(BlackKingFlightsTest, LiftingAFigureEmptiesOnlyItsSquare)
+{
+    std::mt19937 rng(77);
+    const TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, 24), false);
+    for (int sq = 0; sq < 64; ++sq) {
+        TChessboard expected = b, lifted = b;
+        expected.Fields[sq] = EMPTY;
+        LiftFigureOff(lifted, sq);
+        ASSERT_EQ(std::memcmp(&expected, &lifted, sizeof lifted), 0) << SquareName(sq);
+    }
+    TChessboard expected = b;
+    expected.Fields[b.BlackKingSquare()] = EMPTY;
+    const TChessboard lifted = WithBlackKingLiftedOff(b);
+    EXPECT_EQ(std::memcmp(&expected, &lifted, sizeof lifted), 0);
 }
 
 TEST(BlackKingFlightsTest, SingleTests)
