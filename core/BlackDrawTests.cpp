@@ -158,12 +158,15 @@ i8 TChessboard::TestWrongBishopWithEdgePawns()
 // (the user-interface maker runs only the wrong-bishop test).
 i8 TChessboard::TestDrawAfterBlackMove(bool blackCaptured, bool full)
 {
-    const bool whitePromotedMinor =
-        Parent && (Parent->LastMove.PromotionType() == FT_BISHOP || Parent->LastMove.PromotionType() == FT_KNIGHT);
+    // The board's own flags first: the parent's last move is read only when they leave the question open.
     const bool endingNoticed = (PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING)) != 0;
-    if (!endingNoticed && !blackCaptured && !whitePromotedMinor) {
-        if (LastMove.PromotionType()) UpdateGlobalRegisterCoverage();
-        return 1;
+    if (!endingNoticed && !blackCaptured) {
+        const bool whitePromotedMinor =
+            Parent && (Parent->LastMove.PromotionType() == FT_BISHOP || Parent->LastMove.PromotionType() == FT_KNIGHT);
+        if (!whitePromotedMinor) {
+            if (LastMove.PromotionType()) UpdateGlobalRegisterCoverage();
+            return 1;
+        }
     }
     if (full && TestLightWhiteMaterial(blackCaptured) < 0) return -1;
     if (TestWrongBishopWithEdgePawns() < 0) return -1;

@@ -10,6 +10,37 @@ using namespace MoveWriter;
 
 namespace {
 
+// The targets of the steps from (file, rank) that land on the board, step by step: for a square off the
+// board, which has no row in the tables below.
+void PutStepsFromOffBoard(int file, int rank, const int (&steps)[8][2], const u8* fields, TMove*& out)
+{
+    for (const auto& s : steps) {
+        const int x = file + s[0], y = rank + s[1];
+        if (!IsOnBoard(x, y) || IsBlackFigure(fields[MakeSquare(x, y)])) continue;
+        Put(out, MakeSquare(file, rank), MakeSquare(x, y));
+    }
+}
+
+// The on-board targets of a knight and of a king from every square, in the generators' step order.
+struct TStepTargetsInOrder {
+    u8 Squares[64][8];
+    u8 Count[64];
+};
+
+constexpr TStepTargetsInOrder MakeStepTargetsInOrder(const int (&steps)[8][2])
+{
+    TStepTargetsInOrder t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (const auto& s : steps) {
+            const int x = SquareFile(sq) + s[0], y = SquareRank(sq) + s[1];
+            if (IsOnBoard(x, y)) t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(x, y);
+        }
+    return t;
+}
+
+inline constexpr TStepTargetsInOrder KnightTargets = MakeStepTargetsInOrder(KnightSteps);
+inline constexpr TStepTargetsInOrder KingTargets = MakeStepTargetsInOrder(KingSteps);
+
 constexpr TStep BishopRays[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
 constexpr TStep RookRays[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
@@ -100,10 +131,13 @@ u8 TChessboard::GenerateBlackKnightMoves(int file, int rank, TMove* out) const
 {
     TMove* const start = out;
     const int from = MakeSquare(file, rank);
-    for (const auto& s : KnightSteps) {
-        const int x = file + s[0], y = rank + s[1];
-        if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
-        Put(out, from, MakeSquare(x, y));
+    if (!IsOnBoard(file, rank)) {
+        PutStepsFromOffBoard(file, rank, KnightSteps, Fields, out);
+        return (u8)(out - start);
+    }
+    for (int i = 0; i < KnightTargets.Count[from]; ++i) {
+        const int to = KnightTargets.Squares[from][i];
+        if (!IsBlackFigure(Fields[to])) Put(out, from, to);
     }
     return (u8)(out - start);
 }
@@ -112,10 +146,13 @@ u8 TChessboard::GenerateBlackKingMoves(int file, int rank, TMove* out) const
 {
     TMove* const start = out;
     const int from = MakeSquare(file, rank);
-    for (const auto& s : KingSteps) {
-        const int x = file + s[0], y = rank + s[1];
-        if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
-        Put(out, from, MakeSquare(x, y));
+    if (!IsOnBoard(file, rank)) {
+        PutStepsFromOffBoard(file, rank, KingSteps, Fields, out);
+    } else {
+        for (int i = 0; i < KingTargets.Count[from]; ++i) {
+            const int to = KingTargets.Squares[from][i];
+            if (!IsBlackFigure(Fields[to])) Put(out, from, to);
+        }
     }
     if (from == 60) PutBlackCastlings(*this, out);
     return (u8)(out - start);

@@ -181,7 +181,10 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
             if (Heur & SH_DONTLETFIGUREUNBLOCK) ClearWatchedSquare(*this, to + 8);
         }
     }
-    move->SortKey = enPassant ? 1 : 0;
+    // The last move is put together from the record's bytes: reading the record back whole right after a
+    // byte store into it (here, or the caller's when it wrote the record) would wait for that store.
+    const TMove made{(u8)from, (u8)to, move->Promotion, (u8)(enPassant ? 1 : 0)};
+    move->SortKey = made.SortKey;
 
     // 2. Placing.
     const u8 promotion = move->PromotionType();
@@ -266,7 +269,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     }
 
     // 7.-8. Last move, check on the white king, the ply.
-    LastMove = *move;
+    LastMove = made;
     // The hooks of a king move may play lines on this board: its squares are read afresh then.
     if (kingMove) occupied = OccupiedSquares(Fields);
     WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);

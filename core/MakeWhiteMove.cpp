@@ -124,7 +124,10 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
     u8 captured = Fields[to];
     const u8 promotion = move->PromotionType();
     const bool enPassant = moving == WPAWN && captured == EMPTY && SquareFile(to) != SquareFile(from);
-    move->SortKey = enPassant ? 1 : 0;
+    // The last move is put together from the record's bytes: reading the record back whole right after a
+    // byte store into it (here, or the caller's when it wrote the record) would wait for that store.
+    const TMove made{(u8)from, (u8)to, move->Promotion, (u8)(enPassant ? 1 : 0)};
+    move->SortKey = made.SortKey;
     if (promotion) {
         Fields[to] = (u8)(FC_WHITE | promotion);
         RecordWhitePromotion(move);
@@ -198,7 +201,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
     }
 
     // 5. Last move and check state.
-    LastMove = *move;
+    LastMove = made;
     BlackKingChecker = -1;
     const int checkSquare = castling ? rookSquare : to;
     if (!castling && moving == WKING) {
