@@ -59,6 +59,15 @@ private:
     int Kf, Kr, King;
     // The occupied squares as the walk found them; the testers leave the squares as they found them.
     u64 Occupied;
+    // The squares with nothing between them and the black king on one of its lines, read when first needed
+    // (never empty once read: the king's neighbours are in it).
+    u64 KingSeen = 0;
+    u64 KingSight()
+    {
+        if (!KingSeen)
+            for (int d = 0; d < 8; ++d) KingSeen |= RayUpToFirst(King, d, Occupied);
+        return KingSeen;
+    }
 
     bool Hit(int from, int to, u8 promotion)
     {
@@ -86,7 +95,7 @@ private:
     bool MatesByCastling(int to) { return Tester.FromE1(to) && Hit(4, to, 0); }
 
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
-    bool PathToKingEmpty(int f, int r, int vacated = -1) const;
+    bool PathToKingEmpty(int f, int r, int vacated = -1);
     bool BetweenEmpty(int fa, int ra, int fb, int rb) const;
     bool LastMoveWasBlackDoubleStep(int square) const
     {
@@ -106,9 +115,10 @@ private:
 // (f, r) and the black king are two different squares on one line with every square between empty,
 // `vacated` counting as empty.
 template <class TTester>
-bool TCandidateWalk<TTester>::PathToKingEmpty(int f, int r, int vacated) const
+bool TCandidateWalk<TTester>::PathToKingEmpty(int f, int r, int vacated)
 {
     const int sq = MakeSquare(f, r);
+    if (vacated < 0) return (KingSight() >> sq & 1) != 0;
     if (RayTables.Direction[sq][King] == 255) return false;
     u64 between = SquaresBetween(sq, King) & Occupied;
     if (vacated >= 0) between &= ~(1ull << vacated);
@@ -264,31 +274,16 @@ bool TCandidateWalk<TTester>::QueenChecks(int f, int r)
             Mates(q, blocker))
             return true;
     }
+    // The list holds, ray by ray outward from the queen, the squares of its rays on the king's lines. A square
+    // is tried when the queen reaches it (nothing between, no white figure on it) and it sees the king.
+    u64 reach = 0;
+    for (int d = 0; d < 8; ++d) reach |= RayUpToFirst(q, d, Occupied);
+    const u64 targets = reach & KingSight();
     const u8* list = SquareRelationLists + (entry & 0x7FFF);
     const int count = list[0];
-    int previous = q;
-    bool rayEnded = false;
     for (int i = 1; i <= count; ++i) {
-        const u8 item = list[i];
-        const int t = item & 63;
-        if (item & 0x40) {
-            previous = q;
-            rayEnded = false;
-        }
-        if (rayEnded) continue;
-        const u8 code = B.Fields[t];
-        if (IsWhiteFigure(code) || !BetweenEmpty(SquareFile(previous), SquareRank(previous), SquareFile(t), SquareRank(t)) ||
-            (previous != q && B.Fields[previous] != EMPTY)) {
-            rayEnded = true;
-            continue;
-        }
-        previous = t;
-        if (!PathToKingEmpty(SquareFile(t), SquareRank(t))) {
-            if (code != EMPTY) rayEnded = true;
-            continue;
-        }
-        if (Mates(q, t)) return true;
-        if (code != EMPTY) rayEnded = true;
+        const int t = list[i] & 63;
+        if ((targets >> t & 1) && !IsWhiteFigure(B.Fields[t]) && Mates(q, t)) return true;
     }
     return false;
 }
