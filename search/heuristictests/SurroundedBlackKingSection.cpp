@@ -42,12 +42,12 @@ bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
             const int sq = b.WhiteKnightFields[i];
             if (sq >= 0 && sq < 64 && b.Fields[sq] == WKNIGHT) zone &= ~StepTargets.Knight[sq];
         }
+    // The white pawns' capture squares from the second rank up (a pawn on the first rank takes nothing here).
+    const u64 pawns = SquaresWithCode(b.Fields, WPAWN) & ~0xFFull;
+    zone &= ~((pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7);
     int n = 0;
     for (; zone; zone &= zone - 1) {
-        const int sq = std::countr_zero(zone);
-        if (IsBlackFigure(b.Fields[sq])) continue;
-        const int f = SquareFile(sq);
-        if (sq >= 16 && ((f > 0 && b.Fields[sq - 9] == WPAWN) || (f < 7 && b.Fields[sq - 7] == WPAWN))) continue;
+        if (IsBlackFigure(b.Fields[std::countr_zero(zone)])) continue;
         if (++n > limit) return true;
     }
     return false;
