@@ -43,19 +43,14 @@ i8 TAggregatedTemporaryChessboardRegister::Find(u16 n, const TChessboard& board,
 
 // Called with Lock held shared, which keeps every table's bucket array in place. The sub-register that a
 // look-up falls back on is looked for before the own table is asked (the answer is the same either way), so
-// that the buckets of both tables are asked from memory at once: both words first, back to back, then the
-// sub-register's container, whose address its word gives; the own table's container follows at once in the
-// probe. Without this the fall-back waited for four fetches one after the other, as each table's word leads to
-// its container.
+// that the bucket words of both tables are asked from memory back to back: the fall-back then finds its word
+// at hand instead of waiting for it after the own table's probe.
 const TAggregatedTemporaryChessboardRegister::TSubRegister*
 TAggregatedTemporaryChessboardRegister::PrefetchForLookUp(u32 hash, u32 heur, u32 heurParams) const
 {
     const TSubRegister* sub = FindSubRegister(MakeHeuristicsKey(heur, heurParams));
     Table.PrefetchBucketWord(hash);
-    if (sub) {
-        sub->Table.PrefetchBucketWord(hash);
-        sub->PrefetchBucket(hash);
-    }
+    if (sub) sub->Table.PrefetchBucketWord(hash);
     return sub;
 }
 

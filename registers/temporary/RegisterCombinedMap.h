@@ -44,21 +44,12 @@ public:
     // Copies the counts of the position into `counts`; false when it is not in the table.
     bool Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const;
 
-    // Hints for a look-up that is about to come; neither changes anything nor decides an answer. The word
-    // hint reads no bucket and needs only the array to stay in place (the owner's Lock held shared); the
-    // container hint reads the bucket's word, so it needs the table lock like Find.
+    // A hint for a look-up that is about to come: asks the memory system for the word of the position's
+    // bucket. It changes nothing and decides no answer; it reads no bucket, so it needs only the array to
+    // stay in place (the owning register's Lock held shared), not the table lock.
     void PrefetchBucketWord(u32 hash) const
     {
         if (m_Buckets) PrefetchLine(m_Buckets + (hash & (m_BucketCount - 1)));
-    }
-    void PrefetchBucketContainer(u32 hash) const
-    {
-        if (!m_Buckets) return;
-        const char* address = static_cast<const char*>(BucketAddress(m_Buckets[hash & (m_BucketCount - 1)]));
-        if (!address) return;
-        // A vector's count and its first entry span two lines.
-        PrefetchLine(address);
-        PrefetchLine(address + 64);
     }
 
     // The counts of the position, added with both counts 0 when missing (`added` then true). Throws

@@ -80,9 +80,6 @@ public:
     u8 FindInDepthRange(u16 n, u16 bound, const u8* position, u32 hash) const;
     u8 FindNoMate(u16 n, const u8* position, u32 hash) const;
     u8 FindInDepthRangeVariant(u16 n, u16 bound, const u8* position, u32 hash) const;
-    // A hint ahead of a probe: asks the memory system for the position's bucket, the word and the start of
-    // its container. Changes nothing and answers nothing; takes TableLock shared for the word.
-    void PrefetchBucket(u32 hash) const;
 
     // Empties the table (own or sub-register) under TableLock; returns the number of entries dropped.
     u64 Clear(bool keepArray, std::atomic<u32>* counter, bool noRepaint);

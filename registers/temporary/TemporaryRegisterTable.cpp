@@ -165,13 +165,6 @@ u8 TTemporaryChessboardRegister<N>::FindInDepthRangeVariant(u16 n, u16 bound, co
 }
 
 template <int N>
-void TTemporaryChessboardRegister<N>::PrefetchBucket(u32 hash) const
-{
-    TSharedSpinLockGuard guard(TableLock);
-    Table.PrefetchBucketContainer(hash);
-}
-
-template <int N>
 u64 TTemporaryChessboardRegister<N>::Clear(bool keepArray, std::atomic<u32>* counter, bool noRepaint)
 {
     TExclusiveSpinLockGuard guard(TableLock);
