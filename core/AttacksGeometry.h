@@ -215,6 +215,20 @@ inline constexpr TFileMajorNeighbourTable FileMajorNeighbours = [] {
     return t;
 }();
 
+// The number of squares in a set. Without the processor's bit-count instruction in the build the library's
+// count is an out-of-line call; the parallel sum below stays inline and gives the same number.
+constexpr int CountSquares(u64 set)
+{
+#if defined(__POPCNT__)
+    return std::popcount(set);
+#else
+    set = set - ((set >> 1) & 0x5555555555555555ull);
+    set = (set & 0x3333333333333333ull) + ((set >> 2) & 0x3333333333333333ull);
+    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return (int)((set * 0x0101010101010101ull) >> 56);
+#endif
+}
+
 inline constexpr u64 EdgeSquareSet = 0xFF818181818181FFull;
 inline constexpr u64 FileASquares = 0x0101010101010101ull;
 inline constexpr u64 FileHSquares = 0x8080808080808080ull;

@@ -31,7 +31,7 @@ int VisitFreeFields(const TChessboard& b, TVisit visit)
 int CountBlackKingFreeFields(const TChessboard& board)
 {
     if (IsOnBoard(board.BlackKingFile, board.BlackKingRank))
-        return std::popcount(StepTargets.King[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
+        return CountSquares(StepTargets.King[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
                              ~WhiteAttackedSquares(board));
     return VisitFreeFields(board, [](int, u8) {});
 }

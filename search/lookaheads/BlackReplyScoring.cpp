@@ -446,7 +446,7 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
         }
         const u64 blockers = ray & occupied;
         const u64 reached = blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
-        n += std::popcount(inZone & reached);
+        n += CountSquares(inZone & reached);
     };
     // A line figure looks only along the file and the rank that lead towards the zone.
     if (code & 0x8) {

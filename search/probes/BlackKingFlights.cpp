@@ -41,7 +41,7 @@ TFreeCount CountFreeAround(u64 blocked, int file, int rank)
         });
     }
     const u64 free = around & ~blocked;
-    return {std::popcount(free), std::popcount(free & EdgeSquareSet)};
+    return {CountSquares(free), CountSquares(free & EdgeSquareSet)};
 }
 
 // Black figures and White's attacks, as one set, on a board with the black king lifted.
@@ -151,7 +151,7 @@ private:
                 Listed += !(blocked >> sq & 1);
             }
             // Only the edge-halving count reads the edge squares.
-            if (Alt) edge = std::popcount(StepTargets.King[king] & ~blocked & EdgeSquareSet);
+            if (Alt) edge = CountSquares(StepTargets.King[king] & ~blocked & EdgeSquareSet);
         } else {
             AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
                 if (!(blocked >> sq & 1)) {
@@ -272,7 +272,7 @@ bool HasBlackKingMoreFlightSquaresEdgeOnce(const TChessboard& board, u8 n)
     if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
         // The count the walk below reaches at its end: every free inner square, and the free edge squares as one.
         const u64 free = StepTargets.King[board.BlackKingSquare()] & ~BlockedForLiftedKing(lifted);
-        return std::popcount(free & ~EdgeSquareSet) + ((free & EdgeSquareSet) != 0) > n;
+        return CountSquares(free & ~EdgeSquareSet) + ((free & EdgeSquareSet) != 0) > n;
     }
     int count = 0;
     bool edgeCounted = false;
@@ -362,7 +362,7 @@ u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board)
     if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
         const u64 free = StepTargets.KingDistanceTwo[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
                          ~WhiteAttackedSquares(board);
-        return (u8)std::min(std::popcount(free), 3);
+        return (u8)std::min(CountSquares(free), 3);
     }
     int count = 0;
     for (int df = -2; df <= 2; ++df) {

@@ -187,7 +187,7 @@ u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board, u8)
     const int kf = board.BlackKingFile, kr = board.BlackKingRank;
     lifted.Fields[MakeSquare(kf, kr)] = EMPTY;
     if (IsOnBoard(kf, kr))
-        return (u8)std::popcount(StepTargets.KingDistanceTwo[MakeSquare(kf, kr)] & ~BlackFigureSquares(lifted.Fields) &
+        return (u8)CountSquares(StepTargets.KingDistanceTwo[MakeSquare(kf, kr)] & ~BlackFigureSquares(lifted.Fields) &
                                  ~WhiteAttackedSquares(lifted));
     u8 count = 0;
     for (int df = -2; df <= 2; ++df)
