@@ -283,6 +283,12 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
             return false;
         }
     }
+    // A named folder is the one that holds "Precalc" (the program's folder), not the tables' folder itself: a
+    // run that would quietly solve without the tables it was asked for is refused.
+    if (!options.PrecalcFolder.empty() && !DoesFolderExist(std::filesystem::path(options.PrecalcFolder) / "Precalc")) {
+        std::fprintf(stderr, "kvbench: no \"Precalc\" folder in %s\n", options.PrecalcFolder.c_str());
+        return false;
+    }
     if (cores) UseThreadSettingsOfMachine(options, cores);
     if (levels) options.Levels = levels;
     if (options.Threads > 1 && !IsThreadBudgetAcceptable((uint64_t)options.Threads, (unsigned)options.Levels)) {

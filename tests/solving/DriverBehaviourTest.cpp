@@ -338,6 +338,16 @@ TEST(SolveDriver, PrecalcFolderOfTheBenchIsItsOwnUnlessOneIsNamedOrNoneWanted)
         EXPECT_EQ(RunSolveFenCommand((int)argv.size(), argv.data()), 2);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("usage:"), std::string::npos);
     }
+    // The folder named must hold "Precalc": naming the tables' folder itself, or one without tables, is refused
+    // instead of solving without them.
+    for (const std::filesystem::path& folder : {withTables / "Precalc", without.Path()}) {
+        std::vector<std::string> args = {"k7/8/8/8/8/3K4/8/6Q1 w - - 0 1", "2", "--precalc", folder.string()};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunSolveFenCommand((int)argv.size(), argv.data()), 2) << folder;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("no \"Precalc\" folder in"), std::string::npos) << folder;
+    }
 }
 
 // A stipulation the ply stack cannot hold is refused by the driver itself instead of overrunning it.
