@@ -122,24 +122,9 @@ i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castl
     // Discovered check through the vacated from-square.
     const int direction = RayTables.Direction[king][from];
     if (direction == 255) return (i8)result;
-    const int ff = SquareFile(from), fr = SquareRank(from);
-    const int fdf = ff - kf, fdr = fr - kr;
     const bool straight = !IsDiagonalDirection(direction);
-    const bool stayedBetween = Sign(ff - tf) == Sign(fdf) && Sign(fr - tr) == Sign(fdr);
-    if (straight) {
-        if (BlackRooks + BlackQueens == 0) return (i8)result;
-        if (IsEdgeSquare(ff, fr)) {
-            const bool sharesFile = (ff == 0 || ff == 7) && ff == kf;
-            const bool sharesRank = (fr == 0 || fr == 7) && fr == kr;
-            const bool leftEdgeLine = (sharesFile && tf != ff) || (sharesRank && tr != fr);
-            if (!leftEdgeLine) return (i8)result;
-        } else if (stayedBetween) {
-            return (i8)result;
-        }
-    } else {
-        if (BlackBishops + BlackQueens == 0 || IsEdgeSquare(ff, fr)) return (i8)result;
-        if (stayedBetween && FigureType(movedCode) != FT_KNIGHT) return (i8)result;
-    }
+    if (!CanBlackMoveOpenLineToKing(*this, straight, SquareFile(from), SquareRank(from), tf, tr, kf, kr, movedCode))
+        return (i8)result;
     const u64 met = RayTables.Ray[king][direction] & occupied;
     if (!met) return (i8)result;
     const int s = NearestOnRay(met, direction);

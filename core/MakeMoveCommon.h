@@ -225,6 +225,27 @@ inline void AddBlackEnPassantLineCheck(const TChessboard& b, int from, int to, T
     }
 }
 
+// Whether a black man that left (ff, fr) for (tf, tr) can have opened a black slider's line onto the white king
+// on (kf, kr) through its from-square: `straight` for a file or rank, else a diagonal. A man that stays on the
+// line between, or an edge square a line cannot pass, opens nothing.
+inline bool CanBlackMoveOpenLineToKing(const TChessboard& b, bool straight, int ff, int fr, int tf, int tr, int kf, int kr,
+                                       u8 movedCode)
+{
+    const int fdf = ff - kf, fdr = fr - kr;
+    const bool stayedBetween = Sign(ff - tf) == Sign(fdf) && Sign(fr - tr) == Sign(fdr);
+    if (straight) {
+        if (b.BlackRooks + b.BlackQueens == 0) return false;
+        if (IsEdgeSquare(ff, fr)) {
+            const bool sharesFile = (ff == 0 || ff == 7) && ff == kf;
+            const bool sharesRank = (fr == 0 || fr == 7) && fr == kr;
+            return (sharesFile && tf != ff) || (sharesRank && tr != fr);
+        }
+        return !stayedBetween;
+    }
+    if (b.BlackBishops + b.BlackQueens == 0 || IsEdgeSquare(ff, fr)) return false;
+    return !stayedBetween || FigureType(movedCode) == FT_KNIGHT;
+}
+
 // The check on the white king after a Black move (0xFF none, a square, or 64 for a double check), by
 // walking the lines square by square; the maker's own test reads tables and must answer the same.
 inline i8 BlackMoveCheckByRule(const TChessboard& b, int from, int to, u8 movedCode, bool castling)
@@ -263,25 +284,9 @@ inline i8 BlackMoveCheckByRule(const TChessboard& b, int from, int to, u8 movedC
     const int fdf = ff - kf, fdr = fr - kr;
     if ((fdf == 0 && fdr == 0) || !AreOnOneLine(ff, fr, kf, kr)) return (i8)result;
     const bool straight = fdf == 0 || fdr == 0;
-    const bool stayedBetween = Sign(ff - tf) == Sign(fdf) && Sign(fr - tr) == Sign(fdr);
-    if (straight) {
-        if (b.BlackRooks + b.BlackQueens == 0) return (i8)result;
-        if (IsEdgeSquare(ff, fr)) {
-            const bool sharesFile = (ff == 0 || ff == 7) && ff == kf;
-            const bool sharesRank = (fr == 0 || fr == 7) && fr == kr;
-            const bool leftEdgeLine = (sharesFile && tf != ff) || (sharesRank && tr != fr);
-            if (!leftEdgeLine) return (i8)result;
-        } else if (stayedBetween) {
-            return (i8)result;
-        }
-        const int s = FirstSquareFrom(b, kf, kr, Sign(fdf), Sign(fdr));
-        if (s >= 0 && s != checkSquare && IsBlackLineSlider(b.Fields[s])) add(s);
-    } else {
-        if (b.BlackBishops + b.BlackQueens == 0 || IsEdgeSquare(ff, fr)) return (i8)result;
-        if (stayedBetween && FigureType(movedCode) != FT_KNIGHT) return (i8)result;
-        const int s = FirstSquareFrom(b, kf, kr, Sign(fdf), Sign(fdr));
-        if (s >= 0 && s != checkSquare && IsBlackDiagonalSlider(b.Fields[s])) add(s);
-    }
+    if (!CanBlackMoveOpenLineToKing(b, straight, ff, fr, tf, tr, kf, kr, movedCode)) return (i8)result;
+    const int s = FirstSquareFrom(b, kf, kr, Sign(fdf), Sign(fdr));
+    if (s >= 0 && s != checkSquare && (straight ? IsBlackLineSlider(b.Fields[s]) : IsBlackDiagonalSlider(b.Fields[s]))) add(s);
     return (i8)result;
 }
 
