@@ -125,10 +125,8 @@ i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castl
     const bool straight = !IsDiagonalDirection(direction);
     if (!CanBlackMoveOpenLineToKing(*this, straight, SquareFile(from), SquareRank(from), tf, tr, kf, kr, movedCode))
         return (i8)result;
-    const u64 met = RayTables.Ray[king][direction] & occupied;
-    if (!met) return (i8)result;
-    const int s = NearestOnRay(met, direction);
-    if (s != checkSquare && (straight ? IsBlackLineSlider(Fields[s]) : IsBlackDiagonalSlider(Fields[s]))) add(s);
+    const int s = FirstSquareOnRay(king, direction, occupied);
+    if (s >= 0 && s != checkSquare && (straight ? IsBlackLineSlider(Fields[s]) : IsBlackDiagonalSlider(Fields[s]))) add(s);
     return (i8)result;
 }
 

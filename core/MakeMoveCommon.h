@@ -33,29 +33,27 @@ inline bool IsBetweenEmpty(const TChessboard& b, int fa, int ra, int fb, int rb)
     return true;
 }
 
-// The first figure on the ray `direction` from `square` (`occupied`: the squares holding a figure) is a
-// slider of the ray's kind, white or black.
-inline bool IsFirstOnRayWhiteSlider(const TChessboard& b, int square, int direction, u64 occupied)
-{
-    const u64 met = RayTables.Ray[square][direction] & occupied;
-    if (!met) return false;
-    const u8 first = b.Fields[NearestOnRay(met, direction)];
-    return IsDiagonalDirection(direction) ? IsWhiteDiagonalSlider(first) : IsWhiteLineSlider(first);
-}
-
-inline bool IsFirstOnRayBlackSlider(const TChessboard& b, int square, int direction, u64 occupied)
-{
-    const u64 met = RayTables.Ray[square][direction] & occupied;
-    if (!met) return false;
-    const u8 first = b.Fields[NearestOnRay(met, direction)];
-    return IsDiagonalDirection(direction) ? IsBlackDiagonalSlider(first) : IsBlackLineSlider(first);
-}
-
-// The square of the first figure on the ray `direction` from `square`, or -1.
+// The square of the first figure on the ray `direction` from `square` (`occupied`: the squares holding a
+// figure), or -1.
 inline int FirstSquareOnRay(int square, int direction, u64 occupied)
 {
     const u64 met = RayTables.Ray[square][direction] & occupied;
     return met ? NearestOnRay(met, direction) : -1;
+}
+
+// The first figure on the ray `direction` from `square` is a slider of the ray's kind, white or black.
+inline bool IsFirstOnRayWhiteSlider(const TChessboard& b, int square, int direction, u64 occupied)
+{
+    const int s = FirstSquareOnRay(square, direction, occupied);
+    if (s < 0) return false;
+    return IsDiagonalDirection(direction) ? IsWhiteDiagonalSlider(b.Fields[s]) : IsWhiteLineSlider(b.Fields[s]);
+}
+
+inline bool IsFirstOnRayBlackSlider(const TChessboard& b, int square, int direction, u64 occupied)
+{
+    const int s = FirstSquareOnRay(square, direction, occupied);
+    if (s < 0) return false;
+    return IsDiagonalDirection(direction) ? IsBlackDiagonalSlider(b.Fields[s]) : IsBlackLineSlider(b.Fields[s]);
 }
 
 // The tracked pair: the first slot if it holds `from`, else the second, becomes `to`.

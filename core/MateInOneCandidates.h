@@ -365,7 +365,6 @@ inline constexpr u64 A1ColourSquares = 0xAA55AA55AA55AA55ull;
 template <class TTester>
 bool TCandidateWalk<TTester>::Run(bool directChecks)
 {
-    // The white figures by kind, read in one pass.
     // The white figures by kind, and the white sliders of each kind of line, read in one pass.
     u64 white = 0, pawns = 0, knights = 0, bishops = 0, rooks = 0, queens = 0, diagonalSliders = 0, lineSliders = 0;
 #if defined(__SSE2__) || defined(_M_X64)
