@@ -165,7 +165,7 @@ u8 SearchWhiteNodeToDepth(TChessboard& b, u16 plies)
     return r == SR_MATE ? 1 : 0;
 }
 
-u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
+u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne, TDeepeningEnd end)
 {
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     if (s.DeepeningNesting != 0) return 0;
@@ -192,6 +192,7 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
             result = MateProbeMate;
             break;
         }
+        if (end == TDeepeningEnd::AtFailure) break;
     }
     --s.MateProbeNesting;
     return result;

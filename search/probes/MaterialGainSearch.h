@@ -19,9 +19,15 @@ enum : u8 {
 // left and the material, then the deepening (skipped as below when an equal probe found nothing):
 // MateProbeMate for a mate within the budget, else MateProbeNothing.
 u8 FindMateWithinPlyBudget(TChessboard& board);
+// Where the deepening ends when a depth proves no mate. It ends there (AtFailure): the depth's failure is
+// in the register, and the next depth would search the same position two plies deeper. The heuristic
+// choice's trial goes on to the depth it chose from the material and the plies (AtLastDepth): a mate it
+// finds at any of them passes the trial.
+enum class TDeepeningEnd : u8 { AtFailure, AtLastDepth };
 // The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
 // A search that a stop or skip cut short proves nothing: the answer is then MateProbeNothing.
-u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
+u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne,
+                                TDeepeningEnd end = TDeepeningEnd::AtFailure);
 // The same for the callers whose probes decide nothing and only leave register entries behind: an equal
 // probe (see BarrenSearchMemo.h) that ran to its end without a mate is not run again, MateProbeNothing.
 u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);

@@ -68,6 +68,21 @@ TEST(DepthLimitedMateSearch, DeepeningProbeProvesOnlyExactMates)
     EXPECT_GT(proved, 0);
 }
 
+// The probes' deepening ends at its first depth without a mate; the heuristic choice's trial goes on to
+// the depth it asked for. Rook and king mate in three here, not in two.
+TEST(DepthLimitedMateSearch, ProbeDeepeningEndsAtItsFirstFailedDepth)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("1k6/8/8/2K5/8/8/8/7R w - -", 3, error)) << error;
+    TChessboard probe = p.Root();
+    EXPECT_EQ(FindMateByIterativeDeepening(probe, 2, 4, false), MateProbeNothing) << "the probe searched on after depth 2";
+    TChessboard trial = p.Root();
+    EXPECT_EQ(FindMateByIterativeDeepening(trial, 2, 4, false, TDeepeningEnd::AtLastDepth), MateProbeMate);
+    TChessboard deeper = p.Root();
+    EXPECT_EQ(FindMateByIterativeDeepening(deeper, 4, 4, false), MateProbeMate);
+}
+
 // At the last Black level an escape from the mate in one refutes White's move: with no special heuristic
 // in force the heuristics test passes the position, and the escape used to be passed over.
 TEST(DepthLimitedMateSearch, EscapeAtLastBlackLevelRefutes)
