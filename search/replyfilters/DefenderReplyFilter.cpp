@@ -469,7 +469,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();
     const int cap = (D < 21 || (B.Heur & SH_FINDFORCEDMATE)) ? 6 : 8;
-    // The depths the first stage searched already are not searched again.
+    // The second stage starts two plies above the first stage's budget.
     const int first = S.ProbeBudget + 2;
     if (first > cap) return kept;
     for (int i = first == cap ? 1 : 0; i < kept; ++i) {
