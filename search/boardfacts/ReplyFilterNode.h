@@ -68,12 +68,16 @@ struct TReplyFilterNode {
     // The most advanced white pawn (second flag word bit 0x0800) and the black king's rating of it.
     u8 MostAdvancedWhitePawn = NoSquare;
     int MostAdvancedWhitePawnRating = 0;
-    // King-zone squares a slider on a from-square reached on the node's board (255 not yet known).
+    // King-zone squares a slider on a from-square reached on the node's board, the white king's zone and
+    // the black king's; a value is known where its square's bit of the Known word is set.
     u8 WhiteKingZoneCache[64];
     u8 BlackKingZoneCache[64];
-    // The moves a black slider would have from a square of the node's board, plus one (0 = not counted
-    // yet): [0] along the diagonals, [1] along the files and ranks. The same for every reply from there.
-    u8 BlackSliderReachCache[2][64] = {};
+    u64 WhiteKingZoneKnown = 0;
+    u64 BlackKingZoneKnown = 0;
+    // The moves a black slider would have from a square of the node's board: [0] along the diagonals,
+    // [1] along the files and ranks, known as above. The same for every reply from there.
+    u8 BlackSliderReachCache[2][64];
+    u64 BlackSliderReachKnown[2] = {};
 };
 
 // One reply being scored: the two accumulators and what the rules read of the move.

@@ -117,7 +117,8 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
     }
     // Without heuristics the search meets White's mate itself, at once and as a fact; a cut here would
     // only turn that refutation into a doubtful one, a heuristic's verdict outside the heuristics.
-    switch (heur != 0 ? TestCheckOnWhiteKing(c) : TSectionOutcome::Continue) {
+    // The test looks at a White king in check only; most positions have none.
+    switch (heur != 0 && board.WhiteKingChecker >= 0 ? TestCheckOnWhiteKing(c) : TSectionOutcome::Continue) {
     case TSectionOutcome::Keep: return SHV_KEEP;
     // No reason of its own: the field keeps what it held. White mated is a fact the search may store (a
     // refutation of White's move); a cut the move makers would not confirm stays a heuristic's.

@@ -120,7 +120,8 @@ private:
     int ScorePass();
     int ScoreReply(int i);
     int ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply);
-    int TestRepetition(TChessboard& child, int i, bool& skipReply);
+    // The rule for a reply whose child repeats `earlier`, found `steps` plies up.
+    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps, bool& skipReply);
     int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
     bool TakeSecondPass();
@@ -235,9 +236,14 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
         std::swap(Moves[0], Moves[i]);
         return 1;
     }
-    bool skipReply = false;
-    if (const int v = TestRepetition(child, i, skipReply)) return v;
-    if (skipReply) return 0;
+    // Most replies repeat nothing, and the candidates tell so inline; only a found position goes to the rule.
+    int steps = 0;
+    const bool tested = Problem.SafeMode == 0 || D > SafeModeRepetitionPlies;
+    if (const TChessboard* earlier = tested ? Repetitions.FindRepeatedPositionOfChild(child, steps) : nullptr) {
+        bool skipReply = false;
+        if (const int v = TestRepetition(child, i, earlier, steps, skipReply)) return v;
+        if (skipReply) return 0;
+    }
     if (const int v = TestCheckVerdicts(child, reply)) return v;
     TReplyScore score;
     score.Reply = &reply;
@@ -279,9 +285,10 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReply
         if (const int v = RuleVerdict(reply, VerdictDoubtful)) return v;
     if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
     ScoreReplyByPawnRaceRules(N, score);
-    ScoreReplyByQueenAttackRules(N, score);
+    // The queen rules look at a node with one white queen, the closing rules at one far from the leaves.
+    if (B.WhiteQueens == 1) ScoreReplyByQueenAttackRules(N, score);
     ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
-    ScoreReplyByClosingRules(N, score);
+    if (!N.Near14) ScoreReplyByClosingRules(N, score);
     return 0;
 }
 
@@ -302,13 +309,10 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, bool& skipReply)
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps,
+                                                                   bool& skipReply)
 {
     const bool safe = Problem.SafeMode != 0;
-    if (safe && D <= SafeModeRepetitionPlies) return 0;
-    int steps = 0;
-    const TChessboard* earlier = Repetitions.FindRepeatedPositionOfChild(child, steps);
-    if (!earlier) return 0;
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;
     const int distance = deepening ? steps : e - child.PliesLeft;

@@ -1,5 +1,6 @@
 // Reply filter rules for replies of a black bishop, knight, rook or queen.
 #include <algorithm>
+#include <array>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -21,6 +22,18 @@ int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 // Truncation toward zero, as C's division.
 int DivTrunc(int a, int b) { return a / b; }
 
+struct TCornerFields {
+    u8 Knight, A, B;
+};
+constexpr TCornerFields KnightCornerFields[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
+// For each square, the corner of KnightCornerFields it is (-1: none).
+constexpr auto CornerOfKnight = [] {
+    std::array<i8, 64> t{};
+    t.fill(-1);
+    for (int k = 0; k < 4; ++k) t[KnightCornerFields[k].Knight] = (i8)k;
+    return t;
+}();
+
 bool FromSquareEnPrise(const TReplyFilterNode& node, const TReplyScore& s)
 {
     return node.EnPriseFromSquare == s.Reply->From && node.FromSquareEnPrise != 0;
@@ -31,13 +44,18 @@ void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s)
     const TChessboard& b = *node.Board;
     const TChessboard& c = *s.Child;
     const int from = s.Reply->From, to = s.Reply->To;
-    u8& wOld = node.WhiteKingZoneCache[from];
-    if (wOld == 255) wOld = CollectKingZoneFieldsAttackedBySlider(b, b.WhiteKingSquare(), from);
-    u8 oldSum = wOld, newSum = CollectKingZoneFieldsAttackedBySlider(c, c.WhiteKingSquare(), to);
+    const u64 fromBit = 1ull << from;
+    if (!(node.WhiteKingZoneKnown & fromBit)) {
+        node.WhiteKingZoneCache[from] = CollectKingZoneFieldsAttackedBySlider(b, b.WhiteKingSquare(), from);
+        node.WhiteKingZoneKnown |= fromBit;
+    }
+    u8 oldSum = node.WhiteKingZoneCache[from], newSum = CollectKingZoneFieldsAttackedBySlider(c, c.WhiteKingSquare(), to);
     if (node.WhiteLineFigureCount >= 3) {
-        u8& bOld = node.BlackKingZoneCache[from];
-        if (bOld == 255) bOld = CollectKingZoneFieldsAttackedBySlider(b, b.BlackKingSquare(), from);
-        oldSum = (u8)(oldSum + bOld);
+        if (!(node.BlackKingZoneKnown & fromBit)) {
+            node.BlackKingZoneCache[from] = CollectKingZoneFieldsAttackedBySlider(b, b.BlackKingSquare(), from);
+            node.BlackKingZoneKnown |= fromBit;
+        }
+        oldSum = (u8)(oldSum + node.BlackKingZoneCache[from]);
         newSum = (u8)(newSum + CollectKingZoneFieldsAttackedBySlider(c, c.BlackKingSquare(), to));
     }
     s.Fine += oldSum - newSum;
@@ -78,16 +96,14 @@ void ScoreBishop(TReplyFilterNode& node, TReplyScore& s)
         for (int q = 0; q < 64 && count < b.WhiteKnights && count < 10; ++q)
             if (b.Fields[q] == WKNIGHT) knights[count++] = (u8)q;
     }
-    struct TCorner {
-        u8 Knight, A, B;
-    };
-    static constexpr TCorner corners[4] = {{0, 3, 24}, {7, 4, 31}, {56, 32, 59}, {63, 60, 39}};
-    for (int i = 0; i < count; ++i)
-        for (const TCorner& k : corners) {
-            if (knights[i] != k.Knight) continue;
-            if (to == k.A || to == k.B) s.Main -= 2;
-            if (from == k.A || from == k.B) s.Main += 2;
-        }
+    // A knight in a corner: the bishop's two fields that close its way out.
+    for (int i = 0; i < count; ++i) {
+        const int k = knights[i] < 64 ? CornerOfKnight[knights[i]] : -1;
+        if (k < 0) continue;
+        const TCornerFields& c = KnightCornerFields[k];
+        if (to == c.A || to == c.B) s.Main -= 2;
+        if (from == c.A || from == c.B) s.Main += 2;
+    }
 }
 
 void ScoreKnight(TReplyFilterNode& node, TReplyScore& s)
@@ -155,16 +171,20 @@ bool ScoreAttackedRook(TReplyFilterNode& node, TReplyScore& s)
 // The black slider's moves from `from` on the node's board, counted once per filter pass.
 int DiagonalReachFrom(TReplyFilterNode& node, int from)
 {
-    u8& cached = node.BlackSliderReachCache[0][from];
-    if (cached == 0) cached = (u8)(CountBishopMovesFromFieldForBlack(*node.Board, from) + 1);
-    return cached - 1;
+    if (!(node.BlackSliderReachKnown[0] & (1ull << from))) {
+        node.BlackSliderReachCache[0][from] = CountBishopMovesFromFieldForBlack(*node.Board, from);
+        node.BlackSliderReachKnown[0] |= 1ull << from;
+    }
+    return node.BlackSliderReachCache[0][from];
 }
 
 int StraightReachFrom(TReplyFilterNode& node, int from)
 {
-    u8& cached = node.BlackSliderReachCache[1][from];
-    if (cached == 0) cached = (u8)(CountRookMovesFromFieldForBlack(*node.Board, from) + 1);
-    return cached - 1;
+    if (!(node.BlackSliderReachKnown[1] & (1ull << from))) {
+        node.BlackSliderReachCache[1][from] = CountRookMovesFromFieldForBlack(*node.Board, from);
+        node.BlackSliderReachKnown[1] |= 1ull << from;
+    }
+    return node.BlackSliderReachCache[1][from];
 }
 
 void ScoreRook(TReplyFilterNode& node, TReplyScore& s)

@@ -1,5 +1,4 @@
 // The defender reply filter's analysis of its node, made once before the replies are scored.
-#include <cstring>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -260,9 +259,8 @@ void StartReplyFilterPass(TReplyFilterNode& node)
 {
     const TChessboard& b = *node.Board;
     node.KingReplyCount = 0;
-    std::memset(node.WhiteKingZoneCache, 255, sizeof node.WhiteKingZoneCache);
-    std::memset(node.BlackKingZoneCache, 255, sizeof node.BlackKingZoneCache);
-    std::memset(node.BlackSliderReachCache, 0, sizeof node.BlackSliderReachCache);
+    node.WhiteKingZoneKnown = node.BlackKingZoneKnown = 0;
+    node.BlackSliderReachKnown[0] = node.BlackSliderReachKnown[1] = 0;
     node.EnPriseFromSquare = NoSquare;
     node.FromSquareEnPrise = 0;
     node.RepetitionSeen = false;

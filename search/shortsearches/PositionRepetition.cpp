@@ -14,14 +14,7 @@ namespace {
 
 constexpr int E8 = 60, A8 = 56, H8 = 63;
 
-// The move that made the board can be taken back: no pawn moved and nothing was taken.
-bool IsReversible(const TChessboard& board)
-{
-    const TChessboard* parent = board.Parent;
-    const TMove& m = board.LastMove;
-    if (m.From > 63 || m.To > 63) return false;
-    return FigureType(parent->Fields[m.From]) != FT_PAWN && parent->Fields[m.To] == EMPTY;
-}
+bool IsReversible(const TChessboard& board) { return TChildRepetitionCandidates::IsReversibleLastMove(board); }
 
 bool HasBlackCastlingSetUp(const TChessboard& b)
 {
@@ -200,7 +193,7 @@ void TChildRepetitionCandidates::Gather(const TChessboard& node)
     }
 }
 
-const TChessboard* TChildRepetitionCandidates::FindRepeatedPositionOfChild(const TChessboard& child, int& steps)
+const TChessboard* TChildRepetitionCandidates::FindAmongCandidates(const TChessboard& child, int& steps)
 {
     const TChessboard* node = child.Parent;
     if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);

@@ -30,9 +30,30 @@ int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal);
 // node does).
 class TChildRepetitionCandidates {
 public:
-    const TChessboard* FindRepeatedPositionOfChild(const TChessboard& child, int& steps);
+    // The cheap answers come first, inline: a capture or a pawn move repeats nothing, nor does any child
+    // of a node whose walk kept no earlier position.
+    const TChessboard* FindRepeatedPositionOfChild(const TChessboard& child, int& steps)
+    {
+        const TChessboard* node = child.Parent;
+        if (node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow))) {
+            steps = 0;
+            return nullptr;
+        }
+        return FindAmongCandidates(child, steps);
+    }
+
+    // The move that made the board can be taken back: no pawn moved and nothing was taken.
+    static bool IsReversibleLastMove(const TChessboard& board)
+    {
+        const TChessboard* parent = board.Parent;
+        const TMove& m = board.LastMove;
+        if (m.From > 63 || m.To > 63) return false;
+        return FigureType(parent->Fields[m.From]) != FT_PAWN && parent->Fields[m.To] == EMPTY;
+    }
 
 private:
+    const TChessboard* FindAmongCandidates(const TChessboard& child, int& steps);
+
     // A reversible move changes two squares, castling four: only positions that differ from the node in
     // at most four squares are kept.
     static constexpr int Capacity = 8;
