@@ -239,7 +239,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     // Most replies repeat nothing, and the candidates tell so inline; only a found position goes to the rule.
     int steps = 0;
     const bool tested = Problem.SafeMode == 0 || D > SafeModeRepetitionPlies;
-    if (const TChessboard* earlier = tested ? Repetitions.FindRepeatedPositionOfChild(child, steps) : nullptr) {
+    if (const TChessboard* earlier = tested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
         bool skipReply = false;
         if (const int v = TestRepetition(child, i, earlier, steps, skipReply)) return v;
         if (skipReply) return 0;

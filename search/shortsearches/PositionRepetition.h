@@ -42,6 +42,20 @@ public:
         return FindAmongCandidates(child, steps);
     }
 
+    // The same for a child that MakeBlackMove or MakeWhiteMove made from a copy of its node (a reply
+    // filter's child): the move changed its own squares only (two, four when castling), the from- and
+    // the to-square among them, so only an earlier position that differs from the node in both of
+    // them can equal the child, and the squares of the child need not be compared with the node's.
+    const TChessboard* FindRepeatedPositionOfMadeChild(const TChessboard& child, int& steps)
+    {
+        const TChessboard* node = child.Parent;
+        if (node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow))) {
+            steps = 0;
+            return nullptr;
+        }
+        return FindAmongCandidatesOfMadeChild(child, steps);
+    }
+
     // The move that made the board can be taken back: no pawn moved and nothing was taken.
     static bool IsReversibleLastMove(const TChessboard& board)
     {
@@ -53,6 +67,7 @@ public:
 
 private:
     const TChessboard* FindAmongCandidates(const TChessboard& child, int& steps);
+    const TChessboard* FindAmongCandidatesOfMadeChild(const TChessboard& child, int& steps);
 
     // A reversible move changes two squares, castling four: only positions that differ from the node in
     // at most four squares are kept.

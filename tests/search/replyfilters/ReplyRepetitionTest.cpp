@@ -34,7 +34,7 @@ TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<
     for (TChessboard* node : nodes) {
         // A reply is made in the slot of the line's next board: the nodes are visited from the end of the
         // line up, so the line above each node is still as it was played.
-        TChildRepetitionCandidates candidates;
+        TChildRepetitionCandidates candidates, madeCandidates;
         for (const TMove& m : ListLegalMoves(*node)) {
             TChessboard& child = CopyIntoChildSlot(*node);
             TMove reply = m;
@@ -42,8 +42,13 @@ TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<
             int plainSteps = -1, steps = -1;
             const TChessboard* plain = FindRepeatedPositionOfLine(child, plainSteps);
             const TChessboard* found = candidates.FindRepeatedPositionOfChild(child, steps);
+            // The filter's form, for children its move maker made, compares only the move's squares first.
+            int madeSteps = -1;
+            const TChessboard* made = madeCandidates.FindRepeatedPositionOfMadeChild(child, madeSteps);
             ++counts.Replies;
             EXPECT_EQ(found, plain) << fen << " reply " << LongAlgebraic(m) << " at " << node->PliesLeft << " plies";
+            EXPECT_EQ(made, plain) << fen << " reply " << LongAlgebraic(m) << " at " << node->PliesLeft << " plies";
+            if (made) EXPECT_EQ(madeSteps, plainSteps) << fen << " reply " << LongAlgebraic(m);
             if (plain && found == plain) {
                 ++counts.Repeated;
                 EXPECT_EQ(steps, plainSteps) << fen << " reply " << LongAlgebraic(m);
