@@ -220,6 +220,9 @@ private:
         // The line figure now on the destination: a promoted one pins as well as one that moved there.
         const u8 t = FigureType(C.Fields[To]);
         if (t != FT_BISHOP && t != FT_ROOK && t != FT_QUEEN) return;
+        // A pin needs the destination on a line with the white king and a square between them.
+        const int wk = C.WhiteKingSquare();
+        if (To < 64 && wk < 64 && (RayTables.Direction[To][wk] == 255 || KingDistance(To, wk) <= 1)) return;
         if (!DoesLastBlackMovePinWhiteFigure(C)) return;
         const bool hanging = IsFieldAttackedByWhite(C, File(To), Rank(To)) && !C.IsFieldAttackedByBlackExceptKing(File(To), Rank(To));
         if (!hanging) R.Main -= 5;
