@@ -16,6 +16,9 @@
 
 namespace {
 
+// The kings' distance rule looks at positions with fewer plies left.
+constexpr u16 DistanceRulePlies = 15;
+
 // Black units on the eight fields next to the black king.
 int BlackUnitsNextToBlackKing(const TChessboard& board)
 {
@@ -58,7 +61,7 @@ bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
 // Step B: the kings too far apart for the moves left.
 bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
 {
-    if (board.PliesLeft >= 15 || heavy > 1) return false;
+    if (board.PliesLeft >= DistanceRulePlies || heavy > 1) return false;
     const int minors = board.WhiteBishops + board.WhiteKnights;
     const int d = KingDistance(board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank);
     if (minors > 0 && (heavy > 0 || minors > 2)) {
@@ -110,6 +113,8 @@ TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext& c)
     // With no ply left there is no White move to count: a mate on the board is the search's to see, and
     // the rule's arithmetic (no White move left, the kings apart) would cut it.
     if (c.Board.PliesLeft == 0) return TSectionOutcome::Continue;
+    // Both steps leave positions far from the leaves alone, and more than one white queen or rook.
+    if (c.Board.PliesLeft >= DistanceRulePlies || c.Board.WhiteQueens + c.Board.WhiteRooks > 1) return TSectionOutcome::Continue;
     return IsThreeMovesToMateBroken(c.Board) ? TSectionOutcome::Prune : TSectionOutcome::Continue;
 }
 

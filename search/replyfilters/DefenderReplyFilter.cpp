@@ -279,7 +279,7 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply)
 {
     ScoreReplyByKingZoneAndCheckRules(N, score);
-    ScoreReplyBySpecialHeuristicRules(N, score);
+    if (B.Heur != 0) ScoreReplyBySpecialHeuristicRules(N, score);
     // Mode 1 reports the probe's verdict and goes on scoring.
     if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0)
         if (const int v = RuleVerdict(reply, VerdictDoubtful)) return v;
@@ -340,6 +340,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestCheckVerdicts(TChessboard& child, const TMove& reply)
 {
+    // Only a checking reply far enough from the leaves can decide the node here.
+    if (child.WhiteKingChecker < 0 || N.Near14) return 0;
     const u8 hits = FindUnstoppableBlackCheck(B, child, N.Near14, Mode != 1);
     if (hits == 0) return 0;
     // Mode 1 reports each refutation and goes on with the further tests.
