@@ -218,23 +218,13 @@ const TChessboard* TChildRepetitionCandidates::FindAmongCandidates(const TChessb
     return nullptr;
 }
 
-const TChessboard* TChildRepetitionCandidates::FindAmongCandidatesOfMadeChild(const TChessboard& child, int& steps)
+bool TChildRepetitionCandidates::EqualsCandidate(int i, const TChessboard& child, const TChessboard*& found, int& steps) const
 {
-    const TChessboard* node = child.Parent;
-    if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);
-    steps = 0;
-    if (!IsReversible(child)) return nullptr;
-    if (node != Node) Gather(*node);
-    if (Overflow) return FindRepeatedPositionOfLine(child, steps);
-    // Equal squares give equal differences from the node, and those hold the move's two squares.
-    const u64 moveSquares = (1ull << child.LastMove.From) | (1ull << child.LastMove.To);
-    for (int i = 0; i < Count; ++i) {
-        const TCandidate& c = Candidates[i];
-        if ((c.DifferingSquares & moveSquares) != moveSquares || !IsSamePosition(*c.Board, child)) continue;
-        steps = c.Steps;
-        const u16 e = c.Board->PliesLeft;
-        const bool counts = ((e ^ child.PliesLeft) & 1) == 0 && e > 0 && e <= RepetitionHorizon(child);
-        return counts ? c.Board : nullptr;
-    }
-    return nullptr;
+    const TCandidate& c = Candidates[i];
+    if (!IsSamePosition(*c.Board, child)) return false;
+    steps = c.Steps;
+    const u16 e = c.Board->PliesLeft;
+    const bool counts = ((e ^ child.PliesLeft) & 1) == 0 && e > 0 && e <= RepetitionHorizon(child);
+    found = counts ? c.Board : nullptr;
+    return true;
 }

@@ -49,11 +49,17 @@ public:
     const TChessboard* FindRepeatedPositionOfMadeChild(const TChessboard& child, int& steps)
     {
         const TChessboard* node = child.Parent;
-        if (node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow))) {
-            steps = 0;
-            return nullptr;
-        }
-        return FindAmongCandidatesOfMadeChild(child, steps);
+        if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);
+        steps = 0;
+        if (!IsReversibleLastMove(child)) return nullptr;
+        if (node != Node) Gather(*node);
+        if (Overflow) return FindRepeatedPositionOfLine(child, steps);
+        // Equal squares give equal differences from the node, and those hold the move's two squares.
+        const u64 moveSquares = (1ull << child.LastMove.From) | (1ull << child.LastMove.To);
+        const TChessboard* found = nullptr;
+        for (int i = 0; i < Count; ++i)
+            if ((Candidates[i].DifferingSquares & moveSquares) == moveSquares && EqualsCandidate(i, child, found, steps)) return found;
+        return nullptr;
     }
 
     // The move that made the board can be taken back: no pawn moved and nothing was taken.
@@ -67,7 +73,9 @@ public:
 
 private:
     const TChessboard* FindAmongCandidates(const TChessboard& child, int& steps);
-    const TChessboard* FindAmongCandidatesOfMadeChild(const TChessboard& child, int& steps);
+    // Whether candidate i equals the child; if so, found receives it when it counts (else null) and
+    // steps its distance.
+    bool EqualsCandidate(int i, const TChessboard& child, const TChessboard*& found, int& steps) const;
 
     // A reversible move changes two squares, castling four: only positions that differ from the node in
     // at most four squares are kept.
