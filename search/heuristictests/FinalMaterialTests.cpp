@@ -73,17 +73,17 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
     const int k = (plies + 1) / 2;
     const int e = b.BlackKingEdgeDistance();
     const int d = KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank);
-    const bool proved = IsMateOutOfReachProved(b);
     // Without special heuristics the search is exact and only the proof prunes; with them, the rules below
-    // prune as heuristics do (SHV_PRUNE), and with the proof as a fact (SHV_PRUNE_MATERIAL).
+    // prune as heuristics do (SHV_PRUNE), and with the proof as a fact (SHV_PRUNE_MATERIAL). The proof is
+    // looked for only where a rule prunes.
     if (b.Heur == 0) {
-        if (!proved) return SHV_KEEP;
+        if (!IsMateOutOfReachProved(b)) return SHV_KEEP;
         reason = -2;
         return SHV_PRUNE_MATERIAL;
     }
     const auto material = [&](i32 code) {
         reason = code;
-        return proved ? SHV_PRUNE_MATERIAL : SHV_PRUNE;
+        return IsMateOutOfReachProved(b) ? SHV_PRUNE_MATERIAL : SHV_PRUNE;
     };
     const auto heuristic = [&](i32 code) {
         reason = code;

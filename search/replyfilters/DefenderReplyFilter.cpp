@@ -83,7 +83,8 @@ public:
     TReplyFilter(TChessboard& board, u8 count, TMove* moves)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft),
           EntryHeur(board.Heur), EntryHeurParams(board.HeurParams),
-          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0)
+          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0),
+          RepetitionTested(board.Problem->SafeMode == 0 || board.PliesLeft > SafeModeRepetitionPlies)
     {
         N.Reduced = Reduced;
         N.Mode = (u8)Mode;
@@ -151,6 +152,8 @@ private:
     // the entry words serve the partial test.
     const u32 EntryHeur, EntryHeurParams;
     const bool Narrowed;
+    // Safe mode searches the lines near the leaves through: their replies are not tested for repetitions.
+    const bool RepetitionTested;
     u8 SavedFilterFlag = 0;
     TReplyFilterNode N;
     // The line above the node, walked once for the repetition tests of all its replies.
@@ -238,8 +241,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     }
     // Most replies repeat nothing, and the candidates tell so inline; only a found position goes to the rule.
     int steps = 0;
-    const bool tested = Problem.SafeMode == 0 || D > SafeModeRepetitionPlies;
-    if (const TChessboard* earlier = tested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
+    if (const TChessboard* earlier = RepetitionTested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
         bool skipReply = false;
         if (const int v = TestRepetition(child, i, earlier, steps, skipReply)) return v;
         if (skipReply) return 0;
