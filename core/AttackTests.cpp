@@ -147,8 +147,11 @@ u8 GetCheapestWhiteAttackerCode(const TChessboard& board, int file, int rank)
 
 bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
 {
-    if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
-    const int target = MakeSquare(file, rank);
+    return IsAttackedByWhiteKingPawnOrKnight(board, file, rank) || AttackScan::IsAttackedByWhiteSlider(board, MakeSquare(file, rank));
+}
+
+bool AttackScan::IsAttackedByWhiteSlider(const TChessboard& board, int target)
+{
     // A tracked slider that holds its figure and sees the target decides at once, even before a later slot
     // is found stale: the ray scan would meet that slider first on the same ray. A slider standing on the
     // square itself does not attack it; its own square is occupied, so 0 can stand for "not read yet".
@@ -157,6 +160,17 @@ bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
     if (tracked >= 0) return tracked == 1;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
+}
+
+bool AttackScan::IsAttackedByWhiteSlider(const TChessboard& board, int target, u64 occupied)
+{
+    const int tracked = VisitTrackedSliders(board, [&](int sq) {
+        const int d = RayTables.Direction[sq][target];
+        return d != 255 && (board.Fields[sq] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) && !(SquaresBetween(sq, target) & occupied);
+    });
+    if (tracked >= 0) return tracked == 1;
+    const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
+    return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines, occupied);
 }
 
 u64 WhiteAttackedSquares(const TChessboard& board)

@@ -58,9 +58,8 @@ inline u8 FirstFigureOnRay(const TChessboard& b, u64 occupied, int square, int d
 // A bishop or queen of the side stands first on a diagonal of the square (when `diagonals`), or a rook
 // or queen first on its file or rank (when `lines`).
 template <bool White>
-bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines)
+bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines, u64 occupied)
 {
-    const u64 occupied = OccupiedSquares(b.Fields);
     if (diagonals)
         for (int d = 1; d < 8; d += 2)
             if (IsDiagonalSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
@@ -68,6 +67,11 @@ bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool 
         for (int d = 0; d < 8; d += 2)
             if (IsLineSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
     return false;
+}
+template <bool White>
+bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines)
+{
+    return IsSliderFirstOnRays<White>(b, square, diagonals, lines, OccupiedSquares(b.Fields));
 }
 
 // Tracked white knight squares that really hold a white knight; the table scan is used instead
@@ -321,6 +325,13 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
     }
     return false;
 }
+
+// The sliding half of IsFieldAttackedByWhite: a white queen, rook or bishop sees the square (the tracked
+// sliders where the tracking holds, else the ray scan). With IsAttackedByWhiteKingPawnOrKnight it makes the
+// whole test. The second form takes the squares to count as occupied (the board's, or the board's less
+// a figure looked through, such as a king whose flights are tested); no other square is read as a figure.
+bool IsAttackedByWhiteSlider(const TChessboard& b, int target);
+bool IsAttackedByWhiteSlider(const TChessboard& b, int target, u64 occupied);
 
 // Every square IsAttackedByWhiteKingPawnOrKnight reports, as one set: the king's neighbours and its own
 // square, the pawns' captures onto ranks 3-8, the knights' jumps (the tracked knights where that test
