@@ -57,21 +57,35 @@ inline u8 FirstFigureOnRay(const TChessboard& b, u64 occupied, int square, int d
 
 // A bishop or queen of the side stands first on a diagonal of the square (when `diagonals`), or a rook
 // or queen first on its file or rank (when `lines`).
+// Only a ray that holds a slider of its kind can answer yes: the side's sliders are read once, and a ray is
+// walked only when one of them stands on it. `occupied()` gives the board's occupied squares, asked only
+// when a ray is walked.
+template <bool White, typename TOccupied>
+bool IsSliderFirstOnRaysWith(const TChessboard& b, int square, bool diagonals, bool lines, TOccupied occupied)
+{
+    const u64 diagonalSliders = diagonals ? SquaresWithBits(b.Fields, White ? 0x44 : 0x84) & LineTables.Diagonals[square] : 0;
+    const u64 lineSliders = lines ? SquaresWithBits(b.Fields, White ? 0x48 : 0x88) & LineTables.Straights[square] : 0;
+    if (!(diagonalSliders | lineSliders)) return false;
+    const u64 occupiedSquares = occupied();
+    if (diagonalSliders)
+        for (int d = 1; d < 8; d += 2)
+            if ((RayTables.Ray[square][d] & diagonalSliders) && IsDiagonalSliderOf<White>(FirstFigureOnRay(b, occupiedSquares, square, d)))
+                return true;
+    if (lineSliders)
+        for (int d = 0; d < 8; d += 2)
+            if ((RayTables.Ray[square][d] & lineSliders) && IsLineSliderOf<White>(FirstFigureOnRay(b, occupiedSquares, square, d)))
+                return true;
+    return false;
+}
 template <bool White>
 bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines, u64 occupied)
 {
-    if (diagonals)
-        for (int d = 1; d < 8; d += 2)
-            if (IsDiagonalSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
-    if (lines)
-        for (int d = 0; d < 8; d += 2)
-            if (IsLineSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
-    return false;
+    return IsSliderFirstOnRaysWith<White>(b, square, diagonals, lines, [occupied] { return occupied; });
 }
 template <bool White>
 bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines)
 {
-    return IsSliderFirstOnRays<White>(b, square, diagonals, lines, OccupiedSquares(b.Fields));
+    return IsSliderFirstOnRaysWith<White>(b, square, diagonals, lines, [&b] { return OccupiedSquares(b.Fields); });
 }
 
 // Tracked white knight squares that really hold a white knight; the table scan is used instead
