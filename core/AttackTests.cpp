@@ -145,12 +145,10 @@ u8 GetCheapestWhiteAttackerCode(const TChessboard& board, int file, int rank)
     return best;
 }
 
-bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
-{
-    return IsAttackedByWhiteKingPawnOrKnight(board, file, rank) || AttackScan::IsAttackedByWhiteSlider(board, MakeSquare(file, rank));
-}
+namespace {
 
-bool AttackScan::IsAttackedByWhiteSlider(const TChessboard& board, int target)
+// The sliding half of IsFieldAttackedByWhite, kept in this file so that the whole test is one routine.
+inline bool IsSeenByWhiteSlider(const TChessboard& board, int target)
 {
     // A tracked slider that holds its figure and sees the target decides at once, even before a later slot
     // is found stale: the ray scan would meet that slider first on the same ray. A slider standing on the
@@ -162,15 +160,11 @@ bool AttackScan::IsAttackedByWhiteSlider(const TChessboard& board, int target)
     return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
 }
 
-bool AttackScan::IsAttackedByWhiteSlider(const TChessboard& board, int target, u64 occupied)
+} // namespace
+
+bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
 {
-    const int tracked = VisitTrackedSliders(board, [&](int sq) {
-        const int d = RayTables.Direction[sq][target];
-        return d != 255 && (board.Fields[sq] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) && !(SquaresBetween(sq, target) & occupied);
-    });
-    if (tracked >= 0) return tracked == 1;
-    const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
-    return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines, occupied);
+    return IsAttackedByWhiteKingPawnOrKnight(board, file, rank) || IsSeenByWhiteSlider(board, MakeSquare(file, rank));
 }
 
 u64 WhiteAttackedSquares(const TChessboard& board)

@@ -314,6 +314,21 @@ inline int VisitTrackedSliders(const TChessboard& b, Visit visit)
     return 0;
 }
 
+// The sliding half of IsFieldAttackedByWhite: a white queen, rook or bishop sees the square (the tracked
+// sliders where the tracking holds, else the ray scan), with IsAttackedByWhiteKingPawnOrKnight the whole
+// test. `occupied`: the squares to count as occupied (the board's, or the board's less a figure looked
+// through, such as a king whose flights are tested); no other square is read as a figure.
+inline bool IsAttackedByWhiteSlider(const TChessboard& b, int target, u64 occupied)
+{
+    const int tracked = VisitTrackedSliders(b, [&](int sq) {
+        const int d = RayTables.Direction[sq][target];
+        return d != 255 && (b.Fields[sq] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) && !(SquaresBetween(sq, target) & occupied);
+    });
+    if (tracked >= 0) return tracked == 1;
+    const bool diagonals = b.WhiteBishops + b.WhiteQueens != 0, lines = b.WhiteRooks + b.WhiteQueens != 0;
+    return (diagonals || lines) && IsSliderFirstOnRays<true>(b, target, diagonals, lines, occupied);
+}
+
 inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, int rank)
 {
     if (b.WhiteKingFile >= 0 && KingDistance(b.WhiteKingFile, b.WhiteKingRank, file, rank) <= 1) return true;
@@ -339,13 +354,6 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
     }
     return false;
 }
-
-// The sliding half of IsFieldAttackedByWhite: a white queen, rook or bishop sees the square (the tracked
-// sliders where the tracking holds, else the ray scan). With IsAttackedByWhiteKingPawnOrKnight it makes the
-// whole test. The second form takes the squares to count as occupied (the board's, or the board's less
-// a figure looked through, such as a king whose flights are tested); no other square is read as a figure.
-bool IsAttackedByWhiteSlider(const TChessboard& b, int target);
-bool IsAttackedByWhiteSlider(const TChessboard& b, int target, u64 occupied);
 
 // Every square IsAttackedByWhiteKingPawnOrKnight reports, as one set: the king's neighbours and its own
 // square, the pawns' captures onto ranks 3-8, the knights' jumps (the tracked knights where that test

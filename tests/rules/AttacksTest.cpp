@@ -105,11 +105,13 @@ TEST(AttacksTest, AttackSetsMatchSquareTests)
             for (int sq = 0; sq < 64; ++sq) {
                 SCOPED_TRACE(Ref::Placement(x.Fields) + " variant " + std::to_string(v) + " square " + SquareName(sq));
                 ASSERT_EQ((plain >> sq & 1) != 0, IsFieldAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
-                ASSERT_EQ(AttackScan::IsAttackedByWhiteSlider(x, sq, occupied), AttackScan::IsAttackedByWhiteSlider(x, sq));
+                // The sliding half decides where the king, pawns and knights do not.
+                if (!AttackScan::IsAttackedByWhiteKingPawnOrKnight(x, SquareFile(sq), SquareRank(sq)))
+                    ASSERT_EQ(AttackScan::IsAttackedByWhiteSlider(x, sq, occupied), (plain >> sq & 1) != 0);
                 // Looking through the black king answers as the board with the king lifted.
                 if (v == 0)
                     ASSERT_EQ(AttackScan::IsAttackedByWhiteSlider(x, sq, occupied & ~(1ull << x.BlackKingSquare())),
-                              AttackScan::IsAttackedByWhiteSlider(variants[2], sq));
+                              AttackScan::IsAttackedByWhiteSlider(variants[2], sq, OccupiedSquares(variants[2].Fields)));
                 ASSERT_EQ((xray >> sq & 1) != 0, IsFieldXRayAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
             }
         }
