@@ -145,10 +145,11 @@ u8 GetCheapestWhiteAttackerCode(const TChessboard& board, int file, int rank)
     return best;
 }
 
-bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
+namespace {
+
+// The sliding half of IsFieldAttackedByWhite, kept in this file so that the whole test is one routine.
+inline bool IsSeenByWhiteSlider(const TChessboard& board, int target)
 {
-    if (IsAttackedByWhiteKingPawnOrKnight(board, file, rank)) return true;
-    const int target = MakeSquare(file, rank);
     // A tracked slider that holds its figure and sees the target decides at once, even before a later slot
     // is found stale: the ray scan would meet that slider first on the same ray. A slider standing on the
     // square itself does not attack it; its own square is occupied, so 0 can stand for "not read yet".
@@ -157,6 +158,13 @@ bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
     if (tracked >= 0) return tracked == 1;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     return (diagonals || lines) && IsSliderFirstOnRays<true>(board, target, diagonals, lines);
+}
+
+} // namespace
+
+bool IsFieldAttackedByWhite(const TChessboard& board, int file, int rank)
+{
+    return IsAttackedByWhiteKingPawnOrKnight(board, file, rank) || IsSeenByWhiteSlider(board, MakeSquare(file, rank));
 }
 
 u64 WhiteAttackedSquares(const TChessboard& board)

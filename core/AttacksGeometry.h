@@ -172,6 +172,40 @@ inline u64 SquaresWithCode(const u8* fields, u8 code)
 #endif
 }
 
+// The squares whose code holds every bit of `bits` (0x44 a white bishop or queen, 0x88 a black rook or
+// queen, ...).
+inline u64 SquaresWithBits(const u8* fields, u8 bits)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i wanted = _mm_set1_epi8((char)bits);
+    u64 found = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+        found |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(chunk, wanted), wanted)) << (16 * i);
+    }
+    return found;
+#else
+    u64 found = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if ((fields[sq] & bits) == bits) found |= 1ull << sq;
+    return found;
+#endif
+}
+
+// Every square on a diagonal, and every square on the file or rank, of each square (the square itself not
+// included): the union of its odd and of its even rays.
+struct TLineTables {
+    u64 Diagonals[64];
+    u64 Straights[64];
+};
+
+inline constexpr TLineTables LineTables = [] {
+    TLineTables t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = 0; d < 8; ++d) (IsDiagonalDirection(d) ? t.Diagonals : t.Straights)[sq] |= RayTables.Ray[sq][d];
+    return t;
+}();
+
 // Step targets of every square as square sets: the king's neighbours (the square itself not included),
 // the knight's jumps, and the squares at king distance two.
 struct TStepTargetTables {

@@ -57,17 +57,35 @@ inline u8 FirstFigureOnRay(const TChessboard& b, u64 occupied, int square, int d
 
 // A bishop or queen of the side stands first on a diagonal of the square (when `diagonals`), or a rook
 // or queen first on its file or rank (when `lines`).
+// Only a ray that holds a slider of its kind can answer yes: the side's sliders are read once, and a ray is
+// walked only when one of them stands on it. `occupied()` gives the board's occupied squares, asked only
+// when a ray is walked.
+template <bool White, typename TOccupied>
+bool IsSliderFirstOnRaysWith(const TChessboard& b, int square, bool diagonals, bool lines, TOccupied occupied)
+{
+    const u64 diagonalSliders = diagonals ? SquaresWithBits(b.Fields, White ? 0x44 : 0x84) & LineTables.Diagonals[square] : 0;
+    const u64 lineSliders = lines ? SquaresWithBits(b.Fields, White ? 0x48 : 0x88) & LineTables.Straights[square] : 0;
+    if (!(diagonalSliders | lineSliders)) return false;
+    const u64 occupiedSquares = occupied();
+    if (diagonalSliders)
+        for (int d = 1; d < 8; d += 2)
+            if ((RayTables.Ray[square][d] & diagonalSliders) && IsDiagonalSliderOf<White>(FirstFigureOnRay(b, occupiedSquares, square, d)))
+                return true;
+    if (lineSliders)
+        for (int d = 0; d < 8; d += 2)
+            if ((RayTables.Ray[square][d] & lineSliders) && IsLineSliderOf<White>(FirstFigureOnRay(b, occupiedSquares, square, d)))
+                return true;
+    return false;
+}
+template <bool White>
+bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines, u64 occupied)
+{
+    return IsSliderFirstOnRaysWith<White>(b, square, diagonals, lines, [occupied] { return occupied; });
+}
 template <bool White>
 bool IsSliderFirstOnRays(const TChessboard& b, int square, bool diagonals, bool lines)
 {
-    const u64 occupied = OccupiedSquares(b.Fields);
-    if (diagonals)
-        for (int d = 1; d < 8; d += 2)
-            if (IsDiagonalSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
-    if (lines)
-        for (int d = 0; d < 8; d += 2)
-            if (IsLineSliderOf<White>(FirstFigureOnRay(b, occupied, square, d))) return true;
-    return false;
+    return IsSliderFirstOnRaysWith<White>(b, square, diagonals, lines, [&b] { return OccupiedSquares(b.Fields); });
 }
 
 // Tracked white knight squares that really hold a white knight; the table scan is used instead
@@ -294,6 +312,21 @@ inline int VisitTrackedSliders(const TChessboard& b, Visit visit)
         if (visit((int)b.WhiteBishopFields[i])) return 1;
     }
     return 0;
+}
+
+// The sliding half of IsFieldAttackedByWhite: a white queen, rook or bishop sees the square (the tracked
+// sliders where the tracking holds, else the ray scan), with IsAttackedByWhiteKingPawnOrKnight the whole
+// test. `occupied`: the squares to count as occupied (the board's, or the board's less a figure looked
+// through, such as a king whose flights are tested); no other square is read as a figure.
+inline bool IsAttackedByWhiteSlider(const TChessboard& b, int target, u64 occupied)
+{
+    const int tracked = VisitTrackedSliders(b, [&](int sq) {
+        const int d = RayTables.Direction[sq][target];
+        return d != 255 && (b.Fields[sq] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) && !(SquaresBetween(sq, target) & occupied);
+    });
+    if (tracked >= 0) return tracked == 1;
+    const bool diagonals = b.WhiteBishops + b.WhiteQueens != 0, lines = b.WhiteRooks + b.WhiteQueens != 0;
+    return (diagonals || lines) && IsSliderFirstOnRays<true>(b, target, diagonals, lines, occupied);
 }
 
 inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, int rank)

@@ -2,7 +2,10 @@
 //
 // No moves are generated: one parry is looked for in a fixed order (king step, capture of the
 // checker, interposition, en passant of a checking pawn) and the first found ends the test.
+#include <bit>
+
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/MoveWriter.h"
@@ -30,20 +33,33 @@ bool TChessboard::CanBlackParryCheck()
     const int king = MakeSquare(kf, kr);
     const int checker = BlackKingChecker;
 
-    // King steps. Against a slider the king is lifted, or the square behind it on the checking
+    // King steps. Against a slider the king is looked through, or the square behind it on the checking
     // line would look safe.
     const bool lift = checker == DoubleCheck || (checker >= 0 && (Fields[checker] & 0x0C) != 0);
-    if (lift) Fields[king] = EMPTY;
     bool flight = false;
-    for (const auto& s : MoveWriter::KingSteps) {
-        const int x = kf + s[0], y = kr + s[1];
-        if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
-        if (!IsFieldAttackedByWhite(*this, x, y)) {
-            flight = true;
-            break;
+    if (IsOnBoard(kf, kr)) {
+        // The squares the white king, pawns and knights cover are taken whatever the sliders do: only the
+        // others are asked about the sliders, with the king's square counted empty when it is looked through.
+        u64 occupied = OccupiedSquares(Fields);
+        if (lift) occupied &= ~(1ull << king);
+        u64 open = StepTargets.King[king] & ~BlackFigureSquares(Fields) & ~AttackScan::WhiteKingPawnKnightAttacks(*this);
+        for (; open; open &= open - 1)
+            if (!AttackScan::IsAttackedByWhiteSlider(*this, std::countr_zero(open), occupied)) {
+                flight = true;
+                break;
+            }
+    } else {
+        if (lift) Fields[king] = EMPTY;
+        for (const auto& s : MoveWriter::KingSteps) {
+            const int x = kf + s[0], y = kr + s[1];
+            if (!IsOnBoard(x, y) || IsBlackFigure(Fields[MakeSquare(x, y)])) continue;
+            if (!IsFieldAttackedByWhite(*this, x, y)) {
+                flight = true;
+                break;
+            }
         }
+        if (lift) Fields[king] = BKING;
     }
-    if (lift) Fields[king] = BKING;
     if (flight) return true;
     if (checker == DoubleCheck || checker < 0) return false;
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "tests/rules/AttacksTestBoards.h"
@@ -100,13 +101,47 @@ TEST(AttacksTest, AttackSetsMatchSquareTests)
         for (size_t v = 0; v < variants.size(); ++v) {
             const TChessboard& x = variants[v];
             const u64 plain = WhiteAttackedSquares(x), xray = WhiteXRayAttackedSquares(x);
+            const u64 occupied = OccupiedSquares(x.Fields);
             for (int sq = 0; sq < 64; ++sq) {
                 SCOPED_TRACE(Ref::Placement(x.Fields) + " variant " + std::to_string(v) + " square " + SquareName(sq));
                 ASSERT_EQ((plain >> sq & 1) != 0, IsFieldAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
+                // The sliding half decides where the king, pawns and knights do not.
+                if (!AttackScan::IsAttackedByWhiteKingPawnOrKnight(x, SquareFile(sq), SquareRank(sq)))
+                    ASSERT_EQ(AttackScan::IsAttackedByWhiteSlider(x, sq, occupied), (plain >> sq & 1) != 0);
+                // Looking through the black king answers as the board with the king lifted.
+                if (v == 0)
+                    ASSERT_EQ(AttackScan::IsAttackedByWhiteSlider(x, sq, occupied & ~(1ull << x.BlackKingSquare())),
+                              AttackScan::IsAttackedByWhiteSlider(variants[2], sq, OccupiedSquares(variants[2].Fields)));
                 ASSERT_EQ((xray >> sq & 1) != 0, IsFieldXRayAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
             }
         }
     }
+}
+
+// Black in check has a parry exactly when the reference finds a legal move, with the tracked squares in use
+// or not; the test leaves the squares as it found them.
+TEST(AttacksTest, CheckParryMatchesReferenceOnRandomChecks)
+{
+    std::mt19937 rng(20261229);
+    int checks = 0, mates = 0;
+    for (int n = 0; checks < 3000 && n < 200000; ++n) {
+        const std::string placement = Ref::RandomPlacement(rng, false, false, 16);
+        TChessboard b = BoardFrom(placement, false);
+        if (!Ref::InCheck(b.Fields, false)) continue;
+        ++checks;
+        const bool parry = !Ref::LegalMoves(Ref::FromBoard(b), false).empty();
+        mates += !parry;
+        for (bool tracked : {true, false}) {
+            TChessboard x = b;
+            if (!tracked) x.FigureFieldsValid = 0;
+            SCOPED_TRACE(placement + (tracked ? " tracked" : " untracked"));
+            ASSERT_GE(x.BlackKingChecker, 0);
+            ASSERT_EQ(x.CanBlackParryCheck(), parry);
+            ASSERT_EQ(std::memcmp(x.Fields, b.Fields, 64), 0);
+        }
+    }
+    EXPECT_EQ(checks, 3000);
+    EXPECT_GT(mates, 20);
 }
 
 // A tracking with one stale slot (the last bishop's or rook's square names another square) is not used: the
