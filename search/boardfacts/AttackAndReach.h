@@ -8,6 +8,8 @@
 bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank);
 // Every square IsFieldXRayAttackedByWhite reports, as one set (bit n for square n).
 u64 WhiteXRayAttackedSquares(const TChessboard& board);
+// The same set cut to `targets`, without walking the rays that meet none of them.
+u64 WhiteXRayAttackedSquaresAmong(const TChessboard& board, u64 targets);
 // IsFieldAttackedByWhiteByScan with `emptiedField` empty.
 bool IsFieldAttackedByWhiteWithFieldEmptied(const TChessboard& board, int file, int rank, int emptiedField);
 // The figure on `source` (either colour) could take on `target` by its geometry (pawns: captures only).

@@ -34,12 +34,13 @@ TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
     LiftFigureOff(lifted, king);
     TFlights l;
     int edge = 0;
-    // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
-    // pawn or a knight covers (the x-ray test would say so first); the sliders decide the others.
-    const u64 closed = BlackFigureSquares(lifted.Fields) | AttackScan::WhiteKingPawnKnightAttacks(lifted);
+    // The neighbours in file-major order. A black figure's square is no flight, nor is one White x-rays;
+    // White's attacks are asked for the other neighbours alone.
+    const u64 black = BlackFigureSquares(lifted.Fields);
+    const u64 closed = black | WhiteXRayAttackedSquaresAmong(lifted, StepTargets.King[king] & ~black);
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
         const int sq = FileMajorNeighbours.Squares[king][i];
-        if ((closed >> sq & 1) || IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) continue;
+        if (closed >> sq & 1) continue;
         l.Squares[l.Count++] = (u8)sq;
         if (IsEdge(sq)) ++edge;
     }

@@ -141,10 +141,12 @@ private:
     {
         Listed = 0;
         int edge = 0;
-        const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
         if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) {
-            // The neighbours in listing order, each written and kept only when free.
+            // Only the king's neighbours are read: White's attacks are asked for those alone.
             const int king = B.BlackKingSquare();
+            const u64 black = BlackFigureSquares(lifted.Fields);
+            const u64 blocked = black | WhiteXRayAttackedSquaresAmong(lifted, StepTargets.King[king] & ~black);
+            // The neighbours in listing order, each written and kept only when free.
             for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
                 const u8 sq = FileMajorNeighbours.Squares[king][i];
                 L[Listed] = sq;
@@ -153,6 +155,7 @@ private:
             // Only the edge-halving count reads the edge squares.
             if (Alt) edge = CountSquares(StepTargets.King[king] & ~blocked & EdgeSquareSet);
         } else {
+            const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
             AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
                 if (!(blocked >> sq & 1)) {
                     L[Listed++] = (u8)sq;
