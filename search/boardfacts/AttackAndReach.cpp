@@ -66,7 +66,7 @@ bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
 
 u64 WhiteXRayAttackedSquares(const TChessboard& board) { return WhiteXRayAttackedSquaresAmong(board, ~0ull); }
 
-u64 WhiteXRayAttackedSquaresAmong(const TChessboard& board, u64 targets)
+u64 WhiteXRayAttackedSquaresAmong(const TChessboard& board, u64 targets, u64 lifted)
 {
     const u64 pawns = SquaresWithCode(board.Fields, WPAWN);
     const u64 base = WhiteKingPawnKnightAttacks(board, pawns) & targets;
@@ -74,7 +74,8 @@ u64 WhiteXRayAttackedSquaresAmong(const TChessboard& board, u64 targets)
     // nothing to the answer and is not walked.
     const u64 open = targets & ~base;
     if (!open) return base;
-    const u64 occupied = OccupiedSquares(board.Fields);
+    // The lifted squares hold no white figure: taking them off the occupied set is all their lifting does.
+    const u64 occupied = OccupiedSquares(board.Fields) & ~lifted;
     const u64 white = WhiteFigureSquares(board.Fields);
     const u64 seeThrough = white & ~pawns;
     u64 attacked = base;

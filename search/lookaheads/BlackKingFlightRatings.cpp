@@ -9,7 +9,6 @@
 #include "search/lookaheads/WhiteMajorFileControl.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/boardfacts/LiftedBoards.h"
 #include "search/lookaheads/BlackKingFences.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/lookaheads/SectionSupport.h"
@@ -30,14 +29,12 @@ struct TFlights {
 TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
 {
     const int king = MakeSquare(kf, kr);
-    TChessboard lifted = b;
-    LiftFigureOff(lifted, king);
     TFlights l;
     int edge = 0;
-    // The neighbours in file-major order. A black figure's square is no flight, nor is one White x-rays;
-    // White's attacks are asked for the other neighbours alone.
-    const u64 black = BlackFigureSquares(lifted.Fields);
-    const u64 closed = black | WhiteXRayAttackedSquaresAmong(lifted, StepTargets.King[king] & ~black);
+    // The neighbours in file-major order. A black figure's square is no flight, nor is one White x-rays
+    // with the king lifted; White's attacks are asked for the other neighbours alone.
+    const u64 black = BlackFigureSquares(b.Fields);
+    const u64 closed = black | WhiteXRayAttackedSquaresAmong(b, StepTargets.King[king] & ~black, 1ull << king);
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
         const int sq = FileMajorNeighbours.Squares[king][i];
         if (closed >> sq & 1) continue;

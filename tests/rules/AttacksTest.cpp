@@ -112,6 +112,15 @@ TEST(AttacksTest, AttackSetsMatchSquareTests)
                 SCOPED_TRACE(Ref::Placement(x.Fields) + " variant " + std::to_string(v));
                 ASSERT_EQ(WhiteXRayAttackedSquaresAmong(x, targets), xray & targets);
             }
+            // The black king lifted by the mask answers as the board with it lifted off.
+            const int bk = x.BlackKingSquare();
+            if (x.BlackKingFile >= 0 && x.Fields[bk] == BKING) {
+                TChessboard lifted = x;
+                lifted.Fields[bk] = EMPTY;
+                const u64 zone = StepTargets.King[bk];
+                ASSERT_EQ(WhiteXRayAttackedSquaresAmong(x, zone, 1ull << bk), WhiteXRayAttackedSquares(lifted) & zone)
+                    << Ref::Placement(x.Fields) << " variant " << v;
+            }
         }
     }
 }
