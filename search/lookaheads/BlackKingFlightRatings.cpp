@@ -182,26 +182,29 @@ u8 Rate(const TChessboard& b, int t, u8 mode, bool edgeHalved)
     TFlights l = CollectFlights(b, kf, kr, edgeHalved);
     if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
     if (l.Rating == 4 && t == 3 && b.WhiteQueens + b.WhiteRooks > 0 && l.Count >= 4 && HasFencePattern(b, l)) return 3;
-    // Recount with the black figures next to the king that White wins for nothing taken off.
-    TChessboard recount = b;
-    bool removed = false;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((!df && !dr) || !OnBoard(f, r)) continue;
-            const int sq = MakeSquare(f, r);
-            if (!IsBlackFigure(recount.Fields[sq]) || recount.Fields[sq] == BKING) continue;
-            if (recount.IsFieldAttackedByBlackExceptKing(f, r)) continue;
-            u8 list[16];
-            if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
-                RemoveFigure(recount, sq);
-                removed = true;
+    // Recount with the black figures next to the king that White wins for nothing taken off (with no black
+    // figure next to it there is nothing to take off).
+    if (StepTargets.King[MakeSquare(kf, kr)] & BlackFigureSquares(b.Fields)) {
+        TChessboard recount = b;
+        bool removed = false;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = kf + df, r = kr + dr;
+                if ((!df && !dr) || !OnBoard(f, r)) continue;
+                const int sq = MakeSquare(f, r);
+                if (!IsBlackFigure(recount.Fields[sq]) || recount.Fields[sq] == BKING) continue;
+                if (recount.IsFieldAttackedByBlackExceptKing(f, r)) continue;
+                u8 list[16];
+                if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
+                    RemoveFigure(recount, sq);
+                    removed = true;
+                }
             }
+        // Nothing taken off: the recount is the first count again.
+        if (removed) {
+            l = CollectFlights(recount, kf, kr, edgeHalved);
+            if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
         }
-    // Nothing taken off: the recount is the first count again.
-    if (removed) {
-        l = CollectFlights(recount, kf, kr, edgeHalved);
-        if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
     }
     if (!edgeHalved && mode == 0) return (u8)l.Rating;
     if (edgeHalved || mode != 1) {

@@ -200,6 +200,9 @@ private:
     // good as gone: count the flights again without them.
     void RecountWithoutDoomedNeighbours()
     {
+        // No black figure next to the king: none to take off.
+        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank) && !(StepTargets.King[B.BlackKingSquare()] & BlackFigureSquares(B.Fields)))
+            return;
         TChessboard probe = LiftedBoard();
         probe.BlackKingFile = 15;  // off the board: the lifted king defends nothing
         bool removed = false;
