@@ -9,6 +9,7 @@
 #include "search/lookaheads/WhiteMajorFileControl.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/LiftedBoards.h"
 #include "search/lookaheads/BlackKingFences.h"
 #include "search/probes/BlackKingFlights.h"
 #include "search/lookaheads/SectionSupport.h"
@@ -29,15 +30,16 @@ struct TFlights {
 TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
 {
     const int king = MakeSquare(kf, kr);
+    TChessboard lifted = b;
+    LiftFigureOff(lifted, king);
     TFlights l;
     int edge = 0;
-    // The neighbours in file-major order. A black figure's square is no flight, nor is one White x-rays
-    // with the king lifted; White's attacks are asked for the other neighbours alone.
-    const u64 black = BlackFigureSquares(b.Fields);
-    const u64 closed = black | WhiteXRayAttackedSquaresAmong(b, StepTargets.King[king] & ~black, 1ull << king);
+    // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
+    // pawn or a knight covers (the x-ray test would say so first); the sliders decide the others.
+    const u64 closed = BlackFigureSquares(lifted.Fields) | AttackScan::WhiteKingPawnKnightAttacks(lifted);
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
         const int sq = FileMajorNeighbours.Squares[king][i];
-        if (closed >> sq & 1) continue;
+        if ((closed >> sq & 1) || IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) continue;
         l.Squares[l.Count++] = (u8)sq;
         if (IsEdge(sq)) ++edge;
     }
