@@ -37,9 +37,19 @@ TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
     // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
     // pawn or a knight covers (the x-ray test would say so first); the sliders decide the others.
     const u64 closed = BlackFigureSquares(lifted.Fields) | AttackScan::WhiteKingPawnKnightAttacks(lifted);
+    // With the tracked sliders in use the x-ray test looks along their lines only: a neighbour on none of
+    // them is not attacked and needs no test.
+    u64 lines = 0;
+    const auto addLines = [&](int slider) {
+        const u8 code = lifted.Fields[slider];
+        for (int d = 0; d < 8; ++d)
+            if (code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) lines |= RayTables.Ray[slider][d];
+        return false;
+    };
+    if (AttackScan::VisitTrackedSliders(lifted, addLines) != 0) lines = ~0ull;
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
         const int sq = FileMajorNeighbours.Squares[king][i];
-        if ((closed >> sq & 1) || IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) continue;
+        if ((closed >> sq & 1) || ((lines >> sq & 1) && IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq)))) continue;
         l.Squares[l.Count++] = (u8)sq;
         if (IsEdge(sq)) ++edge;
     }
