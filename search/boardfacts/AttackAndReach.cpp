@@ -64,11 +64,18 @@ bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank)
     return false;
 }
 
-u64 WhiteXRayAttackedSquares(const TChessboard& board)
+u64 WhiteXRayAttackedSquares(const TChessboard& board) { return WhiteXRayAttackedSquaresAmong(board, ~0ull); }
+
+u64 WhiteXRayAttackedSquaresAmong(const TChessboard& board, u64 targets, u64 lifted)
 {
     const u64 pawns = SquaresWithCode(board.Fields, WPAWN);
-    const u64 base = WhiteKingPawnKnightAttacks(board, pawns);
-    const u64 occupied = OccupiedSquares(board.Fields);
+    const u64 base = WhiteKingPawnKnightAttacks(board, pawns) & targets;
+    // What the king, pawns and knights cover needs no ray: a ray that meets none of the other targets adds
+    // nothing to the answer and is not walked.
+    const u64 open = targets & ~base;
+    if (!open) return base;
+    // The lifted squares hold no white figure: taking them off the occupied set is all their lifting does.
+    const u64 occupied = OccupiedSquares(board.Fields) & ~lifted;
     const u64 white = WhiteFigureSquares(board.Fields);
     const u64 seeThrough = white & ~pawns;
     u64 attacked = base;
@@ -79,6 +86,7 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board)
         for (int d = 0; d < 8; ++d) {
             if (!(code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
             const u64 ray = RayTables.Ray[sq][d];
+            if (!(ray & open)) continue;
             const u64 met = ray & occupied;
             if (!met) {
                 attacked |= ray;
@@ -89,7 +97,7 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board)
         }
         return false;
     });
-    if (tracked >= 0) return attacked;
+    if (tracked >= 0) return attacked & targets;
     attacked = base;
     const bool diagonals = board.WhiteBishops + board.WhiteQueens != 0, lines = board.WhiteRooks + board.WhiteQueens != 0;
     if (!diagonals && !lines) return attacked;
@@ -100,11 +108,13 @@ u64 WhiteXRayAttackedSquares(const TChessboard& board)
         const int sq = std::countr_zero(w);
         const u8 code = board.Fields[sq];
         if (diagonals && IsWhiteDiagonalSlider(code))
-            for (int d = 1; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, stops);
+            for (int d = 1; d < 8; d += 2)
+                if (RayTables.Ray[sq][d] & open) attacked |= RayUpToFirst(sq, d, stops);
         if (lines && IsWhiteLineSlider(code))
-            for (int d = 0; d < 8; d += 2) attacked |= RayUpToFirst(sq, d, stops);
+            for (int d = 0; d < 8; d += 2)
+                if (RayTables.Ray[sq][d] & open) attacked |= RayUpToFirst(sq, d, stops);
     }
-    return attacked;
+    return attacked & targets;
 }
 
 bool IsFieldAttackedByWhiteWithFieldEmptied(const TChessboard& board, int file, int rank, int emptiedField)

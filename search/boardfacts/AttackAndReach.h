@@ -8,6 +8,9 @@
 bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank);
 // Every square IsFieldXRayAttackedByWhite reports, as one set (bit n for square n).
 u64 WhiteXRayAttackedSquares(const TChessboard& board);
+// The same set cut to `targets`, without walking the rays that meet none of them, on the board with the
+// squares of `lifted` emptied (they must hold no white figure: a black king lifted off, say).
+u64 WhiteXRayAttackedSquaresAmong(const TChessboard& board, u64 targets, u64 lifted = 0);
 // IsFieldAttackedByWhiteByScan with `emptiedField` empty.
 bool IsFieldAttackedByWhiteWithFieldEmptied(const TChessboard& board, int file, int rank, int emptiedField);
 // The figure on `source` (either colour) could take on `target` by its geometry (pawns: captures only).

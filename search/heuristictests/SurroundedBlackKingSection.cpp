@@ -45,12 +45,8 @@ bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
     // The white pawns' capture squares from the second rank up (a pawn on the first rank takes nothing here).
     const u64 pawns = SquaresWithCode(b.Fields, WPAWN) & ~0xFFull;
     zone &= ~((pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7);
-    int n = 0;
-    for (; zone; zone &= zone - 1) {
-        if (IsBlackFigure(b.Fields[std::countr_zero(zone)])) continue;
-        if (++n > limit) return true;
-    }
-    return false;
+    // The squares left that hold no black figure.
+    return std::popcount(zone & ~BlackFigureSquares(b.Fields)) > limit;
 }
 
 namespace {

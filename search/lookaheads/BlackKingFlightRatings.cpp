@@ -37,9 +37,19 @@ TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
     // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
     // pawn or a knight covers (the x-ray test would say so first); the sliders decide the others.
     const u64 closed = BlackFigureSquares(lifted.Fields) | AttackScan::WhiteKingPawnKnightAttacks(lifted);
+    // With the tracked sliders in use the x-ray test looks along their lines only: a neighbour on none of
+    // them is not attacked and needs no test.
+    u64 lines = 0;
+    const auto addLines = [&](int slider) {
+        const u8 code = lifted.Fields[slider];
+        for (int d = 0; d < 8; ++d)
+            if (code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) lines |= RayTables.Ray[slider][d];
+        return false;
+    };
+    if (AttackScan::VisitTrackedSliders(lifted, addLines) != 0) lines = ~0ull;
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
         const int sq = FileMajorNeighbours.Squares[king][i];
-        if ((closed >> sq & 1) || IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq))) continue;
+        if ((closed >> sq & 1) || ((lines >> sq & 1) && IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq)))) continue;
         l.Squares[l.Count++] = (u8)sq;
         if (IsEdge(sq)) ++edge;
     }
@@ -184,26 +194,29 @@ u8 Rate(const TChessboard& b, int t, u8 mode, bool edgeHalved)
     TFlights l = CollectFlights(b, kf, kr, edgeHalved);
     if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
     if (l.Rating == 4 && t == 3 && b.WhiteQueens + b.WhiteRooks > 0 && l.Count >= 4 && HasFencePattern(b, l)) return 3;
-    // Recount with the black figures next to the king that White wins for nothing taken off.
-    TChessboard recount = b;
-    bool removed = false;
-    for (int df = -1; df <= 1; ++df)
-        for (int dr = -1; dr <= 1; ++dr) {
-            const int f = kf + df, r = kr + dr;
-            if ((!df && !dr) || !OnBoard(f, r)) continue;
-            const int sq = MakeSquare(f, r);
-            if (!IsBlackFigure(recount.Fields[sq]) || recount.Fields[sq] == BKING) continue;
-            if (recount.IsFieldAttackedByBlackExceptKing(f, r)) continue;
-            u8 list[16];
-            if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
-                RemoveFigure(recount, sq);
-                removed = true;
+    // Recount with the black figures next to the king that White wins for nothing taken off (with no black
+    // figure next to it there is nothing to take off).
+    if (StepTargets.King[MakeSquare(kf, kr)] & BlackFigureSquares(b.Fields)) {
+        TChessboard recount = b;
+        bool removed = false;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = kf + df, r = kr + dr;
+                if ((!df && !dr) || !OnBoard(f, r)) continue;
+                const int sq = MakeSquare(f, r);
+                if (!IsBlackFigure(recount.Fields[sq]) || recount.Fields[sq] == BKING) continue;
+                if (recount.IsFieldAttackedByBlackExceptKing(f, r)) continue;
+                u8 list[16];
+                if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
+                    RemoveFigure(recount, sq);
+                    removed = true;
+                }
             }
+        // Nothing taken off: the recount is the first count again.
+        if (removed) {
+            l = CollectFlights(recount, kf, kr, edgeHalved);
+            if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
         }
-    // Nothing taken off: the recount is the first count again.
-    if (removed) {
-        l = CollectFlights(recount, kf, kr, edgeHalved);
-        if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
     }
     if (!edgeHalved && mode == 0) return (u8)l.Rating;
     if (edgeHalved || mode != 1) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
@@ -107,13 +108,16 @@ bool IsAttackedByTwoWhiteFigures(const TChessboard& b, int file, int rank)
 class TFlightClassifier {
 public:
     TFlightClassifier(const TChessboard& board, bool edgeHalving, u8 n, u8 mode)
-        : B(board), Lifted(WithBlackKingLifted(board)), Alt(edgeHalving), N(n), Mode(mode)
+        : B(board), Alt(edgeHalving), N(n), Mode(mode)
     {
     }
 
     u8 Run()
     {
-        CountFlights(Lifted);
+        // The first count reads the board itself with the king's square taken as empty; most
+        // classifications end with it, and the lifted copy is made only for the tests after it.
+        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) CountFlights(B, 1ull << B.BlackKingSquare());
+        else CountFlights(LiftedBoard(), 0);
         if (F <= N) return (u8)F;
         if (MatchesLineOrCornerPattern()) return 3;
         RecountWithoutDoomedNeighbours();
@@ -124,7 +128,7 @@ public:
 
 private:
     const TChessboard& B;
-    TChessboard Lifted;
+    std::optional<TChessboard> Lifted;
     bool Alt;
     int N;
     u8 Mode;
@@ -134,17 +138,27 @@ private:
     u64 LiftedBlocked = 0;
     bool LiftedBlockedKnown = false;
 
+    // The board with the black king lifted off, made on first use.
+    const TChessboard& LiftedBoard()
+    {
+        if (!Lifted) Lifted.emplace(WithBlackKingLifted(B));
+        return *Lifted;
+    }
+
     int WhiteQueensAndRooks() const { return B.WhiteQueens + B.WhiteRooks; }
     int WhiteFigures() const { return B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights; }
 
-    void CountFlights(const TChessboard& lifted)
+    // `lifted` has the black king lifted off, or stands on its square as `liftedSquares` says.
+    void CountFlights(const TChessboard& lifted, u64 liftedSquares)
     {
         Listed = 0;
         int edge = 0;
-        const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
         if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) {
-            // The neighbours in listing order, each written and kept only when free.
+            // Only the king's neighbours are read: White's attacks are asked for those alone.
             const int king = B.BlackKingSquare();
+            const u64 black = BlackFigureSquares(lifted.Fields);
+            const u64 blocked = black | WhiteXRayAttackedSquaresAmong(lifted, StepTargets.King[king] & ~black, liftedSquares);
+            // The neighbours in listing order, each written and kept only when free.
             for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
                 const u8 sq = FileMajorNeighbours.Squares[king][i];
                 L[Listed] = sq;
@@ -153,6 +167,7 @@ private:
             // Only the edge-halving count reads the edge squares.
             if (Alt) edge = CountSquares(StepTargets.King[king] & ~blocked & EdgeSquareSet);
         } else {
+            const u64 blocked = BlackFigureSquares(lifted.Fields) | WhiteXRayAttackedSquares(lifted);
             AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
                 if (!(blocked >> sq & 1)) {
                     L[Listed++] = (u8)sq;
@@ -164,7 +179,7 @@ private:
         F = Alt ? Listed - edge / 2 : Listed;
     }
 
-    bool MatchesLineOrCornerPattern() const
+    bool MatchesLineOrCornerPattern()
     {
         if (F != 4 || N != 3 || WhiteQueensAndRooks() == 0) return false;
         if (B.WhiteQueens && AreFlightFieldsAroundCorner(L, F)) return true;
@@ -175,17 +190,20 @@ private:
         for (int i = 0; i < 4; ++i) allEdge = allEdge && IsEdge(L[i]);
         if (allEdge) return true;
         const bool fileLine = d == 1 || d == -1;
-        if (fileLine ? IsFileWatchedByWhiteRookOrQueen(Lifted, B.BlackKingFile + 2 * d)
-                     : IsRankWatchedByWhiteRookOrQueen(Lifted, B.BlackKingRank + d / 4))
+        if (fileLine ? IsFileWatchedByWhiteRookOrQueen(LiftedBoard(), B.BlackKingFile + 2 * d)
+                     : IsRankWatchedByWhiteRookOrQueen(LiftedBoard(), B.BlackKingRank + d / 4))
             return true;
-        return B.WhiteQueens && WhiteQueensAndRooks() >= 2 && !IsBlackKingZoneDefendedByBlackFigure(Lifted);
+        return B.WhiteQueens && WhiteQueensAndRooks() >= 2 && !IsBlackKingZoneDefendedByBlackFigure(LiftedBoard());
     }
 
     // Black figures next to the king that only the king defends and White attacks twice are as
     // good as gone: count the flights again without them.
     void RecountWithoutDoomedNeighbours()
     {
-        TChessboard probe = Lifted;
+        // No black figure next to the king: none to take off.
+        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank) && !(StepTargets.King[B.BlackKingSquare()] & BlackFigureSquares(B.Fields)))
+            return;
+        TChessboard probe = LiftedBoard();
         probe.BlackKingFile = 15;  // off the board: the lifted king defends nothing
         bool removed = false;
         AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
@@ -199,7 +217,7 @@ private:
         // None gone: the count of the lifted board stands.
         if (!removed) return;
         probe.BlackKingFile = B.BlackKingFile;
-        CountFlights(probe);
+        CountFlights(probe, 0);
     }
 
     bool ExcessTestSendsToPerSquareTest() const
@@ -219,7 +237,7 @@ private:
             const int s = L[i];
             const int f = SquareFile(s), r = SquareRank(s);
             // The free squares around s on the lifted board, White's attacks on it found once for all s.
-            if (!LiftedBlockedKnown) LiftedBlocked = BlockedForLiftedKing(Lifted), LiftedBlockedKnown = true;
+            if (!LiftedBlockedKnown) LiftedBlocked = BlockedForLiftedKing(LiftedBoard()), LiftedBlockedKnown = true;
             const TFreeCount around = CountFreeAround(LiftedBlocked, f, r);
             const int c = Alt ? around.Free - around.Edge / 2 : around.Free;
             if (c <= N) continue;

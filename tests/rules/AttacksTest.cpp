@@ -114,6 +114,22 @@ TEST(AttacksTest, AttackSetsMatchSquareTests)
                               AttackScan::IsAttackedByWhiteSlider(variants[2], sq, OccupiedSquares(variants[2].Fields)));
                 ASSERT_EQ((xray >> sq & 1) != 0, IsFieldXRayAttackedByWhite(x, SquareFile(sq), SquareRank(sq)));
             }
+            // Cut to a few squares (a king's neighbours, one square, a sparse set) the set is the whole one's cut.
+            const int k = (int)(rng() % 64);
+            const u64 one = 1ull << (rng() % 64), sparse = ((u64)rng() << 32 | rng()) & ((u64)rng() << 32 | rng());
+            for (const u64 targets : {StepTargets.King[k], one, sparse, (u64)0, ~(u64)0}) {
+                SCOPED_TRACE(Ref::Placement(x.Fields) + " variant " + std::to_string(v));
+                ASSERT_EQ(WhiteXRayAttackedSquaresAmong(x, targets), xray & targets);
+            }
+            // The black king lifted by the mask answers as the board with it lifted off.
+            const int bk = x.BlackKingSquare();
+            if (x.BlackKingFile >= 0 && x.Fields[bk] == BKING) {
+                TChessboard lifted = x;
+                lifted.Fields[bk] = EMPTY;
+                const u64 zone = StepTargets.King[bk];
+                ASSERT_EQ(WhiteXRayAttackedSquaresAmong(x, zone, 1ull << bk), WhiteXRayAttackedSquares(lifted) & zone)
+                    << Ref::Placement(x.Fields) << " variant " << v;
+            }
         }
     }
 }
@@ -171,6 +187,8 @@ TEST(AttacksTest, StaleTrackedSlotAnswersAsTheScan)
         ++stale;
         ASSERT_EQ(WhiteAttackedSquares(tracked), WhiteAttackedSquares(untracked)) << Ref::Placement(b.Fields);
         ASSERT_EQ(WhiteXRayAttackedSquares(tracked), WhiteXRayAttackedSquares(untracked)) << Ref::Placement(b.Fields);
+        const u64 zone = StepTargets.King[rng() % 64];
+        ASSERT_EQ(WhiteXRayAttackedSquaresAmong(tracked, zone), WhiteXRayAttackedSquares(untracked) & zone) << Ref::Placement(b.Fields);
         for (int sq = 0; sq < 64; ++sq) {
             SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
             const int f = SquareFile(sq), r = SquareRank(sq);

@@ -4,6 +4,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/LiftedBoards.h"
 #include "search/probes/BlackKingFlights.h"
+#include "search/lookaheads/BlackKingFlightRatings.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
 
@@ -95,7 +96,38 @@ TEST(BlackKingFlightsTest, ClassificationCountsMatchXRayTestsSquareBySquare)
             ASSERT_EQ(ClassifyBlackKingFlightSquares(b, 8, mode), free) << (int)mode;
             ASSERT_EQ(ClassifyBlackKingFlightSquaresAlt(b, 8, mode), free - edge / 2) << (int)mode;
         }
+        // The surrounded-king raters count the same squares (they ask the x-ray test only on the lines of
+        // the tracked sliders when the tracking is in use).
+        ASSERT_EQ(RateBlackKingFlightFields(b, 8, 0), free);
+        ASSERT_EQ(RateBlackKingFlightFieldsEdgeHalved(b, 8), free - edge / 2);
     }
+}
+
+// A tracking with a stale slider slot is not used: the raters' counts are those of the square-by-square
+// x-ray test, which then scans the rays.
+TEST(BlackKingFlightsTest, RatingCountsWithAStaleSliderSlot)
+{
+    std::mt19937 rng(20261230);
+    int stale = 0;
+    for (int n = 0; n < 800; ++n) {
+        TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, 20), false);
+        if (!b.FigureFieldsValid || (b.WhiteRooks == 0 && b.WhiteBishops == 0)) continue;
+        i8& slot = b.WhiteBishops ? b.WhiteBishopFields[b.WhiteBishops - 1] : b.WhiteRookFields[b.WhiteRooks - 1];
+        const u8 code = b.WhiteBishops ? WBISHOP : WROOK;
+        do slot = (i8)((slot + 1 + (int)(rng() % 62)) % 64);
+        while (b.Fields[slot] == code);
+        ++stale;
+        SCOPED_TRACE(Ref::Placement(b.Fields));
+        TChessboard lifted = b;
+        lifted.Fields[b.BlackKingSquare()] = EMPTY;
+        int free = 0;
+        for (int sq = 0; sq < 64; ++sq)
+            if (KingDistance(sq, b.BlackKingSquare()) == 1 && !IsBlackFigure(lifted.Fields[sq]) &&
+                !IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq)))
+                ++free;
+        ASSERT_EQ(RateBlackKingFlightFields(b, 8, 0), free);
+    }
+    EXPECT_GT(stale, 100);
 }
 
 // Lifting a figure off a copy empties its square and leaves every other byte of the board as it was.
