@@ -153,44 +153,31 @@ inline u64 BlackFigureSquares(const u8* fields)
 #endif
 }
 
-// The squares holding exactly the figure code `code`.
-inline u64 SquaresWithCode(const u8* fields, u8 code)
+// The squares whose code, masked by `mask`, equals `value`.
+inline u64 SquaresWithMaskedCode(const u8* fields, u8 mask, u8 value)
 {
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128i wanted = _mm_set1_epi8((char)code);
+    const __m128i masks = _mm_set1_epi8((char)mask), wanted = _mm_set1_epi8((char)value);
     u64 found = 0;
     for (int i = 0; i < 4; ++i) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
-        found |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)) << (16 * i);
+        found |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(chunk, masks), wanted)) << (16 * i);
     }
     return found;
 #else
     u64 found = 0;
     for (int sq = 0; sq < 64; ++sq)
-        if (fields[sq] == code) found |= 1ull << sq;
+        if ((fields[sq] & mask) == value) found |= 1ull << sq;
     return found;
 #endif
 }
 
+// The squares holding exactly the figure code `code`.
+inline u64 SquaresWithCode(const u8* fields, u8 code) { return SquaresWithMaskedCode(fields, 0xFF, code); }
+
 // The squares whose code holds every bit of `bits` (0x44 a white bishop or queen, 0x88 a black rook or
 // queen, ...).
-inline u64 SquaresWithBits(const u8* fields, u8 bits)
-{
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128i wanted = _mm_set1_epi8((char)bits);
-    u64 found = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
-        found |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(chunk, wanted), wanted)) << (16 * i);
-    }
-    return found;
-#else
-    u64 found = 0;
-    for (int sq = 0; sq < 64; ++sq)
-        if ((fields[sq] & bits) == bits) found |= 1ull << sq;
-    return found;
-#endif
-}
+inline u64 SquaresWithBits(const u8* fields, u8 bits) { return SquaresWithMaskedCode(fields, bits, bits); }
 
 // Every square on a diagonal, and every square on the file or rank, of each square (the square itself not
 // included): the union of its odd and of its even rays.
