@@ -195,26 +195,16 @@ void TChildRepetitionCandidates::Gather(const TChessboard& node)
 
 const TChessboard* TChildRepetitionCandidates::FindAmongCandidates(const TChessboard& child, int& steps)
 {
-    const TChessboard* node = child.Parent;
-    if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);
-    steps = 0;
     // A capture or a pawn move repeats nothing (the walk of the line stops at it at once).
-    if (!IsReversible(child)) return nullptr;
-    if (node != Node) Gather(*node);
-    if (Overflow) return FindRepeatedPositionOfLine(child, steps);
+    const TChessboard* found = nullptr;
+    if (!ReadyFor(child, found, steps)) return found;
     // No earlier position close enough to the node: no reply repeats one.
     if (Count == 0) return nullptr;
     // Equal to the child, an earlier position differs from the node in exactly the child's squares.
-    const u64 moved = DifferingSquares(child.Fields, node->Fields);
+    const u64 moved = DifferingSquares(child.Fields, child.Parent->Fields);
     if (HasMoreThanFourBits(moved)) return FindRepeatedPositionOfLine(child, steps);
-    for (int i = 0; i < Count; ++i) {
-        const TCandidate& c = Candidates[i];
-        if (c.DifferingSquares != moved || !IsSamePosition(*c.Board, child)) continue;
-        steps = c.Steps;
-        const u16 e = c.Board->PliesLeft;
-        const bool counts = ((e ^ child.PliesLeft) & 1) == 0 && e > 0 && e <= RepetitionHorizon(child);
-        return counts ? c.Board : nullptr;
-    }
+    for (int i = 0; i < Count; ++i)
+        if (Candidates[i].DifferingSquares == moved && EqualsCandidate(i, child, found, steps)) return found;
     return nullptr;
 }
 

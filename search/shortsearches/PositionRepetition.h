@@ -48,15 +48,10 @@ public:
     // them can equal the child, and the squares of the child need not be compared with the node's.
     const TChessboard* FindRepeatedPositionOfMadeChild(const TChessboard& child, int& steps)
     {
-        const TChessboard* node = child.Parent;
-        if (!node || node == &child) return FindRepeatedPositionOfLine(child, steps);
-        steps = 0;
-        if (!IsReversibleLastMove(child)) return nullptr;
-        if (node != Node) Gather(*node);
-        if (Overflow) return FindRepeatedPositionOfLine(child, steps);
+        const TChessboard* found = nullptr;
+        if (!ReadyFor(child, found, steps)) return found;
         // Equal squares give equal differences from the node, and those hold the move's two squares.
         const u64 moveSquares = (1ull << child.LastMove.From) | (1ull << child.LastMove.To);
-        const TChessboard* found = nullptr;
         for (int i = 0; i < Count; ++i)
             if ((Candidates[i].DifferingSquares & moveSquares) == moveSquares && EqualsCandidate(i, child, found, steps)) return found;
         return nullptr;
@@ -72,6 +67,24 @@ public:
     }
 
 private:
+    // The candidates made ready for the child's node. False when the child's answer needs none of them
+    // (it is in `answer` then): a board without a node of its own, a move that cannot be taken back, or
+    // more earlier positions than the candidates hold.
+    bool ReadyFor(const TChessboard& child, const TChessboard*& answer, int& steps)
+    {
+        const TChessboard* node = child.Parent;
+        if (!node || node == &child) {
+            answer = FindRepeatedPositionOfLine(child, steps);
+            return false;
+        }
+        steps = 0;
+        answer = nullptr;
+        if (!IsReversibleLastMove(child)) return false;
+        if (node != Node) Gather(*node);
+        if (!Overflow) return true;
+        answer = FindRepeatedPositionOfLine(child, steps);
+        return false;
+    }
     const TChessboard* FindAmongCandidates(const TChessboard& child, int& steps);
     // Whether candidate i equals the child; if so, found receives it when it counts (else null) and
     // steps its distance.
