@@ -232,9 +232,19 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
+// --move-share N: the first share of a move given in turns on one thread, in polls (0: no turns).
+bool ParseMoveShare(const char* text)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (!end || *end || end == text || value < 0 || value > 1000000000) return false;
+    EngineSettings.MoveSharePolls = (uint32_t)value;
+    return true;
+}
+
 // Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc]
 // [--heuristics NAMES] [--no-heuristics] [--no-quicker-mate] [--phases]
-// [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] from argv[first..argc); false on anything else (an unknown
+// [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] from argv[first..argc); false on anything else (an unknown
 // heuristic name and too many threads are reported on the standard error). --threads N solves with the thread
 // settings of a machine of N cores, whatever the order of the options; --levels L replaces their levels.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
@@ -278,6 +288,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
                    ParseSchedulerLevels(argv[i + 1], options.SchedulerLevels)) {
             ++i;
         } else if (std::strcmp(argv[i], "--time-limit") == 0 && i + 1 < argc && ParseTimeLimit(argv[i + 1], options.TimeLimitSeconds)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--move-share") == 0 && i + 1 < argc && ParseMoveShare(argv[i + 1])) {
             ++i;
         } else {
             return false;
@@ -643,7 +655,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -681,7 +693,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

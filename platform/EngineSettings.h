@@ -23,6 +23,9 @@ struct TTablebaseSettings {
     uint32_t RetryFailedAfterMs = 60000;
 };
 
+constexpr uint32_t DefaultMoveSharePolls = 20000;
+constexpr uint16_t DefaultMoveTurnsMinPlies = 13;
+
 struct TEngineSettings {
     std::atomic<bool> QuickMode{true};
     std::atomic<bool> WarningOnLichessDataRepetition{false};
@@ -56,6 +59,12 @@ struct TEngineSettings {
     std::atomic<bool> CustomizedVersion{false};
     std::atomic<bool> EnableManualEngineControl{false};
     std::atomic<bool> ScalingWarningDismissed{false};
+    // The first share of a move, in polls of the solve state, at the nodes of a one-thread solve that give their
+    // moves in turns (search/searchstate/MoveRotation.h); 0 searches every move to its end at once. Not kept in the
+    // file: tests and benchmarks set it.
+    std::atomic<uint32_t> MoveSharePolls{DefaultMoveSharePolls};
+    // The fewest plies of a node that gives its moves in turns.
+    std::atomic<uint16_t> MoveTurnsMinPlies{DefaultMoveTurnsMinPlies};
     // Seconds a solve from the window may search before it is stopped; all ones is no limit. Not kept in the
     // file: a batch of quick runs sets it for its length.
     std::atomic<uint32_t> SolvingTimeBudgetSeconds{0xFFFFFFFFu};

@@ -80,6 +80,7 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u16 context = ContextNumberOf(s);
+    if (!s.OwnStop && CountPollAgainstShare(s)) return TFFMRootPoll::Leave;
     for (;;) {
         if (s.OwnStop) return TFFMRootPoll::Leave;
         const u8 stopLevel = LoadStopLevel(s);

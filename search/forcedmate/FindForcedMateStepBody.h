@@ -418,6 +418,7 @@ template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Log, Reg, Cap, Q>::WaitBeforeMove(int& i)
 {
     const u16 context = ContextNumberOf(S);
+    if (!S.OwnStop && CountPollAgainstShare(S)) return TWait::Leave;
     for (;;) {
         if (S.OwnStop) return TWait::Leave;
         u8 state = St.GetState();

@@ -41,6 +41,7 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u16 context = ContextNumberOf(s);
     const u16 plies = board.PliesLeft;
+    if (!s.OwnStop && CountPollAgainstShare(s)) return SR_NOMATE;
     for (;;) {
         if (s.OwnStop) return SR_NOMATE;
         const u8 state = st.GetState();

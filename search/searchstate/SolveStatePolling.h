@@ -7,6 +7,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
+#include "search/searchstate/MoveRotation.h"
 #include "search/searchstate/SearchResult.h"
 
 // Answer of the polls when the node goes on with its loop.
@@ -36,7 +37,7 @@ bool IsThreadStoppedFromOutside(const TChessboard& board);
 // The poll of a loop outside the search nodes that may run for more than a few milliseconds between two
 // polls of the nodes (a probe, a short mate search, a step of the heuristic choice, a candidate builder):
 // true when the loop is to leave at once, with nothing stored and nothing claimed (a stop or a skip
-// addresses the thread, its stop level says leave, or it stopped itself). A pause aimed at the thread, and a
+// addresses the thread, its stop level says leave, it stopped itself, or its move share ran out). A pause aimed at the thread, and a
 // hold of its stop level, are waited out here, so that they take hold inside the loop too. A board without a
 // problem or a ply stack never leaves.
 bool ShouldLeaveProbe(const TChessboard& board);
@@ -134,7 +135,8 @@ inline bool ShouldLeaveProbe(const TChessboard& board)
 {
     // Nearly every call finds the thread running: three plain loads decide it.
     if (!board.PlyStack || !board.Problem) return false;
-    const TSearchStateData& s = board.PlyStack->SearchState.Data;
-    if (LoadStopLevel(s) == 0 && !s.OwnStop && board.Problem->SolveState.GetState() == SS_RUN) return false;
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    // A running thread counts the poll against its move share, if one runs.
+    if (LoadStopLevel(s) == 0 && !s.OwnStop && board.Problem->SolveState.GetState() == SS_RUN) return CountPollAgainstShare(s);
     return ShouldLeaveProbeSlowPath(board);
 }

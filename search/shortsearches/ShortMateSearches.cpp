@@ -50,7 +50,7 @@ void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u8 state = st.GetState();
     if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
-    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0) return;
+    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop) return;
     if (reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
 }
 
@@ -64,7 +64,7 @@ void StoreHeuristicNoMate(const TChessboard& board, TShortSearch kind)
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u8 state = st.GetState();
     if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
-    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0) return;
+    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop) return;
     reg->Add(RegisterDepth(kind), board, board.Heur, board.HeurParams);
 }
 
