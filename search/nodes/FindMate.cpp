@@ -114,6 +114,7 @@ private:
     bool SearchOwnMove(int i, TSearchResult& result);
     bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves, TSearchResult& result);
     void CountChildResult(TSearchResult r);
+    bool TakeChildResult(TChessboard& child, int i, TSearchResult r, TSearchResult& result);
     bool IsKingRecedingMove(const TMove& m) const;
     TSearchResult SearchChild(TChessboard& child);
     TSearchResult RecordMate(const TMove& m);
@@ -508,14 +509,21 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         if (step == TChildStep::Decided) return true;
         if (step == TChildStep::Skipped) continue;
         TChessboard& child = *B.PlyStack->ChildSlot(D);
-        const TSearchResult r = SearchChild(child);
-        if (r > 0) {
-            if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_MATE);
-            result = RecordMate(Moves[i]);
-            return true;
-        }
-        CountChildResult(r);
+        if (TakeChildResult(child, i, SearchChild(child), result)) return true;
     }
+    return false;
+}
+
+// What the search of move i gave: true when it mates (the node is decided, result set); otherwise it is counted.
+template <int Mode, bool LogMoves>
+bool TFindMateNode<Mode, LogMoves>::TakeChildResult(TChessboard& child, int i, TSearchResult r, TSearchResult& result)
+{
+    if (r > 0) {
+        if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_MATE);
+        result = RecordMate(Moves[i]);
+        return true;
+    }
+    CountChildResult(r);
     return false;
 }
 
@@ -557,12 +565,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchInTurns(TSearchResult& result)
             result = SR_NOMATE;
             return true;
         }
-        if (r > 0) {
-            if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_MATE);
-            result = RecordMate(Moves[i]);
-            return true;
-        }
-        CountChildResult(r);
+        if (TakeChildResult(child, i, r, result)) return true;
     }
     return false;
 }
