@@ -24,11 +24,11 @@
 constexpr u8 OwnStopShareUsedUp = 2;
 
 // Counts one poll of the thread against the share that runs; true when the share is used up (the thread has
-// then stopped itself with the share mark).
+// then stopped itself with the share mark). Without a share nothing is written: another thread may poll a
+// worker's record.
 inline bool CountPollAgainstShare(TSearchStateData& s)
 {
-    ++s.WorkPolls;
-    if (s.ShareEnd == 0 || s.WorkPolls < s.ShareEnd) return false;
+    if (s.ShareEnd == 0 || ++s.WorkPolls < s.ShareEnd) return false;
     s.OwnStop = OwnStopShareUsedUp;
     return true;
 }
