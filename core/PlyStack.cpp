@@ -50,7 +50,7 @@ void TSearchState::Assign(const TSearchState& source)
     std::memcpy(target + atomicsEnd, from + atomicsEnd, sizeof Data - atomicsEnd);
     // A share belongs to the thread that granted it: a copied stack starts without one and without the share's stop.
     Data.ShareEnd = 0;
-    if (Data.OwnStop == 2) Data.OwnStop = 0;
+    if (Data.OwnStop == OwnStopShareUsedUp) Data.OwnStop = 0;
 }
 
 void TSearchState::Release()

@@ -20,9 +20,6 @@
 #include "core/PlyStack.h"
 #include "search/searchstate/MoveListCapacity.h"
 
-// The mark of OwnStop when a share ran out.
-constexpr u8 OwnStopShareUsedUp = 2;
-
 // Counts one poll of the thread against the share that runs; true when the share is used up (the thread has
 // then stopped itself with the share mark). Without a share nothing is written: another thread may poll a
 // worker's record.

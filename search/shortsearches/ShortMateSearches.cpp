@@ -40,32 +40,37 @@ int LookUpShortMate(const TChessboard& board, TShortSearch kind)
     return LookUpRegisterAnswer(*reg, board, RegisterDepth(kind));
 }
 
-// A search cancelled from outside keeps its answer to itself, so that nothing half-finished reaches
-// the register.
-void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
+namespace {
+
+// The register a short search may store its answer in, null when it may not: a search cancelled from
+// outside, or on a thread that stopped itself, keeps its answer to itself, so that nothing half-finished
+// reaches the register.
+TAggregatedTemporaryChessboardRegister* RegisterForShortSearchAnswer(const TChessboard& board)
 {
     TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
-    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
+    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return nullptr;
     const TSolveState& st = board.Problem->SolveState;
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u8 state = st.GetState();
-    if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
-    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop) return;
-    if (reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
+    if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return nullptr;
+    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop) return nullptr;
+    return reg;
+}
+
+} // namespace
+
+void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
+{
+    TAggregatedTemporaryChessboardRegister* reg = RegisterForShortSearchAnswer(board);
+    if (reg && reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
 }
 
 // No mate within the search's depth under the board's heuristics: into their sub-register, under the
 // same conditions as StoreShortMate.
 void StoreHeuristicNoMate(const TChessboard& board, TShortSearch kind)
 {
-    TAggregatedTemporaryChessboardRegister* reg = RegisterOf(board);
-    if (!reg || board.PliesLeft < 3 || !IsRegisterApplicable(board)) return;
-    const TSolveState& st = board.Problem->SolveState;
-    const TSearchStateData& s = board.PlyStack->SearchState.Data;
-    const u8 state = st.GetState();
-    if ((state == SS_SKIPMOVE || state == SS_STOP) && st.Addresses(ContextNumberOf(s))) return;
-    if (LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop) return;
-    reg->Add(RegisterDepth(kind), board, board.Heur, board.HeurParams);
+    if (TAggregatedTemporaryChessboardRegister* reg = RegisterForShortSearchAnswer(board))
+        reg->Add(RegisterDepth(kind), board, board.Heur, board.HeurParams);
 }
 
 // White must now mate in one move fewer after Black's reply.

@@ -3,6 +3,7 @@
 // the test fixtures, and seeded random positions of a few men in which lines can repeat, with their key
 // sets by plain exhaustive play.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/CorpusMates.h"
 #include "tests/support/PlacementText.h"
 
 enum class TSolveMode { Quick, Safe };
@@ -114,6 +116,22 @@ inline std::vector<TKeySetCase> ReadKeySetFile(const std::string& path)
         c.Keys = SplitWords(columns[2]);
         if (columns.size() > 3) c.Source = columns[3];
         cases.push_back(c);
+    }
+    return cases;
+}
+
+// The corpus mates of at least `fewestMoves` moves as key-set cases, their keys sorted.
+inline std::vector<TKeySetCase> CorpusKeySetCases(int fewestMoves)
+{
+    std::vector<TKeySetCase> cases;
+    for (const TMateCase& c : kCorpusMates) {
+        if (c.N < fewestMoves) continue;
+        TKeySetCase k;
+        k.Fen = c.Fen;
+        k.N = c.N;
+        if (std::string(c.Keys) != "-") k.Keys = SplitWords(c.Keys);
+        std::sort(k.Keys.begin(), k.Keys.end());
+        cases.push_back(k);
     }
     return cases;
 }

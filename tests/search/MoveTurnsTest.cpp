@@ -11,7 +11,6 @@
 #include "search/searchstate/MoveRotation.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "tests/search/KeySetTestSupport.h"
-#include "tests/support/CorpusMates.h"
 #include "tests/support/RegisterAudit.h"
 
 namespace {
@@ -119,24 +118,12 @@ private:
     const u16 MinPlies;
 };
 
-struct TTurnsCase {
-    std::string Fen;
-    int N;
-    std::vector<std::string> Keys;
-};
-
 // The corpus mates in three and four and every other mate in five or six of the key-set fixture.
-std::vector<TTurnsCase> TurnsCases()
+std::vector<TKeySetCase> TurnsCases()
 {
-    std::vector<TTurnsCase> cases;
-    for (const TMateCase& c : kCorpusMates) {
-        if (c.N < 3) continue;
-        std::vector<std::string> keys = std::string(c.Keys) == "-" ? std::vector<std::string>{} : SplitWords(c.Keys);
-        std::sort(keys.begin(), keys.end());
-        cases.push_back({c.Fen, c.N, keys});
-    }
+    std::vector<TKeySetCase> cases = CorpusKeySetCases(3);
     const std::vector<TKeySetCase> fixture = ReadKeySetFile(FixturePath("more-direct-mates.tsv"));
-    for (size_t i = 0; i < fixture.size(); i += 2) cases.push_back({fixture[i].Fen, fixture[i].N, fixture[i].Keys});
+    for (size_t i = 0; i < fixture.size(); i += 2) cases.push_back(fixture[i]);
     return cases;
 }
 
@@ -149,9 +136,9 @@ class SolvesInTurns : public ::testing::TestWithParam<int> {};
 // that was cut short.
 TEST_P(SolvesInTurns, TurnsCutShortKeepTheKeysAndTheRegisterFacts)
 {
-    static const std::vector<TTurnsCase> cases = TurnsCases();
+    static const std::vector<TKeySetCase> cases = TurnsCases();
     ASSERT_LT((size_t)GetParam(), cases.size());
-    const TTurnsCase& c = cases[(size_t)GetParam()];
+    const TKeySetCase& c = cases[(size_t)GetParam()];
     const TTinyShares tiny(40, 5);
     TFenProblem problem;
     std::string error;
@@ -170,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SolvesInTurns, ::testing::Range(0, kTurnsCases),
 // over more nodes, than with none, and both find the same keys.
 TEST(MoveTurns, TinySharesCutTurnsShortInASolve)
 {
-    const TTurnsCase c = TurnsCases()[14];
+    const TKeySetCase c = TurnsCases()[14];
     ASSERT_EQ(c.N, 5);
     unsigned long long nodes[2] = {0, 0};
     std::vector<std::string> keys[2];

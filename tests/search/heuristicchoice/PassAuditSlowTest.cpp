@@ -33,12 +33,6 @@ void CollectVerdict(TProblemContext&, const TMove& move, i8 result, u32 heur)
     Verdicts.push_back({MoveName(move), result, heur});
 }
 
-struct TAuditCase {
-    std::string Fen;
-    int N;
-    std::vector<std::string> Keys;  // sorted
-};
-
 // The corpus mates from three moves on (shorter mates run no heuristic pass), then the key-set fixture's 80
 // mates in five and six (KeySetSlowTest.cpp checks that count).
 constexpr int kCorpusAuditCases = [] {
@@ -48,24 +42,18 @@ constexpr int kCorpusAuditCases = [] {
 }();
 constexpr int kFixtureCases = 80;
 
-const std::vector<TAuditCase>& AuditCases()
+const std::vector<TKeySetCase>& AuditCases()
 {
-    static const std::vector<TAuditCase> cases = [] {
-        std::vector<TAuditCase> all;
-        for (const TMateCase& c : kCorpusMates) {
-            if (c.N < 3) continue;
-            std::vector<std::string> keys = std::string(c.Keys) == "-" ? std::vector<std::string>{} : SplitWords(c.Keys);
-            std::sort(keys.begin(), keys.end());
-            all.push_back({c.Fen, c.N, keys});
-        }
-        for (const TKeySetCase& c : ReadKeySetFile(FixturePath("more-direct-mates.tsv"))) all.push_back({c.Fen, c.N, c.Keys});
+    static const std::vector<TKeySetCase> cases = [] {
+        std::vector<TKeySetCase> all = CorpusKeySetCases(3);
+        for (const TKeySetCase& c : ReadKeySetFile(FixturePath("more-direct-mates.tsv"))) all.push_back(c);
         return all;
     }();
     return cases;
 }
 
 // Solves the case with the hook set and returns what failed, empty when every verdict holds.
-std::string AuditSolve(const TAuditCase& c, int threads, int& heuristicVerdicts)
+std::string AuditSolve(const TKeySetCase& c, int threads, int& heuristicVerdicts)
 {
     {
         std::lock_guard<std::mutex> guard(VerdictsLock);
@@ -126,7 +114,7 @@ class PassAudit : public ::testing::TestWithParam<TAuditRun> {};
 TEST_P(PassAudit, EveryVerdictOfEveryPassHoldsAgainstTheKeySets)
 {
     ASSERT_EQ((int)AuditCases().size(), kCorpusAuditCases + kFixtureCases) << "the audit's table of runs misses cases";
-    const TAuditCase& c = AuditCases()[GetParam().Case];
+    const TKeySetCase& c = AuditCases()[GetParam().Case];
     int heuristicVerdicts = 0;
     const std::string failures = AuditSolve(c, GetParam().Threads, heuristicVerdicts);
     EXPECT_TRUE(failures.empty()) << c.Fen << " #" << c.N << ":" << failures;
