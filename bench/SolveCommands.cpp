@@ -242,9 +242,19 @@ bool ParseMoveShare(const char* text)
     return true;
 }
 
+// --checking-line N: the most moves the checking-line search of the first moves may make (0: no such search).
+bool ParseCheckingLineNodes(const char* text)
+{
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (!end || *end || end == text || value < 0 || value > 4000000000LL) return false;
+    EngineSettings.CheckingLineNodes = (uint32_t)value;
+    return true;
+}
+
 // Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc]
 // [--heuristics NAMES] [--no-heuristics] [--no-quicker-mate] [--phases]
-// [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] from argv[first..argc); false on anything else (an unknown
+// [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] [--checking-line MOVES] from argv[first..argc); false on anything else (an unknown
 // heuristic name and too many threads are reported on the standard error). --threads N solves with the thread
 // settings of a machine of N cores, whatever the order of the options; --levels L replaces their levels.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
@@ -290,6 +300,8 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
         } else if (std::strcmp(argv[i], "--time-limit") == 0 && i + 1 < argc && ParseTimeLimit(argv[i + 1], options.TimeLimitSeconds)) {
             ++i;
         } else if (std::strcmp(argv[i], "--move-share") == 0 && i + 1 < argc && ParseMoveShare(argv[i + 1])) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--checking-line") == 0 && i + 1 < argc && ParseCheckingLineNodes(argv[i + 1])) {
             ++i;
         } else {
             return false;
@@ -655,7 +667,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] [--checking-line MOVES]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -693,7 +705,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] [--checking-line MOVES]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

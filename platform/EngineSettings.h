@@ -25,6 +25,7 @@ struct TTablebaseSettings {
 
 constexpr uint32_t DefaultMoveSharePolls = 20000;
 constexpr uint16_t DefaultMoveTurnsMinPlies = 13;
+constexpr uint32_t DefaultCheckingLineNodes = 4000000;
 
 struct TEngineSettings {
     std::atomic<bool> QuickMode{true};
@@ -65,6 +66,10 @@ struct TEngineSettings {
     std::atomic<uint32_t> MoveSharePolls{DefaultMoveSharePolls};
     // The fewest plies of a node that gives its moves in turns.
     std::atomic<uint16_t> MoveTurnsMinPlies{DefaultMoveTurnsMinPlies};
+    // The most moves the checking-line search of the first moves may make before the root analysis
+    // (search/shortsearches/CheckingMateSearch.h); a short problem gets less. 0 leaves the search out. Not kept
+    // in the file: tests and benchmarks set it.
+    std::atomic<uint32_t> CheckingLineNodes{DefaultCheckingLineNodes};
     // Seconds a solve from the window may search before it is stopped; all ones is no limit. Not kept in the
     // file: a batch of quick runs sets it for its length.
     std::atomic<uint32_t> SolvingTimeBudgetSeconds{0xFFFFFFFFu};

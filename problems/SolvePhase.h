@@ -26,6 +26,7 @@ enum class TSolvePhase : u8 {
     Tablebase,        // a query of the online tablebase
     BestDefence,      // the best-defence analysis of a position with Black to move
     Continuation,     // the continuation analysis of a position with White to move
+    CheckingLine,     // the checking-line search of the first moves
     Count
 };
 
@@ -35,7 +36,7 @@ inline const char* SolvePhaseName(TSolvePhase phase)
     static constexpr const char* Names[] = {"none",       "root-analysis", "heuristic-choice", "trial-search",
                                             "pre-pass",   "single-queen",  "blocked-pawns",    "heuristic-pass",
                                             "forced-mate", "relaxation",   "exact-pass",       "quicker-mate",
-                                            "tablebase",  "best-defence",  "continuation"};
+                                            "tablebase",  "best-defence",  "continuation", "checking-line"};
     static_assert(sizeof Names / sizeof Names[0] == (size_t)TSolvePhase::Count);
     const size_t i = (size_t)phase;
     return i < (size_t)TSolvePhase::Count ? Names[i] : "none";

@@ -18,6 +18,7 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/CheckingMateSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/lookaheads/SeaSnakeAnalysis.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
@@ -43,6 +44,10 @@ namespace {
 constexpr u8 LowAnswerMark = 0x80;
 constexpr u8 InterceptMark = 0x40;
 constexpr u8 PromotionFigureMask = 0x1F;
+// The checking-line search runs for mates of this many moves or more (the full search finds the shorter ones
+// soon enough), with a budget of this many moves made per n², up to the setting.
+constexpr u16 CheckingLineFewestMoves = 10;
+constexpr u64 CheckingLineNodesPerSquaredMove = 16000;
 
 bool SameMove(const TMove& a, const TMove& b)
 {
@@ -162,6 +167,38 @@ int CutRootMovesByTablebase(TChessboard& board, int count, TMove* moves)
     TTablebaseMoveMap map;
     if (!BuildTablebaseMoveMap(&*answer, map, board)) return count;
     return FilterMovesByTablebaseMap(board, moves, count, map);
+}
+
+// The first moves that force mate by checks alone, proved before the root analysis (see CheckingMateSearch.h).
+// A one-solution solve needs no more than the first.
+std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const TMove* moves, bool single)
+{
+    std::vector<TMove> keys;
+    const u64 n = (u64)(board.PliesLeft + 1) / 2;
+    if (n < CheckingLineFewestMoves) return keys;
+    const u64 budget = std::min<u64>(EngineSettings.CheckingLineNodes.load(std::memory_order_relaxed), CheckingLineNodesPerSquaredMove * n * n);
+    if (budget == 0 || count == 0 || !board.PlyStack) return keys;
+    TSolvePhaseScope phase(board.Problem, TSolvePhase::CheckingLine);
+    TCheckingMateSearch search(board, budget);
+    bool proved[MaxMovesPerPosition] = {};
+    if (search.ProveFirstMoves(moves, count, proved, single) == 0) return keys;
+    for (int i = 0; i < count; ++i)
+        if (proved[i]) keys.push_back(moves[i]);
+    return keys;
+}
+
+// Puts the moves of `keys` right behind the proved prefix of the list (the first `proved` moves) and
+// lengthens the prefix by them.
+void JoinProvedPrefix(std::vector<TMove>& list, const std::vector<TMove>& keys, i32& proved)
+{
+    for (const TMove& key : keys) {
+        auto it = std::find_if(list.begin(), list.end(), [&](const TMove& m) { return SameMove(m, key); });
+        if (it == list.end()) it = list.insert(list.end(), key);
+        const std::ptrdiff_t at = it - list.begin();
+        if (at < proved) continue;
+        std::rotate(list.begin() + proved, it, it + 1);
+        ++proved;
+    }
 }
 
 void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
@@ -393,6 +430,20 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     count = (u8)CutRootMovesByTablebase(board, count, moves);
 
     TProblemContext* problem = board.Problem;
+    const bool single = problem && (problem->SolvingMode & SMF_SINGLESOLUTION);
+    // A problem that compares the analysis's order of the first moves with an expected one gets that order as
+    // the analysis gives it.
+    const bool sortChecked = problem && (!problem->ExpectedSortWhiteMoves.empty() || (problem->OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY));
+    const std::vector<TMove> checkingKeys = sortChecked ? std::vector<TMove>{} : ProveCheckingFirstMoves(board, count, moves, single);
+    const bool prompt = EngineSettings.PromptHeuristics || EngineSettings.PromptHeuristicsOnce;
+    if (single && !checkingKeys.empty() && !prompt) {
+        // The key is proved: the solve ends before any pass, and the rest of the root analysis would serve none
+        // (unless the user is to be asked for the heuristics: the question comes as it always does).
+        std::vector<TMove> list(moves, moves + count);
+        JoinProvedPrefix(list, checkingKeys, outValue);
+        std::copy(list.begin(), list.end(), moves);
+        return (i32)list.size();
+    }
     TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);
     TRootAnalysis root(board, count, moves);
     std::vector<TMove> marked = root.Given;
@@ -445,6 +496,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     }
     if (generic) list = root.GenericPreparation(marked, outValue);
     AppendMissingMoves(list, root.Given);
+    JoinProvedPrefix(list, checkingKeys, outValue);
     std::copy(list.begin(), list.end(), moves);
     if (problem) CheckExpectedSortWhiteMoves(*problem, moves, (u8)list.size(), generic ? nullptr : &board);
     return (i32)list.size();
