@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/Chessboard.h"
@@ -179,9 +180,14 @@ std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const T
     const u64 budget = std::min<u64>(EngineSettings.CheckingLineNodes.load(std::memory_order_relaxed), CheckingLineNodesPerSquaredMove * n * n);
     if (budget == 0 || count == 0 || !board.PlyStack) return keys;
     TSolvePhaseScope phase(board.Problem, TSolvePhase::CheckingLine);
-    TCheckingMateSearch search(board, budget);
     bool proved[MaxMovesPerPosition] = {};
-    if (search.ProveFirstMoves(moves, count, proved, single) == 0) return keys;
+    try {
+        TCheckingMateSearch search(board, budget);
+        if (search.ProveFirstMoves(moves, count, proved, single) == 0) return keys;
+    } catch (const std::bad_alloc&) {
+        // Without the memory for its tree the search proves nothing, and the solve goes on without it.
+        return keys;
+    }
     for (int i = 0; i < count; ++i)
         if (proved[i]) keys.push_back(moves[i]);
     return keys;
