@@ -11,7 +11,7 @@ namespace {
 
 // The thread is asked whether it is called back once in so many moves made: well under a millisecond of work.
 constexpr u64 PollInterval = 2048;
-// The most nodes the tree keeps (about 24 bytes each); the search ends when it is full.
+// The most nodes the tree keeps (28 bytes each, some 56 MB in all); the search ends when it is full.
 constexpr size_t TreeCapacity = (size_t)1 << 21;
 constexpr u32 Infinite = 1u << 30;
 constexpr u32 NoNode = 0xFFFFFFFFu;

@@ -9,14 +9,13 @@
 // along its line when it is expanded.
 //
 // What it proves is a mate against every defence, as exact as the full search's: White's moves are only a
-// subset (the checks), Black's are all of them, and a mate is a check with no legal reply. What it does not
-// find proves nothing: a first move it leaves is searched by the passes as before. It remembers only where
-// it found no mate (a mistaken memory can only hide a mate from it, never show one), searches with no special
-// heuristic, stores nothing in the registers and counts no solve nodes. It ends early, with what it proved
-// so far, when its node budget runs out or a stop, skip or pause calls the thread back.
+// subset (the checks), Black's are all of them, and a mate is a check with no legal reply. Every node is
+// proved by its own children alone: no position is looked up anywhere. What it does not find proves nothing:
+// a first move it leaves is searched by the passes as before. It searches with no special heuristic, stores
+// nothing in the registers and counts no solve nodes. It ends early, with what it proved so far, when its
+// budget of moves runs out, its tree is full, or a stop, skip or pause calls the thread back.
 #pragma once
 #include <memory>
-#include <vector>
 
 #include "core/Chessboard.h"
 
@@ -33,8 +32,10 @@ public:
     // the board's plies. With `firstOnly` it ends at the first proof. Returns the count of moves marked.
     int ProveFirstMoves(const TMove* moves, int count, bool* proved, bool firstOnly);
 
+    // The moves made so far.
     u64 Nodes() const { return NodesUsed; }
-    // The budget ran out, or the thread was called back: moves left unmarked may still mate by checks.
+    // The budget ran out, the tree filled, or the thread was called back: moves left unmarked may still mate
+    // by checks.
     bool EndedEarly() const { return Ended; }
 
 private:
