@@ -172,8 +172,10 @@ int CutRootMovesByTablebase(TChessboard& board, int count, TMove* moves)
 
 // The first moves that force mate by checks alone, proved before the root analysis (see CheckingMateSearch.h).
 // A one-solution solve needs no more than the first.
-std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const TMove* moves, bool single)
+// `stopped`: the search ended early because the solve was stopped from outside.
+std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const TMove* moves, bool single, bool& stopped)
 {
+    stopped = false;
     std::vector<TMove> keys;
     const u64 n = (u64)(board.PliesLeft + 1) / 2;
     if (n < CheckingLineFewestMoves) return keys;
@@ -183,7 +185,9 @@ std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const T
     bool proved[MaxMovesPerPosition] = {};
     try {
         TCheckingMateSearch search(board, budget);
-        if (search.ProveFirstMoves(moves, count, proved, single) == 0) return keys;
+        const int found = search.ProveFirstMoves(moves, count, proved, single);
+        stopped = search.EndedEarly() && board.Problem && IsThreadStoppedFromOutside(board);
+        if (found == 0) return keys;
     } catch (const std::bad_alloc&) {
         // Without the memory for its tree the search proves nothing, and the solve goes on without it.
         return keys;
@@ -440,11 +444,14 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A problem that compares the analysis's order of the first moves with an expected one gets that order as
     // the analysis gives it.
     const bool sortChecked = problem && (!problem->ExpectedSortWhiteMoves.empty() || (problem->OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY));
-    const std::vector<TMove> checkingKeys = sortChecked ? std::vector<TMove>{} : ProveCheckingFirstMoves(board, count, moves, single);
+    bool checkingStopped = false;
+    const std::vector<TMove> checkingKeys =
+        sortChecked ? std::vector<TMove>{} : ProveCheckingFirstMoves(board, count, moves, single, checkingStopped);
     const bool prompt = EngineSettings.PromptHeuristics || EngineSettings.PromptHeuristicsOnce;
-    if (single && !checkingKeys.empty() && !prompt) {
-        // The key is proved: the solve ends before any pass, and the rest of the root analysis would serve none
-        // (unless the user is to be asked for the heuristics: the question comes as it always does).
+    if ((single && !checkingKeys.empty() && !prompt) || checkingStopped) {
+        // The key is proved, or the solve was stopped: it ends before any pass, and the rest of the root analysis
+        // would serve none (unless the user is to be asked for the heuristics: the question comes as it always
+        // does). What the search proved before a stop stands.
         std::vector<TMove> list(moves, moves + count);
         JoinProvedPrefix(list, checkingKeys, outValue);
         std::copy(list.begin(), list.end(), moves);
