@@ -9,6 +9,7 @@
 #include "search/shortsearches/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -84,7 +85,15 @@ TEST_P(CorpusMates, WholeRootMatesWhenThereIsAKey)
     const TSearchResult expected = SplitWords(c.Keys).empty() ? SR_NOMATE : SR_MATE;
     const TChessboard before = p.Root();
     EXPECT_EQ((FindMate<SM_SOLVE, false>(p.Root(), true)), expected);
-    EXPECT_EQ((FindMate<SM_SOLVE, true>(p.Root(), true)), expected);
+    {
+        // The logging twin writes its moves log into the working folder.
+        const TTestFolder folder;
+        const TWorkingFolder in(folder.Path());
+        EXPECT_EQ((FindMate<SM_SOLVE, true>(p.Root(), true)), expected);
+        TSearchStateData& d = p.State();
+        if (d.MovesLogFile) std::fclose(d.MovesLogFile);  // closed before its folder goes
+        d.MovesLogFile = nullptr;
+    }
     EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0) << "the search changed its root board";
 }
 

@@ -31,16 +31,6 @@ std::vector<std::string> ReadLines(const std::filesystem::path& file)
     return lines;
 }
 
-// Runs the test's body in the scratch folder: the logs are written to the current directory.
-class TInFolder {
-public:
-    explicit TInFolder(const std::filesystem::path& path) : m_Saved(std::filesystem::current_path()) { std::filesystem::current_path(path); }
-    ~TInFolder() { std::filesystem::current_path(m_Saved); }
-
-private:
-    std::filesystem::path m_Saved;
-};
-
 TEST(MovesLog, LineFormatsOfOneThread)
 {
     TTestFolder folder;
@@ -53,7 +43,7 @@ TEST(MovesLog, LineFormatsOfOneThread)
     TSearchStateData& s = p.State();
     s.ContextNumber = -1;
     {
-        TInFolder in(folder.Path());
+        TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
         child = root;
         child.Parent = &root;
@@ -106,7 +96,7 @@ TEST(MovesLog, EveryWorkerWritesAFileOfItsOwn)
     problem.SolveState.BeginSolve();
     TKeyMoveList keys;
     {
-        TInFolder in(folder.Path());
+        TWorkingFolder in(folder.Path());
         EXPECT_EQ(SolveMultithreaded<true>(problem.StartBoard, problem.Plies, &keys, false), 1);
     }
     ASSERT_EQ(keys.Size(), 1u);
@@ -157,7 +147,7 @@ TEST(MovesLog, SchedulerWorkersWriteIntoTheLogOfTheirNode)
         options.bNoHeuristics = true;
         TSolveRunReport report;
         {
-            TInFolder in(folder.Path());
+            TWorkingFolder in(folder.Path());
             report = SolveProblemForBench(fen.Problem(), options);
         }
         std::vector<std::string> keys;

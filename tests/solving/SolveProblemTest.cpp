@@ -6,6 +6,7 @@
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/RookEndingOracle.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -87,7 +88,11 @@ TEST_P(SolveDriverKeys, LoggingInstanceListsTheSameKeys)
     TDriverProblem p;
     std::string error;
     ASSERT_TRUE(p.SetUp(c.Fen, c.N, true, false, error)) << error;
-    p.Solve<true>();
+    const TTestFolder folder;
+    {
+        const TWorkingFolder in(folder.Path());  // the moves log goes to the working folder
+        p.Solve<true>();
+    }
     EXPECT_EQ(p.KeyNames(), SplitWords(c.Keys));
     EXPECT_EQ(p.Board().PlyStack->SearchState.Data.MovesLogFile, nullptr) << "the log is closed on return";
 }

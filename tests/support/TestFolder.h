@@ -9,6 +9,19 @@
 
 #include "platform/System.h"
 
+// A folder as the working folder for the life of the object: the moves logs and the program log of a test that
+// leaves the program folder unset are written to the current directory.
+class TWorkingFolder {
+public:
+    explicit TWorkingFolder(const std::filesystem::path& path) : m_Saved(std::filesystem::current_path()) { std::filesystem::current_path(path); }
+    ~TWorkingFolder() { std::filesystem::current_path(m_Saved); }
+    TWorkingFolder(const TWorkingFolder&) = delete;
+    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_Saved;
+};
+
 class TTestFolder {
 public:
     explicit TTestFolder(const std::string& parent = "scratch")

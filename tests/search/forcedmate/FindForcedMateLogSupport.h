@@ -11,18 +11,6 @@
 #include "tests/search/forcedmate/FindForcedMateSoundness.h"
 #include "tests/support/TestFolder.h"
 
-// The scratch folder as the working folder for the life of the object.
-class TWorkingFolder {
-public:
-    explicit TWorkingFolder(const std::filesystem::path& path) : Saved(std::filesystem::current_path()) { std::filesystem::current_path(path); }
-    ~TWorkingFolder() { std::filesystem::current_path(Saved); }
-    TWorkingFolder(const TWorkingFolder&) = delete;
-    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
-
-private:
-    std::filesystem::path Saved;
-};
-
 inline std::vector<std::string> ReadLogLines(const std::filesystem::path& file)
 {
     std::ifstream in(file);

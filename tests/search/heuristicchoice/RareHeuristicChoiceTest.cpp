@@ -14,6 +14,7 @@
 #include "problems/SolvePhase.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -203,6 +204,9 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
         {"2Rqkb2/2Rnbn2/2KP2Q1/8/8/8/3p2p1/8 w - - 0 1", 6, {8, 9}, "a queen and two rooks beside a walled king", "mate",
          "c8d8"},
     };
+    // The relaxation's program-log lines go to the working folder.
+    const TTestFolder folder;
+    const TWorkingFolder in(folder.Path());
     for (const TLevelCase& c : cases) {
         SCOPED_TRACE(std::string(c.Why) + ": " + c.Fen);
         TFenProblem problem;
