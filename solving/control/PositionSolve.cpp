@@ -8,6 +8,7 @@
 #include "problems/ProblemContext.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
+#include "solving/control/RunProblemSolve.h"
 #include "solving/control/SolvingTimeWatcher.h"
 
 namespace {
@@ -67,6 +68,7 @@ TSolveResult RunPositionSolve(TProblemContext& problem, TChessboard& board, TRun
     TPositionRunGuard guard(problem, board);
     TKeyMoveList keys;
     std::atomic<bool> bBudgetHit{false};
+    StartSolveClock(problem);
     {
         TSolvingTimeWatcher watcher(problem, bBudgetHit);
         if (EngineSettings.LogMoves) SolveProblem<true>(&board, plies, &keys, false, false, true, false, true);

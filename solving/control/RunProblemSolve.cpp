@@ -66,6 +66,8 @@ private:
 i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk)
 {
     TChessboard* board = problem.StartBoard;
+    // Each call is a solve of its own: one after a thread-count question starts afresh.
+    StartSolveClock(problem);
     const bool bLog = EngineSettings.LogMoves;
     if (problem.Threads >= 2)
         return bLog ? SolveMultithreadedAlt<true>(board, problem.Plies, &keys, bMayAsk)
@@ -100,6 +102,11 @@ void PrepareTemporaryRegisterForRun(TProblemContext& problem)
     if (!problem.TemporaryRegister) return;
     problem.TemporaryRegister->SetBucketCount(ChooseRegisterBucketCount(problem.Plies), true);
     problem.TemporaryRegister->ComputeCapacity();
+}
+
+void StartSolveClock(TProblemContext& problem)
+{
+    problem.SolveStartTick = problem.RelaxClockResetTicks = ReadSolveClock(problem);
 }
 
 TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCountQuestion askThreads)

@@ -49,3 +49,8 @@ TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCo
 
 // Sizes the problem's temporary register for its stipulation and the memory quota.
 void PrepareTemporaryRegisterForRun(TProblemContext& problem);
+
+// The solve starts now: the clock of the relaxation's time-dependent step is reset, and the solve's start
+// is what that step measures from until the drivers set the start of their main search. The root
+// analysis's dry run of the relaxation reads both, before the drivers set the latter.
+void StartSolveClock(TProblemContext& problem);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "bench/SolveCommands.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
+#include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "problems/Variants.h"
 #include "registers/global/PrecalcSettings.h"
@@ -139,6 +141,49 @@ TEST_F(RunProblemSolveTest, ARunEmptiesTheHeuristicPositionMap)
     TRunOutcome outcome;
     EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
     EXPECT_TRUE(problem.HeuristicPositions.empty());
+}
+
+// The solve's clock as these tests step it: the root analysis takes 900 ms, the rest no time.
+u64 SteppedClock = 0;
+u64 ReadSteppedClock(const TProblemContext&) { return SteppedClock; }
+void AdvanceClockAtFirstRelaxation(TProblemContext&, TSolvePhase phase)
+{
+    static bool advanced = false;
+    if (phase == TSolvePhase::Relaxation && !advanced) SteppedClock += 900;
+    if (phase == TSolvePhase::Relaxation) advanced = true;
+    if (phase == TSolvePhase::None) advanced = false;
+}
+std::vector<std::string> TimeRuleLines;
+void CaptureTimeRuleLine(const char* text)
+{
+    if (std::string(text).rfind("Time dependent relaxation", 0) == 0) TimeRuleLines.push_back(text);
+}
+
+// The dry run of the relaxation, right after the root analysis, measures its time-dependent step from the start
+// of the solve: a root analysis of 900 ms leaves that step accepted there, as the passes will find it. A problem
+// solved before (or never) must not make it look like an old solve's step.
+TEST_F(RunProblemSolveTest, TheRelaxationsDryRunMeasuresFromTheStartOfTheSolve)
+{
+    for (const u64 earlierStart : {u64{0}, u64{20000}}) {
+        TProblemContext& problem = Problem(RooksFen, 3);
+        problem.ForcedHeuristics = SH_FINDFORCEDMATE;
+        problem.SolveClock = &ReadSteppedClock;
+        problem.PhaseHook = &AdvanceClockAtFirstRelaxation;
+        problem.SolveStartTick = problem.RelaxClockResetTicks = earlierStart;
+        AdvanceClockAtFirstRelaxation(problem, TSolvePhase::None);
+        SteppedClock = 50000;
+        TimeRuleLines.clear();
+        const TProgramLogHook before = SetProgramLogHook(&CaptureTimeRuleLine);
+        TRunRequest request;
+        TRunOutcome outcome;
+        const TSolveResult result = RunProblemSolve(problem, request, outcome);
+        SetProgramLogHook(before);
+        EXPECT_FALSE(result.KeyMoves.empty()) << earlierStart;
+        ASSERT_FALSE(TimeRuleLines.empty()) << "the dry run never reached the time-dependent step as a quick one, earlier start "
+                                            << earlierStart;
+        EXPECT_EQ(TimeRuleLines[0], "Time dependent relaxation near the limit: calcTime=900 msec.; limit=1000 msec. "
+                                    "(additional relaxation accepted)");
+    }
 }
 
 // The levels of a THREADS n^m header are those of the solve on several threads (the search reads them while it
