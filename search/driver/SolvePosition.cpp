@@ -34,6 +34,7 @@
 #include "search/boardfacts/FirstMoveLineCounts.h"
 #include "search/boardfacts/MaterialPatterns.h"
 #include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/lookaheads/ProblemMoveRecords.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "search/lookaheads/SectionSupport.h"
 #include "search/probes/WhitePromotionTests.h"
@@ -239,7 +240,7 @@ struct TRootAnalysis {
     bool UsesOwnOrder();
     bool TestBlockUsesOwnOrder(int freeFields);
     bool GateUsesOwnOrder();
-    std::vector<TMove> OwnOrder() const;
+    std::vector<TMove> OwnOrder(const std::vector<TMove>& recordMoves) const;
     std::vector<TMove> GenericPreparation(std::vector<TMove> marked, i32& outValue);
 };
 
@@ -249,8 +250,8 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     const bool deep = B.PliesLeft < 19 && !promotionReady;
     const int d = BlackDefenceAroundKing(B);
     const int a0 = CountWhiteAttacksNearBlackKing(B);
-    // With many white figures a risked figure weighs nothing in the order.
-    const int whiteFigures = 1 + B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights;
+    // With many white figures in the problem a risked figure weighs nothing in the order.
+    const int whiteFigures = StartFigureCount(B, true);
     const bool manyWhiteFigures = whiteFigures >= 7 || (whiteFigures == 6 && B.WhiteQueens + B.WhiteRooks >= 3);
     const bool crowded = StartFigureCount(B, true) + StartFigureCount(B, false) >= 13;
     for (TMove& move : marked) {
@@ -297,15 +298,16 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     }
 }
 
-// The own order: ascending answer counts, the moves marked as intercepting in front; refused moves
-// are not in it (they are appended last by the caller).
-std::vector<TMove> TRootAnalysis::OwnOrder() const
+// The own order: ascending answer counts, in front the moves marked as intercepting and those that lead toward
+// a position the problem recorded; refused moves are not in it (they are appended last by the caller).
+std::vector<TMove> TRootAnalysis::OwnOrder(const std::vector<TMove>& recordMoves) const
 {
     std::vector<TMove> list;
     for (const auto& [key, movesOfKey] : AnswerCounts) {
         if (key == -1) continue;
         for (TMove m : movesOfKey) {
-            if (m.Promotion & InterceptMark) {
+            const bool recorded = std::any_of(recordMoves.begin(), recordMoves.end(), [&](const TMove& r) { return SameMove(r, m); });
+            if ((m.Promotion & InterceptMark) || recorded) {
                 list.insert(list.begin(), m);
                 continue;
             }
@@ -494,7 +496,15 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     std::vector<TMove> list;
     bool generic = !root.UsesOwnOrder();
     if (!generic) {
-        list = root.OwnOrder();
+        // The moves toward the positions that the problem recorded for its first moves (the zugzwang play steers
+        // there) lead the own order.
+        std::vector<TMove> recordMoves;
+        if (problem && problem->HasRealFirstMoveEntry()) {
+            TMove toward[256];
+            const u8 n = EvaluateProblemMoveRecords(board, toward);
+            recordMoves.assign(toward, toward + n);
+        }
+        list = root.OwnOrder(recordMoves);
         // A long run of equal sort keys tells the own order nothing: the generic preparation orders better.
         if (board.PliesLeft > 12 && list.size() > 15 && Officers(board) < 4) {
             size_t longest = 0;

@@ -311,3 +311,29 @@ TEST(SolvePositionRootList, EveryPassOfTheDriverListsEveryKey)
 }
 
 } // namespace
+
+namespace {
+
+// A first move that leads toward a position the problem recorded for its first moves (the zugzwang play steers
+// there) goes first in the own order, ahead of the back-rank capture that leads it otherwise.
+TEST(SolvePositionRootList, AMoveTowardARecordedPositionGoesFirst)
+{
+    const char* const fen = "3r2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    for (const char* recorded : {"", "d1d3", "d1d6", "d1d7"}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 8, error)) << error;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(p.Root(), moves);
+        if (*recorded) {
+            const auto it = std::find_if(moves, moves + n, [&](const TMove& m) { return MoveName(m) == recorded; });
+            ASSERT_NE(it, moves + n) << recorded;
+            p.Problem.RecordFirstMoveEntry(p.Root(), *it, nullptr, 0);
+        }
+        i32 out = 0;
+        ASSERT_EQ(SolvePosition(p.Root(), n, moves, out), n) << recorded;
+        EXPECT_EQ(MoveName(moves[0]), *recorded ? recorded : "d1d8") << recorded;
+    }
+}
+
+}  // namespace
