@@ -44,6 +44,21 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bDLFUPending = 0;
     d.bRestoreDLFU = 0;
     d.bKeepKingProbeFailed = 0;
+    // What the relaxation and the sea-snake and single-queen analyses of an earlier position left: the
+    // choice's steps and the passes after it read these as this position's.
+    d.RelaxationStep = 0;
+    d.bSwapDLFUForKeyFigure = 0;
+    d.bDLFUDroppedMark = 0;
+    d.SeaSnakeTrappedFigureCount = 0;
+    d.LevelTargetMode = 255;
+    d.MaterialSearchLeafTest = nullptr;
+    // The problem's sea-snake containers belong to the position they were found for (a continuation from a
+    // later position or a second solve of the problem would otherwise read the first one's moves and
+    // figures). No other thread of the solve runs yet.
+    if (TProblemContext* problem = board.Problem) {
+        problem->SeaSnakeFigureMap.clear();
+        problem->SeaSnakeOnlyAfterMoves.clear();
+    }
 }
 
 u16 ChooseSpecialHeuristics(TChessboard& board, u32, QuietMoveMap& quietMoves)

@@ -1,7 +1,6 @@
 #include "search/heuristicchoice/RelaxationLog.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "core/PlyStack.h"
 #include "platform/EngineSettings.h"
@@ -32,15 +31,6 @@ int ContextNumberOf(const TChessboard& board)
 
 const char* StepText(bool before) { return before ? "BEFORE" : "AFTER "; }
 
-// Appends one whole line under the lock.
-void AppendLine(const char* line)
-{
-    TPlatformLock& lock = RelaxationLogLock();
-    lock.Lock();
-    AppendTextToFile(RelaxationLogPath, line);
-    lock.Unlock();
-}
-
 // "<time> BEFORE th=<n> " into a fixed buffer: no memory is taken.
 void FormatHead(char (&head)[96], bool before, int context)
 {
@@ -57,32 +47,33 @@ void LogTryRelaxSpecialHeuristics(const TChessboard& board, bool before)
 {
     if (!EngineSettings.TryRelaxSpecialHeuristicsLog.load(std::memory_order_relaxed)) return;
     std::string line = GetSpecialHeuristicsDescription(board);
+    line += '\n';
     char head[96];
+    line.reserve(line.size() + sizeof head);  // nothing is allocated under the lock
+    // The time is taken under the lock, so that the stamps of the file run in the order of its lines.
+    const TPlatformLockGuard<TPlatformLock> guard(RelaxationLogLock());
     FormatHead(head, before, ContextNumberOf(board));
     line.insert(0, head);
-    line += '\n';
-    AppendLine(line.c_str());
+    AppendTextToFile(RelaxationLogPath, line.c_str());
 }
 
-TRelaxationLogGuard::TRelaxationLogGuard(const TChessboard& board) : m_Board(board), m_Exceptions(std::uncaught_exceptions())
-{
-}
+TRelaxationLogGuard::TRelaxationLogGuard(const TChessboard& board) : m_Board(board) {}
 
 TRelaxationLogGuard::~TRelaxationLogGuard()
 {
     if (!EngineSettings.TryRelaxSpecialHeuristicsLog.load(std::memory_order_relaxed)) return;
-    if (std::uncaught_exceptions() > m_Exceptions) {
-        // Unwinding: the description would take memory, and a second bad_alloc here ends the program.
-        char head[96];
-        FormatHead(head, false, ContextNumberOf(m_Board));
-        char line[160];
-        std::snprintf(line, sizeof line, "%sHeur=%u HeurParams=%u\n", head, (unsigned)m_Board.Heur, (unsigned)m_Board.HeurParams);
-        AppendLine(line);
-        return;
-    }
+    // The line is built (and may fail) before anything is written, so a failure here loses nothing but itself.
     try {
         LogTryRelaxSpecialHeuristics(m_Board, false);
+        return;
     } catch (...) {
-        // A log line that cannot be built is lost; the relaxation itself went through.
     }
+    // The description could not be had (no memory, perhaps while the relaxation is being left by that very
+    // failure): the line says the heuristics as numbers, formatted without taking memory.
+    const TPlatformLockGuard<TPlatformLock> guard(RelaxationLogLock());
+    char head[96];
+    FormatHead(head, false, ContextNumberOf(m_Board));
+    char line[160];
+    std::snprintf(line, sizeof line, "%sHeur=%u HeurParams=%u\n", head, (unsigned)m_Board.Heur, (unsigned)m_Board.HeurParams);
+    AppendTextToFile(RelaxationLogPath, line);
 }

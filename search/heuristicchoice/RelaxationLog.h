@@ -18,9 +18,9 @@ void LogTryRelaxSpecialHeuristics(const TChessboard& board, bool before);
 constexpr int RelaxationLogTimeSize = 64;
 void FormatRelaxationLogTime(const std::tm& time, char (&stamp)[RelaxationLogTimeSize]);
 
-// Writes the "AFTER " line when the relaxation leaves, also by an exception. While an exception unwinds
-// the line is formatted without taking memory (the heuristics as numbers in place of their description):
-// a failed allocation there could not be thrown and would end the program.
+// Writes the "AFTER " line when the relaxation leaves, also by an exception; it never throws. When the
+// description cannot be built (no memory) the line gives the heuristics as numbers, formatted without
+// taking memory, so that a failed allocation while an exception unwinds cannot end the program.
 class TRelaxationLogGuard {
 public:
     explicit TRelaxationLogGuard(const TChessboard& board);
@@ -30,5 +30,4 @@ public:
 
 private:
     const TChessboard& m_Board;
-    int m_Exceptions;
 };

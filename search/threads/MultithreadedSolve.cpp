@@ -305,6 +305,10 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
     const auto record = std::make_unique<TSearchState>(state);
     record->Data.MovesLogFile = nullptr;
     const std::vector<TMove> recorded = P.FoundKeyMoves;
+    // The nested solve chooses its heuristics afresh, which empties the problem's sea-snake containers; the
+    // workers search under the root's own choice, so they get the root's containers back.
+    const std::vector<TMove> seaSnakeAfter = P.SeaSnakeOnlyAfterMoves;
+    const TSeaSnakeFigureMap seaSnakeFigures = P.SeaSnakeFigureMap;
     const TFirstMoveVerdictHook verdicts = P.FirstMoveVerdictHook;
     const TSolutionFoundCallback solutions = P.SolutionFoundCallback;
     const u8 keyMark = P.KeyFoundMark;
@@ -334,6 +338,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
     S.CancelCount.store(cancels, std::memory_order_release);
     S.OwnStop = ownStop;
     P.FoundKeyMoves = recorded;
+    P.SeaSnakeOnlyAfterMoves = seaSnakeAfter;
+    P.SeaSnakeFigureMap = seaSnakeFigures;
     P.FirstMoveVerdictHook = verdicts;
     P.SolutionFoundCallback = solutions;
     P.KeyFoundMark = keyMark;

@@ -1,6 +1,7 @@
 // The relaxation log: off means no file; each relaxation writes its BEFORE and AFTER lines in order, also the
 // nested one of a board with Black to move; and the AFTER line of a relaxation left by an exception is
-// written without taking memory, so that a failing allocation cannot end the program while it unwinds.
+// written too, without taking memory when none can be had, so that a failing allocation cannot end the
+// program while it unwinds.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -172,6 +173,24 @@ TEST(RelaxationLog, AfterLineWhileAnExceptionUnwinds)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(AfterStamp(lines[0]).substr(0, 12), "AFTER  th=3 ");
     EXPECT_NE(lines[0].find("Heur=" + std::to_string(SH_SWEEPINGWHITEROOK | SH_ZUGZWANG)), std::string::npos);
+}
+
+// Any other exception leaves memory to be had: its AFTER line describes the heuristics as every other one.
+TEST(RelaxationLog, AfterLineOfAnExceptionWithMemoryDescribesTheHeuristics)
+{
+    TLogFolder folder(true);
+    TLogBoard t;
+    bool caught = false;
+    try {
+        const TRelaxationLogGuard after(t.B());
+        throw std::runtime_error("relaxation failed");
+    } catch (const std::runtime_error&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
+    const std::vector<std::string> lines = folder.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AfterStamp(lines[0]), "AFTER  th=3 SH_SWEEPINGWHITEROOK, SH_ZUGZWANG");
 }
 
 }  // namespace
