@@ -10,7 +10,6 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/BlackMobilityPredicates.h"
 #include "search/lookaheads/ChoicePawnPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/probes/RelaxationPositionTests.h"
@@ -288,10 +287,8 @@ void ChooseStep35(TChessboard& b, TSpecialHeuristicsChoice& c)
     const u8 pattern = (u8)ClassifyQueenAgainstKingWithThreePawns(b);
     if (pattern == 0) {
         const int heavy = b.WhiteRooks + b.WhiteQueens + (x.KDist == 2 ? 1 : 0);
-        // The free black officers at the root are not counted before the search yet: unknown keeps this
-        // road closed.
-        const bool noFreeBlackOfficersKnown = false;
-        if (heavy < 2 || b.WhiteKnights + b.WhiteBishops < 1 || !noFreeBlackOfficersKnown ||
+        // The free black officers as the last blocked-figure analysis at the root counted them.
+        if (heavy < 2 || b.WhiteKnights + b.WhiteBishops < 1 || StateOf(b).FreeBlackOfficersAtRoot != 0 ||
             CountBlackKingNeighboursOnWhiteRookLines(b) < 2)
             return;
     }
@@ -363,10 +360,10 @@ void ChooseStep39(TChessboard& b, TSpecialHeuristicsChoice& c)
 void ChooseStep52(TChessboard& b, TSpecialHeuristicsChoice& c)
 {
     if (!c.Facts.MU || !(b.Heur & SH_KEEPKINGONTHEEDGE) || StateOf(b).KeepKingOnTheEdgeStrict == 0) return;
-    // The list of the black units that avoid a mate in one, as the preliminaries found it.
-    TFieldList<23> units;
-    ListBlackUnitsAvoidingMateInOne(b, 1, &units);
-    if (units.Count != 1 || b.Fields[units.Fields[0]] != BROOK) return;
+    // The black units that avoided a mate in one when the preliminaries listed them (before the single-queen
+    // set-up could hold White's blocking units still).
+    const TFieldList<23>& units = c.Facts.MobileUnits;
+    if (units.Count != 1 || units.Fields[0] > 63 || b.Fields[units.Fields[0]] != BROOK) return;
     if (HasWhiteBishopOrQueenOnBlackKingDiagonal(b) || CountBlackUnitsNextToBlackKing(b) != 0) return;
     ReplaceBit(b, SH_KEEPKINGONTHEEDGE, SH_ASSERTBLACKKINGSURROUNDED);
 }

@@ -119,6 +119,7 @@ void ChooseStep05(TChessboard& board, TSpecialHeuristicsChoice& choice)
     avoiding.Count = 0;
     const u8 units = ListBlackUnitsAvoidingMateInOne(board, 1, &avoiding);
     f.MU = units == 1;
+    f.MobileUnits = avoiding;
     if (units != 1 || avoiding.Count != 1) return;
     const int target = avoiding.Fields[0];
     if (!OnLongDiagonal(target) || !(board.Fields[target] & FT_BISHOP) || !IsBlackFigure(board.Fields[target])) return;

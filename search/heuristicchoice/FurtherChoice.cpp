@@ -17,6 +17,7 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/BlackKingSurroundings.h"
 #include "search/lookaheads/BlockedBlackFigures.h"
+#include "search/lookaheads/EngineSupport.h"
 #include "search/probes/EndgameDrawPredicates.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/probes/LoneKingEndgames.h"
@@ -98,9 +99,7 @@ bool HasWinnableBlackOfficer(const TChessboard& b)
         if (nd > 1) continue;
         if (nd == 1 && defenders[0] < 64 && b.Fields[defenders[0] & 63] != BKING) continue;
         u8 attackers[32];
-        int na = ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, f, r, attackers);
-        if (KingDistance(b.WhiteKingFile, b.WhiteKingRank, f, r) == 1) ++na;
-        if (na > nd) return true;
+        if (b.ListWhiteFiguresAttackingField(f, r, attackers) > nd) return true;
     }
     return false;
 }
@@ -458,12 +457,10 @@ u16 ChooseFurtherSpecialHeuristics(TChessboard& b, u8 small, bool globalRegister
 
     // The hint for the solve drivers.
     if (t.OnEdge && b.Problem) {
+        // The start position's counts as the start-position check stored them: all men and White's men,
+        // the kings included.
         const u8* start = b.Problem->StartMaterial;
-        int startMen = 2, startWhiteMen = 1;
-        for (int i = 0; i < 10; ++i) {
-            startMen += start[i];
-            if (i % 2 == 0) startWhiteMen += start[i];
-        }
+        const int startMen = start[6], startWhiteMen = start[7];
         const bool heavy = b.BlackRooks + b.BlackQueens + b.WhiteRooks + t.Q > 1 || (t.WOFF == 0 && t.BOFF > 0);
         if ((startMen < 11 && !heavy) || (startWhiteMen == 2 && (b.WhitePawns > 0 || b.WhiteBishops > 0)))
             d.bEdgeKingSolveHint = 1;
@@ -519,6 +516,8 @@ u16 ChooseFurtherSpecialHeuristics(TChessboard& b, u8 small, bool globalRegister
         b.Heur &= ~(u32)SH_DONTLETPROMOTEDQUEENMOVE;
     if (b.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) b.Heur &= ~(u32)SH_DONTLETPROMOTEDQUEENMOVE;
     b.HeurParams = ComputeHeurParams(b);
+    // The problem's own heuristic settings have the last word here (and recompute HeurParams).
+    if (b.Problem) ApplyProblemHeuristicOptions(*b.Problem, b);
     if (globalRegisterCovered) R |= NF_GLOBAL_REGISTER_COVERED;
     return R;
 }

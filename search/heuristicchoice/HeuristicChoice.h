@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 #include "search/lookaheads/SeaSnakeAnalysis.h"
 #include "search/lookaheads/TrialSearches.h"
 
@@ -33,6 +34,7 @@ struct TChoiceFacts {
     bool Corner = false;     // the black king stands in a corner
     u8 KDist = 0;            // the distance between the kings
     bool MU = false;         // exactly one black unit avoids the mate in one
+    TFieldList<23> MobileUnits;  // the black units that avoid the mate in one, as step 5 listed them (empty before it)
     bool KP = false;
     bool SMALL = false, LW = false;
 };

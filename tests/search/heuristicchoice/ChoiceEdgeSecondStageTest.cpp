@@ -422,3 +422,69 @@ TEST(ChoiceEdgeSecondStage, SurroundedKingOnTheEdge)
         EXPECT_EQ(t.D().KeepKingOnTheEdgeStrict, c.ExpectedStrict) << c.Why;
     }
 }
+
+// Step 35 with the surrounded rule and no queen-and-pawns pattern: two white rooks and a bishop, the black king
+// on g7 with six neighbours on the rooks' ranks. The extended edge is tried (with the corner field included)
+// only when the blocked-figure analysis at the root left Black no free officer.
+TEST(ChoiceEdgeSecondStage, ExtendedEdgeBesideTheSurroundedRuleNeedsNoFreeBlackOfficer)
+{
+    const struct {
+        i8 FreeOfficers;
+        u8 Answer;
+        int Trials;
+        u32 Heur;
+        u8 InclCorner;
+        const char* What;
+    } kCases[] = {
+        {0, 1, 1, EXT, 1, "no free black officer, the trial mates: the extended edge replaces the surrounded rule"},
+        {0, 0, 1, SURR, 0, "no free black officer, the trial fails: the corner field is given back"},
+        {1, 1, 0, SURR, 0, "a free black officer: no trial"},
+        {3, 1, 0, SURR, 0, "three free black officers: no trial"},
+    };
+    for (const auto& c : kCases) {
+        TChoiceBoard t("R7/6k1/R7/8/8/8/8/1BK5 w - - 0 1");
+        ASSERT_EQ(t.c.Facts.ED, 1);
+        t.c.Facts.KDist = 6;
+        t.B().Heur = SURR;
+        t.D().FreeBlackOfficersAtRoot = c.FreeOfficers;
+        t.D().bInclCorner = 0;
+        gTrialAnswer = c.Answer;
+        ChooseStep35(t.B(), t.c);
+        EXPECT_EQ(gTrialCount, c.Trials) << c.What;
+        EXPECT_EQ(t.B().Heur, c.Heur) << c.What;
+        EXPECT_EQ(t.D().bInclCorner, c.InclCorner) << c.What;
+    }
+}
+
+// Step 52 reads the black units that avoided a mate in one when the preliminaries listed them (step 5), not a
+// list made anew: on this board a new list would hold more units than the rook, yet the step-5 list names it
+// alone.
+TEST(ChoiceEdgeSecondStage, LoneBlackRookBesideACorneredKing)
+{
+    const char* fen = "7k/8/8/8/8/8/r7/R3K2n w - - 0 1";
+    const struct {
+        bool MU;
+        const char* Listed;
+        u8 Strict;
+        const char* Fen;
+        u32 Heur;
+        const char* What;
+    } kCases[] = {
+        {true, "a2", 1, fen, SURR, "the rook alone: the strict edge rule becomes the surrounded rule"},
+        {true, "h1", 1, fen, KEEP, "the listed unit is a knight"},
+        {false, "a2", 1, fen, KEEP, "more than one unit avoided the mate"},
+        {true, "a2", 0, fen, KEEP, "the edge rule is not strict"},
+        {true, "a2", 1, "7k/6p1/8/8/8/8/r7/R3K2n w - - 0 1", KEEP, "a black pawn beside the king"},
+        {true, "a2", 1, "7k/8/5p2/8/8/8/rB6/R3K2n w - - 0 1", KEEP, "a white bishop on the king's diagonal (blocked or not)"},
+    };
+    for (const auto& c : kCases) {
+        TChoiceBoard t(c.Fen);
+        t.B().Heur = KEEP;
+        t.D().KeepKingOnTheEdgeStrict = c.Strict;
+        t.c.Facts.MU = c.MU;
+        t.c.Facts.MobileUnits.Clear();
+        t.c.Facts.MobileUnits.AddUnique(Sq(c.Listed));
+        ChooseStep52(t.B(), t.c);
+        EXPECT_EQ(t.B().Heur, c.Heur) << c.What;
+    }
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
+#include "search/driver/SolveProblem.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/SearchTestSupport.h"
@@ -140,6 +141,60 @@ TEST(FurtherChoiceRules, EdgeRuleThatMatesIsKept)
     EXPECT_EQ(t.D().bKeepKingProbeFailed, 0);
     ASSERT_EQ(t.Cache.size(), 1u);
     EXPECT_EQ(t.Cache.begin()->second.bFound, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The hint for the solve drivers reads the start position's counts as the start-position check stores them:
+// fewer than 11 men without heavy material on both sides, or exactly two white men and White now with a pawn
+// or a bishop; only for a black king on the edge.
+TEST(FurtherChoiceRules, EdgeKingHintFromTheStartPosition)
+{
+    const struct {
+        const char* Fen;
+        u8 Hint;
+        const char* What;
+    } kCases[] = {
+        {"7k/8/8/8/8/8/8/R3K3 w - - 0 1", 1, "three men, one rook"},
+        {"k6r/8/8/8/8/8/8/1R2K3 w - - 0 1", 0, "four men, a rook each: heavy"},
+        {"k7/pppppppp/8/8/8/8/8/1B2K3 w - - 0 1", 1, "eleven men, two of them White's, one a bishop"},
+        {"k7/pppppppp/8/8/8/8/8/1N2K3 w - - 0 1", 0, "eleven men, two of them White's, but a knight"},
+        {"k7/pppppppp/8/8/8/8/8/1BN1K3 w - - 0 1", 0, "twelve men, three of them White's"},
+        {"8/8/3k4/8/8/8/8/R3K3 w - - 0 1", 0, "the black king off the edge"},
+    };
+    for (const auto& c : kCases) {
+        TBoard t(c.Fen, 3);
+        CheckStartPositionForTask(t.B(), t.B().PliesLeft, false, nullptr);
+        t.D().bEdgeKingSolveHint = 0;
+        t.Choose(0);
+        EXPECT_EQ(t.D().bEdgeKingSolveHint, c.Hint) << c.What;
+    }
+}
+
+// The problem's own heuristic settings have the last word over the further choice's rules, also where the
+// choice goes on after it (no small-material flag).
+TEST(FurtherChoiceRules, ProblemSettingsAreAppliedLast)
+{
+    const struct {
+        u8 Small;
+        u32 Bit;
+        const char* Value;
+        u32 Expected;
+        const char* What;
+    } kCases[] = {
+        {1, SH_SAVEQUEENROOK, "OFF", SH_KEEPKINGWITHINEXTEDGE, "a rule's bit switched off"},
+        {1, SH_KEEPKINGONTHEEDGE, "", SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE, "an edge rule replaces the other edge rules"},
+        {0, SH_ZUGZWANG, "", SH_ZUGZWANG, "a bit no rule sets, without the small-material flag"},
+    };
+    for (const auto& c : kCases) {
+        TBoard t("8/4k3/8/8/8/8/8/3QK3 w - - 0 1", 3);
+        t.p.Problem.HeaderHeuristics[(i32)c.Bit] = c.Value;
+        t.Choose(c.Small);
+        EXPECT_EQ(t.B().Heur, c.Expected) << c.What;
+        EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B())) << c.What;
+    }
 }
 
 } // namespace
