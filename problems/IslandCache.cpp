@@ -1,25 +1,23 @@
 #include "problems/IslandCache.h"
 
+#include <new>
+
 TIslandCache::TIslandCache(const TIslandCache& source)
 {
     std::lock_guard<std::mutex> guard(source.Lock);
     Entries = source.Entries;
-    Limit = source.Limit;
 }
 
 TIslandCache& TIslandCache::operator=(const TIslandCache& source)
 {
     if (this == &source) return *this;
     std::map<TIslandKey, TSnapshot> entries;
-    std::size_t limit;
     {
         std::lock_guard<std::mutex> guard(source.Lock);
         entries = source.Entries;
-        limit = source.Limit;
     }
     std::lock_guard<std::mutex> guard(Lock);
     Entries.swap(entries);
-    Limit = limit;
     return *this;
 }
 
@@ -37,8 +35,11 @@ bool TIslandCache::Store(const TIslandKey& key, TSnapshot entry, bool replaceFin
     std::lock_guard<std::mutex> guard(Lock);
     const auto it = Entries.find(key);
     if (it == Entries.end()) {
-        if (Entries.size() >= Limit) return false;
-        Entries.emplace(key, std::move(entry));
+        try {
+            Entries.emplace(key, std::move(entry));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         return true;
     }
     const bool existingFinal = it->second->Provisional == 0;
@@ -71,16 +72,4 @@ std::size_t TIslandCache::Size() const
 {
     std::lock_guard<std::mutex> guard(Lock);
     return Entries.size();
-}
-
-std::size_t TIslandCache::Capacity() const
-{
-    std::lock_guard<std::mutex> guard(Lock);
-    return Limit;
-}
-
-void TIslandCache::SetCapacity(std::size_t capacity)
-{
-    std::lock_guard<std::mutex> guard(Lock);
-    Limit = capacity;
 }

@@ -3,8 +3,9 @@
 //
 // An entry is published as an immutable snapshot: a reader keeps the snapshot it was handed for as long as
 // it likes, while other threads store a newer entry or an extended copy under the same key. Nothing is
-// computed under the cache's lock, which guards only the map. The cache holds at most Capacity() entries;
-// once full, callers compute without storing.
+// computed under the cache's lock, which guards only the map. Entries are only added or replaced, never
+// erased one by one: the cache grows during a solve and is emptied before the next one, since its islands
+// were found at that solve's depth and heuristics.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -21,7 +22,6 @@ using TIslandKey = std::array<u8, 64>;
 class TIslandCache {
 public:
     using TSnapshot = std::shared_ptr<const TIslandCacheEntry>;
-    static constexpr std::size_t DefaultCapacity = 4096;
 
     TIslandCache() = default;
     // Copies share the snapshots (they never change).
@@ -32,8 +32,8 @@ public:
     TSnapshot Find(const TIslandKey& key) const;
 
     // Stores `entry` under `key`. A final entry (not provisional) is kept against a provisional one always,
-    // and against a final one unless `replaceFinal`. A new key is refused once the cache is full. True when
-    // the entry was stored.
+    // and against a final one unless `replaceFinal`. True when the entry was stored; false also when memory
+    // for a new key ran out (the caller goes on with the entry it holds).
     bool Store(const TIslandKey& key, TSnapshot entry, bool replaceFinal);
 
     // Puts `extended` (a grown copy of `expected`) in place of `expected`; false, and nothing changed, when
@@ -42,11 +42,8 @@ public:
 
     void Clear();
     std::size_t Size() const;
-    std::size_t Capacity() const;
-    void SetCapacity(std::size_t capacity);
 
 private:
     mutable std::mutex Lock;
     std::map<TIslandKey, TSnapshot> Entries;
-    std::size_t Limit = DefaultCapacity;
 };

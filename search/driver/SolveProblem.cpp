@@ -232,7 +232,11 @@ void TSolveDriver<LogMoves>::SetUpSolve()
 {
     AtRoot = B.PliesLeft == B.RootPliesLeft;
     if (AtRoot) {
-        if (!P.ContinuationAnalysisActive) ResetSearchState(B.PlyStack->SearchState, true);
+        if (!P.ContinuationAnalysisActive) {
+            ResetSearchState(B.PlyStack->SearchState, true);
+            // The islands of an earlier solve were found at its depth and under its heuristics.
+            P.IslandCache.Clear();
+        }
         S.RootBoard = &B;
     }
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;

@@ -103,15 +103,21 @@ TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 sq
 TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
                                              const TKingExitMap& exits, bool forPathSearch, bool store)
 {
+    const bool bStore = board.Problem && store;
+    TIslandKey key;
+    if (bStore) {
+        MakeIslandKey(board, square1, square2, key);
+        // A final entry stands against every store but the path search's: it is not computed again.
+        if (!forPathSearch) {
+            TIslandCache::TSnapshot kept = board.Problem->IslandCache.Find(key);
+            if (kept && kept->Provisional == 0) return kept;
+        }
+    }
     auto entry = std::make_shared<TIslandCacheEntry>();
     std::memcpy(entry->SquareClasses, map, sizeof entry->SquareClasses);
     entry->VisitedSquares = exits;
     EnumerateReachableFields(board, *entry, approach);
     entry->Provisional = board.PliesLeft < 9 ? 1 : 0;
-    if (board.Problem && store) {
-        TIslandKey key;
-        MakeIslandKey(board, square1, square2, key);
-        board.Problem->IslandCache.Store(key, entry, forPathSearch);
-    }
+    if (bStore) board.Problem->IslandCache.Store(key, entry, forPathSearch);
     return entry;
 }

@@ -11,6 +11,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/lookaheads/IslandCacheAccess.h"
 #include "search/boardfacts/IslandKingPath.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/lookaheads/IslandPathSearch.h"
 #include "search/lookaheads/SafeCheckLookAheads.h"
 #include "search/lookaheads/KingPathSearch.h"
@@ -108,8 +109,9 @@ bool CanPendulumFigureSwing(TChessboard& board, int file, int rank)
     if (made < 0) return false;
     if (made == 0) return true;
     if (swung.IsFieldAttackedByBlack(file, rank)) return false;
+    // Only the figure's legal moves count: one pinned on its other field has nothing to answer the king with.
     TMove figureMoves[MaxMovesPerPosition];
-    const u8 n = GenerateBlackFigureMoves(swung, q, figureMoves);
+    const u8 n = KeepLegalBlackMoves(swung, figureMoves, GenerateBlackFigureMoves(swung, q, figureMoves));
     if (n == 0) return true;
     TChessboard& stepped = CopyIntoChildSlot(swung);
     TMove step{(u8)swung.WhiteKingSquare(), (u8)MakeSquare(file, rank), 0, 0};

@@ -427,7 +427,7 @@ struct TIslandWalk {
 };
 
 // Steps 1 to 5 of the path search; `deepening` the second run over the root figures' squares. `walked`
-// (may be null) receives the island the walk went over, also when the cache had no room to keep it.
+// (may be null) receives the island the walk went over, also when the cache did not keep it.
 template <int Level>
 TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool deepening, bool store,
                                TIslandCache::TSnapshot* walked)
@@ -625,7 +625,7 @@ TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 
     TIslandCache::TSnapshot walked;
     IslandPathSearchForPosition(board, record, exits, &walked);
     if (record.SeaSnakeTurnBackField == NoSquare) return nullptr;
-    // A full cache keeps no new island: the one just computed serves this caller all the same.
+    // An island the cache did not keep (no memory for it) serves this caller all the same.
     if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
     return walked;
 }

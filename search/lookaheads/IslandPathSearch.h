@@ -61,7 +61,7 @@ u8 IslandStepContinueForPawnCheck(TChessboard& board, int file, int rank, TSeaSn
 // The island of the position for levels 1 to 3: stored in the problem's island cache, then walked; the
 // record's SeaSnakeTurnBackField gets the square the walk reached (255 none). Without `store` the island is
 // computed and walked but not stored (a look-ahead's position). A stop or skip ends it with no square.
-// `walked` (may be null) receives the island walked over, which a full cache does not keep (null: none).
+// `walked` (may be null) receives the island walked over, also one the cache did not keep (null: none).
 template <int Level>
 TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store = true,
                                    TIslandCache::TSnapshot* walked = nullptr);
@@ -71,7 +71,7 @@ TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecor
                                               TIslandCache::TSnapshot* walked = nullptr);
 
 // The island of the position from the cache, or computed by the path search of the position (with the
-// ply stack's record) and stored where the cache has room; null when there is none or the walk reached no
+// ply stack's record) and stored (unless memory for it ran out); null when there is none or the walk reached no
 // square.
 TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 square2);
 

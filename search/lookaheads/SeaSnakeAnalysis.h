@@ -48,3 +48,7 @@ TSeaSnakeRecord AnalyseSeaSnake(TChessboard& board, TSeaSnakeRecord& record, u8*
 // (`FindSeaSnakeAfterForcedReply`); 0 otherwise.
 u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves);
 u8 FindSeaSnakeAfterForcedReply(TChessboard& board);
+// The White moves of the board (White to move) after which Black has one sensible reply and the position
+// after it is a forced line of its own (ClassifyForcedLinePosition gives 1), written to `list` in move
+// order; returns their number. A stop or skip ends the list where it stands.
+u8 ListWhiteMovesWithForcedBlackReply(TChessboard& board, TMove* list);

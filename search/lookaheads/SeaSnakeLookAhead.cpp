@@ -101,24 +101,43 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
     return 1;
 }
 
-u8 FindSeaSnakeAfterForcedReply(TChessboard& board)
+u8 ListWhiteMovesWithForcedBlackReply(TChessboard& board, TMove* list)
 {
     if (!board.PlyStack) return 0;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateWhiteReplies(board, moves);
+    u8 count = 0;
     for (int i = 0; i < n; ++i) {
-        if (ShouldLeaveProbe(board)) return 0;
+        if (ShouldLeaveProbe(board)) break;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
         TMove reply{};
         if (!FindSingleBlackReply(child, reply)) continue;
         TChessboard& after = CopyIntoChildSlot(child);
-        if (after.MakeBlackMove(&reply, false) <= 0 || ClassifyForcedLinePosition(after) != 1) continue;
+        if (after.MakeBlackMove(&reply, false) > 0 && ClassifyForcedLinePosition(after) == 1) list[count++] = moves[i];
+    }
+    return count;
+}
+
+u8 FindSeaSnakeAfterForcedReply(TChessboard& board)
+{
+    if (!board.PlyStack) return 0;
+    TMove lines[MaxMovesPerPosition];
+    const u8 n = ListWhiteMovesWithForcedBlackReply(board, lines);
+    for (int i = 0; i < n; ++i) {
+        if (ShouldLeaveProbe(board)) return 0;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = lines[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        TMove reply{};
+        if (!FindSingleBlackReply(child, reply)) continue;
+        TChessboard& after = CopyIntoChildSlot(child);
+        if (after.MakeBlackMove(&reply, false) <= 0) continue;
         TMove next[MaxMovesPerPosition];
         const u8 count = GenerateWhiteReplies(after, next);
         if (!FindSeaSnakeAfterWhiteMove(after, count, next)) continue;
-        if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves.assign(1, moves[i]);
+        if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves.assign(1, lines[i]);
         return 1;
     }
     return 0;

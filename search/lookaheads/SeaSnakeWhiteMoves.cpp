@@ -612,7 +612,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     TIslandCache::TSnapshot refreshed;
     if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
     TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
-    // A full cache keeps no new island: the one just computed serves this node all the same.
+    // An island the cache did not keep (no memory for it) serves this node all the same.
     if (!island) island = refreshed;
     if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.

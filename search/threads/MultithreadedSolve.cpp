@@ -160,7 +160,11 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     P.SolveState.ResetToRunIfNotStopped();
     const bool atRoot = B.PliesLeft == B.RootPliesLeft;
     if (atRoot) {
-        if (!P.ContinuationAnalysisActive) ResetSearchState(B.PlyStack->SearchState, true);
+        if (!P.ContinuationAnalysisActive) {
+            ResetSearchState(B.PlyStack->SearchState, true);
+            // The islands of an earlier solve were found at its depth and under its heuristics.
+            P.IslandCache.Clear();
+        }
         S.RootBoard = &B;
     }
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;

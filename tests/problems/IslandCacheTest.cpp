@@ -1,5 +1,5 @@
-// The problem's island cache: final entries against provisional ones, the published snapshots, the bound,
-// and copies of a problem.
+// The problem's island cache: final entries against provisional ones, the published snapshots, its growth
+// without a bound, and copies of a problem.
 #include <gtest/gtest.h>
 
 #include "problems/IslandCache.h"
@@ -61,17 +61,25 @@ TEST(IslandCache, SnapshotsOutliveReplacementAndReplaceNeedsTheSameEntry)
     EXPECT_EQ(cache.Find(Key(3))->SquareClasses[0], 4);
 }
 
-TEST(IslandCache, BoundRefusesNewKeysOnlyAndProblemCopiesShareEntries)
+// Entries are never refused for want of room nor erased one by one: every key stored stays until the
+// cache is emptied.
+TEST(IslandCache, EveryKeyIsKeptAndProblemCopiesShareEntries)
 {
     TIslandCache cache;
-    cache.SetCapacity(2);
-    EXPECT_TRUE(cache.Store(Key(1), Entry(1, 1), false));
-    EXPECT_TRUE(cache.Store(Key(2), Entry(1, 1), false));
-    EXPECT_FALSE(cache.Store(Key(3), Entry(1, 1), false));
-    EXPECT_EQ(cache.Find(Key(3)), nullptr);
+    constexpr int Keys = 6000;
+    for (int n = 0; n < Keys; ++n) {
+        TIslandKey key{};
+        key[0] = (u8)n;
+        key[1] = (u8)(n >> 8);
+        ASSERT_TRUE(cache.Store(key, Entry(1, 1), false)) << n;
+    }
+    EXPECT_EQ(cache.Size(), (size_t)Keys);
+    TIslandKey first{};
+    ASSERT_NE(cache.Find(first), nullptr);
     // A known key is still brought up to date.
-    EXPECT_TRUE(cache.Store(Key(2), Entry(0, 7), false));
-    EXPECT_EQ(cache.Size(), 2u);
+    EXPECT_TRUE(cache.Store(first, Entry(0, 7), false));
+    EXPECT_EQ(cache.Find(first)->SquareClasses[0], 7);
+    EXPECT_EQ(cache.Size(), (size_t)Keys);
 
     TProblemContext problem;
     problem.IslandCache.Store(Key(5), Entry(0, 9), false);

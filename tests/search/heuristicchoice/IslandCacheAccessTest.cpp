@@ -82,9 +82,12 @@ TEST(IslandCacheAccess, ProvisionalEntriesAreComputedAgainFinalOnesStay)
     EXPECT_EQ(GetWhiteKingIsland(shallow.B(), NoSquare, NoSquare)->SquareClasses[Sq("a3")], 0);
 
     StoreWhiteKingIsland(deep.B(), open, NoSquare, NoSquare, Sq("a8"), exits, false);
-    EXPECT_EQ(GetWhiteKingIsland(deep.B(), NoSquare, NoSquare)->Provisional, 0);
-    StoreWhiteKingIsland(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits, false);
-    EXPECT_GT(GetWhiteKingIsland(deep.B(), NoSquare, NoSquare)->SquareClasses[Sq("a3")], 0);
+    const TIslandCache::TSnapshot final = GetWhiteKingIsland(deep.B(), NoSquare, NoSquare);
+    EXPECT_EQ(final->Provisional, 0);
+    // A store over a final entry builds nothing: it hands back the entry it found.
+    EXPECT_EQ(StoreWhiteKingIsland(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits, false), final);
+    EXPECT_EQ(GetWhiteKingIsland(deep.B(), NoSquare, NoSquare), final);
+    EXPECT_GT(final->SquareClasses[Sq("a3")], 0);
     // Only the path search's own store replaces a final entry.
     StoreWhiteKingIsland(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits, true);
     EXPECT_EQ(GetWhiteKingIsland(deep.B(), NoSquare, NoSquare)->SquareClasses[Sq("a3")], 0);

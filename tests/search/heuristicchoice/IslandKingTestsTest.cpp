@@ -96,6 +96,24 @@ TEST(IslandKingTests, ThePendulumFigureSwingsOnlyWhereItCanHoldTheKingOff)
     EXPECT_TRUE(CanPendulumFigureSwing(child, 6, 3));
 }
 
+// The swing d1-e2 parries the rook's check, uncovers a check of its own and leaves the bishop pinned on
+// e2: it has no legal move there, so nothing can stop the king, even where the king itself may not step
+// (h1 stays on the black rook's line).
+TEST(IslandKingTests, AFigurePinnedOnItsOtherFieldSwingsWithoutAMoveToAnswer)
+{
+    std::string error;
+    TSearchProblem p;
+    ASSERT_TRUE(p.SetUp("8/8/8/8/8/8/k6R/r2b2K1 b - -", 5, error)) << error;
+    TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+    r = EmptySeaSnakeRecord();
+    r.PendulumField2 = Sq("d1");
+    r.PendulumField1 = Sq("e2");
+    r.PendulumFigure = BBISHOP;
+    const TChessboard before = p.Root();
+    EXPECT_TRUE(CanPendulumFigureSwing(p.Root(), SquareFile(Sq("h1")), SquareRank(Sq("h1"))));
+    EXPECT_EQ(std::memcmp(&p.Root(), &before, sizeof before), 0);
+}
+
 // The king's route from a1 to the approach field e5 (four diagonal steps) by the tempo count: the pendulum
 // figure's first field d7 occupied or not, the plies left, a triangle square on the walk, no island at all,
 // and a stop.

@@ -160,21 +160,18 @@ TEST(IslandPathSearch, PositionSearchStoresAndStops)
     EXPECT_EQ(stopped.P.Problem.IslandCache.Size(), 0u);
 }
 
-// A full cache keeps no new island, and the query still answers with the one it has just computed (the
-// generator's refresh alike): a bound on the cache must not read as "no island".
-TEST(IslandPathSearch, FullCacheStoresNothingButTheQueryAnswers)
+// The query computes the island it does not have, keeps it, and answers with it.
+TEST(IslandPathSearch, QueryComputesKeepsAndAnswers)
 {
-    for (const std::size_t capacity : {TIslandCache::DefaultCapacity, std::size_t{0}}) {
-        TIslandProblem t(StalematedBlack);
-        t.P.Problem.IslandCache.SetCapacity(capacity);
-        TSearchStateData& d = t.B().PlyStack->SearchState.Data;
-        d.SeaSnakeRecord = EmptySeaSnakeRecord();
-        d.SeaSnakeRecord.SeaSnakeApproachField = Sq("d4");
-        d.SeaSnakeOnlyAfterCount = 2;
-        const TIslandCache::TSnapshot island = QueryWhiteKingIsland(t.B(), NoSquare, NoSquare);
-        ASSERT_NE(island, nullptr) << "capacity " << capacity;
-        EXPECT_EQ(t.P.Problem.IslandCache.Size(), capacity == 0 ? 0u : 1u);
-    }
+    TIslandProblem t(StalematedBlack);
+    TSearchStateData& d = t.B().PlyStack->SearchState.Data;
+    d.SeaSnakeRecord = EmptySeaSnakeRecord();
+    d.SeaSnakeRecord.SeaSnakeApproachField = Sq("d4");
+    d.SeaSnakeOnlyAfterCount = 2;
+    const TIslandCache::TSnapshot island = QueryWhiteKingIsland(t.B(), NoSquare, NoSquare);
+    ASSERT_NE(island, nullptr);
+    EXPECT_EQ(t.P.Problem.IslandCache.Size(), 1u);
+    EXPECT_EQ(QueryWhiteKingIsland(t.B(), NoSquare, NoSquare), island);
 }
 
 TEST(IslandPathSearch, IslandOfThePositionPreparedOnce)

@@ -101,4 +101,29 @@ TEST(SeaSnakeRecord, GatesAndTheLookAheadWritesNothingWithoutAPattern)
     EXPECT_EQ(FindSeaSnakeAfterWhiteMove(p.Root(), n, moves), 0);
 }
 
+// The White moves that leave Black one sensible reply into a forced line of White's, in move order; none in
+// a quiet pawn position, and none once a stop is asked for.
+TEST(SeaSnakeLookAhead, WhiteMovesWithAForcedBlackReply)
+{
+    const struct { const char* Fen; const char* Moves; } cases[] = {
+        {"k7/2K5/8/8/8/8/8/1R6 w - -", "b1c1"},
+        {"k7/8/1K6/8/8/8/8/7R w - -", "h1h6"},
+        {"7k/7p/5K1P/8/8/8/8/6R1 w - -", "g1g6 g1g8 g1h1 g1e1 g1d1 g1c1 g1b1 g1a1 f6g5"},
+        {"7k/5ppp/8/8/8/8/5PPP/6K1 w - -", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool stopped : {false, true}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, 9, error)) << error;
+            if (stopped) p.Problem.SolveState.RequestStop();
+            TMove list[MaxMovesPerPosition];
+            const u8 n = ListWhiteMovesWithForcedBlackReply(p.Root(), list);
+            std::string names;
+            for (int i = 0; i < n; ++i) names += (i ? " " : "") + MoveName(list[i]);
+            EXPECT_EQ(names, stopped ? "" : c.Moves) << c.Fen << (stopped ? " stopped" : "");
+        }
+    }
+}
+
 } // namespace

@@ -412,4 +412,24 @@ TEST(MultithreadedSolveDriver, BishopEndingBelowTheRootIsSolvedOnOneColourFirst)
     }
 }
 
+// The islands of the white king belong to the solve that found them: a solve on one thread or on several
+// starts with an empty island cache, whatever an earlier solve of the problem left in it.
+TEST(SolveDrivers, EverySolveStartsWithoutTheIslandsOfAnEarlierOne)
+{
+    for (const int threads : {1, 2}) {
+        TFenProblem fen;
+        std::string error;
+        ASSERT_TRUE(fen.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 4, error)) << error;
+        TIslandKey key{};
+        key[0] = BPAWN;
+        ASSERT_TRUE(fen.Problem().IslandCache.Store(key, std::make_shared<TIslandCacheEntry>(), false));
+        TSolveRunOptions options;
+        options.Threads = threads;
+        options.bAllSolutions = true;
+        const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
+        EXPECT_EQ(report.Result, "mate") << threads << " threads";
+        EXPECT_EQ(fen.Problem().IslandCache.Find(key), nullptr) << threads << " threads";
+    }
+}
+
 } // namespace
