@@ -22,6 +22,7 @@
 #include "search/shortsearches/CheckingMateSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/lookaheads/SeaSnakeAnalysis.h"
+#include "search/lookaheads/SeaSnakeRootOrder.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/boardfacts/KingZoneFieldTests.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
@@ -229,6 +230,7 @@ struct TRootAnalysis {
     std::vector<TMove> Given;  // the root moves as the caller gave them
     QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
     QuietMoveMap QuietMoves;
+    bool SeaSnakeFound = false;  // the root's own detection set SH_SEASNAKE after the choice
 
     TRootAnalysis(TChessboard& board, u8 count, const TMove* moves)
         : B(board), S(board.PlyStack->SearchState.Data), Given(moves, moves + count)
@@ -240,6 +242,12 @@ struct TRootAnalysis {
     bool TestBlockUsesOwnOrder(int freeFields);
     bool GateUsesOwnOrder();
     std::vector<TMove> OwnOrder() const;
+    bool IsSeaSnakeEntryMove(const TMove& m) const
+    {
+        if (!B.Problem) return false;
+        const std::vector<TMove>& after = B.Problem->SeaSnakeOnlyAfterMoves;
+        return std::any_of(after.begin(), after.end(), [&](const TMove& a) { return SameMove(a, m); });
+    }
     std::vector<TMove> GenericPreparation(std::vector<TMove> marked, i32& outValue);
 };
 
@@ -305,7 +313,9 @@ std::vector<TMove> TRootAnalysis::OwnOrder() const
     for (const auto& [key, movesOfKey] : AnswerCounts) {
         if (key == -1) continue;
         for (TMove m : movesOfKey) {
-            if (m.Promotion & InterceptMark) {
+            // Front moves keep their bytes as filed: an interception, and after a sea snake the root's own
+            // detection found, the moves after which it arises.
+            if ((m.Promotion & InterceptMark) || (SeaSnakeFound && IsSeaSnakeEntryMove(m))) {
                 list.insert(list.begin(), m);
                 continue;
             }
@@ -367,7 +377,7 @@ bool TRootAnalysis::GateUsesOwnOrder()
     if ((B.PositionFlags & PF_KEYFIELD_CLEARED) || (B.Problem && B.Problem->ContinuationAnalysisActive) || S.bSaveQueenRookLate ||
         IsOneColourBishopsVersusEdgePawnEnding(B))
         return false;
-    if ((B.NodeFlags & ~0x100u) == 0) return true;
+    if ((B.NodeFlags & ~0x100u) == 0 || SeaSnakeFound) return true;
     if (B.NodeFlags & 0x21) return true;
     if ((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) {
         const u8 k = B.BlackKingSquare();
@@ -483,15 +493,25 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A sea snake the choice did not see may arise a move or two ahead.
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
         (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {
+        root.SeaSnakeFound = true;
         board.Heur |= SH_SEASNAKE;
         board.HeurParams = ComputeHeurParams(board);
         board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
         board.HeurParams = ComputeHeurParams(board);
     }
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) board.NodeFlags |= 0x200;
-    if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) PrepareSeaSnakeIslandData(board);
 
     std::vector<TMove> list;
+    if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) {
+        // The plan's own list orders the root: its moves first, then the others; no expected-order check.
+        list = marked;
+        list.resize(MaxMovesPerPosition);
+        list.resize(OrderRootMovesBySeaSnake(board, (u8)marked.size(), list.data(), root.AnswerCounts));
+        AppendMissingMoves(list, root.Given);
+        JoinProvedPrefix(list, checkingKeys, outValue);
+        std::copy(list.begin(), list.end(), moves);
+        return (i32)list.size();
+    }
     bool generic = !root.UsesOwnOrder();
     if (!generic) {
         list = root.OwnOrder();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 #include "core/PlyStack.h"
@@ -14,6 +15,7 @@
 #include "search/lookaheads/IslandCacheAccess.h"
 #include "search/lookaheads/SeaSnakeFigureMoves.h"
 #include "search/lookaheads/SeaSnakeMoveOrder.h"
+#include "search/lookaheads/SeaSnakeRootOrder.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -493,6 +495,71 @@ TEST(SeaSnakeWhiteMoves, ABlackPawnMoveRefreshesTheIsland)
         EXPECT_EQ((t.B().Heur & SH_SEASNAKE) != 0, c.Refreshed) << c.Why;
         EXPECT_GT(m.Count, 0) << c.Why;
         t.B().Parent = nullptr;
+    }
+}
+
+// The root under the plan: the plan's moves first in the plan's order, then the other root moves in the
+// order given, each keyed by its answer count (a refused move's -1 as 255); a plan move the caller did not
+// give stays out.
+TEST(SeaSnakeRootOrder, PlanMovesFirstThenTheRestEachWithItsAnswerCount)
+{
+    const char* fen = "k7/8/8/3b4/8/P7/7K/8 w - -";
+    TSnakeBoard reference(fen, 5, true);
+    TMove scratch[MaxMovesPerPosition], plan[MaxMovesPerPosition];
+    const u8 planned = GenerateSeaSnakeWhiteMoves(reference.B(), scratch, plan).Count;
+    ASSERT_EQ(planned, 5);
+
+    const TMove push{Sq("a3"), Sq("a4"), 0, 0};
+    const TMove refused{Sq("h2"), Sq("h3"), 0, 0};
+    const TMove dropped{Sq("h2"), Sq("g3"), 0, 0};
+    for (const bool withDropped : {true, false}) {
+        SCOPED_TRACE(withDropped ? "every root move given" : "h2-g3 not given");
+        TSnakeBoard t(fen, 5, true);
+        std::vector<TMove> given{push};
+        TMove all[MaxMovesPerPosition];
+        const u8 total = GenerateFullWhiteMoveList(t.B(), all);
+        for (u8 i = 0; i < total; ++i)
+            if (all[i].From == Sq("h2") && (withDropped || all[i].To != dropped.To)) given.push_back(all[i]);
+        TAnswerCountMap map;
+        for (const TMove& m : given) {
+            const i32 key = m.To == push.To ? 0 : m.To == refused.To ? -1 : 2 + m.To % 5;
+            map[key].push_back(m);
+        }
+        std::vector<TMove> list = given;
+        list.resize(MaxMovesPerPosition);
+        const u8 n = OrderRootMovesBySeaSnake(t.B(), (u8)given.size(), list.data(), map);
+        ASSERT_EQ(n, given.size());
+        u8 at = 0;
+        for (u8 i = 0; i < planned; ++i) {
+            if (!withDropped && plan[i].To == dropped.To) continue;
+            EXPECT_EQ(list[at].From, plan[i].From);
+            EXPECT_EQ(list[at].To, plan[i].To);
+            EXPECT_EQ((i8)list[at].SortKey, GetAnswerCountFromMap(plan[i], map));
+            ++at;
+        }
+        EXPECT_EQ(list[at].From, push.From);
+        EXPECT_EQ(list[at].To, push.To);
+        EXPECT_EQ(list[at].SortKey, 0);
+        for (u8 i = 0; i < n; ++i)
+            if (list[i].To == refused.To) EXPECT_EQ(list[i].SortKey, 255);
+    }
+}
+
+TEST(SeaSnakeRootOrder, TheAnswerCountIsTheLowestKeyHoldingTheMove)
+{
+    const TMove m{Sq("e2"), Sq("e4"), 0, 0};
+    TMove marked = m;
+    marked.Promotion |= 0x80;
+    TAnswerCountMap map;
+    map[7].push_back(m);
+    map[3].push_back(TMove{Sq("d2"), Sq("d4"), 0, 0});
+    map[3].push_back(marked);
+    EXPECT_EQ(GetAnswerCountFromMap(m, map), 3) << "the marks above the promotion figure are not compared";
+    try {
+        GetAnswerCountFromMap(TMove{Sq("a2"), Sq("a3"), 0, 0}, map);
+        ADD_FAILURE() << "a move of no entry must throw";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Error in GetAnswerCountFromMap!");
     }
 }
 
