@@ -16,6 +16,7 @@
 #include "search/lookaheads/SeaSnakeFigureMoves.h"
 #include "search/lookaheads/SeaSnakeMoveOrder.h"
 #include "search/lookaheads/SeaSnakeRootOrder.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -560,6 +561,114 @@ TEST(SeaSnakeRootOrder, TheAnswerCountIsTheLowestKeyHoldingTheMove)
         ADD_FAILURE() << "a move of no entry must throw";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Error in GetAnswerCountFromMap!");
+    }
+}
+
+// A rook took on a3 with check and the black king stepped aside: the rook goes back to h3, the node is marked,
+// and with the strict edge rule in force the next move pair runs without it (the parameters follow). Without
+// the plan two plies up, without a capture or without a check the walk goes on as usual.
+TEST(SeaSnakeWhiteMoves, ACheckingCaptureLeftStandingGoesBack)
+{
+    struct TCase {
+        bool GrandSnake, Captured, Checked, Retreat;
+        const char* Why;
+    } cases[] = {
+        {true, true, true, true, "the rook took with check"},
+        {false, true, true, false, "the plan was not in force two plies up"},
+        {true, false, true, false, "the rook's move took nothing"},
+        {true, true, false, false, "the rook's move gave no check"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t("8/1k6/8/3b4/8/R7/7K/8 w - -", 5, true);
+        t.B().Heur |= SH_KEEPKINGONTHEEDGE;
+        t.P.State().KeepKingOnTheEdgeStrict = 1;
+        t.B().HeurParams = ComputeHeurParams(t.B());
+        const u32 paramsBefore = t.B().HeurParams;
+        TChessboard grand = t.B(), parent = t.B();
+        grand.Fields[Sq("a3")] = c.Captured ? BPAWN : EMPTY;
+        grand.Fields[Sq("h3")] = WROOK;
+        if (!c.GrandSnake) grand.Heur &= ~SH_SEASNAKE;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("h3"), Sq("a3"), 0, 0};
+        parent.BlackKingChecker = c.Checked ? (i8)Sq("a3") : (i8)-1;
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("a8"), Sq("b7"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.MateFound, 0) << c.Why;
+        const bool retreat = m.Count == 1 && out[0].From == Sq("a3") && out[0].To == Sq("h3");
+        EXPECT_EQ(retreat, c.Retreat) << c.Why;
+        EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, c.Retreat) << c.Why;
+        EXPECT_EQ((t.B().PositionFlags & 0x8000) != 0, c.Retreat) << c.Why;
+        if (c.Retreat) {
+            EXPECT_EQ(out[0].SortKey, 1);
+            EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+            EXPECT_NE(t.B().HeurParams, paramsBefore) << "the strict edge rule is part of the parameters";
+        }
+        t.B().Parent = nullptr;
+    }
+}
+
+// Two plies after the retreat the island is computed afresh and the strict edge rule holds again; the
+// node's own mark from before is cleared on entry.
+TEST(SeaSnakeWhiteMoves, TheMovePairAfterARetreatEndsTheSuspension)
+{
+    TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
+    t.B().Heur |= SH_KEEPKINGONTHEEDGE;
+    t.P.State().KeepKingOnTheEdgeStrict = 1;
+    TChessboard grand = t.B(), parent = t.B();
+    grand.NodeFlags |= 0x2000;
+    parent.Parent = &grand;
+    parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+    t.B().Parent = &parent;
+    t.B().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
+    t.B().NodeFlags |= 0x2000;
+    t.B().PositionFlags |= 0x8000;
+    t.B().HeurParams = ComputeHeurParams(t.B());
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_GT(m.Count, 0);
+    EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
+    EXPECT_EQ(t.B().PositionFlags & 0x8000, 0);
+    EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+    EXPECT_GT(t.P.Problem.IslandCache.Size(), 0u) << "the island is computed afresh";
+    t.B().Parent = nullptr;
+}
+
+// Nh6xf7+ leaves Black only Kg8, and Nf7-h6+ only Kh8 again while the bishop holds f8: the capture can be
+// repeated and joins the list; without the bishop Kf8 is a way out. After a black pawn move the generator
+// lists it beside the king's walk.
+TEST(SeaSnakeWhiteMoves, RepeatableCheckingCapturesOfPawnsJoinAfterAPawnMove)
+{
+    struct TCase {
+        const char* Fen;
+        bool Repeatable;
+    } cases[] = {
+        {"7k/5p1p/5P1N/p7/8/B7/8/K7 w - -", true},
+        {"7k/5p1p/5P1N/p7/8/8/8/K7 w - -", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fen);
+        TSnakeBoard t(c.Fen, 7, true);
+        TMove captures[MaxMovesPerPosition];
+        const u8 n = AppendCheckingCapturesOfBlackPawns(t.B(), 0, captures);
+        ASSERT_EQ(n, c.Repeatable ? 1 : 0);
+        if (n == 1) {
+            EXPECT_EQ(captures[0].From, Sq("h6"));
+            EXPECT_EQ(captures[0].To, Sq("f7"));
+        }
+        TChessboard before = t.B();
+        before.Fields[Sq("a6")] = BPAWN;
+        before.Fields[Sq("a5")] = EMPTY;
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq("a6"), Sq("a5"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        const bool listed = std::any_of(out, out + m.Count, [](const TMove& x) { return x.From == Sq("h6") && x.To == Sq("f7"); });
+        EXPECT_EQ(listed, c.Repeatable);
+        t.B().Parent = nullptr;
     }
 }
 
