@@ -495,6 +495,25 @@ bool FindRetreatAfterCheckingCapture(TChessboard& b, TMove& retreat)
     return child.MakeWhiteMove(&made) != 0;
 }
 
+// A black pawn that has just stepped onto a pendulum field, or next to the king that has just stepped onto
+// the first field, leaves the island of two plies up in force when this position has none of its own. The
+// cache is only read: growing the entry of the board two plies up would overwrite the boards of the line.
+TIslandCache::TSnapshot GrandparentIsland(const TChessboard& b)
+{
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent ? parent->Parent : nullptr;
+    if (!grand || b.PliesLeft >= b.RootPliesLeft) return nullptr;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int to = b.LastMove.To;
+    if (to > 63 || b.Fields[to] != BPAWN) return nullptr;
+    const bool ontoPendulumField = to == r.PendulumField1 || to == r.PendulumField2;
+    const bool kingOnFirstField = b.WhiteKingSquare() == r.PendulumField1 && parent->LastMove.To == r.PendulumField1;
+    if (!ontoPendulumField && !kingOnFirstField) return nullptr;
+    TIslandKey key;
+    if (!MakeIslandKey(*grand, r.PendulumField2, r.PendulumField1, key)) return nullptr;
+    return b.Problem->IslandCache.Find(key);
+}
+
 struct TBishopManoeuvre {
     bool Left = false;
     bool Decided = false;
@@ -662,6 +681,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
     // A full cache keeps no new island: the one just computed serves this node all the same.
     if (!island) island = refreshed;
+    if (!island) island = GrandparentIsland(b);
     if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};

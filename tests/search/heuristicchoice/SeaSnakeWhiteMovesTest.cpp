@@ -672,4 +672,41 @@ TEST(SeaSnakeWhiteMoves, RepeatableCheckingCapturesOfPawnsJoinAfterAPawnMove)
     }
 }
 
+// Black's pawn has just stepped onto the pendulum's first field and the new position has no island of its
+// own: two plies below the root the island of two plies up keeps the plan going; without that one the plan
+// is dropped and every move searched.
+TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
+{
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "the island two plies up is cached" : "no island anywhere");
+        TSnakeBoard t("k7/8/4p3/3b4/8/8/7K/8 w - -", 5, false);
+        TChessboard grand = t.B();
+        grand.Fields[Sq("e6")] = EMPTY;
+        grand.Fields[Sq("e7")] = BPAWN;
+        if (stored) {
+            u8 open[64];
+            std::fill(open, open + 64, 1);
+            const TKingExitMap exits;
+            ASSERT_TRUE(StoreWhiteKingIsland(grand, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+        }
+        TChessboard parent = grand;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("e7"), Sq("e6"), 0, 0};
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_EQ((t.B().Heur & SH_SEASNAKE) != 0, stored);
+        ASSERT_GT(m.Count, 0);
+        if (stored)
+            for (u8 i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2")) << "the king walks the island";
+        else
+            EXPECT_EQ(m.Count, FullCount(t.B()));
+        t.B().Parent = nullptr;
+    }
+}
+
 } // namespace
