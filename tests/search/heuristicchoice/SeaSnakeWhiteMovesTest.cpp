@@ -709,4 +709,29 @@ TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
     }
 }
 
+// The black rook checks the king from h4, inside the island of the position before its move: the node is
+// marked (its island is computed afresh two plies on) only when the rook's move took a white figure.
+TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
+{
+    for (const bool capture : {true, false}) {
+        SCOPED_TRACE(capture ? "Rh8xh4+" : "Rh8-h4+");
+        TSnakeBoard t("k7/8/8/3b4/7r/8/7K/8 w - -", 5, false);
+        ASSERT_GE(t.B().WhiteKingChecker, 0);
+        TChessboard parent = t.B();
+        parent.Fields[Sq("h4")] = capture ? WKNIGHT : EMPTY;
+        parent.Fields[Sq("h8")] = BROOK;
+        u8 open[64];
+        std::fill(open, open + 64, 1);
+        const TKingExitMap exits;
+        ASSERT_TRUE(StoreWhiteKingIsland(parent, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("h8"), Sq("h4"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
+        t.B().Parent = nullptr;
+    }
+}
+
 } // namespace
