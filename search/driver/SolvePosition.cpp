@@ -22,6 +22,7 @@
 #include "search/shortsearches/CheckingMateSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/lookaheads/SeaSnakeAnalysis.h"
+#include "search/lookaheads/SeaSnakeRootOrder.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/boardfacts/KingZoneFieldTests.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
@@ -230,6 +231,7 @@ struct TRootAnalysis {
     std::vector<TMove> Given;  // the root moves as the caller gave them
     QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
     QuietMoveMap QuietMoves;
+    bool SeaSnakeFound = false;  // the root's own detection set SH_SEASNAKE after the choice
 
     TRootAnalysis(TChessboard& board, u8 count, const TMove* moves)
         : B(board), S(board.PlyStack->SearchState.Data), Given(moves, moves + count)
@@ -241,6 +243,12 @@ struct TRootAnalysis {
     bool TestBlockUsesOwnOrder(int freeFields);
     bool GateUsesOwnOrder();
     std::vector<TMove> OwnOrder(const std::vector<TMove>& recordMoves) const;
+    bool IsSeaSnakeEntryMove(const TMove& m) const
+    {
+        if (!B.Problem) return false;
+        const std::vector<TMove>& after = B.Problem->SeaSnakeOnlyAfterMoves;
+        return std::any_of(after.begin(), after.end(), [&](const TMove& a) { return SameMove(a, m); });
+    }
     std::vector<TMove> GenericPreparation(std::vector<TMove> marked, i32& outValue);
 };
 
@@ -306,8 +314,10 @@ std::vector<TMove> TRootAnalysis::OwnOrder(const std::vector<TMove>& recordMoves
     for (const auto& [key, movesOfKey] : AnswerCounts) {
         if (key == -1) continue;
         for (TMove m : movesOfKey) {
+            // Front moves keep their bytes as filed: an interception, a move toward a position the problem
+            // recorded, and after a sea snake the root's own detection found, the moves after which it arises.
             const bool recorded = std::any_of(recordMoves.begin(), recordMoves.end(), [&](const TMove& r) { return SameMove(r, m); });
-            if ((m.Promotion & InterceptMark) || recorded) {
+            if ((m.Promotion & InterceptMark) || recorded || (SeaSnakeFound && IsSeaSnakeEntryMove(m))) {
                 list.insert(list.begin(), m);
                 continue;
             }
@@ -369,7 +379,7 @@ bool TRootAnalysis::GateUsesOwnOrder()
     if ((B.PositionFlags & PF_KEYFIELD_CLEARED) || (B.Problem && B.Problem->ContinuationAnalysisActive) || S.bSaveQueenRookLate ||
         IsOneColourBishopsVersusEdgePawnEnding(B))
         return false;
-    if ((B.NodeFlags & ~0x100u) == 0) return true;
+    if ((B.NodeFlags & ~0x100u) == 0 || SeaSnakeFound) return true;
     if (B.NodeFlags & 0x21) return true;
     if ((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) {
         const u8 k = B.BlackKingSquare();
@@ -485,15 +495,25 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A sea snake the choice did not see may arise a move or two ahead.
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
         (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {
+        root.SeaSnakeFound = true;
         board.Heur |= SH_SEASNAKE;
         board.HeurParams = ComputeHeurParams(board);
         board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
         board.HeurParams = ComputeHeurParams(board);
     }
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) board.NodeFlags |= 0x200;
-    if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) PrepareSeaSnakeIslandData(board);
 
     std::vector<TMove> list;
+    if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) {
+        // The plan's own list orders the root: its moves first, then the others; no expected-order check.
+        list = marked;
+        list.resize(MaxMovesPerPosition);
+        list.resize(OrderRootMovesBySeaSnake(board, (u8)marked.size(), list.data(), root.AnswerCounts));
+        AppendMissingMoves(list, root.Given);
+        JoinProvedPrefix(list, checkingKeys, outValue);
+        std::copy(list.begin(), list.end(), moves);
+        return (i32)list.size();
+    }
     bool generic = !root.UsesOwnOrder();
     if (!generic) {
         // The moves toward the positions that the problem recorded for its first moves (the zugzwang play steers

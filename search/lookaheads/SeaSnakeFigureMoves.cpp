@@ -14,6 +14,7 @@
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/WhiteCaptures.h"
+#include "search/boardfacts/LegalityFilters.h"
 
 namespace {
 
@@ -117,6 +118,55 @@ u8 ListWhiteMovesMatingInThree(TChessboard& board, TMove* out) { return ListWhit
 u8 ListWhiteMovesWithQuickerMate(TChessboard& board, TMove* out)
 {
     return ListWhiteMovesWhoseRepliesAreMet(board, out, &FindQuickerMateWithAdditionalMoves);
+}
+
+namespace {
+
+// After the checking capture (`child`, Black in check) the evasion `evasion`, made in `after`, is harmless:
+// it takes nothing, and the figure's return checks again and leaves Black only the evasion's way back.
+bool IsEvasionAnsweredByReturn(const TChessboard& child, TChessboard& after, const TMove& capture, const TMove& evasion)
+{
+    if (child.Fields[evasion.To] != EMPTY) return false;
+    TChessboard& back = CopyIntoChildSlot(after);
+    TMove ret{capture.To, capture.From, 0, 0};
+    if (!back.MakeWhiteMove(&ret) || back.BlackKingChecker < 0) return false;
+    TMove replies[MaxMovesPerPosition];
+    const u8 n = KeepLegalBlackMoves(back, replies, GenerateBlackReplies(back, replies));
+    return n == 1 && replies[0].From == evasion.To && replies[0].To == evasion.From;
+}
+
+// Every legal evasion of the checking capture is answered by the return (none at all counts too).
+bool IsCheckingCaptureRepeatable(TChessboard& child, const TMove& capture)
+{
+    TMove evasions[MaxMovesPerPosition];
+    const u8 n = child.GenerateBlackCheckEvasions(evasions);
+    for (int i = 0; i < n; ++i) {
+        TChessboard& after = CopyIntoChildSlot(child);
+        TMove made = evasions[i];
+        const i8 result = after.MakeBlackMove(&made, false);
+        if (result < 0) return false;
+        if (result == 0) continue;
+        if (!IsEvasionAnsweredByReturn(child, after, capture, evasions[i])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+u8 AppendCheckingCapturesOfBlackPawns(TChessboard& board, u8 count, TMove* out)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateWhiteReplies(board, moves);
+    for (int i = 0; i < n && count < MaxMovesPerPosition; ++i) {
+        const TMove m = moves[i];
+        const u8 figure = board.Fields[m.From];
+        if (figure == WKING || figure == WPAWN || board.Fields[m.To] != BPAWN) continue;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove made = m;
+        if (!child.MakeWhiteMove(&made) || child.BlackKingChecker < 0) continue;
+        if (IsCheckingCaptureRepeatable(child, m)) out[count++] = m;
+    }
+    return count;
 }
 
 u8 AppendFigureMapMoves(TChessboard& board, TMove* out, u8 count)

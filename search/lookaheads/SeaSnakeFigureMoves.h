@@ -5,6 +5,11 @@
 #pragma once
 #include "core/Chessboard.h"
 
+// Appends to `out` (from `count` on) the captures of black pawns by White's figures (not the king, not a
+// pawn) that give check and can be repeated: Black's every evasion takes nothing, and the figure's return
+// checks again and leaves Black only the way back (no evasion at all counts too); returns the new count.
+u8 AppendCheckingCapturesOfBlackPawns(TChessboard& board, u8 count, TMove* out);
+
 // Appends to `out` (from `count` on) the moves of the figure map's white figures after which every square
 // of their duties that the held black figure can reach is still covered by White; returns the new count.
 u8 AppendFigureMapMoves(TChessboard& board, TMove* out, u8 count);

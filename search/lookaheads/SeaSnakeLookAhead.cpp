@@ -68,11 +68,35 @@ bool AnalyseAfterWhiteMove(TChessboard& board, const TMove& move, TSeaSnakeFindi
     return true;
 }
 
+// The island searches of the analysis read the ply stack's record as the pattern in force. While the
+// positions are tried the stack holds none (a record an earlier look-ahead kept, such as the choice's
+// probe before the root's own detection, would stand in for each candidate's); a look-ahead that keeps
+// nothing puts the old record back. A record preset from the dialog stays as it is.
+class TRecordSetAside {
+public:
+    explicit TRecordSetAside(TSearchStateData& d) : D(d), Saved(d.SeaSnakeRecord), Active(!d.bSeaSnakeRecordPreset)
+    {
+        if (Active) D.SeaSnakeRecord = EmptySeaSnakeRecord();
+    }
+    ~TRecordSetAside()
+    {
+        if (Active && !Kept) D.SeaSnakeRecord = Saved;
+    }
+    void Keep() { Kept = true; }
+
+private:
+    TSearchStateData& D;
+    TSeaSnakeRecord Saved;
+    bool Active;
+    bool Kept = false;
+};
+
 } // namespace
 
 u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
 {
     if (count == 0 || !board.PlyStack) return 0;
+    TRecordSetAside aside(board.PlyStack->SearchState.Data);
     TSeaSnakeFinding kept;
     TChessboard keptBoard = board;
     std::vector<TMove> accepted;
@@ -95,6 +119,7 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
         }
     }
     if (accepted.empty()) return 0;
+    aside.Keep();
     if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves = accepted;
     board.PlyStack->SearchState.Data.SeaSnakeRecord = kept.Record;
     CommitSeaSnakePattern(keptBoard, kept);

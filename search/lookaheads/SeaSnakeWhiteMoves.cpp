@@ -37,6 +37,12 @@ std::atomic<TSeaSnakeRouteAudit> SeaSnakeRouteAuditHook{nullptr};
 
 namespace {
 
+// NodeFlags: the node answered a capture with check by taking the checking figure back, or the king's check
+// after a capture; two plies on the island is computed afresh.
+constexpr u16 NodeFlagSeaSnakeRetreat = 0x2000;
+// PositionFlags: the strict edge rule does not apply for the move pair after such a retreat.
+constexpr u16 PositionFlagStrictEdgeSuspended = 0x8000;
+
 TSeaSnakeMoves DropSeaSnake(TChessboard& b, TMove* out)
 {
     b.Heur &= ~SH_SEASNAKE;
@@ -91,12 +97,15 @@ u8 NextKingSquare(const TChessboard& b, const TSeaSnakeRecord& r, const TIslandC
 
 bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && code != BKING && code != BPAWN; }
 
-// The moves besides the king's walk: the captures of a black figure that has just broken out, and, with
+// The moves besides the king's walk: after a black pawn move the repeatable checking captures of pawns, the
+// captures of a black figure that has just broken out, and, with
 // time for them, the moves of the pattern's white figures that keep what they hold; each move once.
 u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
 {
     TMove extra[MaxMovesPerPosition];
     u8 k = 0;
+    // After a black pawn move a checking capture of a pawn that Black can only answer by stepping to and fro.
+    if (b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BPAWN) k = AppendCheckingCapturesOfBlackPawns(b, k, extra);
     if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, k);
     if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
     for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
@@ -396,6 +405,7 @@ TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
     if (!before || before->SquareClasses[king] == 0) return DropSeaSnake(b, out);
+    if (b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY) b.NodeFlags |= NodeFlagSeaSnakeRetreat;
     const u8 n = ListWhiteMovesWithQuickerMate(b, out);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
@@ -444,6 +454,7 @@ bool ShouldRefreshIsland(const TChessboard& b)
     const TChessboard* parent = b.Parent;
     const TChessboard* grand = parent->Parent;
     if (!grand) return false;
+    if (grand->NodeFlags & NodeFlagSeaSnakeRetreat) return true;
     const int whiteTo = parent->LastMove.To;
     if (whiteTo > 63 || parent->LastMove.From == whiteTo) return false;
     if (!(grand->Heur & SH_SEASNAKE) || parent->Fields[whiteTo] == WPAWN || grand->Fields[whiteTo] == BPAWN) return true;
@@ -461,6 +472,46 @@ TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
     TIslandCache::TSnapshot walked;
     IslandPathSearchForPosition(b, record, exits, &walked);
     return walked;
+}
+
+// White's figure took with check, and the black king stepped aside without taking it back: the figure
+// returns to where it came from (the plan goes on from there), when that is a legal move. The return
+// suspends the strict edge rule for the next move pair.
+bool FindRetreatAfterCheckingCapture(TChessboard& b, TMove& retreat)
+{
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent ? parent->Parent : nullptr;
+    if (!grand || !(grand->Heur & SH_SEASNAKE)) return false;
+    const TMove white = parent->LastMove;
+    const int q = white.To;
+    if (q > 63 || white.From > 63 || white.From == q) return false;
+    if (b.Fields[q] == WKING || b.Fields[q] == WPAWN || !IsWhiteFigure(b.Fields[q])) return false;
+    if (parent->BlackKingChecker < 0 || grand->Fields[q] == EMPTY) return false;
+    const TMove& black = b.LastMove;
+    if (black.To > 63 || black.To == q || b.Fields[black.To] != BKING) return false;
+    retreat = TMove{(u8)q, white.From, 0, 1};
+    TChessboard& child = CopyIntoChildSlot(b);
+    TMove made = retreat;
+    return child.MakeWhiteMove(&made) != 0;
+}
+
+// A black pawn that has just stepped onto a pendulum field, or next to the king that has just stepped onto
+// the first field, leaves the island of two plies up in force when this position has none of its own. The
+// cache is only read: growing the entry of the board two plies up would overwrite the boards of the line.
+TIslandCache::TSnapshot GrandparentIsland(const TChessboard& b)
+{
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent ? parent->Parent : nullptr;
+    if (!grand || b.PliesLeft >= b.RootPliesLeft) return nullptr;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int to = b.LastMove.To;
+    if (to > 63 || b.Fields[to] != BPAWN) return nullptr;
+    const bool ontoPendulumField = to == r.PendulumField1 || to == r.PendulumField2;
+    const bool kingOnFirstField = b.WhiteKingSquare() == r.PendulumField1 && parent->LastMove.To == r.PendulumField1;
+    if (!ontoPendulumField && !kingOnFirstField) return nullptr;
+    TIslandKey key;
+    if (!MakeIslandKey(*grand, r.PendulumField2, r.PendulumField1, key)) return nullptr;
+    return b.Problem->IslandCache.Find(key);
 }
 
 struct TBishopManoeuvre {
@@ -563,6 +614,12 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
     if (!r.HasPattern() || b.PliesLeft <= 2 * s.SeaSnakeOnlyAfterCount + 5) return DropSeaSnake(b, out);
+    b.NodeFlags &= (u16)~NodeFlagSeaSnakeRetreat;
+    // The move pair after a retreat is over: the strict edge rule holds again.
+    if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
+        b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
+        b.HeurParams = ComputeHeurParams(b);
+    }
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
         if (FindProvedMate(b, out)) return {1, 1, 0};
@@ -601,6 +658,16 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         if (ShouldLeaveProbe(b)) return {0, 0, 1};
         if (n > 0) return {n, 0, 0};
     }
+    TMove retreat;
+    if (FindRetreatAfterCheckingCapture(b, retreat)) {
+        out[0] = retreat;
+        b.NodeFlags |= NodeFlagSeaSnakeRetreat;
+        if ((b.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeStrict) {
+            b.PositionFlags |= PositionFlagStrictEdgeSuspended;
+            b.HeurParams = ComputeHeurParams(b);
+        }
+        return {1, 0, 0};
+    }
     if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
@@ -614,6 +681,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
     // An island the cache did not keep (no memory for it) serves this node all the same.
     if (!island) island = refreshed;
+    if (!island) island = GrandparentIsland(b);
     if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};

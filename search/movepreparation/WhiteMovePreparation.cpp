@@ -804,7 +804,7 @@ int TEvaluatorScoring::ScoreCapture(const TMove& m, const TChessboard& child, u8
     if (c < 2) return u;
     if (KingDist(m.To, B.BlackKingSquare()) <= 1 && B.CanBlackPieceMove(tf, tr) && CountBlackFiguresNearBlackKing(B) <= 1) {
         u /= c;
-        if (B.Fields[m.From] == WPAWN && tr >= 5 && !IsFileAboveFieldAttackedByBlack(child, tf, tr)) u /= 2;
+        if (B.Fields[m.From] == WPAWN && tr >= 5 && !IsFileAboveAttackedByBlack(child, tf, tr)) u /= 2;
     }
     bool lowPawn = false;
     for (int sq = 0; sq < 16 && !lowPawn; ++sq) lowPawn = B.Fields[sq] == BPAWN;

@@ -1,5 +1,5 @@
 // Whether a black unit attacks a square of the file above a rank is the move preparation's
-// IsFileAboveFieldAttackedByBlack (search/shortsearches/EvaluatorScoringPredicates.h).
+// IsFileAboveAttackedByBlack (search/shortsearches/EvaluatorScoringPredicates.h).
 #include "search/probes/OffLineMoves.h"
 
 #include "core/AttacksGeometry.h"

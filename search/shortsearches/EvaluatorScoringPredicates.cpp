@@ -107,7 +107,7 @@ u8 ClassifyTrappedBlackFigure(const TChessboard& board, int field)
     return 0;
 }
 
-bool IsFileAboveFieldAttackedByBlack(const TChessboard& board, int file, int rank)
+bool IsFileAboveAttackedByBlack(const TChessboard& board, int file, int rank)
 {
     for (int r = rank + 1; r <= 6; ++r)
         if (board.IsFieldAttackedByBlack(file, r)) return true;

@@ -9,7 +9,7 @@
 // in, 2 a shut-in bishop on the first rank whose pawn wall White's king can reach.
 u8 ClassifyTrappedBlackFigure(const TChessboard& board, int field);
 // Black attacks a square of the file above (file, rank), up to rank index 6; false from rank 6 up.
-bool IsFileAboveFieldAttackedByBlack(const TChessboard& board, int file, int rank);
+bool IsFileAboveAttackedByBlack(const TChessboard& board, int file, int rank);
 // Two or more white sliders of the ray's kind stand on the ray from the black king in (df, dr).
 bool HasWhiteBatteryOnBlackKingRay(const TChessboard& board, int df, int dr);
 // Squares from (file + df, rank + dr) on in steps of (df, dr) that no black figure but unguarded

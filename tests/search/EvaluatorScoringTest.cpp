@@ -74,9 +74,9 @@ TEST(EvaluatorScoringPredicates, LinesFilesAndBatteries)
 
     // Black pawns attack e6 from f7: the file above e4 is attacked, above e6 it no longer is.
     TChessboard& f = SetUpOrFail(p, "7k/5p2/8/8/8/8/8/4K3 w - - 0 1", 2);
-    EXPECT_TRUE(IsFileAboveFieldAttackedByBlack(f, 4, 3));
-    EXPECT_FALSE(IsFileAboveFieldAttackedByBlack(f, 4, 5));
-    EXPECT_FALSE(IsFileAboveFieldAttackedByBlack(f, 4, 6));
+    EXPECT_TRUE(IsFileAboveAttackedByBlack(f, 4, 3));
+    EXPECT_FALSE(IsFileAboveAttackedByBlack(f, 4, 5));
+    EXPECT_FALSE(IsFileAboveAttackedByBlack(f, 4, 6));
 
     // Rook and queen on the king's file are a battery; a bishop on it is not of the line's kind.
     TChessboard& q = SetUpOrFail(p, "4k3/4p3/8/8/4R3/8/4Q3/K7 w - - 0 1", 2);

@@ -269,6 +269,27 @@ std::vector<u8> LookAheadTrace(TSnakeProblem& t)
     return v;
 }
 
+// A look-ahead that found the pattern leaves its record in the ply stack; a second look-ahead over the same
+// position (the root's own detection after the choice's probe) finds the same pattern again.
+TEST(SeaSnakePattern, LookAheadFindsThePatternAgainAfterAnEarlierOne)
+{
+    TSnakeProblem t("k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -");
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(t.B(), moves);
+    ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), n, moves), 1);
+    const TSeaSnakeRecord first = t.P.State().SeaSnakeRecord;
+    const std::vector<TMove> after = t.P.Problem.SeaSnakeOnlyAfterMoves;
+    ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), n, moves), 1);
+    EXPECT_EQ(std::memcmp(&first, &t.P.State().SeaSnakeRecord, sizeof first), 0);
+    EXPECT_EQ(t.P.Problem.SeaSnakeOnlyAfterMoves.size(), after.size());
+    // A position without a pattern ahead leaves the record of the earlier look-ahead in place.
+    TSnakeProblem none("k7/8/8/8/8/8/8/K7 w - -");
+    none.P.State().SeaSnakeRecord = first;
+    const u8 m = GenerateFullWhiteMoveList(none.B(), moves);
+    EXPECT_EQ(FindSeaSnakeAfterWhiteMove(none.B(), m, moves), 0);
+    EXPECT_EQ(std::memcmp(&first, &none.P.State().SeaSnakeRecord, sizeof first), 0);
+}
+
 // Each of the pawn's steps and each king step gives the pattern, leaning on a white pawn on another square
 // (c2, c3 or c4): three patterns. The look-ahead keeps the first and drops the ones of moves nearer the
 // king; what it leaves must be what the kept move alone leaves, nothing of the dropped analyses.

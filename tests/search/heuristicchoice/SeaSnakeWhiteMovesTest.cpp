@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 #include "core/PlyStack.h"
@@ -14,6 +15,8 @@
 #include "search/lookaheads/IslandCacheAccess.h"
 #include "search/lookaheads/SeaSnakeFigureMoves.h"
 #include "search/lookaheads/SeaSnakeMoveOrder.h"
+#include "search/lookaheads/SeaSnakeRootOrder.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -492,6 +495,241 @@ TEST(SeaSnakeWhiteMoves, ABlackPawnMoveRefreshesTheIsland)
         EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, c.Refreshed) << c.Why;
         EXPECT_EQ((t.B().Heur & SH_SEASNAKE) != 0, c.Refreshed) << c.Why;
         EXPECT_GT(m.Count, 0) << c.Why;
+        t.B().Parent = nullptr;
+    }
+}
+
+// The root under the plan: the plan's moves first in the plan's order, then the other root moves in the
+// order given, each keyed by its answer count (a refused move's -1 as 255); a plan move the caller did not
+// give stays out.
+TEST(SeaSnakeRootOrder, PlanMovesFirstThenTheRestEachWithItsAnswerCount)
+{
+    const char* fen = "k7/8/8/3b4/8/P7/7K/8 w - -";
+    TSnakeBoard reference(fen, 5, true);
+    TMove scratch[MaxMovesPerPosition], plan[MaxMovesPerPosition];
+    const u8 planned = GenerateSeaSnakeWhiteMoves(reference.B(), scratch, plan).Count;
+    ASSERT_EQ(planned, 5);
+
+    const TMove push{Sq("a3"), Sq("a4"), 0, 0};
+    const TMove refused{Sq("h2"), Sq("h3"), 0, 0};
+    const TMove dropped{Sq("h2"), Sq("g3"), 0, 0};
+    for (const bool withDropped : {true, false}) {
+        SCOPED_TRACE(withDropped ? "every root move given" : "h2-g3 not given");
+        TSnakeBoard t(fen, 5, true);
+        std::vector<TMove> given{push};
+        TMove all[MaxMovesPerPosition];
+        const u8 total = GenerateFullWhiteMoveList(t.B(), all);
+        for (u8 i = 0; i < total; ++i)
+            if (all[i].From == Sq("h2") && (withDropped || all[i].To != dropped.To)) given.push_back(all[i]);
+        TAnswerCountMap map;
+        for (const TMove& m : given) {
+            const i32 key = m.To == push.To ? 0 : m.To == refused.To ? -1 : 2 + m.To % 5;
+            map[key].push_back(m);
+        }
+        std::vector<TMove> list = given;
+        list.resize(MaxMovesPerPosition);
+        const u8 n = OrderRootMovesBySeaSnake(t.B(), (u8)given.size(), list.data(), map);
+        ASSERT_EQ(n, given.size());
+        u8 at = 0;
+        for (u8 i = 0; i < planned; ++i) {
+            if (!withDropped && plan[i].To == dropped.To) continue;
+            EXPECT_EQ(list[at].From, plan[i].From);
+            EXPECT_EQ(list[at].To, plan[i].To);
+            EXPECT_EQ((i8)list[at].SortKey, GetAnswerCountFromMap(plan[i], map));
+            ++at;
+        }
+        EXPECT_EQ(list[at].From, push.From);
+        EXPECT_EQ(list[at].To, push.To);
+        EXPECT_EQ(list[at].SortKey, 0);
+        for (u8 i = 0; i < n; ++i)
+            if (list[i].To == refused.To) EXPECT_EQ(list[i].SortKey, 255);
+    }
+}
+
+TEST(SeaSnakeRootOrder, TheAnswerCountIsTheLowestKeyHoldingTheMove)
+{
+    const TMove m{Sq("e2"), Sq("e4"), 0, 0};
+    TMove marked = m;
+    marked.Promotion |= 0x80;
+    TAnswerCountMap map;
+    map[7].push_back(m);
+    map[3].push_back(TMove{Sq("d2"), Sq("d4"), 0, 0});
+    map[3].push_back(marked);
+    EXPECT_EQ(GetAnswerCountFromMap(m, map), 3) << "the marks above the promotion figure are not compared";
+    try {
+        GetAnswerCountFromMap(TMove{Sq("a2"), Sq("a3"), 0, 0}, map);
+        ADD_FAILURE() << "a move of no entry must throw";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Error in GetAnswerCountFromMap!");
+    }
+}
+
+// A rook took on a3 with check and the black king stepped aside: the rook goes back to h3, the node is marked,
+// and with the strict edge rule in force the next move pair runs without it (the parameters follow). Without
+// the plan two plies up, without a capture or without a check the walk goes on as usual.
+TEST(SeaSnakeWhiteMoves, ACheckingCaptureLeftStandingGoesBack)
+{
+    struct TCase {
+        bool GrandSnake, Captured, Checked, Retreat;
+        const char* Why;
+    } cases[] = {
+        {true, true, true, true, "the rook took with check"},
+        {false, true, true, false, "the plan was not in force two plies up"},
+        {true, false, true, false, "the rook's move took nothing"},
+        {true, true, false, false, "the rook's move gave no check"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t("8/1k6/8/3b4/8/R7/7K/8 w - -", 5, true);
+        t.B().Heur |= SH_KEEPKINGONTHEEDGE;
+        t.P.State().KeepKingOnTheEdgeStrict = 1;
+        t.B().HeurParams = ComputeHeurParams(t.B());
+        const u32 paramsBefore = t.B().HeurParams;
+        TChessboard grand = t.B(), parent = t.B();
+        grand.Fields[Sq("a3")] = c.Captured ? BPAWN : EMPTY;
+        grand.Fields[Sq("h3")] = WROOK;
+        if (!c.GrandSnake) grand.Heur &= ~SH_SEASNAKE;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("h3"), Sq("a3"), 0, 0};
+        parent.BlackKingChecker = c.Checked ? (i8)Sq("a3") : (i8)-1;
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("a8"), Sq("b7"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.MateFound, 0) << c.Why;
+        const bool retreat = m.Count == 1 && out[0].From == Sq("a3") && out[0].To == Sq("h3");
+        EXPECT_EQ(retreat, c.Retreat) << c.Why;
+        EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, c.Retreat) << c.Why;
+        EXPECT_EQ((t.B().PositionFlags & 0x8000) != 0, c.Retreat) << c.Why;
+        if (c.Retreat) {
+            EXPECT_EQ(out[0].SortKey, 1);
+            EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+            EXPECT_NE(t.B().HeurParams, paramsBefore) << "the strict edge rule is part of the parameters";
+        }
+        t.B().Parent = nullptr;
+    }
+}
+
+// Two plies after the retreat the island is computed afresh and the strict edge rule holds again; the
+// node's own mark from before is cleared on entry.
+TEST(SeaSnakeWhiteMoves, TheMovePairAfterARetreatEndsTheSuspension)
+{
+    TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
+    t.B().Heur |= SH_KEEPKINGONTHEEDGE;
+    t.P.State().KeepKingOnTheEdgeStrict = 1;
+    TChessboard grand = t.B(), parent = t.B();
+    grand.NodeFlags |= 0x2000;
+    parent.Parent = &grand;
+    parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+    t.B().Parent = &parent;
+    t.B().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
+    t.B().NodeFlags |= 0x2000;
+    t.B().PositionFlags |= 0x8000;
+    t.B().HeurParams = ComputeHeurParams(t.B());
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_GT(m.Count, 0);
+    EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
+    EXPECT_EQ(t.B().PositionFlags & 0x8000, 0);
+    EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+    EXPECT_GT(t.P.Problem.IslandCache.Size(), 0u) << "the island is computed afresh";
+    t.B().Parent = nullptr;
+}
+
+// Nh6xf7+ leaves Black only Kg8, and Nf7-h6+ only Kh8 again while the bishop holds f8: the capture can be
+// repeated and joins the list; without the bishop Kf8 is a way out. After a black pawn move the generator
+// lists it beside the king's walk.
+TEST(SeaSnakeWhiteMoves, RepeatableCheckingCapturesOfPawnsJoinAfterAPawnMove)
+{
+    struct TCase {
+        const char* Fen;
+        bool Repeatable;
+    } cases[] = {
+        {"7k/5p1p/5P1N/p7/8/B7/8/K7 w - -", true},
+        {"7k/5p1p/5P1N/p7/8/8/8/K7 w - -", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fen);
+        TSnakeBoard t(c.Fen, 7, true);
+        TMove captures[MaxMovesPerPosition];
+        const u8 n = AppendCheckingCapturesOfBlackPawns(t.B(), 0, captures);
+        ASSERT_EQ(n, c.Repeatable ? 1 : 0);
+        if (n == 1) {
+            EXPECT_EQ(captures[0].From, Sq("h6"));
+            EXPECT_EQ(captures[0].To, Sq("f7"));
+        }
+        TChessboard before = t.B();
+        before.Fields[Sq("a6")] = BPAWN;
+        before.Fields[Sq("a5")] = EMPTY;
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq("a6"), Sq("a5"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        const bool listed = std::any_of(out, out + m.Count, [](const TMove& x) { return x.From == Sq("h6") && x.To == Sq("f7"); });
+        EXPECT_EQ(listed, c.Repeatable);
+        t.B().Parent = nullptr;
+    }
+}
+
+// Black's pawn has just stepped onto the pendulum's first field and the new position has no island of its
+// own: two plies below the root the island of two plies up keeps the plan going; without that one the plan
+// is dropped and every move searched.
+TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
+{
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "the island two plies up is cached" : "no island anywhere");
+        TSnakeBoard t("k7/8/4p3/3b4/8/8/7K/8 w - -", 5, false);
+        TChessboard grand = t.B();
+        grand.Fields[Sq("e6")] = EMPTY;
+        grand.Fields[Sq("e7")] = BPAWN;
+        if (stored) {
+            u8 open[64];
+            std::fill(open, open + 64, 1);
+            const TKingExitMap exits;
+            ASSERT_TRUE(StoreWhiteKingIsland(grand, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+        }
+        TChessboard parent = grand;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("e7"), Sq("e6"), 0, 0};
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_EQ((t.B().Heur & SH_SEASNAKE) != 0, stored);
+        ASSERT_GT(m.Count, 0);
+        if (stored)
+            for (u8 i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2")) << "the king walks the island";
+        else
+            EXPECT_EQ(m.Count, FullCount(t.B()));
+        t.B().Parent = nullptr;
+    }
+}
+
+// The black rook checks the king from h4, inside the island of the position before its move: the node is
+// marked (its island is computed afresh two plies on) only when the rook's move took a white figure.
+TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
+{
+    for (const bool capture : {true, false}) {
+        SCOPED_TRACE(capture ? "Rh8xh4+" : "Rh8-h4+");
+        TSnakeBoard t("k7/8/8/3b4/7r/8/7K/8 w - -", 5, false);
+        ASSERT_GE(t.B().WhiteKingChecker, 0);
+        TChessboard parent = t.B();
+        parent.Fields[Sq("h4")] = capture ? WKNIGHT : EMPTY;
+        parent.Fields[Sq("h8")] = BROOK;
+        u8 open[64];
+        std::fill(open, open + 64, 1);
+        const TKingExitMap exits;
+        ASSERT_TRUE(StoreWhiteKingIsland(parent, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("h8"), Sq("h4"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
         t.B().Parent = nullptr;
     }
 }

@@ -9,10 +9,12 @@
 
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "tests/search/QuickKeySets.h"
 #include "tests/search/SearchTestSupport.h"
@@ -125,6 +127,26 @@ TEST(SolvePositionRootList, InterceptionOfTwoBlackLinesGoesFirst)
     ASSERT_FALSE(r.Returned.empty());
     EXPECT_NE(r.Returned[0].Promotion & 0x40, 0) << MoveName(r.Returned[0]);
     for (size_t i = 1; i < r.Returned.size(); ++i) EXPECT_EQ(r.Returned[i].Promotion & 0x40, 0) << MoveName(r.Returned[i]);
+}
+
+// The white king on d4 keeps the pendulum pattern from arising until it steps aside: after the choice's own
+// probe the root's detection still finds it and sets SH_SEASNAKE without SH_KEYWHITEFIGURE and
+// SH_FINDFORCEDMATE, the parameters following; every first move stays in the list once.
+TEST(SolvePositionRootList, ASeaSnakeFoundAMoveAheadIsSetAtTheRoot)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -", 10, error)) << error;
+    p.State().bSeaSnakeDetection = 1;
+    const TRootList r = RunSolvePosition(p);
+    ASSERT_EQ(r.Count, (i32)r.Given.size());
+    const TChessboard& root = p.Root();
+    EXPECT_TRUE(root.Heur & SH_SEASNAKE);
+    EXPECT_FALSE(root.Heur & (SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE));
+    EXPECT_EQ(root.HeurParams, ComputeHeurParams(root));
+    EXPECT_FALSE(p.Problem.SeaSnakeOnlyAfterMoves.empty());
+    for (const TMove& g : r.Given)
+        EXPECT_EQ(std::count_if(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return SameMove(m, g); }), 1) << MoveName(g);
 }
 
 // A first move that the evaluation refuses (here: illegal, the rook is pinned) stays in the list, after
