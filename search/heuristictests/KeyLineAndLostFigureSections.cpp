@@ -82,8 +82,10 @@ TSectionOutcome TestLostWhiteFigures(TSpecialHeuristicsTestContext& c)
     if (!IsWhiteFigure(taken)) return TSectionOutcome::Continue;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const bool pawn = taken == WPAWN;
-    // (A queen the choice already saw in danger would be allowed one loss more; no choice marks one yet.)
-    if (s.DontLoseFiguresPawnMode == 0 && StartFigureCount(b, true) - 1 <= WhiteFigureCount(b)) return TSectionOutcome::Continue;
+    // Figures only: the line goes on while White has lost none, a queen the choice already saw in danger
+    // not counted.
+    if (s.DontLoseFiguresPawnMode == 0 && StartFigureCount(b, true) - s.bQueenEndangeredAtChoice - 1 <= WhiteFigureCount(b))
+        return TSectionOutcome::Continue;
     if (pawn && !(s.DontLoseFiguresPawnMode == 1 || (s.DontLoseFiguresPawnMode == 2 && SquareRank(to) >= 5)))
         return TSectionOutcome::Continue;
     if (const TChessboard* g = b.Parent->Parent) {
