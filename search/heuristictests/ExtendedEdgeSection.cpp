@@ -84,12 +84,14 @@ TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
             }
             if (field >= 0 && IsFigureAboutToBeWon(b, field, blackFigures)) ++n;
         }
-        if (n < target && b.IsWhiteToMove() && CanWhitePromotePawnSafely(b)) ++n;
+        // A safe promotion to come counts as won, with Black to move after every reply.
+        if (n < target && CanWhitePromotePawnSafely(b)) ++n;
         if (n >= target) return TSectionOutcome::Continue;
     }
     if (s.bDynRelaxOnAdvancedPawn && HasWhiteWinningPromotion(b)) return TSectionOutcome::Continue;
     const bool innerCorner = IsInnerRingCorner(kf, kr);
-    if (StartFigureCount(b, false) > 1 && blackFigures == 0 && whiteFigures > 0 && innerCorner) return TSectionOutcome::Continue;
+    // Black's start count holds its king and is never 0: every line in which Black has lost its figures.
+    if (blackFigures == 0 && whiteFigures > 0 && innerCorner) return TSectionOutcome::Continue;
     const int plies = b.PliesLeft;
     if (b.PositionFlags & PF_KING_EDGE_EXCEPTION_USED)
         return plies < s.DeferCheckDeadline ? TSectionOutcome::Prune : TSectionOutcome::Continue;

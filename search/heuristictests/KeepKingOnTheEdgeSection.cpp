@@ -185,7 +185,7 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
     if (e == 0) {
         broken = OnEdgeRules(b, s);
     } else {
-        const u8 whiteTook = b.Parent->Parent ? b.Parent->Parent->Fields[b.Parent->LastMove.To] : EMPTY;
+        const u8 whiteTook = b.Parent->Parent ? b.Parent->Parent->Fields[b.Parent->LastMove.To] : (u8)EMPTY;
         const bool tookFigure = whiteTook != EMPTY && FigureType(whiteTook) >= 4;
         bool countsAsEdge = tookFigure;
         if (!countsAsEdge && IsInnerCornerOfEdge(kf, kr)) {
@@ -214,7 +214,9 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
     if (broken == 0) return TSectionOutcome::Continue;
     const int plies = b.PliesLeft;
     if (b.PositionFlags & kDeferredCheck) return plies < s.DeferCheckDeadline ? TSectionOutcome::Prune : TSectionOutcome::Continue;
-    if (s.DeferCheckMoves != 0 && s.DynRelaxCaptures != 0 && !s.bDynRelaxExtEdgeOnly && IsDeferralOpen(b, s)) {
+    if (s.DeferCheckMoves != 0 && s.DynRelaxCaptures != 0 && !s.bDynRelaxExtEdgeOnly) {
+        // A deferral that waits for a pawn no pawn can answer gives the position up, quick mates or not.
+        if (!IsDeferralOpen(b, s)) return TSectionOutcome::Prune;
         if (c.Move) {
             c.Move->Promotion |= ExceptionMark;
             s.DeferCheckDeadline = (u16)std::max(1, plies - 2 * (int)s.DeferCheckMoves);

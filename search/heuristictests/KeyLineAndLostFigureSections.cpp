@@ -33,13 +33,10 @@ TSectionOutcome TestKeyLineAndDiagonal(TSpecialHeuristicsTestContext& c)
         }
     }
     if ((b.Heur & SH_KEYDIAGONAL) && problem->HeuristicParam2 >= 0) {
+        // The two fields of the key diagonal, packed as a move.
         const u16 ends = (u16)problem->HeuristicParam2;
         const int a = ends & 0xFF, z = ends >> 8;
-        const auto on = [&](int f) {
-            const int da = f - a, dz = f - z;
-            return (da % 9 == 0 && dz % 9 == 0) || (da % 7 == 0 && dz % 7 == 0);
-        };
-        if (a < 64 && z < 64 && on(from) && on(to) && (moved & 0x04)) {
+        if (a < 64 && z < 64 && IsMoveOnDiagonalThroughField(from, ends) && IsMoveOnDiagonalThroughField(to, ends) && (moved & 0x04)) {
             c.PrunedBit = SH_KEYDIAGONAL;
             return TSectionOutcome::Prune;
         }
@@ -82,8 +79,10 @@ TSectionOutcome TestLostWhiteFigures(TSpecialHeuristicsTestContext& c)
     if (!IsWhiteFigure(taken)) return TSectionOutcome::Continue;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const bool pawn = taken == WPAWN;
-    // (A queen the choice already saw in danger would be allowed one loss more; no choice marks one yet.)
-    if (s.DontLoseFiguresPawnMode == 0 && StartFigureCount(b, true) - 1 <= WhiteFigureCount(b)) return TSectionOutcome::Continue;
+    // Figures only: the line goes on while White has lost none, a queen the choice already saw in danger
+    // not counted.
+    if (s.DontLoseFiguresPawnMode == 0 && StartFigureCount(b, true) - s.bQueenEndangeredAtChoice - 1 <= WhiteFigureCount(b))
+        return TSectionOutcome::Continue;
     if (pawn && !(s.DontLoseFiguresPawnMode == 1 || (s.DontLoseFiguresPawnMode == 2 && SquareRank(to) >= 5)))
         return TSectionOutcome::Continue;
     if (const TChessboard* g = b.Parent->Parent) {

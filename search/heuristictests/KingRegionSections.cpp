@@ -30,7 +30,8 @@ TSectionOutcome TestKingsNear(TSpecialHeuristicsTestContext& c)
     if (b.Parent && b.Parent->LastMove.PromotionType() != 0) return TSectionOutcome::Continue;
     if (b.WhiteQueens > 0) {
         if (b.WhiteQueens != 1 || b.WhiteRooks + b.WhiteBishops + b.WhiteKnights != 0) return TSectionOutcome::Continue;
-        if (b.IsWhiteToMove() && CanWhitePromotePawnSafely(b)) return TSectionOutcome::Continue;
+        // A pawn on the seventh rank that promotes at once, safely, whoever is to move.
+        if (CanWhitePawnPromoteFromSeventhRank(b)) return TSectionOutcome::Continue;
     }
     const int depth = (b.PlyStack && b.PlyStack->SearchState.Data.InDeepeningSearch) ? (i16)b.PlyStack->SearchState.Data.DeepeningDepth : 0;
     const int d = KingsDistance(b);

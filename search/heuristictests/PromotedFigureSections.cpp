@@ -3,12 +3,14 @@
 // it goes where White covers it or White still mates by a short search.
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
 #include "search/lookaheads/KingGuardTests.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "search/lookaheads/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/probes/IterativeDeepening.h"
+#include "search/probes/LineOfPlayTracing.h"
 #include "search/lookaheads/LastMoveRecaptureTests.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/QueenPinPromotionTests.h"
@@ -97,6 +99,9 @@ TSectionOutcome TestPromotedBlackQueen(TSpecialHeuristicsTestContext& c)
     if (!b.Parent || !b.PlyStack || PromotionMode(b) == 0) return TSectionOutcome::Continue;
     const int to = b.LastMove.To;
     if (b.Fields[to] != BQUEEN || b.Parent->Fields[b.LastMove.From] == BPAWN) return TSectionOutcome::Continue;
+    // Where Black had a queen from the start, only a queen traced back to a black pawn counts as promoted.
+    const TChessboard* start = b.Problem ? b.Problem->GetStartBoard() : nullptr;
+    if (start && start->BlackQueens > 0 && !TraceFigureToBlackPawnOrigin(b, to)) return TSectionOutcome::Continue;
     return PromotedQueenProcedure(c);
 }
 

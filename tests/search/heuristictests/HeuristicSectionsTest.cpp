@@ -134,6 +134,17 @@ TEST(HeuristicSections, BlackQueenCheckTwiceInTheCorner)
                    });
 }
 
+// Figures only: the loss of a rook ends the line unless the choice saw White's queen in danger, which
+// allows one figure less.
+TEST(HeuristicSections, DontLoseAnyFiguresAllowsTheQueenSeenInDanger)
+{
+    const TSectionCase rookTaken{"8/8/8/4k3/8/8/1r6/KQ4RR w - - 0 1", 4, {"h1h2", "b2h2"}, SHV_PRUNE, "a rook lost"};
+    ExpectVerdicts(SH_DONTLOSEANYFIGURES, SH_DONTLOSEANYFIGURES, {rookTaken});
+    ExpectVerdicts(SH_DONTLOSEANYFIGURES, SH_DONTLOSEANYFIGURES,
+                   {{rookTaken.Fen, 4, {"h1h2", "b2h2"}, SHV_KEEP, "one figure less allowed"}},
+                   [](TSearchProblem& p) { p.State().bQueenEndangeredAtChoice = 1; });
+}
+
 TEST(HeuristicSections, DontLoseAnyFigures)
 {
     ExpectVerdicts(SH_DONTLOSEANYFIGURES, SH_DONTLOSEANYFIGURES,
@@ -154,6 +165,19 @@ TEST(HeuristicSections, KingsNear)
                        {"8/8/8/4k3/8/8/7R/K5R1 w - - 0 1", 2, {"a1b1", "e5d5"}, SHV_PRUNE, "kings four apart with one White move left"},
                        {"8/8/8/4k3/2K5/8/7R/6R1 w - - 0 1", 2, {"c4c3", "e5d5"}, SHV_KEEP, "kings two apart"},
                        {"8/8/8/4k3/8/8/7R/K5R1 w - - 0 1", 5, {"a1b1", "e5d5"}, SHV_KEEP, "enough moves left to come near"},
+                   });
+}
+
+// A lone queen with a pawn that promotes at once from the seventh rank: the kings' distance does not matter,
+// also with Black to move (the position after a White candidate move). A black knight keeps the promotion
+// race against a bare king out of it.
+TEST(HeuristicSections, KingsNearLeavesASeventhRankPromotionAlone)
+{
+    ExpectVerdicts(SH_AREKINGSNEAR, SH_AREKINGSNEAR,
+                   {
+                       {"8/1P6/8/4k3/8/8/8/K1Q4n w - - 0 1", 2, {"a1a2"}, SHV_KEEP, "b8 free and safe, Black to move"},
+                       {"8/1P6/8/4k3/8/8/8/K1Q4n w - - 0 1", 2, {"a1a2", "e5d5"}, SHV_KEEP, "b8 free and safe, White to move"},
+                       {"1n6/1P6/8/4k3/8/8/8/K1Q5 w - - 0 1", 2, {"a1a2"}, SHV_PRUNE, "b8 blocked, the knight takes on a8 and c8"},
                    });
 }
 
@@ -287,6 +311,36 @@ TEST(HeuristicSections, PromotedBlackQueen)
         const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, nullptr);
         EXPECT_EQ((int)v, (int)c.Expected) << c.Why;
         if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)SH_DONTLETPROMOTEDQUEENMOVE) << c.Why;
+    }
+}
+
+// Where Black had a queen in the start position, a queen move counts only when the queen is traced back to a
+// black pawn: the queen Black started with goes free, the promoted one does not.
+TEST(HeuristicSections, PromotedBlackQueenTracedWhereBlackStartedWithAQueen)
+{
+    struct TCase {
+        std::initializer_list<const char*> Line;
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {{"f1f3", "b2b1q", "h2g2", "b1b5"}, SHV_PRUNE, "the promoted queen goes where White does not cover it"},
+        {{"f1f3", "b2b1q", "h2g2", "a8a5"}, SHV_KEEP, "the queen Black started with"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("q6k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
+        p.Problem.SafeMode = 0;
+        p.Problem.StartBoard = &p.Root();
+        TChessboard* board = PlayLine(p.Root(), c.Line);
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) {
+            b->Heur = SH_DONTLETPROMOTEDQUEENMOVE;
+            b->PositionFlags |= 1;  // Black has promoted
+        }
+        EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, nullptr), (int)c.Expected) << c.Why;
+        p.Problem.StartBoard = nullptr;
     }
 }
 
@@ -433,6 +487,21 @@ TEST(HeuristicSections, KeepKingOnTheEdgeDeferralNeedsAPawnWhenNothingCanBeCaptu
     }
 }
 
+// A deferral that waits for a pawn when nothing can be captured and no pawn is near promotion gives the
+// position up even where Qf2 would mate at once; without the deferral the quick mate keeps it.
+TEST(HeuristicSections, KeepKingOnTheEdgeClosedDeferralIgnoresTheQuickMate)
+{
+    const TSectionCase kingOff{"5k2/8/8/8/8/8/1Q6/K3R1RB w - - 0 1", 4, {"a1a2", "f8f7"}, SHV_KEEP, "Qf2 mates"};
+    ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE, {kingOff});
+    ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE,
+                   {{kingOff.Fen, 4, {"a1a2", "f8f7"}, SHV_PRUNE, "the deferral waits for a pawn"}},
+                   [](TSearchProblem& p) {
+                       p.State().DeferCheckMoves = 2;
+                       p.State().DynRelaxCaptures = 1;
+                       p.State().bDeferCheckNeedsPawn = 1;
+                   });
+}
+
 } // namespace
 
 namespace {
@@ -494,6 +563,19 @@ TEST(HeuristicSections, KeepKingWithinExtendedEdge)
                        {"8/8/5k2/n7/8/8/8/KR5R w - - 0 1", 4, {"b1c1", "f6e5"}, SHV_PRUNE, "no queen to secure it"},
                    },
                    [](TSearchProblem& p) { p.State().DynRelaxCaptures = 1; });
+    // With Black to move a promotion White keeps after every reply counts as a won figure.
+    ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                   {
+                       {"8/P7/8/3k4/8/8/8/KQ5R w - - 0 1", 4, {"h1h2"}, SHV_KEEP, "a8 is out of the king's reach"},
+                       {"8/8/8/3k4/P7/8/8/KQ5R w - - 0 1", 4, {"h1h2"}, SHV_PRUNE, "the pawn is not yet near"},
+                   },
+                   [](TSearchProblem& p) { p.State().DynRelaxCaptures = 1; });
+    // Black without figures, its king on an inner ring corner: left alone, also where Black began without them.
+    ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                   {
+                       {"8/8/8/8/3k4/8/8/KQ5R w - - 0 1", 4, {"h1h8", "d4c3"}, SHV_KEEP, "c3, an inner ring corner"},
+                       {"8/8/8/8/3k4/8/8/KQ5R w - - 0 1", 4, {"h1h8", "d4d5"}, SHV_PRUNE, "d5 is not"},
+                   });
 }
 
 } // namespace

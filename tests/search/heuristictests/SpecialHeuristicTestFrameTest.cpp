@@ -4,6 +4,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {
@@ -30,6 +31,34 @@ TEST(SpecialHeuristicTestFrame, KeepsAndLeavesTheThreadAsItWas)
             EXPECT_EQ(move.Promotion, 0);
             EXPECT_EQ(b.Heur, heur);
         }
+    }
+}
+
+// The sections run in their order and a keep at once ends the test: Black's knight takes the bishop d3 and
+// escapes to the middle, which the capture-knight section prunes, but the lost-figures section before it
+// sees Rh8 mate and keeps the position, so the later section is never asked.
+TEST(SpecialHeuristicTestFrame, AnEarlyKeepHidesTheLaterSections)
+{
+    const struct {
+        u32 Heur;
+        TSpecialHeuristicsVerdict Expected;
+        i32 Reason;
+    } cases[] = {
+        {SH_CAPTUREKNIGHT, SHV_PRUNE, (i32)SH_CAPTUREKNIGHT},
+        {SH_CAPTUREKNIGHT | SH_DONTLOSEANYFIGURES, SHV_KEEP, 0},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("k7/8/1K6/2n5/8/3B4/8/7R w - - 0 1", 3, error)) << error;
+        p.Problem.SafeMode = 0;
+        TChessboard* board = PlayLine(p.Root(), {"h1h2", "c5d3"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) b->Heur = c.Heur;
+        p.State().LastPruneReason = 0;
+        EXPECT_EQ((int)CheckSpecialHeuristics<true>(*board, nullptr), (int)c.Expected) << std::hex << c.Heur;
+        EXPECT_EQ(p.State().LastPruneReason, c.Reason) << std::hex << c.Heur;
+        EXPECT_EQ(p.State().SpecialHeuristicsTestDepth, 0);
     }
 }
 
