@@ -10,6 +10,9 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/ForcingLineMates.h"
 #include "search/probes/RegisterBackedMates.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/searchstate/SearchRecursion.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"
@@ -144,6 +147,107 @@ TEST(RegisterBackedMates, OnePlyLeftGivesNoForcingLine)
     EXPECT_TRUE(SearchChecksOnlyMateWithSacrificesStep(ShortCopy(p, 1), 7));
     EXPECT_TRUE(SearchOnlyDefenceMateStep(ShortCopy(p, 1), 5));
     EXPECT_TRUE(SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 3)));
+}
+
+// What the search nodes see of the edge rule while the deepening search with the edge heuristic runs.
+struct TEdgeRuleSeen {
+    int Calls = 0;
+    u32 Heur = 0, HeurParams = 0;
+    u8 Strict = 0, AllowExceptions = 0, DynRelaxCaptures = 0, DynRelaxOnAdvancedPawn = 0, InclCorner = 0;
+    bool DeferredCheck = false;
+};
+TEdgeRuleSeen g_EdgeRuleSeen;
+TSearchResult (*g_RealFindMate)(TChessboard&, bool) = nullptr;
+
+TSearchResult FindMateSeeingEdgeRule(TChessboard& board, bool useRegister)
+{
+    if (g_EdgeRuleSeen.Calls++ == 0) {
+        const TSearchStateData& s = board.PlyStack->SearchState.Data;
+        g_EdgeRuleSeen.Heur = board.Heur;
+        g_EdgeRuleSeen.HeurParams = board.HeurParams;
+        g_EdgeRuleSeen.Strict = s.KeepKingOnTheEdgeStrict;
+        g_EdgeRuleSeen.AllowExceptions = s.bKeepKingAllowExceptions;
+        g_EdgeRuleSeen.DynRelaxCaptures = s.DynRelaxCaptures;
+        g_EdgeRuleSeen.DynRelaxOnAdvancedPawn = s.bDynRelaxOnAdvancedPawn;
+        g_EdgeRuleSeen.InclCorner = s.bInclCorner;
+        g_EdgeRuleSeen.DeferredCheck = (board.PositionFlags & PF_KING_EDGE_EXCEPTION_USED) != 0;
+    }
+    return g_RealFindMate(board, useRegister);
+}
+
+// With the black king on an edge line or next to a corner, the deepening search runs under the edge rule in
+// its lenient form, whatever strictness, exceptions and relaxations the outer heuristics had set (they key
+// the register's sub-register of the search's results); elsewhere it runs under the outer heuristics as they
+// stand. Either way the outer state is back afterwards.
+TEST(RegisterBackedMates, DeepeningWithTheEdgeRuleRunsItLenientAndPutsTheOuterRuleBack)
+{
+    const struct {
+        const char* Fen;
+        bool NearEdge;
+    } cases[] = {
+        {"8/8/8/8/8/8/k7/2K4R w - - 0 1", true},   // a2: on the edge line
+        {"8/8/8/8/8/8/1k6/3K3R w - - 0 1", true},  // b2: next to the corner
+        {"8/8/8/8/8/2k5/8/4K2R w - - 0 1", false}, // c3
+    };
+    auto& entry = SearchRecursionHooks.FindMate[SM_SOLVE][0];
+    g_RealFindMate = entry;
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        TChessboard& b = ShortCopy(p, 3);
+        TSearchStateData& s = p.State();
+        s.KeepKingOnTheEdgeStrict = 1;
+        s.bKeepKingAllowExceptions = 1;
+        s.DynRelaxCaptures = 2;
+        s.bDynRelaxOnAdvancedPawn = 1;
+        s.bInclCorner = 0;
+        b.PositionFlags |= PF_KING_EDGE_EXCEPTION_USED;
+        b.Heur = SH_KEEPKINGWITHINEXTEDGE;
+        b.HeurParams = ComputeHeurParams(b);
+        const u32 outerParams = b.HeurParams;
+
+        g_EdgeRuleSeen = {};
+        entry = &FindMateSeeingEdgeRule;
+        RunDeepeningSearchWithKeepKingOnTheEdge<9>(b);
+        entry = g_RealFindMate;
+
+        const TEdgeRuleSeen& seen = g_EdgeRuleSeen;
+        ASSERT_GT(seen.Calls, 0) << c.Fen;
+        if (c.NearEdge) {
+            EXPECT_EQ(seen.Heur, (u32)(SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) << c.Fen;
+            EXPECT_EQ(seen.Strict, 0) << c.Fen;
+            EXPECT_EQ(seen.AllowExceptions, 0) << c.Fen;
+            EXPECT_EQ(seen.DynRelaxCaptures, 0) << c.Fen;
+            EXPECT_EQ(seen.DynRelaxOnAdvancedPawn, 0) << c.Fen;
+            EXPECT_EQ(seen.InclCorner, 1) << c.Fen;
+            EXPECT_FALSE(seen.DeferredCheck) << c.Fen;
+            // The parameters the search's results are keyed by are those of the lenient rule.
+            TChessboard lenient = b;
+            lenient.Heur = seen.Heur;
+            lenient.PositionFlags &= (u16)~PF_KING_EDGE_EXCEPTION_USED;
+            s.KeepKingOnTheEdgeStrict = s.bKeepKingAllowExceptions = s.DynRelaxCaptures = s.bDynRelaxOnAdvancedPawn = 0;
+            s.bInclCorner = 1;
+            EXPECT_EQ(seen.HeurParams, ComputeHeurParams(lenient)) << c.Fen;
+            s.KeepKingOnTheEdgeStrict = s.bKeepKingAllowExceptions = s.bDynRelaxOnAdvancedPawn = 1;
+            s.DynRelaxCaptures = 2;
+            s.bInclCorner = 0;
+        } else {
+            EXPECT_EQ(seen.Heur, (u32)SH_KEEPKINGWITHINEXTEDGE) << c.Fen;
+            EXPECT_EQ(seen.HeurParams, outerParams) << c.Fen;
+            EXPECT_EQ(seen.Strict, 1) << c.Fen;
+            EXPECT_EQ(seen.InclCorner, 0) << c.Fen;
+            EXPECT_TRUE(seen.DeferredCheck) << c.Fen;
+        }
+        EXPECT_EQ(b.Heur, (u32)SH_KEEPKINGWITHINEXTEDGE) << c.Fen;
+        EXPECT_EQ(b.HeurParams, outerParams) << c.Fen;
+        EXPECT_EQ(s.KeepKingOnTheEdgeStrict, 1) << c.Fen;
+        EXPECT_EQ(s.bKeepKingAllowExceptions, 1) << c.Fen;
+        EXPECT_EQ(s.DynRelaxCaptures, 2) << c.Fen;
+        EXPECT_EQ(s.bDynRelaxOnAdvancedPawn, 1) << c.Fen;
+        EXPECT_EQ(s.bInclCorner, 0) << c.Fen;
+        EXPECT_TRUE(b.PositionFlags & PF_KING_EDGE_EXCEPTION_USED) << c.Fen;
+    }
 }
 
 } // namespace
