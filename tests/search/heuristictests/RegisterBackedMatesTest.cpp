@@ -4,6 +4,7 @@
 // register's own table is re-checked by a fresh exact search. Results under special heuristics stay in
 // their sub-register, and a "no mate" that rests on make-move's judgement that White can no longer mate
 // (-1) is no fact of the register.
+#include <cstring>
 #include <random>
 
 #include "problems/ProblemRegisters.h"
@@ -13,6 +14,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/SearchRecursion.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"
@@ -247,6 +249,104 @@ TEST(RegisterBackedMates, DeepeningWithTheEdgeRuleRunsItLenientAndPutsTheOuterRu
         EXPECT_EQ(s.bDynRelaxOnAdvancedPawn, 1) << c.Fen;
         EXPECT_EQ(s.bInclCorner, 0) << c.Fen;
         EXPECT_TRUE(b.PositionFlags & PF_KING_EDGE_EXCEPTION_USED) << c.Fen;
+    }
+}
+
+// The look-up of a known mate answers from the register's own facts, and only where the squares describe the
+// position: a long enough stipulation, plies enough (or a deepening that allows more moves), no one-colour
+// simplification, castling rights as the squares suggest.
+TEST(RegisterBackedMates, KnownMateLookUpAnswersOnlyWhereTheRegisterSpeaksForTheBoard)
+{
+    std::string error;
+    {
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", kProblemMoves, error)) << error;
+        EnableRegister(p);
+        EXPECT_FALSE(IsMateKnownInTemporaryRegister(ShortCopy(p, 5))) << "nothing stored yet";
+        ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(1, ShortCopy(p, 5), true));
+        const struct {
+            u16 Plies;
+            u8 OneColourMode, Nesting;
+            i16 Allowance;
+            bool Known;
+            const char* Why;
+        } cases[] = {
+            {5, 0, 0, 0, true, "a mate in one is known within five plies"},
+            {1, 0, 0, 0, false, "one ply left, no deepening"},
+            {1, 0, 1, 0, false, "a deepening without additional moves"},
+            {1, 0, 1, 1, true, "a deepening that allows one more move"},
+            {5, 1, 0, 0, false, "white fields only"},
+            {5, 2, 0, 0, false, "black fields only"},
+            {5, 3, 0, 0, true, "the root's one-colour mark"},
+        };
+        for (const auto& c : cases) {
+            TChessboard& b = ShortCopy(p, c.Plies);
+            b.ModeFlags = (u8)((b.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | c.OneColourMode);
+            p.State().DeepeningNesting = c.Nesting;
+            p.State().AdditionalMovesAllowance = c.Allowance;
+            EXPECT_EQ(IsMateKnownInTemporaryRegister(b), c.Known) << c.Why;
+        }
+        p.State().DeepeningNesting = 0;
+        p.State().AdditionalMovesAllowance = 0;
+    }
+    {
+        // Four moves: seven plies at the root, too few for the register.
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", 4, error)) << error;
+        EnableRegister(p);
+        ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(1, ShortCopy(p, 5), true));
+        EXPECT_FALSE(IsMateKnownInTemporaryRegister(ShortCopy(p, 5)));
+    }
+    {
+        // The king went e1-f1-e1: the squares suggest both castlings, the line allows none.
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("1k6/8/8/8/8/8/8/R3K2R w KQ - 0 1", kProblemMoves, error)) << error;
+        EnableRegister(p);
+        ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(3, ShortCopy(p, 5), true));
+        EXPECT_TRUE(IsMateKnownInTemporaryRegister(ShortCopy(p, 5)));
+        TChessboard* back = PlayLine(p.Root(), {"e1f1", "b8c8", "f1e1", "c8b8"});
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(IsMateKnownInTemporaryRegister(*back));
+    }
+}
+
+// The SH_ASSERTBLACKKINGSURROUNDED test of the logging reply filter refuses a black king with room (five free
+// fields or more, before and after Black's move) unless White mates in two with a check first; with more plies
+// it asks that on a three-ply copy, and the tested board is left as it was.
+TEST(RegisterBackedMates, SurroundedKingTestRefusesARoomyKingWithoutACheckingMateInTwo)
+{
+    const struct {
+        const char* Fen;
+        int Moves;
+        std::initializer_list<const char*> Line;
+        u32 Heur;
+        bool Refused;
+        const char* Why;
+    } cases[] = {
+        {"8/8/3k4/8/8/8/8/K6R w - - 0 1", kProblemMoves, {"a1b1", "d6d5"}, SH_ASSERTBLACKKINGSURROUNDED, true,
+         "a lone rook: no mate in two"},
+        {"8/8/3k4/8/8/8/8/K6R w - - 0 1", 3, {"a1b1", "d6d5"}, SH_ASSERTBLACKKINGSURROUNDED, true, "the same with three plies left"},
+        {"8/8/3k4/8/8/8/8/K6R w - - 0 1", kProblemMoves, {"a1b1", "d6d5"}, 0, false, "the heuristic is off"},
+        {"8/Q7/3k4/8/R7/8/8/K5Q1 w - - 0 1", kProblemMoves, {"a1b1", "d6d5"}, SH_ASSERTBLACKKINGSURROUNDED, false,
+         "Qd4+ or Qd7+ mates in two"},
+        {"k7/8/8/8/8/8/8/1K5R w - - 0 1", kProblemMoves, {"h1h2", "a8b7"}, SH_ASSERTBLACKKINGSURROUNDED, false,
+         "three free fields before Black's move"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << error;
+        TChessboard* b = PlayLine(p.Root(), c.Line);
+        ASSERT_NE(b, nullptr) << c.Fen;
+        b->Heur = c.Heur;
+        b->HeurParams = ComputeHeurParams(*b);
+        p.State().LastPruneReason = 0;
+        const TChessboard before = *b;
+        EXPECT_EQ(CheckAssertBlackKingSurrounded<true>(*b), c.Refused) << c.Fen << ": " << c.Why;
+        EXPECT_EQ(p.State().LastPruneReason, c.Refused ? (i32)SH_ASSERTBLACKKINGSURROUNDED : 0) << c.Why;
+        EXPECT_EQ(std::memcmp(before.Fields, b->Fields, sizeof before.Fields), 0) << c.Why;
+        EXPECT_EQ(b->PliesLeft, before.PliesLeft) << c.Why;
+        EXPECT_EQ(p.State().SpecialHeuristicsTestDepth, 0) << c.Why;
     }
 }
 
