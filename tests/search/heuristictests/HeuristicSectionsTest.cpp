@@ -241,6 +241,23 @@ TEST(HeuristicSections, SweepingWhiteRook)
                    });
 }
 
+// SH_DONTLEAVEMAINDIAGONAL (with the strict edge rule): the black bishop kept on b7 may leave the black king's
+// diagonals only for a field White takes and Black does not guard; elsewhere only a mate in one keeps.
+TEST(HeuristicSections, DontLeaveMainDiagonal)
+{
+    const auto setUp = [](TSearchProblem& p) {
+        p.State().KeepKingOnTheEdgeStrict = 1;
+        p.State().MainDiagonalBlackField = 49;  // b7
+    };
+    ExpectVerdicts(SH_DONTLEAVEMAINDIAGONAL | SH_KEEPKINGONTHEEDGE, SH_DONTLEAVEMAINDIAGONAL,
+                   {
+                       {"k7/1b6/8/8/3K4/8/8/7R w - - 0 1", 5, {"h1h2", "b7a6"}, SHV_PRUNE, "off the diagonals, a6 free"},
+                       {"k7/1b6/8/8/3K4/8/8/7R w - - 0 1", 5, {"h1h6", "b7a6"}, SHV_KEEP, "a6 is White's to take"},
+                       {"k7/1b6/8/8/3K4/8/8/7R w - - 0 1", 5, {"h1h2", "b7c6"}, SHV_KEEP, "still on the king's diagonal"},
+                   },
+                   setUp);
+}
+
 TEST(HeuristicSections, SaveQueenOrRookFirstRuleSet)
 {
     const TSetUp modeA = [](TSearchProblem& p) { p.State().bSaveQueenRookOption = 0; };
