@@ -50,24 +50,56 @@ bool IsMateKnownInTemporaryRegister(const TChessboard& board)
     return reg->Find(board.PliesLeft, board, board.Heur, board.HeurParams) == TR_MATE;
 }
 
+namespace {
+
+// The edge rule's parameters of a thread, as the deepening search with the edge heuristic sets them and
+// puts them back.
+struct TEdgeRuleParameters {
+    u8 Strict, AllowExceptions, DynRelaxCaptures, DynRelaxOnAdvancedPawn, InclCorner;
+
+    static TEdgeRuleParameters Of(const TSearchStateData& s)
+    {
+        return {s.KeepKingOnTheEdgeStrict, s.bKeepKingAllowExceptions, s.DynRelaxCaptures, s.bDynRelaxOnAdvancedPawn, s.bInclCorner};
+    }
+    void ApplyTo(TSearchStateData& s) const
+    {
+        s.KeepKingOnTheEdgeStrict = Strict;
+        s.bKeepKingAllowExceptions = AllowExceptions;
+        s.DynRelaxCaptures = DynRelaxCaptures;
+        s.bDynRelaxOnAdvancedPawn = DynRelaxOnAdvancedPawn;
+        s.bInclCorner = InclCorner;
+    }
+};
+
+// The rule in its plain lenient form: no strictness, no exceptions, no dynamic relaxation, the squares
+// next to the corners counted as edge squares.
+constexpr TEdgeRuleParameters kLenientEdgeRule{0, 0, 0, 0, 1};
+
+} // namespace
+
 template <int N>
 bool RunDeepeningSearchWithKeepKingOnTheEdge(TChessboard& board)
 {
     static_assert(N == 9 || N == 11);
     const u32 heur = board.Heur, heurParams = board.HeurParams;
+    const bool deferredCheck = (board.PositionFlags & PF_KING_EDGE_EXCEPTION_USED) != 0;
     const int bk = board.BlackKingSquare();
     const bool nearEdge = board.BlackKingEdgeDistance() == 0 || bk == 9 || bk == 14 || bk == 49 || bk == 54;
     TSearchStateData* s = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-    const u8 strict = s ? s->KeepKingOnTheEdgeStrict : 0;
+    const TEdgeRuleParameters saved = s ? TEdgeRuleParameters::Of(*s) : kLenientEdgeRule;
     if (nearEdge) {
+        // The rule the search runs under is the lenient one whatever the outer search had set: its
+        // parameters, and a pending deferred edge check of the board, belong to the outer heuristics.
         board.Heur |= SH_KEEPKINGONTHEEDGE;
-        if (s) s->KeepKingOnTheEdgeStrict = 0;
+        if (s) kLenientEdgeRule.ApplyTo(*s);
+        board.PositionFlags &= (u16)~PF_KING_EDGE_EXCEPTION_USED;
         board.HeurParams = ComputeHeurParams(board);
     }
     const bool mate = DeepeningSearch<N>(board);
     board.Heur = heur;
     board.HeurParams = heurParams;
-    if (s) s->KeepKingOnTheEdgeStrict = strict;
+    if (s) saved.ApplyTo(*s);
+    if (deferredCheck) board.PositionFlags |= PF_KING_EDGE_EXCEPTION_USED;
     return mate;
 }
 

@@ -22,7 +22,9 @@ bool SearchOnlyDefenceMateStep(TChessboard& board, u16 depth);
 bool IsMateKnownInTemporaryRegister(const TChessboard& board);
 
 // DeepeningSearch<N> (N = 9 or 11) on the board; with the black king on an edge line or on b2, b7, g2 or
-// g7, it runs with SH_KEEPKINGONTHEEDGE added in its lenient form. The board's heuristics are put back
-// afterwards. True when a mate was found.
+// g7, it runs with SH_KEEPKINGONTHEEDGE added in its lenient form (not strict, no exceptions, no dynamic
+// relaxation, the squares next to the corners on the edge, no deferred edge check). The board's
+// heuristics, the thread's edge-rule parameters and a deferred edge check are put back afterwards. True
+// when a mate was found.
 template <int N>
 bool RunDeepeningSearchWithKeepKingOnTheEdge(TChessboard& board);

@@ -12,7 +12,7 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/boardfacts/KingZoneGeometry.h"
+#include "search/boardfacts/KingZoneProximity.h"
 #include "search/boardfacts/WhiteCaptures.h"
 
 namespace {
@@ -106,7 +106,7 @@ u8 CollectCandidates(const TChessboard& board, TCandidates kind, TMove* out)
             const u8 taken = board.Fields[captures[i].To];
             const u8 type = FigureType(taken);
             if (!IsBlackFigure(taken) || type == FT_PAWN || type == FT_KING) continue;
-            if (CanFigureReachBlackKingZone(board, SquareFile(captures[i].To), SquareRank(captures[i].To))) out[n++] = captures[i];
+            if (DoesWhiteFigureReachBlackKingZone(board, captures[i].To)) out[n++] = captures[i];
         }
     }
     return n;

@@ -244,6 +244,44 @@ TEST(HeuristicSections, SeaSnake)
 
 namespace {
 
+// SH_SWEEPINGWHITEROOK: a black bishop that moved to the other colour than its king's field, off the lines of
+// its field at the search root and onto a field White cannot safely go to, breaks the heuristic unless White
+// mates in two. A bishop that promoted since the root is judged by the mate in two alone.
+TEST(HeuristicSections, SweepingWhiteRook)
+{
+    ExpectVerdicts(SH_SWEEPINGWHITEROOK, SH_SWEEPINGWHITEROOK,
+                   {
+                       {"7k/8/7K/8/8/8/1p6/5R2 w - - 0 1", 4, {"f1f3", "b2b1b", "f3f2", "b1a2"}, SHV_PRUNE,
+                        "a promoted bishop, no mate in two"},
+                       {"7k/8/7K/8/8/8/8/1b3R2 w - - 0 1", 3, {"f1f2", "b1a2"}, SHV_KEEP,
+                        "the same position with a bishop that stood on b1: still on a diagonal of its root field"},
+                       {"7k/8/7K/8/8/8/1p6/5R2 w - - 0 1", 4, {"f1f3", "b2b1b", "f3f1", "b1e4"}, SHV_KEEP,
+                        "a promoted bishop, and Rf8 mates"},
+                       {"7k/8/7K/8/8/8/8/1b3R2 w - - 0 1", 4, {"f1f2", "b1d3", "f2f1", "d3c4"}, SHV_PRUNE,
+                        "off the diagonals of b1, out of White's reach, no mate in two"},
+                       {"7k/2R5/7K/8/8/8/8/1b6 w - - 0 1", 4, {"c7d7", "b1d3", "d7c7", "d3c4"}, SHV_KEEP,
+                        "the rook takes on c4 safely"},
+                       {"7k/8/7K/8/8/8/8/1b3R2 w - - 0 1", 4, {"f1f2", "h8g8", "f2f1", "g8h8"}, SHV_KEEP, "no bishop move"},
+                   });
+}
+
+// SH_DONTLEAVEMAINDIAGONAL (with the strict edge rule): the black bishop kept on b7 may leave the black king's
+// diagonals only for a field White takes and Black does not guard; elsewhere only a mate in one keeps.
+TEST(HeuristicSections, DontLeaveMainDiagonal)
+{
+    const auto setUp = [](TSearchProblem& p) {
+        p.State().KeepKingOnTheEdgeStrict = 1;
+        p.State().MainDiagonalBlackField = 49;  // b7
+    };
+    ExpectVerdicts(SH_DONTLEAVEMAINDIAGONAL | SH_KEEPKINGONTHEEDGE, SH_DONTLEAVEMAINDIAGONAL,
+                   {
+                       {"k7/1b6/8/8/3K4/8/8/7R w - - 0 1", 5, {"h1h2", "b7a6"}, SHV_PRUNE, "off the diagonals, a6 free"},
+                       {"k7/1b6/8/8/3K4/8/8/7R w - - 0 1", 5, {"h1h6", "b7a6"}, SHV_KEEP, "a6 is White's to take"},
+                       {"k7/1b6/8/8/3K4/8/8/7R w - - 0 1", 5, {"h1h2", "b7c6"}, SHV_KEEP, "still on the king's diagonal"},
+                   },
+                   setUp);
+}
+
 TEST(HeuristicSections, SaveQueenOrRookFirstRuleSet)
 {
     const TSetUp modeA = [](TSearchProblem& p) { p.State().bSaveQueenRookOption = 0; };

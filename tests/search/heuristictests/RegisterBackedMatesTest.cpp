@@ -4,12 +4,17 @@
 // register's own table is re-checked by a fresh exact search. Results under special heuristics stay in
 // their sub-register, and a "no mate" that rests on make-move's judgement that White can no longer mate
 // (-1) is no fact of the register.
+#include <cstring>
 #include <random>
 
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/ForcingLineMates.h"
 #include "search/probes/RegisterBackedMates.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/searchstate/SearchRecursion.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"
@@ -144,6 +149,205 @@ TEST(RegisterBackedMates, OnePlyLeftGivesNoForcingLine)
     EXPECT_TRUE(SearchChecksOnlyMateWithSacrificesStep(ShortCopy(p, 1), 7));
     EXPECT_TRUE(SearchOnlyDefenceMateStep(ShortCopy(p, 1), 5));
     EXPECT_TRUE(SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 3)));
+}
+
+// What the search nodes see of the edge rule while the deepening search with the edge heuristic runs.
+struct TEdgeRuleSeen {
+    int Calls = 0;
+    u32 Heur = 0, HeurParams = 0;
+    u8 Strict = 0, AllowExceptions = 0, DynRelaxCaptures = 0, DynRelaxOnAdvancedPawn = 0, InclCorner = 0;
+    bool DeferredCheck = false;
+};
+TEdgeRuleSeen g_EdgeRuleSeen;
+TSearchResult (*g_RealFindMate)(TChessboard&, bool) = nullptr;
+
+TSearchResult FindMateSeeingEdgeRule(TChessboard& board, bool useRegister)
+{
+    if (g_EdgeRuleSeen.Calls++ == 0) {
+        const TSearchStateData& s = board.PlyStack->SearchState.Data;
+        g_EdgeRuleSeen.Heur = board.Heur;
+        g_EdgeRuleSeen.HeurParams = board.HeurParams;
+        g_EdgeRuleSeen.Strict = s.KeepKingOnTheEdgeStrict;
+        g_EdgeRuleSeen.AllowExceptions = s.bKeepKingAllowExceptions;
+        g_EdgeRuleSeen.DynRelaxCaptures = s.DynRelaxCaptures;
+        g_EdgeRuleSeen.DynRelaxOnAdvancedPawn = s.bDynRelaxOnAdvancedPawn;
+        g_EdgeRuleSeen.InclCorner = s.bInclCorner;
+        g_EdgeRuleSeen.DeferredCheck = (board.PositionFlags & PF_KING_EDGE_EXCEPTION_USED) != 0;
+    }
+    return g_RealFindMate(board, useRegister);
+}
+
+// With the black king on an edge line or next to a corner, the deepening search runs under the edge rule in
+// its lenient form, whatever strictness, exceptions and relaxations the outer heuristics had set (they key
+// the register's sub-register of the search's results); elsewhere it runs under the outer heuristics as they
+// stand. Either way the outer state is back afterwards.
+TEST(RegisterBackedMates, DeepeningWithTheEdgeRuleRunsItLenientAndPutsTheOuterRuleBack)
+{
+    const struct {
+        const char* Fen;
+        bool NearEdge;
+    } cases[] = {
+        {"8/8/8/8/8/8/k7/2K4R w - - 0 1", true},   // a2: on the edge line
+        {"8/8/8/8/8/8/1k6/3K3R w - - 0 1", true},  // b2: next to the corner
+        {"8/8/8/8/8/2k5/8/4K2R w - - 0 1", false}, // c3
+    };
+    auto& entry = SearchRecursionHooks.FindMate[SM_SOLVE][0];
+    g_RealFindMate = entry;
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        TChessboard& b = ShortCopy(p, 3);
+        TSearchStateData& s = p.State();
+        s.KeepKingOnTheEdgeStrict = 1;
+        s.bKeepKingAllowExceptions = 1;
+        s.DynRelaxCaptures = 2;
+        s.bDynRelaxOnAdvancedPawn = 1;
+        s.bInclCorner = 0;
+        b.PositionFlags |= PF_KING_EDGE_EXCEPTION_USED;
+        b.Heur = SH_KEEPKINGWITHINEXTEDGE;
+        b.HeurParams = ComputeHeurParams(b);
+        const u32 outerParams = b.HeurParams;
+
+        g_EdgeRuleSeen = {};
+        entry = &FindMateSeeingEdgeRule;
+        RunDeepeningSearchWithKeepKingOnTheEdge<9>(b);
+        entry = g_RealFindMate;
+
+        const TEdgeRuleSeen& seen = g_EdgeRuleSeen;
+        ASSERT_GT(seen.Calls, 0) << c.Fen;
+        if (c.NearEdge) {
+            EXPECT_EQ(seen.Heur, (u32)(SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) << c.Fen;
+            EXPECT_EQ(seen.Strict, 0) << c.Fen;
+            EXPECT_EQ(seen.AllowExceptions, 0) << c.Fen;
+            EXPECT_EQ(seen.DynRelaxCaptures, 0) << c.Fen;
+            EXPECT_EQ(seen.DynRelaxOnAdvancedPawn, 0) << c.Fen;
+            EXPECT_EQ(seen.InclCorner, 1) << c.Fen;
+            EXPECT_FALSE(seen.DeferredCheck) << c.Fen;
+            // The parameters the search's results are keyed by are those of the lenient rule.
+            TChessboard lenient = b;
+            lenient.Heur = seen.Heur;
+            lenient.PositionFlags &= (u16)~PF_KING_EDGE_EXCEPTION_USED;
+            s.KeepKingOnTheEdgeStrict = s.bKeepKingAllowExceptions = s.DynRelaxCaptures = s.bDynRelaxOnAdvancedPawn = 0;
+            s.bInclCorner = 1;
+            EXPECT_EQ(seen.HeurParams, ComputeHeurParams(lenient)) << c.Fen;
+            s.KeepKingOnTheEdgeStrict = s.bKeepKingAllowExceptions = s.bDynRelaxOnAdvancedPawn = 1;
+            s.DynRelaxCaptures = 2;
+            s.bInclCorner = 0;
+        } else {
+            EXPECT_EQ(seen.Heur, (u32)SH_KEEPKINGWITHINEXTEDGE) << c.Fen;
+            EXPECT_EQ(seen.HeurParams, outerParams) << c.Fen;
+            EXPECT_EQ(seen.Strict, 1) << c.Fen;
+            EXPECT_EQ(seen.InclCorner, 0) << c.Fen;
+            EXPECT_TRUE(seen.DeferredCheck) << c.Fen;
+        }
+        EXPECT_EQ(b.Heur, (u32)SH_KEEPKINGWITHINEXTEDGE) << c.Fen;
+        EXPECT_EQ(b.HeurParams, outerParams) << c.Fen;
+        EXPECT_EQ(s.KeepKingOnTheEdgeStrict, 1) << c.Fen;
+        EXPECT_EQ(s.bKeepKingAllowExceptions, 1) << c.Fen;
+        EXPECT_EQ(s.DynRelaxCaptures, 2) << c.Fen;
+        EXPECT_EQ(s.bDynRelaxOnAdvancedPawn, 1) << c.Fen;
+        EXPECT_EQ(s.bInclCorner, 0) << c.Fen;
+        EXPECT_TRUE(b.PositionFlags & PF_KING_EDGE_EXCEPTION_USED) << c.Fen;
+    }
+}
+
+// The look-up of a known mate answers from the register's own facts, and only where the squares describe the
+// position: a long enough stipulation, plies enough (or a deepening that allows more moves), no one-colour
+// simplification, castling rights as the squares suggest.
+TEST(RegisterBackedMates, KnownMateLookUpAnswersOnlyWhereTheRegisterSpeaksForTheBoard)
+{
+    std::string error;
+    {
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", kProblemMoves, error)) << error;
+        EnableRegister(p);
+        EXPECT_FALSE(IsMateKnownInTemporaryRegister(ShortCopy(p, 5))) << "nothing stored yet";
+        ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(1, ShortCopy(p, 5), true));
+        const struct {
+            u16 Plies;
+            u8 OneColourMode, Nesting;
+            i16 Allowance;
+            bool Known;
+            const char* Why;
+        } cases[] = {
+            {5, 0, 0, 0, true, "a mate in one is known within five plies"},
+            {1, 0, 0, 0, false, "one ply left, no deepening"},
+            {1, 0, 1, 0, false, "a deepening without additional moves"},
+            {1, 0, 1, 1, true, "a deepening that allows one more move"},
+            {5, 1, 0, 0, false, "white fields only"},
+            {5, 2, 0, 0, false, "black fields only"},
+            {5, 3, 0, 0, true, "the root's one-colour mark"},
+        };
+        for (const auto& c : cases) {
+            TChessboard& b = ShortCopy(p, c.Plies);
+            b.ModeFlags = (u8)((b.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | c.OneColourMode);
+            p.State().DeepeningNesting = c.Nesting;
+            p.State().AdditionalMovesAllowance = c.Allowance;
+            EXPECT_EQ(IsMateKnownInTemporaryRegister(b), c.Known) << c.Why;
+        }
+        p.State().DeepeningNesting = 0;
+        p.State().AdditionalMovesAllowance = 0;
+    }
+    {
+        // Four moves: seven plies at the root, too few for the register.
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", 4, error)) << error;
+        EnableRegister(p);
+        ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(1, ShortCopy(p, 5), true));
+        EXPECT_FALSE(IsMateKnownInTemporaryRegister(ShortCopy(p, 5)));
+    }
+    {
+        // The king went e1-f1-e1: the squares suggest both castlings, the line allows none.
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("1k6/8/8/8/8/8/8/R3K2R w KQ - 0 1", kProblemMoves, error)) << error;
+        EnableRegister(p);
+        ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(3, ShortCopy(p, 5), true));
+        EXPECT_TRUE(IsMateKnownInTemporaryRegister(ShortCopy(p, 5)));
+        TChessboard* back = PlayLine(p.Root(), {"e1f1", "b8c8", "f1e1", "c8b8"});
+        ASSERT_NE(back, nullptr);
+        EXPECT_FALSE(IsMateKnownInTemporaryRegister(*back));
+    }
+}
+
+// The SH_ASSERTBLACKKINGSURROUNDED test of the logging reply filter refuses a black king with room (five free
+// fields or more, before and after Black's move) unless White mates in two with a check first; with more plies
+// it asks that on a three-ply copy, and the tested board is left as it was.
+TEST(RegisterBackedMates, SurroundedKingTestRefusesARoomyKingWithoutACheckingMateInTwo)
+{
+    const struct {
+        const char* Fen;
+        int Moves;
+        std::initializer_list<const char*> Line;
+        u32 Heur;
+        bool Refused;
+        const char* Why;
+    } cases[] = {
+        {"8/8/3k4/8/8/8/8/K6R w - - 0 1", kProblemMoves, {"a1b1", "d6d5"}, SH_ASSERTBLACKKINGSURROUNDED, true,
+         "a lone rook: no mate in two"},
+        {"8/8/3k4/8/8/8/8/K6R w - - 0 1", 3, {"a1b1", "d6d5"}, SH_ASSERTBLACKKINGSURROUNDED, true, "the same with three plies left"},
+        {"8/8/3k4/8/8/8/8/K6R w - - 0 1", kProblemMoves, {"a1b1", "d6d5"}, 0, false, "the heuristic is off"},
+        {"8/Q7/3k4/8/R7/8/8/K5Q1 w - - 0 1", kProblemMoves, {"a1b1", "d6d5"}, SH_ASSERTBLACKKINGSURROUNDED, false,
+         "Qd4+ or Qd7+ mates in two"},
+        {"k7/8/8/8/8/8/8/1K5R w - - 0 1", kProblemMoves, {"h1h2", "a8b7"}, SH_ASSERTBLACKKINGSURROUNDED, false,
+         "three free fields before Black's move"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << error;
+        TChessboard* b = PlayLine(p.Root(), c.Line);
+        ASSERT_NE(b, nullptr) << c.Fen;
+        b->Heur = c.Heur;
+        b->HeurParams = ComputeHeurParams(*b);
+        p.State().LastPruneReason = 0;
+        const TChessboard before = *b;
+        EXPECT_EQ(CheckAssertBlackKingSurrounded<true>(*b), c.Refused) << c.Fen << ": " << c.Why;
+        EXPECT_EQ(p.State().LastPruneReason, c.Refused ? (i32)SH_ASSERTBLACKKINGSURROUNDED : 0) << c.Why;
+        EXPECT_EQ(std::memcmp(before.Fields, b->Fields, sizeof before.Fields), 0) << c.Why;
+        EXPECT_EQ(b->PliesLeft, before.PliesLeft) << c.Why;
+        EXPECT_EQ(p.State().SpecialHeuristicsTestDepth, 0) << c.Why;
+    }
 }
 
 } // namespace
