@@ -87,36 +87,36 @@ bool RookControlsLine(const TChessboard& b, int rook, bool fileCase, int line)
 bool HasFencePattern(const TChessboard& b, const TFlights& l)
 {
     if (b.WhiteQueens > 0 && AreFlightFieldsCornerBound(l.Squares, 4)) return true;
+    // Without three of the squares on one line next to the king there is no fence to find.
     const int o = GetThreeFieldLineOffsetFromBlackKing(b, l.Squares);
-    if (o != 0) {
-        const int k = b.BlackKingSquare();
-        const int s = k + o;
-        bool allEdge = true;
-        for (int i = 0; i < 4; ++i) allEdge = allEdge && IsEdge(l.Squares[i]);
-        if (s >= 0 && s < 64 && IsEdge(s) && allEdge) return true;
-        const bool fileCase = o == 1 || o == -1;
-        const int step = fileCase ? o : o / 8;
-        const int line = (fileCase ? b.BlackKingFile : b.BlackKingRank) + step;
-        const int seen = line + step;
-        if (fileCase ? IsFileWatchedByWhiteRookOrQueen(b, seen) : IsRankWatchedByWhiteRookOrQueen(b, seen)) return true;
-        const auto queenControls = [&](int q) {
-            return fileCase ? CanWhiteMajorControlFileNearBlackKing(b, line, b.BlackKingRank, q)
-                            : CanWhiteMajorControlRankNearBlackKing(b, b.BlackKingFile, line, q);
-        };
-        int major = -1;
-        if (b.FigureFieldsValid) {
-            if (b.WhiteQueens > 0 && b.WhiteQueenField >= 0 && b.WhiteQueenField < 64 && queenControls(b.WhiteQueenField)) major = b.WhiteQueenField;
-            for (int i = 0; i < 2 && i < b.WhiteRooks && major < 0; ++i)
-                if (b.WhiteRookFields[i] >= 0 && b.WhiteRookFields[i] < 64 && RookControlsLine(b, b.WhiteRookFields[i], fileCase, line))
-                    major = b.WhiteRookFields[i];
-        } else {
-            for (int sq = 0; sq < 64 && major < 0; ++sq)
-                if (b.Fields[sq] == WROOK && RookControlsLine(b, sq, fileCase, line)) major = sq;
-            for (int sq = 0; sq < 64 && major < 0; ++sq)
-                if (b.Fields[sq] == WQUEEN && queenControls(sq)) major = sq;
-        }
-        if (major >= 0 && !IsWhiteQueenOrRookEnPrise(b, major)) return true;
+    if (o == 0) return false;
+    const int k = b.BlackKingSquare();
+    const int s = k + o;
+    bool allEdge = true;
+    for (int i = 0; i < 4; ++i) allEdge = allEdge && IsEdge(l.Squares[i]);
+    if (s >= 0 && s < 64 && IsEdge(s) && allEdge) return true;
+    const bool fileCase = o == 1 || o == -1;
+    const int step = fileCase ? o : o / 8;
+    const int line = (fileCase ? b.BlackKingFile : b.BlackKingRank) + step;
+    const int seen = line + step;
+    if (fileCase ? IsFileWatchedByWhiteRookOrQueen(b, seen) : IsRankWatchedByWhiteRookOrQueen(b, seen)) return true;
+    const auto queenControls = [&](int q) {
+        return fileCase ? CanWhiteMajorControlFileNearBlackKing(b, line, b.BlackKingRank, q)
+                        : CanWhiteMajorControlRankNearBlackKing(b, b.BlackKingFile, line, q);
+    };
+    int major = -1;
+    if (b.FigureFieldsValid) {
+        if (b.WhiteQueens > 0 && b.WhiteQueenField >= 0 && b.WhiteQueenField < 64 && queenControls(b.WhiteQueenField)) major = b.WhiteQueenField;
+        for (int i = 0; i < 2 && i < b.WhiteRooks && major < 0; ++i)
+            if (b.WhiteRookFields[i] >= 0 && b.WhiteRookFields[i] < 64 && RookControlsLine(b, b.WhiteRookFields[i], fileCase, line))
+                major = b.WhiteRookFields[i];
+    } else {
+        for (int sq = 0; sq < 64 && major < 0; ++sq)
+            if (b.Fields[sq] == WROOK && RookControlsLine(b, sq, fileCase, line)) major = sq;
+        for (int sq = 0; sq < 64 && major < 0; ++sq)
+            if (b.Fields[sq] == WQUEEN && queenControls(sq)) major = sq;
     }
+    if (major >= 0 && !IsWhiteQueenOrRookEnPrise(b, major)) return true;
     return b.WhiteQueens > 0 && b.WhiteQueens + b.WhiteRooks >= 2 && !IsBlackKingZoneDefendedByBlackFigure(b);
 }
 

@@ -1,11 +1,12 @@
 // The forcing mate in two of the mate-in-three search with candidates: White, to move with at least three
 // plies left, mates in one or two with a forcing first move.
 //
-// The single-move probes this test asks:
-//   mate by the move's coordinates          TChessboard::DoesWhiteFileRankMoveMate (core)
-//   forcing mate by a move / a promotion     TestWhiteCheckingMove / TestWhiteCheckingMoveWithPromotion
-//   forcing mate by castling from e1          TestWhiteCastlingCheck (search/probes/WhiteSafeChecks.h)
-//   every Black move allows mate in one       DoAllBlackMovesAllowMateInOne (search/probes/ForcingMateInOne.h)
+// The checks are White's checking-move list, the same checks the figure-by-figure walk of the mate in one
+// builds, each made in full in the ply stack's slot: a check mates at once when Black cannot parry it; a
+// castling, promotion, en-passant, discovered or double check also counts, with more than one ply left,
+// when every Black move then allows a mate in one (DoAllBlackMovesAllowMateInOne,
+// search/probes/ForcingMateInOne.h). The forcing-check probes there (TestWhiteCheckingMove and its twins)
+// also refuse a check whose checker Black can take, so they are not asked here.
 #pragma once
 #include "core/Chessboard.h"
 

@@ -144,6 +144,9 @@ TFirstMoveOutcome SearchFirstMove(TChessboard& child, bool& exact)
 bool Search(TChessboard& board, bool lookUp)
 {
     if (!board.PlyStack || board.PliesLeft < 1) return false;
+    // A second White move needs three plies: with fewer only a mate in one fits, and the replies' boards
+    // would run below the ply stack's first slot.
+    if (board.PliesLeft < 3) return board.HasWhiteMateInOne();
     if (lookUp) {
         const int known = ProbeShortMateRegister(board, CandidateSearchPlies);
         if (known >= 0) return known == 1;

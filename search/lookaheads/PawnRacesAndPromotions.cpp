@@ -70,11 +70,13 @@ bool TryPromotions(TChessboard& b, int p)
     return false;
 }
 
-// A capture-promotion square that is not safe still passes when a second white pawn on `helper` covers it
-// and, with both pawns lifted, fewer than two black figures attack it.
-bool IsSquareHeldBySecondPawn(const TChessboard& lifted, int target, int helper)
+// A capture-promotion square that is not safe still passes when a second white pawn, on the 7th rank of
+// `helperFile`, covers it and, with both pawns lifted, fewer than two black figures attack it.
+bool IsSquareHeldBySecondPawn(const TChessboard& lifted, int target, int helperFile)
 {
-    if (!OnBoard(SquareFile(helper), SquareRank(helper)) || lifted.Fields[helper] != WPAWN) return false;
+    if (!OnBoard(helperFile, 6)) return false;
+    const int helper = MakeSquare(helperFile, 6);
+    if (lifted.Fields[helper] != WPAWN) return false;
     if (!IsFieldAttackedByFreeWhitePawn(lifted, SquareFile(target), 7)) return false;
     TChessboard both = lifted;
     both.Fields[helper] = EMPTY;
@@ -163,7 +165,7 @@ bool HasWhiteSafePromotionWithCheckOrThreat(TChessboard& b)
                 const int tf = f + side;
                 if (!OnBoard(tf, 7) || !IsBlackFigure(b.Fields[MakeSquare(tf, 7)])) continue;
                 const int target = MakeSquare(tf, 7);
-                const bool safe = IsPromotionSquareSafe(lifted, tf) || IsSquareHeldBySecondPawn(lifted, target, MakeSquare(f + 2 * side, 6));
+                const bool safe = IsPromotionSquareSafe(lifted, tf) || IsSquareHeldBySecondPawn(lifted, target, f + 2 * side);
                 if (safe && !PinBlocks(b, p, target, true)) tryIt = true;
             }
         }

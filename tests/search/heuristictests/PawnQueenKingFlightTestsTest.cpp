@@ -147,6 +147,9 @@ TEST(FlightRatings, CountsBoxesAndEdgeHalving)
         {"1k6/8/8/8/8/8/8/4K3 w - - 0 1", 5, 0, false, 5, "five free squares"},
         {"1k6/8/8/8/8/8/8/4K3 w - - 0 1", 4, 255, true, 4, "three edge squares and two inside count as four"},
         {"8/8/8/3k4/3p4/8/8/K2R2N1 w - - 0 1", 8, 0, false, 7, "d4 is held by Black's king only: the recount lifts nothing"},
+        {"R1B5/8/8/4k3/1N6/8/2B5/1Q5K w - - 0 1", 3, 0, false, 4,
+         "four free squares, no three of them on a line next to the king: no fence pattern lowers them to three"},
+        {"R1B5/8/8/4k3/1N6/8/2B5/1Q5K w - - 0 1", 4, 0, false, 4, "within the limit the count itself"},
     };
     for (const auto& c : cases) {
         TBenchPosition position;

@@ -286,6 +286,31 @@ TEST(QuickMateTests, UnblockGuardWithoutNeighbours)
     }
 }
 
+// The mate in three with candidates answers from as many plies as the board has: with three, a mate in
+// two; with one, only a mate in one (a first move and a reply leave no ply for White's mate).
+TEST(QuickMateTests, CandidatesWithinThePliesLeft)
+{
+    struct TCase {
+        const char* Fen;
+        u16 Plies;
+        bool Mate;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, true, "Ra8 mates at once"},
+        {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", 1, false, "Kf7 Kh7 Rh1 needs three plies"},
+        {"7k/8/5K2/8/8/8/8/R7 w - - 0 1", 3, true, "Kf7 Kh7 Rh1"},
+    };
+    for (const auto search : {HasWhiteMateInThreeWithCandidates, HasWhiteMateInThreeWithCandidatesNoLookup})
+        for (const TCase& c : cases) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+            EXPECT_EQ(search(ShortCopy(p, c.Plies)), c.Mate) << c.Why;
+            if (c.Mate) EXPECT_TRUE(ExactSearchMates(c.Fen, c.Plies)) << c.Why;
+        }
+}
+
 // The forcing mate in two: a direct check counts when it mates at once (with one ply left too); White
 // with king and pawns only, against a black king off the edge with a free square, gives up at once.
 TEST(QuickMateTests, ForcingMateInTwoEdges)
