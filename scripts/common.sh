@@ -80,7 +80,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/karvenlode-ccache}
 export CCACHE_BASEDIR=$KV_ROOT
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
-export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-24G}
+# The five trees' objects, compressed, take some 4 GB; the cap leaves room for a few versions of them on a small
+# disk (a CI host keeps the cache from run to run).
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 export CCACHE_COMPRESS=1
 
 # The cmake arguments that put the compiler cache in front of the compilers (none without ccache).

@@ -76,7 +76,19 @@ build_stage() {
   kv_configure "$dir" "$@" && kv_build "$dir" "${stage_targets[@]}"
   local rc=$?
   stage_build_s=$((SECONDS - t0))
+  [ "$rc" -eq 0 ] && drop_objects "$name" "$dir"
   return "$rc"
+}
+
+# drop_objects NAME DIR: with KV_DROP_OBJECTS=1 (.ci/run sets it) a built tree's object files and precompiled headers
+# are deleted before its tests run: only the programs and their data are needed, and the five trees' objects
+# together fill a small CI disk (the sanitizer trees' objects are several GB). The compiler cache keeps them for
+# the next build. Locally they stay, so that a rebuild compiles only what changed.
+drop_objects() {
+  if [ "${KV_DROP_OBJECTS:-0}" = 1 ]; then
+    find "$2" \( -name '*.o' -o -name '*.obj' -o -name '*.gch' -o -name '*.pch' \) -type f -delete
+    kv_say "[$1] object files deleted; $(df -h --output=avail "$2" | tail -1 | tr -d ' ') left on the disk"
+  fi
 }
 
 # test_stage NAME DIR RUNNER: the stage's test run, meant for the background; its output goes to DIR/ctest.log
