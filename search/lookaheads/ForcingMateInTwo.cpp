@@ -1,8 +1,9 @@
-// The forcing mate in two: checks from White's checking-move list, the kinds that can force mate a move
-// later tested two moves deep, and battery-building captures.
+// The forcing mate in two: the checks of the mate in one's candidate walk, the kinds that can force mate a
+// move later tested two moves deep, and battery-building captures.
 #include "search/lookaheads/ForcingMateInTwo.h"
 
 #include "core/AttacksGeometry.h"
+#include "core/MateInOneCandidates.h"
 #include "core/PlyStack.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/ForcingMateInOne.h"
@@ -23,17 +24,6 @@ bool BearsOnBlackKing(const TChessboard& child, int to, bool nearKingCounts)
     return IsLineFigure(child.Fields[to]) && IsWhiteSliderXRayingBlackKing(child, to);
 }
 
-// A check that can force mate one move later, not only mate at once: castling, a promotion, an en-passant
-// capture, or a check by another figure than the moved one (discovered or double check).
-bool MayForceLater(const TChessboard& board, const TChessboard& child, const TMove& m)
-{
-    const u8 mover = board.Fields[m.From];
-    if (mover == WKING && std::abs(SquareFile(m.From) - SquareFile(m.To)) == 2) return true;
-    if (m.PromotionType() != 0) return true;
-    if (mover == WPAWN && SquareFile(m.From) != SquareFile(m.To) && board.Fields[m.To] == EMPTY) return true;
-    return child.BlackKingChecker == DoubleCheck || child.BlackKingChecker != (i8)m.To;
-}
-
 bool InCheckRule(TChessboard& board)
 {
     TMove moves[MaxMovesPerPosition];
@@ -52,7 +42,54 @@ bool InCheckRule(TChessboard& board)
     return false;
 }
 
+// The walk's candidates, each probed by its kind: a direct check must mate at once; a castling, a
+// promotion, an en-passant capture and a check by another figure than the moved one (discovered or double
+// check) may also force mate a move later.
+struct TForcingMateInTwoTester {
+    TChessboard& B;
+    bool Promotion(int from, int to, u8 promotionType)
+    {
+        if (promotionType != 0) return DoesWhitePromotionForceMateInTwo(B, from, to, promotionType);
+        TChessboard& child = CopyIntoChildSlot(B);
+        TMove m{(u8)from, (u8)to, 0, 0};
+        if (!child.MakeWhiteMove(&m) || child.BlackKingChecker < 0) return false;
+        if (!child.CanBlackParryCheck()) return true;
+        const bool later = child.BlackKingChecker == DoubleCheck || child.BlackKingChecker != (i8)to;
+        return later && B.PliesLeft > 1 && DoAllBlackMovesAllowMateInOne(child);
+    }
+    bool Move(int from, int to) { return DoesWhiteMoveForceMateInTwo(B, from, to); }
+    bool FileRank(int f, int r, int tf, int tr) { return DoesWhiteMoveMateByCoordinates(B, f, r, tf, tr); }
+    bool FromE1(int to) { return DoesWhiteMoveFromE1ForceMateInTwo(B, to); }
+    bool InPlace(int from, int to) { return FileRank(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool RookInPlace(int from, int to) { return InPlace(from, to); }
+    bool BishopInPlace(int from, int to) { return InPlace(from, to); }
+    bool KnightInPlace(int from, int to) { return InPlace(from, to); }
+};
+
 } // namespace
+
+bool DoesWhiteMoveMateByCoordinates(TChessboard& board, int fromFile, int fromRank, int toFile, int toRank)
+{
+    TChessboard& child = CopyIntoChildSlot(board);
+    TMove m{(u8)MakeSquare(fromFile, fromRank), (u8)MakeSquare(toFile, toRank), 0, 0};
+    return child.MakeWhiteMove(&m) && child.BlackKingChecker >= 0 && !child.CanBlackParryCheck();
+}
+
+bool DoesWhitePromotionForceMateInTwo(TChessboard& board, int from, int to, u8 promotionType)
+{
+    TChessboard& child = CopyIntoChildSlot(board);
+    TMove m{(u8)from, (u8)to, promotionType, 0};
+    if (!child.MakeWhiteMove(&m) || child.BlackKingChecker < 0) return false;
+    if (!child.CanBlackParryCheck()) return true;
+    return board.PliesLeft > 1 && DoAllBlackMovesAllowMateInOne(child);
+}
+
+bool DoesWhiteMoveForceMateInTwo(TChessboard& board, int from, int to)
+{
+    return DoesWhitePromotionForceMateInTwo(board, from, to, 0);
+}
+
+bool DoesWhiteMoveFromE1ForceMateInTwo(TChessboard& board, int to) { return DoesWhiteMoveForceMateInTwo(board, 4, to); }
 
 bool HasWhiteForcingMateInTwo(TChessboard& board)
 {
@@ -60,23 +97,11 @@ bool HasWhiteForcingMateInTwo(TChessboard& board)
     if (board.WhiteKingChecker >= 0) return InCheckRule(board);
     const int pre = PreTestWhiteChecksByFreeFields(board);
     if (pre == 0) return false;
-    const bool figureChecks = pre == 2;
-    const bool twoMoves = board.PliesLeft > 1;
-
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = board.GenerateWhiteMovesWithCastling(moves);
-    for (int i = 0; i < n; ++i) {
-        const u8 mover = board.Fields[moves[i].From];
-        TChessboard& child = CopyIntoChildSlot(board);
-        TMove m = moves[i];
-        if (!child.MakeWhiteMove(&m) || child.BlackKingChecker < 0) continue;
-        const bool later = MayForceLater(board, child, moves[i]);
-        // Without figure checks only pawns' own checks and the checks a move uncovers are tried.
-        if (!figureChecks && !later && mover != WPAWN) continue;
-        if (!child.CanBlackParryCheck()) return true;
-        if (later && twoMoves && DoAllBlackMovesAllowMateInOne(child)) return true;
-    }
-    if (!twoMoves) return false;
+    // The checks of the mate in one's candidate walk: each white figure's own checks (only the pawns' when
+    // the pre-test leaves no figure check), then its discovered checks, square by square.
+    TForcingMateInTwoTester tester{board};
+    if (MateInOneCandidates::TCandidateWalk<TForcingMateInTwoTester>(board, tester, nullptr).Run(pre == 2)) return true;
+    if (board.PliesLeft < 2) return false;
     for (int sq = 0; sq < 64; ++sq) {
         if (!IsWhiteFigure(board.Fields[sq])) continue;
         TMove captures[MaxMovesPerPosition];

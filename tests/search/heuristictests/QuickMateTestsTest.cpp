@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "search/lookaheads/ForcingMateInTwo.h"
 #include "search/lookaheads/QuickMateTests.h"
 #include "tests/search/SeededMatePositions.h"
 
@@ -334,6 +335,49 @@ TEST(QuickMateTests, ForcingMateInTwoEdges)
         EXPECT_EQ(HasWhiteForcingMateInTwo(ShortCopy(p, c.Plies)), c.Mate) << c.Why;
         if (c.Mate) EXPECT_TRUE(ExactSearchMates(c.Fen, c.Plies)) << c.Why;
     }
+}
+
+// The move probes of the forcing mate in two, each on one given move: the castling, the promotions by
+// figure, and a check Black parries; the caged king's castling mate is found by the whole search too.
+TEST(QuickMateTests, ForcingMateInTwoMoveProbes)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Probe;
+        int From, To;
+        u8 Promotion;
+        bool Mate;
+    };
+    const TCase cases[] = {
+        {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", "castling", 4, 6, 0, true},
+        {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", "coordinates", 4, 6, 0, true},
+        {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", "move", 7, 5, 0, true},   // Rf1 mates as well
+        {"4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", "move", 7, 15, 0, false}, // Rh2 gives no check
+        {"k7/7P/1K6/8/8/8/8/8 w - - 0 1", "promotion", 55, 63, FT_QUEEN, true},
+        {"k7/7P/1K6/8/8/8/8/8 w - - 0 1", "promotion", 55, 63, FT_ROOK, true},
+        {"k7/7P/1K6/8/8/8/8/8 w - - 0 1", "promotion", 55, 63, FT_BISHOP, false},  // no check
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "coordinates", 7, 63, 0, true},
+        {"k7/8/8/1K6/8/8/8/7R w - - 0 1", "coordinates", 7, 63, 0, false},  // Ka7
+        {"k7/8/8/1K6/8/8/8/7R w - - 0 1", "move", 7, 63, 0, false},         // Ka7 and no mate in one
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        TChessboard& b = ShortCopy(p, 3);
+        const std::string probe = c.Probe;
+        bool mate = false;
+        if (probe == "castling") mate = DoesWhiteMoveFromE1ForceMateInTwo(b, c.To);
+        else if (probe == "coordinates") mate = DoesWhiteMoveMateByCoordinates(b, c.From % 8, c.From / 8, c.To % 8, c.To / 8);
+        else if (probe == "move") mate = DoesWhiteMoveForceMateInTwo(b, c.From, c.To);
+        else mate = DoesWhitePromotionForceMateInTwo(b, c.From, c.To, c.Promotion);
+        EXPECT_EQ(mate, c.Mate) << c.Fen << " " << c.Probe << " " << c.From << "-" << c.To;
+    }
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", kProblemMoves, error)) << error;
+    EXPECT_TRUE(HasWhiteForcingMateInTwo(ShortCopy(p, 3)));
+    EXPECT_TRUE(ExactSearchMates("4rkr1/4p1p1/8/8/8/8/8/4K2R w K - 0 1", 1));
 }
 
 TEST(QuickMateTests, BlackDefendersAroundTheKing)
