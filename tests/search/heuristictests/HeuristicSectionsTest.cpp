@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/SpecialHeuristicNames.h"
+#include "search/driver/SolveProblem.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
@@ -461,6 +462,35 @@ TEST(HeuristicSections, KeepKingOnTheEdge)
     p.State().DeferCheckDeadline = 0;
     EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
     EXPECT_EQ(p.State().DeferCheckDeadline, 0);
+}
+
+// The self-relaxation counts the black figures White has won since the problem's start position, also when
+// the search starts from a later position of it (a continuation): there the first board of the line is not
+// the start, and a knight taken before it still counts.
+TEST(HeuristicSections, KeepKingOnTheEdgeCountsCapturesSinceTheStartPosition)
+{
+    const struct {
+        const char* StartFen;  // the problem's start position, as the start check records it
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    } cases[] = {
+        {"5k2/8/8/8/8/8/3n4/KQ5R w - - 0 1", SHV_KEEP, "the knight of the start position is won: the rule relaxes"},
+        {"5k2/8/8/8/8/8/8/KQ5R w - - 0 1", SHV_PRUNE, "nothing won since the start: the king must stay on the edge"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem start;
+        std::string error;
+        ASSERT_TRUE(start.SetUp(c.StartFen, 4, error)) << error;
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        CheckStartPositionForTask(p.Root(), p.Root().PliesLeft, false, start.Root().Fields);
+        p.State().DynRelaxCaptures = 1;
+        TChessboard* board = PlayLine(p.Root(), {"b1c1", "f8f7"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_KEEPKINGONTHEEDGE;
+        EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, nullptr), (int)c.Expected) << c.Why;
+    }
 }
 
 // A key rook on b1 holds an edge king off its line only while a check forces the king's step back: Bd4+
