@@ -59,6 +59,9 @@ TEST(HeuristicSections, ThreeMovesToMate)
                    {
                        {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 4, {"a1a2", "d5d4"}, SHV_PRUNE, "free fields 8 and 8 in the middle"},
                        {"8/8/8/3k4/8/8/8/R3K2R w - - 0 1", 4, {"a1a2", "d5d4"}, SHV_KEEP, "two heavy figures"},
+                       // The kings two apart with a lone rook and no White move left: the arithmetic would
+                       // cut the line, but the mate on the board is the search's to see.
+                       {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 1, {"h1h8"}, SHV_KEEP, "a mate with no ply left"},
                    });
     // The exact search agrees where the section prunes: no mate in three from there.
     TSearchProblem p;
@@ -340,6 +343,8 @@ TEST(HeuristicSections, PromotedBlackQueen)
         std::string error;
         ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
         p.Problem.SafeMode = 0;
+        // Not the root's free officers but its unfixed ones: the lone queen is still judged.
+        p.State().UnfixedOfficerCount = 2;
         TChessboard* board = PlayLine(p.Root(), c.Line);
         ASSERT_NE(board, nullptr);
         for (TChessboard* b = board; b; b = b->Parent) {
@@ -351,6 +356,19 @@ TEST(HeuristicSections, PromotedBlackQueen)
         EXPECT_EQ((int)v, (int)c.Expected) << c.Why;
         if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)SH_DONTLETPROMOTEDQUEENMOVE) << c.Why;
     }
+    // With more than one black officer free at the search root, a lone promoted queen's move is not judged.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
+    p.Problem.SafeMode = 0;
+    p.State().FreeBlackOfficersAtRoot = 2;
+    TChessboard* board = PlayLine(p.Root(), {"f1f3", "b2b1q", "h2g2", "b1b5"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b; b = b->Parent) {
+        b->Heur = SH_DONTLETPROMOTEDQUEENMOVE;
+        b->PositionFlags |= 1;
+    }
+    EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, nullptr), (int)SHV_KEEP);
 }
 
 // Where Black had a queen in the start position, a queen move counts only when the queen is traced back to a
@@ -638,6 +656,19 @@ TEST(HeuristicSections, KeepKingWithinExtendedEdge)
                        {"8/8/8/3k4/P7/8/8/KQ5R w - - 0 1", 4, {"h1h2"}, SHV_PRUNE, "the pawn is not yet near"},
                    },
                    [](TSearchProblem& p) { p.State().DynRelaxCaptures = 1; });
+    // Black's officers free at the search root (not the unfixed count) decide whether White's mate in two
+    // saves a king that reached the centre: Bf6 mates after Kf4 only where Black had none free.
+    for (const bool free : {false, true}) {
+        ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                       {
+                           {"8/8/8/6k1/8/R1B4Q/8/1K6 w - - 0 1", 4, {"b1c1", "g5f4"}, free ? SHV_PRUNE : SHV_KEEP,
+                            free ? "a free black officer at the root: no mate search" : "the mate in two keeps the line"},
+                       },
+                       [free](TSearchProblem& p) {
+                           p.State().FreeBlackOfficersAtRoot = free ? 1 : 0;
+                           p.State().UnfixedOfficerCount = free ? 0 : 1;
+                       });
+    }
     // Black without figures, its king on an inner ring corner: left alone, also where Black began without them.
     ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
                    {
