@@ -110,6 +110,8 @@ TEST_F(CaptureOfLastMovedFigure, OnePlyOrTooManyMenAnswerNo)
         board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
         EXPECT_EQ(HasGlobalRegisterMateByLastMovedPiece(board, 7), c.plies == 3 && std::string(c.fen).find('p') == std::string::npos)
             << c.fen << " plies " << c.plies;
+        // The bound on the men is the caller's: below the four men of the mate, nothing is answered.
+        if (c.plies == 3) EXPECT_FALSE(HasGlobalRegisterMateByLastMovedPiece(board, 3)) << c.fen;
     }
 }
 
