@@ -58,7 +58,7 @@ TSectionOutcome PromotedQueenProcedure(TSpecialHeuristicsTestContext& c)
     const bool strict = s.PromotedFiguresStrict != 0;
     const bool covered = IsFieldAttackedByWhite(b, tf, tr) && !IsAttackVoid(b);
     if (!strict) {
-        if (BlackFigureCount(b) <= 1 && s.UnfixedOfficerCount > 1) return TSectionOutcome::Continue;
+        if (BlackFigureCount(b) <= 1 && s.FreeBlackOfficersAtRoot > 1) return TSectionOutcome::Continue;
         if (covered) return TSectionOutcome::Continue;
         // Path A.
         if (WhiteFigureCount(b) < 3 && !s.bCanWhitePromoteSafely && CanWhitePromoteOrHasMarkedQueen(b) &&

@@ -38,7 +38,7 @@ TSectionOutcome ModeA(TChessboard& b)
         if (BlackFigureCount(b) < 2 && FreeFieldsOfLiftedBlackKing(b) < 2) return TSectionOutcome::Continue;
     }
     if (HasWhiteMateInOneWithMakeMove(b)) return TSectionOutcome::Keep;
-    if (HasGlobalRegisterMateByCapturingLastMovedFigure(b)) return TSectionOutcome::Keep;
+    if (HasGlobalRegisterMateByLastMovedPiece(b, 7)) return TSectionOutcome::Keep;
     return TSectionOutcome::Prune;
 }
 
@@ -73,7 +73,7 @@ TSectionOutcome ModeB(TSpecialHeuristicsTestContext& c)
         if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
         if (!CanWhitePromotePawnSafely(b) && ForcedMateWithChecks(b)) return TSectionOutcome::Continue;
     }
-    if (HasGlobalRegisterMateByCapturingLastMovedFigure(b)) {
+    if (HasGlobalRegisterMateByLastMovedPiece(b, 7)) {
         // White wins back at once: the heuristic is off for the rest of this line.
         b.Heur &= ~(u32)SH_SAVEQUEENROOK;
         b.HeurParams = ComputeHeurParams(b);

@@ -3,6 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
 #include "search/shortsearches/QuickMateSupport.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/WhitePromotionTests.h"
@@ -40,9 +41,12 @@ inline bool IsDeferralOpen(const TChessboard& b, const TSearchStateData& s)
     return pawn != 255 && SquareRank(pawn) >= 7 - (int)s.DeferCheckMoves;
 }
 
-// The figure count of a side (kings included, pawns not) on the first board of the line.
+// The figure count of a side (kings included, pawns not) in the problem's start position, as the check of
+// the start position stored it: a continuation from a later position still counts from the start. A board
+// of no problem, or of one whose start position was never checked, counts from the first board of its line.
 inline int StartFigureCount(const TChessboard& b, bool white)
 {
+    if (b.Problem && b.Problem->StartMaterial[0] != 0) return white ? b.Problem->StartMaterial[2] : b.Problem->StartMaterial[4];
     const TChessboard* root = b.GetChainRootBoard();
     if (!root) root = &b;
     return 1 + (white ? WhiteFigureCount(*root) : BlackFigureCount(*root));

@@ -4,14 +4,14 @@
 #include "search/boardfacts/Attackers.h"
 #include "search/shortsearches/GlobalRegisterReplyProbes.h"
 
-bool HasGlobalRegisterMateByCapturingLastMovedFigure(TChessboard& board)
+bool HasGlobalRegisterMateByLastMovedPiece(TChessboard& board, int maxMen)
 {
     if (board.PliesLeft == 1 || !board.PlyStack) return false;
     const u8 white = (u8)(board.WhiteQueens + board.WhiteRooks + board.WhiteBishops + board.WhiteKnights +
                           board.WhitePawns + 1);
     const u8 black = (u8)(board.BlackQueens + board.BlackRooks + board.BlackBishops + board.BlackKnights +
                           board.BlackPawns + 1);
-    if (white + black > 7) return false;
+    if (white + black > maxMen) return false;
     TMove captures[MaxMovesPerPosition];
     const u8 count = ListWhiteCapturesOnFieldWithKing(board, board.LastMove.To & 63, captures);
     for (u8 i = 0; i < count; ++i) {

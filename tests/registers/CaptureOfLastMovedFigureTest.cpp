@@ -82,7 +82,7 @@ TEST_F(CaptureOfLastMovedFigure, AgreesWithPlayOnRandomPositions)
         board.RootPliesLeft = 20;
         board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
         const bool expected = CaptureWinsByPlay(board, knight);
-        ASSERT_EQ(HasGlobalRegisterMateByCapturingLastMovedFigure(board), expected) << FieldsText(board);
+        ASSERT_EQ(HasGlobalRegisterMateByLastMovedPiece(board, 7), expected) << FieldsText(board);
         ++compared;
         wins += expected;
     }
@@ -108,8 +108,10 @@ TEST_F(CaptureOfLastMovedFigure, OnePlyOrTooManyMenAnswerNo)
         board.LastMove = TMove{59, 59, 0, 0};
         board.RootPliesLeft = 20;
         board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
-        EXPECT_EQ(HasGlobalRegisterMateByCapturingLastMovedFigure(board), c.plies == 3 && std::string(c.fen).find('p') == std::string::npos)
+        EXPECT_EQ(HasGlobalRegisterMateByLastMovedPiece(board, 7), c.plies == 3 && std::string(c.fen).find('p') == std::string::npos)
             << c.fen << " plies " << c.plies;
+        // The bound on the men is the caller's: below the four men of the mate, nothing is answered.
+        if (c.plies == 3) EXPECT_FALSE(HasGlobalRegisterMateByLastMovedPiece(board, 3)) << c.fen;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/SpecialHeuristicNames.h"
+#include "search/driver/SolveProblem.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
@@ -58,6 +59,9 @@ TEST(HeuristicSections, ThreeMovesToMate)
                    {
                        {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", 4, {"a1a2", "d5d4"}, SHV_PRUNE, "free fields 8 and 8 in the middle"},
                        {"8/8/8/3k4/8/8/8/R3K2R w - - 0 1", 4, {"a1a2", "d5d4"}, SHV_KEEP, "two heavy figures"},
+                       // The kings two apart with a lone rook and no White move left: the arithmetic would
+                       // cut the line, but the mate on the board is the search's to see.
+                       {"k7/8/1K6/8/8/8/8/7R w - - 0 1", 1, {"h1h8"}, SHV_KEEP, "a mate with no ply left"},
                    });
     // The exact search agrees where the section prunes: no mate in three from there.
     TSearchProblem p;
@@ -339,6 +343,8 @@ TEST(HeuristicSections, PromotedBlackQueen)
         std::string error;
         ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
         p.Problem.SafeMode = 0;
+        // Not the root's free officers but its unfixed ones: the lone queen is still judged.
+        p.State().UnfixedOfficerCount = 2;
         TChessboard* board = PlayLine(p.Root(), c.Line);
         ASSERT_NE(board, nullptr);
         for (TChessboard* b = board; b; b = b->Parent) {
@@ -350,6 +356,19 @@ TEST(HeuristicSections, PromotedBlackQueen)
         EXPECT_EQ((int)v, (int)c.Expected) << c.Why;
         if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)SH_DONTLETPROMOTEDQUEENMOVE) << c.Why;
     }
+    // With more than one black officer free at the search root, a lone promoted queen's move is not judged.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
+    p.Problem.SafeMode = 0;
+    p.State().FreeBlackOfficersAtRoot = 2;
+    TChessboard* board = PlayLine(p.Root(), {"f1f3", "b2b1q", "h2g2", "b1b5"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b; b = b->Parent) {
+        b->Heur = SH_DONTLETPROMOTEDQUEENMOVE;
+        b->PositionFlags |= 1;
+    }
+    EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, nullptr), (int)SHV_KEEP);
 }
 
 // Where Black had a queen in the start position, a queen move counts only when the queen is traced back to a
@@ -461,6 +480,35 @@ TEST(HeuristicSections, KeepKingOnTheEdge)
     p.State().DeferCheckDeadline = 0;
     EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
     EXPECT_EQ(p.State().DeferCheckDeadline, 0);
+}
+
+// The self-relaxation counts the black figures White has won since the problem's start position, also when
+// the search starts from a later position of it (a continuation): there the first board of the line is not
+// the start, and a knight taken before it still counts.
+TEST(HeuristicSections, KeepKingOnTheEdgeCountsCapturesSinceTheStartPosition)
+{
+    const struct {
+        const char* StartFen;  // the problem's start position, as the start check records it
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    } cases[] = {
+        {"5k2/8/8/8/8/8/3n4/KQ5R w - - 0 1", SHV_KEEP, "the knight of the start position is won: the rule relaxes"},
+        {"5k2/8/8/8/8/8/8/KQ5R w - - 0 1", SHV_PRUNE, "nothing won since the start: the king must stay on the edge"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem start;
+        std::string error;
+        ASSERT_TRUE(start.SetUp(c.StartFen, 4, error)) << error;
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp("5k2/8/8/8/8/8/8/KQ5R w - - 0 1", 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        CheckStartPositionForTask(p.Root(), p.Root().PliesLeft, false, start.Root().Fields);
+        p.State().DynRelaxCaptures = 1;
+        TChessboard* board = PlayLine(p.Root(), {"b1c1", "f8f7"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_KEEPKINGONTHEEDGE;
+        EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, nullptr), (int)c.Expected) << c.Why;
+    }
 }
 
 // A key rook on b1 holds an edge king off its line only while a check forces the king's step back: Bd4+
@@ -608,6 +656,19 @@ TEST(HeuristicSections, KeepKingWithinExtendedEdge)
                        {"8/8/8/3k4/P7/8/8/KQ5R w - - 0 1", 4, {"h1h2"}, SHV_PRUNE, "the pawn is not yet near"},
                    },
                    [](TSearchProblem& p) { p.State().DynRelaxCaptures = 1; });
+    // Black's officers free at the search root (not the unfixed count) decide whether White's mate in two
+    // saves a king that reached the centre: Bf6 mates after Kf4 only where Black had none free.
+    for (const bool free : {false, true}) {
+        ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
+                       {
+                           {"8/8/8/6k1/8/R1B4Q/8/1K6 w - - 0 1", 4, {"b1c1", "g5f4"}, free ? SHV_PRUNE : SHV_KEEP,
+                            free ? "a free black officer at the root: no mate search" : "the mate in two keeps the line"},
+                       },
+                       [free](TSearchProblem& p) {
+                           p.State().FreeBlackOfficersAtRoot = free ? 1 : 0;
+                           p.State().UnfixedOfficerCount = free ? 0 : 1;
+                       });
+    }
     // Black without figures, its king on an inner ring corner: left alone, also where Black began without them.
     ExpectVerdicts(SH_KEEPKINGWITHINEXTEDGE, SH_KEEPKINGWITHINEXTEDGE,
                    {
