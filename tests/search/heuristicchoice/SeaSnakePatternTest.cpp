@@ -345,4 +345,15 @@ TEST(SeaSnakePattern, WhitePawnsAndRays)
     EXPECT_EQ(FindWhiteBishopOrQueenAlongRay(rays->Fields, 3, 3, 1, -1), NoSquare) << "nothing on the ray";
 }
 
+// The black rook g7, pinned by the bishop b2, closes the g-file to the white king on its way to the
+// pendulum bishop on h4 (its other field g5). g3, which the bishop covers from h4 but not from g5, stays
+// closed all the same: the rook attacks it, and the king cannot step onto an attacked square whatever
+// the pendulum figure does.
+TEST(SeaSnakePattern, SquaresOtherBlackFiguresAttackStayClosedToTheKing)
+{
+    TFenBoard b("7k/6r1/8/8/7b/4K3/1B6/8 w - -", 15);
+    EXPECT_TRUE(CanKingReachFigureWithoutPinnedRook(*b, Sq("g7"), Sq("h4"), Sq("g5")));
+    EXPECT_TRUE(CanKingReachFigureWithoutPinnedRook(*b, Sq("g7"), Sq("h4"), 0));
+}
+
 } // namespace
