@@ -42,8 +42,9 @@ bool TIslandCache::Store(const TIslandKey& key, TSnapshot entry, bool replaceFin
         }
         return true;
     }
-    const bool existingFinal = it->second->Provisional == 0;
-    if (existingFinal && (entry->Provisional != 0 || !replaceFinal)) return false;
+    // The path search's store always takes the key: its island is the newer one, computed for the
+    // position as it now stands.
+    if (it->second->Provisional == 0 && !replaceFinal) return false;
     displaced = std::move(it->second);
     it->second = std::move(entry);
     return true;

@@ -31,9 +31,9 @@ public:
     // The entry of `key`, or null.
     TSnapshot Find(const TIslandKey& key) const;
 
-    // Stores `entry` under `key`. A final entry (not provisional) is kept against a provisional one always,
-    // and against a final one unless `replaceFinal`. True when the entry was stored; false also when memory
-    // for a new key ran out (the caller goes on with the entry it holds).
+    // Stores `entry` under `key`. A final entry (not provisional) found under the key stays, unless
+    // `replaceFinal`: then `entry` takes its place whatever it is. True when the entry was stored; false
+    // also when memory for a new key ran out (the caller goes on with the entry it holds).
     bool Store(const TIslandKey& key, TSnapshot entry, bool replaceFinal);
 
     // Puts `extended` (a grown copy of `expected`) in place of `expected`; false, and nothing changed, when

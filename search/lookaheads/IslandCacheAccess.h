@@ -23,9 +23,9 @@ bool MakeIslandKey(const TChessboard& board, u8 square1, u8 square2, TIslandKey&
 TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 square2);
 
 // Computes the island over `map` (the classes of IslandRecord.h) with the walks to `approach` and the
-// exit map `exits`, and stores it. A final entry (computed with 9 plies or more left) is never replaced
-// by a provisional one, and by a final one only `forPathSearch`; without `forPathSearch` a final entry
-// found under the key is returned as it stands, nothing computed. A call without `store` only computes.
+// exit map `exits`, and stores it. Without `forPathSearch` a final entry (computed with 9 plies or more
+// left) found under the key is returned as it stands, nothing computed; with it the new island replaces
+// whatever the key holds. A call without `store` only computes.
 // Returns the island computed, or the final entry kept.
 TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
                                              const TKingExitMap& exits, bool forPathSearch, bool store = true);

@@ -140,10 +140,11 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
         FillFigureTrapAnalysisRecord(analysed, record, 9, finding.Lists);
     record.FigureHasExits = record.BishopRegionLarge = 0;
     record.BishopRegionCount = 0;
-    if (record.PendulumField2 < 64) record.PendulumFigure = board.Fields[record.PendulumField2];
-    if (record.PendulumField1 < 64 && IsWhiteFigure(board.Fields[record.PendulumField1])) {
+    // The figure's fields are judged with the white king where the trap analysis had it.
+    if (record.PendulumField2 < 64) record.PendulumFigure = analysed.Fields[record.PendulumField2];
+    if (record.PendulumField1 < 64 && IsWhiteFigure(analysed.Fields[record.PendulumField1])) {
         record.PendulumField2 = record.PendulumField1 = NoSquare;
-    } else if (record.PendulumField2 < 64 && IsBlackStalematedWithoutFigure(board, record.PendulumField2)) {
+    } else if (record.PendulumField2 < 64 && IsBlackStalematedWithoutFigure(analysed, record.PendulumField2)) {
         record.PendulumField2 = record.PendulumField1 = NoSquare;
     }
     if (!record.HasPattern()) return;

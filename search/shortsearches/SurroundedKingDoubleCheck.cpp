@@ -2,10 +2,12 @@
 // settles for SH_ASSERTBLACKKINGSURROUNDED on a board that has no king rule yet.
 #include "search/shortsearches/SurroundedKingDoubleCheck.h"
 
+#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 
 namespace {
@@ -71,6 +73,16 @@ bool DoesKingStayHemmedIn(const TChessboard& parent, TChessboard& child)
     return true;
 }
 
+// The unit that made `move` on `child` checks the black king from where it landed (for castling, the rook).
+// A double check of two uncovered lines (an en passant capture that also takes a pawn off a second line)
+// is no move of the front unit's own.
+bool GivesCheckByItself(const TChessboard& child, const TMove& move)
+{
+    int checker = move.To;
+    if (child.Fields[move.To] == WKING && AbsInt(SquareFile(move.To) - SquareFile(move.From)) == 2) checker = (move.From + move.To) / 2;
+    return CanFigureReachField(child, child.BlackKingSquare(), checker);
+}
+
 } // namespace
 
 u8 HasDoubleCheckKeepingKingSurrounded(TChessboard& b, u8)
@@ -92,7 +104,7 @@ u8 HasDoubleCheckKeepingKingSurrounded(TChessboard& b, u8)
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
         TMove move = candidates[i];
-        if (!child.MakeWhiteMove(&move) || child.BlackKingChecker != 64) continue;
+        if (!child.MakeWhiteMove(&move) || child.BlackKingChecker != 64 || !GivesCheckByItself(child, candidates[i])) continue;
         if (FreeFieldsOfLiftedBlackKing(child) >= 3) continue;
         if (DoesKingStayHemmedIn(b, child)) return 1;
     }

@@ -22,7 +22,7 @@ TIslandCache::TSnapshot Entry(u8 provisional, u8 mark)
     return entry;
 }
 
-TEST(IslandCache, FinalEntriesStayAgainstProvisionalOnes)
+TEST(IslandCache, FinalEntriesStayUnlessThePathSearchStores)
 {
     struct TCase {
         u8 StoredProvisional, NewProvisional;
@@ -30,8 +30,8 @@ TEST(IslandCache, FinalEntriesStayAgainstProvisionalOnes)
     };
     const TCase cases[] = {
         {1, 1, false, true}, {1, 0, false, true}, {0, 1, false, false}, {0, 0, false, false},
-        {0, 1, true, false},  // a provisional entry never displaces a final one
-        {0, 0, true, true},   {1, 0, true, true},
+        {0, 1, true, true},  // the path search's store displaces a final entry even with a provisional one
+        {0, 0, true, true},  {1, 0, true, true},  {1, 1, true, true},
     };
     for (const TCase& c : cases) {
         TIslandCache cache;

@@ -63,6 +63,9 @@ TEST(ChoiceEdgeSecondStage, DoubleCheckKeepingKingSurrounded)
         {"3N3k/6pp/8/8/8/8/8/K7 w - - 0 1", 0, "no rook behind the knight: no battery"},
         {"R1nN3k/6pp/8/8/8/8/8/K7 w - - 0 1", 0, "a black knight between the rook and the front unit: no battery"},
         {"2N4k/6pp/8/8/8/8/8/K6N w - - 0 1", 0, "knights only: White has no line piece"},
+        {"B3R2K/8/8/3pP3/4k3/8/8/3R1R2 w - d6 0 1", 0,
+         "exd6 e.p. opens the e-file and the long diagonal at once, but the pawn on d6 gives no check itself"},
+        {"B3R2K/8/8/3pP3/4k3/8/8/3R1R2 w - - 0 1", 0, "without the en passant capture nothing gives double check"},
     };
     for (const auto& c : cases) {
         TChoiceBoard t(c.Fen, 3);

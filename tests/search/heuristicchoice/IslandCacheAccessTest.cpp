@@ -91,6 +91,12 @@ TEST(IslandCacheAccess, ProvisionalEntriesAreComputedAgainFinalOnesStay)
     // Only the path search's own store replaces a final entry.
     StoreWhiteKingIsland(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits, true);
     EXPECT_EQ(GetWhiteKingIsland(deep.B(), NoSquare, NoSquare)->SquareClasses[Sq("a3")], 0);
+    // It does so also with fewer than 9 plies left: its island is the one the search now walks over.
+    shallow.P.Problem.IslandCache = deep.P.Problem.IslandCache;
+    StoreWhiteKingIsland(shallow.B(), open, NoSquare, NoSquare, Sq("a8"), exits, true);
+    const TIslandCache::TSnapshot replaced = GetWhiteKingIsland(shallow.B(), NoSquare, NoSquare);
+    EXPECT_EQ(replaced->Provisional, 1);
+    EXPECT_GT(replaced->SquareClasses[Sq("a3")], 0);
 }
 
 } // namespace

@@ -89,4 +89,25 @@ TEST(IslandKingPath, OpenBoardShortestAndStop)
     EXPECT_EQ(GetKingPathLengthOnIslandMap(*b, 7, 0, 0, 7, map), -1);
 }
 
+// The walk itself: it tests a square for Black's attacks only when it comes next to it, with the white king
+// lifted (e4 lies behind the king on the black rook's rank), writes the squares it entered and the walk.
+TEST(IslandKingPath, RecursiveWalkTestsSquaresOnFirstUse)
+{
+    TFenBoard b("k7/8/8/8/r2K4/8/8/8 w - -", 11);
+    u8 blocked[64], open[64], path[64];
+    for (int sq = 0; sq < 64; ++sq) blocked[sq] = open[sq] = path[sq] = UnknownKingPathSquare;
+    const int d4 = MakeSquare(3, 3), f5 = MakeSquare(5, 4);
+    blocked[MakeSquare(4, 5)] = 1;  // e6 closed by the map
+    path[0] = (u8)d4;
+    ASSERT_TRUE(SearchKingPathRecursive(*b, 1, path, d4, f5, blocked, open));
+    EXPECT_EQ(path[1], MakeSquare(4, 4));  // e5: e4 is attacked once the king has left d4
+    EXPECT_EQ(path[2], f5);
+    EXPECT_EQ(blocked[MakeSquare(4, 3)], 1);
+    EXPECT_EQ(blocked[MakeSquare(4, 4)], 0);
+    EXPECT_EQ(blocked[MakeSquare(4, 5)], 1);
+    EXPECT_EQ(blocked[MakeSquare(0, 0)], UnknownKingPathSquare);  // never near the walk
+    EXPECT_EQ(open[d4], 0);
+    EXPECT_EQ(open[MakeSquare(4, 4)], 1);
+}
+
 } // namespace

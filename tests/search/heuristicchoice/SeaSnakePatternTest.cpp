@@ -345,4 +345,33 @@ TEST(SeaSnakePattern, WhitePawnsAndRays)
     EXPECT_EQ(FindWhiteBishopOrQueenAlongRay(rays->Fields, 3, 3, 1, -1), NoSquare) << "nothing on the ray";
 }
 
+// The black rook g7, pinned by the bishop b2, closes the g-file to the white king on its way to the
+// pendulum bishop on h4 (its other field g5). g3, which the bishop covers from h4 but not from g5, stays
+// closed all the same: the rook attacks it, and the king cannot step onto an attacked square whatever
+// the pendulum figure does.
+TEST(SeaSnakePattern, SquaresOtherBlackFiguresAttackStayClosedToTheKing)
+{
+    TFenBoard b("7k/6r1/8/8/7b/4K3/1B6/8 w - -", 15);
+    EXPECT_TRUE(CanKingReachFigureWithoutPinnedRook(*b, Sq("g7"), Sq("h4"), Sq("g5")));
+    EXPECT_TRUE(CanKingReachFigureWithoutPinnedRook(*b, Sq("g7"), Sq("h4"), 0));
+}
+
+// With the white king on c6, next to b7 and d7, Black could move nothing but the pendulum bishop: the king
+// c8 is boxed in (b8 and d8 by the pawn c7) and f7 is blocked. The kings stand two steps apart, so the
+// analysis puts the white king on its junction field (a1) first, and there the black king has b7 and d7:
+// the bishop's fields stand as they do with the king on e1.
+TEST(SeaSnakePattern, PendulumFieldsAreJudgedWithTheKingOnTheJunctionField)
+{
+    for (const char* fen : {"2k3b1/2P2p2/1PKP1P2/7P/8/8/8/8 w - -", "2k3b1/2P2p2/1P1P1P2/7P/8/8/8/4K3 w - -"}) {
+        TSnakeProblem t(fen);
+        TSeaSnakeFinding f;
+        FindSeaSnakePattern(t.B(), f, false);
+        ASSERT_TRUE(f.HasPattern()) << fen;
+        EXPECT_EQ(std::min(f.Record.PendulumField2, f.Record.PendulumField1), Sq("h7")) << fen;
+        EXPECT_EQ(std::max(f.Record.PendulumField2, f.Record.PendulumField1), Sq("g8")) << fen;
+        EXPECT_EQ(f.Record.PendulumFigure, BBISHOP) << fen;
+        EXPECT_EQ(f.Record.BlackKingWalled, 1) << fen;
+    }
+}
+
 } // namespace
