@@ -443,10 +443,12 @@ bool TRootAnalysis::UsesOwnOrder()
 
 std::vector<TMove> TRootAnalysis::GenericPreparation(std::vector<TMove> marked, i32& outValue)
 {
-    // Front moves: the moves of answer count below 2 that the evaluation filed under 0.
+    // Front moves: the moves of answer count below 2 that the evaluation filed under 0, unless the tablebase
+    // knows the result of the root (its answer then orders every move).
     const std::vector<TMove>& zero = AnswerCounts[0];
     size_t f = 0;
-    for (size_t i = 0; i < marked.size(); ++i) {
+    const bool known = IsResultKnownToTablebase(B);
+    for (size_t i = 0; i < marked.size() && !known; ++i) {
         if (!(marked[i].Promotion & LowAnswerMark)) continue;
         if (std::none_of(zero.begin(), zero.end(), [&](const TMove& z) { return SameMove(z, marked[i]); })) continue;
         std::swap(marked[i], marked[f++]);

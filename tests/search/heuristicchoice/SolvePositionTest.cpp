@@ -454,3 +454,52 @@ TEST(SolvePositionReset, UnblockListStartsFromTheFiguresBlockedAtTheRoot)
 }
 
 }  // namespace
+
+namespace {
+
+// In the generic preparation, a tablebase answer that knows the root's result orders every move: no move of
+// few answers is put in front of it, and the moves it proves to mate in time come back first, as proved.
+// Without the look-ups the moves of few answers go in front and nothing counts as proved.
+TEST(SolvePositionRootList, ATablebaseThatKnowsTheResultOrdersEveryMoveOfTheGenericPreparation)
+{
+    const TTablebaseSettings savedService = EngineSettings.Tablebase;
+    const i16 savedLevels = EngineSettings.LichessLevels.load();
+    EngineSettings.Tablebase.Service = THttpTarget{"http", "127.0.0.1", 9};
+    for (const int levels : {1, 0}) {
+        EngineSettings.LichessLevels = (i16)levels;
+        ClearTablebaseCache();
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/1R6 w - - 0 1", 7, error)) << error;
+        TLiChessResult answer;
+        auto listed = [&](const char* move, i8 category, u16 dtm) {
+            TLiChessMove m;
+            m.From = Sq(std::string(move, 2).c_str());
+            m.To = Sq(move + 2);
+            m.Category = category;
+            m.SetDtm(dtm);
+            answer.Moves.push_back(m);
+        };
+        listed("b1h1", kLiChessLoss, 0);             // mates at once
+        listed("b1b7", kLiChessLoss, (u16)(i16)-6);  // mates in time
+        answer.MoveCount = (i16)answer.Moves.size();
+        answer.Result = kLiChessWin;
+        GetTablebaseCache().StoreAnswer(MakeTablebaseKey(p.Root()), answer);
+        const TRootList r = RunSolvePosition(p);
+        ASSERT_FALSE(r.Returned.empty()) << levels;
+        if (levels) {
+            ASSERT_EQ(r.OutValue, 2);
+            std::vector<std::string> proved{MoveName(r.Returned[0]), MoveName(r.Returned[1])};
+            std::sort(proved.begin(), proved.end());
+            EXPECT_EQ(proved, (std::vector<std::string>{"b1b7", "b1h1"}));
+        } else {
+            EXPECT_EQ(r.OutValue, 0);
+            EXPECT_NE(r.Returned[0].Promotion & 0x80, 0) << MoveName(r.Returned[0]) << " is no move of few answers";
+        }
+    }
+    ClearTablebaseCache();
+    EngineSettings.Tablebase = savedService;
+    EngineSettings.LichessLevels = savedLevels;
+}
+
+}  // namespace
