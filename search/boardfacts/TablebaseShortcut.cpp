@@ -186,13 +186,12 @@ bool PassesTablebaseGate(const TChessboard& board)
     return 2 * m + 13 <= board.PliesLeft;
 }
 
-u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebaseShortcutResult& out)
+namespace {
+
+// Precalculated data that cover the node mark it and end the look-up (true); else the mark is cleared and
+// the tablebase asked, its answer reaching the cache.
+bool CoverOrAskTablebase(TChessboard& board)
 {
-    out.Used = false;
-    out.Mates = 0;
-    // Most nodes end at the gate: the saved keys are read only once an answer keyed the list.
-    if (count == 0 || !PassesTablebaseGate(board)) return count;
-    std::memset(out.SavedKeys, 255, sizeof out.SavedKeys);
     const bool kingsOnly = CountTablebaseMen(board) == 2;
     bool lookUpLoaded = true;
     if (EngineSettings.MaxMemRatioForPrecalculatedData.load() != 0) {
@@ -201,16 +200,36 @@ u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebase
         } else if (TGlobalSubregister* sub = GetOrLoadSubregister(board)) {
             board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
             ReleaseGlobalSubregister(sub);
-            return count;
+            return true;
         }
     }
     if (lookUpLoaded && !kingsOnly && IsLoadedPlainSubregister(GetMaterialKey(board))) {
         board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
-        return count;
+        return true;
     }
     board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
-
     AskTablebaseUnlessStopped(board);
+    return false;
+}
+
+}  // namespace
+
+bool IsResultKnownToTablebase(TChessboard& board)
+{
+    if (!PassesTablebaseGate(board) || CoverOrAskTablebase(board)) return false;
+    const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
+    TTablebaseMoveMap map;
+    return answer && BuildTablebaseMoveMap(&*answer, map, board) && HasDecisiveTablebaseEntry(map);
+}
+
+u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebaseShortcutResult& out)
+{
+    out.Used = false;
+    out.Mates = 0;
+    // Most nodes end at the gate: the saved keys are read only once an answer keyed the list.
+    if (count == 0 || !PassesTablebaseGate(board)) return count;
+    std::memset(out.SavedKeys, 255, sizeof out.SavedKeys);
+    if (CoverOrAskTablebase(board)) return count;
     const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
     if (!answer) return count;
     TTablebaseMoveMap map;

@@ -59,6 +59,9 @@ struct TTablebaseShortcutResult {
 
 // The node's gate: early in the search, at most seven men, room for the look-up's depth.
 bool PassesTablebaseGate(const TChessboard& board);
+// Behind the node's gate and without precalculated data covering the node (which then marks it): the
+// tablebase, asked now, gives a real distance to mate for either side for some move.
+bool IsResultKnownToTablebase(TChessboard& board);
 // The whole step on a White node: coverage by precalculated data, else the tablebase's answer (the service
 // asked once in the calling thread when allowed). Returns the new count.
 u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebaseShortcutResult& out);

@@ -36,6 +36,10 @@
 #include "search/boardfacts/MaterialPatterns.h"
 #include "search/lookaheads/WhiteMoveListLocators.h"
 #include "search/lookaheads/ProblemMoveRecords.h"
+#include "search/lookaheads/WhiteMoveIndications.h"
+#include "search/lookaheads/BishopActivityTests.h"
+#include "search/lookaheads/BlockedBlackFigures.h"
+#include "search/probes/PawnDomination.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "search/lookaheads/SectionSupport.h"
 #include "search/probes/WhitePromotionTests.h"
@@ -75,6 +79,13 @@ int Officers(const TChessboard& b)
 {
     return b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks + b.WhiteBishops + b.BlackBishops + b.WhiteKnights +
            b.BlackKnights;
+}
+
+// Material points of a side as the root analysis weighs them: pawns count 1 here.
+u16 MaterialWithPawns(const TChessboard& b, bool white)
+{
+    return white ? (u16)(9 * b.WhiteQueens + 5 * b.WhiteRooks + 3 * (b.WhiteBishops + b.WhiteKnights) + b.WhitePawns)
+                 : (u16)(9 * b.BlackQueens + 5 * b.BlackRooks + 3 * (b.BlackBishops + b.BlackKnights) + b.BlackPawns);
 }
 
 int KingDistance(const TChessboard& b)
@@ -232,11 +243,16 @@ struct TRootAnalysis {
     QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
     QuietMoveMap QuietMoves;
     bool SeaSnakeFound = false;  // the root's own detection set SH_SEASNAKE after the choice
+    const u16 Wm, Bm;            // material points of both sides, pawns included
 
     TRootAnalysis(TChessboard& board, u8 count, const TMove* moves)
-        : B(board), S(board.PlyStack->SearchState.Data), Given(moves, moves + count)
+        : B(board), S(board.PlyStack->SearchState.Data), Given(moves, moves + count), Wm(MaterialWithPawns(board, true)),
+          Bm(MaterialWithPawns(board, false))
     {
     }
+
+    // The problem's hints for the first moves order the root, except inside an iterative-deepening search.
+    bool UsableIndications(TIndications& indications) const { return S.DeepeningNesting == 0 && AreIndicationsUsable(B, indications); }
 
     void EvaluateRootMoves(std::vector<TMove>& marked);
     bool UsesOwnOrder();
@@ -249,6 +265,7 @@ struct TRootAnalysis {
         const std::vector<TMove>& after = B.Problem->SeaSnakeOnlyAfterMoves;
         return std::any_of(after.begin(), after.end(), [&](const TMove& a) { return SameMove(a, m); });
     }
+    void ApplySortIndications(std::vector<TMove>& list);
     std::vector<TMove> GenericPreparation(std::vector<TMove> marked, i32& outValue);
 };
 
@@ -262,11 +279,16 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     const int whiteFigures = StartFigureCount(B, true);
     const bool manyWhiteFigures = whiteFigures >= 7 || (whiteFigures == 6 && B.WhiteQueens + B.WhiteRooks >= 3);
     const bool crowded = StartFigureCount(B, true) + StartFigureCount(B, false) >= 13;
+    TIndications indications;
+    const bool indicated = UsableIndications(indications);
     for (TMove& move : marked) {
         // A stop or skip ends the evaluation: the moves not evaluated yet go last, as refused ones do.
         if (ShouldLeaveProbe(B)) break;
         const u8 figure = B.Fields[move.From];
         const u8 taken = B.Fields[move.To];
+        // The problem's hint for this move, matched before the evaluation fills the child slot (the match may
+        // make the move there to see its check).
+        const int hint = indicated ? MatchIndication(B, indications, move) : 0;
         TWhiteMoveEvaluation r;
         MakeWhiteMoveEvaluation(r, move, 0, 255);
         int n = EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, false, 0);
@@ -278,8 +300,10 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             AnswerCounts[-1].push_back(move);
             continue;
         }
+        // A hint that asks for the move first makes it a move without answers.
+        if (hint == 1) n = 0;
         if (n < 2) {
-            move.Promotion |= LowAnswerMark;
+            if (hint == 0) move.Promotion |= LowAnswerMark;
         } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
             // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
             n = 1;
@@ -329,12 +353,25 @@ std::vector<TMove> TRootAnalysis::OwnOrder(const std::vector<TMove>& recordMoves
     return list;
 }
 
+// The problem's hints for the first move reorder the own order: a move a hint asks for goes first, one a hint
+// puts off goes last; the first hint that matches decides.
+void TRootAnalysis::ApplySortIndications(std::vector<TMove>& list)
+{
+    TIndications indications;
+    if (list.empty() || !UsableIndications(indications)) return;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int hint = MatchIndication(B, indications, list[i], false);
+        const auto at = list.begin() + (std::ptrdiff_t)i;
+        if (hint == 1) std::rotate(list.begin(), at, at + 1);
+        else if (hint == 2) std::rotate(at, at + 1, list.end());
+    }
+}
+
 bool TRootAnalysis::TestBlockUsesOwnOrder(int freeFields)
 {
     const u32 heur = B.Heur;
     if (heur & SH_KEYWHITEFIGURE) return false;
-    const int wm = B.GetWhiteMaterialPoints(), bm = B.GetBlackMaterialPoints();
-    if (!(bm < 15 || (3 * wm) / 2 > bm || (heur & SH_ZUGZWANG))) return false;
+    if (!(Bm < 15 || (3 * Wm) / 2 > Bm || (heur & SH_ZUGZWANG))) return false;
     const int edgeMode = B.BlackKingEdgeDistance();
     const int kd = KingDistance(B);
     const int neighbours = BlackNeighbours(B);
@@ -365,6 +402,11 @@ bool TRootAnalysis::TestBlockUsesOwnOrder(int freeFields)
     if (B.WhiteBishops != 1) return GateUsesOwnOrder();
     if (edgeMode == 0 && kd < 4) return GateUsesOwnOrder();
     if (blackHeavy) return GateUsesOwnOrder();
+    // A bishop free of the black pawns that can join the black king's zone and still has a useful step.
+    const u8 bishop = GetWhiteBishopField(B);
+    if (bishop < 64 && !IsWhiteBishopDominatedByBlackPawns(B, bishop) && CanBishopReachZoneAroundField(B, bishop, B.BlackKingSquare()) != 0 &&
+        HasCentralDiagonalStep(B, bishop))
+        return GateUsesOwnOrder();
     int queen = -1;
     if (B.FigureFieldsValid && B.WhiteQueenField >= 0) queen = B.WhiteQueenField;
     for (int sq = 0; sq < 64 && queen < 0; ++sq)
@@ -381,7 +423,8 @@ bool TRootAnalysis::GateUsesOwnOrder()
         return false;
     if ((B.NodeFlags & ~0x100u) == 0 || SeaSnakeFound) return true;
     if (B.NodeFlags & 0x21) return true;
-    if ((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) {
+    // The strict edge rule, or a trial of it that the choice found failing: the own order, but for a king in a corner.
+    if (((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) || S.bKeepKingProbeFailed) {
         const u8 k = B.BlackKingSquare();
         return !(k == 0 || k == 7 || k == 56 || k == 63);
     }
@@ -400,10 +443,12 @@ bool TRootAnalysis::UsesOwnOrder()
 
 std::vector<TMove> TRootAnalysis::GenericPreparation(std::vector<TMove> marked, i32& outValue)
 {
-    // Front moves: the moves of answer count below 2 that the evaluation filed under 0.
+    // Front moves: the moves of answer count below 2 that the evaluation filed under 0, unless the tablebase
+    // knows the result of the root (its answer then orders every move).
     const std::vector<TMove>& zero = AnswerCounts[0];
     size_t f = 0;
-    for (size_t i = 0; i < marked.size(); ++i) {
+    const bool known = IsResultKnownToTablebase(B);
+    for (size_t i = 0; i < marked.size() && !known; ++i) {
         if (!(marked[i].Promotion & LowAnswerMark)) continue;
         if (std::none_of(zero.begin(), zero.end(), [&](const TMove& z) { return SameMove(z, marked[i]); })) continue;
         std::swap(marked[i], marked[f++]);
@@ -439,6 +484,10 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     board.Heur = 0;
     board.HeurParams = 0;
     board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
+    // The unblock list starts from the figures blocked at this root (unless the user fixed it), and no
+    // candidate of an earlier position's choice is left for the evaluation of the root moves.
+    s.UnblockCandidateCount = 0;
+    if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
 
     // Insufficient material: a lone white bishop, or bishops all of one colour, against a bare king.
     if (MenBesidesKings(board) == board.WhiteBishops && !board.WhiteQueens && !board.WhiteRooks && !board.WhiteKnights) {
@@ -501,7 +550,11 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
         board.HeurParams = ComputeHeurParams(board);
     }
-    if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) board.NodeFlags |= 0x200;
+    // A sea snake the choice rejected: the doubtful results of the passes are to be searched again.
+    if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) {
+        board.NodeFlags |= 0x200;
+        if (problem) problem->bRemoveDoubtfulPending = 1;
+    }
 
     std::vector<TMove> list;
     if ((board.Heur & SH_SEASNAKE) && (!problem || problem->SeaSnakeOnlyAfterMoves.empty())) {
@@ -525,6 +578,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
             recordMoves.assign(toward, toward + n);
         }
         list = root.OwnOrder(recordMoves);
+        root.ApplySortIndications(list);
         // A long run of equal sort keys tells the own order nothing: the generic preparation orders better.
         if (board.PliesLeft > 12 && list.size() > 15 && Officers(board) < 4) {
             size_t longest = 0;

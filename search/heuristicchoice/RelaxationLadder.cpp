@@ -22,7 +22,6 @@
 #include "search/probes/RelaxationPositionTests.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/lookaheads/SectionSupport.h"
-#include "search/shortsearches/AttackerFinders.h"
 #include "search/boardfacts/BlackKingSurroundings.h"
 #include "search/lookaheads/FindForcedMateRequest.h"
 #include "search/boardfacts/KingZone.h"
@@ -141,11 +140,12 @@ i8 RelaxTail(TChessboard& b, TSearchStateData& d)
 {
     bool listFirst = (b.Heur & SH_DONTLETFIGUREUNBLOCK) || d.bDLFUPending;
     if (listFirst && (b.Heur & SH_KEEPKINGWITHINEXTEDGE) && !HasBlackFigureLegalMove(b)) {
+        // The black figures that guard the king's own field (those pinned to the king left out) are pawns only.
         u8 guards[24];
-        const u8 count = ListBlackFiguresAttackingFieldExceptKingMarkPinned(b, (u8)b.BlackKingFile, (u8)b.BlackKingRank, guards);
+        const u8 count = b.ListBlackFiguresAttackingFieldExceptKing(b.BlackKingFile, b.BlackKingRank, guards);
         bool onlyPawns = true;
         for (int i = 0; i < count; ++i)
-            if (guards[i] < 64 && b.Fields[guards[i]] != BPAWN) onlyPawns = false;
+            if (b.Fields[guards[i] & 63] != BPAWN) onlyPawns = false;
         if (onlyPawns && !CanOfficerBackedBlackPawnMove(b)) listFirst = false;
     }
     if (listFirst) {

@@ -18,7 +18,7 @@ bool AreIndicationsUsable(const TChessboard& b, TIndications& out)
     return out.Current || out.Any;
 }
 
-int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m)
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest)
 {
     int check = -1;
     for (const auto* list : {ind.Current, ind.Any}) {
@@ -38,7 +38,7 @@ int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m)
                 }
                 if (s.Check > check) continue;
             }
-            if (s.CheckLine && !FindSortIndicationForLine(*ind.Map, ind.MoveNumber, b)) continue;
+            if (lineTest && s.CheckLine && !FindSortIndicationForLine(*ind.Map, ind.MoveNumber, b)) continue;
             return s.Negated ? 2 : 1;
         }
     }

@@ -17,8 +17,9 @@ struct TIndications {
 constexpr u16 NodeFlagMainLine = 0x8000;
 
 bool AreIndicationsUsable(const TChessboard& b, TIndications& out);
-// 0 no indication matches, 1 one puts the move in front, 2 one asks for it last.
-int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m);
+// 0 no indication matches, 1 one puts the move in front, 2 one asks for it last. Without `lineTest` a hint
+// holds whatever the moves before it were.
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest = true);
 // The main-line table names this move for the node (the table of the problem; node flag 0x8000).
 bool MatchesMainLine(const TChessboard& b, const TMove& m);
 // Indication mode of a node: usable indications, or the main-line table outside the mate probes.

@@ -12,6 +12,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
+#include "search/lookaheads/BlockedBlackFigures.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/shortsearches/HeuristicParams.h"
@@ -356,6 +357,149 @@ TEST(SolvePositionRootList, AMoveTowardARecordedPositionGoesFirst)
         ASSERT_EQ(SolvePosition(p.Root(), n, moves, out), n) << recorded;
         EXPECT_EQ(MoveName(moves[0]), *recorded ? recorded : "d1d8") << recorded;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The problem's hints for the first move order the own order: a hint that asks for a move puts it first, a
+// negated one puts it after every other move; a generic hint (no move number) does the same, but only while
+// some hint names this move number or a later one; inside an iterative-deepening search the hints order
+// nothing.
+TEST(SolvePositionRootList, HintsForTheFirstMoveOrderTheOwnOrder)
+{
+    const char* const fen = "3r2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    struct TCase {
+        const char* From;
+        const char* To;
+        i16 MoveNumber;
+        bool Negated;
+        bool Deepening;
+        bool NumberedToo;  // a hint that matches no move stands under move number 1
+        const char* First;  // the move expected first; the hinted move expected last when negated
+    } const cases[] = {
+        {nullptr, nullptr, 1, false, false, false, "d1d8"}, {"g1", "f1", 1, false, false, false, "g1f1"},
+        {"g1", "f1", 0, false, false, true, "g1f1"},        {"g1", "f1", 0, false, false, false, "d1d8"},
+        {"h2", "h4", 1, false, false, false, "h2h4"},       {"d1", "d8", 1, true, false, false, nullptr},
+        {"g1", "f1", 1, false, true, false, "d1d8"},
+    };
+    for (const TCase& c : cases) {
+        const std::string what = std::string(c.From ? c.From : "-") + (c.To ? c.To : "") + (c.Negated ? " negated" : "") +
+                                 (c.Deepening ? " in a deepening search" : "") + " #" + std::to_string(c.MoveNumber) +
+                                 (c.NumberedToo ? " with a hint for #1" : "");
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 8, error)) << error;
+        if (c.From) {
+            SortIndication hint;
+            hint.From = Sq(c.From);
+            hint.To = Sq(c.To);
+            hint.MoveNumber = c.MoveNumber;
+            hint.Negated = c.Negated ? 1 : 0;
+            p.Problem.ActiveSortIndications[c.MoveNumber].push_back(hint);
+        }
+        if (c.NumberedToo) {
+            SortIndication nowhere;
+            nowhere.To = 64;
+            nowhere.MoveNumber = 1;
+            p.Problem.ActiveSortIndications[1].push_back(nowhere);
+        }
+        if (c.Deepening) p.State().DeepeningNesting = 1;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(p.Root(), moves);
+        i32 out = 0;
+        ASSERT_EQ(SolvePosition(p.Root(), n, moves, out), n) << what;
+        if (c.First) {
+            EXPECT_EQ(MoveName(moves[0]), c.First) << what;
+        } else {
+            EXPECT_EQ(MoveName(moves[n - 1]), std::string(c.From) + c.To) << what;
+        }
+    }
+}
+
+// The root analysis starts the unblock list afresh: the figures blocked at this root, and no candidate left
+// by an earlier position's choice for the evaluation of the root moves; a list the user fixed stays.
+TEST(SolvePositionReset, UnblockListStartsFromTheFiguresBlockedAtTheRoot)
+{
+    const char* const fen = "b6k/1p4p1/1P4P1/8/8/8/8/K2Q4 w - - 0 1";
+    for (const bool fixed : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 7, error)) << error;
+        p.Problem.bSpecialHeuristicsOff = 1;
+        TSearchStateData& s = p.State();
+        u8 expected[8] = {};
+        TChessboard copy = p.Root();
+        const u8 blocked = FindBlockedBlackFigures(copy, expected, 0);
+        ASSERT_EQ(blocked, 1);
+        s.UnblockCandidateCount = 3;
+        s.UnblockCount = 2;
+        s.UnblockCurrentFields[0] = Sq("a8");
+        s.UnblockCurrentFields[1] = Sq("b8");
+        s.bBlockedFigureListFixed = fixed ? 1 : 0;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(p.Root(), moves);
+        i32 out = 0;
+        SolvePosition(p.Root(), n, moves, out);
+        EXPECT_EQ(s.UnblockCandidateCount, 0) << fixed;
+        if (fixed) {
+            ASSERT_EQ(s.UnblockCount, 2);
+            EXPECT_EQ(s.UnblockCurrentFields[1], Sq("b8"));
+        } else {
+            ASSERT_EQ(s.UnblockCount, blocked);
+            for (int i = 0; i < blocked; ++i) EXPECT_EQ(s.UnblockCurrentFields[i], expected[i]) << i;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// In the generic preparation, a tablebase answer that knows the root's result orders every move: no move of
+// few answers is put in front of it, and the moves it proves to mate in time come back first, as proved.
+// Without the look-ups the moves of few answers go in front and nothing counts as proved.
+TEST(SolvePositionRootList, ATablebaseThatKnowsTheResultOrdersEveryMoveOfTheGenericPreparation)
+{
+    const TTablebaseSettings savedService = EngineSettings.Tablebase;
+    const i16 savedLevels = EngineSettings.LichessLevels.load();
+    EngineSettings.Tablebase.Service = THttpTarget{"http", "127.0.0.1", 9};
+    for (const int levels : {1, 0}) {
+        EngineSettings.LichessLevels = (i16)levels;
+        ClearTablebaseCache();
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/1R6 w - - 0 1", 7, error)) << error;
+        TLiChessResult answer;
+        auto listed = [&](const char* move, i8 category, u16 dtm) {
+            TLiChessMove m;
+            m.From = Sq(std::string(move, 2).c_str());
+            m.To = Sq(move + 2);
+            m.Category = category;
+            m.SetDtm(dtm);
+            answer.Moves.push_back(m);
+        };
+        listed("b1h1", kLiChessLoss, 0);             // mates at once
+        listed("b1b7", kLiChessLoss, (u16)(i16)-6);  // mates in time
+        answer.MoveCount = (i16)answer.Moves.size();
+        answer.Result = kLiChessWin;
+        GetTablebaseCache().StoreAnswer(MakeTablebaseKey(p.Root()), answer);
+        const TRootList r = RunSolvePosition(p);
+        ASSERT_FALSE(r.Returned.empty()) << levels;
+        if (levels) {
+            ASSERT_EQ(r.OutValue, 2);
+            std::vector<std::string> proved{MoveName(r.Returned[0]), MoveName(r.Returned[1])};
+            std::sort(proved.begin(), proved.end());
+            EXPECT_EQ(proved, (std::vector<std::string>{"b1b7", "b1h1"}));
+        } else {
+            EXPECT_EQ(r.OutValue, 0);
+            EXPECT_NE(r.Returned[0].Promotion & 0x80, 0) << MoveName(r.Returned[0]) << " is no move of few answers";
+        }
+    }
+    ClearTablebaseCache();
+    EngineSettings.Tablebase = savedService;
+    EngineSettings.LichessLevels = savedLevels;
 }
 
 }  // namespace
