@@ -52,6 +52,9 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.SeaSnakeTrappedFigureCount = 0;
     d.LevelTargetMode = 255;
     d.MaterialSearchLeafTest = nullptr;
+    // Children are built in the main snapshots again: an alternate slot an earlier search left in use would
+    // take the children of the passes' lower plies.
+    d.SecondBlockLimit = SecondBlockUnused;
     // The problem's sea-snake containers belong to the position they were found for (a continuation from a
     // later position or a second solve of the problem would otherwise read the first one's moves and
     // figures). No other thread of the solve runs yet.

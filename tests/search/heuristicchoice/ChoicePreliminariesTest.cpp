@@ -180,6 +180,7 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     d.SeaSnakeTrappedFigureCount = 2;
     d.LevelTargetMode = 0;
     d.MaterialSearchLeafTest = [](TChessboard&) { return true; };
+    d.SecondBlockLimit = 5;
     TProblemContext& problem = *f.B().Problem;
     problem.SeaSnakeOnlyAfterMoves.assign(1, TMove{Sq("h3"), Sq("h8"), 0, 0});
     problem.SeaSnakeFigureMap[Sq("h3")];
@@ -190,6 +191,8 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     EXPECT_EQ(d.SeaSnakeTrappedFigureCount, 0);
     EXPECT_EQ(d.LevelTargetMode, 255);
     EXPECT_EQ(d.MaterialSearchLeafTest, nullptr);
+    EXPECT_EQ(d.SecondBlockLimit, SecondBlockUnused);
+    EXPECT_EQ(f.B().PlyStack->ChildSlot(3), &f.B().PlyStack->Snapshots[3]);
     EXPECT_TRUE(problem.SeaSnakeOnlyAfterMoves.empty());
     EXPECT_TRUE(problem.SeaSnakeFigureMap.empty());
     EXPECT_EQ(d.KingZoneMark, 0);

@@ -131,6 +131,8 @@ TEST(EdgeRelaxation, ReplacementOfTheEdgeRule)
         {"6nk/6pp/4P3/4PPPP/8/8/8/K7 w - - 0 1", 0, SH_ASSERTBLACKKINGSURROUNDED, 1},
         // Four pawns only: the edge rule just goes.
         {"6nk/6pp/4P3/4PPP1/8/8/8/K7 w - - 0 1", 0, 0, 0},
+        // A king on the 6th rank: the box reaches down to the 2nd rank, whose pawn is the fifth.
+        {"8/6pp/6pk/6pp/4PP2/4PP2/4P3/K7 w - - 0 1", 0, SH_ASSERTBLACKKINGSURROUNDED, 1},
         // The king in the centre against a lone queen: nothing replaces the rule.
         {"8/8/8/4k3/8/8/8/1Q4K1 w - - 0 1", 0, 0, 0},
         // The king on the edge against queen: the extended edge (queen ahead in material).

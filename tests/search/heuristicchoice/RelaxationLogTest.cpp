@@ -1,7 +1,7 @@
 // The relaxation log: off means no file; each relaxation writes its BEFORE and AFTER lines in order, also the
 // nested one of a board with Black to move; and the AFTER line of a relaxation left by an exception is
 // written too, without taking memory when none can be had, so that a failing allocation cannot end the
-// program while it unwinds.
+// program while it unwinds; a solve writes them for each relaxation between its passes.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +18,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLog.h"
 #include "search/probes/SolveDriverServices.h"
+#include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
 // Every allocation of this test program fails while this is set.
@@ -194,3 +195,20 @@ TEST(RelaxationLog, AfterLineOfAnExceptionWithMemoryDescribesTheHeuristics)
 }
 
 }  // namespace
+
+// A solve whose passes find no mate relaxes between them: each relaxation of the solve leaves its BEFORE and
+// AFTER lines, in pairs.
+TEST(RelaxationLog, SolveWithoutMateLogsEveryRelaxationOfItsPasses)
+{
+    TLogFolder folder(true);
+    const TKeySetSolve solve = SolveKeySet("k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3, TSolveMode::Quick, 1);
+    EXPECT_EQ(solve.Result, "nomate");
+    const std::vector<std::string> lines = folder.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    ASSERT_EQ(lines.size() % 2, 0u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(AfterStamp(lines[i]).substr(0, 12), i % 2 == 0 ? "BEFORE th=0 " : "AFTER  th=0 ") << lines[i];
+    EXPECT_EQ(AfterStamp(lines.front()), "BEFORE th=0 SH_3MOVESTOMATE");
+    // The last relaxation leaves no heuristic for the last pass.
+    EXPECT_EQ(AfterStamp(lines.back()), "AFTER  th=0 ");
+}
