@@ -389,6 +389,13 @@ TEST(HeuristicSections, PromotedBlackQueenTracedWhereBlackStartedWithAQueen)
         std::string error;
         ASSERT_TRUE(p.SetUp("q6k/8/8/8/8/8/1p5K/5R2 w - - 0 1", 7, error)) << error;
         p.Problem.SafeMode = 0;
+        // The start position is the root itself; the problem's own start board (which it owns) is put back
+        // however the case ends.
+        struct TStartBoardSwap {
+            TProblemContext& Problem;
+            TChessboard* const Own;
+            ~TStartBoardSwap() { Problem.StartBoard = Own; }
+        } restore{p.Problem, p.Problem.StartBoard};
         p.Problem.StartBoard = &p.Root();
         TChessboard* board = PlayLine(p.Root(), c.Line);
         ASSERT_NE(board, nullptr);
@@ -397,7 +404,6 @@ TEST(HeuristicSections, PromotedBlackQueenTracedWhereBlackStartedWithAQueen)
             b->PositionFlags |= 1;  // Black has promoted
         }
         EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, nullptr), (int)c.Expected) << c.Why;
-        p.Problem.StartBoard = nullptr;
     }
 }
 
