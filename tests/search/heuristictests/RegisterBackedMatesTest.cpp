@@ -66,7 +66,7 @@ TEST(RegisterBackedMates, AgreeWithTheExactSearchOnSeededPositions)
         if (SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 7))) {
             EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": sacrifices";
         }
-        if (SearchOnlyDefenceMate(ShortCopy(p, 5))) {
+        if (SearchOnlyDefenceMate(ShortCopy(p, 5), 5)) {
             EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": only defence";
         }
 
@@ -143,7 +143,7 @@ TEST(RegisterBackedMates, OnePlyLeftGivesNoForcingLine)
     std::string error;
     ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", kProblemMoves, error)) << error;
     EXPECT_FALSE(SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 1)));
-    EXPECT_FALSE(SearchOnlyDefenceMate(ShortCopy(p, 1)));
+    EXPECT_FALSE(SearchOnlyDefenceMate(ShortCopy(p, 1), 5));
     EXPECT_FALSE(HasWhiteMateWithSingleEscapes(ShortCopy(p, 1), 7));
     // The step members try the mate in one first.
     EXPECT_TRUE(SearchChecksOnlyMateWithSacrificesStep(ShortCopy(p, 1), 7));
