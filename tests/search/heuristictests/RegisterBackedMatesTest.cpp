@@ -12,6 +12,7 @@
 #include "search/probes/ForcingLineMates.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SearchRecursion.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/LinePlayTestSupport.h"
@@ -348,6 +349,27 @@ TEST(RegisterBackedMates, SurroundedKingTestRefusesARoomyKingWithoutACheckingMat
         EXPECT_EQ(b->PliesLeft, before.PliesLeft) << c.Why;
         EXPECT_EQ(p.State().SpecialHeuristicsTestDepth, 0) << c.Why;
     }
+}
+
+int g_ProgressReports = 0;
+void CountProgressReport(const TChessboard* board, unsigned long long) { g_ProgressReports += board ? 1 : 0; }
+
+// The threat-level sub-search of the position test reports its progress at a node with eleven plies left, and
+// stamps the thread's time of its last report.
+TEST(RegisterBackedMates, ThreatSubSearchReportsProgressAndStampsItsTime)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", kProblemMoves, error)) << error;
+    ASSERT_EQ(p.Root().PliesLeft, 11);
+    p.State().LastProgressTick = 0;
+    g_ProgressReports = 0;
+    ProgressCallback.store(&CountProgressReport);
+    const bool mate = SearchRecursion::FindForcedMateThreadLevel<3, 0, false, true, false, 3>(p.Root(), 4);
+    ProgressCallback.store(nullptr);
+    EXPECT_FALSE(mate) << "a lone rook does not mate in four from there";
+    EXPECT_GE(g_ProgressReports, 1);
+    EXPECT_NE(p.State().LastProgressTick, 0u);
 }
 
 } // namespace
