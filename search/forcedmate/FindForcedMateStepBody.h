@@ -24,6 +24,7 @@
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
@@ -242,7 +243,10 @@ template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 void TForcedMateStep<T, G, Log, Reg, Cap, Q>::ReportProgress()
 {
     if (P % 32 != 11 || !(P == 11 || B.RootPliesLeft - P >= 11)) return;
-    if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) hook(&B, 0);
+    if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) {
+        hook(&B, 0);
+        S.LastProgressTick = GetTickCountMs();
+    }
 }
 
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
@@ -379,7 +383,10 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
             if (Count == 0) S.DoubtfulReason = SH_FINDFORCEDMATE;
         }
     }
-    if (H >= PreparePlies && Count != 0) {
+    // The steps of the position test try their candidates as generated: its question is a short forced
+    // mate, asked of positions that a search already prepares.
+    constexpr bool prepares = !(Self == FFMPositionTestThreatStep || Self == FFMPositionTestCheckingStep);
+    if (prepares && H >= PreparePlies && Count != 0) {
         i32 tablebase = 0;
         u8 marked = 0;
         if (FFMStepCallees.PrepareMoves)

@@ -106,7 +106,7 @@ TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
         }
     }
     if (b.Fields[to] != BKING && IsLastMovedFigureHanging(b)) return TSectionOutcome::Continue;
-    if (CountBlackKingReachableFieldsAtDistanceTwo(b, 0) == 0) return TSectionOutcome::Continue;
+    if (CountBlackKingReachableFieldsAtDistanceTwo(b, 2) == 0) return TSectionOutcome::Continue;
     if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
     if (b.WhiteQueens + b.WhiteRooks >= 2 && !(b.WhiteBishops + b.WhiteKnights == 0 && KingsDistance(b) > 2) && s.FreeBlackOfficersAtRoot == 0) {
         if (plies > 1 && HasWhiteMateInTwoExtended(CappedCopy(b, 5))) return TSectionOutcome::Keep;

@@ -116,9 +116,10 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
             } else if (b.BlackPawns != 0 && CountBlackPawnsWithinRadiusOfBlackKing(b, plies / 2) != 0) {
                 toT2a = true;
             } else {
-                // Black figures farther off may still block their own king: only their absence next to it
-                // lets the lone figure be given up, and only the proof gives the verdict 2.
-                if (CountBlackOfficersNextToBlackKing(b) == 0) return material(-3);
+                // With the figure fields tracked, or no black officer next to the king, the lone figure is
+                // given up. Black figures may still block their own king, so only the proof gives the
+                // verdict 2; without it the prune is a heuristic's.
+                if (b.FigureFieldsValid || CountBlackOfficersNextToBlackKing(b) == 0) return material(-3);
                 toT2a = true;
             }
             if (toT2a) {

@@ -83,7 +83,7 @@ TSectionOutcome TestKeyWhiteFigure(TSpecialHeuristicsTestContext& c)
             if (!goOn) return TSectionOutcome::Continue;
             if (pinned >= 0 && IsBlackFigure(b.Fields[pinned]) && !b.IsFieldAttackedByBlack(SquareFile(pinned), SquareRank(pinned)))
                 return TSectionOutcome::Continue;
-            if (HasWhiteMateInOneWithMakeMove(b) || SearchOnlyDefenceMate(b)) return TSectionOutcome::Keep;
+            if (HasWhiteMateInOneWithMakeMove(b) || SearchOnlyDefenceMate(b, 5)) return TSectionOutcome::Keep;
             return TSectionOutcome::Prune;
         }
         return TSectionOutcome::Continue;

@@ -28,7 +28,7 @@ bool SearchChecksOnlyMateWithSacrificesStep(TChessboard& board, u16 depth)
     return SearchForcingLineMate(board, depth, TForcingLine::Sacrifices, true);
 }
 
-bool SearchOnlyDefenceMate(TChessboard& board)
+bool SearchOnlyDefenceMate(TChessboard& board, u16)
 {
     return SearchForcingLineMate(board, OnlyDefenceLineDepth, TForcingLine::OnlyDefence, false);
 }

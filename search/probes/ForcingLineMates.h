@@ -11,8 +11,8 @@ bool SearchChecksOnlyMateWithSacrifices(TChessboard& board);
 // Its recursive step: a mate in one first, then the same with depth min(plies, depth).
 bool SearchChecksOnlyMateWithSacrificesStep(TChessboard& board, u16 depth);
 // Every checking move without the safety filter, Black's single defence followed even when it takes the
-// checker; at most min(plies, 5) plies.
-bool SearchOnlyDefenceMate(TChessboard& board);
+// checker; at most min(plies, 5) plies. The second argument is not read (its caller passes 5).
+bool SearchOnlyDefenceMate(TChessboard& board, u16 unused);
 // Its recursive step: a mate in one first, then the same with depth min(plies, depth).
 bool SearchOnlyDefenceMateStep(TChessboard& board, u16 depth);
 

@@ -792,6 +792,28 @@ u8 RecordPreparedCount(TChessboard&, u8 count, TMove*, i32* tablebase)
     return count;
 }
 
+// The checking step of the position test tries its candidates as generated, also at a node deep enough for
+// the move preparation, where the level-0 step of a pass prepares them.
+TEST(FFMLevels01Preparation, PositionTestCheckingStepTriesItsCandidatesUnprepared)
+{
+    for (const bool positionTest : {true, false}) {
+        SCOPED_TRACE(positionTest ? "position test" : "pass");
+        TStubbedCallees stubs;
+        FFMStepCallees.PrepareMoves = &RecordPreparedCount;
+        TStepProblem t("4k3/8/2n2n2/8/8/8/8/Q3K2R w - - 0 1", 7, 0, 0);
+        ASSERT_GE(t.Root().PliesLeft, 13);
+        stubs.Values.Candidates = {t.Move("a1a8"), t.Move("h1h8")};
+        PreparedCount = -1;
+        int searched = 0;
+        stubs.Values.ChildMated = [&searched](TChessboard&) { return ++searched, false; };
+        const bool mate = positionTest ? FindForcedMateThreadLevel<0, 0, false, true, true, 0>(t.Root(), 10)
+                                       : FindForcedMateThreadLevel<0, 0, false, true, false, 9>(t.Root(), 10);
+        EXPECT_FALSE(mate);
+        EXPECT_EQ(PreparedCount, positionTest ? -1 : 2);
+        EXPECT_GE(searched, 2) << "both candidates are searched";
+    }
+}
+
 // What happens in the worker while its first entry's first reply is searched.
 void RaiseHandOverEvent(THandOverEvent event, TChessboard& g, u16 nodePlies)
 {

@@ -178,4 +178,29 @@ TEST(FinalMaterialTests, VerdictTwoOnlyWhereProved)
     }
 }
 
+// A lone minor figure against black figures that stand away from their king: under heuristics the figure is
+// given up (the black figures are not next to the king, and the board's figure fields are tracked), as a
+// heuristic's prune, not as the verdict 2; without heuristics nothing is pruned, since no proof holds.
+TEST(FinalMaterialTests, LoneMinorFigureGivenUpUnderHeuristicsOnly)
+{
+    const char* fens[] = {
+        "k7/8/8/8/8/8/6r1/K5N1 w - - 0 1",   // the black king in the corner: the boxed-in rule would not prune
+        "8/8/8/3k4/8/8/6b1/K5N1 w - - 0 1",  // the black king in the middle
+    };
+    for (const char* fen : fens) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 3, error)) << error;
+        TChessboard& b = p.Root();
+        b.PliesLeft = 5;
+        ASSERT_TRUE(b.FigureFieldsValid) << fen;
+        b.Heur = SH_KEYLINE;
+        p.State().LastPruneReason = 0;
+        EXPECT_EQ(CheckSpecialHeuristics<true>(b, nullptr), SHV_PRUNE) << fen;
+        EXPECT_EQ(p.State().LastPruneReason, -3) << fen;
+        b.Heur = 0;
+        EXPECT_EQ(CheckSpecialHeuristics<false>(b, nullptr), SHV_KEEP) << fen;
+    }
+}
+
 } // namespace

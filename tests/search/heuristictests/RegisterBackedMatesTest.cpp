@@ -12,6 +12,7 @@
 #include "search/probes/ForcingLineMates.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SearchRecursion.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/LinePlayTestSupport.h"
@@ -66,7 +67,7 @@ TEST(RegisterBackedMates, AgreeWithTheExactSearchOnSeededPositions)
         if (SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 7))) {
             EXPECT_TRUE(ExactSearchMates(fen, 7)) << fen << ": sacrifices";
         }
-        if (SearchOnlyDefenceMate(ShortCopy(p, 5))) {
+        if (SearchOnlyDefenceMate(ShortCopy(p, 5), 5)) {
             EXPECT_TRUE(ExactSearchMates(fen, 5)) << fen << ": only defence";
         }
 
@@ -143,7 +144,7 @@ TEST(RegisterBackedMates, OnePlyLeftGivesNoForcingLine)
     std::string error;
     ASSERT_TRUE(p.SetUp("k7/8/1K6/8/8/8/8/7R w - - 0 1", kProblemMoves, error)) << error;
     EXPECT_FALSE(SearchChecksOnlyMateWithSacrifices(ShortCopy(p, 1)));
-    EXPECT_FALSE(SearchOnlyDefenceMate(ShortCopy(p, 1)));
+    EXPECT_FALSE(SearchOnlyDefenceMate(ShortCopy(p, 1), 5));
     EXPECT_FALSE(HasWhiteMateWithSingleEscapes(ShortCopy(p, 1), 7));
     // The step members try the mate in one first.
     EXPECT_TRUE(SearchChecksOnlyMateWithSacrificesStep(ShortCopy(p, 1), 7));
@@ -348,6 +349,27 @@ TEST(RegisterBackedMates, SurroundedKingTestRefusesARoomyKingWithoutACheckingMat
         EXPECT_EQ(b->PliesLeft, before.PliesLeft) << c.Why;
         EXPECT_EQ(p.State().SpecialHeuristicsTestDepth, 0) << c.Why;
     }
+}
+
+int g_ProgressReports = 0;
+void CountProgressReport(const TChessboard* board, unsigned long long) { g_ProgressReports += board ? 1 : 0; }
+
+// The threat-level sub-search of the position test reports its progress at a node with eleven plies left, and
+// stamps the thread's time of its last report.
+TEST(RegisterBackedMates, ThreatSubSearchReportsProgressAndStampsItsTime)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", kProblemMoves, error)) << error;
+    ASSERT_EQ(p.Root().PliesLeft, 11);
+    p.State().LastProgressTick = 0;
+    g_ProgressReports = 0;
+    ProgressCallback.store(&CountProgressReport);
+    const bool mate = SearchRecursion::FindForcedMateThreadLevel<3, 0, false, true, false, 3>(p.Root(), 4);
+    ProgressCallback.store(nullptr);
+    EXPECT_FALSE(mate) << "a lone rook does not mate in four from there";
+    EXPECT_GE(g_ProgressReports, 1);
+    EXPECT_NE(p.State().LastProgressTick, 0u);
 }
 
 } // namespace
