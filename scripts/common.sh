@@ -85,6 +85,22 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_fi
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 export CCACHE_COMPRESS=1
 
+# Trims the compiler cache to its cap before a run (a cache filled under a larger cap keeps its size until it
+# is cleaned); with less than 15 GB free on its disk, to 2 GB, so that the trees find room: a cold cache
+# costs build time, a full disk the run.
+kv_trim_ccache() {
+  [ "${KV_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null || return 0
+  mkdir -p "$CCACHE_DIR"
+  local free_kb
+  free_kb=$(df -Pk "$CCACHE_DIR" | awk 'NR == 2 { print $4 }')
+  if [ -n "$free_kb" ] && [ "$free_kb" -lt $((15 * 1024 * 1024)) ]; then
+    kv_say "only $((free_kb / 1024)) MB free on the disk: the compiler cache is trimmed to 2 GB"
+    CCACHE_MAXSIZE=2G ccache --cleanup >/dev/null 2>&1 || true
+  else
+    ccache --cleanup >/dev/null 2>&1 || true
+  fi
+}
+
 # The cmake arguments that put the compiler cache in front of the compilers (none without ccache).
 kv_ccache_args() {
   if [ "${KV_CCACHE:-1}" != 0 ] && command -v ccache >/dev/null; then

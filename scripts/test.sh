@@ -44,6 +44,7 @@ start=$SECONDS
 bash "$KV_ROOT/scripts/setup.sh" --no-build
 setup_s=$((SECONDS - start))
 kv_take_tree_lock
+kv_trim_ccache
 
 # The test runs of the stages share the machine with each other and with the builds. No load limit: on a machine
 # busy with other work it would keep every test from starting.
