@@ -7,6 +7,7 @@
 // smaller tests by tables.
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "search/lookaheads/QuickMateTests.h"
 #include "tests/search/SeededMatePositions.h"
@@ -422,6 +423,42 @@ TEST(QuickMateTests, CheckForcingReturn)
         ASSERT_EQ(grandchild.MakeBlackMove(&b, false), 1) << c.Why;
         TMove out[1] = {};
         EXPECT_EQ(FindCheckForcingReturn(grandchild, out), c.Found) << c.Why;
+    }
+}
+
+// The check that forces the last move back loses its point when the return repeats a position of the
+// line below the root: Bf8-d6+ Kb8-a8 brings back the position before Bd6-f8 Ka8-b8. Reached without that
+// history, the same check is found.
+TEST(QuickMateTests, CheckForcingReturnRefusedByARepetition)
+{
+    struct TCase {
+        const char* Fen;
+        std::vector<TMove> Line;  // from the root, alternately White and Black
+        u8 Found;
+        const char* Why;
+    };
+    // Squares: a2 = 8, a3 = 16, h6 = 47, h7 = 55, d6 = 43, f8 = 61, a8 = 56, b8 = 57. Na7, Be3 and Kc6 leave
+    // the king on b8 only the way back to a8.
+    const TCase cases[] = {
+        {"k7/N6p/2KB4/8/8/4B3/P7/8 w - - 0 1", {{8, 16, 0, 0}, {55, 47, 0, 0}, {43, 61, 0, 0}, {56, 57, 0, 0}}, 0,
+         "Kb8-a8 repeats the position after h7-h6"},
+        {"k4B2/N6p/2K5/8/8/4B3/P7/8 w - - 0 1", {{8, 16, 0, 0}, {56, 57, 0, 0}}, 1, "no earlier position to repeat"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        TChessboard* board = &p.Root();
+        for (size_t i = 0; i < c.Line.size(); ++i) {
+            TChessboard& child = CopyIntoChildSlot(*board);
+            TMove m = c.Line[i];
+            if (i % 2 == 0) ASSERT_TRUE(child.MakeWhiteMove(&m)) << c.Why << " move " << i;
+            else ASSERT_EQ(child.MakeBlackMove(&m, false), 1) << c.Why << " move " << i;
+            board = &child;
+        }
+        TMove out[1] = {};
+        ASSERT_EQ(FindCheckForcingReturn(*board, out), c.Found) << c.Why;
+        if (c.Found) EXPECT_TRUE(out[0].From == 61 && out[0].To == 43) << c.Why;
     }
 }
 
