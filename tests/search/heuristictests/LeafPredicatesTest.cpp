@@ -2,7 +2,10 @@
 // the black sliders, safe black moves and the classification of few black moves (also under their other
 // names), the black king's path, the pawn tests and the queen's line tests.
 #include <random>
+#include <set>
+#include <string>
 
+#include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackFigureRoom.h"
 #include "search/lookaheads/BlackKingPathSearch.h"
 #include "search/lookaheads/LineAndSquareTests.h"
@@ -10,6 +13,7 @@
 #include "search/lookaheads/SafeBlackMoves.h"
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/lookaheads/FiguresWithSafeMoves.h"
+#include "search/probes/SafeWhiteCheckList.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlayAnswers.h"
@@ -363,6 +367,57 @@ TEST(LeafPredicates, LineObstacleCostLeavesBothEndsOut)
         TFenBoard b(c.Fen, 5);
         const int from = Sq(c.From), to = Sq(c.To);
         EXPECT_EQ(GetLineObstacleCost(*b, SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)), c.Cost) << c.Fen;
+    }
+}
+
+// The king may take a field next to it only where White would not attack it once the king stands there:
+// a field behind the king on a white slider's line stays attacked after the king has moved onto it.
+TEST(LeafPredicates, BlackCoverOfAField)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Field;
+        bool Covered;
+        const char* What;
+    } cases[] = {
+        {"4Q3/4k3/8/8/8/8/8/6K1 b - -", "e8", true, "the king takes the undefended queen"},
+        {"4Q3/4k3/8/8/8/8/8/4R1K1 b - -", "e8", false, "Re1 sees e8 through the king: Kxe8 stays in check"},
+        {"4Q3/4k3/8/8/B7/8/8/6K1 b - -", "e8", false, "Ba4 defends the queen"},
+        {"4Q3/4k3/5n2/8/B7/8/8/6K1 b - -", "e8", true, "Nf6 takes the defended queen"},
+        {"8/4k3/8/8/8/8/8/Q5K1 b - -", "e7", true, "the king's own field"},
+        {"8/4k3/8/8/8/Q7/8/6K1 b - -", "e7", false, "the king's own field, attacked by Qa3"},
+        {"4Q3/8/4k3/8/8/8/8/6K1 b - -", "e8", false, "two steps from the king, no other black figure"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 6);
+        const int field = Sq(c.Field);
+        EXPECT_EQ(CanBlackCoverField(*b, SquareFile(field), SquareRank(field)), c.Covered) << c.What;
+    }
+}
+
+// White's safe checks: a check the black king or another black figure can simply take is dropped, one
+// the white king or another figure covers next to the black king is kept, and a king step that opens a
+// line check counts as a check like any other.
+TEST(LeafPredicates, SafeWhiteCheckList)
+{
+    struct TCase {
+        const char* Fen;
+        std::set<std::string> Checks;
+        const char* What;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/K5R1 w - -", {"g1h1"}, "Rg8+ next to the king unguarded: dropped"},
+        {"7k/5K2/8/8/8/8/8/6R1 w - -", {"g1h1", "g1g8"}, "Kf7 guards g8"},
+        {"7k/8/8/8/8/8/6b1/K5R1 w - -", {}, "Bg2 takes on h1"},
+        {"4k3/8/8/8/4K3/8/8/4R3 w - -", {"e4d3", "e4d4", "e4d5", "e4f3", "e4f4", "e4f5"}, "the king steps off the rook's file"},
+        {"4k3/8/8/r7/4K3/8/8/4R3 w - -", {"e4d3", "e4d4", "e4f3", "e4f4"}, "Ra5 takes on the fifth rank: d5 and f5 illegal"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 5);
+        TMove out[MaxMovesPerPosition];
+        const u8 n = ListSafeWhiteChecks(*b, 255, out);
+        std::set<std::string> listed;
+        for (int i = 0; i < n; ++i) listed.insert(SquareName(out[i].From) + SquareName(out[i].To));
+        EXPECT_EQ(listed, c.Checks) << c.What;
     }
 }
 

@@ -7,10 +7,14 @@
 // smaller tests by tables.
 #include <cstdio>
 #include <set>
+#include <vector>
 
+#include "core/SpecialHeuristicNames.h"
 #include "search/lookaheads/ForcingMateInTwo.h"
 #include "search/lookaheads/QuickMateTests.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/SeededMatePositions.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
@@ -467,6 +471,116 @@ TEST(QuickMateTests, CheckForcingReturn)
         TMove out[1] = {};
         EXPECT_EQ(FindCheckForcingReturn(grandchild, out), c.Found) << c.Why;
     }
+}
+
+// The check that forces the last move back loses its point when the return repeats a position of the
+// line below the root: Bf8-d6+ Kb8-a8 brings back the position before Bd6-f8 Ka8-b8. Reached without that
+// history, the same check is found.
+TEST(QuickMateTests, CheckForcingReturnRefusedByARepetition)
+{
+    struct TCase {
+        const char* Fen;
+        std::vector<TMove> Line;  // from the root, alternately White and Black
+        u8 Found;
+        const char* Why;
+    };
+    // Squares: a2 = 8, a3 = 16, h6 = 47, h7 = 55, d6 = 43, f8 = 61, a8 = 56, b8 = 57. Na7, Be3 and Kc6 leave
+    // the king on b8 only the way back to a8.
+    const TCase cases[] = {
+        {"k7/N6p/2KB4/8/8/4B3/P7/8 w - - 0 1", {{8, 16, 0, 0}, {55, 47, 0, 0}, {43, 61, 0, 0}, {56, 57, 0, 0}}, 0,
+         "Kb8-a8 repeats the position after h7-h6"},
+        {"k4B2/N6p/2K5/8/8/4B3/P7/8 w - - 0 1", {{8, 16, 0, 0}, {56, 57, 0, 0}}, 1, "no earlier position to repeat"},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+        TChessboard* board = &p.Root();
+        for (size_t i = 0; i < c.Line.size(); ++i) {
+            TChessboard& child = CopyIntoChildSlot(*board);
+            TMove m = c.Line[i];
+            if (i % 2 == 0) ASSERT_TRUE(child.MakeWhiteMove(&m)) << c.Why << " move " << i;
+            else ASSERT_EQ(child.MakeBlackMove(&m, false), 1) << c.Why << " move " << i;
+            board = &child;
+        }
+        TMove out[1] = {};
+        ASSERT_EQ(FindCheckForcingReturn(*board, out), c.Found) << c.Why;
+        if (c.Found) EXPECT_TRUE(out[0].From == 61 && out[0].To == 43) << c.Why;
+    }
+}
+
+// The probes against an unblocking move with a watched black figure: an escape that the guard tolerates
+// turns a plain "no mate" into 2, never a mate into anything else nor a "no mate" into a mate, and a 2 is
+// not stored (it rests on the guard, not on a search).
+TEST(QuickMateTests, UnblockProbesTolerateEscapesWithoutStoringThem)
+{
+    struct TProbe {
+        const char* Name;
+        u16 Plies;
+        u8 (*Run)(TChessboard&, int);
+        bool StoresNoMate;
+        int MinTolerated;  // a check with one quiet reply that escapes is rare among the seeded positions
+    };
+    const TProbe probes[] = {
+        {"two", 3, HasWhiteMateInTwoAgainstUnblock, true, 50},
+        {"three", 5, HasWhiteMateInThreeAgainstUnblock, true, 50},
+        {"forcing check", 3, HasWhiteMateInTwoByForcingCheckAgainstUnblock, false, 0},
+    };
+    int tolerated[std::size(probes)] = {}, mates[std::size(probes)] = {};
+    for (const std::string& fen : SeededPositions(9311, 1200)) {
+        for (size_t t = 0; t < std::size(probes); ++t) {
+            const TProbe& q = probes[t];
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
+            EnableRegister(p);
+            TChessboard& root = p.Root();
+            int watched = -1;
+            for (int sq = 0; sq < 64 && watched < 0; ++sq)
+                if (IsBlackFigure(root.Fields[sq]) && root.Fields[sq] != BKING && root.Fields[sq] != BPAWN) watched = sq;
+            if (watched < 0) break;
+            TSearchStateData& d = root.PlyStack->SearchState.Data;
+            std::fill(std::begin(root.DontLetFigureUnblock), std::end(root.DontLetFigureUnblock), (u8)255);
+            root.DontLetFigureUnblock[0] = (u8)watched;
+            d.UnblockCount = 1;
+            d.UnblockCurrentFields[0] = d.UnblockRootFields[0] = (u8)watched;
+            root.Heur = SH_DONTLETFIGUREUNBLOCK;
+            root.HeurParams = ComputeHeurParams(root);
+            const u8 guarded = q.Run(ShortCopy(p, q.Plies), 0);
+            const i8 stored = p.Problem.TemporaryRegister->Find(3, ShortCopy(p, q.Plies), root.Heur, root.HeurParams);
+            const u8 plain = q.Run(ShortCopy(p, q.Plies), kNoEntry);
+            ASSERT_LE(guarded, 2) << fen << ": " << q.Name;
+            ASSERT_LE(plain, 1) << fen << ": " << q.Name;
+            EXPECT_EQ(guarded == 1, plain == 1) << fen << ": " << q.Name;
+            if (guarded == 2) {
+                ++tolerated[t];
+                EXPECT_TRUE(stored != TR_NO_MATE && stored != TR_DOUBTFUL && stored != TR_MATE) << fen << ": " << q.Name;
+            }
+            if (guarded == 0 && q.StoresNoMate) EXPECT_TRUE(stored == TR_NO_MATE || stored == TR_DOUBTFUL) << fen << ": " << q.Name;
+            mates[t] += guarded == 1;
+        }
+        if (HasFailure()) return;
+    }
+    for (size_t t = 0; t < std::size(probes); ++t) {
+        std::printf("against unblock, %-14s tolerated %3d, mates %3d\n", probes[t].Name, tolerated[t], mates[t]);
+        EXPECT_GE(tolerated[t], probes[t].MinTolerated) << probes[t].Name;
+        EXPECT_GT(mates[t], 3) << probes[t].Name;
+    }
+    // Ra2-a8+ leaves only Rd5-d8, and Rxd8+ Qxd8 is no mate: with the queen on d1 watched, the rook's
+    // quiet step is tolerated.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/6pp/8/3r4/8/7K/R7/3q4 w - - 0 1", kProblemMoves, error)) << error;
+    TChessboard& root = p.Root();
+    std::fill(std::begin(root.DontLetFigureUnblock), std::end(root.DontLetFigureUnblock), (u8)255);
+    root.DontLetFigureUnblock[0] = Sq("d1");
+    TSearchStateData& d = root.PlyStack->SearchState.Data;
+    d.UnblockCount = 1;
+    d.UnblockCurrentFields[0] = d.UnblockRootFields[0] = Sq("d1");
+    root.Heur = SH_DONTLETFIGUREUNBLOCK;
+    root.HeurParams = ComputeHeurParams(root);
+    EXPECT_EQ(HasWhiteMateInTwoByForcingCheckAgainstUnblock(ShortCopy(p, 3), 0), 2);
+    EXPECT_EQ(HasWhiteMateInTwoByForcingCheckAgainstUnblock(ShortCopy(p, 3), kNoEntry), 0);
 }
 
 } // namespace
