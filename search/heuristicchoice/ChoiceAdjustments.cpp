@@ -204,7 +204,8 @@ void ChooseStep56(TChessboard& board, TSpecialHeuristicsChoice& choice)
 }
 
 // HeurParams as chosen so far; the doubtful results of this heuristic setting are dropped when a step
-// asked for it, and the positions the problem knows mated go into the register.
+// asked for it (never those stored without heuristics, under the key 0, 0: they are exact), and the
+// positions the problem knows mated go into the register.
 void ChooseStep59(TChessboard& board, TSpecialHeuristicsChoice&)
 {
     board.HeurParams = ComputeHeurParams(board);

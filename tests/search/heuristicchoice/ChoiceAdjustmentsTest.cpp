@@ -17,6 +17,8 @@
 #include "search/lookaheads/SweepingWhiteRook.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -374,6 +376,45 @@ TEST(ChoiceAdjustments, DoubtfulPositionStepAsksForSafeMode)
         EXPECT_EQ(t.p.Problem.SafeModeRequested.load(), c.Asked ? 1 : 0);
         EXPECT_EQ(t.p.Problem.bRemoveDoubtfulPending, (c.Asked || c.Pending) ? 1 : 0);
         EXPECT_EQ(t.p.Problem.SafeMode, c.SafeMode) << "the solve under way keeps its mode";
+    }
+}
+
+// A pending removal of doubtful results drops the results stored under the heuristic setting just chosen:
+// the results of searches without heuristics (the key 0, 0) are exact and stay, and a position chosen
+// without any heuristic drops nothing.
+TEST(ChoiceAdjustments, RegisterStepDropsOnlyTheChosenSettingsResults)
+{
+    TTestFolder folder;
+    TWorkingFolder inside(folder.Path());
+    const struct { u32 Heur; u8 Pending; bool Dropped; } kCases[] = {
+        {SH_KEEPKINGONTHEEDGE, 1, true}, {SH_KEEPKINGONTHEEDGE, 0, false}, {0, 1, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.Heur * 10 + c.Pending);
+        TPosition t(NineMen);
+        TAggregatedTemporaryChessboardRegister reg;
+        reg.SetMemoryBudget(64ull << 20);
+        reg.SetBucketCount(SmallRegisterBucketCount, false);
+        t.p.Problem.TemporaryRegister = &reg;
+        t.p.Problem.bRemoveDoubtfulPending = c.Pending;
+        t.B().Heur = c.Heur;
+        const u32 params = ComputeHeurParams(t.B());
+        u8 exact[64] = {}, chosen[64] = {};
+        exact[Sq("a1")] = chosen[Sq("a1")] = WKING;
+        exact[Sq("h8")] = chosen[Sq("h8")] = BKING;
+        exact[Sq("d4")] = WQUEEN;
+        chosen[Sq("e4")] = WQUEEN;
+        reg.Add(9, exact, 0, 0);
+        if (c.Heur != 0) reg.Add(9, chosen, c.Heur, params);
+        auto count = [&](u32 heur, u32 heurParams) -> u32 {
+            const auto it = reg.SubRegisters.find(TAggregatedTemporaryChessboardRegister::MakeHeuristicsKey(heur, heurParams));
+            return it == reg.SubRegisters.end() ? 0 : it->second->TableCount.load();
+        };
+        TSpecialHeuristicsChoice choice;
+        ChooseStep59(t.B(), choice);
+        EXPECT_EQ(t.B().HeurParams, params);
+        EXPECT_EQ(count(0, 0), 1u) << "exact results stay";
+        if (c.Heur != 0) EXPECT_EQ(count(c.Heur, params), c.Dropped ? 0u : 1u);
+        t.p.Problem.TemporaryRegister = nullptr;
     }
 }
 

@@ -362,6 +362,32 @@ TEST(ChoiceEdgeFirstStage, FirstEdgeBlock)
     }
 }
 
+// A black king on the sixth rank, hemmed in by two knights and a rook on the seventh (too few guards for the
+// strict rule on their own), with a white pawn two ranks below it and one beside that pawn: the strict edge
+// rule, unless Black can take the middle pawn, or has no untakeable side pawn (the left one first, then the
+// right), or the king stands below the fifth rank. No trial mates here.
+TEST(ChoiceEdgeFirstStage, PawnWallBelowTheKing)
+{
+    const struct { const char* Fen; bool Strict; const char* What; } kCases[] = {
+        {"8/R7/4k3/8/2NPP1N1/8/8/7K w - -", true, "pawns e4 and d4"},
+        {"8/R7/4k3/8/2N1P1N1/8/8/7K w - -", false, "no pawn beside e4"},
+        {"8/R7/4k3/R7/2NPP1N1/8/8/7K w - -", true, "a second rook on the fifth rank"},
+        {"8/R7/4k3/R7/2NPP1N1/2n5/8/7K w - -", false, "the knight c3 takes the middle pawn (the rook a5 guards its fields too)"},
+        {"8/R7/4k3/8/2NPPPN1/1n6/8/7K w - -", true, "the knight b3 takes d4, f4 is safe"},
+        {"8/R7/4k3/8/2NPP1N1/1n6/8/7K w - -", false, "the knight b3 takes the only side pawn"},
+        {"8/8/8/R7/4k3/8/2NPP1N1/7K w - -", false, "the king on the fourth rank"},
+    };
+    for (const auto& c : kCases) {
+        TChoiceBoard p(c.Fen);
+        ASSERT_EQ(p.Choice.Facts.BKFREE, 0) << c.What;
+        ChooseStep21(p.B(), p.Choice);
+        EXPECT_EQ(p.B().Heur, c.Strict ? (u32)SH_KEEPKINGONTHEEDGE : 0u) << c.What;
+        EXPECT_EQ(p.Choice.OPEN, c.Strict ? 0 : 1) << c.What;
+        // At most the almost-strict trial (not with a black knight, which has safe moves); the wall needs none.
+        EXPECT_LE(g_trials.Asked.size(), 1u) << c.What;
+    }
+}
+
 TEST(ChoiceEdgeFirstStage, SurroundedKingLoopHead)
 {
     const TAdjust noFreeField = [](TChoiceBoard& p) { p.Choice.Facts.BKFREE = 0; };

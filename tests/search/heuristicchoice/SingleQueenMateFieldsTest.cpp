@@ -1,6 +1,8 @@
 // The fields of the single-queen mate, their packing, and the blocking-unit lists in the ply stack.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/PlyStack.h"
 #include "search/lookaheads/BlockingUnitSquares.h"
 #include "search/probes/HeuristicHooks.h"
@@ -83,6 +85,26 @@ TEST(SingleQueenMateFields, BlockingListsInThePlyStack)
     ASSERT_EQ(d.UndefendedBlockingPawnFields.Count, undefended.Count);
     EXPECT_TRUE(d.BlockingUnitFields.Contains(Sq("a8")));
     EXPECT_FALSE(d.BlockingUnitFields.Contains(Sq("a1")));   // the queen is never a blocking unit
+}
+
+// List A holds every unit but the black king and White's queen, and a black pawn only when every field
+// below it down to the 2nd rank holds a unit of A already (e6 stays out: e5 is empty, though e4 to e2 are
+// filled); list B holds the pawns of A that no black figure guards, directly or through a guarded pawn
+// (the rook c8 guards c5).
+TEST(SingleQueenMateFields, BlockingListsFollowThePawnColumns)
+{
+    TFenBoard b("2r4k/8/4p3/2p5/2P1P1p1/2N1N1p1/1pB1B1P1/3QK3 w - - 0 1", 11);
+    TFieldList<64> fixed, undefended;
+    fixed.AddUnique(Sq("h1"));  // both lists are emptied first
+    undefended.AddUnique(Sq("h1"));
+    CollectBlockingUnitSquares(*b, fixed, undefended);
+    auto names = [](const TFieldList<64>& list) {
+        std::string s;
+        for (int i = 0; i < list.Count; ++i) s += SquareName(list.Fields[i]) + " ";
+        return s;
+    };
+    EXPECT_EQ(names(fixed), "e1 b2 c2 e2 g2 c3 e3 g3 c4 e4 g4 c5 c8 ");
+    EXPECT_EQ(names(undefended), "b2 g3 g4 ");
 }
 
 } // namespace
