@@ -498,7 +498,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         root.SeaSnakeFound = true;
         board.Heur |= SH_SEASNAKE;
         board.HeurParams = ComputeHeurParams(board);
-        board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+        ClearKeyWhiteFigureAndFindForcedMateHeuristics(board);
         board.HeurParams = ComputeHeurParams(board);
     }
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeRejected) board.NodeFlags |= 0x200;

@@ -234,13 +234,29 @@ u8 AppendKingMoves(const TChessboard& b, TMove* out, u8 n, bool capturesOnly)
     return AppendUnique(out, n, king, k);
 }
 
+// Black's last move took a white bishop, rook, queen or knight.
+bool HasBlackTakenWhiteOfficer(const TChessboard& b)
+{
+    if (!b.Parent || b.LastMove.To > 63) return false;
+    const u8 taken = b.Parent->Fields[b.LastMove.To];
+    return IsWhiteFigure(taken) && taken != WKING && taken != WPAWN;
+}
+
+// The island of the position: looked up, or, once Black has taken a white officer (the king's walk may have
+// changed with it), computed by the pattern's path search when the cache has none.
+TIslandCache::TSnapshot PositionIsland(TChessboard& b)
+{
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    return HasBlackTakenWhiteOfficer(b) ? QueryWhiteKingIsland(b, r.PendulumField2, r.PendulumField1)
+                                        : GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
+}
+
 // The pendulum figure's captures when no pawn may take: king captures only onto the island.
 TPawnStep TakePendulumInstead(TChessboard& b, TMove* out)
 {
-    const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     const u8 n = ListPendulumCaptures(b, out);
     if (n == 0) return {};
-    const TIslandCache::TSnapshot j = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
+    const TIslandCache::TSnapshot j = PositionIsland(b);
     u8 kept = n;
     if (j) {
         kept = 0;
@@ -678,7 +694,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     }
     TIslandCache::TSnapshot refreshed;
     if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
-    TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
+    TIslandCache::TSnapshot island = PositionIsland(b);
     // An island the cache did not keep (no memory for it) serves this node all the same.
     if (!island) island = refreshed;
     if (!island) island = GrandparentIsland(b);

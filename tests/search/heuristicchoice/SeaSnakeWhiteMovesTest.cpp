@@ -734,4 +734,25 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
     }
 }
 
+// The black king has just taken a white rook on a8 and the position has no island cached: the pattern's path
+// search computes and stores it; after a quiet king step nothing is computed.
+TEST(SeaSnakeWhiteMoves, ACapturedWhiteOfficerHasTheIslandComputed)
+{
+    for (const bool capture : {true, false}) {
+        SCOPED_TRACE(capture ? "Kb8xa8" : "Kb8-a8");
+        TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
+        TChessboard before = t.B();
+        before.Fields[Sq("a8")] = capture ? WROOK : EMPTY;
+        before.Fields[Sq("b8")] = BKING;
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_GT(m.Count, 0);
+        EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, capture);
+        t.B().Parent = nullptr;
+    }
+}
+
 } // namespace
