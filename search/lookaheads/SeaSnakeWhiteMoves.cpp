@@ -422,7 +422,7 @@ TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
     const int king = b.WhiteKingSquare();
     if (!before || before->SquareClasses[king] == 0) return DropSeaSnake(b, out);
     if (b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY) b.NodeFlags |= NodeFlagSeaSnakeRetreat;
-    const u8 n = ListWhiteMovesWithQuickerMate(b, out);
+    const u8 n = FindSeaSnakeCheckEvasionMoves(b, out);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (n == 0) return DropSeaSnake(b, out);
     if (b.PliesLeft < 14) return {n, 0, 0};
@@ -551,6 +551,20 @@ bool IsMatedWithoutPlan(TChessboard& b)
     return mated;
 }
 
+// The pendulum figure has left its fields: the quicker-mate analysis with the plan and the edge rule set
+// aside and the black king held surrounded for its time; true on a mate it proved within the node's plies.
+bool IsQuickerMateAfterBreak(TChessboard& b)
+{
+    const u32 heur = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur = (heur & ~(u32)(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | (u32)SH_ASSERTBLACKKINGSURROUNDED;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = FindQuickerMateWithAdditionalMoves(b);
+    b.Heur = heur;
+    b.HeurParams = params;
+    return mated;
+}
+
 // The white king walks past a pinned black rook along the walk the analysis kept: when the next step of the
 // walk puts a figure on a square free of White, a bishop that may go there is the move (the rook stays
 // pinned); near the walk's end a search with the plan dropped may decide the node at once.
@@ -639,7 +653,15 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
         if (FindProvedMate(b, out)) return {1, 1, 0};
-        const u8 n = ListWhiteMovesMatingInThree(b, out);
+        // Below the root a figure that has somewhere to go may still be outrun: the quicker-mate analysis
+        // decides the node on a mate it proves (a decision names no first move, so the root lists on).
+        if (r.FigureHasExits && b.PliesLeft < b.RootPliesLeft && IsQuickerMateAfterBreak(b)) {
+            if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
+                hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+            return {0, 1, 0};
+        }
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
+        const u8 n = FindSeaSnakeBreakMoves(b, out);
         if (ShouldLeaveProbe(b)) return {0, 0, 1};
         if (n > 0) return {n, 0, 0};
         // No quick win: the escaped figure is taken, or (when it cannot be) every move is searched.

@@ -17,6 +17,7 @@
 #include "search/lookaheads/SeaSnakeMoveOrder.h"
 #include "search/lookaheads/SeaSnakeRootOrder.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -24,6 +25,7 @@
 #include "tests/support/RegisterAudit.h"
 #include "search/nodes/FindMate.h"
 #include "search/lookaheads/IslandPathSearch.h"
+#include "search/probes/BlackEscapeProbes.h"
 
 namespace {
 
@@ -309,7 +311,7 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
 
     TSearchProblem quick;
     setUp(quick, "k7/p1K5/8/3b4/8/8/7r/1Q6 w - -");
-    const u8 n = ListWhiteMovesMatingInThree(quick.Root(), out);
+    const u8 n = FindSeaSnakeBreakMoves(quick.Root(), out);
     EXPECT_GT(n, 0);
     EXPECT_LT(n, FullCount(quick.Root()));
     EXPECT_TRUE(std::any_of(out, out + n, [](const TMove& mv) { return mv.From == Sq("b1") && mv.To == Sq("b8"); }));
@@ -320,8 +322,8 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
 TEST(SeaSnakeWhiteMoves, ListsOfMovesWhoseRepliesAreMet)
 {
     using TLister = u8 (*)(TChessboard&, TMove*);
-    const std::pair<TLister, const char*> listers[] = {{&ListWhiteMovesMatingInThree, "mate within two moves"},
-                                                       {&ListWhiteMovesWithQuickerMate, "quicker mate"}};
+    const std::pair<TLister, const char*> listers[] = {{&FindSeaSnakeBreakMoves, "mate within two moves"},
+                                                       {&FindSeaSnakeCheckEvasionMoves, "quicker mate"}};
     for (const auto& [list, name] : listers) {
         std::string error;
         TSearchProblem p;
@@ -752,6 +754,64 @@ TEST(SeaSnakeWhiteMoves, ACapturedWhiteOfficerHasTheIslandComputed)
         EXPECT_GT(m.Count, 0);
         EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, capture);
         t.B().Parent = nullptr;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The bishop has just left its fields b7/c8 and nothing mates at once (the shortest mate takes four moves).
+// A figure with exits lets the quicker-mate analysis, run with the plan and the edge rule set aside and the
+// black king held surrounded, decide the node on its mate, which the exact search confirms within the node's
+// plies; Heur and its parameters are the node's own afterwards. Without exits the break moves are listed.
+TEST(SeaSnakeWhiteMoves, ABreakOfAFigureWithExitsIsDecidedByTheQuickerMateAnalysis)
+{
+    const char* fen = "k7/p1K5/8/3b4/8/8/8/6R1 w - -";
+    for (const bool exits : {true, false}) {
+        SCOPED_TRACE(exits ? "with exits" : "without exits");
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 5, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("b7");
+        r.PendulumField1 = Sq("c8");
+        r.PendulumFigure = BBISHOP;
+        r.FigureHasExits = exits ? 1 : 0;
+        p.State().SeaSnakeOnlyAfterCount = 0;
+        TChessboard& b = p.Root();
+        // A node two plies below the root of the search.
+        b.PositionFlags &= (u16)~PF_FRESH_BOARD;
+        b.RootPliesLeft = (u16)(b.PliesLeft + 2);
+        b.LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
+        b.Heur |= SH_SEASNAKE | SH_KEEPKINGONTHEEDGE;
+        b.HeurParams = ComputeHeurParams(b);
+        const u32 heur = b.Heur;
+        const auto params = b.HeurParams;
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound != 0, exits);
+        if (!exits) {
+            EXPECT_TRUE(SeaSnakeDecisions().empty());
+            continue;
+        }
+        EXPECT_EQ(m.Count, 0);
+        EXPECT_EQ(b.Heur, heur);
+        EXPECT_EQ(b.HeurParams, params);
+        ASSERT_EQ(SeaSnakeDecisions().size(), 1u);
+        const TSeaSnakeDecision& d = SeaSnakeDecisions()[0];
+        EXPECT_EQ(d.Plies, b.PliesLeft);
+        TSearchProblem exact, shorter;
+        bool usable = false;
+        EXPECT_TRUE(FreshSearchMates(exact, d.Fen, d.Plies, usable));
+        EXPECT_TRUE(usable);
+        // Not a mate the mate-in-one search of the list would have found first.
+        EXPECT_FALSE(FreshSearchMates(shorter, d.Fen, 5, usable));
     }
 }
 
