@@ -192,7 +192,23 @@ struct TCaptureScan {
     u8 Count = 0;
     bool Keep = true;
     u8 Special = 0;
+    // A search with the plan set aside proved the node won when the capture of a just-arrived figure was met.
+    bool Decided = false;
+    TMove Capture{};
 };
+
+// A deepening search of nine plies with the plan dropped for its time: true on a mate it proved.
+bool IsMatedInNinePliesWithoutPlan(TChessboard& b)
+{
+    const u32 heur = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = DeepeningSearch<9>(b);
+    b.Heur = heur;
+    b.HeurParams = params;
+    return mated;
+}
 
 void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, const u8* island, TMove* out, TCaptureScan& scan)
 {
@@ -214,7 +230,14 @@ void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, c
                 if (seen != 1) scan.Keep = false;
                 if (c < 0) ++scan.Special;
             } else if (IsPawnMoveFree(b, sq, to) && IsJustArrivedFigureCapture(b, sq, to)) {
-                out[scan.Count++] = TMove{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+                const TMove capture{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+                if (IsMatedInNinePliesWithoutPlan(b)) {
+                    scan.Decided = true;
+                    scan.Capture = capture;
+                    return;
+                }
+                if (ShouldLeaveProbe(b)) return;
+                out[scan.Count++] = capture;
             }
         }
     }
@@ -297,6 +320,11 @@ TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& 
     const u8* map = island ? island->SquareClasses : nullptr;
     TCaptureScan scan;
     ScanPawnCaptures(b, pawns, pendulum, map, out, scan);
+    if (scan.Decided) {
+        out[0] = scan.Capture;
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+        return Return(1, 1);
+    }
     if (ShouldLeaveProbe(b)) return TPawnStep{true, {0, 0, 1}};
     if (scan.Count > 0) {
         if (FindProvedMate(b, out)) return Return(1, 1);

@@ -815,4 +815,64 @@ TEST(SeaSnakeWhiteMoves, ABreakOfAFigureWithExitsIsDecidedByTheQuickerMateAnalys
     }
 }
 
+// A black knight has just stepped in front of White's capturing pawn beside its king (Nf6-d5, Kc6, pawn e4,
+// the rook covering d5): a search of nine plies with the plan dropped decides the node when it proves the
+// mate (the exact search agrees), the capture leading the buffer; without a mate in reach the capture is
+// listed and nothing is decided.
+TEST(SeaSnakeWhiteMoves, ACaptureOfAJustArrivedFigureDecidesOnAProvedMate)
+{
+    struct TCase {
+        const char* Fen;
+        bool Mates;
+    };
+    const TCase cases[] = {{"8/8/2k5/3n4/4P3/8/1Q6/K2R4 w - -", true}, {"8/8/2k5/3n4/4P3/8/8/K2R4 w - -", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("h8");
+        r.PendulumField1 = Sq("g8");
+        r.PendulumFigure = BBISHOP;
+        p.State().SeaSnakeOnlyAfterCount = 0;
+        p.State().SeaSnakeFieldsB.Fields[0] = Sq("e4");
+        p.State().SeaSnakeFieldsB.Count = 1;
+        TChessboard& b = p.Root();
+        b.PositionFlags &= (u16)~PF_FRESH_BOARD;
+        TChessboard before = b;
+        before.Fields[Sq("f6")] = BKNIGHT;
+        before.Fields[Sq("d5")] = EMPTY;
+        b.Parent = &before;
+        b.LastMove = TMove{Sq("f6"), Sq("d5"), 0, 0};
+        b.Heur |= SH_SEASNAKE;
+        b.HeurParams = ComputeHeurParams(b);
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        b.Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound != 0, c.Mates);
+        EXPECT_TRUE(b.Heur & SH_SEASNAKE);
+        ASSERT_GT(m.Count, 0);
+        EXPECT_EQ(out[0].From, Sq("e4"));
+        EXPECT_EQ(out[0].To, Sq("d5"));
+        if (!c.Mates) {
+            EXPECT_TRUE(SeaSnakeDecisions().empty());
+            continue;
+        }
+        EXPECT_EQ(m.Count, 1);
+        ASSERT_EQ(SeaSnakeDecisions().size(), 1u);
+        TSearchProblem exact, shorter;
+        bool usable = false;
+        EXPECT_TRUE(FreshSearchMates(exact, SeaSnakeDecisions()[0].Fen, SeaSnakeDecisions()[0].Plies, usable));
+        EXPECT_TRUE(usable);
+        // Beyond the mate-in-one search that the list asks first.
+        EXPECT_FALSE(FreshSearchMates(shorter, SeaSnakeDecisions()[0].Fen, 5, usable));
+    }
+}
+
 } // namespace
