@@ -50,6 +50,7 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bSwapDLFUForKeyFigure = 0;
     d.bDLFUDroppedMark = 0;
     d.SeaSnakeTrappedFigureCount = 0;
+    d.bPendulumCheckSeen = 0;
     d.LevelTargetMode = 255;
     d.MaterialSearchLeafTest = nullptr;
     // The problem's sea-snake containers belong to the position they were found for (a continuation from a
