@@ -435,29 +435,36 @@ u8 ChooseKingTarget(const TSeaSnakeRecord& r, int king, u8 turnBack, const u8* i
     return target;
 }
 
-// The white king is in check where this position has no island of its own. When the check came inside the
-// island of the position before Black's move, the king's answers after which the quicker-mate analysis
-// proves every reply mated are the list, ordered towards the target of the move before; without such an
-// answer (or outside that island) the plan is dropped and every move searched.
-TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
+// The white king is in check below the root where this position has no island of its own. When the check
+// came inside the island of the position before Black's move, the king's answers after which the
+// quicker-mate analysis proves every reply mated are the list, ordered towards the target of the move
+// before; without such an answer the plan is dropped and every move searched. False (nothing written) when
+// the check came outside that island: the node is then one without an island like any other.
+bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
 {
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
     TIslandKey key;
-    if (!b.Parent || GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1) || !MakeIslandKey(*b.Parent, r.PendulumField2, r.PendulumField1, key))
-        return DropSeaSnake(b, out);
+    if (!b.Parent || !MakeIslandKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
-    if (!before || before->SquareClasses[king] == 0) return DropSeaSnake(b, out);
+    if (!before || before->SquareClasses[king] == 0) return false;
     if (b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY) b.NodeFlags |= NodeFlagSeaSnakeRetreat;
     const u8 n = FindSeaSnakeCheckEvasionMoves(b, out);
-    if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    if (n == 0) return DropSeaSnake(b, out);
-    if (b.PliesLeft < 14) return {n, 0, 0};
+    if (ShouldLeaveProbe(b)) {
+        answer = {0, 0, 1};
+        return true;
+    }
+    if (n == 0) {
+        answer = DropSeaSnake(b, out);
+        return true;
+    }
+    answer = {n, 0, 0};
+    if (b.PliesLeft < 14) return true;
     u8 target = s.SeaSnakeKingTargets[(b.PliesLeft + 2) / 2];
     if (target > 63 || target == king) target = r.SeaSnakeApproachField;
     OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, r.SeaSnakeApproachField, NoSquare, before->SquareClasses);
-    return {n, 0, 0};
+    return true;
 }
 
 // Black has just promoted: the plan goes on only with a mate, or with the king taking the new figure when
@@ -734,7 +741,6 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         }
         return {1, 0, 0};
     }
-    if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
     if (manoeuvre.Decided) return {0, 1, 0};
@@ -748,7 +754,13 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     // An island the cache did not keep (no memory for it) serves this node all the same.
     if (!island) island = refreshed;
     if (!island) island = GrandparentIsland(b);
-    if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
+    if (!island) {
+        if (!b.Parent || b.PliesLeft >= b.RootPliesLeft) return DropSeaSnake(b, out);
+        TSeaSnakeMoves answer{0, 0, 0};
+        if (b.WhiteKingChecker >= 0 && AnswerCheckOffIsland(b, out, answer)) return answer;
+        return SearchWithoutIsland(b, out);
+    }
+    // With its island the checked king goes on with the plan's own list: its king moves answer the check.
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     const int king = b.WhiteKingSquare();

@@ -709,7 +709,7 @@ TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
 }
 
 // The black rook checks the king from h4, inside the island of the position before its move: the node is
-// marked (its island is computed afresh two plies on) only when the rook's move took a white figure.
+// marked (its island is computed afresh two plies on) only when the rook's move took a white unit.
 TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
 {
     for (const bool capture : {true, false}) {
@@ -717,7 +717,9 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
         TSnakeBoard t("k7/8/8/3b4/7r/8/7K/8 w - -", 5, false);
         ASSERT_GE(t.B().WhiteKingChecker, 0);
         TChessboard parent = t.B();
-        parent.Fields[Sq("h4")] = capture ? WKNIGHT : EMPTY;
+        // A node below the root of the search.
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        parent.Fields[Sq("h4")] = capture ? WPAWN : EMPTY;
         parent.Fields[Sq("h8")] = BROOK;
         u8 open[64];
         std::fill(open, open + 64, 1);
@@ -731,6 +733,29 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
         EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
         t.B().Parent = nullptr;
     }
+}
+
+// The black rook checks the king from h4 and the position has its island: the checked king keeps the plan,
+// its own moves are the list (the plan is not dropped for every move of White), no mark is set.
+TEST(SeaSnakeWhiteMoves, ACheckedKingWithItsIslandKeepsThePlan)
+{
+    TSnakeBoard t("k7/8/8/3b4/7r/8/7K/8 w - -", 5, true);
+    ASSERT_GE(t.B().WhiteKingChecker, 0);
+    t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+    TChessboard parent = t.B();
+    parent.Fields[Sq("h4")] = EMPTY;
+    parent.Fields[Sq("h8")] = BROOK;
+    t.B().Parent = &parent;
+    t.B().LastMove = TMove{Sq("h8"), Sq("h4"), 0, 0};
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    t.B().Parent = nullptr;
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+    EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
+    ASSERT_GT(m.Count, 0);
+    for (int i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2"));
 }
 
 // The black king has just taken a white rook on a8 and the position has no island cached: the pattern's path
