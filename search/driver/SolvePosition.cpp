@@ -547,7 +547,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         root.SeaSnakeFound = true;
         board.Heur |= SH_SEASNAKE;
         board.HeurParams = ComputeHeurParams(board);
-        board.Heur &= ~(u32)(SH_KEYWHITEFIGURE | SH_FINDFORCEDMATE);
+        ClearKeyWhiteFigureAndFindForcedMateHeuristics(board);
         board.HeurParams = ComputeHeurParams(board);
     }
     // A sea snake the choice rejected: the doubtful results of the passes are to be searched again.

@@ -50,6 +50,7 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bSwapDLFUForKeyFigure = 0;
     d.bDLFUDroppedMark = 0;
     d.SeaSnakeTrappedFigureCount = 0;
+    d.bPendulumCheckSeen = 0;
     d.LevelTargetMode = 255;
     d.MaterialSearchLeafTest = nullptr;
     // Children are built in the main snapshots again: an alternate slot an earlier search left in use would

@@ -949,7 +949,7 @@ template TIslandPathRecord IslandPathSearch<1>(TChessboard&, TSeaSnakeRecord&, T
 template TIslandPathRecord IslandPathSearch<2>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
 template TIslandPathRecord IslandPathSearch<3>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
 
-void PrepareSeaSnakeIslandData(TChessboard& board)
+void PrepareSeaSnakePendulumData(TChessboard& board)
 {
     if (!board.PlyStack) return;
     const TSeaSnakeRecord& record = PlyStackRecord(board);

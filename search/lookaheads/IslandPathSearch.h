@@ -101,4 +101,4 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
 // Before the passes of a position under SH_SEASNAKE: the island of the position (the squares the step search
 // of level 1 accepts) in the problem's island cache, unless it is there already. Nothing without both
 // pendulum fields in the ply stack's record.
-void PrepareSeaSnakeIslandData(TChessboard& board);
+void PrepareSeaSnakePendulumData(TChessboard& board);

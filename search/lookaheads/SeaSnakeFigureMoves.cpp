@@ -67,7 +67,7 @@ bool IsLostForWalledKing(TChessboard& child)
 // quicker-mate analysis proves.
 using TReplyMateTest = bool (*)(TChessboard&);
 
-// Black's reply `reply` (made: `after`) to a White move is met, for the lists of ListWhiteMovesMatingInThree
+// Black's reply `reply` (made: `after`) to a White move is met, for the lists of FindSeaSnakeBreakMoves
 // and its twin.
 bool IsReplyMet(TChessboard& board, TChessboard& after, const TMove& reply, TReplyMateTest mateTest)
 {
@@ -113,9 +113,9 @@ u8 ListWhiteMovesWhoseRepliesAreMet(TChessboard& board, TMove* out, TReplyMateTe
 
 } // namespace
 
-u8 ListWhiteMovesMatingInThree(TChessboard& board, TMove* out) { return ListWhiteMovesWhoseRepliesAreMet(board, out, &HasWhiteMateWithinTwoMoves); }
+u8 FindSeaSnakeBreakMoves(TChessboard& board, TMove* out) { return ListWhiteMovesWhoseRepliesAreMet(board, out, &HasWhiteMateWithinTwoMoves); }
 
-u8 ListWhiteMovesWithQuickerMate(TChessboard& board, TMove* out)
+u8 FindSeaSnakeCheckEvasionMoves(TChessboard& board, TMove* out)
 {
     return ListWhiteMovesWhoseRepliesAreMet(board, out, &FindQuickerMateWithAdditionalMoves);
 }

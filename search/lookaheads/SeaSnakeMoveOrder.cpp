@@ -223,7 +223,7 @@ void BreakLeadingTie(TChessboard& b, u8 count, TMove* moves)
 
 } // namespace
 
-i8 KeyBeforeSmallest(i8 smallest) { return smallest == SeaSnakeFirstKey ? SeaSnakeFirstKey : (i8)(smallest - 1); }
+i8 KeyBeforeSmallest(i8 smallest) { return (i8)(u8)((u8)smallest - 1); }
 
 namespace {
 

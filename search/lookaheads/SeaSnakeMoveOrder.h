@@ -19,6 +19,7 @@ void OrderSeaSnakeWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 targ
 // island goes before everything.
 void OrderSeaSnakeWhiteMovesByIsland(TChessboard& board, u8 count, TMove* moves, u8 target, u8 approach, u8 next, const u8* island);
 
-// The key of the figure captures of black pawns, which go before every other move: one below the
-// smallest key of the list, but never past the smallest key, which a byte would turn into the largest.
+// The key of the figure captures of black pawns: one below the smallest key of the list, taken on the byte,
+// so that they go before every other move unless a move already holds the first key (-128); they then
+// keep to the end of the list (127) behind the moves that must come first.
 i8 KeyBeforeSmallest(i8 smallest);

@@ -204,6 +204,7 @@ bool IsPawnMoveRefutedByPendulumCheck(TChessboard& board, int file, int rank, in
         if (q == field1) continue;
         if (island && (i8)island[q] > 0 && KingDistance(q, king) <= 1) continue;
         seen = 1;
+        board.PlyStack->SearchState.Data.bPendulumCheckSeen = 1;
         if (SquareRank(q) == rank + 1 && (SquareFile(q) == file - 1 || SquareFile(q) == file + 1)) return true;
     }
     return false;

@@ -33,7 +33,7 @@ i32 GetAnswerCountFromMap(const TMove& move, const TAnswerCountMap& map)
 
 u8 OrderRootMovesBySeaSnake(TChessboard& board, u8 count, TMove* moves, const TAnswerCountMap& answerCounts)
 {
-    PrepareSeaSnakeIslandData(board);
+    PrepareSeaSnakePendulumData(board);
     const std::vector<TMove> saved(moves, moves + count);
     TMove scratch[MaxMovesPerPosition], generated[MaxMovesPerPosition];
     const TSeaSnakeMoves snake = GenerateSeaSnakeWhiteMoves(board, scratch, generated);

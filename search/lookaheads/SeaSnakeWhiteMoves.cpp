@@ -192,7 +192,23 @@ struct TCaptureScan {
     u8 Count = 0;
     bool Keep = true;
     u8 Special = 0;
+    // A search with the plan set aside proved the node won when the capture of a just-arrived figure was met.
+    bool Decided = false;
+    TMove Capture{};
 };
+
+// A deepening search of nine plies with the plan dropped for its time: true on a mate it proved.
+bool IsMatedInNinePliesWithoutPlan(TChessboard& b)
+{
+    const u32 heur = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = DeepeningSearch<9>(b);
+    b.Heur = heur;
+    b.HeurParams = params;
+    return mated;
+}
 
 void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, const u8* island, TMove* out, TCaptureScan& scan)
 {
@@ -214,7 +230,14 @@ void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, c
                 if (seen != 1) scan.Keep = false;
                 if (c < 0) ++scan.Special;
             } else if (IsPawnMoveFree(b, sq, to) && IsJustArrivedFigureCapture(b, sq, to)) {
-                out[scan.Count++] = TMove{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+                const TMove capture{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+                if (IsMatedInNinePliesWithoutPlan(b)) {
+                    scan.Decided = true;
+                    scan.Capture = capture;
+                    return;
+                }
+                if (ShouldLeaveProbe(b)) return;
+                out[scan.Count++] = capture;
             }
         }
     }
@@ -234,13 +257,29 @@ u8 AppendKingMoves(const TChessboard& b, TMove* out, u8 n, bool capturesOnly)
     return AppendUnique(out, n, king, k);
 }
 
+// Black's last move took a white bishop, rook, queen or knight.
+bool HasBlackTakenWhiteOfficer(const TChessboard& b)
+{
+    if (!b.Parent || b.LastMove.To > 63) return false;
+    const u8 taken = b.Parent->Fields[b.LastMove.To];
+    return IsWhiteFigure(taken) && taken != WKING && taken != WPAWN;
+}
+
+// The island of the position: looked up, or, once Black has taken a white officer (the king's walk may have
+// changed with it), computed by the pattern's path search when the cache has none.
+TIslandCache::TSnapshot PositionIsland(TChessboard& b)
+{
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    return HasBlackTakenWhiteOfficer(b) ? QueryWhiteKingIsland(b, r.PendulumField2, r.PendulumField1)
+                                        : GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
+}
+
 // The pendulum figure's captures when no pawn may take: king captures only onto the island.
 TPawnStep TakePendulumInstead(TChessboard& b, TMove* out)
 {
-    const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     const u8 n = ListPendulumCaptures(b, out);
     if (n == 0) return {};
-    const TIslandCache::TSnapshot j = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
+    const TIslandCache::TSnapshot j = PositionIsland(b);
     u8 kept = n;
     if (j) {
         kept = 0;
@@ -281,6 +320,11 @@ TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& 
     const u8* map = island ? island->SquareClasses : nullptr;
     TCaptureScan scan;
     ScanPawnCaptures(b, pawns, pendulum, map, out, scan);
+    if (scan.Decided) {
+        out[0] = scan.Capture;
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+        return Return(1, 1);
+    }
     if (ShouldLeaveProbe(b)) return TPawnStep{true, {0, 0, 1}};
     if (scan.Count > 0) {
         if (FindProvedMate(b, out)) return Return(1, 1);
@@ -391,29 +435,36 @@ u8 ChooseKingTarget(const TSeaSnakeRecord& r, int king, u8 turnBack, const u8* i
     return target;
 }
 
-// The white king is in check where this position has no island of its own. When the check came inside the
-// island of the position before Black's move, the king's answers after which the quicker-mate analysis
-// proves every reply mated are the list, ordered towards the target of the move before; without such an
-// answer (or outside that island) the plan is dropped and every move searched.
-TSeaSnakeMoves AnswerCheckOffIsland(TChessboard& b, TMove* out)
+// The white king is in check below the root where this position has no island of its own. When the check
+// came inside the island of the position before Black's move, the king's answers after which the
+// quicker-mate analysis proves every reply mated are the list, ordered towards the target of the move
+// before; without such an answer the plan is dropped and every move searched. False (nothing written) when
+// the check came outside that island: the node is then one without an island like any other.
+bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
 {
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
     TIslandKey key;
-    if (!b.Parent || GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1) || !MakeIslandKey(*b.Parent, r.PendulumField2, r.PendulumField1, key))
-        return DropSeaSnake(b, out);
+    if (!b.Parent || !MakeIslandKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
-    if (!before || before->SquareClasses[king] == 0) return DropSeaSnake(b, out);
+    if (!before || before->SquareClasses[king] == 0) return false;
     if (b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY) b.NodeFlags |= NodeFlagSeaSnakeRetreat;
-    const u8 n = ListWhiteMovesWithQuickerMate(b, out);
-    if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    if (n == 0) return DropSeaSnake(b, out);
-    if (b.PliesLeft < 14) return {n, 0, 0};
+    const u8 n = FindSeaSnakeCheckEvasionMoves(b, out);
+    if (ShouldLeaveProbe(b)) {
+        answer = {0, 0, 1};
+        return true;
+    }
+    if (n == 0) {
+        answer = DropSeaSnake(b, out);
+        return true;
+    }
+    answer = {n, 0, 0};
+    if (b.PliesLeft < 14) return true;
     u8 target = s.SeaSnakeKingTargets[(b.PliesLeft + 2) / 2];
     if (target > 63 || target == king) target = r.SeaSnakeApproachField;
     OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, r.SeaSnakeApproachField, NoSquare, before->SquareClasses);
-    return {n, 0, 0};
+    return true;
 }
 
 // Black has just promoted: the plan goes on only with a mate, or with the king taking the new figure when
@@ -535,6 +586,20 @@ bool IsMatedWithoutPlan(TChessboard& b)
     return mated;
 }
 
+// The pendulum figure has left its fields: the quicker-mate analysis with the plan and the edge rule set
+// aside and the black king held surrounded for its time; true on a mate it proved within the node's plies.
+bool IsQuickerMateAfterBreak(TChessboard& b)
+{
+    const u32 heur = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur = (heur & ~(u32)(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | (u32)SH_ASSERTBLACKKINGSURROUNDED;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = FindQuickerMateWithAdditionalMoves(b);
+    b.Heur = heur;
+    b.HeurParams = params;
+    return mated;
+}
+
 // The white king walks past a pinned black rook along the walk the analysis kept: when the next step of the
 // walk puts a figure on a square free of White, a bishop that may go there is the move (the rook stays
 // pinned); near the walk's end a search with the plan dropped may decide the node at once.
@@ -623,7 +688,15 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
         if (FindProvedMate(b, out)) return {1, 1, 0};
-        const u8 n = ListWhiteMovesMatingInThree(b, out);
+        // Below the root a figure that has somewhere to go may still be outrun: the quicker-mate analysis
+        // decides the node on a mate it proves (a decision names no first move, so the root lists on).
+        if (r.FigureHasExits && b.PliesLeft < b.RootPliesLeft && IsQuickerMateAfterBreak(b)) {
+            if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
+                hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+            return {0, 1, 0};
+        }
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
+        const u8 n = FindSeaSnakeBreakMoves(b, out);
         if (ShouldLeaveProbe(b)) return {0, 0, 1};
         if (n > 0) return {n, 0, 0};
         // No quick win: the escaped figure is taken, or (when it cannot be) every move is searched.
@@ -668,7 +741,6 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         }
         return {1, 0, 0};
     }
-    if (b.WhiteKingChecker >= 0) return AnswerCheckOffIsland(b, out);
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
     if (manoeuvre.Decided) return {0, 1, 0};
@@ -678,11 +750,17 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     }
     TIslandCache::TSnapshot refreshed;
     if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
-    TIslandCache::TSnapshot island = GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
+    TIslandCache::TSnapshot island = PositionIsland(b);
     // An island the cache did not keep (no memory for it) serves this node all the same.
     if (!island) island = refreshed;
     if (!island) island = GrandparentIsland(b);
-    if (!island) return b.Parent && b.PliesLeft < b.RootPliesLeft ? SearchWithoutIsland(b, out) : DropSeaSnake(b, out);
+    if (!island) {
+        if (!b.Parent || b.PliesLeft >= b.RootPliesLeft) return DropSeaSnake(b, out);
+        TSeaSnakeMoves answer{0, 0, 0};
+        if (b.WhiteKingChecker >= 0 && AnswerCheckOffIsland(b, out, answer)) return answer;
+        return SearchWithoutIsland(b, out);
+    }
+    // With its island the checked king goes on with the plan's own list: its king moves answer the check.
     // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     const int king = b.WhiteKingSquare();

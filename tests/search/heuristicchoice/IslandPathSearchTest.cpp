@@ -179,18 +179,18 @@ TEST(IslandPathSearch, IslandOfThePositionPreparedOnce)
     TIslandProblem t(StalematedBlack);
     TSeaSnakeRecord& record = t.P.State().SeaSnakeRecord;
     // Without the pendulum fields nothing is prepared.
-    PrepareSeaSnakeIslandData(t.B());
+    PrepareSeaSnakePendulumData(t.B());
     EXPECT_EQ(t.P.Problem.IslandCache.Size(), 0u);
     record = Record(Sq("b7"), Sq("c6"), BBISHOP);
     record.SeaSnakeApproachField = Sq("d4");
-    PrepareSeaSnakeIslandData(t.B());
+    PrepareSeaSnakePendulumData(t.B());
     ASSERT_EQ(t.P.Problem.IslandCache.Size(), 1u);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(t.B(), record.PendulumField2, record.PendulumField1);
     ASSERT_NE(island, nullptr);
     EXPECT_GT((i8)island->SquareClasses[Sq("d4")], 0);
     EXPECT_EQ(island->SquareClasses[Sq("g2")], 0);
     EXPECT_EQ(island->SquareClasses[Sq("e1")], 0);
-    PrepareSeaSnakeIslandData(t.B());
+    PrepareSeaSnakePendulumData(t.B());
     EXPECT_EQ(GetWhiteKingIsland(t.B(), record.PendulumField2, record.PendulumField1), island);
 }
 

@@ -110,11 +110,15 @@ TEST(SeaSnakePawnMoves, PendulumCheckAfterAPawnMove)
     // mate on the board, so that no bishop move ends the line as a draw).
     TPawnBoard t("k5b1/8/8/8/4P3/8/6K1/1R6 w - -");
     u8 seen = 9;
-    EXPECT_TRUE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, Sq("g8"), seen, nullptr, Sq("a1")));
-    EXPECT_EQ(seen, 1);
-    // The same check onto PendulumField1 does not count.
+    u8& seenOnStack = t.B().PlyStack->SearchState.Data.bPendulumCheckSeen;
+    seenOnStack = 0;
+    // The same check onto PendulumField1 does not count, on the stack either.
     EXPECT_FALSE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, Sq("g8"), seen, nullptr, Sq("d5")));
     EXPECT_EQ(seen, 0);
+    EXPECT_EQ(seenOnStack, 0);
+    EXPECT_TRUE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, Sq("g8"), seen, nullptr, Sq("a1")));
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(seenOnStack, 1);
     // A bishop on the other colour than the king never checks it.
     TPawnBoard other("k6b/8/8/8/4P3/8/6K1/1R6 w - -");
     EXPECT_FALSE(IsPawnMoveRefutedByPendulumCheck(other.B(), 4, 3, 4, 4, Sq("h8"), seen, nullptr, Sq("a1")));

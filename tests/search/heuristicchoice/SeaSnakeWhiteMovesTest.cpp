@@ -17,6 +17,7 @@
 #include "search/lookaheads/SeaSnakeMoveOrder.h"
 #include "search/lookaheads/SeaSnakeRootOrder.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -24,6 +25,7 @@
 #include "tests/support/RegisterAudit.h"
 #include "search/nodes/FindMate.h"
 #include "search/lookaheads/IslandPathSearch.h"
+#include "search/probes/BlackEscapeProbes.h"
 
 namespace {
 
@@ -199,31 +201,28 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     EXPECT_FALSE(grandchild.Heur & SH_SEASNAKE);
 }
 
-TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstEvenBesideTheSmallestKey)
+TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstUnlessAMoveHoldsTheFirstKey)
 {
     struct TCase {
         i8 Smallest;
         i8 Key;
     };
-    for (const TCase c : {TCase{-128, -128}, TCase{-127, -128}, TCase{-100, -101}, TCase{127, 126}})
+    for (const TCase c : {TCase{-128, 127}, TCase{-127, -128}, TCase{-100, -101}, TCase{127, 126}})
         EXPECT_EQ(KeyBeforeSmallest(c.Smallest), c.Key) << int(c.Smallest);
 
-    // A pawn move takes the smallest key; the rook's capture of the c3 pawn must still come before the king.
+    // A pawn move takes the first key: the rook's capture of the c3 pawn keeps to the end, behind the king.
     TSnakeBoard t("k7/8/8/3b4/8/2p5/P6K/2R5 w - -", 5, false);
     u8 open[64];
     std::fill(open, open + 64, 1);
     TMove moves[] = {{Sq("c1"), Sq("c3"), 0, 0}, {Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}};
     OrderSeaSnakeWhiteMoves(t.B(), 3, moves, Sq("e5"), Sq("e5"), NoSquare, open);
-    const auto at = [&](const char* from) {
-        for (int i = 0; i < 3; ++i)
-            if (moves[i].From == Sq(from)) return i;
-        return -1;
-    };
-    EXPECT_LT(at("c1"), at("h2"));
-    EXPECT_LT(at("a2"), at("h2"));
-    EXPECT_LE((i8)moves[at("c1")].SortKey, SeaSnakeFirstKey + 1) << "one below the smallest key, not wrapped to the largest";
+    EXPECT_EQ(moves[0].From, Sq("a2"));
+    EXPECT_EQ((i8)moves[0].SortKey, SeaSnakeFirstKey);
+    EXPECT_EQ(moves[1].From, Sq("h2"));
+    EXPECT_EQ(moves[2].From, Sq("c1"));
+    EXPECT_EQ((i8)moves[2].SortKey, SeaSnakeLastKey);
 
-    // The thorough twin keys the pawn move one higher, and the capture still goes before it and the king.
+    // The thorough twin keys the pawn move one higher, and the capture goes before it and the king.
     TMove twin[] = {{Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}, {Sq("c1"), Sq("c3"), 0, 0}};
     OrderSeaSnakeWhiteMovesByIsland(t.B(), 3, twin, Sq("e5"), Sq("e5"), NoSquare, open);
     EXPECT_EQ(twin[0].From, Sq("c1"));
@@ -309,7 +308,7 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
 
     TSearchProblem quick;
     setUp(quick, "k7/p1K5/8/3b4/8/8/7r/1Q6 w - -");
-    const u8 n = ListWhiteMovesMatingInThree(quick.Root(), out);
+    const u8 n = FindSeaSnakeBreakMoves(quick.Root(), out);
     EXPECT_GT(n, 0);
     EXPECT_LT(n, FullCount(quick.Root()));
     EXPECT_TRUE(std::any_of(out, out + n, [](const TMove& mv) { return mv.From == Sq("b1") && mv.To == Sq("b8"); }));
@@ -320,8 +319,8 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
 TEST(SeaSnakeWhiteMoves, ListsOfMovesWhoseRepliesAreMet)
 {
     using TLister = u8 (*)(TChessboard&, TMove*);
-    const std::pair<TLister, const char*> listers[] = {{&ListWhiteMovesMatingInThree, "mate within two moves"},
-                                                       {&ListWhiteMovesWithQuickerMate, "quicker mate"}};
+    const std::pair<TLister, const char*> listers[] = {{&FindSeaSnakeBreakMoves, "mate within two moves"},
+                                                       {&FindSeaSnakeCheckEvasionMoves, "quicker mate"}};
     for (const auto& [list, name] : listers) {
         std::string error;
         TSearchProblem p;
@@ -710,7 +709,7 @@ TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
 }
 
 // The black rook checks the king from h4, inside the island of the position before its move: the node is
-// marked (its island is computed afresh two plies on) only when the rook's move took a white figure.
+// marked (its island is computed afresh two plies on) only when the rook's move took a white unit.
 TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
 {
     for (const bool capture : {true, false}) {
@@ -718,7 +717,9 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
         TSnakeBoard t("k7/8/8/3b4/7r/8/7K/8 w - -", 5, false);
         ASSERT_GE(t.B().WhiteKingChecker, 0);
         TChessboard parent = t.B();
-        parent.Fields[Sq("h4")] = capture ? WKNIGHT : EMPTY;
+        // A node below the root of the search.
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        parent.Fields[Sq("h4")] = capture ? WPAWN : EMPTY;
         parent.Fields[Sq("h8")] = BROOK;
         u8 open[64];
         std::fill(open, open + 64, 1);
@@ -731,6 +732,168 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
         EXPECT_EQ(m.Left, 0);
         EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
         t.B().Parent = nullptr;
+    }
+}
+
+// The black rook checks the king from h4 and the position has its island: the checked king keeps the plan,
+// its own moves are the list (the plan is not dropped for every move of White), no mark is set.
+TEST(SeaSnakeWhiteMoves, ACheckedKingWithItsIslandKeepsThePlan)
+{
+    TSnakeBoard t("k7/8/8/3b4/7r/8/7K/8 w - -", 5, true);
+    ASSERT_GE(t.B().WhiteKingChecker, 0);
+    t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+    TChessboard parent = t.B();
+    parent.Fields[Sq("h4")] = EMPTY;
+    parent.Fields[Sq("h8")] = BROOK;
+    t.B().Parent = &parent;
+    t.B().LastMove = TMove{Sq("h8"), Sq("h4"), 0, 0};
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    t.B().Parent = nullptr;
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+    EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
+    ASSERT_GT(m.Count, 0);
+    for (int i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2"));
+}
+
+// The black king has just taken a white rook on a8 and the position has no island cached: the pattern's path
+// search computes and stores it; after a quiet king step nothing is computed.
+TEST(SeaSnakeWhiteMoves, ACapturedWhiteOfficerHasTheIslandComputed)
+{
+    for (const bool capture : {true, false}) {
+        SCOPED_TRACE(capture ? "Kb8xa8" : "Kb8-a8");
+        TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
+        TChessboard before = t.B();
+        before.Fields[Sq("a8")] = capture ? WROOK : EMPTY;
+        before.Fields[Sq("b8")] = BKING;
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_GT(m.Count, 0);
+        EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, capture);
+        t.B().Parent = nullptr;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The bishop has just left its fields b7/c8 and nothing mates at once (the shortest mate takes four moves).
+// A figure with exits lets the quicker-mate analysis, run with the plan and the edge rule set aside and the
+// black king held surrounded, decide the node on its mate, which the exact search confirms within the node's
+// plies; Heur and its parameters are the node's own afterwards. Without exits the break moves are listed.
+TEST(SeaSnakeWhiteMoves, ABreakOfAFigureWithExitsIsDecidedByTheQuickerMateAnalysis)
+{
+    const char* fen = "k7/p1K5/8/3b4/8/8/8/6R1 w - -";
+    for (const bool exits : {true, false}) {
+        SCOPED_TRACE(exits ? "with exits" : "without exits");
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 5, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("b7");
+        r.PendulumField1 = Sq("c8");
+        r.PendulumFigure = BBISHOP;
+        r.FigureHasExits = exits ? 1 : 0;
+        p.State().SeaSnakeOnlyAfterCount = 0;
+        TChessboard& b = p.Root();
+        // A node two plies below the root of the search.
+        b.PositionFlags &= (u16)~PF_FRESH_BOARD;
+        b.RootPliesLeft = (u16)(b.PliesLeft + 2);
+        b.LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
+        b.Heur |= SH_SEASNAKE | SH_KEEPKINGONTHEEDGE;
+        b.HeurParams = ComputeHeurParams(b);
+        const u32 heur = b.Heur;
+        const auto params = b.HeurParams;
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound != 0, exits);
+        if (!exits) {
+            EXPECT_TRUE(SeaSnakeDecisions().empty());
+            continue;
+        }
+        EXPECT_EQ(m.Count, 0);
+        EXPECT_EQ(b.Heur, heur);
+        EXPECT_EQ(b.HeurParams, params);
+        ASSERT_EQ(SeaSnakeDecisions().size(), 1u);
+        const TSeaSnakeDecision& d = SeaSnakeDecisions()[0];
+        EXPECT_EQ(d.Plies, b.PliesLeft);
+        TSearchProblem exact, shorter;
+        bool usable = false;
+        EXPECT_TRUE(FreshSearchMates(exact, d.Fen, d.Plies, usable));
+        EXPECT_TRUE(usable);
+        // Not a mate the mate-in-one search of the list would have found first.
+        EXPECT_FALSE(FreshSearchMates(shorter, d.Fen, 5, usable));
+    }
+}
+
+// A black knight has just stepped in front of White's capturing pawn beside its king (Nf6-d5, Kc6, pawn e4,
+// the rook covering d5): a search of nine plies with the plan dropped decides the node when it proves the
+// mate (the exact search agrees), the capture leading the buffer; without a mate in reach the capture is
+// listed and nothing is decided.
+TEST(SeaSnakeWhiteMoves, ACaptureOfAJustArrivedFigureDecidesOnAProvedMate)
+{
+    struct TCase {
+        const char* Fen;
+        bool Mates;
+    };
+    const TCase cases[] = {{"8/8/2k5/3n4/4P3/8/1Q6/K2R4 w - -", true}, {"8/8/2k5/3n4/4P3/8/8/K2R4 w - -", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("h8");
+        r.PendulumField1 = Sq("g8");
+        r.PendulumFigure = BBISHOP;
+        p.State().SeaSnakeOnlyAfterCount = 0;
+        p.State().SeaSnakeFieldsB.Fields[0] = Sq("e4");
+        p.State().SeaSnakeFieldsB.Count = 1;
+        TChessboard& b = p.Root();
+        b.PositionFlags &= (u16)~PF_FRESH_BOARD;
+        TChessboard before = b;
+        before.Fields[Sq("f6")] = BKNIGHT;
+        before.Fields[Sq("d5")] = EMPTY;
+        b.Parent = &before;
+        b.LastMove = TMove{Sq("f6"), Sq("d5"), 0, 0};
+        b.Heur |= SH_SEASNAKE;
+        b.HeurParams = ComputeHeurParams(b);
+        SeaSnakeDecisions().clear();
+        SeaSnakeDecisionAuditHook = &RecordSeaSnakeDecision;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        SeaSnakeDecisionAuditHook = nullptr;
+        b.Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound != 0, c.Mates);
+        EXPECT_TRUE(b.Heur & SH_SEASNAKE);
+        ASSERT_GT(m.Count, 0);
+        EXPECT_EQ(out[0].From, Sq("e4"));
+        EXPECT_EQ(out[0].To, Sq("d5"));
+        if (!c.Mates) {
+            EXPECT_TRUE(SeaSnakeDecisions().empty());
+            continue;
+        }
+        EXPECT_EQ(m.Count, 1);
+        ASSERT_EQ(SeaSnakeDecisions().size(), 1u);
+        TSearchProblem exact, shorter;
+        bool usable = false;
+        EXPECT_TRUE(FreshSearchMates(exact, SeaSnakeDecisions()[0].Fen, SeaSnakeDecisions()[0].Plies, usable));
+        EXPECT_TRUE(usable);
+        // Beyond the mate-in-one search that the list asks first.
+        EXPECT_FALSE(FreshSearchMates(shorter, SeaSnakeDecisions()[0].Fen, 5, usable));
     }
 }
 
