@@ -52,7 +52,7 @@ u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& r
     return FindFigureBeside(board, record.PendulumFigure, record.PendulumField2, record.PendulumField1, false);
 }
 
-bool MakeIslandKey(const TChessboard& board, u8 square1, u8 square2, TIslandKey& key)
+bool MakeKey(const TChessboard& board, u8 square1, u8 square2, TIslandKey& key)
 {
     std::memcpy(key.data(), board.Fields, 64);
     for (u8& code : key)
@@ -88,7 +88,7 @@ TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 sq
     if (!board.Problem) return nullptr;
     TIslandCache& cache = board.Problem->IslandCache;
     TIslandKey key;
-    MakeIslandKey(board, square1, square2, key);
+    MakeKey(board, square1, square2, key);
     TIslandCache::TSnapshot entry = cache.Find(key);
     if (!entry || entry->ReachedSquares.Contains(board.WhiteKingSquare())) return entry;
     auto extended = std::make_shared<TIslandCacheEntry>();
@@ -100,13 +100,17 @@ TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 sq
     return extended;
 }
 
+namespace {
+
+// The store of the two record routines: `forPathSearch` replaces a final entry, the other keeps it and
+// computes nothing; without `store` (or a problem) the island is only computed.
 TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
                                              const TKingExitMap& exits, bool forPathSearch, bool store)
 {
     const bool bStore = board.Problem && store;
     TIslandKey key;
     if (bStore) {
-        MakeIslandKey(board, square1, square2, key);
+        MakeKey(board, square1, square2, key);
         // A final entry stands against every store but the path search's: it is not computed again.
         if (!forPathSearch) {
             TIslandCache::TSnapshot kept = board.Problem->IslandCache.Find(key);
@@ -120,4 +124,23 @@ TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, 
     entry->Provisional = board.PliesLeft < 9 ? 1 : 0;
     if (bStore) board.Problem->IslandCache.Store(key, entry, forPathSearch);
     return entry;
+}
+
+} // namespace
+
+TIslandCache::TSnapshot GetWhiteKingIslandRecord(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
+                                                 const TKingExitMap& exits)
+{
+    return StoreWhiteKingIsland(board, map, square1, square2, approach, exits, false, true);
+}
+
+TIslandCache::TSnapshot GetWhiteKingIslandRecordForPathSearch(TChessboard& board, const u8* map, u8 square1, u8 square2,
+                                                              u8 approach, const TKingExitMap& exits)
+{
+    return StoreWhiteKingIsland(board, map, square1, square2, approach, exits, true, true);
+}
+
+TIslandCache::TSnapshot ComputeWhiteKingIsland(TChessboard& board, const u8* map, u8 approach, const TKingExitMap& exits)
+{
+    return StoreWhiteKingIsland(board, map, NoSquare, NoSquare, approach, exits, false, false);
 }

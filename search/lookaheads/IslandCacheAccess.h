@@ -14,7 +14,7 @@ u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& r
 // The key of the board: its squares without the white king and without one black figure (the pendulum
 // figure of the ply stack's record, else a figure on or beside `square1` / `square2`). True when a black
 // figure was left out besides the king.
-bool MakeIslandKey(const TChessboard& board, u8 square1, u8 square2, TIslandKey& key);
+bool MakeKey(const TChessboard& board, u8 square1, u8 square2, TIslandKey& key);
 
 // The island of the board's position, or null. An entry that does not cover the white king's square yet is
 // grown on a copy (the squares the king reaches from there, with their walks to the ply stack's approach
@@ -23,9 +23,14 @@ bool MakeIslandKey(const TChessboard& board, u8 square1, u8 square2, TIslandKey&
 TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 square2);
 
 // Computes the island over `map` (the classes of IslandRecord.h) with the walks to `approach` and the
-// exit map `exits`, and stores it. Without `forPathSearch` a final entry (computed with 9 plies or more
-// left) found under the key is returned as it stands, nothing computed; with it the new island replaces
-// whatever the key holds. A call without `store` only computes.
-// Returns the island computed, or the final entry kept.
-TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
-                                             const TKingExitMap& exits, bool forPathSearch, bool store = true);
+// exit map `exits`, and stores it under the board's key. A final entry (computed with 9 plies or more left)
+// found under the key is returned as it stands, nothing computed. Returns the island computed, or the final
+// entry kept.
+TIslandCache::TSnapshot GetWhiteKingIslandRecord(TChessboard& board, const u8* map, u8 square1, u8 square2, u8 approach,
+                                                 const TKingExitMap& exits);
+// The same for the island path search: it always computes, and the new island replaces whatever the key
+// holds, a final entry too.
+TIslandCache::TSnapshot GetWhiteKingIslandRecordForPathSearch(TChessboard& board, const u8* map, u8 square1, u8 square2,
+                                                              u8 approach, const TKingExitMap& exits);
+// Only computes the island, as the two above do; nothing is looked up or stored.
+TIslandCache::TSnapshot ComputeWhiteKingIsland(TChessboard& board, const u8* map, u8 approach, const TKingExitMap& exits);

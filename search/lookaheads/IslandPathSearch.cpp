@@ -490,7 +490,11 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
         record.SeaSnakeTurnBackField = NoSquare;
         return result;
     }
-    TIslandCache::TSnapshot island = StoreWhiteKingIsland(board, grid, record.PendulumField2, record.PendulumField1, target, exits, deepening, store);
+    // The deepening run's island replaces whatever the key holds; without `store` it is only computed.
+    TIslandCache::TSnapshot island =
+        !store      ? ComputeWhiteKingIsland(board, grid, target, exits)
+        : deepening ? GetWhiteKingIslandRecordForPathSearch(board, grid, record.PendulumField2, record.PendulumField1, target, exits)
+                    : GetWhiteKingIslandRecord(board, grid, record.PendulumField2, record.PendulumField1, target, exits);
     if (store) {
         if (TIslandCache::TSnapshot cached = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1)) island = cached;
     }
@@ -966,5 +970,5 @@ void PrepareSeaSnakePendulumData(TChessboard& board)
         }
     if (ShouldLeaveProbe(board)) return;
     const TKingExitMap none;
-    StoreWhiteKingIsland(board, map, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, none, false);
+    GetWhiteKingIslandRecord(board, map, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, none);
 }

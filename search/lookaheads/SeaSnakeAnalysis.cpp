@@ -211,7 +211,7 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
     // The king's walk past a pinned black rook, step by step, for the bishop manoeuvre of the sea-snake moves.
     board.PlyStack->SearchState.Records = finding.Relocations;
     const TSeaSnakeRecord& r = finding.Record;
-    StoreWhiteKingIsland(board, finding.Area.WalkGrid, r.PendulumField2, r.PendulumField1, r.SeaSnakeApproachField, finding.Exits, false);
+    GetWhiteKingIslandRecord(board, finding.Area.WalkGrid, r.PendulumField2, r.PendulumField1, r.SeaSnakeApproachField, finding.Exits);
 }
 
 TSeaSnakeRecord AnalyseSeaSnake(TChessboard& board, TSeaSnakeRecord& record, u8* pathArea,

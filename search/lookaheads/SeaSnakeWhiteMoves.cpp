@@ -445,7 +445,7 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
     TIslandKey key;
-    if (!b.Parent || !MakeIslandKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
+    if (!b.Parent || !MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
     if (!before || before->SquareClasses[king] == 0) return false;
@@ -561,7 +561,7 @@ TIslandCache::TSnapshot GrandparentIsland(const TChessboard& b)
     const bool kingOnFirstField = b.WhiteKingSquare() == r.PendulumField1 && parent->LastMove.To == r.PendulumField1;
     if (!ontoPendulumField && !kingOnFirstField) return nullptr;
     TIslandKey key;
-    if (!MakeIslandKey(*grand, r.PendulumField2, r.PendulumField1, key)) return nullptr;
+    if (!MakeKey(*grand, r.PendulumField2, r.PendulumField1, key)) return nullptr;
     return b.Problem->IslandCache.Find(key);
 }
 

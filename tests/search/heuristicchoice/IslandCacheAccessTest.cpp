@@ -25,14 +25,14 @@ TEST(IslandCacheAccess, KeyLeavesOutTheKingAndOneBlackFigure)
     TIslandBoard a("7k/8/8/8/3n4/4p3/8/K7 w - -"), b("7k/8/8/8/3n4/4p3/8/2K5 w - -");
     TIslandKey ka, kb;
     // The knight on square1 is left out, the pawn on square2 is kept.
-    EXPECT_TRUE(MakeIslandKey(a.B(), Sq("d4"), Sq("e3"), ka));
-    EXPECT_TRUE(MakeIslandKey(b.B(), Sq("d4"), Sq("e3"), kb));
+    EXPECT_TRUE(MakeKey(a.B(), Sq("d4"), Sq("e3"), ka));
+    EXPECT_TRUE(MakeKey(b.B(), Sq("d4"), Sq("e3"), kb));
     EXPECT_EQ(ka, kb);
     EXPECT_EQ(ka[Sq("d4")], EMPTY);
     EXPECT_EQ(ka[Sq("e3")], BPAWN);
     EXPECT_EQ(ka[Sq("a1")], EMPTY);
     // A pawn alone is never left out; nor is anything without the right figure beside the squares.
-    EXPECT_FALSE(MakeIslandKey(a.B(), Sq("e3"), Sq("h5"), ka));
+    EXPECT_FALSE(MakeKey(a.B(), Sq("e3"), Sq("h5"), ka));
     EXPECT_EQ(ka[Sq("d4")], BKNIGHT);
 }
 
@@ -46,7 +46,7 @@ TEST(IslandCacheAccess, LookUpGrowsAnEntryOnceAndNeverStoredGivesNone)
     EXPECT_EQ(left.P.Problem.IslandCache.Size(), 0u);
 
     const TKingExitMap exits;
-    const TIslandCache::TSnapshot stored = StoreWhiteKingIsland(left.B(), map, NoSquare, NoSquare, Sq("a8"), exits, false);
+    const TIslandCache::TSnapshot stored = GetWhiteKingIslandRecord(left.B(), map, NoSquare, NoSquare, Sq("a8"), exits);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->ReachedSquares.Contains(Sq("c8")));
     EXPECT_FALSE(stored->ReachedSquares.Contains(Sq("f1")));
@@ -76,24 +76,24 @@ TEST(IslandCacheAccess, ProvisionalEntriesAreComputedAgainFinalOnesStay)
     const TKingExitMap exits;
     TIslandBoard shallow("7k/8/8/8/8/8/8/K7 w - -", 4), deep("7k/8/8/8/8/8/8/K7 w - -", 5);
     // Fewer than 9 plies left: provisional, computed again by the next store.
-    StoreWhiteKingIsland(shallow.B(), open, NoSquare, NoSquare, Sq("a8"), exits, false);
+    GetWhiteKingIslandRecord(shallow.B(), open, NoSquare, NoSquare, Sq("a8"), exits);
     EXPECT_EQ(GetWhiteKingIsland(shallow.B(), NoSquare, NoSquare)->Provisional, 1);
-    StoreWhiteKingIsland(shallow.B(), closed, NoSquare, NoSquare, Sq("a8"), exits, false);
+    GetWhiteKingIslandRecord(shallow.B(), closed, NoSquare, NoSquare, Sq("a8"), exits);
     EXPECT_EQ(GetWhiteKingIsland(shallow.B(), NoSquare, NoSquare)->SquareClasses[Sq("a3")], 0);
 
-    StoreWhiteKingIsland(deep.B(), open, NoSquare, NoSquare, Sq("a8"), exits, false);
+    GetWhiteKingIslandRecord(deep.B(), open, NoSquare, NoSquare, Sq("a8"), exits);
     const TIslandCache::TSnapshot final = GetWhiteKingIsland(deep.B(), NoSquare, NoSquare);
     EXPECT_EQ(final->Provisional, 0);
     // A store over a final entry builds nothing: it hands back the entry it found.
-    EXPECT_EQ(StoreWhiteKingIsland(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits, false), final);
+    EXPECT_EQ(GetWhiteKingIslandRecord(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits), final);
     EXPECT_EQ(GetWhiteKingIsland(deep.B(), NoSquare, NoSquare), final);
     EXPECT_GT(final->SquareClasses[Sq("a3")], 0);
     // Only the path search's own store replaces a final entry.
-    StoreWhiteKingIsland(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits, true);
+    GetWhiteKingIslandRecordForPathSearch(deep.B(), closed, NoSquare, NoSquare, Sq("a8"), exits);
     EXPECT_EQ(GetWhiteKingIsland(deep.B(), NoSquare, NoSquare)->SquareClasses[Sq("a3")], 0);
     // It does so also with fewer than 9 plies left: its island is the one the search now walks over.
     shallow.P.Problem.IslandCache = deep.P.Problem.IslandCache;
-    StoreWhiteKingIsland(shallow.B(), open, NoSquare, NoSquare, Sq("a8"), exits, true);
+    GetWhiteKingIslandRecordForPathSearch(shallow.B(), open, NoSquare, NoSquare, Sq("a8"), exits);
     const TIslandCache::TSnapshot replaced = GetWhiteKingIsland(shallow.B(), NoSquare, NoSquare);
     EXPECT_EQ(replaced->Provisional, 1);
     EXPECT_GT(replaced->SquareClasses[Sq("a3")], 0);

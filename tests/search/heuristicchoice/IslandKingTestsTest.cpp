@@ -42,7 +42,7 @@ TEST(IslandKingTests, NearestPawnWithinFiveSteps)
     u8 map[64];
     for (u8& m : map) m = 1;
     const TKingExitMap exits;
-    StoreWhiteKingIsland(b, map, NoSquare, NoSquare, Sq("a1"), exits, false);
+    GetWhiteKingIslandRecord(b, map, NoSquare, NoSquare, Sq("a1"), exits);
     // The pawn h7 is 7 king steps from a1, beyond the five the search looks at; from g6 it stands beside.
     EXPECT_EQ(FindNearestIslandPawn(b, 0, 0).first, NoSquare);
     EXPECT_EQ(FindNearestIslandPawn(b, 0, 0).second, 127);

@@ -160,7 +160,7 @@ TEST(SeaSnakePawnMoves, TheGeneratorReturnsTheAllowedCapture)
     t.B().Heur |= SH_SEASNAKE;
     u8 open[64];
     std::fill(open, open + 64, 1);
-    ASSERT_TRUE(StoreWhiteKingIsland(t.B(), open, Sq("d5"), Sq("e6"), Sq("e5"), TKingExitMap{}, false));
+    ASSERT_TRUE(GetWhiteKingIslandRecord(t.B(), open, Sq("d5"), Sq("e6"), Sq("e5"), TKingExitMap{}));
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
     const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
     EXPECT_EQ(m.MateFound, 0);

@@ -48,7 +48,7 @@ struct TSnakeBoard {
             u8 open[64];
             std::fill(open, open + 64, 1);
             const TKingExitMap exits;
-            EXPECT_TRUE(StoreWhiteKingIsland(B(), open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+            EXPECT_TRUE(GetWhiteKingIslandRecord(B(), open, Sq("d5"), Sq("e6"), Sq("e5"), exits));
         }
     }
     TChessboard& B() { return P.Root(); }
@@ -193,7 +193,7 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     u8 open[64];
     std::fill(open, open + 64, 1);
     const TKingExitMap exits;
-    ASSERT_TRUE(StoreWhiteKingIsland(grandchild, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+    ASSERT_TRUE(GetWhiteKingIslandRecord(grandchild, open, Sq("d5"), Sq("e6"), Sq("e5"), exits));
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
     const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(grandchild, scratch, out);
     EXPECT_EQ(m.MateFound, 0);
@@ -686,7 +686,7 @@ TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
             u8 open[64];
             std::fill(open, open + 64, 1);
             const TKingExitMap exits;
-            ASSERT_TRUE(StoreWhiteKingIsland(grand, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+            ASSERT_TRUE(GetWhiteKingIslandRecord(grand, open, Sq("d5"), Sq("e6"), Sq("e5"), exits));
         }
         TChessboard parent = grand;
         parent.Parent = &grand;
@@ -724,7 +724,7 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
         u8 open[64];
         std::fill(open, open + 64, 1);
         const TKingExitMap exits;
-        ASSERT_TRUE(StoreWhiteKingIsland(parent, open, Sq("d5"), Sq("e6"), Sq("e5"), exits, false));
+        ASSERT_TRUE(GetWhiteKingIslandRecord(parent, open, Sq("d5"), Sq("e6"), Sq("e5"), exits));
         t.B().Parent = &parent;
         t.B().LastMove = TMove{Sq("h8"), Sq("h4"), 0, 0};
         TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];

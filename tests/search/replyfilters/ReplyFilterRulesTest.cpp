@@ -331,7 +331,7 @@ TEST(ReplyFilterHeuristicRules, SeaSnakeSwingAndIslandStep)
             for (u8& m : map) m = 1;
             map[Sq("d3")] = (u8)d3;
             const TKingExitMap exits;
-            StoreWhiteKingIsland(node.Root(), map, NoSquare, NoSquare, Sq("a1"), exits, false);
+            GetWhiteKingIslandRecord(node.Root(), map, NoSquare, NoSquare, Sq("a1"), exits);
         }
         ASSERT_TRUE(node.Play("d4d3"));
         ScoreReplyBySpecialHeuristicRules(node.N, node.Score);
