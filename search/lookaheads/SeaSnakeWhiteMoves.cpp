@@ -197,17 +197,25 @@ struct TCaptureScan {
     TMove Capture{};
 };
 
-// A deepening search of nine plies with the plan dropped for its time: true on a mate it proved.
-bool IsMatedInNinePliesWithoutPlan(TChessboard& b)
+// Runs `search` with the plan dropped for its time (SH_SEASNAKE off, the parameters recomputed), then puts
+// the heuristics back: true on a mate it proved.
+template <class TSearch>
+bool IsMatedWithPlanSetAside(TChessboard& b, TSearch search)
 {
     const u32 heur = b.Heur;
     const auto params = b.HeurParams;
     b.Heur &= ~SH_SEASNAKE;
     b.HeurParams = ComputeHeurParams(b);
-    const bool mated = DeepeningSearch<9>(b);
+    const bool mated = search(b);
     b.Heur = heur;
     b.HeurParams = params;
     return mated;
+}
+
+// A deepening search of nine plies with the plan dropped for its time: true on a mate it proved.
+bool IsMatedInNinePliesWithoutPlan(TChessboard& b)
+{
+    return IsMatedWithPlanSetAside(b, [](TChessboard& c) { return DeepeningSearch<9>(c); });
 }
 
 void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, const u8* island, TMove* out, TCaptureScan& scan)
@@ -576,14 +584,9 @@ struct TBishopManoeuvre {
 // deepening search of 13 plies): true on a mate it proved within the node's plies.
 bool IsMatedWithoutPlan(TChessboard& b)
 {
-    const u32 heur = b.Heur;
-    const auto params = b.HeurParams;
-    b.Heur &= ~SH_SEASNAKE;
-    b.HeurParams = ComputeHeurParams(b);
-    const bool mated = b.PliesLeft < 13 ? FindQuickerMateWithAdditionalMoves(b) : DeepeningSearch<13>(b);
-    b.Heur = heur;
-    b.HeurParams = params;
-    return mated;
+    return IsMatedWithPlanSetAside(b, [](TChessboard& c) {
+        return c.PliesLeft < 13 ? FindQuickerMateWithAdditionalMoves(c) : DeepeningSearch<13>(c);
+    });
 }
 
 // The pendulum figure has left its fields: the quicker-mate analysis with the plan and the edge rule set
