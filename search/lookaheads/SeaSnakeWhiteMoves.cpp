@@ -197,19 +197,26 @@ struct TCaptureScan {
     TMove Capture{};
 };
 
-// Runs `search` with the plan dropped for its time (SH_SEASNAKE off, the parameters recomputed), then puts
-// the heuristics back: true on a mate it proved.
+// Runs `search` under the heuristics `heur` for its time (the parameters recomputed), then puts the board's
+// own back: true on a mate it proved.
+template <class TSearch>
+bool IsMatedUnderHeuristics(TChessboard& b, u32 heur, TSearch search)
+{
+    const u32 own = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur = heur;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = search(b);
+    b.Heur = own;
+    b.HeurParams = params;
+    return mated;
+}
+
+// The same with the plan dropped (SH_SEASNAKE off).
 template <class TSearch>
 bool IsMatedWithPlanSetAside(TChessboard& b, TSearch search)
 {
-    const u32 heur = b.Heur;
-    const auto params = b.HeurParams;
-    b.Heur &= ~SH_SEASNAKE;
-    b.HeurParams = ComputeHeurParams(b);
-    const bool mated = search(b);
-    b.Heur = heur;
-    b.HeurParams = params;
-    return mated;
+    return IsMatedUnderHeuristics(b, b.Heur & ~(u32)SH_SEASNAKE, search);
 }
 
 // A deepening search of nine plies with the plan dropped for its time: true on a mate it proved.
@@ -593,14 +600,8 @@ bool IsMatedWithoutPlan(TChessboard& b)
 // aside and the black king held surrounded for its time; true on a mate it proved within the node's plies.
 bool IsQuickerMateAfterBreak(TChessboard& b)
 {
-    const u32 heur = b.Heur;
-    const auto params = b.HeurParams;
-    b.Heur = (heur & ~(u32)(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | (u32)SH_ASSERTBLACKKINGSURROUNDED;
-    b.HeurParams = ComputeHeurParams(b);
-    const bool mated = FindQuickerMateWithAdditionalMoves(b);
-    b.Heur = heur;
-    b.HeurParams = params;
-    return mated;
+    const u32 heur = (b.Heur & ~(u32)(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | (u32)SH_ASSERTBLACKKINGSURROUNDED;
+    return IsMatedUnderHeuristics(b, heur, [](TChessboard& c) { return FindQuickerMateWithAdditionalMoves(c); });
 }
 
 // The white king walks past a pinned black rook along the walk the analysis kept: when the next step of the
