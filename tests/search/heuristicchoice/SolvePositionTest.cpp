@@ -180,34 +180,59 @@ TEST(SolvePositionRootList, RefusedMovesStayLast)
     }
 }
 
+// The tablebase look-ups pointed at a closed local port (no answer but the cached ones) for the test's
+// time; the cache is emptied and the settings put back at the end.
+struct TCachedTablebaseOnly {
+    const TTablebaseSettings SavedService = EngineSettings.Tablebase;
+    const i16 SavedLevels = EngineSettings.LichessLevels.load();
+    TCachedTablebaseOnly() { EngineSettings.Tablebase.Service = THttpTarget{"http", "127.0.0.1", 9}; }
+    ~TCachedTablebaseOnly()
+    {
+        ClearTablebaseCache();
+        EngineSettings.Tablebase = SavedService;
+        EngineSettings.LichessLevels = SavedLevels;
+    }
+};
+
+struct TListedMove {
+    const char* Move;  // "b1h1"
+    i8 Category;
+    u16 Dtm;
+};
+
+// Caches a tablebase answer for the root: a win with the listed moves.
+void CacheWinningAnswer(TSearchProblem& p, std::initializer_list<TListedMove> moves)
+{
+    TLiChessResult answer;
+    for (const TListedMove& l : moves) {
+        TLiChessMove m;
+        m.From = Sq(std::string(l.Move, 2).c_str());
+        m.To = Sq(l.Move + 2);
+        m.Category = l.Category;
+        m.SetDtm(l.Dtm);
+        answer.Moves.push_back(m);
+    }
+    answer.MoveCount = (i16)answer.Moves.size();
+    answer.Result = kLiChessWin;
+    GetTablebaseCache().StoreAnswer(MakeTablebaseKey(p.Root()), answer);
+}
+
 // A cached tablebase answer for a root of few men cuts the moves it rates as not mating in time; moves it
 // does not list stay, and with the look-ups off nothing is cut.
 TEST(SolvePositionRootList, CachedTablebaseAnswerCutsMovesThatDoNotMateInTime)
 {
-    const TTablebaseSettings savedService = EngineSettings.Tablebase;
-    const i16 savedLevels = EngineSettings.LichessLevels.load();
-    EngineSettings.Tablebase.Service = THttpTarget{"http", "127.0.0.1", 9};
+    const TCachedTablebaseOnly offline;
     for (const int levels : {1, 0}) {
         EngineSettings.LichessLevels = (i16)levels;
         ClearTablebaseCache();
         TSearchProblem p;
         std::string error;
         ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/1R6 w - - 0 1", 2, error)) << error;
-        TLiChessResult answer;
-        auto listed = [&](const char* move, i8 category, u16 dtm) {
-            TLiChessMove m;
-            m.From = (u8)((move[0] - 'a') + 8 * (move[1] - '1'));
-            m.To = (u8)((move[2] - 'a') + 8 * (move[3] - '1'));
-            m.Category = category;
-            m.SetDtm(dtm);
-            answer.Moves.push_back(m);
-        };
-        listed("b1h1", kLiChessLoss, 0);               // mates at once
-        listed("b1b8", kLiChessDraw, kLiChessNoDtm);   // rated as a draw: no key
-        listed("b1b7", kLiChessLoss, (u16)(i16)-6);    // a mate that comes too late
-        answer.MoveCount = (i16)answer.Moves.size();
-        answer.Result = kLiChessWin;
-        GetTablebaseCache().StoreAnswer(MakeTablebaseKey(p.Root()), answer);
+        CacheWinningAnswer(p, {
+                                  {"b1h1", kLiChessLoss, 0},              // mates at once
+                                  {"b1b8", kLiChessDraw, kLiChessNoDtm},  // rated as a draw: no key
+                                  {"b1b7", kLiChessLoss, (u16)(i16)-6},   // a mate that comes too late
+                              });
         const TRootList r = RunSolvePosition(p);
         auto has = [&](const char* name) {
             return std::any_of(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return MoveName(m) == name; });
@@ -218,9 +243,6 @@ TEST(SolvePositionRootList, CachedTablebaseAnswerCutsMovesThatDoNotMateInTime)
         EXPECT_TRUE(has("b1b2") && has("f7e7")) << "moves the answer does not list stay; levels " << levels;
         EXPECT_EQ(r.Count, (i32)r.Given.size() - (levels ? 2 : 0)) << levels;
     }
-    ClearTablebaseCache();
-    EngineSettings.Tablebase = savedService;
-    EngineSettings.LichessLevels = savedLevels;
 }
 
 // Nothing to search only when White's material cannot mate a bare king: bishops of one colour alone.
@@ -462,29 +484,17 @@ namespace {
 // Without the look-ups the moves of few answers go in front and nothing counts as proved.
 TEST(SolvePositionRootList, ATablebaseThatKnowsTheResultOrdersEveryMoveOfTheGenericPreparation)
 {
-    const TTablebaseSettings savedService = EngineSettings.Tablebase;
-    const i16 savedLevels = EngineSettings.LichessLevels.load();
-    EngineSettings.Tablebase.Service = THttpTarget{"http", "127.0.0.1", 9};
+    const TCachedTablebaseOnly offline;
     for (const int levels : {1, 0}) {
         EngineSettings.LichessLevels = (i16)levels;
         ClearTablebaseCache();
         TSearchProblem p;
         std::string error;
         ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/1R6 w - - 0 1", 7, error)) << error;
-        TLiChessResult answer;
-        auto listed = [&](const char* move, i8 category, u16 dtm) {
-            TLiChessMove m;
-            m.From = Sq(std::string(move, 2).c_str());
-            m.To = Sq(move + 2);
-            m.Category = category;
-            m.SetDtm(dtm);
-            answer.Moves.push_back(m);
-        };
-        listed("b1h1", kLiChessLoss, 0);             // mates at once
-        listed("b1b7", kLiChessLoss, (u16)(i16)-6);  // mates in time
-        answer.MoveCount = (i16)answer.Moves.size();
-        answer.Result = kLiChessWin;
-        GetTablebaseCache().StoreAnswer(MakeTablebaseKey(p.Root()), answer);
+        CacheWinningAnswer(p, {
+                                  {"b1h1", kLiChessLoss, 0},             // mates at once
+                                  {"b1b7", kLiChessLoss, (u16)(i16)-6},  // mates in time
+                              });
         const TRootList r = RunSolvePosition(p);
         ASSERT_FALSE(r.Returned.empty()) << levels;
         if (levels) {
@@ -497,9 +507,6 @@ TEST(SolvePositionRootList, ATablebaseThatKnowsTheResultOrdersEveryMoveOfTheGene
             EXPECT_NE(r.Returned[0].Promotion & 0x80, 0) << MoveName(r.Returned[0]) << " is no move of few answers";
         }
     }
-    ClearTablebaseCache();
-    EngineSettings.Tablebase = savedService;
-    EngineSettings.LichessLevels = savedLevels;
 }
 
 }  // namespace
