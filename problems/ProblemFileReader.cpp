@@ -124,24 +124,7 @@ bool ReadAnswerSection(TProblemContext& problem, const char*& text, const std::s
     return true;
 }
 
-// The fields a full FEN line may add after the placement, up to the end of the line (or a closing brace on
-// it): the side to move, the castling rights, the en-passant square and the two move counters. Empty when
-// the line holds the placement alone; the text is left after the fields.
-std::vector<std::string> ReadFenLineFields(const char*& text)
-{
-    std::vector<std::string> fields;
-    const char* p = text;
-    for (;;) {
-        while (*p == ' ' || *p == '\t') ++p;
-        if (!*p || *p == '\n' || *p == '\r' || *p == '}') break;
-        const char* start = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '}') ++p;
-        fields.emplace_back(start, p);
-        if (fields.size() > 5) throw std::string("Improper FEN code: more than five fields after the placement.");
-    }
-    text = p;
-    return fields;
-}
+bool IsSideToMoveField(const std::string& field) { return field == "w" || field == "b"; }
 
 bool IsCountField(const std::string& field)
 {
@@ -162,19 +145,39 @@ bool IsEnPassantField(const std::string& field)
     return field == "-" || (field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && (field[1] == '3' || field[1] == '6'));
 }
 
+// What ends a field of a full FEN: blank space, a closing brace, or a comment's slash (the fields after the
+// placement hold none).
+bool EndsFenField(char c) { return !c || IsLexerBlank(c) || c == '}' || c == '/'; }
+
+// The fields of a full FEN that may follow the placement on its line, each in its place: the side to move,
+// the castling rights, the en-passant square and the two move counters. The reading stops at the first word
+// that is not the next field (a comment, the answer, the closing brace, or anything else on the line), and
+// leaves it to the body grammar; the text is left after the last field taken.
+std::vector<std::string> ReadFenLineFields(const char*& text)
+{
+    static bool (*const kFieldKinds[])(const std::string&) = {IsSideToMoveField, IsCastlingField, IsEnPassantField,
+                                                              IsCountField, IsCountField};
+    std::vector<std::string> fields;
+    for (const auto isField : kFieldKinds) {
+        const char* p = text;
+        while (*p == ' ' || *p == '\t') ++p;
+        const char* start = p;
+        while (!EndsFenField(*p)) ++p;
+        std::string field(start, p);
+        if (!isField(field)) break;
+        fields.push_back(std::move(field));
+        text = p;
+    }
+    return fields;
+}
+
 // A problem file keeps the placement only: White to move, every castling that the position allows, no
 // en-passant capture on the first move. What the rest of a full FEN line says is taken where it agrees with
 // that; where the problem would be another one, the line is refused with the reason.
 void CheckFenLineFields(TChessboard& board, const std::string& placement, const std::vector<std::string>& fields)
 {
     if (fields.empty()) return;
-    const std::string& side = fields[0];
-    if (side != "w" && side != "b") throw std::string("Improper FEN code: the side to move must be w or b.");
-    if (side == "b") throw std::string("The FEN line gives Black to move; a direct mate starts with White's move.");
-    if (fields.size() > 1 && !IsCastlingField(fields[1])) throw std::string("Improper FEN code: castling field '" + fields[1] + "'.");
-    if (fields.size() > 2 && !IsEnPassantField(fields[2])) throw std::string("Improper FEN code: en-passant field '" + fields[2] + "'.");
-    for (size_t i = 3; i < fields.size(); ++i)
-        if (!IsCountField(fields[i])) throw std::string("Improper FEN code: move counter '" + fields[i] + "'.");
+    if (fields[0] == "b") throw std::string("The FEN line gives Black to move; a direct mate starts with White's move.");
     std::string full = placement;
     for (const std::string& field : fields) full += " " + field;
     bool restricted = false, enPassant = false;
@@ -185,8 +188,8 @@ void CheckFenLineFields(TChessboard& board, const std::string& placement, const 
         throw std::string("The FEN line names an en-passant square; a problem file cannot keep that.");
 }
 
-// The position: a FEN placement (alone or with the rest of a full FEN) or the two piece lists. Returns the
-// lexem after it.
+// The position: a FEN placement (alone, or with the fields of a full FEN that follow it on its line) or the
+// two piece lists. Returns the lexem after it.
 std::string ReadPosition(TProblemContext& problem, const char*& text, const std::string& identifier)
 {
     TChessboard& board = *problem.StartBoard;

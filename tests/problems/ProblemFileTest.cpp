@@ -449,11 +449,13 @@ TEST(ProblemFile, FullFenLines)
         {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "denies a castling"},
         {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "denies a castling"},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "names an en-passant square"},
-        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move must be w or b"},
-        {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "castling field"},
-        {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "en-passant field"},
-        {"4k3/8/8/8/8/8/8/4K3 w - - zero 1", "move counter"},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 more", "more than five fields"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w - - zero 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 more", "Closing bracket expected."},
+        // A word that is not the next field is left to the body grammar, also after a side to move.
+        {"4k3/8/8/8/8/8/8/4K3 b Answer: e1-e2", "gives Black to move"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -475,6 +477,51 @@ TEST(ProblemFile, FullFenLines)
             EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
         }
     }
+}
+
+// More after the placement on the FEN line: a comment or the next item of the body is read as the body
+// grammar reads it, and only the fields of a full FEN are taken as such.
+TEST(ProblemFile, FenLinesWithMoreAfterThePlacement)
+{
+    const std::string magazine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2";
+    const std::string promotion = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
+    struct Case {
+        std::string Line;
+        bool Answer;  // the line ends in the answer e7-e8N
+    } cases[] = {
+        {magazine + " // from a magazine", false},
+        {promotion + " Answer: e7-e8N", true},
+        {promotion + " /* checked */", false},
+        {promotion + "\t/* checked */ Answer: e7-e8N", true},
+        {magazine + " w - - 0 1", false},
+        {magazine + " w - - 0 1 // from a magazine", false},
+        {magazine + " w - - 0 1//from a magazine", false},
+        {promotion + " w - - 0 1 /* checked */", false},
+        {promotion + " w - - 0 1 Answer: e7-e8N", true},
+        {promotion + " w - Answer: e7-e8N", true},
+        {magazine + " w // from a magazine", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TProblemMap map = ReadText("UTF-8\n\n" + OneProblem(1, c.Line));
+        const TProblemContext& problem = Only(map);
+        const std::string placement = c.Line.substr(0, c.Line.find_first_of(" \t"));
+        EXPECT_EQ(GetFENString(*problem.StartBoard, true), placement);
+        if (c.Answer) {
+            EXPECT_TRUE(problem.OptionFlags & PO_ANSWER);
+            ASSERT_EQ(problem.ExpectedKeyMoves.size(), 1u);
+            EXPECT_EQ(problem.ExpectedKeyMoves[0].From, Sq("e7"));
+            EXPECT_EQ(problem.ExpectedKeyMoves[0].To, Sq("e8"));
+            EXPECT_EQ(problem.ExpectedKeyMoves[0].Promotion, FT_KNIGHT);
+        } else {
+            EXPECT_FALSE(problem.OptionFlags & PO_ANSWER);
+        }
+        const std::string written = FormatProblemFileText(map, true);
+        EXPECT_NE(written.find("FEN: " + placement + "\n"), std::string::npos) << written;
+        EXPECT_EQ(FormatProblemFileText(ReadText(written), true), written);
+    }
+    // The fields of a full FEN stand on the placement's line: on the next one they are ordinary lexems.
+    EXPECT_THROW(ReadText("1 #2\n{\n\tFEN: " + magazine + "\n\tw - - 0 1\n}\n"), std::string);
 }
 
 // The reader that leaves out the problems it cannot read: the others are there, each refusal names its
