@@ -333,10 +333,21 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
     }
 }
 
+std::string RedefinitionWarning(i32 id)
+{
+    return "WARINING: Problem id=" + std::to_string(id) + " redefinition - overwriting.";
+}
+
+// The warnings of a read, on the standard output as the reader reports what it read.
+void PrintReadWarnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings) std::printf("%s\n", warning.c_str());
+}
+
 // Reads every block of the text into `read`; the caller's map is not touched here. Without `read`
 // the text is only checked: each problem is dropped once it has been read.
 void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProblemMap& existing,
-                    std::vector<TRefusedProblem>* refusals = nullptr)
+                    std::vector<TRefusedProblem>* refusals = nullptr, std::vector<std::string>* warnings = nullptr)
 {
     TDefaultOptionMap defaults;
     std::set<i32> ids;
@@ -352,10 +363,19 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProbl
         bool bRefused = false;
         text = ParseOneBlock(*problem, text, utf8, defaults, read != nullptr, refusals, &bRefused);
         const i32 id = problem->Id;
-        // A second problem of the same number would replace the first, which a later save would lose; a
-        // refused problem's number is taken as well.
-        if (!ids.insert(id).second || existing.count(id))
-            throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
+        // A problem number given twice (a problem kept unread counts too): the later problem stands, with a
+        // warning.
+        if (!ids.insert(id).second || existing.count(id)) {
+            // A text checked before it is saved would lose a problem when it is read again.
+            if (!read) throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
+            if (warnings) warnings->push_back(RedefinitionWarning(id));
+            if (read) read->erase(id);
+            if (refusals) {
+                const size_t keep = bRefused ? refusals->size() - 1 : refusals->size();
+                for (size_t i = keep; i-- > 0;)
+                    if ((*refusals)[i].Id == id) refusals->erase(refusals->begin() + (std::ptrdiff_t)i);
+            }
+        }
         if (bRefused || !read) continue;
         RenameMainVariantForLanguage(problem->Variants, LanguageId);
         read->emplace(id, std::move(problem));
@@ -415,30 +435,49 @@ const char* ParseProblemBlock(TProblemContext& problem, const char* text, bool u
     return ParseOneBlock(problem, text, utf8, defaults, true);
 }
 
-void ReadProblemText(const std::string& fileText, TProblemMap& map)
+namespace {
+
+// Reads the problems of a file text into `read`, a number that `existing` holds counting as given twice.
+void ParseFileText(const std::string& fileText, const TProblemMap& existing, TProblemMap& read,
+                   std::vector<TRefusedProblem>* refusals, std::vector<std::string>& warnings)
 {
     const std::string normalised = NormaliseFileText(fileText);
     const char* text = normalised.c_str();
     const bool utf8 = ReadEncodingMark(text);
-    TProblemMap read;
-    ParseAllBlocks(text, utf8, &read, map);
+    ParseAllBlocks(text, utf8, &read, existing, refusals, &warnings);
+}
+
+// Stores what a read gave: a problem of a number the map holds replaces it, and so does one kept unread.
+void StoreReadProblems(TProblemMap& map, TProblemMap& read, const std::vector<TRefusedProblem>& refusals, bool print)
+{
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+    for (const TRefusedProblem& problem : refusals) map.erase(problem.Id);
     for (auto& [id, problem] : read) {
-        std::printf("Problem %d read from file.\n", (int)id);
+        if (print) std::printf("Problem %d read from file.\n", (int)id);
         map[id] = std::move(problem);
     }
 }
 
-std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map)
+}  // namespace
+
+void ReadProblemText(const std::string& fileText, TProblemMap& map)
 {
-    const std::string normalised = NormaliseFileText(fileText);
-    const char* text = normalised.c_str();
-    const bool utf8 = ReadEncodingMark(text);
+    TProblemMap read;
+    std::vector<std::string> warnings;
+    ParseFileText(fileText, map, read, nullptr, warnings);
+    PrintReadWarnings(warnings);
+    StoreReadProblems(map, read, {}, true);
+}
+
+std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map,
+                                                           std::vector<std::string>* warnings)
+{
     TProblemMap read;
     std::vector<TRefusedProblem> refusals;
-    ParseAllBlocks(text, utf8, &read, map, &refusals);
-    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
-    for (auto& [id, problem] : read) map[id] = std::move(problem);
+    std::vector<std::string> notes;
+    ParseFileText(fileText, map, read, &refusals, notes);
+    StoreReadProblems(map, read, refusals, false);
+    if (warnings) *warnings = std::move(notes);
     return refusals;
 }
 
@@ -465,7 +504,7 @@ void CheckProblemFileText(const std::string& fileText)
 namespace {
 
 void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
-                         std::vector<TRefusedProblem>* refused)
+                         std::vector<TRefusedProblem>* refused, std::vector<std::string>* warnings)
 {
     std::wstring name = path;
     if (EngineSettings.CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
@@ -479,15 +518,15 @@ void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreat
     try {
         if (refused) {
             TProblemMap read;
-            std::vector<TRefusedProblem> left = ReadProblemTextSkippingRefused(bytes, read);
+            std::vector<TRefusedProblem> left;
+            std::vector<std::string> notes;
+            ParseFileText(bytes, map, read, &left, notes);
             // Not one problem read: the file is refused as a whole, with the first problem's reason.
             if (read.empty() && !left.empty()) throw left.front().Reason;
-            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
-            for (auto& [id, problem] : read) {
-                std::printf("Problem %d read from file.\n", (int)id);
-                map[id] = std::move(problem);
-            }
+            PrintReadWarnings(notes);
+            StoreReadProblems(map, read, left, true);
             *refused = std::move(left);
+            if (warnings) *warnings = std::move(notes);
         } else {
             ReadProblemText(bytes, map);
         }
@@ -508,11 +547,11 @@ void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreat
 
 void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
 {
-    ReadProblemFileWith(path, map, bCreateIfMissing, nullptr);
+    ReadProblemFileWith(path, map, bCreateIfMissing, nullptr, nullptr);
 }
 
 void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
-                                    std::vector<TRefusedProblem>& refused)
+                                    std::vector<TRefusedProblem>& refused, std::vector<std::string>* warnings)
 {
-    ReadProblemFileWith(path, map, bCreateIfMissing, &refused);
+    ReadProblemFileWith(path, map, bCreateIfMissing, &refused, warnings);
 }

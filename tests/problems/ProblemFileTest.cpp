@@ -286,7 +286,6 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
         {"1 #301\n" + p, "Error parsing problem 1: Stipulation too long: #301 (at most 300 moves)"},
         {"1 s#300\n" + p, "Error parsing problem 1: Stipulation too long: s#300 (at most 299 moves)"},
         {"1 #99999999999999\n" + p, "Error parsing problem 1: Stipulation too long: #99999999999999 (at most 300 moves)"},
-        {"1 #2\n" + p + "1 #3\n" + p, "Error parsing problem 1: Problem id=1 redefinition."},
         {"1 #2\n//#TAGS\n[\n", "Error parsing problem 1: Opening bracket expected."},
         {"1 #2\n[\n", "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: ["},
         {"1 #2\n{ }", "Error parsing problem 1: Alphanumeric identifier expected. Found: }"},
@@ -524,6 +523,49 @@ TEST(ProblemFile, FenLinesWithMoreAfterThePlacement)
     EXPECT_THROW(ReadText("1 #2\n{\n\tFEN: " + magazine + "\n\tw - - 0 1\n}\n"), std::string);
 }
 
+// A problem number given twice: the later problem stands, whether it or the earlier one could be read, with
+// the warning printed once; a number the map already holds is replaced the same way. A text about to be saved
+// must read back whole, so its check still refuses it.
+TEST(ProblemFile, ANumberGivenTwiceKeepsTheLaterProblem)
+{
+    const std::string warning = "WARINING: Problem id=1 redefinition - overwriting.\n";
+    const std::string text = "UTF-8\n\n1 #2\n" + std::string(kPosition) + "1 #3\n" + kPosition;
+    testing::internal::CaptureStdout();
+    TProblemMap map = ReadText(text);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Only(map).Plies, 5);
+    EXPECT_EQ(printed.find(warning), printed.rfind(warning)) << printed;
+    EXPECT_NE(printed.find(warning), std::string::npos) << printed;
+
+    testing::internal::CaptureStdout();
+    ReadProblemText("2 #4\n" + std::string(kPosition) + "1 #4\n" + kPosition, map);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(warning), std::string::npos);
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at(1)->Plies, 7);
+
+    const std::string refusedFirst = OneProblem(1, "8/8/8/8/8/8/8/KK5k") + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R");
+    const std::string refusedLater = OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R") + OneProblem(1, "8/8/8/8/8/8/8/KK5k") +
+                                     OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R");
+    TProblemMap first, second;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(ReadProblemTextSkippingRefused(refusedFirst, first, &warnings).empty());
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(warnings, std::vector<std::string>{"WARINING: Problem id=1 redefinition - overwriting."});
+    const std::vector<TRefusedProblem> kept = ReadProblemTextSkippingRefused(refusedLater, second, &warnings);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Text, "1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/KK5k\n}");
+    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(second.count(1), 0u);
+    EXPECT_EQ(warnings.size(), 1u);
+
+    try {
+        CheckProblemFileText(text);
+        ADD_FAILURE() << "checked";
+    } catch (const std::string& message) {
+        EXPECT_EQ(message, "Error parsing problem 1: Problem id=1 redefinition.");
+    }
+}
+
 // The reader that leaves out the problems it cannot read: the others are there, each refusal names its
 // problem, and a fault outside the braces still refuses the whole text.
 TEST(ProblemFile, RefusedProblemsAreNamedAndTheOthersRead)
@@ -559,10 +601,17 @@ TEST(ProblemFile, RefusedProblemsAreNamedAndTheOthersRead)
     EXPECT_EQ(again[1].Text, refusals[1].Text);
     EXPECT_EQ(FormatProblemFileText(reread, true, again), written);
 
-    // A refused problem's number stays taken.
+    // A number given again after a refused problem: the later problem stands, with a warning.
     TProblemMap other;
-    EXPECT_THROW(ReadProblemTextSkippingRefused(text + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R"), other), std::string);
-    EXPECT_TRUE(other.empty());
+    std::vector<std::string> warnings;
+    const std::vector<TRefusedProblem> later =
+        ReadProblemTextSkippingRefused(text + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R"), other, &warnings);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].Id, 3);
+    EXPECT_EQ(other.size(), 3u);
+    EXPECT_EQ(GetFENString(*other.at(1)->StartBoard, true), "8/8/8/8/R7/2k5/8/4K2R");
+    EXPECT_EQ(warnings, std::vector<std::string>{"WARINING: Problem id=1 redefinition - overwriting."});
+    other.clear();
     // A header fault has no braces to skip: the whole text is refused.
     EXPECT_THROW(ReadProblemTextSkippingRefused("1 #2 Bogus\n" + std::string(kPosition) + OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R"), other),
                  std::string);
