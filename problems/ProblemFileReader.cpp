@@ -412,6 +412,10 @@ std::string NormaliseFileText(const std::string& bytes)
 bool ParseDefaultClause(const char*& text, TDefaultOptionMap& defaults)
 {
     const char* before = text;
+    // The end of the text is no clause (not "Unexpected end of file."): a file that holds nothing after its mark
+    // and clauses is a collection of no problems. The writer writes one for an empty collection ("UTF-8" and a
+    // blank line), its save reads the text back before any file is touched, and the window opens such a file
+    // (starting with a problem of its own where it must), so it must read.
     const std::string lexem = GetNextLexem(text, false, true);
     if (lexem.size() < 10 || lexem.compare(0, 10, "//!default") != 0) {
         text = before;

@@ -124,6 +124,21 @@ TEST(ProblemSave, ProblemsThatCouldNotBeReadAreWrittenBackByteForByte)
     }
 }
 
+// A collection of no problems is saved as the mark alone, and that file reads back as an empty collection.
+TEST(ProblemSave, AnEmptyCollectionIsSavedAndReadBack)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("empty.cp");
+    WriteProblemFile(path.c_str(), TProblemMap());
+    EXPECT_EQ(Slurp(path), NativeLines("UTF-8\n\n"));
+    TProblemMap back;
+    ReadProblemFile(path, back, false);
+    EXPECT_TRUE(back.empty());
+    Put(path, "");
+    ReadProblemFile(path, back, false);
+    EXPECT_TRUE(back.empty());
+}
+
 TEST(ProblemSave, AFailedSaveLeavesTheOldFileAsItWas)
 {
     kvtest::TScratchFolder folder;
