@@ -369,7 +369,7 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProbl
             // A text checked before it is saved would lose a problem when it is read again.
             if (!read) throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
             if (warnings) warnings->push_back(RedefinitionWarning(id));
-            if (read) read->erase(id);
+            read->erase(id);
             if (refusals) {
                 const size_t keep = bRefused ? refusals->size() - 1 : refusals->size();
                 for (size_t i = keep; i-- > 0;)
