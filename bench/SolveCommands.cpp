@@ -673,12 +673,13 @@ int RunSolveFileCommand(int argc, char** argv)
     TPrecalcForBench precalc(options);
     TProblemMap map;
     std::vector<TRefusedProblem> refusals;
+    std::vector<std::string> warnings;
     try {
         TStdoutToStderr quiet;
         std::string bytes;
         if (!ReadWholeFile(std::filesystem::path(argv[0]), bytes)) throw std::string("Error opening file: ") + argv[0];
         // A problem that cannot be read is named with its reason; the others are solved.
-        refusals = ReadProblemTextSkippingRefused(bytes, map);
+        refusals = ReadProblemTextSkippingRefused(bytes, map, &warnings);
     } catch (const std::string& text) {
         std::fprintf(stderr, "kvbench solve: %s\n", text.c_str());
         return 1;
@@ -689,13 +690,18 @@ int RunSolveFileCommand(int argc, char** argv)
         std::fprintf(stderr, "kvbench solve: %s\n", e.what());
         return 1;
     }
+    for (const std::string& warning : warnings) std::fprintf(stderr, "kvbench solve: %s\n", warning.c_str());
     for (const TRefusedProblem& refusal : refusals) std::fprintf(stderr, "kvbench solve: %s (not solved)\n", refusal.Reason.c_str());
+    bool bFailed = !refusals.empty();
     for (auto& [id, problem] : map) {
-        std::printf("%s\n", FormatSolveRunReport(SolveProblemForBench(*problem, options)).c_str());
+        const TSolveRunReport report = SolveProblemForBench(*problem, options);
+        std::printf("%s\n", FormatSolveRunReport(report).c_str());
         std::fflush(stdout);
+        bFailed = bFailed || report.Result == "error";
     }
-    // Every problem that could be read was solved; a problem left out still makes the run fail.
-    return refusals.empty() ? 0 : 1;
+    // Every problem that could be read was solved; a problem left out, or one whose solve ended in an error,
+    // still makes the run fail, so that a script can tell.
+    return bFailed ? 1 : 0;
 }
 
 int RunSolveFenCommand(int argc, char** argv)
@@ -717,8 +723,10 @@ int RunSolveFenCommand(int argc, char** argv)
         report.Id = 1;
         report.Moves = (int)std::clamp<long long>(n, INT_MIN, INT_MAX);
         std::printf("%s\n", FormatSolveRunReport(report).c_str());
-        return 0;
+        return 1;
     }
-    std::printf("%s\n", FormatSolveRunReport(SolveProblemForBench(fen.Problem(), options)).c_str());
-    return 0;
+    const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
+    std::printf("%s\n", FormatSolveRunReport(report).c_str());
+    // A position refused, or a solve that ended in an error, fails the run, as `solve` does.
+    return report.Result == "error" ? 1 : 0;
 }

@@ -31,7 +31,8 @@ solve_one() { # number fen n options...
   start=$(date +%s%N)
   line=$(timeout "$limit" "$kvbench" solve-fen "$fen" "$n" --offline "$@" </dev/null 2>/dev/null) || status=$?
   wall_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-  if [ "$status" -ne 0 ]; then
+  # 124: the time limit; kvbench itself exits 1 for a solve that ended in an error, whose line tells.
+  if [ "$status" -eq 124 ] || [ -z "$line" ]; then
     printf '%3d #%s TIMEOUT ms %d\t%s\n' "$number" "$n" "$wall_ms" "$fen" >"$work/$number"
   else
     printf '%3d #%s keys %s result %s ms %s nodes %s\t%s\n' "$number" "$n" "$(field keys "$line")" \

@@ -23,8 +23,9 @@ for type in "${types[@]}"; do
   for moves in 5 7 9 11 13 15; do
     while read -r fen; do
       [ -n "$fen" ] || continue
-      plain=$("$kvbench" solve-fen "$fen" "$moves" --all --no-precalc)
-      with=$("$kvbench" solve-fen "$fen" "$moves" --all --precalc "$data")
+      # kvbench exits 1 for a solve that ended in an error: counted with the differing key sets.
+      plain=$("$kvbench" solve-fen "$fen" "$moves" --all --no-precalc) || differ=$((differ + 1))
+      with=$("$kvbench" solve-fen "$fen" "$moves" --all --precalc "$data") || differ=$((differ + 1))
       same=yes
       [ "$(field keys "$plain")" == "$(field keys "$with")" ] || { same=NO; differ=$((differ + 1)); }
       printf '%-4s #%-2s %-32s keys agree: %s\n  without: %s\n  with:    %s\n' "$type" "$moves" "$fen" "$same" "$plain" "$with"

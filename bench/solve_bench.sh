@@ -14,14 +14,17 @@ fi
 total_nodes=0
 total_ms=0
 count=0
+errors=0
 while IFS=$'\t' read -r fen n || [ -n "$fen" ]; do
   [[ -z "$fen" || "$fen" == \#* ]] && continue
   count=$((count + 1))
-  line=$("$kvbench" solve-fen "$fen" "$n" --all)
+  # kvbench exits 1 for a solve that ended in an error: the run goes on, and fails at the end.
+  line=$("$kvbench" solve-fen "$fen" "$n" --all) || errors=$((errors + 1))
   nodes=$(awk '{ for (i = 1; i < NF; i++) if ($i == "nodes") print $(i + 1) }' <<<"$line")
   ms=$(awk '{ for (i = 1; i < NF; i++) if ($i == "ms") v = $(i + 1) } END { print v }' <<<"$line")
   printf '%2d %s\n' "$count" "$line"
   total_nodes=$((total_nodes + nodes))
   total_ms=$((total_ms + ms))
 done <"$here/solve_bench_set.tsv"
-echo "total: $count problems, nodes $total_nodes, ms $total_ms"
+echo "total: $count problems, nodes $total_nodes, ms $total_ms, errors $errors"
+[ "$errors" -eq 0 ]

@@ -20,8 +20,9 @@ nodes1=0 ms1=0 nodesN=0 msN=0 count=0 differ=0
 while IFS=$'\t' read -r fen n || [ -n "$fen" ]; do
   [[ -z "$fen" || "$fen" == \#* ]] && continue
   count=$((count + 1))
-  one=$("$kvbench" solve-fen "$fen" "$n" --all)
-  many=$("$kvbench" solve-fen "$fen" "$n" --all --threads "$threads" 2>/dev/null)
+  # kvbench exits 1 for a solve that ended in an error: the run goes on, and fails at the end.
+  one=$("$kvbench" solve-fen "$fen" "$n" --all) || differ=1
+  many=$("$kvbench" solve-fen "$fen" "$n" --all --threads "$threads" 2>/dev/null) || differ=1
   printf '%2d 1: %s\n%2d %d: %s\n' "$count" "$one" "$count" "$threads" "$many"
   if [ "$(sorted_keys "$one")" != "$(sorted_keys "$many")" ]; then
     echo "   the keys differ"

@@ -124,24 +124,7 @@ bool ReadAnswerSection(TProblemContext& problem, const char*& text, const std::s
     return true;
 }
 
-// The fields a full FEN line may add after the placement, up to the end of the line (or a closing brace on
-// it): the side to move, the castling rights, the en-passant square and the two move counters. Empty when
-// the line holds the placement alone; the text is left after the fields.
-std::vector<std::string> ReadFenLineFields(const char*& text)
-{
-    std::vector<std::string> fields;
-    const char* p = text;
-    for (;;) {
-        while (*p == ' ' || *p == '\t') ++p;
-        if (!*p || *p == '\n' || *p == '\r' || *p == '}') break;
-        const char* start = p;
-        while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '}') ++p;
-        fields.emplace_back(start, p);
-        if (fields.size() > 5) throw std::string("Improper FEN code: more than five fields after the placement.");
-    }
-    text = p;
-    return fields;
-}
+bool IsSideToMoveField(const std::string& field) { return field == "w" || field == "b"; }
 
 bool IsCountField(const std::string& field)
 {
@@ -162,19 +145,39 @@ bool IsEnPassantField(const std::string& field)
     return field == "-" || (field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && (field[1] == '3' || field[1] == '6'));
 }
 
+// What ends a field of a full FEN: blank space, a closing brace, or a comment's slash (the fields after the
+// placement hold none).
+bool EndsFenField(char c) { return !c || IsLexerBlank(c) || c == '}' || c == '/'; }
+
+// The fields of a full FEN that may follow the placement on its line, each in its place: the side to move,
+// the castling rights, the en-passant square and the two move counters. The reading stops at the first word
+// that is not the next field (a comment, the answer, the closing brace, or anything else on the line), and
+// leaves it to the body grammar; the text is left after the last field taken.
+std::vector<std::string> ReadFenLineFields(const char*& text)
+{
+    static bool (*const kFieldKinds[])(const std::string&) = {IsSideToMoveField, IsCastlingField, IsEnPassantField,
+                                                              IsCountField, IsCountField};
+    std::vector<std::string> fields;
+    for (const auto isField : kFieldKinds) {
+        const char* p = text;
+        while (*p == ' ' || *p == '\t') ++p;
+        const char* start = p;
+        while (!EndsFenField(*p)) ++p;
+        std::string field(start, p);
+        if (!isField(field)) break;
+        fields.push_back(std::move(field));
+        text = p;
+    }
+    return fields;
+}
+
 // A problem file keeps the placement only: White to move, every castling that the position allows, no
 // en-passant capture on the first move. What the rest of a full FEN line says is taken where it agrees with
 // that; where the problem would be another one, the line is refused with the reason.
 void CheckFenLineFields(TChessboard& board, const std::string& placement, const std::vector<std::string>& fields)
 {
     if (fields.empty()) return;
-    const std::string& side = fields[0];
-    if (side != "w" && side != "b") throw std::string("Improper FEN code: the side to move must be w or b.");
-    if (side == "b") throw std::string("The FEN line gives Black to move; a direct mate starts with White's move.");
-    if (fields.size() > 1 && !IsCastlingField(fields[1])) throw std::string("Improper FEN code: castling field '" + fields[1] + "'.");
-    if (fields.size() > 2 && !IsEnPassantField(fields[2])) throw std::string("Improper FEN code: en-passant field '" + fields[2] + "'.");
-    for (size_t i = 3; i < fields.size(); ++i)
-        if (!IsCountField(fields[i])) throw std::string("Improper FEN code: move counter '" + fields[i] + "'.");
+    if (fields[0] == "b") throw std::string("The FEN line gives Black to move; a direct mate starts with White's move.");
     std::string full = placement;
     for (const std::string& field : fields) full += " " + field;
     bool restricted = false, enPassant = false;
@@ -185,8 +188,8 @@ void CheckFenLineFields(TChessboard& board, const std::string& placement, const 
         throw std::string("The FEN line names an en-passant square; a problem file cannot keep that.");
 }
 
-// The position: a FEN placement (alone or with the rest of a full FEN) or the two piece lists. Returns the
-// lexem after it.
+// The position: a FEN placement (alone, or with the fields of a full FEN that follow it on its line) or the
+// two piece lists. Returns the lexem after it.
 std::string ReadPosition(TProblemContext& problem, const char*& text, const std::string& identifier)
 {
     TChessboard& board = *problem.StartBoard;
@@ -330,10 +333,21 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
     }
 }
 
+std::string RedefinitionWarning(i32 id)
+{
+    return "WARINING: Problem id=" + std::to_string(id) + " redefinition - overwriting.";
+}
+
+// The warnings of a read, on the standard output as the reader reports what it read.
+void PrintReadWarnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings) std::printf("%s\n", warning.c_str());
+}
+
 // Reads every block of the text into `read`; the caller's map is not touched here. Without `read`
 // the text is only checked: each problem is dropped once it has been read.
 void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProblemMap& existing,
-                    std::vector<TRefusedProblem>* refusals = nullptr)
+                    std::vector<TRefusedProblem>* refusals = nullptr, std::vector<std::string>* warnings = nullptr)
 {
     TDefaultOptionMap defaults;
     std::set<i32> ids;
@@ -349,10 +363,19 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProbl
         bool bRefused = false;
         text = ParseOneBlock(*problem, text, utf8, defaults, read != nullptr, refusals, &bRefused);
         const i32 id = problem->Id;
-        // A second problem of the same number would replace the first, which a later save would lose; a
-        // refused problem's number is taken as well.
-        if (!ids.insert(id).second || existing.count(id))
-            throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
+        // A problem number given twice (a problem kept unread counts too): the later problem stands, with a
+        // warning.
+        if (!ids.insert(id).second || existing.count(id)) {
+            // A text checked before it is saved would lose a problem when it is read again.
+            if (!read) throw BlockPrefix(*problem) + "Problem id=" + std::to_string(id) + " redefinition.";
+            if (warnings) warnings->push_back(RedefinitionWarning(id));
+            read->erase(id);
+            if (refusals) {
+                const size_t keep = bRefused ? refusals->size() - 1 : refusals->size();
+                for (size_t i = keep; i-- > 0;)
+                    if ((*refusals)[i].Id == id) refusals->erase(refusals->begin() + (std::ptrdiff_t)i);
+            }
+        }
         if (bRefused || !read) continue;
         RenameMainVariantForLanguage(problem->Variants, LanguageId);
         read->emplace(id, std::move(problem));
@@ -389,6 +412,10 @@ std::string NormaliseFileText(const std::string& bytes)
 bool ParseDefaultClause(const char*& text, TDefaultOptionMap& defaults)
 {
     const char* before = text;
+    // The end of the text is no clause (not "Unexpected end of file."): a file that holds nothing after its mark
+    // and clauses is a collection of no problems. The writer writes one for an empty collection ("UTF-8" and a
+    // blank line), its save reads the text back before any file is touched, and the window opens such a file
+    // (starting with a problem of its own where it must), so it must read.
     const std::string lexem = GetNextLexem(text, false, true);
     if (lexem.size() < 10 || lexem.compare(0, 10, "//!default") != 0) {
         text = before;
@@ -412,30 +439,49 @@ const char* ParseProblemBlock(TProblemContext& problem, const char* text, bool u
     return ParseOneBlock(problem, text, utf8, defaults, true);
 }
 
-void ReadProblemText(const std::string& fileText, TProblemMap& map)
+namespace {
+
+// Reads the problems of a file text into `read`, a number that `existing` holds counting as given twice.
+void ParseFileText(const std::string& fileText, const TProblemMap& existing, TProblemMap& read,
+                   std::vector<TRefusedProblem>* refusals, std::vector<std::string>& warnings)
 {
     const std::string normalised = NormaliseFileText(fileText);
     const char* text = normalised.c_str();
     const bool utf8 = ReadEncodingMark(text);
-    TProblemMap read;
-    ParseAllBlocks(text, utf8, &read, map);
+    ParseAllBlocks(text, utf8, &read, existing, refusals, &warnings);
+}
+
+// Stores what a read gave: a problem of a number the map holds replaces it, and so does one kept unread.
+void StoreReadProblems(TProblemMap& map, TProblemMap& read, const std::vector<TRefusedProblem>& refusals, bool print)
+{
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+    for (const TRefusedProblem& problem : refusals) map.erase(problem.Id);
     for (auto& [id, problem] : read) {
-        std::printf("Problem %d read from file.\n", (int)id);
+        if (print) std::printf("Problem %d read from file.\n", (int)id);
         map[id] = std::move(problem);
     }
 }
 
-std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map)
+}  // namespace
+
+void ReadProblemText(const std::string& fileText, TProblemMap& map)
 {
-    const std::string normalised = NormaliseFileText(fileText);
-    const char* text = normalised.c_str();
-    const bool utf8 = ReadEncodingMark(text);
+    TProblemMap read;
+    std::vector<std::string> warnings;
+    ParseFileText(fileText, map, read, nullptr, warnings);
+    PrintReadWarnings(warnings);
+    StoreReadProblems(map, read, {}, true);
+}
+
+std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map,
+                                                           std::vector<std::string>* warnings)
+{
     TProblemMap read;
     std::vector<TRefusedProblem> refusals;
-    ParseAllBlocks(text, utf8, &read, map, &refusals);
-    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
-    for (auto& [id, problem] : read) map[id] = std::move(problem);
+    std::vector<std::string> notes;
+    ParseFileText(fileText, map, read, &refusals, notes);
+    StoreReadProblems(map, read, refusals, false);
+    if (warnings) *warnings = std::move(notes);
     return refusals;
 }
 
@@ -462,7 +508,7 @@ void CheckProblemFileText(const std::string& fileText)
 namespace {
 
 void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
-                         std::vector<TRefusedProblem>* refused)
+                         std::vector<TRefusedProblem>* refused, std::vector<std::string>* warnings)
 {
     std::wstring name = path;
     if (EngineSettings.CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
@@ -476,15 +522,15 @@ void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreat
     try {
         if (refused) {
             TProblemMap read;
-            std::vector<TRefusedProblem> left = ReadProblemTextSkippingRefused(bytes, read);
+            std::vector<TRefusedProblem> left;
+            std::vector<std::string> notes;
+            ParseFileText(bytes, map, read, &left, notes);
             // Not one problem read: the file is refused as a whole, with the first problem's reason.
             if (read.empty() && !left.empty()) throw left.front().Reason;
-            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
-            for (auto& [id, problem] : read) {
-                std::printf("Problem %d read from file.\n", (int)id);
-                map[id] = std::move(problem);
-            }
+            PrintReadWarnings(notes);
+            StoreReadProblems(map, read, left, true);
             *refused = std::move(left);
+            if (warnings) *warnings = std::move(notes);
         } else {
             ReadProblemText(bytes, map);
         }
@@ -505,11 +551,11 @@ void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreat
 
 void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing)
 {
-    ReadProblemFileWith(path, map, bCreateIfMissing, nullptr);
+    ReadProblemFileWith(path, map, bCreateIfMissing, nullptr, nullptr);
 }
 
 void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
-                                    std::vector<TRefusedProblem>& refused)
+                                    std::vector<TRefusedProblem>& refused, std::vector<std::string>* warnings)
 {
-    ReadProblemFileWith(path, map, bCreateIfMissing, &refused);
+    ReadProblemFileWith(path, map, bCreateIfMissing, &refused, warnings);
 }

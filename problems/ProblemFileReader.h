@@ -12,7 +12,8 @@
 // is left as it was and the error is thrown: a narrow text (std::string) or a wide text
 // (std::wstring, "Error opening file: " + path) for a file that cannot be read. With bCreateIfMissing a
 // missing file is first created from the template. In CommentCompatibilityMode the name with a
-// trailing 'x' is read.
+// trailing 'x' is read. A problem number given twice (or one the map already holds): the later problem
+// stands, and "WARINING: Problem id=<n> redefinition - overwriting." is printed on the standard output.
 void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing);
 
 // Reads problems from the text of a problem file (without the file's suffix in the messages).
@@ -30,17 +31,20 @@ struct TRefusedProblem {
 // Reads the problems of the text as ReadProblemText does, except that a problem whose body cannot be read
 // (a position refused, say) is left out and the others are read: returns the problems left out, in file
 // order. Errors outside a problem's braces still refuse the whole text (thrown, the map unchanged). Prints
-// nothing.
-std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map);
+// nothing: the warnings of a number given twice go into `warnings` (replaced) when it is given.
+std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map,
+                                                           std::vector<std::string>* warnings = nullptr);
 // Checks a text as CheckProblemFileText does, letting exactly `refused` problems be left out.
 void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused);
 // ReadProblemFile that leaves out the problems it cannot read, into `refused` (replaced). A file of which not
 // one problem reads is refused as a whole (thrown as ReadProblemFile throws, with the first one's message).
+// The warnings it prints also go into `warnings` (replaced) when it is given, for a window to show.
 void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing,
-                                    std::vector<TRefusedProblem>& refused);
+                                    std::vector<TRefusedProblem>& refused, std::vector<std::string>* warnings = nullptr);
 
 // Reads a file text as ReadProblemText does, without keeping the problems, loading their
-// solved-problem files or printing anything: throws what reading it would throw.
+// solved-problem files or printing anything: throws what reading it would throw. A text about to be saved
+// must read back whole, so a problem number given twice is refused here ("Problem id=<n> redefinition.").
 void CheckProblemFileText(const std::string& fileText);
 
 // Parses one problem block into a freshly built problem object; returns the position after its "}".

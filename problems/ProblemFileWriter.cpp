@@ -140,19 +140,23 @@ std::string FormatAnswer(const TProblemContext& p)
     return std::string();
 }
 
+// The bytes that the reader reads back as the text. The reader takes a carriage return before a line feed
+// for part of the line end (as a text-mode read on Windows does), so where the text itself holds one there,
+// in a problem kept as the file had it, the line end written after it must bring its own.
 std::string ToPlatformLineEnds(const std::string& text)
 {
-#ifdef _WIN32
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+#ifdef _WIN32
         if (c == '\n') out += '\r';
+#else
+        if (c == '\n' && i > 0 && text[i - 1] == '\r') out += '\r';
+#endif
         out += c;
     }
     return out;
-#else
-    return text;
-#endif
 }
 
 fs::path MakeSavingName(const fs::path& target)

@@ -154,11 +154,12 @@ void ReloadOpenProblemFile()
     // The problems found name ids of the file as it was.
     FindState.Clear();
     try {
-        ReadProblemFileSkippingRefused(path, TheOpenFile.Problems, false, TheOpenFile.Refused);
+        std::vector<std::string> warnings;
+        ReadProblemFileSkippingRefused(path, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
         if (TheOpenFile.Problems.empty()) throw std::string("File cannot be empty.");
         SetOpenFileName(path);
         ShowFirstProblemOfOpenFile();
-        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused);
+        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
         if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         const std::wstring text = ExceptionText();
@@ -175,10 +176,13 @@ void ReloadOpenProblemFile()
     InvalidateMainWindow();
 }
 
-std::wstring FormatRefusedProblemsNote(const std::vector<TRefusedProblem>& refused)
+std::wstring FormatRefusedProblemsNote(const std::vector<TRefusedProblem>& refused, const std::vector<std::string>& warnings)
 {
-    if (refused.empty()) return L"";
-    std::wstring text = SelectLanguageText(L"Nie mo\u017cna odczyta\u0107 problem\u00f3w pliku: ", L"Problems of the file that cannot be read: ",
+    std::wstring notes;
+    for (const std::string& warning : warnings) notes += AnsiToWide(warning) + L"\n";
+    if (refused.empty()) return notes;
+    if (!notes.empty()) notes += L"\n";
+    std::wstring text = notes + SelectLanguageText(L"Nie mo\u017cna odczyta\u0107 problem\u00f3w pliku: ", L"Problems of the file that cannot be read: ",
                                            L"\u0417\u0430\u0434\u0430\u0447\u0456 \u0444\u0430\u0439\u043b\u0443, \u044f\u043a\u0456 \u043d\u0435 "
                                            L"\u0432\u0434\u0430\u043b\u043e\u0441\u044f \u043f\u0440\u043e\u0447\u0438\u0442\u0430\u0442\u0438: ") +
                        std::to_wstring(refused.size()) + L"\n\n";

@@ -231,7 +231,8 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         // The problems found, and the edit records, named problems of the old file.
         FindState.Clear();
         EmptyEditHistory();
-        ReadProblemFileSkippingRefused(name, TheOpenFile.Problems, false, TheOpenFile.Refused);
+        std::vector<std::string> warnings;
+        ReadProblemFileSkippingRefused(name, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
         if (CurrentProblem) {
@@ -251,7 +252,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         SetMainWindowTitle(true);
         SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
         InvalidateMainWindow();
-        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused);
+        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
         if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         std::wstring text;

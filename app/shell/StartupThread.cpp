@@ -41,8 +41,9 @@ TStartupFile ReadStartupProblemFile()
     file.bDefault = CommandLine[0] == L'\0';
     file.path = file.bDefault ? GetDefaultProblemFilePath() : std::wstring(CommandLine);
     try {
-        ReadProblemFileSkippingRefused(file.path, TheOpenFile.Problems, file.bDefault, TheOpenFile.Refused);
-        file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused);
+        std::vector<std::string> warnings;
+        ReadProblemFileSkippingRefused(file.path, TheOpenFile.Problems, file.bDefault, TheOpenFile.Refused, &warnings);
+        file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
     } catch (...) {
         file.error = TakeErrorText();
         DeleteAllProblems(TheOpenFile.Problems);

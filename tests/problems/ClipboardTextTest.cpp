@@ -134,6 +134,40 @@ TEST(ClipboardText, FailuresPutEverythingBack)
     LanguageId = 1;
 }
 
+// More after the placement on the FEN line of a problem text: a comment is skipped as anywhere in the body;
+// an answer, or the rest of a full FEN, has no place in a problem text and is refused by its closing bracket.
+TEST(ClipboardText, FenLinesWithMoreAfterThePlacement)
+{
+    const std::string magazine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2";
+    const std::string promotion = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
+    struct Case {
+        std::string Line;
+        const char* Refusal;  // nullptr: read
+    } cases[] = {
+        {magazine + " // from a magazine", nullptr},
+        {promotion + " /* checked */", nullptr},
+        {promotion + " Answer: e7-e8N", "Closing bracket expected."},
+        {magazine + " w - - 0 1", "Closing bracket expected."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TProblemWithBoard p("4k3/8/8/8/8/8/8/R3K2R", 5);
+        const std::string text = "#2\n{\n  FEN: " + c.Line + "\n}";
+        if (!c.Refusal) {
+            EXPECT_EQ(ParseProblemText(p.Board(), text.c_str()), L"");
+            EXPECT_EQ(GetFENString(p.Board(), true), c.Line.substr(0, c.Line.find(' ')));
+            continue;
+        }
+        try {
+            ParseProblemText(p.Board(), text.c_str());
+            ADD_FAILURE() << "read";
+        } catch (const std::string& message) {
+            EXPECT_EQ(message, c.Refusal);
+        }
+        EXPECT_EQ(GetFENString(p.Board(), true), "4k3/8/8/8/8/8/8/R3K2R");
+    }
+}
+
 TEST(ClipboardText, SolvedPositionText)
 {
     TProblemWithBoard p("4k3/8/8/8/8/8/8/R3K2R", 5);

@@ -286,7 +286,6 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
         {"1 #301\n" + p, "Error parsing problem 1: Stipulation too long: #301 (at most 300 moves)"},
         {"1 s#300\n" + p, "Error parsing problem 1: Stipulation too long: s#300 (at most 299 moves)"},
         {"1 #99999999999999\n" + p, "Error parsing problem 1: Stipulation too long: #99999999999999 (at most 300 moves)"},
-        {"1 #2\n" + p + "1 #3\n" + p, "Error parsing problem 1: Problem id=1 redefinition."},
         {"1 #2\n//#TAGS\n[\n", "Error parsing problem 1: Opening bracket expected."},
         {"1 #2\n[\n", "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: ["},
         {"1 #2\n{ }", "Error parsing problem 1: Alphanumeric identifier expected. Found: }"},
@@ -449,11 +448,13 @@ TEST(ProblemFile, FullFenLines)
         {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "denies a castling"},
         {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "denies a castling"},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "names an en-passant square"},
-        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move must be w or b"},
-        {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "castling field"},
-        {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "en-passant field"},
-        {"4k3/8/8/8/8/8/8/4K3 w - - zero 1", "move counter"},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 more", "more than five fields"},
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w - - zero 1", "Closing bracket expected."},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 more", "Closing bracket expected."},
+        // A word that is not the next field is left to the body grammar, also after a side to move.
+        {"4k3/8/8/8/8/8/8/4K3 b Answer: e1-e2", "gives Black to move"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -474,6 +475,94 @@ TEST(ProblemFile, FullFenLines)
             EXPECT_EQ(message.rfind("Error parsing problem 1: ", 0), 0u) << message;
             EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
         }
+    }
+}
+
+// More after the placement on the FEN line: a comment or the next item of the body is read as the body
+// grammar reads it, and only the fields of a full FEN are taken as such.
+TEST(ProblemFile, FenLinesWithMoreAfterThePlacement)
+{
+    const std::string magazine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2";
+    const std::string promotion = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
+    struct Case {
+        std::string Line;
+        bool Answer;  // the line ends in the answer e7-e8N
+    } cases[] = {
+        {magazine + " // from a magazine", false},
+        {promotion + " Answer: e7-e8N", true},
+        {promotion + " /* checked */", false},
+        {promotion + "\t/* checked */ Answer: e7-e8N", true},
+        {magazine + " w - - 0 1", false},
+        {magazine + " w - - 0 1 // from a magazine", false},
+        {magazine + " w - - 0 1//from a magazine", false},
+        {promotion + " w - - 0 1 /* checked */", false},
+        {promotion + " w - - 0 1 Answer: e7-e8N", true},
+        {promotion + " w - Answer: e7-e8N", true},
+        {magazine + " w // from a magazine", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Line);
+        TProblemMap map = ReadText("UTF-8\n\n" + OneProblem(1, c.Line));
+        const TProblemContext& problem = Only(map);
+        const std::string placement = c.Line.substr(0, c.Line.find_first_of(" \t"));
+        EXPECT_EQ(GetFENString(*problem.StartBoard, true), placement);
+        if (c.Answer) {
+            EXPECT_TRUE(problem.OptionFlags & PO_ANSWER);
+            ASSERT_EQ(problem.ExpectedKeyMoves.size(), 1u);
+            EXPECT_EQ(problem.ExpectedKeyMoves[0].From, Sq("e7"));
+            EXPECT_EQ(problem.ExpectedKeyMoves[0].To, Sq("e8"));
+            EXPECT_EQ(problem.ExpectedKeyMoves[0].Promotion, FT_KNIGHT);
+        } else {
+            EXPECT_FALSE(problem.OptionFlags & PO_ANSWER);
+        }
+        const std::string written = FormatProblemFileText(map, true);
+        EXPECT_NE(written.find("FEN: " + placement + "\n"), std::string::npos) << written;
+        EXPECT_EQ(FormatProblemFileText(ReadText(written), true), written);
+    }
+    // The fields of a full FEN stand on the placement's line: on the next one they are ordinary lexems.
+    EXPECT_THROW(ReadText("1 #2\n{\n\tFEN: " + magazine + "\n\tw - - 0 1\n}\n"), std::string);
+}
+
+// A problem number given twice: the later problem stands, whether it or the earlier one could be read, with
+// the warning printed once; a number the map already holds is replaced the same way. A text about to be saved
+// must read back whole, so its check still refuses it.
+TEST(ProblemFile, ANumberGivenTwiceKeepsTheLaterProblem)
+{
+    const std::string warning = "WARINING: Problem id=1 redefinition - overwriting.\n";
+    const std::string text = "UTF-8\n\n1 #2\n" + std::string(kPosition) + "1 #3\n" + kPosition;
+    testing::internal::CaptureStdout();
+    TProblemMap map = ReadText(text);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Only(map).Plies, 5);
+    EXPECT_EQ(printed.find(warning), printed.rfind(warning)) << printed;
+    EXPECT_NE(printed.find(warning), std::string::npos) << printed;
+
+    testing::internal::CaptureStdout();
+    ReadProblemText("2 #4\n" + std::string(kPosition) + "1 #4\n" + kPosition, map);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(warning), std::string::npos);
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at(1)->Plies, 7);
+
+    const std::string refusedFirst = OneProblem(1, "8/8/8/8/8/8/8/KK5k") + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R");
+    const std::string refusedLater = OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R") + OneProblem(1, "8/8/8/8/8/8/8/KK5k") +
+                                     OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R");
+    TProblemMap first, second;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(ReadProblemTextSkippingRefused(refusedFirst, first, &warnings).empty());
+    EXPECT_EQ(first.size(), 1u);
+    EXPECT_EQ(warnings, std::vector<std::string>{"WARINING: Problem id=1 redefinition - overwriting."});
+    const std::vector<TRefusedProblem> kept = ReadProblemTextSkippingRefused(refusedLater, second, &warnings);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Text, "1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/KK5k\n}");
+    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(second.count(1), 0u);
+    EXPECT_EQ(warnings.size(), 1u);
+
+    try {
+        CheckProblemFileText(text);
+        ADD_FAILURE() << "checked";
+    } catch (const std::string& message) {
+        EXPECT_EQ(message, "Error parsing problem 1: Problem id=1 redefinition.");
     }
 }
 
@@ -512,10 +601,17 @@ TEST(ProblemFile, RefusedProblemsAreNamedAndTheOthersRead)
     EXPECT_EQ(again[1].Text, refusals[1].Text);
     EXPECT_EQ(FormatProblemFileText(reread, true, again), written);
 
-    // A refused problem's number stays taken.
+    // A number given again after a refused problem: the later problem stands, with a warning.
     TProblemMap other;
-    EXPECT_THROW(ReadProblemTextSkippingRefused(text + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R"), other), std::string);
-    EXPECT_TRUE(other.empty());
+    std::vector<std::string> warnings;
+    const std::vector<TRefusedProblem> later =
+        ReadProblemTextSkippingRefused(text + OneProblem(1, "8/8/8/8/R7/2k5/8/4K2R"), other, &warnings);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].Id, 3);
+    EXPECT_EQ(other.size(), 3u);
+    EXPECT_EQ(GetFENString(*other.at(1)->StartBoard, true), "8/8/8/8/R7/2k5/8/4K2R");
+    EXPECT_EQ(warnings, std::vector<std::string>{"WARINING: Problem id=1 redefinition - overwriting."});
+    other.clear();
     // A header fault has no braces to skip: the whole text is refused.
     EXPECT_THROW(ReadProblemTextSkippingRefused("1 #2 Bogus\n" + std::string(kPosition) + OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R"), other),
                  std::string);

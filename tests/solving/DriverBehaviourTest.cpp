@@ -300,10 +300,63 @@ TEST(SolveDriver, SolveFenNamesTheMoveCountGivenInItsMessage)
         testing::internal::CaptureStdout();
         const int rc = RunSolveFenCommand(2, argv);
         const std::string line = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(rc, 0) << c.Given;
+        EXPECT_EQ(rc, 1) << c.Given;
         const size_t from = line.find(" result error "), to = line.find(" nodes ");
         ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << line;
         EXPECT_EQ(line.substr(from + 14, to - from - 14), c.Message) << line;
+    }
+}
+
+// The console solves exit non-zero when a problem ends in an error (a FEN refused, a position without a king,
+// a problem of the file that cannot be read), so that a script can tell; a run whose problems all end
+// without one exits 0. A file whose FEN lines carry more after the placement (a comment, the answer, the
+// rest of a full FEN) reads and solves every problem.
+TEST(SolveDriver, ConsoleSolvesExitNonZeroWhenAProblemEndsInAnError)
+{
+    const struct { const char* Fen; int Exit; const char* Result; } kFens[] = {
+        {"8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 0, " result mate "},
+        {"k7/8/8/8/8/3K4/8", 1, " result error "},
+        {"8/8/8/8/8/3K4/8/6Q1 w - - 0 1", 1, " result error "},
+    };
+    for (const auto& c : kFens) {
+        std::vector<std::string> args = {c.Fen, "2", "--no-precalc", "--offline"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        testing::internal::CaptureStdout();
+        const int rc = RunSolveFenCommand((int)argv.size(), argv.data());
+        const std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rc, c.Exit) << c.Fen;
+        EXPECT_NE(line.find(c.Result), std::string::npos) << line;
+    }
+
+    const std::string magazine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2", promotion = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
+    const std::string lines[] = {magazine + " // from a magazine", promotion + " Answer: e7-e8N", promotion + " /* checked */",
+                                 magazine + " w - - 0 1", magazine + " w - - 0 1 // from a magazine"};
+    std::string file = "UTF-8\n";
+    int id = 0;
+    for (const std::string& line : lines) file += "\n" + std::to_string(++id) + " #2\n{\n\tFEN: " + line + "\n}\n";
+    TTestFolder folder("bench-solve");
+    const struct { const char* Case; std::string Text; int Exit; size_t Mates; } kFiles[] = {
+        {"more on the FEN lines", file, 0, 5},
+        {"a problem that cannot be read", file + "\n9 #2\n{\n\tFEN: " + magazine + " b - - 0 1\n}\n", 1, 5},
+    };
+    for (const auto& c : kFiles) {
+        SCOPED_TRACE(c.Case);
+        const std::filesystem::path path = folder / "problems.cp";
+        TTestFolder::WriteBytes(path, c.Text);
+        std::vector<std::string> args = {path.string(), "--no-precalc", "--offline"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int rc = RunSolveFileCommand((int)argv.size(), argv.data());
+        const std::string out = testing::internal::GetCapturedStdout(), err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rc, c.Exit) << err;
+        size_t mates = 0;
+        for (size_t at = out.find(" result mate "); at != std::string::npos; at = out.find(" result mate ", at + 1)) ++mates;
+        EXPECT_EQ(mates, c.Mates) << out;
+        EXPECT_NE(out.find("problem 1 #2 keys Nb5:d6 "), std::string::npos) << out;
+        EXPECT_NE(out.find("problem 2 #2 keys e7-e8N "), std::string::npos) << out;
     }
 }
 
