@@ -221,10 +221,11 @@ bool IsStopRequested(const TProblemContext& problem)
     return problem.SolveState.StopRequested.load() != 0 || problem.SolveState.IsStopped();
 }
 
-// The scheduler levels of the analysis: one more than the options give, at most what the root's plies allow.
-u8 AnalysisSchedulerLevels(const TChessboard& board)
+// The scheduler levels of the analysis: one more than the options give, at most what the plies of the
+// board's search root allow (`rootPlies`, the root of the problem's game, not the analysed position).
+u8 AnalysisSchedulerLevels(const TChessboard& board, u16 rootPlies)
 {
-    const int r = board.RootPliesLeft;
+    const int r = rootPlies;
     int limit = 0;
     if (board.NodeFlags & 0x2) limit = r > 17 ? (r - 17) / 2 : 0;
     else limit = r > 15 ? (r - 15) / 2 : 0;
@@ -740,6 +741,7 @@ void TBestDefenceRun::Run()
         return;
     }
     B.CheckPositionValidity(true);
+    const u8 schedulerLevels = AnalysisSchedulerLevels(B, B.RootPliesLeft);
     // A line that comes back to a position of the game above the analysed one says nothing about the
     // analysed position: only positions inside its own search count as repetitions.
     B.RootPliesLeft = B.PliesLeft;
@@ -762,7 +764,7 @@ void TBestDefenceRun::Run()
     P.DefenceAnalysisOption = Request.bAllSolutions ? 0 : 1;
     ClearHeuristicPositions(P);
     P.SetSafeModeForSolve();
-    P.SchedulerLevels = AnalysisSchedulerLevels(B);
+    P.SchedulerLevels = schedulerLevels;
 
     if (!IsGlobalKnown() && IsRepetitionInGame(B)) {
         Out.End = TBestDefenceEnd::RepetitionBefore;

@@ -15,6 +15,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterLookups.h"
@@ -362,6 +363,46 @@ TEST(BestDefenceAnalysis, AFailureIsAnErrorWithItsTextAndEverythingComesBack)
     const TBestDefenceOutcome invalid = RunBestDefenceAnalysis(p, broken, TBestDefenceRequest{});
     EXPECT_EQ(invalid.End, TBestDefenceEnd::Error);
     EXPECT_FALSE(invalid.Message.empty());
+}
+
+// The analysis's scheduler levels are bounded by the plies of the game's search root, not by those of the
+// analysed position (a later one). Read while the analysis runs: at its report of a refutation.
+TProblemContext* LevelsProblem = nullptr;
+int LevelsSeen = -1;
+TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
+{
+    struct TLevelsGuard {
+        const u8 Saved = EngineSettings.SchedulerLevels;
+        ~TLevelsGuard() { EngineSettings.SchedulerLevels = Saved; }
+    } guard;
+    for (const u8 options : {0, 1, 3}) {
+        SCOPED_TRACE((int)options);
+        EngineSettings.SchedulerLevels = options;
+        TDriverProblem problem;
+        std::string error;
+        // Thirteen plies into a mate in ten (19 plies): a lone king in the centre holds out three more moves.
+        ASSERT_TRUE(problem.SetUp("R7/8/8/8/3k4/8/8/7K w - - 0 1", 10, false, false, error)) << error;
+        problem.Problem().bSpecialHeuristicsOff = 1;
+        TChessboard* board = PlayFromStart(problem.Problem(), {{"h1", "g1"}, {"d4", "d5"}, {"g1", "f1"}, {"d5", "d4"}, {"f1", "e1"},
+                                                               {"d4", "d5"}, {"e1", "d1"}, {"d5", "d4"}, {"d1", "c1"}, {"d4", "d5"},
+                                                               {"c1", "b1"}, {"d5", "d4"}, {"a8", "a7"}});
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(board->RootPliesLeft, 19);
+        ASSERT_EQ(board->PliesLeft, 6);
+        const int limit = (board->NodeFlags & 0x2) ? (19 - 17) / 2 : (19 - 15) / 2;
+        LevelsProblem = &problem.Problem();
+        LevelsSeen = -1;
+        TBestDefenceRequest request;
+        request.RefutationFound = [](u32, const char*, u32, const wchar_t*) {
+            if (LevelsSeen < 0) LevelsSeen = LevelsProblem->SchedulerLevels;
+        };
+        const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, request);
+        LevelsProblem = nullptr;
+        ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+        EXPECT_EQ(outcome.Verdict, BDV_REFUTED);
+        EXPECT_EQ(LevelsSeen, std::min(options + 1, limit)) << WideToAnsi(outcome.Headline);
+        EXPECT_EQ(problem.Problem().SchedulerLevels, 0) << "the problem's own levels come back";
+    }
 }
 
 TEST(BestDefenceAnalysis, ARepetitionOfTheGameIsFound)
