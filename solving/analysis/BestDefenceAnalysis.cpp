@@ -706,12 +706,15 @@ TMove TBestDefenceRun::ChooseBestLooking(TMove f)
     } else if (list.size() == 1) {
         f = best;
     }
-    D.clear();
-    NonThreat = 0;
+    // Built aside and swapped in, so that a failure on the way leaves the earlier list whole.
+    std::vector<TMoveText> listed;
+    u8 nonThreat = 0;
     for (const TDefenceCandidate& c : list) {
-        if (c.AnsweredByThreat == 0) ++NonThreat;
-        D.push_back(TMoveText{c.Move, c.Text});
+        if (c.AnsweredByThreat == 0) ++nonThreat;
+        listed.push_back(TMoveText{c.Move, c.Text});
     }
+    D.swap(listed);
+    NonThreat = nonThreat;
     return f;
 }
 
@@ -838,12 +841,14 @@ void TBestDefenceRun::ComposeResult()
         const std::vector<TMove> listed = ListedReplies(P, B, false);
         TMove f = listed.empty() ? TMove{} : listed[0];
         if (V == BDV_MATE && B.PliesLeft <= 8 && !IsEmptyMove(f)) {
+            // Every reply was proved to lose before: the choice only picks which losing move to show. When it
+            // fails, the search's first defence is shown and none of the choice's findings is used. A stop
+            // is said in the headline; any other failure is reported beside the result, not dropped unseen.
             try {
                 f = ChooseBestLooking(f);
             } catch (...) {
-                // A stop request ends the choice with the move found so far; any other failure is an error.
-                if (!IsStopRequested(P)) throw;
-                Out.bStopped = true;
+                if (IsStopRequested(P)) Out.bStopped = true;
+                else Out.ChoiceError = ExceptionText(std::current_exception());
             }
         }
         if (IsEmptyMove(f)) {
