@@ -422,21 +422,6 @@ TMoveText PreferQueenPromotion(std::vector<TDefenceCandidate>& candidates)
     return TMoveText{candidates[0].Move, candidates[0].Text};
 }
 
-u16 LongestResistancePlies(TChessboard& board)
-{
-    TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateLegalBlackMoves(board, moves);
-    u16 longest = 0;
-    for (u8 i = 0; i < count; ++i) {
-        TChessboard* child = nullptr;
-        const i8 made = PlayBlackMove(board, moves[i], child);
-        if (made < 0) return 0;
-        if (made == 0) continue;
-        longest = std::max(longest, ShortestMatePlies(*child));
-    }
-    return longest;
-}
-
 namespace {
 
 // The analysis proper; exceptions pass to the caller.
@@ -667,9 +652,12 @@ TMove TBestDefenceRun::ChooseBestLooking(TMove f)
     if (bThreat) threat = threats.begin()->second[0].Move;
 
     TAllSolutionsMode mode(P);
-    // The budget is the longest resistance over every reply: the candidates are then Black's longest defences.
-    const u16 budget = LongestResistancePlies(B);
-    if (budget == 0) return f;
+    // The ply budget: White's fastest mate after the search's defence, by the short searches (the plies left
+    // after it when none of them mates).
+    TChessboard& played = CopyIntoChildSlot(B);
+    TMove made = PlainMove(f);
+    if (played.MakeBlackMoveForGUI(&made) != 1) return f;
+    const u16 budget = ShortestMatePlies(played);
     std::vector<TDefenceCandidate> list;
     const TMove best = SelectBestLookingDefence(B, budget, bThreat ? &threat : nullptr, &list);
     if (list.size() > 1) {

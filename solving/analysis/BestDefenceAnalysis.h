@@ -127,7 +127,3 @@ bool IsReplyKnownLost(TChessboard& board, const TMove& move);
 TMoveText PreferQueenPromotion(std::vector<TDefenceCandidate>& candidates);
 // The moves differ in from square, to square or promotion type (low five bits); the sort key is ignored.
 bool IsDifferentMove(const TMove& a, const TMove& b);
-// Black to move, every reply known to lose: the length in plies of the longest resistance, the largest over
-// Black's legal replies of the shortest mate after it (1, 3, 5, 7 by the exact short searches, else the
-// reply's plies left). 0 when Black has no legal reply or a reply leaves White no mate.
-u16 LongestResistancePlies(TChessboard& board);
