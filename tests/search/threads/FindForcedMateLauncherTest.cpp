@@ -921,30 +921,35 @@ bool CountedStep(TChessboard& board, u16)
 
 TEST(FFMLauncher, AllocationFailureWhileBuildingTheSlotsLeavesTheMovesToTheNode)
 {
-    // What a launch of four workers allocates on the launching thread, all of it before any worker searches.
-    int made = 0;
-    {
-        TLaunchNode node(4);
-        std::vector<TMove> moves = MovesUpTo(4);
-        CountedCalls = 0;
-        AllocationsMade = 0;
-        EXPECT_EQ(Launch(node.Board(), moves, &CountedStep), 0);
-        made = AllocationsMade;
-        EXPECT_EQ(CountedCalls.load(), 4);
-    }
-    ASSERT_GT(made, 4);
-    // Each allocation in turn fails (0: the slot table's first block; then the slots, the ply-stack clones,
-    // the threads and the deal's rows).
-    for (int failAt = 0; failAt < made; ++failAt) {
-        SCOPED_TRACE(failAt);
-        TLaunchNode node(4);
-        std::vector<TMove> moves = MovesUpTo(4);
-        CountedCalls = 0;
-        AllocationsBeforeFailure = failAt;
-        const u8 r = Launch(node.Board(), moves, &CountedStep);
-        AllocationsBeforeFailure = -1;
-        EXPECT_EQ(r, FFMThreadsNotStarted);
-        EXPECT_EQ(CountedCalls.load(), 0);
+    // Four workers, and the one worker of one thread per level: a worker that cannot be had leaves the
+    // moves to the node, never a verdict.
+    for (const u8 workers : {4, 1}) {
+        SCOPED_TRACE((int)workers);
+        // What the launch allocates on the launching thread, all of it before any worker searches.
+        int made = 0;
+        {
+            TLaunchNode node(workers);
+            std::vector<TMove> moves = MovesUpTo(4);
+            CountedCalls = 0;
+            AllocationsMade = 0;
+            EXPECT_EQ(Launch(node.Board(), moves, &CountedStep), 0);
+            made = AllocationsMade;
+            EXPECT_EQ(CountedCalls.load(), workers);
+        }
+        ASSERT_GT(made, (int)workers);
+        // Each allocation in turn fails (0: the slot table's first block; then the slots, the ply-stack clones,
+        // the threads and the deal's rows).
+        for (int failAt = 0; failAt < made; ++failAt) {
+            SCOPED_TRACE(failAt);
+            TLaunchNode node(workers);
+            std::vector<TMove> moves = MovesUpTo(4);
+            CountedCalls = 0;
+            AllocationsBeforeFailure = failAt;
+            const u8 r = Launch(node.Board(), moves, &CountedStep);
+            AllocationsBeforeFailure = -1;
+            EXPECT_EQ(r, FFMThreadsNotStarted);
+            EXPECT_EQ(CountedCalls.load(), 0);
+        }
     }
 }
 
