@@ -149,5 +149,6 @@ int RunBestDefenceCommand(int argc, char** argv)
     const std::wstring headline = outcome.End == TBestDefenceEnd::Error ? L"An error occurred: " + outcome.Message : outcome.Headline;
     std::printf("headline %s\n", WideToAnsi(headline).c_str());
     if (!outcome.Warning.empty()) std::printf("warning %s\n", WideToAnsi(outcome.Warning).c_str());
-    return outcome.End == TBestDefenceEnd::Error ? 1 : 0;
+    if (!outcome.ChoiceError.empty()) std::printf("error %s\n", WideToAnsi(outcome.ChoiceError).c_str());
+    return outcome.End == TBestDefenceEnd::Error || !outcome.ChoiceError.empty() ? 1 : 0;
 }

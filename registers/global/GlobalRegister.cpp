@@ -381,7 +381,12 @@ void ReleaseGlobalSubregister(TGlobalSubregister* sub)
     if (sub && GlobalRegisterInstance) GlobalRegisterInstance->ReleaseSubregister(sub, false);
 }
 
-bool IsGlobalSubregisterInMemory(const TGlobalSubregister* sub) { return sub && !sub->IsOnDisk(); }
+bool IsGlobalSubregisterInMemory(const TGlobalSubregister* sub)
+{
+    if (!sub || sub->IsOnDisk()) return false;
+    const CRandomAccessPackedBufferBase* packed = sub->GetPackedBuffer();
+    return !packed || !packed->IsOnDisk();
+}
 
 bool IsLoadedPlainSubregister(u64 materialKey)
 {

@@ -17,7 +17,8 @@ TGlobalSubregister* GetOrLoadSubregisterByMaterialForBoard(const TChessboard& bo
 TSubregisterReference* GlobalRegisterLookup(const TChessboard& board, TSubregisterReference* holder);
 // Gives back the reference of a get; null is allowed.
 void ReleaseGlobalSubregister(TGlobalSubregister* subregister);
-// The data are in memory (not read entry by entry from the file).
+// The data are in memory: not read entry by entry from the file, and not a packed buffer that reads its
+// buckets from the file.
 bool IsGlobalSubregisterInMemory(const TGlobalSubregister* subregister);
 // A sub-register for the material key is loaded, has no open data file and is not packed. Never loads and
 // takes no reference.

@@ -181,7 +181,7 @@ int OrderLevelSearchBlackReplies(TChessboard& b, u8 count, TMove* replies, u8 ta
     return accepted;
 }
 
-u8 LevelSearchBlackReplies(TChessboard& b, u8 flag)
+u8 LevelSearchBlackReplies(TChessboard& b)
 {
     TMove replies[MaxMovesPerPosition];
     int count = 0;
@@ -217,7 +217,7 @@ u8 LevelSearchBlackReplies(TChessboard& b, u8 flag)
         if ((target != 255 || s.LevelTargetMode == 0) &&
             KingDistance(child.BlackKingFile, child.BlackKingRank, tx, ty) > child.PliesLeft / 2)
             return 255;
-        const i8 r = LevelSearchWithAggregatedRegister(child, flag);
+        const i8 r = LevelSearchWithAggregatedRegister(child);
         if (r < 1) return (u8)r;
     }
     if (anyReply) return 1;

@@ -18,6 +18,6 @@ bool OrderLevelSearchWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 t
 int OrderLevelSearchBlackReplies(TChessboard& board, u8 count, TMove* replies, u8 target);
 // The Black-to-move node: 1 when every reply is answered by a mate of the level search, 0 or below (as a
 // signed byte; 255 out of reach) when one is not or the node is given up.
-u8 LevelSearchBlackReplies(TChessboard& board, u8 flag);
+u8 LevelSearchBlackReplies(TChessboard& board);
 // The target square of the level being tried (255 none).
 u8 CurrentLevelTarget(const TChessboard& board);

@@ -75,8 +75,8 @@ u8 GenerateLevelSearchWhiteMoves(const TChessboard& b, TMove* out)
 template <bool Aggregated>
 class TLevelSearchNode {
 public:
-    TLevelSearchNode(TChessboard& board, u8 level)
-        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), LevelArg(level),
+    explicit TLevelSearchNode(TChessboard& board)
+        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem),
           EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed))
     {
     }
@@ -87,22 +87,21 @@ private:
     TChessboard& B;
     TSearchStateData& S;
     TProblemContext& Problem;
-    const u8 LevelArg;
     const u32 EntrySkipCuts;
     bool Stopped = false;
 
     i8 RunTargetsOfPattern();
     bool LookUpRegister(i8& result) const;
-    i8 SearchLevels(int level, u8 flag);
+    i8 SearchLevels(int level);
     bool IsStorable() const;
     void StoreMate();
     void StoreUnproved();
 };
 
 template <bool Aggregated>
-i8 Search(TChessboard& board, u8 level)
+i8 Search(TChessboard& board)
 {
-    return TLevelSearchNode<Aggregated>(board, level).Run();
+    return TLevelSearchNode<Aggregated>(board).Run();
 }
 
 template <bool Aggregated>
@@ -110,17 +109,9 @@ i8 TLevelSearchNode<Aggregated>::Run()
 {
     i8 result;
     if (ProbeGlobalRegister(B, result)) return result;
-    u8 flag = LevelArg != 0 ? 1 : 0;
-    if (S.LevelTargetMode == 0) {
-        if (LevelArg == 0) {
-            const u8 square = TargetOfLevel(S.LevelTargetFields, S.LevelTargetIndex & 3);
-            const int f = SquareFile(square), r = SquareRank(square);
-            const bool edgeFile = f == 0 || f == 7, edgeRank = r == 0 || r == 7;
-            if (square >= 64 || (!edgeFile && !edgeRank)) flag = 1;
-            else if (edgeFile) flag = B.BlackKingFile == f ? 1 : 0;
-            else flag = B.BlackKingRank == r ? 1 : 0;
-        }
-    } else {
+    // The white moves are ordered by the target square alone (OrderLevelSearchWhiteMoves): no flag of the
+    // node is derived from the square, nor handed down the search.
+    if (S.LevelTargetMode != 0) {
         if (B.Parent && B.Fields[B.LastMove.To] > BPAWN) return SR_NOMATE;
         if (AreAllBlackPawnsBlocked(B)) return RunTargetsOfPattern();
     }
@@ -128,6 +119,7 @@ i8 TLevelSearchNode<Aggregated>::Run()
     const int p = B.PliesLeft;
     if (p == 1) {
         Problem.NodeCounter.fetch_add(1, std::memory_order_relaxed);
+        Problem.DefenceNodeCounter.fetch_add(1, std::memory_order_relaxed);
         ++ThreadNodeTally;
         return B.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
     }
@@ -136,7 +128,7 @@ i8 TLevelSearchNode<Aggregated>::Run()
         if (TProgressCallback hook = ProgressCallback) hook(&B, 0);
         S.LastProgressTick = GetTickCountMs();
     }
-    return SearchLevels(S.LevelTargetIndex & 3, flag);
+    return SearchLevels(S.LevelTargetIndex & 3);
 }
 
 // Without target squares yet: the squares of the pattern are computed and tried level by level.
@@ -151,6 +143,7 @@ i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
         B.HeurParams = ComputeHeurParams(B);
     };
     if (packed == NoPackedFields) {
+        S.LevelTargetFields = NoPackedFields;
         S.LevelTargetMode = 1;
         S.LevelTargetIndex = 0;
         return SR_NOMATE;
@@ -161,7 +154,7 @@ i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
     for (int level = 0; level < 4 && TargetOfLevel(packed, level) != 255; ++level) {
         S.LevelTargetIndex = (u8)level;
         B.HeurParams = ComputeHeurParams(B);
-        const i8 r = Search<Aggregated>(B, LevelArg);
+        const i8 r = Search<Aggregated>(B);
         if (r == SR_MATE) {
             reset();
             return SR_MATE;
@@ -217,7 +210,7 @@ void TLevelSearchNode<Aggregated>::StoreUnproved()
 }
 
 template <bool Aggregated>
-i8 TLevelSearchNode<Aggregated>::SearchLevels(int level, u8 flag)
+i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
 {
     const u16 p = B.PliesLeft;
     const bool root = !Aggregated;
@@ -248,7 +241,7 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level, u8 flag)
             if (!child.MakeWhiteMove(&m)) continue;
             S.MoveIndex[p] = (u8)i;
             S.ReplyIndex[p] = (u8)i;
-            const i8 r = (i8)LevelSearchBlackReplies(child, flag);
+            const i8 r = (i8)LevelSearchBlackReplies(child);
             if (IsThreadCalledBack(B)) {
                 Stopped = true;
                 return SR_NOMATE;
@@ -279,6 +272,6 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level, u8 flag)
 
 } // namespace
 
-i8 LevelSearch(TChessboard& board, u8 level) { return Search<false>(board, level); }
+i8 LevelSearch(TChessboard& board) { return Search<false>(board); }
 
-i8 LevelSearchWithAggregatedRegister(TChessboard& board, u8 level) { return Search<true>(board, level); }
+i8 LevelSearchWithAggregatedRegister(TChessboard& board) { return Search<true>(board); }

@@ -9,8 +9,8 @@
 #include "core/Chessboard.h"
 
 // The node at the root: searches its share of the moves (ThreadCap and ContextNumber of the ply stack)
-// and appends each move it proves to the search state's List (4-byte moves). `level` 0 lets the node
-// decide its flag from the target square, any other value sets it.
-i8 LevelSearch(TChessboard& board, u8 level);
+// and appends each move it proves to the search state's List (4-byte moves). The level tried is the ply
+// stack's LevelTargetIndex.
+i8 LevelSearch(TChessboard& board);
 // The White node below the root: searches every move and records what it proved.
-i8 LevelSearchWithAggregatedRegister(TChessboard& board, u8 level);
+i8 LevelSearchWithAggregatedRegister(TChessboard& board);

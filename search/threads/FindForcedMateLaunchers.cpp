@@ -95,6 +95,12 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
             TFFMThreadParams& slot = Slots.emplace_back();
             slot.ContextNumber = (u16)(base + t);
             slot.Board = CloneWorkerContext(slot.RootCopy, *S.RootBoard, B, slot.ContextNumber);
+            // The lists the node's ancestors published belong to this thread's frames: after the first
+            // worker's copy the launcher takes them off its own ply stack, so the later workers copy none.
+            for (int ply = B.PliesLeft + 1; ply < PlyStackSlots; ++ply) {
+                S.MoveCount[ply] = 0;
+                S.MoveList[ply] = nullptr;
+            }
             slot.Values = Values;
             slot.Finished = &Finished;
         }
@@ -154,8 +160,10 @@ u8 TFFMLaunch::Run()
     // nested search (whose positions share the second block's slot), is searched by its own thread.
     if (plies + 1 >= PlyStackSlots || &B != &B.PlyStack->Snapshots[plies + 1] || !S.RootBoard) return FFMThreadsNotStarted;
     if (S.SecondBlockLimit != SecondBlockUnused) return FFMThreadsNotStarted;
+    // One thread per level still searches on a worker of its own; a worker that cannot start leaves the
+    // moves to the calling node (128).
     const int threads = (int)std::min<u32>({(u32)Count, GetChildThreadCountLimit(B), (u32)FFMMaxLauncherThreads});
-    if (threads < 2) return FFMThreadsNotStarted;
+    if (threads < 1) return FFMThreadsNotStarted;
     const u32 base = GetChildThreadIndexBase(B);
     if (base == 0) return FFMThreadsNotStarted;
     if (!CreateSlots(threads, base)) return FFMThreadsNotStarted;

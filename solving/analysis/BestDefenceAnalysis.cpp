@@ -221,10 +221,11 @@ bool IsStopRequested(const TProblemContext& problem)
     return problem.SolveState.StopRequested.load() != 0 || problem.SolveState.IsStopped();
 }
 
-// The scheduler levels of the analysis: one more than the options give, at most what the root's plies allow.
-u8 AnalysisSchedulerLevels(const TChessboard& board)
+// The scheduler levels of the analysis: one more than the options give, at most what the plies of the
+// board's search root allow (`rootPlies`, the root of the problem's game, not the analysed position).
+u8 AnalysisSchedulerLevels(const TChessboard& board, u16 rootPlies)
 {
-    const int r = board.RootPliesLeft;
+    const int r = rootPlies;
     int limit = 0;
     if (board.NodeFlags & 0x2) limit = r > 17 ? (r - 17) / 2 : 0;
     else limit = r > 15 ? (r - 15) / 2 : 0;
@@ -419,21 +420,6 @@ TMoveText PreferQueenPromotion(std::vector<TDefenceCandidate>& candidates)
         }
     }
     return TMoveText{candidates[0].Move, candidates[0].Text};
-}
-
-u16 LongestResistancePlies(TChessboard& board)
-{
-    TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateLegalBlackMoves(board, moves);
-    u16 longest = 0;
-    for (u8 i = 0; i < count; ++i) {
-        TChessboard* child = nullptr;
-        const i8 made = PlayBlackMove(board, moves[i], child);
-        if (made < 0) return 0;
-        if (made == 0) continue;
-        longest = std::max(longest, ShortestMatePlies(*child));
-    }
-    return longest;
 }
 
 namespace {
@@ -666,9 +652,12 @@ TMove TBestDefenceRun::ChooseBestLooking(TMove f)
     if (bThreat) threat = threats.begin()->second[0].Move;
 
     TAllSolutionsMode mode(P);
-    // The budget is the longest resistance over every reply: the candidates are then Black's longest defences.
-    const u16 budget = LongestResistancePlies(B);
-    if (budget == 0) return f;
+    // The ply budget: White's fastest mate after the search's defence, by the short searches (the plies left
+    // after it when none of them mates).
+    TChessboard& played = CopyIntoChildSlot(B);
+    TMove made = PlainMove(f);
+    if (played.MakeBlackMoveForGUI(&made) != 1) return f;
+    const u16 budget = ShortestMatePlies(played);
     std::vector<TDefenceCandidate> list;
     const TMove best = SelectBestLookingDefence(B, budget, bThreat ? &threat : nullptr, &list);
     if (list.size() > 1) {
@@ -705,12 +694,15 @@ TMove TBestDefenceRun::ChooseBestLooking(TMove f)
     } else if (list.size() == 1) {
         f = best;
     }
-    D.clear();
-    NonThreat = 0;
+    // Built aside and swapped in, so that a failure on the way leaves the earlier list whole.
+    std::vector<TMoveText> listed;
+    u8 nonThreat = 0;
     for (const TDefenceCandidate& c : list) {
-        if (c.AnsweredByThreat == 0) ++NonThreat;
-        D.push_back(TMoveText{c.Move, c.Text});
+        if (c.AnsweredByThreat == 0) ++nonThreat;
+        listed.push_back(TMoveText{c.Move, c.Text});
     }
+    D.swap(listed);
+    NonThreat = nonThreat;
     return f;
 }
 
@@ -740,6 +732,7 @@ void TBestDefenceRun::Run()
         return;
     }
     B.CheckPositionValidity(true);
+    const u8 schedulerLevels = AnalysisSchedulerLevels(B, B.RootPliesLeft);
     // A line that comes back to a position of the game above the analysed one says nothing about the
     // analysed position: only positions inside its own search count as repetitions.
     B.RootPliesLeft = B.PliesLeft;
@@ -762,7 +755,7 @@ void TBestDefenceRun::Run()
     P.DefenceAnalysisOption = Request.bAllSolutions ? 0 : 1;
     ClearHeuristicPositions(P);
     P.SetSafeModeForSolve();
-    P.SchedulerLevels = AnalysisSchedulerLevels(B);
+    P.SchedulerLevels = schedulerLevels;
 
     if (!IsGlobalKnown() && IsRepetitionInGame(B)) {
         Out.End = TBestDefenceEnd::RepetitionBefore;
@@ -836,12 +829,14 @@ void TBestDefenceRun::ComposeResult()
         const std::vector<TMove> listed = ListedReplies(P, B, false);
         TMove f = listed.empty() ? TMove{} : listed[0];
         if (V == BDV_MATE && B.PliesLeft <= 8 && !IsEmptyMove(f)) {
+            // Every reply was proved to lose before: the choice only picks which losing move to show. When it
+            // fails, the search's first defence is shown and none of the choice's findings is used. A stop
+            // is said in the headline; any other failure is reported beside the result, not dropped unseen.
             try {
                 f = ChooseBestLooking(f);
             } catch (...) {
-                // A stop request ends the choice with the move found so far; any other failure is an error.
-                if (!IsStopRequested(P)) throw;
-                Out.bStopped = true;
+                if (IsStopRequested(P)) Out.bStopped = true;
+                else Out.ChoiceError = ExceptionText(std::current_exception());
             }
         }
         if (IsEmptyMove(f)) {

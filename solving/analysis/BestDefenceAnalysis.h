@@ -63,12 +63,16 @@ struct TBestDefenceOutcome {
     std::wstring Message;
     // A warning of the fallback choice ("No data in temporary register..."); empty for none.
     std::wstring Warning;
+    // The text of a failure that ended the choice of the best-looking defence: the verdict stands and the move
+    // shown is the search's first defence; shown to the user as an error. Empty for none.
+    std::wstring ChoiceError;
 };
 
 // Runs the analysis of `board` (Black to move, a board of the problem's game whose Parent chain leads to its
-// start) on the calling thread. Nothing escapes it: every failure ends in TBestDefenceEnd::Error, and only a
-// stop request is dropped silently. Everything it sets on the problem and the board comes back on return,
-// also on an error; the problem's temporary register holds what it held before.
+// start) on the calling thread. Nothing escapes it: every failure ends in TBestDefenceEnd::Error, but one
+// in the choice of the best-looking defence, which leaves the move to show as the search found it
+// (ChoiceError); a stop request is dropped silently. Everything it sets on the problem and the board comes
+// back on return, also on an error; the problem's temporary register holds what it held before.
 TBestDefenceOutcome RunBestDefenceAnalysis(TProblemContext& problem, TChessboard& board, const TBestDefenceRequest& request);
 
 // What the analysis thread hands to the window at its end. The window shows the message, presents
@@ -123,7 +127,3 @@ bool IsReplyKnownLost(TChessboard& board, const TMove& move);
 TMoveText PreferQueenPromotion(std::vector<TDefenceCandidate>& candidates);
 // The moves differ in from square, to square or promotion type (low five bits); the sort key is ignored.
 bool IsDifferentMove(const TMove& a, const TMove& b);
-// Black to move, every reply known to lose: the length in plies of the longest resistance, the largest over
-// Black's legal replies of the shortest mate after it (1, 3, 5, 7 by the exact short searches, else the
-// reply's plies left). 0 when Black has no legal reply or a reply leaves White no mate.
-u16 LongestResistancePlies(TChessboard& board);

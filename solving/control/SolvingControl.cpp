@@ -513,6 +513,8 @@ void ShowBestDefenceReport(const TBestDefenceReport& report)
     if (bCurrent) KeepAnalysisText(outcome.Headline);
     if (outcome.End == TBestDefenceEnd::Presented) KeepAnalysisMoves(outcome.Moves);
     if (bCurrent && !outcome.Warning.empty()) PostMessageBoxToWindow(outcome.Warning, TMessageBoxKind::Warning);
+    // The choice of the move to show failed: the result stands with the search's move, the failure is reported.
+    if (!outcome.ChoiceError.empty()) ReportSolveThreadError(*report.Problem, outcome.ChoiceError);
     if (bCurrent && !outcome.Message.empty()) PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
     if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
         // No move to play: the play ends here.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 
+#include "core/Chessboard.h"
+#include "registers/global/GlobalRegisterCoverage.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/LzwBucketCodec.h"
@@ -258,6 +260,7 @@ TEST_F(PackedBuffers, GeneratedTypesRoundTripThroughTheRegister)
                 ASSERT_NE(sub, nullptr) << type;
                 EXPECT_TRUE(sub->IsPacked());
                 EXPECT_EQ(sub->GetPackedBuffer()->IsOnDisk(), onDisk);
+                EXPECT_EQ(IsGlobalSubregisterInMemory(sub), !onDisk) << "a buffer that reads its buckets from the file";
                 const u16 v = IsMateByIndex(sub, b);
                 ReleaseGlobalSubregister(sub);
                 ASSERT_EQ(v, table.White[i] ? 2 * table.White[i] - 1 : 0) << type << " index " << i;
@@ -266,6 +269,36 @@ TEST_F(PackedBuffers, GeneratedTypesRoundTripThroughTheRegister)
             EXPECT_GT(checked, 20000u);
             ReleaseGlobalRegisterBuffers(m_Register, false);
         }
+    }
+    EXPECT_TRUE(PrecalcMessages.empty());
+}
+
+// A packed table whose buckets stay in the file covers a node as one read entry by entry does: only with 13
+// plies or more left; read into memory it covers from 11 plies on.
+TEST_F(PackedBuffers, ABufferOnDiskCoversOnlyLongNodes)
+{
+    WriteGenerated("Q");
+    const TGlobalSubregister shape(PosTypeToMaterialKey("Q"));
+    std::string error;
+    ASSERT_TRUE(PackPrecalcFileLzw(shape, PlainPath("Q"), error)) << error;
+    fs::remove(PlainPath("Q"));
+    EngineSettings.MaxMemRatioForPrecalculatedData = 20;
+    for (const bool onDisk : {false, true}) {
+        EngineSettings.GlobalRegisterForceDiskAccess = onDisk;
+        TChessboard board = BoardFromPlacement("8/8/8/8/8/2k5/8/K6Q");
+        board.RecomputeFromSquares(false);
+        TGlobalSubregister* held = GetOrLoadSubregisterByMaterial(board);  // loaded before the nodes ask
+        ASSERT_NE(held, nullptr);
+        ASSERT_EQ(held->GetPackedBuffer() != nullptr && held->GetPackedBuffer()->IsOnDisk(), onDisk);
+        for (const u16 plies : {11, 12, 13, 15}) {
+            board.PliesLeft = board.RootPliesLeft = plies;
+            board.NodeFlags = (u16)(board.NodeFlags ^ NF_GLOBAL_REGISTER_COVERED);
+            ComputeGlobalRegisterCoverage(board);
+            const bool expected = !onDisk || plies >= 13;
+            EXPECT_EQ((board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0, expected) << "on disk " << onDisk << ", plies " << plies;
+        }
+        ReleaseGlobalSubregister(held);
+        ReleaseGlobalRegisterBuffers(m_Register, false);
     }
     EXPECT_TRUE(PrecalcMessages.empty());
 }

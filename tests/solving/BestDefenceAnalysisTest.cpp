@@ -15,6 +15,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterLookups.h"
@@ -24,6 +25,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "solving/analysis/AnalysisTurns.h"
@@ -362,6 +364,93 @@ TEST(BestDefenceAnalysis, AFailureIsAnErrorWithItsTextAndEverythingComesBack)
     const TBestDefenceOutcome invalid = RunBestDefenceAnalysis(p, broken, TBestDefenceRequest{});
     EXPECT_EQ(invalid.End, TBestDefenceEnd::Error);
     EXPECT_FALSE(invalid.Message.empty());
+}
+
+// The analysis's scheduler levels are bounded by the plies of the game's search root, not by those of the
+// analysed position (a later one). Read while the analysis runs: at its report of a refutation.
+TProblemContext* LevelsProblem = nullptr;
+int LevelsSeen = -1;
+TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
+{
+    struct TLevelsGuard {
+        const u8 Saved = EngineSettings.SchedulerLevels;
+        ~TLevelsGuard() { EngineSettings.SchedulerLevels = Saved; }
+    } guard;
+    for (const u8 options : {0, 1, 3}) {
+        SCOPED_TRACE((int)options);
+        EngineSettings.SchedulerLevels = options;
+        TDriverProblem problem;
+        std::string error;
+        // Thirteen plies into a mate in ten (19 plies): a lone king in the centre holds out three more moves.
+        ASSERT_TRUE(problem.SetUp("R7/8/8/8/3k4/8/8/7K w - - 0 1", 10, false, false, error)) << error;
+        problem.Problem().bSpecialHeuristicsOff = 1;
+        TChessboard* board = PlayFromStart(problem.Problem(), {{"h1", "g1"}, {"d4", "d5"}, {"g1", "f1"}, {"d5", "d4"}, {"f1", "e1"},
+                                                               {"d4", "d5"}, {"e1", "d1"}, {"d5", "d4"}, {"d1", "c1"}, {"d4", "d5"},
+                                                               {"c1", "b1"}, {"d5", "d4"}, {"a8", "a7"}});
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(board->RootPliesLeft, 19);
+        ASSERT_EQ(board->PliesLeft, 6);
+        const int limit = (board->NodeFlags & 0x2) ? (19 - 17) / 2 : (19 - 15) / 2;
+        LevelsProblem = &problem.Problem();
+        LevelsSeen = -1;
+        TBestDefenceRequest request;
+        request.RefutationFound = [](u32, const char*, u32, const wchar_t*) {
+            if (LevelsSeen < 0) LevelsSeen = LevelsProblem->SchedulerLevels;
+        };
+        const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, request);
+        LevelsProblem = nullptr;
+        ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+        EXPECT_EQ(outcome.Verdict, BDV_REFUTED);
+        EXPECT_EQ(LevelsSeen, std::min(options + 1, limit)) << WideToAnsi(outcome.Headline);
+        EXPECT_EQ(problem.Problem().SchedulerLevels, 0) << "the problem's own levels come back";
+    }
+}
+
+// Every reply loses: a failure while the best-looking one is chosen leaves the verdict and the search's first
+// defence, uses none of the choice's findings, and comes with its text (a failure in the search that decides
+// the verdict stays an error with no verdict: AFailureIsAnErrorWithItsTextAndEverythingComesBack).
+void ThrowInTheChoice(const TChessboard* board, unsigned long long)
+{
+    // The choice solves the replies for all their keys; the analysis itself looks for one refutation.
+    if (board && board->Problem && board->Problem->SolvingMode == SMF_ALLSOLUTIONS) throw std::runtime_error("choice failed");
+}
+TEST(BestDefenceAnalysis, AFailureInTheChoiceOfTheShownDefenceLeavesTheSearchsResult)
+{
+    struct TProgressGuard {
+        const TProgressCallback Saved = ProgressCallback.load();
+        ~TProgressGuard() { ProgressCallback = Saved; }
+    } guard;
+    const TLaterPosition c{"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, {{"h1", "h3"}}};
+    TDriverProblem problem;
+    std::string error;
+    ASSERT_TRUE(problem.SetUp(c.Fen, c.Moves, false, false, error)) << error;
+    TChessboard* board = PlayFromStart(problem.Problem(), c.Played);
+    ASSERT_NE(board, nullptr);
+    ProgressCallback = &ThrowInTheChoice;
+    const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, TBestDefenceRequest{});
+    ProgressCallback = guard.Saved;
+    ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+    EXPECT_EQ(outcome.Verdict, BDV_MATE);
+    EXPECT_EQ(WideToAnsi(outcome.ChoiceError), "choice failed");
+    EXPECT_FALSE(outcome.bStopped);
+    ASSERT_EQ(outcome.Moves.size(), 1u);
+    EXPECT_TRUE(outcome.Equivalent.empty()) << "no candidate of the failed choice is listed";
+    EXPECT_EQ(WideToAnsi(outcome.Headline), "Not found any defence against mate. The best looks: " + Name(*board, outcome.Moves[0]));
+    // The move shown is a legal reply, and mated within the plies (exhaustive play).
+    const std::vector<TMove> legal = LegalBlackMoves(*board);
+    EXPECT_TRUE(std::any_of(legal.begin(), legal.end(), [&](const TMove& m) { return !IsDifferentMove(m, outcome.Moves[0]); }));
+    EXPECT_NE(ResistanceOf(*board, outcome.Moves[0], board->PliesLeft - 1), NoMate);
+    EXPECT_EQ(problem.Problem().SolvingMode, SMF_SINGLESOLUTION) << "the choice's mode comes back";
+    EXPECT_EQ(problem.Problem().DefenceAnalysisActive, 0);
+
+    // Without the failure the choice runs and reports nothing.
+    TDriverProblem again;
+    ASSERT_TRUE(again.SetUp(c.Fen, c.Moves, false, false, error)) << error;
+    TChessboard* board2 = PlayFromStart(again.Problem(), c.Played);
+    ASSERT_NE(board2, nullptr);
+    const TBestDefenceOutcome clean = RunBestDefenceAnalysis(again.Problem(), *board2, TBestDefenceRequest{});
+    EXPECT_EQ(clean.End, TBestDefenceEnd::Presented);
+    EXPECT_TRUE(clean.ChoiceError.empty());
 }
 
 TEST(BestDefenceAnalysis, ARepetitionOfTheGameIsFound)

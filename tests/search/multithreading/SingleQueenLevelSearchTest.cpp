@@ -95,7 +95,7 @@ TEST(SingleQueenLevelSearch, StoresNoPlainNoMateFromTheQueenMovesAlone)
     ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/PP6/QN2R3 w - - 0 1", 6, error)) << error;
     EnableRegister(p);
     TChessboard b = LevelNode(p);
-    EXPECT_LT(LevelSearchWithAggregatedRegister(b, 0), 1);
+    EXPECT_LT(LevelSearchWithAggregatedRegister(b), 1);
     TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
     EXPECT_NE(reg.Find(3, b, 0, 0), SR_NOMATE);
     EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), SR_DOUBTFUL);
@@ -113,7 +113,7 @@ TEST(SingleQueenLevelSearch, StoresNothingWhenStopped)
     EnableRegister(p);
     TChessboard b = LevelNode(p);
     p.Problem.SolveState.RequestStop();
-    EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_NOMATE);
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_NOMATE);
     TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
     EXPECT_EQ(reg.Find(3, b, 0, 0), SR_NOANSWER);
     EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), SR_NOANSWER);
@@ -128,8 +128,52 @@ TEST(SingleQueenLevelSearch, StoresAProvedMate)
     ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 6, error)) << error;
     EnableRegister(p);
     TChessboard b = LevelNode(p);
-    EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_MATE);
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_MATE);
     EXPECT_EQ(p.Problem.TemporaryRegister->Find(3, b, 0, 0), SR_MATE);
+}
+
+// The node at its last ply is one node of the search and one of the defence count, as every node that
+// the level search counts.
+TEST(SingleQueenLevelSearch, TheLastPlyCountsBothNodeCounters)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 6, error)) << error;
+    TChessboard b = LevelNode(p);
+    b.PliesLeft = 1;
+    b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+    p.Problem.NodeCounter = 0;
+    p.Problem.DefenceNodeCounter = 0;
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_MATE) << "Qb8 mates";
+    EXPECT_EQ(p.Problem.NodeCounter.load(), 1u);
+    EXPECT_EQ(p.Problem.DefenceNodeCounter.load(), 1u);
+}
+
+// A pattern whose squares give no target: the node answers "no mate" and leaves no target square of an
+// earlier pattern behind (target word 255, level 0, no target being tried).
+TEST(SingleQueenLevelSearch, APatternWithoutTargetsLeavesNoTargetBehind)
+{
+    const char* fens[] = {"8/8/8/3k4/8/8/8/Q3K3 w - - 0 1", "8/8/8/8/3k4/8/8/K6Q w - - 0 1", "4k3/8/8/8/8/8/8/Q3K3 w - - 0 1",
+                          "8/8/2k5/8/5Q2/8/8/7K w - - 0 1"};
+    bool tried = false;
+    for (const char* fen : fens) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 6, error)) << error;
+        TChessboard b = LevelNode(p);
+        b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        if (GetPackedCandidateFields(b) != NoPackedFields) continue;
+        tried = true;
+        TSearchStateData& s = p.State();
+        s.LevelTargetFields = 0xFFFF0A12u;  // the squares of an earlier pattern
+        s.LevelTargetIndex = 1;
+        s.LevelTargetMode = 1;
+        EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_NOMATE) << fen;
+        EXPECT_EQ(s.LevelTargetFields, NoPackedFields) << fen;
+        EXPECT_EQ(s.LevelTargetIndex, 0) << fen;
+        EXPECT_EQ(s.LevelTargetMode, 1) << fen;
+    }
+    EXPECT_TRUE(tried) << "no position without target squares";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <new>
 #include <random>
@@ -302,12 +303,6 @@ TEST(FFMLauncher, NodesItDoesNotSplit)
         EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled), FFMThreadsNotStarted);
     }
     {
-        // One thread per level: nothing to split.
-        TLaunchNode node(1);
-        std::vector<TMove> moves = MovesUpTo(4);
-        EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled), FFMThreadsNotStarted);
-    }
-    {
         // No moves, or a stop aimed at the thread: no mate, nothing started.
         TLaunchNode node;
         std::vector<TMove> none;
@@ -316,6 +311,83 @@ TEST(FFMLauncher, NodesItDoesNotSplit)
         node.State().Raise(SS_STOP, 0);
         EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled), 0);
     }
+}
+
+// One thread per level: one worker searches every move, and its verdict is the node's.
+TEST(FFMLauncher, OneThreadPerLevelSearchesOnOneWorker)
+{
+    for (const int mateFrom : {-1, 3}) {
+        TLaunchNode node(1);
+        TSeen& seen = Seen();
+        seen.Moves.clear();
+        seen.Contexts.clear();
+        seen.Calls = 0;
+        seen.MateFrom = mateFrom;
+        seen.ThrowFrom = -1;
+        std::vector<TMove> moves = MovesUpTo(4);
+        EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep), mateFrom >= 0 ? FFMMateProved : 0);
+        EXPECT_EQ(seen.Calls.load(), 1);
+        EXPECT_EQ(seen.Moves, (std::multiset<int>{0, 1, 2, 3}));
+        ASSERT_EQ(seen.Contexts.size(), 1u);
+        EXPECT_EQ((u32)*seen.Contexts.begin(), GetChildThreadIndexBase(node.Board()));
+    }
+}
+
+// The move lists that the node's ancestors published (the plies above the node) live in the launching
+// thread's frames: the launcher takes them off its own ply stack after copying it for the first worker, so
+// every later worker starts without them, and so does the launching thread after the launch.
+struct TAncestorLists {
+    std::mutex Lock;
+    std::map<int, int> Published;  // context number -> ancestor plies whose list the worker's stack holds
+    u16 Plies = 0;
+};
+TAncestorLists& AncestorLists()
+{
+    static TAncestorLists lists;
+    return lists;
+}
+bool AncestorListStep(TChessboard& board, u16)
+{
+    (void)TakeShare(board);
+    TAncestorLists& lists = AncestorLists();
+    const TSearchStateData& d = StateOf(board);
+    int published = 0;
+    for (int ply = lists.Plies + 1; ply < PlyStackSlots; ++ply)
+        if (d.MoveList[ply] || d.MoveCount[ply]) ++published;
+    std::lock_guard<std::mutex> lock(lists.Lock);
+    lists.Published[ContextNumberOf(d)] = published;
+    return false;
+}
+TEST(FFMLauncher, TheAncestorsMoveListsStayWithTheLaunchingThread)
+{
+    TLaunchNode node(3);
+    const u16 r = node.Board().PliesLeft;
+    TSearchStateData& s = StateOf(node.Board());
+    TMove outer[2] = {MoveOfId(40), MoveOfId(41)}, own[1] = {MoveOfId(42)};
+    s.MoveList[r + 1] = outer;
+    s.MoveCount[r + 1] = 2;
+    s.MoveList[r + 3] = outer;
+    s.MoveCount[r + 3] = 1;
+    s.MoveList[r] = own;  // the node's own list
+    s.MoveCount[r] = 1;
+    TAncestorLists& lists = AncestorLists();
+    lists.Published.clear();
+    lists.Plies = r;
+    std::vector<TMove> moves = MovesUpTo(5);
+    EXPECT_EQ(Launch(node.Board(), moves, &AncestorListStep), 0);
+    const u32 base = GetChildThreadIndexBase(node.Board());
+    ASSERT_EQ(lists.Published.size(), 3u);
+    EXPECT_EQ(lists.Published[(int)base], 2) << "the first worker's stack was copied before the lists were taken off";
+    EXPECT_EQ(lists.Published[(int)base + 1], 0);
+    EXPECT_EQ(lists.Published[(int)base + 2], 0);
+    for (int ply = r + 1; ply < PlyStackSlots; ++ply) {
+        EXPECT_EQ(s.MoveList[ply], nullptr) << ply;
+        EXPECT_EQ(s.MoveCount[ply], 0) << ply;
+    }
+    EXPECT_EQ(s.MoveList[r], own) << "the node's own list and those below it stay";
+    EXPECT_EQ(s.MoveCount[r], 1);
+    s.MoveList[r] = nullptr;
+    s.MoveCount[r] = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -849,30 +921,35 @@ bool CountedStep(TChessboard& board, u16)
 
 TEST(FFMLauncher, AllocationFailureWhileBuildingTheSlotsLeavesTheMovesToTheNode)
 {
-    // What a launch of four workers allocates on the launching thread, all of it before any worker searches.
-    int made = 0;
-    {
-        TLaunchNode node(4);
-        std::vector<TMove> moves = MovesUpTo(4);
-        CountedCalls = 0;
-        AllocationsMade = 0;
-        EXPECT_EQ(Launch(node.Board(), moves, &CountedStep), 0);
-        made = AllocationsMade;
-        EXPECT_EQ(CountedCalls.load(), 4);
-    }
-    ASSERT_GT(made, 4);
-    // Each allocation in turn fails (0: the slot table's first block; then the slots, the ply-stack clones,
-    // the threads and the deal's rows).
-    for (int failAt = 0; failAt < made; ++failAt) {
-        SCOPED_TRACE(failAt);
-        TLaunchNode node(4);
-        std::vector<TMove> moves = MovesUpTo(4);
-        CountedCalls = 0;
-        AllocationsBeforeFailure = failAt;
-        const u8 r = Launch(node.Board(), moves, &CountedStep);
-        AllocationsBeforeFailure = -1;
-        EXPECT_EQ(r, FFMThreadsNotStarted);
-        EXPECT_EQ(CountedCalls.load(), 0);
+    // Four workers, and the one worker of one thread per level: a worker that cannot be had leaves the
+    // moves to the node, never a verdict.
+    for (const u8 workers : {4, 1}) {
+        SCOPED_TRACE((int)workers);
+        // What the launch allocates on the launching thread, all of it before any worker searches.
+        int made = 0;
+        {
+            TLaunchNode node(workers);
+            std::vector<TMove> moves = MovesUpTo(4);
+            CountedCalls = 0;
+            AllocationsMade = 0;
+            EXPECT_EQ(Launch(node.Board(), moves, &CountedStep), 0);
+            made = AllocationsMade;
+            EXPECT_EQ(CountedCalls.load(), workers);
+        }
+        ASSERT_GT(made, (int)workers);
+        // Each allocation in turn fails (0: the slot table's first block; then the slots, the ply-stack clones,
+        // the threads and the deal's rows).
+        for (int failAt = 0; failAt < made; ++failAt) {
+            SCOPED_TRACE(failAt);
+            TLaunchNode node(workers);
+            std::vector<TMove> moves = MovesUpTo(4);
+            CountedCalls = 0;
+            AllocationsBeforeFailure = failAt;
+            const u8 r = Launch(node.Board(), moves, &CountedStep);
+            AllocationsBeforeFailure = -1;
+            EXPECT_EQ(r, FFMThreadsNotStarted);
+            EXPECT_EQ(CountedCalls.load(), 0);
+        }
     }
 }
 
