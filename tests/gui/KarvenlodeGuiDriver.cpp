@@ -585,15 +585,16 @@ bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstrin
 // file is the one opened: the same count, so only the hint can make the two lines differ.
 void CheckSampleHint(TWindowUser& u, const TProgramRun& run)
 {
-    // The status line once the opening is handled and painted.
-    const auto settled = [&] {
-        Check(WaitForPostedMessages(u.Window()), "the opening is handled");
-        return u.StatusHash();
-    };
+    // The status line is painted with the opened file's line some time after the opening: each opening is
+    // followed by a wait for a line other than the one before it.
+    const uint64_t before = u.StatusHash();
     Check(OpenThroughDialog(u, run, L"saved_as.cp"), "the copy saved as is opened");
-    const uint64_t copy = settled();
+    WaitUntil([&] { return u.StatusHash() != before; }, 20000);
+    Check(WaitForPostedMessages(u.Window()), "the opening is handled");
+    const uint64_t copy = u.StatusHash();
     Check(OpenThroughDialog(u, run, L"sample_problems.cp"), "the sample file is opened again");
-    Check(settled() != copy, "with the sample file open the status line gives another hint than the sample file's");
+    Check(WaitUntil([&] { return u.StatusHash() != copy; }, 20000),
+          "with the sample file open the status line gives another hint than the sample file's");
 }
 
 // The list of problems with their descriptions drops down wide enough to show them.
