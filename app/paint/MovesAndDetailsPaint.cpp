@@ -17,10 +17,8 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/WindowMessages.h"
 #include "app/board/BoardTexts.h"
-#include "core/MoveText.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
-#include "search/probes/StalemateTests.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "solving/SolvingControl.h"
 #include "solving/progress/PrecalculatedMoveGroups.h"
@@ -150,29 +148,6 @@ TVariantSet EntryOf(const std::map<const TChessboard*, TVariantSet>& map, const 
     return found == map.end() ? TVariantSet{} : found->second;
 }
 
-// The text of the move that led to the board, with its mark: "x" for a mate by the last move, "+" or "++" for
-// a check, "=" for a stalemate after the last move.
-std::string MadeMoveText(const TChessboard& board, bool bLatestAndLastCell)
-{
-    const TChessboard& parent = *board.Parent;
-    const TMove move = board.LastMove;
-    const u8 figure = parent.Fields[move.From];
-    const bool bCapture = parent.Fields[move.To] != 0 ||
-                          ((figure & FT_TYPE_MASK) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
-    char text[16] = {};
-    Move2String(move, text, figure, bCapture);
-    const int check = GetCheckKind(board);
-    TMadeMoveMarkInput mark;
-    mark.bLatestAndLastCell = bLatestAndLastCell;
-    mark.bSolving = IsCurrentProblemBeingSolved();
-    mark.bCheck = check != 0;
-    mark.bDoubleCheck = check == 2;
-    // The mate and stalemate tests only for the one cell that can show them.
-    if (bLatestAndLastCell && !mark.bSolving) mark.bMated = GetMateKind(board, false) != 0;
-    if (bLatestAndLastCell && !board.IsWhiteToMove() && check == 0) mark.bBlackStalemated = IsBlackStalemated(board);
-    return text + MadeMoveMark(mark);
-}
-
 void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState& state)
 {
     TMovesListInput input;
@@ -231,7 +206,9 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
             if (redo && cell.RedoEntry >= 0 && cell.RedoEntry < (int)redo->size()) {
                 if (!cell.NumberText.empty())
                     DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
-                std::string text = GetMoveRecordText((*redo)[cell.RedoEntry]);
+                // The farthest move to replay ends the line once it is replayed.
+                std::string text = RedoMoveCellText((*redo)[cell.RedoEntry], cell.RedoEntry == 0,
+                                                    IsCurrentProblemBeingSolved());
                 if (cell.bEllipsis) text += "...";
                 DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
             }
@@ -253,7 +230,8 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         if (!branches.empty()) addIcon(cell, branches, EntryOf(following, board->Parent), board->Parent, false);
         if (!cell.NumberText.empty())
             DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
-        std::string text = MadeMoveText(*board, board == &displayed && layout.KeptRedo == 0 && !bExtraCell);
+        std::string text = MadeMoveCellText(*board, board == &displayed && layout.KeptRedo == 0 && !bExtraCell,
+                                            IsCurrentProblemBeingSolved());
         if (cell.bEllipsis) text += "...";
         DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
         board = board->Parent;

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "app/board/MoveEntry.h"
+#include "app/paint/MovesListLayout.h"
 #include "core/MoveText.h"
+#include "search/probes/StalemateTests.h"
 
 std::map<int32_t, TRedoMoveList> RedoMoveLists;
 
@@ -48,7 +51,38 @@ TRedoMove GetLastMoveString(const TChessboard& board)
     char text[16] = {};
     Move2String(redo.Move, text, figure, capture);
     redo.Text = text;
+    if (board.Parent) {
+        redo.CheckKind = (u8)GetCheckKind(board);
+        redo.bMates = redo.CheckKind != 0 && GetMateKind(board, false) != 0;
+        redo.bStalemates = redo.CheckKind == 0 && !board.IsWhiteToMove() && IsBlackStalemated(board);
+    }
     return redo;
+}
+
+std::string MadeMoveCellText(const TChessboard& board, bool bLast, bool bSolving)
+{
+    const int check = GetCheckKind(board);
+    TMadeMoveMarkInput mark;
+    mark.bLatestAndLastCell = bLast;
+    mark.bSolving = bSolving;
+    mark.bCheck = check != 0;
+    mark.bDoubleCheck = check == 2;
+    // The mate and stalemate tests only for the one cell that can show them.
+    if (bLast && !bSolving && check != 0) mark.bMated = GetMateKind(board, false) != 0;
+    if (bLast && !board.IsWhiteToMove() && check == 0) mark.bBlackStalemated = IsBlackStalemated(board);
+    return GetLastMoveString(board).Text + MadeMoveMark(mark);
+}
+
+std::string RedoMoveCellText(const TRedoMove& entry, bool bLast, bool bSolving)
+{
+    TMadeMoveMarkInput mark;
+    mark.bLatestAndLastCell = bLast;
+    mark.bSolving = bSolving;
+    mark.bCheck = entry.CheckKind != 0;
+    mark.bDoubleCheck = entry.CheckKind == 2;
+    mark.bMated = entry.bMates;
+    mark.bBlackStalemated = entry.bStalemates;
+    return entry.Text + MadeMoveMark(mark);
 }
 
 void UpdateRedoMovesAfterMove(uint32_t move, int32_t problemId)

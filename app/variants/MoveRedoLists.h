@@ -11,6 +11,11 @@
 struct TRedoMove {
     TMove Move{};
     std::string Text;  // as Move2String writes it
+    // What the move gives, taken from the position it led to: the mark its cell shows is the one the made
+    // move's cell shows once it is replayed.
+    u8 CheckKind = 0;           // 0 none, 1 check, 2 double check
+    bool bMates = false;        // the side to move is mated
+    bool bStalemates = false;   // Black to move and stalemated
 };
 using TRedoMoveList = std::vector<TRedoMove>;
 inline const std::string& GetMoveRecordText(const TRedoMove& record) { return record.Text; }
@@ -23,8 +28,16 @@ void SetCurrentRedoProblemQuery(TCurrentRedoProblemQuery query);
 // The list of a problem (-1: the current one); created empty when missing.
 TRedoMoveList& GetRedoMoveList(int32_t problemId);
 
-// The move that led to the board with its text; the moving figure and the capture come from the parent.
+// The move that led to the board with its text; the moving figure and the capture come from the parent, the
+// check, mate and stalemate from the board.
 TRedoMove GetLastMoveString(const TChessboard& board);
+
+// The text of a moves-list cell: the move with its mark, "x" for a mate, "++" or "+" for a check, "=" for a
+// stalemate. The mate and the stalemate show only at the last move of the line (bLast), and no mate while the
+// board is the engine's (bSolving). A made move reads its marks from the board it led to; a move to replay
+// shows the same text as it will once made.
+std::string MadeMoveCellText(const TChessboard& board, bool bLast, bool bSolving);
+std::string RedoMoveCellText(const TRedoMove& entry, bool bLast, bool bSolving);
 
 // A move made by hand that equals the next remembered move consumes it; any other move forgets the list.
 void UpdateRedoMovesAfterMove(uint32_t move, int32_t problemId);

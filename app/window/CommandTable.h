@@ -21,6 +21,7 @@ enum class TAvailability : uint8_t {
     UndoAvailable,
     RedoEditAvailable,
     Idle,
+    IdleInPositionSetting,  // the stipulation commands: they change the stipulation in position-setting mode only
     IdleAndMovesMade,
     IdleAndRedoAvailable,
     HasVariants,

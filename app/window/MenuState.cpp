@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/LanguageTexts.h"
+#include "app/board/BoardCommands.h"
 #include "app/board/EditHistory.h"
 #include "app/shell/GuiThread.h"
 #include "platform/Options.h"
@@ -143,6 +144,7 @@ struct TMenuStateTerms {
     bool bWatchingOneThread = false;  // the progress panel shows one thread, not all of them
     bool bHasVariants = false;
     bool bHasMainVariant = false;
+    bool bPositionSetting = false;
     bool bIdle() const { return !bBusy && runState == 0 && animationState == 0; }
 };
 
@@ -164,6 +166,7 @@ TMenuStateTerms ReadMenuStateTerms()
     }
     terms.animationState = VariantAnimationState;
     terms.runState = MainVariantRunState;
+    terms.bPositionSetting = IsInPositionSettingMode();
     terms.bWatchingOneThread = ProgressDisplay.WatchedThread.load() != 0xFFFF;
     terms.bRedoAvailable = CurrentProblem && !GetRedoMoveList(-1).empty();
     if (CurrentProblem) {
@@ -185,6 +188,8 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     switch (rule) {
     case TAvailability::Unsaved: return t.bUnsaved;
     case TAvailability::Idle: return bIdle;
+    // Outside position-setting mode the stipulation tool only says that it is unavailable: its items are greyed.
+    case TAvailability::IdleInPositionSetting: return bIdle && t.bPositionSetting;
     case TAvailability::IdleAndMovesMade: return bIdle && t.bMovesMade;
     case TAvailability::IdleAndRedoAvailable: return bIdle && t.bRedoAvailable;
     case TAvailability::IdleWhiteToMove: return bIdle && (t.bWhiteToMove || t.bGame);

@@ -162,6 +162,9 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0);
     TKeyMoveList keys;
     bool bMayAsk = !bFileThreads && !request.bBatchMode;
+    // At most one thread-count question per solve: a new solve of the problem (after a stop that answered the
+    // last question with No, say) may ask again.
+    problem.ThreadCountRequested = 0;
     auto elapsed = [&] {
         return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };

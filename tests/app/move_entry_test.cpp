@@ -286,3 +286,40 @@ TEST(CopyTexts, PositionReadAloneDiffersFromTheGame)
 }
 
 }  // namespace
+
+// A move still to replay shows the text it shows once made: its check, its mate at the end of the line and
+// its stalemate, computed from the position it leads to when it was taken back.
+TEST(MoveEntry, MovesToReplayCarryTheMarksOfTheMadeMoves)
+{
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool bLast;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "Rh1-h8", true, "Rh1-h8x"},
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "Rh1-h8", false, "Rh1-h8+"},  // a mate before the line's end
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "Rh1-h8", true, "Rh1-h8+"},
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "Rh1-h2", true, "Rh1-h2"},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", "Qb1-b6", true, "Qb1-b6="},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", "Qb1-b6", false, "Qb1-b6"},  // a stalemate before the line's end
+        {"4k3/8/8/8/8/8/3R4/4KB2 w - - 0 1", "Bf1-b5", true, "Bf1-b5+"},
+        {"4k3/8/4N3/8/8/8/4R3/4K3 w - - 0 1", "Ne6-c7", true, "Ne6-c7++"},
+    };
+    for (const Case& c : cases) {
+        auto position = Position(c.fen, 9);
+        TChessboard* next = nullptr;
+        try {
+            next = MakeMove(position->Root(), c.move, nullptr);
+        } catch (const std::string& error) {
+            ADD_FAILURE() << c.fen << ": " << error;
+        }
+        ASSERT_NE(next, nullptr) << c.fen << " " << c.move;
+        EXPECT_EQ(MadeMoveCellText(*next, c.bLast, false), c.expected) << c.fen << " " << c.move;
+        const TRedoMove redo = GetLastMoveString(*next);
+        EXPECT_EQ(RedoMoveCellText(redo, c.bLast, false), c.expected) << "to replay: " << c.fen << " " << c.move;
+        // While the engine works on the board no mate test is made, for either.
+        EXPECT_EQ(RedoMoveCellText(redo, c.bLast, true), MadeMoveCellText(*next, c.bLast, true)) << c.fen;
+    }
+}

@@ -63,6 +63,19 @@ LRESULT SendNow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return (LRESULT)result;
 }
 
+// The start/stop button shows STOP (its red face) while a solve or the main-variant play goes on.
+bool ShowsStop(HWND window)
+{
+    TClientShot shot;
+    return shot.Take(window) && shot.Count(RECT{2, 470, 49, 494}, 0xDC2828) > 300;
+}
+
+// The solve or the play has ended and the window has handled what its threads posted at their end.
+bool WaitForSolveEnd(HWND window)
+{
+    return WaitUntil([&] { return !ShowsStop(window); }, 60000) && WaitForPostedMessages(window);
+}
+
 std::string ShownPlacement(HWND window)
 {
     if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
@@ -224,7 +237,7 @@ void CheckBestDefenceAndContinuations(HWND window, const std::wstring& folder, c
     WaitUntil([&] { return ShownPlacement(window) != keyed; }, 10000);
     const std::string defended = ShownPlacement(window);
     Check(defended == AfterMove(keyed, moves[0]), "the best defence is played on the board");
-    PumpFor(300);
+    WaitForWindowIdle(window);
     TClientShot shot;
     Check(shot.Take(window) && shot.SaveBmp(screenshot), "the picture of the analysis is kept");
 
@@ -281,10 +294,15 @@ void CheckMainVariantPlay(HWND window, const std::wstring& folder)
     const size_t text = last.find("Engine has completed: ");
     const auto mates = MovesOfText(last.substr(text));
     Check(!mates.empty() && (last.find(mates[0].first + "-" + mates[0].second + "x", text) != std::string::npos || last.find(mates[0].first + ":" + mates[0].second + "x", text) != std::string::npos), "the play ends with a mate");
-    PumpFor(2500);
-    Check(LogLinesWith(folder, "Engine has completed: ").size() == seen + 5, "nothing is analysed after the mate");
-    TClientShot end;
-    Check(end.Take(window) && end.Count(RECT{0, 30, 400, 430}, kFrameColour) == 0, "no square stays framed");
+    // The play stops with the mate: its button shows START again, no square stays framed, and once the window has
+    // handled what the last solve posted, nothing more is started.
+    Check(WaitUntil([&] {
+        TClientShot end;
+        return !ShowsStop(window) && end.Take(window) && end.Count(RECT{0, 30, 400, 430}, kFrameColour) == 0;
+    }, 60000), "no square stays framed");
+    Check(WaitForPostedMessages(window) && !ShowsStop(window) &&
+              LogLinesWith(folder, "Engine has completed: ").size() == seen + 5,
+          "nothing is analysed after the mate");
     std::printf("      end: %s\n", ShownPlacement(window).c_str());
 }
 
@@ -306,13 +324,13 @@ int main(int argc, char** argv)
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
-            PumpFor(1500);
+            WaitForPostedMessages(run.Window());
             Check(ShownPlacement(run.Window()) == kStart, "the problem is shown");
             // A solve of the start position first: it leaves the position set-up mode, so that the board takes
             // moves; it plays nothing.
             PostMessageW(run.Window(), WM_COMMAND, CMD_SOLVE, 0);
             Check(!WaitForNewLogLine(folder, "Engine has completed: Rh1-h3", 0, 120000).empty(), "the start position is solved");
-            PumpFor(500);
+            Check(WaitForSolveEnd(run.Window()), "the solve has ended");
             Check(ShownPlacement(run.Window()) == kStart, "a solve outside the main-variant play leaves the board");
             CheckRefutations(run.Window(), folder);
             CheckBestDefenceAndContinuations(run.Window(), folder, screenshot);

@@ -259,7 +259,7 @@ void RunBoardEditChecks(const std::wstring& program, const std::wstring& folder,
     CreateDirectoryW(work.c_str(), nullptr);
     TProgramRun run(program, work);
     if (!run.Window()) return;
-    PumpFor(1000);
+    Check(WaitForPostedMessages(run.Window()), "the board checks' program has started");
     TBoardUser user(run);
     CheckSetUpByClicks(user);
     CheckTransforms(user);

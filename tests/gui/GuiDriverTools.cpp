@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/window/CommandIds.h"
+
 int Failures = 0;
 
 void Check(bool bOk, const char* what)
@@ -22,6 +24,26 @@ void PumpFor(DWORD milliseconds)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         Sleep(10);
     } while ((LONG)(end - GetTickCount()) > 0);
+}
+
+bool WaitForWindowIdle(HWND window, DWORD timeoutMs)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result)) return false;
+    // The paint is made now, on the window's thread, rather than when its queue runs empty.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return true;
+}
+
+bool WaitForPostedMessages(HWND window, DWORD timeoutMs)
+{
+    if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+    // The clipboard is not opened while the copy may run (the program would find it busy and say so): its
+    // sequence number tells when the copy has begun, and the copy has ended once the window is idle again.
+    const DWORD before = GetClipboardSequenceNumber();
+    PostMessageW(window, WM_COMMAND, CMD_COPY_FEN, 0);
+    const bool bCopied = WaitUntil([&] { return GetClipboardSequenceNumber() != before; }, timeoutMs);
+    return bCopied && WaitForWindowIdle(window, timeoutMs);
 }
 
 std::wstring ToWindowsPath(const char* path)

@@ -21,6 +21,15 @@ bool WaitUntil(TDone done, DWORD timeoutMs)
     return true;
 }
 
+// The window's thread has finished the message it was handling (a message sent to it is answered only when
+// the thread asks for its next one) and has made the paint that was pending. For a dialog answered, a
+// command sent or a click sent: what it did is done and painted.
+bool WaitForWindowIdle(HWND window, DWORD timeoutMs = 30000);
+// Every message posted to the program's main window before this call is handled (tasks of its other threads
+// included) and painted: a copy of the position is posted behind them, onto the emptied clipboard. Not while
+// the clipboard holds what a check still needs.
+bool WaitForPostedMessages(HWND window, DWORD timeoutMs = 30000);
+
 // ctest hands over POSIX paths; Wine reaches them through drive Z:.
 std::wstring ToWindowsPath(const char* path);
 // A fresh folder for the program under test in the temporary folder, named prefix_<process>_<ticks>.

@@ -282,14 +282,16 @@ void CheckOptionsDialog(HWND target, DWORD processId, const std::wstring& folder
     RECT box{};
     GetClientRect(threads, &box);
     const LPARAM end = MAKELPARAM(box.right - 2, box.bottom / 2);
+    const wchar_t digit = threadsBefore == L"6" ? L'7' : L'6';
     PostMessageW(threads, WM_LBUTTONDOWN, MK_LBUTTON, end);
     PostMessageW(threads, WM_LBUTTONUP, 0, end);
-    PumpFor(300);
-    PostMessageW(threads, WM_CHAR, L'6', 1);
-    PumpFor(300);
+    PostMessageW(threads, WM_CHAR, digit, 1);
+    // The click and the digit are handled in their order: the text changes with the digit.
+    WaitUntil([&] { return DialogItemText(dialog, IDC_OPT_THREADS) != threadsBefore; }, 20000);
     const std::wstring typed = DialogItemText(dialog, IDC_OPT_THREADS);
-    std::printf("      threads box: \"%ls\" before, \"%ls\" after a click and a typed 6\n", threadsBefore.c_str(), typed.c_str());
-    Check(typed == L"6", "a digit typed after a click into the threads box replaces its text");
+    std::printf("      threads box: \"%ls\" before, \"%ls\" after a click and a typed %lc\n", threadsBefore.c_str(), typed.c_str(),
+                (wint_t)digit);
+    Check(typed == std::wstring(1, digit), "a digit typed after a click into the threads box replaces its text");
     // A count beyond the program's limit is refused with the limit named, and the dialog stays.
     SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)L"65");
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
@@ -299,8 +301,7 @@ void CheckOptionsDialog(HWND target, DWORD processId, const std::wstring& folder
     Check(refusalText.find(L"Invalid number of threads per level (min=1, max=64).") != std::wstring::npos,
           "65 threads per level are refused with the limit named");
     if (refusal) AnswerDialog(refusal, IDOK);
-    PumpFor(300);
-    Check(IsWindow(dialog), "the options dialog stays open after the refusal");
+    Check(WaitForWindowIdle(dialog) && IsWindow(dialog), "the options dialog stays open after the refusal");
     SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)threadsBefore.c_str());
     SendMessageW(GetDlgItem(dialog, IDC_OPT_TEMPREG), WM_SETTEXT, 0, (LPARAM)L"37");
     ClickAndWaitClosed(dialog, IDC_OPT_SAVE, "options dialog closes after Save settings");
@@ -458,8 +459,9 @@ void CheckUndoOfEditsAndPastes(TWindowUser& u, TProgramProbe& probe)
     Check(u.Placement() == kSampleOne, "Ctrl+Z takes the queen away");
 
     Check(TWindowUser::PutText("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1"), "FEN put on the clipboard");
-    PostMessageW(u.Window(), WM_COMMAND, CMD_PASTE, 0);
-    Check(u.AnswerMessage(1500).empty(), "the FEN pastes without a message");
+    // Sent: it returns once the paste is made (a message box would hold it until the send gives up).
+    u.Command(CMD_PASTE);
+    Check(u.AnswerMessage(0).empty(), "the FEN pastes without a message");
     Check(u.Placement() == "4k3/8/8/8/8/3K4/3R4/8", "the pasted FEN is shown");
     Check(probe.PressKey('Z', 1) == CMD_UNDO_EDIT, "Ctrl+Z is there after a paste");
     Check(u.Placement() == kSampleOne, "Ctrl+Z brings the problem's own position back");
@@ -583,22 +585,16 @@ bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstrin
 // file is the one opened: the same count, so only the hint can make the two lines differ.
 void CheckSampleHint(TWindowUser& u, const TProgramRun& run)
 {
-    const auto settled = [&] {
-        uint64_t last = u.StatusHash();
-        for (int i = 0; i < 20; ++i) {
-            PumpFor(250);
-            const uint64_t now = u.StatusHash();
-            if (now == last) return now;
-            last = now;
-        }
-        return last;
-    };
+    // The status line is painted with the opened file's line some time after the opening: each opening is
+    // followed by a wait for a line other than the one before it.
+    const uint64_t before = u.StatusHash();
     Check(OpenThroughDialog(u, run, L"saved_as.cp"), "the copy saved as is opened");
-    PumpFor(500);
-    const uint64_t copy = settled();
+    WaitUntil([&] { return u.StatusHash() != before; }, 20000);
+    Check(WaitForPostedMessages(u.Window()), "the opening is handled");
+    const uint64_t copy = u.StatusHash();
     Check(OpenThroughDialog(u, run, L"sample_problems.cp"), "the sample file is opened again");
-    PumpFor(500);
-    Check(settled() != copy, "with the sample file open the status line gives another hint than the sample file's");
+    Check(WaitUntil([&] { return u.StatusHash() != copy; }, 20000),
+          "with the sample file open the status line gives another hint than the sample file's");
 }
 
 // The list of problems with their descriptions drops down wide enough to show them.
@@ -622,8 +618,26 @@ void CheckHelpItems(TWindowUser& u, const std::wstring& folder)
     Check(u.AnswerMessage(5000).find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
     PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_README, 0);
     Check(u.AnswerMessage(5000).find(L"no file readme.txt") != std::wstring::npos, "Open readme.txt says the file is missing");
-    PumpFor(500);
+    WaitForWindowIdle(u.Window());
     Check(GetFileAttributesW((folder + L"\\readme.txt").c_str()) == INVALID_FILE_ATTRIBUTES, "no readme.txt is created");
+}
+
+// The stipulation items act in position-setting mode only, and are greyed outside it: after a paste (which
+// leaves that mode) Increase stipulation is grey, back in the mode it is enabled and changes the stipulation.
+void CheckStipulationItemsFollowTheMode(TWindowUser& u, TProgramProbe& probe)
+{
+    Check(TWindowUser::PutText("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1"), "FEN put on the clipboard for the stipulation items");
+    u.Command(CMD_PASTE);
+    Check(u.AnswerMessage(0).empty(), "the FEN pastes without a message");
+    UINT state = probe.MenuState(CMD_STIPULATION_PLUS_1);
+    Check(state != 0xFFFFFFFFu && (state & MF_GRAYED), "after the paste Increase stipulation is greyed");
+    state = probe.MenuState(CMD_STIPULATION_MINUS_10);
+    Check(state != 0xFFFFFFFFu && (state & MF_GRAYED), "and so is Decrease stipulation by 10");
+    u.Command(CMD_TOGGLE_POSITION_SETTING);
+    state = probe.MenuState(CMD_STIPULATION_PLUS_1);
+    Check(state != 0xFFFFFFFFu && !(state & MF_GRAYED), "in position-setting mode Increase stipulation is enabled");
+    u.Command(CMD_STIPULATION_PLUS_1);
+    Check(u.AnswerMessage(0).empty(), "and it changes the stipulation without a message");
 }
 
 void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder, const std::wstring& sample, HMODULE hook,
@@ -639,7 +653,7 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
     {
         TProgramRun run(program, work, L"files\\sample_problems.cp");
         if (run.Window()) {
-            PumpFor(1500);
+            Check(WaitForPostedMessages(run.Window()), "the sample file is shown");
             TProbeHooks hooks(hook, run.Window(), driver);
             TProgramProbe probe(run.Window(), driver);
             TWindowUser user(run);
@@ -653,6 +667,7 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
             CheckProblemList(user, probe);
             CheckSampleHint(user, run);
             CheckHelpItems(user, work);
+            CheckStipulationItemsFollowTheMode(user, probe);
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);
             if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) AnswerDialog(question, IDNO);
             Check(run.WaitForEnd(15000), "the program ends after the user's checks");
@@ -692,13 +707,13 @@ int main(int argc, char** argv)
         TProgramRun run(program, folder);
         if (run.Window()) {
             bFirstRunUp = true;
-            PumpFor(1500);  // the window grows to its working size and paints
+            Check(WaitForPostedMessages(run.Window()), "the window has grown to its working size and painted");
             const std::string log = ReadFileText(folder + L"\\Wendmoor.log");
             Check(log.find("Program opened (") != std::string::npos, "log has the opening line");
 
             TScreenshotCounts counts;
             SetForegroundWindow(run.Window());
-            PumpFor(300);
+            WaitForWindowIdle(run.Window());
             Check(CaptureWindow(run.Window(), screenshot, counts), "screenshot written");
             std::printf("      board pixels: light %ld, dark %ld; menu bar text pixels %ld\n", counts.lightSquarePixels,
                         counts.darkSquarePixels, counts.menuBarTextPixels);
@@ -718,7 +733,7 @@ int main(int argc, char** argv)
             // Ctrl+L shifted the starter position one file left; Ctrl+Z takes the edit back, so that the
             // program closes without unsaved changes.
             PostMessageW(run.Window(), WM_COMMAND, CMD_UNDO_EDIT, 0);
-            PumpFor(300);
+            WaitForPostedMessages(run.Window());
             CheckOptionsDialog(run.Window(), run.ProcessId(), folder);
         }
     }

@@ -146,15 +146,17 @@ bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF co
 void CheckPositionDetails(HWND window, const std::wstring& screenshot)
 {
     PostMessageW(window, WM_COMMAND, CMD_FIRST_PROBLEM, 0);
-    Sleep(2000);
+    // The tabs are there once the program has read the data (the chosen tab's frame is blue).
+    Check(WaitUntil([&] {
+        TClientShot tabs;
+        return tabs.Take(window) && tabs.Count(RECT{430, 37, 622, 78}, 0x3EB0F7) > 20;
+    }, 30000), "the list tabs are shown");
     // The right panel shows the moves made so far until its "Position details" tab is chosen.
     const LPARAM detailsTab = MAKELPARAM(574, 57);
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_LBUTTONDOWN, MK_LBUTTON, detailsTab, SMTO_ABORTIFHUNG, 3000, &result);
     SendMessageTimeoutW(window, WM_LBUTTONUP, 0, detailsTab, SMTO_ABORTIFHUNG, 3000, &result);
-    Sleep(500);
-    InvalidateRect(window, nullptr, FALSE);
-    Sleep(1000);
+    WaitForWindowIdle(window);
     TClientShot shot;
     Check(shot.Take(window), "picture of the window");
     shot.SaveBmp(screenshot);
@@ -236,7 +238,7 @@ int main(int argc, char** argv)
         if (run.Window()) {
             SetForegroundWindow(run.Window());
             PostMessageW(run.Window(), WM_COMMAND, CMD_FIRST_PROBLEM, 0);
-            Sleep(1000);
+            WaitForPostedMessages(run.Window());
             CheckResumedStatusCommand(run.Window(), run.ProcessId(), folder);
         }
     }

@@ -68,8 +68,10 @@ public:
     {
         PutClipboardText("");
         CommandAndWait(CMD_COPY_FEN);
-        PumpFor(300);
-        return ClipboardText();
+        // The sent command has copied when it returns; a slow answer is waited for.
+        std::string text;
+        WaitUntil([&] { return !(text = ClipboardText()).empty() && text != "<clipboard busy>"; }, 10000);
+        return text;
     }
 
 private:
@@ -163,7 +165,7 @@ int main(int argc, char** argv)
     {
         TProgramRun run(program, folder, folder + L"\\precalc_tools.cp");
         if (!run.Window()) return 1;
-        PumpFor(1500);
+        WaitForPostedMessages(run.Window());
         TTools tools(run);
         CheckVerification(tools, folder, corrupted);
 

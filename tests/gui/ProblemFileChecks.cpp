@@ -56,7 +56,8 @@ public:
             PostMessageW(m_Run.Window(), WM_NULL, 0, 0);
             return (dialog = FindOwnedDialog(m_Run.ProcessId(), m_Run.Window())) != nullptr;
         }, timeoutMs);
-        PumpFor(100);
+        // The box is read once its thread has finished setting it up.
+        if (dialog) WaitForWindowIdle(dialog);
         return dialog;
     }
 
@@ -124,8 +125,7 @@ void CheckNavigation(TScenario& s)
     Check(question && MessageBoxText(question) == L"This is the last problem.\nDo you want to create a new one?",
           "next at the last problem offers a new one");
     if (question) AnswerDialog(question, IDNO);
-    PumpFor(300);
-    Check(s.Shot().Hash(kBoard) == last.Hash(kBoard), "answering No keeps the last problem");
+    Check(WaitForWindowIdle(s.Window()) && s.Shot().Hash(kBoard) == last.Hash(kBoard), "answering No keeps the last problem");
     Check(s.CommandChangingView(CMD_FIRST_PROBLEM), "first problem changes the view");
     Check(s.WaitForView([&](const TClientShot& v) {
         return v.Hash(kBoard) == back.Hash(kBoard) && v.Hash(kTitleStrip) == back.Hash(kTitleStrip);
@@ -211,8 +211,7 @@ void CheckSaveAs(TScenario& s)
     Check(question && MessageBoxText(question).find(L"already exists") != std::wstring::npos,
           "save as asks before replacing an existing file");
     if (question) AnswerDialog(question, IDNO);
-    PumpFor(300);
-    Check(ReadFileText(sample) == before && s.Title() == L"Karvenlode - " + copy,
+    Check(WaitForWindowIdle(s.Window()) && ReadFileText(sample) == before && s.Title() == L"Karvenlode - " + copy,
           "declining keeps the existing file and the open file's name");
 }
 
@@ -285,7 +284,8 @@ void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
     Check(s.CommandChangingView(CMD_NEW_PROBLEM), "new problem is shown");
     Check(WaitUntil([&] { return s.Shot().Count(RECT{591, 93, 621, 123}, kSaveIconUnsaved) > 100; }, 3000),
           "the save icon shows unsaved changes");
-    // A change on disk while edits are unsaved is only warned about: a reload would lose them.
+    // A change on disk while edits are unsaved is only warned about: a reload would lose them. (The short
+    // pause gives the write a later time stamp than the save before; nothing of the window is read after it.)
     Sleep(20);
     WriteFileText(copy, before);
     const HWND warning = s.WaitForDialog(10000);
@@ -297,8 +297,7 @@ void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
     Check(question && MessageBoxText(question) == L"There are changes in the current problem.\nDo you want to save them?",
           "closing asks about the unsaved changes");
     if (question) AnswerDialog(question, IDCANCEL);
-    PumpFor(500);
-    Check(IsWindow(run.Window()), "Cancel keeps the program running");
+    Check(WaitForWindowIdle(run.Window()), "Cancel keeps the program running");
     PostMessageW(run.Window(), WM_CLOSE, 0, 0);
     question = s.WaitForDialog();
     if (question) AnswerDialog(question, IDNO);
@@ -335,7 +334,7 @@ void CheckDuplicateQuestionAtQuit(const std::wstring& program, const std::wstrin
     if (!run.Window()) return;
     TScenario s(run, folder);
     s.Post(CMD_NEW_PROBLEM);  // the new problem has the same two kings
-    PumpFor(500);
+    WaitForPostedMessages(run.Window());
     PostMessageW(run.Window(), WM_CLOSE, 0, 0);
     HWND question = s.WaitForDialog();
     if (question) AnswerDialog(question, IDYES);
@@ -343,8 +342,7 @@ void CheckDuplicateQuestionAtQuit(const std::wstring& program, const std::wstrin
     Check(question && MessageBoxText(question).find(L"The same position already exists") == 0,
           "saving at quit asks about the duplicate position");
     if (question) AnswerDialog(question, IDNO);
-    PumpFor(800);
-    Check(IsWindow(run.Window()) && ReadFileText(path) == before,
+    Check(WaitForWindowIdle(run.Window()) && ReadFileText(path) == before,
           "No to the duplicate question keeps the program open and the file as it was");
     PostMessageW(run.Window(), WM_CLOSE, 0, 0);
     for (int answer = 0; answer < 2; ++answer)
@@ -371,13 +369,15 @@ void RunProblemFileChecks(const std::wstring& program, const std::wstring& folde
         const TClientShot shot = s.Shot();
         return HasFigure(shot, "c6", kWhiteFigure) && HasFigure(shot, "e3", kBlackFigure);
     }, 10000), "problem 1 of the file on the command line: white king on c6, black king on e3");
-    PumpFor(500);  // the start-up ends in position-setting mode, with its frame around the board
+    // The start-up ends in position-setting mode, with its frame around the board, and the file's name in the
+    // title.
+    Check(WaitUntil([&] { return s.Title() == L"Karvenlode - sample_problems.cp"; }, 20000), "title names the file");
+    Check(WaitForPostedMessages(run.Window()), "the start-up has ended");
     const TClientShot shot = s.Shot();
     Check(shot.Count(kBoard, kLightSquare) > 20000 && shot.Count(kBoard, kDarkSquare) > 20000,
           "the board's squares are painted");
     Check(IsEmptySquare(shot, "d3") && IsEmptySquare(shot, "e4"), "empty squares show no figure");
     Check(shot.SaveBmp(screenshot), "screenshot of the sample file kept");
-    Check(s.Title() == L"Karvenlode - sample_problems.cp", "title names the file");
 
     CheckNavigation(s);
     CheckSaveRoundTrip(s, run.Window());

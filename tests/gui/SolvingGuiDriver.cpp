@@ -95,7 +95,7 @@ void CheckSampleF5(const std::wstring& program, const std::wstring& folder, cons
 {
     TProgramRun run(program, folder, sample);
     if (!run.Window()) return;
-    PumpFor(1500);
+    WaitForPostedMessages(run.Window());
     PressF5(run.Window());
     Check(WaitForLogText(folder, "Engine has completed: ", 120000), "F5 on the first sample problem completes");
     const std::string line = LogLineWith(folder, "Engine has completed: ");
@@ -151,7 +151,7 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
     CheckLaterPositionSolve(run, folder);
 
     PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
-    PumpFor(500);
+    WaitForPostedMessages(window);
     PostMessageW(window, WM_COMMAND, CMD_SOLVE_ALL, 0);
     const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 120000);
     Check(box != nullptr, "two keys: the result message appears");
@@ -190,9 +190,13 @@ void CheckHoveredThreadLine(HWND window)
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
     std::string placement;
     int hx = 0, hy = 0;
-    for (int y = kPanelText.top + 4; y < kPanelText.bottom && placement.empty(); y += 7)
-        for (int x = kPanelText.left + 2; x < kPanelText.right && placement.empty(); x += 4)
-            if (!(placement = CopyLineFENAt(window, x, y)).empty()) hx = x, hy = y;
+    // The thread lines come once the solve has got going: the panel is searched until one answers.
+    WaitUntil([&] {
+        for (int y = kPanelText.top + 4; y < kPanelText.bottom && placement.empty(); y += 7)
+            for (int x = kPanelText.left + 2; x < kPanelText.right && placement.empty(); x += 4)
+                if (!(placement = CopyLineFENAt(window, x, y)).empty()) hx = x, hy = y;
+        return !placement.empty();
+    }, 30000);
     std::printf("      hovered line: %s\n", placement.c_str());
     int ranks = placement.empty() ? 0 : 1;
     for (char c : placement) ranks += c == '/';
@@ -203,24 +207,31 @@ void CheckHoveredThreadLine(HWND window)
     const RECT boardArea{0, 30, 400, 430};
     bool bAwayEmpty = true, bBoardFollows = false;
     for (int attempt = 0; attempt < 5 && !bBoardFollows; ++attempt) {
-        TClientShot hovered, away;
-        SendNow(window, WM_MOUSEMOVE, 0, MAKELPARAM(hx, hy));
-        PumpFor(200 + 200 * attempt);
-        const bool bHoveredShot = hovered.Take(window);
+        TClientShot away;
         bAwayEmpty = CopyLineFENAt(window, 200, 200).empty() && bAwayEmpty;
-        PumpFor(200 + 200 * attempt);
-        bBoardFollows = bHoveredShot && away.Take(window) && hovered.Hash(boardArea) != away.Hash(boardArea);
+        if (!WaitForWindowIdle(window) || !away.Take(window)) continue;
+        SendNow(window, WM_MOUSEMOVE, 0, MAKELPARAM(hx, hy));
+        bBoardFollows = WaitUntil([&] {
+            TClientShot hovered;
+            return hovered.Take(window) && hovered.Hash(boardArea) != away.Hash(boardArea);
+        }, 3000 + 2000 * attempt);
     }
     Check(bAwayEmpty, "away from the thread lines no line is copied");
     Check(bBoardFollows, "the board shows the hovered line's position");
 }
 
-bool ClockStandsStill(HWND window)
+bool ShowsStop(HWND window);
+bool ShowsPaused(HWND window);
+
+// Whether the clock stays as it is for a while (it ticks every second while it runs). First the stop or the
+// pause has landed: the button shows START or its paused face, and the window has painted what came before.
+bool ClockStandsStill(HWND window, bool bPaused = false)
 {
-    PumpFor(1500);
+    if (!WaitUntil([&] { return bPaused ? ShowsPaused(window) : !ShowsStop(window) && !ShowsPaused(window); }, 30000) ||
+        !WaitForPostedMessages(window))
+        return false;
     const uint64_t now = ClockHash(window);
-    PumpFor(2500);
-    return ClockHash(window) == now;
+    return !WaitUntil([&] { return ClockHash(window) != now; }, 2500);
 }
 
 void ClickStartButton(HWND window, int x, UINT down = WM_LBUTTONDOWN, UINT up = WM_LBUTTONUP)
@@ -237,6 +248,9 @@ long ButtonPixels(HWND window, uint32_t rgb)
     return shot.Count(RECT{2, 470, 49, 494}, rgb);
 }
 
+bool ShowsStop(HWND window) { return ButtonPixels(window, 0xDC2828) > 300; }
+bool ShowsPaused(HWND window) { return ButtonPixels(window, 0xC83C3C) > 300; }
+
 // The START/STOP button answers the mouse as its menu items do: a click starts the solve and a click on STOP
 // stops it; Escape stops it too; a right click pauses it, the paused button shows its stop strip and its
 // resume half, and a click on the strip ends the solve. On the long third problem, then back to the second.
@@ -244,7 +258,7 @@ void CheckStartButton(TProgramRun& run)
 {
     const HWND window = run.Window();
     PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
-    PumpFor(500);
+    WaitForPostedMessages(window);
     uint64_t clock = ClockHash(window);
     ClickStartButton(window, 30);
     Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "a click on START starts the solve");
@@ -273,27 +287,27 @@ void CheckStartButton(TProgramRun& run)
     ClickStartButton(window, 30);
     Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "START once more");
     ClickStartButton(window, 30, WM_RBUTTONDOWN, 0);
-    Check(ClockStandsStill(window), "a right click on the button pauses the solve");
+    Check(ClockStandsStill(window, true), "a right click on the button pauses the solve");
     const long white = ButtonPixels(window, 0xFFFFFF), face = ButtonPixels(window, 0xC83C3C);
     std::printf("      paused button: %ld white, %ld face pixels\n", white, face);
     Check(face > 300 && white > 100, "the paused button shows its stop strip and its resume mark");
     ClickStartButton(window, 8);
-    PumpFor(1000);
-    Check(IsResponding(window) && ButtonPixels(window, 0xC83C3C) < 50 && ButtonPixels(window, 0xDC2828) < 50,
+    Check(WaitUntil([&] { return ButtonPixels(window, 0xC83C3C) < 50 && ButtonPixels(window, 0xDC2828) < 50; }, 30000) &&
+              IsResponding(window),
           "a click on the paused button's stop strip ends the solve");
-    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "the stopped solves show no message");
+    Check(WaitForPostedMessages(window) && FindOwnedDialog(run.ProcessId(), window) == nullptr, "the stopped solves show no message");
     PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
-    PumpFor(500);
+    WaitForPostedMessages(window);
 }
 
 void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const std::wstring& screenshot)
 {
     const HWND window = run.Window();
     PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
-    PumpFor(500);
+    WaitForPostedMessages(window);
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
-    PumpFor(3500);
     TClientShot shot;
+    WaitUntil([&] { return shot.Take(window) && DarkPixels(shot, kPanelText) > 150; }, 30000);
     Check(shot.Take(window), "progress screenshot taken");
     shot.SaveBmp(screenshot);
     const long text = DarkPixels(shot, kPanelText);
@@ -304,19 +318,15 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     const uint64_t running = ClockHash(window);
     Check(WaitUntil([&] { return ClockHash(window) != running; }, 4000), "the clock runs while solving");
     PostMessageW(window, WM_COMMAND, CMD_PAUSE, 0);
-    PumpFor(1500);
+    Check(ClockStandsStill(window, true), "the clock stands still while paused");
     const uint64_t paused = ClockHash(window);
-    PumpFor(2500);
-    Check(ClockHash(window) == paused, "the clock stands still while paused");
     PostMessageW(window, WM_COMMAND, CMD_RESUME, 0);
     Check(WaitUntil([&] { return ClockHash(window) != paused; }, 4000), "the clock runs again after resume");
 
     PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
-    PumpFor(1500);
-    Check(IsResponding(window), "the window answers after the stop");
+    Check(WaitForPostedMessages(window) && IsResponding(window), "the window answers after the stop");
+    Check(ClockStandsStill(window), "the clock stands still after the stop");
     const uint64_t stopped = ClockHash(window);
-    PumpFor(2500);
-    Check(ClockHash(window) == stopped, "the clock stands still after the stop");
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "a stopped solve without a key shows no message");
     Check(LogLineWith(folder, "rnbqkbnr/pppppppp").empty(), "a stopped solve without a key logs nothing");
     // The problem is free again: a new start solves (no "pending" message) and its clock runs.
@@ -352,8 +362,7 @@ void CheckNavigationWhileSolving(TProgramRun& run)
     std::printf("      question at Previous: %ls\n", text.c_str());
     Check(text == L"Search for mate pending. Do you want to stop this task?", "leaving a problem being solved asks first");
     if (box) AnswerDialog(box, IDCANCEL);
-    PumpFor(500);
-    Check(ShownPlacement(window) == shown, "Cancel keeps the problem");
+    Check(WaitForWindowIdle(window) && ShownPlacement(window) == shown, "Cancel keeps the problem");
     const uint64_t clock = ClockHash(window);
     Check(WaitUntil([&] { return ClockHash(window) != clock; }, 4000), "and its solve runs on");
 
@@ -372,8 +381,9 @@ void CheckNavigationWhileSolving(TProgramRun& run)
     Check(text == L"Search for mate pending. Do you want to stop this task?", "leaving it asks again");
     if (box) AnswerDialog(box, IDYES);
     Check(WaitUntil([&] { return ShownPlacement(window) != shown; }, 4000), "Yes moves to the previous problem");
-    // The stopped solve of the problem left has found nothing: that is no "No solution found".
-    PumpFor(1500);
+    // The stopped solve of the problem left has found nothing: that is no "No solution found". The move waited
+    // for the solve's end, whose report the window has handled once it has handled what was posted since.
+    WaitForPostedMessages(window);
     const HWND report = FindOwnedDialog(run.ProcessId(), window);
     if (report) std::printf("      box after the stop: %ls\n", MessageBoxText(report).c_str());
     Check(report == nullptr, "the stopped solve shows no message");
@@ -431,8 +441,7 @@ void CheckRegisterSaveDialog(TProgramRun& run)
     if (refusal) AnswerDialog(refusal, IDOK);
     Check(IsWindow(dialog) != FALSE, "the dialog stays open after the refusal");
     AnswerDialog(dialog, IDCANCEL);
-    PumpFor(500);
-    Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "Cancel saves nothing and says nothing");
+    Check(WaitForWindowIdle(window) && FindOwnedDialog(run.ProcessId(), window) == nullptr, "Cancel saves nothing and says nothing");
 }
 
 // The quick regression test with mirror runs: a line per run in RegressionTest.log; the stop command ends
@@ -459,18 +468,20 @@ void CheckQuickRegressionTest(TProgramRun& run, const std::wstring& folder)
     Check(mirrored.find("Rh1-h8") != std::string::npos || mirrored.find("Rf1-f8") != std::string::npos,
           "the mirrored run finds a mirrored key");
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "the test shows no result messages");
-    PumpFor(2000);
+    // The long last problem is being solved once its clock runs.
+    const uint64_t clock = ClockHash(window);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 30000), "the test goes on to the long last problem");
     PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
-    PumpFor(3000);
-    Check(IsResponding(window), "the window answers after the stop");
+    Check(WaitForPostedMessages(window) && IsResponding(window), "the window answers after the stop");
+    Check(WaitUntil([&] { return !ShowsStop(window); }, 30000), "the stopped test shows START");
     Check(ReadFileText(log).find("Prob.#3") == std::string::npos, "the stopped run leaves no line");
     PostMessageW(window, WM_COMMAND, CMD_REGRESSION_TEST, 0);
     const HWND again = WaitForOwnedDialog(run.ProcessId(), window, 10000);
     Check(again != nullptr && MessageBoxText(again).find(L"Regression tests") != std::wstring::npos,
           "after the stop a new test may start");
     if (again) AnswerDialog(again, IDCANCEL);
-    PumpFor(500);
-    Check(ReadFileText(log).find("Prob.#2 M1 ") != std::string::npos, "a cancelled start leaves the log alone");
+    Check(WaitForWindowIdle(window) && ReadFileText(log).find("Prob.#2 M1 ") != std::string::npos,
+          "a cancelled start leaves the log alone");
 }
 
 // Solve with the heuristics dialog: it shows the engine's choice, refuses a count beyond its field and stays
@@ -484,7 +495,7 @@ void CheckHeuristicsDialog(TProgramRun& run, const std::wstring& folder, const s
     const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 60000);
     Check(dialog != nullptr && WindowText(dialog) == L"Selection of heuristics", "Solve with heuristics opens the dialog");
     if (!dialog) return;
-    PumpFor(300);
+    WaitForWindowIdle(dialog);
     TClientShot shot;
     if (shot.Take(dialog)) shot.SaveBmp(screenshot);
     Check(WindowText(GetDlgItem(dialog, 1420)) == L"0", "the dialog shows the engine's settings");
@@ -505,8 +516,8 @@ void CheckHeuristicsDialog(TProgramRun& run, const std::wstring& folder, const s
     Check(again != nullptr && WindowText(again) == L"Selection of heuristics", "a new solve asks again");
     if (!again) return;
     AnswerDialog(again, IDCANCEL);
-    PumpFor(1500);
-    Check(IsResponding(window), "the window answers after Cancel");
+    Check(WaitUntil([&] { return !ShowsStop(window); }, 30000) && WaitForPostedMessages(window) && IsResponding(window),
+          "the window answers after Cancel");
     Check(CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3") == before + 1, "Cancel stops the solve without a result");
     if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
 }
@@ -526,7 +537,7 @@ void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
     const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 10000);
     Check(dialog != nullptr && WindowText(dialog) == L"Find", "Find opens its dialog");
     if (!dialog) return;
-    PumpFor(300);
+    WaitForWindowIdle(dialog);
     TClientShot shot;
     if (shot.Take(dialog)) shot.SaveBmp(screenshot);
     Check(WindowText(GetDlgItem(dialog, 816)) == L"Only unsolved problems" && IsDlgButtonChecked(dialog, 816) == BST_UNCHECKED,
@@ -541,11 +552,9 @@ void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
     SendNow(GetDlgItem(dialog, 748), WM_SETTEXT, 0, (LPARAM)L"");
     SendNow(GetDlgItem(dialog, 710), WM_SETTEXT, 0, (LPARAM)L"MATE");
     AnswerDialog(dialog, IDOK);
-    PumpFor(500);
-    Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "the first problem found is shown");
+    Check(WaitUntil([&] { return ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R"; }, 10000), "the first problem found is shown");
     PressF3(window);
-    PumpFor(800);
-    Check(ShownPlacement(window) == "6k1/8/6K1/8/8/8/8/R1R5", "F3 goes to the next problem found");
+    Check(WaitUntil([&] { return ShownPlacement(window) == "6k1/8/6K1/8/8/8/8/R1R5"; }, 10000), "F3 goes to the next problem found");
     PressF3(window);
     const HWND none = WaitForOwnedDialog(run.ProcessId(), window, 10000);
     Check(none != nullptr && MessageBoxText(none).rfind(L"No problem found that matches search criteria", 0) == 0,
@@ -553,8 +562,7 @@ void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
     if (none) AnswerDialog(none, IDOK);
     // Shift+F3's command (a posted Shift does not reach the accelerators).
     PostMessageW(window, WM_COMMAND, CMD_FIND_PREVIOUS, 0);
-    PumpFor(800);
-    Check(ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R", "find previous goes back to the first");
+    Check(WaitUntil([&] { return ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R"; }, 10000), "find previous goes back to the first");
     if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
 }
 
@@ -608,11 +616,13 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     if (!question) return;
     AnswerDialog(question, IDYES);
     const std::wstring log = folder + L"\\RegressionTest.log";
-    const bool bDone = WaitUntil([&] { return ReadFileText(log).find("Failed: ") != std::string::npos; }, 120000);
-    PumpFor(2000);
-    // The log is a text file: its lines end with CR LF here.
-    std::string text = ReadFileText(log);
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    // The log is a text file: its lines end with CR LF here. The fourth problem's failure is its last text.
+    std::string text;
+    const bool bDone = WaitUntil([&] {
+        text = ReadFileText(log);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text.find("Failed: ") != std::string::npos && text.find("\nfound Kc3-c2\n") != std::string::npos;
+    }, 120000);
     std::printf("      regression log:\n%s", text.c_str());
     Check(bDone, "the regression test reaches the fourth problem's check");
     Check(text.find("] Test #1 M0 ok (") != std::string::npos, "the first problem agrees with its variant");
@@ -637,7 +647,7 @@ void CheckGameMove(TProgramRun& run)
 {
     const HWND window = run.Window();
     PostMessageW(window, WM_COMMAND, CMD_MOVE_CHOICE_GAME, 0);
-    PumpFor(800);
+    WaitUntil([&] { return ShownPlacement(window) == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"; }, 10000);
     const std::string start = ShownPlacement(window);
     Check(start == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "a new game starts from the initial position");
     DragOnBoard(window, "e2", "e4");
@@ -696,11 +706,12 @@ void CheckFullFenFile(const std::wstring& program, const std::wstring& folder)
     Check(note.find(L"problem 1") == std::wstring::npos && note.find(L"problem 3") == std::wstring::npos,
           "the note names no other problem");
     if (box) AnswerDialog(box, IDOK);
-    PumpFor(1000);
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    const bool bInfo = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) != FALSE;
-    Check(bInfo && info.hwndActive == window, "the window is active after the note (Alt+F4 reaches it)");
+    const bool bActive = WaitUntil([&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) != FALSE && info.hwndActive == window;
+    }, 10000);
+    Check(bActive, "the window is active after the note (Alt+F4 reaches it)");
     // Both readable problems are there: the solve of the first finds its key.
     const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
@@ -709,11 +720,12 @@ void CheckFullFenFile(const std::wstring& program, const std::wstring& folder)
           "problem 1 of the full FEN line is solved");
     if (const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 1500)) AnswerDialog(result, IDOK);
     PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
-    PumpFor(1500);
+    // A question of the save is up once the window has got to the copy posted behind the save.
+    WaitForPostedMessages(window);
     if (const HWND question = FindOwnedDialog(run.ProcessId(), window)) {
         std::printf("      box at the save: %ls\n", MessageBoxText(question).c_str());
         AnswerDialog(question, IDYES);
-        PumpFor(1000);
+        WaitForWindowIdle(window);
     }
     const std::string saved = ReadFileText(path);
     const size_t kept = saved.find("2 #2\r\n{\r\n\tDescription: Black to move\r\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\r\n}");
@@ -748,24 +760,22 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
     TProgramRun run(program, folder, problems);
     const HWND window = run.Window();
     if (!window) return;
-    PumpFor(1500);
+    WaitForPostedMessages(window);
     // The first problem solved: its result stands in the status line until Ctrl+N makes a new problem.
     const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000), "problem 1 is solved first");
     if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) AnswerDialog(box, IDOK);
-    PumpFor(500);
-    Check(!IsStatusLineBlank(window), "the result stands in the status line");
+    Check(WaitUntil([&] { return !IsStatusLineBlank(window); }, 10000), "the result stands in the status line");
     PostMessageW(window, WM_COMMAND, CMD_NEW_PROBLEM, 0);
     if (const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 1500)) {
         std::printf("      box at Ctrl+N: %ls\n", MessageBoxText(box).c_str());
         AnswerDialog(box, IDYES);
     }
-    PumpFor(500);
-    Check(IsStatusLineBlank(window), "a new problem shows no status line of the problem before");
+    Check(WaitUntil([&] { return IsStatusLineBlank(window); }, 10000), "a new problem shows no status line of the problem before");
     // The stipulation changes in the position-setting mode the new problem opens in, before the paste.
     for (int i = 0; i < 6; ++i) PostMessageW(window, WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
-    PumpFor(500);
+    WaitForPostedMessages(window);
     if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) {
         std::printf("      box at the stipulation: %ls\n", MessageBoxText(box).c_str());
         AnswerDialog(box, IDOK);
@@ -776,7 +786,7 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
         std::printf("      box at the paste: %ls\n", MessageBoxText(box).c_str());
         AnswerDialog(box, IDOK);
     }
-    PumpFor(500);
+    WaitForWindowIdle(window);
     const unsigned long before = ProcessMegabytes(run.ProcessId());
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     const DWORD solveStart = GetTickCount();
@@ -823,6 +833,100 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
           "the log ends the run with \"Program close\"");
 }
 
+// Problems whose engine asks for another thread count at once: #8 with 3 to 9 White moves at the root (the
+// king's three and one step of each pawn on the third rank); which of them asks depends on the threads per
+// level, that is on the machine's cores.
+std::string ThreadsQuestionFile()
+{
+    const char* const pawns[] = {"8", "2P5", "2PP4", "2PPP3", "2PPPP2", "2PPPPP1", "2PPPPPP"};
+    std::string text = "UTF-8\n\n";
+    for (int k = 0; k < 7; ++k)
+        text += std::to_string(k + 1) + " #8\n{\n\tFEN: 7k/ppppp3/8/8/8/" + pawns[k] + "/8/K7\n}\n\n";
+    return text;
+}
+
+int OuterHeight(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect.bottom - rect.top;
+}
+
+// The engine's question about the thread count, found while the solve starts; other boxes are answered.
+HWND WaitForThreadsQuestion(TProgramRun& run, DWORD timeoutMs)
+{
+    HWND box = nullptr;
+    WaitUntil([&] {
+        box = FindOwnedDialog(run.ProcessId(), run.Window());
+        if (box && MessageBoxText(box).find(L"Engine wants to force") == std::wstring::npos) {
+            AnswerDialog(box, IDOK);
+            box = nullptr;
+        }
+        return box != nullptr;
+    }, timeoutMs);
+    return box;
+}
+
+// STOP while the engine's question about the thread count is up: the click answers the question and ends the
+// solve, the button shows START, and the next START asks again (one question per solve). The window keeps
+// its height all along: starting, stopping and moving to another problem do not resize it.
+void CheckStopOnThreadsQuestion(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[STOP on the threads question]\n");
+    const std::wstring path = folder + L"\\threads.cp";
+    Check(WriteFileText(path, ThreadsQuestionFile()), "the problems that ask for threads written");
+    TProgramRun run(program, folder, path);
+    const HWND window = run.Window();
+    if (!window) return;
+    WaitForPostedMessages(window);
+    const int height = OuterHeight(window);
+    bool bSameHeight = true;
+    HWND box = nullptr;
+    for (int k = 0; k < 7 && !box; ++k) {
+        if (k) {
+            PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+            WaitForPostedMessages(window);
+            bSameHeight = bSameHeight && OuterHeight(window) == height;
+        }
+        PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+        box = WaitForThreadsQuestion(run, 8000);
+        bSameHeight = bSameHeight && OuterHeight(window) == height;
+        if (!box) {
+            PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+            WaitForPostedMessages(window);
+            if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
+        }
+    }
+    std::printf("      window height %d; the threads question %s\n", height, box ? "came" : "did not come on this machine");
+    if (box) {
+        Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
+        const LPARAM point = MAKELPARAM(30, 482);
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageW(window, WM_LBUTTONUP, 0, point);
+        // The click's stop waits for the solve's end: once it is handled, the question is gone and START shows.
+        Check(WaitForPostedMessages(window) && (!IsWindow(box) || !IsWindowVisible(box)), "STOP answers the question at once");
+        Check(WaitUntil([&] { return !ShowsStop(window); }, 10000) && FindOwnedDialog(run.ProcessId(), window) == nullptr,
+              "the stopped solve shows START and no message");
+        bSameHeight = bSameHeight && OuterHeight(window) == height;
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageW(window, WM_LBUTTONUP, 0, point);
+        const HWND again = WaitForThreadsQuestion(run, 20000);
+        Check(again != nullptr, "the next START asks about the threads again");
+        if (again) AnswerDialog(again, IDNO);
+        bSameHeight = bSameHeight && OuterHeight(window) == height;
+        PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+        WaitForPostedMessages(window);
+        PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
+        WaitForPostedMessages(window);
+    }
+    bSameHeight = bSameHeight && OuterHeight(window) == height;
+    Check(bSameHeight, "the window keeps its height through solves, stops and other problems");
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDYES);
+    Check(run.WaitForEnd(15000), "the program ends after the threads question");
+    DeleteFileW(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -853,7 +957,7 @@ int main(int argc, char** argv)
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
-            PumpFor(1500);
+            WaitForPostedMessages(run.Window());
             CheckMateInThreeAndTwoKeys(run, folder);
             CheckStartButton(run);
             CheckPauseResumeStop(run, folder, screenshot);
@@ -895,10 +999,11 @@ int main(int argc, char** argv)
     }
     CheckCloseAfterLongSolve(program, folder, problems, 20000);
     CheckFullFenFile(program, folder);
+    CheckStopOnThreadsQuestion(program, folder);
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
-            PumpFor(1500);
+            WaitForPostedMessages(run.Window());
             CheckHeuristicsDialog(run, folder, screenshot + L".heuristics.bmp");
             CheckFindProblems(run, screenshot + L".find.bmp");
             CheckFenFileCheck(run, folder);
@@ -918,7 +1023,7 @@ int main(int argc, char** argv)
     {
         TProgramRun run(program, folder, regression);
         if (run.Window()) {
-            PumpFor(1500);
+            WaitForPostedMessages(run.Window());
             CheckRegressionTestChecks(run, folder);
             CheckGameMove(run);
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);

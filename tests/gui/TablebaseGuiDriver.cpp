@@ -74,16 +74,23 @@ TListColours CaptureLists(HWND window, const std::wstring& bmpPath)
 
 bool ShowsTheSevenMenList(const TListColours& colours)
 {
-    std::printf("      value pixels: mate in time %ld, mate too long %ld, draw %ld\n", colours.mateInTime,
-                colours.mateTooLong, colours.drawn);
     return colours.mateInTime > 10 && colours.mateTooLong > 10 && colours.drawn > 10;
 }
 
 bool ShowsNoValues(const TListColours& colours)
 {
+    return colours.mateInTime == 0 && colours.mateTooLong == 0 && colours.drawn == 0;
+}
+
+// Waits until the lists pass the test (the list is painted once the program has read its data, which a busy
+// machine may delay for seconds); the last picture stays in the file.
+bool WaitForLists(HWND window, const std::wstring& bmpPath, bool (*test)(const TListColours&))
+{
+    TListColours colours;
+    const bool bPassed = WaitUntil([&] { return test(colours = CaptureLists(window, bmpPath)); }, 30000);
     std::printf("      value pixels: mate in time %ld, mate too long %ld, draw %ld\n", colours.mateInTime,
                 colours.mateTooLong, colours.drawn);
-    return colours.mateInTime == 0 && colours.mateTooLong == 0 && colours.drawn == 0;
+    return bPassed;
 }
 
 // A left click on a point of the client area, as the mouse gives it.
@@ -94,8 +101,20 @@ void ClickAt(HWND window, int x, int y)
     PostMessageW(window, WM_LBUTTONUP, 0, point);
 }
 
-// The tabs over the lists: "Moves made so far" and "Position details".
-void ChooseDetailsTab(HWND window) { ClickAt(window, 574, 57); }
+// The tabs over the lists: "Moves made so far" and "Position details". They are there once the program has
+// data for the details (the frame of the chosen tab is blue).
+bool WaitForTabs(HWND window)
+{
+    return WaitUntil([&] {
+        TClientShot shot;
+        return shot.Take(window) && shot.Count(RECT{430, 37, 622, 78}, 0x3EB0F7) > 20;
+    }, 30000);
+}
+void ChooseDetailsTab(HWND window)
+{
+    Check(WaitForTabs(window), "the list tabs are shown");
+    ClickAt(window, 574, 57);
+}
 void ChooseMovesTab(HWND window) { ClickAt(window, 478, 57); }
 
 int CountCacheFiles(const std::wstring& folder)
@@ -160,16 +179,14 @@ int main(int argc, char** argv)
         if (run.Window()) {
             SetForegroundWindow(run.Window());
             LeavePositionSettingMode(run.Window());
-            Sleep(1500);
-            Check(ShowsNoValues(CaptureLists(run.Window(), screenshot)),
+            Check(WaitForPostedMessages(run.Window()), "the window has left position-setting mode");
+            Check(WaitForLists(run.Window(), screenshot, ShowsNoValues),
                   "a problem is shown with the moves made so far, not the details");
             ChooseDetailsTab(run.Window());
-            Sleep(700);
-            Check(ShowsTheSevenMenList(CaptureLists(run.Window(), screenshot)),
+            Check(WaitForLists(run.Window(), screenshot, ShowsTheSevenMenList),
                   "the details tab shows the tablebase moves with their values");
             ChooseMovesTab(run.Window());
-            Sleep(700);
-            Check(ShowsNoValues(CaptureLists(run.Window(), screenshot)), "the moves tab hides the details again");
+            Check(WaitForLists(run.Window(), screenshot, ShowsNoValues), "the moves tab hides the details again");
         }
     }
 
@@ -179,10 +196,8 @@ int main(int argc, char** argv)
         if (run.Window()) {
             SetForegroundWindow(run.Window());
             LeavePositionSettingMode(run.Window());
-            Sleep(3000);
             ChooseDetailsTab(run.Window());
-            Sleep(700);
-            Check(ShowsTheSevenMenList(CaptureLists(run.Window(), screenshot)),
+            Check(WaitForLists(run.Window(), screenshot, ShowsTheSevenMenList),
                   "after a restart the list comes from the cache file");
         }
         Check(RequestCount(port) == 0, "after a restart nothing is asked");
@@ -193,8 +208,10 @@ int main(int argc, char** argv)
         TProgramRun first(program, folder, L"seven.cp");
         TProgramRun second(program, folder, L"other.cp");
         Check(WaitUntil([&] { return RequestCount(port) >= 1; }, 20000), "the second instance asks the server");
-        Sleep(1500);
-        Check(CountCacheFiles(folder) == 1, "the second instance writes no cache file");
+        // Its answer is shown once both windows have handled what came before; a file would be written first.
+        Check(second.Window() && WaitForPostedMessages(second.Window()) && WaitForPostedMessages(first.Window()),
+              "both instances have handled their answers");
+        Check(!WaitUntil([&] { return CountCacheFiles(folder) != 1; }, 3000), "the second instance writes no cache file");
     }
 
     RemoveProgramFolder(folder);

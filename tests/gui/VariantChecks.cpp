@@ -29,6 +29,7 @@ public:
     TVariantScenario(TProgramRun& run) : m_Run(run) {}
 
     HWND Window() const { return m_Run.Window(); }
+    DWORD ProcessId() const { return m_Run.ProcessId(); }
     void Post(WORD command) { PostMessageW(Window(), WM_COMMAND, command, 0); }
 
     // Waits for an in-place control of the main window to appear.
@@ -47,8 +48,9 @@ public:
         if (!control) return false;
         SendMessageW(control, WM_SETTEXT, 0, (LPARAM)text);
         PostMessageW(control, WM_KEYDOWN, VK_RETURN, 0);
-        PumpFor(200);
-        return true;
+        // Enter is handled: the control has closed, or a question of the program is up.
+        return WaitUntil([&] { return !IsWindow(control) || FindOwnedDialog(m_Run.ProcessId(), Window()); }, 20000) &&
+               WaitForWindowIdle(Window());
     }
 
     // Answers the next message box of the program; its text, empty when none came.
@@ -61,7 +63,8 @@ public:
         return text;
     }
 
-    bool NoMessageBox() { return WaitForOwnedDialog(m_Run.ProcessId(), Window(), 700) == nullptr; }
+    // After the command was handled (a box would be open by then) no message box is up.
+    bool NoMessageBox() { return WaitForWindowIdle(Window()) && FindOwnedDialog(m_Run.ProcessId(), Window()) == nullptr; }
 
     // The placement of the shown position (Ctrl+Shift+C), read back from the clipboard.
     std::string Placement()
@@ -84,7 +87,7 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
     // Animating "side" plays its three moves on the board and leaves them made.
     Check(s.Enter(CMD_ANIMATE_VARIANT, CTL_VARIANT_NAME_BOX, L"side"), "animate: the variant box opens");
     // A board transform while the animation plays is refused: the animation would play on onto the changed board.
-    PumpFor(600);
+    Check(WaitUntil([&] { return s.Placement() != "7k/8/6K1/8/8/8/8/R7"; }, 20000), "the animation plays its first move");
     s.Post(CMD_ROTATE_POSITION);
     Check(s.Answer(IDOK) == L"A variant is being played on the board - position cannot be modified. Stop it first.",
           "a rotation during the animation is refused with its message");
@@ -92,9 +95,18 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
     PutClipboardText("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     s.Post(CMD_PASTE);
     Check(s.Answer(IDOK) == L"Analysis pending - position cannot be modified", "a paste during the animation is refused");
-    PumpFor(4000);
-    s.Post(CMD_SAVE_MAIN_VARIANT);
-    Check(s.Answer(IDYES).find(L"Variant \"Main variant\" already exists") == 0,
+    Check(WaitUntil([&] { return s.Placement() == "R5k1/8/6K1/8/8/8/8/8"; }, 30000), "the animation plays to its end");
+    // The animation's thread ends right after its last move: until then the save is refused as the rotation was.
+    std::wstring question;
+    WaitUntil([&] {
+        s.Post(CMD_SAVE_MAIN_VARIANT);
+        const HWND box = WaitForOwnedDialog(s.ProcessId(), s.Window(), 10000);
+        question = box ? MessageBoxText(box) : L"";
+        const bool bRefused = question.find(L"A variant is being played") == 0;
+        if (box) AnswerDialog(box, bRefused ? IDOK : IDYES);
+        return !bRefused;
+    }, 20000);
+    Check(question.find(L"Variant \"Main variant\" already exists") == 0,
           "saving the moves as main variant asks before overwriting");
 
     // The comment of the last move: ']' is dropped and reported once the edit closes.
@@ -117,11 +129,11 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
     Check(s.Enter(CMD_ADD_TAG, CTL_TAG_NAME_BOX, L"fresh \u00e9t\u00e9"), "add tag: the tag box opens");
     Check(s.Answer(IDOK).find(L"Are you sure you want to create a new tag") == 0, "a new tag is confirmed first");
     s.Post(CMD_REMOVE_TAG);
-    PumpFor(300);
-    HWND box = GetDlgItem(s.Window(), CTL_TAG_NAME_BOX);
-    Check(box && SendMessageW(box, CB_GETCOUNT, 0, 0) == 1, "the remove box offers the one tag left");
+    HWND box = s.WaitForControl(CTL_TAG_NAME_BOX);
+    Check(box && WaitForWindowIdle(s.Window()) && SendMessageW(box, CB_GETCOUNT, 0, 0) == 1,
+          "the remove box offers the one tag left");
     if (box) PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
-    PumpFor(200);
+    Check(WaitUntil([&] { return !GetDlgItem(s.Window(), CTL_TAG_NAME_BOX); }, 10000), "Escape closes the tag box");
 
     Check(s.Enter(CMD_EDIT_DESCRIPTION, CTL_DESCRIPTION_EDIT, L"See Y77 and P5"), "the description edit opens");
 
@@ -169,7 +181,7 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         TProgramRun run(program, folder, L"variants.cp");
         if (!run.Window()) return;
         SetForegroundWindow(run.Window());
-        PumpFor(1000);
+        WaitForPostedMessages(run.Window());
         TVariantScenario s(run);
         EditAndSave(s, path);
         saved = ReadFileText(path);
@@ -188,10 +200,9 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         // Read back and saved again, the file does not change.
         TProgramRun run(program, folder, L"variants.cp");
         if (!run.Window()) return;
-        PumpFor(1000);
+        WaitForPostedMessages(run.Window());
         PostMessageW(run.Window(), WM_COMMAND, CMD_SAVE_FILE, 0);
-        PumpFor(1500);
-        Check(ReadFileText(path) == saved, "variants, tags and comments survive a save and a reload unchanged");
+        Check(WaitForPostedMessages(run.Window()) && ReadFileText(path) == saved, "variants, tags and comments survive a save and a reload unchanged");
 
         // "Animate main variant" plays the stored main variant move by move from the start position.
         TVariantScenario s(run);
@@ -203,8 +214,11 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         // ready for "Redo move", whose first move is Rh1-h7.
         for (int i = 0; i < 3; ++i) SendMessageW(run.Window(), WM_COMMAND, CMD_MOVE_BACK, 0);
         SendMessageW(run.Window(), WM_COMMAND, CMD_COPY, 0);
-        PostMessageW(run.Window(), WM_COMMAND, CMD_PASTE_MIRROR, 0);
-        Check(s.NoMessageBox(), "the problem text pastes as a mirror without a message");
+        // Sent: the answer comes once the paste is made (a message box would hold it).
+        DWORD_PTR pasted = 0;
+        Check(SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_PASTE_MIRROR, 0, SMTO_NORMAL, 10000, &pasted) != 0 &&
+                  s.NoMessageBox(),
+              "the problem text pastes as a mirror without a message");
         Check(s.Placement() == "k7/8/1K6/8/8/8/8/7R", "the pasted mirror is shown at its start");
         SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
         Check(s.Placement() == "k7/7R/1K6/8/8/8/8/8", "redo plays the first move of the mirrored main variant");

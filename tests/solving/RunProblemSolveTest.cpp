@@ -480,6 +480,30 @@ TEST_F(RunProblemSolveTest, AfterADeclinedThreadCountTheTimeStartsWithTheRealSol
     EXPECT_LE(outcome.ElapsedMs, sinceAnswer) << "time before the answer was counted";
 }
 
+// A stop while the thread-count question is open (the window answers it with No) ends that solve; the next
+// solve of the same problem may ask again: the question is limited to one per solve, not one per problem.
+TEST_F(RunProblemSolveTest, EverySolveMayAskForAnotherThreadCount)
+{
+    TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+    EngineSettings.SolvingTimeBudgetSeconds = 60;
+    ThreadQuestions = 0;
+    TRunRequest request;
+    request.AskToContinue = [](const std::wstring&) { return true; };
+    request.AskThreads = [](TProblemContext& asked, int) {
+        ++ThreadQuestions;
+        asked.SolveState.StopAllThreads();
+        return false;
+    };
+    for (int run = 1; run <= 2; ++run) {
+        problem.Threads = 2;
+        problem.SolveState.BeginSolve();
+        TRunOutcome outcome;
+        RunProblemSolve(problem, request, outcome);
+        EXPECT_TRUE(problem.SolveState.IsStopped()) << "run " << run;
+        EXPECT_EQ(ThreadQuestions.load(), run) << "run " << run << " asks its own question";
+    }
+}
+
 // The tablebase requirement of a regression run: met by an answer in the cache, not by a failed or a missing
 // one; a run the tablebase takes no part in (not asked, or more than seven men) needs none.
 TEST_F(RunProblemSolveTest, TheTablebaseRequirementIsAnAnswerInTheCache)
