@@ -47,6 +47,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.KingWalkBarredCount = 0;
     d.RegisterStoreVeto = 0;
     d.RepetitionCuts = 0;
+    d.SkipRepliesCountedDone = 0;
     d.ReplyFilterRunning = 0;
     d.DynamicUnblockRetry = 0;
     d.DoubtfulReason = 0;

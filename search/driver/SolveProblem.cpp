@@ -650,11 +650,13 @@ TMoveOutcome TSolveDriver<LogMoves>::RunFindForcedMatePass(int i)
     const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
     B.Heur = heur;
     B.HeurParams = heurParams;
-    if (IsCutShort(i)) return ShortCutOutcome();
-    if (mate) {
+    // The pass root proves a mate only by searches that no skip cut short: a skip cut elsewhere meanwhile
+    // (under another move of a node below, on another thread) leaves its proof standing.
+    if (mate && !IsThreadStoppedFromOutside(B)) {
         Results[i] = 1;
         return FoundKey(i);
     }
+    if (IsCutShort(i)) return ShortCutOutcome();
     ReportVerdict(Moves[i], SR_DOUBTFUL);
     ++Doubtful;
     return TMoveOutcome::Next;

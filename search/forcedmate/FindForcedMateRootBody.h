@@ -146,9 +146,10 @@ bool RunCaptureFallback(const TChessboard& root, TChessboard& reply)
 }
 
 // The kept move searched: 1 when every reply is refuted. `mated` is the board after the kept move, for the
-// mate line.
+// mate line. `unproved` when a skip cut the search of a reply short: the reply counts as done and the other
+// replies are searched, but the move is not proved.
 template <int Level, int Group, bool Log, class TCallees>
-bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle, TChessboard*& mated)
+bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle, TChessboard*& mated, bool& unproved)
 {
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     TChessboard& child = CopyIntoChildSlot(board);
@@ -188,6 +189,7 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         if constexpr (Log) LogMoveToMovesLog(reply, r, 1);
         if (RepeatsEarlierPosition(reply)) return false;
 
+        const u32 countedDone = s.SkipRepliesCountedDone;
         bool refuted = TCallees::template Step<Level, Group>(reply, FFMStepDepth);
         if constexpr (Level <= 2) {
             if (!refuted && knightCycle) {
@@ -199,11 +201,20 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
             }
         }
         RestoreSkipServedBelow(board);
+        if (s.SkipRepliesCountedDone != countedDone) {
+            s.SkipRepliesCountedDone = countedDone;
+            unproved = true;
+            continue;
+        }
         if (refuted) continue;
         // An unrefuted reply: in a narrow endgame the ordinary mate search may still refute it. Its success
-        // refutes this reply only; the replies after it are searched as every other.
+        // refutes this reply only; the replies after it are searched as every other. That search keeps no
+        // mark of a reply a skip counted as done: its mate while a skip cut a search anywhere is no proof.
         if (!IsFFMCaptureFallbackDue(board, child, reply)) return false;
-        if (!RunCaptureFallback<TCallees>(board, reply)) return false;
+        const u32 cuts = board.Problem->SolveState.SkipCuts.load(std::memory_order_acquire);
+        const bool fallbackMate = RunCaptureFallback<TCallees>(board, reply);
+        s.SkipRepliesCountedDone = countedDone;
+        if (!fallbackMate || board.Problem->SolveState.SkipCuts.load(std::memory_order_acquire) != cuts) return false;
     }
     if constexpr (Level != 0) {
         if (!check && legal == 0) return false;  // stalemate
@@ -234,7 +245,11 @@ bool FindForcedMateRootWith(TChessboard& board)
         // The level-2 entry step on the root board answers for the position as a whole, whatever move
         // mates: its answer is no verdict on the kept move. What it proves stays in the register, where the
         // kept move's own search finds it.
-        if (IsFFMHeuristicsFallbackDue(board) && TCallees::HeuristicsFallbackEnabled(board)) (void)TCallees::template PreCheckStep<Group>(board, FFMPreCheckDepth);
+        if (IsFFMHeuristicsFallbackDue(board) && TCallees::HeuristicsFallbackEnabled(board)) {
+            const u32 countedDone = s.SkipRepliesCountedDone;
+            (void)TCallees::template PreCheckStep<Group>(board, FFMPreCheckDepth);
+            s.SkipRepliesCountedDone = countedDone;
+        }
     }
 
     TMove candidates[WhiteMoveListCapacity];
@@ -249,14 +264,17 @@ bool FindForcedMateRootWith(TChessboard& board)
         }
     }
 
-    // What may turn a proof into no verdict while the root runs: a skip cut anywhere in the solve, a mate
-    // accepted within a deepening allowance by a node of this search.
+    // What may turn a proof into no verdict while the root runs: a skip that cut a reply's search short, a
+    // mate accepted within a deepening allowance by a node of this search. A skip cut elsewhere in the solve
+    // (on another thread, or under a move of a node below that its search then left) leaves the proof as
+    // it is; it only keeps the doubtful line of a root without a mate out of the log.
     const u32 skipCuts = problem.SolveState.SkipCuts.load(std::memory_order_acquire);
     const u8 allowanceUsedBefore = s.AdditionalMovesUsed;
     s.AdditionalMovesUsed = 0;
 
     bool mate = false;
     bool left = false;
+    bool unproved = false;
     TChessboard* mated = nullptr;
     for (int i = 0; i < count && !mate; ++i) {
         if (!IsSameMove(candidates[i], kept)) continue;
@@ -264,21 +282,20 @@ bool FindForcedMateRootWith(TChessboard& board)
             left = true;
             break;
         }
-        mate = ffm_root::SearchKeptMove<Level, Group, Log, TCallees>(board, candidates[i], knightCycle, mated);
+        mate = ffm_root::SearchKeptMove<Level, Group, Log, TCallees>(board, candidates[i], knightCycle, mated, unproved);
     }
 
     const bool allowanceUsed = s.AdditionalMovesUsed != 0;
     s.AdditionalMovesUsed = (u8)(allowanceUsedBefore | s.AdditionalMovesUsed);
     // A search that a stop or a skip cut short reached no result: it writes none.
-    const bool cutShort = left || problem.SolveState.SkipCuts.load(std::memory_order_acquire) != skipCuts || IsThreadStopped(board);
-    if (!mate) {
+    const bool cutShort = left || unproved || IsThreadStopped(board);
+    if (!mate || cutShort) {
         if constexpr (Log) {
-            if (!cutShort) LogNodeResultToMovesLog(board, SR_DOUBTFUL);
+            if (!cutShort && problem.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts) LogNodeResultToMovesLog(board, SR_DOUBTFUL);
         }
         return false;
     }
-    // A mate is no verdict when the search was cut short or went beyond the root's plies.
-    if (cutShort) return false;
+    // A mate is no verdict when it went beyond the root's plies.
     const bool inAllowance = s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0;
     if (allowanceUsed && !inAllowance) return false;
 

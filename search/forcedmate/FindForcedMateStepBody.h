@@ -8,8 +8,13 @@
 // Soundness rules the step keeps whatever its instance:
 // - true means a mate within the board's plies still to search that this call proved; a mate that a
 //   search accepted only with the additional moves of an enclosing deepening is no such mate;
-// - a skip or a stop makes a node answer false, never true, and a node below which a skip cut a search
-//   short answers false too (its search did not run to the end);
+// - a skip or a stop makes a node answer false, never true; a node one ply below a put-off Black reply
+//   marks the reply as done (SkipRepliesCountedDone), and the step that searched it goes on with the
+//   other replies but does not take the White move as proved;
+// - a proof rests only on searches that ran to the end: a White move whose replies a skip cut short (a
+//   reply counted as done, or a mate of the ordinary search while a skip cut a search anywhere) proves
+//   nothing, while a White move searched in full proves its mate whatever a skip did to the node's other
+//   moves or on another thread;
 // - only mates enter the temporary register, with the length that was proved;
 // - a tablebase answer only orders and cuts the list: the moves it keeps are searched.
 #pragma once
@@ -93,7 +98,7 @@ public:
     TForcedMateStep(TChessboard& board, u16 depth)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), St(board.Problem->SolveState),
           P(board.PliesLeft), Depth(depth), L(DeepEntry ? DeepEntryPlyLimit : (u16)(2 * depth - 1)), H(std::min(P, L)),
-          EntryAdditionalMovesUsed(S.AdditionalMovesUsed), EntrySkipCuts(St.SkipCuts.load(std::memory_order_acquire))
+          EntryAdditionalMovesUsed(S.AdditionalMovesUsed)
     {
     }
 
@@ -105,8 +110,6 @@ public:
         // Whatever the searches below set, the caller finds the allowance mark as it left it.
         S.AdditionalMovesUsed = EntryAdditionalMovesUsed;
         if (!mate) return false;
-        // A skip cut a search below this node short: what it answered is no proof.
-        if (St.SkipCuts.load(std::memory_order_acquire) != EntrySkipCuts) return false;
         AuditProof(B, FFMProofAnswer, P);
         return true;
     }
@@ -125,7 +128,7 @@ private:
     bool MoveLoop();
     enum class TWait { GoOn, Leave };
     TWait WaitBeforeMove(int& i);
-    bool SearchCandidateReplies(TChessboard& c, bool& mates);
+    bool SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved);
     bool SearchChild(TChessboard& g, u16 childDepth);
     bool CaptureFallback(const TChessboard& c, TChessboard& g);
     bool RunFallbackSearch(TChessboard& g);
@@ -142,7 +145,6 @@ private:
     const u16 L;
     const u16 H;
     const u8 EntryAdditionalMovesUsed;
-    const u32 EntrySkipCuts;
     bool HeurFFMOnEntry = false;
     bool HandedOver = false;
     bool PositionRepeated = false;
@@ -348,7 +350,13 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
     const bool nested = S.DeepeningNesting != 0;
     S.AdditionalMovesUsed = 0;
     u16 cap = 0;
+    // The ordinary search under it answers mate also where a skip counted a put-off reply as done, and it
+    // keeps no mark of its own: a mate it found while a skip cut a search anywhere in the solve is no proof.
+    const u32 cuts = St.SkipCuts.load(std::memory_order_acquire);
+    const u32 countedDone = S.SkipRepliesCountedDone;
     bool found = RunQuickerMateSearch(cap);
+    S.SkipRepliesCountedDone = countedDone;
+    if (St.SkipCuts.load(std::memory_order_acquire) != cuts) found = false;
     const bool usedAllowance = S.AdditionalMovesUsed != 0;
     B.Heur = savedHeur;
     B.HeurParams = savedParams;
@@ -449,10 +457,11 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             continue;
         }
         if (P < skipDepth) {
-            // Below the node whose move is put off: this search is cut short. It answers no mate, also one
-            // ply below a put-off Black reply: the reply is not refuted, and the White move above is not
-            // proved by this pass.
+            // Below the node whose move is put off: this search is cut short and answers no mate. One ply
+            // below a put-off Black reply the reply counts as done: the step above searches the other
+            // replies, but the White move it searched is not proved by this visit.
             St.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+            if (skipDepth - P == 1) ++S.SkipRepliesCountedDone;
             return TWait::Leave;
         }
         if (mode != 0 && i > 0 && i < Count) {
@@ -480,9 +489,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
         if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
         if (RepeatsEarlierPosition(c)) continue;
-        bool mates = false;
-        if (!SearchCandidateReplies(c, mates)) return false;
-        if (mates) {
+        bool mates = false, unproved = false;
+        if (!SearchCandidateReplies(c, mates, unproved)) return false;
+        // A reply that a skip cut short leaves the move unproved: the node goes on with its other moves.
+        if (mates && !unproved) {
             // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
             // mate that took a deepening's additional moves, the capture fallback's full search): what the
             // node proved is a mate within its own plies, whatever its bound.
@@ -496,9 +506,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
     return false;
 }
 
-// Black's replies to the candidate on `c`: `mates` when none escapes. False when the node is to leave.
+// Black's replies to the candidate on `c`: `mates` when none escapes, `unproved` when a skip cut the search
+// of one of them short (it counts as done, and the move is not proved). False when the node is to leave.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
-bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard& c, bool& mates)
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved)
 {
     TMove replies[ReplyCapacity];
     int r = 0;
@@ -541,7 +552,14 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
                 childDepth = QueenMoveDepthCap;
         }
         if (RepeatsEarlierPosition(g)) return true;
-        if (SearchChild(g, childDepth)) continue;
+        const u32 countedDone = S.SkipRepliesCountedDone;
+        const bool mated = SearchChild(g, childDepth);
+        if (S.SkipRepliesCountedDone != countedDone) {
+            S.SkipRepliesCountedDone = countedDone;
+            unproved = true;
+            continue;
+        }
+        if (mated) continue;
         if (IsThreadStopped(B)) return false;
         // The reply is mated only when the capture fallback proves it; the replies after it are searched
         // all the same.
@@ -593,11 +611,21 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::CleanUpSkipAfterChild()
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunFallbackSearch(TChessboard& g)
 {
-    if (FFMStepCallees.FallbackSearch) return FFMStepCallees.FallbackSearch(g) > 0;
-    S.AdditionalMovesUsed = 0;
-    const bool mate = FindMate<SM_SOLVE, Log>(g, true) > 0;
-    // A mate that needs the additional moves of an enclosing deepening may be longer than the child's plies.
-    return mate && !(S.AdditionalMovesUsed != 0 && S.DeepeningNesting != 0);
+    // The ordinary search counts a put-off reply as done and keeps no mark of it: a mate it found while a
+    // skip cut a search anywhere in the solve is no proof.
+    const u32 cuts = St.SkipCuts.load(std::memory_order_acquire);
+    const u32 countedDone = S.SkipRepliesCountedDone;
+    bool mate;
+    if (FFMStepCallees.FallbackSearch) {
+        mate = FFMStepCallees.FallbackSearch(g) > 0;
+    } else {
+        S.AdditionalMovesUsed = 0;
+        mate = FindMate<SM_SOLVE, Log>(g, true) > 0;
+        // A mate that needs the additional moves of an enclosing deepening may be longer than the child's plies.
+        mate = mate && !(S.AdditionalMovesUsed != 0 && S.DeepeningNesting != 0);
+    }
+    S.SkipRepliesCountedDone = countedDone;
+    return mate && St.SkipCuts.load(std::memory_order_acquire) == cuts;
 }
 
 // The ordinary search of a child after White has won Black's last active material.
@@ -642,7 +670,6 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
     const u8 state = St.GetState();
     if (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S))) return true;
     if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0 || S.OwnStop) return true;
-    if (St.SkipCuts.load(std::memory_order_acquire) != EntrySkipCuts) return true;
     return !CanUseTemporaryRegister(B);
 }
 

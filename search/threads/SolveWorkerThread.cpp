@@ -127,6 +127,8 @@ bool TSolveWorker<LogMoves>::Run()
             break;
         }
         const u32 cuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
+        // The pass root of FindForcedMate proves a mate only by searches that no skip cut short.
+        const bool forcedMatePass = (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1;
         i8 r;
         {
             TSolvePhaseScope phase(&P, PassPhase());
@@ -135,9 +137,11 @@ bool TSolveWorker<LogMoves>::Run()
         // A node under this first move may have stopped the thread because the line was decided.
         LiftOwnThreadStop(B);
         // A line cut short by a skip request is no verdict, not even a mate (a node one ply below the
-        // skip counts the put-off reply as done): the move is put off, to be searched again.
+        // skip counts the put-off reply as done): the move is put off, to be searched again. The ordinary
+        // search keeps no mark of where the cut was, so any skip cut meanwhile voids its mate; the
+        // FindForcedMate root has judged its own proof.
         const bool skipCut = P.SolveState.SkipCuts.load(std::memory_order_acquire) != cuts;
-        if (r == SR_MATE && !skipCut) {
+        if (r == SR_MATE && (!skipCut || forcedMatePass)) {
             if (FoundKey(job, jobLevel)) return true;
             continue;
         }

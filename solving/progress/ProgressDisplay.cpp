@@ -96,7 +96,8 @@ void SetShownProblemQuery(TShownProblemQuery query) { ShownProblemQuery = query;
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
 {
     std::vector<TProgressMoveLine> lines;
-    std::vector<TProgressLineMove> moves = CollectProgressLine(&board, board.RootPliesLeft);
+    // The line that led to the node: from the root down to the board's parent, as the console line shows it.
+    std::vector<TProgressLineMove> moves = CollectProgressLine(board.Parent, board.RootPliesLeft);
     lines.reserve(moves.size());
     for (TProgressLineMove& move : moves) {
         TProgressMoveLine line;

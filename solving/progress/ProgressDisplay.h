@@ -101,7 +101,7 @@ inline void SetProgressCallback(TProgressCallback callback) { ProgressCallback =
 // The same with the clock reading given (tests drive the 500 ms throttle with it).
 void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKey, u64 nowMs);
 
-// The line under search from the root down to the board, one entry per move made below the root.
+// The line under search from the root down to the board's parent, one entry per move made below the root.
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board);
 
 // The window's watched-thread selector. The highest thread number of the problem's solve: its threads per

@@ -9,6 +9,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
+#include "search/lookaheads/ProgressLine.h"
 #include "solving/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "tests/support/TestBoards.h"
@@ -23,6 +24,8 @@ struct TReportingThread {
     TFenProblem Fen;
     TChessboard AfterWhite{};
     TChessboard AfterBlack{};
+    // The board the thread hands to the progress hook: the node searching Kg1-g2, whose line ends above it.
+    TChessboard Reported{};
 
     explicit TReportingThread(u64 nodes = 0)
     {
@@ -37,6 +40,10 @@ struct TReportingThread {
         AfterBlack.Parent = &AfterWhite;
         TMove black{Sq("g8"), Sq("f8"), 0, 0};
         EXPECT_EQ(AfterBlack.MakeBlackMoveForGUI(&black), 1);
+        Reported = AfterBlack;
+        Reported.Parent = &AfterBlack;
+        TMove next{Sq("g1"), Sq("g2"), 0, 0};
+        EXPECT_TRUE(Reported.MakeWhiteMoveForGUI(&next));
         Fen.Problem().NodeCounter = nodes;
     }
     TChessboard& Root() { return *Fen.Problem().StartBoard; }
@@ -208,17 +215,28 @@ TEST_F(ProgressDisplayTest, TheWatchedPanelFollowsAnEndedWorkersOwner)
     SelectWatchedThread(0xFFFF, 13100);
 }
 
+// The line of a reported board leads from the root to the board's parent: the move that made the board
+// itself is not in it, as in the console's progress line.
 TEST_F(ProgressDisplayTest, TheLineUnderSearchRunsFromTheRootDown)
 {
     TReportingThread thread;
-    const std::vector<TProgressMoveLine> lines = BuildProgressMoveLines(thread.AfterBlack);
-    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<TProgressMoveLine> lines = BuildProgressMoveLines(thread.Reported);
+    ASSERT_EQ(lines.size(), 2u) << "Kg1-g2, the reported board's own move, is no move of its line";
     EXPECT_EQ(lines[0].Text, "Ra1-a7");
     EXPECT_EQ(lines[0].PliesFromRoot, 1);
     EXPECT_EQ(lines[0].PlyIndex, 5);  // the root's plies: the node that played the move
     EXPECT_EQ(lines[1].Text, "Kg8-f8");
     EXPECT_EQ(lines[1].PliesFromRoot, 2);
     EXPECT_EQ(lines[1].PlyIndex, 4);
+    char console[ProgressLineSize];
+    FormatProgressLine(thread.Reported, console);
+    EXPECT_NE(std::string(console).find(", 5. Ra1-a7, Kg8-f8, "), std::string::npos) << console;
+    EXPECT_EQ(std::string(console).find("g1"), std::string::npos) << console;
+
+    const std::vector<TProgressMoveLine> above = BuildProgressMoveLines(thread.AfterBlack);
+    ASSERT_EQ(above.size(), 1u);
+    EXPECT_EQ(above[0].Text, "Ra1-a7");
+    EXPECT_TRUE(BuildProgressMoveLines(thread.AfterWhite).empty()) << "one ply below the root: its parent is the root";
     EXPECT_TRUE(BuildProgressMoveLines(thread.Root()).empty());
 }
 
@@ -267,7 +285,7 @@ TEST_F(ProgressDisplayTest, ALineCarriesACopyOfItsNodesMoves)
     d.MoveCount[ply] = 3;
     d.MoveIndex[ply] = 1;
     d.ReplyIndex[ply] = 2;
-    UpdateProgressDisplay(&thread.AfterBlack, 0, 10000);
+    UpdateProgressDisplay(&thread.Reported, 0, 10000);
     d.MoveList[ply] = nullptr;
     moves[0].To = Sq("a2");  // the node goes on: the copy stays as it was reported
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
@@ -282,7 +300,7 @@ TEST_F(ProgressDisplayTest, ALineCarriesACopyOfItsNodesMoves)
 
     // A line above the reporting thread's own search root: its board is another stack's.
     TReportingThread other;
-    TChessboard child = thread.AfterBlack;
+    TChessboard child = thread.Reported;
     child.Parent = &thread.AfterBlack;
     child.PlyStack = other.Root().PlyStack;
     d.MoveList[ply] = moves;

@@ -22,11 +22,13 @@ constexpr u16 kNone = 0xFFFF;
 const TPanelBox kPanel{55, 470, 610, 502};
 const TPanelBox kMoveRects[] = {{0, 0, 40, 12}, {45, 0, 80, 12}, {0, 14, 40, 26}, {45, 14, 80, 26}, {85, 14, 120, 26}, {125, 14, 160, 26}};
 
-// A thread's line of two plies below its root: Ra1-a7 Kg8-f8.
+// A thread's line of two plies below its root: Ra1-a7 Kg8-f8 (reported from the node below them).
 struct TReportingThread {
     TFenProblem Fen;
     TChessboard AfterWhite{};
     TChessboard AfterBlack{};
+    // The board the thread hands to the progress hook: the node searching Kg1-g2, whose line ends above it.
+    TChessboard Reported{};
 
     TReportingThread()
     {
@@ -41,6 +43,10 @@ struct TReportingThread {
         AfterBlack.Parent = &AfterWhite;
         TMove black{Sq("g8"), Sq("f8"), 0, 0};
         EXPECT_EQ(AfterBlack.MakeBlackMoveForGUI(&black), 1);
+        Reported = AfterBlack;
+        Reported.Parent = &AfterBlack;
+        TMove next{Sq("g1"), Sq("g2"), 0, 0};
+        EXPECT_TRUE(Reported.MakeWhiteMoveForGUI(&next));
     }
 };
 
@@ -86,7 +92,7 @@ protected:
 TEST_F(ProgressHoverTest, APointPicksTheLineWhoseMoveWasDrawnUnderIt)
 {
     TReportingThread thread;
-    Report(thread.AfterBlack);
+    Report(thread.Reported);
     struct TCase {
         i32 x, y;
         bool bOnPanel;
@@ -116,7 +122,7 @@ TEST_F(ProgressHoverTest, APointPicksTheLineWhoseMoveWasDrawnUnderIt)
 TEST_F(ProgressHoverTest, TheHoveredLineCarriesThePositionAfterItsMove)
 {
     TReportingThread thread;
-    Report(thread.AfterBlack);
+    Report(thread.Reported);
     const TChessboard* after[] = {&thread.AfterWhite, &thread.AfterBlack};
     for (u16 index = 0; index < 2; ++index) {
         const auto [x, y] = PointIn(kMoveRects[index]);
@@ -149,7 +155,7 @@ TEST_F(ProgressHoverTest, TheHoveredLineCarriesThePositionAfterItsMove)
 TEST_F(ProgressHoverTest, AHoveredLineFollowsTheLinesThatReplaceIt)
 {
     TReportingThread thread;
-    Report(thread.AfterBlack);
+    Report(thread.Reported);
     bool bChanged = false;
     auto [x, y] = PointIn(kMoveRects[1]);
     ASSERT_TRUE(HitTestProgressPanel(x, y, bChanged));
@@ -159,15 +165,19 @@ TEST_F(ProgressHoverTest, AHoveredLineFollowsTheLinesThatReplaceIt)
     otherBlack.Parent = &thread.AfterWhite;
     TMove black{Sq("g8"), Sq("h8"), 0, 0};
     ASSERT_EQ(otherBlack.MakeBlackMoveForGUI(&black), 1);
-    Report(otherBlack);
+    TChessboard otherNode = otherBlack;
+    otherNode.Parent = &otherBlack;
+    TMove next{Sq("g1"), Sq("g2"), 0, 0};
+    ASSERT_TRUE(otherNode.MakeWhiteMoveForGUI(&next));
+    Report(otherNode);
     EXPECT_EQ(Hovered(), 1);
     EXPECT_EQ(GetHoveredLinePlacement(), "7k/R7/8/8/8/8/8/6K1");
     // A shorter line has no second move: the hover ends instead of pointing past the list.
-    Report(thread.AfterWhite);
+    Report(thread.AfterBlack);
     EXPECT_EQ(Hovered(), kNone);
     EXPECT_FALSE(IsThreadLineHovered());
     // A new status text empties the lines and with them the hover.
-    Report(thread.AfterBlack);
+    Report(thread.Reported);
     std::tie(x, y) = PointIn(kMoveRects[0]);
     ASSERT_TRUE(HitTestProgressPanel(x, y, bChanged));
     ASSERT_TRUE(IsThreadLineHovered());
@@ -179,7 +189,7 @@ TEST_F(ProgressHoverTest, AHoveredLineFollowsTheLinesThatReplaceIt)
 TEST_F(ProgressHoverTest, ThePanelOfAnUnpaintedWindowHoversNothing)
 {
     TReportingThread thread;
-    Report(thread.AfterBlack);
+    Report(thread.Reported);
     {
         TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
         ProgressDisplay.PanelRect = TPanelBox{};

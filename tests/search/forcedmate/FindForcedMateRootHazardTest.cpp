@@ -198,6 +198,30 @@ TEST_P(FindForcedMateRootHazards, SkipRequestsNeverProve)
     st.BeginSolve();
 }
 
+// A skip proves nothing where it cut: a reply that a node below counted as done (the skip of that reply)
+// leaves the kept move unproved, and the other replies are still searched; a skip cut anywhere else in
+// the solve (another thread's search) leaves the root's proof standing.
+TEST_P(FindForcedMateRootHazards, ASkipCutVoidsOnlyTheMoveItCut)
+{
+    Load(kQueenCapture, 3);
+    TSolveState& st = P.Problem.SolveState;
+    for (const bool countedDone : {true, false}) {
+        SCOPED_TRACE(countedDone ? "a reply counted as done" : "a cut elsewhere");
+        Script() = TStubScript{};
+        st.BeginSolve();
+        Script().Step = [&, countedDone](int, TChessboard& reply) {
+            if (Script().StepCalls != 1) return true;
+            st.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+            if (!countedDone) return true;
+            ++reply.PlyStack->SearchState.Data.SkipRepliesCountedDone;
+            return false;
+        };
+        EXPECT_EQ(RunRoot<3>(P, "d1d5"), !countedDone);
+        EXPECT_GE(Script().StepCalls, 2) << "the replies after the cut one were not searched";
+        EXPECT_EQ(P.State().SkipRepliesCountedDone, 0u) << "the root left the mark for its caller";
+    }
+}
+
 // A pause is waited out through the platform's sleep; the root then searches the kept move.
 TEST_P(FindForcedMateRootHazards, PauseSleepsAndResumes)
 {

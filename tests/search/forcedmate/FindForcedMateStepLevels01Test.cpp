@@ -754,10 +754,12 @@ INSTANTIATE_TEST_SUITE_P(Instances, FFMLevels01Launcher, ::testing::ValuesIn(kLe
 // The hand-over: a worker's first node takes the share its launcher dealt it in place of its own
 // candidates, searches it in order with its own move loop and never deals it out again (the node would
 // split by every other condition), and answers only what it proved: a mate of a move of its share, or
-// what the register already knows of the position; a skip or a stop that reaches the worker, or a skip
-// that cut a search below it short, leaves it without a mate whatever its moves would have given.
+// what the register already knows of the position; a skip or a stop that reaches the worker leaves it
+// without a mate whatever its moves would have given. A reply whose search a skip cut short (a node below
+// it counted it as done) leaves its move unproved and the worker goes on with its share; a skip cut on
+// another thread leaves the worker's proof standing.
 
-enum class THandOverEvent { None, SkipAbove, StopAll, StopThisWorker, StopSibling, OwnStop, CutBelow };
+enum class THandOverEvent { None, SkipAbove, StopAll, StopThisWorker, StopSibling, OwnStop, CutBelow, CutElsewhere };
 
 struct THandOverRow {
     const char* Name;
@@ -775,7 +777,8 @@ const THandOverRow kHandOverRows[] = {
     {"stop_of_this_worker", 2, THandOverEvent::StopThisWorker, false, {0}},
     {"stop_of_a_sibling_worker", 2, THandOverEvent::StopSibling, true, {0, 1, 2}},
     {"line_decided_elsewhere", 2, THandOverEvent::OwnStop, false, {0}},
-    {"skip_cut_below_a_mating_entry", 0, THandOverEvent::CutBelow, false, {0}},
+    {"skip_cut_below_a_mating_entry", 0, THandOverEvent::CutBelow, false, {0, 1, 2}},
+    {"skip_cut_on_another_thread", 0, THandOverEvent::CutElsewhere, true, {0}},
 };
 
 int PreparedCount = -1;
@@ -826,7 +829,12 @@ void RaiseHandOverEvent(THandOverEvent event, TChessboard& g, u16 nodePlies)
     case THandOverEvent::StopThisWorker: EXPECT_TRUE(st.Raise(SS_STOP, context)); break;
     case THandOverEvent::StopSibling: EXPECT_TRUE(st.Raise(SS_STOP, (u16)(context + 1))); break;
     case THandOverEvent::OwnStop: EXPECT_TRUE(StopOwnThread(g)); break;
-    case THandOverEvent::CutBelow: st.SkipCuts.fetch_add(1, std::memory_order_acq_rel); break;
+    case THandOverEvent::CutBelow:
+        // What a node one ply below a put-off reply does when it leaves.
+        st.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+        ++g.PlyStack->SearchState.Data.SkipRepliesCountedDone;
+        break;
+    case THandOverEvent::CutElsewhere: st.SkipCuts.fetch_add(1, std::memory_order_acq_rel); break;
     }
 }
 

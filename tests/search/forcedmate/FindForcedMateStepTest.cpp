@@ -256,6 +256,73 @@ TEST(FFMStepSkip, StopForTheThreadEndsTheNodeWithoutStoring)
     EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE);
 }
 
+// A skip proves nothing where it cut a search short, and nothing less elsewhere. The node tries Rg8+ and
+// Rh2+ (every reply the stub searches counts as mated unless the row says otherwise); during Rg8+'s first
+// reply a skip comes:
+// - of that reply (one ply above the node below it): the real step below counts it as done, Rg8+'s other
+//   replies are searched, Rg8+ is not proved, and the node proves its mate by Rh2+, searched in full;
+// - the same with Rg8+ as the only move: no mate, nothing stored;
+// - of Rg8+ itself, put off to the end: Rh2+ fails, and Rg8+ searched again in full proves the mate;
+// - aimed at another thread, which cut a search of its own: the node's proof stands.
+struct TSkipCutRow {
+    const char* Name;
+    std::vector<std::string> Candidates;
+    int SkipAbove;      // the skip depth above the node's plies (0: at the node, -1: the reply below it)
+    bool OtherThread;   // the skip is aimed at another thread
+    bool Mate;
+    std::vector<std::string> Tried;  // the White moves whose replies were searched, in order
+};
+
+class FFMStepSkipCut : public ::testing::TestWithParam<TSkipCutRow> {};
+
+TEST_P(FFMStepSkipCut, OnlyTheLineTheSkipCutIsUnproved)
+{
+    const TSkipCutRow& row = GetParam();
+    TStubbedCallees stubs;
+    TStepProblem t(kQueenCaptureFen, 6);  // deep enough for the register
+    EnableRegister(t.P);
+    for (const std::string& m : row.Candidates) stubs.Values.Candidates.push_back(t.Move(m));
+    TSolveState& st = t.P.Problem.SolveState;
+    const u16 p = t.Root().PliesLeft;
+    const u16 otherThread = (u16)(ContextNumberOf(t.P.State()) + 7);
+    std::vector<std::string> tried;
+    int repliesOfTheCutMove = 0, visits = 0;
+    stubs.Values.ChildMated = [&](TChessboard& g) {
+        const std::string move = MoveName(g.Parent->LastMove);
+        if (tried.empty() || tried.back() != move) tried.push_back(move);
+        if (move == "g2g8" && tried.size() == 1) ++repliesOfTheCutMove;
+        if (visits++ != 0) return row.SkipAbove != 0 || move == "g2g8";
+        const u16 depth = (u16)(p + row.SkipAbove);
+        if (row.OtherThread) {
+            EXPECT_TRUE(st.RequestSkip(otherThread, depth, 2));
+            st.SkipCuts.fetch_add(1, std::memory_order_acq_rel);  // the other thread's node left
+            return true;
+        }
+        EXPECT_TRUE(st.RequestSkip(SS_ALL_THREADS, depth, 2));
+        // The real step below the node meets the skip at its first poll (the stubbed candidates give it a
+        // list to poll for).
+        return FindForcedMateThreadLevel<3, 0, false, true, false, 9>(g, kRootDepth - 1);
+    };
+    // Without the skip every row's first move would be proved, and Rh2+ is refuted only in the row that puts
+    // Rg8+ off.
+    EXPECT_EQ(RunLevel3(t.Root()), row.Mate) << row.Name;
+    EXPECT_EQ(tried, row.Tried) << row.Name;
+    EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(p, t.Root(), 0, 0) == TR_MATE, row.Mate) << row.Name;
+    if (row.SkipAbove < 0) EXPECT_GE(repliesOfTheCutMove, 2) << "the replies after the one counted as done were not searched";
+    if (row.OtherThread) {
+        EXPECT_EQ(st.GetState(), SS_SKIPMOVE) << "the other thread's skip was served here";
+        st.RestoreAfterSkip();
+    }
+    EXPECT_EQ(st.GetState(), SS_RUN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FFMStepSkipCut,
+                         ::testing::Values(TSkipCutRow{"reply_cut_other_move_proved", {"g2g8", "g2h2"}, -1, false, true, {"g2g8", "g2h2"}},
+                                           TSkipCutRow{"reply_cut_in_the_only_move", {"g2g8"}, -1, false, false, {"g2g8"}},
+                                           TSkipCutRow{"move_put_off_and_searched_again", {"g2g8", "g2h2"}, 0, false, true, {"g2g8", "g2h2", "g2g8"}},
+                                           TSkipCutRow{"skip_on_another_thread", {"g2g8"}, -1, true, true, {"g2g8"}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // The steps of levels 7 to 9 first search a position in which White's last move took a black queen at
 // level 2 (when the pass allows it): the level-2 step generates its candidates before the step's own do.
 int CandidateCalls = 0;
