@@ -17,7 +17,7 @@
 #include "registers/global/MaxMateIndexes.h"
 #include "solving/progress/ProgressPanelTexts.h"
 #include "registers/global/PositionIndex.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/probes/BlockadeTests.h"
 #include "search/boardfacts/LegalityFilters.h"
 
 namespace {
@@ -56,6 +56,12 @@ void SetStatus(const TPrecalcCheckUi& ui, const std::wstring& text)
 void Repaint(const TPrecalcCheckUi& ui)
 {
     if (ui.Repaint) ui.Repaint();
+}
+
+void PaintNow(const TPrecalcCheckUi& ui)
+{
+    if (ui.PaintNow) ui.PaintNow();
+    else Repaint(ui);
 }
 
 std::wstring NoTypeInformation()
@@ -205,8 +211,7 @@ bool PastePositionOfTypeByIndex(TChessboard& displayed, const std::string& text,
         Inform(ui, NoTypeInformation());
         return false;
     }
-    // The decoding itself refuses an index beyond the type: it stands for no position.
-    if (index >= type.Get()->GetIndexCount()) return false;
+    // The index is not compared with the type's count here: the decoding refuses an index beyond the type.
     TChessboard decoded = displayed;
     if (!DecodeOfType(*type.Get(), index, decoded) || !TakeDecodedPosition(displayed, decoded)) return false;
     Repaint(ui);
