@@ -277,23 +277,13 @@ void ShowPrecalculatedResultForPosition(TChessboard& board, const TPrecalcCheckU
     try {
         const bool valid = board.CheckPositionValidity(true);
         if (valid && board.BlackKingChecker < 0) {
+            // Shown while the type loads, which may take a while on the GUI thread.
             SetStatus(ui, L"Odczyt danych prekalkulowanych dla tego typu pozycji...");
-            Repaint(ui);
+            PaintNow(ui);
             const int men = white + black - 2;
-            bool bLookUp = men >= 1 && men <= 5;
-            if (men > 5) {
-                const bool start = board.PliesLeft == board.RootPliesLeft;
-                const bool captured = board.Parent && board.Parent->Fields[board.LastMove.To] != 0;
-                const bool promoted = board.LastMove.PromotionType() != 0;
-                bLookUp = (start || captured || promoted) && (IsBlockadeWithoutWhiteQueen(board, 0) || IsBlockadeWithoutWhiteQueen(board, 1));
-                if (bLookUp && !start) {
-                    const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-                    if (board.WhiteQueens == 0) bLookUp = false;
-                    else if (captured && d && d->BlockingUnitFields.Contains(board.LastMove.To) &&
-                             !d->UndefendedBlockingPawnFields.Contains(board.LastMove.To))
-                        bLookUp = false;
-                }
-            }
+            // More than five men: only a custom type, a blockade with the white queen lifted (the heuristics
+            // were reset above, so the blockade is always tested).
+            const bool bLookUp = men >= 1 && (men <= 5 || ClassifyBigMaterialCoverage(board) == TBigMaterialCoverage::MayBeCovered);
             TTypeReference type(board);
             TGlobalSubregister* sub = bLookUp ? type.Get() : nullptr;
             if (sub) board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
