@@ -86,7 +86,18 @@ void OnVerifyPrecalcCommand(const TCommandContext& context)
 
 void ShowPrecalculatedResultForDisplayedBoard()
 {
-    if (DisplayedChessboard) ShowPrecalculatedResultForPosition(*DisplayedChessboard, MakePrecalcToolUi());
+    if (!DisplayedChessboard) return;
+    TPrecalcCheckUi ui = MakePrecalcToolUi();
+    // The loading text shows before the type loads: the window is painted at once, on the GUI thread.
+    ui.PaintNow = [] {
+        auto paint = [] {
+            InvalidateMainWindow();
+            if (MainWindow) UpdateWindow(MainWindow);
+        };
+        if (IsGuiThread()) paint();
+        else PostToGuiThread(paint);
+    };
+    ShowPrecalculatedResultForPosition(*DisplayedChessboard, ui);
 }
 
 void OnGlobalRegisterStatusCommand(const TCommandContext&) { ShowGlobalRegisterStatus(MakePrecalcToolUi()); }

@@ -343,6 +343,8 @@ bool PlaceFixedMenOfCustomType(const TGlobalSubregister& s, TChessboard& board, 
 bool CustomIndexToBoard(const TGlobalSubregister& s, u64 index, TChessboard& board)
 {
     for (u8& f : board.Fields) f = EMPTY;
+    // Beyond the type's last index the digits would wrap round to a position of a smaller index.
+    if (index >= GetCustomIndexCount(s)) return false;
     u8 inverse[64] = {};
     if (s.m_pFieldMap)
         for (int f = 0; f < 64; ++f)

@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/PositionType.h"
+#include "search/probes/BlockadeTests.h"
 #include "search/probes/HeuristicHooks.h"
 #include "core/SpecialHeuristicNames.h"
 
@@ -45,17 +46,9 @@ void ComputeGlobalRegisterCoverage(TChessboard& board)
     if (men == 0) return SetCovered(board, false);
     if (men > 5) {
         // Only custom position types cover big material: a blockade with the white queen lifted.
-        const bool captured = board.Parent && board.Parent->Fields[board.LastMove.To] != EMPTY;
-        const bool promoted = board.LastMove.PromotionType() != 0;
-        if (!(board.Heur & SH_SINGLEQUEENMATE)) {
-            const bool materialChanged = board.PliesLeft == board.RootPliesLeft || captured || promoted;
-            if (!materialChanged || !(IsBlockadeWithoutWhiteQueen(board, 0) || IsBlockadeWithoutWhiteQueen(board, 1))) return PeekLoaded(board);
-        }
-        if (board.PliesLeft != board.RootPliesLeft) {
-            if (board.WhiteQueens == 0) return SetCovered(board, false);
-            if (captured && d && d->BlockingUnitFields.Contains(board.LastMove.To) && !d->UndefendedBlockingPawnFields.Contains(board.LastMove.To))
-                return SetCovered(board, false);
-        }
+        const TBigMaterialCoverage big = ClassifyBigMaterialCoverage(board);
+        if (big == TBigMaterialCoverage::NoBlockade) return PeekLoaded(board);
+        if (big == TBigMaterialCoverage::TypeLeft) return SetCovered(board, false);
     }
     TGlobalSubregister* sub = unfiltered ? GetOrLoadSubregisterUnfiltered(board) : GetOrLoadSubregister(board);
     if (!sub) return PeekLoaded(board);

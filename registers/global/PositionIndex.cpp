@@ -104,6 +104,8 @@ u64 LetterDigits(const TGlobalSubregister& s, const u8* fields, bool pawnScheme)
 bool Decode(const TGlobalSubregister& s, u64 index, TChessboard& board, bool pawnScheme, bool trackFigures)
 {
     for (u8& f : board.Fields) f = EMPTY;
+    // Beyond the type's last index the digits would wrap round to a position of a smaller index.
+    if (index >= s.GetIndexCount()) return false;
     int wk, bk;
     u64 rest;
     if (pawnScheme) {

@@ -255,6 +255,7 @@ struct TRootAnalysis {
     bool UsableIndications(TIndications& indications) const { return S.DeepeningNesting == 0 && AreIndicationsUsable(B, indications); }
 
     void EvaluateRootMoves(std::vector<TMove>& marked);
+    void EvaluateRootPass();
     bool UsesOwnOrder();
     bool TestBlockUsesOwnOrder(int freeFields);
     bool GateUsesOwnOrder();
@@ -291,7 +292,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         const int hint = indicated ? MatchIndication(B, indications, move) : 0;
         TWhiteMoveEvaluation r;
         MakeWhiteMoveEvaluation(r, move, 0, 255);
-        int n = EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, false, 0);
+        int n = EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, B.PliesLeft >= 17, 0);
         // A quiet move whose every escape is a pawn that never promotes: the position after it and the
         // listed pawn squares go into the first-move map (the zugzwang heuristics steer towards it).
         if (r.bPawnFieldsRecorded && B.Problem) B.Problem->RecordFirstMoveEntry(B, move, r.pawnFields.Fields, r.pawnFields.Count);
@@ -328,6 +329,21 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         AnswerCounts[extra + n].push_back(move);
         if (!r.bGivesCheck) QuietMoves[n].push_back(move);
     }
+}
+
+// The root itself, White passing, while the first-move map is empty: when every escape is a black pawn that
+// never promotes, the root gets a placeholder entry (the zugzwang heuristics then look at it). The entry only
+// steers the heuristic passes; the last pass searches every first move whatever the map holds.
+void TRootAnalysis::EvaluateRootPass()
+{
+    TProblemContext* problem = B.Problem;
+    if (!problem || (problem->FirstMoveMap && !problem->FirstMoveMap->empty()) || ShouldLeaveProbe(B)) return;
+    const bool deep = B.PliesLeft < 19 && !HasPawnReadyToPromote(B);
+    const TMove pass{};
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, pass, 0, 255);
+    EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, false, 0);
+    if (r.bPawnFieldsRecorded) problem->RecordFirstMoveEntry(B, pass, r.pawnFields.Fields, r.pawnFields.Count);
 }
 
 // The own order: ascending answer counts, in front the moves marked as intercepting and those that lead toward
@@ -522,6 +538,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     TRootAnalysis root(board, count, moves);
     std::vector<TMove> marked = root.Given;
     root.EvaluateRootMoves(marked);
+    root.EvaluateRootPass();
 
     // The node flags are the choice's, but for the chess core's own material marks.
     const u16 coreFlags = board.NodeFlags & (NF_LIGHT_MATERIAL_CANNOT_MATE | NF_BLACK_KING_ALONE);

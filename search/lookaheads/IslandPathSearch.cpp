@@ -868,13 +868,19 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
         for (int i = 0; i < result.ListedSquareCount; ++i) result.ListedSquares[i] = listed.Fields[i];
     };
     list();
-    // Without the figure's second field there is no pendulum to walk round.
+    // Without the figure's second field there is no pendulum to walk round. A search of its own for that
+    // field (`FindSeaSnakeSquareB`, from the first field and two values the caller would hand through) is
+    // not built: what it looks for, and what the two values are, is not known here, so a record without
+    // the second field is rejected (no sea snake is chosen; the search itself loses nothing).
     if (record.PendulumField1 >= 64) {
         record.PendulumField2 = NoSquare;
         return result;
     }
     const u8 figureAt = record.PendulumField2;
     record.SeaSnakeApproachField = FindSeaSnakeTargetSquare(board, record.PendulumField2, record.PendulumField1, record);
+    // A second choice of the approach field when the search finds none (`FindSeaSnakeTargetFallback`, from
+    // the board alone) is not built: which square it would take is not known here, so the record is
+    // rejected, as it is when that choice finds none either.
     if (record.SeaSnakeApproachField == NoSquare) {
         record.PendulumField2 = NoSquare;
         return result;

@@ -655,7 +655,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     }
     if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
     if (escapes == 0) return 0;
-    if (depth == 255 && !r.bMaterialAtRisk && !r.bGivesCheck && !pass &&
+    if (depth == 255 && !r.bMaterialAtRisk && !r.bGivesCheck &&
         !CanBlackOccupyFieldWithoutMateInOne(child, SquareFile(r.move.To), SquareRank(r.move.To)) && !TestMateThreatAfterBlackPass(child))
         RecordPawnFields(child, replies, count, pawnList, r);
     return (i16)escapes;

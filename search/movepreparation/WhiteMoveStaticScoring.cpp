@@ -316,15 +316,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
     const bool noBlackPawnData = D.AdvanceableBlackPawn == NoSquare && D.FirstBlackPawns.Count == 0 && D.SecondBlackPawns.Count == 0;
     if (noBlackPawnData) ScoreBlackPawnAfterMove(child, t);
     ScoreBlackPawnPlay(m, child, gives, noBlackPawnData, t, s);
-    // The node's look-ahead lists.
-    auto inList = [&](const TMove* list, int n) {
-        for (int i = 0; i < n; ++i)
-            if (IsSameMove(list[i], m)) return true;
-        return false;
-    };
-    if (inList(D.PromotionRaceMoves.data(), D.PromotionRaceCount)) t -= 5;
-    if (inList(D.MaterialWinMovesA.data(), D.MaterialWinCountA)) t += (c - risk) - 9;
-    if (inList(D.MaterialWinMovesB.data(), D.MaterialWinCountB)) t -= 2;
+    ScoreLookAheadLists(m, c, risk, t);
     // Material won back after every reply.
     if (!D.SafeCapture && !queenPromotion) {
         const bool afterQueen = B.Parent && B.Parent->LastMove.PromotionType() == FT_QUEEN;
@@ -354,17 +346,38 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         if (7 - r < B.BlackKingRank - 1) {
             const u16 n = GetReducedKingPawnMateLength(child);
             if (n != 0) {
-                const i16 d = (i16)(u32)((u32)(2240u - 80u * (u32)(n / 2)) / 28u + 20u);
-                if (d <= 128) {
-                    t -= (d - d % 16) / 4;
-                    s -= d % 16;
-                } else {
-                    t -= 32;
-                    s += (i8)(u8)(-128 - d);
-                }
+                ScoreReducedKingPawnMateLength(n, t, s);
                 if (mover == WKING && HasWhitePassedPawnBelowField(child, m.To)) t += B.BlackKingRank < 7 ? 2 : 1;
             }
         }
+    }
+}
+
+// A move the node's look-ahead searches found: a promotion race is put off, a material win brought forward
+// by what it wins over what it risks, a move of the second list put off a little; each list counts once.
+void TStaticScoring::ScoreLookAheadLists(const TMove& m, int c, int risk, int& t) const
+{
+    auto inList = [&](const TMove* list, int n) {
+        for (int i = 0; i < n; ++i)
+            if (IsSameMove(list[i], m)) return true;
+        return false;
+    };
+    if (inList(D.PromotionRaceMoves.data(), D.PromotionRaceCount)) t -= 5;
+    if (inList(D.MaterialWinMovesA.data(), D.MaterialWinCountA)) t += (c - risk) - 9;
+    if (inList(D.MaterialWinMovesB.data(), D.MaterialWinCountB)) t -= 2;
+}
+
+void ScoreReducedKingPawnMateLength(u16 n, int& t, int& s)
+{
+    if (n == 0) return;
+    // Worked on unsigned 32-bit values and read back as a signed 16-bit one, as the table's weights are.
+    const i16 d = (i16)(u32)((u32)(2240u - 80u * (u32)(n / 2)) / 28u + 20u);
+    if (d <= 128) {
+        t -= (d - d % 16) / 4;
+        s -= d % 16;
+    } else {
+        t -= 32;
+        s += (i8)(u8)(-128 - d);
     }
 }
 

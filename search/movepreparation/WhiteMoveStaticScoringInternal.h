@@ -258,6 +258,10 @@ inline bool IsCoveredByPrecalculatedData(TChessboard& b)
 
 
 
+// The reduced king-and-pawn table's mate length n as a score: the shorter the mate, the earlier; 0 (no
+// length known) changes nothing.
+void ScoreReducedKingPawnMateLength(u16 n, int& t, int& s);
+
 struct TStaticScoring {
     TChessboard& B;
     u8 Count;
@@ -294,6 +298,7 @@ struct TStaticScoring {
     void ScoreOutOfReach(const TMove& m, TChessboard& child, int& t, int& s);
     void ScorePawnRace(const TMove& m, TChessboard& child, bool gives, int& t, int& s);
     void ScoreSplitFile(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScoreLookAheadLists(const TMove& m, int c, int risk, int& t) const;
     TPawnTargets AssessTargets(TChessboard& b) const
     {
         TPawnTargets r;

@@ -487,7 +487,9 @@ void TStaticScoring::ScoreChecksAgainstRunningPawn(const TMove&, TChessboard& ch
     const u8 code = child.Fields[checker];
     const int df = SquareFile(checker) - pf, dr = SquareRank(checker);
     const bool straight = (code == WROOK || code == WQUEEN) && (dr == 0 || df == 0);
-    const bool diagonal = (code == WBISHOP || code == WQUEEN) && df != 0 && std::abs(df) == std::abs(dr);
+    // The promotion field itself lies on every line through it: a bishop standing there controls it as a
+    // queen or rook does.
+    const bool diagonal = (code == WBISHOP || code == WQUEEN) && std::abs(df) == std::abs(dr);
     const bool jump = code == WKNIGHT && ((std::abs(df) == 1 && dr == 2) || (std::abs(df) == 2 && dr == 1));
     if (!straight && !diagonal && !jump) return;
     bool controls = jump || checker == promo;

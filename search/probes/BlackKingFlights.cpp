@@ -12,6 +12,7 @@
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/LiftedBoards.h"
 
 using namespace AttackScan;
@@ -47,26 +48,6 @@ TFreeCount CountFreeAround(u64 blocked, int file, int rank)
 
 // Black figures and White's attacks, as one set, on a board with the black king lifted.
 u64 BlockedForLiftedKing(const TChessboard& lifted) { return BlackFigureSquares(lifted.Fields) | WhiteAttackedSquares(lifted); }
-
-// The distinct black figures other than king and pawns that can legally take next to their king.
-int CountBlackKingZoneDefenders(const TChessboard& b)
-{
-    u8 seen[16];
-    int count = 0;
-    AnyNeighbourFileMajor(b.BlackKingFile, b.BlackKingRank, [&](int sq) {
-        u8 list[16];
-        const u8 n = b.ListBlackFiguresAttackingFieldExceptKing(SquareFile(sq), SquareRank(sq), list);
-        for (int i = 0; i < n; ++i) {
-            const u8 s = list[i] & 63;
-            if (IsPawnOf<false>(b.Fields[s])) continue;
-            bool known = false;
-            for (int j = 0; j < count; ++j) known |= seen[j] == s;
-            if (!known && count < 16) seen[count++] = s;
-        }
-        return false;
-    });
-    return count;
-}
 
 // A white queen on `queen` comes to bear on the squares around the black king.
 bool DoesQueenReachKingZone(const TChessboard& b, int queen)
@@ -226,7 +207,8 @@ private:
         if (x >= 3) return false;
         if (WhiteFigures() < 3 && WhiteQueensAndRooks() < 2) return false;
         if (x == 1) return true;
-        if (CountBlackKingZoneDefenders(B) >= 1) return false;
+        TFieldList<23> defenders;
+        if (ListBlackDefendersOfBlackKingZoneExceptPawns(B, defenders) >= 1) return false;
         return DoesAnyWhiteQueenReachKingZone(B);
     }
 

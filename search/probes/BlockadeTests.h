@@ -17,3 +17,14 @@ bool IsBlackBlockadedAtPawnFronts(const TChessboard& board, TFieldList<23>& quee
 // The same for the figures; every black pawn is stopped on its way to the first rank, whatever white
 // unit it takes on the way.
 bool IsBlackBlockadedAlongPawnPaths(const TChessboard& board);
+
+// Whether the global register may answer a position of more than five men besides the kings: only custom
+// position types cover them, blockades with the white queen lifted.
+enum class TBigMaterialCoverage : u8 {
+    NoBlockade,    // no blockade (or, away from the root, no capture or promotion made one): no custom type
+    TypeLeft,      // away from the root, the white queen is gone or the capture took a blocking unit that
+                   // was not an undefended blocking pawn: the position left its type
+    MayBeCovered,  // a custom type may hold it
+};
+// The blockade test is left out under SH_SINGLEQUEENMATE (a board whose heuristics were reset has none).
+TBigMaterialCoverage ClassifyBigMaterialCoverage(const TChessboard& board);

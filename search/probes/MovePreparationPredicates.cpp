@@ -6,6 +6,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/FieldGeometry.h"
+#include "search/probes/LineOfPlayTracing.h"
 #include "search/boardfacts/KingZoneFieldTests.h"
 #include "search/probes/SweepingRookLookAheads.h"
 #include "search/boardfacts/AttackAndReach.h"
@@ -196,26 +197,8 @@ bool HasSafeWhitePromotionStep(const TChessboard& board)
 
 bool IsFigureFromRecentBlackPawn(const TChessboard& board, i8 field)
 {
-    if (board.PliesLeft == board.RootPliesLeft && (!board.Parent || !board.Problem || !board.Problem->ContinuationAnalysisActive))
-        return false;
-    if (!board.Parent) return false;
-    int s = field;
-    if (board.LastMove.To == s) {
-        s = board.LastMove.From;
-        if (board.Parent->Fields[s] == BPAWN) return true;
-    }
-    const TChessboard* p = board.Parent;
-    for (int round = 0; round < 6; ++round) {
-        const TChessboard* g = p->Parent;
-        if (!g) return false;
-        if (g->LastMove.To == s) {
-            s = g->LastMove.From;
-            if (g->Parent && g->Parent->Fields[s] == BPAWN) return true;
-        }
-        p = g->Parent;
-        if (!p) return false;
-    }
-    return false;
+    // The board's own last move and six more black moves up the line.
+    return FindBlackPawnMoveBoard(board, field, 6) != nullptr;
 }
 
 bool HasUndefendedListedFigureNearField(const TChessboard& board, i8 field)

@@ -178,26 +178,6 @@ TLightVerdict LightMaterialVerdict(TChessboard& e, bool bReplyCaptured, bool bMo
     return s < t ? kNoMate : kAbandon;
 }
 
-// The tests of the coverage rule for more than five men: whether the precalculated data may answer the
-// position at all (its type is a custom one, a blockade with the white queen lifted).
-bool MayBigMaterialBeCovered(const TChessboard& e)
-{
-    const bool captured = e.Parent && e.Parent->Fields[e.LastMove.To & 63] != EMPTY;
-    const bool promoted = e.LastMove.PromotionType() != 0;
-    const bool root = e.PliesLeft == e.RootPliesLeft;
-    if (!(e.Heur & SH_SINGLEQUEENMATE)) {
-        if (!root && !captured && !promoted) return false;
-        if (!IsBlockadeWithoutWhiteQueen(e, 0) && !IsBlockadeWithoutWhiteQueen(e, 1)) return false;
-    }
-    if (!root) {
-        if (e.WhiteQueens == 0) return false;
-        const TSearchStateData* d = e.PlyStack ? &e.PlyStack->SearchState.Data : nullptr;
-        if (captured && d && d->BlockingUnitFields.Contains(e.LastMove.To) && !d->UndefendedBlockingPawnFields.Contains(e.LastMove.To))
-            return false;
-    }
-    return true;
-}
-
 // The mate kind of a key move (0 when it does not mate or the window cannot tell).
 u8 MateKindOfMove(const TChessboard& board, const TMove& move)
 {
@@ -265,7 +245,7 @@ i16 ScoreWhiteMoveByGlobalRegister(TChessboard& board, const TMove& move)
         TGlobalSubregister* sub = nullptr;
         if (HasNoCastlingOrEnPassantRights(e)) {
             const int men = MenBesidesKings(e);
-            if (men >= 1 && (men <= 5 || MayBigMaterialBeCovered(e))) sub = GetOrLoadSubregisterUnfiltered(e);
+            if (men >= 1 && (men <= 5 || ClassifyBigMaterialCoverage(e) == TBigMaterialCoverage::MayBeCovered)) sub = GetOrLoadSubregisterUnfiltered(e);
         }
         if (!sub) {
             e.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;

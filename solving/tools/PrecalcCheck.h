@@ -27,6 +27,9 @@ struct TPrecalcCheckUi {
     std::function<TPrecalcAnswer(const std::wstring& text, const std::wstring& caption, TPrecalcButtons buttons, TPrecalcIcon icon)> Ask;
     std::function<void(const std::wstring& text)> SetStatus;
     std::function<void()> Repaint;
+    // Paints the window at once, not merely marks it for painting (a text that must show while a long step
+    // runs on the GUI thread); empty: Repaint.
+    std::function<void()> PaintNow;
 };
 
 // The fix mode of a run.

@@ -17,7 +17,7 @@
 #include "registers/global/MaxMateIndexes.h"
 #include "solving/progress/ProgressPanelTexts.h"
 #include "registers/global/PositionIndex.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/probes/BlockadeTests.h"
 #include "search/boardfacts/LegalityFilters.h"
 
 namespace {
@@ -56,6 +56,12 @@ void SetStatus(const TPrecalcCheckUi& ui, const std::wstring& text)
 void Repaint(const TPrecalcCheckUi& ui)
 {
     if (ui.Repaint) ui.Repaint();
+}
+
+void PaintNow(const TPrecalcCheckUi& ui)
+{
+    if (ui.PaintNow) ui.PaintNow();
+    else Repaint(ui);
 }
 
 std::wstring NoTypeInformation()
@@ -205,8 +211,7 @@ bool PastePositionOfTypeByIndex(TChessboard& displayed, const std::string& text,
         Inform(ui, NoTypeInformation());
         return false;
     }
-    // The decoding itself refuses an index beyond the type: it stands for no position.
-    if (index >= type.Get()->GetIndexCount()) return false;
+    // The index is not compared with the type's count here: the decoding refuses an index beyond the type.
     TChessboard decoded = displayed;
     if (!DecodeOfType(*type.Get(), index, decoded) || !TakeDecodedPosition(displayed, decoded)) return false;
     Repaint(ui);
@@ -272,23 +277,13 @@ void ShowPrecalculatedResultForPosition(TChessboard& board, const TPrecalcCheckU
     try {
         const bool valid = board.CheckPositionValidity(true);
         if (valid && board.BlackKingChecker < 0) {
+            // Shown while the type loads, which may take a while on the GUI thread.
             SetStatus(ui, L"Odczyt danych prekalkulowanych dla tego typu pozycji...");
-            Repaint(ui);
+            PaintNow(ui);
             const int men = white + black - 2;
-            bool bLookUp = men >= 1 && men <= 5;
-            if (men > 5) {
-                const bool start = board.PliesLeft == board.RootPliesLeft;
-                const bool captured = board.Parent && board.Parent->Fields[board.LastMove.To] != 0;
-                const bool promoted = board.LastMove.PromotionType() != 0;
-                bLookUp = (start || captured || promoted) && (IsBlockadeWithoutWhiteQueen(board, 0) || IsBlockadeWithoutWhiteQueen(board, 1));
-                if (bLookUp && !start) {
-                    const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-                    if (board.WhiteQueens == 0) bLookUp = false;
-                    else if (captured && d && d->BlockingUnitFields.Contains(board.LastMove.To) &&
-                             !d->UndefendedBlockingPawnFields.Contains(board.LastMove.To))
-                        bLookUp = false;
-                }
-            }
+            // More than five men: only a custom type, a blockade with the white queen lifted (the heuristics
+            // were reset above, so the blockade is always tested).
+            const bool bLookUp = men >= 1 && (men <= 5 || ClassifyBigMaterialCoverage(board) == TBigMaterialCoverage::MayBeCovered);
             TTypeReference type(board);
             TGlobalSubregister* sub = bLookUp ? type.Get() : nullptr;
             if (sub) board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;

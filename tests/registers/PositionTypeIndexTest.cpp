@@ -100,6 +100,19 @@ TEST(PositionIndex, DecodersRejectIndexesOfNoPosition)
     EXPECT_FALSE(IndexToBoard(q, (u64)(40 * 64 + 40) * 10 + 0, board)) << "queen on the black king's field";
     const TGlobalSubregister p(PosTypeToMaterialKey("P"));
     EXPECT_FALSE(IndexToBoardMapped(p, (u64)(0 * 64 + 9) * 32 + 0, board));
+    // An index at or beyond the type's count stands for no position, though its digits taken modulo the
+    // count would name the position of a smaller index; every decoder of the type refuses it.
+    for (const TGlobalSubregister* s : {&q, &p}) {
+        u64 some = 20000;
+        while (!(s->m_bHasPawns ? IndexToBoardMapped(*s, some, board) : IndexToBoard(*s, some, board))) ++some;
+        const u64 count = s->GetIndexCount();
+        for (const u64 index : {count, count + some, count * 64 + some}) {
+            EXPECT_FALSE(IndexToBoard(*s, index, board)) << s->m_sPosType << " " << index;
+            EXPECT_FALSE(IndexToBoardMapped(*s, index, board)) << s->m_sPosType << " " << index;
+            EXPECT_FALSE(IndexToBoardKingOn10Fields(*s, index, board)) << s->m_sPosType << " " << index;
+            EXPECT_FALSE(IndexToBoardKingOn32Fields(*s, index, board)) << s->m_sPosType << " " << index;
+        }
+    }
 }
 
 // Every index that decodes to a board encodes back to itself (types without repeated letters), and

@@ -17,6 +17,7 @@ struct TRecordingUi {
     std::vector<std::wstring> Messages;
     std::vector<TPrecalcAnswer> Answers;
     std::wstring Status;
+    std::vector<std::wstring> Painted;  // the status text at each paint made at once
     TPrecalcCheckUi Ui()
     {
         TPrecalcCheckUi ui;
@@ -28,6 +29,7 @@ struct TRecordingUi {
             return a;
         };
         ui.SetStatus = [this](const std::wstring& text) { Status = text; };
+        ui.PaintNow = [this] { Painted.push_back(Status); };
         return ui;
     }
 };
@@ -163,9 +165,11 @@ TEST_F(RegisterBrowsing, PastedIndexSelectsItsPosition)
         EXPECT_FALSE(PastePositionOfTypeByIndex(board, text, ui.Ui())) << text;
         EXPECT_EQ(ui.Messages.back(), L"Expected a integer number") << text;
     }
-    // Kings side by side (index 0) and an index beyond the type decode to no position.
+    // Kings side by side (index 0) and an index beyond the type decode to no position, also one whose
+    // digits would wrap round to the decodable index.
     EXPECT_FALSE(PastePositionOfTypeByIndex(board, "0", ui.Ui()));
     EXPECT_FALSE(PastePositionOfTypeByIndex(board, "18446744073709551615", ui.Ui()));
+    EXPECT_FALSE(PastePositionOfTypeByIndex(board, std::to_string(m_Shape->GetIndexCount() + index), ui.Ui()));
     EXPECT_EQ(PlacementOfFields(board.Fields), PlacementOfFields(kept.Fields));
 }
 
@@ -216,6 +220,8 @@ TEST_F(RegisterBrowsing, StatusLineAfterAnEditShowsMaterialAndVerdict)
     ShowPrecalculatedResultForPosition(board, ui.Ui());
     EXPECT_EQ(ui.Status, L"2+1  DB: #3");
     EXPECT_TRUE(board.NodeFlags & NF_GLOBAL_REGISTER_COVERED);
+    // The loading text was painted at once, before the look-up.
+    EXPECT_EQ(ui.Painted, (std::vector<std::wstring>{L"Odczyt danych prekalkulowanych dla tego typu pozycji..."}));
 
     TChessboard check = BoardFromPlacement("4k3/8/8/8/8/8/8/4RK2");
     check.PliesLeft = check.RootPliesLeft = 9;

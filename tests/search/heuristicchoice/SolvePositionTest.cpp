@@ -16,6 +16,7 @@
 #include "search/probes/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "tests/search/QuickKeySets.h"
 #include "tests/search/SearchTestSupport.h"
@@ -507,6 +508,50 @@ TEST(SolvePositionRootList, ATablebaseThatKnowsTheResultOrdersEveryMoveOfTheGene
             EXPECT_NE(r.Returned[0].Promotion & 0x80, 0) << MoveName(r.Returned[0]) << " is no move of few answers";
         }
     }
+}
+
+// The black pieces are jammed in the corner and every escape is a pawn step that never promotes, with the
+// white king on c2 guarding d1 and d2. Given only the knight's moves (none of which keeps the jam), the
+// root's own evaluation as if White passed enters a placeholder in the first-move map, and the choice adds
+// SH_ZUGZWANG; given every move, Kc2-c1 keeps the jam and enters itself, and no placeholder follows.
+TEST(SolvePositionRootList, AJammedRootWithoutAQuietKeeperEntersAPlaceholder)
+{
+    const char* fen = "8/7p/6N1/p7/P7/6b1/2K1ppp1/4krrb w - - 0 1";
+    const u32 placeholder = FirstMoveKey(TMove{});
+    {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 16, error)) << error;
+        TMove all[MaxMovesPerPosition], moves[MaxMovesPerPosition];
+        const u8 total = GenerateFullWhiteMoveList(p.Root(), all);
+        u8 n = 0;
+        for (int i = 0; i < total; ++i)
+            if (all[i].From == Sq("g6")) moves[n++] = all[i];
+        ASSERT_GT(n, 0);
+        i32 out = 0;
+        EXPECT_GT(SolvePosition(p.Root(), n, moves, out), 0);
+        ASSERT_NE(p.Problem.FirstMoveMap, nullptr);
+        ASSERT_EQ(p.Problem.FirstMoveMap->size(), 1u);
+        EXPECT_EQ(p.Problem.FirstMoveMap->begin()->first, placeholder);
+        EXPECT_FALSE(p.Problem.HasRealFirstMoveEntry());
+        EXPECT_EQ(p.Problem.FirstMoveRecords.at(placeholder).Reference.Fields[Sq("c2")], WKING);
+        EXPECT_NE(p.Root().Heur & SH_ZUGZWANG, 0u);
+    }
+    {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 16, error)) << error;
+        RunSolvePosition(p);
+        ASSERT_NE(p.Problem.FirstMoveMap, nullptr);
+        EXPECT_TRUE(p.Problem.IsMoveInFirstMoveMap(TMove{Sq("c2"), Sq("c1"), 0, 0}));
+        EXPECT_EQ(p.Problem.FirstMoveMap->count(placeholder), 0u);
+    }
+    // Too short for the deepest look at the root: nothing is entered.
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(fen, 10, error)) << error;
+    RunSolvePosition(p);
+    EXPECT_TRUE(!p.Problem.FirstMoveMap || p.Problem.FirstMoveMap->empty());
 }
 
 }  // namespace
