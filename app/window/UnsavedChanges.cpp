@@ -13,6 +13,7 @@
 #include "app/window/ProblemNumberBox.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
+#include "solving/control/SolvingWindow.h"
 
 TProblemSnapshot SavedProblemSnapshot;
 
@@ -45,6 +46,12 @@ void RemoveFromViewedHistory(int32_t id)
 bool DropNewProblem()
 {
     const int32_t id = GetCurrentProblemId();
+    // A thread still ending on the problem (its solve is over, its report on the way) ends before the problem
+    // goes; the window answers meanwhile.
+    for (const ULONGLONG start = GetTickCount64(); IsSolveThreadAlive(id) && GetTickCount64() - start < 10000;) {
+        PumpMainWindowMessages();
+        Sleep(1);
+    }
     RemoveFromViewedHistory(id);
     // Nothing may show the problem while it goes.
     DisplayedChessboard = nullptr;

@@ -49,6 +49,12 @@ struct TSolveThreadEntry {
     TProblemContext* Problem = nullptr;
 };
 std::map<int32_t, TSolveThreadEntry> SolveThreads;
+// Cleared when SolveThreads is destroyed at the process's end: a problem freed after that (a static one) has no
+// entry to forget.
+std::atomic<bool> bRegistryAlive{true};
+struct TRegistryEndMark {
+    ~TRegistryEndMark() { bRegistryAlive = false; }
+} RegistryEndMark;
 // The thread that installed the window's hooks: the one that owns SolveThreads.
 std::atomic<u64> RegistryThreadId{0};
 // How long the release of a problem waits for a thread that still works on it.
@@ -150,7 +156,7 @@ void JoinSolveThread(int32_t problemId)
 // waited for, within a bound, and then is never touched again whatever it does.
 void ForgetSolveThreadsOfProblem(TProblemContext& problem)
 {
-    if (GetOwnThreadId() != RegistryThreadId.load()) return;
+    if (!bRegistryAlive.load() || GetOwnThreadId() != RegistryThreadId.load()) return;
     for (auto it = SolveThreads.begin(); it != SolveThreads.end();) {
         TSolveThreadEntry& entry = it->second;
         if (entry.Problem != &problem) {
