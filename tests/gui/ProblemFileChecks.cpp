@@ -336,14 +336,14 @@ void CheckDuplicateQuestionAtQuit(const std::wstring& program, const std::wstrin
     TProgramRun run(program, folder, L"kings.cp");
     if (!run.Window()) return;
     TScenario s(run, folder);
-    s.Post(CMD_NEW_PROBLEM);
-    PumpFor(500);
-    // An edit makes the new problem the file's position: the white king from e1 to d1.
+    // The new problem, then an edit that makes it the file's position: the white king from e1 to d1. Each is
+    // handled to its end before the next.
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_NEW_PROBLEM, 0, SMTO_NORMAL, 10000, &result);
     for (const auto& [message, square] : {std::pair<UINT, const char*>{WM_LBUTTONDOWN, "e1"}, {WM_LBUTTONUP, "d1"}}) {
         const RECT r = SquareRect(square);
-        DWORD_PTR result = 0;
         SendMessageTimeoutW(run.Window(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
-                            MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2), SMTO_NORMAL, 3000, &result);
+                            MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2), SMTO_NORMAL, 10000, &result);
     }
     PostMessageW(run.Window(), WM_CLOSE, 0, 0);
     HWND question = s.WaitForDialog();
