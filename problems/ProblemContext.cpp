@@ -1,6 +1,7 @@
 #include "problems/ProblemContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -106,8 +107,15 @@ TProblemContext::TProblemContext(const TProblemContext& source)
     PendingRequests = 0;
 }
 
+namespace {
+std::atomic<TProblemReleasedHook> ProblemReleasedHook{nullptr};
+}  // namespace
+
+TProblemReleasedHook SetProblemReleasedHook(TProblemReleasedHook hook) { return ProblemReleasedHook.exchange(hook); }
+
 TProblemContext::~TProblemContext()
 {
+    if (const TProblemReleasedHook hook = ProblemReleasedHook.load()) hook(*this);
     ReleaseStartBoard();
     if (ProbeLog) std::fclose(ProbeLog);
     ProbeLog = nullptr;

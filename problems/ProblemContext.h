@@ -95,6 +95,11 @@ using TDefenceCallback = void (*)(u32 move, const char* text, u32 problemId, con
 // the board afterwards. False when the user declines (or the dialog could not be shown).
 class TProblemContext;
 using TAskHeuristicsCallback = bool (*)(TChessboard& board, u8 count, const TMove* moves);
+// Called first in the destructor of every problem, on the thread that frees it: the solving control forgets
+// the threads it registered for the problem, so that no registry entry ever names a problem that is gone.
+using TProblemReleasedHook = void (*)(TProblemContext& problem);
+// Installs the hook (nullptr: none); returns the one installed before.
+TProblemReleasedHook SetProblemReleasedHook(TProblemReleasedHook hook);
 // Called with the problem before each further pass of a solve while a window shows the progress.
 using TPassHook = void (*)(TProblemContext& problem);
 // Called by the solve drivers (from any solve thread) for each verdict a pass gives a first move: result 1

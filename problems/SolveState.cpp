@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/System.h"
+
 namespace {
 
 // Holds the spin byte for the lifetime of the guard.
@@ -32,10 +34,22 @@ void TSolveState::CopyFrom(const TSolveState& source)
 void TSolveState::LockSpin()
 {
     // The sections under the spin byte are a few stores long; yielding only guards against a holder
-    // that was preempted.
+    // that was preempted. A byte still set after SpinTakeOverMs has no holder that will ever clear it
+    // (nothing but these sections takes it): the caller takes it over, with a line in the program log,
+    // rather than spin for ever (on the window's thread that would hang the program).
     unsigned spins = 0;
+    uint64_t since = 0;
     while (Spin.exchange(1, std::memory_order_acquire) != 0) {
-        if (++spins % 1024 == 0) std::this_thread::yield();
+        if (++spins % 1024 != 0) continue;
+        std::this_thread::yield();
+        const uint64_t now = GetTickCountMs();
+        if (since == 0) {
+            since = now;
+        } else if (now - since >= SpinTakeOverMs) {
+            SpinTakeOvers.fetch_add(1, std::memory_order_relaxed);
+            WriteProgramLogLine("Solve state: its lock stayed taken for 2 s with no holder; taken over");
+            return;
+        }
     }
 }
 

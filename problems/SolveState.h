@@ -9,6 +9,7 @@
 // pause or a skip request that meets a stop leaves the stop as it is.
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 #include "core/Types.h"
 
@@ -52,7 +53,12 @@ public:
     }
     void CopyFrom(const TSolveState& source);
 
+    // Takes the spin byte. A byte that stays set for SpinTakeOverMs (no section under it lasts more than a
+    // few stores) is taken over with a log line: no caller, the window's thread above all, spins for ever.
     void LockSpin();
+    static constexpr uint64_t SpinTakeOverMs = 2000;
+    // Process-wide count of such take-overs (the log line's count, for the tests).
+    static inline std::atomic<u32> SpinTakeOvers{0};
     void UnlockSpin() { Spin.store(0, std::memory_order_release); }
 
     u8 GetState() const { return State.load(std::memory_order_acquire); }

@@ -95,7 +95,14 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
     }
     ApplyEditRecord(*CurrentProblem, record, !bSolving);
     from.pop_back();
-    if (!bSolving) AfterStartPositionChange();
+    if (!bSolving) {
+        AfterStartPositionChange();
+        // The status line spoke of the position before the undo or redo: in the position-setting mode it
+        // shows the material (and the precalculated verdict) of the position now set, as after every edit;
+        // otherwise it has nothing left to say.
+        if (IsInPositionSettingMode()) ShowPrecalculatedResultForDisplayedBoard();
+        else SetStatusText(L"");
+    }
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
 }
@@ -209,7 +216,7 @@ void TakeBackMove(bool bClearStatus, bool bNoLookup)
     const int depth = (int)shown->RootPliesLeft - (int)shown->PliesLeft;
     if (depth <= 0 || !shown->Parent) return;
     GetRedoMoveList(-1).push_back(GetLastMoveString(*shown));
-    if (depth == 1) {
+    if (depth == 1 || shown->Parent == CurrentProblem->StartBoard) {
         PlayModeAtStart = true;
         SetDisplayedChessboard(CurrentProblem->StartBoard, false, bNoLookup);
     } else {

@@ -149,6 +149,8 @@ void ReloadOpenProblemFile()
                                      L"\u0444\u0430\u0439\u043b\u0443..."));
     InvalidateMainWindow();
     const std::wstring path = TheOpenFile.FileName;
+    // The old problems go with the backup: every thread that worked on one has ended and is forgotten first.
+    StopAllSolvers();
     TProblemFile backup(std::move(TheOpenFile));
     ClearPerFileState();
     // The problems found name ids of the file as it was.

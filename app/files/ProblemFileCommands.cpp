@@ -126,7 +126,7 @@ std::wstring StartMergeCommand()
 {
     // The regression test walks the open file's problems too: it must have ended before any is deleted.
     if (!StopSolvesAndWaitForThreads(true)) return std::wstring();
-    if (AskToSaveChanges(false) != 0) return std::wstring();
+    if (AskToSaveChanges(false) > 0) return std::wstring();
     const std::wstring name = ShowOpenFileDialog(L"cp");
     if (name.empty()) return name;
     ClearPerFileState();
@@ -191,7 +191,11 @@ bool ConfirmReplaceExistingFile(const std::wstring& name)
 
 bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
 {
-    if (!IsAnySolveThreadRunning(bIncludeRegressionTest)) return true;
+    // Threads that have ended are forgotten as well: the registry may not name a problem that goes next.
+    if (!IsAnySolveThreadRunning(bIncludeRegressionTest)) {
+        StopAllSolvers();
+        return true;
+    }
     if (!AskYesNo(SelectLanguageText(
             L"Wszystkie trwaj\u0105ce w\u0105tki szukania mata zostan\u0105 zatrzymane.\nCzy chcesz kontynuowa\u0107?",
             L"All pending threads of mate search will be stopped.\nDo you want to continue?",
@@ -214,7 +218,7 @@ std::wstring ShowSaveFileDialog(std::wstring extension) { return ShowFileDialog(
 void OpenProblemFile(const std::wstring* path, bool bCreateNew)
 {
     if (!StopSolvesAndWaitForThreads(true)) return;
-    if (AskToSaveChanges(false) != 0) return;
+    if (AskToSaveChanges(false) > 0) return;
     const std::wstring name = path ? *path : bCreateNew ? ShowSaveFileDialog(L"cp") : ShowOpenFileDialog(L"cp");
     if (name.empty()) return;
     ClearPerFileState();

@@ -7,18 +7,8 @@ uint16_t GetStipulationMoves(const TProblemContext& problem) { return (uint16_t)
 
 void TakeProblemSnapshot(TProblemSnapshot& snapshot, const TProblemContext* problem, bool bNewProblem)
 {
-    if (bNewProblem) {
-        snapshot.Type = -1;
-        snapshot.Moves = 0;
-        snapshot.Description = L"New Problem";
-        snapshot.IsNewProblem = true;
-        snapshot.Tags.clear();
-        snapshot.Variants.clear();
-        snapshot.SortIndications.clear();
-        return;
-    }
+    snapshot.IsNewProblem = bNewProblem;
     if (!problem) return;
-    snapshot.IsNewProblem = false;
     snapshot.Moves = GetStipulationMoves(*problem);
     snapshot.Type = problem->Type;
     snapshot.Description = problem->Description;

@@ -9,7 +9,7 @@
 #include "problems/ProblemContext.h"
 
 struct TProblemSnapshot {
-    int32_t Type = 0;  // -1 marks a new problem, which always counts as changed
+    int32_t Type = 0;
     uint16_t Moves = 0;
     std::wstring Description;
     std::array<uint8_t, 64> StartSquares{};
@@ -17,14 +17,15 @@ struct TProblemSnapshot {
     std::set<std::wstring> Tags;
     TVariantMap Variants;
     TSortIndicationMap SortIndications;
+    // A new, never saved problem: it counts as changed once it differs from what the new-problem command made.
     bool IsNewProblem = false;
 };
 
 // n of the stipulation in moves: (plies + 1) / 2.
 uint16_t GetStipulationMoves(const TProblemContext& problem);
 
-// Fills the snapshot from the problem; with bNewProblem it describes a new, never saved problem. A null
-// problem without bNewProblem leaves the snapshot as it was.
+// Fills the snapshot from the problem; with bNewProblem it describes a new, never saved problem as it was made.
+// A null problem leaves the snapshot as it was (with bNewProblem it is only marked new).
 void TakeProblemSnapshot(TProblemSnapshot& snapshot, const TProblemContext* problem, bool bNewProblem);
 // True when the problem differs from the snapshot in anything the file keeps.
 bool DiffersFromSnapshot(const TProblemSnapshot& snapshot, const TProblemContext& problem);

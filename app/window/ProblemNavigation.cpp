@@ -180,7 +180,9 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     }
     if (bReleased) SetStatusText(NavigationStatusText);
     PlayModeAtStart = true;
-    if (AskToSaveChanges(bOkCancel) != 0) {
+    // A new problem dropped by the answer No is left all the same: the move goes on from its place.
+    const int32_t leftId = CurrentProblem->Id;
+    if (AskToSaveChanges(bOkCancel) > 0) {
         NavigationStatusText.clear();
         InvalidateMainWindow();
         return;
@@ -193,9 +195,9 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     if (!bAbsolute) {
         CloseProblemNumberBox();
         if (target < 0) {
-            if (const auto previous = FindPreviousProblemId(TheOpenFile.Problems, currentId))
+            if (const auto previous = FindPreviousProblemId(TheOpenFile.Problems, leftId); previous && *previous != CurrentProblem->Id)
                 MakeCurrent(*previous, bRecordView);
-        } else if (const auto next = FindNextProblemId(TheOpenFile.Problems, currentId)) {
+        } else if (const auto next = FindNextProblemId(TheOpenFile.Problems, leftId)) {
             MakeCurrent(*next, bRecordView);
         } else {
             SetStatusText(NavigationStatusText);
@@ -229,7 +231,8 @@ bool InsertProblemUnderNextFreeId()
         }
         SetStatusText(L"");
     }
-    if (AskToSaveChanges(bOkCancel) != 0) return false;
+    // No drops a new problem, and the new one is made all the same.
+    if (AskToSaveChanges(bOkCancel) > 0) return false;
     const int32_t id = NextFreeOpenProblemId();
     MainVariantRunState = 0;
     WaitForMovePresentation();

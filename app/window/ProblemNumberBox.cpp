@@ -69,7 +69,7 @@ void ShowProblemComboBox(bool bList)
 {
     // While the problem is solved its changes can be saved, not discarded: a discard rewrites the position
     // under the running solve (or frees a new problem it uses).
-    if (AskToSaveChanges(IsCurrentProblemBeingSolved()) != 0 || ProblemComboBox || TheOpenFile.Problems.empty()) return;
+    if (AskToSaveChanges(IsCurrentProblemBeingSolved()) > 0 || ProblemComboBox || TheOpenFile.Problems.empty()) return;
     const int width = ((int)std::to_string(TheOpenFile.Problems.rbegin()->first).size() + 2) * 10 + (bList ? 250 : 0);
     int left = ProblemNumberRect.left, right = 0, top = ProblemNumberRect.top + 2, height = 0;
     if (!bList) {

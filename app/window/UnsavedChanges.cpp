@@ -12,6 +12,8 @@
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNumberBox.h"
 #include "solving/SolvingControl.h"
+#include "solving/StatusText.h"
+#include "solving/control/SolvingWindow.h"
 
 TProblemSnapshot SavedProblemSnapshot;
 
@@ -44,6 +46,12 @@ void RemoveFromViewedHistory(int32_t id)
 bool DropNewProblem()
 {
     const int32_t id = GetCurrentProblemId();
+    // A thread still ending on the problem (its solve is over, its report on the way) ends before the problem
+    // goes; the window answers meanwhile.
+    for (const ULONGLONG start = GetTickCount64(); IsSolveThreadAlive(id) && GetTickCount64() - start < 10000;) {
+        PumpMainWindowMessages();
+        Sleep(1);
+    }
     RemoveFromViewedHistory(id);
     // Nothing may show the problem while it goes.
     DisplayedChessboard = nullptr;
@@ -112,7 +120,11 @@ int8_t SaveChangesNow()
 int8_t AskToSaveChanges(bool bOkCancel)
 {
     switch (AskSaveAnswer(bOkCancel)) {
-    case TSaveAnswer::NoChanges: return 0;
+    case TSaveAnswer::NoChanges:
+        // A new problem nobody touched holds nothing to save or to ask about: it goes as the answer No would
+        // take it, unless its solve still runs (then it stays, as with OK/Cancel).
+        if (!SavedProblemSnapshot.IsNewProblem || !CurrentProblem || bOkCancel) return 0;
+        break;
     case TSaveAnswer::Cancel: return 1;
     case TSaveAnswer::Save: return SaveChangesNow();
     case TSaveAnswer::Discard: break;
@@ -120,8 +132,11 @@ int8_t AskToSaveChanges(bool bOkCancel)
     // The moves taken back belong to the edited position: the restored one may not allow them.
     GetRedoMoveList(-1).clear();
     const bool bDropped = RevertCurrentProblem();
+    // The status line spoke of the position that is gone (its material, its result).
+    SetStatusText(L"");
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
+    // -1: the new problem was dropped. The caller goes on all the same: No means "go on without saving".
     return bDropped ? -1 : 0;
 }
 
@@ -146,10 +161,11 @@ bool CanCloseProgram()
 {
     const TSaveAnswer changes = AskSaveAnswer(false);
     if (changes == TSaveAnswer::Cancel) return false;
-    // Nothing is carried out before this answer: No to it must not have cost the edits. Nor are discarded
-    // changes reverted at all: a new problem would be dropped, and freed, while its solve still runs.
-    if (!ConfirmQuitWhileSolving()) return false;
-    return changes != TSaveAnswer::Save || SaveChangesNow() == 0;
+    // Yes saves at once, whatever the next answer: a No to quitting keeps the program, and the save stands. A
+    // save that failed keeps the program too. Discarded changes are not reverted at all: a new problem would
+    // be dropped, and freed, while its solve still runs.
+    if (changes == TSaveAnswer::Save && SaveChangesNow() != 0) return false;
+    return ConfirmQuitWhileSolving();
 }
 
 void ShowErrorBox(HWND owner, const std::string& text)

@@ -40,12 +40,25 @@ namespace {
 TSolvingWindowHooks Hooks;
 
 // Solve threads by problem id. Only the GUI thread adds, joins and removes entries; a thread that is still
-// listed keeps its problem from a second start and from being freed.
+// listed keeps its problem from a second start. An entry outlives its thread until it is reaped, and a problem
+// may be freed once its thread has ended: the entry goes with the problem (ForgetSolveThreadsOfProblem), so
+// that no entry ever names a problem that is gone. Problem is null only for a thread that still ran when its
+// problem was freed (it was stopped first, and is never touched again).
 struct TSolveThreadEntry {
     std::unique_ptr<TPlatformThread> Thread;
     TProblemContext* Problem = nullptr;
 };
 std::map<int32_t, TSolveThreadEntry> SolveThreads;
+// Cleared when SolveThreads is destroyed at the process's end: a problem freed after that (a static one) has no
+// entry to forget.
+std::atomic<bool> bRegistryAlive{true};
+struct TRegistryEndMark {
+    ~TRegistryEndMark() { bRegistryAlive = false; }
+} RegistryEndMark;
+// The thread that installed the window's hooks: the one that owns SolveThreads.
+std::atomic<u64> RegistryThreadId{0};
+// How long the release of a problem waits for a thread that still works on it.
+constexpr u32 kProblemReleaseWaitMs = 3000;
 std::atomic<u32> Generation{0};
 // Solve threads between their start and their report; SolveRunning says whether there is any.
 std::atomic<int> RunningSolveThreads{0};
@@ -136,6 +149,31 @@ void JoinSolveThread(int32_t problemId)
     if (found == SolveThreads.end()) return;
     found->second.Thread->Join();
     SolveThreads.erase(found);
+}
+
+// A problem is being freed: the registry forgets its threads. One that has ended goes at once; one that still
+// runs (no window command frees a problem being solved, so only a thread in its last steps) is stopped and
+// waited for, within a bound, and then is never touched again whatever it does.
+void ForgetSolveThreadsOfProblem(TProblemContext& problem)
+{
+    if (!bRegistryAlive.load() || GetOwnThreadId() != RegistryThreadId.load()) return;
+    for (auto it = SolveThreads.begin(); it != SolveThreads.end();) {
+        TSolveThreadEntry& entry = it->second;
+        if (entry.Problem != &problem) {
+            ++it;
+            continue;
+        }
+        if (!entry.Thread->Join(0)) {
+            problem.SolveState.StopAllThreads();
+            if (!entry.Thread->Join(kProblemReleaseWaitMs)) {
+                WriteProgramLogLine("Solving control: a problem was freed while its thread still ran");
+                entry.Problem = nullptr;
+                ++it;
+                continue;
+            }
+        }
+        it = SolveThreads.erase(it);
+    }
 }
 
 // Forgets the threads that have ended; true when the problem's thread still runs.
@@ -595,6 +633,8 @@ std::atomic<uint8_t> MainVariantRunState{0};
 void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks)
 {
     Hooks = hooks;
+    RegistryThreadId = GetOwnThreadId();
+    SetProblemReleasedHook(ForgetSolveThreadsOfProblem);
     // The analyses hand their ends over to the window through this control.
     SetBestDefenceReportHook(ShowBestDefenceReport);
     SetContinuationReportHook(ShowContinuationReport);
@@ -709,10 +749,10 @@ bool StartSolvingNow(bool bAllSolutions)
         if (!displayed || !displayed->PlyStack || displayed->PliesLeft == 0) return false;
         const bool bWhiteToMove = displayed->IsWhiteToMove();
         MarkProblemSolving(true, problem->Id);
-        if (bWhiteToMove) {
-            problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
-            displayed->RootPliesLeft = displayed->PliesLeft;
-        }
+        // The board keeps its plies at the root of the game: the analysis searches from it as its own root
+        // only while it runs (and gives the game's root back), so that the moves list and Move back still
+        // count the moves from the start position.
+        if (bWhiteToMove) problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
         problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
         problem->SolveState.BeginSolve();
         const TSolveReportKind kind = bWhiteToMove ? TSolveReportKind::Continuation : TSolveReportKind::BestDefence;
@@ -838,9 +878,15 @@ void StopAllSolvers() { (void)StopAllSolvers(kInfiniteWait); }
 
 bool StopAllSolvers(uint32_t timeoutMs)
 {
-    for (auto& [id, entry] : SolveThreads) {
-        RequestStopForProblem(id, true);
-        entry.Problem->SolveState.StopAllThreads();
+    for (auto it = SolveThreads.begin(); it != SolveThreads.end();) {
+        // A thread that has ended is only forgotten: nothing of its problem is touched.
+        if (it->second.Thread->Join(0)) {
+            it = SolveThreads.erase(it);
+            continue;
+        }
+        RequestStopForProblem(it->first, true);
+        if (it->second.Problem) it->second.Problem->SolveState.StopAllThreads();
+        ++it;
     }
     CancelQuestions();
     // The problems are freed or replaced after this returns: every thread that works on one ends first, and

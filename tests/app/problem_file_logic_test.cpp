@@ -2,6 +2,8 @@
 // navigation order, the unsaved-changes snapshot, report texts and the description fit.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -193,19 +195,34 @@ TEST(UnsavedChanges, EveryStoredPartCountsButVariantMoveDataDoesNot)
     EXPECT_TRUE(IsSameVariant(a, b, false));
 }
 
-TEST(UnsavedChanges, ANewProblemAlwaysCountsAsChanged)
+// A new problem nobody touched holds nothing to save: it counts as changed only once it differs from what the
+// new-problem command made (two kings, a mate in two), and it stays marked new until it is saved.
+TEST(UnsavedChanges, ANewProblemCountsAsChangedOnceItIsEdited)
 {
-    auto problem = CreateStarterProblem(4);
-    EXPECT_EQ(problem->StartBoard->Fields[4], 0x41);
-    EXPECT_EQ(problem->StartBoard->Fields[60], 0x81);
-    EXPECT_EQ(GetStipulationMoves(*problem), 2);
-    TProblemSnapshot snapshot;
-    TakeProblemSnapshot(snapshot, problem.get(), true);
-    EXPECT_TRUE(snapshot.IsNewProblem);
-    EXPECT_TRUE(DiffersFromSnapshot(snapshot, *problem));
-    TakeProblemSnapshot(snapshot, problem.get(), false);
-    EXPECT_FALSE(snapshot.IsNewProblem);
-    EXPECT_FALSE(DiffersFromSnapshot(snapshot, *problem));
+    const std::function<void(TProblemContext&)> edits[] = {
+        [](TProblemContext& p) { p.StartBoard->Fields[0] = 0x42; },
+        [](TProblemContext& p) { p.Plies = p.StipulationPlies = 5; },
+        [](TProblemContext& p) { p.Description = L"Mine"; },
+        [](TProblemContext& p) { p.Tags.insert(L"t"); },
+        [](TProblemContext& p) { p.Variants[L"v"] = TVariant{L"v", {}}; },
+    };
+    for (size_t i = 0; i <= std::size(edits); ++i) {
+        auto problem = CreateStarterProblem(4);
+        EXPECT_EQ(problem->StartBoard->Fields[4], 0x41);
+        EXPECT_EQ(problem->StartBoard->Fields[60], 0x81);
+        EXPECT_EQ(GetStipulationMoves(*problem), 2);
+        TProblemSnapshot snapshot;
+        TakeProblemSnapshot(snapshot, problem.get(), true);
+        EXPECT_TRUE(snapshot.IsNewProblem);
+        EXPECT_FALSE(DiffersFromSnapshot(snapshot, *problem)) << "untouched";
+        if (i == std::size(edits)) continue;
+        edits[i](*problem);
+        EXPECT_TRUE(DiffersFromSnapshot(snapshot, *problem)) << "edit " << i;
+        // Saved, it is a problem of the file like any other.
+        TakeProblemSnapshot(snapshot, problem.get(), false);
+        EXPECT_FALSE(snapshot.IsNewProblem);
+        EXPECT_FALSE(DiffersFromSnapshot(snapshot, *problem)) << "edit " << i;
+    }
 }
 
 TEST(SavePrompt, EditsAreNeverDiscardedWithoutAsking)

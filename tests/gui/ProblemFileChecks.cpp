@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "app/window/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
@@ -282,6 +283,7 @@ void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
     const std::wstring copy = s.File(L"copy.cp");
     const std::string before = ReadFileText(copy);
     Check(s.CommandChangingView(CMD_NEW_PROBLEM), "new problem is shown");
+    s.Post(CMD_STIPULATION_PLUS_1);  // an edit: a new problem nobody touched has nothing to save
     Check(WaitUntil([&] { return s.Shot().Count(RECT{591, 93, 621, 123}, kSaveIconUnsaved) > 100; }, 3000),
           "the save icon shows unsaved changes");
     // A change on disk while edits are unsaved is only warned about: a reload would lose them. (The short
@@ -328,13 +330,20 @@ void CheckMissingFileAtStart(const std::wstring& program, const std::wstring& fo
 void CheckDuplicateQuestionAtQuit(const std::wstring& program, const std::wstring& folder)
 {
     const std::wstring path = folder + L"\\kings.cp";
-    WriteFileText(path, "UTF-8\n\n1 #2\n{\n\tDescription: two kings\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n");
+    WriteFileText(path, "UTF-8\n\n1 #2\n{\n\tDescription: two kings\n\tFEN: 4k3/8/8/8/8/8/8/3K4\n}\n");
     const std::string before = ReadFileText(path);
     TProgramRun run(program, folder, L"kings.cp");
     if (!run.Window()) return;
     TScenario s(run, folder);
-    s.Post(CMD_NEW_PROBLEM);  // the new problem has the same two kings
-    WaitForPostedMessages(run.Window());
+    // The new problem, then an edit that makes it the file's position: the white king from e1 to d1. Each is
+    // handled to its end before the next.
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_NEW_PROBLEM, 0, SMTO_NORMAL, 10000, &result);
+    for (const auto& [message, square] : {std::pair<UINT, const char*>{WM_LBUTTONDOWN, "e1"}, {WM_LBUTTONUP, "d1"}}) {
+        const RECT r = SquareRect(square);
+        SendMessageTimeoutW(run.Window(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                            MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2), SMTO_NORMAL, 10000, &result);
+    }
     PostMessageW(run.Window(), WM_CLOSE, 0, 0);
     HWND question = s.WaitForDialog();
     if (question) AnswerDialog(question, IDYES);

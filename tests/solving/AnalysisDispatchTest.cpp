@@ -431,3 +431,27 @@ TEST_F(AnalysisDispatchTest, AStopEndsTheMainVariantPlay)
 }
 
 }  // namespace
+
+namespace {
+
+// A line analysed to the mate stays a line of the game: every board of it keeps the plies at the root of the
+// start position, so that the moves list counts its moves from the start and Move back takes back one ply.
+// The continuation analysis searches from its board as its own root only while it runs.
+TEST_F(AnalysisDispatchTest, AnAnalysedLineKeepsTheGamesRootOnEveryBoard)
+{
+    TProblemContext& problem = Show(TwoRooks, 3);
+    const u16 rootPlies = problem.StartBoard->RootPliesLeft;
+    MainVariantRunState = 1;
+    StartSolving(false);
+    RunGuiUntilIdle(problem.Id);
+    ASSERT_EQ(Window.Presented.size(), 5u);
+    int boards = 0;
+    for (const TChessboard* board = Window.Displayed; board && board != problem.StartBoard; board = board->Parent) {
+        ++boards;
+        EXPECT_EQ(board->RootPliesLeft, rootPlies) << "board " << boards << " from the end";
+        EXPECT_EQ(board->RootPliesLeft - board->PliesLeft, 6 - boards) << "board " << boards << " from the end";
+    }
+    EXPECT_EQ(boards, 5);
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The window as a user works with it, in one run of the program on a file of three problems:
+// - the main-variant play to the mate, then Move back: one ply back (not to the start), and Redo replays it;
+// - the status line after Ctrl+Z in the position-setting mode names the material of the position now set;
+// - a new problem nobody touched is left without the save question; a changed one answered No is dropped and
+//   the command goes on (Ctrl+N makes its new problem, Ctrl+O opens its file), with no status of the dropped one;
+// - the close with changes and a solve running: Yes to saving saves, then No to quitting keeps the program;
+// - the close that follows (after a file was opened again over solves that had ended, with a #8 running) ends
+//   within seconds with "Program close" in the log.
+// Usage: WindowUseGuiDriver <Karvenlode.exe>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/window/CommandIds.h"
+#include "tests/gui/GuiDriverTools.h"
+
+namespace {
+
+const char* const kProblemFile =
+    "UTF-8\n\n\n"
+    "1 #3\n{\n\tDescription: Two rooks\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
+    "2 #2\n{\n\tDescription: Four and four\n\tFEN: 4k3/pp5p/8/8/8/8/P7/R3K2R\n}\n\n"
+    "3 #8\n{\n\tDescription: Far too long\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n}\n";
+const char* const kTwoRooks = "8/8/8/8/R7/2k5/8/4K2R";
+const char* const kFourAndFour = "4k3/pp5p/8/8/8/8/P7/R3K2R";
+const char* const kStarter = "4k3/8/8/8/8/8/8/4K3";
+// The window answers a command within this when it asks nothing; far more than a command takes.
+constexpr UINT kCommandMs = 5000;
+
+std::string ProgramLog(const std::wstring& folder) { return ReadFileText(folder + L"\\Wendmoor.log"); }
+
+std::vector<std::string> LogLinesWith(const std::wstring& folder, const std::string& text)
+{
+    std::vector<std::string> lines;
+    const std::string log = ProgramLog(folder);
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.find(text) != std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+class TUser {
+public:
+    explicit TUser(TProgramRun& run) : m_Run(run) {}
+
+    HWND Window() const { return m_Run.Window(); }
+    // A message handled to its end: false when the window did not return within kCommandMs (a question it
+    // opened is waiting for its answer).
+    bool Send(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(Window(), message, wParam, lParam, SMTO_NORMAL, kCommandMs, &result) != 0;
+    }
+    bool Command(WORD id) { return Send(WM_COMMAND, id, 0); }
+    void Post(WORD id) { PostMessageW(Window(), WM_COMMAND, id, 0); }
+
+    static LPARAM Centre(const char* square)
+    {
+        const RECT r = SquareRect(square);
+        return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void Drag(const char* from, const char* to)
+    {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, Centre(from));
+        Send(WM_LBUTTONUP, 0, Centre(to));
+    }
+    void RightClick(const char* square) { Send(WM_RBUTTONDOWN, MK_RBUTTON, Centre(square)); }
+
+    std::string Placement()
+    {
+        if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+        Command(CMD_COPY_FEN);
+        return ClipboardText();
+    }
+    bool WaitForPlacement(const std::string& placement, DWORD timeoutMs = 10000)
+    {
+        return WaitUntil([&] { return Placement() == placement; }, timeoutMs);
+    }
+
+    // The status line under the board.
+    uint64_t StatusHash()
+    {
+        TClientShot shot;
+        shot.Take(Window());
+        return shot.Hash(kStatusLine);
+    }
+    bool IsStatusBlank()
+    {
+        TClientShot shot;
+        if (!shot.Take(Window())) return false;
+        return shot.Count(kStatusLine, shot.At(kStatusLine.left, kStatusLine.top)) ==
+               (long)(kStatusLine.right - kStatusLine.left) * (kStatusLine.bottom - kStatusLine.top);
+    }
+
+    HWND Dialog() { return FindOwnedDialog(m_Run.ProcessId(), Window()); }
+    // The next question of the program, its text, answered with the button; empty when none came.
+    std::wstring Answer(int button, DWORD timeoutMs = 15000)
+    {
+        const HWND box = WaitForOwnedDialog(m_Run.ProcessId(), Window(), timeoutMs);
+        if (!box) return L"";
+        const std::wstring text = MessageBoxText(box);
+        std::printf("      question: %ls\n", text.c_str());
+        AnswerDialog(box, button);
+        return text;
+    }
+    // Waits until done() holds; the engine's question for more threads is accepted meanwhile.
+    template <class TDone>
+    bool WaitAcceptingThreads(TDone done, DWORD timeoutMs)
+    {
+        return WaitUntil([&] {
+            if (const HWND box = Dialog()) {
+                const std::wstring text = MessageBoxText(box);
+                if (text.find(L"Engine wants to force") != std::wstring::npos) AnswerDialog(box, IDYES);
+            }
+            return done();
+        }, timeoutMs);
+    }
+
+private:
+    static constexpr RECT kStatusLine{57, 471, 550, 500};
+    TProgramRun& m_Run;
+};
+
+bool IsSquare(const std::string& text, size_t at)
+{
+    return at + 1 < text.size() && text[at] >= 'a' && text[at] <= 'h' && text[at + 1] >= '1' && text[at + 1] <= '8';
+}
+
+// The squares of the first move written in the text ("Ra4-a2x", "Rh3:c3").
+std::pair<std::string, std::string> FirstMoveOf(const std::string& text)
+{
+    for (size_t at = 0; at + 4 < text.size(); ++at)
+        if (IsSquare(text, at) && (text[at + 2] == '-' || text[at + 2] == ':') && IsSquare(text, at + 3))
+            return {text.substr(at, 2), text.substr(at + 3, 2)};
+    return {};
+}
+
+// The figure letter on a square of a FEN placement ('.' for an empty one, '?' for a bad placement).
+char FigureAt(const std::string& placement, const std::string& square)
+{
+    if (square.size() != 2) return '?';
+    const int file = square[0] - 'a', rank = square[1] - '1';
+    int row = 7, column = 0;
+    for (const char c : placement) {
+        if (c == '/') {
+            --row, column = 0;
+        } else if (c >= '1' && c <= '8') {
+            if (row == rank && file >= column && file < column + (c - '0')) return '.';
+            column += c - '0';
+        } else {
+            if (row == rank && column == file) return c;
+            ++column;
+        }
+    }
+    return '?';
+}
+
+// The main-variant play to the mate, then Move back: the position before the mate, not the start position; a
+// second Move back goes one ply further; Redo replays both plies.
+void CheckMoveBackAfterAnalysedLine(TUser& u, const std::wstring& folder)
+{
+    std::printf("[move back after an analysed line]\n");
+    const size_t seen = LogLinesWith(folder, "Engine has completed: ").size();
+    u.Post(CMD_SOLVE_MAIN_VARIANT);
+    // The solve, then best defence, continuation, best defence, continuation: five lines, five moves.
+    const bool bPlayed = u.WaitAcceptingThreads([&] { return LogLinesWith(folder, "Engine has completed: ").size() >= seen + 5; }, 240000);
+    Check(bPlayed, "the main variant is played to the mate");
+    if (!bPlayed) return;
+    const std::string last = LogLinesWith(folder, "Engine has completed: ")[seen + 4];
+    std::printf("      log: %s\n", last.c_str());
+    const auto mate = FirstMoveOf(last.substr(last.find("Engine has completed: ")));
+    std::string end;
+    Check(WaitUntil([&] {
+        end = u.Placement();
+        return FigureAt(end, mate.first) == '.' && FigureAt(end, mate.second) >= 'A' && FigureAt(end, mate.second) <= 'Z';
+    }, 30000), "the mate stands on the board");
+    std::printf("      end: %s\n", end.c_str());
+    // The play's last thread may still be ending: Move back acts once it has.
+    std::string back;
+    Check(WaitUntil([&] {
+        u.Command(CMD_MOVE_BACK);
+        back = u.Placement();
+        return back != end;
+    }, 30000), "Move back acts after the play");
+    std::printf("      back: %s\n", back.c_str());
+    Check(back != kTwoRooks, "Move back after the analysed line does not jump to the start position");
+    Check(FigureAt(back, mate.first) == FigureAt(end, mate.second) && FigureAt(back, mate.second) == '.',
+          "Move back takes back the mating move alone");
+    u.Command(CMD_MOVE_BACK);
+    const std::string further = u.Placement();
+    Check(further != back && further != kTwoRooks, "a second Move back takes back one more ply");
+    u.Command(CMD_REDO_MOVE);
+    Check(u.Placement() == back, "Redo replays the ply taken back last");
+    u.Command(CMD_REDO_MOVE);
+    Check(u.Placement() == end, "and the mate after it");
+}
+
+// In the position-setting mode each edit shows the material of the position; an undo shows that of the
+// position it brings back.
+void CheckStatusAfterUndo(TUser& u)
+{
+    std::printf("[status line after undo]\n");
+    Check(u.Command(CMD_NEXT_PROBLEM) && u.WaitForPlacement(kFourAndFour), "problem 2 (four and four) is shown");
+    u.Command(CMD_TOGGLE_POSITION_SETTING);
+    u.RightClick("a7");
+    Check(u.WaitForPlacement("4k3/1p5p/8/8/8/8/P7/R3K2R"), "a right click removes the pawn on a7");
+    Check(WaitUntil([&] { return !u.IsStatusBlank(); }, 5000), "the status line shows the material (4+3)");
+    uint64_t fourThree = u.StatusHash();
+    WaitUntil([&] {
+        const uint64_t now = u.StatusHash();
+        const bool bSteady = now == fourThree;
+        fourThree = now;
+        return bSteady;
+    }, 5000);
+    u.RightClick("b7");
+    Check(u.WaitForPlacement("4k3/7p/8/8/8/8/P7/R3K2R"), "a right click removes the pawn on b7");
+    Check(WaitUntil([&] { return u.StatusHash() != fourThree; }, 5000), "the status line shows the new material (4+2)");
+    u.Command(CMD_UNDO_EDIT);
+    Check(u.WaitForPlacement("4k3/1p5p/8/8/8/8/P7/R3K2R"), "Ctrl+Z brings the pawn on b7 back");
+    Check(WaitUntil([&] { return u.StatusHash() == fourThree; }, 5000), "the status line names the material after the undo (4+3)");
+    u.Command(CMD_UNDO_EDIT);
+    Check(u.WaitForPlacement(kFourAndFour), "a second Ctrl+Z brings the pawn on a7 back");
+}
+
+// Ctrl+N with a new problem: untouched, it is left without a question; changed and answered No, it is dropped
+// and the command goes on. Ctrl+O the same, through its file dialog.
+void CheckNewProblemAndNo(TUser& u, const std::wstring& problems)
+{
+    std::printf("[new problems and the answer No]\n");
+    Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr, "Ctrl+N on an unchanged problem asks nothing");
+    Check(u.WaitForPlacement(kStarter), "the new problem shows the two kings");
+    Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr, "a new problem nobody touched is left without the save question");
+    Check(u.WaitForPlacement(kStarter), "and Ctrl+N made the next new problem");
+
+    u.Drag("e1", "d1");
+    Check(u.WaitForPlacement("4k3/8/8/8/8/8/8/3K4"), "the new problem is changed (king to d1)");
+    u.Post(CMD_NEW_PROBLEM);
+    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+N asks about the changed new problem");
+    Check(u.WaitForPlacement(kStarter), "No goes on without saving: Ctrl+N makes its new problem");
+    Check(WaitUntil([&] { return u.IsStatusBlank(); }, 5000), "the status line says nothing of the dropped problem");
+
+    u.Drag("e1", "d1");
+    Check(u.WaitForPlacement("4k3/8/8/8/8/8/8/3K4"), "the new problem is changed again");
+    u.Post(CMD_OPEN_FILE);
+    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+O asks about the changes");
+    HWND open = nullptr;
+    Check(WaitUntil([&] { return (open = u.Dialog()) != nullptr; }, 15000) && ChooseFileInDialog(open, problems),
+          "No goes on without saving: Ctrl+O shows its file dialog");
+    Check(u.WaitForPlacement(kTwoRooks), "the file is opened at its first problem");
+}
+
+// The close with changes and a solve running: Yes to the changes saves at once; No to quitting then keeps the
+// program, with the file saved.
+void CheckYesToSavingThenNoToQuitting(TUser& u, const std::wstring& problems)
+{
+    std::printf("[close: Yes to saving, No to quitting]\n");
+    Check(u.Command(CMD_LAST_PROBLEM) && u.WaitForPlacement("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"), "problem 3 (#8) is shown");
+    u.Command(CMD_TOGGLE_POSITION_SETTING);
+    u.RightClick("h2");
+    const char* const changed = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR";
+    Check(u.WaitForPlacement(changed), "the #8 is changed (pawn h2 removed)");
+    const std::string before = ReadFileText(problems);
+    WaitUntil([&] { return !u.IsStatusBlank(); }, 5000);
+    const uint64_t material = u.StatusHash();
+    u.Post(CMD_SOLVE);
+    Check(u.WaitAcceptingThreads([&] { return u.Dialog() == nullptr && u.StatusHash() != material && !u.IsStatusBlank(); }, 30000),
+          "the #8 solve runs");
+    PostMessageW(u.Window(), WM_CLOSE, 0, 0);
+    Check(u.Answer(IDYES).find(L"There are changes in the current problem.") == 0, "the close asks about the changes first");
+    Check(u.Answer(IDNO).find(L"Search for solution is pending for 1 problem(s).") == 0, "then about the running solve");
+    Check(WaitUntil([&] {
+        const std::string now = ReadFileText(problems);
+        return now != before && now.find("PPPPPPP1") != std::string::npos;
+    }, 10000), "Yes to saving saved the file, whatever the next answer");
+    Check(IsWindow(u.Window()) && u.Send(WM_NULL, 0, 0), "No to quitting keeps the program");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: WindowUseGuiDriver <Karvenlode.exe>\n");
+        return 2;
+    }
+    const std::wstring program = ToWindowsPath(argv[1]);
+    const std::wstring folder = MakeProgramFolder(L"kvwindowuse");
+    WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
+                                             "TablebaseService=http://127.0.0.1:9\r\n");
+    const std::wstring problems = folder + L"\\window_use.cp";
+    Check(WriteFileText(problems, kProblemFile), "problem file written");
+    {
+        TProgramRun run(program, folder, problems);
+        if (run.Window()) {
+            TUser u(run);
+            Check(u.WaitForPlacement(kTwoRooks, 30000), "problem 1 is shown");
+            CheckMoveBackAfterAnalysedLine(u, folder);
+            CheckStatusAfterUndo(u);
+            CheckNewProblemAndNo(u, problems);
+            CheckYesToSavingThenNoToQuitting(u, problems);
+            // The close for good: the solves that ended before the file was opened again left their problems
+            // behind, and the #8 still runs.
+            std::printf("[close with a solve running]\n");
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            const std::wstring question = u.Answer(IDYES);
+            Check(question.find(L"Search for solution is pending for 1 problem(s).") == 0, "the close asks about the running solve");
+            const DWORD answered = GetTickCount();
+            const bool bEnded = run.WaitForEnd(15000);
+            std::printf("      ended: %s, %lu ms after the answer\n", bEnded ? "yes" : "no", GetTickCount() - answered);
+            Check(bEnded, "the program ends within seconds of the close");
+            const std::string log = ProgramLog(folder);
+            Check(log.rfind("Program close (") != std::string::npos, "the log ends the run with \"Program close\"");
+        }
+    }
+    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\window_use.cp", L"\\window_use.cp.BAK", L"\\myChessProblems.cp"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+    std::printf("%d failure(s)\n", Failures);
+    return Failures == 0 ? 0 : 1;
+}
