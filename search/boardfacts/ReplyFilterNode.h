@@ -17,6 +17,7 @@ struct TReplyFilterNode {
     bool LogMoves = false;
     u32 EntryHeur = 0;
     // once per call
+    // Near the leaves: fewer than 8 (14) plies left, inside a deepening or a mate probe, or the reduced filter.
     bool Near8 = false;
     bool Near14 = false;
     u8 WhiteFigureCount = 0;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr u16 NoBound = 599;
 // A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
 constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
@@ -36,17 +35,52 @@ constexpr u32 HoldSleepMs = 10;
 TSearchStateData& StateOf(const TChessboard& b) { return b.PlyStack->SearchState.Data; }
 
 // A state other than run that addresses this thread: a pause is waited out; a skip or a stop ends the node.
+// Leaving for a skip is counted, so that no node above stores a verdict that this cut took part in.
 bool MustLeave(const TChessboard& b)
 {
     const TSearchStateData& s = StateOf(b);
-    const TSolveState& st = b.Problem->SolveState;
+    TSolveState& st = b.Problem->SolveState;
     for (;;) {
         if (s.OwnStop || LoadStopLevel(s) >= 2) return true;
         const u8 state = st.GetState();
         if (state == SS_RUN || !st.Addresses(ContextNumberOf(s))) return false;
-        if (state != SS_PAUSE) return true;
-        SleepMilliseconds(PauseSleepMs);
+        if (state == SS_PAUSE) {
+            SleepMilliseconds(PauseSleepMs);
+            continue;
+        }
+        if (state == SS_SKIPMOVE) st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+        return true;
     }
+}
+
+// A child that left with 3 for a skip: the skip ends the whole probe when the board the outermost running
+// deepening started on lies below the skip depth. Otherwise the node goes on (the next poll leaves while the
+// skip stands); what the cut child left open proves nothing, and the cut counts keep it out of the register.
+bool IsSkipBelowProbe(const TChessboard& b)
+{
+    const TSearchStateData& s = StateOf(b);
+    const TSolveState& st = b.Problem->SolveState;
+    if (st.GetState() != SS_SKIPMOVE || !st.Addresses(ContextNumberOf(s))) return false;
+    if (s.MateProbeNesting == 0) return true;
+    return s.MateProbeStartPlies < st.SkipDepth.load(std::memory_order_acquire);
+}
+
+// The cuts whose verdicts hold for the line only, counted when a node starts: a skip on any thread, and a
+// repetition cut of this thread that no repetition bound carries up (the White node's skipped repetition in
+// quick mode, the reply filter's cuts). A no-mate is stored only when neither count moved meanwhile.
+struct TNodeCuts {
+    u32 Skips, Repetitions;
+};
+
+TNodeCuts CutsOf(const TChessboard& b)
+{
+    return {b.Problem->SolveState.SkipCuts.load(std::memory_order_acquire), StateOf(b).RepetitionCuts};
+}
+
+bool IsUncutSince(const TChessboard& b, const TNodeCuts& entry)
+{
+    const TNodeCuts now = CutsOf(b);
+    return now.Skips == entry.Skips && now.Repetitions == entry.Repetitions;
 }
 
 // Inserts are made only while nothing calls the thread back, on boards whose squares say everything, in
@@ -116,6 +150,8 @@ bool IsSetAsideByKeyLine(const TChessboard& b, const TMove& m, u8 pinField)
 u8 FindMateAtDepth(TChessboard& b, u16 depth)
 {
     TSearchStateData& s = StateOf(b);
+    s.DepthLimitedSearchDepth = depth;
+    const TNodeCuts entry = CutsOf(b);
     if (const u8 g = ProbeGlobalRegister(b, depth); g != 254) return g;
     if (const u8 t = ProbeTemporaryRegister(b, depth); t != 254) return t;
 
@@ -128,11 +164,15 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     } else {
         count = GenerateFullWhiteMoveList(b, moves);
     }
-    const u8 pinField = (b.Heur & SH_KEYWHITEFIGURE) ? FindPinByKeyWhiteFigure(b).Square : 255;
+    const bool keyFigure = (b.Heur & SH_KEYWHITEFIGURE) != 0;
+    const u8 pinField = keyFigure ? FindPinByKeyWhiteFigure(b).Square : 255;
+    if (keyFigure && s.KeyWhiteFigureField < 64) s.KeyLineField = pinField;
     if (count == 0) return DLS_REFUTED;
 
     bool legalSeen = false, repetition = false;
-    u16 smallestBound = NoBound;
+    // The largest bound of the node's repetitions: a no-mate that any of them bears holds for the line only
+    // when its earlier position lies above the node, whatever the other bounds are.
+    u16 bound = 0;
     const u16 D = b.PliesLeft;
     for (int i = 0; i < count; ++i) {
         if (MustLeave(b)) return DLS_STOPPED;
@@ -144,12 +184,18 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
         if (const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps)) {
             if (b.Problem->SafeMode) {
                 repetition = true;
-                smallestBound = std::min(smallestBound, earlier->PliesLeft);
+                bound = std::max(bound, earlier->PliesLeft);
+            } else {
+                // Quick mode skips the move and carries no bound up: the cut count keeps every node up to
+                // the earlier position from storing a no-mate that rests on it.
+                ++s.RepetitionCuts;
             }
             continue;
         }
+        // The move-level tests of the special heuristics run in every pass here: the search answers under
+        // the board's heuristics, a move they set aside only costs a proof, and no exact pass sets their bits.
         u32 reason = 0;
-        if (!PassesMoveLevelHeuristicTests(b, child, &reason)) {
+        if (!PassesMoveLevelHeuristicTestsInAnyPass(b, child, &reason)) {
             doubt = true;
             continue;
         }
@@ -157,6 +203,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
             doubt = true;
             continue;
         }
+        if (keyFigure) s.KeyLineField = pinField < 64 && moves[i].From == pinField ? moves[i].To : pinField;
         const u8 r = CheckBlackRepliesAtDepth(child, (u16)(depth - 1));
         if (r == DLS_PROVED) {
             if (MayStore(b)) TemporaryRegisterOf(b)->AddWithFlag((u16)(depth + 1), b, b.Heur, b.HeurParams, 0);
@@ -165,25 +212,27 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
         if (r == DLS_DOUBTFUL) {
             doubt = true;
         } else if (r == DLS_STOPPED) {
-            // A stop or a skip proves nothing: the node leaves with it.
-            if (IsThreadCalledBack(b)) return DLS_STOPPED;
+            if (IsSkipBelowProbe(b)) return DLS_STOPPED;
             repetition = true;
-            smallestBound = std::min(smallestBound, s.PerPlyWord[D - 1]);
+            bound = std::max(bound, s.PerPlyWord[D - 1]);
         }
     }
     if (!legalSeen) return DLS_REFUTED;
-    if (repetition && smallestBound > D && smallestBound != NoBound) {
-        s.PerPlyWord[D] = std::max(s.PerPlyWord[D], smallestBound);
+    if (repetition && bound > D) {
+        s.PerPlyWord[D] = std::max(s.PerPlyWord[D], bound);
         return DLS_STOPPED;
     }
     // The failure holds for the plies searched, not for all the plies remaining.
-    if (MayStore(b)) TemporaryRegisterOf(b)->AddWithFlag((u16)std::min<int>(D, depth + 1), b, b.Heur, b.HeurParams, 1);
+    if (MayStore(b) && IsUncutSince(b, entry))
+        TemporaryRegisterOf(b)->AddWithFlag((u16)std::min<int>(D, depth + 1), b, b.Heur, b.HeurParams, 1);
     return doubt || repetition ? DLS_DOUBTFUL : DLS_REFUTED;
 }
 
 u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
 {
     TSearchStateData& s = StateOf(b);
+    s.DepthLimitedSearchDepth = depth;
+    const TNodeCuts entry = CutsOf(b);
     // A stop on entry proves nothing: the node says so.
     while (LoadStopLevel(s) != 0) {
         if (IsThreadStopped(b)) return DLS_STOPPED;
@@ -240,7 +289,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
             const u8 r = FindMateAtDepth(child, (u16)(depth - 1));
             if (r == DLS_PROVED) continue;
             if (r == DLS_STOPPED) {
-                if (IsThreadCalledBack(b)) return DLS_STOPPED;
+                if (IsSkipBelowProbe(b)) return DLS_STOPPED;
                 const u16 bound = s.PerPlyWord[b.PliesLeft - 1];
                 if (bound > b.PliesLeft) {
                     s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], bound);
@@ -250,6 +299,10 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
             }
             escape = r == DLS_DOUBTFUL ? DLS_DOUBTFUL : DLS_REFUTED;
         }
+        // The escaping reply's position has no mate within the plies its search covered (not all the plies
+        // it has left). Nothing is stored when a skip or a repetition cut that no bound carries took part.
+        if (MayStore(child) && IsUncutSince(b, entry))
+            TemporaryRegisterOf(child)->Add((u16)std::min<int>(child.PliesLeft, depth), child, child.Heur, child.HeurParams);
         return escape;
     }
     if (legalSeen) return DLS_PROVED;

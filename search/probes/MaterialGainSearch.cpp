@@ -170,7 +170,7 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     if (s.DeepeningNesting != 0) return 0;
     if (skipOnMateInOne && b.HasWhiteMateInOne()) return 0;
-    ++s.MateProbeNesting;
+    if (s.MateProbeNesting++ == 0) s.MateProbeStartPlies = b.PliesLeft;
     u8 result = MateProbeNothing;
     for (u16 depth = first; depth <= last && depth + 1 <= b.PliesLeft; depth = (u16)(depth + 2)) {
         if (depth == 6) {

@@ -253,8 +253,14 @@ u32 MarkedBlackMoveSetsAside(const TMoveContext& x)
 
 bool PassesMoveLevelHeuristicTests(const TChessboard& board, TChessboard& child, u32* reasonBit)
 {
+    if (board.Pass != 1) return true;
+    return PassesMoveLevelHeuristicTestsInAnyPass(board, child, reasonBit);
+}
+
+bool PassesMoveLevelHeuristicTestsInAnyPass(const TChessboard& board, TChessboard& child, u32* reasonBit)
+{
     const u32 heur = child.Heur;
-    if (board.Pass != 1 || !(heur & MoveLevelMask) || !child.PlyStack) return true;
+    if (!(heur & MoveLevelMask) || !child.PlyStack) return true;
     const int from = child.LastMove.From, to = child.LastMove.To;
     if (from > 63 || to > 63) return true;
     const TMoveContext x{board,

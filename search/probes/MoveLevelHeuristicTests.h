@@ -3,7 +3,12 @@
 #pragma once
 #include "core/Chessboard.h"
 
-// (board before the move, child after it): true when the move passes. A move set aside counts as
-// doubtful for its node; *reasonBit then receives the SH_ bit that decided (for the moves log).
-// The test may drop SH_SWEEPINGWHITEROOK from the child or mark it.
+// (board before the move, child after it): true when the move passes; the tests run in the heuristic
+// pass (pass stage 1) only. A move set aside counts as doubtful for its node; *reasonBit then receives
+// the SH_ bit that decided (for the moves log). The test may drop SH_SWEEPINGWHITEROOK from the child
+// or mark it.
 bool PassesMoveLevelHeuristicTests(const TChessboard& board, TChessboard& child, u32* reasonBit);
+// The same tests whatever the pass: each runs whenever its own SH_ bit is set (the depth-limited search,
+// whose own answers are probes under the board's heuristics). A move set aside only costs a proof there,
+// and an exact pass runs without any of these bits.
+bool PassesMoveLevelHeuristicTestsInAnyPass(const TChessboard& board, TChessboard& child, u32* reasonBit);

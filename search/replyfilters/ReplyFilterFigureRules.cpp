@@ -21,6 +21,11 @@ int Ring(int s) { return std::max(CentreDistance[SquareFile(s)], CentreDistance[
 int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 // Truncation toward zero, as C's division.
 int DivTrunc(int a, int b) { return a / b; }
+// The key diagonal of SH_KEYDIAGONAL is given: two squares packed as a move (unset: -1).
+bool IsKeyDiagonalSet(const TProblemContext& p)
+{
+    return p.HeuristicParam2 >= 0 && (p.HeuristicParam2 & 0xFF) < 64 && (p.HeuristicParam2 >> 8) < 64;
+}
 
 struct TCornerFields {
     u8 Knight, A, B;
@@ -73,7 +78,8 @@ void ScoreBishop(TReplyFilterNode& node, TReplyScore& s)
         else s.Main += 2;
         enPrise = true;
     }
-    if ((b.Heur & SH_KEYDIAGONAL) && !enPrise && b.Problem && IsMoveOnDiagonalThroughField(to, (u16)b.Problem->HeuristicParam2))
+    if ((b.Heur & SH_KEYDIAGONAL) && !enPrise && b.Problem && IsKeyDiagonalSet(*b.Problem) &&
+        IsMoveOnDiagonalThroughField(to, (u16)b.Problem->HeuristicParam2))
         s.Main -= 3;
     if (b.NodeFlags & 0x0010) {
         if (s.CapturedType) {

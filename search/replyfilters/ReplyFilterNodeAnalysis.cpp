@@ -225,7 +225,8 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
 {
     node.Board = &b;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    const bool nested = s.MateProbeNesting != 0;
+    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies.
+    const bool nested = s.DeepeningNesting != 0 || s.MateProbeNesting != 0;
     node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);

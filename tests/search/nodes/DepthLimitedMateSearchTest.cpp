@@ -3,7 +3,13 @@
 // mate; anything else has to be reported as doubtful. A stop never reads as a proof.
 #include "search/probes/DepthLimitedMateSearch.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
+#include "registers/temporary/RegisterEntry.h"
+#include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/MaterialGainSearch.h"
 #include "search/lookaheads/TrialSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
@@ -137,6 +143,176 @@ TEST(DepthLimitedMateSearch, TrialSearchPassesOnAProvedMate)
         TChessboard& b = p.Root();
         EXPECT_EQ(PassesQuickTrialSearch(b, &cache, 4), c.Passes) << c.What;
         EXPECT_EQ(cache.at({b.Heur, b.HeurParams}).bFound, c.Passes ? 1 : 0) << c.What;
+    }
+}
+
+// Plays the move `name` (as "a2b2") on the board's child slot; null when it is not legal.
+TChessboard* Play(TChessboard& board, const std::string& name)
+{
+    TMove moves[MaxMovesPerPosition + 2];
+    const int n = board.IsWhiteToMove() ? GenerateFullWhiteMoveList(board, moves) : GenerateFullBlackMoveList(board, moves);
+    for (int i = 0; i < n; ++i) {
+        if (MoveName(moves[i]) != name) continue;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = moves[i];
+        const bool made = board.IsWhiteToMove() ? child.MakeWhiteMove(&m) : child.MakeBlackMove(&m, false) > 0;
+        if (made) return &child;
+    }
+    return nullptr;
+}
+
+// What the sub-register of the board's own heuristics holds for it: 1 a mate within n plies, 0 no mate
+// within them, 254 nothing.
+u8 HeuristicEntry(const TAggregatedTemporaryChessboardRegister& reg, const TChessboard& b, u16 n, bool mate)
+{
+    const auto it = reg.SubRegisters.find(TAggregatedTemporaryChessboardRegister::MakeHeuristicsKey(b.Heur, b.HeurParams));
+    if (it == reg.SubRegisters.end()) return 254;
+    const u32 hash = ChessboardHash(b.Fields);
+    if (mate) return it->second->FindMovesMate(n, b.Fields, hash) == 1 ? 1 : 254;
+    return it->second->FindNoMate(n, b.Fields, hash) == 0 ? 0 : 254;
+}
+
+// A problem long enough for the register (eleven plies) with an empty register of its own.
+void SetUpWithRegister(TSearchProblem& p, const char* fen)
+{
+    std::string error;
+    ASSERT_TRUE(p.SetUp(fen, 6, error)) << fen << ": " << error;
+    TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+    reg.SetBucketCount(SmallRegisterBucketCount, false);
+    reg.Capacity.store(100000);
+}
+
+// The move-level tests of the special heuristics run in every pass stage here, not only in the first
+// pass as in the core node: the answer does not depend on the pass, the tests do set moves aside, and a
+// move set aside never turns a failure into a proof.
+TEST(DepthLimitedMateSearch, MoveLevelTestsRunInEveryPassStage)
+{
+    constexpr u32 Bits = SH_ASSERTBLACKKINGSURROUNDED | SH_SWEEPINGWHITEROOK;
+    std::mt19937 random(41700u);
+    int changed = 0;
+    for (const char* men : LookAheadMaterials) {
+        for (int i = 0; i < 30; ++i) {
+            TSearchProblem p;
+            ASSERT_TRUE(SetUpRandomProblem(p, random, men, 2));
+            const auto run = [&](u32 heur, u8 pass) {
+                TChessboard b = p.Root();
+                b.Heur = heur;
+                b.Pass = pass;
+                return FindMateAtDepth(b, 2);
+            };
+            const std::string what = FieldsText(p.Root());
+            const u8 plain = run(0, 1), first = run(Bits, 1);
+            for (const u8 pass : {(u8)0, (u8)2}) EXPECT_EQ(run(Bits, pass), first) << what << " pass " << (int)pass;
+            EXPECT_FALSE(first == DLS_PROVED && plain != DLS_PROVED) << what << ": a move set aside made a proof";
+            if (first != plain) ++changed;
+        }
+    }
+    EXPECT_GT(changed, 0) << "the move-level tests set no move aside";
+}
+
+// SH_KEYWHITEFIGURE: the node writes the key-line field, the pinning figure's field or (for a move of
+// that figure along the line) its target. The rook on a8 pins the knight on e8 to the king on h8.
+TEST(DepthLimitedMateSearch, KeyLineFieldFollowsThePinningFigure)
+{
+    const struct {
+        u32 Heur;
+        u8 KeyField;
+        std::vector<u8> Written;
+        const char* What;
+    } kCases[] = {
+        {SH_KEYWHITEFIGURE, Sq("a8"), {Sq("a8"), Sq("b8"), Sq("c8"), Sq("d8"), Sq("e8")}, "the pin field or a square on the line"},
+        {SH_KEYWHITEFIGURE, 255, {255}, "no key field: no pin, the field says none"},
+        {0, Sq("a8"), {200}, "without the heuristic the field is left alone"},
+    };
+    for (const auto& c : kCases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("R3n2k/8/8/8/8/8/8/4K3 w - -", 2, error)) << error;
+        p.State().KeyWhiteFigureField = c.KeyField;
+        p.State().KeyWhiteFigureIsRook = 1;
+        p.State().KeyLineField = 200;
+        p.State().DepthLimitedSearchDepth = 0;
+        TChessboard b = p.Root();
+        b.Heur = c.Heur;
+        EXPECT_NE(FindMateAtDepth(b, 2), DLS_PROVED) << c.What;
+        const u8 field = p.State().KeyLineField;
+        EXPECT_NE(std::find(c.Written.begin(), c.Written.end(), field), c.Written.end()) << c.What << ": " << (int)field;
+        // The last node entered was White's at depth 2 or a Black one at depth 1.
+        EXPECT_TRUE(p.State().DepthLimitedSearchDepth == 1 || p.State().DepthLimitedSearchDepth == 2) << c.What;
+    }
+}
+
+// A proof at depth d is stored with d + 1 plies, a failure with the plies searched (not all the plies
+// the board has left); both in the sub-register of the board's heuristics.
+TEST(DepthLimitedMateSearch, StoresProofsAndFailuresForThePliesSearched)
+{
+    TSearchProblem mate;
+    SetUpWithRegister(mate, "7k/8/5K2/8/8/8/8/6R1 w - -");
+    TChessboard b = mate.Root();
+    ASSERT_EQ(FindMateAtDepth(b, 2), DLS_PROVED);
+    EXPECT_EQ(HeuristicEntry(*mate.Problem.TemporaryRegister, mate.Root(), 3, true), 1);
+    EXPECT_EQ(HeuristicEntry(*mate.Problem.TemporaryRegister, mate.Root(), 1, true), 254) << "stored as a mate in one";
+
+    TSearchProblem none;
+    SetUpWithRegister(none, "7k/8/8/8/8/8/8/K5R1 w - -");
+    TChessboard c = none.Root();
+    ASSERT_NE(FindMateAtDepth(c, 4), DLS_PROVED);
+    EXPECT_EQ(HeuristicEntry(*none.Problem.TemporaryRegister, none.Root(), 5, false), 0);
+    EXPECT_EQ(HeuristicEntry(*none.Problem.TemporaryRegister, none.Root(), 7, false), 254) << "claimed for more plies than searched";
+}
+
+// The Black node records the position after an escaping reply as no mate within the plies its search
+// covered, also when the register's own table gave the escape. After Ka2 Black's only reply is Kh7.
+TEST(DepthLimitedMateSearch, EscapingReplyIsStored)
+{
+    TSearchProblem p;
+    SetUpWithRegister(p, "7k/8/8/8/8/8/8/K5R1 w - -");
+    TChessboard* black = Play(p.Root(), "a1a2");
+    ASSERT_TRUE(black);
+    TChessboard& node = *black;
+    TChessboard* escaped = Play(node, "h8h7");
+    ASSERT_TRUE(escaped);
+    const TChessboard after = *escaped;
+    TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+    ASSERT_TRUE(reg.InsertEntry(3, after, false));
+    EXPECT_EQ(CheckBlackRepliesAtDepth(node, 3), DLS_DOUBTFUL);
+    EXPECT_EQ(HeuristicEntry(reg, after, 3, false), 0);
+    EXPECT_EQ(HeuristicEntry(reg, after, 5, false), 254);
+}
+
+// A White move back into a position of the line, four plies up: in safe mode the node hands the bound up
+// (3, the word of its ply raised to the earlier position's plies); in quick mode the move is only skipped.
+// Either way the node stores no no-mate, which holds for this line only; reached without the line the
+// same position is stored. The line: 1. Rb2 Kh7 2. Ra2 Kh8, and Rb2 again.
+TEST(DepthLimitedMateSearch, RepetitionOfTheLineIsPassedUpAndNotStored)
+{
+    for (const u8 safe : {(u8)1, (u8)0}) {
+        TSearchProblem p;
+        SetUpWithRegister(p, "7k/8/8/8/8/8/R7/K7 w - -");
+        p.Problem.SafeMode = safe;
+        TChessboard* b = &p.Root();
+        for (const char* move : {"a2b2", "h8h7", "b2a2", "h7h8"}) {
+            b = Play(*b, move);
+            ASSERT_TRUE(b) << move;
+        }
+        TChessboard& node = *b;
+        ASSERT_EQ(node.PliesLeft, 7);
+        const u8 r = FindMateAtDepth(node, 4);
+        if (safe) {
+            EXPECT_EQ(r, DLS_STOPPED);
+            EXPECT_EQ(p.State().PerPlyWord[7], 10);
+        } else {
+            EXPECT_TRUE(r == DLS_DOUBTFUL || r == DLS_REFUTED) << (int)r;
+        }
+        EXPECT_EQ(HeuristicEntry(*p.Problem.TemporaryRegister, node, 5, false), 254) << "safe " << (int)safe;
+
+        TSearchProblem fresh;
+        SetUpWithRegister(fresh, "7k/8/8/8/8/8/R7/K7 w - -");
+        fresh.Problem.SafeMode = safe;
+        TChessboard root = fresh.Root();
+        root.PliesLeft = 7;
+        EXPECT_NE(FindMateAtDepth(root, 4), DLS_PROVED);
+        EXPECT_EQ(HeuristicEntry(*fresh.Problem.TemporaryRegister, root, 5, false), 0) << "safe " << (int)safe;
     }
 }
 

@@ -436,6 +436,41 @@ std::set<u32> MoveSet(const TMove* moves, int count)
     return s;
 }
 
+// The node's marks of the leaves: fewer than 8 (14) plies left, or a search nested in a deepening or a
+// mate probe, where the guard tests of the rules do not run whatever the plies; the reduced filter is
+// always near them.
+TEST(ReplyFilterNodeAnalysis, NearTheLeavesMarks)
+{
+    const struct {
+        int Plies;
+        u8 Deepening, MateProbe;
+        bool Reduced, Near8, Near14;
+    } kCases[] = {
+        {20, 0, 0, false, false, false}, {8, 0, 0, false, false, true}, {6, 0, 0, false, true, true},
+        {20, 1, 0, false, true, true},   {20, 0, 1, false, true, true}, {20, 2, 0, false, true, true},
+        {20, 0, 0, true, true, true},
+    };
+    for (const auto& c : kCases) {
+        TProblemContext problem;
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp("7k/8/8/3b4/4P3/5K2/8/8 b - - 0 1", c.Plies, error)) << error;
+        TChessboard& b = position.Root();
+        b.Problem = &problem;
+        TSearchStateData& d = b.PlyStack->SearchState.Data;
+        d.DeepeningNesting = c.Deepening;
+        d.MateProbeNesting = c.MateProbe;
+        TReplyFilterNode n;
+        n.Reduced = c.Reduced;
+        AnalyseReplyFilterNode(n, b);
+        const std::string what = std::to_string(c.Plies) + " plies, deepening " + std::to_string(c.Deepening) + ", probe " +
+                                 std::to_string(c.MateProbe) + (c.Reduced ? ", reduced" : "");
+        EXPECT_EQ(n.Near8, c.Near8) << what;
+        EXPECT_EQ(n.Near14, c.Near14) << what;
+        d.DeepeningNesting = d.MateProbeNesting = 0;
+    }
+}
+
 // Without heuristics every instance keeps exactly the legal replies on the hand positions of the
 // tables above, also where the rules change the keys: a rule only orders. A node ends only with a
 // refutation that holds by plain play, and never in the analysis' filter, which reports and goes on.

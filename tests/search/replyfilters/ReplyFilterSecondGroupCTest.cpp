@@ -125,6 +125,7 @@ void CheckRows(TRule rule, const TRow (&rows)[N])
 void KeyFileD(TChessboard& b) { b.Problem->HeuristicParam1 = 3; }
 // The key diagonal b1-h7, stored as a move.
 void KeyDiagonalB1H7(TChessboard& b) { b.Problem->HeuristicParam2 = (i16)(Sq("b1") | Sq("h7") << 8); }
+void KeyDiagonalA2G8(TChessboard& b) { b.Problem->HeuristicParam2 = (i16)(Sq("a2") | Sq("g8") << 8); }
 void TrackedFieldsInvalid(TChessboard& b) { b.FigureFieldsValid = 0; }
 
 // A black rook: can White win it on its new field, then the distance to its king (node flag 0x2),
@@ -176,6 +177,9 @@ TEST(ReplyFilterBishopAndKnightRules, ScoreChangesPerInstance)
     // Bf5 is taken by the e4 pawn and nothing holds it; f5 is on the key diagonal b1-h7.
     const char* hangingOnKeyDiagonal = "2b4k/8/8/8/4P3/8/5PPP/6K1 b - - 0 1";
     const char* bishopToTrapField = "7k/8/8/8/6b1/8/6PP/N6K b - - 0 1";
+    // Be3-g1 and Bc4-a2: squares that an unset key diagonal (-1) would let pass.
+    const char* bishopToG1 = "7k/8/8/8/8/4b3/8/K7 b - - 0 1";
+    const char* bishopToA2 = "7k/8/8/8/2b5/8/8/4K3 b - - 0 1";
     const char* bishopFromTrapField = "7k/8/8/8/b7/8/6PP/N6K b - - 0 1";
     // Na1-c2: ring 3 to ring 2. In the first position the rook a5 attacks the knight on a1.
     const char* knightEnPrise = "7k/8/8/R7/8/7K/8/n7 b - - 0 1";
@@ -186,6 +190,9 @@ TEST(ReplyFilterBishopAndKnightRules, ScoreChangesPerInstance)
         {"hanging bishop: +2 and no key-diagonal bonus", hangingOnKeyDiagonal, 20, SH_KEYDIAGONAL, 0, KeyDiagonalB1H7, "c8f5", M01, Any, 2, 0},
         {"near the leaves: the key diagonal -3", hangingOnKeyDiagonal, 6, SH_KEYDIAGONAL, 0, KeyDiagonalB1H7, "c8f5", M01, Any, -3, 0},
         {"reduced: no hanging test, the key diagonal -3", hangingOnKeyDiagonal, 20, SH_KEYDIAGONAL, 0, KeyDiagonalB1H7, "c8f5", M2, Any, -3, 0},
+        {"no key diagonal given: g1 is no key square", bishopToG1, 20, SH_KEYDIAGONAL, 0, nullptr, "e3g1", MAll, Any, 0, 0},
+        {"no key diagonal given: a2 is no key square", bishopToA2, 20, SH_KEYDIAGONAL, 0, nullptr, "c4a2", MAll, Any, 0, 0},
+        {"a key diagonal through a2: -3", bishopToA2, 20, SH_KEYDIAGONAL, 0, KeyDiagonalA2G8, "c4a2", MAll, Any, -3, 0},
         {"to a trap field of the knight on a1: -2", bishopToTrapField, 20, 0, 0, nullptr, "g4d1", MAll, Any, -2, 0},
         {"from a trap field of the knight on a1: +2", bishopFromTrapField, 20, 0, 0, nullptr, "a4b5", MAll, Any, 2, 0},
         {"knight en prise on its from field: no centralisation", knightEnPrise, 20, 0, 0, nullptr, "a1c2", M01, Any, 0, 0},
