@@ -31,15 +31,31 @@ enum : i8 {
 // Answer of the table probes when they know nothing.
 constexpr u8 ProbeNoAnswer = 254;
 
-// The one reading of an entry for the question "does White mate within n plies?": 0 no mate (no mate is
-// known within at least n plies), 1 mate (a mate in at most n plies is known), ProbeNoAnswer otherwise.
-// An entry whose counts contradict each other (a mate in m plies, yet no mate within k >= m plies) answers
-// nothing: quick mode settles such entries when they are stored, and safe mode keeps and reports them, so
-// either reading could make a wrong entry a wrong key; the search decides the position instead.
+// The reading of an entry of the own table for the question "does White mate within n plies?": 0 no mate
+// (no mate is known within at least n plies), 1 mate (a mate in at most n plies is known), ProbeNoAnswer
+// otherwise. This table holds only what exact searches proved, so an entry whose counts contradict each
+// other (a mate in m plies, yet no mate within k >= m plies) holds a wrong result. Quick mode settles such
+// entries when they are stored (the mate count wins), so only safe mode keeps them, and reports them.
+// Which of the two is wrong is not known: reading the no-mate first would refute a true key for good in the
+// last pass if the no-mate is the wrong one (it rests on the search having seen every line, which a
+// repetition of the line, a skip or a stop that slipped into it would break), reading the mate first would
+// make a false key if that one is. Such an entry answers nothing, in any column, and the search decides the
+// position instead.
 inline bool AreRegisterCountsContradictory(const TRegisterCounts& c) { return c.MovesMate > 0 && c.MovesMate <= c.MovesNoMate; }
 inline u8 AnswerFromRegisterCounts(const TRegisterCounts& c, u16 n)
 {
     if (AreRegisterCountsContradictory(c)) return ProbeNoAnswer;
+    if (c.MovesNoMate > 0 && n <= c.MovesNoMate) return 0;
+    if (c.MovesMate > 0 && n >= c.MovesMate) return 1;
+    return ProbeNoAnswer;
+}
+// The reading of an entry of a sub-register: the no-mate count is tested first, then the mate count. Both
+// counts keep the largest value recorded, so a first count at or below the second is the usual state of
+// such an entry, not a contradiction: the no-mate count was found while the heuristics pruned the search,
+// and a no-mate answer from it is doubtful, which only a pass before the last takes, under the same
+// heuristics, and which never refutes a first move for good (the last pass searches it again).
+inline u8 AnswerFromHeuristicRegisterCounts(const TRegisterCounts& c, u16 n)
+{
     if (c.MovesNoMate > 0 && n <= c.MovesNoMate) return 0;
     if (c.MovesMate > 0 && n >= c.MovesMate) return 1;
     return ProbeNoAnswer;
@@ -75,7 +91,9 @@ public:
     // tells whether there is room now.
     bool MakeRoomForEntry();
 
-    // Probes; `hash` is ChessboardHash of the position. ProbeNoAnswer (254) when nothing applies.
+    // Probes; `hash` is ChessboardHash of the position. ProbeNoAnswer (254) when nothing applies. The own
+    // table (N = 0) reads its entries with AnswerFromRegisterCounts, a sub-register (N = 1) with
+    // AnswerFromHeuristicRegisterCounts.
     u8 FindMovesMate(u16 n, const u8* position, u32 hash) const;
     u8 FindInDepthRange(u16 n, u16 bound, const u8* position, u32 hash) const;
     u8 FindNoMate(u16 n, const u8* position, u32 hash) const;

@@ -19,6 +19,14 @@ std::string MakeContradictionText(const u8* position, u16 n, bool isMate, TRegis
            "\nMovesMate=" + std::to_string(counts.MovesMate) + ", MovesNoMate=" + std::to_string(counts.MovesNoMate);
 }
 
+// The own table's counts are proved facts, a sub-register's were found under heuristics (TemporaryRegister.h).
+template <int N>
+u8 ReadCounts(const TRegisterCounts& c, u16 n)
+{
+    if constexpr (N == 0) return AnswerFromRegisterCounts(c, n);
+    else return AnswerFromHeuristicRegisterCounts(c, n);
+}
+
 } // namespace
 
 template <int N>
@@ -134,7 +142,7 @@ u8 TTemporaryChessboardRegister<N>::FindMovesMate(u16 n, const u8* position, u32
 {
     TRegisterCounts c;
     if (!Probe(position, hash, c)) return ProbeNoAnswer;
-    return AnswerFromRegisterCounts(c, n);
+    return ReadCounts<N>(c, n);
 }
 
 template <int N>
@@ -142,7 +150,8 @@ u8 TTemporaryChessboardRegister<N>::FindInDepthRange(u16 n, u16 bound, const u8*
 {
     TRegisterCounts c;
     if (!Probe(position, hash, c)) return ProbeNoAnswer;
-    const u8 answer = AnswerFromRegisterCounts(c, n);
+    const u8 answer = ReadCounts<N>(c, n);
+    // A contradictory entry of the own table answers nothing here either (a sub-register's always answers).
     if (answer != ProbeNoAnswer || AreRegisterCountsContradictory(c)) return answer;
     if (c.MovesMate > n && n >= bound) return 2;
     return ProbeNoAnswer;
@@ -153,7 +162,7 @@ u8 TTemporaryChessboardRegister<N>::FindNoMate(u16 n, const u8* position, u32 ha
 {
     TRegisterCounts c;
     if (!Probe(position, hash, c)) return ProbeNoAnswer;
-    return AnswerFromRegisterCounts(c, n) == 0 ? 0 : ProbeNoAnswer;
+    return ReadCounts<N>(c, n) == 0 ? 0 : ProbeNoAnswer;
 }
 
 template <int N>

@@ -64,6 +64,50 @@ TEST_F(AggregatedRegisterTest, OwnTableFirstThenSubRegisterOfTheBoardsHeuristics
     EXPECT_EQ(Reg.GetDoubtfulElementsCount(), 1u);
 }
 
+// What the search gets from an entry whose counts contradict each other in the own table (two exact results
+// disagree: nothing is taken from it, a sub-register's doubtful result still is) and from a sub-register
+// entry whose first count lies at or below its second (both keep the largest value: its no-mate answers as
+// doubtful, and a mate within the plies asked beyond the no-mate count is a heuristic mate in range).
+TEST_F(AggregatedRegisterTest, ContradictoryOwnEntryAndOverlappingSubRegisterCounts)
+{
+    struct TCase {
+        const char* Name;
+        u16 OwnMate, OwnNoMate, SubFirst, SubSecond;
+        u16 N, Bound;
+        u32 Heur, Params;
+        i8 Find, FindWithinDepths;
+        bool HeuristicMateInRange;
+    };
+    const TCase cases[] = {
+        {"own no mate within 5, sub no mate within 9: asked 5", 0, 5, 0, 9, 5, 3, HeurK, ParamsK, TR_NO_MATE, TR_NO_MATE, false},
+        {"own no mate within 5, sub no mate within 9: asked 7", 0, 5, 0, 9, 7, 3, HeurK, ParamsK, TR_DOUBTFUL, TR_DOUBTFUL, false},
+        {"the same under other heuristics", 0, 5, 0, 9, 7, 3, HeurOther, ParamsOther, TR_NO_ANSWER, TR_NO_ANSWER, false},
+        {"sub mate in 5, no mate within 9: asked 7", 0, 0, 5, 9, 7, 5, HeurK, ParamsK, TR_DOUBTFUL, TR_DOUBTFUL, false},
+        {"sub mate in 5, no mate within 9: asked 9", 0, 0, 5, 9, 9, 5, HeurK, ParamsK, TR_DOUBTFUL, TR_DOUBTFUL, false},
+        {"sub mate in 5, no mate within 9: asked 11", 0, 0, 5, 9, 11, 5, HeurK, ParamsK, TR_NO_ANSWER, TR_NO_ANSWER, true},
+        {"sub mate in 5, no mate within 9: asked 11 from 7", 0, 0, 5, 9, 11, 7, HeurK, ParamsK, TR_NO_ANSWER, TR_NO_ANSWER, false},
+        {"sub mate in 11, no mate within 9: asked 11", 0, 0, 11, 9, 11, 5, HeurK, ParamsK, TR_NO_ANSWER, TR_NO_ANSWER, true},
+        {"sub mate in 9, no mate within 9: asked 9", 0, 0, 9, 9, 9, 5, HeurK, ParamsK, TR_DOUBTFUL, TR_DOUBTFUL, false},
+        {"own mate in 7, no mate within 9: asked 7", 7, 9, 0, 0, 7, 3, HeurK, ParamsK, TR_NO_ANSWER, TR_NO_ANSWER, false},
+        {"own mate in 7, no mate within 9: asked 11", 7, 9, 0, 0, 11, 3, 0, 0, TR_NO_ANSWER, TR_NO_ANSWER, false},
+        {"own mate in 7, no mate within 9, sub no mate within 9: asked 7", 7, 9, 0, 9, 7, 3, HeurK, ParamsK, TR_DOUBTFUL, TR_DOUBTFUL, false},
+        {"own mate in 7, no mate within 5: asked 7", 7, 5, 0, 9, 7, 3, HeurK, ParamsK, TR_MATE, TR_MATE, false},
+    };
+    const TGlobalGuard check(EngineSettings.CheckTempRegCoherency, false);
+    u32 index = 200;
+    for (const TCase& c : cases) {
+        const TPosition p = MakePosition(index++);
+        if (c.OwnNoMate) Reg.InsertEntryInMode(c.OwnNoMate, p.data(), false, true);
+        if (c.OwnMate) Reg.InsertEntryInMode(c.OwnMate, p.data(), true, true);
+        if (c.SubFirst) Reg.AddWithFlag(c.SubFirst, p.data(), HeurK, ParamsK, 0);
+        if (c.SubSecond) Reg.Add(c.SubSecond, p.data(), HeurK, ParamsK);
+        const TChessboard board = MakeBoard(p, c.N, c.Heur, c.Params);
+        EXPECT_EQ(Reg.Find(c.N, p.data(), c.Heur, c.Params), c.Find) << c.Name;
+        EXPECT_EQ(Reg.FindWithinDepths(c.N, c.Bound, p.data(), c.Heur, c.Params), c.FindWithinDepths) << c.Name;
+        EXPECT_EQ(Reg.HasHeuristicMateInDepthRange(c.N, c.Bound, board, c.Heur, c.Params), c.HeuristicMateInRange) << c.Name;
+    }
+}
+
 TEST_F(AggregatedRegisterTest, QuickestMate)
 {
     Reg.InsertEntryInMode(5, P.data(), true, true);

@@ -323,6 +323,63 @@ TEST_F(TemporaryTableTest, ProbesInDepthRange)
     EXPECT_EQ(Reg.FindInDepthRangeVariant(5, 3, absent.data(), ChessboardHash(absent.data())), ProbeNoAnswer);
 }
 
+// The three probes on one entry, in the own table and in a sub-register. The own table's counts are proved
+// facts, so counts that contradict each other (a mate in m plies, no mate within k >= m) answer nothing
+// there: either answer could be the wrong one. A sub-register keeps the larger of both counts, so a first
+// count at or below the second is its usual state: the no-mate column is tested first and answers.
+TEST_F(TemporaryTableTest, ProbesOfOwnTableAndSubRegister)
+{
+    struct TAnswers {
+        u8 MovesMate, InDepthRange, NoMate;
+    };
+    struct TCase {
+        const char* Name;
+        u16 Mate, NoMate, N, Bound;
+        TAnswers Own, Sub;
+    };
+    constexpr u8 X = ProbeNoAnswer;
+    const TCase cases[] = {
+        {"mate in 9 only, asked 5 from 3: a longer mate", 9, 0, 5, 3, {X, 2, X}, {X, 2, X}},
+        {"mate in 9 only, asked 5 from 7: below the bound", 9, 0, 5, 7, {X, X, X}, {X, X, X}},
+        {"mate in 9 only, asked 9", 9, 0, 9, 7, {1, 1, X}, {1, 1, X}},
+        {"no mate within 9 only, asked 7", 0, 9, 7, 3, {0, 0, 0}, {0, 0, 0}},
+        {"no mate within 5 only, asked 7", 0, 5, 7, 3, {X, X, X}, {X, X, X}},
+        {"no mate within 5, mate in 9, asked 3", 9, 5, 3, 3, {0, 0, 0}, {0, 0, 0}},
+        {"no mate within 5, mate in 9, asked 7", 9, 5, 7, 3, {X, 2, X}, {X, 2, X}},
+        {"no mate within 5, mate in 9, asked 9", 9, 5, 9, 3, {1, 1, X}, {1, 1, X}},
+        {"no mate within 9, mate in 7, asked 7", 7, 9, 7, 3, {X, X, X}, {0, 0, 0}},
+        {"no mate within 9, mate in 7, asked 5", 7, 9, 5, 3, {X, X, X}, {0, 0, 0}},
+        {"no mate within 9, mate in 7, asked 9", 7, 9, 9, 3, {X, X, X}, {0, 0, 0}},
+        {"no mate within 9, mate in 7, asked 11", 7, 9, 11, 3, {X, X, X}, {1, 1, X}},
+        {"no mate within 7, mate in 7, asked 7", 7, 7, 7, 3, {X, X, X}, {0, 0, 0}},
+    };
+    const TGlobalGuard check(EngineSettings.CheckTempRegCoherency, false);
+    TAggregatedTemporaryChessboardRegister::TSubRegister sub;
+    sub.Table.SetBucketCount(64, false);
+    u32 index = 100;
+    for (const TCase& c : cases) {
+        const TPosition p = MakePosition(index++);
+        const u32 h = ChessboardHash(p.data());
+        // Safe mode keeps both counts of the own table as they came.
+        if (c.NoMate) Reg.InsertEntryInMode(c.NoMate, p.data(), false, true);
+        if (c.Mate) Reg.InsertEntryInMode(c.Mate, p.data(), true, true);
+        if (c.Mate) sub.InsertHeuristicEntry(c.Mate, p.data(), true);
+        if (c.NoMate) sub.InsertHeuristicEntry(c.NoMate, p.data(), false);
+        const TAnswers own{Reg.FindMovesMate(c.N, p.data(), h), Reg.FindInDepthRange(c.N, c.Bound, p.data(), h),
+                           Reg.FindNoMate(c.N, p.data(), h)};
+        const TAnswers heuristic{sub.FindMovesMate(c.N, p.data(), h), sub.FindInDepthRange(c.N, c.Bound, p.data(), h),
+                                 sub.FindNoMate(c.N, p.data(), h)};
+        EXPECT_EQ(CountsOf(p).MovesMate, c.Mate) << c.Name;
+        EXPECT_EQ(CountsOf(p).MovesNoMate, c.NoMate) << c.Name;
+        EXPECT_EQ(own.MovesMate, c.Own.MovesMate) << "own table, FindMovesMate: " << c.Name;
+        EXPECT_EQ(own.InDepthRange, c.Own.InDepthRange) << "own table, FindInDepthRange: " << c.Name;
+        EXPECT_EQ(own.NoMate, c.Own.NoMate) << "own table, FindNoMate: " << c.Name;
+        EXPECT_EQ(heuristic.MovesMate, c.Sub.MovesMate) << "sub-register, FindMovesMate: " << c.Name;
+        EXPECT_EQ(heuristic.InDepthRange, c.Sub.InDepthRange) << "sub-register, FindInDepthRange: " << c.Name;
+        EXPECT_EQ(heuristic.NoMate, c.Sub.NoMate) << "sub-register, FindNoMate: " << c.Name;
+    }
+}
+
 TEST_F(TemporaryTableTest, ShortEntriesDroppedWhenSwitchedOff)
 {
     Reg.bStoreShortEntries.store(0);
