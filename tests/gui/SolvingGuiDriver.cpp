@@ -306,11 +306,14 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
     WaitForPostedMessages(window);
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    // The picture judged is the one that showed the figures: the panel repaints while the solve runs, and a
+    // picture taken later may meet it half drawn.
     TClientShot shot;
-    WaitUntil([&] { return shot.Take(window) && DarkPixels(shot, kPanelText) > 150; }, 30000);
-    Check(shot.Take(window), "progress screenshot taken");
+    bool bTaken = false;
+    WaitUntil([&] { return (bTaken = shot.Take(window)) && DarkPixels(shot, kPanelText) > 150; }, 30000);
+    Check(bTaken, "progress screenshot taken");
     shot.SaveBmp(screenshot);
-    const long text = DarkPixels(shot, kPanelText);
+    const long text = bTaken ? DarkPixels(shot, kPanelText) : 0;
     std::printf("      progress panel text pixels: %ld\n", text);
     Check(text > 150, "the progress panel shows its figures");
     CheckHoveredThreadLine(window);
@@ -475,8 +478,17 @@ void CheckQuickRegressionTest(TProgramRun& run, const std::wstring& folder)
     Check(WaitForPostedMessages(window) && IsResponding(window), "the window answers after the stop");
     Check(WaitUntil([&] { return !ShowsStop(window); }, 30000), "the stopped test shows START");
     Check(ReadFileText(log).find("Prob.#3") == std::string::npos, "the stopped run leaves no line");
-    PostMessageW(window, WM_COMMAND, CMD_REGRESSION_TEST, 0);
-    const HWND again = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+    // START shows once the run is stopped; the test's own thread may still be ending then, and a start in
+    // that moment answers "Solving is pending.". Asked again until the test has ended.
+    HWND again = nullptr;
+    WaitUntil([&] {
+        PostMessageW(window, WM_COMMAND, CMD_REGRESSION_TEST, 0);
+        again = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+        if (!again || MessageBoxText(again).find(L"Regression tests") != std::wstring::npos) return true;
+        AnswerDialog(again, IDOK);
+        again = nullptr;
+        return !WaitUntil([&] { return FindOwnedDialog(run.ProcessId(), window) == nullptr; }, 10000);
+    }, 60000);
     Check(again != nullptr && MessageBoxText(again).find(L"Regression tests") != std::wstring::npos,
           "after the stop a new test may start");
     if (again) AnswerDialog(again, IDCANCEL);
