@@ -82,7 +82,7 @@ std::string RedoMoveCellText(const TRedoMove& entry, bool bLast, bool bSolving)
     mark.bDoubleCheck = entry.CheckKind == 2;
     mark.bMated = entry.bMates;
     mark.bBlackStalemated = entry.bStalemates;
-    return entry.Text + MadeMoveMark(mark);
+    return GetMoveRecordText(entry) + MadeMoveMark(mark);
 }
 
 void UpdateRedoMovesAfterMove(uint32_t move, int32_t problemId)
