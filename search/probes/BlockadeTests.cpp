@@ -95,21 +95,3 @@ bool IsBlockadeWithoutWhiteQueen(const TChessboard& board, int variant)
     const bool black = variant == 0 ? IsBlackBlockadedAtPawnFronts(lifted, queens) : IsBlackBlockadedAlongPawnPaths(lifted);
     return black && AreWhiteFiguresBlockedByBlackPawns(lifted);
 }
-
-TBigMaterialCoverage ClassifyBigMaterialCoverage(const TChessboard& board)
-{
-    const bool root = board.PliesLeft == board.RootPliesLeft;
-    const bool captured = board.Parent && board.Parent->Fields[board.LastMove.To & 63] != EMPTY;
-    const bool promoted = board.LastMove.PromotionType() != 0;
-    if (!(board.Heur & SH_SINGLEQUEENMATE)) {
-        if (!root && !captured && !promoted) return TBigMaterialCoverage::NoBlockade;
-        if (!IsBlockadeWithoutWhiteQueen(board, 0) && !IsBlockadeWithoutWhiteQueen(board, 1)) return TBigMaterialCoverage::NoBlockade;
-    }
-    if (!root) {
-        if (board.WhiteQueens == 0) return TBigMaterialCoverage::TypeLeft;
-        const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-        if (captured && d && d->BlockingUnitFields.Contains(board.LastMove.To) && !d->UndefendedBlockingPawnFields.Contains(board.LastMove.To))
-            return TBigMaterialCoverage::TypeLeft;
-    }
-    return TBigMaterialCoverage::MayBeCovered;
-}
