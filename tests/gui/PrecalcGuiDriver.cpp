@@ -99,7 +99,7 @@ void CheckResumedStatusCommand(HWND window, DWORD processId, const std::wstring&
 }
 
 // The text of a cell as the window draws it, drawn here the same way and compared pixel by pixel.
-bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF colour)
+bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF colour, bool bReport = true)
 {
     const int column = index / 21, row = index % 21;
     const RECT cell{440 + 96 * column, 130 + 16 * row, 535 + 96 * column, 145 + 16 * row};
@@ -139,7 +139,7 @@ bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF co
     DeleteObject(bitmap);
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
-    if (differing) std::printf("      cell %d \"%s\": %d of %d pixels differ\n", index, text, differing, width * height);
+    if (differing && bReport) std::printf("      cell %d \"%s\": %d of %d pixels differ\n", index, text, differing, width * height);
     return inked > 20 && differing == 0;
 }
 
@@ -156,10 +156,6 @@ void CheckPositionDetails(HWND window, const std::wstring& screenshot)
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_LBUTTONDOWN, MK_LBUTTON, detailsTab, SMTO_ABORTIFHUNG, 3000, &result);
     SendMessageTimeoutW(window, WM_LBUTTONUP, 0, detailsTab, SMTO_ABORTIFHUNG, 3000, &result);
-    WaitForWindowIdle(window);
-    TClientShot shot;
-    Check(shot.Take(window), "picture of the window");
-    shot.SaveBmp(screenshot);
     const COLORREF inTime = RGB(42, 171, 10), tooLong = RGB(51, 63, 138), drawn = RGB(252, 173, 3);
     // Mate in two: four moves mate at once, fifteen in two, six only in three; two stalemate.
     const struct {
@@ -169,6 +165,19 @@ void CheckPositionDetails(HWND window, const std::wstring& screenshot)
     } cells[] = {{0, "Qh7-a7 #1", inTime}, {3, "Qh7-h8 #1", inTime},  {4, "Kb6-a6 #2", inTime},
                  {18, "Qh7-g7 #2", inTime}, {19, "Kb6-a5 #3", tooLong}, {25, "Qh7-h2 Draw", drawn},
                  {26, "Qh7-c7 Draw", drawn}};
+    // The list is filled once the position's data are read: the picture judged is the first that shows every
+    // cell, or the last one taken.
+    WaitForWindowIdle(window);
+    TClientShot shot;
+    bool bTaken = false;
+    WaitUntil([&] {
+        if (!(bTaken = shot.Take(window))) return false;
+        for (const auto& cell : cells)
+            if (!CellShows(shot, cell.index, cell.text, cell.colour, false)) return false;
+        return true;
+    }, 30000);
+    Check(bTaken, "picture of the window");
+    shot.SaveBmp(screenshot);
     for (const auto& cell : cells) {
         const std::string what = std::string("details list shows \"") + cell.text + "\"";
         Check(CellShows(shot, cell.index, cell.text, cell.colour), what.c_str());
