@@ -257,9 +257,19 @@ TProgramRun::TProgramRun(const std::wstring& program, const std::wstring& folder
     startup.cb = sizeof startup;
     std::wstring commandLine = L"\"" + program + L"\"";
     if (!argument.empty()) commandLine += L" " + argument;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &m_Process)) {
-        std::printf("FAIL: cannot start %ls (error %lu)\n", program.c_str(), GetLastError());
+    // Wine's start of a process fails now and then on a loaded machine with an internal error (1359) that the
+    // next attempt does not meet: a few attempts before the start counts as failed.
+    BOOL bStarted = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !bStarted; ++attempt) {
+        if (attempt) Sleep(500);
+        std::wstring line = commandLine;
+        bStarted = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                  &startup, &m_Process);
+        if (!bStarted) error = GetLastError();
+    }
+    if (!bStarted) {
+        std::printf("FAIL: cannot start %ls (error %lu)\n", program.c_str(), error);
         ++Failures;
         return;
     }
