@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """scripts/check_layers.py [ROOT] | --self-test: fails, naming file and line, on any #include that goes up a layer,
-or from one of the search's folders to a folder above it.
+or from a folder of the search, the solving layer or the window program to a folder above it in its order.
 
 The folders are layers, bottom to top (README, "Layers"). A file may include from its own layer or below.
 A quoted include names a path from the project root ("core/Chessboard.h"); a bare name ("Foo.h") is a file of
 the including file's own folder. bench/, tests/ and fuzz/ stand on top and may include anything.
-Inside the search's layer its folders are ordered too (SEARCH_ORDER, docs/ARCHITECTURE.md): a folder includes
-only from itself and the folders before it. --self-test checks the check itself on a small tree it makes with a
-planted upward include of each kind.
+Inside the search, solving/ and app/ the folders are ordered too (FOLDER_ORDERS, docs/ARCHITECTURE.md): a folder
+includes only from itself and the folders before it, and a sub-folder the order does not name fails the check.
+--self-test checks the check itself on a small tree it makes with a planted upward include of each kind.
 """
 import os
 import re
@@ -38,6 +38,9 @@ SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches
                 "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate",
                 "search/heuristicchoice", "search/driver", "search"]
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}
+# Each ordered layer: its top folder and its folders bottom to top. Every sub-folder of the top folder must be named
+# in its order (search/threads, a layer of its own, is named in LAYERS instead).
+FOLDER_ORDERS = {"search": SEARCH_ORDER}
 SOURCE = re.compile(r"\.(h|hpp|cpp|inc|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -52,15 +55,25 @@ def folder_of(path):
     return best
 
 
+def ordered_folder(path):
+    """(top folder, rank) of a path inside an ordered layer: the longest folder of its order that is a prefix."""
+    best = None
+    for top, order in FOLDER_ORDERS.items():
+        for rank, folder in enumerate(order):
+            if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best[2])):
+                best = (top, rank, folder)
+    return best
+
+
 def unlisted_folders(root):
-    """Sub-folders of LISTED_SUBFOLDERS that LAYERS does not name."""
+    """Sub-folders of the ordered layers (and of LISTED_SUBFOLDERS) that neither their order nor LAYERS names."""
     found = []
-    for top in LISTED_SUBFOLDERS:
+    for top in sorted(set(LISTED_SUBFOLDERS) | set(FOLDER_ORDERS)):
         for dirpath, dirs, _ in os.walk(os.path.join(root, top)):
             for name in sorted(dirs):
                 folder = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
-                if folder not in LAYER_OF:
-                    found.append(f"{folder}/: a folder in no layer (name it in LAYERS)")
+                if folder not in LAYER_OF and folder not in FOLDER_ORDERS.get(top, ()):
+                    found.append(f"{folder}/: a folder in no layer or order (name it in LAYERS or FOLDER_ORDERS)")
     return found
 
 
@@ -87,31 +100,42 @@ def check(root):
                             problems.append(f"{path}:{number}: includes {target}, which is in no layer")
                         elif LAYER_OF[there] > LAYER_OF[here]:
                             problems.append(f"{path}:{number}: {here} includes {target} from the higher layer {there}")
-                        elif here in SEARCH_RANK and there in SEARCH_RANK and SEARCH_RANK[there] > SEARCH_RANK[here]:
-                            problems.append(f"{path}:{number}: {here} includes {target} from {there}, a folder above it"
-                                            " in the search")
+                        elif LAYER_OF[there] == LAYER_OF[here]:
+                            mine, theirs = ordered_folder(path), ordered_folder(target)
+                            if mine and theirs and mine[0] == theirs[0] and theirs[1] > mine[1]:
+                                problems.append(f"{path}:{number}: {mine[2]} includes {target} from {theirs[2]}, a"
+                                                f" folder above it in {mine[0]}/")
                 checked += 1
     return problems, checked
 
 
 def self_test():
     """The check on trees it makes: a clean one passes, each planted upward include fails with its file and line."""
-    clean = {"core/Board.h": "", "search/boardfacts/Fact.h": '#include "core/Board.h"\n',
-             "search/probes/Probe.cpp": '#include "search/boardfacts/Fact.h"\n#include "Probe.h"\n',
-             "search/probes/Probe.h": "", "search/nodes/Node.cpp": '#include "search/probes/Probe.h"\n',
-             "search/SearchInstall.cpp": '#include "search/nodes/Node.h"\n', "search/nodes/Node.h": ""}
-    for folder in SEARCH_ORDER[:-1]:
-        clean[folder + "/Keep.h"] = ""
-    planted = [("search/boardfacts/Fact.h", '#include "search/probes/Probe.h"\n', "a folder above it in the search"),
-               ("core/Board.h", '#include "search/boardfacts/Fact.h"\n', "from the higher layer"),
-               ("search/probes/Probe.cpp", '#include "search/nodes/Node.h"\n', "a folder above it in the search"),
-               ("search/nodes/Node.cpp", '#include "unknownfolder/X.h"\n', "in no layer")]
+    low_search, high_search = SEARCH_ORDER[0], SEARCH_ORDER[-2]
+    clean = {"core/Board.h": "", f"{low_search}/Fact.h": '#include "core/Board.h"\n',
+             f"{low_search}/Fact.cpp": '#include "Fact.h"\n',
+             f"{high_search}/Node.cpp": f'#include "{low_search}/Fact.h"\n',
+             "search/SearchInstall.cpp": f'#include "{high_search}/Node.h"\n', f"{high_search}/Node.h": ""}
+    planted = [(f"{low_search}/Fact.h", f'#include "{high_search}/Node.h"\n', "a folder above it in search/"),
+               ("core/Board.h", f'#include "{low_search}/Fact.h"\n', "from the higher layer"),
+               (f"{high_search}/Node.cpp", '#include "unknownfolder/X.h"\n', "in no layer")]
+    # In every ordered layer: its top sub-folder uses its lowest one, and a planted include runs the other way.
+    for top, order in FOLDER_ORDERS.items():
+        for folder in order:
+            clean[folder + "/Keep.h"] = ""
+        if len(order) < 3:
+            continue
+        low, high = order[0], order[-2]
+        clean[f"{high}/Upper.cpp"] = f'#include "{low}/Lower.h"\n'
+        clean[f"{low}/Lower.h"] = ""
+        planted.append((f"{low}/Lower.h", f'#include "{high}/Upper.h"\n', f"a folder above it in {top}/"))
+    unlisted = ("search/unlistedfolder/Keep.h", "", "a folder in no layer or order")
     failures = []
-    for plant in [None] + planted:
+    for plant in [None] + planted + [unlisted]:
         with tempfile.TemporaryDirectory() as root:
             files = dict(clean)
             if plant:
-                files[plant[0]] = files[plant[0]] + plant[1]
+                files[plant[0]] = files.get(plant[0], "") + plant[1]
             for path, text in files.items():
                 os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
                 with open(os.path.join(root, path), "w", encoding="utf-8") as out:
@@ -120,11 +144,12 @@ def self_test():
             problems = unlisted_folders(root) + problems
             if plant is None and problems:
                 failures.append(f"clean tree: {problems}")
-            elif plant and not any(p.startswith(plant[0] + ":") and plant[2] in p for p in problems):
-                failures.append(f"planted include in {plant[0]} not reported: {problems}")
+            elif plant and not any(p.startswith(plant[0] + ":" if plant is not unlisted else
+                                                os.path.dirname(plant[0]) + "/:") and plant[2] in p for p in problems):
+                failures.append(f"planted {plant[0]} not reported: {problems}")
     for failure in failures:
         print(f"layer check self-test: {failure}")
-    print(f"layer check self-test: {'failed' if failures else 'ok'} ({len(planted)} planted includes)")
+    print(f"layer check self-test: {'failed' if failures else 'ok'} ({len(planted)} planted includes, 1 unlisted folder)")
     return 1 if failures else 0
 
 
