@@ -16,7 +16,7 @@
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
 #include "solving/analysis/GuiMateChecks.h"
-#include "solving/control/SolveReportTexts.h"
+#include "solving/results/SolveReportTexts.h"
 #include "solving/control/SolvingWindow.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,15 +19,15 @@
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
 #include "solving/analysis/ContinuationAnalysis.h"
 #include "solving/analysis/ThreatSearch.h"
-#include "solving/control/PositionSolve.h"
-#include "solving/control/RunProblemSolve.h"
-#include "solving/control/SolveReportTexts.h"
-#include "solving/control/StoredResults.h"
-#include "solving/control/HeuristicsPrompt.h"
+#include "solving/run/PositionSolve.h"
+#include "solving/run/RunProblemSolve.h"
+#include "solving/results/SolveReportTexts.h"
+#include "solving/results/StoredResults.h"
+#include "solving/run/HeuristicsPrompt.h"
 #include "solving/tools/ComputerMove.h"
 #include "core/MoveText.h"
 #include "solving/control/SolvingWindow.h"

@@ -1,4 +1,4 @@
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 
 TProblemNumberSet ProblemsBeingSolved;
 TProblemNumberSet ProblemsWithStopPending;

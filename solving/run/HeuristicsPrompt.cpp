@@ -1,4 +1,4 @@
-#include "solving/control/HeuristicsPrompt.h"
+#include "solving/run/HeuristicsPrompt.h"
 
 #include <array>
 #include <atomic>
