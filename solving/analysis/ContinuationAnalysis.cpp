@@ -27,7 +27,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/BlockadeTests.h"
-#include "solving/control/SolvingControl.h"
+#include "solving/state/SolvingRegistry.h"
 #include "solving/progress/StatusText.h"
 #include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/AnalysisTurns.h"
@@ -35,7 +35,7 @@
 #include "solving/run/RunProblemSolve.h"
 #include "solving/run/RunSettings.h"
 #include "solving/results/SolveReportTexts.h"
-#include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingWindowHooks.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
 

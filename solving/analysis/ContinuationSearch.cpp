@@ -17,7 +17,7 @@
 #include "search/driver/SolveProblem.h"
 #include "solving/analysis/GuiMateChecks.h"
 #include "solving/results/SolveReportTexts.h"
-#include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingWindowHooks.h"
 
 namespace {
 

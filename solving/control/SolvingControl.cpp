@@ -37,7 +37,8 @@
 
 namespace {
 
-TSolvingWindowHooks Hooks;
+// The window's table and the generation live with the solving layer's state, which the analyses read too.
+TSolvingWindowHooks& Hooks = InstalledSolvingWindowHooks;
 
 // Solve threads by problem id. Only the GUI thread adds, joins and removes entries; a thread that is still
 // listed keeps its problem from a second start. An entry outlives its thread until it is reaped, and a problem
@@ -59,7 +60,7 @@ struct TRegistryEndMark {
 std::atomic<u64> RegistryThreadId{0};
 // How long the release of a problem waits for a thread that still works on it.
 constexpr u32 kProblemReleaseWaitMs = 3000;
-std::atomic<u32> Generation{0};
+std::atomic<u32>& Generation = SolveGeneration;
 // Solve threads between their start and their report; SolveRunning says whether there is any.
 std::atomic<int> RunningSolveThreads{0};
 // Set while the window closes: no solve, analysis or computer move starts any more.
@@ -639,7 +640,6 @@ void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks)
     SetBestDefenceReportHook(ShowBestDefenceReport);
     SetContinuationReportHook(ShowContinuationReport);
 }
-const TSolvingWindowHooks& GetSolvingWindowHooks() { return Hooks; }
 
 bool IsSolveThreadAlive(int32_t problemId) { return ReapSolveThread(problemId); }
 
@@ -899,8 +899,6 @@ bool StopAllSolvers(uint32_t timeoutMs)
     for (int id : ProblemsBeingSolved.Snapshot()) MarkProblemSolving(false, id);
     return true;
 }
-
-u32 GetSolveGeneration() { return Generation.load(); }
 
 void RecomputeOpenProblemRegisterCapacities()
 {

@@ -9,7 +9,7 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/Scheduler.h"
-#include "solving/control/SolvingControl.h"
+#include "solving/state/SolvingRegistry.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"

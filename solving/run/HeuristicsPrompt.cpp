@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "problems/ProblemContext.h"
-#include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingWindowHooks.h"
 #include "solving/dialogs/HeuristicsDialogLogic.h"
 #include "solving/progress/SolvingClock.h"
 
