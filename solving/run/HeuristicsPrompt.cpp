@@ -10,7 +10,7 @@
 
 #include "problems/ProblemContext.h"
 #include "solving/state/SolvingWindowHooks.h"
-#include "solving/dialogs/HeuristicsDialogLogic.h"
+#include "solving/run/HeuristicsChoice.h"
 #include "solving/progress/SolvingClock.h"
 
 namespace {
