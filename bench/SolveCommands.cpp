@@ -43,7 +43,7 @@
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
-#include "solving/OptionsDialogLogic.h"
+#include "solving/dialogs/OptionsDialogLogic.h"
 
 namespace {
 

@@ -40,7 +40,10 @@ SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}
 # Each ordered layer: its top folder and its folders bottom to top. Every sub-folder of the top folder must be named
 # in its order (search/threads, a layer of its own, is named in LAYERS instead).
-FOLDER_ORDERS = {"search": SEARCH_ORDER}
+# The solving layer's folders, bottom to top; solving/ itself (nothing but its CMakeLists) stands above them all.
+SOLVING_ORDER = ["solving/state", "solving/progress", "solving/results", "solving/run", "solving/analysis",
+                 "solving/tools", "solving/control", "solving/dialogs", "solving"]
+FOLDER_ORDERS = {"search": SEARCH_ORDER, "solving": SOLVING_ORDER}
 SOURCE = re.compile(r"\.(h|hpp|cpp|inc|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "solving/OptionsDialogLogic.h"
+#include "solving/dialogs/OptionsDialogLogic.h"
 
 std::optional<int> MovesListClickDistance(int row, int column, int lastRow, int lastColumn, int redoCount)
 {

@@ -20,10 +20,10 @@
 #include "problems/ProblemRegisters.h"
 #include "search/probes/StalemateTests.h"
 #include "search/driver/SolveProblem.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
 #include "solving/analysis/ThreatSearch.h"
-#include "solving/control/SolveReportTexts.h"
+#include "solving/results/SolveReportTexts.h"
 #include "solving/control/SolvingWindow.h"
 
 namespace {

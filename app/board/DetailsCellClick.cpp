@@ -14,7 +14,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/Sync.h"
 #include "problems/ProblemContext.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include "app/window/WindowMessages.h"
 #include "core/ChessException.h"
 #include "core/Fen.h"
-#include "solving/HoveredThreadLine.h"
+#include "solving/progress/HoveredThreadLine.h"
 #include "solving/progress/ProgressHover.h"
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemClipboardText.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemClipboardText.h"
-#include "solving/HoveredThreadLine.h"
+#include "solving/progress/HoveredThreadLine.h"
 
 namespace {
 

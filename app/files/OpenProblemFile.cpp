@@ -12,8 +12,8 @@
 #include "app/window/UnsavedChanges.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemHooks.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
 #include "solving/tools/ProblemSearch.h"
 
 TProblemFile TheOpenFile;

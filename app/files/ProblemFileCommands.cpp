@@ -23,8 +23,8 @@
 #include "problems/ProblemFileWriter.h"
 #include "problems/Tags.h"
 #include "search/driver/SolveProblem.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
 #include "solving/tools/ProblemSearch.h"
 
 namespace {

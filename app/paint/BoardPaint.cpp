@@ -11,7 +11,7 @@
 #include "app/shell/ShellState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/WindowUtils.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 
 namespace {
 

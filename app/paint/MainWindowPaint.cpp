@@ -14,10 +14,10 @@
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNumberBox.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "app/paint/MovesAndDetailsPaint.h"
-#include "solving/SolvingControl.h"
-#include "solving/HoveredThreadLine.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/HoveredThreadLine.h"
 
 bool DisplayScalingDetected = false;
 RECT PrevProblemRect{}, NextProblemRect{}, StipulationArrowsRect{}, DescriptionRect{};

@@ -20,8 +20,8 @@
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "solving/SolvingControl.h"
-#include "solving/progress/PrecalculatedMoveGroups.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/analysis/PrecalculatedMoveGroups.h"
 #include "tablebase/TablebaseCache.h"
 
 std::map<TCellRect, std::string> DetailsMoveCells;

@@ -11,8 +11,8 @@
 #include "app/window/UnsavedChanges.h"
 #include "app/window/WindowUtils.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "solving/ProgressPanel.h"
-#include "solving/SolvingControl.h"
+#include "solving/progress/ProgressPanel.h"
+#include "solving/control/SolvingControl.h"
 #include "solving/progress/ProgressDisplay.h"
 
 namespace {

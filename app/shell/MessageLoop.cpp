@@ -11,7 +11,7 @@
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantWindow.h"
 #include "app/window/WindowUtils.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/window/WindowMessages.h"
 #include "problems/ProblemFileReader.h"
 #include "search/driver/SolveProblem.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 
 namespace {
 

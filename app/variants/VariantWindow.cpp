@@ -29,8 +29,8 @@
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
 
 HWND VariantNameCombo = nullptr;
 uint8_t VariantComboMode = VCM_SAVE;

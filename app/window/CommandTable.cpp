@@ -34,9 +34,9 @@
 #include "app/window/MenuState.h"
 #include "app/window/FindCommands.h"
 #include "app/window/WindowMessages.h"
-#include "solving/OptionsDialog.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/dialogs/OptionsDialog.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/dialogs/FindProblemDialog.h"
 #include "solving/tools/FenFileCheck.h"
 #include "solving/tools/ProblemSearch.h"

@@ -19,7 +19,7 @@
 #include "app/window/UnsavedChanges.h"
 #include "app/window/MenuBuilder.h"
 #include "app/variants/MoveRedoLists.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/tools/ProblemSearch.h"

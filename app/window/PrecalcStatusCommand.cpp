@@ -8,7 +8,7 @@
 #include "app/shell/ShellState.h"
 #include "platform/LanguageTexts.h"
 #include "platform/Threads.h"
-#include "solving/PrecalcFilesStatus.h"
+#include "solving/tools/PrecalcFilesStatus.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/window/ProblemDisplay.h"
 #include "platform/LanguageTexts.h"
 #include "registers/global/PositionType.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/tools/PrecalcCheckCommand.h"
 #include "solving/tools/RegisterBrowsing.h"
 

@@ -12,7 +12,7 @@
 #include "app/window/MenuState.h"
 #include "app/window/ProblemNumberBox.h"
 #include "app/window/UnsavedChanges.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseLookup.h"

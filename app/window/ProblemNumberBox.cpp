@@ -14,7 +14,7 @@
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantWindow.h"
 #include "app/window/WindowUtils.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 
 RECT ProblemNumberRect{31, 0, 60, 29};
 

@@ -28,10 +28,10 @@
 #include "core/MoveText.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
-#include "solving/control/StartPositionLookup.h"
+#include "solving/run/StartPositionLookup.h"
 #include "tablebase/TablebaseLookup.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 #include "solving/analysis/TemporaryRegisterExchange.h"
 #include "solving/control/SolvingWindow.h"
 

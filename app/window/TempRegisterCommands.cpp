@@ -15,7 +15,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/lookaheads/SearchNodeSupport.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 #include "solving/dialogs/SaveTempRegisterDialog.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "app/window/MenuState.h"
 #include "app/window/ProblemDisplay.h"
 #include "app/window/ProblemNumberBox.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"
 
 TProblemSnapshot SavedProblemSnapshot;

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "solving/SolvingControl.h"
+#include "solving/state/SolvingRegistry.h"
 
 namespace {
 

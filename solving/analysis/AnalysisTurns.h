@@ -1,7 +1,7 @@
 // The turns of the analyses that work on a problem's displayed game: the best-defence analysis, the
 // continuation analysis and the presentation of a move on the displayed board never overlap. Each waits for
 // its turn (sleeping on a condition, never spinning), counts itself in its running count of
-// solving/SolvingControl.h while it runs, and leaves its turn on every way out.
+// solving/state/SolvingRegistry.h while it runs, and leaves its turn on every way out.
 #pragma once
 #include <functional>
 

@@ -29,14 +29,14 @@
 #include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/ProbeCopies.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/state/SolvingRegistry.h"
+#include "solving/progress/StatusText.h"
 #include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/BestDefenceSearches.h"
 #include "solving/analysis/TemporaryRegisterExchange.h"
 #include "solving/analysis/ThreatSearch.h"
-#include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingWindowHooks.h"
 #include "solving/progress/ProgressDisplay.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-#include "solving/analysis/AnalysisRecords.h"
+#include "solving/results/AnalysisRecords.h"
 
 class TProblemContext;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-#include "solving/analysis/AnalysisRecords.h"
+#include "solving/results/AnalysisRecords.h"
 
 // Answers of FindBestDefenceInGlobalRegister besides a mate length in plies.
 constexpr u16 GlobalRegisterDefence = 0x7FFF;       // a Black reply avoids mate

@@ -16,8 +16,8 @@
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
 #include "solving/analysis/GuiMateChecks.h"
-#include "solving/control/SolveReportTexts.h"
-#include "solving/control/SolvingWindow.h"
+#include "solving/results/SolveReportTexts.h"
+#include "solving/state/SolvingWindowHooks.h"
 
 namespace {
 

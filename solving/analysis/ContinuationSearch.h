@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-#include "solving/control/RunProblemSolve.h"
+#include "solving/run/RunProblemSolve.h"
 
 class TProblemContext;
 

@@ -6,7 +6,7 @@
 // without special heuristics (they are cleared on the copies), so a move listed mates against every defence.
 #pragma once
 #include "core/Chessboard.h"
-#include "solving/analysis/AnalysisRecords.h"
+#include "solving/results/AnalysisRecords.h"
 
 // White to move. Lists under one key the White first moves that mate in the fewest plies (1, 3, 5 or 7) up to
 // min(board's plies left, plyLimit); Black's replies are tested with the exact mate-in-one to mate-in-three

@@ -1,4 +1,4 @@
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,15 +19,15 @@
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
 #include "solving/analysis/ContinuationAnalysis.h"
 #include "solving/analysis/ThreatSearch.h"
-#include "solving/control/PositionSolve.h"
-#include "solving/control/RunProblemSolve.h"
-#include "solving/control/SolveReportTexts.h"
-#include "solving/control/StoredResults.h"
-#include "solving/control/HeuristicsPrompt.h"
+#include "solving/run/PositionSolve.h"
+#include "solving/run/RunProblemSolve.h"
+#include "solving/results/SolveReportTexts.h"
+#include "solving/results/StoredResults.h"
+#include "solving/run/HeuristicsPrompt.h"
 #include "solving/tools/ComputerMove.h"
 #include "core/MoveText.h"
 #include "solving/control/SolvingWindow.h"
@@ -37,7 +37,8 @@
 
 namespace {
 
-TSolvingWindowHooks Hooks;
+// The window's table and the generation live with the solving layer's state, which the analyses read too.
+TSolvingWindowHooks& Hooks = InstalledSolvingWindowHooks;
 
 // Solve threads by problem id. Only the GUI thread adds, joins and removes entries; a thread that is still
 // listed keeps its problem from a second start. An entry outlives its thread until it is reaped, and a problem
@@ -59,7 +60,7 @@ struct TRegistryEndMark {
 std::atomic<u64> RegistryThreadId{0};
 // How long the release of a problem waits for a thread that still works on it.
 constexpr u32 kProblemReleaseWaitMs = 3000;
-std::atomic<u32> Generation{0};
+std::atomic<u32>& Generation = SolveGeneration;
 // Solve threads between their start and their report; SolveRunning says whether there is any.
 std::atomic<int> RunningSolveThreads{0};
 // Set while the window closes: no solve, analysis or computer move starts any more.
@@ -639,7 +640,6 @@ void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks)
     SetBestDefenceReportHook(ShowBestDefenceReport);
     SetContinuationReportHook(ShowContinuationReport);
 }
-const TSolvingWindowHooks& GetSolvingWindowHooks() { return Hooks; }
 
 bool IsSolveThreadAlive(int32_t problemId) { return ReapSolveThread(problemId); }
 
@@ -899,8 +899,6 @@ bool StopAllSolvers(uint32_t timeoutMs)
     for (int id : ProblemsBeingSolved.Snapshot()) MarkProblemSolving(false, id);
     return true;
 }
-
-u32 GetSolveGeneration() { return Generation.load(); }
 
 void RecomputeOpenProblemRegisterCapacities()
 {

@@ -10,7 +10,7 @@
 #include "platform/TextUtils.h"
 #include "problems/Tags.h"
 #include "resources/ResourceIds.h"
-#include "solving/SolvingControl.h"
+#include "solving/state/SolvingRegistry.h"
 #include "solving/tools/ProblemSearch.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "core/Chessboard.h"
 #include "problems/ProblemContext.h"
+#include "solving/run/HeuristicsChoice.h"
 
 // Control ids of dialog 1000, shared by the resource script and the shell.
 namespace HeurDlg {
@@ -105,61 +106,6 @@ struct THeuristicsDialogInput {
     bool IsChecked(int id) const;
     std::string Text(int id) const;
 };
-
-// Everything the dialog decides, in the engine's own fields. Heur bits without a control (SH_ZUGZWANGTRIANGLES
-// and the unnamed ones) are carried over from the board read.
-struct THeuristicsChoice {
-    u32 Heur = 0;
-    // Ply-stack settings.
-    u8 KeepKingOnTheEdgeStrict = 0;
-    u8 bKeepKingAllowExceptions = 0;
-    u8 bInclCorner = 0;
-    u8 bExtEdgeStrict = 0;
-    u8 SurroundedKingStrict = 0;
-    i8 CornerDistance = 0;
-    u8 DynRelaxCaptures = 0;
-    u8 bDynRelaxExtEdgeOnly = 0;
-    u8 bDynRelaxOnAdvancedPawn = 0;
-    u16 DeferCheckMoves = 0;
-    u8 bDeferCheckNeedsPawn = 0;
-    u8 DontLoseFiguresPawnMode = 0;
-    u8 MainDiagonalBlackField = 255;
-    u8 PromotedFiguresStrict = 0;
-    u8 bDLFUDynamic = 1;
-    u8 UnblockCount = 0;
-    u8 UnblockFields[8] = {255, 255, 255, 255, 255, 255, 255, 255};
-    u8 bUnblockListHasPawns = 0;
-    u8 KeyWhiteFigureField = 255;
-    u8 KeyBlockedFigureField = 255;
-    u8 KeyWhiteFigureIsRook = 0;
-    u8 SeaSnakeApproachField = 255;
-    u8 SeaSnakeTurnBackField = 255;
-    u8 SeaSnakePendulumField1 = 255;
-    u8 SeaSnakePendulumField2 = 255;
-    u8 bRelaxationEnabled = 1;
-    u8 EnableHeurFallback = 0;
-    u8 FinalPassFlag = 1;
-    u8 FFMThreatLevel = 2;
-    u8 FFMInitialLevel = 0;
-    u8 FFMRelaxationCount = 0;
-    u8 FFMAddCaptures = 1;
-    u8 VerifyHeuristics = 255;
-    u8 CustomThreatLevel = 0;
-    u8 PreliminaryPass = 0;
-    // Problem settings: the key file (-1 none) and the key diagonal's end squares (second << 8 | first, -1 none).
-    i8 KeyLineFile = -1;
-    i16 KeyDiagonal = -1;
-    // The White first moves after which SH_SEASNAKE applies (none: from the start).
-    std::vector<TMove> SeaSnakeOnlyAfterMoves;
-    // SH_ZUGZWANG: per White first move (FirstMoveKey) the position it leads to and the black pawns that may
-    // escape there.
-    std::map<u32, TFirstMovePositionRecord> ZugzwangPositions;
-};
-
-// The choice as it stands on a board, its ply stack and its problem.
-THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board);
-// Writes the choice onto the board, its ply stack and its problem, and recomputes HeurParams.
-void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& choice);
 
 // The controls as FillHeuristicsDialog sets them from the board.
 THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board);

@@ -6,7 +6,7 @@
 
 #include "core/ChessException.h"
 #include "platform/TextUtils.h"
-#include "solving/OptionsDialogLogic.h"
+#include "solving/dialogs/OptionsDialogLogic.h"
 
 bool ParseRegisterSaveSize(const std::string& text, uint32_t& sizeMB)
 {

@@ -11,7 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/lookaheads/ProgressLine.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressHover.h"
 
 TProgressDisplay ProgressDisplay;

@@ -2,7 +2,7 @@
 //
 // Engine threads report through WindowProgressCallback; it keeps at most one full update every 500 ms and
 // never touches a window: it asks the window, through a hook the window installs, to repaint the panel on
-// its own thread. Locks: the status lock (solving/StatusText.h) first, then the progress lock.
+// its own thread. Locks: the status lock (solving/progress/StatusText.h) first, then the progress lock.
 #pragma once
 #include <array>
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "core/Fen.h"
 #include "platform/Sync.h"
-#include "solving/HoveredThreadLine.h"
-#include "solving/StatusText.h"
+#include "solving/progress/HoveredThreadLine.h"
+#include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The progress panel's thread line under the mouse: the window shows and copies the position after its move,
 // and its context menu steers the analysis of that ply. All of it is read and written under the status lock
-// (solving/StatusText.h), the lock the painter holds while it records where each line went.
+// (solving/progress/StatusText.h), the lock the painter holds while it records where each line went.
 #pragma once
 #include <string>
 

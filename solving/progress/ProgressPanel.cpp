@@ -1,4 +1,4 @@
-#include "solving/ProgressPanel.h"
+#include "solving/progress/ProgressPanel.h"
 
 #include <cstdio>
 #include <string>
@@ -9,8 +9,8 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/Scheduler.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
+#include "solving/state/SolvingRegistry.h"
+#include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"
 #include "solving/progress/SolvingClock.h"

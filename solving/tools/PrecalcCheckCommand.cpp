@@ -9,9 +9,9 @@
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/PositionType.h"
-#include "solving/SolvingControl.h"
-#include "solving/StatusText.h"
-#include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingRegistry.h"
+#include "solving/progress/StatusText.h"
+#include "solving/state/SolvingWindowHooks.h"
 #include "solving/progress/SolvingClock.h"
 
 namespace {

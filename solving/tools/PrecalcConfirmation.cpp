@@ -11,7 +11,7 @@
 #include "registers/global/GlobalRegisterCoverage.h"
 #include "registers/global/PrecalcVerification.h"
 #include "search/shortsearches/MateInTwo.h"
-#include "solving/control/RunProblemSolve.h"
+#include "solving/run/RunProblemSolve.h"
 
 namespace {
 

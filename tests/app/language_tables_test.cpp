@@ -6,7 +6,7 @@
 
 #include "platform/LanguageTexts.h"
 #include "app/window/MenuTable.h"
-#include "solving/OptionsDialogLogic.h"
+#include "solving/dialogs/OptionsDialogLogic.h"
 #include "tests/support/GlobalGuard.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "TempFolder.h"
 #include "platform/Options.h"
 #include "platform/System.h"
-#include "solving/OptionsDialogLogic.h"
+#include "solving/dialogs/OptionsDialogLogic.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/PlyStack.h"
-#include "solving/progress/PrecalculatedMoveGroups.h"
+#include "solving/analysis/PrecalculatedMoveGroups.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
 namespace {

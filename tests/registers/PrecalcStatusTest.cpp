@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "solving/PrecalcFilesStatus.h"
+#include "solving/tools/PrecalcFilesStatus.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "problems/ProblemContext.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"

@@ -20,7 +20,7 @@
 #include "search/searchstate/ProgressCallback.h"
 #include "solving/analysis/GuiMateChecks.h"
 #include "solving/analysis/ContinuationSearch.h"
-#include "solving/control/SolveReportTexts.h"
+#include "solving/results/SolveReportTexts.h"
 #include "tests/solving/SolveTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
-#include "solving/control/PositionSolve.h"
+#include "solving/run/PositionSolve.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/TestBoards.h"
 

@@ -10,7 +10,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/lookaheads/ProgressLine.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "tests/support/TestBoards.h"
 

@@ -9,8 +9,8 @@
 
 #include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
-#include "solving/HoveredThreadLine.h"
-#include "solving/StatusText.h"
+#include "solving/progress/HoveredThreadLine.h"
+#include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressHover.h"
 #include "tests/support/TestBoards.h"

@@ -10,7 +10,7 @@
 #include "problems/ProblemContext.h"
 #include "platform/Sync.h"
 #include "registers/global/GlobalRegister.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressHover.h"
 #include "solving/progress/ProgressPanelTexts.h"

@@ -7,7 +7,7 @@
 #include "bench/SolveCommands.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "solving/control/SolveReportTexts.h"
+#include "solving/results/SolveReportTexts.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
 #include "tests/support/TestBoards.h"

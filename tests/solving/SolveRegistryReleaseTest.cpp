@@ -17,7 +17,7 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
 #include "tests/support/ThreadWaits.h"
 

@@ -14,7 +14,7 @@
 #include "platform/Threads.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "solving/SolvingControl.h"
+#include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/SolvingClock.h"
 #include "core/SpecialHeuristicNames.h"

@@ -11,7 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/ChessboardRegister.h"
-#include "solving/control/StoredResults.h"
+#include "solving/results/StoredResults.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/TestBoards.h"
 

@@ -20,7 +20,7 @@
 #include "search/driver/SolveProblem.h"
 #include "search/threads/FindMateLaunchers.h"
 #include "search/threads/MultithreadedSolve.h"
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressHover.h"
 #include "solving/progress/ProgressPanelTexts.h"

@@ -1,4 +1,4 @@
-#include "solving/control/RunProblemSolve.h"
+#include "solving/run/RunProblemSolve.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,10 +13,10 @@
 #include "search/lookaheads/SearchNodeSupport.h"
 #include "search/driver/SolveProblem.h"
 #include "search/threads/MultithreadedSolve.h"
-#include "solving/control/HeuristicsPrompt.h"
-#include "solving/control/RunSettings.h"
-#include "solving/control/SolvingTimeWatcher.h"
-#include "solving/control/StartPositionLookup.h"
+#include "solving/run/HeuristicsPrompt.h"
+#include "solving/run/RunSettings.h"
+#include "solving/run/SolvingTimeWatcher.h"
+#include "solving/run/StartPositionLookup.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "tablebase/TablebaseCache.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-#include "solving/control/StoredResults.h"
+#include "solving/results/StoredResults.h"
 
 class TProblemContext;
 

@@ -1,4 +1,4 @@
-#include "solving/OptionsDialog.h"
+#include "solving/dialogs/OptionsDialog.h"
 
 #include "platform/System.h"
 
@@ -10,8 +10,8 @@
 #include "platform/LanguageTexts.h"
 #include "platform/Options.h"
 #include "resources/ResourceIds.h"
-#include "solving/OptionsDialogLogic.h"
-#include "solving/SolvingControl.h"
+#include "solving/dialogs/OptionsDialogLogic.h"
+#include "solving/control/SolvingControl.h"
 
 namespace {
 

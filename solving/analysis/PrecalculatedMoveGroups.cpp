@@ -1,4 +1,4 @@
-#include "solving/progress/PrecalculatedMoveGroups.h"
+#include "solving/analysis/PrecalculatedMoveGroups.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "solving/control/SolvingTimeWatcher.h"
+#include "solving/run/SolvingTimeWatcher.h"
 
 #include <chrono>
 

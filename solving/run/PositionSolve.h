@@ -1,7 +1,7 @@
 // A run on a position reached later on the board with White to move: the moves that still force mate within
 // the plies left (the mate in n - 1 after one move of each side, and so on), on the calling (solve) thread.
 #pragma once
-#include "solving/control/RunProblemSolve.h"
+#include "solving/run/RunProblemSolve.h"
 
 // The board is the window's displayed board of the problem (its parents are the game that led to it). It is
 // searched with one thread; the problem's thread settings come back afterwards. Throws a text when the board

@@ -1,4 +1,4 @@
-#include "solving/PrecalcFilesStatus.h"
+#include "solving/tools/PrecalcFilesStatus.h"
 
 #include <cstring>
 

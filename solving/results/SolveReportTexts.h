@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-#include "solving/analysis/AnalysisRecords.h"
+#include "solving/results/AnalysisRecords.h"
 
 // The solve time: whole seconds, and below 1 s three decimals, below 60 s two, below 600 s one, else none;
 // a zero fraction is left out ("0.456", "12.34", "123.4", "700", "5").

@@ -1,4 +1,4 @@
-#include "solving/control/StoredResults.h"
+#include "solving/results/StoredResults.h"
 
 #include <cstring>
 

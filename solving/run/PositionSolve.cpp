@@ -1,4 +1,4 @@
-#include "solving/control/PositionSolve.h"
+#include "solving/run/PositionSolve.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include "problems/ProblemContext.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
-#include "solving/control/RunProblemSolve.h"
-#include "solving/control/SolvingTimeWatcher.h"
+#include "solving/run/RunProblemSolve.h"
+#include "solving/run/SolvingTimeWatcher.h"
 
 namespace {
 

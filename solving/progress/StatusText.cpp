@@ -1,4 +1,4 @@
-#include "solving/StatusText.h"
+#include "solving/progress/StatusText.h"
 
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressHover.h"

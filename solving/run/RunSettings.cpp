@@ -1,4 +1,4 @@
-#include "solving/control/RunSettings.h"
+#include "solving/run/RunSettings.h"
 
 #include <algorithm>
 #include <list>

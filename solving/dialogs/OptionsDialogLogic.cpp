@@ -1,4 +1,4 @@
-#include "solving/OptionsDialogLogic.h"
+#include "solving/dialogs/OptionsDialogLogic.h"
 
 #include <cctype>
 #include <cstdio>

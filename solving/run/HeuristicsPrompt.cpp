@@ -1,4 +1,4 @@
-#include "solving/control/HeuristicsPrompt.h"
+#include "solving/run/HeuristicsPrompt.h"
 
 #include <array>
 #include <atomic>
@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "problems/ProblemContext.h"
-#include "solving/control/SolvingWindow.h"
-#include "solving/dialogs/HeuristicsDialogLogic.h"
+#include "solving/state/SolvingWindowHooks.h"
+#include "solving/run/HeuristicsChoice.h"
 #include "solving/progress/SolvingClock.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "solving/control/StartPositionLookup.h"
+#include "solving/run/StartPositionLookup.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "solving/SolvingControl.h"
+#include "solving/state/SolvingRegistry.h"
 
 TProblemNumberSet ProblemsBeingSolved;
 TProblemNumberSet ProblemsWithStopPending;

@@ -1,4 +1,4 @@
-#include "solving/control/SolveReportTexts.h"
+#include "solving/results/SolveReportTexts.h"
 
 #include <cstdio>
 #include <cwchar>

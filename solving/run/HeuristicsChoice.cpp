@@ -1,0 +1,150 @@
+#include "solving/run/HeuristicsChoice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/shortsearches/HeuristicParams.h"
+
+namespace {
+
+bool SameZugzwangPositions(const std::map<u32, TFirstMovePositionRecord>& a, const std::map<u32, TFirstMovePositionRecord>& b)
+{
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+        if (i->first != j->first || i->second.Count != j->second.Count) return false;
+        if (std::memcmp(i->second.Fields, j->second.Fields, sizeof i->second.Fields) != 0) return false;
+        if (std::memcmp(i->second.Reference.Fields, j->second.Reference.Fields, 64) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board)
+{
+    THeuristicsChoice c;
+    c.Heur = board.Heur;
+    if (board.Problem) {
+        c.KeyLineFile = board.Problem->HeuristicParam1;
+        c.KeyDiagonal = board.Problem->HeuristicParam2;
+        c.SeaSnakeOnlyAfterMoves = board.Problem->SeaSnakeOnlyAfterMoves;
+        c.ZugzwangPositions = board.Problem->FirstMoveRecords;
+    }
+    if (!board.PlyStack) return c;
+    const TSearchStateData& d = board.PlyStack->SearchState.Data;
+    c.KeepKingOnTheEdgeStrict = d.KeepKingOnTheEdgeStrict;
+    c.bKeepKingAllowExceptions = d.bKeepKingAllowExceptions;
+    c.bInclCorner = d.bInclCorner;
+    c.bExtEdgeStrict = d.bExtEdgeStrict;
+    c.SurroundedKingStrict = d.SurroundedKingStrict;
+    c.CornerDistance = d.CornerDistance;
+    c.DynRelaxCaptures = d.DynRelaxCaptures;
+    c.bDynRelaxExtEdgeOnly = d.bDynRelaxExtEdgeOnly;
+    c.bDynRelaxOnAdvancedPawn = d.bDynRelaxOnAdvancedPawn;
+    c.DeferCheckMoves = d.DeferCheckMoves;
+    c.bDeferCheckNeedsPawn = d.bDeferCheckNeedsPawn;
+    c.DontLoseFiguresPawnMode = d.DontLoseFiguresPawnMode;
+    c.MainDiagonalBlackField = d.MainDiagonalBlackField;
+    c.PromotedFiguresStrict = d.PromotedFiguresStrict;
+    c.bDLFUDynamic = d.bDLFUDynamic;
+    c.UnblockCount = std::min<u8>(d.UnblockCount, 8);
+    for (int i = 0; i < 8; ++i) c.UnblockFields[i] = i < c.UnblockCount ? board.DontLetFigureUnblock[i] : 255;
+    c.bUnblockListHasPawns = d.bUnblockListHasPawns;
+    c.KeyWhiteFigureField = d.KeyWhiteFigureField;
+    c.KeyBlockedFigureField = d.KeyBlockedFigureField;
+    c.KeyWhiteFigureIsRook = d.KeyWhiteFigureIsRook;
+    c.SeaSnakeApproachField = d.SeaSnakeRecord.SeaSnakeApproachField;
+    c.SeaSnakeTurnBackField = d.SeaSnakeRecord.SeaSnakeTurnBackField;
+    c.SeaSnakePendulumField1 = d.SeaSnakeRecord.PendulumField1;
+    c.SeaSnakePendulumField2 = d.SeaSnakeRecord.PendulumField2;
+    c.bRelaxationEnabled = d.bRelaxationEnabled;
+    c.EnableHeurFallback = d.EnableHeurFallback;
+    c.FinalPassFlag = d.FinalPassFlag;
+    c.FFMThreatLevel = d.FFMThreatLevel;
+    c.FFMInitialLevel = d.FFMInitialLevel;
+    c.FFMRelaxationCount = d.FFMRelaxationCount;
+    c.FFMAddCaptures = d.FFMAddCaptures;
+    c.VerifyHeuristics = d.VerifyHeuristics;
+    c.CustomThreatLevel = d.CustomThreatLevel;
+    c.PreliminaryPass = d.PreliminaryPass;
+    return c;
+}
+
+void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
+{
+    board.Heur = c.Heur;
+    if (TProblemContext* problem = board.Problem) {
+        problem->HeuristicParam1 = c.KeyLineFile;
+        problem->HeuristicParam2 = c.KeyDiagonal;
+        // The lists are shared by the solve's threads: a choice applied again (the remembered one) leaves
+        // them untouched, so that no thread reading them sees them rebuilt.
+        if (problem->SeaSnakeOnlyAfterMoves.size() != c.SeaSnakeOnlyAfterMoves.size() ||
+            !std::equal(c.SeaSnakeOnlyAfterMoves.begin(), c.SeaSnakeOnlyAfterMoves.end(), problem->SeaSnakeOnlyAfterMoves.begin(), IsSameMove))
+            problem->SeaSnakeOnlyAfterMoves = c.SeaSnakeOnlyAfterMoves;
+        if (!SameZugzwangPositions(problem->FirstMoveRecords, c.ZugzwangPositions)) problem->FirstMoveRecords = c.ZugzwangPositions;
+    }
+    if (board.PlyStack) {
+        TSearchStateData& d = board.PlyStack->SearchState.Data;
+        d.KeepKingOnTheEdgeStrict = c.KeepKingOnTheEdgeStrict;
+        d.bKeepKingAllowExceptions = c.bKeepKingAllowExceptions;
+        d.bInclCorner = c.bInclCorner;
+        d.bExtEdgeStrict = c.bExtEdgeStrict;
+        d.SurroundedKingStrict = c.SurroundedKingStrict;
+        d.CornerDistance = c.CornerDistance;
+        d.DynRelaxCaptures = c.DynRelaxCaptures;
+        d.bDynRelaxExtEdgeOnly = c.bDynRelaxExtEdgeOnly;
+        d.bDynRelaxOnAdvancedPawn = c.bDynRelaxOnAdvancedPawn;
+        d.DeferCheckMoves = c.DeferCheckMoves;
+        d.bDeferCheckNeedsPawn = c.bDeferCheckNeedsPawn;
+        d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
+        d.MainDiagonalBlackField = c.MainDiagonalBlackField;
+        d.PromotedFiguresStrict = c.PromotedFiguresStrict;
+        // One switch of the dialog: the choice may set the unblock rule itself, and the defender node may retry it.
+        d.bDLFUDynamic = c.bDLFUDynamic;
+        d.DynamicUnblockRetry = c.bDLFUDynamic;
+        if (c.Heur & SH_DONTLETFIGUREUNBLOCK) {
+            d.UnblockCount = c.UnblockCount;
+            for (int i = 0; i < 8; ++i) {
+                board.DontLetFigureUnblock[i] = c.UnblockFields[i];
+                d.UnblockCurrentFields[i] = d.UnblockRootFields[i] = c.UnblockFields[i];
+            }
+            d.bUnblockListHasPawns = c.bUnblockListHasPawns;
+            d.bUnblockListSetAtRoot = board.PliesLeft == board.RootPliesLeft ? 1 : 0;
+            d.UnblockInitPlies = board.PliesLeft;
+            // The user's list: the engine's later choice keeps it instead of finding its own blocked figures.
+            d.bBlockedFigureListFixed = 1;
+        }
+        d.KeyWhiteFigureField = c.KeyWhiteFigureField;
+        d.KeyBlockedFigureField = c.KeyBlockedFigureField;
+        d.KeyWhiteFigureIsRook = c.KeyWhiteFigureIsRook;
+        // The user's sea snake from the start (no moves after which it applies): the solve of the root looks
+        // for the pattern itself where the user's fields leave it open.
+        d.bSeaSnakeDetection = (c.Heur & SH_SEASNAKE) && (!board.Problem || board.Problem->SeaSnakeOnlyAfterMoves.empty()) ? 1 : 0;
+        if (c.Heur & SH_SEASNAKE) {
+            TSeaSnakeRecord& r = d.SeaSnakeRecord;
+            const bool bChanged = r.SeaSnakeApproachField != c.SeaSnakeApproachField || r.SeaSnakeTurnBackField != c.SeaSnakeTurnBackField ||
+                                  r.PendulumField1 != c.SeaSnakePendulumField1 || r.PendulumField2 != c.SeaSnakePendulumField2;
+            r.SeaSnakeApproachField = c.SeaSnakeApproachField;
+            r.SeaSnakeTurnBackField = c.SeaSnakeTurnBackField;
+            r.PendulumField1 = c.SeaSnakePendulumField1;
+            r.PendulumField2 = c.SeaSnakePendulumField2;
+            if (c.SeaSnakePendulumField2 < 64) r.PendulumFigure = board.Fields[c.SeaSnakePendulumField2];
+            // Fields the user typed stand as they are: the analysis does not replace them.
+            if (bChanged) d.bSeaSnakeRecordPreset = 1;
+        }
+        d.bRelaxationEnabled = c.bRelaxationEnabled;
+        d.EnableHeurFallback = c.EnableHeurFallback;
+        d.FinalPassFlag = c.FinalPassFlag;
+        d.FFMThreatLevel = c.FFMThreatLevel;
+        d.FFMInitialLevel = c.FFMInitialLevel;
+        d.FFMRelaxationCount = c.FFMRelaxationCount;
+        d.FFMAddCaptures = c.FFMAddCaptures;
+        d.VerifyHeuristics = c.VerifyHeuristics;
+        d.CustomThreatLevel = c.CustomThreatLevel;
+        d.PreliminaryPass = c.PreliminaryPass;
+    }
+    board.HeurParams = ComputeHeurParams(board);
+}
