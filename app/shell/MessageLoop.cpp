@@ -1,16 +1,16 @@
 #include "app/shell/MessageLoop.h"
 
 #include "platform/LanguageTexts.h"
-#include "app/files/OpenProblemFile.h"
-#include "app/shell/GuiThread.h"
-#include "app/shell/ShellState.h"
-#include "app/window/CommandIds.h"
-#include "app/window/MenuState.h"
-#include "app/window/ProblemNumberBox.h"
+#include "app/state/OpenProblemFile.h"
+#include "app/state/GuiThread.h"
+#include "app/state/ShellState.h"
+#include "app/program/CommandIds.h"
+#include "app/state/MenuState.h"
+#include "app/files/ProblemNumberBox.h"
 #include "app/variants/CommentEdits.h"
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantWindow.h"
-#include "app/window/WindowUtils.h"
+#include "app/state/WindowUtils.h"
 #include "solving/SolvingControl.h"
 
 namespace {

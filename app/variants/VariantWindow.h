@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/board/VariantMatching.h"
+#include "app/model/VariantMatching.h"
 #include "problems/Variants.h"
 
 // What the variant combo box is for: 0 save, 1 show, 2 animate, 3 delete, 4 rename.
