@@ -40,7 +40,10 @@ SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}
 # Each ordered layer: its top folder and its folders bottom to top. Every sub-folder of the top folder must be named
 # in its order (search/threads, a layer of its own, is named in LAYERS instead).
-FOLDER_ORDERS = {"search": SEARCH_ORDER}
+# The window program's folders, bottom to top (no file stays directly in app/).
+APP_ORDER = ["app/program", "app/model", "app/state", "app/paint", "app/board", "app/variants", "app/clipboard",
+             "app/files", "app/commands", "app/shell"]
+FOLDER_ORDERS = {"search": SEARCH_ORDER, "app": APP_ORDER}
 SOURCE = re.compile(r"\.(h|hpp|cpp|inc|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 

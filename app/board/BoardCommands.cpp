@@ -1,6 +1,6 @@
 #include "app/board/BoardCommands.h"
 #include "app/model/RegisterVerdicts.h"
-#include "app/commands/PrecalcToolCommands.h"
+#include "app/state/GuiThread.h"
 
 #include "app/program/SolutionTexts.h"
 #include "app/model/BoardTexts.h"
@@ -9,7 +9,7 @@
 #include "app/model/MoveEntry.h"
 #include "app/state/ShellState.h"
 #include "app/model/MoveRedoLists.h"
-#include "app/variants/VariantWindow.h"
+#include "app/state/ControlState.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
 #include "app/state/WindowMessages.h"
@@ -25,6 +25,8 @@
 #include "solving/analysis/ThreatSearch.h"
 #include "solving/control/SolveReportTexts.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/tools/PrecalcCheckCommand.h"
+#include "solving/tools/RegisterBrowsing.h"
 
 namespace {
 
@@ -109,7 +111,6 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
 
 }  // namespace
 
-bool IsInPositionSettingMode() { return !IsNotInPositionSettingMode(); }
 bool IsShownProblemBusy() { return IsCurrentProblemBusy(); }
 
 void RecordStartPositionEdit()
@@ -285,4 +286,20 @@ void RedoMove(bool bNoLookup)
     SetStatusText(StatusAfterMove(*child));
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
+}
+
+void ShowPrecalculatedResultForDisplayedBoard()
+{
+    if (!DisplayedChessboard) return;
+    TPrecalcCheckUi ui = MakePrecalcToolUi();
+    // The loading text shows before the type loads: the window is painted at once, on the GUI thread.
+    ui.PaintNow = [] {
+        auto paint = [] {
+            InvalidateMainWindow();
+            if (MainWindow) UpdateWindow(MainWindow);
+        };
+        if (IsGuiThread()) paint();
+        else PostToGuiThread(paint);
+    };
+    ShowPrecalculatedResultForPosition(*DisplayedChessboard, ui);
 }

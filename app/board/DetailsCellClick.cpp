@@ -7,7 +7,7 @@
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "core/DialogMoveText.h"
 #include "app/model/MoveRedoLists.h"
-#include "app/variants/VariantWindow.h"
+#include "app/state/ControlState.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
 #include "core/PlyStack.h"

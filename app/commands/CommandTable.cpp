@@ -404,6 +404,14 @@ void RunHandler(const TCommand& command, const TCommandContext& context)
 }  // namespace
 
 std::span<const TCommand> GetCommandTable() { return CommandTable; }
+
+namespace {
+
+// The menu refresh (app/state/MenuState.cpp) sits below the commands and reads their availability rules here.
+const bool CommandTableQueryInstalled = (InstallCommandTableQuery(GetCommandTable), true);
+
+}  // namespace
+
 std::span<const TCommandAlias> GetCommandAliases() { return CommandAliases; }
 
 const TCommand* FindCommand(uint16_t id)

@@ -84,22 +84,6 @@ void OnVerifyPrecalcCommand(const TCommandContext& context)
     if (!type.empty()) WriteLogLine(("Precalculated data check of " + type + ": %s").c_str(), WideToAnsi(GetStatusText()).c_str());
 }
 
-void ShowPrecalculatedResultForDisplayedBoard()
-{
-    if (!DisplayedChessboard) return;
-    TPrecalcCheckUi ui = MakePrecalcToolUi();
-    // The loading text shows before the type loads: the window is painted at once, on the GUI thread.
-    ui.PaintNow = [] {
-        auto paint = [] {
-            InvalidateMainWindow();
-            if (MainWindow) UpdateWindow(MainWindow);
-        };
-        if (IsGuiThread()) paint();
-        else PostToGuiThread(paint);
-    };
-    ShowPrecalculatedResultForPosition(*DisplayedChessboard, ui);
-}
-
 void OnGlobalRegisterStatusCommand(const TCommandContext&) { ShowGlobalRegisterStatus(MakePrecalcToolUi()); }
 
 void OnPositionInformationCommand(const TCommandContext&)

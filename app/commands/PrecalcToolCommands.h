@@ -10,7 +10,3 @@ void OnPositionInformationCommand(const TCommandContext& context);
 void OnAdjacentPositionOfTypeCommand(const TCommandContext& context);
 void OnPastePositionByIndexCommand(const TCommandContext& context);
 void OnMaxMatePositionCommand(const TCommandContext& context);
-
-// After an edit of the shown position, a paste or the switch into position-setting mode: the material and
-// the precalculated data's verdict on the shown board go into the status line.
-void ShowPrecalculatedResultForDisplayedBoard();

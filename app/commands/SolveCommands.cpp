@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/board/BoardCommands.h"
-#include "app/shell/BoardMouse.h"
+#include "app/state/ControlState.h"
 #include "app/model/MoveEntry.h"
 #include "app/state/BusyIndicator.h"
 #include "app/state/GuiThread.h"

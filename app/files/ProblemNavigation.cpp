@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/LanguageTexts.h"
-#include "app/shell/BoardMouse.h"
+#include "app/state/ControlState.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MovesAndDetailsPaint.h"

@@ -16,17 +16,11 @@
 #include "app/state/WindowUtils.h"
 #include "solving/SolvingControl.h"
 
-RECT ProblemNumberRect{31, 0, 60, 29};
-
 namespace {
-
-HWND ProblemComboBox = nullptr;
 
 int32_t LeadingNumber(const std::wstring& text) { return (int32_t)std::atol(WideToAnsi(text).c_str()); }
 
 }  // namespace
-
-bool IsProblemNumberBoxOpen() { return ProblemComboBox != nullptr; }
 
 void CloseProblemNumberBox()
 {

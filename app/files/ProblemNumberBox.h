@@ -3,12 +3,14 @@
 #pragma once
 #include <windows.h>
 
-bool IsProblemNumberBoxOpen();
+// The box's window, whether it is open and where the number is drawn: app/state/ControlState.h.
+#include "app/state/ControlState.h"
+
 void ShowProblemComboBox(bool bList);
 void FillProblemComboBox(bool bWithDescriptions);
 // Enter in the box: goes to the typed number when the file has it, else the box stays open.
 void GoToTypedProblemNumber();
 // CBN_SELCHANGE and CBN_SELENDOK of the box.
 void GoToSelectedProblem(WPARAM wParam, HWND box);
-// Set by the title-bar painting: where the problem number is drawn.
-extern RECT ProblemNumberRect;
+// Closes the problem-number box when open.
+void CloseProblemNumberBox();

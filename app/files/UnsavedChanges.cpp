@@ -15,14 +15,6 @@
 #include "solving/StatusText.h"
 #include "solving/control/SolvingWindow.h"
 
-TProblemSnapshot SavedProblemSnapshot;
-
-void TakeProblemSnapshot(bool bNewProblem) { TakeProblemSnapshot(SavedProblemSnapshot, CurrentProblem, bNewProblem); }
-
-bool HasUnsavedChanges() { return CurrentProblem && DiffersFromSnapshot(SavedProblemSnapshot, *CurrentProblem); }
-
-void MarkCurrentProblemChanged() { SavedProblemSnapshot.Description += L" "; }
-
 namespace {
 
 void RemoveFromViewedHistory(int32_t id)

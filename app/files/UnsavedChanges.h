@@ -1,4 +1,4 @@
-// Unsaved changes of the current problem: its snapshot, the save prompt that every command runs before it
+// Unsaved changes of the current problem: the save prompt that every command runs before it
 // leaves the problem or the file, and the checks before the program quits. GUI thread only.
 #pragma once
 #include <windows.h>
@@ -6,14 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/model/ProblemSnapshot.h"
+// The snapshot itself and the test for changes: app/state/SavedSnapshot.h.
+#include "app/state/SavedSnapshot.h"
 
-extern TProblemSnapshot SavedProblemSnapshot;
-
-void TakeProblemSnapshot(bool bNewProblem);
-bool HasUnsavedChanges();
-// Makes the current problem count as changed (its shown form no longer matches the file).
-void MarkCurrentProblemChanged();
 // Undoes the changes of the current problem; true when a new, never saved problem was dropped.
 bool RevertCurrentProblem();
 // 0: the caller goes on; 1: the caller stops (cancelled, not saved, or saving failed); -1: the changes were

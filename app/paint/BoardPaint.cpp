@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/program/StartButtonChoice.h"
-#include "app/shell/BoardMouse.h"
+#include "app/state/ControlState.h"
 #include "app/model/EditHistory.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/MovesAndDetailsPaint.h"

@@ -13,7 +13,7 @@
 #include "app/state/ShellState.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
-#include "app/files/ProblemNumberBox.h"
+#include "app/state/ControlState.h"
 #include "solving/StatusText.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "solving/SolvingControl.h"

@@ -9,7 +9,6 @@
 #include "app/paint/MainWindowPaint.h"
 #include "app/model/MovesListLayout.h"
 #include "app/model/PositionDetailsList.h"
-#include "app/board/BoardCommands.h"
 #include "app/model/EditHistory.h"
 #include "app/model/MoveEntry.h"
 #include "app/model/MoveRedoLists.h"

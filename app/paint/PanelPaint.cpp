@@ -8,7 +8,7 @@
 #include "app/program/ProcessorCount.h"
 #include "app/state/ShellState.h"
 #include "app/state/ProblemDisplay.h"
-#include "app/files/UnsavedChanges.h"
+#include "app/state/SavedSnapshot.h"
 #include "app/state/WindowUtils.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "solving/ProgressPanel.h"

@@ -3,7 +3,7 @@
 #include "app/program/DatabaseLinks.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MainWindowPaint.h"
-#include "app/files/ProblemNumberBox.h"
+#include "app/state/ControlState.h"
 #include "app/state/WindowUtils.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include "app/state/MenuBuilder.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
-#include "app/commands/PrecalcToolCommands.h"
 #include "app/files/ProblemNavigation.h"
 #include "app/files/ProblemNumberBox.h"
 #include "app/commands/CommandTable.h"
@@ -38,18 +37,6 @@
 #include "solving/StatusText.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
-
-int8_t DragSquare = -1;
-int8_t MoveFromSquare = -1;
-int8_t DragTargetSquare = -1;
-bool DragMoveIllegal = false;
-bool PromotionChooserShown = false;
-uint8_t SelectedPaletteFigure = 0;
-bool StartFromButtonCorner = false;
-TVariantSelection CurrentVariantSelection;
-TVariantSet BranchIconVariants;
-const TChessboard* BranchIconPosition = nullptr;
-TBranchClickMemory BranchClickMemory;
 
 namespace {
 

@@ -7,24 +7,8 @@
 #include <cstdint>
 
 #include "app/model/VariantIcons.h"
-
-extern int8_t DragSquare;
-extern int8_t MoveFromSquare;
-extern int8_t DragTargetSquare;
-// While a figure is dragged outside position-setting mode: the move to the square under the pointer is illegal
-// (its frame is red), or it is a legal promotion (the square shows the four figures to promote to).
-extern bool DragMoveIllegal;
-extern bool PromotionChooserShown;
-extern uint8_t SelectedPaletteFigure;
-extern bool StartFromButtonCorner;
-
-// What the last variants icon hit found: the variant-list menu lists the selection, a left click walks the
-// variants through the icon.
-extern TVariantSelection CurrentVariantSelection;
-extern TVariantSet BranchIconVariants;
-extern const TChessboard* BranchIconPosition;
-// The left clicks on variants icons; emptied when another problem is shown.
-extern TBranchClickMemory BranchClickMemory;
+// The drag and the variants-icon selection that these handlers set: app/state/ControlState.h.
+#include "app/state/ControlState.h"
 
 // WM_MOUSEMOVE while a figure is dragged: the square under the pointer becomes the drag target, the move to it
 // is tested, and only the squares whose frames change are repainted.

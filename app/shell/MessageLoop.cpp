@@ -1,6 +1,7 @@
 #include "app/shell/MessageLoop.h"
 
 #include "platform/LanguageTexts.h"
+#include "app/files/OpenFileView.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/state/GuiThread.h"
 #include "app/state/ShellState.h"

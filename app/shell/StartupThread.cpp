@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/LanguageTexts.h"
+#include "app/files/OpenFileView.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/state/GuiThread.h"

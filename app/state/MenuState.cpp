@@ -2,21 +2,21 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <iterator>
 #include <string>
 
 #include "platform/LanguageTexts.h"
-#include "app/board/BoardCommands.h"
 #include "app/model/EditHistory.h"
 #include "app/state/GuiThread.h"
 #include "platform/Options.h"
 #include "app/state/ShellState.h"
-#include "app/variants/VariantWindow.h"
+#include "app/state/ControlState.h"
 #include "app/program/CommandIds.h"
-#include "app/commands/CommandTable.h"
+#include "app/state/CommandTypes.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/state/ProblemDisplay.h"
-#include "app/files/UnsavedChanges.h"
+#include "app/state/SavedSnapshot.h"
 #include "app/state/MenuBuilder.h"
 #include "app/model/MoveRedoLists.h"
 #include "solving/SolvingControl.h"
@@ -25,6 +25,8 @@
 #include "solving/tools/ProblemSearch.h"
 
 namespace {
+
+std::atomic<TCommandTableQuery> CommandTableQuery{nullptr};
 
 std::vector<uint32_t> ViewedProblems;
 int32_t ViewedProblemIndex = -1;
@@ -240,7 +242,8 @@ void CheckPriorityItems()
 
 void ApplyEnabledStates(const TMenuStateTerms& terms)
 {
-    for (const TCommand& command : GetCommandTable()) {
+    const TCommandTableQuery query = CommandTableQuery.load();
+    for (const TCommand& command : query ? query() : std::span<const TCommand>()) {
         if (command.availability == TAvailability::Unchanged) continue;
         EnableMenuItem(MainMenu, command.id,
                        MF_BYCOMMAND | (IsAvailable(command.availability, terms) ? MF_ENABLED : MF_GRAYED));
@@ -304,6 +307,8 @@ void CheckAffinityItems()
 }
 
 }  // namespace
+
+void InstallCommandTableQuery(TCommandTableQuery query) { CommandTableQuery = query; }
 
 void UpdateMenusAndTooltips()
 {

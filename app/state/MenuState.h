@@ -6,12 +6,21 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "app/state/CommandTypes.h"
 
 // Does nothing before the window is ready. Safe to call from any thread: other threads hand it to the GUI
 // thread.
 void UpdateMenusAndTooltips();
+
+// The command table, whose items the refresh enables and greys by their availability rules. It lives with the
+// commands above (app/commands/CommandTable.cpp), which install it before main; while none is installed the
+// refresh leaves every table item as it is.
+using TCommandTableQuery = std::span<const TCommand> (*)();
+void InstallCommandTableQuery(TCommandTableQuery query);
 
 // Creates one tool-tip window for a rectangle of the owner.
 HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t* text);

@@ -1,5 +1,5 @@
-// The open problem file in memory and the watch on its folder: the program notices when another program
-// changes the file and offers to read it again. GUI thread only.
+// The open problem file in memory and the watch on its folder (the reload when another program changed the
+// file: app/files/OpenFileView.h). GUI thread only.
 #pragma once
 #include <windows.h>
 
@@ -53,7 +53,3 @@ void SetOpenFileName(const std::wstring& path);
 void MoveIntoOpenProblemFile(TProblemFile& file);
 // The problem-file writer pauses the watch around the program's own writes of the open file.
 void InstallProblemFileHooks();
-
-// Message loop: when the open file was changed by another program, warn or offer the reload.
-void PollOpenFileChange();
-void ReloadOpenProblemFile();

@@ -4,14 +4,12 @@
 #include "app/program/ProblemFileLogic.h"
 #include "app/state/GuiThread.h"
 #include "app/state/ShellState.h"
-#include "app/board/BoardCommands.h"
 #include "app/model/EditHistory.h"
 #include "app/model/MoveEntry.h"
 #include "app/model/MoveRedoLists.h"
-#include "app/variants/VariantWindow.h"
+#include "app/state/ControlState.h"
 #include "app/state/MenuState.h"
-#include "app/files/ProblemNumberBox.h"
-#include "app/files/UnsavedChanges.h"
+#include "app/state/SavedSnapshot.h"
 #include "solving/SolvingControl.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseCacheFile.h"
@@ -99,6 +97,8 @@ bool IsNotInPositionSettingMode()
     return PlayModeAtStart || !CurrentProblem || DisplayedChessboard != CurrentProblem->StartBoard;
 }
 
+bool IsInPositionSettingMode() { return !IsNotInPositionSettingMode(); }
+
 void ShowCurrentProblemBoard()
 {
     if (!CurrentProblem) {
@@ -107,20 +107,6 @@ void ShowCurrentProblemBoard()
     }
     TChessboard* board = CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard;
     SetDisplayedChessboard(board, false, false);
-}
-
-void ShowFirstProblemOfOpenFile()
-{
-    CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
-    if (!CurrentProblem) {
-        SetDisplayedChessboard(nullptr, false, false);
-        return;
-    }
-    PushViewedProblem((uint32_t)TheOpenFile.Problems.begin()->first);
-    EmptyEditHistory();
-    TakeProblemSnapshot(false);
-    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
-    ShowMainVariantAutomatically();
 }
 
 void EnsureStarterProblem()

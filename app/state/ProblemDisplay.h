@@ -24,9 +24,9 @@ int GetDisplayedRootPlies();
 int32_t GetCurrentProblemId();
 // Position-setting mode: the start board shown while PlayModeAtStart is clear.
 bool IsNotInPositionSettingMode();
+// Position-setting mode holds while the start board is shown and the user has not switched to play mode.
+bool IsInPositionSettingMode();
 
-// The first problem of the open file becomes current and is shown; its snapshot is taken.
-void ShowFirstProblemOfOpenFile();
 // Shows the current problem's own board (its displayed board, else its start board).
 void ShowCurrentProblemBoard();
 // When the open file holds no problem: the starter problem 1 with the two kings, in position-setting mode,

@@ -1,4 +1,4 @@
-// Small routines shared by the main window's handlers: board geometry, rectangles, closing the in-place boxes.
+// Small routines shared by the main window's handlers: board geometry and rectangles.
 #pragma once
 #include <windows.h>
 
@@ -13,6 +13,3 @@ bool IsPointInRect(const RECT& rect, int x, int y);
 void SetRectCorners(RECT& rect, int left, int top, int right, int bottom);
 void SetRectFromSize(RECT& rect, int x, int y, int width, int height);
 void ShrinkRectByOne(RECT& rect);
-
-// Closes the problem-number box when open.
-void CloseProblemNumberBox();

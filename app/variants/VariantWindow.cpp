@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/clipboard/ClipboardCommands.h"
+#include "app/state/ClipboardText.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/MovesAndDetailsPaint.h"
@@ -24,7 +24,7 @@
 #include "app/state/MenuBuilder.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
-#include "app/files/UnsavedChanges.h"
+#include "app/state/SavedSnapshot.h"
 #include "core/PlyStack.h"
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
@@ -35,9 +35,7 @@
 HWND VariantNameCombo = nullptr;
 uint8_t VariantComboMode = VCM_SAVE;
 std::wstring RenameTargetVariant;
-std::atomic<uint8_t> VariantAnimationState{0};
 std::atomic<bool> StopVariantAnimation{false};
-std::atomic<int32_t> VariantsBeingShown{0};
 std::vector<std::wstring> VariantListNames;
 std::vector<std::string> VariantListMoves;
 
