@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard/BoardRecognition.h"
+#include "app/model/BoardRecognition.h"
 #include "bench/BenchPosition.h"
 #include "core/Fen.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/clipboard/PastedText.h"
-#include "app/variants/MoveRedoLists.h"
+#include "app/model/PastedText.h"
+#include "app/model/MoveRedoLists.h"
 #include "core/ChessException.h"
 #include "fuzz/FuzzSupport.h"
 #include "problems/FenReader.h"

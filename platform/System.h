@@ -35,7 +35,7 @@ uint32_t GetOwnProcessId();
 [[noreturn]] void EndProcessNow(int exitCode);
 
 // Lines for the program log from code below the shell that keeps the log: the shell installs the writer
-// before main (app/shell/ProgramLogInstall.cpp); without one the line is dropped. The hook takes the text
+// before main (app/program/ProgramLogInstall.cpp); without one the line is dropped. The hook takes the text
 // after the line's prefix. Returns the hook installed before.
 using TProgramLogHook = void (*)(const char* text);
 TProgramLogHook SetProgramLogHook(TProgramLogHook hook);

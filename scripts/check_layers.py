@@ -43,7 +43,10 @@ SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}
 # The solving layer's folders, bottom to top; solving/ itself (nothing but its CMakeLists) stands above them all.
 SOLVING_ORDER = ["solving/state", "solving/progress", "solving/results", "solving/run", "solving/analysis",
                  "solving/tools", "solving/control", "solving/dialogs", "solving"]
-FOLDER_ORDERS = {"search": SEARCH_ORDER, "solving": SOLVING_ORDER}
+# The window program's folders, bottom to top (no file stays directly in app/).
+APP_ORDER = ["app/program", "app/model", "app/state", "app/paint", "app/board", "app/variants", "app/clipboard",
+             "app/files", "app/commands", "app/shell"]
+FOLDER_ORDERS = {"search": SEARCH_ORDER, "solving": SOLVING_ORDER, "app": APP_ORDER}
 SOURCE = re.compile(r"\.(h|hpp|cpp|inc|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
@@ -114,7 +117,7 @@ def check(root):
 
 def self_test():
     """The check on trees it makes: a clean one passes, each planted upward include fails with its file and line."""
-    low_search, high_search = SEARCH_ORDER[0], SEARCH_ORDER[-2]
+    low_search, high_search = SEARCH_ORDER[0], [folder for folder in SEARCH_ORDER if folder != "search"][-1]
     clean = {"core/Board.h": "", f"{low_search}/Fact.h": '#include "core/Board.h"\n',
              f"{low_search}/Fact.cpp": '#include "Fact.h"\n',
              f"{high_search}/Node.cpp": f'#include "{low_search}/Fact.h"\n',
@@ -126,9 +129,10 @@ def self_test():
     for top, order in FOLDER_ORDERS.items():
         for folder in order:
             clean[folder + "/Keep.h"] = ""
-        if len(order) < 3:
+        folders = [folder for folder in order if folder != top]
+        if len(folders) < 2:
             continue
-        low, high = order[0], order[-2]
+        low, high = folders[0], folders[-1]
         clean[f"{high}/Upper.cpp"] = f'#include "{low}/Lower.h"\n'
         clean[f"{low}/Lower.h"] = ""
         planted.append((f"{low}/Lower.h", f'#include "{high}/Upper.h"\n', f"a folder above it in {top}/"))

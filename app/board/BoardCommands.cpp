@@ -1,18 +1,18 @@
 #include "app/board/BoardCommands.h"
-#include "app/board/RegisterVerdicts.h"
-#include "app/window/PrecalcToolCommands.h"
+#include "app/model/RegisterVerdicts.h"
+#include "app/state/GuiThread.h"
 
-#include "app/SolutionTexts.h"
-#include "app/board/BoardTexts.h"
-#include "app/board/BoardTransforms.h"
-#include "app/board/EditHistory.h"
-#include "app/board/MoveEntry.h"
-#include "app/shell/ShellState.h"
-#include "app/variants/MoveRedoLists.h"
-#include "app/variants/VariantWindow.h"
-#include "app/window/MenuState.h"
-#include "app/window/ProblemDisplay.h"
-#include "app/window/WindowMessages.h"
+#include "app/program/SolutionTexts.h"
+#include "app/model/BoardTexts.h"
+#include "app/model/BoardTransforms.h"
+#include "app/model/EditHistory.h"
+#include "app/model/MoveEntry.h"
+#include "app/state/ShellState.h"
+#include "app/model/MoveRedoLists.h"
+#include "app/state/ControlState.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/state/WindowMessages.h"
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
 #include "platform/LanguageTexts.h"
@@ -25,6 +25,8 @@
 #include "solving/analysis/ThreatSearch.h"
 #include "solving/results/SolveReportTexts.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/tools/PrecalcCheckCommand.h"
+#include "solving/tools/RegisterBrowsing.h"
 
 namespace {
 
@@ -109,7 +111,6 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
 
 }  // namespace
 
-bool IsInPositionSettingMode() { return !IsNotInPositionSettingMode(); }
 bool IsShownProblemBusy() { return IsCurrentProblemBusy(); }
 
 void RecordStartPositionEdit()
@@ -285,4 +286,20 @@ void RedoMove(bool bNoLookup)
     SetStatusText(StatusAfterMove(*child));
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
+}
+
+void ShowPrecalculatedResultForDisplayedBoard()
+{
+    if (!DisplayedChessboard) return;
+    TPrecalcCheckUi ui = MakePrecalcToolUi();
+    // The loading text shows before the type loads: the window is painted at once, on the GUI thread.
+    ui.PaintNow = [] {
+        auto paint = [] {
+            InvalidateMainWindow();
+            if (MainWindow) UpdateWindow(MainWindow);
+        };
+        if (IsGuiThread()) paint();
+        else PostToGuiThread(paint);
+    };
+    ShowPrecalculatedResultForPosition(*DisplayedChessboard, ui);
 }

@@ -9,8 +9,7 @@
 
 #include "core/Chessboard.h"
 
-// Position-setting mode holds while the start board is shown and the user has not switched to play mode.
-bool IsInPositionSettingMode();
+// Position-setting mode (IsInPositionSettingMode) is a state of the shown problem: app/state/ProblemDisplay.h.
 bool TogglePositionSettingMode();
 // The current problem is being solved, or a solve of it is about to start.
 bool IsShownProblemBusy();
@@ -30,3 +29,7 @@ void RecordStartPositionEdit();
 std::wstring StatusAfterMove(TChessboard& board);
 // The start position changed as a whole: its register follows, the window repaints.
 void AfterStartPositionChange();
+
+// After an edit of the shown position, a paste or the switch into position-setting mode: the material and
+// the precalculated data's verdict on the shown board go into the status line.
+void ShowPrecalculatedResultForDisplayedBoard();

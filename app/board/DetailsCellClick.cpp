@@ -3,13 +3,13 @@
 #include <string>
 
 #include "app/board/BoardCommands.h"
-#include "app/board/MoveEntry.h"
+#include "app/model/MoveEntry.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "core/DialogMoveText.h"
-#include "app/variants/MoveRedoLists.h"
-#include "app/variants/VariantWindow.h"
-#include "app/window/MenuState.h"
-#include "app/window/ProblemDisplay.h"
+#include "app/model/MoveRedoLists.h"
+#include "app/state/ControlState.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
 #include "core/PlyStack.h"
 #include "platform/LanguageTexts.h"
 #include "platform/Sync.h"

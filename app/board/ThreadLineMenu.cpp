@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include "app/shell/ShellState.h"
-#include "app/window/CommandIds.h"
+#include "app/state/ShellState.h"
+#include "app/program/CommandIds.h"
 #include "platform/EngineSettings.h"
-#include "app/window/ProblemDisplay.h"
+#include "app/state/ProblemDisplay.h"
 #include "problems/ProblemContext.h"
 #include "solving/progress/ProgressHover.h"
 

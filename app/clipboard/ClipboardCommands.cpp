@@ -6,19 +6,18 @@
 #include <vector>
 
 #include "app/board/BoardCommands.h"
-#include "app/board/BoardTexts.h"
-#include "app/board/BoardTransforms.h"
-#include "app/board/EditHistory.h"
-#include "app/clipboard/BoardRecognition.h"
-#include "app/clipboard/CopyTexts.h"
-#include "app/clipboard/PastedText.h"
-#include "app/window/PrecalcToolCommands.h"
-#include "app/shell/ShellState.h"
-#include "app/variants/MoveRedoLists.h"
+#include "app/model/BoardTexts.h"
+#include "app/model/BoardTransforms.h"
+#include "app/model/EditHistory.h"
+#include "app/model/BoardRecognition.h"
+#include "app/model/CopyTexts.h"
+#include "app/model/PastedText.h"
+#include "app/state/ShellState.h"
+#include "app/model/MoveRedoLists.h"
 #include "app/variants/VariantWindow.h"
-#include "app/window/MenuState.h"
-#include "app/window/ProblemDisplay.h"
-#include "app/window/WindowMessages.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/state/WindowMessages.h"
 #include "core/ChessException.h"
 #include "core/Fen.h"
 #include "solving/progress/HoveredThreadLine.h"
@@ -40,37 +39,6 @@ void Inform(const std::wstring& text, UINT icon = MB_ICONINFORMATION)
 bool Ask(TBoardText question)
 {
     return ShowMessage(MainWindow, BoardText(question), Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-// Hands a block of `bytes` bytes to the clipboard in the format; the clipboard is closed on every path.
-void PutOnClipboard(const void* data, size_t bytes, UINT format)
-{
-    if (!OpenClipboard(nullptr)) {
-        Inform(BoardText(TBoardText::OperationFailed));
-        return;
-    }
-    if (!EmptyClipboard()) {
-        CloseClipboard();
-        Inform(BoardText(TBoardText::OperationFailed));
-        return;
-    }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    void* target = block ? GlobalLock(block) : nullptr;
-    if (!target) {
-        if (block) GlobalFree(block);
-        CloseClipboard();
-        Inform(BoardText(TBoardText::OperationFailed));
-        return;
-    }
-    std::memcpy(target, data, bytes);
-    GlobalUnlock(block);
-    if (!SetClipboardData(format, block)) {
-        CloseClipboard();
-        GlobalFree(block);
-        Inform(BoardText(TBoardText::OperationFailed));
-        return;
-    }
-    CloseClipboard();
 }
 
 // Text of the clipboard as UTF-8 (Unicode text) or bytes (ANSI text); false when it holds no text.
@@ -201,13 +169,6 @@ void PasteText(TProblemContext& problem, const std::string& raw, const std::wstr
 }
 
 }  // namespace
-
-void CopyTextToClipboard(const std::string& text) { PutOnClipboard(text.c_str(), text.size() + 1, CF_TEXT); }
-
-void CopyWideTextToClipboard(const std::wstring& text)
-{
-    PutOnClipboard(text.c_str(), (text.size() + 1) * sizeof(wchar_t), CF_UNICODETEXT);
-}
 
 bool CopyHoveredLineFENToClipboard()
 {

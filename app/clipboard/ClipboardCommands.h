@@ -8,8 +8,9 @@
 
 #include "problems/ProblemContext.h"
 
-void CopyTextToClipboard(const std::string& text);
-void CopyWideTextToClipboard(const std::wstring& text);
+// Text on the clipboard (CopyTextToClipboard, CopyWideTextToClipboard): app/state/ClipboardText.h.
+#include "app/state/ClipboardText.h"
+
 // While a progress-panel thread line is hovered, the copies of a position take that line's position.
 void CopyFENToClipboard(bool bPlacementOnly);
 // The hovered thread line's placement, or its position as a problem; false when no line is hovered.

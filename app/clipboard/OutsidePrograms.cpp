@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/clipboard/ClipboardCommands.h"
-#include "app/clipboard/DatabaseLinks.h"
-#include "app/clipboard/TmpProblemFile.h"
+#include "app/program/DatabaseLinks.h"
+#include "app/program/TmpProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
-#include "app/shell/ProgramLog.h"
-#include "app/shell/ShellState.h"
-#include "app/window/ProblemDisplay.h"
+#include "app/program/ProgramLog.h"
+#include "app/state/ShellState.h"
+#include "app/state/ProblemDisplay.h"
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "app/StartButtonChoice.h"
-#include "app/board/BoardMouse.h"
-#include "app/board/EditHistory.h"
+#include "app/program/StartButtonChoice.h"
+#include "app/state/ControlState.h"
+#include "app/model/EditHistory.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "app/paint/PiecePictures.h"
-#include "app/shell/ShellState.h"
-#include "app/window/ProblemDisplay.h"
-#include "app/window/WindowUtils.h"
+#include "app/state/ShellState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/state/WindowUtils.h"
 #include "solving/control/SolvingControl.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/board/VariantIcons.h"
+#include "app/model/VariantIcons.h"
 #include "core/Chessboard.h"
 
 struct TCellRect {

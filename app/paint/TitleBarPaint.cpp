@@ -1,10 +1,10 @@
 #include "app/paint/TitleBarPaint.h"
 
-#include "app/clipboard/DatabaseLinks.h"
-#include "app/files/ProblemFileLogic.h"
+#include "app/program/DatabaseLinks.h"
+#include "app/program/ProblemFileLogic.h"
 #include "app/paint/MainWindowPaint.h"
-#include "app/window/ProblemNumberBox.h"
-#include "app/window/WindowUtils.h"
+#include "app/state/ControlState.h"
+#include "app/state/WindowUtils.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard/DatabaseLinks.h"
+#include "app/program/DatabaseLinks.h"
 
 #include "problems/ProblemContext.h"
 

@@ -7,24 +7,24 @@
 #include <memory>
 #include <thread>
 
-#include "app/clipboard/ClipboardCommands.h"
-#include "app/files/OpenProblemFile.h"
+#include "app/state/ClipboardText.h"
+#include "app/state/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/MovesAndDetailsPaint.h"
-#include "app/shell/GuiThread.h"
-#include "app/shell/ShellState.h"
+#include "app/state/GuiThread.h"
+#include "app/state/ShellState.h"
 #include "app/variants/CommentEdits.h"
 #include "app/board/BoardCommands.h"
-#include "app/board/EditHistory.h"
-#include "app/board/MoveEntry.h"
-#include "app/variants/MoveRedoLists.h"
+#include "app/model/EditHistory.h"
+#include "app/model/MoveEntry.h"
+#include "app/model/MoveRedoLists.h"
 #include "app/variants/TagCombo.h"
-#include "app/variants/VariantEdits.h"
-#include "app/window/CommandIds.h"
-#include "app/window/MenuBuilder.h"
-#include "app/window/MenuState.h"
-#include "app/window/ProblemDisplay.h"
-#include "app/window/UnsavedChanges.h"
+#include "app/model/VariantEdits.h"
+#include "app/program/CommandIds.h"
+#include "app/state/MenuBuilder.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/state/SavedSnapshot.h"
 #include "core/PlyStack.h"
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
@@ -35,9 +35,7 @@
 HWND VariantNameCombo = nullptr;
 uint8_t VariantComboMode = VCM_SAVE;
 std::wstring RenameTargetVariant;
-std::atomic<uint8_t> VariantAnimationState{0};
 std::atomic<bool> StopVariantAnimation{false};
-std::atomic<int32_t> VariantsBeingShown{0};
 std::vector<std::wstring> VariantListNames;
 std::vector<std::string> VariantListMoves;
 

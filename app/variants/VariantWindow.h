@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/board/VariantMatching.h"
+#include "app/model/VariantMatching.h"
+// The animation's state and the count of variants being shown: app/state/ControlState.h.
+#include "app/state/ControlState.h"
 #include "problems/Variants.h"
 
 // What the variant combo box is for: 0 save, 1 show, 2 animate, 3 delete, 4 rename.
@@ -19,11 +21,7 @@ extern HWND VariantNameCombo;
 extern uint8_t VariantComboMode;
 // The stored variant that the rename names (set by the variant context menu); empty for none.
 extern std::wstring RenameTargetVariant;
-// 0 no animation, 1 running, 2 paused. Any thread reads it.
-extern std::atomic<uint8_t> VariantAnimationState;
 extern std::atomic<bool> StopVariantAnimation;
-// Displays in progress: while not 0 the shown positions start no tablebase look-up.
-extern std::atomic<int32_t> VariantsBeingShown;
 // The items of the variant-list menu (ids 1900 upward): the variant's name and the move text the item
 // points at (empty for the whole variant and the separator).
 extern std::vector<std::wstring> VariantListNames;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Options.h"
-#include "app/shell/ProgramLog.h"
+#include "app/program/ProgramLog.h"
 
 class TTempProgramFolder {
 public:

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/board/BoardTransforms.h"
-#include "app/board/EditHistory.h"
+#include "app/model/BoardTransforms.h"
+#include "app/model/EditHistory.h"
 #include "core/ChessException.h"
 #include "core/Fen.h"
 #include "problems/FenReader.h"

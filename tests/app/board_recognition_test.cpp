@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard/BoardRecognition.h"
+#include "app/model/BoardRecognition.h"
 #include "core/Types.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/clipboard/DatabaseLinks.h"
+#include "app/program/DatabaseLinks.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/LanguageTexts.h"
-#include "app/window/MenuTable.h"
+#include "app/program/MenuTable.h"
 #include "solving/dialogs/OptionsDialogLogic.h"
 #include "tests/support/GlobalGuard.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/board/MoveEntry.h"
-#include "app/variants/GuiMoveTexts.h"
-#include "app/variants/MoveRedoLists.h"
+#include "app/model/MoveEntry.h"
+#include "app/program/GuiMoveTexts.h"
+#include "app/model/MoveRedoLists.h"
 #include "core/Fen.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
@@ -243,7 +243,7 @@ TEST(MoveEntry, VariantMovePlausibility)
 
 }  // namespace
 
-#include "app/clipboard/CopyTexts.h"
+#include "app/model/CopyTexts.h"
 
 namespace {
 

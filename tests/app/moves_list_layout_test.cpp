@@ -2,8 +2,8 @@
 // White's moves always in the left column.
 #include <gtest/gtest.h>
 
-#include "app/paint/MovesListLayout.h"
-#include "app/board/BoardClickRules.h"
+#include "app/model/MovesListLayout.h"
+#include "app/model/BoardClickRules.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/System.h"
 #include "tests/support/GlobalGuard.h"
-#include "app/shell/TablebaseOptions.h"
+#include "app/program/TablebaseOptions.h"
 #include "tablebase/LiChessClient.h"
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseSettings.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <random>
 
-#include "app/clipboard/PastedText.h"
-#include "app/variants/MoveRedoLists.h"
+#include "app/model/PastedText.h"
+#include "app/model/MoveRedoLists.h"
 #include "core/ChessException.h"
 #include "core/ChessboardId.h"
 #include "core/Fen.h"

@@ -2,7 +2,7 @@
 // colours, and the cells they are drawn in.
 #include <gtest/gtest.h>
 
-#include "app/paint/PositionDetailsList.h"
+#include "app/model/PositionDetailsList.h"
 #include "tablebase/LiChessAnswerParser.h"
 #include "tests/support/TestBoards.h"
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "platform/TextUtils.h"
-#include "app/files/ProblemFileLogic.h"
-#include "app/files/ProblemSnapshot.h"
+#include "app/program/ProblemFileLogic.h"
+#include "app/model/ProblemSnapshot.h"
 #include "problems/ProblemFileReader.h"
 
 namespace {

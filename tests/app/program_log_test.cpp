@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TempFolder.h"
-#include "app/shell/ProgramLog.h"
+#include "app/program/ProgramLog.h"
 #include "platform/System.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // checked against plain play.
 #include <gtest/gtest.h>
 
-#include "app/board/RegisterVerdicts.h"
+#include "app/model/RegisterVerdicts.h"
 #include "bench/BenchPosition.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"

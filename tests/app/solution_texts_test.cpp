@@ -2,7 +2,7 @@
 // lists, and the recorded results of a problem's solved-problem summary.
 #include <gtest/gtest.h>
 
-#include "app/SolutionTexts.h"
+#include "app/program/SolutionTexts.h"
 #include "platform/TextUtils.h"
 #include "core/MoveText.h"
 #include "tests/support/TestBoards.h"
@@ -86,7 +86,7 @@ TEST(SolvedHeader, RecordedMateAndNoMateByDepthAndDirection)
 
 }  // namespace
 
-#include "app/StartButtonChoice.h"
+#include "app/program/StartButtonChoice.h"
 #include "problems/ProblemFileReader.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "app/window/PositionIdText.h"
-#include "app/window/ProblemTypeChange.h"
-#include "app/window/RegressionTestLog.h"
+#include "app/program/PositionIdText.h"
+#include "app/program/ProblemTypeChange.h"
+#include "app/program/RegressionTestLog.h"
 #include "core/ChessboardId.h"
 #include "core/MoveText.h"
 #include "platform/Files.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/files/TempRegisterFiles.h"
+#include "app/program/TempRegisterFiles.h"
 #include "platform/Files.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"

@@ -4,7 +4,7 @@
 
 #include "TempFolder.h"
 #include "platform/TextUtils.h"
-#include "app/shell/AboutText.h"
+#include "app/program/AboutText.h"
 #include "tests/support/GlobalGuard.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/clipboard/TmpProblemFile.h"
+#include "app/program/TmpProblemFile.h"
 #include "tests/app/TempFolder.h"
 
 namespace {

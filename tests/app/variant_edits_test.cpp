@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/board/VariantMatching.h"
-#include "app/variants/VariantEdits.h"
+#include "app/model/VariantMatching.h"
+#include "app/model/VariantEdits.h"
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
 #include "problems/Variants.h"

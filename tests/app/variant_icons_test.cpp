@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/board/VariantIcons.h"
+#include "app/model/VariantIcons.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "bench/SolveCommands.h"
 #include "tests/gui/GuiDriverTools.h"
 

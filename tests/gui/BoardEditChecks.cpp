@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 
 int Failures = 0;
 

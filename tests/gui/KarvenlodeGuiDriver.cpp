@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 #include "tests/gui/BoardEditChecks.h"
 #include "tests/gui/ProblemFileChecks.h"

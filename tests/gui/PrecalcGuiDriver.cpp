@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "bench/PrecalcGenerator.h"
 #include "tests/gui/GuiDriverTools.h"
 

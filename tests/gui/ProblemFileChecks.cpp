@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 
 namespace {

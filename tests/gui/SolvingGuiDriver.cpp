@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 
 namespace {

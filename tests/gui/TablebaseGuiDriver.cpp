@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 
 namespace {

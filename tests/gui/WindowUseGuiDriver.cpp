@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/window/CommandIds.h"
+#include "app/program/CommandIds.h"
 #include "tests/gui/GuiDriverTools.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "app/window/CommandIds.h"
-#include "app/window/CommandTable.h"
-#include "app/window/MenuTable.h"
+#include "app/program/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/program/MenuTable.h"
 
 namespace {
 

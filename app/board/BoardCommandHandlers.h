@@ -1,6 +1,0 @@
-// The command-table entry of the board, move and clipboard commands: one handler that the table names for
-// each of their ids.
-#pragma once
-#include "app/window/CommandTable.h"
-
-void OnBoardCommand(const TCommandContext& context);

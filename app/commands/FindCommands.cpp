@@ -1,0 +1,97 @@
+#include "app/commands/FindCommands.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/state/OpenProblemFile.h"
+#include "app/files/ProblemFileCommands.h"
+#include "app/state/ShellState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/files/ProblemNavigation.h"
+#include "app/state/WindowUtils.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "solving/progress/StatusText.h"
+#include "solving/dialogs/FindProblemDialog.h"
+#include "solving/tools/FenFileCheck.h"
+#include "solving/tools/ProblemSearch.h"
+
+namespace {
+
+void Inform(const std::wstring& text) { MessageBoxW(MainWindow, text.c_str(), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION); }
+
+void GoToFoundProblem(bool bFirst, bool bPrevious, bool bNoSimilarNote)
+{
+    const TFindStep step = FindNextProblem(FindState, CurrentProblem ? CurrentProblem->Id : 0, bFirst, bPrevious, bNoSimilarNote);
+    if (!step.bMove && FindState.ErrorText.empty()) {
+        SetStatusText(L"");
+        InvalidateRect(MainWindow, nullptr, FALSE);
+    }
+    for (const std::wstring& message : step.Messages) Inform(message);
+    if (!step.bMove) return;
+    NavigationStatusText = step.Status;
+    NavigateToProblem(step.Target, true, true, false);
+}
+
+}  // namespace
+
+void OnFindProblemCommand(const TCommandContext&)
+{
+    if (OpenFindProblemDialog(MainWindow, TheOpenFile.Problems, CurrentProblem ? CurrentProblem->Id : 0) == 1) GoToFoundProblem(true, false, false);
+}
+
+// Before any search (or after the file changed) F3 and Shift+F3 have nothing to move among and say nothing,
+// as their menu items are greyed then.
+bool HasSearchResult()
+{
+    return !FindState.FoundIds.empty() || !FindState.CriteriaLines.empty() || !FindState.ErrorText.empty();
+}
+
+void OnFindNextCommand(const TCommandContext&)
+{
+    if (HasSearchResult()) GoToFoundProblem(false, false, false);
+}
+
+void OnFindPreviousCommand(const TCommandContext&)
+{
+    if (HasSearchResult()) GoToFoundProblem(false, true, false);
+}
+
+// The positions like the displayed one: the search keeps its matches in FindState for F3 and Shift+F3.
+void FindSimilarPositions()
+{
+    const TChessboard* shown = CurrentProblem ? (CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard) : nullptr;
+    if (!shown) return;
+    char placement[128] = {};
+    shown->WriteFENChars(placement, true, 1);
+    try {
+        SearchProblems(TheOpenFile.Problems, SimilarPositionCriteria(placement), true, FindState, nullptr, "SearchProblems.log");
+    } catch (...) {
+        // Nothing of the search is kept: the next step says that nothing was found.
+        FindState.Clear();
+    }
+}
+
+void OnFindSimilarCommand(const TCommandContext&)
+{
+    const TChessboard* shown = CurrentProblem ? (CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard) : nullptr;
+    if (!shown) return;
+    FindSimilarPositions();
+    GoToFoundProblem(true, false, true);
+}
+
+void OnCheckFenFileCommand(const TCommandContext&)
+{
+    const std::wstring path = ShowOpenFileDialog(L"*");
+    if (path.empty()) return;
+    CheckFENCodesOfTextFile(
+        path, TheOpenFile.Problems,
+        [](const std::wstring& question) {
+            return MessageBoxW(MainWindow, question.c_str(), Tr(TMsg::CaptionInformation), MB_YESNO | MB_ICONINFORMATION) == IDYES;
+        },
+        Inform);
+}
+
+void OnMoveChoiceGameCommand(const TCommandContext&) { NewGameProblem(); }

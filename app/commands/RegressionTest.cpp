@@ -1,0 +1,520 @@
+#include "app/commands/RegressionTest.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "app/board/BoardCommands.h"
+#include "app/model/BoardTransforms.h"
+#include "app/model/VariantMatching.h"
+#include "app/state/OpenProblemFile.h"
+#include "app/state/GuiThread.h"
+#include "app/state/ShellState.h"
+#include "app/program/CommandIds.h"
+#include "app/commands/CommandTable.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/files/ProblemNavigation.h"
+#include "app/program/RegressionTestLog.h"
+#include "platform/Files.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "platform/Threads.h"
+#include "core/MoveText.h"
+#include "problems/ProblemContext.h"
+#include "registers/global/GlobalRegister.h"
+#include "solving/run/StartPositionLookup.h"
+#include "tablebase/TablebaseLookup.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/analysis/TemporaryRegisterExchange.h"
+#include "solving/control/SolvingWindow.h"
+
+namespace {
+
+constexpr long long kQuickRunBudgetMs = 64000;
+
+std::unique_ptr<TPlatformThread> TestThread;
+
+// The report of the run the test waits for, handed over by the GUI thread.
+std::mutex ReportLock;
+std::optional<TSolveReport> ArrivedReport;
+
+std::filesystem::path LogFolder() { return GetProgramFolder(); }
+
+// Lines of the running test that the log did not take, and whether its rotation failed: told at its end.
+std::atomic<size_t> LostLogLines{0};
+std::atomic<bool> LogRotationFailed{false};
+
+void AppendRegressionTestLog(const std::string& text)
+{
+    if (!AppendRegressionTestLine(LogFolder(), text)) ++LostLogLines;
+}
+
+// Runs the work on the GUI thread and waits for it; false when the GUI thread did not run it (closing) or
+// the test was stopped meanwhile. The work gets its state through the shared record only: a task still
+// queued when the test gives up must not reach into this thread's stack.
+template <class TResult, class TWork>
+bool RunOnGuiThread(TWork work, TResult& out)
+{
+    auto promise = std::make_shared<std::promise<TResult>>();
+    std::future<TResult> future = promise->get_future();
+    if (!PostToGuiThread([promise, work] {
+            try {
+                promise->set_value(work());
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        }))
+        return false;
+    while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (ShutdownRequested) return false;
+    try {
+        out = future.get();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+std::vector<i32> OpenProblemIds()
+{
+    std::vector<i32> ids;
+    for (const auto& [id, problem] : TheOpenFile.Problems)
+        if (problem) ids.push_back(id);
+    return ids;
+}
+
+TProblemContext* FindOpenProblem(i32 id)
+{
+    const auto found = TheOpenFile.Problems.find(id);
+    return found == TheOpenFile.Problems.end() ? nullptr : found->second.get();
+}
+
+// What a run needs to know of its problem, copied on the GUI thread.
+struct TRunSetup {
+    bool bStarted = false;
+    TRegressionRun Line;
+    u16 OptionFlags = 0;
+    u16 GuiCheckCount = 1;
+};
+
+void MirrorMoves(std::vector<TMove>& moves)
+{
+    for (TMove& move : moves) {
+        move.From = MirrorSquareOnRank(move.From);
+        move.To = MirrorSquareOnRank(move.To);
+    }
+}
+
+// Mirrors the start board; false (the board as it was) when a side could castle, since the mirror of a
+// castling right is no castling right, or when the mirrored position is refused.
+bool MirrorForRun(TChessboard& board)
+{
+    bool bNoCastling = false;
+    try {
+        bNoCastling = MirrorFiles(board);
+    } catch (...) {
+        bNoCastling = false;
+    }
+    if (bNoCastling) return true;
+    try {
+        MirrorFiles(board);
+    } catch (...) {
+        // Mirrored twice the board is the one that was accepted before.
+    }
+    return false;
+}
+
+// GUI thread: the problem becomes current at its start position, is mirrored for the mirrored run, and its
+// solve is started.
+TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
+{
+    TRunSetup setup;
+    if (!RegressionTestRunning || !FindOpenProblem(id)) return setup;
+    NavigateToProblem(id, true, false, true);
+    TProblemContext* problem = CurrentProblem;
+    if (!problem || problem->Id != id || !problem->StartBoard) return setup;
+    TakeBackAllMoves(true, true);
+    TRegressionRun& line = setup.Line;
+    line.ProblemId = id;
+    line.bMirrored = bMirrored;
+    line.bHasExpected = (problem->OptionFlags & PO_ANSWER) != 0;
+    line.Expected = problem->ExpectedKeyMoves;
+    if (const TVariant* main = FindMainVariant(*problem)) {
+        line.bHasMainVariant = true;
+        for (const TVariantMove& move : main->Moves) line.MainVariant.push_back(move.Move);
+    }
+    const std::wstring description = problem->Description;
+    if (bMirrored) {
+        if (!MirrorForRun(*problem->StartBoard)) return setup;
+        MirrorMoves(problem->ExpectedKeyMoves);
+        MirrorMoves(line.Expected);
+        MirrorMoves(line.MainVariant);
+        problem->Mirrored = 1;
+        problem->Description = L"Mirror: " + description;
+        InvalidateMainWindow();
+    }
+    for (int square = 0; square < 64; ++square) line.StartFields[square] = problem->StartBoard->Fields[square];
+    {
+        std::lock_guard<std::mutex> guard(ReportLock);
+        ArrivedReport.reset();
+    }
+    setup.bStarted = StartSolving(bAllSolutions);
+    setup.OptionFlags = problem->OptionFlags;
+    setup.GuiCheckCount = problem->GuiCheckCount;
+    line.SolvingMode = problem->SolvingMode;
+    line.Threads = problem->Threads;
+    return setup;
+}
+
+// GUI thread: the problem as it was before the run, and its registers emptied for the next one.
+bool FinishRun(i32 id, bool bMirrored)
+{
+    TProblemContext* problem = FindOpenProblem(id);
+    if (!problem) return true;
+    if (CurrentProblem == problem) TakeBackAllMoves(true, true);
+    if (bMirrored && problem->Mirrored && problem->StartBoard) {
+        try {
+            MirrorFiles(*problem->StartBoard);
+        } catch (...) {
+            // The board was accepted unmirrored: mirrored back it is that board again.
+        }
+        MirrorMoves(problem->ExpectedKeyMoves);
+        const std::wstring prefix = L"Mirror: ";
+        if (problem->Description.compare(0, prefix.size(), prefix) == 0) problem->Description.erase(0, prefix.size());
+        problem->Mirrored = 0;
+    }
+    if (problem->TemporaryRegister) problem->TemporaryRegister->Clear(0, false);
+    if (GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, true);
+    InvalidateMainWindow();
+    return true;
+}
+
+bool IsEverythingIdle()
+{
+    return !SolveRunning && WhiteMoveAnalysesRunning == 0 && BlackDefenceAnalysesRunning == 0 &&
+           MovePresentationsRunning == 0 && ProblemsBeingSolved.IsEmpty();
+}
+
+// Waits for the report of the run; with a budget, the run is stopped once it is spent. Empty when the test
+// was stopped or the program closes.
+std::optional<TSolveReport> WaitForReport(i32 id, long long budgetMs, bool& bBudgetHit)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(ReportLock);
+            if (ArrivedReport && ArrivedReport->ProblemId == id) return ArrivedReport;
+        }
+        if (ShutdownRequested) return std::nullopt;
+        // A stop of the test stops the run too (command 142 did so); the report still arrives.
+        if (budgetMs > 0 && !bBudgetHit && (long long)(GetTickCount64() - start) >= budgetMs) {
+            bBudgetHit = true;
+            bool bDone = false;
+            RunOnGuiThread([id] {
+                if (CurrentProblem && CurrentProblem->Id == id) CurrentProblem->SolveState.RequestStop();
+                return true;
+            }, bDone);
+        }
+        if (!RegressionTestRunning && IsEverythingIdle()) return std::nullopt;
+        Sleep(100);
+    }
+}
+
+bool IsSameVariantMove(const TMove& a, const TMove& b)
+{
+    return a.From == b.From && a.To == b.To && (a.Promotion & 0x1F) == (b.Promotion & 0x1F);
+}
+
+// The text of a move made from `before` (the position it was made in).
+std::string MoveTextFrom(const TChessboard* before, const TMove& move)
+{
+    char buffer[16] = {};
+    if (!before || move.From > 63 || move.To > 63) {
+        Move2String(move, buffer, FT_PAWN, false);
+        return buffer;
+    }
+    const u8 figure = before->Fields[move.From];
+    const bool bCapture = before->Fields[move.To] != 0 || (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
+    Move2String(move, buffer, figure, bCapture);
+    return buffer;
+}
+
+// GUI thread: the current problem's displayed board when it is the run's problem.
+struct TShownMove {
+    bool bOk = false;
+    TMove Last{};
+    std::string ExpectedText, FoundText;
+};
+
+// Waits until the analysis just started has ended and its move is on the board; false when the test stopped
+// or the program closes. The counts alone read idle too early: the analysis leaves them before its thread
+// presents the move, and a comparison in that gap would meet the board's previous last move.
+bool WaitUntilSettled(i32 id)
+{
+    for (;;) {
+        bool bSettled = false;
+        if (!RunOnGuiThread([id] { return IsSolvingSettled(id); }, bSettled)) return false;
+        if (bSettled) break;
+        if (ShutdownRequested) return false;
+        Sleep(20);
+    }
+    return RegressionTestRunning.load();
+}
+
+// Plays the variant's move on the displayed board; false when it could not be played.
+bool PlayVariantMove(i32 id, const TMove& move)
+{
+    std::pair<TProblemContext*, const TChessboard*> shown{nullptr, nullptr};
+    if (!RunOnGuiThread([id] {
+            return CurrentProblem && CurrentProblem->Id == id ? std::make_pair(CurrentProblem, (const TChessboard*)DisplayedChessboard)
+                                                              : std::make_pair((TProblemContext*)nullptr, (const TChessboard*)nullptr);
+        }, shown) || !shown.first || !shown.second)
+        return false;
+    return PresentMoveOnDisplayedBoard(*shown.first, *shown.second, move, PresentationDelayMs());
+}
+
+// One analysis of a GUI check: started on the displayed position, waited for, and its presented move
+// compared with the variant's.
+bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
+{
+    // The thread of the run (or of the step before) may still be ending: the start waits for it.
+    enum : int { Refused, Started, ThreadStillEnding };
+    int start = ThreadStillEnding;
+    for (int tries = 0; start == ThreadStillEnding && tries < 500 && RegressionTestRunning; ++tries) {
+        if (tries) Sleep(20);
+        if (!RunOnGuiThread([id, kind] {
+                if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return (int)Refused;
+                if (DisplayedChessboard->IsWhiteToMove() != (kind == TGuiCheckKind::Continuation)) return (int)Refused;
+                if (IsSolveThreadAlive(id)) return (int)ThreadStillEnding;
+                return StartSolving(true) ? (int)Started : (int)Refused;
+            }, start))
+            return false;
+    }
+    if (start != Started) {
+        if (RegressionTestRunning)
+            AppendRegressionTestLog(std::string("Failed: ") + (kind == TGuiCheckKind::BestDefence ? "best defence" : "auxMate") +
+                       " analysis could not be started\n");
+        return false;
+    }
+    if (!WaitUntilSettled(id)) return false;
+    TShownMove shown;
+    RunOnGuiThread([id, expected] {
+        TShownMove m;
+        if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard || !DisplayedChessboard->Parent) return m;
+        m.bOk = true;
+        m.Last = DisplayedChessboard->LastMove;
+        m.ExpectedText = MoveTextFrom(DisplayedChessboard->Parent, expected);
+        m.FoundText = MoveTextFrom(DisplayedChessboard->Parent, m.Last);
+        return m;
+    }, shown);
+    if (!RegressionTestRunning) return false;
+    if (shown.bOk && IsSameVariantMove(shown.Last, expected)) return true;
+    AppendRegressionTestLog(FormatGuiCheckFailure(kind, shown.ExpectedText.empty() ? MoveTextFrom(nullptr, expected) : shown.ExpectedText,
+                                     shown.bOk ? shown.FoundText : "-"));
+    return false;
+}
+
+// The GUI checks of a run whose solve found the variant's key: the key is played, then each step of the plan;
+// the checks end at the first difference, since the board then leaves the variant.
+void RunGuiChecks(i32 id, const TRunSetup& setup, const std::vector<TMove>& keys)
+{
+    const std::vector<TMove>& v = setup.Line.MainVariant;
+    const std::vector<TGuiCheckStep> plan = PlanGuiChecks(setup.OptionFlags, setup.GuiCheckCount, v.size());
+    if (plan.empty() || !std::any_of(keys.begin(), keys.end(), [&](const TMove& k) { return IsSameVariantMove(k, v[0]); })) return;
+    if (!PlayVariantMove(id, v[0])) return;
+    for (const TGuiCheckStep& step : plan) {
+        if (!RegressionTestRunning) return;
+        const TMove& expected = v[step.VariantIndex];
+        if (step.Kind == TGuiCheckKind::PlayVariantMove) {
+            if (!PlayVariantMove(id, expected)) return;
+            continue;
+        }
+        if (!RunGuiCheckAnalysis(id, step.Kind, expected)) return;
+    }
+}
+
+void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
+{
+    TRunSetup setup;
+    if (!RunOnGuiThread([id, bMirrored, bAllSolutions] { return StartRun(id, bMirrored, bAllSolutions); }, setup)) setup.bStarted = false;
+    bool bBudgetHit = false;
+    std::optional<TSolveReport> report;
+    if (setup.bStarted) report = WaitForReport(id, bQuick ? kQuickRunBudgetMs : 0, bBudgetHit);
+    if (report && RegressionTestRunning) {
+        TRegressionRun& line = setup.Line;
+        line.ElapsedMs = (long long)report->ElapsedMs;
+        line.KeyMoves = report->KeyMoves;
+        if (report->bError) AppendRegressionTestLog("Error: " + WideToAnsi(report->ErrorText) + "\n");
+        else AppendRegressionTestLog(FormatRegressionTestLine(line));
+        if (bBudgetHit) AppendRegressionTestLog("Solving time limit hit: " + std::to_string(kQuickRunBudgetMs / 1000) + " seconds\n");
+        if (!report->bError && !report->bStopped) {
+            if (WaitUntilSettled(id)) RunGuiChecks(id, setup, report->KeyMoves);
+        }
+    }
+    while (!IsEverythingIdle() && !ShutdownRequested) Sleep(100);
+    bool bDone = false;
+    RunOnGuiThread([id, bMirrored] { return FinishRun(id, bMirrored); }, bDone);
+}
+
+// Whether the run of the problem takes place: a mirror-only problem only in the mirrored run, a problem that
+// must not be mirrored only in the normal one.
+bool RunTakesPlace(i32 id, bool bMirrored)
+{
+    u16 flags = 0;
+    if (!RunOnGuiThread([id] {
+            const TProblemContext* problem = FindOpenProblem(id);
+            return problem ? problem->OptionFlags : (u16)0xFFFF;
+        }, flags))
+        return false;
+    if (flags == 0xFFFF) return false;
+    return bMirrored ? !(flags & PO_NOMIRROR) : !(flags & PO_MIRRORONLY);
+}
+
+// RequiresSyzygy and AllSolutionsRequiresSyzygy: the cache is read once the look-ups in flight (of the runs
+// before) have ended, so that an answer on its way counts. False when the test was stopped meanwhile.
+bool ApplyTablebaseRequirementOf(i32 id, TRunRequirements& requirements)
+{
+    u16 flags = 0;
+    if (!RunOnGuiThread([id] {
+            const TProblemContext* problem = FindOpenProblem(id);
+            return problem ? problem->OptionFlags : (u16)0;
+        }, flags))
+        return false;
+    if (!(flags & (PO_REQUIRESSYZYGY | PO_ALLSOLUTIONSREQUIRESSYZYGY))) return true;
+    while (TablebaseRequestsInFlight.load() > 0) {
+        if (!RegressionTestRunning) return false;
+        SleepMilliseconds(50);
+    }
+    bool bAtHand = false;
+    if (!RunOnGuiThread([id] {
+            const TProblemContext* problem = FindOpenProblem(id);
+            return problem && IsTablebaseAnswerAtHand(*problem);
+        }, bAtHand))
+        return false;
+    ApplyTablebaseRequirement(requirements, flags, bAtHand);
+    return true;
+}
+
+// Clears the test's flags however its thread leaves (an exception the platform's thread swallows included):
+// a flag left set would make every later close wait for a thread that is gone.
+class TRegressionTestFlagsGuard {
+public:
+    TRegressionTestFlagsGuard() { RegressionTestThreadBusy = true; }
+    ~TRegressionTestFlagsGuard()
+    {
+        RegressionTestRunning = false;
+        RegressionTestThreadBusy = false;
+    }
+    TRegressionTestFlagsGuard(const TRegressionTestFlagsGuard&) = delete;
+    TRegressionTestFlagsGuard& operator=(const TRegressionTestFlagsGuard&) = delete;
+};
+
+void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
+{
+    const TRegressionTestFlagsGuard flags;
+    std::vector<i32> ids;
+    if (RunOnGuiThread([] { return OpenProblemIds(); }, ids)) {
+        for (i32 id : ids) {
+            TRunRequirements requirements;
+            if (!RunOnGuiThread([id] {
+                    const TProblemContext* problem = FindOpenProblem(id);
+                    if (!problem) return TRunRequirements{true, false, {}};
+                    return DecideRunRequirements(CheckRequiresClause(*problem), (problem->OptionFlags & PO_ALLSOLUTIONS) != 0,
+                                                 CheckAllSolutionsRequiresClause(*problem));
+                }, requirements))
+                break;
+            if (!requirements.bSkip && !ApplyTablebaseRequirementOf(id, requirements)) break;
+            for (const std::string& line : requirements.Lines) AppendRegressionTestLog(line);
+            for (int run = 0; run < (bMirrorRuns ? 2 : 1) && !requirements.bSkip; ++run) {
+                if (!RegressionTestRunning) break;
+                const bool bMirrored = run == 1;
+                if (RunTakesPlace(id, bMirrored)) RunProblem(id, bMirrored, bQuick, requirements.bAllSolutions);
+            }
+            if (!RegressionTestRunning) break;
+        }
+    }
+    RegressionTestRunning = false;
+    const std::wstring note = FormatLostLogLinesNote(LostLogLines.load(), LogRotationFailed.load());
+    PostToGuiThread([note] {
+        UpdateMenusAndTooltips();
+        InvalidateMainWindow();
+        if (!note.empty()) ShowMessage(MainWindow, note, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
+    });
+}
+
+}  // namespace
+
+bool TakeSolveReportForRegressionTest(const TSolveReport& report)
+{
+    if (!RegressionTestRunning && !RegressionTestThreadBusy) return false;
+    std::lock_guard<std::mutex> guard(ReportLock);
+    ArrivedReport = report;
+    return true;
+}
+
+void JoinRegressionTestThread()
+{
+    if (!TestThread) return;
+    while (!TestThread->Join(20)) PumpMainWindowMessages();
+    TestThread.reset();
+}
+
+bool JoinRegressionTestThread(unsigned timeoutMs)
+{
+    if (!TestThread) return true;
+    const ULONGLONG start = GetTickCount64();
+    while (!TestThread->Join(20)) {
+        if (GetTickCount64() - start >= timeoutMs) return false;
+        PumpMainWindowMessages();
+    }
+    TestThread.reset();
+    // The thread has ended, however it ended: nothing is busy any more.
+    RegressionTestThreadBusy = false;
+    return true;
+}
+
+void OnRegressionTestCommand(const TCommandContext& context)
+{
+    if (IsAnyProblemBeingSolved() || RegressionTestRunning || RegressionTestThreadBusy) {
+        ShowMessage(MainWindow, SelectLanguageText(L"Trwa rozwi\u0105zywanie.", L"Solving is pending.", L"\u0422\u0440\u0438\u0432\u0430\u0454 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0432\u0430\u043d\u043d\u044f."),
+                    Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const int answer = ShowMessage(
+        MainWindow,
+        SelectLanguageText(
+            L"Testy regresyjne zwykle trwaj\u0105 d\u0142ugo (a do tego zwykle wymagaj\u0105 sporo danych precalculated/Nalimov na dysku)\n\n"
+            L"Wyniki test\u00f3w zostan\u0105 zapisane w pliku RegressionTest.log\n\n"
+            L"Czy chcesz tak\u017ce rozwi\u0105za\u0107 wszystkie pozycje lustrzane (poza pozycjami z mo\u017cliwo\u015bci\u0105 roszady) ?",
+            L"Regression tests are usually a time-consuming operation (moreover it usually requires quite many precalculated/Nalimov data on disk)\n\n"
+            L"Test results will be written to file RegressionTest.log\n\n"
+            L"Do you want also to solve all mirror positions (except for positions with castling possibilities) ?",
+            L"\u0420\u0435\u0433\u0440\u0435\u0441\u0456\u0439\u043d\u0456 \u0442\u0435\u0441\u0442\u0438 \u0437\u0430\u0437\u0432\u0438\u0447\u0430\u0439 \u0442\u0440\u0438\u0432\u0430\u044e\u0442\u044c \u0434\u043e\u0432\u0433\u043e "
+            L"(\u0456 \u0437\u0430\u0437\u0432\u0438\u0447\u0430\u0439 \u043f\u043e\u0442\u0440\u0435\u0431\u0443\u044e\u0442\u044c \u0431\u0430\u0433\u0430\u0442\u043e \u0434\u0430\u043d\u0438\u0445 precalculated/Nalimov \u043d\u0430 \u0434\u0438\u0441\u043a\u0443)\n\n"
+            L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442\u0438 \u0431\u0443\u0434\u0435 \u0437\u0430\u043f\u0438\u0441\u0430\u043d\u043e \u0443 \u0444\u0430\u0439\u043b RegressionTest.log\n\n"
+            L"\u0420\u043e\u0437\u0432'\u044f\u0437\u0430\u0442\u0438 \u0442\u0430\u043a\u043e\u0436 \u0443\u0441\u0456 \u0434\u0437\u0435\u0440\u043a\u0430\u043b\u044c\u043d\u0456 \u043f\u043e\u0437\u0438\u0446\u0456\u0457 (\u043a\u0440\u0456\u043c \u043f\u043e\u0437\u0438\u0446\u0456\u0439 \u0437 \u043c\u043e\u0436\u043b\u0438\u0432\u0456\u0441\u0442\u044e \u0440\u043e\u043a\u0456\u0440\u043e\u0432\u043a\u0438) ?"),
+        Tr(TMsg::CaptionQuestion), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer != IDYES && answer != IDNO) return;
+    JoinRegressionTestThread();
+    LostLogLines = 0;
+    LogRotationFailed = !RotateRegressionTestLog(LogFolder());
+    RegressionTestRunning = true;
+    const bool bMirrors = answer == IDYES;
+    const bool bQuick = context.id == CMD_QUICK_REGRESSION_TEST;
+    // Busy from the start: a close or a second start right after this sees the test.
+    RegressionTestThreadBusy = true;
+    TestThread = std::make_unique<TPlatformThread>();
+    if (!TestThread->Start([bMirrors, bQuick] { RegressionTestThreadProc(bMirrors, bQuick); }, 1u << 20, TThreadPriority::Normal)) {
+        TestThread.reset();
+        RegressionTestRunning = false;
+        RegressionTestThreadBusy = false;
+    }
+    UpdateMenusAndTooltips();
+}

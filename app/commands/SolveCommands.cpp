@@ -1,0 +1,453 @@
+#include "app/commands/SolveCommands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/board/BoardCommands.h"
+#include "app/state/ControlState.h"
+#include "app/model/MoveEntry.h"
+#include "app/state/BusyIndicator.h"
+#include "app/state/GuiThread.h"
+#include "app/program/ProgramLog.h"
+#include "app/state/ShellState.h"
+#include "app/model/MoveRedoLists.h"
+#include "app/state/OpenProblemFile.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/commands/CommandTable.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/commands/RegressionTest.h"
+#include "app/commands/ToolCommands.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
+#include "solving/results/SolveReportTexts.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/dialogs/HeuristicsDialog.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/SolvingClock.h"
+
+namespace {
+
+// Runs the work on the GUI thread: at once when called there, else posted to it.
+template <class TWork>
+void OnGuiThread(TWork work)
+{
+    if (IsGuiThread()) work();
+    else PostToGuiThread(work);
+}
+
+std::atomic<bool> PanelRepaintPosted{false};
+
+void RepaintProgressPanel()
+{
+    // Engine threads report often; one posted repaint at a time is enough.
+    if (PanelRepaintPosted.exchange(true)) return;
+    if (!PostToGuiThread([] {
+            PanelRepaintPosted = false;
+            if (MainWindow) InvalidateRect(MainWindow, &ProgressPanelRect, FALSE);
+        }))
+        PanelRepaintPosted = false;
+}
+
+void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR timerId, DWORD)
+{
+    const int32_t problemId = (int32_t)(timerId - kClockTimerBase);
+    AdvanceClockOfProblem(problemId);
+    if (CurrentProblem && CurrentProblem->Id == problemId && MainWindow) InvalidateRect(MainWindow, &ProgressPanelRect, FALSE);
+}
+
+bool PumpUntilQuit()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // The message loop still has to see it.
+            PostQuitMessage((int)message.wParam);
+            return false;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return !ShutdownRequested;
+}
+
+std::wstring MateSearchResultCaption()
+{
+    return SelectLanguageText(L"Wynik poszukiwania mata", L"Mate search result",
+                              L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u043f\u043e\u0448\u0443\u043a\u0443 \u043c\u0430\u0442");
+}
+
+std::string PlacementOf(const TChessboard& board)
+{
+    char buffer[128] = {};
+    board.WriteFENChars(buffer, true, 1);
+    return buffer;
+}
+
+void ShowErrorReport(const TSolveReport& report, bool bCurrent)
+{
+    SetStatusText(L"");
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+    if (bCurrent) {
+        ShowMessage(MainWindow, report.ErrorText, Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::wstring id = std::to_wstring(report.ProblemId);
+    ShowMessage(MainWindow, L"Thread solving problem " + id + L". \" completed with error:\n\n" + report.ErrorText,
+                L"Thread solving problem " + id + L" completed with error.", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The report of an analysis of a later position: the analysis has shown its result itself; the program log
+// gets the text it showed, and a problem the user left meanwhile its completion box.
+void ShowAnalysisReport(const TSolveReport& report, bool bCurrent)
+{
+    const TProblemContext& problem = *report.Problem;
+    if (report.bCompletionOfLeftProblem) {
+        const std::wstring id = std::to_wstring(report.ProblemId);
+        WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(false), WideToAnsi(report.ResultText).c_str(), true);
+        const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description
+                                                          : std::to_wstring(report.KeyMoves.size()) + L" solution(s) found of the problem " + id +
+                                                                L". " + problem.Description + L": " + report.ResultText;
+        ShowMessage(MainWindow, text, L"Thread solving problem " + id + L" completed successfully.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (bCurrent && !report.ResultText.empty())
+        WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(),
+                            report.bAllSolutions);
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
+void ShowSolveReport(const TSolveReport& report)
+{
+    // The problem must still be one of the open file's (a report may arrive after its problem went away).
+    const auto found = TheOpenFile.Problems.find(report.ProblemId);
+    const bool bSameFile = report.Generation == GetSolveGeneration() && found != TheOpenFile.Problems.end() &&
+                           found->second.get() == report.Problem;
+    const bool bCurrent = bSameFile && CurrentProblem == report.Problem && CurrentProblem->Id == report.ProblemId;
+    // The main-variant play goes on only after a solve that found its key move (the solve thread plays it).
+    if (bCurrent && (report.bError || report.bStopped || (report.Kind == TSolveReportKind::Solve && report.KeyMoves.empty())))
+        MainVariantRunState = 0;
+    if (report.Kind != TSolveReportKind::Solve) {
+        if (report.bError) return ShowErrorReport(report, bCurrent);
+        if (bSameFile) ShowAnalysisReport(report, bCurrent);
+        return;
+    }
+    // The regression test takes its runs' reports itself and shows no message box.
+    const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
+    if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent);
+    if (!bSameFile || report.bError) return;
+    const TProblemContext& problem = *report.Problem;
+    // A later position of the game is logged as the position it is, with the plies it has left.
+    const bool bLater = report.LaterPlies != 0;
+    if (!(report.bStopped && report.KeyMoves.empty()) && problem.StartBoard)
+        WriteProblemLogLine(bLater ? report.LaterPlacement : PlacementOf(*problem.StartBoard), bLater ? report.LaterPlies : problem.Plies,
+                            SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(), report.bAllSolutions);
+    if (bBatch) {
+        if (bCurrent) SetStatusText(report.ResultText);
+        InvalidateMainWindow();
+        UpdateMenusAndTooltips();
+        return;
+    }
+    // A stop is no result: a problem left while its solve was stopped (the question when leaving it) gets
+    // no "No solution found" box.
+    if (!bCurrent && report.bStopped && report.KeyMoves.empty()) {
+        InvalidateMainWindow();
+        UpdateMenusAndTooltips();
+        return;
+    }
+    if (!bCurrent) {
+        const std::wstring id = std::to_wstring(report.ProblemId);
+        const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description
+                                                          : std::to_wstring(report.KeyMoves.size()) + L" solution(s) found of the problem " + id +
+                                                                L". " + problem.Description + L": " + report.ResultText;
+        ShowMessage(MainWindow, text, L"Thread solving problem " + id + L" completed successfully.", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // A run stopped before it found a key has nothing to show but the stop itself.
+    if (report.bStopped && report.KeyMoves.empty())
+        SetStatusTextInLanguage([] {
+            return SelectLanguageText(L"Analiza przerwana przez u\u017cytkownika", L"Analysis stopped by user",
+                                      L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c");
+        });
+    else
+        SetStatusText(report.ResultText);
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+    if (report.KeyMoves.empty() && !report.bStopped) {
+        const int moves = (bLater ? report.LaterPlies : problem.Plies) / 2 + 1;
+        const bool bQuickNote = !problem.SafeMode && problem.Plies > 1;
+        ShowMessage(MainWindow, BuildNotFoundText(moves, false, false, bQuickNote), MateSearchResultCaption(), MB_OK | MB_ICONINFORMATION);
+    } else if (report.KeyMoves.size() > 1) {
+        ShowMessage(MainWindow, BuildSeveralSolutionsText(report.KeyMoves.size(), (problem.OptionFlags & 0x8) != 0, (problem.OptionFlags & 0x10) != 0),
+                    MateSearchResultCaption(), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+// Runs the task on the GUI thread and waits for its answer; false when it did not run (the program closing,
+// the solves of the open file stopped meanwhile).
+bool RunOnGuiThreadAndWait(std::function<bool()> task, u32 generation)
+{
+    if (IsGuiThread()) return task();
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = answer->get_future();
+    const bool bPosted = PostToGuiThread([answer, task = std::move(task)] {
+        bool bDone = false;
+        try {
+            bDone = !ShutdownRequested && task();
+        } catch (...) {
+            bDone = false;
+        }
+        answer->set_value(bDone);
+    });
+    if (!bPosted) return false;
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (ShutdownRequested || generation != GetSolveGeneration()) return false;
+    return result.get();
+}
+
+// GUI thread: the problem of a solve thread, when it is still the open file's.
+TProblemContext* FindSolvedProblem(const TProblemContext* problem, int32_t problemId, u32 generation)
+{
+    if (generation != GetSolveGeneration()) return nullptr;
+    const auto found = TheOpenFile.Problems.find(problemId);
+    return found != TheOpenFile.Problems.end() && found->second.get() == problem ? found->second.get() : nullptr;
+}
+
+// GUI thread: the move made from `board`, which must still be the problem's displayed board, on a copy in its
+// child slot that becomes the displayed board (of the window when the problem is current).
+bool PlayMoveOnShownGame(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board, TMove move)
+{
+    TProblemContext* target = FindSolvedProblem(problem, problemId, generation);
+    if (!target) return false;
+    const bool bCurrent = CurrentProblem == target;
+    TChessboard* shown = bCurrent ? DisplayedChessboard : target->DisplayedBoard ? target->DisplayedBoard : target->StartBoard;
+    if (!shown || shown != board || !shown->PlyStack || shown->PliesLeft == 0) return false;
+    TChessboard* child = shown->PlyStack->ChildSlot(shown->PliesLeft);
+    *child = *shown;
+    child->Parent = shown;
+    TMove played{move.From, move.To, move.Promotion, 0};
+    const bool bMade = shown->IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&played) : child->MakeBlackMoveForGUI(&played) == 1;
+    if (!bMade) return false;
+    UpdateRedoMovesAfterMove(MoveToU32(TMove{move.From, move.To, move.Promotion, 0}), bCurrent ? -1 : problemId);
+    if (bCurrent) SetDisplayedChessboard(child, false, false);
+    else target->DisplayedBoard = child;
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+    return true;
+}
+
+// A solve or analysis thread shows its move: on the window's board with a pause before and after it while its
+// problem is current, at once on the problem's own board otherwise.
+bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board, TMove move, u32 delayMs)
+{
+    const bool bCurrent = RunOnGuiThreadAndWait(
+        [=] {
+            const TProblemContext* target = FindSolvedProblem(problem, problemId, generation);
+            return target && CurrentProblem == target;
+        },
+        generation);
+    const auto pause = [generation](u32 ms) {
+        for (u32 waited = 0; waited < ms && !ShutdownRequested && generation == GetSolveGeneration(); waited += 10) Sleep(10);
+    };
+    // While its problem is shown, the move is framed: its from-field before it, its to-field after it.
+    const bool bShown = bCurrent && !IsGuiThread() && delayMs > 0;
+    const auto frame = [generation](int square) {
+        (void)RunOnGuiThreadAndWait(
+            [=] {
+                HighlightedField = square;
+                InvalidateMainWindow();
+                return true;
+            },
+            generation);
+    };
+    if (bShown) {
+        frame(move.From);
+        pause(delayMs);
+    }
+    const bool bPlayed = RunOnGuiThreadAndWait(
+        [=] {
+            if (bShown) HighlightedField = move.To;
+            const bool bMade = PlayMoveOnShownGame(problem, problemId, generation, board, move);
+            if (bShown && !bMade) HighlightedField = -1;
+            return bMade;
+        },
+        generation);
+    if (bPlayed && bShown) pause(delayMs);
+    // A later move's frame stays: only this move's goes.
+    if (bShown) {
+        int shown = bPlayed ? move.To : move.From;
+        if (HighlightedField.compare_exchange_strong(shown, -1)) frame(-1);
+    }
+    return bPlayed;
+}
+
+UINT MessageBoxIcon(TMessageBoxKind kind)
+{
+    switch (kind) {
+    case TMessageBoxKind::Information: return MB_ICONINFORMATION;
+    case TMessageBoxKind::Warning: return MB_ICONWARNING;
+    default: return MB_ICONEXCLAMATION;
+    }
+}
+
+// Solve threads that have a question open; a stop answers it with No.
+std::mutex AskingThreadsLock;
+std::vector<DWORD> AskingThreads;
+
+BOOL CALLBACK AnswerNoToQuestion(HWND window, LPARAM)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) == L"#32770") PostMessageW(window, WM_COMMAND, IDNO, 0);
+    return TRUE;
+}
+
+void CancelSolveQuestions()
+{
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    for (DWORD thread : AskingThreads) EnumThreadWindows(thread, AnswerNoToQuestion, 0);
+}
+
+// A message box disables its owner while it is open. A solve thread's question stays above the main window
+// but gives it back its input once the box is up (the box's own modal loop runs the timer): STOP, the menus
+// and the other commands answer meanwhile, and a stop answers the question with No.
+void CALLBACK EnableOwnerOfQuestion(HWND, UINT, UINT_PTR timerId, DWORD)
+{
+    KillTimer(nullptr, timerId);
+    if (MainWindow && !IsWindowEnabled(MainWindow)) EnableWindow(MainWindow, TRUE);
+}
+
+int ShowQuestionLeavingWindowEnabled(const std::wstring& question)
+{
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, EnableOwnerOfQuestion);
+    const int answer = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION);
+    if (timer) KillTimer(nullptr, timer);
+    return answer;
+}
+
+bool AskYesNo(const std::wstring& question)
+{
+    const DWORD self = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> guard(AskingThreadsLock);
+        AskingThreads.push_back(self);
+    }
+    const bool bYes = (IsGuiThread() ? ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION)
+                                     : ShowQuestionLeavingWindowEnabled(question)) == IDYES;
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
+    return bYes;
+}
+
+// The heuristics dialog on the solve thread, answered like the other questions when the solve stops.
+int AskHeuristics(TChessboard& board, u8 count, const TMove* moves)
+{
+    const DWORD self = GetCurrentThreadId();
+    {
+        std::lock_guard<std::mutex> guard(AskingThreadsLock);
+        AskingThreads.push_back(self);
+    }
+    const int result = (int)OpenHeuristicsDialog(MainWindow, board, count, moves);
+    std::lock_guard<std::mutex> guard(AskingThreadsLock);
+    AskingThreads.erase(std::find(AskingThreads.begin(), AskingThreads.end(), self));
+    return result;
+}
+
+bool AskThreadCount(TProblemContext&, int threads)
+{
+    // Nobody watches a regression test: it takes what the engine proposes.
+    if (RegressionTestRunning) return true;
+    const std::wstring question = SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
+                                                     L"Engine wants to force a different number of threads (",
+                                                     L"Engine wants to force a different number of threads (") +
+                                  std::to_wstring(threads) +
+                                  SelectLanguageText(L"). Czy akceptujesz?", L"). Do you accept it?", L"). Do you accept it?");
+    return AskYesNo(question);
+}
+
+TSolvingWindowHooks MakeHooks()
+{
+    TSolvingWindowHooks hooks;
+    hooks.GetCurrentProblem = [] { return CurrentProblem; };
+    hooks.IsShowingStartBoard = [] { return CurrentProblem && (!DisplayedChessboard || DisplayedChessboard == CurrentProblem->StartBoard); };
+    hooks.GetDisplayedBoard = [] { return DisplayedChessboard; };
+    hooks.LeavePositionSetupMode = [] { return !IsInPositionSettingMode() || TogglePositionSettingMode(); };
+    hooks.Repaint = [] { OnGuiThread([] { InvalidateMainWindow(); }); };
+    hooks.RefreshMenus = [] { OnGuiThread([] { UpdateMenusAndTooltips(); }); };
+    hooks.PumpMessages = PumpUntilQuit;
+    hooks.SetBusyIndicator = [](int8_t mode) { SetBusyIndicator(mode); };
+    hooks.SetClockTimer = [](int32_t problemId, bool bOn) {
+        OnGuiThread([problemId, bOn] {
+            if (!MainWindow) return;
+            if (bOn) SetTimer(MainWindow, kClockTimerBase + (UINT_PTR)problemId, 1000, ClockTimerProc);
+            else KillTimer(MainWindow, kClockTimerBase + (UINT_PTR)problemId);
+        });
+    };
+    hooks.ShowInformation = [](const std::wstring& text) {
+        ShowMessage(MainWindow, text, Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+    };
+    hooks.ReportSolveFinished = [](const TSolveReport& report) { PostToGuiThread([report] { ShowSolveReport(report); }); };
+    hooks.AskThreadCount = AskThreadCount;
+    hooks.CancelSolveQuestions = CancelSolveQuestions;
+    hooks.AskYesNo = AskYesNo;
+    hooks.AskHeuristics = AskHeuristics;
+    hooks.IsCornerSwitchOn = [] { return StartFromButtonCorner; };
+    hooks.GetMateKind = [](const TChessboard& board, bool classify) { return (u8)GetMateKind(board, classify); };
+    hooks.PostToGuiThread = [](std::function<void()> task) { return PostToGuiThread(std::move(task)); };
+    hooks.PostMessageBox = [](const std::wstring& text, const std::wstring& caption, TMessageBoxKind kind) {
+        const UINT icon = MessageBoxIcon(kind);
+        PostToGuiThread([text, caption, icon] { ShowMessage(MainWindow, text, caption, MB_OK | icon); });
+    };
+    hooks.PresentMove = PresentMove;
+    hooks.IsBatchMode = [] { return RegressionTestRunning.load(); };
+    hooks.ForEachOpenProblem = [](void (*visit)(TProblemContext&)) {
+        for (auto& [id, problem] : TheOpenFile.Problems)
+            if (problem) visit(*problem);
+    };
+    return hooks;
+}
+
+const bool HooksInstalled = [] {
+    InstallSolvingWindowHooks(MakeHooks());
+    SetPanelRepaintHook(RepaintProgressPanel);
+    // Solve threads change the registry too: the menus follow on the window's thread.
+    SetSolvingRegistryChangedHook([] { OnGuiThread([] { UpdateMenusAndTooltips(); }); });
+    SetShownProblemQuery([](int& problemId) {
+        // Read from engine threads: the pointer is only compared, its id read while its solve runs.
+        TProblemContext* problem = CurrentProblem;
+        if (!problem) return false;
+        problemId = problem->Id;
+        return true;
+    });
+    return true;
+}();
+
+}  // namespace
+
+void OnSolveCommand(const TCommandContext&) { StartSolving(false); }
+void OnSolveAllCommand(const TCommandContext&) { StartSolving(true); }
+void OnStopSolvingCommand(const TCommandContext&)
+{
+    // A running regression test starts no further problem.
+    RegressionTestRunning = false;
+    StopSolving();
+}
+void OnPauseCommand(const TCommandContext&) { PauseSolving(false); }
+void OnPauseOneThreadCommand(const TCommandContext&) { PauseSolving(true); }
+void OnResumeCommand(const TCommandContext&) { ResumeSolving(); }
+void OnSkipMoveCommand(const TCommandContext&) { SkipCurrentMoveAnalysis(599, 65535, 0); }
+
+void SetProblemClockTimer(int32_t problemId, bool bOn)
+{
+    if (const auto setTimer = GetSolvingWindowHooks().SetClockTimer) setTimer(problemId, bOn);
+}

@@ -1,0 +1,279 @@
+#include "app/files/ProblemNavigation.h"
+
+#include <atomic>
+
+#include "platform/LanguageTexts.h"
+#include "app/state/ControlState.h"
+#include "app/state/OpenProblemFile.h"
+#include "app/program/ProblemFileLogic.h"
+#include "app/paint/MovesAndDetailsPaint.h"
+#include "app/state/ShellState.h"
+#include "app/variants/VariantWindow.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/files/ProblemNumberBox.h"
+#include "app/files/UnsavedChanges.h"
+#include "app/state/WindowMessages.h"
+#include "app/state/WindowUtils.h"
+#include "app/model/EditHistory.h"
+#include "platform/EngineSettings.h"
+#include "app/variants/TagCombo.h"
+#include "registers/global/GlobalRegister.h"
+#include "registers/temporary/TemporaryRegister.h"
+#include "search/driver/SolveProblem.h"
+#include "search/lookaheads/SearchNodeSupport.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "core/GameStartPosition.h"
+
+std::wstring NavigationStatusText;
+
+namespace {
+
+// A second switch requested through the messages pumped while one waits is ignored.
+std::atomic<bool> ProblemSwitchInProgress{false};
+
+class TProblemSwitchGuard {
+public:
+    TProblemSwitchGuard() : m_bOwner(!ProblemSwitchInProgress.exchange(true)) {}
+    ~TProblemSwitchGuard()
+    {
+        if (m_bOwner) ProblemSwitchInProgress = false;
+    }
+    TProblemSwitchGuard(const TProblemSwitchGuard&) = delete;
+    TProblemSwitchGuard& operator=(const TProblemSwitchGuard&) = delete;
+    bool Owner() const { return m_bOwner; }
+
+private:
+    bool m_bOwner;
+};
+
+void WaitForMovePresentation()
+{
+    while (MovePresentationsRunning != 0) {
+        Sleep(1);
+        PumpMainWindowMessages();
+    }
+}
+
+void MakeCurrent(int32_t id, bool bRecordView)
+{
+    CurrentProblem = TheOpenFile.Problems.at(id).get();
+    BranchClickMemory.Clear();
+    if (bRecordView) PushViewedProblem((uint32_t)id);
+    // The edit records hold the problem left behind: undone here they would overwrite this one with it.
+    EmptyEditHistory();
+    SetStatusText(NavigationStatusText);
+    TakeProblemSnapshot(false);
+    UpdateMenusAndTooltips();
+}
+
+void InsertNewProblem(int32_t id, bool bRecordView)
+{
+    TheOpenFile.Problems[id] = CreateStarterProblem(id);
+    CurrentProblem = TheOpenFile.Problems[id].get();
+    BranchClickMemory.Clear();
+    if (bRecordView) PushViewedProblem((uint32_t)id);
+    EmptyEditHistory();
+    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    PlayModeAtStart = false;  // a new problem opens in position-setting mode
+    // The status line spoke of the problem shown before (its result, say): the new one has nothing to say yet.
+    SetStatusText(L"");
+    TakeProblemSnapshot(true);
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
+// What to do with the solve of the problem being left: Yes stops it, No lets it go on, Cancel stays.
+int AskStopPendingSolve()
+{
+    return ShowMessage(MainWindow,
+                       SelectLanguageText(L"Trwa szukanie mata. Czy chcesz zatrzyma\u0107 to zadanie?",
+                                          L"Search for mate pending. Do you want to stop this task?",
+                                          L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a "
+                                          L"\u043c\u0430\u0442\u0443. \u0417\u0443\u043f\u0438\u043d\u0438\u0442\u0438 "
+                                          L"\u0446\u0435 \u0437\u0430\u0432\u0434\u0430\u043d\u043d\u044f?"),
+                       SelectLanguageText(L"Nawigacja mi\u0119dzy problemami", L"Navigation between problems",
+                                          L"\u041d\u0430\u0432\u0456\u0433\u0430\u0446\u0456\u044f \u043c\u0456\u0436 "
+                                          L"\u0437\u0430\u0434\u0430\u0447\u0430\u043c\u0438"),
+                       MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+// The temporary data of a problem whose solve was stopped: its register with every sub-register and its
+// positions kept per set of special heuristics; the precalculated buffers too when nothing else is solved.
+void ReleaseTemporaryDataOfProblem(TProblemContext& problem)
+{
+    SetStatusText(SelectLanguageText(L"Usuwanie danych tymczasowych z pami\u0119ci...", L"Removing temporary data from memory...",
+                                     L"\u0412\u0438\u0434\u0430\u043b\u0435\u043d\u043d\u044f \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u0438\u0445 "
+                                     L"\u0434\u0430\u043d\u0438\u0445 \u0437 \u043f\u0430\u043c'\u044f\u0442\u0456..."));
+    RequestPanelRepaint();
+    if (MainWindow) UpdateWindow(MainWindow);
+    if (problem.TemporaryRegister) problem.TemporaryRegister->Clear(0, false);
+    ClearHeuristicPositions(problem);
+    // Only while no solve may hold a buffer; the painter reads the register with try-locks, so no status
+    // lock is taken around the release (a loading thread waiting for it would wait for us).
+    if (!IsAnyProblemBeingSolved() && GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, false);
+}
+
+// Before the current problem is left while it is being solved. False: the user stays (Cancel). bOkCancel
+// tells the save prompt that the solve goes on, so the problem's changes can be saved but not discarded
+// (a discard rewrites the position under the running solve, or frees a new problem it still uses).
+bool SettlePendingSolveBeforeLeaving(bool bAskEvenWithNumberBox, bool& bOkCancel, bool& bReleased)
+{
+    bOkCancel = false;
+    bReleased = false;
+    if (!CurrentProblem || !IsCurrentProblemBeingSolved()) return true;
+    if (!bAskEvenWithNumberBox && IsProblemNumberBoxOpen()) {
+        bOkCancel = true;
+        return true;
+    }
+    switch (AskStopPendingSolve()) {
+    case IDYES:
+        StopSolving();
+        ReleaseTemporaryDataOfProblem(*CurrentProblem);
+        bReleased = true;
+        return true;
+    case IDNO: bOkCancel = true; return true;
+    default: return false;
+    }
+}
+
+bool AskCreateNewProblem()
+{
+    return ShowMessage(MainWindow,
+                       SelectLanguageText(L"To jest ostatni problem.\nCzy chcesz utworzy\u0107 nowy?",
+                                          L"This is the last problem.\nDo you want to create a new one?",
+                                          L"\u0426\u0435 \u043e\u0441\u0442\u0430\u043d\u043d\u044f \u0437\u0430\u0434\u0430\u0447\u0430.\n"
+                                          L"\u0421\u0442\u0432\u043e\u0440\u0438\u0442\u0438 \u043d\u043e\u0432\u0443?"),
+                       Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void ShowCurrentProblemAfterSwitch(bool bClearStatus)
+{
+    if (!CurrentProblem) return;
+    ShowCurrentProblemBoard();
+    // The main variant is shown when the option asks for it (the status text cleared first when told).
+    if (EngineSettings.ShowMainVariant) DisplayMainVariant(false, true, false, bClearStatus);
+    try {
+        if (CurrentProblem->Type != PT_GAME && DisplayedChessboard == CurrentProblem->StartBoard)
+            CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+    } catch (...) {
+        // An illegal start position is shown all the same; solving it reports the fault.
+    }
+    if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+}
+
+}  // namespace
+
+void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bClearStatus)
+{
+    TProblemSwitchGuard guard;
+    if (!guard.Owner() || !CurrentProblem) return;
+    CloseInPlaceEditors();
+    DetailsTabSelected = false;
+    bool bOkCancel = false, bReleased = false;
+    if (!SettlePendingSolveBeforeLeaving(false, bOkCancel, bReleased)) {
+        NavigationStatusText.clear();
+        return;
+    }
+    if (bReleased) SetStatusText(NavigationStatusText);
+    PlayModeAtStart = true;
+    // A new problem dropped by the answer No is left all the same: the move goes on from its place.
+    const int32_t leftId = CurrentProblem->Id;
+    if (AskToSaveChanges(bOkCancel) > 0) {
+        NavigationStatusText.clear();
+        InvalidateMainWindow();
+        return;
+    }
+    WaitForMovePresentation();
+    // The main-variant play belongs to the problem left.
+    MainVariantRunState = 0;
+    if (!CurrentProblem) return;
+    const int32_t currentId = CurrentProblem->Id;
+    if (!bAbsolute) {
+        CloseProblemNumberBox();
+        if (target < 0) {
+            if (const auto previous = FindPreviousProblemId(TheOpenFile.Problems, leftId); previous && *previous != CurrentProblem->Id)
+                MakeCurrent(*previous, bRecordView);
+        } else if (const auto next = FindNextProblemId(TheOpenFile.Problems, leftId)) {
+            MakeCurrent(*next, bRecordView);
+        } else {
+            SetStatusText(NavigationStatusText);
+            if (AskCreateNewProblem()) {
+                // The next number may belong to a problem of the file that could not be read.
+                InsertNewProblem(IsOpenProblemIdTaken(currentId + 1) ? NextFreeOpenProblemId() : currentId + 1, bRecordView);
+                NavigationStatusText.clear();
+                return;
+            }
+        }
+    } else if (target != currentId && TheOpenFile.Problems.count(target)) {
+        MakeCurrent(target, bRecordView);
+    }
+    ShowCurrentProblemAfterSwitch(bClearStatus);
+    NavigationStatusText.clear();
+}
+
+namespace {
+
+// A new problem under the next free number, made current; false when the user keeps the current one.
+bool InsertProblemUnderNextFreeId()
+{
+    CloseInPlaceEditors();
+    // Unlike navigation, an open problem-number box does not keep the question about the solve away.
+    bool bOkCancel = false, bReleased = false;
+    if (!SettlePendingSolveBeforeLeaving(true, bOkCancel, bReleased)) return false;
+    if (bReleased) {
+        {
+            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+            ProgressDisplay.MoveLines.clear();
+        }
+        SetStatusText(L"");
+    }
+    // No drops a new problem, and the new one is made all the same.
+    if (AskToSaveChanges(bOkCancel) > 0) return false;
+    const int32_t id = NextFreeOpenProblemId();
+    MainVariantRunState = 0;
+    WaitForMovePresentation();
+    InsertNewProblem(id, true);
+    return true;
+}
+
+} // namespace
+
+void NewProblem()
+{
+    TProblemSwitchGuard guard;
+    if (!guard.Owner() || !InsertProblemUnderNextFreeId()) return;
+    if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+}
+
+void NewGameProblem()
+{
+    TProblemSwitchGuard guard;
+    if (!guard.Owner() || !InsertProblemUnderNextFreeId()) return;
+    // A game from the initial position, shown in play mode: the user moves, Solve answers.
+    TProblemContext& problem = *CurrentProblem;
+    TChessboard& board = *problem.StartBoard;
+    problem.Type = PT_GAME;
+    problem.Plies = problem.StipulationPlies = GamePlies;
+    board.PliesLeft = board.RootPliesLeft = GamePlies;
+    SetUpGameStartPosition(board);
+    board.RecomputeFromSquares(true);
+    PlayModeAtStart = true;
+    TakeProblemSnapshot(true);
+    SetDisplayedChessboard(problem.StartBoard, false, false);
+    if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+}
+
+void GoToFirstProblem()
+{
+    if (!TheOpenFile.Problems.empty()) NavigateToProblem(TheOpenFile.Problems.begin()->first, true, true, true);
+}
+
+void GoToLastProblem()
+{
+    if (!TheOpenFile.Problems.empty()) NavigateToProblem(TheOpenFile.Problems.rbegin()->first, true, true, true);
+}

@@ -1,0 +1,166 @@
+#include "app/files/UnsavedChanges.h"
+
+#include "app/model/EditHistory.h"
+
+#include "platform/LanguageTexts.h"
+#include "app/state/OpenProblemFile.h"
+#include "app/files/ProblemFileCommands.h"
+#include "app/program/ProblemFileLogic.h"
+#include "app/model/MoveRedoLists.h"
+#include "app/state/ShellState.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/files/ProblemNumberBox.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
+#include "solving/control/SolvingWindow.h"
+
+namespace {
+
+void RemoveFromViewedHistory(int32_t id)
+{
+    std::vector<uint32_t> kept;
+    int32_t index = GetViewedProblemIndex();
+    const std::vector<uint32_t>& viewed = GetViewedProblems();
+    for (size_t i = 0; i < viewed.size(); ++i) {
+        if (viewed[i] == (uint32_t)id) {
+            if ((int32_t)i <= index) --index;
+            continue;
+        }
+        kept.push_back(viewed[i]);
+    }
+    ClearViewedProblems();
+    for (uint32_t number : kept) PushViewedProblem(number);
+    while (GetViewedProblemIndex() > index && StepViewedProblemHistory(-1)) {
+    }
+}
+
+bool DropNewProblem()
+{
+    const int32_t id = GetCurrentProblemId();
+    // A thread still ending on the problem (its solve is over, its report on the way) ends before the problem
+    // goes; the window answers meanwhile.
+    for (const ULONGLONG start = GetTickCount64(); IsSolveThreadAlive(id) && GetTickCount64() - start < 10000;) {
+        PumpMainWindowMessages();
+        Sleep(1);
+    }
+    RemoveFromViewedHistory(id);
+    // Nothing may show the problem while it goes.
+    DisplayedChessboard = nullptr;
+    CurrentProblem = nullptr;
+    TheOpenFile.Problems.erase(id);
+    // The edit records were of the dropped problem: none may be undone onto the one shown next.
+    EmptyEditHistory();
+    if (TheOpenFile.Problems.empty()) return true;
+    CurrentProblem = TheOpenFile.Problems.rbegin()->second.get();
+    ShowCurrentProblemBoard();
+    TakeProblemSnapshot(false);
+    PushViewedProblem((uint32_t)CurrentProblem->Id);
+    return true;
+}
+
+}  // namespace
+
+bool RevertCurrentProblem()
+{
+    if (!CurrentProblem) return false;
+    if (SavedProblemSnapshot.IsNewProblem) return DropNewProblem();
+    if (SavedProblemSnapshot.Moves == 0 && SavedProblemSnapshot.Type != PT_GAME) return false;  // never taken
+    RestoreProblemFromSnapshot(SavedProblemSnapshot, *CurrentProblem);
+    if (CurrentProblem->StartBoard != DisplayedChessboard)
+        SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    try {
+        CurrentProblem->StartBoard->CheckPositionValidity(true);
+    } catch (...) {
+        // The stored position was read from the file; its derived fields are recomputed as far as they go.
+    }
+    return false;
+}
+
+TSaveAnswer AskSaveAnswer(bool bOkCancel)
+{
+    const TSavePromptAction action = DecideSavePromptAction(HasUnsavedChanges(), IsProblemNumberBoxOpen());
+    if (action == TSavePromptAction::None) return TSaveAnswer::NoChanges;
+    if (action == TSavePromptAction::SaveWithoutAsking) return TSaveAnswer::Save;
+    const int answer = ShowMessage(
+        MainWindow,
+        SelectLanguageText(L"W bie\u017c\u0105cym problemie s\u0105 zmiany.\nCzy chcesz je zapisa\u0107?",
+                           L"There are changes in the current problem.\nDo you want to save them?",
+                           L"\u0423 \u043f\u043e\u0442\u043e\u0447\u043d\u0456\u0439 \u0437\u0430\u0434\u0430\u0447\u0456 "
+                           L"\u0454 \u0437\u043c\u0456\u043d\u0438.\n\u0417\u0431\u0435\u0440\u0435\u0433\u0442\u0438 "
+                           L"\u0457\u0445?"),
+        Tr(TMsg::CaptionQuestion), (bOkCancel ? MB_OKCANCEL : MB_YESNOCANCEL) | MB_ICONQUESTION);
+    if (answer == IDYES || answer == IDOK) return TSaveAnswer::Save;
+    if (answer == IDNO) return TSaveAnswer::Discard;
+    return TSaveAnswer::Cancel;  // cancelled, or a closed box: the edits stay
+}
+
+int8_t SaveChangesNow()
+{
+    const TSaveOutcome outcome = SaveProblemFile();
+    if (outcome == TSaveOutcome::Written) return 0;
+    // Not written because the user declined: the caller stops, so nothing unsaved is lost.
+    if (outcome == TSaveOutcome::Failed)
+        ShowMessage(MainWindow,
+                    SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error saving to file",
+                                       L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f "
+                                       L"\u0443 \u0444\u0430\u0439\u043b"),
+                    Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+    return 1;
+}
+
+int8_t AskToSaveChanges(bool bOkCancel)
+{
+    switch (AskSaveAnswer(bOkCancel)) {
+    case TSaveAnswer::NoChanges:
+        // A new problem nobody touched holds nothing to save or to ask about: it goes as the answer No would
+        // take it, unless its solve still runs (then it stays, as with OK/Cancel).
+        if (!SavedProblemSnapshot.IsNewProblem || !CurrentProblem || bOkCancel) return 0;
+        break;
+    case TSaveAnswer::Cancel: return 1;
+    case TSaveAnswer::Save: return SaveChangesNow();
+    case TSaveAnswer::Discard: break;
+    }
+    // The moves taken back belong to the edited position: the restored one may not allow them.
+    GetRedoMoveList(-1).clear();
+    const bool bDropped = RevertCurrentProblem();
+    // The status line spoke of the position that is gone (its material, its result).
+    SetStatusText(L"");
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+    // -1: the new problem was dropped. The caller goes on all the same: No means "go on without saving".
+    return bDropped ? -1 : 0;
+}
+
+bool ConfirmQuitWhileSolving()
+{
+    const size_t solving = ProblemsBeingSolved.Snapshot().size();
+    const bool bSolving = solving != 0;
+    if (!bSolving && !RegressionTestRunning && !RegressionTestThreadBusy) return true;
+    const std::wstring text =
+        SelectLanguageText(L"Trwa szukanie rozwi\u0105zania dla ", L"Search for solution is pending for ",
+                           L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 "
+                           L"\u0434\u043b\u044f ") +
+        std::to_wstring(solving) +
+        SelectLanguageText(L" problem(\u00f3w).\nCzy na pewno chcesz zako\u0144czy\u0107?",
+                           L" problem(s).\nAre you sure you want to quit?",
+                           L" \u0437\u0430\u0434\u0430\u0447(\u0456).\n\u0412\u0438 \u0434\u0456\u0439\u0441\u043d\u043e "
+                           L"\u0445\u043e\u0447\u0435\u0442\u0435 \u0432\u0438\u0439\u0442\u0438?");
+    return ShowMessage(MainWindow, text, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool CanCloseProgram()
+{
+    const TSaveAnswer changes = AskSaveAnswer(false);
+    if (changes == TSaveAnswer::Cancel) return false;
+    // Yes saves at once, whatever the next answer: a No to quitting keeps the program, and the save stands. A
+    // save that failed keeps the program too. Discarded changes are not reverted at all: a new problem would
+    // be dropped, and freed, while its solve still runs.
+    if (changes == TSaveAnswer::Save && SaveChangesNow() != 0) return false;
+    return ConfirmQuitWhileSolving();
+}
+
+void ShowErrorBox(HWND owner, const std::string& text)
+{
+    ShowMessage(owner, AnsiToWide(text), Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,167 @@
+#include "app/program/GuiMoveTexts.h"
+
+#include <cstdlib>
+
+namespace {
+
+char FigureLetter(u8 type)
+{
+    switch (type) {
+    case FT_KING: return 'K';
+    case FT_QUEEN: return 'Q';
+    case FT_ROOK: return 'R';
+    case FT_BISHOP: return 'B';
+    case FT_KNIGHT: return 'N';
+    default: return 'E';
+    }
+}
+
+std::string SquareText(int square)
+{
+    return std::string{(char)('a' + SquareFile(square)), (char)('1' + SquareRank(square))};
+}
+
+bool LineClearIn(const TChessboard& b, int from, int to)
+{
+    const int df = SquareFile(to) - SquareFile(from), dr = SquareRank(to) - SquareRank(from);
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int f = SquareFile(from) + sf, r = SquareRank(from) + sr; MakeSquare(f, r) != to; f += sf, r += sr)
+        if (b.Fields[MakeSquare(f, r)]) return false;
+    return true;
+}
+
+bool StaysOnKingLine(const TChessboard& b, int square, int to, bool white)
+{
+    const int king = white ? b.WhiteKingSquare() : b.BlackKingSquare();
+    const int df = SquareFile(square) - SquareFile(king), dr = SquareRank(square) - SquareRank(king);
+    if (df != 0 && dr != 0 && std::abs(df) != std::abs(dr)) return true;  // not on a line with its king
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    const int tf = SquareFile(to) - SquareFile(king), tr = SquareRank(to) - SquareRank(king);
+    const int k = std::max(std::abs(tf), std::abs(tr));
+    return k > 0 && tf == sf * k && tr == sr * k;
+}
+
+}  // namespace
+
+int FindOtherMoversToSquare(const TChessboard& board, u8* squares)
+{
+    const TMove& m = board.LastMove;
+    const TChessboard& before = board.Parent ? *board.Parent : board;
+    const u8 code = board.Parent ? before.Fields[m.From & 63] : board.Fields[m.To & 63];
+    const u8 type = FigureType(code);
+    if (type == FT_KING || !code) return 0;
+    const int to = m.To & 63;
+    int count = 0;
+    for (int square = 0; square < 64 && count < 23; ++square) {
+        if (square == m.From || board.Fields[square] != code) continue;
+        const int df = SquareFile(to) - SquareFile(square), dr = SquareRank(to) - SquareRank(square);
+        bool passes = false;
+        if (code == (FC_WHITE | FT_PAWN))
+            passes = dr == 1 && std::abs(df) == 1 && before.Fields[to] != 0;
+        else if (type == FT_KNIGHT)
+            passes = (std::abs(df) == 1 && std::abs(dr) == 2) || (std::abs(df) == 2 && std::abs(dr) == 1);
+        else if (type != FT_PAWN) {
+            if ((type & FT_BISHOP) && df != 0 && std::abs(df) == std::abs(dr)) passes = LineClearIn(before, square, to);
+            if (!passes && (type & FT_ROOK) && (df == 0) != (dr == 0)) passes = LineClearIn(before, square, to);
+        }
+        if (!passes) continue;
+        const bool white = IsWhiteFigure(code);
+        const bool pinned = white ? board.IsPinnedToWhiteKing(SquareFile(square), SquareRank(square))
+                                  : board.IsPinnedToBlackKing(SquareFile(square), SquareRank(square));
+        if (pinned && !StaysOnKingLine(board, square, to, white)) continue;
+        squares[count++] = (u8)square;
+    }
+    return count;
+}
+
+std::string GetLastMoveShortNotation(const TChessboard& board)
+{
+    if (!board.Parent) return {};
+    const TChessboard& before = *board.Parent;
+    const TMove& m = board.LastMove;
+    const int from = m.From & 63, to = m.To & 63;
+    u8 others[64];
+    const int n = FindOtherMoversToSquare(board, others);
+    std::string disambiguation;
+    if (n == 1) {
+        disambiguation = SquareFile(others[0]) == SquareFile(from) ? std::string(1, (char)('1' + SquareRank(from)))
+                                                                    : std::string(1, (char)('a' + SquareFile(from)));
+    } else if (n >= 2) {
+        disambiguation = SquareText(from);
+    }
+    const u8 promotion = m.Promotion & FT_TYPE_MASK;
+    const u8 moved = before.Fields[from];
+    if (FigureType(moved) == FT_KING && std::abs(SquareFile(to) - SquareFile(from)) == 2 && !promotion)
+        return SquareFile(to) > SquareFile(from) ? "0-0" : "0-0-0";
+    const u8 type = promotion ? (u8)FT_PAWN : FigureType(board.Fields[to]);
+    std::string text;
+    if (type != FT_PAWN) text += FigureLetter(type);
+    const bool capture = before.Fields[to] != 0 || (type == FT_PAWN && SquareFile(from) != SquareFile(to));
+    if (!capture) {
+        text += disambiguation;
+        if (disambiguation.size() == 2) text += '-';
+    } else if (type == FT_PAWN && disambiguation.empty()) {
+        text += (char)('a' + SquareFile(from));
+    } else {
+        text += disambiguation + ":";
+    }
+    text += SquareText(to);
+    if (promotion) text += FigureLetter(promotion);
+    return text;
+}
+
+std::string FormatMoveWithBoard(const TMove& move, const TChessboard* board)
+{
+    const int from = move.From & 63, to = move.To & 63;
+    const u8 promotion = move.Promotion & FT_TYPE_MASK;
+    auto promotionText = [&]() -> std::string {
+        if (!promotion) return "";
+        if (promotion == FT_PAWN) return " ";
+        return std::string(1, FigureLetter(promotion));
+    };
+    if (!board) {
+        std::string plain = SquareText(from);
+        plain.push_back('-');
+        plain.append(SquareText(to));
+        plain.append(promotionText());
+        return plain;
+    }
+    const u8 code = board->Fields[from];
+    const u8 type = FigureType(code);
+    if (type == FT_KING && std::abs(SquareFile(to) - SquareFile(from)) > 1) return to >= from ? "0-0" : "0-0-0";
+    const bool capture = board->Fields[to] != 0 || (type == FT_PAWN && SquareFile(from) != SquareFile(to));
+    std::string text;
+    if (type != FT_PAWN) text += FigureLetter(type);
+    text.append(SquareText(from));
+    text.push_back(capture ? ':' : '-');
+    text.append(SquareText(to));
+    text.append(promotionText());
+    return text;
+}
+
+std::string GetNextToken(const std::string& text, size_t& cursor)
+{
+    size_t start;
+    if (cursor == std::string::npos && !text.empty() && text[0] != ' ') {
+        start = 0;
+    } else {
+        if (cursor == std::string::npos) cursor = 0;
+        while (cursor < text.size() && text[cursor] == ' ') ++cursor;
+        if (cursor >= text.size()) return {};
+        start = cursor;
+    }
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    cursor = end;
+    return text.substr(start, end - start);
+}
+
+std::string GetMaterialText(const TChessboard& b)
+{
+    std::string text;
+    text.append(b.WhiteQueens, 'Q').append(b.WhiteRooks, 'R').append(b.WhiteBishops, 'B');
+    text.append(b.WhiteKnights, 'N').append(b.WhitePawns, 'P');
+    text.append(b.BlackQueens, 'q').append(b.BlackRooks, 'r').append(b.BlackBishops, 'b');
+    text.append(b.BlackKnights, 'n').append(b.BlackPawns, 'p');
+    return text;
+}

@@ -1,0 +1,48 @@
+#include "app/program/TmpProblemFile.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/Files.h"
+#include "platform/TextUtils.h"
+
+namespace {
+
+// Lone LF becomes CR LF; CR LF stays.
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::filesystem::path FindFreeTmpProblemFileName(const std::filesystem::path& programFolder, const std::string& prefix,
+                                                 bool xSuffix)
+{
+    const std::filesystem::path folder = programFolder / "tmp";
+    for (unsigned n = 1;; ++n) {
+        const std::filesystem::path name = folder / (prefix + std::to_string(n) + (xSuffix ? ".cpx" : ".cp"));
+        std::error_code error;
+        if (!std::filesystem::exists(name, error) && !error) return name;
+    }
+}
+
+std::optional<std::filesystem::path> WriteTextToTmpFile(const std::filesystem::path& programFolder,
+                                                        const std::string& prefix, const std::wstring* text,
+                                                        bool xSuffix)
+{
+    const std::filesystem::path folder = programFolder / "tmp";
+    if (!DoesFolderExist(folder)) CreateFolder(folder);  // a failure shows as the open failing below
+    const std::filesystem::path name = FindFreeTmpProblemFileName(programFolder, prefix, xSuffix);
+    std::string bytes;
+    if (text) bytes = "UTF-8\r\n\r\n" + WithCrLf(WideToUtf8(*text));
+    // The name was free a moment ago; writing through a new file keeps a half-written one from ever showing.
+    if (!WriteFileReplacing(name, bytes)) return std::nullopt;
+    return name;
+}

@@ -1,0 +1,668 @@
+#include "app/shell/BoardMouse.h"
+#include "app/board/DetailsCellClick.h"
+
+#include <algorithm>
+
+#include "app/model/BoardClickRules.h"
+#include "app/board/BoardCommands.h"
+#include "app/model/BoardTexts.h"
+#include "app/model/EditHistory.h"
+#include "app/model/MoveEntry.h"
+#include "app/board/ThreadLineMenu.h"
+#include "app/clipboard/OutsidePrograms.h"
+#include "app/paint/MovesAndDetailsPaint.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/state/ShellState.h"
+#include "app/model/MoveRedoLists.h"
+#include "app/variants/CommentEdits.h"
+#include "app/variants/TagCombo.h"
+#include "app/model/VariantEdits.h"
+#include "app/variants/VariantWindow.h"
+#include "app/state/MenuBuilder.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/files/ProblemNavigation.h"
+#include "app/files/ProblemNumberBox.h"
+#include "app/commands/CommandTable.h"
+#include "app/files/UnsavedChanges.h"
+#include "app/state/WindowMessages.h"
+#include "solving/dialogs/OptionsDialog.h"
+#include "app/state/WindowUtils.h"
+#include "core/BoardQueries.h"
+#include "core/ChessException.h"
+#include "platform/EngineSettings.h"
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
+
+namespace {
+
+uint8_t BoardMouseUpDepth = 0;
+// A right-click pause under way: a second right click on the button meanwhile does nothing.
+bool RightClickPauseGuard = false;
+// The left button went down for the second click of a double click: its release is no click of its own.
+bool bSecondClickOfDouble = false;
+HCURSOR CursorBeforeDrag = nullptr;
+
+bool IsInPalette(int x, int y) { return x >= 430 && x <= 623 && y >= 30 && y <= 95; }
+
+uint8_t PaletteFigureAt(int x, int y)
+{
+    return (uint8_t)(ColumnToPiece(std::min((x - 430) / 32, 6)) | (y < 58 ? FC_WHITE : FC_BLACK));
+}
+
+void StartDrag(int square)
+{
+    DragSquare = MoveFromSquare = (int8_t)square;
+    InvalidateBoardSquare(SquareFile(square), SquareRank(square));
+    CursorBeforeDrag = SetCursor(SizeAllCursor);
+    SetCapture(MainWindow);
+}
+
+void EndDrag()
+{
+    DragSquare = MoveFromSquare = DragTargetSquare = -1;
+    DragMoveIllegal = PromotionChooserShown = false;
+    if (GetCapture() == MainWindow) ReleaseCapture();
+    if (CursorBeforeDrag) SetCursor(CursorBeforeDrag);
+    CursorBeforeDrag = nullptr;
+}
+
+void AfterEdit()
+{
+    TChessboard& start = *CurrentProblem->StartBoard;
+    ForgetAnswersIfEdited(*CurrentProblem);
+    start.RecomputeFromSquares(false);
+    ShowPrecalculatedResultForDisplayedBoard();
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+// Steps 26-28: edits of the start position in position-setting mode; true when the click was handled.
+bool HandleSettingModeBoardClick(int x, int y)
+{
+    if (!CurrentProblem || !CurrentProblem->StartBoard || IsShownProblemBusy()) return false;
+    u8* fields = CurrentProblem->StartBoard->Fields;
+    const int target = BoardSquareAtPoint(x, y);
+    if (DragSquare >= 0 && target < 0) {
+        RecordStartPositionEdit();
+        fields[DragSquare] = 0;
+        EndDrag();
+        AfterEdit();
+        return true;
+    }
+    if (target < 0) return false;
+    if (DragSquare >= 0 && target != DragSquare) {
+        RecordStartPositionEdit();
+        fields[target] = fields[DragSquare];
+        fields[DragSquare] = 0;
+        EndDrag();
+        AfterEdit();
+        return true;
+    }
+    EndDrag();
+    if (!fields[target] && SelectedPaletteFigure) {
+        RecordStartPositionEdit();
+        fields[target] = SelectedPaletteFigure;
+        AfterEdit();
+    } else if (fields[target] && !SelectedPaletteFigure) {
+        // The figure clicked becomes the palette's choice; the board stays as it was.
+        RecordStartPositionEdit();
+        SelectedPaletteFigure = fields[target];
+    }
+    InvalidateMainWindow();
+    return true;
+}
+
+u8 PromotionFromQuarter(int x, int y)
+{
+    const bool bRight = (x / 25) % 2 == 1, bUpper = ((430 - y) / 25) % 2 == 1;
+    if (bRight) return bUpper ? FT_ROOK : FT_KNIGHT;
+    return bUpper ? FT_QUEEN : FT_BISHOP;
+}
+
+// A pawn released on its last rank: the four figures to choose from, the one of the quarter of the square
+// under the pointer first, right under it (a click takes it). Without the menu the quarter decided alone,
+// which no user could see; a menu closed without a choice makes no move (0).
+u8 ChoosePromotion(int x, int y)
+{
+    const u8 quarter = PromotionFromQuarter(x, y);
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return quarter;
+    const struct {
+        u8 figure;
+        TText name;
+    } choices[] = {{FT_QUEEN, {L"Hetman", L"Queen", L"\u0424\u0435\u0440\u0437\u044c"}},
+                   {FT_ROOK, {L"Wie\u017ca", L"Rook", L"\u0422\u0443\u0440\u0430"}},
+                   {FT_BISHOP, {L"Goniec", L"Bishop", L"\u0421\u043b\u043e\u043d"}},
+                   {FT_KNIGHT, {L"Skoczek", L"Knight", L"\u041a\u0456\u043d\u044c"}}};
+    for (const auto& choice : choices)
+        if (choice.figure == quarter) AppendMenuW(menu, MF_STRING, choice.figure, SelectText(choice.name));
+    for (const auto& choice : choices)
+        if (choice.figure != quarter) AppendMenuW(menu, MF_STRING, choice.figure, SelectText(choice.name));
+    SetMenuDefaultItem(menu, quarter, FALSE);
+    POINT screen{x, y};
+    ClientToScreen(MainWindow, &screen);
+    const UINT chosen = (UINT)TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTBUTTON,
+                                             screen.x - 8, screen.y - 8, 0, MainWindow, nullptr);
+    DestroyMenu(menu);
+    return (u8)chosen;
+}
+
+void Inform(TBoardText text)
+{
+    ShowMessage(MainWindow, BoardText(text), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
+}
+
+// Steps 34-38: a figure dragged in play mode.
+void HandleDragMove(int x, int y)
+{
+    TChessboard* shown = DisplayedChessboard;
+    const int from = DragSquare, to = BoardSquareAtPoint(x, y);
+    if (!shown || !CurrentProblem || to < 0 || to == from || IsShownProblemBusy() || !shown->PlyStack ||
+        shown->PliesLeft == 0) {
+        EndDrag();
+        InvalidateMainWindow();
+        return;
+    }
+    TMove move{(u8)from, (u8)to, 0, 0};
+    if (FigureType(shown->Fields[from]) == FT_PAWN && (SquareRank(to) == 7 || SquareRank(to) == 0)) {
+        // The drag leaves the button up: the menu below takes the mouse from here on.
+        EndDrag();
+        move.Promotion = ChoosePromotion(x, y);
+        if (!move.Promotion || DisplayedChessboard != shown) {
+            InvalidateMainWindow();
+            return;
+        }
+    }
+    if (shown->PliesLeft == shown->RootPliesLeft) {
+        try {
+            shown->CheckPositionValidity(false);
+        } catch (const ChessException& error) {
+            SetStatusText(BoardText(TBoardText::InvalidPosition) + L": " + AnsiToWide(error.Message));
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        } catch (...) {
+            SetStatusText(BoardText(TBoardText::InvalidPosition));
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+        if (shown->IsWhiteToMove() && IsFieldAttackedByWhite(*shown, shown->BlackKingFile, shown->BlackKingRank)) {
+            SetStatusText(BoardText(TBoardText::BlackKingInCheckAtStart));
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+    }
+    if (!IsMoveLegal(*shown, move)) {
+        EndDrag();
+        InvalidateMainWindow();
+        return;
+    }
+    TChessboard* child = shown->PlyStack->ChildSlot(shown->PliesLeft);
+    *child = *shown;
+    child->Parent = shown;
+    TMove played = move;
+    if (shown->IsWhiteToMove()) {
+        if (!child->MakeWhiteMoveForGUI(&played)) {
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+    } else {
+        const int8_t made = child->MakeBlackMoveForGUI(&played);
+        if (made == -1) {
+            EndDrag();
+            Inform(TBoardText::EngineRefusesMove);
+            InvalidateMainWindow();
+            return;
+        }
+        if (made == 0) {
+            EndDrag();
+            InvalidateMainWindow();
+            return;
+        }
+    }
+    child->NodeFlags &= (u16)~0x4;
+    UpdateRedoMovesAfterMove(MoveToU32(move), -1);
+    SetDisplayedChessboard(child, false, false);
+    SetStatusText(StatusAfterMove(*child));
+    EndDrag();
+    InvalidateMainWindow();
+}
+
+bool IsOnStartButton(int x, int y) { return x >= 0 && x <= 51 && y >= 462 && y <= 501; }
+
+// Step 39: the start/stop button. A left click starts a solve (all solutions with Shift), a middle click the
+// run that solves and shows the whole main variant; on a running solve or run a click stops it, and on a
+// paused one the stop strip (x <= 17) stops it while the rest of the button resumes it.
+void OnStartButtonClick(int x, bool bMiddle)
+{
+    const bool bBusy = IsCurrentProblemBeingSolved() || MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0;
+    if (!bBusy) {
+        if (RegressionTestRunning) {
+            RegressionTestRunning = false;
+            return;
+        }
+        if (IsCtrlKeyDown()) EngineSettings.PromptHeuristicsOnce = true;
+        MainVariantRunState = bMiddle ? 1 : 0;
+        const bool bStarted = StartSolving(IsShiftKeyDown());
+        if (bMiddle && !bStarted) MainVariantRunState = 0;
+        UpdateMenusAndTooltips();
+        InvalidateMainWindow();
+        return;
+    }
+    const bool bInStopStrip = x <= 17;
+    const bool bSolvePaused = IsCurrentProblemBeingSolved() && CurrentProblem->SolveState.GetState() == SS_PAUSE;
+    const bool bRunPaused = VariantAnimationState.load() == 2 || MainVariantRunState.load() == 2;
+    if (bSolvePaused && !bInStopStrip) {
+        ResumeSolving();
+        return;
+    }
+    if (bRunPaused && !bSolvePaused && !bInStopStrip) {
+        if (VariantAnimationState.load() == 2) VariantAnimationState = 1;
+        else StartSolving(false);
+        return;
+    }
+    RegressionTestRunning = false;
+    if (VariantAnimationState.load() != 0) StopVariantAnimation = true;
+    StopSolving();
+}
+
+// Rule 5 of the right button: a running solve or run is paused (one thread with Ctrl, when one is watched);
+// otherwise all solutions are searched, with the heuristics dialog first when Ctrl is held.
+void OnStartButtonRightClick()
+{
+    if (IsCurrentProblemBeingSolved() || MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0) {
+        if (RightClickPauseGuard) return;
+        RightClickPauseGuard = true;
+        PauseSolving(IsCtrlKeyDown() && ProgressDisplay.WatchedThread.load() != 0xFFFF);
+        RightClickPauseGuard = false;
+        return;
+    }
+    if (IsCtrlKeyDown()) EngineSettings.PromptHeuristicsOnce = true;
+    StartSolving(true);
+}
+
+struct TDepthGuard {
+    bool bEntered;
+    TDepthGuard() : bEntered(BoardMouseUpDepth++ == 0) {}
+    ~TDepthGuard() { --BoardMouseUpDepth; }
+};
+
+// A right click on a move of the moves panel: the comment menu of that move of the main variant, or of the
+// variant the moves made follow furthest; other moves get a message. True when the click was on a move.
+bool ShowMoveCommentMenu(int x, int y, POINT screen)
+{
+    if (IsShownProblemBusy() || !DetailsMoveCells.empty() || MovesPanelRowHeight <= 0) return false;
+    if (x < 440 || x > 600 || y < 130 || y > 130 + 21 * MovesPanelRowHeight) return false;
+    const int row = (y - 130) / MovesPanelRowHeight, column = std::min((x - 440) / 80, 1);
+    if (row > MovesPanelLastRow || (row == MovesPanelLastRow && column > MovesPanelLastColumn)) return false;
+    const size_t ply = (size_t)MovesPanelPointToPly(x, y);
+    std::vector<TMove> redo;
+    for (const TRedoMove& entry : GetRedoMoveList(-1)) redo.push_back(entry.Move);
+    TVariantMove* target = FindCommentTarget(*CurrentProblem, DisplayedChessboard, redo, ply);
+    if (!target) {
+        ShowNotAVariantMoveMessage();
+        return true;
+    }
+    CommentTargetMove = target;
+    TrackPopupMenu(ContextPopup(MoveCommentMenu), TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow,
+                   nullptr);
+    return true;
+}
+
+// The menu of the variants through the icon under the point; the chosen item arrives as a command
+// 1900..1999 that shows its variant.
+void ShowVariantListMenu(int x, int y, POINT screen)
+{
+    const std::vector<TVariantListItem> items = BuildVariantListItems(CurrentVariantSelection, MovesPanelPointToPly(x, y));
+    const HMENU list = ContextPopup(VariantListMenu);
+    while (GetMenuItemCount(list) > 0) DeleteMenu(list, 0, MF_BYPOSITION);
+    VariantListNames.clear();
+    VariantListMoves.clear();
+    UINT id = kVariantListFirstId;
+    for (const TVariantListItem& item : items) {
+        if (item.bSeparator) AppendMenuW(list, MF_SEPARATOR, id, nullptr);
+        else AppendMenuW(list, MF_STRING, id, item.Text.c_str());
+        VariantListNames.push_back(item.Name);
+        VariantListMoves.push_back(item.Move);
+        ++id;
+    }
+    TrackPopupMenu(list, TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0, MainWindow, nullptr);
+}
+
+// A left click on a variants icon: the next variant through it is shown, its name in the status line.
+bool ShowBranchVariantAt(int x, int y)
+{
+    if (DragSquare >= 0 || IsShownProblemBusy() || VariantAnimationState != 0) return false;
+    TVariantSet through;
+    if (!FindVariantsThroughMovesPanelCell(x, y, through)) return false;
+    TVariantIconHit hit;
+    hit.Variants = through;
+    hit.Selection = CurrentVariantSelection;
+    hit.Position = BranchIconPosition;
+    const TVariant* chosen = ChooseBranchVariant(BranchClickMemory, hit, MovesPanelPointToPly(x, y));
+    if (!chosen) return true;
+    // The variant may be renamed or deleted by what it shows: keep its name first.
+    const std::wstring name = chosen->Name;
+    if (DisplayVariant(*chosen, false, true)) SetStatusText(name);
+    return true;
+}
+
+bool IsLaidOut(const RECT& rect) { return rect.right > rect.left && rect.bottom > rect.top; }
+
+// A click on a cell of the moves list goes to the position after the clicked move: moves taken back or
+// replayed one at a time, only the last of them asking the tablebase.
+bool GoToMovesListCell(int x, int y)
+{
+    if (DragSquare >= 0 || IsShownProblemBusy() || MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0)
+        return false;
+    const int height = MovesPanelRowHeight;
+    if (height <= 0 || x < 440 || x > 600 || y < 130 || y > 130 + 21 * height) return false;
+    const auto distance = MovesListClickDistance((y - 130) / height, std::min((x - 440) / 80, 1), MovesPanelLastRow,
+                                                 MovesPanelLastColumn, MovesPanelRedoCount);
+    if (!distance) return false;
+    for (int step = 0; step < -*distance; ++step) {
+        const TChessboard* before = DisplayedChessboard;
+        TakeBackMove(true, step + 1 < -*distance);
+        if (DisplayedChessboard == before) break;
+    }
+    for (int step = 0; step < *distance; ++step) {
+        const size_t before = GetRedoMoveList(-1).size();
+        RedoMove(step + 1 < *distance);
+        if (GetRedoMoveList(-1).size() == before) break;  // refused: said once
+    }
+    return true;
+}
+
+// The controls around the board and the right panel, in the order in which they take a click; true when the
+// click was handled.
+bool HandlePanelClick(int x, int y)
+{
+    // A figure dragged in position-setting mode ends as an edit (off the board: removed) wherever it is let go.
+    if (DragSquare >= 0) return false;
+    if (IsLaidOut(ProgressPanelRect) && IsPointInRect(ProgressPanelRect, x, y)) {
+        ToggleProgressPanelSize(true);
+        return true;
+    }
+    if (IsLaidOut(AddTagRect) && IsPointInRect(AddTagRect, x, y)) {
+        OpenTagCombo(false);
+        return true;
+    }
+    if (IsLaidOut(MainVariantMarkRect) && IsPointInRect(MainVariantMarkRect, x, y)) {
+        SaveMovesAsMainVariant();
+        return true;
+    }
+    if (IsLaidOut(ThreadsIconRect) && IsPointInRect(ThreadsIconRect, x, y) && !IsCurrentProblemBeingSolved()) {
+        const bool bMore = y - ThreadsIconRect.top < (ThreadsIconRect.bottom - ThreadsIconRect.top) / 2;
+        EngineSettings.ThreadsPerLevel = (uint64_t)StepThreadsPerLevel((int)EngineSettings.ThreadsPerLevel.load(), bMore,
+                                                                      EngineSettings.MultithreadingLevels.load());
+        if (MainWindow) InvalidateRect(MainWindow, &ThreadsIconRect, FALSE);
+        return true;
+    }
+    if (IsLaidOut(ProblemNumberRect) && IsPointInRect(ProblemNumberRect, x, y)) {
+        ShowProblemComboBox(false);
+        return true;
+    }
+    const int link = FindDescriptionLinkAt(x, y);
+    if (link >= 0) {
+        SelectedLinkIndex = link;
+        OpenSelectedDescriptionLink();
+        return true;
+    }
+    if (IsLaidOut(DescriptionRect) && IsPointInRect(DescriptionRect, x, y)) {
+        OpenDescriptionEdit();
+        return true;
+    }
+    if (IsLaidOut(OptionsRect) && IsPointInRect(OptionsRect, x, y)) {
+        OpenOptionsDialog(AppInstance, MainWindow, RefreshAnalysisOrderMenuTexts);
+        return true;
+    }
+    // The lists are not drawn in position-setting mode: what the last paint left of them is not on the screen.
+    if (IsInPositionSettingMode()) return false;
+    if (!DetailsTabSelected && ShowBranchVariantAt(x, y)) return true;
+    if (DetailsTabSelected ? PlayDetailsCellMove(x, y) : GoToMovesListCell(x, y)) return true;
+    return false;
+}
+
+}  // namespace
+
+void TrackDragOnMouseMove(int x, int y)
+{
+    if (DragSquare < 0) return;
+    if (MoveFromSquare < 0) {
+        DragSquare = DragTargetSquare = -1;
+        InvalidateMainWindow();
+        return;
+    }
+    SetCursor(SizeAllCursor);
+    const int square = y >= 31 && y <= 430 && x <= 400 ? BoardSquareAtPoint(x, y) : -1;
+    if (square < 0) {
+        if (DragTargetSquare >= 0) {
+            const int old = DragTargetSquare;
+            DragTargetSquare = -1;
+            PromotionChooserShown = false;
+            InvalidateBoardSquare(SquareFile(old), SquareRank(old));
+        }
+        return;
+    }
+    if (square == DragTargetSquare) return;
+    PromotionChooserShown = false;
+    const int old = DragTargetSquare;
+    DragTargetSquare = (int8_t)square;
+    const bool bPlaying = IsNotInPositionSettingMode();
+    if (bPlaying && MoveFromSquare != square && DisplayedChessboard) {
+        const TChessboard& board = *DisplayedChessboard;
+        const bool bPromoting = FigureType(board.Fields[MoveFromSquare]) == FT_PAWN && (SquareRank(square) == 0 || SquareRank(square) == 7);
+        TMove move{};
+        move.From = (u8)MoveFromSquare;
+        move.To = (u8)square;
+        move.Promotion = bPromoting ? FT_QUEEN : 0;
+        DragMoveIllegal = !IsMoveLegal(board, move);
+        PromotionChooserShown = !DragMoveIllegal && bPromoting;
+    } else {
+        DragMoveIllegal = false;
+    }
+    InvalidateBoardSquare(SquareFile(square), SquareRank(square));
+    if (old >= 0) InvalidateBoardSquare(SquareFile(old), SquareRank(old));
+    if (bPlaying) InvalidateBoardSquare(SquareFile(MoveFromSquare), SquareRank(MoveFromSquare));
+}
+
+int16_t MovesPanelCellToPly(int row, int column) { return (int16_t)((row + MovesPanelScroll) * 2 + column); }
+
+int16_t MovesPanelPointToPly(int x, int y)
+{
+    const int height = MovesPanelRowHeight > 0 ? MovesPanelRowHeight : 25;
+    const int row = std::max(y - 130, 0) / height, column = std::clamp((x - 440) / 80, 0, 1);
+    return MovesPanelCellToPly(row, column);
+}
+
+bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants)
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+    TVariantIconHit hit;
+    if (!FindVariantsThroughIcon(VariantIconMaps, x, y, MovesPanelPointToPly(x, y), hit)) return false;
+    // A variant deleted since the last paint must not be shown or listed.
+    if (CurrentProblem) DropVanishedVariants(hit, CurrentProblem->Variants);
+    else hit = TVariantIconHit{};
+    BranchIconPosition = hit.Position;
+    BranchIconVariants = hit.Variants;
+    CurrentVariantSelection = hit.Selection;
+    variants = hit.Variants;
+    return true;
+}
+
+void OnLeftButtonDoubleClick() { bSecondClickOfDouble = true; }
+
+void OnLeftButtonDown(LPARAM point)
+{
+    InSizeMove = false;
+    bSecondClickOfDouble = false;
+    const int x = (short)LOWORD(point), y = (short)HIWORD(point);
+    if (!CurrentProblem || !DisplayedChessboard || IsShownProblemBusy()) return;
+    const int square = BoardSquareAtPoint(x, y);
+    if (IsInPositionSettingMode()) {
+        if (square >= 0 && DisplayedChessboard->Fields[square]) StartDrag(square);
+        if (IsInPalette(x, y)) {
+            SelectedPaletteFigure = PaletteFigureAt(x, y);
+            InvalidateMainWindow();
+        }
+        return;
+    }
+    if (square < 0 || DisplayedChessboard->PliesLeft == 0) return;
+    const u8 colour = DisplayedChessboard->IsWhiteToMove() ? FC_WHITE : FC_BLACK;
+    if (DisplayedChessboard->Fields[square] & colour) StartDrag(square);
+}
+
+void OnBoardButtonUp(int x, int y, bool bMiddle)
+{
+    TDepthGuard guard;
+    if (!guard.bEntered) return;
+    StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
+    if (bMiddle) {
+        if (CurrentProblem && IsOnStartButton(x, y)) OnStartButtonClick(x, true);
+        return;
+    }
+    if (!CurrentProblem) {
+        EndDrag();
+        return;
+    }
+    // The watched-thread selector: above its middle the next thread, below it the previous one.
+    if (PeekThreadRect.right > PeekThreadRect.left && IsPointInRect(PeekThreadRect, x, y)) {
+        const bool bForward = y - PeekThreadRect.top < (PeekThreadRect.bottom - PeekThreadRect.top + 1) / 2;
+        SelectWatchedThread(StepWatchedThread(ProgressDisplay.WatchedThread.load(), bForward, GetWatchedThreadMaximum(*CurrentProblem)),
+                            GetTickCount64());
+        InvalidateMainWindow();
+    }
+    const bool bSetting = IsInPositionSettingMode();
+    if (!bSetting && DragSquare >= 0) {
+        HandleDragMove(x, y);
+        return;
+    }
+    if (HandlePanelClick(x, y)) return;
+    // The list tabs (laid out only while they are shown): the click goes on to the tests below.
+    if (MovesTabRect.right > MovesTabRect.left && IsPointInRect(MovesTabRect, x, y)) {
+        DetailsTabSelected = false;
+        InvalidateMainWindow();
+    } else if (DetailsTabRect.right > DetailsTabRect.left && IsPointInRect(DetailsTabRect, x, y)) {
+        DetailsTabSelected = true;
+        InvalidateMainWindow();
+    }
+    if (IsPointInRect(HandToolRect, x, y)) {
+        EndDrag();
+        TogglePositionSettingMode();
+        return;
+    }
+    if (IsPointInRect(RedoMoveRect, x, y)) {
+        EndDrag();
+        RedoMove(false);
+        return;
+    }
+    if (IsPointInRect(MoveBackRect, x, y)) {
+        EndDrag();
+        TakeBackMove(true, false);
+        return;
+    }
+    if (IsLaidOut(SaveRect) && IsPointInRect(SaveRect, x, y) && HasUnsavedChanges()) {
+        EndDrag();
+        SaveChangesNow();  // says "Error saving to file" when the file could not be written
+        return;
+    }
+    if (IsPointInRect(StipulationArrowsRect, x, y)) {
+        EndDrag();
+        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top;
+        if (AdjustStipulation(y - StipulationArrowsRect.top <= height / 2 ? +1 : -1)) return;
+    }
+    if (bSetting && (DragSquare >= 0 || BoardSquareAtPoint(x, y) >= 0) && HandleSettingModeBoardClick(x, y)) return;
+    EndDrag();
+    if (bSetting && IsInPalette(x, y)) {
+        SelectedPaletteFigure = PaletteFigureAt(x, y);
+        InvalidateMainWindow();
+        return;
+    }
+    if (IsOnStartButton(x, y)) {
+        // A double click on STOP stops once; its second release would start the solve again.
+        if (!bSecondClickOfDouble) OnStartButtonClick(x, false);
+        bSecondClickOfDouble = false;
+        return;
+    }
+    if (y <= 30 && x <= 30) NavigateToProblem(-1, false, true, true);
+    else if (y <= 30 && x >= 598) NavigateToProblem(+1, false, true, true);
+}
+
+void OnRightButtonDown(LPARAM point)
+{
+    const int x = (short)LOWORD(point), y = (short)HIWORD(point);
+    if (!CurrentProblem || !DisplayedChessboard) return;
+    if (ShowThreadLineMenu(x, y)) return;
+    StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
+    // The problem number: the list of the problems with their descriptions, as Select problem from list.
+    if (IsPointInRect(ProblemNumberRect, x, y)) {
+        ShowProblemComboBox(true);
+        return;
+    }
+    if (IsOnStartButton(x, y)) {
+        OnStartButtonRightClick();
+        return;
+    }
+    const int square = BoardSquareAtPoint(x, y);
+    if (square >= 0) {
+        if (!IsShownProblemBusy() && IsInPositionSettingMode() && CurrentProblem->StartBoard->Fields[square]) {
+            // Every editor of the start position records it first, so that Ctrl+Z brings the figure back.
+            RecordStartPositionEdit();
+            CurrentProblem->StartBoard->Fields[square] = 0;
+            ForgetAnswersIfEdited(*CurrentProblem);
+            CurrentProblem->StartBoard->RecomputeFromSquares(false);
+            ShowPrecalculatedResultForDisplayedBoard();
+            InvalidateMainWindow();
+        }
+        return;
+    }
+    if (IsPointInRect(MoveBackRect, x, y)) {
+        for (int i = 0; i < 10 && DisplayedChessboard != CurrentProblem->StartBoard; ++i) {
+            const TChessboard* before = DisplayedChessboard;
+            TakeBackMove(true, i < 9);
+            if (DisplayedChessboard == before) break;
+        }
+        return;
+    }
+    if (IsPointInRect(RedoMoveRect, x, y)) {
+        for (int i = 0; i < 10 && !GetRedoMoveList(-1).empty(); ++i) {
+            const size_t before = GetRedoMoveList(-1).size();
+            RedoMove(i < 9);
+            if (GetRedoMoveList(-1).size() == before) break;  // refused: said once
+        }
+        return;
+    }
+    if (IsPointInRect(StipulationArrowsRect, x, y) && !IsShownProblemBusy() && IsInPositionSettingMode()) {
+        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top;
+        AdjustStipulation(y - StipulationArrowsRect.top > height / 2 ? -10 : +10);
+        return;
+    }
+    if (IsPointInRect(AddTagRect, x, y)) {
+        OpenTagCombo(true);
+        return;
+    }
+    POINT screen{x, y};
+    ClientToScreen(MainWindow, &screen);
+    const int link = FindDescriptionLinkAt(x, y);
+    if (link >= 0) {
+        SelectedLinkIndex = link;
+        TrackPopupMenu(ContextPopup(DescriptionLinkMenu), TPM_LEFTALIGN | TPM_TOPALIGN, screen.x, screen.y, 0,
+                       MainWindow, nullptr);
+        return;
+    }
+    TVariantSet through;
+    if (FindVariantsThroughMovesPanelCell(x, y, through)) {
+        ShowVariantListMenu(x, y, screen);
+        return;
+    }
+    if (ShowMoveCommentMenu(x, y, screen)) return;
+    if (IsPointInRect(MainVariantMarkRect, x, y)) ShowVariantMenu(screen);
+}

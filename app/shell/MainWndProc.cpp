@@ -1,0 +1,118 @@
+#include "app/shell/MainWndProc.h"
+
+#include "app/shell/BoardMouse.h"
+
+#include "platform/LanguageTexts.h"
+#include "app/paint/MainWindowPaint.h"
+#include "app/state/BusyIndicator.h"
+#include "app/state/GuiThread.h"
+#include "platform/Options.h"
+#include "app/state/ShellState.h"
+#include "app/commands/CommandTable.h"
+#include "app/state/WindowMessages.h"
+#include "app/state/WindowUtils.h"
+#include "solving/progress/ProgressHover.h"
+
+const wchar_t* const kMainWindowClass = L"Klasa Okienka";
+
+namespace {
+
+bool ScalingWarningShown = false;
+bool CursorIsHand = false;
+bool MouseMoveBusy = false;
+
+void ShowScalingWarningOnce()
+{
+    if (!DisplayScalingDetected || ScalingWarningShown || EngineSettings.ScalingWarningDismissed) return;
+    // Set before the box opens: messages dispatched while it is open must not show it again.
+    ScalingWarningShown = true;
+    if (ShowMessage(MainWindow, Tr(TMsg::ScalingWarning), Tr(TMsg::CaptionInformation),
+                    MB_YESNO | MB_ICONINFORMATION) == IDNO) {
+        EngineSettings.ScalingWarningDismissed = true;
+        WriteOptionValue(L"ScalingWarningDismissed");
+    }
+}
+
+LRESULT DefaultTreatment(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (GetPriorityClass(GetCurrentProcess()) != BELOW_NORMAL_PRIORITY_CLASS) Sleep(0);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void OnGetMinMaxInfo(LPARAM lParam)
+{
+    if (!lParam) return;
+    MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMaxSize.x = 652;
+    info->ptMaxSize.y = 651;
+}
+
+void OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if ((wParam & 0xFFF0) == SC_MINIMIZE && EngineSettings.MinimizeToTray != 0 && (EngineSettings.MinimizeToTray == 1 || IsCtrlKeyDown())) {
+        HideWindowToTray(window);
+        return;
+    }
+    DefWindowProcW(window, WM_SYSCOMMAND, wParam, lParam);
+}
+
+void OnTimer(WPARAM timerId)
+{
+    if (timerId == kRepaintTimerId) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+// The link cursor, the hovered thread line and the drag of a figure.
+void OnMouseMove(HWND window, LPARAM lParam)
+{
+    if (MouseMoveBusy) return;
+    MouseMoveBusy = true;
+    const int x = LOWORD(lParam), y = HIWORD(lParam);
+    bool bHoverChanged = false;
+    HitTestProgressPanel(x, y, bHoverChanged);
+    if (bHoverChanged) InvalidateRect(window, nullptr, FALSE);
+    bool bOverLink = false;
+    for (const RECT& rect : DescriptionLinkRects)
+        if (rect.right > rect.left && IsPointInRect(rect, x, y)) bOverLink = true;
+    if (bOverLink != CursorIsHand) {
+        CursorIsHand = bOverLink;
+        const HCURSOR cursor = bOverLink ? HandCursor : ArrowCursor;
+        SetCursor(cursor);
+        SetClassLongPtrW(window, GCLP_HCURSOR, (LONG_PTR)cursor);
+    }
+    try {
+        TrackDragOnMouseMove(x, y);
+    } catch (...) {
+        // A failure while testing the dragged move leaves the drag as it was.
+    }
+    MouseMoveBusy = false;
+}
+
+}  // namespace
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ShowScalingWarningOnce();
+    switch (message) {
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_PAINT: OnPaint(window); return 0;
+    case WM_ERASEBKGND: return 1;  // the paint covers the whole client area from its back buffer
+    case WM_CLOSE: OnCloseRequest(window); return 0;
+    case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
+    case WM_COMMAND: OnCommand(window, wParam, lParam); return 0;
+    case WM_SYSCOMMAND: OnSysCommand(window, wParam, lParam); return 0;
+    case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(window, lParam); return 0;
+    case WM_LBUTTONDOWN: OnLeftButtonDown(lParam); return 0;
+    case WM_LBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), false); return 0;
+    case WM_MBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), true); return 0;
+    case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
+    case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;  // otherwise swallowed: the default handling must not see them
+    case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
+    case WM_EXITSIZEMOVE: InSizeMove = false; return 0;
+    case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;
+    case WM_KV_TRAY_ICON: ShowTrayMenu(window, message, wParam, lParam); return 0;
+    case WM_KV_TOGGLE_PROGRESS_PANEL: ToggleProgressPanelSize(true); return 0;
+    case WM_KV_RUN_GUI_TASKS: RunPendingGuiTasks(); return 0;
+    default: return DefaultTreatment(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,468 @@
+#include "app/state/MenuState.h"
+
+#include <commctrl.h>
+
+#include <atomic>
+#include <iterator>
+#include <string>
+
+#include "platform/LanguageTexts.h"
+#include "app/model/EditHistory.h"
+#include "app/state/GuiThread.h"
+#include "platform/Options.h"
+#include "app/state/ShellState.h"
+#include "app/state/ControlState.h"
+#include "app/program/CommandIds.h"
+#include "app/state/CommandTypes.h"
+#include "app/state/OpenProblemFile.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/state/SavedSnapshot.h"
+#include "app/state/MenuBuilder.h"
+#include "app/model/MoveRedoLists.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
+#include "solving/tools/ProblemSearch.h"
+
+namespace {
+
+std::atomic<TCommandTableQuery> CommandTableQuery{nullptr};
+
+std::vector<uint32_t> ViewedProblems;
+int32_t ViewedProblemIndex = -1;
+
+HWND RemainingMovesCheckbox = nullptr;
+RECT RemainingMovesRect{};
+
+enum class TTipEmptyWhen : uint8_t { Never, Busy, NoMovesMade, NoRedo, NotUnsaved };
+
+struct TControlToolTip {
+    const wchar_t* body;  // Polish in every language
+    TToolTipTitle title;
+    TTipEmptyWhen emptyWhen;
+    HWND window;
+    TOOLINFOW info;
+    std::wstring shownBody;
+};
+
+// In the order in which they are created.
+TControlToolTip ControlToolTips[] = {
+    {L"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość ruchów (w trybie ustawiania pozycji)",
+     {L"Click at the top/bottom to increase/decrease number of moves (stipulation) in pos.setting mode",
+      L"Клацніть угорі/унизу, щоб збільшити/зменшити кількість ходів (у режимі розстановки)"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Cofnij ostatni ruch (prawy klawisz: kilka ruchów)",
+     {L"Move back (right click: move back a few moves)", L"Хід назад (правий клік: кілька ходів назад)"},
+     TTipEmptyWhen::NoMovesMade, nullptr, {}, {}},
+    {L"Ponów wykonanie ruchu (prawy klawisz: kilka ruchów)",
+     {L"Redo move (right click: redo a few moves)", L"Повторити хід (правий клік: кілька ходів)"},
+     TTipEmptyWhen::NoRedo, nullptr, {}, {}},
+    {L"Zapisz zmiany do pliku", {L"Save changes to file", L"Зберегти зміни у файл"}, TTipEmptyWhen::NotUnsaved,
+     nullptr, {}, {}},
+    {L"Zacznij/zakończ ustawianie pozycji", {L"Start/stop position setting", L"Почати/завершити розстановку позиції"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość wątków (dotyczy tylko analizy pierwszego ruchu)",
+     {L"Click at the bottom/top of icon to decrease/increase number of engine threads (applies to 1st move)",
+      L"Клацніть унизу/угорі значка, щоб зменшити/збільшити кількість потоків рушія (для 1-го ходу)"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Opcje programu", {L"Program options", L"Параметри програми"}, TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Zmiana opisu (można tworzyć linki do Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, np. Y123)",
+     {L"Change description. You can use links to Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, e.g. Y123",
+      L"Змінити опис. Можна вставляти посилання на Pdb/Yacpdb/Meson/Albrecht/Gameknot/chessStar, напр. Y123"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Kliknij, aby dodać taga (etykietę)", {L"Click to add a tag to the problem", L"Клацніть, щоб додати тег до задачі"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Kliknij, aby zmienić rozmiar panelu postępu",
+     {L"Click to change size of progress information area", L"Клацніть, щоб змінити розмір панелі перебігу"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+    {L"Kliknij, aby wybrać inny problem (prawy klawisz: lista z opisem problemu)",
+     {L"Click to select another problem (right click: list with problem descriptions)",
+      L"Клацніть, щоб вибрати іншу задачу (правий клік: список з описами задач)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)",
+     {L"Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)",
+      L"Кількість позицій у тимчасовому реєстрі (мат чи ні, мат сумнівний чи ні)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Start/stop (prawy klawisz: wszystkie rozwiązania/pauza; +Ctrl: okno wyboru heurystyk)",
+     {L"Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics selection dialog)",
+      L"Старт/стоп (правий клік: усі розв'язки/пауза; +Ctrl: вікно вибору евристик)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Poprzedni problem", {L"Previous problem", L"Попередня задача"}, TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Następny problem", {L"Next problem", L"Наступна задача"}, TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Zaznacz, aby wyświetlać pozostałą ilość ruchów",
+     {L"Check this box to display remaining number of moves (instead of ordinal numbering)",
+      L"Позначте, щоб показувати кількість ходів, що залишилися (замість порядкових номерів)"},
+     TTipEmptyWhen::Never, nullptr, {}, {}},
+    {L"Oznacz jako wariant główny (prawy klawisz: menu kontekstowe)",
+     {L"Mark as main variant (right click: display context menu)",
+      L"Позначити як головний варіант (правий клік: контекстне меню)"},
+     TTipEmptyWhen::Busy, nullptr, {}, {}},
+};
+constexpr size_t kAddTagToolTip = 8;
+constexpr size_t kRemainingMovesToolTip = 15;
+
+constexpr size_t kMovesPanelCellCount = 42;
+constexpr size_t kVariantBranchCount = 64;
+struct TPoolToolTip {
+    HWND window;
+    TOOLINFOW info;
+    std::wstring text;  // kept alive while the tool-tip shows it
+};
+TPoolToolTip MovesPanelCellTooltips[kMovesPanelCellCount];
+TPoolToolTip VariantBranchTooltips[kVariantBranchCount];
+size_t VariantBranchTooltipsInUse = 0;
+
+// Sends a new text and rectangle, each only when it changed.
+void UpdatePoolToolTip(TPoolToolTip& tip, const RECT* rect, const std::wstring& text)
+{
+    if (!tip.window) return;
+    if (rect && !EqualRect(&tip.info.rect, rect)) {
+        tip.info.rect = *rect;
+        SendMessageW(tip.window, TTM_NEWTOOLRECTW, 0, (LPARAM)&tip.info);
+    }
+    if (tip.text == text) return;
+    tip.text = text;
+    tip.info.lpszText = tip.text.data();
+    SendMessageW(tip.window, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tip.info);
+}
+bool bToolTipsCreated = false;
+
+// The state terms of the menu refresh. Without a loaded problem nothing is busy and no board is shown.
+struct TMenuStateTerms {
+    bool bBusy = false;
+    bool bMovesMade = false;
+    bool bRedoAvailable = false;
+    bool bWhiteToMove = true;
+    bool bGame = false;  // a move-choice game: Solve answers for either side
+    bool bPliesLeft = false;
+    bool bBelowRoot = false;
+    bool bPausedForAll = false;
+    bool bUnsaved = false;
+    bool bNotFirstProblem = false;
+    bool bUndoAvailable = false;
+    bool bRedoEditAvailable = false;
+    int runState = 0;
+    int animationState = 0;
+    bool bWatchingOneThread = false;  // the progress panel shows one thread, not all of them
+    bool bHasVariants = false;
+    bool bHasMainVariant = false;
+    bool bPositionSetting = false;
+    bool bIdle() const { return !bBusy && runState == 0 && animationState == 0; }
+};
+
+TMenuStateTerms ReadMenuStateTerms()
+{
+    TMenuStateTerms terms;
+    terms.bBusy = IsAnyProblemBeingSolved() || RegressionTestRunning;
+    terms.bUnsaved = HasUnsavedChanges();
+    if (CurrentProblem) {
+        const TSolveState& state = CurrentProblem->SolveState;
+        terms.bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
+    }
+    if (const TChessboard* board = DisplayedChessboard) {
+        terms.bMovesMade = CurrentProblem && board != CurrentProblem->StartBoard;
+        terms.bWhiteToMove = board->IsWhiteToMove();
+        terms.bGame = CurrentProblem && CurrentProblem->Type == PT_GAME;
+        terms.bPliesLeft = board->PliesLeft > 0;
+        terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
+    }
+    terms.animationState = VariantAnimationState;
+    terms.runState = MainVariantRunState;
+    terms.bPositionSetting = IsInPositionSettingMode();
+    terms.bWatchingOneThread = ProgressDisplay.WatchedThread.load() != 0xFFFF;
+    terms.bRedoAvailable = CurrentProblem && !GetRedoMoveList(-1).empty();
+    if (CurrentProblem) {
+        terms.bHasVariants = !CurrentProblem->Variants.empty();
+        terms.bHasMainVariant = FindMainVariant(*CurrentProblem) != nullptr;
+    }
+    // An edit record may be applied while idle; during a solve only one that leaves what the solve reads alone.
+    const bool bIdle = terms.bIdle();
+    terms.bUndoAvailable = !EditUndoStack.empty() && (bIdle || (CurrentProblem && CanUndoEditWhileSolving(*CurrentProblem)));
+    terms.bRedoEditAvailable = !EditRedoStack.empty() && (bIdle || (CurrentProblem && CanRedoEditWhileSolving(*CurrentProblem)));
+    terms.bNotFirstProblem = CurrentProblem && !TheOpenFile.Problems.empty() &&
+                             TheOpenFile.Problems.begin()->second.get() != CurrentProblem;
+    return terms;
+}
+
+bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
+{
+    const bool bIdle = t.bIdle();
+    switch (rule) {
+    case TAvailability::Unsaved: return t.bUnsaved;
+    case TAvailability::Idle: return bIdle;
+    // Outside position-setting mode the stipulation tool only says that it is unavailable: its items are greyed.
+    case TAvailability::IdleInPositionSetting: return bIdle && t.bPositionSetting;
+    case TAvailability::IdleAndMovesMade: return bIdle && t.bMovesMade;
+    case TAvailability::IdleAndRedoAvailable: return bIdle && t.bRedoAvailable;
+    case TAvailability::IdleWhiteToMove: return bIdle && (t.bWhiteToMove || t.bGame);
+    case TAvailability::IdleWhiteToMoveNoMoves: return bIdle && t.bWhiteToMove && !t.bMovesMade;
+    case TAvailability::IdleBlackToMoveWithPlies: return bIdle && !t.bWhiteToMove && t.bPliesLeft;
+    case TAvailability::IdleWithPlies: return bIdle && t.bPliesLeft;
+    case TAvailability::IdleBelowRoot: return bIdle && t.bBelowRoot;
+    case TAvailability::NotIdle: return !bIdle;
+    case TAvailability::CanPause:
+        return !bIdle && !t.bPausedForAll && t.runState != 2 && t.animationState != 2;
+    case TAvailability::CanResume: return !bIdle && (t.bPausedForAll || t.runState == 2 || t.animationState == 2);
+    case TAvailability::CanPauseOneThread:
+        return t.bBusy && !t.bPausedForAll && t.bWatchingOneThread && t.runState != 2 && t.animationState != 2;
+    case TAvailability::Busy: return t.bBusy;
+    case TAvailability::HistoryBack: return ViewedProblemIndex > 0;
+    case TAvailability::HistoryForward: return ViewedProblemIndex != (int32_t)ViewedProblems.size() - 1;
+    case TAvailability::RegisterSaveAllowed:
+        return t.runState == 0 && t.animationState == 0 && (!t.bBusy || t.bPausedForAll);
+    case TAvailability::CanSaveVariant: return !t.bBusy && t.bBelowRoot && t.animationState == 0;
+    case TAvailability::AnimationRunning: return t.animationState != 0;
+    case TAvailability::UndoAvailable: return t.bUndoAvailable;
+    case TAvailability::RedoEditAvailable: return t.bRedoEditAvailable;
+    case TAvailability::NotFirstProblem: return t.bNotFirstProblem;
+    case TAvailability::HasVariants: return t.bHasVariants;
+    case TAvailability::HasMainVariant: return t.bHasMainVariant && t.animationState == 0;
+    case TAvailability::VariantChoiceAllowed: return t.bHasVariants && t.animationState == 0;
+    case TAvailability::FoundProblems: return !FindState.FoundIds.empty();
+    case TAvailability::Unchanged: return true;
+    }
+    return true;
+}
+
+void CheckPriorityItems()
+{
+    const DWORD priority = GetPriorityClass(GetCurrentProcess());
+    uint16_t checked = CMD_PRIORITY_BELOW_NORMAL;
+    switch (priority) {
+    case HIGH_PRIORITY_CLASS:
+    case REALTIME_PRIORITY_CLASS: checked = CMD_PRIORITY_HIGH; break;
+    case ABOVE_NORMAL_PRIORITY_CLASS: checked = CMD_PRIORITY_ABOVE_NORMAL; break;
+    case NORMAL_PRIORITY_CLASS: checked = CMD_PRIORITY_NORMAL; break;
+    case IDLE_PRIORITY_CLASS: checked = CMD_PRIORITY_LOW; break;
+    default: break;
+    }
+    for (uint16_t id = CMD_PRIORITY_HIGH; id <= CMD_PRIORITY_LOW; ++id)
+        CheckMenuItem(MainMenu, id, MF_BYCOMMAND | (id == checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void ApplyEnabledStates(const TMenuStateTerms& terms)
+{
+    const TCommandTableQuery query = CommandTableQuery.load();
+    for (const TCommand& command : query ? query() : std::span<const TCommand>()) {
+        if (command.availability == TAvailability::Unchanged) continue;
+        EnableMenuItem(MainMenu, command.id,
+                       MF_BYCOMMAND | (IsAvailable(command.availability, terms) ? MF_ENABLED : MF_GRAYED));
+    }
+    const u8 type = CurrentProblem ? CurrentProblem->Type : (u8)PT_MATE;
+    CheckMenuItem(MainMenu, CMD_TYPE_DIRECT_MATE, MF_BYCOMMAND | (type == PT_MATE ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | (type == PT_SELFMATE ? MF_CHECKED : MF_UNCHECKED));
+    // The engine solves direct mates only: an item that only looked choosable, and then kept no tick and
+    // changed nothing, misled; greyed, it says what it is.
+    EnableMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_GRAYED);
+    EnableMenuItem(MainMenu, CMD_TYPE_HELPMATE, MF_BYCOMMAND | MF_GRAYED);
+}
+
+std::wstring BuildTagListText()
+{
+    std::wstring text = Tr(TMsg::TagsWord);
+    if (!CurrentProblem || CurrentProblem->Tags.empty()) return text;
+    text += L": ";
+    bool bFirst = true;
+    for (const std::wstring& tag : CurrentProblem->Tags) {
+        if (!bFirst) text += L", ";
+        text += tag;
+        bFirst = false;
+    }
+    return text;
+}
+
+bool IsToolTipBodyEmpty(TTipEmptyWhen rule, const TMenuStateTerms& terms)
+{
+    switch (rule) {
+    case TTipEmptyWhen::Busy: return terms.bBusy;
+    case TTipEmptyWhen::NoMovesMade: return !terms.bMovesMade;
+    case TTipEmptyWhen::NoRedo: return !terms.bRedoAvailable;
+    case TTipEmptyWhen::NotUnsaved: return !terms.bUnsaved;
+    case TTipEmptyWhen::Never: return false;
+    }
+    return false;
+}
+
+void UpdateToolTipBodies(const TMenuStateTerms& terms)
+{
+    if (!bToolTipsCreated) return;
+    for (size_t i = 0; i < std::size(ControlToolTips); ++i) {
+        TControlToolTip& tip = ControlToolTips[i];
+        if (!tip.window) continue;
+        tip.shownBody = i == kAddTagToolTip ? BuildTagListText()
+                        : IsToolTipBodyEmpty(tip.emptyWhen, terms) ? std::wstring()
+                                                                   : std::wstring(tip.body);
+        tip.info.lpszText = const_cast<wchar_t*>(tip.shownBody.c_str());
+        SendMessageW(tip.window, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tip.info);
+    }
+}
+
+void CheckAffinityItems()
+{
+    DWORD_PTR processMask = 0, systemMask = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) return;
+    for (unsigned i = 0; i < 64; ++i)
+        CheckMenuItem(MainMenu, kFirstAffinityCommand + i,
+                      MF_BYCOMMAND | ((processMask >> i) & 1 ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
+void InstallCommandTableQuery(TCommandTableQuery query) { CommandTableQuery = query; }
+
+void UpdateMenusAndTooltips()
+{
+    if (!WindowReady) return;
+    if (!IsGuiThread()) {
+        PostToGuiThread(UpdateMenusAndTooltips);
+        return;
+    }
+    SetMenuTexts();
+    CheckPriorityItems();
+    if (RemainingMovesCheckbox) ShowWindow(RemainingMovesCheckbox, SW_HIDE);
+    // Without a shown board only the texts and the priority marks follow the state.
+    if (!HasDisplayedBoard()) return;
+    const TMenuStateTerms terms = ReadMenuStateTerms();
+    ApplyEnabledStates(terms);
+    UpdateToolTipBodies(terms);
+    CheckAffinityItems();
+    if (RemainingMovesCheckbox) ShowWindow(RemainingMovesCheckbox, terms.bBusy ? SW_SHOW : SW_HIDE);
+}
+
+HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t* text)
+{
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                               AppInstance, nullptr);
+    if (!tip) return nullptr;
+    SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    info = TOOLINFOW{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    // A tool-tip that subclasses its owner hears the mouse only while it is the owner's last such tool-tip:
+    // the subclasses of all tool-tips share one procedure and id, and each replaces the one before. The main
+    // window's many tool-tips hear it from the message loop instead (RelayMouseMessageToToolTips).
+    info.uFlags = owner == MainWindow ? 0 : TTF_SUBCLASS;
+    info.hwnd = owner;
+    info.uId = (UINT_PTR)tip;
+    info.rect = rect;
+    info.hinst = AppInstance;
+    info.lpszText = const_cast<wchar_t*>(text);
+    SendMessageW(tip, TTM_ADDTOOLW, 0, (LPARAM)&info);
+    return tip;
+}
+
+void CreateRemainingMovesCheckbox()
+{
+    if (RemainingMovesCheckbox) return;
+    RemainingMovesCheckbox =
+        CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 610, 494, 9, 10, MainWindow,
+                        (HMENU)(UINT_PTR)CTL_REMAINING_MOVES_CHECKBOX, AppInstance, nullptr);
+    if (RemainingMovesCheckbox) GetClientRect(RemainingMovesCheckbox, &RemainingMovesRect);
+}
+
+void CreateControlToolTips()
+{
+    const RECT empty{};
+    for (TPoolToolTip& tip : MovesPanelCellTooltips) tip.window = CreateToolTip(MainWindow, tip.info, empty, L"");
+    for (TPoolToolTip& tip : VariantBranchTooltips) tip.window = CreateToolTip(MainWindow, tip.info, empty, L"");
+    // The painting code gives each its rectangle as the layout places the controls.
+    for (size_t i = 0; i < std::size(ControlToolTips); ++i) {
+        TControlToolTip& tip = ControlToolTips[i];
+        const bool bCheckbox = i == kRemainingMovesToolTip && RemainingMovesCheckbox;
+        tip.shownBody = tip.body;
+        tip.window = CreateToolTip(bCheckbox ? RemainingMovesCheckbox : MainWindow, tip.info,
+                                   bCheckbox ? RemainingMovesRect : empty, tip.shownBody.c_str());
+    }
+    bToolTipsCreated = true;
+}
+
+void RelayMouseMessageToToolTips(const MSG& message)
+{
+    if (!bToolTipsCreated || message.hwnd != MainWindow || message.message < WM_MOUSEFIRST || message.message > WM_MOUSELAST) return;
+    MSG copy = message;
+    for (const TControlToolTip& tip : ControlToolTips)
+        if (tip.window && tip.info.hwnd == MainWindow) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+    for (const TPoolToolTip& tip : MovesPanelCellTooltips)
+        if (tip.window) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+    for (size_t i = 0; i < VariantBranchTooltipsInUse && i < kVariantBranchCount; ++i)
+        if (VariantBranchTooltips[i].window) SendMessageW(VariantBranchTooltips[i].window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+}
+
+void SetControlToolTipRect(TControlToolTipId id, const RECT& rect)
+{
+    const size_t index = (size_t)id;
+    if (index >= std::size(ControlToolTips) || index == kRemainingMovesToolTip) return;
+    TControlToolTip& tip = ControlToolTips[index];
+    if (!tip.window || EqualRect(&tip.info.rect, &rect)) return;
+    tip.info.rect = rect;
+    SendMessageW(tip.window, TTM_NEWTOOLRECTW, 0, (LPARAM)&tip.info);
+}
+
+void SetControlToolTipTitles(int language)
+{
+    for (TControlToolTip& tip : ControlToolTips) {
+        if (!tip.window) continue;
+        const wchar_t* title = language == 1 ? tip.title.en : language == 2 ? tip.title.uk : L"";
+        SendMessageW(tip.window, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
+    }
+}
+
+void SetMovesPanelCellTooltip(int index, const RECT& rect, const std::wstring& text)
+{
+    if (index < 0 || index >= (int)kMovesPanelCellCount) return;
+    UpdatePoolToolTip(MovesPanelCellTooltips[index], &rect, text);
+}
+
+void ClearMovesPanelCellTooltip(int index)
+{
+    if (index < 0 || index >= (int)kMovesPanelCellCount) return;
+    UpdatePoolToolTip(MovesPanelCellTooltips[index], nullptr, L"");
+}
+
+void ClearVariantBranchTooltips()
+{
+    for (size_t i = 0; i < VariantBranchTooltipsInUse; ++i) UpdatePoolToolTip(VariantBranchTooltips[i], nullptr, L"");
+    VariantBranchTooltipsInUse = 0;
+}
+
+void AddVariantBranchTooltip(const RECT& rect, const std::wstring& text)
+{
+    // More icons than tool-tips: the further icons simply have none.
+    if (VariantBranchTooltipsInUse >= kVariantBranchCount) return;
+    UpdatePoolToolTip(VariantBranchTooltips[VariantBranchTooltipsInUse++], &rect, text);
+}
+
+void PushViewedProblem(uint32_t problemNumber)
+{
+    if (ViewedProblemIndex != (int32_t)ViewedProblems.size() - 1) ViewedProblems.resize(ViewedProblemIndex + 1);
+    ViewedProblems.push_back(problemNumber);
+    ViewedProblemIndex = (int32_t)ViewedProblems.size() - 1;
+}
+
+bool StepViewedProblemHistory(int step)
+{
+    if (step < 0) {
+        if (ViewedProblemIndex <= 0) return false;
+        --ViewedProblemIndex;
+        return true;
+    }
+    if (ViewedProblemIndex == (int32_t)ViewedProblems.size() - 1) return false;
+    ++ViewedProblemIndex;
+    return true;
+}
+
+uint32_t GetViewedProblemAtIndex()
+{
+    return ViewedProblemIndex >= 0 && ViewedProblemIndex < (int32_t)ViewedProblems.size()
+               ? ViewedProblems[ViewedProblemIndex]
+               : 0;
+}
+
+const std::vector<uint32_t>& GetViewedProblems() { return ViewedProblems; }
+int32_t GetViewedProblemIndex() { return ViewedProblemIndex; }
+
+void ClearViewedProblems()
+{
+    ViewedProblems.clear();
+    ViewedProblemIndex = -1;
+}

@@ -1,0 +1,137 @@
+#include "app/state/OpenProblemFile.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/LanguageTexts.h"
+#include "platform/TextUtils.h"
+#include "app/program/ProblemFileLogic.h"
+#include "app/state/ShellState.h"
+#include "app/state/MenuState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/state/SavedSnapshot.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemHooks.h"
+#include "solving/control/SolvingControl.h"
+#include "solving/progress/StatusText.h"
+#include "solving/tools/ProblemSearch.h"
+
+TProblemFile TheOpenFile;
+
+TProblemFile::TProblemFile(TProblemFile&& source) noexcept
+    : Problems(std::move(source.Problems)),
+      Refused(std::move(source.Refused)),
+      FileName(std::move(source.FileName)),
+      LastWriteTime(source.LastWriteTime),
+      Folder(std::move(source.Folder)),
+      ShortName(std::move(source.ShortName)),
+      ChangeNotification(source.ChangeNotification)
+{
+    source.Problems.clear();
+    source.Refused.clear();
+    source.FileName.clear();
+    source.Folder.clear();
+    source.ShortName.clear();
+    source.LastWriteTime = 0;
+    source.ChangeNotification = INVALID_HANDLE_VALUE;
+}
+
+TProblemFile::~TProblemFile() { CloseNotification(); }
+
+void TProblemFile::CloseNotification()
+{
+    if (ChangeNotification != INVALID_HANDLE_VALUE) FindCloseChangeNotification(ChangeNotification);
+    ChangeNotification = INVALID_HANDLE_VALUE;
+}
+
+uint64_t GetFileLastWriteTime(const std::wstring& path)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    FILETIME written{};
+    const bool bRead = GetFileTime(file, nullptr, nullptr, &written) != 0;
+    CloseHandle(file);
+    return bRead ? ((uint64_t)written.dwHighDateTime << 32) | written.dwLowDateTime : 0;
+}
+
+void WatchProblemFile()
+{
+    TheOpenFile.CloseNotification();
+    TheOpenFile.LastWriteTime = GetFileLastWriteTime(TheOpenFile.FileName);
+    SplitProblemFilePath(TheOpenFile.FileName, TheOpenFile.Folder, TheOpenFile.ShortName);
+    TheOpenFile.ChangeNotification = FindFirstChangeNotificationW(
+        TheOpenFile.Folder.c_str(), FALSE,
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE |
+            FILE_NOTIFY_CHANGE_LAST_WRITE);
+}
+
+void SetOpenFileName(const std::wstring& path)
+{
+    TheOpenFile.CloseNotification();
+    TheOpenFile.FileName = path;
+    WatchProblemFile();
+}
+
+void MoveIntoOpenProblemFile(TProblemFile& file)
+{
+    TheOpenFile.CloseNotification();
+    if (&file == &TheOpenFile) return;
+    // Found problems of another file name nothing here.
+    FindState.Clear();
+    DeleteAllProblems(TheOpenFile.Problems);
+    TheOpenFile.Problems.swap(file.Problems);
+    TheOpenFile.Refused = std::move(file.Refused);
+    file.Refused.clear();
+    TheOpenFile.FileName = std::move(file.FileName);
+    TheOpenFile.LastWriteTime = file.LastWriteTime;
+    TheOpenFile.Folder = std::move(file.Folder);
+    TheOpenFile.ShortName = std::move(file.ShortName);
+    TheOpenFile.ChangeNotification = file.ChangeNotification;
+    file.ChangeNotification = INVALID_HANDLE_VALUE;
+}
+
+void InstallProblemFileHooks()
+{
+    // Only saves of the open file touch its watch: other files (the template of a new file) are written
+    // while the open file's watch stays as it is, and WatchProblemFile re-reads the time of the open file.
+    ProblemFileHooks.StopWatchingProblemFile = [] { TheOpenFile.CloseNotification(); };
+    ProblemFileHooks.WatchProblemFile = [] { WatchProblemFile(); };
+    ProblemFileHooks.AskYesNo = [](void* owner, const std::wstring& text, const std::wstring& caption) {
+        return ShowMessage((HWND)owner, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    };
+}
+
+std::wstring FormatRefusedProblemsNote(const std::vector<TRefusedProblem>& refused, const std::vector<std::string>& warnings)
+{
+    std::wstring notes;
+    for (const std::string& warning : warnings) notes += AnsiToWide(warning) + L"\n";
+    if (refused.empty()) return notes;
+    if (!notes.empty()) notes += L"\n";
+    std::wstring text = notes + SelectLanguageText(L"Nie mo\u017cna odczyta\u0107 problem\u00f3w pliku: ", L"Problems of the file that cannot be read: ",
+                                           L"\u0417\u0430\u0434\u0430\u0447\u0456 \u0444\u0430\u0439\u043b\u0443, \u044f\u043a\u0456 \u043d\u0435 "
+                                           L"\u0432\u0434\u0430\u043b\u043e\u0441\u044f \u043f\u0440\u043e\u0447\u0438\u0442\u0430\u0442\u0438: ") +
+                       std::to_wstring(refused.size()) + L"\n\n";
+    for (const TRefusedProblem& problem : refused) text += AnsiToWide(problem.Reason) + L"\n";
+    text += SelectLanguageText(L"\nPozosta\u0142e problemy s\u0105 otwarte. Zapis pozostawia te problemy w pliku bez zmian.",
+                               L"\nThe other problems are open. A save keeps these problems in the file unchanged.",
+                               L"\n\u0406\u043d\u0448\u0456 \u0437\u0430\u0434\u0430\u0447\u0456 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u043e. "
+                               L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f \u0437\u0430\u043b\u0438\u0448\u0430\u0454 \u0446\u0456 "
+                               L"\u0437\u0430\u0434\u0430\u0447\u0456 \u0443 \u0444\u0430\u0439\u043b\u0456 \u0431\u0435\u0437 \u0437\u043c\u0456\u043d.");
+    return text;
+}
+
+int32_t NextFreeOpenProblemId()
+{
+    int32_t next = GetNextFreeProblemId(TheOpenFile.Problems);
+    for (const TRefusedProblem& problem : TheOpenFile.Refused) next = std::max(next, problem.Id + 1);
+    return next;
+}
+
+bool IsOpenProblemIdTaken(int32_t id)
+{
+    if (TheOpenFile.Problems.count(id)) return true;
+    for (const TRefusedProblem& problem : TheOpenFile.Refused)
+        if (problem.Id == id) return true;
+    return false;
+}

@@ -1,0 +1,135 @@
+#include "app/state/ProblemDisplay.h"
+
+#include "app/state/OpenProblemFile.h"
+#include "app/program/ProblemFileLogic.h"
+#include "app/state/GuiThread.h"
+#include "app/state/ShellState.h"
+#include "app/model/EditHistory.h"
+#include "app/model/MoveEntry.h"
+#include "app/model/MoveRedoLists.h"
+#include "app/state/ControlState.h"
+#include "app/state/MenuState.h"
+#include "app/state/SavedSnapshot.h"
+#include "solving/control/SolvingControl.h"
+#include "tablebase/TablebaseCache.h"
+#include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseLookup.h"
+#include "tablebase/TablebaseSettings.h"
+
+TProblemContext* CurrentProblem = nullptr;
+TChessboard* DisplayedChessboard = nullptr;
+std::atomic<bool> SolveStartPending{false};
+
+void InvalidateMainWindow()
+{
+    if (MainWindow) InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+namespace {
+
+constexpr int kMaxTablebaseMen = 7;
+const TProblemContext* TablebaseCacheProblem = nullptr;
+
+// On a change of problem the tablebase cache is refilled from the problem's cache file; it is emptied first
+// only while no solve runs (a solve of another problem still reads its answers), and neither happens while
+// the new current problem is itself being solved. Unless told not to, the shown position is asked in the
+// background and the window repaints when the answer comes. A variant being shown passes through positions
+// nobody looks at, and the problem-number box passes through problems: neither reloads nor asks.
+void RefreshTablebaseForDisplayedBoard(const TChessboard* board, bool bNoTablebaseLookup)
+{
+    if (!board) return;
+    const bool bPassingThrough = VariantsBeingShown != 0 || IsProblemNumberBoxOpen();
+    if (board->Problem != TablebaseCacheProblem && !bPassingThrough) {
+        TablebaseCacheProblem = board->Problem;
+        if (!IsCurrentProblemBeingSolved()) {
+            if (!IsAnyProblemBeingSolved()) ClearTablebaseCache();
+            const TChessboard* start = board->Problem ? board->Problem->StartBoard : nullptr;
+            if (start && EngineSettings.LichessLevels >= 0 && CountTablebaseMen(*start) <= kMaxTablebaseMen)
+                LoadTablebaseCacheFile(*start, true);
+        }
+    }
+    if (!bNoTablebaseLookup && !bPassingThrough) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived);
+}
+
+}  // namespace
+
+void OnLiChessAnswerReceived(const std::string& key, int)
+{
+    PostToGuiThread([key] {
+        if (DisplayedChessboard && MakeTablebaseKey(*DisplayedChessboard) == key) InvalidateMainWindow();
+    });
+}
+
+void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup)
+{
+    if (!IsGuiThread()) {
+        PostToGuiThread([board, bSolveStarted, bNoTablebaseLookup] {
+            SetDisplayedChessboard(board, bSolveStarted, bNoTablebaseLookup);
+        });
+        return;
+    }
+    DisplayedChessboard = board;
+    if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
+    RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
+    if (bSolveStarted) SolveStartPending = false;
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
+}
+
+bool HasDisplayedBoard() { return DisplayedChessboard != nullptr; }
+int GetDisplayedRootPlies() { return DisplayedChessboard ? DisplayedChessboard->RootPliesLeft : 0; }
+int32_t GetCurrentProblemId() { return CurrentProblem ? CurrentProblem->Id : -1; }
+
+namespace {
+
+// The solving control asks which problem is current (its registry knows only ids).
+const bool CurrentProblemQueryInstalled = (SetCurrentProblemIdQuery([](int& problemId) {
+                                               if (!CurrentProblem) return false;
+                                               problemId = CurrentProblem->Id;
+                                               return true;
+                                           }),
+                                           true);
+
+}  // namespace
+
+bool IsNotInPositionSettingMode()
+{
+    return PlayModeAtStart || !CurrentProblem || DisplayedChessboard != CurrentProblem->StartBoard;
+}
+
+bool IsInPositionSettingMode() { return !IsNotInPositionSettingMode(); }
+
+void ShowCurrentProblemBoard()
+{
+    if (!CurrentProblem) {
+        SetDisplayedChessboard(nullptr, false, false);
+        return;
+    }
+    TChessboard* board = CurrentProblem->DisplayedBoard ? CurrentProblem->DisplayedBoard : CurrentProblem->StartBoard;
+    SetDisplayedChessboard(board, false, false);
+}
+
+void EnsureStarterProblem()
+{
+    if (!TheOpenFile.Problems.empty()) return;
+    TheOpenFile.Problems[1] = CreateStarterProblem(1);
+    SetOpenFileName(L"");
+    CurrentProblem = TheOpenFile.Problems[1].get();
+    EmptyEditHistory();
+    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    TakeProblemSnapshot(false);
+    PlayModeAtStart = false;
+    InvalidateMainWindow();
+}
+
+void ClearPerFileState()
+{
+    ClearViewedProblems();
+    RedoMoveLists.clear();
+}
+
+void SetMainWindowTitle(bool bWithFileName)
+{
+    if (!MainWindow) return;
+    SetWindowTextW(MainWindow, MakeMainWindowTitle(bWithFileName ? TheOpenFile.FileName : std::wstring()).c_str());
+}

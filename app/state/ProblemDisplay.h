@@ -1,0 +1,39 @@
+// The current problem of the open file and the position the window shows. GUI thread only: other threads
+// hand their changes of the shown position to the GUI thread.
+#pragma once
+#include <string>
+#include <atomic>
+#include <cstdint>
+
+#include "problems/ProblemContext.h"
+
+extern TProblemContext* CurrentProblem;
+extern TChessboard* DisplayedChessboard;
+// Set by the solving control before it starts a solve thread; the thread clears it when it takes over the
+// board, and the solving control clears it when the thread cannot be started.
+extern std::atomic<bool> SolveStartPending;
+
+// Repaints the whole client area without erasing it.
+void InvalidateMainWindow();
+
+void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup);
+// The background tablebase look-up's callback: repaints the window when the answered position is the shown one.
+void OnLiChessAnswerReceived(const std::string& key, int code);
+bool HasDisplayedBoard();
+int GetDisplayedRootPlies();
+int32_t GetCurrentProblemId();
+// Position-setting mode: the start board shown while PlayModeAtStart is clear.
+bool IsNotInPositionSettingMode();
+// Position-setting mode holds while the start board is shown and the user has not switched to play mode.
+bool IsInPositionSettingMode();
+
+// Shows the current problem's own board (its displayed board, else its start board).
+void ShowCurrentProblemBoard();
+// When the open file holds no problem: the starter problem 1 with the two kings, in position-setting mode,
+// under no file name.
+void EnsureStarterProblem();
+// Forgets what belongs to the open file: the viewed-problem history (and, with them, redo lists and search
+// results once those exist).
+void ClearPerFileState();
+// "Karvenlode" or "Karvenlode - " and the open file's path.
+void SetMainWindowTitle(bool bWithFileName);

@@ -1,0 +1,110 @@
+#include "app/state/ShellState.h"
+
+HINSTANCE AppInstance = nullptr;
+HWND MainWindow = nullptr;
+HWND MessagePumpWindow = nullptr;
+DWORD GuiThreadId = 0;
+bool IsSecondInstance = false;
+const wchar_t* CommandLine = L"";
+std::wstring ModulePath;
+HFONT SmallUiFont = nullptr;
+
+HACCEL MainAccelerators = nullptr;
+HMENU MainMenu = nullptr;
+HMENU TrayMenu = nullptr;
+HMENU AnalysisOrderMenu = nullptr;
+HMENU VariantMenu = nullptr;
+HMENU MoveCommentMenu = nullptr;
+HMENU DescriptionLinkMenu = nullptr;
+HMENU VariantListMenu = nullptr;
+
+HICON ProgramIconLarge = nullptr;
+HICON ProgramIconSmall = nullptr;
+HICON BusyIcon = nullptr;
+HICON PausedIconLarge = nullptr;
+HICON BusyIconFrames[8] = {};
+
+HBRUSH WhiteBrush = nullptr;
+HBRUSH LightPanelBrush = nullptr;
+HBRUSH GreenBrush = nullptr;
+HBRUSH RedBrush = nullptr;
+HBRUSH BlueBrush = nullptr;
+HPEN WhitePen = nullptr;
+HPEN BluePen = nullptr;
+HPEN LightPanelPen = nullptr;
+HCURSOR SizeAllCursor = nullptr;
+HCURSOR HandCursor = nullptr;
+HCURSOR ArrowCursor = nullptr;
+
+std::atomic<bool> WindowReady{false};
+std::atomic<bool> FirstPaintDone{false};
+std::atomic<bool> InSizeMove{false};
+std::atomic<bool> ShutdownRequested{false};
+std::atomic<int> ThreadsLeftAtClose{0};
+std::atomic<int> HighlightedField{-1};
+
+bool ProgressPanelEnlarged = false;
+int16_t WindowExtraWidth = 0;
+int16_t WindowExtraHeight = 0;
+bool BoardViewRotated = false;
+bool ShowRemainingMoves = false;
+bool PlayModeAtStart = true;
+
+std::atomic<bool> RegressionTestRunning{false};
+std::atomic<bool> RegressionTestThreadBusy{false};
+
+int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)
+{
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+}
+
+bool IsCtrlKeyDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
+bool IsShiftKeyDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+void PumpPendingMessages(HWND window)
+{
+    MSG message;
+    while (PeekMessageW(&message, window, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Put it back: the program must still leave its message loop.
+            PostQuitMessage((int)message.wParam);
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void PumpMainWindowMessages()
+{
+    if (MessagePumpWindow) PumpPendingMessages(MessagePumpWindow);
+}
+
+void ResizeMainWindow(bool bShrink)
+{
+    if (!MainWindow) return;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(MainWindow, &placement);
+    RECT window{}, client{};
+    GetWindowRect(MainWindow, &window);
+    GetClientRect(MainWindow, &client);
+    POINT clientOrigin{0, 0};
+    ClientToScreen(MainWindow, &clientOrigin);
+    const int frameWidth = clientOrigin.x - window.left;
+
+    int width = 200, height = 80;
+    if (!bShrink) {
+        if (frameWidth == 5) {
+            width = 640;
+            height = 557;
+        } else {
+            const int16_t extra = (int16_t)(2 * frameWidth - 5);
+            WindowExtraWidth = WindowExtraHeight = extra;
+            width = 640 + extra;
+            height = 557 + extra;
+        }
+    }
+    SetWindowPos(MainWindow, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(MainWindow, nullptr, FALSE);
+}
