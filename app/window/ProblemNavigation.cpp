@@ -21,7 +21,7 @@
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/driver/SolveProblem.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "solving/SolvingControl.h"
 #include "solving/StatusText.h"
 #include "solving/control/SolvingWindow.h"
