@@ -13,7 +13,7 @@
 #include "registers/global/PrecalcFiles.h"
 #include "registers/global/PrecalcSettings.h"
 #include "registers/global/SubregisterLoader.h"
-#include "search/lookaheads/BlockingUnitSquares.h"
+#include "search/boardmeasures/BlockingUnitSquares.h"
 #include "tests/support/TestBoards.h"
 
 namespace {

@@ -20,7 +20,8 @@ LAYERS = [
     ["core"],
     ["problems", "registers/temporary"],
     ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
-     "search/lookaheads", "search/movepreparation",
+     "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces", "search/forcedmaterequest",
+     "search/quickermate", "search/figuretraps", "search/seasnake", "search/trialsearches", "search/movepreparation",
      "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate", "search/heuristicchoice",
      "search/driver", "registers/global", "tablebase"],
     ["search/threads"],
@@ -34,7 +35,8 @@ LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in 
 # The search's folders of layer 4, bottom to top; search/ itself (the installer of the core's hook table) stands above
 # them all. search/threads is a layer of its own.
 SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
-                "search/lookaheads", "search/movepreparation",
+                "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces", "search/forcedmaterequest",
+                "search/quickermate", "search/figuretraps", "search/seasnake", "search/trialsearches", "search/movepreparation",
                 "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate",
                 "search/heuristicchoice", "search/driver", "search"]
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}

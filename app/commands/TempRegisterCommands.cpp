@@ -14,7 +14,7 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/dialogs/SaveTempRegisterDialog.h"
 

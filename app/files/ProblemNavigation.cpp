@@ -21,7 +21,7 @@
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/driver/SolveProblem.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"

@@ -9,7 +9,7 @@
 #include "problems/ProblemContext.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
-#include "search/lookaheads/ProgressLine.h"
+#include "search/boardmeasures/ProgressLine.h"
 
 namespace {
 

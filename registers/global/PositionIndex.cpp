@@ -10,7 +10,7 @@
 #include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionType.h"
-#include "search/lookaheads/BlockingUnitSquares.h"
+#include "search/boardmeasures/BlockingUnitSquares.h"
 #include "search/probes/HeuristicHooks.h"
 
 namespace {

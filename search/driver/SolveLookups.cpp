@@ -10,7 +10,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/EngineSupport.h"
+#include "search/boardmeasures/EngineSupport.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/LegalityFilters.h"

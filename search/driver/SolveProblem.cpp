@@ -2,7 +2,7 @@
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
 
-#include "search/lookaheads/ProblemMoveRecords.h"
+#include "search/quickermate/ProblemMoveRecords.h"
 
 #include <algorithm>
 #include <cstring>

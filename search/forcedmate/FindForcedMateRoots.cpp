@@ -8,7 +8,7 @@
 
 #include "core/MoveText.h"
 #include "platform/Threads.h"
-#include "search/lookaheads/FFMRootCandidates.h"
+#include "search/forcedmaterequest/FFMRootCandidates.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/probes/LineOfPlayTracing.h"

@@ -35,7 +35,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
-#include "search/lookaheads/MajorPieceApproach.h"
+#include "search/forcedmaterequest/MajorPieceApproach.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMovePreparation.h"

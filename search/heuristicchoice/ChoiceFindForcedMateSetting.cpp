@@ -4,13 +4,13 @@
 // choice, whether the custom relaxation takes the setting over.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/BlackMobilityPredicates.h"
+#include "search/quickmates/BlackMobilityPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/lookaheads/FFMCustomRelaxation.h"
-#include "search/lookaheads/FindForcedMateGating.h"
-#include "search/lookaheads/FindForcedMateRequest.h"
+#include "search/forcedmaterequest/FFMCustomRelaxation.h"
+#include "search/forcedmaterequest/FindForcedMateGating.h"
+#include "search/forcedmaterequest/FindForcedMateRequest.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 
 // Names used by the choice for routines that exist under other names: FavoursVerifiedFindForcedMate is

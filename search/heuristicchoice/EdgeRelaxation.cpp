@@ -12,7 +12,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/RelaxationPositionTests.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/lookaheads/BlackKingFences.h"
+#include "search/kingwalks/BlackKingFences.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/shortsearches/BlackKingZoneTests.h"
 #include "search/boardfacts/KingZone.h"

@@ -7,8 +7,8 @@
 
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
-#include "search/lookaheads/SeaSnakeAnalysis.h"
-#include "search/lookaheads/TrialSearches.h"
+#include "search/seasnake/SeaSnakeAnalysis.h"
+#include "search/trialsearches/TrialSearches.h"
 
 // The trial searches of one choice by their (Heur, HeurParams): no setting is searched twice. The same
 // cache type as the trial searches themselves take, so every step hands the one cache on.

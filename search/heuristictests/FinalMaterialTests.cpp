@@ -13,12 +13,12 @@
 #include "core/BoardQueries.h"
 #include "core/ChessCoreHooks.h"
 #include "core/FieldList.h"
-#include "search/lookaheads/BlackKingZoneCounts.h"
+#include "search/kingwalks/BlackKingZoneCounts.h"
 #include "search/heuristictests/FinalMaterialTests.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/KingZoneProximity.h"
-#include "search/lookaheads/GlobalRegisterReduction.h"
+#include "search/quickmates/GlobalRegisterReduction.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 
 namespace {

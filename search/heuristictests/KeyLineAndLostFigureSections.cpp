@@ -6,10 +6,10 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/ForcingLineMates.h"
-#include "search/lookaheads/SectionSupport.h"
+#include "search/boardmeasures/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/lookaheads/LastMoveRecaptureTests.h"
+#include "search/boardmeasures/LastMoveRecaptureTests.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

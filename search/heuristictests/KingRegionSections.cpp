@@ -1,8 +1,8 @@
 // Sections of the position test that keep the kings in a region: the two kings close together, and the
 // black king near a corner.
 #include "core/PlyStack.h"
-#include "search/lookaheads/PawnRacesAndPromotions.h"
-#include "search/lookaheads/SectionSupport.h"
+#include "search/pawnraces/PawnRacesAndPromotions.h"
+#include "search/boardmeasures/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/KingZoneProximity.h"

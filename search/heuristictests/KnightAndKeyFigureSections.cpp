@@ -5,12 +5,12 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/ForcingLineMates.h"
 #include "search/probes/PositionTestPredicates.h"
-#include "search/lookaheads/SectionSupport.h"
+#include "search/boardmeasures/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/shortsearches/PositionPredicateServices.h"
-#include "search/lookaheads/ShortMateLookAheads.h"
+#include "search/quickmates/ShortMateLookAheads.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/BlackKingZoneCounts.h"
+#include "search/kingwalks/BlackKingZoneCounts.h"
 #include "search/probes/PositionTestPredicates.h"
-#include "search/lookaheads/SectionSupport.h"
+#include "search/boardmeasures/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/KingZoneProximity.h"
-#include "search/lookaheads/GlobalRegisterReduction.h"
+#include "search/quickmates/GlobalRegisterReduction.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/probes/OffLineMoves.h"
-#include "search/lookaheads/CheckParryPredicates.h"
+#include "search/boardmeasures/CheckParryPredicates.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/shortsearches/FullMoveLists.h"

@@ -4,9 +4,9 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/lookaheads/DefenceQuickerMate.h"
+#include "search/quickermate/DefenceQuickerMate.h"
 #include "search/nodes/FindMate.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 

@@ -12,7 +12,7 @@
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/WorkerThreads.h"
 

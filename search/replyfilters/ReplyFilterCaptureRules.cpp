@@ -1,7 +1,7 @@
 // Reply filter rules: the traced diagonal figure, captures and promotions.
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/lookaheads/BlackReplyScoring.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"

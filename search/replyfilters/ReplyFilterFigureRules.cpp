@@ -6,9 +6,9 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/BlackReplyScoring.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 

@@ -6,14 +6,14 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/lookaheads/BlackReplyScoring.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/boardfacts/CheckParrying.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/LastMoveTests.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/probes/ReplyFilterLookAheads.h"
 #include "search/boardfacts/ReplyFilterNode.h"
-#include "search/lookaheads/ReplyFilterServices.h"
+#include "search/pawnraces/ReplyFilterServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/MovePreparationPredicates.h"
-#include "search/lookaheads/BlackReplyScoring.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/boardfacts/SafeWhitePromotion.h"

@@ -39,4 +39,4 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board);
 // single legal reply: 0 none, 1 exactly one, 2 more. Above 1 lets the choice of heuristics watch every
 // black figure. Needs a ply stack and two plies left (else 0); the board is not changed.
 i8 ClassifyForcedLinePosition(TChessboard& board);
-// (the choice's analysis of a doubtful position: DecideSafeMode, search/lookaheads/SafeModeDecision.h)
+// (the choice's analysis of a doubtful position: DecideSafeMode, search/trialsearches/SafeModeDecision.h)

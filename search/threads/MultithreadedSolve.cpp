@@ -1,6 +1,6 @@
 #include "search/threads/MultithreadedSolve.h"
 
-#include "search/lookaheads/ProblemMoveRecords.h"
+#include "search/quickermate/ProblemMoveRecords.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +18,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/BlockBlackPawnsReSearch.h"
-#include "search/lookaheads/EngineSupport.h"
+#include "search/boardmeasures/EngineSupport.h"
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/ProgressCallback.h"

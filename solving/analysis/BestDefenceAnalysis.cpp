@@ -24,7 +24,7 @@
 #include "search/nodes/FindMate.h"
 #include "search/searchstate/HeuristicsScope.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/searchstate/SearchResult.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardfacts/LegalityFilters.h"

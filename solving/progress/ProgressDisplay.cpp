@@ -10,7 +10,7 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/ProgressLine.h"
+#include "search/boardmeasures/ProgressLine.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressHover.h"
 

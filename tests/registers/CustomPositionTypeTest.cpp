@@ -11,7 +11,7 @@
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/PositionIndex.h"
 #include "registers/global/SubregisterLoader.h"
-#include "search/lookaheads/BlockingUnitSquares.h"
+#include "search/boardmeasures/BlockingUnitSquares.h"
 #include "core/PlyStack.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/FenPositions.h"

@@ -22,7 +22,7 @@
 #include "registers/global/SubregisterLoader.h"
 #include "registers/temporary/Lz4PackedImage.h"
 #include "registers/temporary/RegisterFileUtils.h"
-#include "search/lookaheads/BlockingUnitSquares.h"
+#include "search/boardmeasures/BlockingUnitSquares.h"
 #include "registers/global/CustomPositionType.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/GlobalGuard.h"

@@ -4,7 +4,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/LiftedBoards.h"
 #include "search/probes/BlackKingFlights.h"
-#include "search/lookaheads/BlackKingFlightRatings.h"
+#include "search/kingwalks/BlackKingFlightRatings.h"
 #include "search/probes/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
 

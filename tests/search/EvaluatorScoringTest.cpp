@@ -13,7 +13,7 @@
 #include "search/shortsearches/EvaluatorScoringPredicates.h"
 #include "search/probes/CandidateLookAheads.h"
 #include "search/probes/UnblockList.h"
-#include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "search/shortsearches/PositionRepetition.h"

@@ -5,7 +5,7 @@
 
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/SearchTestSupport.h"
 

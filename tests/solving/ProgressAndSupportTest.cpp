@@ -3,8 +3,8 @@
 
 #include "core/PlyStack.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/EngineSupport.h"
-#include "search/lookaheads/ProgressLine.h"
+#include "search/boardmeasures/EngineSupport.h"
+#include "search/boardmeasures/ProgressLine.h"
 #include "search/probes/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"

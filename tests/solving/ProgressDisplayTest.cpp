@@ -9,7 +9,7 @@
 #include "bench/SolveCommands.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/ProgressLine.h"
+#include "search/boardmeasures/ProgressLine.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "tests/support/TestBoards.h"

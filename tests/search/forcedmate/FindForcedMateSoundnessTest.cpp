@@ -4,7 +4,7 @@
 // sweeps over the whole corpus are the slow twins.)
 #include "tests/search/forcedmate/FindForcedMateSoundness.h"
 
-#include "search/lookaheads/FFMRootCandidates.h"
+#include "search/forcedmaterequest/FFMRootCandidates.h"
 #include "search/forcedmate/FindForcedMateRootBody.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/replyfilters/DefenderReplyFilters.h"

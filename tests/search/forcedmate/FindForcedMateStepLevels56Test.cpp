@@ -18,7 +18,7 @@
 #include <chrono>
 #include <thread>
 
-#include "search/lookaheads/MajorPieceApproach.h"
+#include "search/forcedmaterequest/MajorPieceApproach.h"
 #include "search/probes/ForcedMateStepPredicates.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/searchstate/MovesLog.h"

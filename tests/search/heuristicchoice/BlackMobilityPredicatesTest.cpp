@@ -2,7 +2,7 @@
 // white pass made when White is to move, and the counts against plain play on seeded positions.
 #include <random>
 
-#include "search/lookaheads/BlackMobilityPredicates.h"
+#include "search/quickmates/BlackMobilityPredicates.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 #include "tests/support/RandomPositions.h"

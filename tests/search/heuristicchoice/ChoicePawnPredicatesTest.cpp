@@ -5,7 +5,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/ChoicePawnPredicates.h"
+#include "search/pawnraces/ChoicePawnPredicates.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/UnblockList.h"
 #include "tests/search/PredicateTestSupport.h"

@@ -3,10 +3,10 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
-#include "search/lookaheads/FindForcedMateGating.h"
-#include "search/lookaheads/FindForcedMateRequest.h"
+#include "search/forcedmaterequest/FindForcedMateGating.h"
+#include "search/forcedmaterequest/FindForcedMateRequest.h"
 #include "search/boardfacts/MaterialPatterns.h"
-#include "search/lookaheads/ShutInFigures.h"
+#include "search/boardmeasures/ShutInFigures.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/IslandCacheAccess.h"
+#include "search/seasnake/IslandCacheAccess.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -8,8 +8,8 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/IslandCacheAccess.h"
-#include "search/lookaheads/IslandKingTests.h"
+#include "search/seasnake/IslandCacheAccess.h"
+#include "search/seasnake/IslandKingTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

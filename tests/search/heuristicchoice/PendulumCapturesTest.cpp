@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PlyStack.h"
-#include "search/lookaheads/PendulumCaptures.h"
+#include "search/seasnake/PendulumCaptures.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

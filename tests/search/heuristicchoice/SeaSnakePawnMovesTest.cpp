@@ -7,8 +7,8 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/IslandCacheAccess.h"
-#include "search/lookaheads/SeaSnakePawnMoves.h"
+#include "search/seasnake/IslandCacheAccess.h"
+#include "search/seasnake/SeaSnakePawnMoves.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/SeaSnakeRecord.h"
-#include "search/lookaheads/SeaSnakeAnalysis.h"
+#include "search/seasnake/SeaSnakeAnalysis.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "problems/ProblemContext.h"

@@ -12,10 +12,10 @@
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/IslandCacheAccess.h"
-#include "search/lookaheads/SeaSnakeFigureMoves.h"
-#include "search/lookaheads/SeaSnakeMoveOrder.h"
-#include "search/lookaheads/SeaSnakeRootOrder.h"
+#include "search/seasnake/IslandCacheAccess.h"
+#include "search/seasnake/SeaSnakeFigureMoves.h"
+#include "search/seasnake/SeaSnakeMoveOrder.h"
+#include "search/seasnake/SeaSnakeRootOrder.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
@@ -24,7 +24,7 @@
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RegisterAudit.h"
 #include "search/nodes/FindMate.h"
-#include "search/lookaheads/IslandPathSearch.h"
+#include "search/seasnake/IslandPathSearch.h"
 #include "search/probes/BlackEscapeProbes.h"
 
 namespace {

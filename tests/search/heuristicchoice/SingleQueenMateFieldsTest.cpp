@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/PlyStack.h"
-#include "search/lookaheads/BlockingUnitSquares.h"
+#include "search/boardmeasures/BlockingUnitSquares.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/SingleQueenMateFields.h"
 #include "tests/support/FenPositions.h"

@@ -12,7 +12,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/BlockedBlackFigures.h"
+#include "search/figuretraps/BlockedBlackFigures.h"
 #include "search/probes/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/shortsearches/HeuristicParams.h"

@@ -2,7 +2,7 @@
 // reachable ring fields against plain counts over seeded positions, and tables of the rules' edges.
 #include <vector>
 
-#include "search/lookaheads/BlackKingZoneCounts.h"
+#include "search/kingwalks/BlackKingZoneCounts.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

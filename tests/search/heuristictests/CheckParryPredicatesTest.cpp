@@ -1,7 +1,7 @@
 // The check on the White king, the check parry by figures, the forced-reply predicates and the
 // free-field step of SH_3MOVESTOMATE, by tables of positions.
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/CheckParryPredicates.h"
+#include "search/boardmeasures/CheckParryPredicates.h"
 #include "search/heuristictests/ThreeMovesToMate.h"
 #include "tests/search/SearchTestSupport.h"
 

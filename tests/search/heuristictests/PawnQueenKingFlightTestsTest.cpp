@@ -6,11 +6,11 @@
 
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
-#include "search/lookaheads/BlackKingFlightRatings.h"
-#include "search/lookaheads/DoubleCheckFlights.h"
-#include "search/lookaheads/MatePossibility.h"
-#include "search/lookaheads/PawnRacesAndPromotions.h"
-#include "search/lookaheads/QueenAndKingManoeuvres.h"
+#include "search/kingwalks/BlackKingFlightRatings.h"
+#include "search/kingwalks/DoubleCheckFlights.h"
+#include "search/pawnraces/MatePossibility.h"
+#include "search/pawnraces/PawnRacesAndPromotions.h"
+#include "search/kingwalks/QueenAndKingManoeuvres.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "tests/support/RandomPositions.h"
 #include "tests/support/TestBoards.h"
@@ -226,7 +226,7 @@ TEST(PawnRaces, BlackReplyKeepingMatePossible)
 
 } // namespace
 
-#include "search/lookaheads/WhiteMajorFileControl.h"
+#include "search/kingwalks/WhiteMajorFileControl.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/ForcingMateInTwo.h"
-#include "search/lookaheads/QuickMateTests.h"
+#include "search/quickmates/ForcingMateInTwo.h"
+#include "search/quickmates/QuickMateTests.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/SeededMatePositions.h"
 #include "tests/support/TestBoards.h"

@@ -2,7 +2,7 @@
 // was by every query.
 #include <cstring>
 
-#include "search/lookaheads/BlackKingRegionServices.h"
+#include "search/quickermate/BlackKingRegionServices.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
 

@@ -1,6 +1,6 @@
 // Black pawn race tests: white officers stopping a black pawn, free runners outrunning it and the
 // doubled-and-free pawn pattern against a rook. Tables of hand positions.
-#include "search/lookaheads/BlackPawnRaceTests.h"
+#include "search/pawnraces/BlackPawnRaceTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

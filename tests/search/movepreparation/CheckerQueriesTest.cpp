@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "search/lookaheads/CheckerQueries.h"
+#include "search/boardmeasures/CheckerQueries.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/shortsearches/FieldPawnQueries.h"
-#include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

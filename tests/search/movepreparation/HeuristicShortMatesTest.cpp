@@ -11,7 +11,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/HeuristicShortMates.h"
+#include "search/quickmates/HeuristicShortMates.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SeededMatePositions.h"

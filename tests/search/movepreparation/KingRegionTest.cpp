@@ -2,7 +2,7 @@
 // king, figures aiming at the black king's neighbourhood and the removal of king moves near a field.
 #include <cstring>
 
-#include "search/lookaheads/KingRegion.h"
+#include "search/kingwalks/KingRegion.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

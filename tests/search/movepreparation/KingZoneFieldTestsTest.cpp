@@ -3,7 +3,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/KingZoneFieldTests.h"
 #include "search/probes/UnblockList.h"
-#include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

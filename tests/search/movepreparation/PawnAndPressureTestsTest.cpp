@@ -5,8 +5,8 @@
 
 #include "core/PlyStack.h"
 #include "search/probes/FieldGeometry.h"
-#include "search/lookaheads/KingPressureTests.h"
-#include "search/lookaheads/MovePreparationPawnTests.h"
+#include "search/kingwalks/KingPressureTests.h"
+#include "search/pawnraces/MovePreparationPawnTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/support/FenPositions.h"
 

@@ -1,7 +1,7 @@
 // The black pawn box that the choice of the edge rule reads, and the walks and distances of the move
 // preparation's pawn-ending and king-zone rules (the kings' walks to pawns, the bishop distance from the
 // black king's zone). Tables of hand positions.
-#include "search/lookaheads/BlackKingPawnWalks.h"
+#include "search/pawnraces/BlackKingPawnWalks.h"
 #include "search/probes/StalemateTests.h"
 #include "search/boardfacts/KingZoneFieldTests.h"
 #include "tests/search/PlainBoards.h"

@@ -1,6 +1,6 @@
 // Pawn ending tests: tables of hand positions with the edge cases of each test.
 #include "core/PlyStack.h"
-#include "search/lookaheads/PawnEndingTests.h"
+#include "search/pawnraces/PawnEndingTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "search/shortsearches/FreeRunnerTests.h"
-#include "search/lookaheads/PawnMobilityTests.h"
+#include "search/pawnraces/PawnMobilityTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

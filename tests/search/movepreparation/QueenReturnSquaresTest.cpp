@@ -1,6 +1,6 @@
 // The king walk's barred squares from the queen return search: the cases in which the list ends empty.
 #include "core/PlyStack.h"
-#include "search/lookaheads/QueenReturnSquares.h"
+#include "search/kingwalks/QueenReturnSquares.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "search/lookaheads/CheckerQueries.h"
-#include "search/lookaheads/KingRegion.h"
+#include "search/boardmeasures/CheckerQueries.h"
+#include "search/kingwalks/KingRegion.h"
 #include "search/probes/SweepingRookLookAheads.h"
-#include "search/lookaheads/SweepingRookPlan.h"
+#include "search/trialsearches/SweepingRookPlan.h"
 #include "search/shortsearches/PassProbes.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <random>
 
-#include "search/lookaheads/MaterialGainLookAheads.h"
-#include "search/lookaheads/PawnChaseSearch.h"
-#include "search/lookaheads/PromotionAnswers.h"
-#include "search/lookaheads/PromotionRaceSearch.h"
-#include "search/lookaheads/SafeCheckLookAheads.h"
+#include "search/quickmates/MaterialGainLookAheads.h"
+#include "search/pawnraces/PawnChaseSearch.h"
+#include "search/pawnraces/PromotionAnswers.h"
+#include "search/quickmates/PromotionRaceSearch.h"
+#include "search/quickmates/SafeCheckLookAheads.h"
 #include "search/shortsearches/WhiteFigureCheckingMove.h"
-#include "search/lookaheads/MaterialGainSearches.h"
+#include "search/quickmates/MaterialGainSearches.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -2,9 +2,9 @@
 // rule, the boards left unchanged.
 #include <cstring>
 
-#include "search/lookaheads/BishopActivityTests.h"
-#include "search/lookaheads/BlackKingPawnWalks.h"
-#include "search/lookaheads/PawnRunnerAndKnightTests.h"
+#include "search/figuretraps/BishopActivityTests.h"
+#include "search/pawnraces/BlackKingPawnWalks.h"
+#include "search/pawnraces/PawnRunnerAndKnightTests.h"
 #include "search/probes/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 

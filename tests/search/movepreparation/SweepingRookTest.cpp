@@ -5,7 +5,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/SweepingRookLookAheads.h"
-#include "search/lookaheads/SweepingRookPlan.h"
+#include "search/trialsearches/SweepingRookPlan.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

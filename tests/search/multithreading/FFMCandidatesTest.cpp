@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/Perft.h"
-#include "search/lookaheads/FFMRootCandidates.h"
+#include "search/forcedmaterequest/FFMRootCandidates.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/probes/CandidateThreatTests.h"
 #include "search/probes/FFMCandidateGenerators.h"

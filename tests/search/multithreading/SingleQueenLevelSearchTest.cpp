@@ -8,10 +8,10 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/SingleQueenMateFields.h"
-#include "search/lookaheads/SingleQueenLevelSearch.h"
+#include "search/quickermate/SingleQueenLevelSearch.h"
 #include "search/searchstate/FoundKeyMoves.h"
-#include "search/lookaheads/LevelSearchHelpers.h"
-#include "search/lookaheads/ProblemMoveRecords.h"
+#include "search/quickermate/LevelSearchHelpers.h"
+#include "search/quickermate/ProblemMoveRecords.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SingleQueenTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/shortsearches/CandidateEvaluatorProbes.h"
 #include "search/shortsearches/MateOrSafeQueenChain.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/shortsearches/MateOrSafeQueen.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/FenPositions.h"

@@ -17,7 +17,7 @@
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

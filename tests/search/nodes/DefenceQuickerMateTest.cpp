@@ -10,8 +10,8 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/DefenceQuickerMate.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/quickermate/DefenceQuickerMate.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

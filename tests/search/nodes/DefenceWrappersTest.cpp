@@ -6,7 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "registers/temporary/RegisterEntry.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/probes/MaterialGainSearch.h"
-#include "search/lookaheads/TrialSearches.h"
+#include "search/trialsearches/TrialSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {

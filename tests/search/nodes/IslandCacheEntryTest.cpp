@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/AttacksGeometry.h"
-#include "search/lookaheads/IslandCacheEntry.h"
+#include "search/seasnake/IslandCacheEntry.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
 

@@ -9,7 +9,7 @@
 #include "problems/ProblemContext.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/KeyMoveRing.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 
 namespace {
 

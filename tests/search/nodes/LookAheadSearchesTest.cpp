@@ -12,7 +12,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/forcedmate/FindForcedMateStep.h"
-#include "search/lookaheads/LookAheadSearches.h"
+#include "search/quickmates/LookAheadSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The small look-aheads against exhaustive play on seeded positions.
-#include "search/lookaheads/SmallLookAheads.h"
+#include "search/quickmates/SmallLookAheads.h"
 
 #include <algorithm>
 #include <vector>

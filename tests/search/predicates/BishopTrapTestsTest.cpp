@@ -1,6 +1,6 @@
 // Field safety for a trapped black figure, the closing of a white line figure's flanks and the capture that
 // would check along the line, each on the positions of its rules.
-#include "search/lookaheads/BishopTrapTests.h"
+#include "search/figuretraps/BishopTrapTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/lookaheads/BlackQueenCheckTest.h"
+#include "search/quickmates/BlackQueenCheckTest.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

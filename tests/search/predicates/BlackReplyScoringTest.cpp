@@ -6,7 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/LastMoveTests.h"
-#include "search/lookaheads/BlackReplyScoring.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "search/lookaheads/BlockedBlackFigures.h"
+#include "search/figuretraps/BlockedBlackFigures.h"
 #include "search/boardfacts/KingZone.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/PlayAnswers.h"

@@ -1,6 +1,6 @@
 // Checks that hold the black king on the edge: one table of positions for the branches of the white
 // node and of the reply test.
-#include "search/lookaheads/EdgeHoldingChecks.h"
+#include "search/pawnraces/EdgeHoldingChecks.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

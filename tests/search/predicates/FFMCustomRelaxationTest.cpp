@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/FFMCustomRelaxation.h"
-#include "search/lookaheads/BoardScans.h"
+#include "search/forcedmaterequest/FFMCustomRelaxation.h"
+#include "search/boardmeasures/BoardScans.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/FenPositions.h"

@@ -6,7 +6,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/FieldPawnQueries.h"
 #include "search/boardfacts/LastMoveTests.h"
-#include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/probes/WhiteMoveListThreats.h"
 #include "search/probes/PawnFieldQueries.h"
 #include "search/probes/TrapAnalysis.h"

@@ -1,6 +1,6 @@
 // The figure-trap analysis record: the early return on a free black king, the first mode that fails on a
 // black figure that is not held, and the collecting mode that lists such figures but never the kept one.
-#include "search/lookaheads/FigureTrapAnalysis.h"
+#include "search/figuretraps/FigureTrapAnalysis.h"
 
 #include "core/PlyStack.h"
 #include "tests/search/BoardPredicateTestSupport.h"

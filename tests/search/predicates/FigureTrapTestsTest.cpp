@@ -1,5 +1,5 @@
 // The small tests of the figure-trap analysis on the positions that show each rule.
-#include "search/lookaheads/FigureTrapTests.h"
+#include "search/figuretraps/FigureTrapTests.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

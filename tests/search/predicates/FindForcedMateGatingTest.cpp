@@ -9,7 +9,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/lookaheads/FindForcedMateGating.h"
+#include "search/forcedmaterequest/FindForcedMateGating.h"
 #include "search/boardfacts/HeavyFigureExits.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"

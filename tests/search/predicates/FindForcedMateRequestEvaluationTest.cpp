@@ -10,7 +10,7 @@
 
 #include "core/PlyStack.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/lookaheads/FindForcedMateRequest.h"
+#include "search/forcedmaterequest/FindForcedMateRequest.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

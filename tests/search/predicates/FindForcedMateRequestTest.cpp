@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/PlyStack.h"
-#include "search/lookaheads/FindForcedMateRequest.h"
+#include "search/forcedmaterequest/FindForcedMateRequest.h"
 #include "search/boardfacts/KingZone.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/TestBoards.h"

@@ -2,7 +2,7 @@
 // that show each branch.
 #include "core/PlyStack.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
-#include "search/lookaheads/SweepingWhiteRook.h"
+#include "search/trialsearches/SweepingWhiteRook.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The rook-room and crossed-square counts of the first moves, and the quick check test of White's
 // answers to a promotion against the checks the move maker finds on sampled material sets.
 #include "search/boardfacts/FirstMoveLineCounts.h"
-#include "search/lookaheads/WhiteAnswersToBlackPromotion.h"
+#include "search/pawnraces/WhiteAnswersToBlackPromotion.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/PlainBoards.h"
 

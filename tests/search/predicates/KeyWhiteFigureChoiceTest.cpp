@@ -1,6 +1,6 @@
 // The safety of the key white figure and the reach of White's heavy figures, on the positions that show
 // each rule.
-#include "search/lookaheads/KeyWhiteFigureChoice.h"
+#include "search/trialsearches/KeyWhiteFigureChoice.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "tests/search/BoardPredicateTestSupport.h"

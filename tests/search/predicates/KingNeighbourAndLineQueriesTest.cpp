@@ -3,9 +3,9 @@
 // king walk gap, the promotion with a figure lifted and the queen path over the black king's diagonal.
 #include <cstring>
 
-#include "search/lookaheads/KingNeighbourAndLineQueries.h"
-#include "search/lookaheads/PromotionBreakthrough.h"
-#include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/pawnraces/KingNeighbourAndLineQueries.h"
+#include "search/pawnraces/PromotionBreakthrough.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"

@@ -1,7 +1,7 @@
 // Last-move, recapture and material tests on short lines of play (each board keeps its parent chain).
 #include <cstring>
 
-#include "search/lookaheads/LastMoveRecaptureTests.h"
+#include "search/boardmeasures/LastMoveRecaptureTests.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "search/lookaheads/MajorPieceApproach.h"
-#include "search/lookaheads/WhiteKingProbes.h"
+#include "search/forcedmaterequest/MajorPieceApproach.h"
+#include "search/kingwalks/WhiteKingProbes.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

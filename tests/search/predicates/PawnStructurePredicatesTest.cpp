@@ -1,5 +1,5 @@
 // The pawn-structure predicates of the heuristic choice on the positions that show each rule.
-#include "search/lookaheads/PawnStructurePredicates.h"
+#include "search/pawnraces/PawnStructurePredicates.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

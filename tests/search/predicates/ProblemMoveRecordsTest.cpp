@@ -1,5 +1,5 @@
 // The first-move records of the problem as the search nodes read them.
-#include "search/lookaheads/ProblemMoveRecords.h"
+#include "search/quickermate/ProblemMoveRecords.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "tests/search/SearchTestSupport.h"
 

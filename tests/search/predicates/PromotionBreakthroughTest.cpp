@@ -1,7 +1,7 @@
 // The look-aheads of a white pawn's breakthrough to promotion: tables of hand positions.
 #include <cstring>
 
-#include "search/lookaheads/PromotionBreakthrough.h"
+#include "search/pawnraces/PromotionBreakthrough.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
 

@@ -2,7 +2,7 @@
 // figure-takes-pawn test against Black's legal moves on sampled positions, the rest by tables.
 #include <cstring>
 
-#include "search/lookaheads/PromotionForcing.h"
+#include "search/pawnraces/PromotionForcing.h"
 #include "search/shortsearches/PromotionGuards.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/PlainBoards.h"

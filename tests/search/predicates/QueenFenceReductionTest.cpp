@@ -5,8 +5,8 @@
 
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
-#include "search/lookaheads/BlackKingFences.h"
-#include "search/lookaheads/GlobalRegisterReduction.h"
+#include "search/kingwalks/BlackKingFences.h"
+#include "search/quickmates/GlobalRegisterReduction.h"
 #include "search/probes/QueenPinPromotionTests.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"

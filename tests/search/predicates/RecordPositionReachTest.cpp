@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "search/lookaheads/RecordPositionReach.h"
-#include "search/lookaheads/RecordedPositionMoves.h"
+#include "search/quickermate/RecordPositionReach.h"
+#include "search/quickermate/RecordedPositionMoves.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

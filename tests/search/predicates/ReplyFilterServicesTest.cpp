@@ -4,11 +4,11 @@
 #include <set>
 
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/BlackReplyScoring.h"
-#include "search/lookaheads/FieldPairSelection.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/pawnraces/FieldPairSelection.h"
 #include "search/boardfacts/ReplyFilterNode.h"
-#include "search/lookaheads/ReplyFilterProbeTriggers.h"
-#include "search/lookaheads/ReplyFilterServices.h"
+#include "search/boardmeasures/ReplyFilterProbeTriggers.h"
+#include "search/pawnraces/ReplyFilterServices.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

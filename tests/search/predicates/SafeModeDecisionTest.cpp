@@ -1,6 +1,6 @@
 // The safe-mode decision: the position types it sends to safe mode, and that a decision taken during a
 // solve leaves that solve's mode alone and applies from the next solve.
-#include "search/lookaheads/SafeModeDecision.h"
+#include "search/trialsearches/SafeModeDecision.h"
 
 #include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"

@@ -2,7 +2,7 @@
 // "mate" they report confirmed by plain exhaustive play.
 #include <random>
 
-#include "search/lookaheads/ShortMateLookAheads.h"
+#include "search/quickmates/ShortMateLookAheads.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 #include "tests/support/RandomPositions.h"

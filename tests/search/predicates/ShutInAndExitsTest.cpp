@@ -1,7 +1,7 @@
 // Shut-in white figures, blocked black pawns, queen danger, pins of white sliders and the exits of
 // black rooks and queens, on the positions that show their rules.
 #include "search/boardfacts/HeavyFigureExits.h"
-#include "search/lookaheads/ShutInFigures.h"
+#include "search/boardmeasures/ShutInFigures.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The single-queen-mate pattern on the positions that show its routes and its core test.
-#include "search/lookaheads/SingleQueenMatePattern.h"
+#include "search/boardmeasures/SingleQueenMatePattern.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"

@@ -7,9 +7,9 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/lookaheads/TrialSearches.h"
+#include "search/trialsearches/TrialSearches.h"
 #include "search/probes/UnblockList.h"
-#include "search/lookaheads/UnblockTrials.h"
+#include "search/trialsearches/UnblockTrials.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // reaches a walk position.
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/KingWalkServices.h"
-#include "search/lookaheads/ShutInFigures.h"
-#include "search/lookaheads/WhiteKingWalk.h"
+#include "search/boardmeasures/ShutInFigures.h"
+#include "search/kingwalks/WhiteKingWalk.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

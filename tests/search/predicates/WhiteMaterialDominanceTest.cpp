@@ -2,7 +2,7 @@
 // show each rule.
 #include <cstring>
 
-#include "search/lookaheads/WhiteMaterialDominance.h"
+#include "search/trialsearches/WhiteMaterialDominance.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

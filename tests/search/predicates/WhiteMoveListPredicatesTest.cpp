@@ -5,8 +5,8 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/BlackMobility.h"
-#include "search/lookaheads/KingNeighbourAndLineQueries.h"
-#include "search/lookaheads/WhiteMoveListLocators.h"
+#include "search/pawnraces/KingNeighbourAndLineQueries.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/probes/WhiteMoveListThreats.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/PlainBoards.h"

@@ -8,7 +8,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/lookaheads/BoardScans.h"
+#include "search/boardmeasures/BoardScans.h"
 #include "search/boardfacts/DiscoveredAttacksAndReach.h"
 #include "search/boardfacts/WhitePinningMoves.h"
 #include "tests/search/SearchTestSupport.h"

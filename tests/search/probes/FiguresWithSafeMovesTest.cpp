@@ -1,7 +1,7 @@
 // Figures with safe moves: the legal-move counters against legal play on sampled positions, and a
 // table of positions for the safe-move judgements, the passes in check and the white rules.
 #include "search/boardfacts/BlackEnPassantReply.h"
-#include "search/lookaheads/FiguresWithSafeMoves.h"
+#include "search/quickmates/FiguresWithSafeMoves.h"
 #include "search/boardfacts/UnblockListTests.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include "problems/ProblemContext.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/probes/ForcingContinuations.h"
-#include "search/lookaheads/MaterialGainSearches.h"
-#include "search/lookaheads/QueenManoeuvreSearch.h"
+#include "search/quickmates/MaterialGainSearches.h"
+#include "search/kingwalks/QueenManoeuvreSearch.h"
 #include "tests/search/LinePlayTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/CheckGiving.h"
-#include "search/lookaheads/KingPathSearch.h"
+#include "search/kingwalks/KingPathSearch.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/lookaheads/SearchNodeSupport.h"
+#include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/probes/LineOfPlayTracing.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Material-gain searches: Black's capture threat against plain play; tables of the look-ahead's rules
 // (the leaf test at depth one, a Black reply that ends White's mating chances, stalemate and mate in
 // the look-ahead, the members' success tests) and of the promotion gain.
-#include "search/lookaheads/MaterialGainSearches.h"
+#include "search/quickmates/MaterialGainSearches.h"
 #include "tests/search/LinePlayTestSupport.h"
 
 namespace {

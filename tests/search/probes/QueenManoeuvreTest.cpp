@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "problems/ProblemContext.h"
-#include "search/lookaheads/QueenManoeuvreSearch.h"
+#include "search/kingwalks/QueenManoeuvreSearch.h"
 #include "tests/search/LinePlayTestSupport.h"
 
 namespace {

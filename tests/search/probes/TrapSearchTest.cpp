@@ -1,6 +1,6 @@
 // Black figures trapped in play: every move met by a mate or a winning capture, on a table of
 // positions; the mates it reports are confirmed by exhaustive play.
-#include "search/lookaheads/TrapSearch.h"
+#include "search/figuretraps/TrapSearch.h"
 #include "tests/search/PredicateTestSupport.h"
 #include "tests/support/PlayAnswers.h"
 

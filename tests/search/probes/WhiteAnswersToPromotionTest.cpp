@@ -1,6 +1,6 @@
 // White's answers to a black pawn promotion: the quick legality and check tests against legal play
 // on sampled positions, the answer lists' plain properties, and a table of positions for the classes.
-#include "search/lookaheads/WhiteAnswersToBlackPromotion.h"
+#include "search/pawnraces/WhiteAnswersToBlackPromotion.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

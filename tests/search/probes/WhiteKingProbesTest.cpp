@@ -2,7 +2,7 @@
 // the approach cost and the mate in four after a pass.
 #include <set>
 
-#include "search/lookaheads/WhiteKingProbes.h"
+#include "search/kingwalks/WhiteKingProbes.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

@@ -1,5 +1,5 @@
 // The ordering of the white king's candidate steps and the safe junction square away from the black king.
-#include "search/lookaheads/WhiteKingWalks.h"
+#include "search/kingwalks/WhiteKingWalks.h"
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"

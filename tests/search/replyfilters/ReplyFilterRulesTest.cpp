@@ -4,18 +4,18 @@
 #include <cstring>
 #include <random>
 
-#include "search/lookaheads/IslandCacheAccess.h"
+#include "search/seasnake/IslandCacheAccess.h"
 #include "bench/Perft.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/boardfacts/DontLetFigureUnblockTests.h"
-#include "search/lookaheads/PinnedWhiteFigures.h"
+#include "search/boardmeasures/PinnedWhiteFigures.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
-#include "search/lookaheads/UnstoppableBlackChecks.h"
+#include "search/boardmeasures/UnstoppableBlackChecks.h"
 #include "search/replyfilters/WhiteMoveLookAheads.h"
 #include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"

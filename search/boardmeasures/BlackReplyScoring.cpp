@@ -1,0 +1,459 @@
+#include "search/boardmeasures/BlackReplyScoring.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/BlackFigureMoveTests.h"
+#include "search/boardfacts/WhiteCaptures.h"
+#include "search/probes/BlackKingFlights.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+
+namespace {
+
+constexpr int KnightJumpSteps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+constexpr int StraightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int DiagonalSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+
+int FigureValue(u8 code) { return FigureType(code) <= 16 ? FigureValueByType[FigureType(code)] : 0; }
+
+bool IsKnightJump(int a, int b) { return AbsInt(SquareFile(a) - SquareFile(b)) * AbsInt(SquareRank(a) - SquareRank(b)) == 2; }
+
+// The squares the black figure on `square` bears on; line walks stop at black figures and go on
+// past the figures `passOver` accepts. visit returns true to end the walk with true.
+template <typename PassOver, typename Visit>
+bool WalkBlackFigure(const TChessboard& b, int square, PassOver passOver, Visit visit)
+{
+    const u8 code = b.Fields[square];
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (code == BPAWN) {
+        if (r == 0) return false;
+        if (f > 0 && visit(square - 9)) return true;
+        if (f < 7 && visit(square - 7)) return true;
+        return false;
+    }
+    if (code == BKNIGHT) {
+        for (const auto& j : KnightJumpSteps)
+            if (IsOnBoard(f + j[0], r + j[1]) && visit(MakeSquare(f + j[0], r + j[1]))) return true;
+        return false;
+    }
+    auto walk = [&](const int (&steps)[4][2]) {
+        for (const auto& s : steps)
+            for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
+                const int t = MakeSquare(x, y);
+                const u8 c = b.Fields[t];
+                if (IsBlackFigure(c)) break;
+                if (visit(t)) return true;
+                if (c != EMPTY && !passOver(c)) break;
+            }
+        return false;
+    };
+    if (IsBlackLineSlider(code) && walk(StraightSteps)) return true;
+    if (IsBlackDiagonalSlider(code) && walk(DiagonalSteps)) return true;
+    return false;
+}
+
+} // namespace
+
+bool IsAnyListedFigureCheaperThan(const TChessboard& b, u8 count, const u8* list, u8 value)
+{
+    for (int i = 0; i < count; ++i)
+        if (list[i] < 64 && FigureValue(b.Fields[list[i]]) < value) return true;
+    return false;
+}
+
+bool DoesBlackFigureAttackWhiteFigureNearBlackKing(const TChessboard& b, int square)
+{
+    const int bk = b.BlackKingSquare();
+    return WalkBlackFigure(
+        b, square, [](u8 c) { return IsWhiteFigure(c); },
+        [&](int t) { return IsWhiteFigure(b.Fields[t]) && KingDistance(t, bk) <= 2; });
+}
+
+bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& b, int square)
+{
+    return WalkBlackFigure(
+        b, square, [](u8 c) { return c == WKING || c == WPAWN; },
+        [&](int t) {
+            const u8 c = b.Fields[t];
+            return IsWhiteFigure(c) && c != WKING && c != WPAWN;
+        });
+}
+
+bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& b, int square)
+{
+    const u64 occupied = OccupiedSquares(b.Fields);
+    // The first figure along each file and rank direction.
+    for (int d = 0; d < 8; d += 2) {
+        const u64 met = RayTables.Ray[square][d] & occupied;
+        if (!met) continue;
+        const int first = NearestOnRay(met, d);
+        const u8 c = b.Fields[first];
+        if ((c == WKNIGHT || c == WBISHOP) && !IsFieldAttackedByWhite(b, SquareFile(first), SquareRank(first))) return true;
+    }
+    return false;
+}
+
+bool CanBlackKnightForkKingAndField(const TChessboard& b, int square)
+{
+    if (FigureType(b.Fields[square]) == FT_KNIGHT) return false;
+    const int wk = b.WhiteKingSquare();
+    const int sum = AbsInt(SquareFile(square) - SquareFile(wk)) + AbsInt(SquareRank(square) - SquareRank(wk));
+    if (sum % 2 != 0 || sum > 6) return false;
+    for (int n = 0; n < 64; ++n) {
+        if (b.Fields[n] != BKNIGHT) continue;
+        TMove checks[8];
+        const u8 count = GenerateBlackKnightCheckingMoves(b, SquareFile(n), SquareRank(n), checks);
+        for (int i = 0; i < count; ++i) {
+            const int t = checks[i].To;
+            if (IsKnightJump(t, square) && !IsFieldAttackedByWhite(b, SquareFile(t), SquareRank(t))) return true;
+        }
+    }
+    return false;
+}
+
+u8 FindFirstWhiteFigureOnDiagonals(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    for (const auto& s : DiagonalSteps)
+        for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1])
+            if (IsWhiteFigure(b.Fields[MakeSquare(x, y)])) return (u8)MakeSquare(x, y);
+    return NoSquare;
+}
+
+u8 GetWhiteQueenOrRookField(const TChessboard& b)
+{
+    auto first = [&](u8 code) -> u8 {
+        for (int s = 0; s < 64; ++s)
+            if (b.Fields[s] == code) return (u8)s;
+        return NoSquare;
+    };
+    if (b.WhiteQueens != 0) {
+        if (b.FigureFieldsValid && b.WhiteQueenField >= 0 && b.Fields[b.WhiteQueenField] == WQUEEN) return (u8)b.WhiteQueenField;
+        return first(WQUEEN);
+    }
+    if (b.WhiteRooks != 0) {
+        if (b.FigureFieldsValid && b.WhiteRookFields[0] >= 0 && b.Fields[b.WhiteRookFields[0]] == WROOK) return (u8)b.WhiteRookFields[0];
+        return first(WROOK);
+    }
+    return NoSquare;
+}
+
+bool DoesLastBlackMovePinWhiteFigure(const TChessboard& b)
+{
+    const int t = b.LastMove.To;
+    if (t > 63) return false;
+    const int wk = b.WhiteKingSquare();
+    const int tf = SquareFile(t), tr = SquareRank(t), kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    if (!AreOnOneLine(tf, tr, kf, kr) || KingDistance(t, wk) <= 1) return false;
+    const bool diagonal = tf != kf && tr != kr;
+    const u8 code = b.Fields[t];
+    if (diagonal ? !IsBlackDiagonalSlider(code) : !IsBlackLineSlider(code)) return false;
+    const int sf = Sign(kf - tf), sr = Sign(kr - tr);
+    int x = tf + sf, y = tr + sr;
+    while (b.Fields[MakeSquare(x, y)] == EMPTY) {
+        x += sf;
+        y += sr;
+    }
+    const u8 p = b.Fields[MakeSquare(x, y)];
+    if (p == WKING || !IsWhiteFigure(p) || p == WPAWN) return false;
+    if (diagonal ? IsWhiteDiagonalSlider(p) : IsWhiteLineSlider(p)) return false;
+    for (x += sf, y += sr; x != kf || y != kr; x += sf, y += sr)
+        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+    return true;
+}
+
+u8 CountAdvancedBlackPawns(const TChessboard& b, bool threeRanks)
+{
+    const int bound = threeRanks ? 24 : 16;
+    u8 n = 0;
+    for (int s = 0; s < 64; ++s) {
+        if (b.Fields[s] != BPAWN) continue;
+        if (s >= bound) break;
+        ++n;
+    }
+    return n;
+}
+
+bool DoesBlackFigureReachWhiteKingZone(const TChessboard& b, int file, int rank)
+{
+    const u8 code = b.Fields[MakeSquare(file, rank)];
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    const int df = AbsInt(file - kf), dr = AbsInt(rank - kr);
+    if (code == BKING) return KingDistance(file, rank, kf, kr) == 2;
+    if (code == BKNIGHT) return KingDistance(file, rank, kf, kr) < 4 && (df < 3 || dr < 3);
+    const bool rookPower = IsBlackLineSlider(code), bishopPower = IsBlackDiagonalSlider(code);
+    if (!rookPower && !bishopPower) return rank >= kr && rank <= kr + 2 && df <= 2;
+    if (rookPower) {
+        if (df > 1 && dr <= 1) {
+            const int s = Sign(kf - file);
+            for (int x = file + s; x != kf + s; x += s) {
+                if (AbsInt(x - kf) <= 1) return true;
+                if (b.Fields[MakeSquare(x, rank)] != EMPTY) break;
+            }
+        } else if (df <= 1) {
+            if (dr <= 1) return true;
+            const int s = Sign(kr - rank);
+            for (int y = rank + s; y != kr + s; y += s) {
+                if (AbsInt(y - kr) <= 1) return true;
+                if (b.Fields[MakeSquare(file, y)] != EMPTY) break;
+            }
+        }
+    }
+    if (bishopPower) {
+        if (file != kf && rank != kr) {
+            const int sf = Sign(kf - file), sr = Sign(kr - rank);
+            for (int x = file + sf, y = rank + sr; IsOnBoard(x, y); x += sf, y += sr) {
+                if (KingDistance(x, y, kf, kr) <= 1) return true;
+                if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+            }
+            return false;
+        }
+        return (file == kf ? dr : df) < 3;
+    }
+    return false;
+}
+
+bool DoAllRemainingMovesUseOneNonPawnFigure(const TChessboard& b, const TMove* moves, u8 count)
+{
+    if (count == 0 || moves[0].SortKey == PrunedSortKey || FigureType(b.Fields[moves[0].From]) == FT_PAWN) return false;
+    for (int i = 1; i < count && moves[i].SortKey != PrunedSortKey; ++i)
+        if (moves[i].From != moves[0].From) return false;
+    return true;
+}
+
+void DemoteMovesBesideWhiteKingOnEdge(const TChessboard& b, TMove* moves, u8 count)
+{
+    if (count == 0) return;
+    static constexpr int Penalty[3] = {18, 9, 5};
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank, from = moves[0].From;
+    const auto lower = [](TMove& m, int by) {
+        const int key = (i8)m.SortKey - by;
+        m.SortKey = (u8)(i8)(key < -128 ? -128 : key);
+    };
+    const auto takesPart = [&](const TMove& m) { return m.SortKey != PrunedSortKey && m.From == from; };
+    bool changed = false;
+    for (int ring = 0; ring < 3; ++ring) {
+        const bool onFileRing = kf == ring || kf == 7 - ring, onRankRing = kr == ring || kr == 7 - ring;
+        for (int i = 0; i < count; ++i) {
+            if (!takesPart(moves[i])) continue;
+            const int tf = SquareFile(moves[i].To), tr = SquareRank(moves[i].To);
+            if ((onFileRing && tr == kr && AbsInt(tf - kf) == 1) || (onRankRing && tf == kf && AbsInt(tr - kr) == 1)) {
+                lower(moves[i], Penalty[ring]);
+                changed = true;
+            }
+        }
+    }
+    if (!changed) {
+        for (int i = 0; i < count; ++i) {
+            if (!takesPart(moves[i])) continue;
+            const int tf = SquareFile(moves[i].To), tr = SquareRank(moves[i].To);
+            if ((tf == kf || tr == kr) && KingDistance(tf, tr, kf, kr) == 1) {
+                lower(moves[i], 4);
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        std::stable_sort(moves, moves + count, [](const TMove& x, const TMove& y) { return (i8)x.SortKey < (i8)y.SortKey; });
+}
+
+namespace {
+
+int CountOpenDirections(const TChessboard& b, int t, const int (&steps)[4][2])
+{
+    int open = 0;
+    const int f = SquareFile(t), r = SquareRank(t);
+    for (const auto& s : steps) {
+        const int x1 = f + s[0], y1 = r + s[1], x2 = f + 2 * s[0], y2 = r + 2 * s[1];
+        if (IsOnBoard(x2, y2) && b.Fields[MakeSquare(x1, y1)] == EMPTY && b.Fields[MakeSquare(x2, y2)] == EMPTY) ++open;
+    }
+    return open;
+}
+
+// Along each line from t: a white figure worth at least the mover's value, or a square the mover
+// could hold (no free white pawn on it, and White not on it or Black covering it twice).
+bool HasSafeSquareOrCaptureAlong(const TChessboard& b, int t, const int (&steps)[4][2])
+{
+    const int value = FigureValue(b.Fields[t]);
+    const int f = SquareFile(t), r = SquareRank(t);
+    for (const auto& s : steps)
+        for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
+            const u8 c = b.Fields[MakeSquare(x, y)];
+            if (IsBlackFigure(c)) break;
+            if (IsWhiteFigure(c) && FigureValue(c) >= value) return true;
+            if (!IsFieldAttackedByFreeWhitePawn(b, x, y)) {
+                if (!IsFieldAttackedByWhite(b, x, y)) return true;
+                u8 list[32];
+                if (ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, x, y, list) > 1) return true;
+            }
+            if (c != EMPTY) break;
+        }
+    return false;
+}
+
+} // namespace
+
+bool IsConfinedMovedBlackFigureSafe(const TChessboard& b, const TMove& move)
+{
+    static constexpr int Straight[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const int t = move.To;
+    const u8 c = b.Fields[t];
+    int room = 0;
+    if (IsBlackLineSlider(c)) room += CountOpenDirections(b, t, Straight);
+    if (IsBlackDiagonalSlider(c)) room += CountOpenDirections(b, t, DiagonalSteps);
+    if (c == BKNIGHT)
+        for (const auto& j : KnightJumpSteps) {
+            const int x = SquareFile(t) + j[0], y = SquareRank(t) + j[1];
+            if (IsOnBoard(x, y) && !IsBlackFigure(b.Fields[MakeSquare(x, y)])) ++room;
+        }
+    if (room >= 2) return false;
+    const u8 taken = b.Parent ? b.Parent->Fields[t] : EMPTY;
+    if (FigureValue(taken) < 3) {
+        const int f = SquareFile(t), r = SquareRank(t);
+        if (r > 1 && ((f > 0 && b.Fields[t - 9] == WPAWN) || (f < 7 && b.Fields[t - 7] == WPAWN))) return false;
+        if (IsFieldAttackedByWhite(b, f, r) && !b.IsFieldAttackedByBlack(f, r)) return false;
+    }
+    if (IsBlackLineSlider(c) && HasSafeSquareOrCaptureAlong(b, t, Straight)) return true;
+    if (IsBlackDiagonalSlider(c) && HasSafeSquareOrCaptureAlong(b, t, DiagonalSteps)) return true;
+    return false;
+}
+
+u8 CountBlackKingFreeFieldsAfterMove(TChessboard& board, TMove* move)
+{
+    if (!board.PlyStack) return 8;
+    TChessboard& copy = *board.PlyStack->ChildSlot(board.PliesLeft);
+    copy = board;
+    copy.Parent = &board;
+    TMove m = *move;
+    if (board.IsWhiteToMove()) {
+        if (!copy.MakeWhiteMove(&m)) return 8;
+    } else if (copy.MakeBlackMove(&m, false) <= 0) {
+        return 8;
+    }
+    const int k = copy.BlackKingSquare();
+    copy.Fields[k] = EMPTY;
+    const u8 n = (u8)CountBlackKingFreeFields(copy);
+    copy.Fields[k] = BKING;
+    return n;
+}
+
+i8 RateBlackKingDistanceToField(const TChessboard& b, int file, int rank)
+{
+    const int kx = b.BlackKingFile, ky = b.BlackKingRank;
+    if (ky < rank) return (i8)((rank - ky) * 12);
+    if (kx == file) return (i8)(ky == rank ? -1 : 0);
+    const int d = AbsInt(file - kx);
+    if (ky >= 6 && d == 1) return 0;
+    return (i8)(std::max(AbsInt(7 - ky), d) + d);
+}
+
+bool CanBlackKingWalkToRoomyField(const TChessboard& b, u8 steps, int file, int rank)
+{
+    if (steps == 0) return false;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int x = file + df, y = rank + dr;
+            if ((df == 0 && dr == 0) || !IsOnBoard(x, y) || IsFieldAttackedByWhite(b, x, y)) continue;
+            if (steps == 1 ? CountBlackKingFreeFieldsAround(b, x, y) > 3 : CanBlackKingWalkToRoomyField(b, (u8)(steps - 1), x, y))
+                return true;
+        }
+    return false;
+}
+
+bool IsLastMoveToDontLetFigureUnblockField(const TChessboard& b)
+{
+    if (!(b.Heur & SH_DONTLETFIGUREUNBLOCK) || !b.PlyStack || b.LastMove.To > 63) return false;
+    // The board's own list: a listed figure that moved carries its entry to its new square, while the
+    // ply stack keeps the squares the list was made with.
+    const int count = b.PlyStack->SearchState.Data.UnblockCount;
+    for (int i = 0; i < count && i < 8; ++i)
+        if (b.DontLetFigureUnblock[i] < 128 && b.DontLetFigureUnblock[i] == b.LastMove.To) return true;
+    return false;
+}
+
+
+u8 FindBestBlackFigureWonByWhiteFigure(const TChessboard& b, int square)
+{
+    TMove captures[MaxMovesPerPosition];
+    const u8 n = GenerateWhiteFigureCaptures(b, square, captures);
+    int best = -1, bestValue = -1;
+    for (int i = 0; i < n; ++i) {
+        const int t = captures[i].To;
+        if (!IsBlackFigure(b.Fields[t])) continue;
+        u8 list[32];
+        u8 count = b.ListWhiteFiguresAttackingField(SquareFile(t), SquareRank(t), list);
+        if (b.Heur & SH_SWEEPINGWHITEROOK) {
+            u8 kept = 0;
+            for (u8 k = 0; k < count; ++k)
+                if ((list[k] & 63) < 64 && b.Fields[list[k] & 63] == WROOK) list[kept++] = list[k];
+            count = kept;
+        }
+        int cheapest = -1;
+        for (u8 k = 0; k < count; ++k)
+            if (list[k] < 64 && (cheapest < 0 || FigureValue(b.Fields[list[k]]) < FigureValue(b.Fields[cheapest]))) cheapest = list[k];
+        if (cheapest < 0) continue;
+        const int value = FigureValue(b.Fields[t]);
+        if (value <= FigureValue(b.Fields[cheapest])) {
+            u8 defender = 0;
+            if (b.FindBlackAttackerOfFieldExceptKing(SquareFile(t), SquareRank(t), &defender)) continue;
+            if (count == 1 && KingDistance(t, b.BlackKingSquare()) == 1) continue;
+        }
+        if (value > bestValue) {
+            best = t;
+            bestValue = value;
+        }
+    }
+    return best < 0 ? NoSquare : (u8)best;
+}
+
+namespace {
+
+// The square and its neighbours.
+constexpr auto KingZoneSquares = [] {
+    std::array<u64, 64> zone{};
+    for (int c = 0; c < 64; ++c)
+        for (int s = 0; s < 64; ++s)
+            if (KingDistance(c, s) <= 1) zone[c] |= 1ull << s;
+    return zone;
+}();
+
+} // namespace
+
+u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s)
+{
+    const u8 code = b.Fields[s];
+    const int cf = SquareFile(centre), cr = SquareRank(centre), sf = SquareFile(s), sr = SquareRank(s);
+    const u64 zone = KingZoneSquares[centre];
+    u64 occupied = 0;
+    bool occupiedKnown = false;
+    int n = 0;
+    // The king distance along a ray falls and then rises, so the zone's fields on a ray follow one
+    // another: the slider reaches those up to the ray's first figure, that figure's field included.
+    // Rays from one square share no field, so none is counted twice.
+    auto walk = [&](int d) {
+        const u64 ray = RayTables.Ray[s][d];
+        const u64 inZone = ray & zone;
+        if (!inZone) return;
+        if (!occupiedKnown) {
+            occupied = OccupiedSquares(b.Fields);
+            occupiedKnown = true;
+        }
+        const u64 blockers = ray & occupied;
+        const u64 reached = blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
+        n += CountSquares(inZone & reached);
+    };
+    // A line figure looks only along the file and the rank that lead towards the zone.
+    if (code & 0x8) {
+        if (AbsInt(sf - cf) <= 1 && sr != cr) walk(cr > sr ? 2 : 6);
+        if (AbsInt(sr - cr) <= 1 && sf != cf) walk(cf > sf ? 0 : 4);
+    }
+    if (code & 0x4)
+        for (int d = 1; d < 8; d += 2) walk(d);
+    return (u8)n;
+}

@@ -1,0 +1,126 @@
+#include "search/boardmeasures/ShutInFigures.h"
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "search/boardfacts/FreeMoveTest.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/BlockedWhiteFigures.h"
+
+namespace {
+
+// Every jump of the knight on `sq` that stays on the board leads to a blocked white pawn.
+bool IsKnightShutIn(const TChessboard& b, int sq)
+{
+    for (int i = 0; i < KnightJumps.Count[sq]; ++i)
+        if (!IsBlockedWhitePawn(b, sq + KnightJumps.Offsets[sq][i])) return false;
+    return true;
+}
+
+int QueenSquare(const TChessboard& b)
+{
+    if (b.FigureFieldsValid && b.WhiteQueenField >= 0 && b.Fields[b.WhiteQueenField] == WQUEEN) return b.WhiteQueenField;
+    if (b.WhiteQueens > 1) return -1;
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.Fields[sq] == WQUEEN) return sq;
+    return -1;
+}
+
+u8 CountList(const TChessboard& b, int sq, bool black, u8* list)
+{
+    return black ? ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, SquareFile(sq), SquareRank(sq), list)
+                 : b.ListWhiteFiguresAttackingField(SquareFile(sq), SquareRank(sq), list);
+}
+
+} // namespace
+
+u8 CountShutInWhiteFigures(const TChessboard& b)
+{
+    u8 count = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        switch (b.Fields[sq]) {
+        case WBISHOP: count += IsWhiteBishopShutIn(b, sq); break;
+        case WROOK: count += IsWhiteRookShutIn(b, sq); break;
+        case WKNIGHT: count += IsKnightShutIn(b, sq); break;
+        default: break;
+        }
+    }
+    return count;
+}
+
+bool HasProtectedBlockedBlackPawnOnSecondRank(const TChessboard& b)
+{
+    for (int sq = 8; sq < 16; ++sq) {
+        if (b.Fields[sq] != BPAWN) continue;
+        const int f = SquareFile(sq);
+        bool protectedPawn = false;
+        for (int s : {-1, 1}) {
+            const int x = f + s;
+            if (x < 0 || x > 7 || b.Fields[MakeSquare(x, 2)] != BPAWN) continue;
+            if (PassesFreeMoveTest<false>(b, MakeSquare(x, 2), sq)) protectedPawn = true;
+            if (protectedPawn) break;
+        }
+        const u8 front = b.Fields[sq - 8];
+        if (protectedPawn && IsWhiteFigure(front) && front != WPAWN && front != WKING) return true;
+    }
+    return false;
+}
+
+u8 IsWhiteQueenEndangered(const TChessboard& b, u8& onlyByChecker)
+{
+    onlyByChecker = 0;
+    if (b.WhiteQueens == 0) return 0;
+    const int q = QueenSquare(b);
+    if (q < 0) return 0;
+    u8 list[16];
+    const u8 a = CountList(b, q, true, list);
+    if (a == 0) return 0;
+    if (b.WhiteKingChecker == DoubleCheck) return 1;
+    if (b.WhiteKingChecker >= 0) {
+        const int c = b.WhiteKingChecker;
+        if (!IsLineBetweenEmpty(b.Fields, SquareFile(q), SquareRank(q), SquareFile(c), SquareRank(c))) return 1;
+        const bool checkerAlone = a == 1 && (list[0] & 63) == c;
+        u8 other[16];
+        const u8 bc = CountList(b, c, true, other);
+        const u8 w = CountList(b, c, false, other);
+        if (bc == 0) return 0;
+        if (checkerAlone) {
+            if (w > 1) return 0;
+            onlyByChecker = 1;
+            return 1;
+        }
+        if (w <= bc) return 1;
+        return a == 1 ? 0 : 1;
+    }
+    TMove moves[MaxMovesPerPosition];
+    u8 n = b.GenerateWhiteFigureMoves(q, moves);
+    n = DropPinnedWhiteFigureMoves(b, moves, n);
+    TChessboard lifted = b;
+    lifted.Fields[q] = EMPTY;
+    lifted.WhiteQueens = (u8)(lifted.WhiteQueens - 1);
+    lifted.FigureFieldsValid = 0;
+    for (int i = 0; i < n; ++i) {
+        const int t = moves[i].To, tf = SquareFile(t), tr = SquareRank(t);
+        u8 taker;
+        if (lifted.FindBlackAttackerOfFieldExceptKing(tf, tr, &taker)) continue;
+        if (KingDistance(tf, tr, b.BlackKingFile, b.BlackKingRank) > 1 || IsFieldAttackedByWhite(lifted, tf, tr)) return 0;
+    }
+    return 1;
+}
+
+u8 FindBlackFigurePinnedByWhiteFigure(const TChessboard& b, int s)
+{
+    if (s < 0 || s > 63) return 0;
+    const int f = SquareFile(s), r = SquareRank(s), kf = b.BlackKingFile, kr = b.BlackKingRank;
+    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return 0;
+    const bool diagonal = f != kf && r != kr;
+    const u8 code = b.Fields[s];
+    if (!(diagonal ? IsWhiteDiagonalSlider(code) : IsWhiteLineSlider(code))) return 0;
+    const int df = Sign(kf - f), dr = Sign(kr - r);
+    int x = f + df, y = r + dr;
+    while ((x != kf || y != kr) && b.Fields[MakeSquare(x, y)] == EMPTY) x += df, y += dr;
+    if (x == kf && y == kr) return 0;
+    const int pinned = MakeSquare(x, y);
+    const u8 figure = b.Fields[pinned];
+    if (!IsBlackFigure(figure) || (diagonal ? IsBlackDiagonalSlider(figure) : IsBlackLineSlider(figure))) return 0;
+    return IsLineBetweenEmpty(b.Fields, x, y, kf, kr) || KingDistance(x, y, kf, kr) == 1 ? (u8)pinned : 0;
+}

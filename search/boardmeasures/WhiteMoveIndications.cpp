@@ -1,0 +1,62 @@
+#include "search/boardmeasures/WhiteMoveIndications.h"
+
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "search/boardmeasures/EngineSupport.h"
+
+bool AreIndicationsUsable(const TChessboard& b, TIndications& out)
+{
+    if (!b.Problem || b.Problem->ActiveSortIndications.empty()) return false;
+    // A nested probe searches its own question: the problem's indications do not order its moves.
+    if (b.PlyStack && b.PlyStack->SearchState.Data.MateProbeNesting != 0) return false;
+    const TSortIndicationMap& map = b.Problem->ActiveSortIndications;
+    out.Map = &map;
+    out.MoveNumber = (i16)((b.RootPliesLeft - b.PliesLeft) / 2 + 1);
+    if (map.rbegin()->first < out.MoveNumber) return false;
+    out.Current = FindSortIndicationsAtDepth(map, out.MoveNumber);
+    out.Any = FindSortIndicationsAtDepth(map, 0);
+    return out.Current || out.Any;
+}
+
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest)
+{
+    int check = -1;
+    for (const auto* list : {ind.Current, ind.Any}) {
+        if (!list) continue;
+        for (const SortIndication& s : *list) {
+            if (s.To != m.To || (s.From != 255 && s.From != m.From)) continue;
+            if (s.Capture != 255 && s.Capture != (b.Fields[m.To] != EMPTY ? 1 : 0)) continue;
+            if (s.Figure != 0 && s.Figure != b.Fields[m.From]) continue;
+            if (s.Promotion != 0 && s.Promotion != m.PromotionType()) continue;
+            if (s.Check != 0) {
+                if (check < 0) {
+                    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+                    child = b;
+                    child.Parent = &b;
+                    TMove copy = m;
+                    check = !child.MakeWhiteMove(&copy) ? 0 : child.BlackKingChecker == DoubleCheck ? 2 : child.BlackKingChecker >= 0 ? 1 : 0;
+                }
+                if (s.Check > check) continue;
+            }
+            if (lineTest && s.CheckLine && !FindSortIndicationForLine(*ind.Map, ind.MoveNumber, b)) continue;
+            return s.Negated ? 2 : 1;
+        }
+    }
+    return 0;
+}
+
+bool MatchesMainLine(const TChessboard& b, const TMove& m)
+{
+    if (!(b.NodeFlags & NodeFlagMainLine) || !b.Problem || m.From > 63) return false;
+    const TProblemContext& p = *b.Problem;
+    if (p.MovePreparationTable[m.From] == EMPTY || p.MovePreparationTable[m.From] != b.Fields[m.From]) return false;
+    if (p.MovePreparationTable[64 + m.From] != m.To) return false;
+    return p.MovePreparationKingField < 0 || p.MovePreparationKingField == b.BlackKingSquare();
+}
+
+
+bool IsIndicationModeOn(const TChessboard& b, TIndications& out)
+{
+    const bool usable = AreIndicationsUsable(b, out);
+    return usable || ((b.NodeFlags & NodeFlagMainLine) && b.PlyStack->SearchState.Data.MateProbeNesting == 0);
+}

@@ -1,4 +1,0 @@
-// Board tests the defender reply filters share with the special heuristics and the move preparation.
-#pragma once
-#include "search/lookaheads/BlackThreatClassification.h"
-#include "search/probes/WhiteSafeChecks.h"

@@ -1,0 +1,157 @@
+// White's promotion tests of the move preparation.
+#include "search/pawnraces/PromotionForcing.h"
+
+#include <initializer_list>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/FieldList.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/shortsearches/BlackFigureMoves.h"
+#include "search/probes/CheckGiving.h"
+#include "search/boardfacts/PromotionRaces.h"
+#include "search/shortsearches/ProbeCopies.h"
+#include "search/probes/WhitePromotionTests.h"
+
+namespace {
+
+bool PinAllows(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, true, from, to); }
+
+// The promoting pawn on `pawn` arrives on `x` and the new figure stays: no black figure but the king
+// can take there, and the king cannot (not next to it, or White guards the square).
+bool IsSafeArrival(const TChessboard& board, int pawn, int x)
+{
+    TChessboard b = board;
+    b.Fields[pawn] = EMPTY;
+    const int f = SquareFile(x), r = SquareRank(x);
+    u8 attacker;
+    if (b.FindBlackAttackerOfFieldExceptKing(f, r, &attacker)) return false;
+    return KingDistance(x, b.BlackKingSquare()) != 1 || IsFieldAttackedByWhite(b, f, r);
+}
+
+// A capture onto `x` that Black guards: a second free white pawn on `support` also takes there, and
+// with both pawns lifted fewer than two black figures attack the square.
+bool IsSupportedCapture(const TChessboard& board, int pawn, int x, int support)
+{
+    if (support < 48 || support > 55 || board.Fields[support] != WPAWN) return false;
+    if (!IsFieldAttackedByFreeWhitePawn(board, SquareFile(x), SquareRank(x)) || !PinAllows(board, support, x)) return false;
+    TChessboard b = board;
+    b.Fields[pawn] = EMPTY;
+    b.Fields[support] = EMPTY;
+    u8 attackers[16];
+    return b.ListBlackFiguresAttackingField(SquareFile(x), SquareRank(x), attackers) < 2;
+}
+
+bool CanCaptureAndPromote(const TChessboard& b, int pawn, int df)
+{
+    const int f = SquareFile(pawn);
+    if (f + df < 0 || f + df > 7) return false;
+    const int x = MakeSquare(f + df, 7);
+    // The black king is never taken: a pawn attacking it is no promotion.
+    if (!IsBlackFigure(b.Fields[x]) || b.Fields[x] == BKING || !PinAllows(b, pawn, x)) return false;
+    if (IsSafeArrival(b, pawn, x)) return true;
+    const int supportFile = f + 2 * df;
+    return supportFile >= 0 && supportFile <= 7 && IsSupportedCapture(b, pawn, x, MakeSquare(supportFile, 6));
+}
+
+bool PawnPromotesAtOnce(const TChessboard& b, int pawn)
+{
+    const int f = SquareFile(pawn);
+    const int checker = b.WhiteKingChecker;
+    if (checker >= 0) {
+        if (checker == DoubleCheck || SquareRank(checker) != 7 || AbsInt(SquareFile(checker) - f) != 1) return false;
+        return IsSafeArrival(b, pawn, checker) && PinAllows(b, pawn, checker);
+    }
+    const int push = pawn + 8;
+    if (b.Fields[push] == EMPTY && IsSafeArrival(b, pawn, push) && PinAllows(b, pawn, push)) return true;
+    return CanCaptureAndPromote(b, pawn, -1) || CanCaptureAndPromote(b, pawn, 1);
+}
+
+// The black king on the 8th rank beside the pawn's file cannot stop the pawn walking in.
+bool EscortsPastBlackKing(const TChessboard& board, int pawn)
+{
+    const int f = SquareFile(pawn);
+    if (board.BlackKingRank != 7 || AbsInt(board.BlackKingFile - f) != 1) return false;
+    TChessboard b = board;
+    b.Fields[pawn] = EMPTY;
+    u8 attacker;
+    return IsFieldAttackedByWhite(b, f, 6) && IsFieldAttackedByWhite(b, f, 7) && PinAllows(board, pawn, pawn + 8) &&
+           !FindBlackAttackerOfFieldExceptKingMarkPinned(b, f, 6, &attacker) &&
+           !FindBlackAttackerOfFieldExceptKingMarkPinned(b, f, 7, &attacker);
+}
+
+bool StepLeadsToPromotion(TChessboard& board, int pawn, int target)
+{
+    if (board.IsFieldAttackedByBlack(SquareFile(target), SquareRank(target))) return false;
+    const int q = target + 8;
+    TMove m{(u8)pawn, (u8)target, 0, 0};
+    TChessboard& child = CopyIntoChildSlot(board);
+    if (!child.MakeWhiteMove(&m)) return false;
+    return !child.IsFieldAttackedByBlack(SquareFile(q), SquareRank(q)) &&
+           !HasBlackLegalMoveWithOtherFigure(child, SquareFile(q), SquareRank(q)) && !CanBlackGiveCheck(child);
+}
+
+} // namespace
+
+bool CanWhitePawnPromoteAtOnce(const TChessboard& board)
+{
+    for (int p = 48; p < 56; ++p)
+        if (board.Fields[p] == WPAWN && PawnPromotesAtOnce(board, p)) return true;
+    return false;
+}
+
+bool CanWhitePawnAdvanceToPromotion(TChessboard& board)
+{
+    if (board.PliesLeft <= 1 || !board.PlyStack) return false;
+    for (int p = 40; p < 64; ++p) {
+        if (board.Fields[p] != WPAWN) continue;
+        if (p >= 48) return false;
+        if (EscortsPastBlackKing(board, p)) return true;
+        const int f = SquareFile(p);
+        for (int df : {-1, 1}) {
+            const int t = p + 8 + df;
+            if (f + df < 0 || f + df > 7 || !IsBlackFigure(board.Fields[t]) || board.Fields[t + 8] != EMPTY) continue;
+            if (StepLeadsToPromotion(board, p, t)) return true;
+        }
+        if (board.Fields[p + 8] == EMPTY && board.Fields[p + 16] == EMPTY && StepLeadsToPromotion(board, p, p + 8)) return true;
+    }
+    return false;
+}
+
+bool CanWhiteForcePromotion(TChessboard& board)
+{
+    if (board.IsWhiteToMove()) {
+        if (CanWhitePawnPromoteAtOnce(board)) return true;
+        return board.WhiteKingChecker >= 0 ? HasRunningWhitePawnOnSeventhRank(board) : CanWhitePawnAdvanceToPromotion(board);
+    }
+    if (board.WhitePawns == 0 || !board.PlyStack || board.PliesLeft < 2) return false;
+    bool anyLegal = false;
+    const bool all = EveryLegalBlackReply(board, anyLegal, [](TChessboard& child) { return CanWhitePromotePawnSafely(child); });
+    return all && anyLegal;
+}
+
+bool CanWhiteForcePromotionWithoutFigure(const TChessboard& board, int field)
+{
+    if (field < 0 || field > 63 || board.Fields[field] == EMPTY || FigureType(board.Fields[field]) == FT_KING) return false;
+    // The test runs on a copy: the caller's board, its counters and tracked squares stay as they are.
+    TChessboard b = board;
+    {
+        const u8 code = b.Fields[field];
+        b.Fields[field] = EMPTY;
+        UncountFigure(b, code, (u8)field);
+    }
+    u8 list[32], count = 0;
+    const u8 checkers = b.LocateBlackAttackersOfField(b.WhiteKingFile, b.WhiteKingRank, list, &count);
+    b.WhiteKingChecker = checkers == 255 ? (i8)-1 : (i8)checkers;
+    if (b.IsWhiteToMove() && IsFieldAttackedByWhite(b, b.BlackKingFile, b.BlackKingRank)) return false;
+    return CanWhiteForcePromotion(b);
+}
+
+bool DoAllBlackRepliesAllowWhitePromotion(TChessboard& board)
+{
+    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft < 1) return false;
+    bool anyLegal = false;
+    const bool all = EveryLegalBlackReply(board, anyLegal, [](TChessboard& child) { return CanWhitePawnPromoteAtOnce(child); });
+    if (!all) return false;
+    return anyLegal || board.BlackKingChecker >= 0;
+}

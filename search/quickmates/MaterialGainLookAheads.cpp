@@ -1,0 +1,106 @@
+// Material-gain look-aheads.
+#include "search/quickmates/MaterialGainLookAheads.h"
+
+#include <algorithm>
+
+#include "core/MaterialCounts.h"
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/quickmates/MaterialGainSearches.h"
+#include "search/shortsearches/ProbeCopies.h"
+#include "search/boardfacts/StaticExchange.h"
+
+namespace {
+
+int Recovery(const TChessboard& b) { return std::max(GetBestBlackPromotionGain(b), GetValueBlackCanCapture(b)); }
+int PromotionGain(const TMove& m, int less) { return m.PromotionType() ? FigureValue(m.PromotionType()) - less : 0; }
+
+// The board can take a move of the look-ahead whose side to move `plies` names.
+bool CanSearch(const TChessboard& b, int plies)
+{
+    return plies > 0 && b.PlyStack && b.PliesLeft > 0 && ((plies & 1) != 0) == b.IsWhiteToMove();
+}
+
+u8 AppendOnce(TMove* record, u8 count, const TMove& move)
+{
+    for (int i = 0; i < count; ++i)
+        if (IsSameMove(record[i], move)) return count;
+    record[count] = move;
+    return (u8)(count + 1);
+}
+
+} // namespace
+
+u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, TMove* record, void*, void*)
+{
+    if (!CanSearch(board, plies)) return 0;
+    TMove moves[MaxMovesPerPosition];
+    if (plies & 1) {
+        const u8 count = GenerateWhiteReplies(board, moves);
+        u8 recorded = 0;
+        for (int i = 0; i < count; ++i) {
+            // A stop or skip ends the look-ahead with no win claimed beyond those recorded.
+            if (plies >= 3 && ShouldLeaveProbe(board)) break;
+            const int total = gained + FigureValue(board.Fields[moves[i].To]) + PromotionGain(moves[i], 1);
+            TChessboard& child = CopyIntoChildSlot(board);
+            TMove move = moves[i];
+            if (!child.MakeWhiteMove(&move)) continue;
+            bool won = false;
+            if (total >= target) {
+                const int net = total - Recovery(child);
+                won = net >= target && (BlackOfficers(child) == 0 || net >= 11);
+            }
+            if (!won && plies > 1) won = SearchWhiteMaterialWin(child, (u8)(plies - 1), target, (i16)total, nullptr) == 1;
+            if (!won) continue;
+            if (!record) return 1;
+            recorded = AppendOnce(record, recorded, moves[i]);
+        }
+        return recorded;
+    }
+    const bool inCheck = board.BlackKingChecker >= 0;
+    const u8 count = GenerateBlackReplies(board, moves);
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (plies >= 3 && ShouldLeaveProbe(board)) return 0;
+        const int loss = FigureValue(board.Fields[moves[i].To]) + PromotionGain(moves[i], 1);
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove move = moves[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0) return 0;
+        any = true;
+        if (SearchWhiteMaterialWin(child, (u8)(plies - 1), target, (i16)(gained - loss), nullptr) != 1) return 0;
+    }
+    return any || inCheck ? 1 : 0;
+}
+
+bool CanWhiteWinMaterialWithin(TChessboard& board, u8 plies, i16 target, i16 gained, void*, void*)
+{
+    return CanKeepMaterialGainWithinDepth(board, plies, target, gained);
+}
+
+bool CanWhiteRegainMaterialAfterEachReply(TChessboard& board, u8 plies, u16)
+{
+    if (!board.PlyStack || board.PliesLeft == 0 || board.IsWhiteToMove()) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, moves);
+    if (count == 0) return board.BlackKingChecker >= 0;
+    for (int i = 0; i < count; ++i) {
+        const u8 taken = board.Fields[moves[i].To];
+        const int value = taken == WPAWN && SquareRank(moves[i].To) == 6 ? 3 : FigureValue(taken);
+        const i16 wanted = (i16)(2 + PromotionGain(moves[i], 1) + value);
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove move = moves[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0) return false;
+        if (CanWinMaterialByCaptureWithinDepth(child, plies, wanted, 0)) continue;
+        const bool noRealGain = board.PliesLeft > plies + 4 && StaticExchangeOfLastBlackMove(child) &&
+                                (child.WhiteKingChecker >= 0 || DoesBlackFigureAttackWhiteNonPawnFigure(child, moves[i].To)) &&
+                                CanWinMaterialByCaptureWithinDepth(child, (u8)(plies + 2), wanted, 0);
+        if (!noRealGain) return false;
+    }
+    return true;
+}

@@ -1,0 +1,191 @@
+// Material-gain searches.
+#include "search/quickmates/MaterialGainSearches.h"
+
+#include <algorithm>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/probes/PawnFieldQueries.h"
+#include "search/shortsearches/ProbeCopies.h"
+
+namespace {
+
+enum class TGoal { LeafTest, NoBlackOfficers, CaptureGain, KeepGain };
+
+struct TGoalRule {
+    int PromotionLess;   // a White promotion gains the new figure's value less this
+    int SeventhRankPawn; // what a white pawn on the seventh rank is worth when Black takes it
+};
+
+constexpr TGoalRule RuleOf(TGoal goal)
+{
+    switch (goal) {
+    case TGoal::LeafTest: return {2, 2};
+    case TGoal::NoBlackOfficers: return {1, 1};
+    default: return {3, 3};
+    }
+}
+
+int CounterThreat(const TChessboard& board) { return std::max(GetBestBlackPromotionGain(board), GetValueBlackCanCapture(board)); }
+
+bool HasBlackOfficers(const TChessboard& b) { return b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens > 0; }
+
+template <TGoal Goal>
+bool Search(TChessboard& board, u8 depth, int threshold, int balance);
+
+template <TGoal Goal>
+bool IsGoalReached(TChessboard& child, int gain)
+{
+    switch (Goal) {
+    case TGoal::LeafTest: {
+        auto test = child.PlyStack->SearchState.Data.MaterialSearchLeafTest;
+        return !test || test(child);
+    }
+    case TGoal::NoBlackOfficers: return !HasBlackOfficers(child);
+    case TGoal::CaptureGain: return gain > 1;
+    default: return true;
+    }
+}
+
+template <TGoal Goal>
+bool WhiteNode(TChessboard& board, u8 depth, int threshold, int balance)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateWhiteReplies(board, moves);
+    for (int i = 0; i < count; ++i) {
+        // A stop or skip ends the search with no gain claimed; the shallow nodes are left to their callers.
+        if (depth >= 3 && ShouldLeaveProbe(board)) return false;
+        int gain = FigureValue(board.Fields[moves[i].To]);
+        if (moves[i].PromotionType()) gain += FigureValue(moves[i].PromotionType()) - RuleOf(Goal).PromotionLess;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(&move)) continue;
+        if (balance + gain >= threshold && balance + gain - CounterThreat(child) >= threshold && IsGoalReached<Goal>(child, gain))
+            return true;
+        if (depth <= 1) continue;
+        const bool deeper = (Goal == TGoal::CaptureGain && gain > 1)
+                                ? Search<TGoal::KeepGain>(child, (u8)(depth - 1), threshold, balance + gain)
+                                : Search<Goal>(child, (u8)(depth - 1), threshold, balance + gain);
+        if (deeper) return true;
+    }
+    return false;
+}
+
+template <TGoal Goal>
+bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, moves);
+    int legal = 0;
+    for (int i = 0; i < count; ++i) {
+        if (depth >= 3 && ShouldLeaveProbe(board)) return false;
+        const u8 taken = board.Fields[moves[i].To];
+        int loss = FigureValue(taken);
+        if (taken == WPAWN && SquareRank(moves[i].To) == 6) loss = RuleOf(Goal).SeventhRankPawn;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove move = moves[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0) return false;
+        ++legal;
+        if (moves[i].PromotionType()) loss += FigureValue(moves[i].PromotionType()) - 1;
+        if (!Search<Goal>(child, (u8)(depth - 1), threshold, balance - loss)) return false;
+    }
+    return legal > 0 || board.BlackKingChecker >= 0;
+}
+
+template <TGoal Goal>
+bool Search(TChessboard& board, u8 depth, int threshold, int balance)
+{
+    // The depth's parity must name the side to move; and on a board without plies a move would
+    // count them below zero (its child slot would lie outside the ply stack).
+    if (!board.PlyStack || depth == 0 || board.PliesLeft == 0) return false;
+    if (((depth & 1) != 0) != board.IsWhiteToMove()) return false;
+    return (depth & 1) ? WhiteNode<Goal>(board, depth, threshold, balance) : BlackNode<Goal>(board, depth, threshold, balance);
+}
+
+int MostValuableUnprotectedNeighbour(const TChessboard& board)
+{
+    TChessboard lifted = board;
+    lifted.Fields[board.BlackKingSquare()] = EMPTY;
+    int best = 0;
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            const int f = board.BlackKingFile + df, r = board.BlackKingRank + dr;
+            if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
+            const u8 code = lifted.Fields[MakeSquare(f, r)];
+            if (IsWhiteFigure(code) && !IsFieldAttackedByWhite(lifted, f, r)) best = std::max(best, FigureValue(code));
+        }
+    return best;
+}
+
+bool CanBlackFigureTake(const TChessboard& board, int sq)
+{
+    u8 attacker = 0;
+    return board.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &attacker);
+}
+
+} // namespace
+
+bool CanWinMaterialWithinDepth(TChessboard& board, u8 depth, i16 threshold, i16 balance)
+{
+    return Search<TGoal::LeafTest>(board, depth, threshold, balance);
+}
+bool CanWinMaterialLeavingBlackWithoutOfficers(TChessboard& board, u8 depth, i16 threshold, i16 balance)
+{
+    return Search<TGoal::NoBlackOfficers>(board, depth, threshold, balance);
+}
+bool CanWinMaterialByCaptureWithinDepth(TChessboard& board, u8 depth, i16 threshold, i16 balance)
+{
+    return Search<TGoal::CaptureGain>(board, depth, threshold, balance);
+}
+bool CanKeepMaterialGainWithinDepth(TChessboard& board, u8 depth, i16 threshold, i16 balance)
+{
+    return Search<TGoal::KeepGain>(board, depth, threshold, balance);
+}
+
+u8 GetValueBlackCanCapture(const TChessboard& board)
+{
+    if (board.IsWhiteToMove() || board.BlackKingChecker < 0) {
+        int best = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            const u8 code = board.Fields[sq];
+            if (!IsWhiteFigure(code) || code == WKING || code == WPAWN) continue;
+            const int f = SquareFile(sq), r = SquareRank(sq);
+            const bool kingTakes = KingDistance(board.BlackKingFile, board.BlackKingRank, f, r) <= 1 && !IsFieldAttackedByWhite(board, f, r);
+            if (kingTakes || CanBlackFigureTake(board, sq)) best = std::max(best, FigureValue(code));
+        }
+        return (u8)best;
+    }
+    const int m = MostValuableUnprotectedNeighbour(board);
+    if (board.BlackKingChecker == DoubleCheck) return (u8)m;
+    const int checker = board.BlackKingChecker;
+    const int value = FigureValue(board.Fields[checker]);
+    if (value <= m) return (u8)m;
+    const int f = SquareFile(checker), r = SquareRank(checker);
+    if (KingDistance(board.BlackKingFile, board.BlackKingRank, f, r) > 1) return (u8)(CanBlackFigureTake(board, checker) ? value : m);
+    return (u8)((!IsFieldAttackedByWhite(board, f, r) || CanBlackFigureTake(board, checker)) ? value : m);
+}
+
+u8 GetBestBlackPromotionGain(const TChessboard& board)
+{
+    int best = 0;
+    for (int pawn = 8; pawn < 16; ++pawn) {
+        if (board.Fields[pawn] != BPAWN) continue;
+        const int f = SquareFile(pawn);
+        int gain = 0;
+        for (int side : {-1, 1}) {
+            const int tf = f + side;
+            if (tf < 0 || tf > 7 || !IsWhiteFigure(board.Fields[tf])) continue;
+            const TPawnMoveGain e = EvaluateBlackPawnMoveGain(board, f, 1, tf, 0);
+            if (e.Worthwhile) gain = std::max(gain, e.Gain + FigureValue(board.Fields[tf]));
+        }
+        if (board.Fields[f] == EMPTY && gain < 8) {
+            const TPawnMoveGain e = EvaluateBlackPawnMoveGain(board, f, 1, f, 0);
+            if (e.Worthwhile) gain = std::max(gain, (int)e.Gain);
+        }
+        best = std::max(best, gain);
+    }
+    return (u8)std::min(best, 255);
+}

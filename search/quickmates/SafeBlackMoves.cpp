@@ -1,0 +1,80 @@
+// Safe black moves, made on the ply stack's child slots.
+#include "search/quickmates/SafeBlackMoves.h"
+
+#include "core/BoardQueries.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/LastMoveTests.h"
+#include "search/probes/MaterialGainSearch.h"
+#include "search/probes/MaterialRisk.h"
+#include "search/probes/BlackEscapeProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
+#include "search/boardfacts/StaticExchange.h"
+#include "search/searchstate/SearchRecursion.h"
+
+bool HasBlackFigureSafeMoveWithExceptions(TChessboard& board, int square, bool capturesOnly)
+{
+    if (!board.PlyStack || board.PliesLeft == 0) return false;
+    const u8 code = board.Fields[square];
+    if (!IsBlackFigure(code)) return false;
+    const bool pawn = FigureType(code) == FT_PAWN;
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackFigureMoves(board, square, moves);
+    for (int i = 0; i < count; ++i) {
+        if (capturesOnly) {
+            const bool capture = board.Fields[moves[i].To] != EMPTY || (pawn && SquareFile(moves[i].To) != SquareFile(square));
+            if (!capture) continue;
+        }
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove move = moves[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0) return true;
+        // The excuse is asked at most once per move; the probe overwrites the slots below the child.
+        int excused = -1;
+        auto isExcused = [&] {
+            if (excused < 0) excused = HasWhiteNoSafeConfiningMove(child) ? 1 : 0;
+            return excused == 1;
+        };
+        if ((IsLastMovedFigureHanging(child) || IsBlackQueenOnLastMoveDiagonal(child)) && !isExcused()) continue;
+        if (StaticExchangeOfLastBlackMove(child) && !isExcused()) continue;
+        if (child.HasWhiteMateInOne()) continue;
+        return true;
+    }
+    return false;
+}
+
+bool HasWhiteNoSafeConfiningMove(TChessboard& board)
+{
+    if (!board.PlyStack || board.PliesLeft == 0) return true;
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateWhiteReplies(board, moves);
+    const int bk = board.BlackKingSquare();
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove move = moves[i];
+        if (!child.MakeWhiteMove(&move)) continue;
+        TChessboard lifted = child;
+        lifted.Fields[bk] = EMPTY;
+        const bool escape = CountBlackKingFreeFields(lifted) != 0 && HasBlackFigureOnFieldMoveAvoidingMateInOne(child, bk, false);
+        const bool risk = GetMaterialRiskOfLastWhiteMove(child, true) != 0;
+        if (!escape && !risk) return false;
+    }
+    return true;
+}
+
+bool HasBlackReplyPassingProbe(TChessboard& board)
+{
+    if (!board.PlyStack || board.PliesLeft == 0) return false;
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateBlackReplies(board, moves);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove move = moves[i];
+        const i8 made = child.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        if (made < 0) return true;
+        if (SearchRecursion::CheckSpecialHeuristics<false>(child, nullptr) != 0) return true;
+        if (FindMateByIterativeDeepening(child, 2, 2, true) != 0) return true;
+    }
+    return false;
+}

@@ -1,0 +1,980 @@
+#include "search/seasnake/IslandPathSearch.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/shortsearches/KnownMateProbe.h"
+#include "search/seasnake/IslandCacheAccess.h"
+#include "search/quickmates/MateInThreeCandidates.h"
+#include "search/shortsearches/QuickMateSupport.h"
+#include "search/probes/RegisterBackedMates.h"
+#include "search/probes/FieldGeometry.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/figuretraps/FigureTrapTests.h"
+#include "search/boardfacts/Attackers.h"
+#include "search/probes/BlackEscapeProbes.h"
+#include "search/kingwalks/KingPathSearch.h"
+#include "search/probes/LineOfPlayTracing.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
+#include "search/boardfacts/WhiteCaptures.h"
+
+namespace {
+
+// The island walk tries at most this many squares per call: without a bound a walk of 31 steps over an
+// open island tries every path.
+constexpr u32 IslandWalkBudget = 200000;
+// From this depth on an iteration of the walk's deepening that took this long ends it.
+constexpr int SlowIterationDepth = 16;
+constexpr u64 SlowIterationMilliseconds = 500;
+
+using TMateProbe = bool (*)(TChessboard&);
+
+// White (to move) mates within `cap` plies by `probe`; with one ply left, in one.
+bool HasCappedMate(TChessboard& board, u16 cap, TMateProbe probe)
+{
+    if (board.PliesLeft < 1) return false;
+    if (board.PliesLeft == 1) return board.HasWhiteMateInOne();
+    return probe(CappedCopy(board, cap));
+}
+
+bool HasMateInThreeWithCandidates(TChessboard& b) { return HasWhiteMateInThreeWithCandidates(b); }
+bool HasMateInThreeNoLookup(TChessboard& b) { return HasWhiteMateInThreeWithCandidatesNoLookup(b); }
+bool HasMateInTwo(TChessboard& b) { return HasWhiteMateInTwo(b); }
+bool HasMateInTwoExtended(TChessboard& b) { return HasWhiteMateInTwoExtended(b); }
+
+const TSeaSnakeRecord& PlyStackRecord(const TChessboard& board) { return board.PlyStack->SearchState.Data.SeaSnakeRecord; }
+
+// The pendulum figure's square: on one of its two fields, else beside them; 255 when it is gone.
+u8 FindRecordFigure(const TChessboard& board, const TSeaSnakeRecord& record)
+{
+    if (record.PendulumField2 >= 64) return NoSquare;
+    if (board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
+    if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
+    return FindAdjacentFigureOfRecord(board, record);
+}
+
+void LowerCounter(TChessboard& b, u8 code)
+{
+    switch (code) {
+    case BPAWN: --b.BlackPawns; break;
+    case BBISHOP: --b.BlackBishops; break;
+    case BROOK: --b.BlackRooks; break;
+    case BQUEEN: --b.BlackQueens; break;
+    case BKNIGHT: --b.BlackKnights; break;
+    case WPAWN: --b.WhitePawns; break;
+    case WBISHOP: --b.WhiteBishops; break;
+    case WROOK: --b.WhiteRooks; break;
+    case WQUEEN: --b.WhiteQueens; break;
+    case WKNIGHT: --b.WhiteKnights; break;
+    default: break;
+    }
+}
+
+// The board the step tests work on: with White to move, a white pass on the child slot first.
+TChessboard& BlackToMove(TChessboard& board)
+{
+    if (!board.IsWhiteToMove()) return board;
+    TChessboard& child = MakeWhitePassChild(board);
+    child.WhiteKingChecker = -1;
+    return child;
+}
+
+// Takes a black pawn off a square for the length of a test.
+struct TLiftedPawn {
+    TChessboard& Board;
+    u8 Square;
+    TLiftedPawn(TChessboard& board, u8 square) : Board(board), Square(square)
+    {
+        Board.Fields[Square] = EMPTY;
+        --Board.BlackPawns;
+    }
+    ~TLiftedPawn()
+    {
+        Board.Fields[Square] = BPAWN;
+        ++Board.BlackPawns;
+    }
+};
+
+// The black pawn on (file, rank) can take on `target` (it is there and no pin holds it).
+bool IsFreeGuardingPawn(const TChessboard& b, int file, int rank, int target)
+{
+    if (!IsOnBoard(file, rank) || b.Fields[MakeSquare(file, rank)] != BPAWN) return false;
+    return !IsPinnedForCapture(b, false, MakeSquare(file, rank), target);
+}
+
+template <int Level>
+constexpr int TesterWithoutFigure()
+{
+    return Level == IslandSeaSnakeLevel ? 0 : Level;
+}
+
+template <int Level>
+constexpr int TesterWithFigure()
+{
+    return Level == IslandSeaSnakeLevel ? 0 : Level + 1;
+}
+
+// The end test of the level a continuation asks after a Black reply.
+template <int Tester>
+u8 FinishIslandStepOfLevel(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    if constexpr (Tester == 0) return FinishIslandStepForSeaSnake(board, reply, exits, record);
+    else if constexpr (Tester == 1) return FinishIslandStep(board, reply, exits, record);
+    else if constexpr (Tester == 2) return FinishIslandStepReenteringStepSearch(board, reply, exits, record);
+    else if constexpr (Tester == 3) return FinishIslandStepQuietOnly(board, reply, exits, record);
+    else return IslandAnswerTest<Tester>(board, reply, exits, record);
+}
+
+template <int Level>
+u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, bool report,
+                     u8* conditional)
+{
+    TChessboard& b = BlackToMove(board);
+    const TChessboard saved = b;
+    const bool walled = IsBlackKingWalledByWhitePawns(b);
+    const int target = MakeSquare(file, rank);
+    const u8 taken = b.Fields[target];
+    if (taken != EMPTY && taken != WKING) {
+        LowerCounter(b, taken);
+        if ((b.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+            for (u8 square : b.DontLetFigureUnblock)
+                if (square == target) {
+                    b.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
+                    b.HeurParams = ComputeHeurParams(b);
+                    break;
+                }
+        }
+    }
+    b.Fields[b.WhiteKingSquare()] = EMPTY;
+    b.Fields[target] = WKING;
+    b.WhiteKingFile = (i8)file;
+    b.WhiteKingRank = (i8)rank;
+    u8 checkers[32];
+    if (b.ListWhiteFiguresAttackingFieldWithoutBatteries(b.BlackKingFile, b.BlackKingRank, checkers) > 0)
+        b.BlackKingChecker = (i8)checkers[0];
+    const u8 figure = FindRecordFigure(b, record);
+    const auto& accepted = b.PlyStack->SearchState.Data.SeaSnakeSafeFields;
+    TMove replies[MaxMovesPerPosition];
+    const u8 n = GenerateBlackReplies(b, replies);
+    u8 result = 1;
+    for (int i = 0; i < n && result; ++i) {
+        const TMove m = replies[i];
+        if (m.From == figure || b.Fields[m.From] == BPAWN || (walled && m.From == b.BlackKingSquare())) continue;
+        // A stop or skip: the square counts as not proved (the callers store nothing then).
+        if (ShouldLeaveProbe(b)) {
+            result = 0;
+            break;
+        }
+        if (accepted.Contains(m.From)) break;
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove made = m;
+        const i8 r = child.MakeBlackMove(&made, false);
+        if (r == 0) continue;
+        if (r < 0) {
+            result = 0;
+            break;
+        }
+        if (child.PliesLeft >= 1 && child.HasWhiteMateInOne()) continue;
+        result = figure == NoSquare ? FinishIslandStepOfLevel<TesterWithoutFigure<Level>()>(child, m, &exits, record)
+                                    : FinishIslandStepOfLevel<TesterWithFigure<Level>()>(child, m, &exits, record);
+    }
+    b = saved;
+    if (!report) return result;
+    if (result && conditional) *conditional = 1;
+    return 0;
+}
+
+// Black (to move after White's answer) escapes: a reply that refutes White at once, or one no short mate
+// meets. The reply that takes `previous` back is not considered.
+template <int Level>
+u8 IslandEscapeTest(TChessboard& board, TMove previous)
+{
+    TMove replies[MaxMovesPerPosition];
+    const u8 n = GenerateBlackReplies(board, replies);
+    for (int i = 0; i < n; ++i) {
+        const TMove m = replies[i];
+        if (m.From == previous.To && m.To == previous.From) continue;
+        if (ShouldLeaveProbe(board)) return 1;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove made = m;
+        const i8 r = child.MakeBlackMove(&made, false);
+        if (r == 0) continue;
+        if (r < 0) return 1;
+        if (child.PliesLeft >= 1 && child.HasWhiteMateInOne()) continue;
+        if (Level == 4 && child.WhiteKingChecker < 0) return 1;
+        bool mate = false;
+        if (Level == 0) mate = child.PliesLeft >= 2 && HasMateInTwoExtended(CappedCopy(child, 5));
+        else mate = HasCappedMate(child, 3, HasMateInTwo);
+        if (mate) continue;
+        if (m.To != previous.From || child.PliesLeft <= 1) return 1;
+        const u8 avoiding = child.PliesLeft == 3 ? HasBlackFigureMoveAvoidingMateInOne(child) : HasBlackFigureMoveAvoidingMate(child);
+        if (avoiding) return 1;
+    }
+    return 0;
+}
+
+// The answer by a capture (the long form's first phase): 1 when some capture leaves Black only replies
+// that are met.
+template <int Level>
+bool HasAnsweringCapture(TChessboard& board, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    constexpr int Reentry = Level == 2 ? 1 : 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (!IsWhiteFigure(board.Fields[sq])) continue;
+        TMove captures[64];
+        const u8 n = GenerateWhiteFigureCaptures(board, sq, captures);
+        for (int i = 0; i < n; ++i) {
+            if (ShouldLeaveProbe(board)) return false;
+            const TMove capture = captures[i];
+            const u8 takenType = FigureType(board.Fields[capture.To]);
+            TChessboard& copy = CopyIntoChildSlot(board);
+            TMove made = capture;
+            if (!copy.MakeWhiteMove(&made)) continue;
+            const int tf = SquareFile(capture.To), tr = SquareRank(capture.To);
+            if (copy.BlackKingChecker < 0) {
+                if (takenType < FT_BISHOP) continue;
+                u8 taker = 0;
+                const bool kingTakes = KingDistance(copy.BlackKingSquare(), capture.To) <= 1 && !IsFieldAttackedByWhite(copy, tf, tr);
+                if (kingTakes || copy.FindBlackAttackerOfFieldExceptKing(tf, tr, &taker)) continue;
+            }
+            TMove replies[MaxMovesPerPosition];
+            const u8 nr = GenerateBlackReplies(copy, replies);
+            bool tested = false, rejected = false;
+            for (int j = 0; j < nr && !rejected; ++j) {
+                TChessboard& after = CopyIntoChildSlot(copy);
+                TMove reply = replies[j];
+                const i8 r = after.MakeBlackMove(&reply, false);
+                if (r == 0) continue;
+                if (r < 0) {
+                    rejected = true;
+                    break;
+                }
+                const int to = replies[j].To;
+                if (after.WhiteKingChecker == to && after.Fields[to] == BPAWN &&
+                    !after.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) {
+                    TFieldList<23> local;
+                    TFieldList<23>& list = exits ? *exits : local;
+                    // The king's step onto the pawn is judged with the position's own record, whichever
+                    // record the caller is testing.
+                    TSeaSnakeRecord stackRecord = after.PlyStack ? PlyStackRecord(after) : record;
+                    u8 settled = 0;
+                    {
+                        TLiftedPawn lifted(after, (u8)to);
+                        if constexpr (Reentry == 0)
+                            settled = IslandStepSearchForPawnCheck(after, SquareFile(to), SquareRank(to), stackRecord, list, nullptr);
+                        else
+                            settled = IslandStepSearch<Reentry>(after, SquareFile(to), SquareRank(to), stackRecord, list, nullptr);
+                    }
+                    if (settled) continue;
+                }
+                tested = true;
+                if (HasCappedMate(after, 9, HasMateInThreeNoLookup)) continue;
+                if (takenType >= FT_BISHOP) {
+                    // Only the strongest test also takes a mate the registers already know (asked before
+                    // the reply test, which reuses the slot the position after the reply stands in).
+                    if constexpr (Level == 0) {
+                        if (HasWhiteMateWithRegisterLookup(after)) continue;
+                    }
+                    if (TestBlackRepliesForSeaSnake(copy, &record)) continue;
+                }
+                rejected = true;
+            }
+            if (rejected) continue;
+            if (tested || copy.BlackKingChecker >= 0) return true;
+        }
+    }
+    return false;
+}
+
+// Phase two of every answer test: a quiet answer (or a capture of a figure after which every Black reply
+// is met) that Black does not escape.
+template <int Level>
+u8 HasQuietAnswer(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    constexpr int Escape = Level >= 3 ? Level : 0;
+    if (board.Parent && board.Parent->Fields[reply.To] != EMPTY) return 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateWhiteReplies(board, moves);
+    const int king = board.WhiteKingSquare();
+    bool success = false;
+    for (int i = 0; i < n; ++i) {
+        if (ShouldLeaveProbe(board)) return 0;
+        const TMove m = moves[i];
+        const u8 takenType = FigureType(board.Fields[m.To]);
+        TChessboard& copy = CopyIntoChildSlot(board);
+        TMove made = m;
+        if (!copy.MakeWhiteMove(&made)) continue;
+        if (takenType >= FT_BISHOP && IsBlackFigure(board.Fields[m.To]) && TestBlackRepliesForSeaSnake(copy, &record)) return 1;
+        u8 escapes = 0;
+        if constexpr (Escape == 0) escapes = HasBlackEscapeFromShortMate(copy, reply);
+        else if constexpr (Escape == 3) escapes = HasBlackEscapeFromMateInTwo(copy, reply);
+        else escapes = IslandEscapeTest<Escape>(copy, reply);
+        if (escapes) continue;
+        if (!exits) return 1;
+        success = true;
+        // A full list refuses further squares rather than writing past its end.
+        if (m.From == king) exits->AddUnique(m.To);
+    }
+    return success ? 1 : 0;
+}
+
+bool IsRecordSquare(const TSeaSnakeRecord& r, int sq)
+{
+    return sq == r.PendulumField2 || sq == r.PendulumField1 || sq == r.SeaSnakeApproachField;
+}
+
+// The present squares of the root figures of the problem (at most 23).
+void CollectPresentSquaresOfRootFigures(const TChessboard& board, TFieldList<23>& out)
+{
+    out.Clear();
+    if (!board.Problem) return;
+    // After a look-ahead the search root lies a move or two below the problem's root.
+    const bool lookAhead = !board.Problem->SeaSnakeOnlyAfterMoves.empty();
+    for (const auto& entry : board.Problem->SeaSnakeFigureMap) {
+        const u8 present = lookAhead ? TraceRootFigureSquare(board, entry.first) : board.TraceFigureFromRoot(entry.first);
+        if (present < 64) out.AddUnique(present);
+    }
+}
+
+struct TIslandWalk {
+    const TChessboard& Board;
+    const TIslandCacheEntry& Island;
+    u8 Avoid;
+    u32 Tried = 0;
+    bool Left = false;
+
+    bool ShouldLeave()
+    {
+        if (++Tried > IslandWalkBudget) Left = true;
+        else if ((Tried & 255) == 0 && ShouldLeaveProbe(Board)) Left = true;
+        return Left;
+    }
+
+    u8 Distance(int sq) const { return (u8)Island.PathResults[sq]; }
+    bool Open(int sq) const { return sq >= 0 && sq < 64 && (i8)Island.SquareClasses[sq] > 0; }
+
+    u8 LastStep(int p, u8* firstStep) const
+    {
+        const int pf = SquareFile(p), pr = SquareRank(p);
+        int best = -1;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = pf + df, r = pr + dr;
+                if ((!df && !dr) || !IsOnBoard(f, r)) continue;
+                const int n = MakeSquare(f, r);
+                if (!Open(n) || n == Avoid) continue;
+                int candidate = n;
+                if (df == 0 || dr == 0) {
+                    int side = -1;
+                    if (df == 0) {
+                        if (pf > 0) side = Open(p - 1) ? p - 1 : (Open(n - 1) ? n - 1 : -1);
+                        if (side < 0 && pf < 7) side = Open(p + 1) ? p + 1 : (Open(n + 1) ? n + 1 : -1);
+                    } else {
+                        if (pr > 0) side = Open(p - 8) ? p - 8 : (Open(n - 8) ? n - 8 : -1);
+                        if (side < 0 && pr < 7) side = Open(p + 8) ? p + 8 : (Open(n + 8) ? n + 8 : -1);
+                    }
+                    if (side < 0) continue;
+                    const bool otherColour = ((SquareFile(side) + SquareRank(side)) & 1) != ((pf + pr) & 1);
+                    if (otherColour && Distance(side) < Distance(n) && side != Avoid) candidate = side;
+                } else {
+                    const int across = MakeSquare(pf, r), along = MakeSquare(f, pr);
+                    if (Open(across)) candidate = across;
+                    else if (Open(along)) candidate = along;
+                    else continue;
+                }
+                if (Distance(candidate) == 255) continue;
+                if (best < 0 || Distance(candidate) < Distance(best)) best = candidate;
+            }
+        if (best < 0) return NoSquare;
+        if (firstStep) *firstStep = (u8)best;
+        return (u8)best;
+    }
+
+    u8 Walk(u16 steps, int p, const TFieldList<64>& visited, u8* firstStep)
+    {
+        if (p < 0 || p >= 64 || ShouldLeave()) return NoSquare;
+        if (steps <= 1) return LastStep(p, firstStep);
+        TFieldList<23> allowed;
+        const bool limited = Island.VisitedSquares.Find((u8)p, allowed);
+        const u8 c = Board.Fields[p];
+        TFieldList<64> seen = visited;
+        seen.AddUnique((u8)p);
+        const int pf = SquareFile(p), pr = SquareRank(p);
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = pf + df, r = pr + dr;
+                if ((!df && !dr) || !IsOnBoard(f, r)) continue;
+                const int n = MakeSquare(f, r);
+                if (limited && !allowed.Contains((u8)n)) continue;
+                if (!Open(n) && !(c == BPAWN && dr == -1 && df != 0 && Island.SquareClasses[n] == 255)) continue;
+                if (seen.Contains((u8)n)) continue;
+                const u8 reached = Walk((u16)(steps - 1), n, seen, nullptr);
+                if (Left) return NoSquare;
+                if (reached != NoSquare) {
+                    if (firstStep) *firstStep = (u8)n;
+                    return reached;
+                }
+            }
+        return NoSquare;
+    }
+};
+
+// Steps 1 to 5 of the path search; `deepening` the second run over the root figures' squares. `walked`
+// (may be null) receives the island the walk went over, also when the cache did not keep it.
+template <int Level>
+TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool deepening, bool store,
+                               TIslandCache::TSnapshot* walked)
+{
+    TIslandPathRecord result{};
+    u8* grid = result.WalkGrid;
+    for (int sq = 0; sq < 64; ++sq) grid[sq] = 255;
+    if (record.SeaSnakeApproachField < 64) grid[record.SeaSnakeApproachField] = 1;
+    if (record.PendulumField2 < 64) grid[record.PendulumField2] = 0;
+    if (record.PendulumField1 < 64) grid[record.PendulumField1] = 0;
+    TFieldList<23> rootFigures;
+    if (deepening) CollectPresentSquaresOfRootFigures(board, rootFigures);
+    std::map<i8, TFieldList<23>> pending;
+    for (int f = 0; f < 8; ++f)
+        for (int r = 0; r < 8; ++r) {
+            const int sq = MakeSquare(f, r);
+            if (rootFigures.Contains((u8)sq)) {
+                grid[sq] = 1;
+                continue;
+            }
+            if (IsRecordSquare(record, sq)) continue;
+            if (ShouldLeaveProbe(board)) {
+                // Left on a stop or skip: no island stored, no square reached.
+                record.SeaSnakeTurnBackField = NoSquare;
+                return result;
+            }
+            TFieldList<23> onward;
+            u8 conditional = 0;
+            const u8 ok = IslandStepSearch<Level>(board, f, r, record, onward, &conditional);
+            grid[sq] = ok;
+            if (ok == 1 && onward.Count > 0) {
+                pending[(i8)sq] = onward;
+                grid[sq] = 0;
+            } else if (ok == 0 && conditional) {
+                grid[sq] = 255;
+            }
+        }
+    const u8 target = record.SeaSnakeApproachField;
+    for (bool released = true; released;) {
+        released = false;
+        for (auto it = pending.begin(); it != pending.end() && !released; ++it) {
+            bool reaches = target >= 64;
+            u8 walk[64];
+            for (int i = 0; i < it->second.Count && !reaches; ++i) {
+                const u8 s = it->second.Fields[i];
+                reaches = FindKingPath(board, (u8)SquareFile(s), (u8)SquareRank(s), (u8)SquareFile(target), (u8)SquareRank(target), grid,
+                                       walk, 0, nullptr, NoKingWalk) != NoKingWalk;
+            }
+            if (!reaches) continue;
+            grid[(u8)it->first] = 1;
+            {
+                TExclusiveSpinLockGuard guard(exits.Lock);
+                exits.Exits[it->first] = it->second;
+            }
+            pending.erase(it);
+            released = true;
+        }
+    }
+    if (ShouldLeaveProbe(board)) {
+        record.SeaSnakeTurnBackField = NoSquare;
+        return result;
+    }
+    // The deepening run's island replaces whatever the key holds; without `store` it is only computed.
+    TIslandCache::TSnapshot island =
+        !store      ? ComputeWhiteKingIsland(board, grid, target, exits)
+        : deepening ? GetWhiteKingIslandRecordForPathSearch(board, grid, record.PendulumField2, record.PendulumField1, target, exits)
+                    : GetWhiteKingIslandRecord(board, grid, record.PendulumField2, record.PendulumField1, target, exits);
+    if (store) {
+        if (TIslandCache::TSnapshot cached = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1)) island = cached;
+    }
+    if (!island) {
+        record.SeaSnakeTurnBackField = NoSquare;
+        return result;
+    }
+    if (walked) *walked = island;
+    // Without an approach square there is no walk to a turning point.
+    if (target >= 64) {
+        record.SeaSnakeTurnBackField = NoSquare;
+        return result;
+    }
+    const int limit = std::min(32, board.PliesLeft / 2 + 1);
+    for (int d = 1; d < limit; ++d) {
+        const TFieldList<64> none{};
+        const u64 start = board.Problem ? ReadSolveClock(*board.Problem) : 0;
+        TIslandWalk walk{board, *island, target};
+        record.SeaSnakeTurnBackField = walk.Walk((u16)d, target, none, nullptr);
+        if (record.SeaSnakeTurnBackField != NoSquare || walk.Left) break;
+        const u64 spent = board.Problem ? ReadSolveClock(*board.Problem) - start : 0;
+        if (d >= SlowIterationDepth && spent >= SlowIterationMilliseconds) break;
+    }
+    return result;
+}
+
+} // namespace
+
+template <int Level>
+u8 IslandStepSearch(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional)
+{
+    TChessboard& b = BlackToMove(board);
+    if (conditional) *conditional = 0;
+    if (b.PliesLeft < 2 || !b.PlyStack) return 0;
+    const int sq = MakeSquare(file, rank);
+    const u8 code = b.Fields[sq];
+    if (code != EMPTY && code != WKING && code != BPAWN && !(sq == record.PendulumField1 && code == record.PendulumFigure)) return 0;
+    const int king = b.WhiteKingSquare();
+    b.Fields[king] = EMPTY;
+    const bool attacked = b.IsFieldAttackedByBlack(file, rank);
+    b.Fields[king] = WKING;
+    if (!attacked) {
+        if constexpr (Level == 0) return IslandStepContinueForPawnCheck(b, file, rank, record, exits, conditional);
+        else return IslandStepContinue<Level>(b, file, rank, record, exits, false, conditional);
+    }
+    if (!conditional || b.BlackPawns == 0 || rank >= 6) return 0;
+    const bool left = IsFreeGuardingPawn(b, file - 1, rank + 1, sq);
+    const bool right = IsFreeGuardingPawn(b, file + 1, rank + 1, sq);
+    if (!left && (file == 7 || !right)) return 0;
+    u8 pawns[2];
+    int count = 0;
+    for (int f : {file - 1, file + 1})
+        if (IsOnBoard(f, rank + 1) && b.Fields[MakeSquare(f, rank + 1)] == BPAWN) pawns[count++] = (u8)MakeSquare(f, rank + 1);
+    {
+        TLiftedPawn first(b, pawns[0]);
+        if (count == 2) {
+            TLiftedPawn second(b, pawns[1]);
+            if (b.IsFieldAttackedByBlack(file, rank)) return 0;
+        } else if (b.IsFieldAttackedByBlack(file, rank)) {
+            return 0;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (b.IsFieldAttackedByBlack(SquareFile(pawns[i]), SquareRank(pawns[i]))) return 0;
+        TFieldList<23> local;
+        u8 flag = 0;
+        if (!IslandStepSearch<Level>(b, SquareFile(pawns[i]), SquareRank(pawns[i]), record, local, &flag)) return 0;
+    }
+    TFieldList<23> local;
+    u8 flag = 0;
+    TLiftedPawn first(b, pawns[0]);
+    if (count == 2) {
+        TLiftedPawn second(b, pawns[1]);
+        *conditional = IslandStepSearch<Level>(b, file, rank, record, local, &flag);
+    } else {
+        *conditional = IslandStepSearch<Level>(b, file, rank, record, local, &flag);
+    }
+    return 0;
+}
+
+template <int Level>
+u8 IslandAnswerTest(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    if (board.PliesLeft < 1) return 0;
+    if constexpr (Level <= 2) {
+        if (HasCappedMate(board, 9, HasMateInThreeWithCandidates)) return 1;
+        if (HasAnsweringCapture<Level>(board, exits, record)) return 1;
+    } else if constexpr (Level == 3) {
+        if (HasCappedMate(board, 9, HasMateInThreeWithCandidates)) return 1;
+    } else {
+        if (HasCappedMate(board, 3, HasMateInTwo)) return 1;
+    }
+    return HasQuietAnswer<Level>(board, reply, exits, record);
+}
+
+// The second run of the path search: the present squares of the root figures open without a step search.
+template <int Level>
+TIslandPathRecord IslandStepDeepening(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store,
+                                      TIslandCache::TSnapshot* walked)
+{
+    if (walked) walked->reset();
+    return SearchIsland<Level>(board, record, exits, true, store, walked);
+}
+
+template <int Level>
+TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store,
+                                   TIslandCache::TSnapshot* walked)
+{
+    static_assert(Level >= 1 && Level <= 3, "the path search has three members");
+    if (walked) walked->reset();
+    TIslandPathRecord result = SearchIsland<Level>(board, record, exits, false, store, walked);
+    if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board))
+        return IslandStepDeepening<Level>(board, record, exits, store, walked);
+    return result;
+}
+
+TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits,
+                                              TIslandCache::TSnapshot* walked)
+{
+    const i8 level = board.PlyStack->SearchState.Data.SeaSnakeOnlyAfterCount;
+    if (level == 0) return IslandPathSearch<3>(board, record, exits, true, walked);
+    if (level < 0 || level == 1) return IslandPathSearch<2>(board, record, exits, true, walked);
+    return IslandPathSearch<1>(board, record, exits, true, walked);
+}
+
+TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 square2)
+{
+    if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
+    if (!board.PlyStack) return nullptr;
+    TKingExitMap exits;
+    TSeaSnakeRecord record = PlyStackRecord(board);
+    TIslandCache::TSnapshot walked;
+    IslandPathSearchForPosition(board, record, exits, &walked);
+    if (record.SeaSnakeTurnBackField == NoSquare) return nullptr;
+    // An island the cache did not keep (no memory for it) serves this caller all the same.
+    if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
+    return walked;
+}
+
+u8 SearchIslandPathRecursive(const TChessboard& board, u16 steps, u8 start, const TIslandCacheEntry& island,
+                             const TFieldList<64>& visited, u8 avoid, u8* firstStep)
+{
+    if (start >= 64 || steps < 1) return NoSquare;
+    TIslandWalk walk{board, island, avoid};
+    return walk.Walk(steps, start, visited, firstStep);
+}
+
+bool PushedBlackPawnThreatensWhitePiece(TChessboard& b);
+u8 CountMobileBlackPawnsExcept(const TChessboard& b, int except);
+
+bool TestBlackRepliesForSeaSnake(TChessboard& board, const TSeaSnakeRecord* record)
+{
+    u8 skipped = NoSquare;
+    if ((board.Heur & SH_SEASNAKE) && board.PlyStack) {
+        skipped = FindRecordFigure(board, PlyStackRecord(board));
+    } else if (record) {
+        skipped = record->PendulumField2;
+        if (skipped >= 64 || !IsBlackFigure(board.Fields[skipped])) skipped = record->PendulumField1;
+    }
+    TMove replies[MaxMovesPerPosition];
+    const u8 n = GenerateBlackReplies(board, replies);
+    for (int i = 0; i < n; ++i) {
+        const TMove m = replies[i];
+        if (m.From == skipped) continue;
+        const bool quietPawnStep = board.Fields[m.From] == BPAWN && board.Fields[m.To] == EMPTY && SquareFile(m.From) == SquareFile(m.To) &&
+                                   m.PromotionType() == 0;
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove made = m;
+        const i8 r = child.MakeBlackMove(&made, false);
+        if (r == 0) continue;
+        if (r < 0) return false;
+        if (quietPawnStep) {
+            bool whiteBelow = false;
+            for (int rank = 0; rank < SquareRank(m.To) && !whiteBelow; ++rank)
+                whiteBelow = IsWhiteFigure(child.Fields[MakeSquare(SquareFile(m.To), rank)]);
+            if (whiteBelow && !PushedBlackPawnThreatensWhitePiece(child)) continue;
+        }
+        if (!HasCappedMate(child, 3, HasMateInTwo)) return false;
+    }
+    return true;
+}
+
+// The black pawn that just moved attacks, or will attack after one more step, a white figure above a pawn's
+// worth, and the white king cannot stop that step in time.
+bool PushedBlackPawnThreatensWhitePiece(TChessboard& b)
+{
+    const int to = b.LastMove.To;
+    if (b.Fields[to] != BPAWN) return false;
+    const int f = SquareFile(to), r = SquareRank(to);
+    auto whiteFigureOn = [&](int file, int rank) { return IsOnBoard(file, rank) && b.Fields[MakeSquare(file, rank)] >= WBISHOP && IsWhiteFigure(b.Fields[MakeSquare(file, rank)]); };
+    if (whiteFigureOn(f - 1, r - 1) || whiteFigureOn(f + 1, r - 1)) return true;
+    if (r <= 1 || b.Fields[MakeSquare(f, r - 1)] != EMPTY) return false;
+    const int front = MakeSquare(f, r - 1);
+    const int d = KingDistance(b.WhiteKingSquare(), front);
+    if (!b.IsFieldAttackedByBlack(f, r - 1) && d <= 2) {
+        if (d < 2) return false;
+        TFieldList<23> common;
+        CollectCommonNeighbourFields((i8)b.WhiteKingSquare(), (i8)front, common);
+        for (int i = 0; i < common.Count; ++i) {
+            u8 attacker = 0;
+            if (FindBlackAttackerOfFieldMarkPinned(b, SquareFile(common.Fields[i]), SquareRank(common.Fields[i]), &attacker)) continue;
+            if (CountMobileBlackPawnsExcept(b, to) != 0) return false;
+            break;
+        }
+    }
+    return whiteFigureOn(f - 1, r - 2) || whiteFigureOn(f + 1, r - 2);
+}
+
+// Black pawns, but the one on `except`, with a step or a capture no pin stops.
+u8 CountMobileBlackPawnsExcept(const TChessboard& b, int except)
+{
+    const bool snake = (b.Heur & SH_SEASNAKE) && b.PlyStack;
+    const TSeaSnakeRecord* record = snake ? &PlyStackRecord(b) : nullptr;
+    u8 count = 0;
+    for (int sq = 8; sq < 64; ++sq) {
+        if (sq == except || b.Fields[sq] != BPAWN) continue;
+        const int f = SquareFile(sq), below = sq - 8;
+        const bool blockedByRecord = record && (below == record->PendulumField2 || below == record->PendulumField1);
+        if (b.Fields[below] == EMPTY && !blockedByRecord && !IsPinnedForCapture(b, false, sq, below)) {
+            ++count;
+            continue;
+        }
+        for (int side : {-1, 1}) {
+            if (!IsOnBoard(f + side, SquareRank(below))) continue;
+            const int target = below + side;
+            if (IsWhiteFigure(b.Fields[target]) && !IsPinnedForCapture(b, false, sq, target)) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+namespace {
+
+// Moves the pendulum figure from one field to the other for the length of a test (the watched list of
+// SH_DONTLETFIGUREUNBLOCK follows it there and back).
+struct TSwungFigure {
+    TChessboard& Board;
+    u8 From, To;
+    bool Moved = false;
+    TSwungFigure(TChessboard& board, u8 from, u8 to) : Board(board), From(from), To(to)
+    {
+        if (From >= 64 || To >= 64 || Board.Fields[To] != EMPTY) return;
+        Board.Fields[To] = Board.Fields[From];
+        Board.Fields[From] = EMPTY;
+        Follow(From, To);
+        Moved = true;
+    }
+    ~TSwungFigure()
+    {
+        if (!Moved) return;
+        Board.Fields[From] = Board.Fields[To];
+        Board.Fields[To] = EMPTY;
+        Follow(To, From);
+    }
+    void Follow(u8 from, u8 to)
+    {
+        if (!(Board.Heur & SH_DONTLETFIGUREUNBLOCK)) return;
+        for (u8& square : Board.DontLetFigureUnblock)
+            if (square == from) square = to;
+    }
+};
+
+} // namespace
+
+u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& record)
+{
+    const u8 code = record.PendulumFigure;
+    u8 figureSquare = NoSquare, otherSquare = NoSquare;
+    if (record.PendulumField2 < 64 && board.Fields[record.PendulumField2] == code) {
+        figureSquare = record.PendulumField2;
+        otherSquare = record.PendulumField1;
+    } else if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == code) {
+        figureSquare = record.PendulumField1;
+        otherSquare = record.PendulumField2;
+    }
+    u8 grid[64];
+    for (int f = 0; f < 8; ++f)
+        for (int r = 0; r < 8; ++r) {
+            const int sq = MakeSquare(f, r);
+            if (ShouldLeaveProbe(board)) return NoSquare;
+            TSeaSnakeRecord copy = record;
+            TFieldList<23> exits;
+            grid[sq] = !board.IsFieldAttackedByBlack(f, r) && IslandStepSearch<1>(board, f, r, copy, exits, nullptr) ? 1 : 0;
+        }
+    if (a < 64) grid[a] = 0;
+    if (b < 64) grid[b] = 0;
+    const int king = board.WhiteKingSquare();
+    u8 taken = NoSquare;
+    for (u8 centre : {a, b}) {
+        if (centre >= 64) continue;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int f = SquareFile(centre) + df, r = SquareRank(centre) + dr;
+                if ((!df && !dr) || !IsOnBoard(f, r)) continue;
+                const int s = MakeSquare(f, r);
+                if (IsWhiteFigure(board.Fields[s]) && s != king) continue;
+                if (ShouldLeaveProbe(board)) return NoSquare;
+                if (board.IsFieldAttackedByBlack(f, r)) {
+                    if (s == otherSquare) continue;
+                    if (figureSquare < 64 && otherSquare < 64) {
+                        TSwungFigure swung(board, figureSquare, otherSquare);
+                        if (board.IsFieldAttackedByBlack(f, r)) continue;
+                    }
+                    const u8 there = board.Fields[s];
+                    if (there == EMPTY || there == WKING || there == BPAWN) {
+                        TSwungFigure swung(board, figureSquare == record.PendulumField2 ? figureSquare : NoSquare, record.PendulumField1);
+                        TFieldList<23> exits;
+                        grid[s] = IslandStepContinue<1>(board, f, r, record, exits, false, nullptr);
+                    }
+                }
+                bool openBeside = false;
+                for (int ef = -1; ef <= 1 && !openBeside; ++ef)
+                    for (int er = -1; er <= 1 && !openBeside; ++er)
+                        openBeside = (ef || er) && IsOnBoard(f + ef, r + er) && grid[MakeSquare(f + ef, r + er)] != 0;
+                if (!openBeside) continue;
+                u8 walk[64];
+                if (FindKingPath(board, (u8)board.WhiteKingFile, (u8)board.WhiteKingRank, (u8)f, (u8)r, grid, walk, 0, nullptr, NoKingWalk) ==
+                    NoKingWalk)
+                    continue;
+                u8 attacker = 0;
+                bool otherAttacker = false;
+                if (record.PendulumField2 < 64) {
+                    const u8 held = board.Fields[record.PendulumField2];
+                    board.Fields[record.PendulumField2] = EMPTY;
+                    otherAttacker = FindBlackAttackerOfFieldMarkPinned(board, SquareFile(centre), SquareRank(centre), &attacker) &&
+                                    (attacker & 63) != s;
+                    board.Fields[record.PendulumField2] = held;
+                }
+                if (otherAttacker) continue;
+                if (taken == NoSquare || KingDistance(s, king) < KingDistance(taken, king)) taken = (u8)s;
+            }
+    }
+    if (taken != NoSquare) return taken;
+    const u8 first = a < 64 && board.Fields[a] != EMPTY ? a : b;
+    if (first < 64 && board.Fields[first] == BKNIGHT) return NoSquare;
+    for (u8 centre : {a, b}) {
+        if (centre >= 64) continue;
+        for (int df = -1; df <= 1; ++df)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const int uf = SquareFile(centre) + df, ur = SquareRank(centre) + dr;
+                if ((!df && !dr) || !IsOnBoard(uf, ur)) continue;
+                const int u = MakeSquare(uf, ur);
+                if (!IsBlackFigure(board.Fields[u]) || KingDistance(u, board.BlackKingSquare()) != 1 || !IsFieldAttackedByWhite(board, uf, ur))
+                    continue;
+                for (int ef = -1; ef <= 1; ++ef)
+                    for (int er = -1; er <= 1; ++er) {
+                        const int vf = uf + ef, vr = ur + er;
+                        if ((!ef && !er) || !IsOnBoard(vf, vr)) continue;
+                        const int v = MakeSquare(vf, vr);
+                        if ((board.Fields[v] != EMPTY && v != king) || board.IsFieldAttackedByBlack(vf, vr)) continue;
+                        u8 walk[64];
+                        if (v == king || FindKingPath(board, (u8)board.WhiteKingFile, (u8)board.WhiteKingRank, (u8)vf, (u8)vr, grid, walk, 0,
+                                                      nullptr, NoKingWalk) != NoKingWalk)
+                            return (u8)v;
+                    }
+            }
+    }
+    return NoSquare;
+}
+
+TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord& record, const TFieldList<23>& listed,
+                                            TKingExitMap& exits, bool store)
+{
+    TIslandPathRecord result{};
+    for (u8& g : result.WalkGrid) g = 254;
+    auto list = [&] {
+        result.ListedSquareCount = (u8)std::min<int>(8, listed.Count);
+        for (int i = 0; i < result.ListedSquareCount; ++i) result.ListedSquares[i] = listed.Fields[i];
+    };
+    list();
+    // Without the figure's second field there is no pendulum to walk round. A search of its own for that
+    // field (`FindSeaSnakeSquareB`, from the first field and two values the caller would hand through) is
+    // not built: what it looks for, and what the two values are, is not known here, so a record without
+    // the second field is rejected (no sea snake is chosen; the search itself loses nothing).
+    if (record.PendulumField1 >= 64) {
+        record.PendulumField2 = NoSquare;
+        return result;
+    }
+    const u8 figureAt = record.PendulumField2;
+    record.SeaSnakeApproachField = FindSeaSnakeTargetSquare(board, record.PendulumField2, record.PendulumField1, record);
+    // A second choice of the approach field when the search finds none (`FindSeaSnakeTargetFallback`, from
+    // the board alone) is not built: which square it would take is not known here, so the record is
+    // rejected, as it is when that choice finds none either.
+    if (record.SeaSnakeApproachField == NoSquare) {
+        record.PendulumField2 = NoSquare;
+        return result;
+    }
+    const u8 target = record.SeaSnakeApproachField;
+    if (KingDistance(target, record.PendulumField2) <= 1) std::swap(record.PendulumField2, record.PendulumField1);
+    if (KingDistance(target, record.PendulumField1) == 1) {
+        u8 takers[32];
+        const u8 n = ListBlackFiguresAttackingFieldWithXRayMarkPinned(board, SquareFile(record.PendulumField1), SquareRank(record.PendulumField1), takers);
+        int others = 0;
+        u8 last = NoSquare;
+        for (int i = 0; i < n; ++i)
+            if ((takers[i] & 63) != target) {
+                ++others;
+                last = takers[i] & 63;
+            }
+        if (others > 1 || (others == 1 && last != figureAt)) {
+            record.PendulumField2 = NoSquare;
+            return result;
+        }
+    }
+    result = IslandPathSearch<1>(board, record, exits, store);
+    list();
+    if (record.SeaSnakeTurnBackField < 64) {
+        // Copied whole into the ply stack's path area: squares past the walk must not be left to chance.
+        u8 walk[64] = {};
+        result.TargetWalkLength = FindKingPath(board, (u8)SquareFile(record.SeaSnakeTurnBackField), (u8)SquareRank(record.SeaSnakeTurnBackField),
+                                               (u8)SquareFile(target), (u8)SquareRank(target), result.WalkGrid, walk, 0, &exits, NoKingWalk);
+        std::copy(walk, walk + 64, result.TargetWalk);
+    }
+    return result;
+}
+
+u8 FinishIslandStepForSeaSnake(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<0>(board, reply, exits, record);
+}
+
+u8 FinishIslandStep(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<1>(board, reply, exits, record);
+}
+
+u8 FinishIslandStepReenteringStepSearch(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<2>(board, reply, exits, record);
+}
+
+u8 FinishIslandStepQuietOnly(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSnakeRecord& record)
+{
+    return IslandAnswerTest<3>(board, reply, exits, record);
+}
+
+u8 HasBlackEscapeFromShortMate(TChessboard& board, TMove previous) { return IslandEscapeTest<0>(board, previous); }
+
+u8 HasBlackEscapeFromMateInTwo(TChessboard& board, TMove previous) { return IslandEscapeTest<3>(board, previous); }
+
+u8 IslandStepSearchForPawnCheck(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional)
+{
+    return IslandStepSearch<0>(board, file, rank, record, exits, conditional);
+}
+
+u8 IslandStepContinueForPawnCheck(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional)
+{
+    return IslandStepContinue<0>(board, file, rank, record, exits, false, conditional);
+}
+
+template u8 IslandStepSearch<0>(TChessboard&, int, int, TSeaSnakeRecord&, TFieldList<23>&, u8*);
+template u8 IslandStepSearch<1>(TChessboard&, int, int, TSeaSnakeRecord&, TFieldList<23>&, u8*);
+template u8 IslandStepSearch<2>(TChessboard&, int, int, TSeaSnakeRecord&, TFieldList<23>&, u8*);
+template u8 IslandStepSearch<3>(TChessboard&, int, int, TSeaSnakeRecord&, TFieldList<23>&, u8*);
+template u8 IslandStepSearch<IslandSeaSnakeLevel>(TChessboard&, int, int, TSeaSnakeRecord&, TFieldList<23>&, u8*);
+template u8 IslandAnswerTest<0>(TChessboard&, TMove, TFieldList<23>*, TSeaSnakeRecord&);
+template u8 IslandAnswerTest<4>(TChessboard&, TMove, TFieldList<23>*, TSeaSnakeRecord&);
+template TIslandPathRecord IslandPathSearch<1>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
+template TIslandPathRecord IslandPathSearch<2>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
+template TIslandPathRecord IslandPathSearch<3>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
+
+void PrepareSeaSnakePendulumData(TChessboard& board)
+{
+    if (!board.PlyStack) return;
+    const TSeaSnakeRecord& record = PlyStackRecord(board);
+    if (record.PendulumField2 >= 64 || record.PendulumField1 >= 64) return;
+    if (GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1)) return;
+    u8 map[64];
+    TSeaSnakeRecord copy = record;
+    for (int f = 0; f < 8; ++f)
+        for (int r = 0; r < 8; ++r) {
+            // Left on a stop or skip: nothing stored.
+            if (ShouldLeaveProbe(board)) return;
+            TFieldList<23> scratch{};
+            map[MakeSquare(f, r)] = !board.IsFieldAttackedByBlack(f, r) && IslandStepSearch<1>(board, f, r, copy, scratch, nullptr) ? 1 : 0;
+        }
+    if (ShouldLeaveProbe(board)) return;
+    const TKingExitMap none;
+    GetWhiteKingIslandRecord(board, map, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, none);
+}

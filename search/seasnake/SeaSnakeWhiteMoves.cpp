@@ -1,0 +1,797 @@
+// White's short move list under SH_SEASNAKE: the king walks its island towards the approach field, the
+// pendulum figure is taken when it may be, and the plan is dropped (all of White's moves, the heuristic
+// cleared) wherever it no longer holds. The list only narrows and orders a heuristic pass; the only
+// answer it ever claims is a mate found by the mate-in-one search, which proves itself within the node.
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/AttacksGeometry.h"
+#include "core/FieldList.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
+#include "problems/ProblemContext.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/seasnake/IslandCacheAccess.h"
+#include "search/seasnake/IslandKingTests.h"
+#include "search/seasnake/IslandPathSearch.h"
+#include "search/probes/OffLineMoves.h"
+#include "search/seasnake/PendulumCaptures.h"
+#include "search/seasnake/SeaSnakeFigureMoves.h"
+#include "search/seasnake/SeaSnakeMoveOrder.h"
+#include "search/seasnake/SeaSnakePawnMoves.h"
+#include "search/boardfacts/SpecialHeuristicServices.h"
+#include "search/shortsearches/FullMoveLists.h"
+#include "search/probes/IterativeDeepening.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/shortsearches/PositionPredicateServices.h"
+#include "search/figuretraps/FigureTrapTests.h"
+#include "search/boardfacts/AttackAndReach.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/probes/BlackEscapeProbes.h"
+#include "search/probes/LineOfPlayTracing.h"
+#include "search/probes/PawnDomination.h"
+#include "search/boardfacts/WhiteCaptures.h"
+
+std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook{nullptr};
+std::atomic<TSeaSnakeRouteAudit> SeaSnakeRouteAuditHook{nullptr};
+
+namespace {
+
+// NodeFlags: the node answered a capture with check by taking the checking figure back, or the king's check
+// after a capture; two plies on the island is computed afresh.
+constexpr u16 NodeFlagSeaSnakeRetreat = 0x2000;
+// PositionFlags: the strict edge rule does not apply for the move pair after such a retreat.
+constexpr u16 PositionFlagStrictEdgeSuspended = 0x8000;
+
+TSeaSnakeMoves DropSeaSnake(TChessboard& b, TMove* out)
+{
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    return {GenerateFullWhiteMoveList(b, out), 0, 0};
+}
+
+// The forcing mate found by the mate-in-one search, as the only move: a mate proved within the node's
+// plies, which is all that may decide it.
+bool FindProvedMate(TChessboard& b, TMove* out)
+{
+    if (b.PliesLeft < 3 || !FindWhiteMateInOneVariant(b)) return false;
+    out[0] = b.PlyStack->SearchState.Data.MateInOneMove;
+    out[0].SortKey = 0;
+    if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
+    return true;
+}
+
+u8 FindPendulumSquare(const TChessboard& b, const TSeaSnakeRecord& r)
+{
+    if (r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == r.PendulumFigure) return r.PendulumField2;
+    if (r.PendulumField1 < 64 && b.Fields[r.PendulumField1] == r.PendulumFigure) return r.PendulumField1;
+    return FindAdjacentFigureOfRecord(b, r);
+}
+
+// Black's last move took the pendulum figure off its two fields: from one of them, or from a square beside
+// the approachable field across one of them.
+bool IsPendulumBreak(const TChessboard& b, const TSeaSnakeRecord& r)
+{
+    const int from = b.LastMove.From, to = b.LastMove.To;
+    if (to > 63 || b.Fields[to] != r.PendulumFigure) return false;
+    if (from == r.PendulumField2 || from == r.PendulumField1) return true;
+    if (r.PendulumField1 > 63 || KingDistance(from, r.PendulumField1) != 1 || KingDistance(to, r.PendulumField1) != 1) return false;
+    const int middle = (from + to) / 2;
+    return middle == r.PendulumField1 || middle == r.PendulumField2;
+}
+
+bool IsWalledKingStep(const TChessboard& b, const TSeaSnakeRecord& r)
+{
+    return b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BKING && r.BlackKingWalled && IsBlackKingWalledByWhitePawns(b);
+}
+
+// The king's next square: towards the approach field from the pendulum's first field, off it onto the
+// free first field, otherwise the next step of the island walk.
+u8 NextKingSquare(const TChessboard& b, const TSeaSnakeRecord& r, const TIslandCacheEntry& island)
+{
+    const int king = b.WhiteKingSquare();
+    if (king == r.PendulumField1) return r.SeaSnakeApproachField;
+    if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) return r.PendulumField1;
+    return island.FirstSteps[king];
+}
+
+bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && code != BKING && code != BPAWN; }
+
+// The moves besides the king's walk: after a black pawn move the repeatable checking captures of pawns, the
+// captures of a black figure that has just broken out, and, with
+// time for them, the moves of the pattern's white figures that keep what they hold; each move once.
+u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
+{
+    TMove extra[MaxMovesPerPosition];
+    u8 k = 0;
+    // After a black pawn move a checking capture of a pawn that Black can only answer by stepping to and fro.
+    if (b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BPAWN) k = AppendCheckingCapturesOfBlackPawns(b, k, extra);
+    if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, k);
+    if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
+    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
+        bool listed = false;
+        for (int j = 0; j < n && !listed; ++j)
+            listed = out[j].From == extra[i].From && out[j].To == extra[i].To && out[j].Promotion == extra[i].Promotion;
+        if (!listed) out[n++] = extra[i];
+    }
+    return n;
+}
+
+bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.Promotion == b.Promotion; }
+
+u8 AppendUnique(TMove* out, u8 n, const TMove* extra, u8 k)
+{
+    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
+        bool listed = false;
+        for (int j = 0; j < n && !listed; ++j) listed = IsSameMove(out[j], extra[i]);
+        if (!listed) out[n++] = extra[i];
+    }
+    return n;
+}
+
+// The pawn captures and pushes that the plan keeps for later: appended behind the king's walk.
+// Eight pawns give at most seven moves each, and the king eight more.
+constexpr int PawnMoveCapacity = 80;
+
+struct TKeptPawnMoves {
+    TMove Captures[PawnMoveCapacity];
+    u8 CaptureCount = 0;
+    TMove Pushes[PawnMoveCapacity];
+    u8 PushCount = 0;
+};
+
+// The result of the pawn steps: a list to return, or nothing yet (the walk goes on).
+struct TPawnStep {
+    bool Done = false;
+    TSeaSnakeMoves Moves{0, 0, 0};
+};
+
+TPawnStep Return(u8 n, u8 decided) { return TPawnStep{true, {n, decided, 0}}; }
+
+bool IsPawnMoveFree(const TChessboard& b, int from, int to) { return !IsMoveBlockedByPin(b, from, b.WhiteKingSquare(), to, true); }
+
+// The white pawns that may capture: those standing where the pattern's capturing pawns stood at the root
+// (or where those pawns went), and those beside a black pawn that has just arrived.
+TCapturePawns CollectCapturePawns(const TChessboard& b)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    TCapturePawns pawns;
+    for (int i = 0; i < s.SeaSnakeFieldsB.Count; ++i) {
+        const u8 root = s.SeaSnakeFieldsB.Fields[i];
+        const u8 now = b.Fields[root] == WPAWN ? root : b.TraceFigureFromRoot(root);
+        if (now < 64 && b.Fields[now] == WPAWN) pawns.AddUnique(now);
+    }
+    const int t = b.LastMove.To;
+    if (b.Parent && t < 64 && b.Fields[t] == BPAWN && SquareRank(t) > 0) {
+        for (int df : {-1, 1}) {
+            const int f = SquareFile(t) + df, r = SquareRank(t) - 1;
+            if (IsOnBoard(f, r) && b.Fields[MakeSquare(f, r)] == WPAWN && !pawns.Contains((u8)MakeSquare(f, r))) AddSeaSnakeCapturePawn(b, pawns, f, r);
+        }
+    }
+    return pawns;
+}
+
+bool IsEnPassantTarget(const TChessboard& b, int r, int tf)
+{
+    const TMove& last = b.LastMove;
+    return r == 4 && b.Parent && last.To == MakeSquare(tf, 4) && last.From == MakeSquare(tf, 6) && b.Fields[last.To] == BPAWN;
+}
+
+// A black figure that has just stepped in front of the pawn beside its king: the pawn takes it when no
+// other black figure covers the square and White still does with the pawn gone.
+bool IsJustArrivedFigureCapture(TChessboard& b, int from, int to)
+{
+    if (!b.Parent || b.LastMove.To != to || !IsBlackFigure(b.Fields[to]) || b.Fields[to] == BPAWN || b.Fields[to] == BKING) return false;
+    const int bk = b.BlackKingSquare();
+    if (std::abs(SquareFile(bk) - SquareFile(to)) != 1 || SquareRank(bk) != SquareRank(from) + 2) return false;
+    TRemovedFigure lifted(&b, (u8)from);
+    return !b.IsFieldAttackedByBlackExceptKing(SquareFile(to), SquareRank(to)) && b.IsFieldAttackedByWhiteByScan(SquareFile(to), SquareRank(to));
+}
+
+struct TCaptureScan {
+    u8 Count = 0;
+    bool Keep = true;
+    u8 Special = 0;
+    // A search with the plan set aside proved the node won when the capture of a just-arrived figure was met.
+    bool Decided = false;
+    TMove Capture{};
+};
+
+// Runs `search` under the heuristics `heur` for its time (the parameters recomputed), then puts the board's
+// own back: true on a mate it proved.
+template <class TSearch>
+bool IsMatedUnderHeuristics(TChessboard& b, u32 heur, TSearch search)
+{
+    const u32 own = b.Heur;
+    const auto params = b.HeurParams;
+    b.Heur = heur;
+    b.HeurParams = ComputeHeurParams(b);
+    const bool mated = search(b);
+    b.Heur = own;
+    b.HeurParams = params;
+    return mated;
+}
+
+// The same with the plan dropped (SH_SEASNAKE off).
+template <class TSearch>
+bool IsMatedWithPlanSetAside(TChessboard& b, TSearch search)
+{
+    return IsMatedUnderHeuristics(b, b.Heur & ~(u32)SH_SEASNAKE, search);
+}
+
+// A deepening search of nine plies with the plan dropped for its time: true on a mate it proved.
+bool IsMatedInNinePliesWithoutPlan(TChessboard& b)
+{
+    return IsMatedWithPlanSetAside(b, [](TChessboard& c) { return DeepeningSearch<9>(c); });
+}
+
+void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, const u8* island, TMove* out, TCaptureScan& scan)
+{
+    const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    for (int i = 0; i < pawns.Count; ++i) {
+        const int sq = pawns.Fields[i], f = SquareFile(sq), r = SquareRank(sq);
+        if (r >= 7) continue;
+        for (int df : {-1, 1}) {
+            const int tf = f + df;
+            if (tf < 0 || tf > 7) continue;
+            const int to = MakeSquare(tf, r + 1);
+            const u8 code = b.Fields[to];
+            if (code == BPAWN || (code == EMPTY && IsEnPassantTarget(b, r, tf))) {
+                if (!IsPawnMoveFree(b, sq, to)) continue;
+                const i8 c = ClassifySeaSnakePawnCapture(b, f, r, tf, r + 1);
+                u8 seen = 0;
+                if (c == 0 || IsPawnMoveRefutedByPendulumCheck(b, f, r, tf, r + 1, pendulum, seen, island, rec.PendulumField1)) continue;
+                out[scan.Count++] = TMove{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+                if (seen != 1) scan.Keep = false;
+                if (c < 0) ++scan.Special;
+            } else if (IsPawnMoveFree(b, sq, to) && IsJustArrivedFigureCapture(b, sq, to)) {
+                const TMove capture{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+                if (IsMatedInNinePliesWithoutPlan(b)) {
+                    scan.Decided = true;
+                    scan.Capture = capture;
+                    return;
+                }
+                if (ShouldLeaveProbe(b)) return;
+                out[scan.Count++] = capture;
+            }
+        }
+    }
+}
+
+// The king's moves behind the pawn moves: all of them, or only its captures.
+u8 AppendKingMoves(const TChessboard& b, TMove* out, u8 n, bool capturesOnly)
+{
+    TMove king[16];
+    u8 k = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), king);
+    if (capturesOnly) {
+        u8 m = 0;
+        for (int i = 0; i < k; ++i)
+            if (IsBlackFigure(b.Fields[king[i].To])) king[m++] = king[i];
+        k = m;
+    }
+    return AppendUnique(out, n, king, k);
+}
+
+// Black's last move took a white bishop, rook, queen or knight.
+bool HasBlackTakenWhiteOfficer(const TChessboard& b)
+{
+    if (!b.Parent || b.LastMove.To > 63) return false;
+    const u8 taken = b.Parent->Fields[b.LastMove.To];
+    return IsWhiteFigure(taken) && taken != WKING && taken != WPAWN;
+}
+
+// The island of the position: looked up, or, once Black has taken a white officer (the king's walk may have
+// changed with it), computed by the pattern's path search when the cache has none.
+TIslandCache::TSnapshot PositionIsland(TChessboard& b)
+{
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    return HasBlackTakenWhiteOfficer(b) ? QueryWhiteKingIsland(b, r.PendulumField2, r.PendulumField1)
+                                        : GetWhiteKingIsland(b, r.PendulumField2, r.PendulumField1);
+}
+
+// The pendulum figure's captures when no pawn may take: king captures only onto the island.
+TPawnStep TakePendulumInstead(TChessboard& b, TMove* out)
+{
+    const u8 n = ListPendulumCaptures(b, out);
+    if (n == 0) return {};
+    const TIslandCache::TSnapshot j = PositionIsland(b);
+    u8 kept = n;
+    if (j) {
+        kept = 0;
+        for (int i = 0; i < n; ++i)
+            if (b.Fields[out[i].From] != WKING || j->SquareClasses[out[i].To] != 0) out[kept++] = out[i];
+    }
+    if (kept == 0) return {};
+    if (FindProvedMate(b, out)) return Return(1, 1);
+    return Return(kept, 0);
+}
+
+// A push goes at once when a black pawn can take the pushed pawn where no free white pawn retakes and
+// White's other figures are free to answer.
+bool IsPushUrgent(const TChessboard& b, const TMove& m)
+{
+    const int f = SquareFile(m.From), r = SquareRank(m.From);
+    if (r >= 6 || b.BlackPawns == 0) return false;
+    for (int df : {-1, 1}) {
+        const int bf = f + df;
+        if (!IsOnBoard(bf, r + 1) || b.Fields[MakeSquare(bf, r + 1)] != BPAWN) continue;
+        if (IsMoveBlockedByPin(b, MakeSquare(bf, r + 1), b.BlackKingSquare(), m.From, false)) continue;
+        if (!IsFieldAttackedByFreeWhitePawn(b, f, r) && AreOtherWhiteFiguresFree(b, f, r)) return true;
+    }
+    return false;
+}
+
+// Steps of the pawns: captures that the plan allows (with the king's moves behind them when the plan
+// holds), else the pendulum figure's capture, else pushes; moves not wanted now are kept in `kept`.
+TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& kept)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const TSeaSnakeRecord& rec = s.SeaSnakeRecord;
+    // In check the pawns' list would hold moves that leave the king in check and nothing else: the plan's
+    // answer to a check is the pendulum capture or all of White's moves, below.
+    if (s.SeaSnakeFieldsB.Count == 0 || b.WhiteKingChecker >= 0) return {};
+    const TCapturePawns pawns = CollectCapturePawns(b);
+    const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
+    const u8* map = island ? island->SquareClasses : nullptr;
+    TCaptureScan scan;
+    ScanPawnCaptures(b, pawns, pendulum, map, out, scan);
+    if (scan.Decided) {
+        out[0] = scan.Capture;
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+        return Return(1, 1);
+    }
+    if (ShouldLeaveProbe(b)) return TPawnStep{true, {0, 0, 1}};
+    if (scan.Count > 0) {
+        if (FindProvedMate(b, out)) return Return(1, 1);
+        u8 n = scan.Count;
+        if (n > 1) OrderSeaSnakePawnCaptures(b, out, n);
+        if (scan.Keep || scan.Special > 0) {
+            TMove pushes[PawnMoveCapacity];
+            const u8 p = ListSeaSnakePawnPushes(b, pawns, pendulum, pushes, map, rec.PendulumField1);
+            n = AppendUnique(out, n, pushes, p);
+            n = AppendKingMoves(b, out, n, false);
+        }
+        if (n > scan.Special) {
+            if (!scan.Keep && scan.Special == 0) n = AppendKingMoves(b, out, n, true);
+            return Return(n, 0);
+        }
+        kept.CaptureCount = std::min<u8>(n, PawnMoveCapacity);
+        std::copy(out, out + kept.CaptureCount, kept.Captures);
+    } else {
+        const TPawnStep pendulumStep = TakePendulumInstead(b, out);
+        if (pendulumStep.Done) return pendulumStep;
+    }
+    const u8 n = ListSeaSnakePawnPushes(b, pawns, pendulum, out, map, rec.PendulumField1);
+    if (ShouldLeaveProbe(b)) return TPawnStep{true, {0, 0, 1}};
+    if (n == 0) return {};
+    if (FindProvedMate(b, out)) return Return(1, 1);
+    for (int i = 0; i < n; ++i)
+        if (IsPushUrgent(b, out[i])) return Return(n, 0);
+    kept.PushCount = std::min<u8>(n, PawnMoveCapacity);
+    std::copy(out, out + kept.PushCount, kept.Pushes);
+    return {};
+}
+
+// A kept push joins the king's walk when it runs into a black pawn, or when the pawn can run to its
+// last rank in the plies left over squares that no black figure takes and that White covers beside the
+// black king.
+bool IsKeptPushWorthwhile(const TChessboard& b, const TMove& m)
+{
+    const int f = SquareFile(m.To);
+    for (int r = SquareRank(m.To) + 1; r <= 6; ++r) {
+        const u8 code = b.Fields[MakeSquare(f, r)];
+        if (code == EMPTY) continue;
+        if (code == BPAWN) return true;
+        break;
+    }
+    const int start = SquareRank(m.From) + 1;
+    if (7 - start > (b.PliesLeft + 1) / 2) return false;
+    const int bk = b.BlackKingSquare();
+    for (int r = start; r <= 7; ++r) {
+        const int sq = MakeSquare(f, r);
+        u8 who = 0;
+        if (sq != m.To && b.Fields[sq] != EMPTY) return false;
+        if (b.FindBlackAttackerOfFieldExceptKing(f, r, &who)) return false;
+        if (KingDistance(sq, bk) == 1 && !b.FindWhiteAttackerOfField(f, r, &who)) return false;
+    }
+    return true;
+}
+
+// Every kept push joins when a white pawn stands on the king's way (the pawn must make room).
+u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
+{
+    n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+    for (int i = 0; i < kept.PushCount; ++i)
+        if (pawnOnPath || IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
+    return n;
+}
+
+// The king stands on the approach field with the pendulum figure on its far field, out of reach.
+bool ArePushesFirst(const TChessboard& b, u8 pendulum)
+{
+    const TSeaSnakeRecord& rec = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int king = b.WhiteKingSquare();
+    return king == rec.SeaSnakeApproachField && pendulum < 64 && pendulum == rec.PendulumField2 && KingDistance(king, pendulum) > 1;
+}
+
+// There, or when the king has to lose a move, the kept pushes go first: when there are any, the king stands
+// on its island and the figure cannot reach it.
+bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
+{
+    const int king = b.WhiteKingSquare();
+    if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || (i8)island[king] <= 0) return false;
+    return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
+}
+
+// The king's target: the approach field, or, when it has to lose a move, the turn-back field; from beside
+// the approach field a far turn-back field gives way to the first island square of the box around the king
+// and the approach field (widened by a square where the two share a file or a rank).
+u8 ChooseKingTarget(const TSeaSnakeRecord& r, int king, u8 turnBack, const u8* island)
+{
+    const u8 approach = r.SeaSnakeApproachField;
+    if (!turnBack || approach > 63) return approach;
+    const u8 target = r.SeaSnakeTurnBackField < 64 ? r.SeaSnakeTurnBackField : approach;
+    if (KingDistance(target, approach) <= 1 || KingDistance(king, approach) != 1) return target;
+    int f0 = std::min(SquareFile(king), SquareFile(approach)), f1 = std::max(SquareFile(king), SquareFile(approach));
+    int r0 = std::min(SquareRank(king), SquareRank(approach)), r1 = std::max(SquareRank(king), SquareRank(approach));
+    if (f0 == f1) {
+        f0 = std::max(0, f0 - 1);
+        f1 = std::min(7, f1 + 1);
+    }
+    if (r0 == r1) {
+        r0 = std::max(0, r0 - 1);
+        r1 = std::min(7, r1 + 1);
+    }
+    for (int f = f0; f <= f1; ++f)
+        for (int rank = r0; rank <= r1; ++rank) {
+            const int sq = MakeSquare(f, rank);
+            if (sq != king && sq != approach && (i8)island[sq] > 0) return (u8)sq;
+        }
+    return target;
+}
+
+// The white king is in check below the root where this position has no island of its own. When the check
+// came inside the island of the position before Black's move, the king's answers after which the
+// quicker-mate analysis proves every reply mated are the list, ordered towards the target of the move
+// before; without such an answer the plan is dropped and every move searched. False (nothing written) when
+// the check came outside that island: the node is then one without an island like any other.
+bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const TSeaSnakeRecord& r = s.SeaSnakeRecord;
+    TIslandKey key;
+    if (!b.Parent || !MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
+    const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
+    const int king = b.WhiteKingSquare();
+    if (!before || before->SquareClasses[king] == 0) return false;
+    if (b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY) b.NodeFlags |= NodeFlagSeaSnakeRetreat;
+    const u8 n = FindSeaSnakeCheckEvasionMoves(b, out);
+    if (ShouldLeaveProbe(b)) {
+        answer = {0, 0, 1};
+        return true;
+    }
+    if (n == 0) {
+        answer = DropSeaSnake(b, out);
+        return true;
+    }
+    answer = {n, 0, 0};
+    if (b.PliesLeft < 14) return true;
+    u8 target = s.SeaSnakeKingTargets[(b.PliesLeft + 2) / 2];
+    if (target > 63 || target == king) target = r.SeaSnakeApproachField;
+    OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, r.SeaSnakeApproachField, NoSquare, before->SquareClasses);
+    return true;
+}
+
+// Black has just promoted: the plan goes on only with a mate, or with the king taking the new figure when
+// it stands beside it undefended; otherwise the node has no move of the plan.
+TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
+{
+    if (FindProvedMate(b, out)) return {1, 1, 0};
+    const int square = b.LastMove.To;
+    if (square < 64 && KingDistance(b.WhiteKingSquare(), square) == 1 && !b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))) {
+        TMove take{(u8)b.WhiteKingSquare(), (u8)square, 0, 0};
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove made = take;
+        if (child.MakeWhiteMove(&made)) {
+            out[0] = take;
+            return {1, 0, 0};
+        }
+    }
+    return {0, 0, 0};
+}
+
+// Where the unit that stood on `rootSquare` at the search root stands now (after a look-ahead the line
+// starts with the moves before the pattern, which the trace leaves out); 255 once it was taken.
+u8 PresentSquareOfRootFigure(const TChessboard& b, u8 rootSquare)
+{
+    const bool lookAhead = !b.Problem->SeaSnakeOnlyAfterMoves.empty();
+    return lookAhead ? TraceRootFigureSquare(b, rootSquare) : b.TraceFigureFromRoot(rootSquare);
+}
+
+// The king's island may have changed since the move before: Black moved a pawn off the pendulum fields,
+// White's last move was a pawn move or took a black pawn, the plan was not in force two plies up, or White
+// moved a figure whose duties the pattern keeps.
+bool ShouldRefreshIsland(const TChessboard& b)
+{
+    if (!b.Parent) return false;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int to = b.LastMove.To;
+    if (to < 64 && b.Fields[to] == BPAWN && to != r.PendulumField1 && to != r.PendulumField2) return true;
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent->Parent;
+    if (!grand) return false;
+    if (grand->NodeFlags & NodeFlagSeaSnakeRetreat) return true;
+    const int whiteTo = parent->LastMove.To;
+    if (whiteTo > 63 || parent->LastMove.From == whiteTo) return false;
+    if (!(grand->Heur & SH_SEASNAKE) || parent->Fields[whiteTo] == WPAWN || grand->Fields[whiteTo] == BPAWN) return true;
+    for (const auto& entry : b.Problem->SeaSnakeFigureMap)
+        if (PresentSquareOfRootFigure(b, entry.first) == whiteTo) return true;
+    return false;
+}
+
+// The island of the position computed afresh by the path search the pattern chose, and stored where the
+// cache has room; returned either way (null when the search found none).
+TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
+{
+    TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    TKingExitMap exits;
+    TIslandCache::TSnapshot walked;
+    IslandPathSearchForPosition(b, record, exits, &walked);
+    return walked;
+}
+
+// White's figure took with check, and the black king stepped aside without taking it back: the figure
+// returns to where it came from (the plan goes on from there), when that is a legal move. The return
+// suspends the strict edge rule for the next move pair.
+bool FindRetreatAfterCheckingCapture(TChessboard& b, TMove& retreat)
+{
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent ? parent->Parent : nullptr;
+    if (!grand || !(grand->Heur & SH_SEASNAKE)) return false;
+    const TMove white = parent->LastMove;
+    const int q = white.To;
+    if (q > 63 || white.From > 63 || white.From == q) return false;
+    if (b.Fields[q] == WKING || b.Fields[q] == WPAWN || !IsWhiteFigure(b.Fields[q])) return false;
+    if (parent->BlackKingChecker < 0 || grand->Fields[q] == EMPTY) return false;
+    const TMove& black = b.LastMove;
+    if (black.To > 63 || black.To == q || b.Fields[black.To] != BKING) return false;
+    retreat = TMove{(u8)q, white.From, 0, 1};
+    TChessboard& child = CopyIntoChildSlot(b);
+    TMove made = retreat;
+    return child.MakeWhiteMove(&made) != 0;
+}
+
+// A black pawn that has just stepped onto a pendulum field, or next to the king that has just stepped onto
+// the first field, leaves the island of two plies up in force when this position has none of its own. The
+// cache is only read: growing the entry of the board two plies up would overwrite the boards of the line.
+TIslandCache::TSnapshot GrandparentIsland(const TChessboard& b)
+{
+    const TChessboard* parent = b.Parent;
+    const TChessboard* grand = parent ? parent->Parent : nullptr;
+    if (!grand || b.PliesLeft >= b.RootPliesLeft) return nullptr;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const int to = b.LastMove.To;
+    if (to > 63 || b.Fields[to] != BPAWN) return nullptr;
+    const bool ontoPendulumField = to == r.PendulumField1 || to == r.PendulumField2;
+    const bool kingOnFirstField = b.WhiteKingSquare() == r.PendulumField1 && parent->LastMove.To == r.PendulumField1;
+    if (!ontoPendulumField && !kingOnFirstField) return nullptr;
+    TIslandKey key;
+    if (!MakeKey(*grand, r.PendulumField2, r.PendulumField1, key)) return nullptr;
+    return b.Problem->IslandCache.Find(key);
+}
+
+struct TBishopManoeuvre {
+    bool Left = false;
+    bool Decided = false;
+    bool HasMove = false;
+    TMove Move{};
+};
+
+// A search with the plan dropped for its time (the quicker-mate analysis with few plies left, else a
+// deepening search of 13 plies): true on a mate it proved within the node's plies.
+bool IsMatedWithoutPlan(TChessboard& b)
+{
+    return IsMatedWithPlanSetAside(b, [](TChessboard& c) {
+        return c.PliesLeft < 13 ? FindQuickerMateWithAdditionalMoves(c) : DeepeningSearch<13>(c);
+    });
+}
+
+// The pendulum figure has left its fields: the quicker-mate analysis with the plan and the edge rule set
+// aside and the black king held surrounded for its time; true on a mate it proved within the node's plies.
+bool IsQuickerMateAfterBreak(TChessboard& b)
+{
+    const u32 heur = (b.Heur & ~(u32)(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | (u32)SH_ASSERTBLACKKINGSURROUNDED;
+    return IsMatedUnderHeuristics(b, heur, [](TChessboard& c) { return FindQuickerMateWithAdditionalMoves(c); });
+}
+
+// The white king walks past a pinned black rook along the walk the analysis kept: when the next step of the
+// walk puts a figure on a square free of White, a bishop that may go there is the move (the rook stays
+// pinned); near the walk's end a search with the plan dropped may decide the node at once.
+TBishopManoeuvre RunBishopManoeuvre(TChessboard& b)
+{
+    TBishopManoeuvre result;
+    const TSeaSnakeRecord& r = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const std::vector<std::array<u8, 25>>& steps = b.PlyStack->SearchState.Records;
+    if (r.PinnedRookField > 63 || b.Fields[r.PinnedRookField] != BROOK || b.WhiteKingChecker >= 0) return result;
+    const int king = b.WhiteKingSquare();
+    size_t i = 0;
+    while (i < steps.size() && steps[i][0] != king) ++i;
+    if (i == steps.size()) return result;
+    if (i + 1 < steps.size() && steps[i + 1][24] == 1 && steps[i + 1][1] < 64 && !IsWhiteFigure(b.Fields[steps[i + 1][1]])) {
+        const u8 square = steps[i + 1][1];
+        TMove moves[32];
+        const u8 n = CollectWhiteFigureLegalTargets(b, square, moves);
+        for (int k = 0; k < n && !result.HasMove; ++k)
+            if (b.Fields[moves[k].From] == WBISHOP && !IsMoveBlockedByPin(b, moves[k].From, king, moves[k].To, true)) {
+                result.Move = moves[k];
+                result.HasMove = true;
+            }
+    }
+    // A decision without a move names no key: at the search root the list goes on instead.
+    if (i > 0 && steps.size() <= i + 3 && b.PliesLeft < b.RootPliesLeft) {
+        if (IsMatedWithoutPlan(b)) {
+            if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
+                hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+            result.Decided = true;
+            return result;
+        }
+        if (ShouldLeaveProbe(b)) result.Left = true;
+    }
+    return result;
+}
+
+// The empty squares the black pawns of the 2nd to 7th ranks could still step over, each down its file.
+int CountBlackPawnRunSquares(const TChessboard& b)
+{
+    int k = 0;
+    for (int sq = 8; sq < 56; ++sq) {
+        if (b.Fields[sq] != BPAWN) continue;
+        for (int below = sq - 8; below >= 0 && b.Fields[below] == EMPTY; below -= 8) ++k;
+    }
+    return k;
+}
+
+// The position has lost its island (a black move changed what the king may walk on): the plan is dropped.
+// With time left a deepening search decides the node, longer the more room Black's pawns have to spend
+// tempi (unless a black figure can wait as well): a mate it proves within the node's plies decides it, and
+// without one the node has no move of the plan left to search. A stop or skip meanwhile leaves as on any stop.
+TSeaSnakeMoves SearchWithoutIsland(TChessboard& b, TMove* out)
+{
+    b.Heur &= ~SH_SEASNAKE;
+    b.HeurParams = ComputeHeurParams(b);
+    if (b.PliesLeft <= 13) return {GenerateFullWhiteMoveList(b, out), 0, 0};
+    const int k = CountBlackPawnRunSquares(b);
+    bool mated;
+    if (k < 6 || HasBlackFigureMoveAvoidingMateInOne(b)) mated = DeepeningSearch<13>(b);
+    else if (k == 6) mated = DeepeningSearch<15>(b);
+    else if (k == 7) mated = DeepeningSearch<17>(b);
+    else mated = DeepeningSearch<19>(b);
+    if (!mated && ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (mated) {
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+        return {0, 1, 0};
+    }
+    return {0, 0, 0};
+}
+
+} // namespace
+
+TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove* out)
+{
+    (void)scratch;
+    if (!b.PlyStack || !b.Problem) return DropSeaSnake(b, out);
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const TSeaSnakeRecord& r = s.SeaSnakeRecord;
+    if (!r.HasPattern() || b.PliesLeft <= 2 * s.SeaSnakeOnlyAfterCount + 5) return DropSeaSnake(b, out);
+    b.NodeFlags &= (u16)~NodeFlagSeaSnakeRetreat;
+    // The move pair after a retreat is over: the strict edge rule holds again.
+    if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
+        b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
+        b.HeurParams = ComputeHeurParams(b);
+    }
+    const u8 pendulum = FindPendulumSquare(b, r);
+    if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
+        if (FindProvedMate(b, out)) return {1, 1, 0};
+        // Below the root a figure that has somewhere to go may still be outrun: the quicker-mate analysis
+        // decides the node on a mate it proves (a decision names no first move, so the root lists on).
+        if (r.FigureHasExits && b.PliesLeft < b.RootPliesLeft && IsQuickerMateAfterBreak(b)) {
+            if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
+                hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+            return {0, 1, 0};
+        }
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
+        const u8 n = FindSeaSnakeBreakMoves(b, out);
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
+        if (n > 0) return {n, 0, 0};
+        // No quick win: the escaped figure is taken, or (when it cannot be) every move is searched.
+        b.Heur &= ~SH_SEASNAKE;
+        b.HeurParams = ComputeHeurParams(b);
+        const u8 takes = CollectWhiteLegalMovesToField(b, b.LastMove.To, out);
+        if (takes > 0) return {takes, 0, 0};
+        return DropSeaSnake(b, out);
+    }
+    // The walled king's list once went through the move preparation and took its value for a mate; that
+    // value is a guess, so the node searches all of White's moves instead.
+    if (IsWalledKingStep(b, r)) return DropSeaSnake(b, out);
+    if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
+    TKeptPawnMoves kept;
+    const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
+    if (pawnStep.Done) return pawnStep.Moves;
+    if (pendulum < 64 && (b.WhiteKingChecker < 0 || b.WhiteKingChecker == pendulum)) {
+        const u8 listed = ListPendulumCaptures(b, out);
+        // The king takes the figure only where the sea snake's own step search lets it stand.
+        const int king = b.WhiteKingSquare();
+        u8 n = 0;
+        for (int i = 0; i < listed; ++i) {
+            const TMove m = out[i];
+            if (m.From == king) {
+                TSeaSnakeRecord record = r;
+                TFieldList<23> onward;
+                u8 conditional = 0;
+                if (!IslandStepSearch<IslandSeaSnakeLevel>(b, SquareFile(m.To), SquareRank(m.To), record, onward, &conditional)) continue;
+            }
+            out[n++] = m;
+        }
+        if (ShouldLeaveProbe(b)) return {0, 0, 1};
+        if (n > 0) return {n, 0, 0};
+    }
+    TMove retreat;
+    if (FindRetreatAfterCheckingCapture(b, retreat)) {
+        out[0] = retreat;
+        b.NodeFlags |= NodeFlagSeaSnakeRetreat;
+        if ((b.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeStrict) {
+            b.PositionFlags |= PositionFlagStrictEdgeSuspended;
+            b.HeurParams = ComputeHeurParams(b);
+        }
+        return {1, 0, 0};
+    }
+    const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
+    if (manoeuvre.Left) return {0, 0, 1};
+    if (manoeuvre.Decided) return {0, 1, 0};
+    if (manoeuvre.HasMove) {
+        out[0] = manoeuvre.Move;
+        return {1, 0, 0};
+    }
+    TIslandCache::TSnapshot refreshed;
+    if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
+    TIslandCache::TSnapshot island = PositionIsland(b);
+    // An island the cache did not keep (no memory for it) serves this node all the same.
+    if (!island) island = refreshed;
+    if (!island) island = GrandparentIsland(b);
+    if (!island) {
+        if (!b.Parent || b.PliesLeft >= b.RootPliesLeft) return DropSeaSnake(b, out);
+        TSeaSnakeMoves answer{0, 0, 0};
+        if (b.WhiteKingChecker >= 0 && AnswerCheckOffIsland(b, out, answer)) return answer;
+        return SearchWithoutIsland(b, out);
+    }
+    // With its island the checked king goes on with the plan's own list: its king moves answer the check.
+    // A stop or a skip met here leaves the node as on any stop: no list, and nothing read into its absence.
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    const int king = b.WhiteKingSquare();
+    u8 pawnOnPath = 0;
+    u8 next = NextKingSquare(b, r, *island);
+    const u8 turnBack = FindWhiteKingRouteOnIsland(b, island.get(), (i8)(pendulum < 64 ? pendulum : -1), pawnOnPath, &next);
+    if (const TSeaSnakeRouteAudit hook = SeaSnakeRouteAuditHook.load(std::memory_order_acquire)) hook(b, turnBack, next);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (king == r.PendulumField1) next = r.SeaSnakeApproachField;
+    else if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) next = r.PendulumField1;
+    const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
+    s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
+    if ((turnBack || ArePushesFirst(b, pendulum)) && IsPushFirstPosition(b, pendulum, island->SquareClasses, kept)) {
+        u8 n = std::min<u8>(kept.PushCount, 16);
+        std::copy(kept.Pushes, kept.Pushes + n, out);
+        n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+        return {n, 0, 0};
+    }
+    u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
+    n = AppendFigureMoves(b, out, n);
+    n = AppendKeptMoves(b, out, n, kept, pawnOnPath != 0);
+    if (ShouldLeaveProbe(b)) return {0, 0, 1};
+    if (n == 0) return DropSeaSnake(b, out);
+    const u8 approach = r.SeaSnakeApproachField;
+    // With the first field free of Black once the figure is gone, the king may go round it over a black
+    // pawn: the twin weighs that detour.
+    if (IsPendulumField1Unguarded(b)) OrderSeaSnakeWhiteMovesByIsland(b, n, out, target, approach, next, island->SquareClasses);
+    else OrderSeaSnakeWhiteMoves(b, n, out, target, approach, next, island->SquareClasses);
+    return {n, 0, 0};
+}
