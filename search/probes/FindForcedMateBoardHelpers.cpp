@@ -1,7 +1,7 @@
 #include "search/probes/FindForcedMateBoardHelpers.h"
 
 #include "core/PlyStack.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/FFMCandidateGenerators.h"

@@ -3,7 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/SolveDriverHelpers.h"
 #include "search/probes/UnblockList.h"
 #include "search/boardfacts/BlackFigureWalledIn.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "problems/ProblemContext.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/ForcedMateStepPredicates.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/UnblockList.h"
 #include "search/probes/ZugzwangTriangles.h"

@@ -5,7 +5,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/searchstate/FoundKeyMoves.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 
 u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list)
 {
