@@ -26,7 +26,7 @@
 #include "search/lookaheads/FindForcedMateRequest.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/lookaheads/PawnStructurePredicates.h"
-#include "search/probes/QueenPinPromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "search/probes/UnblockList.h"
 #include "search/shortsearches/BlackMobility.h"
 #include "search/probes/WhitePromotionTests.h"

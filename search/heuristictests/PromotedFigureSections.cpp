@@ -13,7 +13,7 @@
 #include "search/probes/LineOfPlayTracing.h"
 #include "search/lookaheads/LastMoveRecaptureTests.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/QueenPinPromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 
 namespace {
 

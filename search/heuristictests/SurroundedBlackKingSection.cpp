@@ -27,7 +27,7 @@
 #include "search/lookaheads/LastMoveRecaptureTests.h"
 #include "search/boardfacts/LastMoveTests.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/QueenPinPromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "search/lookaheads/WhiteKingProbes.h"
 
 bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)

@@ -14,7 +14,6 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/QueenPinPromotionTests.h"
 #include "search/lookaheads/ShutInFigures.h"
 #include "search/probes/UnblockList.h"
 #include "search/probes/WhiteSafeChecks.h"

@@ -4,7 +4,6 @@
 #include "core/BoardQueries.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/WhiteSafeChecks.h"
 
 namespace {
 
@@ -30,19 +29,6 @@ u8 CountWhiteGuards(const TChessboard& board, int square)
 }
 
 } // namespace
-
-bool CanSomeWhiteQueenMoveSafely(TChessboard& board)
-{
-    if (board.WhiteQueens == 0) return false;
-    const bool blackToMove = !board.IsWhiteToMove();
-    if (blackToMove && board.BlackKingChecker == 64) return false;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (board.Fields[sq] != WQUEEN) continue;
-        if (blackToMove && board.BlackKingChecker == sq) continue;
-        if (HasWhiteFigureSafeMoveAfterPass(board, sq)) return true;
-    }
-    return false;
-}
 
 bool CanPinnedFigureReachField(const TChessboard& board, int from, int to)
 {

@@ -181,3 +181,16 @@ bool HasWhiteFigureSafeMoveAfterPass(TChessboard& board, int square)
     }
     return IsWhiteFigure(board.Fields[square]) && SearchSafeWhiteMove<false>(board, square);
 }
+
+bool CanSomeWhiteQueenMoveSafely(TChessboard& board)
+{
+    if (board.WhiteQueens == 0) return false;
+    const bool blackToMove = !board.IsWhiteToMove();
+    if (blackToMove && board.BlackKingChecker == 64) return false;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (board.Fields[sq] != WQUEEN) continue;
+        if (blackToMove && board.BlackKingChecker == sq) continue;
+        if (HasWhiteFigureSafeMoveAfterPass(board, sq)) return true;
+    }
+    return false;
+}

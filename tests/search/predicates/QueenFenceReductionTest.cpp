@@ -8,6 +8,7 @@
 #include "search/lookaheads/BlackKingFences.h"
 #include "search/lookaheads/GlobalRegisterReduction.h"
 #include "search/probes/QueenPinPromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 
