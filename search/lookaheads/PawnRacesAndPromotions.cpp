@@ -10,7 +10,7 @@
 #include "search/probes/PositionTestPawnTests.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/CandidateLookAheads.h"
+#include "search/probes/PositionTestPredicates.h"
 #include "search/shortsearches/FieldPawnQueries.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/probes/BlackKingFlights.h"

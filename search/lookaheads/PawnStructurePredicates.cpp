@@ -2,7 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/CandidateLookAheads.h"
+#include "search/probes/PositionTestPredicates.h"
 #include "search/shortsearches/BlackMobility.h"
 #include "search/lookaheads/FiguresWithSafeMoves.h"
 #include "search/probes/WhitePromotionTests.h"

@@ -12,6 +12,7 @@
 #include "search/boardfacts/Attackers.h"
 #include "search/shortsearches/BlackFigureMoves.h"
 #include "search/probes/CandidateLookAheads.h"
+#include "search/probes/PawnDomination.h"
 #include "search/shortsearches/EvaluatorScoringPredicates.h"
 #include "search/lookaheads/FiguresWithSafeMoves.h"
 #include "search/boardfacts/RefusedSquaresMate.h"

@@ -8,7 +8,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/CandidateLookAheads.h"
+#include "search/probes/PositionTestPredicates.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/ProbeCopies.h"

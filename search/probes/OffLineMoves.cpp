@@ -2,6 +2,8 @@
 // IsFileAboveAttackedByBlack (search/shortsearches/EvaluatorScoringPredicates.h).
 #include "search/probes/OffLineMoves.h"
 
+#include <cstdlib>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/FreeMoveTest.h"
@@ -124,4 +126,20 @@ bool IsMoveBlockedByPin(const TChessboard& board, int from, int, int to, bool wh
     // The core's pin test takes the same steps: off every king line, on an edge the king does not
     // share, along the king line, and only then the scan for a pinning slider.
     return white ? AttackScan::MoveBreaksPin<true>(board, from, to) : AttackScan::MoveBreaksPin<false>(board, from, to);
+}
+
+bool MayBlackFigureMove(const TChessboard& b, int x, int y, int tx, int ty)
+{
+    const int kx = b.BlackKingFile, ky = b.BlackKingRank;
+    const int dx = x - kx, dy = y - ky;
+    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return true;
+    if (x == 0 || x == 7 || y == 0 || y == 7) {
+        if (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) return true;
+        const bool sharesEdgeFile = x == kx && (x == 0 || x == 7);
+        const bool sharesEdgeRank = y == ky && (y == 0 || y == 7);
+        if (!sharesEdgeFile && !sharesEdgeRank) return true;
+    }
+    const int ex = tx - kx, ey = ty - ky;
+    if ((long)dx * ey == (long)dy * ex && (long)dx * ex + (long)dy * ey > 0) return true;  // stays on the king's line
+    return !b.IsPinnedToBlackKing(x, y);
 }

@@ -2,13 +2,16 @@
 #include "search/probes/BlockedWhiteFigures.h"
 
 
+#include <algorithm>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackPawnTargets.h"
-#include "search/probes/CandidateLookAheads.h"
 #include "search/boardfacts/KingZone.h"
+#include "search/probes/OffLineMoves.h"
 #include "search/probes/TrappedFigures.h"
 #include "search/shortsearches/WhiteUnitSafeMove.h"
 
@@ -319,4 +322,20 @@ bool IsWhiteUnitOnFieldMobile(const TChessboard& b, int f, int r)
     if (code == WKING) return WhiteKingHasFreeNeighbourField(b);
     TChessboard copy = b;
     return HasWhiteUnitSafeMove(copy, sq);
+}
+
+bool CanUnblockListFigureReachField(const TChessboard& b, int field)
+{
+    if (!b.PlyStack || field < 0 || field > 63) return false;
+    const int count = std::min<int>(b.PlyStack->SearchState.Data.UnblockCount, 8);
+    for (int i = 0; i < count; ++i) {
+        const int from = b.DontLetFigureUnblock[i];
+        if (from >= 128 || from > 63 || from == field) continue;
+        if (!CanFigureReachField(b, field, from)) continue;
+        const u8 code = b.Fields[from];
+        const bool free = IsBlackFigure(code) ? MayBlackFigureMove(b, SquareFile(from), SquareRank(from), SquareFile(field), SquareRank(field))
+                                              : !IsPinnedForCapture(b, true, from, field);
+        if (free) return true;
+    }
+    return false;
 }

@@ -26,3 +26,6 @@ bool IsBlackPawnFirm(const TChessboard& board, int file, int rank);
 // (HasWhiteUnitSafeMove); not a unit under SH_DONTLETFIGUREUNBLOCK whose blocked black pawn a listed
 // figure can reach, nor one whose blocked black pawn a trapped black figure guards.
 bool IsWhiteUnitOnFieldMobile(const TChessboard& board, int file, int rank);
+// A figure of the SH_DONTLETFIGUREUNBLOCK list (other than one on the field itself) can go to the
+// field without breaking a pin to its king.
+bool CanUnblockListFigureReachField(const TChessboard& board, int field);

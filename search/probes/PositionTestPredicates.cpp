@@ -1,14 +1,17 @@
 #include "search/probes/PositionTestPredicates.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/probes/OffLineMoves.h"
-#include "search/probes/CandidateLookAheads.h"
 
 namespace {
+
+int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
 
 struct TBlock {
     int FileLo, FileHi, RankLo, RankHi;
@@ -197,4 +200,15 @@ u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board, u8)
             if (!IsFieldAttackedByWhite(lifted, x, y)) ++count;
         }
     return count;
+}
+
+bool CanBlackReachFieldWithFigureRemoved(const TChessboard& b, int file, int rank, int liftedField)
+{
+    TChessboard lifted = b;
+    lifted.Fields[liftedField] = EMPTY;
+    lifted.FigureFieldsValid = 0;
+    if (KingDist(MakeSquare(file, rank), lifted.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(lifted, file, rank))
+        return true;
+    u8 attacker = 0;
+    return lifted.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
 }

@@ -30,3 +30,5 @@ u8 CountWhitePawnsNearBlackKing(const TChessboard& board);
 // that White does not attack (every caller passes 2). Unlike the capped count of the same name in
 // search/probes/BlackKingFlights.h, this one counts them all.
 u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board, u8 distance);
+// Black can take on the field once the figure on `liftedField` is off the board.
+bool CanBlackReachFieldWithFigureRemoved(const TChessboard& board, int file, int rank, int liftedField);
