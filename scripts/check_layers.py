@@ -19,7 +19,7 @@ LAYERS = [
     ["platform", "resources"],
     ["core"],
     ["problems", "registers/temporary"],
-    ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
+    ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
      "search/lookaheads", "search/movepreparation",
      "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate", "search/heuristicchoice",
      "search/driver", "registers/global", "tablebase"],
@@ -33,7 +33,7 @@ LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 # The search's folders of layer 4, bottom to top; search/ itself (the installer of the core's hook table) stands above
 # them all. search/threads is a layer of its own.
-SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
+SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
                 "search/lookaheads", "search/movepreparation",
                 "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate",
                 "search/heuristicchoice", "search/driver", "search"]
