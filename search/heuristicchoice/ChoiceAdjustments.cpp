@@ -10,13 +10,13 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/ChoiceHelpers.h"
+#include "search/boardtests/ChoiceHelpers.h"
 #include "search/lookaheads/ChoicePawnPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/lookaheads/QuietWhiteFigureMoves.h"
 #include "search/lookaheads/SeaSnakeAnalysis.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/lookaheads/EngineSupport.h"
 #include "search/lookaheads/BlockedBlackFigures.h"
 #include "search/lookaheads/KeyWhiteFigureChoice.h"
@@ -25,10 +25,10 @@
 #include "search/lookaheads/SafeModeDecision.h"
 #include "search/lookaheads/SweepingWhiteRook.h"
 #include "search/lookaheads/TrialSearches.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/lookaheads/UnblockTrials.h"
 #include "search/lookaheads/WhiteKingWalk.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 
 namespace {
 

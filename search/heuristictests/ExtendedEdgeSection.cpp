@@ -18,7 +18,7 @@
 #include "search/lookaheads/PromotionBreakthrough.h"
 #include "search/lookaheads/BoardScans.h"
 #include "search/boardfacts/StaticExchange.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "search/lookaheads/BlackKingPathSearch.h"
 #include "search/boardfacts/BlackPawnTargets.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/lookaheads/MovePreparationPawnTests.h"
 
 u8 AreBlackPawnsOutOfBlackKingReach(const TChessboard& board, const TFieldList<23>& fields, u8* path)

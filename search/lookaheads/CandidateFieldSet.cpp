@@ -10,7 +10,7 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/lookaheads/BoardScans.h"
-#include "search/probes/BlockedWhiteFigures.h"
+#include "search/boardtests/BlockedWhiteFigures.h"
 #include "search/lookaheads/KingPathSearch.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/lookaheads/BishopTrapTests.h"
 #include "search/lookaheads/FigureTrapTests.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 #include "search/shortsearches/RookTraps.h"
-#include "search/probes/TrapAnalysis.h"
+#include "search/boardtests/TrapAnalysis.h"
 #include "search/lookaheads/TrapSearch.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/lookaheads/ShutInFigures.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "search/lookaheads/FigureTrapAnalysis.h"
 #include "search/lookaheads/FigureTrapTests.h"
 #include "search/shortsearches/SafeModeLookAheads.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/lookaheads/UnblockTrials.h"
 #include "search/lookaheads/FiguresWithSafeMoves.h"
 #include "search/boardfacts/KingZoneGeometry.h"

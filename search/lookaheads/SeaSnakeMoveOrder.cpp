@@ -9,7 +9,7 @@
 #include "search/boardfacts/IslandKingPath.h"
 #include "search/lookaheads/IslandKingTests.h"
 #include "search/lookaheads/IslandCacheAccess.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/lookaheads/KingPathSearch.h"
 
 namespace {

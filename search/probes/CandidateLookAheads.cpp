@@ -12,7 +12,7 @@
 #include "search/shortsearches/PassProbes.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/shortsearches/BlackMobility.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"

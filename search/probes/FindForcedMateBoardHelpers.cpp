@@ -2,7 +2,7 @@
 
 #include "core/PlyStack.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/boardfacts/LegalityFilters.h"

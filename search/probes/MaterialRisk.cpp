@@ -10,7 +10,7 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/boardfacts/StaticExchange.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/shortsearches/WhiteMoveEvaluation.h"
 #include "search/probes/WhiteSafeChecks.h"
 

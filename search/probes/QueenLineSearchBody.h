@@ -21,7 +21,7 @@
 #include "problems/ProblemContext.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/probes/ZugzwangTriangles.h"
 #include "search/searchstate/SearchRecursion.h"
 

@@ -7,7 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/PassProbes.h"

@@ -9,7 +9,7 @@
 #include "search/boardfacts/BlackFigureRoom.h"
 #include "search/lookaheads/BlackKingPathSearch.h"
 #include "search/lookaheads/LineAndSquareTests.h"
-#include "search/probes/PositionTestPawnTests.h"
+#include "search/boardtests/PositionTestPawnTests.h"
 #include "search/lookaheads/SafeBlackMoves.h"
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/lookaheads/FiguresWithSafeMoves.h"

@@ -5,7 +5,7 @@
 #include "search/lookaheads/BishopActivityTests.h"
 #include "search/lookaheads/BlackKingPawnWalks.h"
 #include "search/lookaheads/PawnRunnerAndKnightTests.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "search/lookaheads/BlackKingFences.h"
 #include "search/lookaheads/GlobalRegisterReduction.h"
-#include "search/probes/QueenPinPromotionTests.h"
+#include "search/boardtests/QueenPinPromotionTests.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"

@@ -8,7 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/lookaheads/TrialSearches.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/lookaheads/UnblockTrials.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
