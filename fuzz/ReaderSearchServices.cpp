@@ -5,8 +5,8 @@
 //   linked);
 // - the stalemate test of the moves list's marks, which a move made from pasted text records for its cell.
 //   Here it answers "not stalemated": the mark is shown text only, never read back.
-#include "search/probes/BlockadeTests.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/BlockadeTests.h"
+#include "search/boardtests/StalemateTests.h"
 
 bool IsBlockadeWithoutWhiteQueen(const TChessboard&, int) { return false; }
 bool IsBlackStalemated(const TChessboard&) { return false; }

@@ -19,7 +19,7 @@ LAYERS = [
     ["platform", "resources"],
     ["core"],
     ["problems", "registers/temporary"],
-    ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
+    ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
      "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces", "search/forcedmaterequest",
      "search/quickermate", "search/figuretraps", "search/seasnake", "search/trialsearches", "search/movepreparation",
      "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate", "search/heuristicchoice",
@@ -34,9 +34,10 @@ LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 # The search's folders of layer 4, bottom to top; search/ itself (the installer of the core's hook table) stands above
 # them all. search/threads is a layer of its own.
-SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/probes",
-                "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces", "search/forcedmaterequest",
-                "search/quickermate", "search/figuretraps", "search/seasnake", "search/trialsearches", "search/movepreparation",
+SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
+                "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces",
+                "search/forcedmaterequest", "search/quickermate", "search/figuretraps", "search/seasnake",
+                "search/trialsearches", "search/movepreparation",
                 "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate",
                 "search/heuristicchoice", "search/driver", "search"]
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}

@@ -5,10 +5,10 @@
 // no program has to call anything. Everything here has internal linkage, so a program that gets
 // it twice (once through a library of its own) only installs the same pointers twice.
 #include "core/ChessCoreHooks.h"
-#include "search/probes/EndgameDrawPredicates.h"
+#include "search/boardtests/EndgameDrawPredicates.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/shortsearches/MateInTwo.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 
 namespace {
 

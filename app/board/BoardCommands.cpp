@@ -18,7 +18,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemRegisters.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/driver/SolveProblem.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"

@@ -5,7 +5,7 @@
 #include "app/model/MoveEntry.h"
 #include "app/model/MovesListLayout.h"
 #include "core/MoveText.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 
 std::map<int32_t, TRedoMoveList> RedoMoveLists;
 

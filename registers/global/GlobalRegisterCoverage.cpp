@@ -8,7 +8,7 @@
 #include "core/PlyStack.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/PositionType.h"
-#include "search/probes/BlockadeTests.h"
+#include "search/boardtests/BlockadeTests.h"
 #include "search/probes/HeuristicHooks.h"
 #include "core/SpecialHeuristicNames.h"
 

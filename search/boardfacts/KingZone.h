@@ -39,6 +39,6 @@ bool DoBlackPawnsHoldCentre(const TChessboard& board);
 
 // A neighbour of the white king without a white figure that Black does not attack, with the king left on
 // its square (a square behind it on a black slider's line counts); with the king lifted the test is
-// WhiteKingHasFlightSquare (search/probes/BlackKingFlights.h).
+// WhiteKingHasFlightSquare (search/boardtests/BlackKingFlights.h).
 bool WhiteKingHasFreeNeighbourField(const TChessboard& board);
 u8 CountWhiteKingFreeNeighbourFields(const TChessboard& board);

@@ -11,7 +11,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackFigureMoveTests.h"
 #include "search/boardfacts/WhiteCaptures.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/BlackKingFlights.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 #include "search/boardfacts/BlackKnightBox.h"
 
 namespace {

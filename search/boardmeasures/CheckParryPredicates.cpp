@@ -4,7 +4,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/CheckParrying.h"

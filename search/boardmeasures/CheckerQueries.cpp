@@ -5,7 +5,7 @@
 
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 
 namespace {
 

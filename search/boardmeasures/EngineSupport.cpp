@@ -10,7 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/searchstate/SearchRecursion.h"

@@ -1,7 +1,7 @@
 // The promoted-figure and king-guard tests.
 #include "search/boardmeasures/KingGuardTests.h"
 
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 #include "search/shortsearches/ProbeCopies.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

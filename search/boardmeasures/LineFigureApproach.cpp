@@ -1,7 +1,7 @@
 #include "search/boardmeasures/FreeOfficers.h"
 
 #include "core/AttacksGeometry.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 
 namespace {
 

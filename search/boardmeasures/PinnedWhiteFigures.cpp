@@ -7,7 +7,7 @@
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

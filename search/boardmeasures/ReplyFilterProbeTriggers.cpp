@@ -2,7 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/BlackPawnCaptureEvaluation.h"
+#include "search/boardtests/BlackPawnCaptureEvaluation.h"
 #include "search/boardfacts/KingZone.h"
 
 bool IsOfficerType(u8 type) { return type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT; }

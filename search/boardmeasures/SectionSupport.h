@@ -6,7 +6,7 @@
 #include "problems/ProblemContext.h"
 #include "search/shortsearches/QuickMateSupport.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 inline int WhiteFigureCount(const TChessboard& b) { return b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights; }
 inline int BlackFigureCount(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }

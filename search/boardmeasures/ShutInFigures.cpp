@@ -4,7 +4,7 @@
 #include "core/BoardQueries.h"
 #include "search/boardfacts/FreeMoveTest.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/BlockedWhiteFigures.h"
+#include "search/boardtests/BlockedWhiteFigures.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/FreeMoveTest.h"
-#include "search/probes/LoneKingEndgames.h"
+#include "search/boardtests/LoneKingEndgames.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/BlackFigureMoves.h"
-#include "search/probes/PositionTestPawnTests.h"
+#include "search/boardtests/PositionTestPawnTests.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/boardfacts/KingZoneProximity.h"
 #include "search/boardmeasures/BoardScans.h"
 

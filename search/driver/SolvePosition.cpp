@@ -4,7 +4,7 @@
 // Every root move given stays in the returned list: moves the evaluation refused and moves that the
 // generic preparation would cut go last, never away, so that a pass can never lose a key by not
 // searching a first move.
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,10 +39,10 @@
 #include "search/boardmeasures/WhiteMoveIndications.h"
 #include "search/figuretraps/BishopActivityTests.h"
 #include "search/figuretraps/BlockedBlackFigures.h"
-#include "search/probes/PawnDomination.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PawnDomination.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/boardmeasures/SectionSupport.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

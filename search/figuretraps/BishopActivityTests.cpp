@@ -5,7 +5,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "search/shortsearches/AttackerFinders.h"
-#include "search/probes/EvaluatorBoardTests.h"
+#include "search/boardtests/EvaluatorBoardTests.h"
 
 u8 CanBishopReachZoneAroundField(const TChessboard& board, u8 from, u8 centre)
 {

@@ -1,6 +1,6 @@
 // Whether a bishop still takes part in the play: can it enter the area around a field in one move, and
 // has it a diagonal step toward the middle of the board or off the edge. (Whether black pawns wall a
-// white bishop in is IsWhiteBishopDominatedByBlackPawns of search/probes/PawnDomination.h.)
+// white bishop in is IsWhiteBishopDominatedByBlackPawns of search/boardtests/PawnDomination.h.)
 #pragma once
 #include "core/Chessboard.h"
 

@@ -9,7 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/HeavyFigureExits.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/shortsearches/BlackMobility.h"
 

@@ -8,9 +8,9 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/figuretraps/BishopTrapTests.h"
 #include "search/figuretraps/FigureTrapTests.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 #include "search/shortsearches/RookTraps.h"
-#include "search/probes/TrapAnalysis.h"
+#include "search/boardtests/TrapAnalysis.h"
 #include "search/figuretraps/TrapSearch.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/shortsearches/PassProbes.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/pawnraces/PromotionForcing.h"
 #include "search/probes/WhiteMoveListThreats.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

@@ -28,12 +28,12 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/searchstate/MovesLog.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 
 // The depth the steps of a pass run with: a bound that limits nothing of its own.
 constexpr u16 FFMStepDepth = 0x7FFE;

@@ -11,7 +11,7 @@
 #include "search/forcedmaterequest/FFMRootCandidates.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateStep.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 
 void (*FindForcedMateRootAuditHook)(const TChessboard&, const TMove&, u16) = nullptr;

@@ -44,7 +44,7 @@
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/nodes/FindMate.h"
-#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/probes/IterativeDeepening.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/PositionRepetition.h"
@@ -53,9 +53,9 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/boardfacts/ThreadNumbering.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 
 namespace ffm_step {

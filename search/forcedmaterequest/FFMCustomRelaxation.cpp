@@ -12,11 +12,11 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/BlackFigureMoves.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/shortsearches/WhiteUnitSafeMove.h"
 #include "search/boardmeasures/BoardScans.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/HeavyFigureExits.h"
 #include "search/boardmeasures/ShutInFigures.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/searchstate/SearchRecursion.h"
 
 namespace {

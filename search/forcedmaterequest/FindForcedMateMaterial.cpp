@@ -5,11 +5,11 @@
 #include "core/PlyStack.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/BlackFigureMoves.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardmeasures/ShutInFigures.h"
 #include "search/shortsearches/ProbeCopies.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/FieldList.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/KingZone.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/boardfacts/Attackers.h"
 
 namespace {

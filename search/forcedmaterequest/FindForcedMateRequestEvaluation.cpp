@@ -14,9 +14,8 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/QueenPinPromotionTests.h"
 #include "search/boardmeasures/ShutInFigures.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/ReplyFilterLookAheads.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/ChoiceHelpers.h"
+#include "search/boardtests/ChoiceHelpers.h"
 #include "search/pawnraces/ChoicePawnPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/quickmates/QuietWhiteFigureMoves.h"
 #include "search/seasnake/SeaSnakeAnalysis.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/boardmeasures/EngineSupport.h"
 #include "search/figuretraps/BlockedBlackFigures.h"
 #include "search/trialsearches/KeyWhiteFigureChoice.h"
@@ -25,10 +25,10 @@
 #include "search/trialsearches/SafeModeDecision.h"
 #include "search/trialsearches/SweepingWhiteRook.h"
 #include "search/trialsearches/TrialSearches.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/trialsearches/UnblockTrials.h"
 #include "search/kingwalks/WhiteKingWalk.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 
 namespace {
 

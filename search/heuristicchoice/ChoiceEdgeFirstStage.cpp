@@ -7,11 +7,11 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/quickmates/BlackMobilityPredicates.h"
-#include "search/probes/ChoiceHelpers.h"
+#include "search/boardtests/ChoiceHelpers.h"
 #include "search/pawnraces/ChoicePawnPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/probes/PositionTestPredicates.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/PositionTestPredicates.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/BlackKingSurroundings.h"
 #include "search/shortsearches/BlackKingZoneTests.h"
@@ -20,11 +20,11 @@
 #include "search/shortsearches/ChoiceBoardPredicates.h"
 #include "search/probes/ReplyFilterLookAheads.h"
 #include "search/trialsearches/TrialSearches.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 #include "search/probes/WhiteSafeChecks.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 // Other names of routines used here: the trial of the strict edge rule is PassesTrialSearchOnEdgeCached
 // (PassesTrialSearchOnEdge uncached), its almost-strict trial alone PassesStrictEdgeTrialSearch.

@@ -6,7 +6,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/quickmates/BlackMobilityPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/forcedmaterequest/FFMCustomRelaxation.h"
 #include "search/forcedmaterequest/FindForcedMateGating.h"

@@ -18,15 +18,15 @@
 #include "search/shortsearches/BlackFigureMoves.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/quickmates/BlackQueenCheckTest.h"
-#include "search/probes/EndgameDrawPredicates.h"
-#include "search/probes/LoneKingEndgames.h"
+#include "search/boardtests/EndgameDrawPredicates.h"
+#include "search/boardtests/LoneKingEndgames.h"
 #include "search/boardfacts/MaterialPatterns.h"
 #include "search/pawnraces/PawnStructurePredicates.h"
 #include "search/boardmeasures/ShutInFigures.h"
-#include "search/probes/TrappedFigures.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/TrappedFigures.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/BlackMobility.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 // Names used by the choice for routines that exist under other names:
 // SetWrongBishopMark is UpdateWrongBishopFlag (its count includes the white king),

@@ -10,7 +10,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/RelaxationPositionTests.h"
+#include "search/boardtests/RelaxationPositionTests.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/kingwalks/BlackKingFences.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
@@ -18,7 +18,7 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "search/shortsearches/BlackMobility.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

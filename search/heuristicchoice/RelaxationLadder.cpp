@@ -19,17 +19,17 @@
 #include "search/heuristicchoice/EdgeRelaxation.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLog.h"
-#include "search/probes/RelaxationPositionTests.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/RelaxationPositionTests.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "search/boardmeasures/SectionSupport.h"
 #include "search/boardfacts/BlackKingSurroundings.h"
 #include "search/forcedmaterequest/FindForcedMateRequest.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/pawnraces/PawnStructurePredicates.h"
-#include "search/probes/QueenPinPromotionTests.h"
-#include "search/probes/UnblockList.h"
+#include "search/probes/WhiteSafeChecks.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/BlackMobility.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "search/kingwalks/BlackKingZoneCounts.h"
 #include "search/boardmeasures/CheckParryPredicates.h"
 #include "search/probes/ForcingLineMates.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "search/shortsearches/RestrictedMateProbes.h"
 #include "search/boardmeasures/SectionSupport.h"
@@ -36,9 +36,9 @@
 #include "search/pawnraces/PawnEndingTests.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/pawnraces/PromotionBreakthrough.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "search/searchstate/SearchRecursion.h"
 
 namespace {

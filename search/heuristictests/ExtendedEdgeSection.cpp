@@ -18,7 +18,7 @@
 #include "search/pawnraces/PromotionBreakthrough.h"
 #include "search/boardmeasures/BoardScans.h"
 #include "search/boardfacts/StaticExchange.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -15,18 +15,18 @@
 #include "search/probes/RegisterBackedMates.h"
 #include "search/boardmeasures/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/KingZoneProximity.h"
 #include "search/probes/IterativeDeepening.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardmeasures/LastMoveRecaptureTests.h"
 #include "search/boardfacts/LastMoveTests.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "search/pawnraces/PromotionBreakthrough.h"
 #include "search/quickmates/ShortMateLookAheads.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/KingZoneProximity.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "core/BoardQueries.h"
 
 namespace {

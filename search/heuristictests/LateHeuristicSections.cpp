@@ -4,7 +4,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/kingwalks/BlackKingZoneCounts.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/boardmeasures/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/boardfacts/AttackAndReach.h"

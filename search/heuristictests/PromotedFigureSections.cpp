@@ -5,15 +5,15 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/KingGuardTests.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "search/boardmeasures/SectionSupport.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/probes/IterativeDeepening.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "search/boardmeasures/LastMoveRecaptureTests.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/QueenPinPromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 
 namespace {
 

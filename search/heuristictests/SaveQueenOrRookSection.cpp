@@ -14,7 +14,7 @@
 #include "search/shortsearches/CaptureOfLastMovedFigure.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/pawnraces/PromotionBreakthrough.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "search/searchstate/SearchRecursion.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/kingwalks/BlackKingFlightRatings.h"
 #include "search/kingwalks/DoubleCheckFlights.h"
 #include "search/boardmeasures/KingGuardTests.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/kingwalks/QueenAndKingManoeuvres.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "search/boardmeasures/SectionSupport.h"
@@ -27,7 +27,7 @@
 #include "search/boardmeasures/LastMoveRecaptureTests.h"
 #include "search/boardfacts/LastMoveTests.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/QueenPinPromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "search/kingwalks/WhiteKingProbes.h"
 
 bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)

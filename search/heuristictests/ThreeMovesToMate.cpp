@@ -5,14 +5,14 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/boardmeasures/CheckParryPredicates.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/BlackKingFlights.h"
 
 namespace {
 

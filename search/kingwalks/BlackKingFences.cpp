@@ -6,11 +6,11 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/RelaxationPositionTests.h"
+#include "search/boardtests/RelaxationPositionTests.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/BlackKingFlights.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/kingwalks/WhiteMajorFileControl.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/LiftedBoards.h"
 #include "search/kingwalks/BlackKingFences.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/BlackKingFlights.h"
 #include "search/boardmeasures/SectionSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 
 namespace {
 

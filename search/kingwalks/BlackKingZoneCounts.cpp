@@ -4,9 +4,9 @@
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "core/MaterialCounts.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 
 namespace {
 

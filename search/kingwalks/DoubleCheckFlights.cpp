@@ -7,8 +7,8 @@
 #include "core/FieldList.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
-#include "search/probes/OffLineMoves.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/OffLineMoves.h"
+#include "search/boardtests/BlackKingFlights.h"
 
 namespace {
 

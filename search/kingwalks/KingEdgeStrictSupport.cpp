@@ -5,7 +5,7 @@
 #include "search/probes/RegisterBackedMates.h"
 #include "search/shortsearches/RestrictedMateProbes.h"
 #include "search/boardmeasures/SectionSupport.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

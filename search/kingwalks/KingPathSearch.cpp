@@ -6,7 +6,7 @@
 #include "core/PlyStack.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/shortsearches/PassProbes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/shortsearches/AttackerFinders.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/AttackAndReach.h"

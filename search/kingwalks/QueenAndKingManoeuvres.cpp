@@ -5,13 +5,13 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/probes/MovePreparationPredicates.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/BlackKingFlights.h"
 #include "search/boardmeasures/SectionSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/BlackEscapeProbes.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/probes/ChecksOnlyMate.h"
 #include "search/kingwalks/KingPathSearch.h"
 #include "search/boardfacts/KingWalkServices.h"

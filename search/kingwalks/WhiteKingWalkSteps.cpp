@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "search/probes/PositionTestPawnTests.h"
+#include "search/boardtests/PositionTestPawnTests.h"
 #include "search/kingwalks/KingRegion.h"
 #include "search/boardfacts/KingWalkServices.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/kingwalks/KingPathSearch.h"
 #include "search/kingwalks/WhiteKingWalks.h"
 

@@ -7,9 +7,9 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/kingwalks/KingRegion.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/boardfacts/KingWalkServices.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/kingwalks/KingPathSearch.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "search/kingwalks/WhiteMajorFileControl.h"
 
 #include "core/AttacksInternal.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/DefenceStatistics.h"

@@ -29,7 +29,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
 #include "search/shortsearches/PositionPredicateServices.h"
-#include "search/probes/SolveDriverHelpers.h"
+#include "search/boardtests/SolveDriverHelpers.h"
 #include "search/quickermate/ProblemMoveRecords.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/boardfacts/RefusedSquaresMate.h"

@@ -6,7 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "search/kingwalks/BlackKingPathSearch.h"
 #include "search/boardfacts/BlackPawnTargets.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/pawnraces/MovePreparationPawnTests.h"
 
 u8 AreBlackPawnsOutOfBlackKingReach(const TChessboard& board, const TFieldList<23>& fields, u8* path)

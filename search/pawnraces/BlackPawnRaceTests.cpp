@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/BlackPawnCaptureEvaluation.h"
-#include "search/probes/BlockedWhiteFigures.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/BlackPawnCaptureEvaluation.h"
+#include "search/boardtests/BlockedWhiteFigures.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

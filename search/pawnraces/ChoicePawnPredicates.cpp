@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "search/boardfacts/Attackers.h"
 

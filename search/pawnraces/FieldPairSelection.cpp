@@ -8,7 +8,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/shortsearches/PositionRepetition.h"

@@ -7,7 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "search/pawnraces/PromotionBreakthrough.h"
-#include "search/probes/EvaluatorBoardTests.h"
+#include "search/boardtests/EvaluatorBoardTests.h"
 
 bool HasBlackPawnInRectangle(const TChessboard& board, int firstFile, int firstRank, int lastFile)
 {

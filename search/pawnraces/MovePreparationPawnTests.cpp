@@ -6,10 +6,10 @@
 #include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "search/kingwalks/BlackKingPathSearch.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/BlackPawnCaptureEvaluation.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/BlackPawnCaptureEvaluation.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/boardmeasures/CheckerQueries.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/shortsearches/ProbeCopies.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/pawnraces/PawnMobilityTests.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/Attackers.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "core/BoardQueries.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/PawnDomination.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/shortsearches/AttackerFinders.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 bool IsFreeRunnerBelowOnFile(const TChessboard& board, i8 file, u8 rank)
 {

@@ -2,10 +2,10 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
-#include "search/probes/CandidateLookAheads.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/shortsearches/BlackMobility.h"
 #include "search/quickmates/FiguresWithSafeMoves.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/BlackFigureMoves.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/EvaluatorBoardTests.h"
+#include "search/boardtests/EvaluatorBoardTests.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/StaticExchange.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

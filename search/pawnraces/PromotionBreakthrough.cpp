@@ -11,12 +11,12 @@
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/shortsearches/BlackFigureMoves.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/FiguresBearingOnField.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/FiguresBearingOnField.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

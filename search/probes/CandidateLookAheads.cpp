@@ -12,7 +12,7 @@
 #include "search/shortsearches/PassProbes.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/MaterialRisk.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/shortsearches/BlackMobility.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
@@ -94,17 +94,6 @@ bool DidBlackMinorFigureEscapeCrampedField(const TChessboard& b)
     if (c == BKNIGHT) return true;
     // The bishop stood where it had one diagonal step left and now has more than one.
     return CountFreeDiagonalNeighbours(*b.Parent, from) == 1 && CountFreeDiagonalNeighbours(b, to) > 1;
-}
-
-bool CanBlackReachFieldWithFigureRemoved(const TChessboard& b, int file, int rank, int liftedField)
-{
-    TChessboard lifted = b;
-    lifted.Fields[liftedField] = EMPTY;
-    lifted.FigureFieldsValid = 0;
-    if (KingDist(MakeSquare(file, rank), lifted.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(lifted, file, rank))
-        return true;
-    u8 attacker = 0;
-    return lifted.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
 }
 
 bool HasBlackPawnNearLowBlackKing(const TChessboard& b)
@@ -190,22 +179,6 @@ bool HasSafeRestrictingWhiteMove(TChessboard& b)
         if (KingDist(t, bk) <= 1 && !IsFieldAttackedByWhite(child, SquareFile(t), SquareRank(t))) continue;
         u8 attacker = 0;
         if (!child.FindBlackAttackerOfFieldExceptKing(SquareFile(t), SquareRank(t), &attacker)) return true;
-    }
-    return false;
-}
-
-bool CanUnblockListFigureReachField(const TChessboard& b, int field)
-{
-    if (!b.PlyStack || field < 0 || field > 63) return false;
-    const int count = std::min<int>(b.PlyStack->SearchState.Data.UnblockCount, 8);
-    for (int i = 0; i < count; ++i) {
-        const int from = b.DontLetFigureUnblock[i];
-        if (from >= 128 || from > 63 || from == field) continue;
-        if (!CanFigureReachField(b, field, from)) continue;
-        const u8 code = b.Fields[from];
-        const bool free = IsBlackFigure(code) ? MayBlackFigureMove(b, SquareFile(from), SquareRank(from), SquareFile(field), SquareRank(field))
-                                              : !IsPinnedForCapture(b, true, from, field);
-        if (free) return true;
     }
     return false;
 }

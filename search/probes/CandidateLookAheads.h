@@ -16,8 +16,6 @@ void CollectPinnedWhiteFigures(const TChessboard& board, TFieldList<23>& list);
 bool CanBlackOccupyFieldWithoutMateInOne(TChessboard& board, int file, int rank);
 // Black's last move brought a bishop or knight out of a cramped edge field into play.
 bool DidBlackMinorFigureEscapeCrampedField(const TChessboard& board);
-// Black can take on the field once the figure on `liftedField` is off the board.
-bool CanBlackReachFieldWithFigureRemoved(const TChessboard& board, int file, int rank, int liftedField);
 // A black pawn stands by a black king on the lower half of the board.
 bool HasBlackPawnNearLowBlackKing(const TChessboard& board);
 // After which White moves Black has exactly one reply that escapes a short mate: the positions
@@ -30,6 +28,3 @@ bool DidWhiteMoveReleaseBlackPawn(TChessboard& board);
 // check the king cannot take it either, after a single check the checker stands safe, otherwise the
 // moved figure does (next to the black king only when White protects it).
 bool HasSafeRestrictingWhiteMove(TChessboard& board);
-// A figure of the SH_DONTLETFIGUREUNBLOCK list (other than one on the field itself) can go to the
-// field without breaking a pin to its king.
-bool CanUnblockListFigureReachField(const TChessboard& board, int field);

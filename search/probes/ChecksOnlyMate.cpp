@@ -8,7 +8,7 @@
 #include "core/PlyStack.h"
 #include "search/probes/ForcingLineMates.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/shortsearches/FullMoveLists.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/probes/RelaxationPositionTests.h"
+#include "search/boardtests/RelaxationPositionTests.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/boardfacts/FFMPawnCandidates.h"

@@ -5,7 +5,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/probes/FFMCandidateAppenders.h"
 #include "search/probes/CandidateThreatTests.h"

@@ -1,8 +1,8 @@
 #include "search/probes/FindForcedMateBoardHelpers.h"
 
 #include "core/PlyStack.h"
-#include "search/probes/HeuristicHooks.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/boardfacts/LegalityFilters.h"

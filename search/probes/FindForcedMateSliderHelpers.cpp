@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 
 namespace {
 

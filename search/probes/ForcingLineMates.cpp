@@ -6,7 +6,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/IterativeDeepening.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/probes/ChecksOnlyMate.h"

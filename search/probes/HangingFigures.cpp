@@ -7,7 +7,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/WhiteMoveListThreats.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/EvaluatorBoardTests.h"
+#include "search/boardtests/EvaluatorBoardTests.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/ProbeCopies.h"
 

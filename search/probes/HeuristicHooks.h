@@ -4,7 +4,7 @@
 #include "core/Chessboard.h"
 // IsBlockadeWithoutWhiteQueen: the blockade tests with the white queen lifted (global-register coverage
 // of big material).
-#include "search/probes/BlockadeTests.h"
+#include "search/boardtests/BlockadeTests.h"
 
 // Packs the parameters of the Heur bits of the board; stored in HeurParams after every change of Heur.
 u32 ComputeHeurParams(const TChessboard& board);

@@ -10,6 +10,7 @@
 #include "search/boardfacts/KingZone.h"
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/boardfacts/StaticExchange.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/shortsearches/WhiteMoveEvaluation.h"
 #include "search/probes/WhiteSafeChecks.h"
 
@@ -27,22 +28,6 @@ int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile
 bool IsEdgeField(int f) { return f < 9 || f > 54 || SquareFile(f) == 0 || SquareFile(f) == 7; }
 
 }  // namespace
-
-bool MayBlackFigureMove(const TChessboard& b, int x, int y, int tx, int ty)
-{
-    const int kx = b.BlackKingFile, ky = b.BlackKingRank;
-    const int dx = x - kx, dy = y - ky;
-    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return true;
-    if (x == 0 || x == 7 || y == 0 || y == 7) {
-        if (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) return true;
-        const bool sharesEdgeFile = x == kx && (x == 0 || x == 7);
-        const bool sharesEdgeRank = y == ky && (y == 0 || y == 7);
-        if (!sharesEdgeFile && !sharesEdgeRank) return true;
-    }
-    const int ex = tx - kx, ey = ty - ky;
-    if ((long)dx * ey == (long)dy * ex && (long)dx * ex + (long)dy * ey > 0) return true;  // stays on the king's line
-    return !b.IsPinnedToBlackKing(x, y);
-}
 
 namespace {
 

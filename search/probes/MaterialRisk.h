@@ -30,11 +30,6 @@ i8 GetLoneWhiteHeavyFigureLossValue(const TChessboard& board, u8* lostField = nu
 u8 EvaluateBlackKingStepToField(const TChessboard& board, int file, int rank);
 u8 GetValueLeftHangingByBlackKingStep(const TChessboard& board);
 
-// The black figure on (x, y) may go to (tx, ty) as far as a pin to its king goes: off the king's
-// lines, on an edge line it does not share with the king (any edge when the king's edge mode is
-// set), along the line through the king, or not pinned at all.
-bool MayBlackFigureMove(const TChessboard& board, int x, int y, int tx, int ty);
-
 // Material-risk flags of a candidate move: node before the move, child after it.
 void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation& record, const TMove& move,
                                    TChessboard& child);

@@ -13,10 +13,10 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/MovePreparationPredicates.h"
-#include "search/probes/FirstMoveCutTests.h"
+#include "search/boardtests/FirstMoveCutTests.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/BlackKingFlights.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/BlackKingFlights.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/boardfacts/StaticExchange.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/MaterialGainSearch.h"
 #include "search/shortsearches/PositionPredicateServices.h"

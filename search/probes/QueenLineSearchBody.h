@@ -19,9 +19,9 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/probes/ZugzwangTriangles.h"
 #include "search/searchstate/SearchRecursion.h"
 

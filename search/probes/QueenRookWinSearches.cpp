@@ -11,7 +11,7 @@
 #include "search/shortsearches/BlackCounterplay.h"
 #include "search/boardfacts/CheckParrying.h"
 #include "search/shortsearches/PassProbes.h"
-#include "search/probes/PawnFieldQueries.h"
+#include "search/boardtests/PawnFieldQueries.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/probes/QueenRookLookAheads.h"

@@ -7,7 +7,7 @@
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/CheckParrying.h"
 #include "search/shortsearches/FullMoveLists.h"
-#include "search/probes/HeuristicHooks.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/probes/WhiteSafeChecks.h"
 

@@ -4,7 +4,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/shortsearches/ProbeCopies.h"

@@ -8,7 +8,7 @@
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/LastMoveTests.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/ProbeCopies.h"
 

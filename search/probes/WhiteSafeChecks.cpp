@@ -7,7 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/PassProbes.h"
@@ -180,4 +180,17 @@ bool HasWhiteFigureSafeMoveAfterPass(TChessboard& board, int square)
         return child && HasWhiteFigureSafeMoveAfterPass(*child, square);
     }
     return IsWhiteFigure(board.Fields[square]) && SearchSafeWhiteMove<false>(board, square);
+}
+
+bool CanSomeWhiteQueenMoveSafely(TChessboard& board)
+{
+    if (board.WhiteQueens == 0) return false;
+    const bool blackToMove = !board.IsWhiteToMove();
+    if (blackToMove && board.BlackKingChecker == 64) return false;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (board.Fields[sq] != WQUEEN) continue;
+        if (blackToMove && board.BlackKingChecker == sq) continue;
+        if (HasWhiteFigureSafeMoveAfterPass(board, sq)) return true;
+    }
+    return false;
 }

@@ -28,6 +28,9 @@ bool ProbeWhiteMovesWithShortSearch(TChessboard& board, u8 unused = 255, u8 unus
 bool CanWhiteFigureGiveSafeCheck(TChessboard& board, int square);
 // The same without the repetition rule.
 bool HasWhiteFigureSafeMoveAfterPass(TChessboard& board, int square);
+// A white queen has a safe move (with Black to move: after a black pass; the checking queen, and every
+// queen in a double check, left out). Child boards go into the ply stack.
+bool CanSomeWhiteQueenMoveSafely(TChessboard& board);
 
 // The given move mates at once or, with two plies or more left, forces mate with the next move.
 bool TestWhiteCheckingMove(TChessboard& board, int from, int to);

@@ -5,7 +5,7 @@
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "search/forcedmaterequest/FindForcedMateRequest.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/PawnDomination.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "search/searchstate/ThreadNodeTally.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/quickermate/ProblemMoveRecords.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/searchstate/SearchRecursion.h"
 
 namespace {

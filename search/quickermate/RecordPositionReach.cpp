@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/BlackEscapeProbes.h"
-#include "search/probes/EvaluatorBoardTests.h"
+#include "search/boardtests/EvaluatorBoardTests.h"
 #include "search/shortsearches/ProbeCopies.h"
 
 namespace {

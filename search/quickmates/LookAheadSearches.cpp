@@ -16,7 +16,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/boardmeasures/EngineSupport.h"
-#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/probes/IterativeDeepening.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/searchstate/ProgressCallback.h"
@@ -25,7 +25,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/boardfacts/ThreadNumbering.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/searchstate/SearchRecursion.h"
 

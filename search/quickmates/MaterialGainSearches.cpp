@@ -6,7 +6,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/probes/PawnFieldQueries.h"
+#include "search/boardtests/PawnFieldQueries.h"
 #include "search/shortsearches/ProbeCopies.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "search/shortsearches/QuickMateSupport.h"
 #include "search/quickmates/HeuristicShortMates.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/probes/WhiteSafeChecks.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
-#include "search/probes/BlackPawnCaptureEvaluation.h"
+#include "search/boardtests/BlackPawnCaptureEvaluation.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/boardfacts/DefenceReplyReport.h"
 #include "search/boardfacts/DontLetFigureUnblockTests.h"

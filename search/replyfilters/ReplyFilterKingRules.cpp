@@ -8,7 +8,7 @@
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/pawnraces/BlackThreatClassification.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/BlackPawnCaptureEvaluation.h"
+#include "search/boardtests/BlackPawnCaptureEvaluation.h"
 #include "search/boardfacts/QueenLinesAndPawnSpans.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/probes/WhiteSafeChecks.h"

@@ -7,7 +7,7 @@
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/LiftedBoards.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "core/SpecialHeuristicNames.h"

@@ -9,7 +9,7 @@
 #include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/Attackers.h"
-#include "search/probes/BlackPawnCaptureEvaluation.h"
+#include "search/boardtests/BlackPawnCaptureEvaluation.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/replyfilters/WhiteMoveLookAheads.h"
 

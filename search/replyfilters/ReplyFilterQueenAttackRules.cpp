@@ -3,7 +3,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/QueenLinesAndPawnSpans.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "search/boardfacts/CheckParrying.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
 #include "search/replyfilters/ReplyFilterRules.h"

@@ -7,7 +7,7 @@
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/FFMPawnCandidates.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/ReplyFilterLookAheads.h"

@@ -10,7 +10,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/MovePreparationPredicates.h"
 #include "search/probes/ChecksOnlyMate.h"
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 

@@ -10,7 +10,7 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardmeasures/BoardScans.h"
-#include "search/probes/BlockedWhiteFigures.h"
+#include "search/boardtests/BlockedWhiteFigures.h"
 #include "search/kingwalks/KingPathSearch.h"
 
 namespace {

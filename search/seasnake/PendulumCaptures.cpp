@@ -5,7 +5,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/seasnake/IslandCacheAccess.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/probes/BlackEscapeProbes.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "search/shortsearches/MateOrSafeQueen.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/shortsearches/PositionPredicateServices.h"

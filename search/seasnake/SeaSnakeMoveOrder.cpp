@@ -9,7 +9,7 @@
 #include "search/boardfacts/IslandKingPath.h"
 #include "search/seasnake/IslandKingTests.h"
 #include "search/seasnake/IslandCacheAccess.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/kingwalks/KingPathSearch.h"
 
 namespace {

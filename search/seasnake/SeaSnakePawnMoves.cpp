@@ -4,7 +4,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/pawnraces/PawnStructurePredicates.h"
 #include "search/boardfacts/Attackers.h"

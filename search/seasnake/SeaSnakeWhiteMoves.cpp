@@ -14,7 +14,7 @@
 #include "search/seasnake/IslandCacheAccess.h"
 #include "search/seasnake/IslandKingTests.h"
 #include "search/seasnake/IslandPathSearch.h"
-#include "search/probes/OffLineMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/seasnake/PendulumCaptures.h"
 #include "search/seasnake/SeaSnakeFigureMoves.h"
 #include "search/seasnake/SeaSnakeMoveOrder.h"
@@ -28,8 +28,8 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/probes/BlackEscapeProbes.h"
-#include "search/probes/LineOfPlayTracing.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/LineOfPlayTracing.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/boardfacts/WhiteCaptures.h"
 
 std::atomic<TSeaSnakeDecisionAudit> SeaSnakeDecisionAuditHook{nullptr};

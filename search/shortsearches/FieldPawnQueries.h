@@ -4,7 +4,7 @@
 // unit on a field after a move.
 //
 // Other names: FindUnlistedWhitePawnGuardingField is FindUnlistedSupportingWhitePawn
-// (search/probes/TrapAnalysis.h).
+// (search/boardtests/TrapAnalysis.h).
 #pragma once
 #include "core/Chessboard.h"
 #include "core/FieldList.h"

@@ -17,7 +17,7 @@ bool IsBlackBishopSeparableFromKing(const TChessboard& board, int field);
 bool MatchesZugzwangTrianglePosition(const TChessboard& board);
 // Moves the moves allowed by SH_ZUGZWANGTRIANGLES to the front.
 void MoveZugzwangTriangleMovesToFront(TChessboard& board, u8 count, TMove* moves);
-// (HasFreeListedPawnNearFile: search/probes/SolveDriverHelpers.h)
+// (HasFreeListedPawnNearFile: search/boardtests/SolveDriverHelpers.h)
 
 struct TKeyFigurePin {
     u8 Square;  // 255: no pin

@@ -22,7 +22,7 @@
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "core/SpecialHeuristicNames.h"

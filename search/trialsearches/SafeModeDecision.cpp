@@ -16,7 +16,7 @@
 #include "search/figuretraps/FigureTrapAnalysis.h"
 #include "search/figuretraps/FigureTrapTests.h"
 #include "search/shortsearches/SafeModeLookAheads.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/trialsearches/UnblockTrials.h"
 #include "search/quickmates/FiguresWithSafeMoves.h"
 #include "search/boardfacts/KingZoneGeometry.h"

@@ -8,7 +8,7 @@
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/trialsearches/SweepingWhiteRook.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 
 namespace {
 

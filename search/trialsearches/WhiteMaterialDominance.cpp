@@ -1,7 +1,7 @@
 #include "search/trialsearches/WhiteMaterialDominance.h"
 
 #include "core/AttacksGeometry.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 

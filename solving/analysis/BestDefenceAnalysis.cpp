@@ -20,7 +20,7 @@
 #include "registers/temporary/ChessboardRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "search/nodes/FindMate.h"
 #include "search/searchstate/HeuristicsScope.h"
 #include "search/searchstate/ProgressCallback.h"

@@ -11,7 +11,7 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"

@@ -15,7 +15,7 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/probes/IterativeDeepening.h"

@@ -7,7 +7,7 @@
 #include "registers/global/GlobalRegister.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "solving/tools/ProblemSearch.h"

@@ -17,7 +17,7 @@
 #include "registers/global/MaxMateIndexes.h"
 #include "solving/progress/ProgressPanelTexts.h"
 #include "registers/global/PositionIndex.h"
-#include "search/probes/BlockadeTests.h"
+#include "search/boardtests/BlockadeTests.h"
 #include "search/boardfacts/LegalityFilters.h"
 
 namespace {

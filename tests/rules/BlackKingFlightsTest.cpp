@@ -3,9 +3,9 @@
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/LiftedBoards.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/BlackKingFlights.h"
 #include "search/kingwalks/BlackKingFlightRatings.h"
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
 
 namespace {

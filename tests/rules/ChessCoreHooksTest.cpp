@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/ChessCoreHooks.h"
-#include "search/probes/EndgameDrawPredicates.h"
+#include "search/boardtests/EndgameDrawPredicates.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/shortsearches/MateInTwo.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "tests/rules/RulesTestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "search/movepreparation/CandidateMoveEvaluator.h"
 #include "search/shortsearches/EvaluatorScoringPredicates.h"
 #include "search/probes/CandidateLookAheads.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "search/probes/WhiteSafeChecks.h"

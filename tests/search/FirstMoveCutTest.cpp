@@ -4,7 +4,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/FirstMoveCutTests.h"
+#include "search/boardtests/FirstMoveCutTests.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

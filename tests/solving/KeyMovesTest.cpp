@@ -5,7 +5,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/forcedmate/FindForcedMateDispatch.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"

@@ -5,7 +5,7 @@
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/boardmeasures/EngineSupport.h"
 #include "search/boardmeasures/ProgressLine.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/TestBoards.h"

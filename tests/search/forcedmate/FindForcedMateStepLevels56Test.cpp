@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "search/forcedmaterequest/MajorPieceApproach.h"
-#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/searchstate/MovesLog.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"

@@ -8,7 +8,7 @@
 
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/searchstate/MovesLog.h"
-#include "search/probes/ForcedMateStepPredicates.h"
+#include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/ChoiceHelpers.h"
+#include "search/boardtests/ChoiceHelpers.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/nodes/FindMate.h"

@@ -15,7 +15,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/MaterialGainSearch.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/pawnraces/ChoicePawnPredicates.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The off-line move tests against the move generators over seeded positions, tables of their edges, the
 // file and box predicates, and the clearing of SH_KEYWHITEFIGURE and SH_FINDFORCEDMATE.
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/OffLineMoves.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/OffLineMoves.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "platform/System.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLadder.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

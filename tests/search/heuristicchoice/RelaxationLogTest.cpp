@@ -17,7 +17,7 @@
 #include "platform/System.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/heuristicchoice/RelaxationLog.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/RelaxationPositionTests.h"
+#include "search/boardtests/RelaxationPositionTests.h"
 #include "search/boardfacts/KingZone.h"
-#include "search/probes/EvaluatorBoardTests.h"
+#include "search/boardtests/EvaluatorBoardTests.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
 #include "search/figuretraps/BlockedBlackFigures.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/searchstate/FoundKeyMoves.h"

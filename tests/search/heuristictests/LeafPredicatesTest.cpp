@@ -9,7 +9,7 @@
 #include "search/boardfacts/BlackFigureRoom.h"
 #include "search/kingwalks/BlackKingPathSearch.h"
 #include "search/kingwalks/LineAndSquareTests.h"
-#include "search/probes/PositionTestPawnTests.h"
+#include "search/boardtests/PositionTestPawnTests.h"
 #include "search/quickmates/SafeBlackMoves.h"
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/quickmates/FiguresWithSafeMoves.h"

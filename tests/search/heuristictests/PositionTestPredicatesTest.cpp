@@ -3,7 +3,7 @@
 // the rules' edges.
 #include <vector>
 
-#include "search/probes/PositionTestPredicates.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Field geometry against plain models over all squares, and tables of the line and reach tests.
 #include <random>
 
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/PlyStack.h"
-#include "search/probes/FieldGeometry.h"
+#include "search/boardtests/FieldGeometry.h"
 #include "search/kingwalks/KingPressureTests.h"
 #include "search/pawnraces/MovePreparationPawnTests.h"
 #include "tests/search/PlainBoards.h"

@@ -2,7 +2,7 @@
 // preparation's pawn-ending and king-zone rules (the kings' walks to pawns, the bishop distance from the
 // black king's zone). Tables of hand positions.
 #include "search/pawnraces/BlackKingPawnWalks.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/boardfacts/KingZoneFieldTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"

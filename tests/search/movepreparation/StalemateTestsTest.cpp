@@ -1,7 +1,7 @@
 // Stalemate tests against exhaustive play on seeded positions; locked positions and pawn chains by
 // tables of cases.
 #include "core/PlyStack.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "search/figuretraps/BishopActivityTests.h"
 #include "search/pawnraces/BlackKingPawnWalks.h"
 #include "search/pawnraces/PawnRunnerAndKnightTests.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
-#include "search/probes/StalemateTests.h"
+#include "search/boardtests/StalemateTests.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"

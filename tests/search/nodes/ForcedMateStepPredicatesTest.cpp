@@ -6,8 +6,8 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/ForcedMateStepPredicates.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/ForcedMateStepPredicates.h"
+#include "search/boardtests/UnblockList.h"
 #include "tests/rules/RulesTestSupport.h"
 #include "tests/support/FenPositions.h"
 

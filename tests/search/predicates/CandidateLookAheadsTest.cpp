@@ -3,6 +3,7 @@
 // take, and whether White's previous move let a black pawn loose next to a listed figure.
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/CandidateLookAheads.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/probes/WhiteMovesRestrictingBlack.h"
 #include "tests/search/LinePlayTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Check-giving tests against play: over random positions and random games, every position in which
 // the side to move has a legal checking move must be answered true (the tests may answer true now
 // and then without a real check, never the other way round), and the queen test is exact.
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "tests/support/LoneKingRetrograde.h"
 #include "tests/support/TestBoards.h"
-#include "search/probes/EndgameDrawPredicates.h"
+#include "search/boardtests/EndgameDrawPredicates.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The lone-king verdicts on the positions that show each branch of their rules, and the slow-pawn
 // verdict against exhaustive play over random positions.
-#include "search/probes/LoneKingEndgames.h"
+#include "search/boardtests/LoneKingEndgames.h"
 #include "tests/search/BoardPredicateTestSupport.h"
-#include "search/probes/EndgameDrawPredicates.h"
+#include "search/boardtests/EndgameDrawPredicates.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "search/probes/FindForcedMateBoardHelpers.h"
-#include "search/probes/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

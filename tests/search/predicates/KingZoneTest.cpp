@@ -1,7 +1,7 @@
 // King-zone counters and king-field tests: the white king's free fields against the generators over
 // random positions, and the positions that show the rules of the counters.
 #include "search/boardfacts/KingZone.h"
-#include "search/probes/BlackKingFlights.h"
+#include "search/boardtests/BlackKingFlights.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include "core/PlyStack.h"
 #include "search/kingwalks/BlackKingFences.h"
 #include "search/quickmates/GlobalRegisterReduction.h"
-#include "search/probes/QueenPinPromotionTests.h"
+#include "search/boardtests/QueenPinPromotionTests.h"
+#include "search/probes/WhiteSafeChecks.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 

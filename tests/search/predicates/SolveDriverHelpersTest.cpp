@@ -2,7 +2,7 @@
 // the free run of a listed sea-snake pawn, and black neighbours stepping aside to free a figure.
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/SolveDriverHelpers.h"
+#include "search/boardtests/SolveDriverHelpers.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

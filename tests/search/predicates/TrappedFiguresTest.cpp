@@ -1,5 +1,5 @@
 // Trapped black figures and immobile white figures on the positions that show their rules.
-#include "search/probes/TrappedFigures.h"
+#include "search/boardtests/TrappedFigures.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/trialsearches/TrialSearches.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/trialsearches/UnblockTrials.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/probes/UnblockList.h"
+#include "search/boardtests/UnblockList.h"
 #include "tests/rules/RulesTestSupport.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/PositionSampler.h"

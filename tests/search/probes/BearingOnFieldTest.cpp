@@ -1,6 +1,6 @@
 // Figures coming to bear on a square with one move, against every legal move played on a copy:
 // a move qualifies when, after it, the moved figure or another figure of its side attacks the square.
-#include "search/probes/FiguresBearingOnField.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The black pawn evaluation: one table of positions through its branches, for the plain evaluation
 // and for the class twin.
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/BlackPawnCaptureEvaluation.h"
+#include "search/boardtests/BlackPawnCaptureEvaluation.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // pawn rules of both black-side tests, and the board left as it was.
 #include <cstring>
 
-#include "search/probes/BlockadeTests.h"
+#include "search/boardtests/BlockadeTests.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Blocked and shut-in white figures, lines that can be cleared and the two knight tests: tables of small
 // positions with the answer each must give.
 #include "search/boardmeasures/ShutInFigures.h"
-#include "search/probes/BlockedWhiteFigures.h"
+#include "search/boardtests/BlockedWhiteFigures.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Small board tests of the move evaluators: the attack test and the mobile-figure count against plain
 // answers on sampled positions, tables for the rest.
-#include "search/probes/EvaluatorBoardTests.h"
+#include "search/boardtests/EvaluatorBoardTests.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "search/probes/CheckGiving.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/kingwalks/KingPathSearch.h"
 #include "tests/search/PredicateTestSupport.h"
 

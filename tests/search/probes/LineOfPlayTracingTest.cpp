@@ -9,7 +9,7 @@
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
-#include "search/probes/LineOfPlayTracing.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

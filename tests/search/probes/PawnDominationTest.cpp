@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/SpecialHeuristicNames.h"
-#include "search/probes/PawnDomination.h"
+#include "search/boardtests/PawnDomination.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

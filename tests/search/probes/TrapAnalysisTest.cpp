@@ -1,6 +1,6 @@
 // Square tests of the trapped-figure analysis: the knight test against the move generator on
 // sampled positions, tables of positions for the guard, escape and stuck-pawn judgements.
-#include "search/probes/TrapAnalysis.h"
+#include "search/boardtests/TrapAnalysis.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {

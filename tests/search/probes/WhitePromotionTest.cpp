@@ -1,7 +1,7 @@
 // White pawn promotion tests: the immediate promotion and the capture lists against legal play on
 // sampled positions, and a table of positions for the race judgements.
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/probes/WhitePromotionTests.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {
