@@ -79,7 +79,7 @@ def pair_headers(files, declared, defined, namespaced, kinds):
         owners = collections.Counter(unit_of(d) for name in declared.get(path, ()) if (path, name) not in namespaced
                                      for d in defined.get(name, ()) if d in files)
         if owners:
-            paired[unit_of(path)] = owners.most_common(1)[0][0]
+            paired[unit_of(path)] = min(owners, key=lambda owner: (-owners[owner], owner))  # ties by name: stable output
     return paired
 
 
