@@ -84,6 +84,9 @@ TEST(MovesLog, EveryWorkerWritesAFileOfItsOwn)
 {
     TTestFolder folder;
     const TGlobalGuard logMoves(EngineSettings.LogMoves, true);
+    // A worker that finds every move taken may search one beside its taker (the default); then the move is in
+    // two files. Without that sharing each first move is searched by one worker only.
+    const TGlobalGuard noSharing(EngineSettings.LetAnalyzeTheSameMoveInTwoThreads, false);
     TFenProblem fen;
     std::string error;
     ASSERT_TRUE(fen.SetUp("k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", 2, error)) << error;
