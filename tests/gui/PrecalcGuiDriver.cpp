@@ -146,6 +146,9 @@ bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF co
 void CheckPositionDetails(HWND window, const std::wstring& screenshot)
 {
     PostMessageW(window, WM_COMMAND, CMD_FIRST_PROBLEM, 0);
+    // Going to a problem chooses the moves tab; a click sent before the window took the posted command would be
+    // undone by it (a sent message is handled before the posted ones).
+    WaitForPostedMessages(window);
     // The tabs are there once the program has read the data (the chosen tab's frame is blue).
     Check(WaitUntil([&] {
         TClientShot tabs;
