@@ -11,8 +11,6 @@
 
 namespace {
 
-int KingDist(int a, int b) { return std::max(std::abs(SquareFile(a) - SquareFile(b)), std::abs(SquareRank(a) - SquareRank(b))); }
-
 struct TBlock {
     int FileLo, FileHi, RankLo, RankHi;
 };
@@ -207,7 +205,7 @@ bool CanBlackReachFieldWithFigureRemoved(const TChessboard& b, int file, int ran
     TChessboard lifted = b;
     lifted.Fields[liftedField] = EMPTY;
     lifted.FigureFieldsValid = 0;
-    if (KingDist(MakeSquare(file, rank), lifted.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(lifted, file, rank))
+    if (KingDistance(MakeSquare(file, rank), lifted.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(lifted, file, rank))
         return true;
     u8 attacker = 0;
     return lifted.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
