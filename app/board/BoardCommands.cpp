@@ -211,6 +211,8 @@ void SwapStartPositionColours()
 
 void TakeBackMove(bool bClearStatus, bool bNoLookup)
 {
+    // Not while the shown problem is being solved: an analysis of a later position searches the shown board and
+    // the slots below it, which a move taken back or redone would change under the running search.
     if (!CurrentProblem || !DisplayedChessboard || IsCurrentProblemBusy()) return;
     TChessboard* shown = DisplayedChessboard;
     if (shown == CurrentProblem->StartBoard) return;
@@ -235,11 +237,14 @@ void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
     if (bClearRedo) GetRedoMoveList(-1).clear();
 }
 
-std::wstring StatusAfterMove(TChessboard& board)
+namespace {
+
+// After a White move of a direct mate: "Stalemate", or White's threats; then, while nothing is said yet, the kind
+// of the mate or the text of a last move without mate. The threats come grouped by their mate length from the
+// threat search, which gives the shortest mates only: so one group at most.
+std::wstring ThreatOrMateText(TChessboard& board)
 {
-    // After a Black move the registers may already know the position's value.
-    std::wstring status = RegisterVerdictAfterBlackMove(board, board.Problem);
-    if (!status.empty()) return status;
+    std::wstring status;
     if (!board.IsWhiteToMove() && board.Problem && board.Problem->Type == PT_MATE) {
         if (IsBlackStalemated(board)) {
             status = BoardText(TBoardText::Stalemate);
@@ -260,15 +265,26 @@ std::wstring StatusAfterMove(TChessboard& board)
     return status;
 }
 
+}  // namespace
+
+std::wstring StatusAfterMove(TChessboard& board)
+{
+    // After a Black move the registers may already know the position's value.
+    const std::wstring status = RegisterVerdictAfterBlackMove(board, board.Problem);
+    return status.empty() ? ThreatOrMateText(board) : status;
+}
+
 void RedoMove(bool bNoLookup)
 {
+    // Not while the shown problem is being solved (see TakeBackMove).
     if (!CurrentProblem || !DisplayedChessboard || IsCurrentProblemBusy()) return;
     TRedoMoveList& list = GetRedoMoveList(-1);
     if (list.empty()) return;
     TChessboard& shown = *DisplayedChessboard;
     const TRedoMove next = list.back();
-    TChessboard check = shown;
-    if (!shown.PlyStack || shown.PliesLeft == 0 || !check.RecomputeFromSquares(false) || !IsMoveLegal(shown, next.Move)) {
+    // A redo list can outlast a stipulation made shorter meanwhile: a move made with no plies left would wrap the
+    // board's count of remaining plies, so such a move is as illegal as one the position no longer allows.
+    if (!shown.PlyStack || shown.PliesLeft == 0 || !shown.RecomputeFromSquares(false) || !IsMoveLegal(shown, next.Move)) {
         Inform(TBoardText::IllegalMove);
         return;
     }
@@ -276,14 +292,18 @@ void RedoMove(bool bNoLookup)
     *child = shown;
     child->Parent = &shown;
     TMove move{next.Move.From, next.Move.To, next.Move.PromotionType(), 0};
-    const bool bMade = shown.IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) != 0;
+    const bool bWhiteMoves = shown.IsWhiteToMove();
+    const bool bMade = bWhiteMoves ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) != 0;
+    // A move the make-move routine refuses is not shown: the entry stays, as for a move no longer legal.
     if (!bMade) {
         Inform(TBoardText::IllegalMove);
         return;
     }
-    list.pop_back();
+    // A redone White move reports what the position offers; a redone Black move leaves the status empty.
+    const std::wstring status = bWhiteMoves ? ThreatOrMateText(*child) : std::wstring();
     SetDisplayedChessboard(child, false, bNoLookup);
-    SetStatusText(StatusAfterMove(*child));
+    list.pop_back();
+    SetStatusText(status);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
 }
