@@ -20,6 +20,7 @@
 #include "problems/ProblemRegisters.h"
 #include "search/boardtests/StalemateTests.h"
 #include "search/driver/SolveProblem.h"
+#include "search/probes/HeuristicHooks.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
 #include "solving/analysis/ThreatSearch.h"
@@ -233,6 +234,47 @@ void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
     if (!CurrentProblem) return;
     if (DisplayedChessboard != CurrentProblem->StartBoard) TakeBackToRoot(bClearStatus);
     if (bClearRedo) GetRedoMoveList(-1).clear();
+}
+
+std::wstring ThreatOrStalemateText(TChessboard& board, bool bFreshHeuristics)
+{
+    std::wstring status;
+    if (board.IsWhiteToMove() || !board.Problem || board.Problem->Type != PT_MATE) return status;
+    if (IsBlackStalemated(board)) return BoardText(TBoardText::Stalemate);
+    if (bFreshHeuristics) {
+        // The threats are looked for without the special heuristics the board inherited from its parent.
+        board.Heur = 0;
+        board.HeurParams = ComputeHeurParams(board);
+    }
+    TShortestMateMap threats;
+    try {
+        if (FindThreatAfterBlackPass(board, 7, threats) != 0) AppendThreatText(status, threats, false);
+    } catch (...) {
+        // A search that gives up leaves the threat out; the move itself stands.
+    }
+    return status;
+}
+
+std::wstring MoveTextAfterMove(TChessboard& board)
+{
+    std::wstring status = ThreatOrStalemateText(board, true);
+    if (status.empty()) {
+        const int kind = GetMateKind(board, true);
+        if (kind) status = GetMateKindText(kind);
+        else GetLastMoveNoMateText(board, status);
+    }
+    return status;
+}
+
+bool StatusAfterDragMove(TChessboard& board, std::wstring& status)
+{
+    status = MoveTextAfterMove(board);
+    if (!board.IsWhiteToMove()) return true;
+    bool bLeave = false;
+    const std::wstring verdict = RegisterVerdictAfterBlackMove(board, board.Problem, &bLeave);
+    if (bLeave) return false;
+    if (!verdict.empty()) status = verdict;
+    return true;
 }
 
 std::wstring StatusAfterMove(TChessboard& board)
