@@ -20,6 +20,7 @@
 #include "problems/ProblemRegisters.h"
 #include "search/boardtests/StalemateTests.h"
 #include "search/driver/SolveProblem.h"
+#include "search/probes/HeuristicHooks.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
 #include "solving/analysis/ThreatSearch.h"
@@ -237,26 +238,28 @@ void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
     if (bClearRedo) GetRedoMoveList(-1).clear();
 }
 
-namespace {
-
-// After a White move of a direct mate: "Stalemate", or White's threats; then, while nothing is said yet, the kind
-// of the mate or the text of a last move without mate. The threats come grouped by their mate length from the
-// threat search, which gives the shortest mates only: so one group at most.
-std::wstring ThreatOrMateText(TChessboard& board)
+std::wstring ThreatOrStalemateText(TChessboard& board, bool bFreshHeuristics)
 {
     std::wstring status;
-    if (!board.IsWhiteToMove() && board.Problem && board.Problem->Type == PT_MATE) {
-        if (IsBlackStalemated(board)) {
-            status = BoardText(TBoardText::Stalemate);
-        } else {
-            TShortestMateMap threats;
-            try {
-                if (FindThreatAfterBlackPass(board, 7, threats) != 0) AppendThreatText(status, threats, false);
-            } catch (...) {
-                // A search that gives up leaves the threat out; the move itself stands.
-            }
-        }
+    if (board.IsWhiteToMove() || !board.Problem || board.Problem->Type != PT_MATE) return status;
+    if (IsBlackStalemated(board)) return BoardText(TBoardText::Stalemate);
+    if (bFreshHeuristics) {
+        // The threats are looked for without the special heuristics the board inherited from its parent.
+        board.Heur = 0;
+        board.HeurParams = ComputeHeurParams(board);
     }
+    TShortestMateMap threats;
+    try {
+        if (FindThreatAfterBlackPass(board, 7, threats) != 0) AppendThreatText(status, threats, false);
+    } catch (...) {
+        // A search that gives up leaves the threat out; the move itself stands.
+    }
+    return status;
+}
+
+std::wstring MoveTextAfterMove(TChessboard& board, bool bFreshHeuristics)
+{
+    std::wstring status = ThreatOrStalemateText(board, bFreshHeuristics);
     if (status.empty()) {
         const int kind = GetMateKind(board, true);
         if (kind) status = GetMateKindText(kind);
@@ -265,13 +268,15 @@ std::wstring ThreatOrMateText(TChessboard& board)
     return status;
 }
 
-}  // namespace
-
-std::wstring StatusAfterMove(TChessboard& board)
+bool StatusAfterDragMove(TChessboard& board, std::wstring& status)
 {
-    // After a Black move the registers may already know the position's value.
-    const std::wstring status = RegisterVerdictAfterBlackMove(board, board.Problem);
-    return status.empty() ? ThreatOrMateText(board) : status;
+    status = MoveTextAfterMove(board);
+    if (!board.IsWhiteToMove()) return true;
+    bool bLeave = false;
+    const std::wstring verdict = RegisterVerdictAfterBlackMove(board, board.Problem, &bLeave);
+    if (bLeave) return false;
+    if (!verdict.empty()) status = verdict;
+    return true;
 }
 
 void RedoMove(bool bNoLookup)
@@ -299,8 +304,9 @@ void RedoMove(bool bNoLookup)
         Inform(TBoardText::IllegalMove);
         return;
     }
-    // A redone White move reports what the position offers; a redone Black move leaves the status empty.
-    const std::wstring status = bWhiteMoves ? ThreatOrMateText(*child) : std::wstring();
+    // A redone White move reports what the position offers; a redone Black move leaves the status empty. Neither
+    // asks the registers: their verdicts belong to a move made by hand.
+    const std::wstring status = bWhiteMoves ? MoveTextAfterMove(*child, false) : std::wstring();
     SetDisplayedChessboard(child, false, bNoLookup);
     list.pop_back();
     SetStatusText(status);

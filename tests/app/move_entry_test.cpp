@@ -287,9 +287,9 @@ TEST(CopyTexts, PositionReadAloneDiffersFromTheGame)
 
 }  // namespace
 
-// A move still to replay shows the text it shows once made: its check, its mate at the end of the line and
-// its stalemate, computed from the position it leads to when it was taken back.
-TEST(MoveEntry, MovesToReplayCarryTheMarksOfTheMadeMoves)
+// A made move carries its check, its mate at the end of the line and its stalemate; the same move still to
+// replay shows its move text alone.
+TEST(MoveEntry, OnlyMadeMovesCarryCheckMateAndStalemateMarks)
 {
     struct Case {
         const char* fen;
@@ -318,8 +318,6 @@ TEST(MoveEntry, MovesToReplayCarryTheMarksOfTheMadeMoves)
         ASSERT_NE(next, nullptr) << c.fen << " " << c.move;
         EXPECT_EQ(MadeMoveCellText(*next, c.bLast, false), c.expected) << c.fen << " " << c.move;
         const TRedoMove redo = GetLastMoveString(*next);
-        EXPECT_EQ(RedoMoveCellText(redo, c.bLast, false), c.expected) << "to replay: " << c.fen << " " << c.move;
-        // While the engine works on the board no mate test is made, for either.
-        EXPECT_EQ(RedoMoveCellText(redo, c.bLast, true), MadeMoveCellText(*next, c.bLast, true)) << c.fen;
+        EXPECT_EQ(RedoMoveCellText(redo), std::string(c.move)) << "to replay: " << c.fen << " " << c.move;
     }
 }

@@ -27,7 +27,8 @@
 namespace {
 
 constexpr RECT kPanelText{57, 471, 550, 500};
-constexpr RECT kClock{556, 471, 608, 490};
+// The solving clock, in the tool row in the place of the move-back and redo arrows.
+constexpr RECT kClock{430, 95, 494, 125};
 
 // Mate in 3 with one key; mate in 1 with two keys; the opening position, which no run here finishes.
 const char* const kProblemFile =
