@@ -654,8 +654,8 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     Check(Occurrences(text, "Failed: ") == 1 && text.find("Failed: ") > fourth, "only the fourth problem's check fails, after its line");
 }
 
-// The move-choice game: a new game problem starts from the initial position, the user plays e2-e4 and Solve
-// answers with a move of Black.
+// The move-choice game: a new game problem starts from the initial position in position-setting mode, the
+// user leaves the mode, plays e2-e4 and Solve answers with a move of Black.
 void CheckGameMove(TProgramRun& run)
 {
     const HWND window = run.Window();
@@ -663,6 +663,7 @@ void CheckGameMove(TProgramRun& run)
     WaitUntil([&] { return ShownPlacement(window) == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"; }, 10000);
     const std::string start = ShownPlacement(window);
     Check(start == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "a new game starts from the initial position");
+    SendMessageW(window, WM_COMMAND, CMD_TOGGLE_POSITION_SETTING, 0);
     DragOnBoard(window, "e2", "e4");
     const std::string played = ShownPlacement(window);
     Check(played == "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "the user's move is made");

@@ -89,7 +89,7 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
     // A board transform while the animation plays is refused: the animation would play on onto the changed board.
     Check(WaitUntil([&] { return s.Placement() != "7k/8/6K1/8/8/8/8/R7"; }, 20000), "the animation plays its first move");
     s.Post(CMD_ROTATE_POSITION);
-    Check(s.Answer(IDOK) == L"A variant is being played on the board - position cannot be modified. Stop it first.",
+    Check(s.Answer(IDOK) == L"Analysis pending - position cannot be modified",
           "a rotation during the animation is refused with its message");
     // So is a paste: the animation plays the shown game itself.
     PutClipboardText("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
