@@ -222,6 +222,15 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         Check(s.Placement() == "k7/8/1K6/8/8/8/8/7R", "the pasted mirror is shown at its start");
         SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
         Check(s.Placement() == "k7/7R/1K6/8/8/8/8/8", "redo plays the first move of the mirrored main variant");
+        // A FEN pasted as a mirror replaces only the position: the stored variants stay, are mirrored with it
+        // (back to their first form here) and the main variant is shown again, ready for "Redo move".
+        PutClipboardText("k7/8/1K6/8/8/8/8/7R w - - 0 1");
+        Check(SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_PASTE_MIRROR, 0, SMTO_NORMAL, 10000, &pasted) != 0 &&
+                  s.NoMessageBox(),
+              "a FEN pastes as a mirror without a message");
+        Check(s.Placement() == "7k/8/6K1/8/8/8/8/R7", "the mirrored FEN is shown at its start");
+        SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
+        Check(s.Placement() == "7k/R7/6K1/8/8/8/8/8", "redo plays the first move of the main variant, mirrored with the FEN");
         // The pasted position is not saved: the question at quit is answered with No.
         PostMessageW(run.Window(), WM_CLOSE, 0, 0);
         if (HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 5000)) AnswerDialog(question, IDNO);
