@@ -7,6 +7,7 @@
 // (ProblemFileChecks.cpp).
 // Usage: KarvenlodeGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> <sample_problems.cp> <sample.bmp>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -365,6 +366,7 @@ public:
     TWindowUser(TProgramRun& run) : m_Run(run) {}
 
     HWND Window() const { return m_Run.Window(); }
+    DWORD ProcessId() const { return m_Run.ProcessId(); }
     void Send(UINT message, WPARAM wParam, LPARAM lParam)
     {
         DWORD_PTR result = 0;
@@ -615,13 +617,39 @@ void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
     Check(WaitUntil([&] { return GetDlgItem(u.Window(), 501) == nullptr; }, 3000), "Escape closes the list");
 }
 
+// The id of a running process started by `parent` whose program file is `name`, or 0.
+DWORD FindChildProcess(DWORD parent, const wchar_t* name)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && lstrcmpiW(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
 void CheckHelpItems(TWindowUser& u, const std::wstring& folder)
 {
     PostMessageW(u.Window(), WM_COMMAND, CMD_THREADS_HINT, 0);
     Check(u.AnswerMessage(5000).find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
+    // Open readme.txt starts the system's editor on the program folder's readme.txt, missing or not, and says
+    // nothing itself. The editor the program started is ended here by its process id.
     PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_README, 0);
-    Check(u.AnswerMessage(5000).find(L"no file readme.txt") != std::wstring::npos, "Open readme.txt says the file is missing");
+    DWORD editor = 0;
+    Check(WaitUntil([&] { return (editor = FindChildProcess(u.ProcessId(), L"notepad.exe")) != 0; }, 20000),
+          "Open readme.txt starts the editor");
     WaitForWindowIdle(u.Window());
+    Check(u.AnswerMessage(0).empty(), "and shows no message of its own");
+    if (editor) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, editor)) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
     Check(GetFileAttributesW((folder + L"\\readme.txt").c_str()) == INVALID_FILE_ATTRIBUTES, "no readme.txt is created");
 }
 
