@@ -205,10 +205,7 @@ bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
     if (bIncludeRegressionTest) RegressionTestRunning = false;
     StopAllSolvers();
     // The problems may go only when no thread uses them any more.
-    while (IsAnySolveThreadRunning(bIncludeRegressionTest)) {
-        PumpMainWindowMessages();
-        Sleep(100);
-    }
+    PumpMainWindowMessagesUntil([bIncludeRegressionTest] { return !IsAnySolveThreadRunning(bIncludeRegressionTest); });
     return true;
 }
 

@@ -131,8 +131,6 @@ void PaintLayout(HDC dc, const RECT& client)
 {
     FillSolid(dc, client, RGB(255, 255, 255));
     const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    // A starting solve is about to replace the board; it clears the flag (also when its thread fails).
-    for (int waited = 0; SolveStartPending && waited < 2000; ++waited) Sleep(1);
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
     const bool bSolving = IsCurrentProblemBeingSolved();

@@ -108,7 +108,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
     case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;  // otherwise swallowed: the default handling must not see them
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
-    case WM_EXITSIZEMOVE: InSizeMove = false; return 0;
+    case WM_EXITSIZEMOVE:
+        InSizeMove = false;
+        ApplyPendingResize();
+        return 0;
     case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;
     case WM_KV_TRAY_ICON: ShowTrayMenu(window, message, wParam, lParam); return 0;
     case WM_KV_TOGGLE_PROGRESS_PANEL: ToggleProgressPanelSize(true); return 0;
