@@ -251,7 +251,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             ShowMainVariantAutomatically();
         }
         SetMainWindowTitle(true);
-        SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
+        SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
         InvalidateMainWindow();
         const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
         if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
