@@ -113,9 +113,9 @@ void CloseProgramWindow(HWND window)
     bEnded = bEnded && bTestEnded;
     const int left = bEnded ? 0 : (int)CountLiveSolveThreads() + (bTestEnded ? 0 : 1);
     ThreadsLeftAtClose = left;
-    const std::string stopped = std::to_string(GetTickCount64() - start) + " ms" +
-                                (left ? ", " + std::to_string(left) + " thread(s) still running" : std::string());
-    WriteLogLine("Program closing: threads stopped in %s", stopped.c_str());
+    // The log keeps only a close that went wrong: threads that outlived the wait (the process then ends without
+    // freeing what they use).
+    if (left) WriteLogLine("Program closing: %s thread(s) still running after the wait", std::to_string(left).c_str());
     DestroyWindow(window);
 }
 
