@@ -12,6 +12,7 @@
 #include "app/state/WindowMessages.h"
 #include "app/state/WindowUtils.h"
 #include "solving/progress/ProgressHover.h"
+#include "solving/progress/StatusText.h"
 
 const wchar_t* const kMainWindowClass = L"Klasa Okienka";
 
@@ -49,6 +50,8 @@ void OnGetMinMaxInfo(LPARAM lParam)
 
 void OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
 {
+    // The system uses the four low bits of wParam itself (a minimise from the title-bar button carries
+    // them), so the command is compared without them; a comparison of the whole low word would miss it.
     if ((wParam & 0xFFF0) == SC_MINIMIZE && EngineSettings.MinimizeToTray != 0 && (EngineSettings.MinimizeToTray == 1 || IsCtrlKeyDown())) {
         HideWindowToTray(window);
         return;
@@ -64,15 +67,20 @@ void OnTimer(WPARAM timerId)
 // The link cursor, the hovered thread line and the drag of a figure.
 void OnMouseMove(HWND window, LPARAM lParam)
 {
-    if (MouseMoveBusy) return;
-    MouseMoveBusy = true;
+    // The whole move runs under the status lock, the lock the paint and the progress reports hold too.
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     const int x = LOWORD(lParam), y = HIWORD(lParam);
     bool bHoverChanged = false;
-    HitTestProgressPanel(x, y, bHoverChanged);
+    const bool bOnPanel = HitTestProgressPanel(x, y, bHoverChanged);
+    // A thread line newly under the mouse (or no longer) shows its position on the main board: repainted.
     if (bHoverChanged) InvalidateRect(window, nullptr, FALSE);
+    // Over the progress panel no link and no drag is tracked.
+    if (bOnPanel) return;
+    if (MouseMoveBusy) return;
+    MouseMoveBusy = true;
     bool bOverLink = false;
     for (const RECT& rect : DescriptionLinkRects)
-        if (rect.right > rect.left && IsPointInRect(rect, x, y)) bOverLink = true;
+        if (IsPointInRect(rect, x, y)) bOverLink = true;
     if (bOverLink != CursorIsHand) {
         CursorIsHand = bOverLink;
         const HCURSOR cursor = bOverLink ? HandCursor : ArrowCursor;
