@@ -83,7 +83,9 @@ bool IsAnsiText(std::wstring_view text)
 }
 
 // Starts a missing file with a UTF-16LE byte order mark; a file that exists (even one made by another writer a
-// moment ago) is left alone.
+// moment ago) is left alone. The mark is needed: values written can hold non-ANSI text (a path of the
+// precalculated data in a folder with Polish or Ukrainian letters), and WritePrivateProfileStringW keeps such
+// characters only in a file that starts with it.
 bool CreateUnicodeFileIfMissing(const fs::path& file)
 {
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

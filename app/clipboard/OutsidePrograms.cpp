@@ -102,7 +102,9 @@ void ShowPositionInNewInstance()
 bool OpenDatabaseLink(const std::string& url)
 {
     // A database address is built from digits; a web address of the description is free text and goes to
-    // the browser only as a plain http(s) address with every other character percent-encoded.
+    // the browser only as a plain http(s) address with every other character percent-encoded. Handed to the
+    // shell as it stands, a problem file's description would steer what the shell starts (a file's text could
+    // name any program or document to open): input handled unsafely.
     const std::string address = IsDatabasePatternUrl(url) ? url : MakeSafeWebAddress(AnsiToWide(url));
     if (address.empty()) {
         WriteLogLine("Link not opened: the address is no plain http or https address");

@@ -247,6 +247,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
         ReleaseRegister(globalRegister);
     } else {
         CreateDrawingObjects();
+        // The figure pictures are kept in maps by figure code (app/paint/PiecePictures), so no table from figure
+        // code to picture index is filled: nothing would read it.
         if (!LoadBoardBitmaps()) ShowStartFailure(TMsg::ErrorLoadingBitmaps);
         exitCode = RunMainWindow(showCommand, globalRegister);
     }
