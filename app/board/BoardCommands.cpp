@@ -40,8 +40,7 @@ const bool RedoQueryInstalled =
 
 void Inform(TBoardText text) { ShowMessage(MainWindow, BoardText(text), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION); }
 
-// A solve that has been asked for but whose thread has not taken the board yet counts as running.
-bool IsCurrentProblemBusy() { return IsCurrentProblemBeingSolved() || SolveStartPending; }
+bool IsCurrentProblemBusy() { return IsCurrentProblemBeingSolved(); }
 
 bool IsBoardAtRoot(const TChessboard& board) { return board.PliesLeft == board.RootPliesLeft; }
 

@@ -95,7 +95,8 @@ void OnTrayShow(const TCommandContext& context)
 }
 
 // How long the close waits for the threads that use the problems and the registers to end. A stop lands
-// within a fraction of a second; a thread still running after this is left to the end of the process.
+// within a fraction of a second; a thread still running after this is left to the end of the process. The
+// bound is kept: a close that waited for ever for a thread that does not end would never end the program.
 constexpr ULONGLONG kCloseThreadWaitMs = 8000;
 
 // The close once the user agreed: nothing new starts, every thread that uses the problems is stopped and
@@ -113,9 +114,9 @@ void CloseProgramWindow(HWND window)
     bEnded = bEnded && bTestEnded;
     const int left = bEnded ? 0 : (int)CountLiveSolveThreads() + (bTestEnded ? 0 : 1);
     ThreadsLeftAtClose = left;
-    const std::string stopped = std::to_string(GetTickCount64() - start) + " ms" +
-                                (left ? ", " + std::to_string(left) + " thread(s) still running" : std::string());
-    WriteLogLine("Program closing: threads stopped in %s", stopped.c_str());
+    // The log keeps only a close that went wrong: threads that outlived the wait (the process then ends without
+    // freeing what they use).
+    if (left) WriteLogLine("Program closing: %s thread(s) still running after the wait", std::to_string(left).c_str());
     DestroyWindow(window);
 }
 
@@ -173,6 +174,8 @@ void OnProblemNumberBox(const TCommandContext& context)
 {
     if (context.notification == CBN_SELCHANGE || context.notification == CBN_SELENDOK)
         GoToSelectedProblem(MAKEWPARAM(context.id, context.notification), (HWND)context.lParam);
+    else if (context.notification == CBN_KILLFOCUS || context.notification == CBN_SELENDCANCEL || context.notification == 0x200)
+        CloseProblemNumberBox();
 }
 
 void OnAddTag(const TCommandContext&) { OpenTagCombo(false); }
@@ -436,6 +439,8 @@ void OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
     if (const TCommand* command = FindCommand(context.id)) RunHandler(*command, context);
 }
 
+// The close asks the quit confirmation of the unsaved-changes check (changes of the problem first, then the
+// solves still running): the one confirmation the program has for leaving, whichever way the close came.
 void OnCloseRequest(HWND window)
 {
     if (!CanCloseProgram()) return;

@@ -200,10 +200,7 @@ bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
     if (bIncludeRegressionTest) RegressionTestRunning = false;
     StopAllSolvers();
     // The problems may go only when no thread uses them any more.
-    while (IsAnySolveThreadRunning(bIncludeRegressionTest)) {
-        PumpMainWindowMessages();
-        Sleep(100);
-    }
+    PumpMainWindowMessagesUntil([bIncludeRegressionTest] { return !IsAnySolveThreadRunning(bIncludeRegressionTest); });
     return true;
 }
 
@@ -250,7 +247,7 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             }
         }
         SetMainWindowTitle(true);
-        SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
+        SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
         InvalidateMainWindow();
         const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
         if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);

@@ -53,10 +53,7 @@ private:
 
 void WaitForMovePresentation()
 {
-    while (MovePresentationsRunning != 0) {
-        Sleep(1);
-        PumpMainWindowMessages();
-    }
+    PumpMainWindowMessagesUntil([] { return MovePresentationsRunning == 0; });
 }
 
 void MakeCurrent(int32_t id, bool bRecordView)

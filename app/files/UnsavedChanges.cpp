@@ -40,10 +40,8 @@ bool DropNewProblem()
     const int32_t id = GetCurrentProblemId();
     // A thread still ending on the problem (its solve is over, its report on the way) ends before the problem
     // goes; the window answers meanwhile.
-    for (const ULONGLONG start = GetTickCount64(); IsSolveThreadAlive(id) && GetTickCount64() - start < 10000;) {
-        PumpMainWindowMessages();
-        Sleep(1);
-    }
+    const ULONGLONG start = GetTickCount64();
+    PumpMainWindowMessagesUntil([id, start] { return !IsSolveThreadAlive(id) || GetTickCount64() - start >= 10000; });
     RemoveFromViewedHistory(id);
     // Nothing may show the problem while it goes.
     DisplayedChessboard = nullptr;

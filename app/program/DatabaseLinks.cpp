@@ -298,6 +298,8 @@ bool IsPlainHostText(const std::string& host)
     return true;
 }
 
+// The *Host keys change a database's host only when present (and a plain host name): without them the links
+// go to the usual hosts, and the window checks point them at a loopback server.
 void ApplyDatabaseHostOptions(const std::filesystem::path& optionsFile)
 {
     const std::pair<const wchar_t*, std::string TDatabaseHosts::*> keys[] = {

@@ -8,17 +8,10 @@
 
 namespace {
 
-bool IsSampleFile(const std::wstring& path)
+// Counted alone, as the file's size: the sample file, with fewer than 10 problems, gets the hint to itself too.
+const wchar_t* HintText(size_t problemCount)
 {
-    std::wstring folder, name;
-    SplitProblemFilePath(path, folder, name);
-    for (wchar_t& c : name) c = (wchar_t)towlower(c);
-    return name == L"sample_problems.cp";
-}
-
-const wchar_t* HintText(size_t problemCount, const std::wstring& openFileName)
-{
-    if (problemCount < 10 && !IsSampleFile(openFileName))
+    if (problemCount < 10)
         return SelectLanguageText(
             L"\nPrzyk\u0142adowe kompozycje znajdziesz w pliku sample_problems.cp (Ctrl+O lub z menu: Plik->Otw\u00f3rz "
             L"plik...)",
@@ -80,12 +73,12 @@ std::wstring FindSamePositionProblem(const TProblemMap& problems, int32_t id)
     return std::wstring();
 }
 
-void AppendProblemFileHint(std::wstring& text, size_t problemCount, const std::wstring& openFileName)
+void AppendProblemFileHint(std::wstring& text, size_t problemCount)
 {
-    text += HintText(problemCount, openFileName);
+    text += HintText(problemCount);
 }
 
-std::wstring FormatOpenedFileStatus(size_t problemCount, const std::wstring& openFileName)
+std::wstring FormatOpenedFileStatus(size_t problemCount)
 {
     std::wstring text = SelectLanguageText(L"Otwarty plik zawiera ", L"The opened file contains ",
                                            L"\u0412\u0456\u0434\u043a\u0440\u0438\u0442\u0438\u0439 \u0444\u0430\u0439\u043b "
@@ -93,7 +86,7 @@ std::wstring FormatOpenedFileStatus(size_t problemCount, const std::wstring& ope
     text += std::to_wstring(problemCount);
     text += SelectLanguageText(L" problem(\u00f3w) szachowych", L" chess problem(s)",
                                L" \u0448\u0430\u0445\u043e\u0432\u0438\u0445 \u0437\u0430\u0434\u0430\u0447");
-    AppendProblemFileHint(text, problemCount, openFileName);
+    AppendProblemFileHint(text, problemCount);
     return text;
 }
 

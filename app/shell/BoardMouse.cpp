@@ -493,6 +493,7 @@ void OnLeftButtonDoubleClick() { bSecondClickOfDouble = true; }
 void OnLeftButtonDown(LPARAM point)
 {
     InSizeMove = false;
+    ApplyPendingResize();
     bSecondClickOfDouble = false;
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard || IsShownProblemBusy()) return;

@@ -18,7 +18,6 @@
 
 TProblemContext* CurrentProblem = nullptr;
 TChessboard* DisplayedChessboard = nullptr;
-std::atomic<bool> SolveStartPending{false};
 
 void InvalidateMainWindow()
 {
@@ -71,7 +70,7 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     DisplayedChessboard = board;
     if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
     RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
-    if (bSolveStarted) SolveStartPending = false;
+    (void)bSolveStarted;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
 }

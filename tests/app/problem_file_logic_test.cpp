@@ -59,10 +59,9 @@ TEST_F(EnglishTexts, StatusTitleAndPathTexts)
 {
     EXPECT_NE(FormatOpenedFileStatus(9).find(L"contains 9 chess problem(s)\nYou can find sample"), std::wstring::npos);
     EXPECT_NE(FormatOpenedFileStatus(10).find(L"using Ctrl+F"), std::wstring::npos);
-    // The sample file open: no hint to open it, whatever the case of its name and the form of its path.
-    for (const wchar_t* sample : {L"sample_problems.cp", L"Z:\\w\\Sample_Problems.CP", L"./sample_problems.cp"})
-        EXPECT_NE(FormatOpenedFileStatus(9, sample).find(L"using Ctrl+F"), std::wstring::npos);
-    EXPECT_NE(FormatOpenedFileStatus(9, L"C:\\my.cp").find(L"You can find sample"), std::wstring::npos);
+    // The hint goes by the count alone: 9 problems point to the sample file, whichever file is open.
+    EXPECT_EQ(FormatOpenedFileStatus(9).find(L"using Ctrl+F"), std::wstring::npos);
+    EXPECT_NE(FormatOpenedFileStatus(10).find(L"\nYou can search the contents of the file"), std::wstring::npos);
     EXPECT_EQ(MakeMainWindowTitle(L""), L"Karvenlode");
     EXPECT_EQ(MakeMainWindowTitle(L"C:\\a\\b.cp"), L"Karvenlode - C:\\a\\b.cp");
     const struct {

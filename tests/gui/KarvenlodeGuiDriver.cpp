@@ -245,6 +245,13 @@ void CheckMenuItems(TProgramProbe& probe)
     }
     const UINT mate = probe.MenuState(CMD_TYPE_DIRECT_MATE);
     Check(mate != 0xFFFFFFFFu && (mate & MF_CHECKED) && !(mate & MF_GRAYED), "the direct mate is ticked");
+    // The items with a picture beside them; an item of another command has none.
+    for (UINT id : {CMD_SOLVE, CMD_STOP, CMD_BEST_DEFENCE, CMD_ROTATE_VIEW, CMD_SAVE_FILE, CMD_NEXT_PROBLEM, CMD_OPTIONS, CMD_ADD_TAG}) {
+        char what[96];
+        std::snprintf(what, sizeof what, "menu item %u has its picture", id);
+        Check(probe.MenuState(id | 0x10000) == 1, what);
+    }
+    Check(probe.MenuState(CMD_TYPE_DIRECT_MATE | 0x10000) == 0, "an item without a picture has none");
 }
 
 // Opens the options dialog through its menu command and returns it (nullptr when it does not appear).

@@ -281,6 +281,25 @@ void CheckYesToSavingThenNoToQuitting(TUser& u, const std::wstring& problems)
     Check(IsWindow(u.Window()) && u.Send(WM_NULL, 0, 0), "No to quitting keeps the program");
 }
 
+// The close with nothing running and nothing changed: from WM_CLOSE to the end of the process takes well under
+// a second and a half (about 40 ms here). A close that waits on a timer for another thread, or hides its windows
+// one by one with a wait each, shows here.
+void CheckPlainCloseIsQuick(const std::wstring& program, const std::wstring& folder, const std::wstring& problems)
+{
+    std::printf("[close with nothing running]\n");
+    TProgramRun run(program, folder, problems);
+    if (!run.Window()) return;
+    TUser u(run);
+    Check(u.WaitForPlacement(kTwoRooks, 30000), "problem 1 is shown again");
+    Check(WaitForWindowIdle(run.Window()), "the window is idle before the close");
+    const DWORD start = GetTickCount();
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    const bool bEnded = run.WaitForEnd(15000);
+    const DWORD elapsed = GetTickCount() - start;
+    std::printf("      ended: %s, %lu ms after WM_CLOSE\n", bEnded ? "yes" : "no", elapsed);
+    Check(bEnded && elapsed < 1500, "a close with nothing running ends the program within 1500 ms");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -318,6 +337,7 @@ int main(int argc, char** argv)
             Check(log.rfind("Program close (") != std::string::npos, "the log ends the run with \"Program close\"");
         }
     }
+    CheckPlainCloseIsQuick(program, folder, problems);
     for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\window_use.cp", L"\\window_use.cp.BAK", L"\\myChessProblems.cp"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
