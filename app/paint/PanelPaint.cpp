@@ -6,6 +6,7 @@
 #include "app/paint/MainWindowPaint.h"
 #include "platform/Options.h"
 #include "app/program/ProcessorCount.h"
+#include "app/state/MenuState.h"
 #include "app/state/ShellState.h"
 #include "app/state/ProblemDisplay.h"
 #include "app/state/SavedSnapshot.h"
@@ -147,6 +148,7 @@ void PaintWatchedThreadSelector(HDC dc)
     if (!CurrentProblem || !IsCurrentProblemBeingSolved() || CurrentProblem->GetThreadSetting() <= 1) return;
     DrawIconFrame(dc, RECT{610, 480, 620, 491}, RGB(90, 140, 230));
     SetRectFromSize(PeekThreadRect, 620, 477, 25, 20);
+    PlaceThreadPeekToolTip(PeekThreadRect);
     const u16 watched = ProgressDisplay.WatchedThread.load();
     const std::wstring text = watched == 0xFFFF ? std::wstring(L"A") : std::to_wstring(watched);
     const HGDIOBJ oldFont = watched != 0xFFFF && watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;

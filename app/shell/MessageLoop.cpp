@@ -20,8 +20,6 @@ namespace {
 bool AcceleratorsAllowed(const MSG& message)
 {
     if (!MainWindow || !MainAccelerators) return false;
-    // Escape closes the problem-number box before it stops a solve.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && GetDlgItem(MainWindow, CTL_PROBLEM_NUMBER_BOX)) return false;
     for (int control : {CTL_DESCRIPTION_EDIT, CTL_COMMENT_EDIT, CTL_TAG_NAME_BOX, CTL_VARIANT_NAME_BOX})
         if (GetDlgItem(MainWindow, control)) return false;
     return true;
