@@ -17,7 +17,7 @@
 namespace {
 
 // Accelerators would steal keys from the in-place editors and the tag and variant boxes.
-bool AcceleratorsAllowed(const MSG& message)
+bool AcceleratorsAllowed()
 {
     if (!MainWindow || !MainAccelerators) return false;
     for (int control : {CTL_DESCRIPTION_EDIT, CTL_COMMENT_EDIT, CTL_TAG_NAME_BOX, CTL_VARIANT_NAME_BOX})
@@ -60,7 +60,7 @@ int RunMessageLoop()
             continue;
         }
         RelayMouseMessageToToolTips(message);
-        if (AcceleratorsAllowed(message) && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
+        if (AcceleratorsAllowed() && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
         if (message.message == WM_KEYDOWN) OnEditorKey(message.wParam);
         TranslateMessage(&message);
         DispatchMessageW(&message);
