@@ -36,7 +36,6 @@
 #include "app/state/WindowMessages.h"
 #include "solving/dialogs/OptionsDialog.h"
 #include "solving/control/SolvingControl.h"
-#include "solving/progress/StatusText.h"
 
 namespace {
 
@@ -67,7 +66,6 @@ void OnLanguage(const TCommandContext& context)
 {
     LanguageId = context.id - CMD_LANGUAGE_POLISH;
     RenameMainVariantsForLanguage(LanguageId);
-    RemakeStatusTextInLanguage();
     InvalidateRect(MainWindow, nullptr, FALSE);
     UpdateMenusAndTooltips();
 }
@@ -239,10 +237,10 @@ constexpr TCommand CommandTable[] = {
     {CMD_REDO_MOVE, OnBoardCommand, A::IdleAndRedoAvailable, true},
     {CMD_UNDO_EDIT, OnBoardCommand, A::UndoAvailable, true},
     {CMD_REDO_EDIT, OnBoardCommand, A::RedoEditAvailable, true},
-    {CMD_STIPULATION_PLUS_1, OnBoardCommand, A::IdleInPositionSetting, true},
-    {CMD_STIPULATION_MINUS_1, OnBoardCommand, A::IdleInPositionSetting, true},
-    {CMD_STIPULATION_PLUS_10, OnBoardCommand, A::IdleInPositionSetting, true},
-    {CMD_STIPULATION_MINUS_10, OnBoardCommand, A::IdleInPositionSetting, true},
+    {CMD_STIPULATION_PLUS_1, OnBoardCommand, A::Idle, true},
+    {CMD_STIPULATION_MINUS_1, OnBoardCommand, A::Idle, true},
+    {CMD_STIPULATION_PLUS_10, OnBoardCommand, A::Idle, true},
+    {CMD_STIPULATION_MINUS_10, OnBoardCommand, A::Idle, true},
     {CMD_COPY_VARIANTS_LONG, OnCopyVariants, A::HasVariants, true},
     {CMD_COPY_VARIANTS_SHORT, OnCopyVariants, A::HasVariants, true},
     {CMD_SHIFT_LEFT, OnBoardCommand, A::Unchanged, true},
@@ -268,8 +266,9 @@ constexpr TCommand CommandTable[] = {
     {CMD_LINE_SKIP_MOVE, OnThreadLineSkipCommand, A::Unchanged, true},
     {CMD_LINE_SWAP_NEXT, OnThreadLineSkipCommand, A::Unchanged, true},
     {CMD_LINE_MOVE_LAST, OnThreadLineSkipCommand, A::Unchanged, true},
-    {CMD_TYPE_DIRECT_MATE, OnProblemTypeCommand, A::Idle, true},
-    {CMD_TYPE_SELFMATE, OnProblemTypeCommand, A::Idle, true},
+    // The problem types keep the state the refresh gives them by itself (the handler refuses during a solve).
+    {CMD_TYPE_DIRECT_MATE, OnProblemTypeCommand, A::Unchanged, true},
+    {CMD_TYPE_SELFMATE, OnProblemTypeCommand, A::Unchanged, true},
     {CMD_TYPE_HELPMATE, OnNoAction, A::Unchanged, true},
     {CMD_NEXT_PROBLEM, OnNextProblem, A::Unchanged, true},
     {CMD_PREVIOUS_PROBLEM, OnPreviousProblem, A::NotFirstProblem, true},
@@ -287,7 +286,7 @@ constexpr TCommand CommandTable[] = {
     {CMD_ADD_TAG, OnAddTag, A::Unchanged, false},
     {CMD_REMOVE_TAG, OnRemoveTag, A::Unchanged, false},
     {CMD_EDIT_LAST_MOVE_COMMENT, OnEditLastMoveComment, A::IdleBelowRoot, true},
-    {CMD_MOVE_CHOICE_GAME, OnMoveChoiceGameCommand, A::Idle, true},
+    {CMD_MOVE_CHOICE_GAME, OnMoveChoiceGameCommand, A::Unchanged, true},
     // Variants.
     {CMD_SAVE_MAIN_VARIANT, OnSaveMainVariant, A::CanSaveVariant, true},
     {CMD_SAVE_VARIANT, OnVariantCombo, A::CanSaveVariant, true},

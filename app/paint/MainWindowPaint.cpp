@@ -123,7 +123,8 @@ void MoveToolTips()
                 {T::Options, OptionsRect}, {T::Description, DescriptionRect}, {T::AddTag, AddTagRect},
                 {T::ProgressPanel, ProgressPanelRect}, {T::ProblemNumber, ProblemNumberRect},
                 {T::RegisterCount, RegisterCountRect}, {T::StartButton, StartButtonRect},
-                {T::PreviousProblem, PrevProblemRect}, {T::NextProblem, NextProblemRect}};
+                {T::PreviousProblem, PrevProblemRect}, {T::NextProblem, NextProblemRect},
+                {T::MainVariantMark, MainVariantMarkRect}};
     for (const auto& tip : tips) SetControlToolTipRect(tip.id, tip.rect);
 }
 

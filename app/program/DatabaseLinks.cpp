@@ -263,6 +263,8 @@ std::string MakeSafeWebAddress(const std::wstring& address)
     return safe;
 }
 
+// The segment that must not be cut away is a link: a segment holds a text and an address only, and its address
+// (empty for plain text) is the mark that keeps it.
 bool FitSegmentsToText(std::vector<TDescriptionSegment>& segments, const std::wstring& text, bool force)
 {
     std::wstring joined;

@@ -124,7 +124,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), false); return 0;
     case WM_MBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), true); return 0;
     case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
-    case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;  // otherwise swallowed: the default handling must not see them
+    // Swallowed, so that the default handling does not see it; it only marks the press, whose release on the
+    // start button must not start again the solve that the first click stopped.
+    case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
     case WM_EXITSIZEMOVE:
         InSizeMove = false;

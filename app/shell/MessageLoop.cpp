@@ -17,12 +17,9 @@
 namespace {
 
 // Accelerators would steal keys from the in-place editors and the tag and variant boxes.
-bool AcceleratorsAllowed(const MSG& message)
+bool AcceleratorsAllowed()
 {
     if (!MainWindow || !MainAccelerators) return false;
-    // Escape closes the problem-number box before it stops a solve: Escape is the accelerator of Stop, so
-    // with the accelerators applied the box would never see it and never close on Escape.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && GetDlgItem(MainWindow, CTL_PROBLEM_NUMBER_BOX)) return false;
     for (int control : {CTL_DESCRIPTION_EDIT, CTL_COMMENT_EDIT, CTL_TAG_NAME_BOX, CTL_VARIANT_NAME_BOX})
         if (GetDlgItem(MainWindow, control)) return false;
     return true;
@@ -63,7 +60,7 @@ int RunMessageLoop()
             continue;
         }
         RelayMouseMessageToToolTips(message);
-        if (AcceleratorsAllowed(message) && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
+        if (AcceleratorsAllowed() && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
         if (message.message == WM_KEYDOWN) OnEditorKey(message.wParam);
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -62,8 +62,15 @@ enum class TControlToolTipId : uint8_t {
     StartButton,
     PreviousProblem,
     NextProblem,
+    RemainingMoves,  // owned by the check box itself, over its client area: the paint gives it no rectangle
+    MainVariantMark,
 };
 void SetControlToolTipRect(TControlToolTipId id, const RECT& rect);
+// The thread-peek icon's tool-tip: the painting creates it the first time it draws the icon (after the control
+// tool-tips exist) and moves it to the icon's rectangle with every paint that draws the icon.
+void PlaceThreadPeekToolTip(const RECT& rect);
+// The thread-peek tool-tip goes; the next placing makes it anew.
+void DropThreadPeekToolTip();
 
 // Titles of the control tool-tips: English for 1, Ukrainian for 2, none otherwise.
 void SetControlToolTipTitles(int language);

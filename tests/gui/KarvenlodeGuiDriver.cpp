@@ -199,7 +199,7 @@ void CheckAccelerators(TProgramProbe& probe)
                 {'P', 1, ACC_NO_ACTION_CTRL_P, "Ctrl+P"},
                 {VK_HOME, 1, ACC_FIRST_PROBLEM, "Ctrl+Home"},
                 // Disabled items give no command: nothing can be undone yet, the only problem is the first
-                // one, nothing was viewed before it, and no solve runs that Escape could stop.
+                // one and nothing was viewed before it. Escape is no accelerator at all (it closes the editors).
                 {'Z', 1, -1, "Ctrl+Z"},
                 {VK_LEFT, 3, -1, "Ctrl+Shift+Left"},
                 {VK_OEM_MINUS, 1, -1, "Ctrl+Minus"},
@@ -218,7 +218,7 @@ void CheckAccelerators(TProgramProbe& probe)
 }
 
 // Menu items say what they do and show the state they have: the shortcuts as the menus name them, the problem
-// types the engine cannot solve greyed, the direct mate ticked.
+// types the engine cannot solve disabled (not greyed), the direct mate ticked.
 void CheckMenuItems(TProgramProbe& probe)
 {
     const struct {
@@ -237,11 +237,12 @@ void CheckMenuItems(TProgramProbe& probe)
         std::snprintf(what, sizeof what, "menu item %u reads \"%ls\" (got \"%ls\")", item.id, item.text, text.c_str());
         Check(text == item.text, what);
     }
+    // The self-mate and the help-mate cannot be chosen but show normally: disabled without greying.
     for (UINT id : {CMD_TYPE_SELFMATE, CMD_TYPE_HELPMATE}) {
         char what[96];
-        std::snprintf(what, sizeof what, "problem type %u is greyed and not ticked", id);
+        std::snprintf(what, sizeof what, "problem type %u is disabled, not greyed and not ticked", id);
         const UINT state = probe.MenuState(id);
-        Check(state != 0xFFFFFFFFu && (state & MF_GRAYED) && !(state & MF_CHECKED), what);
+        Check(state != 0xFFFFFFFFu && (state & MF_DISABLED) && !(state & MF_GRAYED) && !(state & MF_CHECKED), what);
     }
     const UINT mate = probe.MenuState(CMD_TYPE_DIRECT_MATE);
     Check(mate != 0xFFFFFFFFu && (mate & MF_CHECKED) && !(mate & MF_GRAYED), "the direct mate is ticked");
@@ -441,14 +442,15 @@ private:
 constexpr const char* kSampleOne = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2";
 constexpr const char* kSampleTwo = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
 
-// The status line follows the language: the opened file's line changes with Polish and comes back with English.
+// The language switch gives the menus their texts and repaints; the status line keeps what it says until the
+// next status change.
 void CheckStatusLanguage(TWindowUser& u)
 {
     const uint64_t english = u.StatusHash();
     u.Command(CMD_LANGUAGE_POLISH);
-    Check(WaitUntil([&] { return u.StatusHash() != english; }, 3000), "the status line turns Polish with the menus");
+    Check(WaitForWindowIdle(u.Window()) && u.StatusHash() == english, "the language switch leaves the status line as it is");
     u.Command(CMD_LANGUAGE_ENGLISH);
-    Check(WaitUntil([&] { return u.StatusHash() == english; }, 3000), "the status line is English again");
+    Check(WaitForWindowIdle(u.Window()) && u.StatusHash() == english, "and so does the switch back");
 }
 
 void CheckUndoOfEditsAndPastes(TWindowUser& u, TProgramProbe& probe)
@@ -660,17 +662,22 @@ void CheckHelpItems(TWindowUser& u, const std::wstring& folder)
     Check(GetFileAttributesW((folder + L"\\readme.txt").c_str()) == INVALID_FILE_ATTRIBUTES, "no readme.txt is created");
 }
 
-// The stipulation items act in position-setting mode only, and are greyed outside it: after a paste (which
-// leaves that mode) Increase stipulation is grey, back in the mode it is enabled and changes the stipulation.
+// The stipulation items are enabled whenever nothing runs; they change the stipulation in position-setting mode
+// only: after a paste (which leaves that mode) Increase stipulation is enabled and says the tool is unavailable,
+// back in the mode it changes the stipulation.
 void CheckStipulationItemsFollowTheMode(TWindowUser& u, TProgramProbe& probe)
 {
     Check(TWindowUser::PutText("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1"), "FEN put on the clipboard for the stipulation items");
     u.Command(CMD_PASTE);
     Check(u.AnswerMessage(0).empty(), "the FEN pastes without a message");
     UINT state = probe.MenuState(CMD_STIPULATION_PLUS_1);
-    Check(state != 0xFFFFFFFFu && (state & MF_GRAYED), "after the paste Increase stipulation is greyed");
+    Check(state != 0xFFFFFFFFu && !(state & MF_GRAYED), "after the paste Increase stipulation is enabled");
     state = probe.MenuState(CMD_STIPULATION_MINUS_10);
-    Check(state != 0xFFFFFFFFu && (state & MF_GRAYED), "and so is Decrease stipulation by 10");
+    Check(state != 0xFFFFFFFFu && !(state & MF_GRAYED), "and so is Decrease stipulation by 10");
+    PostMessageW(u.Window(), WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
+    Check(u.AnswerMessage(10000).find(L"is currently unavailable") != std::wstring::npos,
+          "outside position-setting mode Increase stipulation says the tool is unavailable");
+    WaitForWindowIdle(u.Window());
     u.Command(CMD_TOGGLE_POSITION_SETTING);
     state = probe.MenuState(CMD_STIPULATION_PLUS_1);
     Check(state != 0xFFFFFFFFu && !(state & MF_GRAYED), "in position-setting mode Increase stipulation is enabled");

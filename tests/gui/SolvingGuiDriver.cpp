@@ -253,7 +253,7 @@ bool ShowsStop(HWND window) { return ButtonPixels(window, 0xDC2828) > 300; }
 bool ShowsPaused(HWND window) { return ButtonPixels(window, 0xC83C3C) > 300; }
 
 // The START/STOP button answers the mouse as its menu items do: a click starts the solve and a click on STOP
-// stops it; Escape stops it too; a right click pauses it, the paused button shows its stop strip and its
+// stops it; Escape does not stop it (Stop solving does); a right click pauses it, the paused button shows its stop strip and its
 // resume half, and a click on the strip ends the solve. On the long third problem, then back to the second.
 void CheckStartButton(TProgramRun& run)
 {
@@ -280,9 +280,14 @@ void CheckStartButton(TProgramRun& run)
     clock = ClockHash(window);
     PressF5(window);
     Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "F5 starts the solve again");
+    // Escape only closes the in-place editors: it is no accelerator, and the solve goes on.
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
     PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
-    Check(IsResponding(window) && ClockStandsStill(window), "Escape stops the solve");
+    Check(WaitForPostedMessages(window) && ShowsStop(window), "Escape leaves the solve running");
+    clock = ClockHash(window);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "the clock runs on after Escape");
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    Check(IsResponding(window) && ClockStandsStill(window), "Stop solving stops the solve");
 
     clock = ClockHash(window);
     ClickStartButton(window, 30);
