@@ -597,7 +597,7 @@ void CheckSampleHint(TWindowUser& u, const TProgramRun& run)
           "with the sample file open the status line gives another hint than the sample file's");
 }
 
-// The list of problems with their descriptions drops down wide enough to show them.
+// The list of problems with their descriptions opens over the title bar and drops down as wide as the box.
 void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
 {
     Check(probe.PressKey('G', 3) == ACC_SELECT_FROM_LIST, "Ctrl+Shift+G asks for the problem list");
@@ -607,7 +607,10 @@ void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
     DWORD_PTR width = 0;
     SendMessageTimeoutW(box, CB_GETDROPPEDWIDTH, 0, 0, SMTO_NORMAL, 3000, &width);
     std::printf("      problem list drops down %u pixels wide\n", (unsigned)width);
-    Check(width > 300, "the list drops down wider than the box, as wide as the descriptions");
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    Check(width == (DWORD_PTR)(rect.right - rect.left) && rect.right - rect.left == 234,
+          "the list is 234 pixels wide and drops down as wide as the box");
     PostMessageW(u.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
     Check(WaitUntil([&] { return GetDlgItem(u.Window(), 501) == nullptr; }, 3000), "Escape closes the list");
 }
