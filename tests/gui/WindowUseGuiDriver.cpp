@@ -252,7 +252,9 @@ void CheckNewProblemAndNo(TUser& u, const std::wstring& problems)
     Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+O asks about the changed new problem");
     Check(u.WaitForPlacement(eight) && noQuestionFollows(), "No drops it, and Ctrl+O shows no file dialog");
 
-    Check(u.Command(CMD_FIRST_PROBLEM) && u.WaitForPlacement(kTwoRooks), "problem 1 is shown");
+    // Problem 1 is shown where its line was left (the mate); the position-setting mode shows its start.
+    Check(u.Command(CMD_FIRST_PROBLEM) && WaitForWindowIdle(u.Window()) && u.Dialog() == nullptr,
+          "problem 1 is shown without a question");
     u.Command(CMD_TOGGLE_POSITION_SETTING);
     u.RightClick("a4");
     Check(u.WaitForPlacement("8/8/8/8/8/2k5/8/4K2R"), "problem 1 is changed (rook a4 removed)");
