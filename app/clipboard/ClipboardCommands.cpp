@@ -28,6 +28,7 @@
 #include "problems/ProblemClipboardText.h"
 #include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingRegistry.h"
 
 namespace {
 
@@ -221,7 +222,8 @@ void CopyProblemTextToClipboard(bool bWithVariants, bool bWithTags)
 
 bool CopyMovesToClipboard(bool bShortNotation)
 {
-    if (!DisplayedChessboard || IsShownProblemBusy()) return false;
+    // Refused (no message) only while the current problem is being solved.
+    if (!DisplayedChessboard || IsCurrentProblemBeingSolved()) return false;
     CopyTextToClipboard(BuildMovesText(*DisplayedChessboard, bShortNotation));
     return true;
 }

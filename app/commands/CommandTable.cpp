@@ -393,6 +393,17 @@ void RunHandler(const TCommand& command, const TCommandContext& context)
     // An exception must not unwind through the system's dispatch code: report it and go on.
     try {
         command.handler(context);
+    } catch (...) {
+        ShowCurrentExceptionAsCommandError();
+    }
+}
+
+}  // namespace
+
+void ShowCurrentExceptionAsCommandError()
+{
+    try {
+        throw;
     } catch (const std::exception& error) {
         ShowMessage(MainWindow, AnsiToWide(error.what()), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
     } catch (const std::string& error) {
@@ -402,8 +413,6 @@ void RunHandler(const TCommand& command, const TCommandContext& context)
                     MB_OK | MB_ICONEXCLAMATION);
     }
 }
-
-}  // namespace
 
 std::span<const TCommand> GetCommandTable() { return CommandTable; }
 

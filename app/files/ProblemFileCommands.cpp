@@ -132,7 +132,7 @@ std::wstring StartMergeCommand()
 {
     // The regression test walks the open file's problems too: it must have ended before any is deleted.
     if (!StopSolvesAndWaitForThreads(true)) return std::wstring();
-    if (AskToSaveChanges(false) > 0) return std::wstring();
+    if (AskToSaveChanges(false) != 0) return std::wstring();
     const std::wstring name = ShowOpenFileDialog(L"cp");
     if (name.empty()) return name;
     ClearPerFileState();
@@ -164,16 +164,7 @@ std::wstring ShowFileDialog(std::wstring extension, bool bSave)
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = MainWindow;
     dialog.lpstrFilter = filter.c_str();
-    // The dialogs open in the open file's folder, Save as with its name: left to itself the dialog opens
-    // wherever the last dialog of any program was, a temporary folder as often as not.
-    std::wstring folder, shortName;
-    if (!TheOpenFile.FileName.empty()) {
-        wchar_t full[MAX_PATH] = {};
-        const DWORD length = GetFullPathNameW(TheOpenFile.FileName.c_str(), MAX_PATH, full, nullptr);
-        if (length > 0 && length < MAX_PATH) SplitProblemFilePath(full, folder, shortName);
-    }
-    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
-    if (bSave && !shortName.empty() && shortName.size() < 260) shortName.copy(fileName, shortName.size());
+    // No initial folder and an empty name: the dialog opens where the system puts it.
     dialog.lpstrFile = fileName;
     dialog.nMaxFile = 260;
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (bSave ? 0 : OFN_FILEMUSTEXIST);
@@ -210,7 +201,7 @@ std::wstring ShowSaveFileDialog(std::wstring extension) { return ShowFileDialog(
 void OpenProblemFile(const std::wstring* path, bool bCreateNew)
 {
     if (!StopSolvesAndWaitForThreads(true)) return;
-    if (AskToSaveChanges(false) > 0) return;
+    if (AskToSaveChanges(false) != 0) return;
     const std::wstring name = path ? *path : bCreateNew ? ShowSaveFileDialog(L"cp") : ShowOpenFileDialog(L"cp");
     if (name.empty()) return;
     ClearPerFileState();
@@ -338,7 +329,7 @@ void ImportTagSetFromFile()
 {
     const std::wstring name = ShowOpenFileDialog(L"cp");
     if (name.empty()) return;
-    FILE* file = _wfopen(name.c_str(), L"rb");
+    FILE* file = _wfopen(name.c_str(), L"rt");
     if (!file) {
         ShowMessage(MainWindow,
                     SelectLanguageText(L"B\u0142\u0105d odczytu pliku.", L"Error reading file.",

@@ -62,10 +62,15 @@ void UndoRemove(TProblemMap& open, TRemoveResult& result);
 std::wstring FormatRemoveReport(const TRemoveResult& result);
 
 // What the save prompt does before a command leaves the current problem.
-enum class TSavePromptAction : uint8_t { None, Ask, SaveWithoutAsking };
-// No change: nothing. The problem-number box open: changes are saved without a question. Otherwise the user
-// is asked, also while a regression test runs: unsaved edits are never discarded without asking.
-TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemNumberBoxOpen);
+enum class TSavePromptAction : uint8_t { None, Ask, SaveWithoutAsking, DiscardWithoutAsking };
+// No change: nothing. The problem-number box open: changes are saved without a question. A regression test
+// running: they are discarded without a question (the test walks the file unattended). Otherwise the user
+// is asked.
+TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemNumberBoxOpen, bool bRegressionTestRunning);
+
+// Removes every entry of the number from the viewed-problem history; the index moves back by one for each
+// entry removed at or before it, down to -1 when every entry up to it was the number.
+void RemoveViewedProblemEntries(std::vector<uint32_t>& viewed, int32_t& index, uint32_t number);
 
 // The tags of every "//#TAGS" block of a problem file's text, in file order (repeats kept). The first line
 // chooses the decoding: UTF-8 when it starts (after blanks and tabs) with "UTF-8", else the ANSI code page.

@@ -600,8 +600,14 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         bSecondClickOfDouble = false;
         return;
     }
-    if (y <= 30 && x <= 30) NavigateToProblem(-1, false, true, true);
-    else if (y <= 30 && x >= 598) NavigateToProblem(+1, false, true, true);
+    // The arrows navigate as the commands do, and their errors (a start position illegal for its task) are
+    // shown as the commands' are.
+    try {
+        if (y <= 30 && x <= 30) NavigateToProblem(-1, false, true, true);
+        else if (y <= 30 && x >= 598) NavigateToProblem(+1, false, true, true);
+    } catch (...) {
+        ShowCurrentExceptionAsCommandError();
+    }
 }
 
 void OnRightButtonDown(LPARAM point)

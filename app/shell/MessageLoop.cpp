@@ -8,6 +8,7 @@
 #include "app/program/CommandIds.h"
 #include "app/state/MenuState.h"
 #include "app/files/ProblemNumberBox.h"
+#include "app/commands/CommandTable.h"
 #include "app/variants/CommentEdits.h"
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantWindow.h"
@@ -29,7 +30,12 @@ bool AcceleratorsAllowed()
 void OnEditorKey(WPARAM key)
 {
     if (key == VK_RETURN) {
-        GoToTypedProblemNumber();
+        // The move to the typed number fails as a command does (a start position illegal for its task).
+        try {
+            GoToTypedProblemNumber();
+        } catch (...) {
+            ShowCurrentExceptionAsCommandError();
+        }
         CommitTagCombo();
         CommitVariantNameCombo();
         CommitDescriptionEdit();

@@ -13,6 +13,7 @@
 #include "app/state/ShellState.h"
 #include "app/state/ControlState.h"
 #include "app/program/CommandIds.h"
+#include "app/program/ProblemFileLogic.h"
 #include "app/state/CommandTypes.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/state/ProblemDisplay.h"
@@ -508,6 +509,11 @@ uint32_t GetViewedProblemAtIndex()
 
 const std::vector<uint32_t>& GetViewedProblems() { return ViewedProblems; }
 int32_t GetViewedProblemIndex() { return ViewedProblemIndex; }
+
+void RemoveViewedProblem(uint32_t problemNumber)
+{
+    RemoveViewedProblemEntries(ViewedProblems, ViewedProblemIndex, problemNumber);
+}
 
 void ClearViewedProblems()
 {

@@ -44,6 +44,8 @@ uint32_t GetViewedProblemAtIndex();
 const std::vector<uint32_t>& GetViewedProblems();
 int32_t GetViewedProblemIndex();
 void ClearViewedProblems();
+// Every entry of the number leaves the history; the index moves back by one for each removed at or before it.
+void RemoveViewedProblem(uint32_t problemNumber);
 
 // The control tool-tips in the order of their creation; the painting gives each its element's rectangle.
 enum class TControlToolTipId : uint8_t {

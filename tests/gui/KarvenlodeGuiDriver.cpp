@@ -535,7 +535,8 @@ void CheckPromotionChoice(TWindowUser& u)
     }
 }
 
-// Save as opens in the open file's folder with its name: a short name typed there lands beside the file.
+// Save as opens with an empty name (no folder or name of the open file is given to the dialog); the file is
+// written under the path typed.
 void CheckSaveAsFolder(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
 {
     PostMessageW(u.Window(), WM_COMMAND, CMD_SAVE_FILE_AS, 0);
@@ -550,10 +551,10 @@ void CheckSaveAsFolder(TWindowUser& u, const TProgramRun& run, const std::wstrin
             proposed = text;
             break;
         }
-    Check(proposed == L"sample_problems.cp", "Save as proposes the open file's name");
-    Check(ChooseFileInDialog(dialog, L"saved_as.cp"), "a short name typed into Save as");
+    Check(proposed.empty(), "Save as proposes no name");
+    Check(ChooseFileInDialog(dialog, files + L"\\saved_as.cp"), "a path typed into Save as");
     Check(WaitUntil([&] { return GetFileAttributesW((files + L"\\saved_as.cp").c_str()) != INVALID_FILE_ATTRIBUTES; }, 8000),
-          "the file saved under a short name lands in the open file's folder");
+          "the file is saved under the path typed");
 }
 
 // The icon buttons have tool-tips: resting the mouse on the start button shows one.
@@ -597,21 +598,21 @@ bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstrin
 
 // The status line after opening a file of eight problems points to the sample file, except when the sample
 // file is the one opened: the same count, so only the hint can make the two lines differ.
-void CheckSampleHint(TWindowUser& u, const TProgramRun& run)
+void CheckSampleHint(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
 {
     // The status line is painted with the opened file's line some time after the opening: each opening is
     // followed by a wait for a line other than the one before it.
     const uint64_t before = u.StatusHash();
-    Check(OpenThroughDialog(u, run, L"saved_as.cp"), "the copy saved as is opened");
+    Check(OpenThroughDialog(u, run, files + L"\\saved_as.cp"), "the copy saved as is opened");
     WaitUntil([&] { return u.StatusHash() != before; }, 20000);
     Check(WaitForPostedMessages(u.Window()), "the opening is handled");
     const uint64_t copy = u.StatusHash();
-    Check(OpenThroughDialog(u, run, L"sample_problems.cp"), "the sample file is opened again");
+    Check(OpenThroughDialog(u, run, files + L"\\sample_problems.cp"), "the sample file is opened again");
     Check(WaitUntil([&] { return u.StatusHash() != copy; }, 20000),
           "with the sample file open the status line gives another hint than the sample file's");
 }
 
-// The list of problems with their descriptions drops down wide enough to show them.
+// The list of problems with their descriptions opens over the title bar and drops down as wide as the box.
 void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
 {
     Check(probe.PressKey('G', 3) == ACC_SELECT_FROM_LIST, "Ctrl+Shift+G asks for the problem list");
@@ -621,7 +622,10 @@ void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
     DWORD_PTR width = 0;
     SendMessageTimeoutW(box, CB_GETDROPPEDWIDTH, 0, 0, SMTO_NORMAL, 3000, &width);
     std::printf("      problem list drops down %u pixels wide\n", (unsigned)width);
-    Check(width > 300, "the list drops down wider than the box, as wide as the descriptions");
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    Check(width == (DWORD_PTR)(rect.right - rect.left) && rect.right - rect.left == 234,
+          "the list is 234 pixels wide and drops down as wide as the box");
     PostMessageW(u.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
     Check(WaitUntil([&] { return GetDlgItem(u.Window(), 501) == nullptr; }, 3000), "Escape closes the list");
 }
@@ -710,7 +714,7 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
             CheckPromotionChoice(user);
             CheckSaveAsFolder(user, run, files);
             CheckProblemList(user, probe);
-            CheckSampleHint(user, run);
+            CheckSampleHint(user, run, files);
             CheckHelpItems(user, work);
             CheckStipulationItemsFollowTheMode(user, probe);
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);

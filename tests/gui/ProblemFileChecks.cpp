@@ -291,9 +291,9 @@ void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
     const std::wstring copy = s.File(L"copy.cp");
     const std::string before = ReadFileText(copy);
     Check(s.CommandChangingView(CMD_NEW_PROBLEM), "new problem is shown");
-    s.Post(CMD_STIPULATION_PLUS_1);  // an edit: a new problem nobody touched has nothing to save
+    // No edit: a new problem counts as changed until it is saved.
     Check(WaitUntil([&] { return s.Shot().Count(RECT{591, 93, 621, 123}, kSaveIconUnsaved) > 100; }, 3000),
-          "the save icon shows unsaved changes");
+          "the save icon shows unsaved changes for the untouched new problem");
     // A change on disk while edits are unsaved is only warned about: a reload would lose them. (The short
     // pause gives the write a later time stamp than the save before; nothing of the window is read after it.)
     Sleep(20);

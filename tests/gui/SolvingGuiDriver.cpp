@@ -780,7 +780,7 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
     const HWND window = run.Window();
     if (!window) return;
     WaitForPostedMessages(window);
-    // The first problem solved: its result stands in the status line until Ctrl+N makes a new problem.
+    // The first problem solved: its result stands in the status line, also after Ctrl+N made a new problem.
     const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000), "problem 1 is solved first");
@@ -791,7 +791,8 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
         std::printf("      box at Ctrl+N: %ls\n", MessageBoxText(box).c_str());
         AnswerDialog(box, IDYES);
     }
-    Check(WaitUntil([&] { return IsStatusLineBlank(window); }, 10000), "a new problem shows no status line of the problem before");
+    WaitForPostedMessages(window);
+    Check(!IsStatusLineBlank(window), "a new problem leaves the status line as it was (no solve had to be stopped)");
     // The stipulation changes in the position-setting mode the new problem opens in, before the paste.
     for (int i = 0; i < 6; ++i) PostMessageW(window, WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
     WaitForPostedMessages(window);

@@ -1,8 +1,8 @@
 // The window as a user works with it, in one run of the program on a file of three problems:
 // - the main-variant play to the mate, then Move back: one ply back (not to the start), and Redo replays it;
 // - the status line after Ctrl+Z in the position-setting mode names the material of the position now set;
-// - a new problem nobody touched is left without the save question; a changed one answered No is dropped and
-//   the command goes on (Ctrl+N makes its new problem, Ctrl+O opens its file), with no status of the dropped one;
+// - a new problem, touched or not, asks when it is left; No drops it and the command is not carried out; No for
+//   a changed problem of the file discards the change and the command goes on (Ctrl+O opens its file);
 // - the close with changes and a solve running: Yes to saving saves, then No to quitting keeps the program;
 // - the close that follows (after a file was opened again over solves that had ended, with a #8 running) ends
 //   within seconds with "Program close" in the log.
@@ -228,31 +228,40 @@ void CheckStatusAfterUndo(TUser& u)
     Check(u.WaitForPlacement(kFourAndFour), "a second Ctrl+Z brings the pawn on a7 back");
 }
 
-// Ctrl+N with a new problem: untouched, it is left without a question; changed and answered No, it is dropped
-// and the command goes on. Ctrl+O the same, through its file dialog.
+// A new problem counts as changed until it is saved: leaving it asks, and No drops it and does not carry out
+// the command (the last problem of the file is shown). No for a problem of the file discards its changes and
+// the command goes on.
 void CheckNewProblemAndNo(TUser& u, const std::wstring& problems)
 {
     std::printf("[new problems and the answer No]\n");
+    const char* const eight = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    const auto noQuestionFollows = [&] { return u.Send(WM_NULL, 0, 0) && u.Send(WM_NULL, 0, 0) && u.Dialog() == nullptr; };
     Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr, "Ctrl+N on an unchanged problem asks nothing");
     Check(u.WaitForPlacement(kStarter), "the new problem shows the two kings");
-    Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr, "a new problem nobody touched is left without the save question");
-    Check(u.WaitForPlacement(kStarter), "and Ctrl+N made the next new problem");
+    u.Post(CMD_NEW_PROBLEM);
+    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0,
+          "a new problem nobody touched still asks when it is left");
+    Check(u.WaitForPlacement(eight) && noQuestionFollows(), "No drops it, and Ctrl+N is not carried out: the last problem is shown");
 
+    Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr && u.WaitForPlacement(kStarter), "Ctrl+N makes a new problem again");
     u.Drag("e1", "d1");
     Check(u.WaitForPlacement("4k3/8/8/8/8/8/8/3K4"), "the new problem is changed (king to d1)");
-    u.Post(CMD_NEW_PROBLEM);
-    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+N asks about the changed new problem");
-    Check(u.WaitForPlacement(kStarter), "No goes on without saving: Ctrl+N makes its new problem");
-    Check(WaitUntil([&] { return u.IsStatusBlank(); }, 5000), "the status line says nothing of the dropped problem");
+    u.Post(CMD_OPEN_FILE);
+    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+O asks about the changed new problem");
+    Check(u.WaitForPlacement(eight) && noQuestionFollows(), "No drops it, and Ctrl+O shows no file dialog");
 
-    u.Drag("e1", "d1");
-    Check(u.WaitForPlacement("4k3/8/8/8/8/8/8/3K4"), "the new problem is changed again");
+    // Problem 1 is shown where its line was left (the mate); the position-setting mode shows its start.
+    Check(u.Command(CMD_FIRST_PROBLEM) && WaitForWindowIdle(u.Window()) && u.Dialog() == nullptr,
+          "problem 1 is shown without a question");
+    u.Command(CMD_TOGGLE_POSITION_SETTING);
+    u.RightClick("a4");
+    Check(u.WaitForPlacement("8/8/8/8/8/2k5/8/4K2R"), "problem 1 is changed (rook a4 removed)");
     u.Post(CMD_OPEN_FILE);
     Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+O asks about the changes");
     HWND open = nullptr;
     Check(WaitUntil([&] { return (open = u.Dialog()) != nullptr; }, 15000) && ChooseFileInDialog(open, problems),
           "No goes on without saving: Ctrl+O shows its file dialog");
-    Check(u.WaitForPlacement(kTwoRooks), "the file is opened at its first problem");
+    Check(u.WaitForPlacement(kTwoRooks), "the file is opened at its first problem, unchanged");
 }
 
 // The close with changes and a solve running: Yes to the changes saves at once; No to quitting then keeps the
