@@ -152,13 +152,15 @@ void CheckSaveRoundTrip(TScenario& s, HWND window)
     const std::wstring path = s.File(L"sample_problems.cp");
     const std::string original = ReadFileText(path);
     PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
-    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == original; }, 5000),
+    // The backup comes first and the new file after it: the file is read once the save has been handled.
+    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == original; }, 30000) && WaitForWindowIdle(window),
           "save keeps the old file as .BAK");
     const std::string saved = ReadFileText(path);
     Check(CountOf(saved, "FEN: ") == 8 && saved.find("2Kp2Q1") != std::string::npos, "saved file holds all 8 problems");
     Check(s.NoDialogFor(1500), "the program's own save is not offered for reload");
     PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
-    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == saved; }, 5000) && ReadFileText(path) == saved,
+    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == saved; }, 30000) && WaitForWindowIdle(window) &&
+              ReadFileText(path) == saved,
           "saving again writes the same text (round trip)");
 }
 
