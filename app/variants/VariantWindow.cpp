@@ -517,14 +517,6 @@ void ShowVariantListItem(unsigned index)
     }
 }
 
-void CloseInPlaceEditors()
-{
-    CommitDescriptionEdit();
-    CloseCommentEdit(false);
-    CloseTagNameBox();
-    CloseVariantNameCombo();
-}
-
 void ShowVariantMenu(POINT screenPoint)
 {
     if (!VariantMenu || !CurrentProblem) return;
