@@ -146,7 +146,8 @@ bool RunOnGuiThread(std::function<bool()> task)
 
 // The delay of an animated move, in short steps, cut short by a stop.
 // A pause holds the wait where it is (the animation stands still within 10 ms of it) until it is resumed or
-// stopped; a stop ends the wait at once.
+// stopped; a stop ends the wait at once. Taken only between whole moves, a pause or stop would land up to two
+// delays (1.6 s) late, where every request of the user lands within 100 ms.
 void AnimationDelay(int ms)
 {
     for (int waited = 0; waited < ms && !StopVariantAnimation && !ShutdownRequested;) {
