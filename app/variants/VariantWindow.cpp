@@ -469,17 +469,19 @@ void CommitVariantNameCombo()
             StartVariantAnimation(*variant);
         return;
     }
+    // The question and the messages come before the box closes (the box they take the focus from closes by
+    // itself meanwhile; closing it again does nothing).
     case VCM_DELETE:
-        CloseVariantNameCombo();
         if (!DeleteVariantByEnteredName(*CurrentProblem, entered, services))
             ShowMessage(MainWindow, Tr(TMsg::CaptionErrorOccurred), InformationCaption(), MB_OK | MB_ICONINFORMATION);
+        CloseVariantNameCombo();
         InvalidateMainWindow();
         return;
     case VCM_RENAME:
-        CloseVariantNameCombo();
         if (!RenameTargetVariant.empty() &&
             RenameStoredVariant(*CurrentProblem, RenameTargetVariant, name, services) == TRenameOutcome::Renamed)
             RenameTargetVariant.clear();
+        CloseVariantNameCombo();
         InvalidateMainWindow();
         return;
     default: CloseVariantNameCombo(); return;
