@@ -386,6 +386,7 @@ TSolvingWindowHooks MakeHooks()
     hooks.RefreshMenus = [] { OnGuiThread([] { UpdateMenusAndTooltips(); }); };
     hooks.PumpMessages = PumpUntilQuit;
     hooks.SetBusyIndicator = [](int8_t mode) { SetBusyIndicator(mode); };
+    hooks.GetBusyIndicatorCount = [] { return GetBusyCount(); };
     hooks.SetClockTimer = [](int32_t problemId, bool bOn) {
         OnGuiThread([problemId, bOn] {
             if (!MainWindow) return;
