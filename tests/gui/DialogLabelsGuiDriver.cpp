@@ -90,7 +90,7 @@ void MeasureControl(HWND control, TMeasureContext& context)
     bool bFits = true;
     long needed = size.cx, room = width;
     const char* kind = "label";
-    if (bStatic && height >= 2 * metrics.tmHeight && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP) {
+    if (bStatic && 2 * height >= 3 * metrics.tmHeight && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP) {
         RECT wrapped{0, 0, width, 0};
         DrawTextW(dc, text.c_str(), (int)text.size(), &wrapped, DT_CALCRECT | DT_WORDBREAK | (bNoPrefix ? DT_NOPREFIX : 0));
         needed = wrapped.bottom;
@@ -174,8 +174,16 @@ int main(int argc, char** argv)
         CheckDialog(run, CMD_SAVE_TEMP_REGISTER, "register-save dialog", language, {L"", 0}, 10000);
         CheckDialog(run, CMD_HEURISTICS_SOLVE, "heuristics dialog", language, {L"MS Sans Serif", 8}, 60000);
         PostMessageW(run.Window(), WM_CLOSE, 0, 0);
-        if (const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 3000)) AnswerDialog(question, IDNO);
-        Check(run.WaitForEnd(30000), "the program ends");
+        // A question at the close, or the report of the cancelled solve arriving late, is answered (No where
+        // the box has it) until the program has ended.
+        const bool bEnded = WaitUntil([&] {
+            if (const HWND box = FindOwnedDialog(run.ProcessId(), run.Window())) {
+                std::printf("      box at close: %ls\n", MessageBoxText(box).c_str());
+                AnswerDialog(box, GetDlgItem(box, IDNO) ? IDNO : IDOK);
+            }
+            return run.WaitForEnd(200);
+        }, 60000);
+        Check(bEnded, "the program ends");
         for (const wchar_t* name : {L"\\labels.cp", L"\\Wendmoor.log", L"\\options.ini", L"\\myChessProblems.cp"})
             DeleteFileW((folder + name).c_str());
         RemoveDirectoryW(folder.c_str());
