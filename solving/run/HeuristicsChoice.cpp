@@ -46,6 +46,7 @@ THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board)
     c.bDynRelaxOnAdvancedPawn = d.bDynRelaxOnAdvancedPawn;
     c.DeferCheckMoves = d.DeferCheckMoves;
     c.bDeferCheckNeedsPawn = d.bDeferCheckNeedsPawn;
+    c.bAutoDynamicRelaxation = d.bAutoDynamicRelaxation;
     c.DontLoseFiguresPawnMode = d.DontLoseFiguresPawnMode;
     c.MainDiagonalBlackField = d.MainDiagonalBlackField;
     c.PromotedFiguresStrict = d.PromotedFiguresStrict;
@@ -99,6 +100,7 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.bDynRelaxOnAdvancedPawn = c.bDynRelaxOnAdvancedPawn;
         d.DeferCheckMoves = c.DeferCheckMoves;
         d.bDeferCheckNeedsPawn = c.bDeferCheckNeedsPawn;
+        d.bAutoDynamicRelaxation = c.bAutoDynamicRelaxation;
         d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
         d.MainDiagonalBlackField = c.MainDiagonalBlackField;
         d.PromotedFiguresStrict = c.PromotedFiguresStrict;

@@ -24,6 +24,7 @@ struct THeuristicsChoice {
     u8 bDynRelaxOnAdvancedPawn = 0;
     u16 DeferCheckMoves = 0;
     u8 bDeferCheckNeedsPawn = 0;
+    u8 bAutoDynamicRelaxation = 1;
     u8 DontLoseFiguresPawnMode = 0;
     u8 MainDiagonalBlackField = 255;
     u8 PromotedFiguresStrict = 0;

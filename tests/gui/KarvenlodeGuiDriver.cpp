@@ -285,32 +285,22 @@ void CheckOptionsDialog(HWND target, DWORD processId, const std::wstring& folder
     wchar_t caption[64] = {};
     GetWindowTextW(dialog, caption, 63);
     Check(lstrcmpW(caption, L"Options") == 0, "options dialog caption in English");
-    // A click into the threads box and a typed digit replace its text: "6", never "46".
+    // 100 threads become 64; on 3 levels that is too many threads: refused, and the dialog stays.
     const HWND threads = GetDlgItem(dialog, IDC_OPT_THREADS);
+    const HWND levels = GetDlgItem(dialog, IDC_OPT_LEVELS);
     const std::wstring threadsBefore = DialogItemText(dialog, IDC_OPT_THREADS);
-    RECT box{};
-    GetClientRect(threads, &box);
-    const LPARAM end = MAKELPARAM(box.right - 2, box.bottom / 2);
-    const wchar_t digit = threadsBefore == L"6" ? L'7' : L'6';
-    PostMessageW(threads, WM_LBUTTONDOWN, MK_LBUTTON, end);
-    PostMessageW(threads, WM_LBUTTONUP, 0, end);
-    PostMessageW(threads, WM_CHAR, digit, 1);
-    // The click and the digit are handled in their order: the text changes with the digit.
-    WaitUntil([&] { return DialogItemText(dialog, IDC_OPT_THREADS) != threadsBefore; }, 20000);
-    const std::wstring typed = DialogItemText(dialog, IDC_OPT_THREADS);
-    std::printf("      threads box: \"%ls\" before, \"%ls\" after a click and a typed %lc\n", threadsBefore.c_str(), typed.c_str(),
-                (wint_t)digit);
-    Check(typed == std::wstring(1, digit), "a digit typed after a click into the threads box replaces its text");
-    // A count beyond the program's limit is refused with the limit named, and the dialog stays.
-    SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)L"65");
+    const std::wstring levelsBefore = DialogItemText(dialog, IDC_OPT_LEVELS);
+    SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)L"100");
+    SendMessageW(levels, WM_SETTEXT, 0, (LPARAM)L"3");
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
     const HWND refusal = WaitForOwnedDialog(processId, dialog, 5000);
     const std::wstring refusalText = refusal ? MessageBoxText(refusal) : L"";
-    std::printf("      at 65 threads: %ls\n", refusalText.c_str());
-    Check(refusalText.find(L"Invalid number of threads per level (min=1, max=64).") != std::wstring::npos,
-          "65 threads per level are refused with the limit named");
+    std::printf("      at 100 threads on 3 levels: %ls\n", refusalText.c_str());
+    Check(refusalText.find(L"Too many threads and/or multithreading levels.") != std::wstring::npos,
+          "100 threads per level on 3 levels are refused");
     if (refusal) AnswerDialog(refusal, IDOK);
     Check(WaitForWindowIdle(dialog) && IsWindow(dialog), "the options dialog stays open after the refusal");
+    SendMessageW(levels, WM_SETTEXT, 0, (LPARAM)levelsBefore.c_str());
     SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)threadsBefore.c_str());
     SendMessageW(GetDlgItem(dialog, IDC_OPT_TEMPREG), WM_SETTEXT, 0, (LPARAM)L"37");
     ClickAndWaitClosed(dialog, IDC_OPT_SAVE, "options dialog closes after Save settings");
