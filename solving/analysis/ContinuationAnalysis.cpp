@@ -588,7 +588,9 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         const u8 count = GenerateWhiteMovesOf(B, moves);
         P.ProgressUnitTotal = KeepLegalWhiteMoves(B, moves, count);
         P.ProgressUnitScale = kUnitsPerFirstMove;
-        P.ContinuationAnalysisPhase = 1;
+        // The percentage is held while the depths before the last are searched, unless the stored heuristics
+        // were applied.
+        P.ContinuationAnalysisPhase = bStoredHeuristics ? 0 : 1;
         FindContinuations(P, B, root, ladder, false, nodeFlags0, bFound, list, movesText);
         report.ElapsedMs = clock.Stop();
     }
@@ -612,7 +614,7 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     if (!report.bCurrent) return;
 
     std::wstring threat;
-    if (!list.KeyMoves.empty() && P.Type == PT_MATE && !bStopped) {
+    if (!list.KeyMoves.empty() && P.Type == PT_MATE) {
         if (B.Pass > 2) B.Pass = 2;
         try {
             threat = ThreatTextAfter(B, list.KeyMoves.front());

@@ -22,7 +22,7 @@
 namespace {
 
 // A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
-constexpr u32 PauseSleepMs = 10;
+constexpr u32 PauseSleepMs = 100;
 // Depths up to this many plies are cheap: they do not count towards the progress percentage.
 constexpr u16 ShortDepthLimit = 7;
 
@@ -116,7 +116,8 @@ public:
                 else SearchDepth(d);
             }
         }
-        // The register pass lists its moves in generation order; the list goes out quickest first, then by move.
+        // The register pass lists its moves in generation order, and the list is to come out quickest first
+        // whichever pass found its moves: the moves of a register pass alone are sorted too.
         if (!Depths.empty()) SortFoundMovesByDepth(List, Depths);
     }
 
@@ -162,6 +163,8 @@ private:
     void SearchDepth(u16 d)
     {
         if (AskHeuristics) EngineSettings.PromptHeuristicsOnce = true;
+        // No flag marks the progress panel's moves box stale before a depth: each progress line carries a copy of
+        // its own moves, so a box never shows the moves of a depth searched before.
         if (B.PlyStack) B.PlyStack->SearchState.ResetPlyArrays();
         TKeyMoveList keys;
         keys.bUnique = false;

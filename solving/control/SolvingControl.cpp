@@ -593,7 +593,8 @@ void ShowContinuationReport(const TContinuationReport& report)
     KeepAnalysisText(report.StatusText);
     if (!report.MessageText.empty()) PostMessageBoxToWindow(report.MessageText, ContinuationResultCaption(), TMessageBoxKind::Information);
     if (!bMove || !report.AnalysedBoard) {
-        // Nothing found: the play ends here.
+        // Nothing found: the play ends here, and its mode with it. Left on, the start button would show STOP for a
+        // play that no longer runs, and the next STOP would only switch it off.
         MainVariantRunState = 0;
         return;
     }
