@@ -20,6 +20,8 @@ bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
     u8 list[64];
     const int count = white ? b.ListWhiteFiguresAttackingField(SquareFile(to), SquareRank(to), list)
                             : b.ListBlackFiguresAttackingField(SquareFile(to), SquareRank(to), list);
+    // Entries marked 0x80 are figures behind another of their own side on the line (a battery): they reach the
+    // square only once the front figure has gone, so counting them would let a queen pass through its own rook.
     for (int i = 0; i < count; ++i)
         if (!(list[i] & 0x80) && (list[i] & 63) == from) return true;
     return false;
@@ -30,6 +32,9 @@ bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
 TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& text)
 {
     if (text.empty()) throw ChessException("Empty string");
+    // The separator, the castling zero and the length of a short notation are judged on the text as typed: a text
+    // of three blanks is a short notation, one of six blanks goes to the move reader and gets its message. Only
+    // the figure letter below is read from the trimmed text.
     size_t separator = text.find(':');
     if (separator == std::string::npos) separator = text.find('x');
     if (separator == 0) Improper();

@@ -1,4 +1,7 @@
 #include "app/board/BoardCommands.h"
+
+#include <cstring>
+
 #include "app/model/RegisterVerdicts.h"
 #include "app/state/GuiThread.h"
 
@@ -15,11 +18,13 @@
 #include "app/state/WindowMessages.h"
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
+#include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemRegisters.h"
 #include "search/boardtests/StalemateTests.h"
 #include "search/driver/SolveProblem.h"
+#include "search/probes/HeuristicHooks.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
 #include "solving/analysis/ThreatSearch.h"
@@ -68,9 +73,10 @@ bool ConfirmOnStartPosition(TBoardText question)
 bool PrepareTransform(TBoardText question)
 {
     if (!CurrentProblem || !CurrentProblem->StartBoard || RefuseWhileBusy()) return false;
-    // A variant's animation or the main-variant play would go on playing its moves onto the changed board.
+    // A variant's animation or the main-variant play would go on playing its moves onto the changed board:
+    // refused as a solve is.
     if (VariantAnimationState.load() != 0 || MainVariantRunState.load() != 0) {
-        Inform(TBoardText::VariantPlayPending);
+        Inform(TBoardText::AnalysisPending);
         return false;
     }
     if (!ConfirmOnStartPosition(question)) return false;
@@ -95,7 +101,13 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
         if (DisplayedChessboard != CurrentProblem->StartBoard && !PlayModeAtStart)
             SetDisplayedChessboard(CurrentProblem->StartBoard, false, true);
     }
-    ApplyEditRecord(*CurrentProblem, record, !bSolving);
+    const TEditApplied applied = ApplyEditRecord(*CurrentProblem, record, !bSolving);
+    // Other variants: with the option on, the start board is made whole again and the main variant of the
+    // record is shown as for a problem just shown.
+    if (applied.bVariants && EngineSettings.ShowMainVariant) {
+        CurrentProblem->StartBoard->RecomputeFromSquares(true);
+        if (void (*redisplay)() = MainVariantRedisplay.load()) redisplay();
+    }
     from.pop_back();
     if (!bSolving) {
         AfterStartPositionChange();
@@ -110,6 +122,8 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
 }
 
 }  // namespace
+
+std::atomic<void (*)()> MainVariantRedisplay{nullptr};
 
 bool IsShownProblemBusy() { return IsCurrentProblemBusy(); }
 
@@ -160,7 +174,19 @@ bool TogglePositionSettingMode()
     }
     PlayModeAtStart = false;
     GetRedoMoveList(-1).clear();
-    SetDisplayedChessboard(&start, false, true);
+    if (CurrentProblem->Type == PT_GAME) {
+        // The game's position becomes the position to edit, and the moves that led to it are gone; Cancel
+        // keeps the game shown, and so the play mode.
+        if (ShowMessage(MainWindow, BoardText(TBoardText::GameEditQuestion), Tr(TMsg::CaptionQuestion),
+                        MB_OKCANCEL | MB_ICONQUESTION) == IDOK &&
+            DisplayedChessboard) {
+            if (DisplayedChessboard != &start) std::memcpy(start.Fields, DisplayedChessboard->Fields, 64);
+            start.RecomputeFromSquares(true);
+            SetDisplayedChessboard(&start, false, true);
+        }
+    } else {
+        SetDisplayedChessboard(&start, false, true);
+    }
     ShowPrecalculatedResultForDisplayedBoard();
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
@@ -211,6 +237,8 @@ void SwapStartPositionColours()
 
 void TakeBackMove(bool bClearStatus, bool bNoLookup)
 {
+    // Not while the shown problem is being solved: an analysis of a later position searches the shown board and
+    // the slots below it, which a move taken back or redone would change under the running search.
     if (!CurrentProblem || !DisplayedChessboard || IsCurrentProblemBusy()) return;
     TChessboard* shown = DisplayedChessboard;
     if (shown == CurrentProblem->StartBoard) return;
@@ -235,23 +263,28 @@ void TakeBackAllMoves(bool bClearRedo, bool bClearStatus)
     if (bClearRedo) GetRedoMoveList(-1).clear();
 }
 
-std::wstring StatusAfterMove(TChessboard& board)
+std::wstring ThreatOrStalemateText(TChessboard& board, bool bFreshHeuristics)
 {
-    // After a Black move the registers may already know the position's value.
-    std::wstring status = RegisterVerdictAfterBlackMove(board, board.Problem);
-    if (!status.empty()) return status;
-    if (!board.IsWhiteToMove() && board.Problem && board.Problem->Type == PT_MATE) {
-        if (IsBlackStalemated(board)) {
-            status = BoardText(TBoardText::Stalemate);
-        } else {
-            TShortestMateMap threats;
-            try {
-                if (FindThreatAfterBlackPass(board, 7, threats) != 0) AppendThreatText(status, threats, false);
-            } catch (...) {
-                // A search that gives up leaves the threat out; the move itself stands.
-            }
-        }
+    std::wstring status;
+    if (board.IsWhiteToMove() || !board.Problem || board.Problem->Type != PT_MATE) return status;
+    if (IsBlackStalemated(board)) return BoardText(TBoardText::Stalemate);
+    if (bFreshHeuristics) {
+        // The threats are looked for without the special heuristics the board inherited from its parent.
+        board.Heur = 0;
+        board.HeurParams = ComputeHeurParams(board);
     }
+    TShortestMateMap threats;
+    try {
+        if (FindThreatAfterBlackPass(board, 7, threats) != 0) AppendThreatText(status, threats, false);
+    } catch (...) {
+        // A search that gives up leaves the threat out; the move itself stands.
+    }
+    return status;
+}
+
+std::wstring MoveTextAfterMove(TChessboard& board, bool bFreshHeuristics)
+{
+    std::wstring status = ThreatOrStalemateText(board, bFreshHeuristics);
     if (status.empty()) {
         const int kind = GetMateKind(board, true);
         if (kind) status = GetMateKindText(kind);
@@ -260,15 +293,28 @@ std::wstring StatusAfterMove(TChessboard& board)
     return status;
 }
 
+bool StatusAfterDragMove(TChessboard& board, std::wstring& status)
+{
+    status = MoveTextAfterMove(board);
+    if (!board.IsWhiteToMove()) return true;
+    bool bLeave = false;
+    const std::wstring verdict = RegisterVerdictAfterBlackMove(board, board.Problem, &bLeave);
+    if (bLeave) return false;
+    if (!verdict.empty()) status = verdict;
+    return true;
+}
+
 void RedoMove(bool bNoLookup)
 {
+    // Not while the shown problem is being solved (see TakeBackMove).
     if (!CurrentProblem || !DisplayedChessboard || IsCurrentProblemBusy()) return;
     TRedoMoveList& list = GetRedoMoveList(-1);
     if (list.empty()) return;
     TChessboard& shown = *DisplayedChessboard;
     const TRedoMove next = list.back();
-    TChessboard check = shown;
-    if (!shown.PlyStack || shown.PliesLeft == 0 || !check.RecomputeFromSquares(false) || !IsMoveLegal(shown, next.Move)) {
+    // A redo list can outlast a stipulation made shorter meanwhile: a move made with no plies left would wrap the
+    // board's count of remaining plies, so such a move is as illegal as one the position no longer allows.
+    if (!shown.PlyStack || shown.PliesLeft == 0 || !shown.RecomputeFromSquares(false) || !IsMoveLegal(shown, next.Move)) {
         Inform(TBoardText::IllegalMove);
         return;
     }
@@ -276,14 +322,19 @@ void RedoMove(bool bNoLookup)
     *child = shown;
     child->Parent = &shown;
     TMove move{next.Move.From, next.Move.To, next.Move.PromotionType(), 0};
-    const bool bMade = shown.IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) != 0;
+    const bool bWhiteMoves = shown.IsWhiteToMove();
+    const bool bMade = bWhiteMoves ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) != 0;
+    // A move the make-move routine refuses is not shown: the entry stays, as for a move no longer legal.
     if (!bMade) {
         Inform(TBoardText::IllegalMove);
         return;
     }
-    list.pop_back();
+    // A redone White move reports what the position offers; a redone Black move leaves the status empty. Neither
+    // asks the registers: their verdicts belong to a move made by hand.
+    const std::wstring status = bWhiteMoves ? MoveTextAfterMove(*child, false) : std::wstring();
     SetDisplayedChessboard(child, false, bNoLookup);
-    SetStatusText(StatusAfterMove(*child));
+    list.pop_back();
+    SetStatusText(status);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
 }

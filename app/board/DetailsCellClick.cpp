@@ -58,9 +58,11 @@ bool PlayDetailsCellMove(int x, int y)
     TMove played = move;
     const bool bMade = shown.IsWhiteToMove() ? child->MakeWhiteMoveForGUI(&played) : child->MakeBlackMoveForGUI(&played) != 0;
     if (!bMade) return false;
+    // A move from the details list says only what the position threatens: no mate mark, no register verdict.
+    const std::wstring status = ThreatOrStalemateText(*child, true);
     UpdateRedoMovesAfterMove(MoveToU32(move), -1);
     SetDisplayedChessboard(child, false, false);
-    SetStatusText(StatusAfterMove(*child));
+    SetStatusText(status);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     return true;

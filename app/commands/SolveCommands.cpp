@@ -61,7 +61,11 @@ void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR timerId, DWORD)
 {
     const int32_t problemId = (int32_t)(timerId - kClockTimerBase);
     AdvanceClockOfProblem(problemId);
-    if (CurrentProblem && CurrentProblem->Id == problemId && MainWindow) InvalidateRect(MainWindow, &ProgressPanelRect, FALSE);
+    if (CurrentProblem && CurrentProblem->Id == problemId && MainWindow) {
+        // The clock stands in the tool row, in the place of the move-back and redo arrows.
+        const RECT clock{MoveBackRect.left, MoveBackRect.top, RedoMoveRect.right + 1, MoveBackRect.bottom + 1};
+        InvalidateRect(MainWindow, &clock, FALSE);
+    }
 }
 
 bool PumpUntilQuit()

@@ -14,6 +14,7 @@
 #include "app/state/OpenProblemFile.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/state/ShellState.h"
+#include "app/variants/CommentEdits.h"
 #include "app/variants/VariantWindow.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
@@ -98,6 +99,11 @@ void AfterSuccessfulWrite()
 {
     TakeProblemSnapshot(false);
     InvalidateSaveIcon();
+    // An open description or comment editor is closed. Closed by its own commit, so that the text typed
+    // before the save keeps its edit-history record: closed bare, Ctrl+Z could no longer bring the text
+    // before the edit back.
+    CommitDescriptionEdit();
+    CloseCommentEdit(false);
     UpdateMenusAndTooltips();
 }
 
@@ -176,17 +182,6 @@ std::wstring ShowFileDialog(std::wstring extension, bool bSave)
     return bChosen ? std::wstring(fileName) : std::wstring();
 }
 
-// Asked before Save as replaces another existing file.
-bool ConfirmReplaceExistingFile(const std::wstring& name)
-{
-    if (!FileExists(name)) return true;
-    return AskYesNo(SelectLanguageText(L"Plik ", L"File ", L"\u0424\u0430\u0439\u043b ") + name +
-                    SelectLanguageText(L" ju\u017c istnieje.\nCzy chcesz go zast\u0105pi\u0107?",
-                                       L" already exists.\nDo you want to replace it?",
-                                       L" \u0432\u0436\u0435 \u0456\u0441\u043d\u0443\u0454.\n\u0417\u0430\u043c\u0456\u043d\u0438\u0442\u0438 "
-                                       L"\u0439\u043e\u0433\u043e?"));
-}
-
 }  // namespace
 
 bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
@@ -240,18 +235,19 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
         if (CurrentProblem) {
+            // The viewed-problem history stays empty: the first problem shown is no problem gone to.
             TakeProblemSnapshot(false);
-            PushViewedProblem((uint32_t)CurrentProblem->Id);
             ShowCurrentProblemBoard();
             try {
                 if (DisplayedChessboard && CurrentProblem->Type == PT_GAME)
                     DisplayedChessboard->CheckPositionValidity(true);
                 else if (DisplayedChessboard)
                     CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+                ShowMainVariantAutomatically();
             } catch (...) {
-                // An illegal first position is opened and shown all the same.
+                // An illegal first position, or a main variant that cannot be shown: the file is opened and its
+                // first problem shown all the same.
             }
-            ShowMainVariantAutomatically();
         }
         SetMainWindowTitle(true);
         SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
@@ -289,14 +285,14 @@ TSaveOutcome SaveProblemFileAs()
 {
     const std::wstring name = ShowSaveFileDialog(L"cp");
     if (name.empty()) return TSaveOutcome::Failed;
-    if (name != TheOpenFile.FileName && !ConfirmReplaceExistingFile(name)) return TSaveOutcome::Declined;
-    if (!ConfirmSaveOfDuplicatePosition()) return TSaveOutcome::Declined;
-    // The open file keeps its old name until the new file is written completely.
-    if (!WriteOpenProblems(name)) return TSaveOutcome::Failed;
+    // The open file is the new one from here on, also when the write fails. An existing file of that name is
+    // replaced without a question (the dialog asks none either): the writer keeps it as its ".BAK" backup.
     SetOpenFileName(name);
-    AfterSuccessfulWrite();
+    const TSaveOutcome outcome = SaveProblemFile();
+    if (outcome == TSaveOutcome::Failed) return outcome;
     SetMainWindowTitle(true);
-    return TSaveOutcome::Written;
+    InvalidateSaveIcon();
+    return outcome;
 }
 
 void AppendProblemsFromFile()

@@ -8,6 +8,7 @@
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "app/state/ShellState.h"
+#include "app/variants/CommentEdits.h"
 #include "app/variants/VariantWindow.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
@@ -252,8 +253,19 @@ void NewProblem()
 void NewGameProblem()
 {
     TProblemSwitchGuard guard;
-    if (!guard.Owner() || !InsertProblemUnderNextFreeId()) return;
-    // A game from the initial position, shown in play mode: the user moves, Solve answers.
+    if (!guard.Owner()) return;
+    CommitDescriptionEdit();
+    CloseCommentEdit(false);
+    // No question about a solve of the current problem: it goes on while the game is made, and so its changes
+    // may be saved but not discarded (a discard would rewrite the position under the running solve).
+    const bool bOkCancel = CurrentProblem && IsCurrentProblemBeingSolved();
+    if (AskToSaveChanges(bOkCancel) > 0) return;
+    const int32_t id = NextFreeOpenProblemId();
+    MainVariantRunState = 0;
+    WaitForMovePresentation();
+    InsertNewProblem(id, true);
+    // A game from the initial position, shown in position-setting mode: the user may set it up first, and
+    // leaving the mode plays it from there.
     TProblemContext& problem = *CurrentProblem;
     TChessboard& board = *problem.StartBoard;
     problem.Type = PT_GAME;
@@ -261,9 +273,9 @@ void NewGameProblem()
     board.PliesLeft = board.RootPliesLeft = GamePlies;
     SetUpGameStartPosition(board);
     board.RecomputeFromSquares(true);
-    PlayModeAtStart = true;
-    TakeProblemSnapshot(true);
     SetDisplayedChessboard(problem.StartBoard, false, false);
+    PlayModeAtStart = false;
+    TakeProblemSnapshot(true);
     if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
     UpdateMenusAndTooltips();
 }

@@ -73,17 +73,7 @@ std::string MadeMoveCellText(const TChessboard& board, bool bLast, bool bSolving
     return GetLastMoveString(board).Text + MadeMoveMark(mark);
 }
 
-std::string RedoMoveCellText(const TRedoMove& entry, bool bLast, bool bSolving)
-{
-    TMadeMoveMarkInput mark;
-    mark.bLatestAndLastCell = bLast;
-    mark.bSolving = bSolving;
-    mark.bCheck = entry.CheckKind != 0;
-    mark.bDoubleCheck = entry.CheckKind == 2;
-    mark.bMated = entry.bMates;
-    mark.bBlackStalemated = entry.bStalemates;
-    return GetMoveRecordText(entry) + MadeMoveMark(mark);
-}
+std::string RedoMoveCellText(const TRedoMove& entry) { return GetMoveRecordText(entry); }
 
 void UpdateRedoMovesAfterMove(uint32_t move, int32_t problemId)
 {

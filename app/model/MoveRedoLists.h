@@ -35,9 +35,9 @@ TRedoMove GetLastMoveString(const TChessboard& board);
 // The text of a moves-list cell: the move with its mark, "x" for a mate, "++" or "+" for a check, "=" for a
 // stalemate. The mate and the stalemate show only at the last move of the line (bLast), and no mate while the
 // board is the engine's (bSolving). A made move reads its marks from the board it led to; a move to replay
-// shows the same text as it will once made.
+// shows only its move text: the check, mate and stalemate marks belong to the moves made.
 std::string MadeMoveCellText(const TChessboard& board, bool bLast, bool bSolving);
-std::string RedoMoveCellText(const TRedoMove& entry, bool bLast, bool bSolving);
+std::string RedoMoveCellText(const TRedoMove& entry);
 
 // A move made by hand that equals the next remembered move consumes it; any other move forgets the list.
 void UpdateRedoMovesAfterMove(uint32_t move, int32_t problemId);

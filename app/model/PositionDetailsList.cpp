@@ -126,3 +126,29 @@ TDetailsList LayOutPrecalculatedDetails(const std::map<u16, std::vector<std::pai
     list.bShowUnavailableNote = list.Cells.empty() && board.PliesLeft < 2;
     return list;
 }
+
+bool IsRecordPlausible(const TChessboard& board)
+{
+    const u8* counts = board.FigureCounts();
+    for (int i = FCNT_WHITE_QUEENS; i <= FCNT_BLACK_KNIGHTS; ++i)
+        if (counts[i] > 64) return false;
+    for (const i8 coordinate : {board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank})
+        if (coordinate >= 8) return false;
+    return board.FigureFieldsValid <= 1;
+}
+
+int CountMenByCounters(const TChessboard& board)
+{
+    const u8* counts = board.FigureCounts();
+    int men = 2;
+    for (int i = FCNT_WHITE_QUEENS; i <= FCNT_BLACK_PAWNS; ++i) men += counts[i];
+    return men;
+}
+
+bool IsTablebaseCacheLookupPossible(const TChessboard& board)
+{
+    if (CountMenByCounters(board) > 7) return false;
+    for (const i8 coordinate : {board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank})
+        if (coordinate >= 8) return false;
+    return board.WhiteKingChecker >= -1 && board.WhiteKingChecker <= 64 && board.BlackKingChecker >= -1;
+}

@@ -58,3 +58,13 @@ TDetailsList LayOutTablebaseDetails(const TTablebaseMoveTextMap& map, const TChe
 // The same for a precalculated map (keys read as signed values, the stored order of the map kept).
 TDetailsList LayOutPrecalculatedDetails(const std::map<u16, std::vector<std::pair<TMove, std::string>>>& map,
                                         const TChessboard& board, bool bFlag);
+
+// The board's record can be read for its counters: no queen, rook, bishop or knight counter of either side
+// above 64, both kings' files and ranks below 8, and the tracked-fields validity flag 0 or 1. The painting
+// tests a board with it before it looks its position up.
+bool IsRecordPlausible(const TChessboard& board);
+// Men on the board as its counters give them: the ten figure and pawn counters and the two kings.
+int CountMenByCounters(const TChessboard& board);
+// The tablebase cache may be asked about the board's position: at most 7 men, both kings' files and ranks
+// below 8, the square of the black figure giving check in -1..64 and that of the white one not below -1.
+bool IsTablebaseCacheLookupPossible(const TChessboard& board);

@@ -4,6 +4,7 @@
 
 #include "app/model/BoardTexts.h"
 #include "core/Chessboard.h"
+#include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/GlobalRegisterLookups.h"
@@ -34,11 +35,20 @@ int CountMen(const TChessboard& board)
     return men;
 }
 
-// The precalculated data's verdict; `bAsked` tells whether the data cover the position at all.
-std::wstring GlobalRegisterVerdict(const TChessboard& board, bool& bAsked)
+// The single-queen-mate pattern was detected on the board when the Black move was made: the ply stack's
+// marker holds 0 (target squares known) or 1 (pattern without targets).
+bool HasSingleQueenMateMarker(const TChessboard& board)
 {
-    bAsked = false;
-    if (CountMen(board) > kMostMenWithPrecalcData || !HasNoCastlingOrEnPassantRights(board)) return {};
+    return board.PlyStack && board.PlyStack->SearchState.Data.LevelTargetMode <= 1;
+}
+
+// The precalculated data's verdict; `bAsked` tells whether the data cover the position at all, `bLeave`
+// that they answered with neither a mate nor a no-mate (the status line is then left as it is).
+std::wstring GlobalRegisterVerdict(const TChessboard& board, bool& bAsked, bool& bLeave)
+{
+    bAsked = bLeave = false;
+    if (CountMen(board) > kMostMenWithPrecalcData && !HasSingleQueenMateMarker(board)) return {};
+    if (!HasNoCastlingOrEnPassantRights(board)) return {};
     TGlobalSubregister* sub = GetOrLoadSubregisterUnfiltered(board);
     if (!sub) return {};
     bAsked = true;
@@ -50,7 +60,10 @@ std::wstring GlobalRegisterVerdict(const TChessboard& board, bool& bAsked)
     }
     ReleaseGlobalSubregister(sub);
     if (plies == 0) return BoardText(TBoardText::RegisterNoMate);
-    if (plies == kUndecided) return {};
+    if (plies == kUndecided) {
+        bLeave = true;
+        return {};
+    }
     return WithMoves(TBoardText::RegisterMateIn, plies / 2 + 1);
 }
 
@@ -67,11 +80,13 @@ std::wstring TemporaryRegisterVerdict(const TChessboard& board, const TProblemCo
 
 }  // namespace
 
-std::wstring RegisterVerdictAfterBlackMove(TChessboard& board, const TProblemContext* problem)
+std::wstring RegisterVerdictAfterBlackMove(TChessboard& board, const TProblemContext* problem, bool* pbLeaveStatus)
 {
+    if (pbLeaveStatus) *pbLeaveStatus = false;
     if (!board.IsWhiteToMove()) return {};
-    bool bAsked = false;
-    const std::wstring verdict = GlobalRegisterVerdict(board, bAsked);
+    bool bAsked = false, bLeave = false;
+    const std::wstring verdict = GlobalRegisterVerdict(board, bAsked, bLeave);
+    if (pbLeaveStatus) *pbLeaveStatus = bLeave;
     if (bAsked) return verdict;
     if (board.HasWhiteMateInOne()) return WithMoves(TBoardText::RegisterMateIn, 1);
     return TemporaryRegisterVerdict(board, problem);

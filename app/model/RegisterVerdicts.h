@@ -9,4 +9,9 @@ class TProblemContext;
 
 // The status text for the board (White to move), or an empty text when no register has a verdict.
 // Reads only: the temporary register is asked as it is, never resized or cleared for the look-up.
-std::wstring RegisterVerdictAfterBlackMove(TChessboard& board, const TProblemContext* problem);
+// The precalculated data are asked when the position has at most seven men or the single-queen-mate pattern
+// was detected on it, and neither side has castling or en-passant rights. When they hold the position but
+// answer neither a mate nor a no-mate, the text is empty and *pbLeaveStatus (when given) is set: the status
+// line stays as it was.
+std::wstring RegisterVerdictAfterBlackMove(TChessboard& board, const TProblemContext* problem,
+                                           bool* pbLeaveStatus = nullptr);

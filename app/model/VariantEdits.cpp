@@ -148,9 +148,19 @@ std::vector<std::wstring> ListTagChoices(const TProblemContext& problem, const s
     return choices;
 }
 
+std::wstring TagComboHint(bool removing)
+{
+    return removing ? SelectLanguageText(L"Wybierz znacznik do usunięcia", L"Select tag/label to remove",
+                                         L"Виберіть мітку для видалення")
+                    : SelectLanguageText(L"Wybierz lub wpisz znacznik", L"Select or enter tag/label",
+                                         L"Виберіть або введіть мітку");
+}
+
 bool AddEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, const std::wstring& tag,
                    const TEditServices& services)
 {
+    // Enter on the untouched box would otherwise offer its hint as a new tag and write it into the file.
+    if (tag == TagComboHint(false)) return false;
     const bool isNew = known.count(tag) == 0;
     if (isNew && !services.Ask(SelectLanguageText(L"Czy na pewno chcesz utworzyć nowy znacznik:\n",
                                                   L"Are you sure you want to create a new tag:\n",
@@ -164,6 +174,7 @@ bool AddEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, cons
 bool RemoveEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, const std::wstring& tag,
                       const std::function<bool(const std::wstring& tag)>& stillUsed, const TEditServices& services)
 {
+    if (tag == TagComboHint(true)) return false;
     if (!known.count(tag)) {
         services.Inform(SelectLanguageText(L"Wybierz z listy znacznik do usunięcia", L"Select the tag to delete from the list",
                                            L"Виберіть зі списку мітку для видалення"));

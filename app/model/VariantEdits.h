@@ -51,11 +51,14 @@ TRenameOutcome RenameStoredVariant(TProblemContext& problem, const std::wstring&
 // The tags the add (not yet on the problem) or remove (on the problem) combo box offers, in known order.
 std::vector<std::wstring> ListTagChoices(const TProblemContext& problem, const std::set<std::wstring>& known,
                                          bool removing);
-// Adds the entered tag (a new one after the question, then also to `known`). True when the problem changed
+// The hint the tag box shows in its edit field before anything is typed or chosen, in the current language.
+std::wstring TagComboHint(bool removing);
+// Adds the entered tag (a new one after the question, then also to `known`). The box's own hint is no tag: it
+// adds nothing and asks nothing. True when the problem changed
 // or the tag was added again (the edit is recorded either way).
 bool AddEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, const std::wstring& tag,
                    const TEditServices& services);
-// Removes the entered tag after the question; `stillUsed` says whether another problem of the open file
+// Removes the entered tag after the question (the box's hint removes nothing and asks nothing); `stillUsed` says whether another problem of the open file
 // has it, else it leaves `known` too. A text that is no known tag is refused with a message.
 bool RemoveEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, const std::wstring& tag,
                       const std::function<bool(const std::wstring& tag)>& stillUsed, const TEditServices& services);

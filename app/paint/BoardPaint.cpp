@@ -12,6 +12,7 @@
 #include "app/state/ProblemDisplay.h"
 #include "app/state/WindowUtils.h"
 #include "solving/control/SolvingControl.h"
+#include "solving/control/SolvingWindow.h"
 
 namespace {
 
@@ -144,8 +145,9 @@ void PaintStartButton(HDC dc, const TChessboard& board)
     SetRectFromSize(StartButtonRect, 0, 463, 51, 31);
     if (!CurrentProblem) return;
     TStartButtonInputs inputs;
-    inputs.bBusy = IsCurrentProblemBeingSolved() || RegressionTestRunning;
-    inputs.bPaused = inputs.bBusy && CurrentProblem->SolveState.State == SS_PAUSE;
+    const uint8_t runState = MainVariantRunState.load(), animationState = VariantAnimationState.load();
+    inputs.bBusy = IsCurrentProblemBeingSolved() || runState != 0 || animationState != 0 || RegressionTestRunning;
+    inputs.bPaused = (inputs.bBusy && CurrentProblem->SolveState.State == SS_PAUSE) || runState == 2 || animationState == 2;
     inputs.bSettingMode = !IsNotInPositionSettingMode();
     using P = TStartButtonPicture;
     const P picture = ChooseStartButtonPicture(board, *CurrentProblem, inputs);

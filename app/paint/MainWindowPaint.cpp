@@ -136,6 +136,8 @@ void PaintLayout(HDC dc, const RECT& client)
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
     const bool bSolving = IsCurrentProblemBeingSolved();
+    // The precalculated data of the details list stay loaded for the whole paint; OnPaint gives them back.
+    TakePaintDetailsReference(board);
     DrawWhiteRectangle(dc, RECT{0, 0, 640, 30});
     DrawWhiteRectangle(dc, RECT{0, 470, 640, 500});
     if (CurrentProblem) PaintTitleBar(dc, *CurrentProblem, bSettingMode);
@@ -155,12 +157,13 @@ void PaintLayout(HDC dc, const RECT& client)
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
         PaintPaletteOrTabs(dc, bSettingMode, *board);
-        if (!bSettingMode && !bSolving) {
-            TListsPaintState lists;
-            lists.bDetailsTabSelected = DetailsTabSelected;
-            lists.StipulationPlies = board->Problem ? board->Problem->StipulationPlies : board->RootPliesLeft;
-            PaintMovesAndDetailsLists(dc, *board, lists);
-        }
+        // Also while solving and in position-setting mode: the step empties what the last paint recorded.
+        TListsPaintState lists;
+        lists.bSolving = bSolving;
+        lists.bPositionSettingMode = bSettingMode;
+        lists.bDetailsTabSelected = DetailsTabSelected;
+        lists.StipulationPlies = board->Problem ? board->Problem->StipulationPlies : board->RootPliesLeft;
+        PaintMovesAndDetailsLists(dc, *board, lists);
         PaintToolRow(dc, *board);
         PaintHandTool(dc, bSettingMode);
     }
@@ -207,4 +210,5 @@ void OnPaint(HWND window)
     if (buffer) DeleteDC(buffer);
     EndPaint(window, &paint);
     FirstPaintDone = true;
+    ReleasePaintDetailsReference();
 }

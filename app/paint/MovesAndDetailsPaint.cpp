@@ -1,6 +1,7 @@
 #include "app/paint/MovesAndDetailsPaint.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "app/model/BoardTexts.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
-#include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/HeuristicHooks.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/analysis/PrecalculatedMoveGroups.h"
 #include "tablebase/TablebaseCache.h"
@@ -59,6 +60,7 @@ void DrawDetailsList(HDC dc, const TDetailsList& list)
 
 bool PaintTablebaseDetails(HDC dc, const TChessboard& board)
 {
+    if (!IsTablebaseCacheLookupPossible(board)) return false;
     const auto answer = FindTablebaseCacheEntry(board);
     TTablebaseMoveTextMap map;
     if (!answer || !BuildTablebaseMoveTextMap(&*answer, map, board)) return false;
@@ -66,25 +68,13 @@ bool PaintTablebaseDetails(HDC dc, const TChessboard& board)
     return true;
 }
 
-// The sub-register of the global register that holds the position's type, with a reference the caller gives
-// back; none for positions it cannot hold.
-TGlobalSubregister* PrecalculatedDataOf(const TChessboard& board)
-{
-    const u8* counts = board.FigureCounts();
-    int men = 2;
-    for (int i = 0; i < 10; ++i) men += counts[i];
-    if (men > 7 || !GlobalRegisterInstance || !board.PlyStack || !HasNoCastlingOrEnPassantRights(board)) return nullptr;
-    return GetOrLoadSubregisterByMaterial(board);
-}
-
-// Positions of a type the global register holds: their moves grouped by the precalculated data.
+// Positions of a type the global register holds: their moves grouped by the precalculated data of the
+// reference the paint took.
 bool PaintPrecalculatedDetails(HDC dc, const TChessboard& board)
 {
-    TGlobalSubregister* subregister = PrecalculatedDataOf(board);
-    if (!subregister) return false;
+    if (!PaintDetailsSubregister) return false;
     TMoveResultGroups groups;
-    const bool bFlag = ClassifyMovesByPrecalculatedData(board, subregister, groups) != 0;
-    ReleaseGlobalSubregister(subregister);
+    const bool bFlag = ClassifyMovesByPrecalculatedData(board, PaintDetailsSubregister, groups) != 0;
     DrawDetailsList(dc, LayOutPrecalculatedDetails(groups, board, bFlag));
     return true;
 }
@@ -134,12 +124,57 @@ void DrawCommentMark(HDC dc, int left, int top)
     DeleteObject(fill);
 }
 
+enum class TMarkLook { AtStart, WholeMainVariant, Other };
+
+TMarkLook MainVariantMarkLook(const TChessboard& displayed)
+{
+    if (!CurrentProblem || &displayed == CurrentProblem->StartBoard) return TMarkLook::AtStart;
+    return IsGameWholeMainVariant(*CurrentProblem) ? TMarkLook::WholeMainVariant : TMarkLook::Other;
+}
+
+// The main-variant mark, 16 x 16 at (607, top): a target of rings, grey at the start position, orange when the
+// moves made are the whole stored main variant, and with a green arrow in it otherwise (a click stores the
+// moves made as the main variant).
+void DrawMainVariantMark(HDC dc, int top, TMarkLook look)
+{
+    const int left = 607;
+    const COLORREF outer = look == TMarkLook::AtStart ? RGB(150, 150, 150) : RGB(240, 140, 30);
+    const COLORREF inner = look == TMarkLook::AtStart ? RGB(215, 215, 215) : RGB(255, 220, 150);
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    RECT square{left, top, left + 16, top + 16};
+    FillRect(dc, &square, white);
+    DeleteObject(white);
+    HBRUSH outerBrush = CreateSolidBrush(outer), innerBrush = CreateSolidBrush(inner);
+    const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const HGDIOBJ oldBrush = SelectObject(dc, outerBrush);
+    Ellipse(dc, left, top, left + 17, top + 17);
+    SelectObject(dc, innerBrush);
+    Ellipse(dc, left + 3, top + 3, left + 14, top + 14);
+    SelectObject(dc, outerBrush);
+    Ellipse(dc, left + 6, top + 6, left + 11, top + 11);
+    if (look == TMarkLook::Other) {
+        HPEN green = CreatePen(PS_SOLID, 2, RGB(34, 160, 34));
+        SelectObject(dc, green);
+        MoveToEx(dc, left + 15, top + 1, nullptr);
+        LineTo(dc, left + 8, top + 8);
+        MoveToEx(dc, left + 8, top + 8, nullptr);
+        LineTo(dc, left + 8, top + 4);
+        MoveToEx(dc, left + 8, top + 8, nullptr);
+        LineTo(dc, left + 12, top + 8);
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        DeleteObject(green);
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(outerBrush);
+    DeleteObject(innerBrush);
+}
+
 int CellTooltipIndex(const TMovesListCell& cell) { return 2 * cell.Row + cell.Column; }
 
-void ClearAllCellTooltips()
-{
-    for (int index = 0; index < 42; ++index) ClearMovesPanelCellTooltip(index);
-}
+// The comments of the cells as the last paint drew them, and those of the paint under way.
+std::array<std::wstring, kMovesPanelCells> PaintCellComments;
+
 
 TVariantSet EntryOf(const std::map<const TChessboard*, TVariantSet>& map, const TChessboard* board)
 {
@@ -147,7 +182,8 @@ TVariantSet EntryOf(const std::map<const TChessboard*, TVariantSet>& map, const 
     return found == map.end() ? TVariantSet{} : found->second;
 }
 
-void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState& state)
+void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState& state,
+                    std::array<std::wstring, kMovesPanelCells>& comments)
 {
     TMovesListInput input;
     input.StipulationPlies = state.StipulationPlies;
@@ -183,6 +219,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     MovesPanelLastColumn = (int16_t)layout.LastColumn;
     MovesPanelScroll = (uint16_t)layout.Scroll;
     MainVariantMarkRect = RECT{607, layout.MainVariantMarkTop, 622, layout.MainVariantMarkTop + 15};
+    DrawMainVariantMark(dc, layout.MainVariantMarkTop, MainVariantMarkLook(displayed));
     const TChessboard* board = &displayed;
     bool bMadeMoveDrawn = false;
     const bool bExtraCell = std::any_of(layout.Cells.begin(), layout.Cells.end(), [](const TMovesListCell& c) { return c.bExtra; });
@@ -205,9 +242,12 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
             if (redo && cell.RedoEntry >= 0 && cell.RedoEntry < (int)redo->size()) {
                 if (!cell.NumberText.empty())
                     DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
-                // The farthest move to replay ends the line once it is replayed.
-                std::string text = RedoMoveCellText((*redo)[cell.RedoEntry], cell.RedoEntry == 0,
-                                                    IsCurrentProblemBeingSolved());
+                // A move to replay has no comment: its cell gets the default tool-tip, which the first made
+                // move drawn empties again.
+                SetMovesPanelCellTooltip(CellTooltipIndex(cell),
+                                         RECT{cell.Left, cell.Top, std::max(cell.Left + 15, cell.Right - 15), cell.Bottom},
+                                         BoardText(TBoardText::MoveCellTip));
+                std::string text = RedoMoveCellText((*redo)[cell.RedoEntry]);
                 if (cell.bEllipsis) text += "...";
                 DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
             }
@@ -215,12 +255,14 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         }
         if (!board || !board->Parent) break;
         if (!bMadeMoveDrawn) {
-            // Cells after the latest made move show no tool-tip (the replayable moves have none).
-            for (int index = CellTooltipIndex(cell) + 1; index < 42; ++index) ClearMovesPanelCellTooltip(index);
+            // Cells after the latest made move show no tool-tip.
+            for (int index = CellTooltipIndex(cell) + 1; index < kMovesPanelCells; ++index) ClearMovesPanelCellTooltip(index);
             bMadeMoveDrawn = true;
         }
         const std::wstring comment =
             CommentOfGameMove(mainVariant, mainAgreement, bestVariant, bestAgreement, (size_t)cell.AbsoluteIndex);
+        if (CellTooltipIndex(cell) >= 0 && CellTooltipIndex(cell) < kMovesPanelCells)
+            comments[(size_t)CellTooltipIndex(cell)] = comment;
         if (!comment.empty()) DrawCommentMark(dc, cell.Left - 18, cell.Top);
         SetMovesPanelCellTooltip(CellTooltipIndex(cell),
                                  RECT{cell.Left, cell.Top, std::max(cell.Left + 15, cell.Right - 15), cell.Bottom},
@@ -235,18 +277,37 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
         board = board->Parent;
     }
-    if (!bMadeMoveDrawn) ClearAllCellTooltips();
 }
 
 }  // namespace
 
+TGlobalSubregister* PaintDetailsSubregister = nullptr;
+
+void TakePaintDetailsReference(TChessboard* board)
+{
+    ReleasePaintDetailsReference();
+    // While the register keeps everything it counts no references; a solve of the current problem owns its boards.
+    if (!board || !GlobalRegisterInstance || GlobalRegisterInstance->m_nKeepAllCount.load() != 0) return;
+    if (IsCurrentProblemBeingSolved() || !IsRecordPlausible(*board)) return;
+    bool bCovered = CountMenByCounters(*board) <= 7;
+    if (!bCovered) {
+        // The detection marks the board it tests (its special heuristics): a copy keeps the shown board as it is.
+        TChessboard copy = *board;
+        bCovered = DetectSingleQueenMate(copy);
+    }
+    if (bCovered) PaintDetailsSubregister = GetOrLoadSubregisterUnfiltered(*board);
+}
+
+void ReleasePaintDetailsReference()
+{
+    if (PaintDetailsSubregister) ReleaseGlobalSubregister(PaintDetailsSubregister);
+    PaintDetailsSubregister = nullptr;
+}
+
 bool HasPositionDetailsData(const TChessboard& board)
 {
-    if (TGlobalSubregister* subregister = PrecalculatedDataOf(board)) {
-        ReleaseGlobalSubregister(subregister);
-        return true;
-    }
-    return FindTablebaseCacheEntry(board).has_value();
+    if (PaintDetailsSubregister) return true;
+    return IsTablebaseCacheLookupPossible(board) && FindTablebaseCacheEntry(board).has_value();
 }
 
 namespace {
@@ -284,17 +345,26 @@ void PaintListTabs(HDC dc)
     DeleteObject(chosen);
     DeleteObject(other);
     MainVariantMarkRect = RECT{};
-    ClearAllCellTooltips();
+    ClearCommentedCellTooltips();
+}
+
+void ClearCommentedCellTooltips()
+{
+    for (int index = 0; index < kMovesPanelCells; ++index)
+        if (!PaintCellComments[(size_t)index].empty()) ClearMovesPanelCellTooltip(index);
 }
 
 void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TListsPaintState& state)
 {
+    // On every paint, also while the current problem is solved: the maps and the branch tool-tips of the last
+    // paint go, so that no click or tool-tip acts on what is no longer drawn.
+    std::array<std::wstring, kMovesPanelCells> comments;
     DetailsMoveCells.clear();
     VariantIconMaps.Clear();
     ClearVariantBranchTooltips();
     MovesPanelScroll = 0;
     if (state.bSolving) {
-        ClearAllCellTooltips();
+        ClearCommentedCellTooltips();
         MainVariantMarkRect = RECT{};
         return;
     }
@@ -302,8 +372,10 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const bool bDetails =
         state.bDetailsTabSelected && !state.bPositionSettingMode && PaintDetailsList(dc, displayed);
-    if (bDetails) ClearAllCellTooltips();
-    else PaintMovesList(dc, displayed, state);
+    if (!bDetails) {
+        PaintMovesList(dc, displayed, state, comments);
+        PaintCellComments = comments;
+    }
     SetBkMode(dc, previousMode);
     SetTextColor(dc, previous);
 }

@@ -27,6 +27,10 @@ extern int16_t MovesPanelLastRow;
 extern int16_t MovesPanelLastColumn;
 extern uint16_t MovesPanelRedoCount;
 extern RECT MainVariantMarkRect;
+// The cells of the moves panel, 21 rows of two, each with its tool-tip.
+constexpr int kMovesPanelCells = 42;
+// Empties the tool-tips of the cells that had a comment in the last paint of the moves list.
+void ClearCommentedCellTooltips();
 // The variants icons of the moves list, rebuilt by every paint under the status-text lock; the mouse reads
 // them under the same lock.
 extern TVariantIconMaps VariantIconMaps;
@@ -36,8 +40,16 @@ extern TVariantIconMaps VariantIconMaps;
 extern RECT MovesTabRect, DetailsTabRect;
 // The panel shows the position details instead of the moves made so far; cleared when another problem is shown.
 extern bool DetailsTabSelected;
-// The displayed position has precalculated data or a tablebase cache entry: the tabs are shown and the details
-// list can be drawn.
+// The precalculated data of the board of the paint: a reference to the sub-register of the position's type,
+// taken at the start of a paint when the register is not keeping everything, the current problem is not being
+// solved, the board's record is plausible and the board has at most 7 men or the single-queen-mate pattern
+// holds on it; given back when the paint has ended. Null otherwise.
+class TGlobalSubregister;
+extern TGlobalSubregister* PaintDetailsSubregister;
+void TakePaintDetailsReference(TChessboard* board);
+void ReleasePaintDetailsReference();
+// The displayed position has precalculated data (the paint's reference) or a tablebase cache entry: the tabs
+// are shown and the details list can be drawn.
 bool HasPositionDetailsData(const TChessboard& board);
 // Draws both tabs in place of the palette and publishes their rectangles.
 void PaintListTabs(HDC dc);

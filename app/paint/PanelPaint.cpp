@@ -14,6 +14,10 @@
 #include "solving/progress/ProgressPanel.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "app/model/MoveRedoLists.h"
+#include "app/state/ControlState.h"
+#include "app/state/MenuState.h"
+#include "solving/control/SolvingWindow.h"
 
 namespace {
 
@@ -83,11 +87,48 @@ void DrawIconFrame(HDC dc, const RECT& rect, COLORREF fill)
     DeleteObject(brush);
 }
 
-void PaintMoveArrows(HDC dc, const TChessboard& board)
+// A run that solves and shows the main variant, or a variant animation, is running or paused.
+bool IsRunActive() { return MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0; }
+
+void LayOutMoveArrows()
 {
     SetRectFromSize(MoveBackRect, 430, 95, 29, 29);
     SetRectFromSize(RedoMoveRect, 463, 95, 31, 30);
-    FillSolid(dc, RECT{427, 91, RedoMoveRect.right + 1, 127}, RGB(255, 255, 255));
+}
+
+// The blue curved arrow of "Redo move", 31 x 30 at RedoMoveRect: a thick arc bending over to the right with its
+// head pointing down.
+void DrawRedoArrow(HDC dc)
+{
+    const int left = RedoMoveRect.left, top = RedoMoveRect.top;
+    HPEN blue = CreatePen(PS_SOLID, 4, RGB(40, 90, 220));
+    const HGDIOBJ oldPen = SelectObject(dc, blue);
+    Arc(dc, left + 3, top + 5, left + 25, top + 29, left + 3, top + 22, left + 24, top + 15);
+    SelectObject(dc, oldPen);
+    DeleteObject(blue);
+    HBRUSH fill = CreateSolidBrush(RGB(40, 90, 220));
+    const HGDIOBJ oldBrush = SelectObject(dc, fill);
+    const HGDIOBJ nullPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const POINT head[] = {{left + 17, top + 14}, {left + 30, top + 14}, {left + 23, top + 24}};
+    Polygon(dc, head, 3);
+    SelectObject(dc, nullPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(fill);
+}
+
+void PaintMoveArrows(HDC dc, const TChessboard& board)
+{
+    LayOutMoveArrows();
+    // The white ground from (MoveBackRect.left - 3, top - 2) to (RedoMoveRect.right, MoveBackRect.bottom + 4),
+    // at least 36 pixels high about its centre.
+    RECT ground{MoveBackRect.left - 3, MoveBackRect.top - 2, RedoMoveRect.right, MoveBackRect.bottom + 4};
+    if (ground.bottom - ground.top < 36) {
+        const int centre = (ground.top + ground.bottom) / 2;
+        ground.top = centre - 18;
+        ground.bottom = centre + 18;
+    }
+    FillSolid(dc, ground, RGB(255, 255, 255));
+    if (IsRunActive()) return;
     if (CurrentProblem && &board != CurrentProblem->StartBoard) {
         HBRUSH orange = CreateSolidBrush(RGB(240, 140, 30));
         const HGDIOBJ oldBrush = SelectObject(dc, orange);
@@ -96,7 +137,10 @@ void PaintMoveArrows(HDC dc, const TChessboard& board)
         SelectObject(dc, oldBrush);
         DeleteObject(orange);
     }
-    // The redo arrow comes with the redo lists of taken-back moves.
+    if (CurrentProblem) {
+        const auto found = RedoMoveLists.find(CurrentProblem->Id);
+        if (found != RedoMoveLists.end() && !found->second.empty()) DrawRedoArrow(dc);
+    }
 }
 
 void PaintThreadsSpool(HDC dc, const TChessboard& board, bool bAtStart)
@@ -139,14 +183,50 @@ void PaintProgressPanelPlace(HDC dc, const TChessboard& board)
     PaintProgressPanel(dc, ProgressPanelRect, &board, SmallUiFont);
 }
 
+namespace {
+
+// The selector's tool-tip, made anew the first time the selector is drawn in a run.
+HWND PeekThreadToolTip = nullptr;
+TOOLINFOW PeekThreadToolTipInfo{};
+bool bPeekThreadToolTipOfThisRun = false;
+
+void CreatePeekThreadToolTip()
+{
+    if (PeekThreadToolTip) DestroyWindow(PeekThreadToolTip);
+    // The body is the same in every language; the title follows the language.
+    PeekThreadToolTip = CreateToolTip(MainWindow, PeekThreadToolTipInfo, PeekThreadRect,
+                                      L"Kliknij u do\u0142u/u g\u00f3ry, aby zmieni\u0107 podgl\u0105dany w\u0105tek "
+                                      L"(A = losowo informacja z r\u00f3\u017cnych w\u0105tk\u00f3w)");
+    if (!PeekThreadToolTip) return;
+    // The message loop relays the mouse only to the table's tool-tips: this one listens to the window itself.
+    PeekThreadToolTipInfo.uFlags |= TTF_SUBCLASS;
+    SendMessageW(PeekThreadToolTip, TTM_SETTOOLINFOW, 0, (LPARAM)&PeekThreadToolTipInfo);
+    const wchar_t* title = LanguageId == 1 ? L"Click at the botton/top of the icon to change thread to peek (A = info from all threads)"
+                           : LanguageId == 2 ? L"\u041a\u043b\u0430\u0446\u043d\u0456\u0442\u044c \u0432\u043d\u0438\u0437\u0443/\u0432\u0433\u043e\u0440\u0456 "
+                                               L"\u0437\u043d\u0430\u0447\u043a\u0430, \u0449\u043e\u0431 \u0437\u043c\u0456\u043d\u0438\u0442\u0438 "
+                                               L"\u043f\u043e\u0442\u0456\u043a \u0434\u043b\u044f \u043f\u0435\u0440\u0435\u0433\u043b\u044f\u0434\u0443 "
+                                               L"(A = \u0456\u043d\u0444\u043e\u0440\u043c\u0430\u0446\u0456\u044f \u0437 \u0443\u0441\u0456\u0445 \u043f\u043e\u0442\u043e\u043a\u0456\u0432)"
+                                             : L"";
+    SendMessageW(PeekThreadToolTip, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
+}
+
+}  // namespace
+
 // While the current problem is solved on several threads: a small spool and the thread the progress panel
 // follows ("A" for all of them); a click on its upper half steps forward, on its lower half back.
 void PaintWatchedThreadSelector(HDC dc)
 {
     PeekThreadRect = RECT{};
-    if (!CurrentProblem || !IsCurrentProblemBeingSolved() || CurrentProblem->GetThreadSetting() <= 1) return;
+    if (!CurrentProblem || !IsCurrentProblemBeingSolved() || CurrentProblem->GetThreadSetting() <= 1) {
+        bPeekThreadToolTipOfThisRun = false;
+        return;
+    }
     DrawIconFrame(dc, RECT{610, 480, 620, 491}, RGB(90, 140, 230));
     SetRectFromSize(PeekThreadRect, 620, 477, 25, 20);
+    if (!bPeekThreadToolTipOfThisRun && MainWindow) {
+        bPeekThreadToolTipOfThisRun = true;
+        CreatePeekThreadToolTip();
+    }
     const u16 watched = ProgressDisplay.WatchedThread.load();
     const std::wstring text = watched == 0xFFFF ? std::wstring(L"A") : std::to_wstring(watched);
     const HGDIOBJ oldFont = watched != 0xFFFF && watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;
@@ -158,7 +238,13 @@ void PaintToolRow(HDC dc, const TChessboard& board)
 {
     PaintWatchedThreadSelector(dc);
     const bool bAtStart = CurrentProblem && &board == CurrentProblem->StartBoard;
-    if (!IsCurrentProblemBeingSolved()) PaintMoveArrows(dc, board);
+    if (!IsCurrentProblemBeingSolved()) {
+        PaintMoveArrows(dc, board);
+    } else if (CurrentProblem) {
+        LayOutMoveArrows();
+        ShowClockOfProblem(dc, RECT{MoveBackRect.left, MoveBackRect.top, RedoMoveRect.right + 1, MoveBackRect.bottom + 1},
+                           CurrentProblem->Id);
+    }
     // The save icon: green while the current problem has unsaved changes, grey otherwise.
     SetRectCorners(SaveRect, 590, 90, 622, 125);
     DrawIconFrame(dc, RECT{591, 93, 621, 123}, HasUnsavedChanges() ? RGB(40, 190, 70) : RGB(190, 190, 190));
@@ -190,6 +276,8 @@ void PaintToolRow(HDC dc, const TChessboard& board)
 void PaintRegisterCount(HDC dc, const TChessboard* board)
 {
     if (!board || !board->Problem || !board->Problem->TemporaryRegister) return;
+    // The count would also show during a solve while the register is being cleared, but nothing in the program
+    // clears a register under a running solve: that state never holds, and a solve hides the count.
     if (IsCurrentProblemBeingSolved()) return;
     const std::wstring text = AnsiToWide(FormatRegisterCount(board->Problem->TemporaryRegister->GetElementsCount()));
     const HGDIOBJ oldFont = SelectObject(dc, SmallUiFont ? (HGDIOBJ)SmallUiFont : GetStockObject(DEFAULT_GUI_FONT));

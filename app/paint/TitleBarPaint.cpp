@@ -81,7 +81,24 @@ std::wstring GetStipulationText(const TProblemContext& problem)
     }
 }
 
+namespace {
+
+void PaintTitleBarInFont(HDC dc, const TProblemContext& problem, bool bSettingMode);
+
+}  // namespace
+
+// The title and the description are drawn and measured in the device context's default font, whatever font
+// the rest of the paint has selected.
 void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode)
+{
+    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    PaintTitleBarInFont(dc, problem, bSettingMode);
+    SelectObject(dc, oldFont);
+}
+
+namespace {
+
+void PaintTitleBarInFont(HDC dc, const TProblemContext& problem, bool bSettingMode)
 {
     const std::wstring number = std::to_wstring(problem.Id) + L".";
     const std::wstring title = number + L" " + GetStipulationText(problem);
@@ -126,6 +143,8 @@ void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode)
     if (DescriptionRect.right > 540) DescriptionRect.right = 540;
     if (DescriptionRect.left < StipulationArrowsRect.right) DescriptionRect.left = StipulationArrowsRect.right;
 }
+
+}  // namespace
 
 void LayoutDescriptionLinks(HDC dc, const std::vector<TDescriptionSegment>& segments, const RECT& line)
 {

@@ -65,6 +65,8 @@ int FindOtherMoversToSquare(const TChessboard& board, u8* squares)
             if (!passes && (type & FT_ROOK) && (df == 0) != (dr == 0)) passes = LineClearIn(before, square, to);
         }
         if (!passes) continue;
+        // The pin is judged on the board after the move: the other figure must be able to make this very move,
+        // and the moved figure's leaving its square may have pinned or freed it.
         const bool white = IsWhiteFigure(code);
         const bool pinned = white ? board.IsPinnedToWhiteKing(SquareFile(square), SquareRank(square))
                                   : board.IsPinnedToBlackKing(SquareFile(square), SquareRank(square));
@@ -106,7 +108,8 @@ std::string GetLastMoveShortNotation(const TChessboard& board)
         text += disambiguation + ":";
     }
     text += SquareText(to);
-    if (promotion) text += FigureLetter(promotion);
+    // A promotion type that names no figure (the pawn's code) is written as a blank, as FormatMoveWithBoard does.
+    if (promotion) text += promotion == FT_PAWN ? ' ' : FigureLetter(promotion);
     return text;
 }
 

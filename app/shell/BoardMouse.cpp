@@ -37,10 +37,16 @@
 #include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/state/SolvingRegistry.h"
 
 namespace {
 
 uint8_t BoardMouseUpDepth = 0;
+// True while a stop begun on the start button runs.
+bool StopFromStartButton = false;
+
+// A run that solves and shows the main variant, or a variant animation, is running or paused.
+bool IsRunActive() { return MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0; }
 // A right-click pause under way: a second right click on the button meanwhile does nothing.
 bool RightClickPauseGuard = false;
 // The left button went down for the second click of a double click: its release is no click of its own.
@@ -124,34 +130,6 @@ u8 PromotionFromQuarter(int x, int y)
     return bUpper ? FT_QUEEN : FT_BISHOP;
 }
 
-// A pawn released on its last rank: the four figures to choose from, the one of the quarter of the square
-// under the pointer first, right under it (a click takes it). Without the menu the quarter decided alone,
-// which no user could see; a menu closed without a choice makes no move (0).
-u8 ChoosePromotion(int x, int y)
-{
-    const u8 quarter = PromotionFromQuarter(x, y);
-    HMENU menu = CreatePopupMenu();
-    if (!menu) return quarter;
-    const struct {
-        u8 figure;
-        TText name;
-    } choices[] = {{FT_QUEEN, {L"Hetman", L"Queen", L"\u0424\u0435\u0440\u0437\u044c"}},
-                   {FT_ROOK, {L"Wie\u017ca", L"Rook", L"\u0422\u0443\u0440\u0430"}},
-                   {FT_BISHOP, {L"Goniec", L"Bishop", L"\u0421\u043b\u043e\u043d"}},
-                   {FT_KNIGHT, {L"Skoczek", L"Knight", L"\u041a\u0456\u043d\u044c"}}};
-    for (const auto& choice : choices)
-        if (choice.figure == quarter) AppendMenuW(menu, MF_STRING, choice.figure, SelectText(choice.name));
-    for (const auto& choice : choices)
-        if (choice.figure != quarter) AppendMenuW(menu, MF_STRING, choice.figure, SelectText(choice.name));
-    SetMenuDefaultItem(menu, quarter, FALSE);
-    POINT screen{x, y};
-    ClientToScreen(MainWindow, &screen);
-    const UINT chosen = (UINT)TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTBUTTON,
-                                             screen.x - 8, screen.y - 8, 0, MainWindow, nullptr);
-    DestroyMenu(menu);
-    return (u8)chosen;
-}
-
 void Inform(TBoardText text)
 {
     ShowMessage(MainWindow, BoardText(text), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
@@ -169,30 +147,32 @@ void HandleDragMove(int x, int y)
         return;
     }
     TMove move{(u8)from, (u8)to, 0, 0};
-    if (FigureType(shown->Fields[from]) == FT_PAWN && (SquareRank(to) == 7 || SquareRank(to) == 0)) {
-        // The drag leaves the button up: the menu below takes the mouse from here on.
-        EndDrag();
-        move.Promotion = ChoosePromotion(x, y);
-        if (!move.Promotion || DisplayedChessboard != shown) {
-            InvalidateMainWindow();
-            return;
-        }
-    }
+    // A pawn let go on its last rank becomes the figure of the quarter of the square under the pointer, the
+    // quarter the chooser drawn on the square shows.
+    if (FigureType(shown->Fields[from]) == FT_PAWN && (SquareRank(to) == 7 || SquareRank(to) == 0))
+        move.Promotion = PromotionFromQuarter(x, y);
     if (shown->PliesLeft == shown->RootPliesLeft) {
+        // A failed check is shown and the attempt goes on: the move's own legality test decides.
         try {
             shown->CheckPositionValidity(false);
         } catch (const ChessException& error) {
             SetStatusText(BoardText(TBoardText::InvalidPosition) + L": " + AnsiToWide(error.Message));
-            EndDrag();
-            InvalidateMainWindow();
-            return;
         } catch (...) {
             SetStatusText(BoardText(TBoardText::InvalidPosition));
+        }
+        bool bBlackKingMissing = true;
+        for (int square = 0; square < 64; ++square)
+            if (shown->Fields[square] == BKING) bBlackKingMissing = false;
+        // A board without a Black king (a start position that failed its test can still be shown in play mode)
+        // has no king square to test for check, and no move on it can be judged: the drag ends there, with the
+        // failed check in the status line.
+        if (bBlackKingMissing || shown->BlackKingFile < 0 || shown->BlackKingFile > 7 || shown->BlackKingRank < 0 ||
+            shown->BlackKingRank > 7) {
             EndDrag();
             InvalidateMainWindow();
             return;
         }
-        if (shown->IsWhiteToMove() && IsFieldAttackedByWhite(*shown, shown->BlackKingFile, shown->BlackKingRank)) {
+        if (IsFieldAttackedByWhite(*shown, shown->BlackKingFile, shown->BlackKingRank)) {
             SetStatusText(BoardText(TBoardText::BlackKingInCheckAtStart));
             EndDrag();
             InvalidateMainWindow();
@@ -228,10 +208,14 @@ void HandleDragMove(int x, int y)
             return;
         }
     }
+    std::wstring status;
+    const bool bSetStatus = StatusAfterDragMove(*child, status);
     child->NodeFlags &= (u16)~0x4;
     UpdateRedoMovesAfterMove(MoveToU32(move), -1);
     SetDisplayedChessboard(child, false, false);
-    SetStatusText(StatusAfterMove(*child));
+    if (bSetStatus) SetStatusText(status);
+    // In the move-choice game the program answers the move a moment later, from the window's timer.
+    if (CurrentProblem->Type == PT_GAME && MainWindow) SetTimer(MainWindow, kGameAnswerTimerId, kGameAnswerDelayMs, nullptr);
     EndDrag();
     InvalidateMainWindow();
 }
@@ -271,7 +255,10 @@ void OnStartButtonClick(int x, bool bMiddle)
     }
     RegressionTestRunning = false;
     if (VariantAnimationState.load() != 0) StopVariantAnimation = true;
+    // The stop pumps the window's messages while it waits: a click on the button meanwhile does nothing.
+    StopFromStartButton = true;
     StopSolving();
+    StopFromStartButton = false;
 }
 
 // Rule 5 of the right button: a running solve or run is paused (one thread with Ctrl, when one is watched);
@@ -340,6 +327,9 @@ void ShowVariantListMenu(int x, int y, POINT screen)
 // A left click on a variants icon: the next variant through it is shown, its name in the status line.
 bool ShowBranchVariantAt(int x, int y)
 {
+    // Refused while the current problem is busy (a solve about to start reads the boards that DisplayVariant
+    // replaces, and the icons of the paint before the start are still recorded) and while a variant animation
+    // plays its moves on the same game (the two would interleave their moves on one line of boards).
     if (DragSquare >= 0 || IsShownProblemBusy() || VariantAnimationState != 0) return false;
     TVariantSet through;
     if (!FindVariantsThroughMovesPanelCell(x, y, through)) return false;
@@ -524,9 +514,18 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
 {
     TDepthGuard guard;
     if (!guard.bEntered) return;
+    DragMoveIllegal = false;
     StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
+    // While a found move is shown on the board, only the start/stop button acts, and only on a running run.
+    if (MovePresentationsRunning.load() != 0) {
+        if (CurrentProblem && IsOnStartButton(x, y) && IsRunActive() && !StopFromStartButton) {
+            if (bMiddle || !bSecondClickOfDouble) OnStartButtonClick(x, bMiddle);
+            if (!bMiddle) bSecondClickOfDouble = false;
+        }
+        return;
+    }
     if (bMiddle) {
-        if (CurrentProblem && IsOnStartButton(x, y)) OnStartButtonClick(x, true);
+        if (CurrentProblem && IsOnStartButton(x, y) && !StopFromStartButton) OnStartButtonClick(x, true);
         return;
     }
     if (!CurrentProblem) {
@@ -538,9 +537,13 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         const bool bForward = y - PeekThreadRect.top < (PeekThreadRect.bottom - PeekThreadRect.top + 1) / 2;
         SelectWatchedThread(StepWatchedThread(ProgressDisplay.WatchedThread.load(), bForward, GetWatchedThreadMaximum(*CurrentProblem)),
                             GetTickCount64());
+        UpdateMenusAndTooltips();
         InvalidateMainWindow();
     }
     const bool bSetting = IsInPositionSettingMode();
+    // A figure dragged in play mode is let go before the controls are tested, so that a drag released on a
+    // control still ends (DragSquare, MoveFromSquare and DragTargetSquare cleared) and never leaves the next
+    // press and paint with a stale drag square.
     if (!bSetting && DragSquare >= 0) {
         HandleDragMove(x, y);
         return;
@@ -561,12 +564,12 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
     }
     if (IsPointInRect(RedoMoveRect, x, y)) {
         EndDrag();
-        RedoMove(false);
+        if (!IsShownProblemBusy() && !IsRunActive() && !GetRedoMoveList(-1).empty()) RedoMove(false);
         return;
     }
     if (IsPointInRect(MoveBackRect, x, y)) {
         EndDrag();
-        TakeBackMove(true, false);
+        if (!IsShownProblemBusy() && !IsRunActive()) TakeBackMove(true, false);
         return;
     }
     if (IsLaidOut(SaveRect) && IsPointInRect(SaveRect, x, y) && HasUnsavedChanges()) {
@@ -588,7 +591,7 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
     }
     if (IsOnStartButton(x, y)) {
         // A double click on STOP stops once; its second release would start the solve again.
-        if (!bSecondClickOfDouble) OnStartButtonClick(x, false);
+        if (!bSecondClickOfDouble && !StopFromStartButton) OnStartButtonClick(x, false);
         bSecondClickOfDouble = false;
         return;
     }

@@ -12,6 +12,10 @@
 #include "app/state/WindowMessages.h"
 #include "app/state/WindowUtils.h"
 #include "solving/progress/ProgressHover.h"
+#include "app/board/BoardCommands.h"
+#include "problems/ProblemContext.h"
+#include "solving/control/SolvingControl.h"
+#include "app/state/ProblemDisplay.h"
 
 const wchar_t* const kMainWindowClass = L"Klasa Okienka";
 
@@ -59,6 +63,12 @@ void OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
 void OnTimer(WPARAM timerId)
 {
     if (timerId == kRepaintTimerId) InvalidateRect(MainWindow, nullptr, FALSE);
+    if (timerId == kGameAnswerTimerId) {
+        KillTimer(MainWindow, kGameAnswerTimerId);
+        // The answer to the user's move in the move-choice game: a solve for one solution, unless the user has
+        // gone to another problem or a solve already runs meanwhile.
+        if (CurrentProblem && CurrentProblem->Type == PT_GAME && !IsShownProblemBusy()) StartSolving(false);
+    }
 }
 
 // The link cursor, the hovered thread line and the drag of a figure.

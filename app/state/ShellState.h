@@ -78,6 +78,9 @@ constexpr UINT WM_KV_RUN_GUI_TASKS = WM_APP + 1;
 
 constexpr UINT_PTR kRepaintTimerId = 10;
 constexpr UINT_PTR kBusyTimerId = 1;
+// The program's answer in the move-choice game, started this long after the user's move (one shot).
+constexpr UINT_PTR kGameAnswerTimerId = 11;
+constexpr UINT kGameAnswerDelayMs = 200;
 
 // Message boxes in the current language, owned by the main window (or by no window before it exists).
 int ShowMessage(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);

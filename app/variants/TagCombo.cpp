@@ -50,11 +50,7 @@ bool FillTagCombo(bool removing)
                     Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    const wchar_t* prompt = removing ? SelectLanguageText(L"Wybierz znacznik do usunięcia", L"Select tag/label to remove",
-                                                          L"Виберіть мітку для видалення")
-                                     : SelectLanguageText(L"Wybierz lub wpisz znacznik", L"Select or enter tag/label",
-                                                          L"Виберіть або введіть мітку");
-    SetWindowTextW(TagCombo, prompt);
+    SetWindowTextW(TagCombo, TagComboHint(removing).c_str());
     SendMessageW(TagCombo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
     SetFocus(TagCombo);
     return true;
@@ -75,6 +71,8 @@ void OpenTagCombo(bool removing)
     if (TagCombo || !CurrentProblem) return;
     TagCombo = CreateWindowExW(0, L"COMBOBOX", L"",
                                WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS,
+                               // A drop-down combo box is created with the height of its open list: at the
+                               // box's own 20 pixels the list would have no room and no tag could be chosen.
                                MoveBackRect.left, AddTagRect.bottom + 5, SaveRect.right - MoveBackRect.left, 200, MainWindow,
                                (HMENU)(INT_PTR)CTL_TAG_NAME_BOX, AppInstance, nullptr);
     if (!TagCombo) return;
@@ -106,6 +104,8 @@ void CommitTagCombo()
     GetWindowTextW(TagCombo, text, 512);
     const std::wstring tag = text;  // blanks are part of the tag
     const bool removing = TagComboRemoves;
+    // Enter while the box still shows its hint chooses nothing: the box stays for a choice.
+    if (tag == TagComboHint(removing)) return;
     TProblemContext* problem = CurrentProblem;
     std::set<std::wstring> known = GetKnownTags();
     bool changed = false;

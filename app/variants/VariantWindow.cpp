@@ -305,6 +305,13 @@ void ShowMainVariantAutomatically()
     if (EngineSettings.ShowMainVariant) DisplayMainVariant(false, true, false, false);
 }
 
+namespace {
+
+// The board commands below show the main variant again after an undo or redo of the variants.
+const bool MainVariantRedisplayInstalled = (MainVariantRedisplay.store(ShowMainVariantAutomatically), true);
+
+}  // namespace
+
 void SaveMovesAsMainVariant()
 {
     if (!CurrentProblem || !DisplayedChessboard) return;

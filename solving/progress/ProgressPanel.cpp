@@ -168,17 +168,6 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
     flow.Draw(std::to_wstring(ProgressDisplay.ShownNodes), RGB(0, 0, 0), 5);
 }
 
-constexpr int kClockWidth = 56;
-
-// The problem's solving clock at the panel's right end: its seconds keep their value after the run.
-void PaintSolvingClock(HDC dc, const RECT& panel, int32_t problemId)
-{
-    const std::wstring text = AnsiToWide(FormatClockText(GetClockSeconds(problemId)));
-    RECT area{panel.right - kClockWidth, panel.top + 1, panel.right - 2, panel.top + 18};
-    FillRect(dc, &area, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_SINGLELINE | DT_RIGHT | DT_NOPREFIX);
-}
-
 }  // namespace
 
 void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font)
@@ -188,12 +177,24 @@ void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFO
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
     ProgressDisplay.PanelRect = TPanelBox{panel.left, panel.top, panel.right, panel.bottom};
-    const bool bClock = board && board->Problem;
-    const RECT text{panel.left, panel.top, bClock ? panel.right - kClockWidth : panel.right, panel.bottom};
+    const RECT text{panel.left, panel.top, panel.right, panel.bottom};
     if (ProgressDisplay.bStatusOnly || !board || !IsCurrentProblemBeingSolved()) DrawWrapped(dc, text, GetStatusText());
     else PaintProgressFigures(dc, text, *board);
-    if (bClock) PaintSolvingClock(dc, panel, board->Problem->Id);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
+}
+
+// The clock stands in the tool row, in the place of the move-back and redo arrows, while its problem is solved;
+// its seconds keep their value after the run.
+void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId)
+{
+    const std::wstring text = AnsiToWide(FormatClockText(GetClockSeconds(problemId)));
+    RECT box = area;
+    FillRect(dc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
+    DrawTextW(dc, text.c_str(), (int)text.size(), &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
 }

@@ -7,3 +7,6 @@
 // Paints the panel: the status text, and while a solve runs its counters and thread lines.
 // `font` is the window's small text font (null: the default GUI font).
 void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font);
+// Draws the running time of the problem's solve ("m:ss", "h:mm:ss" from one hour on) in the area, the place of
+// the move-back and redo arrows of the tool row.
+void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId);

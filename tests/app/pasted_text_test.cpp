@@ -100,7 +100,7 @@ TEST(PastedText, AReplacedPositionTakesItsAnswersAlong)
     };
     const Case cases[] = {
         {"4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", false, false},
-        {"1. Rh1-h8+", true, true},
+        {"1. Rh1-h8", true, true},
         {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", true, true},
         {"#2\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K3\n}\n", false, false},
     };

@@ -133,3 +133,37 @@ TEST(PositionDetails, PrecalculatedValues)
 }
 
 }  // namespace
+
+// The painting reads a board's counters only when its record is plausible, and asks the tablebase cache only
+// for positions the service can know.
+TEST(PositionDetails, RecordPlausibilityAndTablebaseLookUpConditions)
+{
+    const TChessboard seven = Board(kSevenMen, 9);
+    EXPECT_TRUE(IsRecordPlausible(seven));
+    EXPECT_EQ(CountMenByCounters(seven), 7);
+    EXPECT_TRUE(IsTablebaseCacheLookupPossible(seven));
+    EXPECT_FALSE(IsTablebaseCacheLookupPossible(Board("6k1/5rp1/8/8/8/8/PP6/1K1Q3R", 9))) << "eight men";
+
+    struct Case {
+        const char* name;
+        void (*spoil)(TChessboard&);
+        bool bPlausible, bLookUp;
+    };
+    const Case cases[] = {
+        {"white rooks 65", [](TChessboard& b) { b.WhiteRooks = 65; }, false, false},
+        {"black knights 200", [](TChessboard& b) { b.BlackKnights = 200; }, false, false},
+        {"white king file 8", [](TChessboard& b) { b.WhiteKingFile = 8; }, false, false},
+        {"black king rank 9", [](TChessboard& b) { b.BlackKingRank = 9; }, false, false},
+        {"validity flag 2", [](TChessboard& b) { b.FigureFieldsValid = 2; }, false, true},
+        {"black checker 65", [](TChessboard& b) { b.WhiteKingChecker = 65; }, true, false},
+        {"black checker -2", [](TChessboard& b) { b.WhiteKingChecker = -2; }, true, false},
+        {"white checker -2", [](TChessboard& b) { b.BlackKingChecker = -2; }, true, false},
+        {"double check", [](TChessboard& b) { b.BlackKingChecker = 64; }, true, true},
+    };
+    for (const Case& c : cases) {
+        TChessboard board = seven;
+        c.spoil(board);
+        EXPECT_EQ(IsRecordPlausible(board), c.bPlausible) << c.name;
+        EXPECT_EQ(IsTablebaseCacheLookupPossible(board), c.bLookUp) << c.name;
+    }
+}

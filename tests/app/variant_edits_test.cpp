@@ -284,6 +284,23 @@ TEST_F(VariantsInEnglish, TagsAddedAndRemoved)
     EXPECT_EQ(ui.records, 4);
 }
 
+// Enter on the untouched tag box: its hint is no tag, in adding or removing, and nothing is asked or recorded.
+TEST_F(VariantsInEnglish, TheTagBoxHintIsNoTag)
+{
+    TProblemContext problem;
+    TRecordedServices ui;
+    std::set<std::wstring> known{L"known"};
+    problem.Tags.insert(L"known");
+    EXPECT_FALSE(AddEnteredTag(problem, known, TagComboHint(false), ui.Services()));
+    EXPECT_FALSE(RemoveEnteredTag(problem, known, TagComboHint(true), [](const std::wstring&) { return false; }, ui.Services()));
+    EXPECT_EQ(TagComboHint(false), L"Select or enter tag/label");
+    EXPECT_TRUE(ui.questions.empty());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.records, 0);
+    EXPECT_EQ(problem.Tags, std::set<std::wstring>{L"known"});
+    EXPECT_EQ(known, std::set<std::wstring>{L"known"});
+}
+
 TEST(VariantEdits, CommentsDropClosingBrackets)
 {
     std::wstring comment = L"a]b]";

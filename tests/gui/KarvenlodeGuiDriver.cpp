@@ -415,20 +415,14 @@ public:
         }, timeoutMs);
         return found;
     }
-    // Drags the pawn to its promotion square and answers the menu with the keys (nothing: Escape).
-    void Promote(const char* from, const char* to, int downs)
+    // Drags the pawn to its promotion square and lets go in one quarter of it, 10 pixels in from its corner.
+    void Promote(const char* from, const char* to, bool bRight, bool bUpper)
     {
+        const RECT r = SquareRect(to);
+        const LPARAM point = MAKELPARAM(bRight ? r.right - 10 : r.left + 10, bUpper ? r.top + 10 : r.bottom - 10);
         Send(WM_LBUTTONDOWN, MK_LBUTTON, Centre(from));
-        PostMessageW(Window(), WM_LBUTTONUP, 0, Centre(to));
-        const HWND menu = WaitForPopupMenu(5000);
-        Check(menu != nullptr, "a pawn on its last rank offers the promotion choice");
-        if (!menu) return;
-        for (int i = 0; i < downs; ++i) PostMessageW(Window(), WM_KEYDOWN, VK_DOWN, 1), PostMessageW(Window(), WM_KEYUP, VK_DOWN, 0xC0000001);
-        const WPARAM last = downs ? VK_RETURN : VK_ESCAPE;
-        PostMessageW(Window(), WM_KEYDOWN, last, 1);
-        PostMessageW(Window(), WM_KEYUP, last, 0xC0000001);
-        Check(WaitUntil([&] { return !IsWindowVisible(menu); }, 5000), "the promotion menu closes");
-        Send(WM_NULL, 0, 0);
+        Send(WM_MOUSEMOVE, MK_LBUTTON, point);
+        Send(WM_LBUTTONUP, 0, point);
     }
 
 private:
@@ -511,14 +505,23 @@ void CheckPromotionChoice(TWindowUser& u)
 {
     u.Command(CMD_NEXT_PROBLEM);
     Check(u.Placement() == kSampleTwo, "problem 2 of the sample file is shown");
-    // The pointer at the square's centre lies in its upper right quarter (a rook): the menu lists that
-    // first, then the queen, the bishop and the knight.
-    u.Promote("e7", "e8", 4);
-    Check(u.Placement() == "4N2n/2p2p2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8", "the knight chosen is the promoted figure");
-    u.Command(CMD_MOVE_BACK);
-    Check(u.Placement() == kSampleTwo, "the promotion is taken back");
-    u.Promote("e7", "e8", 0);
-    Check(u.Placement() == kSampleTwo, "a promotion menu closed without a choice makes no move");
+    // The pawn becomes the figure of the quarter of the target square where the button goes up.
+    const struct {
+        bool bRight, bUpper;
+        const char* placement;
+        const char* what;
+    } quarters[] = {
+        {false, true, "4Q2n/2p2p2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8", "the upper left quarter promotes to a queen"},
+        {true, true, "4R2n/2p2p2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8", "the upper right quarter promotes to a rook"},
+        {false, false, "4B2n/2p2p2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8", "the lower left quarter promotes to a bishop"},
+        {true, false, "4N2n/2p2p2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8", "the lower right quarter promotes to a knight"},
+    };
+    for (const auto& quarter : quarters) {
+        u.Promote("e7", "e8", quarter.bRight, quarter.bUpper);
+        Check(u.Placement() == quarter.placement, quarter.what);
+        u.Command(CMD_MOVE_BACK);
+        Check(u.Placement() == kSampleTwo, "the promotion is taken back");
+    }
 }
 
 // Save as opens in the open file's folder with its name: a short name typed there lands beside the file.

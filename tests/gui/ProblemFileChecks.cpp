@@ -204,16 +204,18 @@ void CheckSaveAs(TScenario& s)
     Check(ReadFileText(copy).find("K2p2Q1") != std::string::npos, "save as writes the reloaded problem");
     Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + copy; }, 3000), "title names the new file");
 
-    // Onto another existing file: asked first; No leaves that file alone.
+    // Onto another existing file: no question; the file is replaced and its old text kept as its backup.
     const std::wstring sample = s.File(L"sample_problems.cp");
     const std::string before = ReadFileText(sample);
     Check(s.CommandWithFile(CMD_SAVE_FILE_AS, sample), "save as onto an existing file: dialog answered");
-    const HWND question = s.WaitForDialog();
-    Check(question && MessageBoxText(question).find(L"already exists") != std::wstring::npos,
-          "save as asks before replacing an existing file");
-    if (question) AnswerDialog(question, IDNO);
-    Check(WaitForWindowIdle(s.Window()) && ReadFileText(sample) == before && s.Title() == L"Karvenlode - " + copy,
-          "declining keeps the existing file and the open file's name");
+    Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + sample; }, 5000) && s.NoDialogFor(1000),
+          "save as replaces an existing file without a question");
+    Check(CountOf(ReadFileText(sample), "FEN: ") == 8 && ReadFileText(sample + L".BAK") == before,
+          "the replaced file holds the problems, its old text is the backup");
+    // Back to the copy for the checks below, and the other file as it was.
+    Check(s.CommandWithFile(CMD_SAVE_FILE_AS, copy), "save as back onto the copy: dialog answered");
+    Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + copy; }, 5000), "the copy is the open file again");
+    Check(WaitForWindowIdle(s.Window()) && WriteFileText(sample, before), "the other file is put back");
 }
 
 void CheckAppendAndRemove(TScenario& s)
@@ -254,8 +256,14 @@ void CheckSaveThatCannotBeWritten(TScenario& s)
     Check(error && MessageBoxText(error) == L"Error writing to file", "the failed save says so");
     if (error) AnswerDialog(error, IDOK);
     Check(ReadFileText(copy) == before, "the open file is unchanged");
-    Check(s.Title() == L"Karvenlode - " + copy, "the open file keeps its name after the failed save as");
+    Check(s.Title() == L"Karvenlode - " + copy, "the title keeps the old name after the failed save as");
     Check(GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES, "nothing was written there");
+    // The open file is the new name all the same: a plain save goes there and fails the same way.
+    s.Post(CMD_SAVE_FILE);
+    const HWND again = s.WaitForDialog();
+    Check(again && MessageBoxText(again) == L"Error writing to file", "a save after the failed save as writes to its name");
+    if (again) AnswerDialog(again, IDOK);
+    Check(ReadFileText(copy) == before, "and the old file stays as it was");
 }
 
 // Open through the dialog: a file that no longer reads gives the reader's message and the starter problem

@@ -27,7 +27,8 @@
 namespace {
 
 constexpr RECT kPanelText{57, 471, 550, 500};
-constexpr RECT kClock{556, 471, 608, 490};
+// The solving clock, in the tool row in the place of the move-back and redo arrows.
+constexpr RECT kClock{430, 95, 494, 125};
 
 // Mate in 3 with one key; mate in 1 with two keys; the opening position, which no run here finishes.
 const char* const kProblemFile =
@@ -653,8 +654,8 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     Check(Occurrences(text, "Failed: ") == 1 && text.find("Failed: ") > fourth, "only the fourth problem's check fails, after its line");
 }
 
-// The move-choice game: a new game problem starts from the initial position, the user plays e2-e4 and Solve
-// answers with a move of Black.
+// The move-choice game: a new game problem starts from the initial position in position-setting mode, the
+// user leaves the mode, plays e2-e4 and Solve answers with a move of Black.
 void CheckGameMove(TProgramRun& run)
 {
     const HWND window = run.Window();
@@ -662,6 +663,7 @@ void CheckGameMove(TProgramRun& run)
     WaitUntil([&] { return ShownPlacement(window) == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"; }, 10000);
     const std::string start = ShownPlacement(window);
     Check(start == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "a new game starts from the initial position");
+    SendMessageW(window, WM_COMMAND, CMD_TOGGLE_POSITION_SETTING, 0);
     DragOnBoard(window, "e2", "e4");
     const std::string played = ShownPlacement(window);
     Check(played == "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "the user's move is made");

@@ -89,7 +89,7 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
     // A board transform while the animation plays is refused: the animation would play on onto the changed board.
     Check(WaitUntil([&] { return s.Placement() != "7k/8/6K1/8/8/8/8/R7"; }, 20000), "the animation plays its first move");
     s.Post(CMD_ROTATE_POSITION);
-    Check(s.Answer(IDOK) == L"A variant is being played on the board - position cannot be modified. Stop it first.",
+    Check(s.Answer(IDOK) == L"Analysis pending - position cannot be modified",
           "a rotation during the animation is refused with its message");
     // So is a paste: the animation plays the shown game itself.
     PutClipboardText("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
@@ -126,6 +126,17 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
 
     Check(s.Enter(CMD_REMOVE_TAG, CTL_TAG_NAME_BOX, L"theme"), "remove tag: the tag box opens");
     Check(s.Answer(IDOK).find(L"Are you sure you want to delete the following tag") == 0, "removing a tag asks");
+    // Enter on the untouched add box: its hint is no tag, nothing is asked, and the box stays for a choice.
+    s.Post(CMD_ADD_TAG);
+    if (const HWND hinted = s.WaitForControl(CTL_TAG_NAME_BOX)) {
+        Check(WaitForWindowIdle(s.Window()) && WindowText(hinted) == L"Select or enter tag/label", "the add box shows its hint");
+        PostMessageW(hinted, WM_KEYDOWN, VK_RETURN, 0);
+        Check(s.NoMessageBox() && IsWindow(hinted), "Enter on the hint asks nothing and keeps the box");
+        PostMessageW(hinted, WM_KEYDOWN, VK_ESCAPE, 0);
+        Check(WaitUntil([&] { return !GetDlgItem(s.Window(), CTL_TAG_NAME_BOX); }, 10000), "Escape closes the add box");
+    } else {
+        Check(false, "add tag: the tag box opens for the hint");
+    }
     Check(s.Enter(CMD_ADD_TAG, CTL_TAG_NAME_BOX, L"fresh \u00e9t\u00e9"), "add tag: the tag box opens");
     Check(s.Answer(IDOK).find(L"Are you sure you want to create a new tag") == 0, "a new tag is confirmed first");
     s.Post(CMD_REMOVE_TAG);
@@ -148,7 +159,8 @@ void CheckSavedText(const std::string& text)
     Check(Contains(text, "{Main variant} Ra1-a7 Kh8-g8 Ra7-a8[mate!]"), "the main variant holds the moves and the comment");
     Check(Contains(text, "{copy} Ra1-a7 Kh8-g8 Ra7-a8[mate!]"), "the saved copy takes the main variant's comment");
     Check(!Contains(text, "{side}"), "the deleted variant is gone");
-    Check(Contains(text, "//#fresh \xc3\xa9t\xc3\xa9") && !Contains(text, "//#theme"), "the tags were changed");
+    Check(Contains(text, "//#fresh \xc3\xa9t\xc3\xa9") && !Contains(text, "//#theme") && !Contains(text, "Select or enter"),
+          "the tags were changed, and the box's hint is none of them");
     Check(Contains(text, "Description: See Y77 and P5"), "the new description is saved");
 }
 

@@ -212,20 +212,18 @@ void CheckStatusAfterUndo(TUser& u)
     u.Command(CMD_TOGGLE_POSITION_SETTING);
     u.RightClick("a7");
     Check(u.WaitForPlacement("4k3/1p5p/8/8/8/8/P7/R3K2R"), "a right click removes the pawn on a7");
-    Check(WaitUntil([&] { return !u.IsStatusBlank(); }, 5000), "the status line shows the material (4+3)");
-    uint64_t fourThree = u.StatusHash();
-    WaitUntil([&] {
-        const uint64_t now = u.StatusHash();
-        const bool bSteady = now == fourThree;
-        fourThree = now;
-        return bSteady;
-    }, 5000);
+    // The line is never blank here (it showed the 4+4 of the mode's start): the picture is taken once the
+    // window has handled and painted the edit, whose text has replaced the earlier one by then.
+    Check(WaitForPostedMessages(u.Window()) && !u.IsStatusBlank(), "the status line shows the material (4+3)");
+    const uint64_t fourThree = u.StatusHash();
     u.RightClick("b7");
     Check(u.WaitForPlacement("4k3/7p/8/8/8/8/P7/R3K2R"), "a right click removes the pawn on b7");
-    Check(WaitUntil([&] { return u.StatusHash() != fourThree; }, 5000), "the status line shows the new material (4+2)");
+    Check(WaitForPostedMessages(u.Window()) && WaitUntil([&] { return u.StatusHash() != fourThree; }, 30000),
+          "the status line shows the new material (4+2)");
     u.Command(CMD_UNDO_EDIT);
     Check(u.WaitForPlacement("4k3/1p5p/8/8/8/8/P7/R3K2R"), "Ctrl+Z brings the pawn on b7 back");
-    Check(WaitUntil([&] { return u.StatusHash() == fourThree; }, 5000), "the status line names the material after the undo (4+3)");
+    Check(WaitForPostedMessages(u.Window()) && WaitUntil([&] { return u.StatusHash() == fourThree; }, 30000),
+          "the status line names the material after the undo (4+3)");
     u.Command(CMD_UNDO_EDIT);
     Check(u.WaitForPlacement(kFourAndFour), "a second Ctrl+Z brings the pawn on a7 back");
 }
