@@ -12,6 +12,7 @@
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardtests/SolveDriverServices.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
@@ -160,9 +161,30 @@ private:
         }
     }
 
+    // The solve driver prepares a continuation's first moves without the root's choice of heuristics, which is
+    // where a solve offers the heuristics dialog; so each depth offers it here, on the analysed board, before its
+    // search (the request is taken, so that it opens no dialog of a later solve). Cancel stops the analysis:
+    // false, and the depth searches nothing.
+    bool OfferHeuristicsDialog()
+    {
+        const bool bAskOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
+        if (!(EngineSettings.PromptHeuristics || bAskOnce) || !P.AskHeuristicsCallback) return true;
+        TMove moves[MaxMovesPerPosition];
+        u8 count = 0;
+        if (B.WhiteKingChecker >= 0) count = B.GenerateWhiteCheckEvasions(moves);
+        else
+            for (int field = 0; field < 64; ++field)
+                if (IsWhiteFigure(B.Fields[field])) count = (u8)(count + B.GenerateWhiteFigureMoves(field, moves + count));
+        count = KeepLegalWhiteMoves(B, moves, count);
+        if (P.AskHeuristicsCallback(B, count, moves)) return true;
+        P.SolveState.RequestStop();
+        return false;
+    }
+
     void SearchDepth(u16 d)
     {
         if (AskHeuristics) EngineSettings.PromptHeuristicsOnce = true;
+        if (!OfferHeuristicsDialog()) return;
         // No flag marks the progress panel's moves box stale before a depth: each progress line carries a copy of
         // its own moves, so a box never shows the moves of a depth searched before.
         if (B.PlyStack) B.PlyStack->SearchState.ResetPlyArrays();

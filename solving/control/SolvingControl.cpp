@@ -599,8 +599,12 @@ void ShowContinuationReport(const TContinuationReport& report)
         return;
     }
     if (PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, report.PresentationPauseMs) &&
-        MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
-        StartSolving(false);
+        MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId)) {
+        // The best defence follows 100 ms after the presentation. The pause is the analysis thread's own (this
+        // report runs on it), and the next start is posted to the window's thread, which never waits for it.
+        SleepMilliseconds(100);
+        if (MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId)) StartSolving(false);
+    }
 }
 
 void ReportThreadNotStarted(TProblemContext& problem)
