@@ -23,6 +23,7 @@
 #include "search/probes/IterativeDeepening.h"
 #include "search/seasnake/SeaSnakeAnalysis.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/kingwalks/WhiteKingWalk.h"
 
 using namespace HeurDlg;
 
@@ -156,7 +157,8 @@ bool ParseWhiteMoveWord(const TChessboard& board, const std::string& word, TMove
     }
 }
 
-// The reading proper; every refusal is one message and false.
+// The reading proper; every refusal is one message and false. The messages are English in every language:
+// no other language's forms of them exist.
 class THeuristicsReader {
 public:
     THeuristicsReader(const TChessboard& board, const THeuristicsDialogInput& input, THeuristicsReadResult& result)
@@ -278,12 +280,19 @@ private:
             if (!ReadFieldFromDialog(UnblockField1 + i - 1, name.c_str(), i > 1, field)) return false;
             if (field == 255) continue;
             if (!IsBlackFigure(B.Fields[field])) return Refuse(L"Improper field: " + AnsiToWide(name));
-            bPawn = bPawn || B.Fields[field] == BPAWN;
             fields[count++] = field;
         }
+        // A listed black pawn counts on the root board: the board itself at the search root, otherwise the root
+        // of its ply stack.
+        const TChessboard* root = &B;
+        if (B.PliesLeft != B.RootPliesLeft && B.PlyStack && B.PlyStack->SearchState.Data.RootBoard) root = B.PlyStack->SearchState.Data.RootBoard;
+        for (u8 i = 0; i < count; ++i) bPawn = bPawn || root->Fields[fields[i]] == BPAWN;
         C.UnblockCount = count;
         std::copy(fields, fields + 8, C.UnblockFields);
         C.bUnblockListHasPawns = bPawn;
+        // The king walk is tried on a copy (its moves are played in the ply slots below the board).
+        TChessboard walk = B;
+        C.bKingWalk = CanWhiteKingWalkToBlackKing(walk, 1) || CanReachWhiteKingWalkPosition(walk, 4) ? 1 : 0;
         return true;
     }
 
@@ -358,6 +367,7 @@ private:
     {
         // With "only after" moves the engine sets the bit itself once one of them is played.
         if (C.SeaSnakeOnlyAfterMoves.empty()) SetBit(SH_SEASNAKE, On(SeaSnake));
+        C.bSeaSnakeChosen = On(SeaSnake) ? 1 : 0;
         if (!On(SeaSnake)) return true;
         u8 approach = 255, turnBack = 255, pendulum1 = 255, pendulum2 = 255;
         // Every field is read, and shows its message, before any refuses.
@@ -389,6 +399,8 @@ private:
             TFirstMovePositionRecord record;
             if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(B, move, record))
                 return Refuse(L"Invalid move for SH_ZUGZWANG");
+            // Keyed as every first-move record of the problem is (the engine's look-ups of the positions its
+            // first moves lead to use this key): under another key the engine would never find the positions.
             positions[FirstMoveKey(move)] = record;
         }
         C.ZugzwangPositions = std::move(positions);
