@@ -556,6 +556,7 @@ THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
         }
         in.Texts[SingleQueenMateFields] = text;
     }
+    check(KeyWhiteFigure, has(SH_KEYWHITEFIGURE));
     if (has(SH_KEYWHITEFIGURE)) in.Texts[KeyWhiteFigureField] = FieldText(c.KeyWhiteFigureField);
     if (has(SH_KEYLINE) && c.KeyLineFile >= 0 && c.KeyLineFile < 8) in.Texts[KeyLineFile] = std::string(1, (char)('A' + c.KeyLineFile));
     check(KeyLine, has(SH_KEYLINE));

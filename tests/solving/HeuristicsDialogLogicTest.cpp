@@ -298,6 +298,24 @@ TEST_F(HeuristicsDialogLogic, OnlyAnAcceptedChoiceReachesTheBoard)
     EXPECT_EQ(again.Choice.bRelaxationEnabled, 0);
 }
 
+// The key white figure is shown checked with its field, so that OK on an untouched dialog keeps it.
+TEST_F(HeuristicsDialogLogic, AnUntouchedDialogKeepsTheKeyWhiteFigure)
+{
+    TChessboard& b = P.Root();
+    In = FillHeuristicsDialogInput(b);
+    In.Checked[KeyWhiteFigure] = true;
+    In.Texts[KeyWhiteFigureField] = "e1";
+    const THeuristicsReadResult r = Read();
+    ASSERT_TRUE(r.bAccepted) << Refusal(r);
+    ApplyHeuristicsChoice(b, r.Choice);
+    ASSERT_NE(b.Heur & SH_KEYWHITEFIGURE, 0u);
+    const THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
+    EXPECT_TRUE(shown.Checked[KeyWhiteFigure]);
+    const THeuristicsReadResult again = ReadHeuristicsDialogInput(b, shown);
+    ASSERT_TRUE(again.bAccepted) << Refusal(again);
+    EXPECT_NE(again.Choice.Heur & SH_KEYWHITEFIGURE, 0u);
+}
+
 // "Show" works on the dialog's board: it keeps what the ladder left (its end drops every heuristic), the two
 // start stamps of the problem stay at the moment of the call, and only the relaxation step is put back.
 TEST_F(HeuristicsDialogLogic, ShowListsThePassesOnTheDialogsBoard)
