@@ -310,7 +310,7 @@ TEST_F(HeuristicsDialogLogic, AnUntouchedDialogKeepsTheKeyWhiteFigure)
     ApplyHeuristicsChoice(b, r.Choice);
     ASSERT_NE(b.Heur & SH_KEYWHITEFIGURE, 0u);
     const THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
-    EXPECT_TRUE(shown.Checked[KeyWhiteFigure]);
+    EXPECT_TRUE(shown.Checked.count(KeyWhiteFigure) && shown.Checked.at(KeyWhiteFigure));
     const THeuristicsReadResult again = ReadHeuristicsDialogInput(b, shown);
     ASSERT_TRUE(again.bAccepted) << Refusal(again);
     EXPECT_NE(again.Choice.Heur & SH_KEYWHITEFIGURE, 0u);
