@@ -80,6 +80,8 @@ public:
         return AcceleratorCommands.empty() ? -1 : AcceleratorCommands.front();
     }
 
+    HWND Target() const { return m_Target; }
+
 private:
     HWND m_Target;
     HWND m_Driver;
@@ -209,11 +211,20 @@ void CheckAccelerators(TProgramProbe& probe)
                 {'Z', 1, CMD_UNDO_EDIT, "Ctrl+Z after an edit"},
                 // Its own command, not the number box of Ctrl+G.
                 {'G', 3, ACC_SELECT_FROM_LIST, "Ctrl+Shift+G"}};
+    DWORD processId = 0;
+    GetWindowThreadProcessId(probe.Target(), &processId);
     for (const auto& key : keys) {
         const int command = probe.PressKey(key.key, key.modifiers);
         char what[128];
         std::snprintf(what, sizeof what, "accelerator %s gives command %d (got %d)", key.name, key.command, command);
         Check(command == key.command, what);
+        // Before any search F3 and Shift+F3 say that no problem matches; the box is answered.
+        if (key.command == ACC_FIND_NEXT || key.command == ACC_FIND_PREVIOUS) {
+            const HWND box = WaitForOwnedDialog(processId, probe.Target(), 10000);
+            std::snprintf(what, sizeof what, "%s before any search says that no problem matches", key.name);
+            Check(box && MessageBoxText(box).find(L"No problem found that matches search criteria") == 0, what);
+            if (box) AnswerDialog(box, IDOK);
+        }
     }
 }
 
