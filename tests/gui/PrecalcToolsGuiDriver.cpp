@@ -100,17 +100,17 @@ void CheckVerification(TTools& tools, const std::wstring& folder, u64 corrupted)
         AnswerDialog(box, bFixAsked ? IDYES : bSlowOption ? IDCANCEL : IDNO);
     }
     Check(bFixAsked, "the check asks whether to fix faults");
-    // The check marks the shown problem as being solved while it runs: Solve is greyed until it has ended.
+    // The check marks the shown problem as being solved while it runs: the start button shows STOP (its red)
+    // until it has ended, and its outcome is in the data file and the failure file by then.
     const HWND window = tools.Window();
-    const auto solveEnabled = [window] {
-        const UINT state = GetMenuState(GetMenu(window), CMD_SOLVE, MF_BYCOMMAND);
-        return state != (UINT)-1 && !(state & (MF_GRAYED | MF_DISABLED));
+    const auto showsStop = [window] {
+        TClientShot shot;
+        return shot.Take(window) && shot.Count(RECT{2, 470, 49, 494}, 0xDC2828) > 300;
     };
-    // Its outcome is in the data file and the failure file once it has ended.
     const bool bDone = WaitUntil([&] {
         const std::vector<unsigned char> data = ReadBytes(folder + L"\\Precalc\\R.precalc");
         return data.size() > corrupted && data[corrupted] == 3 && !ReadFileText(folder + L"\\PrecalcFailuresR.txt").empty() &&
-               solveEnabled();
+               !showsStop();
     }, 240000);
     Check(bDone, "the check of the rook type runs and ends");
     const std::string failures = ReadFileText(folder + L"\\PrecalcFailuresR.txt");
