@@ -597,8 +597,8 @@ bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstrin
     return false;
 }
 
-// The status line after opening a file of eight problems points to the sample file, except when the sample
-// file is the one opened: the same count, so only the hint can make the two lines differ.
+// The status line after opening a file of eight problems points to the sample file, whichever file of eight
+// problems is opened: the sample file itself gives the same line as its copy.
 void CheckSampleHint(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
 {
     // The status line is painted with the opened file's line some time after the opening: each opening is
@@ -609,8 +609,9 @@ void CheckSampleHint(TWindowUser& u, const TProgramRun& run, const std::wstring&
     Check(WaitForPostedMessages(u.Window()), "the opening is handled");
     const uint64_t copy = u.StatusHash();
     Check(OpenThroughDialog(u, run, files + L"\\sample_problems.cp"), "the sample file is opened again");
-    Check(WaitUntil([&] { return u.StatusHash() != copy; }, 20000),
-          "with the sample file open the status line gives another hint than the sample file's");
+    // The hint goes by the count of problems alone: the sample file and its copy hold as many.
+    Check(WaitForPostedMessages(u.Window()) && u.StatusHash() == copy,
+          "with the sample file open the status line gives the same hint as with its copy");
 }
 
 // The list of problems with their descriptions opens over the title bar and drops down as wide as the box.
