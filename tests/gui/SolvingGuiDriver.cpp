@@ -921,8 +921,15 @@ void CheckStopOnThreadsQuestion(const std::wstring& program, const std::wstring&
     if (box) {
         Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
         const LPARAM point = MAKELPARAM(30, 482);
+        const DWORD clicked = GetTickCount();
         PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point);
         PostMessageW(window, WM_LBUTTONUP, 0, point);
+        // The stop lands within a fraction of a second: the question is gone well within 1.5 s of the click (a
+        // window that waited for a timer or a window manager would take seconds).
+        const bool bClosed = WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 10000);
+        const DWORD closedMs = GetTickCount() - clicked;
+        std::printf("      the question closed %lu ms after the click on STOP\n", (unsigned long)closedMs);
+        Check(bClosed && closedMs < 1500, "STOP closes the threads question within 1.5 s");
         // The click's stop waits for the solve's end: once it is handled, the question is gone and START shows.
         Check(WaitForPostedMessages(window) && (!IsWindow(box) || !IsWindowVisible(box)), "STOP answers the question at once");
         Check(WaitUntil([&] { return !ShowsStop(window); }, 10000) && FindOwnedDialog(run.ProcessId(), window) == nullptr,
