@@ -115,7 +115,8 @@ bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF co
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    // The window draws its lists in a device context's own font, the system font.
+    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     RECT all{0, 0, width, height};
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     FillRect(dc, &all, white);
