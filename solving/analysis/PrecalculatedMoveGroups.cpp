@@ -36,8 +36,8 @@ bool IsCaptureOn(const TChessboard& before, const TMove& move)
     return before.Fields[move.To] != 0 || (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
 }
 
-// The figure letter is the one of the figure on the target square after the move, so that a promotion reads
-// "e7-e8Q" with the figure it became; a capture is a target occupied before the move or a pawn changing file.
+// The figure is the one on the target square after the move (the core's move text names a promotion by its
+// promotion letter alone); a capture is a target occupied before the move or a pawn changing file.
 std::string MoveText(const TChessboard& before, const TChessboard& after, const TMove& move)
 {
     char text[16] = {};

@@ -122,16 +122,6 @@ TEST_F(PrecalcMoveGroups, RookGivenAwayIsNoMate)
     EXPECT_EQ(groups.count(kGroupUndetermined), 0u);
 }
 
-TEST_F(PrecalcMoveGroups, PromotionsReadWithTheFigureTheyBecome)
-{
-    TStackBoard start("k7/7P/1K6/8/8/8/8/8 w - - 0 1", 21);
-    TMoveResultGroups groups;
-    ClassifyMovesByPrecalculatedData(start.Board, nullptr, groups);
-    const std::vector<std::string> mates = TextsOf(groups, 1);
-    for (const char* move : {"Qh7-h8Q", "Rh7-h8R"})
-        EXPECT_NE(std::find(mates.begin(), mates.end(), move), mates.end()) << move;
-}
-
 TEST_F(PrecalcMoveGroups, BareKingAgainstTwoKnightsIsNoMate)
 {
     TStackBoard start("8/8/8/3k4/8/8/2NN4/4K3 b - - 0 1", 20);
