@@ -247,11 +247,14 @@ void BeginProblemProgress(int problemId)
     ProgressDisplay.LastUpdateTick = 0;
 }
 
-void RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)
+const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)
 {
-    if (!from) return;
-    // Only the pointer is replaced; which thread's reports are shown is decided by its number alone.
-    ProgressDisplay.WatchedSource.compare_exchange_strong(from, to);
+    TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+    // Only the pointer is replaced; which thread's reports are shown is decided by its number alone. On a match
+    // `previous` stays `from`; otherwise it receives the source shown now.
+    const TSearchState* previous = from;
+    ProgressDisplay.WatchedSource.compare_exchange_strong(previous, to);
+    return previous;
 }
 
 void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text)

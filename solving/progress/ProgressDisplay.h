@@ -118,8 +118,9 @@ u16 StepWatchedThread(u16 current, bool bForward, u16 maximum);
 void SelectWatchedThread(u16 thread, u64 nowMs);
 
 // The end of a scheduler worker: when the search state shown last is `from`, it becomes `to`; otherwise nothing
-// changes. The watched-thread filter goes by thread number only and is not moved.
-void RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to);
+// changes. The watched-thread filter goes by thread number only and is not moved. Returns the source shown
+// before, in every case.
+const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to);
 
 // Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.
 void BeginProblemProgress(int problemId);

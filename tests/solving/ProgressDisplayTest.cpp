@@ -199,7 +199,9 @@ TEST_F(ProgressDisplayTest, TheWatchedThreadIsFilteredByItsNumberAlone)
     const TSearchState* ownerState = &owner.Root().PlyStack->SearchState;
     const TSearchState* workerState = &worker.Root().PlyStack->SearchState;
     EXPECT_EQ(ProgressDisplay.WatchedSource.load(), workerState);
-    RetargetWatchedSearchState(workerState, ownerState);
+    // Either way the source shown before comes back.
+    EXPECT_EQ(RetargetWatchedSearchState(&other.Root().PlyStack->SearchState, ownerState), workerState);
+    EXPECT_EQ(RetargetWatchedSearchState(workerState, ownerState), workerState);
     EXPECT_EQ(ProgressDisplay.WatchedSource.load(), ownerState);
     UpdateProgressDisplay(&owner.AfterBlack, 0, 12000);
     EXPECT_EQ(ShownNodes(), 20u) << "thread 1 is not the one watched";
