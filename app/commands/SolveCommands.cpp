@@ -58,8 +58,7 @@ void RepaintProgressPanel()
     if (!PostToGuiThread([] {
             PanelRepaintPosted = false;
             if (!MainWindow) return;
-            // A starting solve is about to replace the displayed board: the window's own paint waits for it.
-            if (SolveStartPending || !DisplayedChessboard) InvalidateRect(MainWindow, &ProgressPanelRect, FALSE);
+            if (!DisplayedChessboard) InvalidateRect(MainWindow, &ProgressPanelRect, FALSE);
             else PaintProgressPanelNow(DisplayedChessboard);
         }))
         PanelRepaintPosted = false;
