@@ -28,6 +28,7 @@
 #include "core/ChessException.h"
 #include "core/MoveText.h"
 #include "problems/ProblemContext.h"
+#include "platform/EngineSettings.h"
 #include "registers/global/GlobalRegister.h"
 #include "solving/run/StartPositionLookup.h"
 #include "tablebase/TablebaseLookup.h"
@@ -38,7 +39,8 @@
 
 namespace {
 
-constexpr long long kQuickRunBudgetMs = 64000;
+// The solving-time budget of a quick test: the solve's own time watcher stops a run that searches longer.
+constexpr u32 kQuickRunBudgetSeconds = 64;
 
 std::unique_ptr<TPlatformThread> TestThread;
 
@@ -353,14 +355,16 @@ void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
     if (!RunOnGuiThread([id, bMirrored, bAllSolutions] { return StartRun(id, bMirrored, bAllSolutions); }, setup)) setup.bStarted = false;
     bool bBudgetHit = false;
     std::optional<TSolveReport> report;
-    if (setup.bStarted) report = WaitForReport(id, bQuick ? kQuickRunBudgetMs : 0, bBudgetHit);
+    (void)bQuick;
+    if (setup.bStarted) report = WaitForReport(id, 0, bBudgetHit);
+    if (report) bBudgetHit = report->bTimeBudgetHit;
     if (report && RegressionTestRunning) {
         TRegressionRun& line = setup.Line;
         line.ElapsedMs = (long long)report->ElapsedMs;
         line.KeyMoves = report->KeyMoves;
         if (report->bError) AppendRegressionTestLog("Error: " + WideToAnsi(report->ErrorText) + "\n");
         else AppendRegressionTestLog(FormatRegressionTestLine(line));
-        if (bBudgetHit) AppendRegressionTestLog("Solving time limit hit: " + std::to_string(kQuickRunBudgetMs / 1000) + " seconds\n");
+        if (bBudgetHit) AppendRegressionTestLog("Solving time limit hit: " + std::to_string(EngineSettings.SolvingTimeBudgetSeconds.load()) + " seconds\n");
         if (!report->bError && !report->bStopped) {
             if (WaitUntilSettled(id)) RunGuiChecks(id, setup, report->KeyMoves);
         }
@@ -426,6 +430,15 @@ public:
 void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
 {
     const TRegressionTestFlagsGuard flags;
+    // A quick test limits every run through the solving-time budget; the budget before it comes back at the end.
+    struct TBudgetScope {
+        u32 Saved = EngineSettings.SolvingTimeBudgetSeconds.load();
+        explicit TBudgetScope(bool bOn)
+        {
+            if (bOn) EngineSettings.SolvingTimeBudgetSeconds = kQuickRunBudgetSeconds;
+        }
+        ~TBudgetScope() { EngineSettings.SolvingTimeBudgetSeconds = Saved; }
+    } budget(bQuick);
     std::vector<i32> ids;
     if (RunOnGuiThread([] { return OpenProblemIds(); }, ids)) {
         for (i32 id : ids) {

@@ -18,6 +18,7 @@
 #include "app/model/MoveRedoLists.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
+#include "app/paint/PanelPaint.h"
 #include "app/commands/CommandTable.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
@@ -46,13 +47,19 @@ void OnGuiThread(TWork work)
 
 std::atomic<bool> PanelRepaintPosted{false};
 
+// An engine thread's report asks for the panel; the GUI thread paints it at once (PaintProgressPanelNow). The
+// request is posted rather than painted from the reporting thread: a solve thread that painted the window raced
+// the window's own paint and its destruction at close, and the board it reported may be gone by the time the
+// paint runs, so the panel is painted with the displayed board.
 void RepaintProgressPanel()
 {
     // Engine threads report often; one posted repaint at a time is enough.
     if (PanelRepaintPosted.exchange(true)) return;
     if (!PostToGuiThread([] {
             PanelRepaintPosted = false;
-            if (MainWindow) InvalidateRect(MainWindow, &ProgressPanelRect, FALSE);
+            if (!MainWindow) return;
+            if (!DisplayedChessboard) InvalidateRect(MainWindow, &ProgressPanelRect, FALSE);
+            else PaintProgressPanelNow(DisplayedChessboard);
         }))
         PanelRepaintPosted = false;
 }

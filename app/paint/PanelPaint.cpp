@@ -15,6 +15,7 @@
 #include "solving/progress/ProgressPanel.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/StatusText.h"
 #include "app/model/MoveRedoLists.h"
 #include "app/state/ControlState.h"
 #include "app/state/MenuState.h"
@@ -184,6 +185,27 @@ void PaintProgressPanelPlace(HDC dc, const TChessboard& board)
     PaintProgressPanel(dc, ProgressPanelRect, &board, SmallUiFont);
 }
 
+void PaintProgressPanelNow(const TChessboard* board)
+{
+    if (!MainWindow) return;
+    RECT window{};
+    POINT origin{0, 0};
+    if (!GetWindowRect(MainWindow, &window) || !ClientToScreen(MainWindow, &origin)) return;
+    const int dx = origin.x - window.left, dy = origin.y - window.top;
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    const HDC dc = GetWindowDC(MainWindow);
+    if (!dc) return;
+    RECT panel = ProgressPanelRect;
+    OffsetRect(&panel, dx, dy);
+    const RECT fill{panel.left, panel.top, panel.right + 1, panel.bottom + 1};
+    FillRect(dc, &fill, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    // The painter records the panel's place for the mouse; that place is the client one, not the window one.
+    const TPanelBox clientPlace = ProgressDisplay.PanelRect;
+    PaintProgressPanel(dc, panel, board, SmallUiFont, 435 + dx, 130 + dy);
+    ProgressDisplay.PanelRect = clientPlace;
+    ReleaseDC(MainWindow, dc);
+}
+
 namespace {
 
 // The selector's tool-tip is made anew the first time the selector is drawn in a run.
@@ -222,7 +244,7 @@ void PaintToolRow(HDC dc, const TChessboard& board)
         PaintMoveArrows(dc, board);
     } else if (CurrentProblem) {
         LayOutMoveArrows();
-        ShowClockOfProblem(dc, RECT{MoveBackRect.left, MoveBackRect.top, RedoMoveRect.right + 1, MoveBackRect.bottom + 1},
+        ShowClockOfProblem(dc, RECT{MoveBackRect.left, MoveBackRect.top, RedoMoveRect.right, MoveBackRect.bottom},
                            CurrentProblem->Id);
     }
     // The save icon: green while the current problem has unsaved changes, grey otherwise.

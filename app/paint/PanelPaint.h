@@ -7,5 +7,8 @@
 
 void PaintRightPanelBackground(HDC dc, bool bSettingMode);
 void PaintProgressPanelPlace(HDC dc, const TChessboard& board);
+// Paints the progress panel at once through the main window's device context (GUI thread only), with the moves
+// box right of the board; a null board shows the status text.
+void PaintProgressPanelNow(const TChessboard* board);
 void PaintToolRow(HDC dc, const TChessboard& board);
 void PaintRegisterCount(HDC dc, const TChessboard* board);

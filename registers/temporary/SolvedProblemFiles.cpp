@@ -196,6 +196,9 @@ void TChessboardRegister<bool>::RecordPartialResult(u16 plies, u32 milliseconds,
 {
     const u8 promotion = keyMove ? (u8)(keyMove->Promotion & FT_TYPE_MASK) : 0;
     TExclusiveSpinLockGuard guard(Lock);
+    // The same key found again leaves the record and its file as they are. Only a valid record that says a key
+    // was found counts: the key bytes of an invalid record are zero, and those of a record without a key are the
+    // left-over of an earlier key, so comparing with them would keep "no key" (or no record) for a key found now.
     if (keyMove && Summary.HasPartialResult == 1 && Summary.PartialHasKeyMove == 1 &&
         Summary.PartialKeyFrom == keyMove->From && Summary.PartialKeyTo == keyMove->To &&
         Summary.PartialKeyPromotion == promotion)
@@ -206,8 +209,10 @@ void TChessboardRegister<bool>::RecordPartialResult(u16 plies, u32 milliseconds,
     Summary.PartialMilliseconds = milliseconds;
     Summary.PartialRevision = RegisterRevisionStamp;
     Summary.PartialHasKeyMove = keyMove ? 1 : 0;
-    Summary.PartialKeyFrom = keyMove ? keyMove->From : 0;
-    Summary.PartialKeyTo = keyMove ? keyMove->To : 0;
+    // Without a key the key bytes of the record before stay; only the found field says there is none.
+    if (!keyMove) return;
+    Summary.PartialKeyFrom = keyMove->From;
+    Summary.PartialKeyTo = keyMove->To;
     Summary.PartialKeyPromotion = promotion;
 }
 

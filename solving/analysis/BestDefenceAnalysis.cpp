@@ -38,6 +38,7 @@
 #include "solving/analysis/ThreatSearch.h"
 #include "solving/state/SolvingWindowHooks.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/SolvingClock.h"
 
 namespace {
 
@@ -939,6 +940,9 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
             const TProgressCallback savedProgress = ProgressCallback.load();
             SetProgressCallback(&WindowProgressCallback);
             if (window.SetBusyIndicator) window.SetBusyIndicator(1);
+            // The analysis's own run time: the clock starts from 0 as for a solve.
+            ResetClockOfProblem(problem->Id);
+            bClockRunning = 1;
             if (window.SetClockTimer) window.SetClockTimer(problem->Id, true);
             TBestDefenceRequest request;
             request.bAllSolutions = bAllSolutions;
@@ -948,8 +952,20 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
                 AddSolutionFoundSoFar((int)problemId, &m, text);
                 RequestPanelRepaint();
             };
-            report.Outcome = RunBestDefenceAnalysis(*problem, *board, request);
-            if (window.SetClockTimer) window.SetClockTimer(problem->Id, false);
+            // The clock stops also when the analysis throws.
+            struct TClockStop {
+                const TSolvingWindowHooks& Window;
+                int32_t Id;
+                ~TClockStop()
+                {
+                    bClockRunning = 0;
+                    if (Window.SetClockTimer) Window.SetClockTimer(Id, false);
+                }
+            };
+            {
+                const TClockStop clockStop{window, problem->Id};
+                report.Outcome = RunBestDefenceAnalysis(*problem, *board, request);
+            }
             if (window.SetBusyIndicator) window.SetBusyIndicator(0);
             SetProgressCallback(savedProgress);
         }

@@ -36,10 +36,12 @@ bool IsCaptureOn(const TChessboard& before, const TMove& move)
     return before.Fields[move.To] != 0 || (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
 }
 
-std::string MoveText(const TChessboard& before, const TMove& move)
+// The figure is the one on the target square after the move (the core's move text names a promotion by its
+// promotion letter alone); a capture is a target occupied before the move or a pawn changing file.
+std::string MoveText(const TChessboard& before, const TChessboard& after, const TMove& move)
 {
     char text[16] = {};
-    Move2String(move, text, before.Fields[move.From], IsCaptureOn(before, move));
+    Move2String(move, text, after.Fields[move.To], IsCaptureOn(before, move));
     return text;
 }
 
@@ -71,7 +73,14 @@ TChessboard SwappedBoard(const TChessboard& original)
 
 int BlackFigureCount(const TChessboard& c) { return c.BlackQueens + c.BlackRooks + c.BlackBishops + c.BlackKnights; }
 
+// The edge mode of the position: the edge heuristics in force on it. The node-flag word's bits 0x8 and 0x10 of
+// this board do not hold an edge mode (0x8 is the light-material mark of the heuristic choice, the black king's
+// edge distance lives in PositionFlags and is 0 on the edge, the opposite sense), so the mode is read where the
+// board keeps it, in Heur.
 bool HasEdgeModeBits(const TChessboard& c) { return (c.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0; }
+
+// The lone-material mark: White is left with minor figures only and the rules let the move go on.
+void MarkLoneMaterial(TChessboard& c) { c.NodeFlags |= NF_BLACK_KING_ALONE; }
 
 bool IsCornerSquare(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
 
@@ -106,31 +115,41 @@ bool LastMoveOfDisplayedCaptured(const TChessboard& displayed)
 // Two white knights alone: whether White may still mate after Black's move.
 bool TwoKnightsMayMate(TChessboard& c, const TChessboard& displayed, bool bCaptured)
 {
-    if (c.WhitePawns || c.BlackPawns) return true;
+    if (c.WhitePawns) return true;
+    if (c.BlackPawns) {
+        MarkLoneMaterial(c);
+        return true;
+    }
     const int figures = BlackFigureCount(c);
     const bool edge = HasEdgeModeBits(c);
+    // A rule that lets the move go on marks the position.
+    const auto goOn = [&c](bool bMayMate) {
+        if (bMayMate) MarkLoneMaterial(c);
+        return bMayMate;
+    };
     if (figures == 0) {
         if (edge) return false;
-        return bCaptured || LastMoveOfDisplayedCaptured(displayed);
+        return goOn(bCaptured || LastMoveOfDisplayedCaptured(displayed));
     }
-    if (figures == 1 && c.BlackQueens == 1) return !edge && c.HasWhiteMateInOne();
-    if (figures == 1 && (c.BlackBishops || c.BlackKnights)) return true;
-    if (c.BlackBishops || c.BlackKnights) return true;
+    if (figures == 1 && c.BlackQueens == 1) return !edge && goOn(c.HasWhiteMateInOne());
+    if (c.BlackBishops || c.BlackKnights) return goOn(true);
     if (edge) return false;
-    if (c.BlackRooks == 0) return c.HasWhiteMateInOne();
-    return WhiteMatesInTwoWithin(c);
+    if (c.BlackRooks == 0) return goOn(c.HasWhiteMateInOne());
+    return goOn(WhiteMatesInTwoWithin(c));
 }
 
-bool LoneBishopMayMate(const TChessboard& c)
+bool LoneBishopMayMate(TChessboard& c)
 {
+    MarkLoneMaterial(c);
     const int around = BlackFiguresAroundBlackKing(c);
     if (around == 0) return false;
     if (IsCornerSquare(c.BlackKingFile, c.BlackKingRank) || around >= 2) return true;
     return c.BlackKingRank == 7 && (c.BlackKingFile == 6 || c.BlackKingFile == 1);
 }
 
-bool LoneKnightMayMate(const TChessboard& c)
+bool LoneKnightMayMate(TChessboard& c)
 {
+    MarkLoneMaterial(c);
     const int file = c.BlackKingFile;
     if (file == 0 || file == 7)
         for (int rank = 1; rank <= 6; ++rank)
@@ -155,9 +174,9 @@ bool ThinWhiteMaterialMayMate(TChessboard& c, const TChessboard& displayed, bool
     return c.WhiteBishops == 1 ? LoneBishopMayMate(c) : LoneKnightMayMate(c);
 }
 
-void AddMove(TMoveResultGroups& groups, u16 key, const TChessboard& before, const TMove& move)
+void AddMove(TMoveResultGroups& groups, u16 key, const TChessboard& before, const TChessboard& after, const TMove& move)
 {
-    groups[key].emplace_back(move, MoveText(before, move));
+    groups[key].emplace_back(move, MoveText(before, after, move));
 }
 
 void SortGroups(TMoveResultGroups& groups)
@@ -174,10 +193,7 @@ void SortGroups(TMoveResultGroups& groups)
 // negative), 0 when none; clears the flag when the check cannot be completed.
 i32 BlackMateAfterWhiteMove(const TChessboard& p, u8& flag)
 {
-    if (!HasNoCastlingOrEnPassantRights(p)) {
-        flag = 0;
-        return 0;
-    }
+    // The swapped sub-register is fetched whatever rights the position has; only its look-up needs none.
     TChessboard swapped = SwappedBoard(p);
     TGlobalSubregister* sub = GetOrLoadSubregisterByMaterialForBoard(swapped);
     if (!sub) {
@@ -185,6 +201,10 @@ i32 BlackMateAfterWhiteMove(const TChessboard& p, u8& flag)
         return 0;
     }
     ReleaseGlobalSubregister(sub);
+    if (!HasNoCastlingOrEnPassantRights(p)) {
+        flag = 0;
+        return 0;
+    }
     const i32 w = LookUpPrecalculatedMateLength(swapped);
     if (w == kNoData) {
         flag = 0;
@@ -236,7 +256,6 @@ u16 ClassifyWhiteMove(const TChessboard& board, const TChessboard& p, u8& flag)
 // the swapped board's side (e), or -1 when the check cannot be completed.
 i32 BlackMateAfterBlackMove(const TChessboard& c)
 {
-    if (!HasNoCastlingOrEnPassantRights(c)) return -1;
     TChessboard swapped = SwappedBoard(c);
     TGlobalSubregister* sub = GetOrLoadSubregisterByMaterialForBoard(swapped);
     if (!sub) return -1;
@@ -244,7 +263,10 @@ i32 BlackMateAfterBlackMove(const TChessboard& c)
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateMovesOfSideToMove(swapped, moves);
     i32 e = 1;
-    bool anyLegal = false, complete = true;
+    // The check goes on with castling or en-passant rights, but it cannot be complete then: the swapped board
+    // has no last move (no en-passant capture) and its castling moves are left out, so some of its moves are
+    // missing from the list, and a mate found without them is not Black's best.
+    bool anyLegal = false, complete = HasNoCastlingOrEnPassantRights(c);
     for (int i = 0; i < count && e != 0; ++i) {
         if (IsKingCastling(swapped, moves[i])) continue;
         TChessboard after = swapped;
@@ -266,13 +288,14 @@ i32 BlackMateAfterBlackMove(const TChessboard& c)
     return complete ? e : -1;
 }
 
-u16 ClassifyBlackMove(const TChessboard& board, const TMove& move, u8& flag)
+u16 ClassifyBlackMove(const TChessboard& board, const TMove& move, u8& flag, TChessboard& after)
 {
     TChessboard& c = MakeChildSlot(board);
     const bool bCaptured = IsCaptureOn(board, move);
     TMove made = move;
     const i8 result = c.MakeBlackMoveForGUI(&made);
     if (result == 0) return 0;
+    after = c;
     bool noMate = result < 0, undetermined = false;
     i32 v = 0;
     if (!noMate && c.WhiteQueens == 0 && c.WhiteRooks == 0 && !ThinWhiteMaterialMayMate(c, board, bCaptured))
@@ -328,10 +351,11 @@ u8 ClassifyMovesByPrecalculatedData(const TChessboard& board, TGlobalSubregister
             TMove move = moves[i];
             if (!p.MakeWhiteMoveForGUI(&move)) continue;
             const TChessboard position = p;
-            AddMove(groups, ClassifyWhiteMove(board, position, flag), board, moves[i]);
+            AddMove(groups, ClassifyWhiteMove(board, position, flag), board, position, moves[i]);
         } else {
-            const u16 key = ClassifyBlackMove(board, moves[i], flag);
-            if (key) AddMove(groups, key, board, moves[i]);
+            TChessboard after{};
+            const u16 key = ClassifyBlackMove(board, moves[i], flag, after);
+            if (key) AddMove(groups, key, board, after, moves[i]);
         }
     }
     if (own) ReleaseGlobalSubregister(own);

@@ -13,6 +13,7 @@
 #include "search/boardmeasures/ProgressLine.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressHover.h"
+#include "solving/state/SolvingWindowHooks.h"
 
 TProgressDisplay ProgressDisplay;
 
@@ -31,13 +32,52 @@ bool GetShownProblemId(int& problemId)
     return query && query(problemId);
 }
 
-// Numbers a reporting thread in the order of first reports; true when it is the problem's only numbered one.
-bool NumberThread(std::map<u64, u16>& numbers, u64 key)
+// The first context number of the deepest multithreading level: the thread cap (lowered to the start board's
+// kept thread count when that is at least 2 and below it, at most 64), times that count + 1 for every level
+// beyond the second.
+i64 ContextBaseOf(const TChessboard& board, int levels)
+{
+    const i64 cap = board.PlyStack ? board.PlyStack->SearchState.Data.ThreadCap : 1;
+    i64 n = cap;
+    const TProblemContext* problem = board.Problem;
+    if (problem && problem->Threads >= 2 && problem->StartBoard && problem->IsStartBoardMultithreaded()) {
+        const i64 kept = static_cast<const TMultithreadedRootBoard*>(problem->StartBoard)->SavedThreadCount;
+        if (kept >= 2 && kept < cap) n = kept;
+    }
+    n = std::min<i64>(n, 64);
+    i64 base = cap;
+    for (int level = 3; level <= levels; ++level) base *= n + 1;
+    return base;
+}
+
+// Numbers a reporting thread: with at most one multithreading level in the order of first reports, with more
+// by its context number above the deepest level's base (ctx - base + 1; 0 below it). True when the problem's
+// numbers then hold exactly this one thread: the whole window is repainted for it.
+bool NumberThread(std::map<u64, u16>& numbers, u64 key, int levels, i64 context, i64 base)
 {
     auto [it, inserted] = numbers.emplace(key, 0);
-    if (it->second != 0) return false;
-    it->second = (u16)numbers.size();
-    return numbers.size() == 1;
+    const u16 number = context >= base ? (u16)(context - base + 1) : 0;
+    if (it->second == 0) {
+        const bool bOnly = numbers.size() == 1;
+        it->second = levels <= 1 ? (u16)numbers.size() : number;
+        return bOnly;
+    }
+    if (levels > 1 && it->second != number) {
+        numbers.erase(it);
+        const bool bOnly = numbers.size() == 1;
+        if (context >= base) numbers[key] = number;
+        return bOnly;
+    }
+    return false;
+}
+
+// The flags of the search that started a short iterative-deepening sub-search, not the sub-search's own: while
+// the ply stack runs one, two plies up at a time (the side to move stays).
+u32 MainSearchHeurOf(const TChessboard& board)
+{
+    const TChessboard* b = &board;
+    while (b->PlyStack && b->PlyStack->SearchState.Data.InDeepeningSearch && b->Parent && b->Parent->Parent) b = b->Parent->Parent;
+    return b->Heur;
 }
 
 void FullUpdate(const TChessboard& board, int problemId)
@@ -46,10 +86,10 @@ void FullUpdate(const TChessboard& board, int problemId)
     ProgressDisplay.ShownSolutionsText = ProgressDisplay.SolutionsText[problemId];
     ProgressDisplay.bStatusOnly = 0;
     ProgressDisplay.MoveLines = BuildProgressMoveLines(board);
-    RefreshHoveredThreadLine();
-    ProgressDisplay.ShownHeur = board.Heur;
+    const bool bDeepening = board.PlyStack && board.PlyStack->SearchState.Data.InDeepeningSearch;
+    ProgressDisplay.ShownHeur = bDeepening && board.Parent && board.Parent->Parent ? GetMainSearchHeur(*board.Parent->Parent) : board.Heur;
     ProgressDisplay.ShownPass = board.Pass;
-    ProgressDisplay.ShownRelaxation = 0;
+    ProgressDisplay.ShownRelaxation = board.PlyStack ? board.PlyStack->SearchState.Data.RelaxationStep : 0;
     ProgressDisplay.ShownTempRegElements = problem.TemporaryRegister ? problem.TemporaryRegister->GetElementsCount() : 0;
     ProgressDisplay.ShownPercent = problem.ProgressPercent.load();
     ProgressDisplay.ShownNodes = problem.NodeCounter.load();
@@ -93,6 +133,8 @@ void RequestPanelRepaint()
 
 void SetShownProblemQuery(TShownProblemQuery query) { ShownProblemQuery = query; }
 
+u32 GetMainSearchHeur(const TChessboard& board) { return MainSearchHeurOf(board); }
+
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
 {
     std::vector<TProgressMoveLine> lines;
@@ -117,50 +159,47 @@ std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
 
 void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKey, u64 nowMs)
 {
-    bool bRepaint = false;
+    bool bRepaintPanel = false, bRepaintWindow = false;
     {
         TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
         TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
         int shownId = 0;
         if (!GetShownProblemId(shownId)) return;
         if (!board) {
-            auto found = ProgressDisplay.ThreadNumbers.find(shownId);
-            if (found != ProgressDisplay.ThreadNumbers.end()) found->second.erase(threadKey);
-            u64 watchedKey = threadKey;
-            if (threadKey != 0 && ProgressDisplay.WatchedSourceKey.compare_exchange_strong(watchedKey, 0))
-                ProgressDisplay.WatchedSource = nullptr;
+            ProgressDisplay.ThreadNumbers[shownId].erase(threadKey);
             return;
         }
         if (!board->Problem || board->Problem->Id != shownId) return;
-        const bool bAllThreads = ProgressDisplay.WatchedThread.load() == 0xFFFF;
-        if (bAllThreads && nowMs - ProgressDisplay.LastUpdateTick.load() < kUpdateIntervalMs) return;
+        const u16 watched = ProgressDisplay.WatchedThread.load();
+        if (watched == 0xFFFF && nowMs - ProgressDisplay.LastUpdateTick.load() < kUpdateIntervalMs) return;
         const bool bRoot = board->PliesLeft == board->RootPliesLeft;
         const u64 key = (u64)(uintptr_t)board->PlyStack;
+        const int levels = board->Problem->MultithreadingLevels;
+        const i64 context = board->PlyStack ? board->PlyStack->SearchState.Data.ContextNumber : 0;
         std::map<u64, u16>& numbers = ProgressDisplay.ThreadNumbers[shownId];
-        if (!bRoot) NumberThread(numbers, key);
-        if (!bAllThreads) {
-            // The panel follows the search state it watches; until it has one, the thread of the number chosen
-            // gives it. A followed thread takes the selector's number over.
-            const TSearchState* state = board->PlyStack ? &board->PlyStack->SearchState : nullptr;
-            const TSearchState* source = ProgressDisplay.WatchedSource.load();
-            const auto found = numbers.find(key);
-            if (source) {
-                if (state != source) return;
-                if (found != numbers.end()) ProgressDisplay.WatchedThread = found->second;
-            } else {
-                if (found == numbers.end() || found->second != ProgressDisplay.WatchedThread.load()) return;
-                ProgressDisplay.WatchedSource = state;
-            }
-            ProgressDisplay.WatchedSourceKey = key;
-            ProgressDisplay.WatchedContext = board->PlyStack ? (u16)board->PlyStack->SearchState.Data.ContextNumber : 0;
+        bool bRepaintAll = false;
+        if (!bRoot) bRepaintAll = NumberThread(numbers, key, levels, context, ContextBaseOf(*board, levels));
+        // A watched thread: every report passes by its number alone.
+        if (watched != 0xFFFF) {
+            if (numbers[key] != watched) return;
+            ProgressDisplay.WatchedContext = (u16)context;
         }
         if (nowMs < ProgressDisplay.LastUpdateTick.load() + kUpdateIntervalMs) return;
         // A root report (no move made yet) leaves the throttle alone, so the first real line is not delayed.
         if (!bRoot) ProgressDisplay.LastUpdateTick = nowMs;
         FullUpdate(*board, shownId);
-        bRepaint = true;
+        ProgressDisplay.WatchedSource = board->PlyStack ? &board->PlyStack->SearchState : nullptr;
+        // A hovered line that went, or whose position changed, shows on the board: the whole window is repainted.
+        if (RefreshHoveredThreadLine()) bRepaintWindow = true;
+        else if (bRepaintAll) bRepaintWindow = true;
+        else bRepaintPanel = true;
     }
-    if (bRepaint) RequestPanelRepaint();
+    if (bRepaintWindow) {
+        if (const auto repaint = GetSolvingWindowHooks().Repaint) repaint();
+        else RequestPanelRepaint();
+    } else if (bRepaintPanel) {
+        RequestPanelRepaint();
+    }
 }
 
 void WindowProgressCallback(const TChessboard* board, unsigned long long threadKey)
@@ -192,8 +231,6 @@ void SelectWatchedThread(u16 thread, u64 nowMs)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     ProgressDisplay.WatchedThread = thread;
-    ProgressDisplay.WatchedSource = nullptr;
-    ProgressDisplay.WatchedSourceKey = 0;
     ProgressDisplay.LastUpdateTick = nowMs > 3600 ? nowMs - 3600 : 0;
     SetStatusText(L"");
 }
@@ -207,17 +244,16 @@ void BeginProblemProgress(int problemId)
     ReportedMoves[problemId].clear();
     ProgressDisplay.WatchedThread = 0xFFFF;
     ProgressDisplay.WatchedSource = nullptr;
-    ProgressDisplay.WatchedSourceKey = 0;
     ProgressDisplay.LastUpdateTick = 0;
 }
 
 const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
-    // On a match `previous` stays `from`; otherwise it receives the source watched now.
+    // Only the pointer is replaced; which thread's reports are shown is decided by its number alone. On a match
+    // `previous` stays `from`; otherwise it receives the source shown now.
     const TSearchState* previous = from;
-    // The new source's key comes with its first report.
-    if (ProgressDisplay.WatchedSource.compare_exchange_strong(previous, to)) ProgressDisplay.WatchedSourceKey = 0;
+    ProgressDisplay.WatchedSource.compare_exchange_strong(previous, to);
     return previous;
 }
 

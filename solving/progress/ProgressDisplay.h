@@ -72,11 +72,9 @@ struct TProgressDisplay {
     std::map<int, std::wstring> SolutionsText;
     // Without lock.
     std::atomic<u16> WatchedThread{0xFFFF};
-    // The search state of the watched thread, once a report of it came (null: none yet, or the panel waits
-    // for the first report of the number chosen). Only compared, never read through.
+    // The search state of the ply stack of the board shown last (null: none yet); a scheduler that retires a
+    // worker's state replaces it. Only compared, never read through.
     std::atomic<const TSearchState*> WatchedSource{nullptr};
-    // The thread key of the watched source once a report of it came (0: not yet): its end lets go of it.
-    std::atomic<u64> WatchedSourceKey{0};
     std::atomic<u16> WatchedContext{0};
     std::atomic<u64> LastUpdateTick{0};
 };
@@ -101,6 +99,10 @@ inline void SetProgressCallback(TProgressCallback callback) { ProgressCallback =
 // The same with the clock reading given (tests drive the 500 ms throttle with it).
 void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKey, u64 nowMs);
 
+// The Heur flags of the main search at this board: while its ply stack runs an iterative-deepening sub-search,
+// those of the board two plies up (the search that started it), as long as there is one.
+u32 GetMainSearchHeur(const TChessboard& board);
+
 // The line under search from the root down to the board's parent, one entry per move made below the root.
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board);
 
@@ -115,9 +117,9 @@ u16 StepWatchedThread(u16 current, bool bForward, u16 maximum);
 // status text only (the lines of the thread watched before go).
 void SelectWatchedThread(u16 thread, u64 nowMs);
 
-// The end of a scheduler worker: when the panel watches the search state `from`, it watches `to` instead (null:
-// none, until a report of the thread number chosen comes again); otherwise nothing changes. Returns the source
-// watched before, in every case.
+// The end of a scheduler worker: when the search state shown last is `from`, it becomes `to`; otherwise nothing
+// changes. The watched-thread filter goes by thread number only and is not moved. Returns the source shown
+// before, in every case.
 const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to);
 
 // Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.

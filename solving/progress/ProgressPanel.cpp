@@ -1,5 +1,6 @@
 #include "solving/progress/ProgressPanel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -49,6 +50,34 @@ public:
         if (drawn) *drawn = TPanelBox{x, m_Y, x + size.cx - 1, m_Y + size.cy - 1};
         m_X += width;
         return true;
+    }
+
+    // An item of the move lines, whose rows advance by their own height `row` (at least 12, grown to every item's
+    // height + 1 as the items are measured): false when its height no longer fits below the pen.
+    bool DrawLineItem(const std::wstring& text, int& row, TPanelBox* drawn, bool bHighlight)
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(m_Dc, text.c_str(), (int)text.size(), &size);
+        row = std::max<int>(row, size.cy + 1);
+        for (;;) {
+            const int gap = m_X > 0 ? 5 : 0;
+            const int width = size.cx + gap;
+            const int height = m_Y > 0 ? size.cy + 1 : size.cy;
+            if (height > Height() - m_Y) return false;
+            if (width > Width() - m_X && m_X > 0) {
+                m_X = 0, m_Y += row;
+                continue;
+            }
+            const COLORREF old = SetTextColor(m_Dc, RGB(0, 0, 0));
+            const int oldMode = bHighlight ? SetBkMode(m_Dc, OPAQUE) : 0;
+            const COLORREF oldBack = bHighlight ? SetBkColor(m_Dc, RGB(255, 255, 0)) : 0;
+            TextOutW(m_Dc, m_Panel.left + m_X + gap, m_Panel.top + m_Y, text.c_str(), (int)text.size());
+            if (bHighlight) SetBkColor(m_Dc, oldBack), SetBkMode(m_Dc, oldMode);
+            SetTextColor(m_Dc, old);
+            if (drawn) *drawn = TPanelBox{m_X + gap, m_Y, m_X + gap + size.cx - 1, m_Y + size.cy - 1};
+            m_X += width;
+            return true;
+        }
     }
 
 private:
@@ -102,12 +131,13 @@ bool PaintHeuristicNames(TPanelFlow& flow, const TChessboard& board)
 }
 
 // The moves of the hovered line's node right of the board, from the copy its thread took: 20 to a column,
-// the searched ones grey, the stretch under search orange or green.
+// the searched ones grey, the stretch under search orange or green. The box's place is filled white also when
+// the line has no list, so that no list of a line hovered before stays there.
 void PaintThreadMovesBox(HDC dc, int x, int y, const TProgressMoveLine& line)
 {
-    if (line.PlyMoves.empty()) return;
     RECT area{x - 15, y, x + 170, y + 333};
     FillRect(dc, &area, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    if (line.PlyMoves.empty()) return;
     const int count = (int)line.PlyMoves.size();
     int j = 0;
     for (const TMove& move : line.PlyMoves) {
@@ -122,7 +152,7 @@ void PaintThreadMovesBox(HDC dc, int x, int y, const TProgressMoveLine& line)
     SetTextColor(dc, RGB(0, 0, 0));
 }
 
-void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
+void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, int boxX, int boxY)
 {
     // A line that this paint does not reach can no longer be pointed at.
     for (TProgressMoveLine& line : ProgressDisplay.MoveLines) line.HoverRect = TPanelBox{};
@@ -148,18 +178,21 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
         return;
     if (ProgressDisplay.bPassTextHovered && !PaintHeuristicNames(flow, board)) return;
     std::vector<TProgressMoveLine>& lines = ProgressDisplay.MoveLines;
+    int row = 12;
     for (size_t i = 0; i < lines.size(); ++i) {
         TPanelBox label{};
         if (i % 2 == 0) {
             const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : ProgressLineMoveNumber(lines[0].PliesFromRoot, i);
-            if (!flow.Draw(std::to_wstring(number) + L".", RGB(0, 0, 0), 5, &label)) return;
+            if (!flow.DrawLineItem(std::to_wstring(number) + L".", row, &label, false)) return;
         }
         TPanelBox& move = lines[i].HoverRect;
-        if (!flow.Draw(AnsiToWide(lines[i].Text), RGB(0, 0, 0), 5, &move, i == ProgressDisplay.HoveredThreadLine)) return;
+        const bool bHovered = i == ProgressDisplay.HoveredThreadLine;
+        if (!flow.DrawLineItem(AnsiToWide(lines[i].Text), row, &move, bHovered)) return;
         // The number on the same row belongs to the move, so that pointing at it points at the move.
         if (label.Right > label.Left && label.Top == move.Top) move.Left = label.Left;
+        // The box of the hovered ply's moves goes with its move, also when the lines after it overflow.
+        if (bHovered) PaintThreadMovesBox(dc, boxX, boxY, lines[i]);
     }
-    if (ProgressDisplay.HoveredThreadLine < lines.size()) PaintThreadMovesBox(dc, 435, 130, lines[ProgressDisplay.HoveredThreadLine]);
     // The percentage and the node count say nothing of a best-defence analysis: they are not shown while one runs.
     if (BlackDefenceAnalysesRunning.load() != 0) return;
     wchar_t percent[32];
@@ -170,7 +203,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board)
 
 }  // namespace
 
-void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font)
+void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font, int boxX, int boxY)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     const HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
@@ -178,20 +211,24 @@ void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFO
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
     ProgressDisplay.PanelRect = TPanelBox{panel.left, panel.top, panel.right, panel.bottom};
     const RECT text{panel.left, panel.top, panel.right, panel.bottom};
-    if (ProgressDisplay.bStatusOnly || !board || !IsCurrentProblemBeingSolved()) DrawWrapped(dc, text, GetStatusText());
-    else PaintProgressFigures(dc, text, *board);
+    if (ProgressDisplay.bStatusOnly || !board) DrawWrapped(dc, text, GetStatusText());
+    else PaintProgressFigures(dc, text, *board, boxX, boxY);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
 }
 
 // The clock stands in the tool row, in the place of the move-back and redo arrows, while its problem is solved;
-// its seconds keep their value after the run.
+// its seconds keep their value after the run. `area` is the clock rectangle, both edges included: it is filled
+// white, then the text box is centred to 59 x 35 pixels (each pair of edges moved by half the difference,
+// truncated toward zero) and its top moved down 11, and the text is centred in it.
 void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId)
 {
     const std::wstring text = AnsiToWide(FormatClockText(GetClockSeconds(problemId)));
+    const RECT fill{area.left, area.top, area.right + 1, area.bottom + 1};
+    FillRect(dc, &fill, (HBRUSH)GetStockObject(WHITE_BRUSH));
     RECT box = area;
-    FillRect(dc, &box, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    CentreClockTextBox(box.left, box.top, box.right, box.bottom);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
     DrawTextW(dc, text.c_str(), (int)text.size(), &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);

@@ -5,8 +5,9 @@
 #include "core/Chessboard.h"
 
 // Paints the panel: the status text, and while a solve runs its counters and thread lines.
-// `font` is the window's small text font (null: the default GUI font).
-void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font);
+// `font` is the window's small text font (null: the default GUI font); the moves box of a hovered line goes at
+// (boxX, boxY) of the same context.
+void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font, int boxX = 435, int boxY = 130);
 // Draws the running time of the problem's solve ("m:ss", "h:mm:ss" from one hour on) in the area, the place of
 // the move-back and redo arrows of the tool row.
 void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId);

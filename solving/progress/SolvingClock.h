@@ -9,11 +9,15 @@
 // Set while a clock timer runs.
 extern std::atomic<uint8_t> bClockRunning;
 
-// The problem's seconds := 0.
-void ResetClockOfProblem(int32_t problemId);
+// The problem's seconds := 0; returns the window's batch-run flag (1 while a regression test runs).
+uint8_t ResetClockOfProblem(int32_t problemId);
 // One second more for the problem (the timer's tick); returns the new count.
 uint32_t AdvanceClockOfProblem(int32_t problemId);
 // 0 for a problem that never ran.
 uint32_t GetClockSeconds(int32_t problemId);
 // "0:59", "1:01", "59:59", "1:00:00", "1:01:01".
 std::string FormatClockText(uint32_t seconds);
+// The clock's text box inside its area (edges as given): a width (right - left) other than 59 moves both side
+// edges by (width - 59) / 2, a height other than 35 both the top and bottom by (height - 35) / 2, truncated toward
+// zero; then the top goes 11 down. The text is drawn centred in that box.
+void CentreClockTextBox(long& left, long& top, long& right, long& bottom);

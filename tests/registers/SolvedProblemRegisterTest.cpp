@@ -312,6 +312,16 @@ TEST_F(SolvedProblemFilesTest, SummaryFile)
     const u32 stamp = Reg.Summary.PartialMilliseconds;
     Reg.RecordPartialResult(9, 99, &key);
     EXPECT_EQ(Reg.Summary.PartialMilliseconds, stamp) << "the same key move leaves the summary unchanged";
+
+    // A run without a key keeps the key bytes of the one before; only the found field says there is none, and
+    // finding that key again is a new result.
+    Reg.RecordPartialResult(9, 70, nullptr);
+    EXPECT_EQ(Reg.Summary.PartialHasKeyMove, 0u);
+    EXPECT_EQ(Reg.Summary.PartialKeyFrom, 12);
+    EXPECT_EQ(Reg.Summary.PartialKeyTo, 28);
+    Reg.RecordPartialResult(9, 80, &key);
+    EXPECT_EQ(Reg.Summary.PartialHasKeyMove, 1u);
+    EXPECT_EQ(Reg.Summary.PartialMilliseconds, 80u);
 }
 
 } // namespace

@@ -185,10 +185,9 @@ TEST_F(ProgressDisplayTest, TheThreadSelectorStepsThroughAllThreadsAndShowsTheCh
     SelectWatchedThread(0xFFFF, 10800);
 }
 
-// A scheduler worker's end hands the watched panel on to its owner's search: the owner's reports are shown from
-// then on, the selector takes the owner's number, and the worker's reports no longer count. A switch away from
-// a search state the panel does not watch changes nothing; the end of the followed thread lets go of it.
-TEST_F(ProgressDisplayTest, TheWatchedPanelFollowsAnEndedWorkersOwner)
+// A watched thread is chosen by its number alone: a scheduler worker's end replaces the search state shown last
+// but moves no filter, so the reports of the worker's number are still the ones shown and no other thread's.
+TEST_F(ProgressDisplayTest, TheWatchedThreadIsFilteredByItsNumberAlone)
 {
     TReportingThread owner(10), worker(20), other(30);
     UpdateProgressDisplay(&owner.AfterBlack, 0, 10000);   // numbered 1
@@ -199,21 +198,36 @@ TEST_F(ProgressDisplayTest, TheWatchedPanelFollowsAnEndedWorkersOwner)
     ASSERT_EQ(ShownNodes(), 20u);
     const TSearchState* ownerState = &owner.Root().PlyStack->SearchState;
     const TSearchState* workerState = &worker.Root().PlyStack->SearchState;
-    // Either way the source watched before comes back.
+    EXPECT_EQ(ProgressDisplay.WatchedSource.load(), workerState);
+    // Either way the source shown before comes back.
     EXPECT_EQ(RetargetWatchedSearchState(&other.Root().PlyStack->SearchState, ownerState), workerState);
-    UpdateProgressDisplay(&owner.AfterBlack, 0, 12000);
-    EXPECT_EQ(ShownNodes(), 20u);
     EXPECT_EQ(RetargetWatchedSearchState(workerState, ownerState), workerState);
+    EXPECT_EQ(ProgressDisplay.WatchedSource.load(), ownerState);
+    UpdateProgressDisplay(&owner.AfterBlack, 0, 12000);
+    EXPECT_EQ(ShownNodes(), 20u) << "thread 1 is not the one watched";
+    worker.Fen.Problem().NodeCounter = 21;
     UpdateProgressDisplay(&worker.AfterBlack, 0, 12600);
-    EXPECT_EQ(ShownNodes(), 20u) << "the ended worker is still shown";
-    owner.Fen.Problem().NodeCounter = 11;
-    UpdateProgressDisplay(&owner.AfterBlack, 0, 12700);
-    EXPECT_EQ(ShownNodes(), 11u);
-    EXPECT_EQ(ProgressDisplay.WatchedThread.load(), 1);
-    // The owner's end: the panel waits for the number chosen again.
-    UpdateProgressDisplay(nullptr, owner.Key(), 13000);
-    EXPECT_EQ(ProgressDisplay.WatchedSource.load(), nullptr);
+    EXPECT_EQ(ShownNodes(), 21u);
+    EXPECT_EQ(ProgressDisplay.WatchedThread.load(), 2);
     SelectWatchedThread(0xFFFF, 13100);
+}
+
+// With more than one multithreading level a thread is numbered by its context number above the deepest level's
+// base (the thread cap for two levels), and a thread below it gets no number.
+TEST_F(ProgressDisplayTest, DeepLevelThreadsAreNumberedByTheirContext)
+{
+    TReportingThread low, high;
+    for (TReportingThread* t : {&low, &high}) {
+        t->Fen.Problem().MultithreadingLevels = 2;
+        t->AfterBlack.PlyStack->SearchState.Data.ThreadCap = 4;
+    }
+    low.AfterBlack.PlyStack->SearchState.Data.ContextNumber = 2;
+    high.AfterBlack.PlyStack->SearchState.Data.ContextNumber = 6;
+    UpdateProgressDisplay(&high.AfterBlack, 0, 10000);
+    UpdateProgressDisplay(&low.AfterBlack, 0, 10600);
+    std::map<u64, u16> numbers = Numbers();
+    EXPECT_EQ(numbers[high.Key()], 3) << "6 - 4 + 1";
+    EXPECT_EQ(numbers[low.Key()], 0);
 }
 
 // The line of a reported board leads from the root to the board's parent: the move that made the board

@@ -49,9 +49,26 @@ TEST(ReportTexts, ClockShowsHoursOnlyFromOneHour)
     for (const auto& c : cases) EXPECT_EQ(FormatClockText(c.Seconds), c.Text) << c.Seconds;
 }
 
+TEST(ReportTexts, ClockTextBoxIsCentredAndLowered)
+{
+    // The tool row's clock area (430,95)-(493,123), and one already of the clock's own size.
+    const struct { long L, T, R, B, EL, ET, ER, EB; } cases[] = {
+        {430, 95, 493, 123, 432, 103, 495, 120},
+        {10, 20, 69, 55, 10, 31, 69, 55},
+    };
+    for (const auto& c : cases) {
+        long l = c.L, t = c.T, r = c.R, b = c.B;
+        CentreClockTextBox(l, t, r, b);
+        EXPECT_EQ(l, c.EL);
+        EXPECT_EQ(t, c.ET);
+        EXPECT_EQ(r, c.ER);
+        EXPECT_EQ(b, c.EB);
+    }
+}
+
 TEST(ReportTexts, ClocksOfProblemsCountApart)
 {
-    ResetClockOfProblem(9001);
+    EXPECT_EQ(ResetClockOfProblem(9001), 0);  // no window: no batch run
     ResetClockOfProblem(9002);
     EXPECT_EQ(GetClockSeconds(9003), 0u);  // never ran
     AdvanceClockOfProblem(9001);
