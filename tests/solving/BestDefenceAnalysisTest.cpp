@@ -406,8 +406,8 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
     }
 }
 
-// Every reply loses: a failure while the best-looking one is chosen leaves the verdict and the search's first
-// defence, uses none of the choice's findings, and comes with its text (a failure in the search that decides
+// Every reply loses: a failure while the best-looking one is chosen is dropped: it leaves the verdict and the
+// search's first defence and uses none of the choice's findings (a failure in the search that decides
 // the verdict stays an error with no verdict: AFailureIsAnErrorWithItsTextAndEverythingComesBack).
 void ThrowInTheChoice(const TChessboard* board, unsigned long long)
 {
@@ -431,7 +431,7 @@ TEST(BestDefenceAnalysis, AFailureInTheChoiceOfTheShownDefenceLeavesTheSearchsRe
     ProgressCallback = guard.Saved;
     ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
     EXPECT_EQ(outcome.Verdict, BDV_MATE);
-    EXPECT_EQ(WideToAnsi(outcome.ChoiceError), "choice failed");
+    EXPECT_TRUE(outcome.Message.empty()) << "the failure is dropped";
     EXPECT_FALSE(outcome.bStopped);
     ASSERT_EQ(outcome.Moves.size(), 1u);
     EXPECT_TRUE(outcome.Equivalent.empty()) << "no candidate of the failed choice is listed";
@@ -443,14 +443,13 @@ TEST(BestDefenceAnalysis, AFailureInTheChoiceOfTheShownDefenceLeavesTheSearchsRe
     EXPECT_EQ(problem.Problem().SolvingMode, SMF_SINGLESOLUTION) << "the choice's mode comes back";
     EXPECT_EQ(problem.Problem().DefenceAnalysisActive, 0);
 
-    // Without the failure the choice runs and reports nothing.
+    // Without the failure the choice runs.
     TDriverProblem again;
     ASSERT_TRUE(again.SetUp(c.Fen, c.Moves, false, false, error)) << error;
     TChessboard* board2 = PlayFromStart(again.Problem(), c.Played);
     ASSERT_NE(board2, nullptr);
     const TBestDefenceOutcome clean = RunBestDefenceAnalysis(again.Problem(), *board2, TBestDefenceRequest{});
     EXPECT_EQ(clean.End, TBestDefenceEnd::Presented);
-    EXPECT_TRUE(clean.ChoiceError.empty());
 }
 
 TEST(BestDefenceAnalysis, ARepetitionOfTheGameIsFound)
